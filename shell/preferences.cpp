@@ -4,7 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "core/short_string.h"
 #include "editions/edition.h"
+#include "texts/text_lookup.h"
 
 PrfRecord prf;
 
@@ -44,7 +46,12 @@ void PrfSetWatermarkDefaults(PrfRecord& record) {
     record.PrfWaterSize = 48.0f;
     record.PrfWaterAngle = 30.0f;
     record.PrfWaterColor = 0xB7000000u;
+    // The watermark entry of the page-field pop-up names the default text; cut at a character boundary.
+    ShortString text;
+    GetMenuText(text, 98, 19);
     std::memset(record.PrfWaterText, 0, sizeof record.PrfWaterText);
+    PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText,
+                       ShortStringFrom(ShortStringView(text), 31));
 }
 
 void PrfSetDefaults(PrfRecord& record) {
