@@ -12,7 +12,7 @@
 
 // What is at a path. A symbolic link is reported as a link, never as what it points to.
 enum class FileKind : uint8_t {
-    None = 0,  // nothing there (or it cannot be examined)
+    None = 0, // nothing there (or it cannot be examined)
     File = 1,
     Folder = 2,
     Link = 3,
@@ -51,7 +51,7 @@ int FilesMoveToTrash(std::string_view path);
 // Dates in seconds since 1970-01-01 UTC, with the fractions the file system keeps.
 struct FileDates {
     double modified = 0;
-    double created = 0;       // birth time when the file system records it, else the status-change time
+    double created = 0;        // birth time when the file system records it, else the status-change time
     bool createdKnown = false; // true when `created` is the real birth time
 };
 int FilesGetDates(std::string_view path, FileDates& dates);

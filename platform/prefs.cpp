@@ -18,13 +18,11 @@ GKeyFile* gKeyFile = nullptr; // the values in memory; null until first needed
 bool gChanged = false;        // something was set or removed since the file was read or written
 
 bool PrefsKeyIsValid(std::string_view key) {
-    if (key.empty() || key.size() > 255)
-        return false;
+    if (key.empty() || key.size() > 255) return false;
     for (char c : key) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
                   c == '-';
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return true;
 }
@@ -32,8 +30,7 @@ bool PrefsKeyIsValid(std::string_view key) {
 // Reads the file the first time a value is asked for or set. A missing or unreadable file, or one that is not a
 // key file, gives empty preferences: every getter then leaves its default.
 GKeyFile* PrefsKeyFile() {
-    if (gKeyFile)
-        return gKeyFile;
+    if (gKeyFile) return gKeyFile;
     gKeyFile = g_key_file_new();
     gChanged = false;
     std::string path = PrefsFilePath();
@@ -52,24 +49,20 @@ GKeyFile* PrefsKeyFile() {
 
 // True when the key is valid and stored; `k` receives it as a terminated string.
 bool PrefsHasValue(std::string_view key, std::string& k) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     k.assign(key);
     return g_key_file_has_key(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
 }
 
 bool PrefsIsBase64(const char* text) {
     size_t n = std::strlen(text);
-    if (n % 4 != 0)
-        return false;
+    if (n % 4 != 0) return false;
     for (size_t i = 0; i < n; ++i) {
         char c = text[i];
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         // '=' only pads the end: at most two of them.
-        if (c == '=')
-            ok = i + 2 >= n && (i + 1 == n || text[i + 1] == '=');
-        if (!ok)
-            return false;
+        if (c == '=') ok = i + 2 >= n && (i + 1 == n || text[i + 1] == '=');
+        if (!ok) return false;
     }
     return true;
 }
@@ -87,20 +80,16 @@ void PrefsSetFilePath(std::string_view path) {
 }
 
 std::string PrefsFilePath() {
-    if (!gPathOverride.empty())
-        return gPathOverride;
-    if (gDomain.empty())
-        return {};
+    if (!gPathOverride.empty()) return gPathOverride;
+    if (gDomain.empty()) return {};
     const char* config = g_get_user_config_dir();
-    if (!config || !*config)
-        return {};
+    if (!config || !*config) return {};
     return std::string(config) + "/orvanta/" + gDomain + ".conf";
 }
 
 bool PrefsGetInt(std::string_view key, int32_t& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     GError* error = nullptr;
     gint v = g_key_file_get_integer(PrefsKeyFile(), kPrefsGroup, k.c_str(), &error);
     if (error) {
@@ -113,8 +102,7 @@ bool PrefsGetInt(std::string_view key, int32_t& value) {
 
 bool PrefsGetDouble(std::string_view key, double& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     GError* error = nullptr;
     gdouble v = g_key_file_get_double(PrefsKeyFile(), kPrefsGroup, k.c_str(), &error);
     if (error) {
@@ -127,16 +115,14 @@ bool PrefsGetDouble(std::string_view key, double& value) {
 
 bool PrefsGetFloat(std::string_view key, float& value) {
     double v;
-    if (!PrefsGetDouble(key, v))
-        return false;
+    if (!PrefsGetDouble(key, v)) return false;
     value = float(v);
     return true;
 }
 
 bool PrefsGetBool(std::string_view key, bool& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     GError* error = nullptr;
     gboolean v = g_key_file_get_boolean(PrefsKeyFile(), kPrefsGroup, k.c_str(), &error);
     if (error) {
@@ -149,11 +135,9 @@ bool PrefsGetBool(std::string_view key, bool& value) {
 
 bool PrefsGetString(std::string_view key, std::string& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     gchar* v = g_key_file_get_string(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
-    if (!v)
-        return false;
+    if (!v) return false;
     value = v;
     g_free(v);
     return true;
@@ -161,11 +145,9 @@ bool PrefsGetString(std::string_view key, std::string& value) {
 
 bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     gchar* text = g_key_file_get_string(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
-    if (!text)
-        return false;
+    if (!text) return false;
     bool ok = PrefsIsBase64(text);
     if (ok) {
         gsize size = 0;
@@ -179,8 +161,7 @@ bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value) {
 
 bool PrefsGetStringList(std::string_view key, std::vector<std::string>& value) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return false;
+    if (!PrefsHasValue(key, k)) return false;
     gsize count = 0;
     gchar** list = g_key_file_get_string_list(PrefsKeyFile(), kPrefsGroup, k.c_str(), &count, nullptr);
     if (!list) {
@@ -188,8 +169,7 @@ bool PrefsGetStringList(std::string_view key, std::vector<std::string>& value) {
         gchar* raw = g_key_file_get_value(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
         bool empty = raw && !*raw;
         g_free(raw);
-        if (empty)
-            value.clear();
+        if (empty) value.clear();
         return empty;
     }
     value.assign(list, list + count);
@@ -203,43 +183,40 @@ bool PrefsHasKey(std::string_view key) {
 }
 
 bool PrefsSetInt(std::string_view key, int32_t value) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     g_key_file_set_integer(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), value);
     gChanged = true;
     return true;
 }
 
 bool PrefsSetDouble(std::string_view key, double value) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     // The key file writes doubles with enough digits to read back the same value.
     g_key_file_set_double(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), value);
     gChanged = true;
     return true;
 }
 
-bool PrefsSetFloat(std::string_view key, float value) { return PrefsSetDouble(key, double(value)); }
+bool PrefsSetFloat(std::string_view key, float value) {
+    return PrefsSetDouble(key, double(value));
+}
 
 bool PrefsSetBool(std::string_view key, bool value) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     g_key_file_set_boolean(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), value);
     gChanged = true;
     return true;
 }
 
 bool PrefsSetString(std::string_view key, std::string_view value) {
-    if (!PrefsKeyIsValid(key) || !g_utf8_validate(value.data(), gssize(value.size()), nullptr))
-        return false;
+    if (!PrefsKeyIsValid(key) || !g_utf8_validate(value.data(), gssize(value.size()), nullptr)) return false;
     g_key_file_set_string(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), std::string(value).c_str());
     gChanged = true;
     return true;
 }
 
 bool PrefsSetData(std::string_view key, const void* bytes, size_t size) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     gchar* text = g_base64_encode(static_cast<const guchar*>(bytes), size);
     g_key_file_set_string(PrefsKeyFile(), kPrefsGroup, std::string(key).c_str(), text);
     g_free(text);
@@ -248,12 +225,10 @@ bool PrefsSetData(std::string_view key, const void* bytes, size_t size) {
 }
 
 bool PrefsSetStringList(std::string_view key, const std::vector<std::string>& value) {
-    if (!PrefsKeyIsValid(key))
-        return false;
+    if (!PrefsKeyIsValid(key)) return false;
     std::vector<const gchar*> items;
     for (const std::string& s : value) {
-        if (!g_utf8_validate(s.data(), gssize(s.size()), nullptr))
-            return false;
+        if (!g_utf8_validate(s.data(), gssize(s.size()), nullptr)) return false;
         items.push_back(s.c_str());
     }
     items.push_back(nullptr);
@@ -264,36 +239,30 @@ bool PrefsSetStringList(std::string_view key, const std::vector<std::string>& va
 
 void PrefsRemove(std::string_view key) {
     std::string k;
-    if (!PrefsHasValue(key, k))
-        return;
+    if (!PrefsHasValue(key, k)) return;
     g_key_file_remove_key(PrefsKeyFile(), kPrefsGroup, k.c_str(), nullptr);
     gChanged = true;
 }
 
 int PrefsSynchronize() {
-    if (!gKeyFile || !gChanged)
-        return 0;
+    if (!gKeyFile || !gChanged) return 0;
     std::string path = PrefsFilePath();
-    if (path.empty())
-        return ENOENT;
+    if (path.empty()) return ENOENT;
     size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0) {
         int err = FilesMakeFolder(path.substr(0, slash));
-        if (err != 0)
-            return err;
+        if (err != 0) return err;
     }
     gsize length = 0;
     gchar* text = g_key_file_to_data(gKeyFile, &length, nullptr);
     int err = FilesWriteAtomic(path, text, length);
     g_free(text);
-    if (err == 0)
-        gChanged = false;
+    if (err == 0) gChanged = false;
     return err;
 }
 
 void PrefsDiscard() {
-    if (gKeyFile)
-        g_key_file_free(gKeyFile);
+    if (gKeyFile) g_key_file_free(gKeyFile);
     gKeyFile = nullptr;
     gChanged = false;
 }

@@ -21,8 +21,8 @@ bool PrefsGetInt(std::string_view key, int32_t& value);
 bool PrefsGetDouble(std::string_view key, double& value);
 bool PrefsGetFloat(std::string_view key, float& value);
 bool PrefsGetBool(std::string_view key, bool& value);
-bool PrefsGetString(std::string_view key, std::string& value);         // UTF-8 text
-bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value);  // bytes, stored as base64
+bool PrefsGetString(std::string_view key, std::string& value);        // UTF-8 text
+bool PrefsGetData(std::string_view key, std::vector<uint8_t>& value); // bytes, stored as base64
 bool PrefsGetStringList(std::string_view key, std::vector<std::string>& value);
 bool PrefsHasKey(std::string_view key);
 

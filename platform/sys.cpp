@@ -15,13 +15,14 @@ namespace {
 std::string SysReadOsRelease() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::ifstream in(path, std::ios::binary);
-        if (in)
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return {};
 }
 
-const passwd* SysPasswordEntry() { return getpwuid(getuid()); }
+const passwd* SysPasswordEntry() {
+    return getpwuid(getuid());
+}
 
 } // namespace
 
@@ -35,8 +36,7 @@ std::string SysOsReleaseValue(std::string_view text, std::string_view key) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
@@ -51,8 +51,7 @@ std::string SysOsReleaseValue(std::string_view text, std::string_view key) {
             std::string value;
             for (size_t i = 0; i < raw.size(); ++i) {
                 // Inside double quotes (and unquoted) a backslash takes the next character literally.
-                if (raw[i] == '\\' && quote != '\'' && i + 1 < raw.size())
-                    ++i;
+                if (raw[i] == '\\' && quote != '\'' && i + 1 < raw.size()) ++i;
                 value.push_back(raw[i]);
             }
             return value;
@@ -69,16 +68,13 @@ uint32_t SysParseVersionNumber(std::string_view text) {
         uint32_t n = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000)
             n = n * 10 + uint32_t(text[i++] - '0');
-        if (i == start)
-            return part == 0 ? 0 : parts[0] * 10000 + parts[1] * 100 + parts[2];
+        if (i == start) return part == 0 ? 0 : parts[0] * 10000 + parts[1] * 100 + parts[2];
         // Minor and patch share two decimal places each, as the version word counts them.
         parts[part] = part == 0 ? n : (n > 99 ? 99 : n);
-        if (i >= text.size() || text[i] != '.')
-            break;
+        if (i >= text.size() || text[i] != '.') break;
         ++i;
     }
-    if (parts[0] > 42948)
-        return 0; // would not fit the version word
+    if (parts[0] > 42948) return 0; // would not fit the version word
     return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
@@ -92,8 +88,7 @@ std::string SysVersionText() {
     }
     if (text.empty()) {
         utsname u;
-        if (uname(&u) == 0)
-            text = std::string(u.sysname) + " " + u.release;
+        if (uname(&u) == 0) text = std::string(u.sysname) + " " + u.release;
     }
     return text;
 }
@@ -102,24 +97,20 @@ uint32_t SysVersionNumber() {
     uint32_t number = SysParseVersionNumber(SysOsReleaseValue(SysReadOsRelease(), "VERSION_ID"));
     if (number == 0) {
         utsname u;
-        if (uname(&u) == 0)
-            number = SysParseVersionNumber(u.release);
+        if (uname(&u) == 0) number = SysParseVersionNumber(u.release);
     }
     return number;
 }
 
 std::string SysMachineName() {
     char name[HOST_NAME_MAX + 1] = {};
-    if (gethostname(name, sizeof name - 1) != 0)
-        return {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
     return name;
 }
 
 std::string SysUserShortName() {
-    if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_name && *pw->pw_name)
-        return pw->pw_name;
-    if (const char* user = std::getenv("USER"); user && *user)
-        return user;
+    if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
     return {};
 }
 
@@ -128,8 +119,7 @@ std::string SysUserFullName() {
         // The comment field may carry more, comma-separated: room, phones. The name comes first.
         std::string gecos = pw->pw_gecos;
         std::string name = gecos.substr(0, gecos.find(','));
-        if (!name.empty())
-            return name;
+        if (!name.empty()) return name;
     }
     return SysUserShortName();
 }

@@ -89,8 +89,8 @@ TEST(Files, KindOfNamesWhatIsThereWithoutFollowingLinks) {
         const char* name;
         FileKind kind;
     } cases[] = {
-        {"file", FileKind::File},       {"folder", FileKind::Folder}, {"link-to-folder", FileKind::Link},
-        {"dangling", FileKind::Link},   {"pipe", FileKind::Other},    {"missing", FileKind::None},
+        {"file", FileKind::File},     {"folder", FileKind::Folder}, {"link-to-folder", FileKind::Link},
+        {"dangling", FileKind::Link}, {"pipe", FileKind::Other},    {"missing", FileKind::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FilesKindOf(tmp / c.name), c.kind) << c.name;
@@ -179,8 +179,7 @@ TEST(Files, AtomicWriteReportsWhatCannotBeWritten) {
 }
 
 TEST(Files, AtomicWriteIntoAReadOnlyFolderFailsAndKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not hold back the superuser";
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back the superuser";
     TempFolder tmp;
     ASSERT_EQ(mkdir((tmp / "ro").c_str(), 0755), 0);
     WriteText(tmp / "ro/page.vrd", "old");
@@ -307,7 +306,7 @@ TEST(Files, ListFolderGivesSortedNamesWithKinds) {
         const char* name;
         FileKind kind;
     } expected[] = {
-        {".hidden", FileKind::File}, {"A.vrd", FileKind::File}, {"QuickLook", FileKind::Folder},
+        {".hidden", FileKind::File}, {"A.vrd", FileKind::File},  {"QuickLook", FileKind::Folder},
         {"b.vrd", FileKind::File},   {"c-link", FileKind::Link},
     };
     ASSERT_EQ(entries.size(), std::size(expected));
@@ -362,8 +361,7 @@ TEST(Files, TypeCodeComesFromTheFinderInfoAttribute) {
 namespace {
 struct TrashChild {
     TrashChild() {
-        if (const char* path = std::getenv("ORVANTA_TEST_TRASH_ITEM"))
-            _exit(FilesMoveToTrash(path));
+        if (const char* path = std::getenv("ORVANTA_TEST_TRASH_ITEM")) _exit(FilesMoveToTrash(path));
     }
 } gTrashChild;
 } // namespace
@@ -380,8 +378,7 @@ TEST(Files, MoveToTrashMovesTheItemIntoTheUsersTrash) {
                               {"XDG_DATA_HOME", tmp / "home/data"}},
                              std::chrono::seconds(30));
     ASSERT_TRUE(r.exited);
-    if (r.exitStatus == ENOTSUP)
-        GTEST_SKIP() << "no Trash on this file system";
+    if (r.exitStatus == ENOTSUP) GTEST_SKIP() << "no Trash on this file system";
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_FALSE(FilesExists(tmp / "home/Library.vrl"));
     EXPECT_EQ(ReadText(tmp / "home/data/Trash/files/Library.vrl/_index.txt"), "i");

@@ -33,16 +33,13 @@ struct LaunchChild {
         std::vector<std::string> args;
         for (size_t pos = 0; pos < cmdline.size();) {
             size_t end = cmdline.find('\0', pos);
-            if (end == std::string::npos)
-                end = cmdline.size();
+            if (end == std::string::npos) end = cmdline.size();
             args.push_back(cmdline.substr(pos, end - pos));
             pos = end + 1;
         }
         const char* marker = std::getenv("ORVANTA_TEST_LAUNCH_MARKER");
-        if (marker && args.size() == 3 && args[1] == kLaunchedFlag)
-            _exit(FilesWriteAtomic(marker, args[2]));
-        if (const char* url = std::getenv("ORVANTA_TEST_LAUNCH_URL"))
-            _exit(LaunchURL(url) == kLaunchOK ? 0 : 1);
+        if (marker && args.size() == 3 && args[1] == kLaunchedFlag) _exit(FilesWriteAtomic(marker, args[2]));
+        if (const char* url = std::getenv("ORVANTA_TEST_LAUNCH_URL")) _exit(LaunchURL(url) == kLaunchOK ? 0 : 1);
     }
 } gLaunchChild;
 

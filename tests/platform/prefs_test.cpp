@@ -38,8 +38,12 @@ TEST_F(PrefsTest, NumbersAndFlagsSurviveTheFile) {
         const char* key;
         int32_t value;
     } ints[] = {
-        {"PrfAppOption", 0x01000400}, {"PrfWaterColor", int32_t(0xB7000000)}, {"Min", INT32_MIN},
-        {"Max", INT32_MAX},           {"Zero", 0},                             {"PrfLineDelta.x", -20},
+        {"PrfAppOption", 0x01000400},
+        {"PrfWaterColor", int32_t(0xB7000000)},
+        {"Min", INT32_MIN},
+        {"Max", INT32_MAX},
+        {"Zero", 0},
+        {"PrfLineDelta.x", -20},
     };
     struct FloatCase {
         const char* key;
