@@ -1,8 +1,11 @@
 // Short string: the program's string type, a length byte and up to 255 bytes (UTF-8 unless a caller says otherwise).
+// Positions are 1-based (byte 1 is the first byte); position 0 means none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,3 +32,61 @@ inline ShortString ShortStringFrom(std::string_view bytes) {
     s.length = uint8_t(n);
     return s;
 }
+
+// ---- Run-time primitives: copy, append cut at 255 bytes, bounded copy, repeated byte, equality.
+
+// Appends as many bytes of the text as still fit into 255 bytes.
+void PStringAppend(ShortString& s, std::string_view text);
+inline void PStringAppend(ShortString& s, const ShortString& text) { PStringAppend(s, ShortStringView(text)); }
+// Copies into a field of n bytes (length byte included), keeping at most n - 1 bytes: names of 15 or 31 bytes.
+void PStringCopyToField(uint8_t* field, size_t n, const ShortString& s);
+// Reads such a field back; its length byte is bounded by the field size.
+ShortString PStringFromField(const uint8_t* field, size_t n);
+// n copies of one byte; empty for n above 255 or below 1.
+ShortString PStringRepeat(uint8_t byte, int n);
+// Byte-wise equality of length and bytes.
+bool PStringEqual(const ShortString& a, const ShortString& b);
+
+// ---- Short-string operations (in place unless a result is returned).
+
+int PStringCopy(ShortString& destination, const ShortString& source);
+// Short string of the first n bytes; more than 255 are cut.
+void PStringFromBytes(ShortString& destination, const void* bytes, size_t n);
+// The first min(size, 255) bytes of a data block; empty for an empty block.
+void PStringFromData(std::span<const uint8_t> data, ShortString& destination);
+// Appends one byte; a full string is left unchanged.
+void PStringAppendChar(ShortString& s, uint8_t byte);
+// Appends the whole text only when both lengths add up to at most 255.
+void PStringAppendIfFits(ShortString& s, const ShortString& text);
+// Appends every byte of value 33 or more among the n bytes, stopping when the string is full.
+void PStringAppendPrintable(ShortString& s, const void* bytes, size_t n);
+// Removes the byte at a position from 1 to the length; other positions change nothing.
+void PStringDeleteChar(ShortString& s, int position);
+void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte);
+// Position of the last occurrence, 0 when there is none.
+int PStringFindLast(const ShortString& s, uint8_t byte);
+inline int PStringLastIndexOf(const ShortString& s, uint8_t byte) { return PStringFindLast(s, byte); }
+// The first n bytes (the whole string when it is shorter).
+ShortString PStringLeft(const ShortString& s, int n);
+// 'a' to 'z' become 'A' to 'Z'; other bytes unchanged.
+void PStringToUpper(ShortString& s);
+ShortString PStringUpperCase(const ShortString& s);
+inline void PStringUpperInPlace(ShortString& s) { PStringToUpper(s); }
+inline ShortString PStringUpper(const ShortString& s) { return PStringUpperCase(s); }
+// Removes every byte below 33.
+void PStringRemoveBlanks(ShortString& s);
+// Every byte below 32 becomes a blank.
+void PStringControlToBlank(ShortString& s);
+// 1 when every byte is a decimal digit, also for the empty string.
+int PStringIsDigits(const ShortString& s);
+// 1 when the string begins with the prefix, bytes compared with bits 0x20 and 0x80 ignored; 1 for an empty prefix.
+int PStringHasPrefixNoCase(const ShortString& prefix, const ShortString& s);
+inline int PStringStartsWithLoose(const ShortString& prefix, const ShortString& s) {
+    return PStringHasPrefixNoCase(prefix, s);
+}
+// 1 when the lengths are equal and the bytes equal with bits 0x20 and 0x80 ignored.
+int PStringEqualNoCase(const ShortString& a, const ShortString& b);
+// Sort order of names and designations: -1, 0 or 1, letters folded to unaccented capitals.
+int CompareTextLoose(const ShortString& a, const ShortString& b);
+// Replaces "^1" and "^2" by the parameters; an absent parameter (null) removes its placeholder; cut at 255 bytes.
+void PStringSubstitute(ShortString& text, const ShortString* first, const ShortString* second);

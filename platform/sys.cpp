@@ -2,9 +2,124 @@
 #include "platform/sys.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+namespace {
+
+std::string SysReadOsRelease() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream in(path, std::ios::binary);
+        if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return {};
+}
+
+const passwd* SysPasswordEntry() {
+    return getpwuid(getuid());
+}
+
+} // namespace
 
 uint32_t SysTicks() {
     using namespace std::chrono;
     auto now = duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
     return uint32_t(now * 60 / 1000000);
+}
+
+std::string SysOsReleaseValue(std::string_view text, std::string_view key) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
+            std::string_view raw = line.substr(key.size() + 1);
+            while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t'))
+                raw.remove_suffix(1);
+            char quote = 0;
+            if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
+                quote = raw.front();
+                raw = raw.substr(1, raw.size() - 2);
+            }
+            std::string value;
+            for (size_t i = 0; i < raw.size(); ++i) {
+                // Inside double quotes (and unquoted) a backslash takes the next character literally.
+                if (raw[i] == '\\' && quote != '\'' && i + 1 < raw.size()) ++i;
+                value.push_back(raw[i]);
+            }
+            return value;
+        }
+    }
+    return {};
+}
+
+uint32_t SysParseVersionNumber(std::string_view text) {
+    uint32_t parts[3] = {0, 0, 0};
+    size_t i = 0;
+    for (int part = 0; part < 3; ++part) {
+        size_t start = i;
+        uint32_t n = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n < 100000)
+            n = n * 10 + uint32_t(text[i++] - '0');
+        if (i == start) return part == 0 ? 0 : parts[0] * 10000 + parts[1] * 100 + parts[2];
+        // Minor and patch share two decimal places each, as the version word counts them.
+        parts[part] = part == 0 ? n : (n > 99 ? 99 : n);
+        if (i >= text.size() || text[i] != '.') break;
+        ++i;
+    }
+    if (parts[0] > 42948) return 0; // would not fit the version word
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
+}
+
+std::string SysVersionText() {
+    std::string release = SysReadOsRelease();
+    std::string text = SysOsReleaseValue(release, "PRETTY_NAME");
+    if (text.empty()) {
+        std::string name = SysOsReleaseValue(release, "NAME");
+        std::string version = SysOsReleaseValue(release, "VERSION_ID");
+        text = name.empty() || version.empty() ? name + version : name + " " + version;
+    }
+    if (text.empty()) {
+        utsname u;
+        if (uname(&u) == 0) text = std::string(u.sysname) + " " + u.release;
+    }
+    return text;
+}
+
+uint32_t SysVersionNumber() {
+    uint32_t number = SysParseVersionNumber(SysOsReleaseValue(SysReadOsRelease(), "VERSION_ID"));
+    if (number == 0) {
+        utsname u;
+        if (uname(&u) == 0) number = SysParseVersionNumber(u.release);
+    }
+    return number;
+}
+
+std::string SysMachineName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return name;
+}
+
+std::string SysUserShortName() {
+    if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    return {};
+}
+
+std::string SysUserFullName() {
+    if (const passwd* pw = SysPasswordEntry(); pw && pw->pw_gecos) {
+        // The comment field may carry more, comma-separated: room, phones. The name comes first.
+        std::string gecos = pw->pw_gecos;
+        std::string name = gecos.substr(0, gecos.find(','));
+        if (!name.empty()) return name;
+    }
+    return SysUserShortName();
 }

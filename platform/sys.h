@@ -2,6 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Ticks of 1/60 s from a monotonic clock.
 uint32_t SysTicks();
+
+// The running system as people name it, e.g. "Debian GNU/Linux 12 (bookworm)", from /etc/os-release; the kernel's
+// name and release when that file says nothing.
+std::string SysVersionText();
+// The system's version as major * 10000 + minor * 100 + patch: the release number of /etc/os-release (VERSION_ID),
+// else the kernel release. 0 when neither holds a number.
+uint32_t SysVersionNumber();
+// The computer's name (host name); empty when it has none.
+std::string SysMachineName();
+// The user's account name.
+std::string SysUserShortName();
+// The user's full name from the account's comment field, else the account name.
+std::string SysUserFullName();
+
+// Parsing helpers, also used by the functions above.
+// The value of `key` in os-release text: quotes removed and backslash escapes resolved; empty when missing.
+std::string SysOsReleaseValue(std::string_view text, std::string_view key);
+// "12" 120000, "22.04" 220400, "6.1.0-13-amd64" 60100; 0 when the text does not start with a number.
+uint32_t SysParseVersionNumber(std::string_view text);

@@ -1,0 +1,53 @@
+// Character tables: single-byte legacy character sets (Mac OS Roman, Symbol, Zapf Dingbats, Mac OS Cyrillic) to
+// UTF-16, the byte tables of the DXF reader and writer, loose letter folding and unit superscripts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/short_string.h"
+
+// 256 UTF-16 code units, one per byte value.
+struct CharTable {
+    uint16_t unit[256];
+};
+
+// The two tables of the program: slot 0 Mac OS Roman, slot 1 a scratch table refilled on demand.
+extern CharTable CharTables[2];
+
+// Program font numbers that select their own table.
+constexpr int kFontSymbol = 23;
+constexpr int kFontZapfDingbats = 13;
+// Classic script code of the Cyrillic marker that ends a byte text.
+constexpr uint8_t kScriptCyrillic = 7;
+
+// Fill a slot (0 or 1) and return its table; none for another slot.
+uint16_t* CharTableSetMacRoman(int slot);
+uint16_t* CharTableSetIdentity(int slot);
+uint16_t* CharTableSetSymbol(int slot);
+uint16_t* CharTableSetCyrillic(int slot);
+uint16_t* CharTableSetZapfDingbats(int slot);
+
+// Converts count bytes by the table of the font number or the text's script marker; returns the code units written
+// (count, less 2 when a marker was removed). out holds at least count units.
+int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNumber);
+// Converts by slot 0 regardless of font.
+int BytesToUniChars(uint16_t* out, const uint8_t* bytes, int count);
+// Decodes UTF-8; returns the code units written, 0 when the bytes are no valid UTF-8 or need more than count units.
+int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count);
+
+// 256-byte table from Mac OS Roman to ISO 8859-1 as a short string of length 255: raw byte i (the length byte being
+// raw byte 0) is the translation of byte i. Bytes without an equivalent get the substitute.
+ShortString CharTableMacToLatin1(uint8_t substitute);
+// The same table written into a 256-byte block.
+void CharTableFillLatin1(uint8_t* table256, uint8_t substitute);
+// The DXF reader's 256-byte table: 128-159 Mac OS Roman to ISO 8859-1, 160-255 ISO 8859-1 to Mac OS Roman.
+void CharTableDxfIn(uint8_t* table256, uint8_t substitute);
+
+// The unaccented capital of a Mac OS Roman byte for loose comparison; control bytes become blanks.
+uint8_t CharFoldUpper(uint8_t c);
+// A-Z, a-z and U+00C0 to U+00FF.
+bool UniCharIsLetter(uint16_t c);
+// Marks the digits 2 and 3 after m, cm, dm and mm as superscripts (mode 1 everywhere, mode 2 only before a blank or
+// control character); returns 1 when something changed.
+int UniCharsMarkSuperscripts(uint16_t* text, int count, int mode);

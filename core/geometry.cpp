@@ -1,0 +1,193 @@
+// Geometry library: angles, vectors, affine matrices, rect helpers, arrow sizes and snapping.
+#include "core/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kDegToRad = 0.017453292519943;
+constexpr double kRadToDeg = 57.29577951308233;
+constexpr double kPi = 3.14159265359;
+constexpr double kHalfPi = 1.570796326795;
+} // namespace
+
+double GeoDegToRad(double degrees) { return degrees * kDegToRad; }
+
+double GeoRadToDeg(double radians) { return radians * kRadToDeg; }
+
+double GeoHypot(double dx, double dy) {
+    if (dy == 0)
+        return std::fabs(dx);
+    if (dx == 0)
+        return std::fabs(dy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double GeoVectorAngle(double dx, double dy) {
+    if (dy == 0)
+        return dx < 0 ? 180.0 : 0.0;
+    if (dx == 0)
+        return dy < 0 ? 270.0 : 90.0;
+    double a = std::atan(dy / dx) * kRadToDeg;
+    if (dx < 0)
+        return std::fmod(a + 180.0, 360.0);
+    return a;
+}
+
+double GeoVectorAngleRad(double dx, double dy) {
+    if (dy == 0)
+        return dx < 0 ? kPi : 0.0;
+    if (dx == 0)
+        return dy < 0 ? -kHalfPi : kHalfPi;
+    double a = std::atan(dy / dx);
+    return dx < 0 ? a + kPi : a;
+}
+
+void GeoPolarPoint(FloatPoint& out, double radius, double radians) {
+    out.x = float(radius * std::cos(radians));
+    out.y = float(radius * std::sin(radians));
+}
+
+double GeoVectorOfLength(FloatPoint& out, double dx, double dy, double length) {
+    if (dy == 0) {
+        out.x = float(dx < 0 ? -length : length);
+        out.y = 0;
+        return std::fabs(dx);
+    }
+    if (dx == 0) {
+        out.x = 0;
+        out.y = float(dy < 0 ? -length : length);
+        return std::fabs(dy);
+    }
+    double n = std::sqrt(dx * dx + dy * dy);
+    out.x = float(dx * length / n);
+    out.y = float(dy * length / n);
+    return n;
+}
+
+int MatrixSetIdentity(AffineMatrix& m) {
+    m = {1, 0, 0, 1, 0, 0};
+    return 0;
+}
+
+int MatrixSetRotation(AffineMatrix& m, float cx, float cy, double degrees) {
+    double radians = degrees * kDegToRad;
+    float s = float(std::sin(radians));
+    float c = float(std::cos(radians));
+    m.a = c;
+    m.b = s;
+    m.c = -s;
+    m.d = c;
+    m.tx = cx - (c * cx - s * cy);
+    m.ty = cy - (c * cy + s * cx);
+    return 0;
+}
+
+int MatrixSetMirror(AffineMatrix& m, float cx, float cy, float s) {
+    m = {s, 0, 0, -s, (1 - s) * cx, (1 + s) * cy};
+    return 0;
+}
+
+int MatrixSetScale(AffineMatrix& m, float cx, float cy, float s) {
+    m = {s, 0, 0, s, (1 - s) * cx, (1 - s) * cy};
+    return 0;
+}
+
+int MatrixSetBoxToBox(AffineMatrix& m, const FloatRect& source, const FloatRect& target) {
+    m.a = target.w / source.w;
+    m.b = 0;
+    m.c = 0;
+    m.d = target.h / source.h;
+    m.tx = target.x - m.a * source.x;
+    m.ty = target.y - m.d * source.y;
+    return 0;
+}
+
+static void MatrixApply(const AffineMatrix& m, FloatPoint& p) {
+    if (m.b == 0 && m.c == 0) {
+        p.x = m.a * p.x + m.tx;
+        p.y = m.d * p.y + m.ty;
+        return;
+    }
+    float x = p.x;
+    p.x = m.a * x + m.c * p.y + m.tx;
+    p.y = m.b * x + m.d * p.y + m.ty;
+}
+
+int MatrixMapPoint(const AffineMatrix& m, FloatPoint& p) {
+    MatrixApply(m, p);
+    return 0;
+}
+
+int MatrixMapPoints(const AffineMatrix& m, FloatPoint* points, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+        MatrixApply(m, points[i]);
+    return 0;
+}
+
+int MatrixMapRect(const AffineMatrix& m, FloatRect& r) {
+    FloatPoint origin = {r.x, r.y};
+    MatrixApply(m, origin);
+    float w = r.w;
+    float h = r.h;
+    if (m.b == 0 && m.c == 0) {
+        r.w = m.a * w;
+        r.h = m.d * h;
+    } else {
+        r.w = m.a * w + m.c * h;
+        r.h = m.b * w + m.d * h;
+    }
+    r.x = origin.x;
+    r.y = origin.y;
+    return 0;
+}
+
+int MatrixMapRectTo(FloatRect& out, const AffineMatrix& m, float x, float y, float w, float h) {
+    out = {x, y, w, h};
+    return MatrixMapRect(m, out);
+}
+
+int PointsRotate(FloatPoint* points, float cx, float cy, double degrees, int32_t n) {
+    AffineMatrix m;
+    MatrixSetRotation(m, cx, cy, degrees);
+    return MatrixMapPoints(m, points, n);
+}
+
+void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom) { b = {left, top, right, bottom}; }
+
+void RectScale(FloatRect& r, float s) {
+    r.x *= s;
+    r.y *= s;
+    r.w *= s;
+    r.h *= s;
+}
+
+void RectNormalize(FloatRect& r) {
+    if (r.w < 0) {
+        r.x += r.w;
+        r.w = -r.w;
+    }
+    if (r.h < 0) {
+        r.y += r.h;
+        r.h = -r.h;
+    }
+}
+
+bool RectEqual(FloatRect a, FloatRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+int32_t PenArrowLength(uint16_t code) { return ((code >> 4) & 15) * (code & 15); }
+
+float PenArrowReach(float width, uint16_t code) { return float(code & 15) * std::max(0.5f, width); }
+
+float GeoSnap(float v, float step) {
+    if (step == 0 || !std::isfinite(step))
+        return v;
+    double half = double(step) / 2.0;
+    float shifted = float(v < 0 ? double(v) - half : double(v) + half);
+    return step * std::trunc(shifted / step);
+}
+
+void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step) {
+    p.x = origin.x + GeoSnap(p.x - origin.x, step);
+    p.y = origin.y + GeoSnap(p.y - origin.y, step);
+}

@@ -1,0 +1,53 @@
+// Geometry library: angles and vectors, the affine matrix and its mappings, rect helpers, arrow sizes and snapping.
+// Stateless float operations shared by the drawing, editing and exchange code; document units are 0.25 mm.
+#pragma once
+
+#include "core/geometry_types.h"
+
+#include <cstdint>
+
+// Angles and vectors. Angles are degrees unless the name says radians; all arithmetic is 64-bit.
+double GeoDegToRad(double degrees);
+double GeoRadToDeg(double radians);
+double GeoHypot(double dx, double dy);
+// Direction of (dx, dy) in degrees, in (-90, 270]; the zero vector gives 0.
+double GeoVectorAngle(double dx, double dy);
+// Direction of (dx, dy) in radians; a zero-dx vector pointing up gives -pi/2.
+double GeoVectorAngleRad(double dx, double dy);
+// (r cos a, r sin a) with a in radians.
+void GeoPolarPoint(FloatPoint& out, double radius, double radians);
+// Writes the vector of the given length along (dx, dy) and returns the length of (dx, dy).
+double GeoVectorOfLength(FloatPoint& out, double dx, double dy, double length);
+
+// Matrix constructors; each overwrites all six elements and returns 0.
+int MatrixSetIdentity(AffineMatrix& m);
+int MatrixSetRotation(AffineMatrix& m, float cx, float cy, double degrees);
+// s = -1 mirrors about the vertical line x = cx, s = +1 about the horizontal line y = cy.
+int MatrixSetMirror(AffineMatrix& m, float cx, float cy, float s);
+int MatrixSetScale(AffineMatrix& m, float cx, float cy, float s);
+// Maps the source rect onto the target rect (no rotation).
+int MatrixSetBoxToBox(AffineMatrix& m, const FloatRect& source, const FloatRect& target);
+
+// Mappings in place; a rect maps its origin as a point and its size as a vector (not normalised). Each returns 0.
+int MatrixMapPoint(const AffineMatrix& m, FloatPoint& p);
+int MatrixMapPoints(const AffineMatrix& m, FloatPoint* points, int32_t n);
+int MatrixMapRect(const AffineMatrix& m, FloatRect& r);
+int MatrixMapRectTo(FloatRect& out, const AffineMatrix& m, float x, float y, float w, float h);
+// Rotates n points about (cx, cy).
+int PointsRotate(FloatPoint* points, float cx, float cy, double degrees, int32_t n);
+
+// Rect helpers.
+void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom);
+void RectScale(FloatRect& r, float s);
+// Makes width and height non-negative, moving the origin so the rect covers the same area.
+void RectNormalize(FloatRect& r);
+bool RectEqual(FloatRect a, FloatRect b);
+
+// Arrow sizes from an arrow code: bits 0-3 and 4-7 are its two size factors.
+int32_t PenArrowLength(uint16_t code);
+// How far one arrowhead reaches back along a line of width w.
+float PenArrowReach(float width, uint16_t code);
+
+// Snapping to a grid step; halves round away from zero. A step of 0 leaves the value as it is.
+float GeoSnap(float v, float step);
+void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step);

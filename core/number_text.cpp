@@ -1,0 +1,229 @@
+// Number texts: typed numbers to values, values to text, and the digit templates of the program's output.
+#include "core/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "shell/preferences.h"
+
+namespace {
+inline uint8_t ByteAt(const ShortString& s, int i) { return uint8_t(s.text[i]); }
+} // namespace
+
+ShortString PStringFromInt(int32_t value) {
+    char buffer[16];
+    int n = std::snprintf(buffer, sizeof buffer, "%d", value);
+    return ShortStringFrom(std::string_view(buffer, size_t(n)));
+}
+
+int32_t PStringToInt(const ShortString& text) {
+    // Unsigned arithmetic: an overlong run of digits wraps instead of overflowing.
+    uint32_t value = 0;
+    bool negative = false;
+    for (int i = 0; i < text.length; ++i) {
+        uint8_t c = ByteAt(text, i);
+        if (c >= '0' && c <= '9')
+            value = value * 10u + uint32_t(c - '0');
+        else if (c == '-')
+            negative = true;
+    }
+    return int32_t(negative ? 0u - value : value);
+}
+
+float PStringToFloat(const ShortString& text) {
+    double value = 0.0;
+    double divisor = 1.0;
+    bool separator = false;
+    for (int i = 0; i < text.length; ++i) {
+        uint8_t c = ByteAt(text, i);
+        if (c >= '0' && c <= '9') {
+            value = value * 10.0 + (c - '0');
+            if (separator)
+                divisor *= 10.0;
+        } else if (c == '.' || c == ',') {
+            separator = true;
+        } else if (c == '-') {
+            divisor = -divisor;
+        } else {
+            break;
+        }
+    }
+    return float(value / divisor);
+}
+
+ShortString PStringFromFloat(float x, int maximumDecimals) {
+    ShortString s;
+    if (x == 0.0f || std::isnan(x)) {
+        PStringAppend(s, "0");
+        return s;
+    }
+    if (x < 0.0f) {
+        PStringAppend(s, "-");
+        x = -x;
+    }
+    // Beyond the range of a 64-bit integer only the integer part can be written.
+    if (maximumDecimals < 1 || x >= 9.0e18f) {
+        char buffer[64];
+        int n = std::snprintf(buffer, sizeof buffer, "%.0f", std::trunc(double(x)));
+        PStringAppend(s, std::string_view(buffer, size_t(n)));
+        return s;
+    }
+    int taken = 0;
+    for (int i = 0; i < maximumDecimals && x < 1677721.0f; ++i) {
+        x *= 10.0f;
+        ++taken;
+    }
+    int64_t n = int64_t(x + 0.5f);
+    int64_t scale = 1;
+    for (int i = 0; i < taken; ++i)
+        scale *= 10;
+    int64_t integer = n / scale;
+    int64_t fraction = n % scale;
+    char digits[24];
+    int fractionLength = 0;
+    if (fraction != 0) {
+        // Fraction digits without the trailing zeros.
+        int width = taken;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --width;
+        }
+        fractionLength = std::snprintf(digits, sizeof digits, ".%0*lld", width, (long long)fraction);
+    }
+    char buffer[48];
+    int len = std::snprintf(buffer, sizeof buffer, "%lld%.*s", (long long)integer, fractionLength, digits);
+    PStringAppend(s, std::string_view(buffer, size_t(len)));
+    return s;
+}
+
+uint32_t PStringHexToInt(const ShortString& text) {
+    uint32_t value = 0;
+    for (int i = 0; i < text.length; ++i) {
+        uint8_t c = ByteAt(text, i);
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))
+            value = (value << 4) | uint32_t(HexDigitValue(c));
+    }
+    return value;
+}
+
+int HexDigitValue(uint8_t byte) { return (byte >= 'A' ? byte + 9 : byte) & 15; }
+
+float FloatRoundBias(float x) { return x >= 0.0f ? x + 0.5f : x - 0.5f; }
+
+void FillNumberTemplate(ShortString& templ, int64_t value) {
+    uint64_t rest = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    for (int i = templ.length - 1; i >= 0; --i) {
+        uint8_t c = ByteAt(templ, i);
+        if (c != '#' && c != '0')
+            continue;
+        if (rest != 0) {
+            templ.text[i] = char('0' + rest % 10);
+            rest /= 10;
+        } else if (c == '#') {
+            PStringDeleteChar(templ, i + 1);
+        }
+    }
+}
+
+void FillNumberTemplateFixed(ShortString& templ, int32_t value, int decimals) {
+    if (value == 0) {
+        templ = ShortString();
+        PStringAppend(templ, "0");
+        return;
+    }
+    int64_t v = value;
+    if (v < 0) {
+        ShortString signedTemplate;
+        PStringAppend(signedTemplate, "-");
+        PStringAppend(signedTemplate, templ);
+        templ = signedTemplate;
+        v = -v;
+    }
+    FillNumberTemplate(templ, v);
+    if (decimals < 1)
+        return;
+    for (int dropped = 0; dropped < decimals && templ.length > 0 && templ.text[templ.length - 1] == '0'; ++dropped)
+        --templ.length;
+    if (templ.length > 0 && templ.text[templ.length - 1] == '.')
+        --templ.length;
+}
+
+namespace {
+// Fills the '#' places from the right with the digits of the value in a base; leftover places get the pad byte, or
+// '0' for the first of them when zeroFirst is set and no digit was written.
+void NumberTemplateFillBase(ShortString& templ, int32_t value, int base, uint8_t pad, bool zeroFirst) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    bool wroteDigit = false;
+    bool wroteZero = false;
+    for (int i = templ.length - 1; i >= 0; --i) {
+        if (templ.text[i] != '#')
+            continue;
+        if (value > 0) {
+            templ.text[i] = kDigits[value % base];
+            value /= base;
+            wroteDigit = true;
+        } else if (zeroFirst && !wroteDigit && !wroteZero) {
+            templ.text[i] = '0';
+            wroteZero = true;
+        } else {
+            templ.text[i] = char(pad);
+        }
+    }
+}
+} // namespace
+
+void FillNumberTemplatePadded(ShortString& templ, int32_t value, uint8_t pad) {
+    NumberTemplateFillBase(templ, value, 10, pad, true);
+}
+void FillNumberTemplateOct(ShortString& templ, int32_t value, uint8_t pad) {
+    NumberTemplateFillBase(templ, value, 8, pad, false);
+}
+void FillNumberTemplateDec(ShortString& templ, int32_t value, uint8_t pad) {
+    NumberTemplateFillBase(templ, value, 10, pad, false);
+}
+void FillNumberTemplateHex(ShortString& templ, int32_t value, uint8_t pad) {
+    NumberTemplateFillBase(templ, value, 16, pad, false);
+}
+
+void FillNumberTemplateRadix(ShortString& templ, int32_t value, uint8_t pad) {
+    if (prf.PrfSPSNumber == 10)
+        FillNumberTemplateDec(templ, value, pad);
+    else if (prf.PrfSPSNumber == 8)
+        FillNumberTemplateOct(templ, value, pad);
+    else
+        FillNumberTemplateHex(templ, value, pad);
+}
+
+int32_t ParseNumberTemplateRadix(ShortString& text) {
+    int radix = prf.PrfSPSNumber == 10 ? 10 : (prf.PrfSPSNumber == 8 ? 8 : 16);
+    int i = 0;
+    while (i < text.length && ByteAt(text, i) >= 'A')
+        ++i;
+    uint32_t value = 0;
+    for (; i < text.length; ++i) {
+        uint8_t c = ByteAt(text, i);
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = radix == 8 ? (c & 7) : c - '0';
+        else if (radix == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            continue;
+        value = value * uint32_t(radix) + uint32_t(digit);
+        text.text[i] = '#';
+    }
+    return int32_t(value);
+}
+
+void FillHexTemplate(ShortString& templ, int32_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (value <= 0)
+        return;
+    uint32_t rest = uint32_t(value);
+    for (int i = templ.length - 1; i >= 0 && rest != 0; --i) {
+        if (templ.text[i] != '0')
+            continue;
+        templ.text[i] = kDigits[rest & 15];
+        rest >>= 4;
+    }
+}

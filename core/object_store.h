@@ -1,0 +1,181 @@
+// Object index and object stream of a drawing record: one 16-byte ObjectEntry per object in drawing order, and a
+// stream of variable-length blocks {u32 size, u32 tag, items..., end item} that hold the geometry and attributes.
+// Every walk is bounded by the block's size word and the stream's length, so a damaged block never leads a reader
+// past the end of the stream.
+#pragma once
+
+#include <cstdint>
+
+#include "core/graphic_record.h"
+#include "core/status.h"
+
+// Index entry.
+struct ObjectEntry {
+    uint32_t status; // ObjectStatus: kind, kind flags, marks, Selected, Locked, Deleted, layer
+    uint32_t offset; // byte offset of the object's block in the object stream
+    int16_t top;     // integer bounds in whole document units, rounded outward
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ObjectEntry) == 16);
+
+// ObjectStatus bits.
+constexpr uint32_t kStatusKindMask = 0xFF;
+constexpr uint32_t kStatusKindFlags = 0xF00;
+constexpr uint32_t kFlag100 = 0x100;
+constexpr uint32_t kFlag200 = 0x200;        // oval: circle; poly: no dashing per segment
+constexpr uint32_t kFlag400 = 0x400;        // arrows, closed, link
+constexpr uint32_t kFlagExtension = 0x800;  // the object's items refer to extension records
+constexpr uint32_t kStatusTraced = 0x1000;  // wire-trace mark
+constexpr uint32_t kStatusMark2 = 0x2000;
+constexpr uint32_t kStatusRelayout = 0x80000;
+constexpr uint32_t kStatusSelected = 0x100000;
+constexpr uint32_t kStatusLocked = 0x400000;
+constexpr uint32_t kStatusDeleted = 0x800000;
+constexpr int kStatusLayerShift = 24;
+
+inline uint8_t ObjStatusKind(uint32_t status) { return uint8_t(status & kStatusKindMask); }
+inline int32_t ObjStatusLayer(uint32_t status) { return int32_t(status >> kStatusLayerShift); }
+
+// Item head: {u16 code, u16 size}; size counts the whole item and is a multiple of four.
+struct ObjectItemHead {
+    uint16_t code;
+    uint16_t size;
+};
+static_assert(sizeof(ObjectItemHead) == 4);
+
+// Block head.
+struct ObjectBlockHead {
+    uint32_t size; // whole block, this word included
+    uint32_t tag;  // four-character code
+};
+static_assert(sizeof(ObjectBlockHead) == 8);
+
+// Attribute and mark item codes.
+enum ObjectItemCode : uint16_t {
+    kItemEnd = 15,
+    kItemRotate = 19,
+    kItemRadius = 22,
+    kItemLineStyle = 32,
+    kItemLineKind = 33,
+    kItemLineSize = 34,
+    kItemLineColor = 36,
+    kItemLineArrow = 38,
+    kItemFillStyle = 48,
+    kItemFillKind = 49,
+    kItemFillColor = 52,
+    kItemTextStyle = 64,
+    kItemTextFont = 65,
+    kItemTextSize = 66,
+    kItemTextView = 67,
+    kItemTextColor = 68,
+    kItemSymRefPt = 98,
+    kItemAnsRefPt = 99,
+    kItemColumn = 102,
+    kItemSymbolEnd = 123,
+    kItemGroupEnd = 124,
+    kItemAnsPnt = 355,
+};
+
+// Object kinds: the low byte of the main item code.
+enum ObjectKind : uint8_t {
+    kKindSymbolEnd = 123,
+    kKindGroupEnd = 124,
+    kKindBegGroup = 0x83,
+    kKindBegSymbol = 0x84,
+    kKindPnt = 0xA1,
+    kKindLine = 0xA2,
+    kKindCrve = 0xA3,
+    kKindRect = 0xA4,
+    kKindRRct = 0xA5,
+    kKindOval = 0xA6,
+    kKindArc = 0xA7,
+    kKindPoly = 0xA8,
+    kKindPath = 0xA9,
+    kKindFree = 0xAA,
+    kKindForm = 0xAB,
+    kKindPict = 0xAC,
+    kKindText = 0xAE,
+    kKindSymb = 0xB1,
+    kKindWork = 0xB2,
+    kKindList = 0xB6,
+    kKindFeld = 0xB8,
+    kKindMemo = 0xB9,
+    kKindLogo = 0xBA,
+    kKindFieldFirst = 0xC0, // label fields 0xC1 to 0xCF
+    kKindAns = 0xC5,        // connection label; also a bare connection point
+    kKindFieldLast = 0xCF,
+    kKindRail = 0xD1,
+    kKindCond = 0xD2,
+};
+
+constexpr uint16_t kMainItemBit = 0x80;
+inline bool ItemIsMain(uint16_t code) { return (code & kMainItemBit) != 0; }
+inline bool ItemRefersToExtension(uint16_t code) { return (code & 0x880) == 0x880; }
+inline bool KindIsLabelField(uint32_t kind) { return kind >= kKindFieldFirst && kind <= kKindFieldLast; }
+constexpr int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
+
+// Object index.
+void GraphicCreateIndex(GraphicRecord* g);
+void GraphicDisposeIndex(GraphicRecord* g);
+ObjectEntry* ObjIndexFirst(GraphicRecord* g);
+int32_t ObjIndexCount(const GraphicRecord* g);
+ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i);
+ObjectEntry* ObjIndexEntryUnchecked(GraphicRecord* g, int32_t i);
+ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset);
+uint32_t ObjIndexOffset(GraphicRecord* g, int32_t i);
+uint32_t ObjIndexOffsetAt(GraphicRecord* g, int32_t entryByteOffset);
+uint32_t ObjIndexLastOffset(GraphicRecord* g);
+int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry);
+int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset);
+void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask);
+uint32_t ObjLayerSelectBits(const GraphicRecord* g, const ObjectEntry* entry);
+uint8_t ObjSelectedKind(GraphicRecord* g);
+int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry); // 1-based, 0 when not an entry of the index
+
+// Object stream: header {u32 block count, u32 0}, blocks from offset 8.
+void GraphicCreateStream(GraphicRecord* g);
+void GraphicDisposeStream(GraphicRecord* g);
+int32_t StreamBlockCount(const GraphicRecord* g);
+uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset); // none unless a whole block lies there
+// Pointer to n bytes of the stream at offset, none unless they lie inside it (a block being written has no size yet).
+uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n);
+uint8_t* ObjGetItems(GraphicRecord* g, uint32_t offset);
+uint32_t ObjBlockSize(GraphicRecord* g, uint32_t offset);
+uint32_t ObjBlockTag(GraphicRecord* g, uint32_t offset);
+uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer);
+uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset);
+uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset);
+uint32_t StreamAddBlock(GraphicRecord* g, int32_t size);
+int32_t StreamGrow(GraphicRecord* g, int32_t n);
+int32_t StreamShrink(GraphicRecord* g, int32_t n);
+uint32_t ObjDuplicateBlock(GraphicRecord* g, uint32_t offset);
+int32_t ObjReplaceBlock(GraphicRecord* g, uint32_t offset, const void* bytes, int32_t newSize);
+int32_t ObjRemoveBlock(GraphicRecord* g, uint32_t offset);
+void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change);
+
+// Walking the items of a block, bounded by the block. Returns the item after item, or none at the end item,
+// at the end of the block or at an item whose size is not a positive multiple of four inside the block.
+uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset);
+uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item);
+
+// Objects.
+uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status);
+void ObjDelete(GraphicRecord* g, ObjectEntry* entry);
+void ObjUndelete(GraphicRecord* g, ObjectEntry* entry);
+void GraphicPurgeDeleted(GraphicRecord* g);
+void GraphicCompact(GraphicRecord* g);
+void GraphicRemoveOutside(GraphicRecord* g);
+int32_t ObjBoundsMeetPage(const GraphicRecord* g, const ObjectEntry* entry);
+extern int32_t GraphicRemovedObjectCount; // objects removed by GraphicRemoveOutside, program-wide
+
+// Texts inside a block; each fixes the item's and the block's size and moves the later blocks.
+void ObjSetTextData(GraphicRecord* g, uint32_t blockOffset, const void* text, int32_t length);
+void ObjSetItemString(GraphicRecord* g, uint32_t blockOffset, const ShortString& s);
+void ObjClearItemString(GraphicRecord* g, uint32_t blockOffset);
+void ObjColnGetTitle(ShortString& out, const uint8_t* columnItem);
+void ObjColnSetTitle(GraphicRecord* g, ObjectEntry* entry, uint8_t* columnItem, const void* text, int32_t length);
+int32_t StreamReplaceCountedText(GraphicRecord* g, uint32_t textOffset, const void* bytes, int32_t length);
+int32_t StreamReplaceString(GraphicRecord* g, uint32_t offset, const ShortString& s);
+int32_t StreamClearString(GraphicRecord* g, uint32_t offset);

@@ -1,0 +1,263 @@
+// Shape geometry: colour words, segment tests for wire tracing, rotated rects, handle points and corner resizing.
+#include "core/shape_geometry.h"
+
+#include "core/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr uint32_t kModeInverted = 0x200;
+constexpr uint32_t kModeWatermark = 0x2000;
+
+float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// Cosine and sine of an angle in degrees, taken in 64-bit arithmetic and kept as floats; exact for angle 0.
+void CosSin(float degrees, float& c, float& s) {
+    if (degrees == 0) {
+        c = 1;
+        s = 0;
+        return;
+    }
+    double radians = GeoDegToRad(degrees);
+    c = float(std::cos(radians));
+    s = float(std::sin(radians));
+}
+
+uint16_t Channel16(uint32_t colour, int shift) { return uint16_t(((colour >> shift) & 0xFF) * 257); }
+} // namespace
+
+uint32_t ColorTransparencyStep(int32_t step) {
+    if (step < 1)
+        return 0;
+    step = std::min(step, 16); // the top byte holds at most 0xFF
+    return uint32_t(step - 1) * 0x11u << 24;
+}
+
+void ColorToRGB16(RGBColor16& out, uint32_t colour) {
+    out = {Channel16(colour, 16), Channel16(colour, 8), Channel16(colour, 0)};
+}
+
+void ColorToFloats(FloatColor& out, uint32_t colour) {
+    out = {float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, float(colour & 0xFF) / 255.0f};
+}
+
+void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
+    uint32_t rgb = colour & 0xFFFFFF;
+    bool watermark = (mode & kModeWatermark) != 0;
+    if (!(mode & kModeInverted)) {
+        ColorToRGB16(out, colour);
+        if (watermark) {
+            out.red = uint16_t((out.red >> 1) | 0x8000);
+            out.green = uint16_t((out.green >> 1) | 0x8000);
+            out.blue = uint16_t((out.blue >> 1) | 0x8000);
+        }
+        return;
+    }
+    if (rgb == kColorInk)
+        out = {0xFFFF, 0xFFFF, 0xFFFF};
+    else if (rgb == kColorPaper)
+        out = {0, 0, 0};
+    else
+        ColorToRGB16(out, colour);
+    if (watermark) {
+        out.red >>= 1;
+        out.green >>= 1;
+        out.blue >>= 1;
+    }
+}
+
+void PointSet(FloatPoint& p, float x, float y) { p = {x, y}; }
+
+void LineSet(FloatPoint line[2], float x1, float y1, float x2, float y2) {
+    line[0] = {x1, y1};
+    line[1] = {x2, y2};
+}
+
+void PointsSet3(FloatPoint out[3], float x1, float y1, float x2, float y2, float x3, float y3) {
+    out[0] = {x1, y1};
+    out[1] = {x2, y2};
+    out[2] = {x3, y3};
+}
+
+int32_t PointEqual(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y ? -1 : 0; }
+
+float GeoManhattan(const FloatPoint& a, const FloatPoint& b) { return std::fabs(b.y - a.y) + std::fabs(b.x - a.x); }
+
+void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1) {
+    out = {std::min(p0.x, p1.x) - 3, std::min(p0.y, p1.y) - 3, std::max(p0.x, p1.x) + 3, std::max(p0.y, p1.y) + 3};
+}
+
+bool BoundsContainsPoint(const FloatBounds& b, const FloatPoint& p) {
+    return b.left < p.x && p.x < b.right && b.top < p.y && p.y < b.bottom;
+}
+
+bool BoundsOverlapShortRect(const FloatBounds& b, const QDRect& r) {
+    return b.right > r.left && r.right > b.left && r.bottom > b.top && b.bottom > r.top;
+}
+
+bool LineCrossesRect(const FloatBounds& b, float x1, float y1, float x2, float y2) {
+    if (x1 == x2) {
+        if (!(b.left < x1 && x2 < b.right))
+            return false;
+        return (y2 < b.bottom) != (y1 < b.top);
+    }
+    if (y1 == y2) {
+        if (!(b.top < y1 && y2 < b.bottom))
+            return false;
+        return (x2 < b.right) != (x1 < b.left);
+    }
+    return false;
+}
+
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, float y1, float x2, float y2) {
+    if (p0.x == p1.x) {
+        bool down = p1.y > p0.y;
+        bool up = y1 > y2;
+        if (down == up)
+            return 0;
+        return x2 > x1 ? 8 : 2;
+    }
+    if (p0.y == p1.y) {
+        bool right = p1.x > p0.x;
+        bool left = x1 > x2;
+        if (right == left)
+            return 0;
+        return y2 <= y1 ? 4 : 1;
+    }
+    return 15;
+}
+
+void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
+    out = kEmptyBounds;
+    for (int32_t i = 0; i < n; ++i) {
+        out.left = i == 0 ? points[i].x : std::min(out.left, points[i].x);
+        out.top = i == 0 ? points[i].y : std::min(out.top, points[i].y);
+        out.right = i == 0 ? points[i].x : std::max(out.right, points[i].x);
+        out.bottom = i == 0 ? points[i].y : std::max(out.bottom, points[i].y);
+    }
+}
+
+void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees) {
+    out[0] = {r.x, r.y};
+    out[1] = {r.x + r.w, r.y};
+    out[2] = {r.x + r.w, r.y + r.h};
+    out[3] = {r.x, r.y + r.h};
+    if (degrees != 0)
+        PointsRotate(out, r.x, r.y, degrees, 4);
+}
+
+void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees) {
+    out[0] = {r.x + r.w / 2, r.y};
+    out[1] = {r.x + r.w, r.y + r.h / 2};
+    out[2] = {r.x + r.w / 2, r.y + r.h};
+    out[3] = {r.x, r.y + r.h / 2};
+    out[4] = {r.x + r.w / 2, r.y + r.h / 2};
+    if (degrees != 0)
+        PointsRotate(out, r.x, r.y, degrees, 5);
+}
+
+void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees) {
+    FloatPoint corners[4];
+    RectGetCorners(r, corners, degrees);
+    BoundsOfPoints(out, corners, 4);
+}
+
+void RectNormalizeRotated(FloatRect& r, float degrees) {
+    if (degrees == 0) {
+        RectNormalize(r);
+        return;
+    }
+    float c, s;
+    CosSin(degrees, c, s);
+    if (r.w < 0) {
+        r.x += c * r.w;
+        r.y += s * r.w;
+        r.w = -r.w;
+    }
+    if (r.h < 0) {
+        r.x -= s * r.h;
+        r.y += c * r.h;
+        r.h = -r.h;
+    }
+}
+
+float RadiusClamp(float radius, float w, float h) {
+    double half = double(std::min(w, h)) / 2.0;
+    return float(std::min(double(radius), half));
+}
+
+void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]) {
+    float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    double a0 = GeoDegToRad(startDegrees), a1 = GeoDegToRad(double(startDegrees) + sweepDegrees);
+    out[0] = float(cx + std::cos(a0) * r.w / 2);
+    out[1] = float(cy + std::sin(a0) * r.h / 2);
+    out[2] = float(cx + std::cos(a1) * r.w / 2);
+    out[3] = float(cy + std::sin(a1) * r.h / 2);
+    out[4] = cx;
+    out[5] = cy;
+}
+
+double GeoSnapAngle15(double degrees) {
+    double shifted = degrees < 0 ? degrees - 7.5 : degrees + 7.5;
+    return 15.0 * std::trunc(shifted / 15.0);
+}
+
+float GeoDragAngleSnapped(double dx, double dy, bool snap15) {
+    double a = GeoVectorAngle(dx, dy);
+    if (snap15)
+        a = GeoSnapAngle15(a);
+    return float(std::fmod(a, 360.0));
+}
+
+void RectMakeSquare(FloatRect& r) {
+    if (std::fabs(r.h) > std::fabs(r.w))
+        r.w = std::fabs(r.h) * Sign(r.w);
+    else
+        r.h = std::fabs(r.w) * Sign(r.h);
+}
+
+void RectKeepAspect(FloatRect& r, const FloatPoint* aspect) {
+    // An aspect without size gives no proportion to keep.
+    if (aspect == nullptr || aspect->x == 0 || aspect->y == 0)
+        return;
+    if (std::fabs(r.h) > std::fabs(r.w))
+        r.h = aspect->y * std::fabs(r.w) / aspect->x * Sign(r.h);
+    else
+        r.w = aspect->x * std::fabs(r.h) / aspect->y * Sign(r.w);
+}
+
+void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code) {
+    uint32_t handle = code & 15;
+    if (handle != 3 && handle != 6 && handle != 9 && handle != 12)
+        return;
+    float c, s;
+    CosSin(degrees, c, s);
+    auto rotate = [c, s](float u, float v) { return FloatPoint{c * u - s * v, s * u + c * v}; };
+    // The corner opposite the handle, in the rect's own axes, and where it lies.
+    bool leftHandle = handle == 3 || handle == 9;
+    bool topHandle = handle == 3 || handle == 6;
+    float fx = leftHandle ? r.w : 0, fy = topHandle ? r.h : 0;
+    FloatPoint offset = rotate(fx, fy);
+    FloatPoint fixed = {r.x + offset.x, r.y + offset.y};
+    // The dragged point along the rect's axes, seen from the fixed corner.
+    float dx = p.x - fixed.x, dy = p.y - fixed.y;
+    float u = c * dx + s * dy, v = -s * dx + c * dy;
+    r.w = leftHandle ? -u : u;
+    r.h = topHandle ? -v : v;
+    if (code & kHandleSquare)
+        RectMakeSquare(r);
+    else if (aspect != nullptr)
+        RectKeepAspect(r, aspect);
+    FloatPoint back = rotate(leftHandle ? r.w : 0, topHandle ? r.h : 0);
+    r.x = fixed.x - back.x;
+    r.y = fixed.y - back.y;
+}
+
+int32_t GroupNestingStep(uint8_t code, int32_t depth) {
+    if (code == 123 || code == 124)
+        return depth - 1;
+    if (code == 131 || code == 132)
+        return depth + 1;
+    return depth;
+}

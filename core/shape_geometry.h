@@ -1,0 +1,80 @@
+// Shape geometry on top of the geometry library: colour words and their display forms, axis-parallel segment tests
+// for wire tracing, rotated rects and their 16-bit bounds, arc and rect handle points, resizing by a corner handle.
+#pragma once
+
+#include "core/geometry_types.h"
+
+#include <cstdint>
+
+// Colour word 0xTTRRGGBB: RGB in the low 24 bits, transparency in the top byte (0 opaque, 0xFF invisible).
+constexpr uint32_t kColorInk = 0x000000;         // black; white in the inverted display
+constexpr uint32_t kColorPaper = 0xFFFFFF;       // white; black in the inverted display
+constexpr uint32_t kColorPlaceholder = 0xFF0101; // placeholders and notes: red in every display mode
+
+struct RGBColor16 {
+    uint16_t red;
+    uint16_t green;
+    uint16_t blue;
+};
+
+struct FloatColor {
+    float red;
+    float green;
+    float blue;
+};
+
+// Transparency step 1 (opaque) to 16 (invisible) as a colour word's top byte; 0 below step 1.
+uint32_t ColorTransparencyStep(int32_t step);
+void ColorToRGB16(RGBColor16& out, uint32_t colour);
+void ColorToFloats(FloatColor& out, uint32_t colour);
+// The 16-bit form for a display mode word: ink and paper swap in the inverted display (0x200) and every colour pales
+// with the watermark bit (0x2000); other colours, the placeholder red among them, keep their channels.
+void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode);
+
+// Points and segments.
+void PointSet(FloatPoint& p, float x, float y);
+void LineSet(FloatPoint line[2], float x1, float y1, float x2, float y2);
+void PointsSet3(FloatPoint out[3], float x1, float y1, float x2, float y2, float x3, float y3);
+// -1 when both coordinates are equal, else 0.
+int32_t PointEqual(const FloatPoint& a, const FloatPoint& b);
+float GeoManhattan(const FloatPoint& a, const FloatPoint& b);
+// The segment's bounds grown by 3 units on every side.
+void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1);
+// Strict tests: a point on an edge is outside, bounds that only touch do not overlap.
+bool BoundsContainsPoint(const FloatBounds& b, const FloatPoint& p);
+bool BoundsOverlapShortRect(const FloatBounds& b, const QDRect& r);
+// Whether an axis-parallel segment leaves the bounds through exactly one end; slanted segments never do.
+bool LineCrossesRect(const FloatBounds& b, float x1, float y1, float x2, float y2);
+// Side code of a segment p0 -> p1 against a wire (x1, y1, x2, y2): 0 opposite or empty, 1, 2, 4 or 8 by the side the
+// wire leaves to, 15 for a slanted segment.
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, float y1, float x2, float y2);
+
+// Bounds of rects and point sets.
+void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
+// Bounds of the rect's corners rotated about its origin.
+void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees);
+// Moves a negative width or height to the other side along the rect's own rotated axes.
+void RectNormalizeRotated(FloatRect& r, float degrees);
+float RadiusClamp(float radius, float w, float h);
+
+// Handle points: start, end and centre of an arc of the inscribed ellipse (out[0..5] = sx, sy, ex, ey, cx, cy).
+void ArcGetPoints(const FloatRect& r, float startDegrees, float sweepDegrees, float out[6]);
+void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees);
+// The four edge midpoints (top, right, bottom, left) and the centre.
+void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees);
+
+// Angles of a drag.
+double GeoSnapAngle15(double degrees);
+// The direction of (dx, dy); snapped to 15 degrees when snap15 is set; a negative angle stays negative.
+float GeoDragAngleSnapped(double dx, double dy, bool snap15);
+
+// Resizing. Handle codes: 1 left, 2 top, 4 right, 8 bottom edge; corners 3, 6, 9 and 12; 0x20000 keeps a square.
+constexpr uint32_t kHandleSquare = 0x20000;
+void RectMakeSquare(FloatRect& r);
+// Keeps the proportions of the aspect size (none: nothing); the smaller size decides.
+void RectKeepAspect(FloatRect& r, const FloatPoint* aspect);
+// Drags one corner of a rect rotated about its origin to p; the opposite corner stays fixed.
+void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code);
+
+// Group nesting: end codes 123 and 124 close a symbol or group, begin codes 131 and 132 open one.
+int32_t GroupNestingStep(uint8_t code, int32_t depth);

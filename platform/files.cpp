@@ -1,0 +1,433 @@
+// Files and folders by UTF-8 path, the user's folders and the program's bundle resources.
+#include "platform/files.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FilesPathString(std::string_view path) {
+    return std::string(path);
+}
+
+FileKind FilesKindFromMode(mode_t mode) {
+    if (S_ISREG(mode)) return FileKind::File;
+    if (S_ISDIR(mode)) return FileKind::Folder;
+    if (S_ISLNK(mode)) return FileKind::Link;
+    return FileKind::Other;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct FilesDescriptor {
+    int fd = -1;
+    explicit FilesDescriptor(int f) : fd(f) {}
+    ~FilesDescriptor() {
+        if (fd >= 0) close(fd);
+    }
+    FilesDescriptor(const FilesDescriptor&) = delete;
+    FilesDescriptor& operator=(const FilesDescriptor&) = delete;
+};
+
+int FilesWriteFully(int fd, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += n;
+        size -= size_t(n);
+    }
+    return 0;
+}
+
+// Splits a path into its folder ("." when it has none) and last component.
+void FilesSplitPath(const std::string& path, std::string& folder, std::string& name) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// Deletes everything inside the open folder `dirFd`, then nothing else. Entries are examined with lstat semantics
+// and sub-folders opened with O_NOFOLLOW, so a link that is swapped in for a folder is never followed.
+int FilesDeleteContents(int dirFd) {
+    int dupFd = dup(dirFd);
+    if (dupFd < 0) return errno;
+    DIR* dir = fdopendir(dupFd);
+    if (!dir) {
+        int err = errno;
+        close(dupFd);
+        return err;
+    }
+    int result = 0;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && result == 0) result = errno;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) {
+                if (result == 0) result = errno;
+                continue;
+            }
+            int err = FilesDeleteContents(sub);
+            close(sub);
+            if (err != 0 && result == 0) result = err;
+            if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && result == 0) result = errno;
+        } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && result == 0) {
+            result = errno;
+        }
+    }
+    return result;
+}
+
+// True when `ancestor` is `path` itself or one of its parent folders (both absolute and normal).
+bool FilesIsSameOrAncestor(const fs::path& ancestor, const fs::path& path) {
+    auto a = ancestor.begin(), p = path.begin();
+    for (; a != ancestor.end(); ++a, ++p) {
+        if (a->empty()) continue; // a trailing separator
+        if (p == path.end() || *a != *p) return false;
+    }
+    return true;
+}
+
+// Folders whose deletion would take the user's data or the program's own ground with it.
+bool FilesIsProtectedFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) return true;
+    fs::path lexical = absolute.lexically_normal();
+    if (!lexical.empty() && lexical.filename().empty()) lexical = lexical.parent_path();
+    if (lexical == lexical.root_path()) return true;
+    // Resolve links in the parent part only; the last component is what gets deleted (a link there is removed as a
+    // link).
+    fs::path resolved = fs::weakly_canonical(lexical.parent_path(), ec);
+    if (ec) resolved = lexical.parent_path();
+    resolved /= lexical.filename();
+    std::vector<fs::path> guarded = {fs::current_path(ec)};
+    std::string home = FilesHomeFolder();
+    if (!home.empty()) guarded.emplace_back(home);
+    for (fs::path g : guarded) {
+        if (g.empty()) continue;
+        fs::path canonical = fs::weakly_canonical(g, ec);
+        if (!ec) g = canonical;
+        if (FilesIsSameOrAncestor(lexical, g) || FilesIsSameOrAncestor(resolved, g)) return true;
+    }
+    return false;
+}
+
+std::string gResourceFolderOverride;
+
+bool FilesIsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+FileKind FilesKindOf(std::string_view path) {
+    struct stat st;
+    if (path.empty() || lstat(FilesPathString(path).c_str(), &st) != 0) return FileKind::None;
+    return FilesKindFromMode(st.st_mode);
+}
+
+bool FilesExists(std::string_view path) {
+    return FilesKindOf(path) != FileKind::None;
+}
+
+int FilesReadAll(std::string_view path, std::vector<uint8_t>& data) {
+    data.clear();
+    if (path.empty()) return EINVAL;
+    FilesDescriptor file(open(FilesPathString(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return errno;
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(size_t(st.st_size));
+    uint8_t chunk[65536];
+    for (;;) {
+        ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            data.clear();
+            return err;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), chunk, chunk + n);
+    }
+    return 0;
+}
+
+int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size) {
+    if (path.empty() || path.back() == '/') return EINVAL;
+    std::string target = FilesPathString(path);
+    std::string folder, name;
+    FilesSplitPath(target, folder, name);
+    if (name.empty() || name == "." || name == "..") return EINVAL;
+    mode_t mode = 0644;
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) return EISDIR;
+        mode = old.st_mode & 07777;
+    }
+    // The temporary file lives in the same folder so that the rename stays on one file system.
+    std::string temp = (folder == "/" ? "/" : folder + "/") + "." + name + ".XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    temp.assign(pattern.data());
+    int err = FilesWriteFully(fd, static_cast<const uint8_t*>(bytes), size);
+    if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+    if (err == 0 && fsync(fd) != 0) err = errno;
+    if (close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        unlink(temp.c_str());
+        return err;
+    }
+    // Make the rename itself durable.
+    FilesDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0) fsync(dir.fd);
+    return 0;
+}
+
+int FilesCreate(std::string_view path) {
+    if (path.empty()) return EINVAL;
+    int fd = open(FilesPathString(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+}
+
+int FilesRename(std::string_view from, std::string_view to) {
+    if (from.empty() || to.empty()) return EINVAL;
+    return rename(FilesPathString(from).c_str(), FilesPathString(to).c_str()) == 0 ? 0 : errno;
+}
+
+int FilesRemove(std::string_view path) {
+    if (path.empty()) return EINVAL;
+    return remove(FilesPathString(path).c_str()) == 0 ? 0 : errno;
+}
+
+int FilesDeleteTree(std::string_view folder) {
+    if (folder.empty()) return EINVAL;
+    fs::path given(FilesPathString(folder));
+    // A path that climbs with ".." is refused outright: it is never clear what it ends up naming.
+    for (const fs::path& part : given)
+        if (part == "..") return EPERM;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(given, ec);
+    if (ec) return EINVAL;
+    std::string path = absolute.lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (FilesIsProtectedFolder(path)) return EPERM;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0 ? 0 : errno;
+    int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    int err = FilesDeleteContents(dirFd);
+    close(dirFd);
+    if (err != 0) return err;
+    return rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int FilesMakeFolder(std::string_view path) {
+    if (path.empty()) return EINVAL;
+    fs::path folder(FilesPathString(path));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::error_code kindError;
+    if (fs::is_directory(folder, kindError)) return 0;
+    if (ec && ec.value() != EEXIST) return ec.value();
+    return ENOTDIR;
+}
+
+int FilesTouch(std::string_view path) {
+    if (path.empty()) return EINVAL;
+    // Access time left alone (UTIME_OMIT), modification time now.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    return utimensat(AT_FDCWD, FilesPathString(path).c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+int FilesMoveToTrash(std::string_view path) {
+    if (path.empty()) return EINVAL;
+    if (!FilesExists(path)) return ENOENT;
+    GFile* file = g_file_new_for_path(FilesPathString(path).c_str());
+    GError* error = nullptr;
+    gboolean ok = g_file_trash(file, nullptr, &error);
+    g_object_unref(file);
+    if (ok) return 0;
+    int err = EIO;
+    if (error && error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_NOT_SUPPORTED:
+            err = ENOTSUP;
+            break;
+        case G_IO_ERROR_NOT_FOUND:
+            err = ENOENT;
+            break;
+        case G_IO_ERROR_PERMISSION_DENIED:
+            err = EACCES;
+            break;
+        default:
+            break;
+        }
+    }
+    g_clear_error(&error);
+    return err;
+}
+
+int FilesGetDates(std::string_view path, FileDates& dates) {
+    dates = FileDates{};
+    if (path.empty()) return EINVAL;
+    struct statx sx;
+    if (statx(AT_FDCWD, FilesPathString(path).c_str(), 0, STATX_MTIME | STATX_CTIME | STATX_BTIME, &sx) != 0)
+        return errno;
+    auto seconds = [](const struct statx_timestamp& t) { return double(t.tv_sec) + double(t.tv_nsec) / 1e9; };
+    dates.modified = seconds(sx.stx_mtime);
+    if (sx.stx_mask & STATX_BTIME) {
+        dates.created = seconds(sx.stx_btime);
+        dates.createdKnown = true;
+    } else {
+        dates.created = seconds(sx.stx_ctime);
+    }
+    return 0;
+}
+
+int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    if (folder.empty()) return EINVAL;
+    FilesDescriptor dirFd(open(FilesPathString(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.fd < 0) return errno;
+    int dupFd = dup(dirFd.fd);
+    if (dupFd < 0) return errno;
+    DIR* dir = fdopendir(dupFd);
+    if (!dir) {
+        int err = errno;
+        close(dupFd);
+        return err;
+    }
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        struct stat st;
+        FileKind kind = fstatat(dirFd.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? FilesKindFromMode(st.st_mode)
+                                                                                        : FileKind::None;
+        entries.push_back({entry->d_name, kind});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return 0;
+}
+
+uint32_t FilesGetTypeCode(std::string_view path) {
+    if (path.empty()) return 0;
+    std::string p = FilesPathString(path);
+    // Linux keeps such attributes in the user namespace; other stores (mounted volumes) may show the bare name.
+    static constexpr const char* kNames[] = {"user.com.apple.FinderInfo", "com.apple.FinderInfo"};
+    for (const char* name : kNames) {
+        ssize_t size = getxattr(p.c_str(), name, nullptr, 0);
+        if (size < 4) continue;
+        std::vector<uint8_t> info(static_cast<size_t>(size));
+        ssize_t n = getxattr(p.c_str(), name, info.data(), info.size());
+        if (n >= 4)
+            return (uint32_t(info[0]) << 24) | (uint32_t(info[1]) << 16) | (uint32_t(info[2]) << 8) | uint32_t(info[3]);
+    }
+    return 0;
+}
+
+std::string FilesHomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+std::string FilesDocumentsFolder() {
+    if (const char* docs = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS); docs && *docs) return docs;
+    std::string home = FilesHomeFolder();
+    return home.empty() ? std::string() : home + "/Documents";
+}
+
+std::string FilesExecutableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().string();
+}
+
+std::string FilesResourceFolder() {
+    if (!gResourceFolderOverride.empty()) return gResourceFolderOverride;
+    std::vector<std::string> candidates;
+    std::string exeFolder = FilesExecutableFolder();
+    if (!exeFolder.empty()) {
+        candidates.push_back(exeFolder + "/resources");
+        candidates.push_back(exeFolder + "/../share/orvanta/resources");
+    }
+#ifdef ORVANTA_SOURCE_DIR
+    candidates.push_back(std::string(ORVANTA_SOURCE_DIR) + "/resources");
+#endif
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (fs::is_directory(c, ec)) {
+            fs::path canonical = fs::canonical(c, ec);
+            return ec ? c : canonical.string();
+        }
+    }
+    return {};
+}
+
+void FilesSetResourceFolder(std::string_view folder) {
+    gResourceFolderOverride = FilesPathString(folder);
+}
+
+std::string FilesResourcePath(std::string_view name) {
+    if (!FilesIsPlainName(name)) return {};
+    std::string folder = FilesResourceFolder();
+    if (folder.empty()) return {};
+    std::string path = folder + "/" + std::string(name);
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) ? path : std::string();
+}
+
+std::string FilesLocalizedResourcePath(std::string_view name, std::string_view language) {
+    if (!FilesIsPlainName(name)) return {};
+    if (FilesIsPlainName(language)) {
+        std::string folder = FilesResourceFolder();
+        if (!folder.empty()) {
+            std::string path = folder + "/" + std::string(language) + "/" + std::string(name);
+            std::error_code ec;
+            if (fs::is_regular_file(path, ec)) return path;
+        }
+    }
+    return FilesResourcePath(name);
+}

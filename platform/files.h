@@ -1,0 +1,90 @@
+// Files and folders by UTF-8 path, the user's folders and the program's bundle resources.
+// Built on std::filesystem and POSIX, with GIO only for the Trash; no shell is ever started.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Results: 0 on success, otherwise a positive errno value that names the failure (ENOENT, EACCES, ...).
+// An empty path gives EINVAL.
+
+// What is at a path. A symbolic link is reported as a link, never as what it points to.
+enum class FileKind : uint8_t {
+    None = 0, // nothing there (or it cannot be examined)
+    File = 1,
+    Folder = 2,
+    Link = 3,
+    Other = 4, // device, pipe, socket
+};
+
+FileKind FilesKindOf(std::string_view path);
+bool FilesExists(std::string_view path); // anything at the path, a dangling link included
+
+// Whole files.
+int FilesReadAll(std::string_view path, std::vector<uint8_t>& data);
+// Writes to a temporary name in the same folder, flushes it to disk, then renames it over the path, so the file is
+// either the old one or the complete new one. On failure the temporary file is removed and an old file stays as it was.
+// A new file gets permissions 0644; an existing file keeps its permissions.
+int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size);
+inline int FilesWriteAtomic(std::string_view path, std::string_view text) {
+    return FilesWriteAtomic(path, text.data(), text.size());
+}
+// Creates an empty file (0644); EEXIST when something is already there.
+int FilesCreate(std::string_view path);
+
+// Items.
+int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does
+int FilesRemove(std::string_view path);                      // a file, a link or an empty folder
+// Deletes a folder and everything below it. Symbolic links are removed as links, never followed. Refuses (EPERM) the
+// root folder, the home folder and any path that is an ancestor of the current folder; a path that is a file or a
+// link is removed by itself. Nothing there gives ENOENT.
+int FilesDeleteTree(std::string_view folder);
+// Makes the folder and any missing parents (0755); an existing folder is success, an existing file ENOTDIR.
+int FilesMakeFolder(std::string_view path);
+// Sets the modification date to now, as "touch -m" does; the item must exist.
+int FilesTouch(std::string_view path);
+// Moves the item to the user's Trash (GIO); ENOTSUP when this file system has no Trash.
+int FilesMoveToTrash(std::string_view path);
+
+// Dates in seconds since 1970-01-01 UTC, with the fractions the file system keeps.
+struct FileDates {
+    double modified = 0;
+    double created = 0;        // birth time when the file system records it, else the status-change time
+    bool createdKnown = false; // true when `created` is the real birth time
+};
+int FilesGetDates(std::string_view path, FileDates& dates);
+
+// One entry of a folder listing.
+struct FolderEntry {
+    std::string name; // the entry's name in the folder, not a full path
+    FileKind kind;    // as FilesKindOf: links are not followed
+};
+// The entries of a folder without "." and "..", sorted by the bytes of their names (so the order is stable and the
+// same on every system). Hidden entries (names starting with '.') are included.
+int FilesListFolder(std::string_view folder, std::vector<FolderEntry>& entries);
+
+// The four-character file type code from the Finder information that files copied from another system carry as the
+// extended attribute "com.apple.FinderInfo" (stored on Linux in the user namespace): its first four bytes, big-endian.
+// 0 when the file has no such attribute or the file system keeps none.
+uint32_t FilesGetTypeCode(std::string_view path);
+
+// The user's folders.
+std::string FilesHomeFolder();
+std::string FilesDocumentsFolder(); // XDG documents folder, else $HOME/Documents
+
+// The folder that holds the running executable.
+std::string FilesExecutableFolder();
+
+// Bundle resources: the "resources" folder beside the executable (installed program), else the one in the source tree
+// (a program run from the build folder). Empty when neither exists.
+std::string FilesResourceFolder();
+// Points resource lookup at another folder (tests); an empty path goes back to the normal search.
+void FilesSetResourceFolder(std::string_view folder);
+// Full path of a named resource file; empty when there is none. Names are plain file names: a name with '/' or
+// one that is "." or ".." is never looked up.
+std::string FilesResourcePath(std::string_view name);
+// The resource in the sub-folder of a language ("de", "en", "fr"), else the language-neutral one; empty when
+// neither exists.
+std::string FilesLocalizedResourcePath(std::string_view name, std::string_view language);

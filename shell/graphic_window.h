@@ -1,0 +1,58 @@
+// The window record of schematic and symbol-editor windows: what the shown drawing record, the zoom and the
+// window's current attributes need. Views and bars are platform objects owned by the window.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/window_record.h"
+
+struct GraphicRecord;
+
+struct GraphicWindowRecord {
+    WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
+    void* overlay;          // clear overlay over the content
+    void* contentView;      // content view; every part but the page view draws into it
+    GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
+    void* pageView;         // the view that draws the drawing record
+    void* hScroll;          // scroll bars of the page view
+    void* vScroll;
+    void* barField;         // text view opened over a bar item
+    void* toolBar;          // item bars
+    void* styleBar;
+    void* toolColumn;
+    void* infoBar;
+    void* findBar;
+    int16_t zoomIndex;      // 0 fit the page, else a zoom step
+    int16_t zoomPercent;    // derived from the zoom step
+    uint32_t option;        // view options: DrawMode bits
+    uint32_t tool;          // current tool 0 to 18
+    FloatPoint rulerMark;   // mouse position the rulers' marks show
+    float rotateAngle;      // angle of the rotate command
+    float scalePercent;     // factor of the scale command
+    float cornerRadius;     // radius of new rounded rectangles
+    uint16_t lineWidthUnit; // 1 millimetres, 0 points
+    int16_t lineCount;      // lines of the multi-line tool
+    float lineDeltaX;       // distance between those lines
+    float lineDeltaY;
+    // The window pen: the attributes new objects receive.
+    uint16_t lineDash;      // line kind
+    uint16_t lineCaps;
+    float lineSize;         // line width in document units
+    uint32_t lineColor;
+    uint16_t lineFore;      // begin arrow code
+    uint16_t lineBack;      // end arrow code
+    uint16_t fillKind;
+    uint16_t fillWide;
+    uint32_t fillColor;
+    uint32_t gradColors;    // fill colour of built-in gradient fills
+    int16_t textFont;
+    int16_t textFace;
+    float textSize;
+    uint16_t textJust;
+    uint16_t textLine;      // line spacing in 1/256 of the size
+    uint32_t textColor;
+};
+
+// The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
+GraphicWindowRecord* GraphicWindowRecordOf(Win* window);

@@ -1,0 +1,164 @@
+// Object index and object stream: making, finding, deleting by mark, purging, and texts inside blocks.
+#include "core/object_store.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/graphic_stores.h"
+#include "graphic_testutil.h"
+
+namespace {
+
+// A block of the given tag holding one main item of kind code with payload words, then the end item.
+uint32_t MakeObject(GraphicRecord* g, uint32_t status, uint32_t tag, std::vector<uint32_t> payload = {}) {
+    int32_t itemSize = 4 + 4 * int32_t(payload.size());
+    int32_t size = 8 + itemSize + 4;
+    uint32_t at = ObjNew(g, size, status);
+    if (!at)
+        return 0;
+    uint8_t* b = StreamPtr(g, at, size);
+    StoreU32(b, uint32_t(size));
+    StoreU32(b + 4, tag);
+    StoreU16(b + 8, uint16_t(status & 0xFFFF));
+    StoreU16(b + 10, uint16_t(itemSize));
+    for (size_t k = 0; k < payload.size(); ++k)
+        StoreU32(b + 12 + 4 * k, payload[k]);
+    StoreU16(b + 8 + itemSize, kItemEnd);
+    StoreU16(b + 10 + itemSize, 4);
+    return at;
+}
+
+} // namespace
+
+TEST(ObjectStore, NewObjectTakesTheCurrentLayerAndComesSelected) {
+    TestGraphic t(3);
+    t.g->layer = 2;
+    uint32_t at = MakeObject(t.g, 0x1000A4, FourCC("rect"));
+    ASSERT_EQ(at, 8u);
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    EXPECT_EQ(e->status, 0x021000A4u);
+    EXPECT_EQ(e->offset, at);
+    EXPECT_EQ(t.g->selCount, 1);
+    EXPECT_EQ(t.g->selIndex, 1);
+    EXPECT_EQ(t.g->objKind, 0xA4);
+    EXPECT_EQ(LayerRecord(t.g->layers, 2)->used, 1u);
+    EXPECT_EQ(StreamBlockCount(t.g), 1);
+}
+
+TEST(ObjectStore, LayerBeyondTheTableGivesLayerZeroAndCountsNothing) {
+    TestGraphic t(2);
+    t.g->layer = 5;
+    MakeObject(t.g, 0xA4, FourCC("rect"));
+    EXPECT_EQ(ObjIndexEntry(t.g, 1)->status, 0xA4u);
+    EXPECT_EQ(LayerRecord(t.g->layers, 0)->used, 0u);
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->used, 0u);
+    EXPECT_EQ(t.g->selCount, 0);
+}
+
+TEST(ObjectStore, DeleteAndUndeleteMarkAndCountLayerUses) {
+    TestGraphic t(2);
+    t.g->layer = 1;
+    MakeObject(t.g, 0x1000A4, FourCC("rect"));
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    ObjDelete(t.g, e);
+    EXPECT_EQ(e->status, 0x018000A4u) << "Selected cleared, Deleted set";
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->used, 0u);
+    ObjDelete(t.g, e); // already deleted: no second release
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->used, 0u);
+    ObjUndelete(t.g, e);
+    EXPECT_EQ(e->status, 0x010000A4u);
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->used, 1u);
+
+    LayerRelease(t.g, 1);
+    LayerRelease(t.g, 1);
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->used, 0u) << "a use count does not go below 0";
+}
+
+TEST(ObjectStore, PurgeKeepsTheOffsetsOfLaterBlocks) {
+    TestGraphic t(1);
+    std::vector<uint32_t> marks = {11, 22, 33, 44, 55};
+    for (size_t k = 0; k < marks.size(); ++k) // blocks of different sizes
+        MakeObject(t.g, 0xA1, FourCC("pnt "), std::vector<uint32_t>(k + 1, marks[k]));
+    ObjDelete(t.g, ObjIndexEntry(t.g, 2));
+    ObjDelete(t.g, ObjIndexEntry(t.g, 4));
+    GraphicPurgeDeleted(t.g);
+    ASSERT_EQ(ObjIndexCount(t.g), 3);
+    EXPECT_EQ(StreamBlockCount(t.g), 3);
+    std::vector<uint32_t> expected = {11, 33, 55};
+    for (int32_t i = 1; i <= 3; ++i) {
+        uint8_t* items = ObjGetItems(t.g, ObjIndexOffset(t.g, i));
+        ASSERT_NE(items, nullptr);
+        EXPECT_EQ(LoadU32(items + 4), expected[size_t(i - 1)]) << "entry " << i;
+    }
+    // The stream holds exactly the three blocks that are left.
+    uint32_t total = 8;
+    for (int32_t i = 1; i <= 3; ++i)
+        total += ObjBlockSize(t.g, ObjIndexOffset(t.g, i));
+    EXPECT_EQ(DataLength(t.g->stream), total);
+}
+
+TEST(ObjectStore, SelectedKindNeedsExactlyOneSelection) {
+    TestGraphic t(1);
+    MakeObject(t.g, 0x1000A6, FourCC("oval"));
+    EXPECT_EQ(ObjSelectedKind(t.g), 0xA6);
+    MakeObject(t.g, 0x1000A4, FourCC("rect"));
+    EXPECT_EQ(ObjSelectedKind(t.g), 0);
+}
+
+TEST(ObjectStore, DuplicatesAreExactCopies) {
+    TestGraphic t(1);
+    uint32_t at = MakeObject(t.g, 0xA1, FourCC("pnt "), {7, 8});
+    uint32_t copy = ObjDuplicateBlock(t.g, at);
+    ASSERT_NE(copy, 0u);
+    EXPECT_EQ(StreamBlockCount(t.g), 2);
+    uint32_t size = ObjBlockSize(t.g, at);
+    EXPECT_EQ(ObjBlockSize(t.g, copy), size);
+    EXPECT_EQ(0, std::memcmp(ObjGetBlock(t.g, at), ObjGetBlock(t.g, copy), size));
+
+    int32_t e = ObjIndexDuplicate(t.g, 8);
+    EXPECT_EQ(e, 8 + 16);
+    EXPECT_EQ(ObjIndexCount(t.g), 2);
+    EXPECT_EQ(ObjIndexEntry(t.g, 2)->offset, at);
+}
+
+TEST(ObjectStore, MainItemSearches) {
+    TestGraphic t(1);
+    uint32_t at = ObjNew(t.g, 8 + 8 + 12 + 12 + 4, 0xA1);
+    uint8_t* b = StreamPtr(t.g, at, 44);
+    StoreU32(b, 44);
+    StoreU32(b + 4, FourCC("pnt "));
+    StoreU16(b + 8, kItemLineColor), StoreU16(b + 10, 8);
+    StoreU16(b + 16, 0xA1), StoreU16(b + 18, 12);
+    StoreU16(b + 28, 0xD1), StoreU16(b + 30, 12);
+    StoreU16(b + 40, kItemEnd), StoreU16(b + 42, 4);
+    EXPECT_EQ(ObjFirstMainItemOffset(t.g, at), at + 16);
+    EXPECT_EQ(ObjFindMainItem(t.g, at), b + 28);
+
+    // A damaged item size stops the walk inside the block.
+    StoreU16(b + 18, 400);
+    EXPECT_EQ(ObjFindMainItem(t.g, at), nullptr);
+    EXPECT_EQ(ObjFirstMainItemOffset(t.g, at), 0u);
+}
+
+TEST(ObjectStore, BadOffsetsGiveNothing) {
+    TestGraphic t(1);
+    uint32_t at = MakeObject(t.g, 0xA1, FourCC("pnt "), {1});
+    EXPECT_EQ(ObjGetBlock(t.g, 0), nullptr);
+    EXPECT_EQ(ObjGetBlock(t.g, 4), nullptr);
+    EXPECT_EQ(ObjGetBlock(t.g, at + 4), nullptr);
+    EXPECT_EQ(ObjGetBlock(t.g, 1u << 30), nullptr);
+    EXPECT_EQ(ObjIndexEntry(t.g, 0), nullptr);
+    EXPECT_EQ(ObjIndexEntry(t.g, 2), nullptr);
+    StoreU32(ObjGetBlock(t.g, at), 1000); // size word past the stream's end
+    EXPECT_EQ(ObjGetBlock(t.g, at), nullptr);
+    EXPECT_EQ(ObjFindMainItem(t.g, at), nullptr);
+}
+
+TEST(ObjectStore, NoStreamMakesNothing) {
+    TestGraphic t(1);
+    GraphicDisposeStream(t.g);
+    EXPECT_EQ(ObjNew(t.g, 40, 0xA1), 0u);
+    EXPECT_EQ(ObjIndexCount(t.g), 0);
+}

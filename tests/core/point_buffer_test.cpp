@@ -1,0 +1,232 @@
+// Point buffer: its 2047-point limit and the flattening of rects, ovals, arcs, curves, paths and rounded outlines.
+#include "core/point_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+// Fills the buffer with n distinct points by single stores.
+void FillTo(int32_t n) {
+    int32_t slot = PolyBufReset();
+    for (int32_t i = 0; i < n; ++i)
+        slot += PolyBufAddPoint(slot, float(i), float(-i));
+}
+
+FloatPoint Last() { return gPointBuffer.points[gPointBuffer.count - 1]; }
+
+void ExpectPoint(const FloatPoint& p, float x, float y, const char* what, float tol = 1e-4f) {
+    EXPECT_NEAR(p.x, x, tol) << what;
+    EXPECT_NEAR(p.y, y, tol) << what;
+}
+} // namespace
+
+TEST(PointBuffer, SingleStoresStopAtTheLimitButWritersMoveOn) {
+    FillTo(2046);
+    int32_t slot = PolyBufEnd();
+    EXPECT_EQ(PolyBufAddPoint(slot, 1, 1), 1);
+    EXPECT_EQ(gPointBuffer.count, 2047) << "a store at count 2046 is the last";
+    EXPECT_EQ(PolyBufAddPoint(slot + 1, 5, 5), 1) << "a full buffer still moves the writer on";
+    EXPECT_EQ(gPointBuffer.count, 2047);
+    EXPECT_EQ(PolyBufAddPoint(5000, 5, 5), 1) << "a slot beyond the end is never written";
+    EXPECT_EQ(PolyBufAddPoint(-3, 5, 5), 1);
+    EXPECT_EQ(gPointBuffer.count, 2047);
+}
+
+TEST(PointBuffer, BulkAppendIsRefusedWholeAbove2046) {
+    const FloatPoint three[3] = {{1, 2}, {3, 4}, {5, 6}};
+    struct Case {
+        int32_t before, n, returned, after;
+        const char* what;
+    } cases[] = {
+        {2044, 3, 0, 2044, "2047 would fit in the array but the bulk limit is 2046"},
+        {2043, 3, 3, 2046, "exactly 2046 is accepted"},
+        {0, 3, 3, 3, "empty buffer"},
+        {10, -1, 0, 10, "a negative count is refused"},
+        {10, 0, 0, 10, "nothing to append"},
+    };
+    for (const Case& c : cases) {
+        FillTo(c.before);
+        EXPECT_EQ(PolyBufAppend(PolyBufEnd(), three, c.n), c.returned) << c.what;
+        EXPECT_EQ(gPointBuffer.count, c.after) << c.what;
+    }
+    FillTo(2043);
+    PolyBufAppend(PolyBufEnd(), three, 3);
+    ExpectPoint(Last(), 5, 6, "appended points land after the ones held");
+}
+
+TEST(PointBuffer, FlatteningAFullBufferNeverWritesPastTheEnd) {
+    // A path of many curve segments produces far more than 2047 points; the writer keeps going without storing.
+    std::vector<FloatPoint> path;
+    for (int i = 0; i < 401; ++i) // 200 quadratic segments of 16 points
+        path.push_back({float(i * 10), float((i % 2) * 10)});
+    PolyBufSetPath(path.data(), int32_t(path.size()), 0);
+    EXPECT_EQ(gPointBuffer.count, kPointBufferCapacity);
+    PolyBufSetPath(path.data(), 301, kPathCubic);
+    EXPECT_EQ(gPointBuffer.count, 1 + 100 * 16);
+    ExpectPoint(Last(), 3000, 0, "the last cubic segment ends at point 300");
+    PolyBufSetPath(path.data(), 300, kPathCubic);
+    ExpectPoint(Last(), 2970, 10, "an incomplete last segment is left out");
+}
+
+TEST(PointBuffer, ShapeWritersProduceTheirPointCounts) {
+    FloatRect r{10, 20, 40, 30};
+    const FloatPoint tri[3] = {{0, 0}, {10, 0}, {10, 10}};
+    struct Case {
+        const char* what;
+        int32_t (*write)();
+        int32_t count;
+    };
+    static FloatRect sr;
+    sr = r;
+    Case cases[] = {
+        {"point", [] { return PolyBufSetPoint({1, 2}); }, 1},
+        {"line", [] { return PolyBufSetLine({1, 2}, {3, 4}); }, 2},
+        {"rect closes at its origin", [] { return PolyBufSetRect(sr); }, 5},
+        {"corners", [] { return PolyBufSetCorners(sr); }, 4},
+        {"curve", [] { return PolyBufSetCurve({0, 0}, {5, 10}, {10, 0}); }, 17},
+        {"curve with the control on the chord", [] { return PolyBufSetCurve({0, 0}, {5, 5}, {10, 10}); }, 2},
+        {"oval", [] { return PolyBufSetOval(sr); }, 65},
+        {"oval of zero size", [] { return PolyBufSetOval(FloatRect{7, 7, 0, 0}); }, 65},
+        {"arc without sweep", [] { return PolyBufSetArc(sr, 30, 0, false); }, 1},
+        {"pie without sweep", [] { return PolyBufSetArc(sr, 30, 0, true); }, 3},
+        {"round rect without radius", [] { return PolyBufSetRoundRect(sr, 0); }, 5},
+        {"centre line", [] { return PolyBufSetCenterLine(sr); }, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.write(), c.count) << c.what;
+    EXPECT_EQ(PolyBufSetPolygon(tri, 3, 0), 3);
+    EXPECT_EQ(PolyBufSetPolygon(tri, 3, kPolygonClosed), 4);
+    ExpectPoint(Last(), 0, 0, "a closed polygon repeats its first point");
+}
+
+TEST(PointBuffer, CurvesPassThroughTheirEndsAndBend) {
+    PolyBufSetCurve({0, 0}, {5, 10}, {10, 0});
+    ExpectPoint(gPointBuffer.points[0], 0, 0, "start");
+    ExpectPoint(gPointBuffer.points[8], 5, 5, "midpoint of the quadratic is halfway to the control");
+    ExpectPoint(Last(), 10, 0, "end");
+
+    const FloatPoint cubic[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    PolyBufSetPath(cubic, 4, kPathCubic);
+    EXPECT_EQ(gPointBuffer.count, 17);
+    ExpectPoint(gPointBuffer.points[8], 5, 7.5f, "midpoint of the cubic");
+    const FloatPoint straight[4] = {{0, 0}, {2, 2}, {4, 4}, {10, 10}};
+    EXPECT_EQ(PolyBufSetPath(straight, 4, kPathCubic), 2) << "controls on the line add only the end";
+}
+
+TEST(PointBuffer, ArcsFollowTheInscribedEllipse) {
+    FloatRect r{0, 0, 20, 10};
+    PolyBufSetArc(r, 0, 90, true);
+    ExpectPoint(gPointBuffer.points[0], 20, 5, "start at angle 0");
+    int32_t n = gPointBuffer.count;
+    ExpectPoint(gPointBuffer.points[n - 3], 10, 10, "end exactly at 90 degrees (y down)");
+    ExpectPoint(gPointBuffer.points[n - 2], 10, 5, "pie centre");
+    ExpectPoint(gPointBuffer.points[n - 1], 20, 5, "pie closes at the first point");
+    EXPECT_EQ(n, 16 + 1 + 2);
+
+    PolyBufSetOval(r);
+    for (int32_t i = 0; i < gPointBuffer.count; ++i) {
+        float ex = (gPointBuffer.points[i].x - 10) / 10, ey = (gPointBuffer.points[i].y - 5) / 5;
+        EXPECT_NEAR(ex * ex + ey * ey, 1, 1e-4) << "oval point " << i;
+    }
+}
+
+TEST(PointBuffer, RoundRectClampsItsRadiusAndClosesTheOutline) {
+    PolyBufSetRoundRect(FloatRect{20, 10, -20, -10}, 100);
+    ExpectPoint(gPointBuffer.points[0], 5, 0, "radius 100 on 20 x 10 uses 5, corners sorted");
+    ExpectPoint(Last(), 5, 0, "the last arc ends at the start");
+    for (int32_t i = 0; i < gPointBuffer.count; ++i) {
+        EXPECT_GE(gPointBuffer.points[i].x, -1e-4f);
+        EXPECT_LE(gPointBuffer.points[i].x, 20 + 1e-4f);
+        EXPECT_GE(gPointBuffer.points[i].y, -1e-4f);
+        EXPECT_LE(gPointBuffer.points[i].y, 10 + 1e-4f);
+    }
+}
+
+TEST(PointBuffer, RoundedPolylineFilletsInnerCorners) {
+    const FloatPoint corner[3] = {{0, 0}, {10, 0}, {10, 10}};
+    PolyBufSetRoundedPolyline(corner, 3, 2);
+    ExpectPoint(gPointBuffer.points[0], 0, 0, "first point");
+    ExpectPoint(gPointBuffer.points[1], 8, 0, "fillet starts where the first leg meets the circle");
+    ExpectPoint(Last(), 10, 10, "last point");
+    for (int32_t i = 1; i + 1 < gPointBuffer.count; ++i) {
+        float dx = gPointBuffer.points[i].x - 8, dy = gPointBuffer.points[i].y - 2;
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 2, 1e-4) << "fillet point " << i << " on the circle about (8, 2)";
+    }
+    EXPECT_GT(gPointBuffer.count, 10);
+
+    const FloatPoint straight[3] = {{0, 0}, {10, 0}, {20, 0}};
+    PolyBufSetRoundedPolyline(straight, 3, 2);
+    for (int32_t i = 0; i < gPointBuffer.count; ++i)
+        EXPECT_NEAR(gPointBuffer.points[i].y, 0, 1e-4) << "a straight run stays on its line";
+    ExpectPoint(Last(), 20, 0, "straight run ends at its last point");
+    EXPECT_EQ(PolyBufSetRoundedPolyline(corner, 2, 2), 2);
+    EXPECT_EQ(PolyBufSetRoundedPolyline(corner, 0, 2), 0);
+}
+
+TEST(PointBuffer, HandleAppendersAddAfterTheCorners) {
+    FloatRect r{100, 50, -40, 20};
+    PolyBufSetCorners(r);
+    PolyBufAddRadiusHandle(r, 100);
+    ExpectPoint(Last(), 60 + 10, 50 + 10, "radius clamped to half the smaller side from the top-left corner");
+    PolyBufSetCorners(FloatRect{0, 0, 64, 64});
+    PolyBufAddFormHandles(FloatRect{0, 0, 64, 64}, 16, 0);
+    EXPECT_EQ(gPointBuffer.count, 5);
+    ExpectPoint(Last(), 0, 32, "one handle at p h / 32");
+    PolyBufSetCorners(FloatRect{0, 0, 64, 64});
+    PolyBufAddFormHandles(FloatRect{0, 0, 64, 64}, 16, 128);
+    EXPECT_EQ(gPointBuffer.count, 6);
+    ExpectPoint(gPointBuffer.points[4], 32, 16, "(256 - q) h / 512");
+    ExpectPoint(gPointBuffer.points[5], 0, 16, "p h / 64");
+    PolyBufSetCorners(FloatRect{0, 0, 20, 10});
+    PolyBufAddArcEnds(FloatRect{0, 0, 20, 10}, 0, 180);
+    ExpectPoint(gPointBuffer.points[4], 20, 5, "arc start");
+    ExpectPoint(gPointBuffer.points[5], 0, 5, "arc end");
+    FillTo(kPointBufferCapacity);
+    PolyBufAddArcEnds(FloatRect{0, 0, 20, 10}, 0, 180);
+    EXPECT_EQ(gPointBuffer.count, kPointBufferCapacity) << "handles on a full buffer are dropped";
+}
+
+TEST(PointBuffer, HitRectEnclosedOrTouched) {
+    FloatBounds small{40, 40, 60, 60};
+    struct Case {
+        const char* what;
+        FloatPoint a, b;
+        bool enclosed, touched;
+    } cases[] = {
+        {"long horizontal line across", {0, 50}, {100, 50}, false, true},
+        {"long diagonal across", {0, 10}, {100, 90}, false, true},
+        {"diagonal passing outside", {0, 100}, {30, 70}, false, false},
+        {"line inside", {45, 45}, {55, 55}, true, true},
+        {"line on the edge is not inside", {40, 50}, {50, 50}, false, true},
+        {"vertical line right of the rect", {70, 0}, {70, 100}, false, false},
+    };
+    for (const Case& c : cases) {
+        PolyBufSetLine(c.a, c.b);
+        EXPECT_EQ(PolyBufHitRectTouching(small, false), c.enclosed) << c.what;
+        EXPECT_EQ(PolyBufHitRectTouching(small, true), c.touched) << c.what;
+    }
+    PolyBufReset();
+    EXPECT_TRUE(PolyBufHitRectTouching(small, false)) << "an empty buffer is enclosed";
+    EXPECT_FALSE(PolyBufHitRectTouching(small, true)) << "and touches nothing";
+}
+
+TEST(PointBuffer, LengthsBoundsOffsetsAndRotation) {
+    const FloatPoint pts[4] = {{0, 0}, {3, 4}, {3, 10}, {-2, 10}};
+    EXPECT_FLOAT_EQ(PolylineLength(pts, 4), 5 + 6 + 5);
+    EXPECT_FLOAT_EQ(PolylineLength(pts, 1), 0);
+    PolyBufSetPolygon(pts, 4, 0);
+    FloatBounds b = kEmptyBounds;
+    PolyBufUnionBounds(b, 2);
+    EXPECT_FLOAT_EQ(b.left, -3);
+    EXPECT_FLOAT_EQ(b.top, -1);
+    EXPECT_FLOAT_EQ(b.right, 4);
+    EXPECT_FLOAT_EQ(b.bottom, 11);
+    PolyBufRotate(0, 0, 90);
+    ExpectPoint(gPointBuffer.points[1], -4, 3, "rotated about the origin");
+    FloatPoint moved[2] = {{1, 1}, {2, 2}};
+    PointsOffset(moved, 10, -1, 1);
+    ExpectPoint(moved[0], 11, 0, "moved");
+    ExpectPoint(moved[1], 2, 2, "beyond n untouched");
+}

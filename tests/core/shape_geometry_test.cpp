@@ -1,0 +1,269 @@
+// Shape geometry: colour words per display mode, segment tests, rotated rects, handle points and corner resizing.
+#include "core/shape_geometry.h"
+
+#include "core/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+constexpr uint32_t kInverted = 0x200;
+constexpr uint32_t kWatermark = 0x2000;
+} // namespace
+
+TEST(ColorWords, DisplayFormsPerMode) {
+    struct Case {
+        const char* what;
+        uint32_t colour, mode;
+        RGBColor16 rgb;
+    } cases[] = {
+        {"ink in normal display", 0x000000, 0, {0, 0, 0}},
+        {"paper in normal display", 0xFFFFFF, 0, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {"ink turns white when inverted", 0x000000, kInverted, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {"paper turns black when inverted", 0xFFFFFF, kInverted, {0, 0, 0}},
+        {"transparency does not hide ink from the swap", 0x80000000, kInverted, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {"placeholder red stays red when inverted", kColorPlaceholder, kInverted, {0xFFFF, 0x0101, 0x0101}},
+        {"placeholder red stays red normally", kColorPlaceholder, 0, {0xFFFF, 0x0101, 0x0101}},
+        {"other colours keep their channels", 0x123456, kInverted, {0x1212, 0x3434, 0x5656}},
+        {"watermark pales towards white", 0x000000, kWatermark, {0x8000, 0x8000, 0x8000}},
+        {"watermark keeps white white", 0xFFFFFF, kWatermark, {0xFFFF, 0xFFFF, 0xFFFF}},
+        {"inverted ink under a watermark is grey", 0x000000, kInverted | kWatermark, {0x7FFF, 0x7FFF, 0x7FFF}},
+        {"inverted paper under a watermark stays black", 0xFFFFFF, kInverted | kWatermark, {0, 0, 0}},
+        {"inverted red under a watermark halves", kColorPlaceholder, kInverted | kWatermark, {0x7FFF, 0x80, 0x80}},
+    };
+    for (const Case& c : cases) {
+        RGBColor16 out{1, 2, 3};
+        ColorToRGB16InMode(out, c.colour, c.mode);
+        EXPECT_EQ(out.red, c.rgb.red) << c.what;
+        EXPECT_EQ(out.green, c.rgb.green) << c.what;
+        EXPECT_EQ(out.blue, c.rgb.blue) << c.what;
+    }
+}
+
+TEST(ColorWords, TransparencyStepsAndFloatChannels) {
+    struct Case {
+        int32_t step;
+        uint32_t word;
+    } cases[] = {{1, 0}, {2, 0x11000000}, {16, 0xFF000000}, {0, 0}, {-4, 0}, {17, 0xFF000000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ColorTransparencyStep(c.step), c.word) << "step " << c.step;
+    FloatColor f;
+    ColorToFloats(f, 0xB7FF8000);
+    EXPECT_FLOAT_EQ(f.red, 1.0f);
+    EXPECT_NEAR(f.green, 128.0f / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(f.blue, 0.0f);
+}
+
+TEST(WireTracing, SideCodes) {
+    struct Case {
+        const char* what;
+        FloatPoint p0, p1;
+        float x1, y1, x2, y2;
+        int32_t code;
+    } cases[] = {
+        {"down into a wire running right", {0, 0}, {0, 5}, 0, 5, 10, 5, 8},
+        {"down into a wire running left", {0, 0}, {0, 5}, 10, 5, 0, 5, 2},
+        {"leftwards against a vertical wire", {5, 0}, {0, 0}, 0, 0, 0, 10, 0},
+        {"rightwards into a wire running up", {0, 0}, {5, 0}, 5, 10, 5, 0, 4},
+        {"rightwards into a wire running down", {0, 0}, {5, 0}, 5, 0, 5, 10, 1},
+        {"leftwards into a wire running down", {5, 0}, {0, 0}, 0, 0, 0, 10, 0},
+        {"leftwards into a wire going up-left", {5, 0}, {0, 0}, 3, 0, 0, 10, 1},
+        {"slanted segment", {0, 0}, {3, 4}, 0, 0, 10, 0, 15},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SegmentSideCode(c.p0, c.p1, c.x1, c.y1, c.x2, c.y2), c.code) << c.what;
+}
+
+TEST(WireTracing, SegmentAgainstRect) {
+    FloatBounds b{0, 0, 10, 10};
+    struct Case {
+        const char* what;
+        float x1, y1, x2, y2;
+        bool crosses;
+    } cases[] = {
+        {"vertical through both edges", 5, -5, 5, 15, true},
+        {"vertical with both ends' tests holding", 5, -5, 5, 5, false},
+        {"vertical from inside past the bottom", 5, 5, 5, 15, false},
+        {"vertical wholly inside", 5, 2, 5, 8, true},
+        {"vertical beside the rect", 12, -5, 12, 15, false},
+        {"vertical on the left edge", 0, -5, 0, 15, false},
+        {"horizontal through both edges", -5, 5, 15, 5, true},
+        {"horizontal wholly inside", 2, 5, 8, 5, true},
+        {"horizontal from inside past the right edge", 5, 5, 15, 5, false},
+        {"horizontal above", -5, -1, 15, -1, false},
+        {"slanted never", -5, -5, 15, 15, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineCrossesRect(b, c.x1, c.y1, c.x2, c.y2), c.crosses) << c.what;
+
+    FloatBounds hit;
+    SegmentHitRect(hit, FloatPoint{10, 4}, FloatPoint{2, 4});
+    EXPECT_EQ(hit.left, -1);
+    EXPECT_EQ(hit.top, 1);
+    EXPECT_EQ(hit.right, 13);
+    EXPECT_EQ(hit.bottom, 7);
+    EXPECT_FALSE(BoundsContainsPoint(b, FloatPoint{0, 5})) << "an edge point is outside";
+    EXPECT_TRUE(BoundsContainsPoint(b, FloatPoint{0.01f, 5}));
+    EXPECT_FALSE(BoundsOverlapShortRect(b, QDRect{0, 10, 10, 20})) << "touching bounds do not overlap";
+    EXPECT_TRUE(BoundsOverlapShortRect(b, QDRect{9, 9, 20, 20}));
+    EXPECT_EQ(PointEqual(FloatPoint{1, 2}, FloatPoint{1, 2}), -1);
+    EXPECT_EQ(PointEqual(FloatPoint{1, 2}, FloatPoint{2, 1}), 0);
+    EXPECT_FLOAT_EQ(GeoManhattan(FloatPoint{1, 2}, FloatPoint{-2, 6}), 7);
+}
+
+TEST(RotatedRects, BoundsAndNormalisation) {
+    FloatBounds b;
+    RectRotatedBounds(b, FloatRect{10, 10, 4, 2}, 90);
+    EXPECT_NEAR(b.left, 8, 1e-5);
+    EXPECT_NEAR(b.top, 10, 1e-5);
+    EXPECT_NEAR(b.right, 10, 1e-5);
+    EXPECT_NEAR(b.bottom, 14, 1e-5);
+    RectRotatedBounds(b, FloatRect{10, 0, -4, 2}, 0);
+    EXPECT_EQ(b.left, 6);
+    EXPECT_EQ(b.right, 10);
+
+    struct Case {
+        const char* what;
+        FloatRect in;
+        float degrees;
+        FloatRect out;
+    } cases[] = {
+        {"unrotated negative size", {10, 10, -4, -2}, 0, {6, 8, 4, 2}},
+        {"rotated 90, negative width moves along the turned x axis", {10, 10, -4, 2}, 90, {10, 6, 4, 2}},
+        {"rotated 90, negative height moves along the turned y axis", {10, 10, 4, -2}, 90, {12, 10, 4, 2}},
+        {"rotated 180, both negative", {10, 10, -4, -2}, 180, {14, 12, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        FloatRect r = c.in;
+        RectNormalizeRotated(r, c.degrees);
+        EXPECT_NEAR(r.x, c.out.x, 1e-5) << c.what;
+        EXPECT_NEAR(r.y, c.out.y, 1e-5) << c.what;
+        EXPECT_NEAR(r.w, c.out.w, 1e-5) << c.what;
+        EXPECT_NEAR(r.h, c.out.h, 1e-5) << c.what;
+        // The normalised rect covers the same rotated area.
+        FloatBounds before, after;
+        RectRotatedBounds(before, c.in, c.degrees);
+        RectRotatedBounds(after, r, c.degrees);
+        EXPECT_NEAR(before.left, after.left, 1e-4) << c.what;
+        EXPECT_NEAR(before.bottom, after.bottom, 1e-4) << c.what;
+    }
+    FloatPoint pts[3] = {{3, -1}, {-2, 5}, {0, 0}};
+    BoundsOfPoints(b, pts, 3);
+    EXPECT_EQ(b.left, -2);
+    EXPECT_EQ(b.top, -1);
+    EXPECT_EQ(b.right, 3);
+    EXPECT_EQ(b.bottom, 5);
+    BoundsOfPoints(b, pts, 0);
+    EXPECT_EQ(b.left, kEmptyBounds.left) << "no points give the empty box";
+}
+
+TEST(HandlePoints, CornersMidpointsAndArcEnds) {
+    FloatPoint corners[4];
+    RectGetCorners(FloatRect{0, 0, 10, 4}, corners, 90);
+    EXPECT_NEAR(corners[2].x, -4, 1e-5);
+    EXPECT_NEAR(corners[2].y, 10, 1e-5);
+    FloatPoint mids[5];
+    RectGetEdgeMidpoints(FloatRect{0, 0, 10, 4}, mids, 0);
+    EXPECT_EQ(mids[1].x, 10);
+    EXPECT_EQ(mids[1].y, 2);
+    EXPECT_EQ(mids[4].x, 5);
+    float arc[6];
+    ArcGetPoints(FloatRect{0, 0, 20, 10}, 90, 90, arc);
+    EXPECT_NEAR(arc[0], 10, 1e-4);
+    EXPECT_NEAR(arc[1], 10, 1e-4);
+    EXPECT_NEAR(arc[2], 0, 1e-4);
+    EXPECT_NEAR(arc[3], 5, 1e-4);
+    EXPECT_EQ(arc[4], 10);
+    EXPECT_EQ(arc[5], 5);
+    EXPECT_FLOAT_EQ(RadiusClamp(100, 20, 10), 5);
+    EXPECT_FLOAT_EQ(RadiusClamp(3, 20, 10), 3);
+}
+
+TEST(DragAngles, SnapTo15Degrees) {
+    struct Case {
+        double in, out;
+    } cases[] = {{7.4, 0}, {7.5, 15}, {-7.5, -15}, {-7.4, 0}, {44, 45}, {352.6, 360}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(GeoSnapAngle15(c.in), c.out) << c.in;
+    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(1, -1, false), -45) << "a negative angle stays negative";
+    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(-1, -0.01, true), 180);
+    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(1, -0.01, true), 0);
+}
+
+TEST(Resize, SquareAndAspectConstraints) {
+    struct Case {
+        const char* what;
+        FloatRect in;
+        FloatRect out;
+    } square[] = {
+        {"height decides, width keeps its sign", {0, 0, -3, 5}, {0, 0, -5, 5}},
+        {"width decides", {0, 0, 6, -2}, {0, 0, 6, -6}},
+        {"zero height stays zero", {0, 0, 6, 0}, {0, 0, 6, 0}},
+    };
+    for (const Case& c : square) {
+        FloatRect r = c.in;
+        RectMakeSquare(r);
+        EXPECT_TRUE(RectEqual(r, c.out)) << c.what << ": " << r.w << " x " << r.h;
+    }
+    FloatPoint aspect{4, 2};
+    FloatRect r{0, 0, 10, 20};
+    RectKeepAspect(r, &aspect);
+    EXPECT_FLOAT_EQ(r.h, 5) << "the smaller width decides the height";
+    r = {0, 0, -10, 4};
+    RectKeepAspect(r, &aspect);
+    EXPECT_FLOAT_EQ(r.w, -8);
+    RectKeepAspect(r, nullptr);
+    EXPECT_FLOAT_EQ(r.w, -8);
+    FloatPoint flat{4, 0};
+    RectKeepAspect(r, &flat);
+    EXPECT_FLOAT_EQ(r.w, -8) << "an aspect without height keeps the rect";
+}
+
+TEST(Resize, CornerHandlesKeepTheOppositeCornerFixed) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        float degrees;
+        FloatPoint drag;
+        FloatRect out;
+    } cases[] = {
+        {"bottom-right corner", 12, 0, {30, 25}, {10, 10, 20, 15}},
+        {"top-left corner", 3, 0, {5, 0}, {5, 0, 15, 20}},
+        {"top-right corner", 6, 0, {40, 5}, {10, 5, 30, 15}},
+        {"bottom-left corner", 9, 0, {0, 40}, {0, 10, 20, 30}},
+        {"dragged past the fixed corner flips", 12, 0, {5, 5}, {10, 10, -5, -5}},
+        {"edge codes do nothing", 5, 0, {100, 100}, {10, 10, 10, 10}},
+        {"square while Shift is held", 12 | kHandleSquare, 0, {30, 15}, {10, 10, 20, 20}},
+        {"square from the top-left keeps bottom-right", 3 | kHandleSquare, 0, {0, 5}, {0, 0, 20, 20}},
+        {"rotated 90: bottom-right handle", 12, 90, {0, 30}, {10, 10, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        FloatRect r{10, 10, 10, 10};
+        RectResizeByHandle(r, c.drag, c.degrees, nullptr, c.code);
+        EXPECT_NEAR(r.x, c.out.x, 1e-4) << c.what;
+        EXPECT_NEAR(r.y, c.out.y, 1e-4) << c.what;
+        EXPECT_NEAR(r.w, c.out.w, 1e-4) << c.what;
+        EXPECT_NEAR(r.h, c.out.h, 1e-4) << c.what;
+    }
+    // Rotated top-left handle: the bottom-right corner stays where it was on the page.
+    FloatRect r{10, 10, 10, 6};
+    FloatPoint before[4];
+    RectGetCorners(r, before, 30);
+    RectResizeByHandle(r, FloatPoint{0, 0}, 30, nullptr, 3);
+    FloatPoint after[4];
+    RectGetCorners(r, after, 30);
+    EXPECT_NEAR(after[2].x, before[2].x, 1e-4);
+    EXPECT_NEAR(after[2].y, before[2].y, 1e-4);
+    EXPECT_NEAR(after[0].x, 0, 1e-4) << "the dragged corner lies at the point";
+    EXPECT_NEAR(after[0].y, 0, 1e-4);
+}
+
+TEST(GroupNesting, BeginAndEndCodes) {
+    struct Case {
+        uint8_t code;
+        int32_t depth, result;
+    } cases[] = {{124, 0, -1}, {123, 2, 1}, {131, 0, 1}, {132, -1, 0}, {15, 3, 3}, {0x80, 3, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupNestingStep(c.code, c.depth), c.result) << int(c.code);
+}

@@ -1,0 +1,42 @@
+// Readers of the program state that texts depend on, with the values used before their owners install them.
+#include "texts/text_context.h"
+
+#include "shell/preferences.h"
+
+static TextContext gTextContext;
+
+TextContext TextContextInstall(const TextContext& context) {
+    TextContext previous = gTextContext;
+    gTextContext = context;
+    return previous;
+}
+
+int32_t TextContextFrontWindowKind() {
+    return gTextContext.frontWindowKind ? gTextContext.frontWindowKind() : 0;
+}
+
+ShortString TextContextTranslationTitle() {
+    ShortString title;
+    if (gTextContext.translationTitle) gTextContext.translationTitle(title);
+    return title;
+}
+
+int32_t TextContextPageLimit() {
+    return gTextContext.pageLimit ? gTextContext.pageLimit() : 999;
+}
+
+void TextContextAppendVersion(ShortString& text, int32_t style) {
+    if (gTextContext.appendVersion) gTextContext.appendVersion(text, style);
+}
+
+void TextContextBeep() {
+    if (gTextContext.beep) gTextContext.beep();
+}
+
+int32_t TextContextNormIndex() {
+    return int32_t(prf.PrfKenNormIdx);
+}
+
+uint32_t TextContextWireDash() {
+    return prf.PrfWireDash;
+}
