@@ -98,7 +98,7 @@ bool UsableWithoutOrt(const Designation& d, uint32_t mode) {
 } // namespace
 
 bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t flags) {
-    std::memset(&out, 0, sizeof out);
+    out = Designation{};
     uint32_t mode = flags & kBmkStyleMask;
     if (mode == 0) {
         out.name = ShortStringFrom(std::string_view(text.text, text.length < kDesignationNameMax

@@ -8,6 +8,7 @@
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "core/table_hooks.h"
+#include "texts/text_lookup.h"
 
 namespace {
 

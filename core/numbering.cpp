@@ -6,6 +6,7 @@
 
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/number_text.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
@@ -173,8 +174,7 @@ void KenRenumber(uint32_t ref, uint32_t flags) {
     KenRecord k;
     if (!KenGetRecord(r.kenRef, k))
         return;
-    Designation d;
-    std::memset(&d, 0, sizeof d);
+    Designation d{};
     d.letter1 = uint8_t(k.kind & 31);
     d.letter2 = uint8_t(k.keys >> 8);
     d.char3 = uint8_t((k.keys & 0xFF) & 0x6F);

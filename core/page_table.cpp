@@ -2,9 +2,9 @@
 #include "core/page_table.h"
 
 #include <array>
-#include <unordered_map>
 
 #include "core/designations.h"
+#include "core/handle_registry.h"
 #include "core/names.h"
 #include "core/project.h"
 #include "core/project_tables.h"
@@ -15,27 +15,9 @@ namespace {
 
 std::array<uint16_t, kPageMapSlots> pageMap{};
 
-// Loaded drawing records and cached previews are held by handle; the page record keeps the handle.
-std::unordered_map<uint32_t, GraphicRecord*> drawings;
-std::unordered_map<uint32_t, PdfDoc*> previews;
-uint32_t nextHandle = 1;
-
-uint32_t NewHandle() {
-    uint32_t h = nextHandle++;
-    if (nextHandle == 0)
-        nextHandle = 1;
-    return h;
-}
-
-GraphicRecord* DrawingOf(uint32_t handle) {
-    auto it = drawings.find(handle);
-    return it == drawings.end() ? nullptr : it->second;
-}
-
-PdfDoc* PreviewOf(uint32_t handle) {
-    auto it = previews.find(handle);
-    return it == previews.end() ? nullptr : it->second;
-}
+// A loaded drawing record is held by a handle of the shared registry (registered without a release function: the
+// page table disposes it itself); a cached preview by the handle its maker registered with its release function.
+GraphicRecord* DrawingOf(uint32_t handle) { return static_cast<GraphicRecord*>(HandleGet(handle)); }
 
 bool Get(uint32_t i, PageRecord& r) { return TableGet(pro.pgeData, i, r); }
 void Put(uint32_t i, const PageRecord& r) { TablePut(pro.pgeData, i, r); }
@@ -55,7 +37,7 @@ void NumberOrDash(ShortString& out, uint32_t number) {
 void DisposeDrawingOf(PageRecord& r) {
     if (r.context) {
         GraphicRecord* g = DrawingOf(r.context);
-        drawings.erase(r.context);
+        HandleRelease(r.context);
         r.context = 0;
         if (g)
             HookDisposeDrawing(g);
@@ -64,11 +46,8 @@ void DisposeDrawingOf(PageRecord& r) {
 
 void ReleasePreviewOf(PageRecord& r) {
     if (r.preview) {
-        PdfDoc* d = PreviewOf(r.preview);
-        previews.erase(r.preview);
+        HandleRelease(r.preview);
         r.preview = 0;
-        if (d)
-            HookReleasePreview(d);
     }
 }
 
@@ -131,8 +110,9 @@ void PgeDelete(uint32_t i) {
     PgeShiftTextOffsets(r.offset, change);
     if (!TableDelete(pro.pgeData, i))
         return;
-    for (auto& [handle, g] : drawings)
-        HookDrawingPageDeleted(g, i);
+    uint32_t n = PgeCount();
+    for (uint32_t k = 1; k <= n; ++k)
+        HookDrawingPageDeleted(PgeGetView(k), i);
     SymRefPageFix(i);
 }
 
@@ -256,7 +236,7 @@ void PgeSetFileNumber(uint32_t i, int16_t file) {
         return;
     r.file = file;
     // The drawing record is not disposed here: the caller still holds it.
-    drawings.erase(r.context);
+    HandleRelease(r.context);
     r.context = 0;
     Put(i, r);
 }
@@ -329,33 +309,26 @@ void PgeSetView(uint32_t i, GraphicRecord* drawing) {
     PageRecord r;
     if (!Get(i, r))
         return;
-    drawings.erase(r.context);
-    r.context = 0;
-    if (drawing) {
-        r.context = NewHandle();
-        drawings[r.context] = drawing;
-    }
+    HandleRelease(r.context);
+    r.context = HandleRegister(drawing, nullptr);
     Put(i, r);
 }
 
-PdfDoc* PgeGetPreview(uint32_t i) {
+uint32_t PgeGetPreview(uint32_t i) {
     PageRecord r;
     Get(i, r);
-    return PreviewOf(r.preview);
+    return r.preview;
 }
 
-PdfDoc* PgeSetPreview(uint32_t i, PdfDoc* document) {
+uint32_t PgeSetPreview(uint32_t i, uint32_t document) {
     PageRecord r;
     if (!Get(i, r)) {
-        if (document)
-            HookReleasePreview(document);
-        return nullptr;
+        HandleRelease(document);
+        return 0;
     }
-    ReleasePreviewOf(r);
-    if (document) {
-        r.preview = NewHandle();
-        previews[r.preview] = document;
-    }
+    if (r.preview != document)
+        ReleasePreviewOf(r);
+    r.preview = document;
     Put(i, r);
     return document;
 }

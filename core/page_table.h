@@ -6,7 +6,6 @@
 #include "core/short_string.h"
 
 struct GraphicRecord;
-struct PdfDoc;
 
 // Page state bits.
 constexpr uint16_t kPageInIndex = 0x80;    // attribute shown in the page index
@@ -78,8 +77,9 @@ uint32_t PgeSetAnl(uint32_t i, uint32_t index);
 uint32_t PgeSetOrt(uint32_t i, uint32_t index);
 GraphicRecord* PgeGetView(uint32_t i);
 void PgeSetView(uint32_t i, GraphicRecord* drawing);
-PdfDoc* PgeGetPreview(uint32_t i);
-PdfDoc* PgeSetPreview(uint32_t i, PdfDoc* document);
+// The preview is a handle that its maker registered (core/handle_registry.h) with the function that releases it.
+uint32_t PgeGetPreview(uint32_t i);
+uint32_t PgeSetPreview(uint32_t i, uint32_t document);
 void PgeDisposeView(uint32_t i);
 void PgeDisposeViewIfIdle(uint32_t i);
 void PgeReleasePreview(uint32_t i);

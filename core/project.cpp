@@ -3,12 +3,17 @@
 
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
+#include "core/graphic_extension.h"
+#include "core/handle_registry.h"
 #include "core/names.h"
 #include "core/page_table.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "platform/sys.h"
+
+#include <cstring>
+#include <vector>
 
 ProjectRecord pro{};
 
@@ -119,3 +124,54 @@ int32_t ProTimeFold() {
     pro.timeStart = now;
     return 0;
 }
+
+int32_t ProjectExtCreate() {
+    if (!pro.extensions)
+        pro.extensions = ExtensionStoreCreate();
+    return 0;
+}
+
+int32_t ProjectExtFree() {
+    pro.extensions = ExtensionStoreDispose(pro.extensions);
+    return 0;
+}
+
+int32_t ProjectExtPutStream(const DataBuffer* stream, uint32_t slot) {
+    if (!pro.extensions || !stream)
+        return 0;
+    int32_t n = int32_t(DataLength(stream));
+    int32_t padded = (n + 3) & ~3;
+    ExtensionHead head{uint32_t(kProjectExtHeadSize + padded), kExtStream, 1, 0, 0};
+    int32_t offset = slot >= 1 ? GraphicExtOffset(pro.extensions, int32_t(slot)) : 0;
+    if (offset < 1) {
+        ExtensionHead appended{uint32_t(kProjectExtHeadSize), kExtStream, 1, 0, 0};
+        GraphicExtAppendRecord(pro.extensions, appended, DataBytes(stream), n);
+        return 0;
+    }
+    // The record keeps its place: its head and data are replaced, the later records move by the change.
+    ExtensionHead* old = GraphicExtRecord(pro.extensions, int32_t(slot));
+    int32_t oldSize = int32_t(old->size);
+    HandleRelease(old->decoded);
+    std::vector<uint8_t> bytes(size_t(kProjectExtHeadSize + padded), 0);
+    std::memcpy(bytes.data(), &head, sizeof head);
+    if (n > 0)
+        std::memcpy(bytes.data() + kProjectExtHeadSize, DataBytes(stream), size_t(n));
+    DataReplaceRange(pro.extensions, offset, oldSize, bytes.data(), int32_t(bytes.size()));
+    return 0;
+}
+
+int32_t ProjectExtClearSlot(uint32_t slot) {
+    if (!pro.extensions || slot < 1 || int32_t(slot) > GraphicExtCount(pro.extensions))
+        return 0;
+    if (GraphicExtRelease(pro.extensions, int32_t(slot)) < 1)
+        GraphicExtFree(pro.extensions, int32_t(slot));
+    return 0;
+}
+
+uint32_t ProjectExtStreamId(uint32_t i) {
+    if (!pro.extensions || i < 1 || int32_t(i) > GraphicExtCount(pro.extensions))
+        return 0;
+    return GraphicExtStreamId(pro.extensions, int32_t(i));
+}
+
+uint32_t ProjectExtCount() { return pro.extensions ? uint32_t(GraphicExtCount(pro.extensions)) : 0; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/device_tags.h"
+#include "core/number_text.h"
 #include "core/project.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"

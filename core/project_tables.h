@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/data_buffer.h"
+#include "core/pstring_table.h"
 #include "core/record_array.h"
 #include "core/short_string.h"
 

@@ -1,4 +1,4 @@
-// Calls from the project tables into the drawing record, the platform and the text helpers, gathered in one place.
+// Calls from the project tables into the drawing records, the text tables and the system, gathered in one place.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,15 @@
 #include "core/short_string.h"
 
 struct GraphicRecord;
-struct PdfDoc;
 
+// Disposes a page's loaded drawing record with the disposer the drawing-record module installs.
+using DrawingDisposeProc = void (*)(GraphicRecord* drawing);
+void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose);
 void HookDisposeDrawing(GraphicRecord* drawing);
-void HookReleasePreview(PdfDoc* document);
-// A page record before `deleted`... fix the drawing record's page index after page record `deleted` went.
+// The drawing record of a page whose record index moved down after record `deleted` went.
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted);
 void Beep();
-// Fills a number template ('#' places, unused ones removed).
+// A number template ('#' places; unused places are removed) filled with the value.
 void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value);
+// The code text of a library symbol.
+void SymbolCodeText(ShortString& out, uint32_t sign);
