@@ -536,7 +536,7 @@ void PinNumberLabels(uint32_t p, int32_t start, int32_t step) {
     for (int n = 0; n < count; ++n) {
         int64_t v = int64_t(start) + int64_t(n) * step;
         ShortString text;
-        FillNumberTemplateText(text, "##", v < 0 ? 0 : int32_t(v % 100));
+        FillNumberTemplateText(text, "##", v < 0 ? 0 : int32_t(v % 1000000));
         PinSetLabel(text, p, n);
     }
 }
