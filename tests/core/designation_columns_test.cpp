@@ -23,7 +23,7 @@ TEST(PinSortKey, DigitsSortNumericallyBeforeLetters) {
         EXPECT_EQ(PinSortKey(S(c.label)), c.key) << c.label;
 }
 
-class Columns : public ProjectTest {
+class DesignationColumns : public ProjectTest {
 protected:
     uint32_t Device(uint32_t page, int32_t lage, uint32_t letter, int16_t number, uint16_t keys = 0) {
         uint32_t ref = AddRef(kSymDevice | kSymMain | kSymOwnTag | letter, page, lage);
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(Columns, KeyOrdersOfTheNumberingStyles) {
+TEST_F(DesignationColumns, KeyOrdersOfTheNumberingStyles) {
     uint32_t p3 = AddPage(3), p12 = AddPage(12);
     uint32_t q3 = Device(p3, 31, 17, 5);
     uint32_t k12col5 = Device(p12, 125, 11, 1);
@@ -64,7 +64,7 @@ TEST_F(Columns, KeyOrdersOfTheNumberingStyles) {
     ReleaseRef(list);
 }
 
-TEST_F(Columns, PinLabelsSortNumerically) {
+TEST_F(DesignationColumns, PinLabelsSortNumerically) {
     uint32_t p = AddPage(1);
     uint32_t a = AddRef(kSymContact, p, 11, 0, 0, AddPins({"10"}));
     uint32_t b = AddRef(kSymContact, p, 12, 0, 0, AddPins({"A1"}));
@@ -75,7 +75,7 @@ TEST_F(Columns, PinLabelsSortNumerically) {
     EXPECT_EQ(ConnectionComparePinLabel(ConnectionWord(c, 0), ConnectionWord(a, 0)), -1);
 }
 
-TEST_F(Columns, FieldTextsByCodeAndArticleOfTheDevice) {
+TEST_F(DesignationColumns, FieldTextsByCodeAndArticleOfTheDevice) {
     uint32_t p = AddPage(7);
     PgeSetText(S("Motor"), p, 4);
     ProSetString(S("Plant Ost"), 2, 250);

@@ -55,7 +55,7 @@ TEST(KenFormatName, TemplatesOfEveryStyleAndNorm) {
     pro.norm = 0;
 }
 
-class Numbering : public ProjectTest {
+class ProjectNumbering : public ProjectTest {
 protected:
     uint32_t page12 = 0;
     void SetUp() override {
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-TEST_F(Numbering, NextNumberFollowsTheHighestOfTheLetter) {
+TEST_F(ProjectNumbering, NextNumberFollowsTheHighestOfTheLetter) {
     for (const char* n : {"-K1", "-K2", "-K7"})
         NewDevice(121, 2, n);
     uint32_t q = AddRef(kSymDevice | kSymMain | 17, page12, 122);
@@ -90,7 +90,7 @@ TEST_F(Numbering, NextNumberFollowsTheHighestOfTheLetter) {
     EXPECT_EQ(Name(NewDevice(125, 2)), "K8");
 }
 
-TEST_F(Numbering, DevicesAtOnePositionGetIndexes) {
+TEST_F(ProjectNumbering, DevicesAtOnePositionGetIndexes) {
     uint32_t a = NewDevice(123, 5);
     uint32_t b = NewDevice(123, 5);
     uint32_t c = NewDevice(124, 5);
@@ -110,7 +110,7 @@ TEST_F(Numbering, DevicesAtOnePositionGetIndexes) {
     ExpectUseCountsRight();
 }
 
-TEST_F(Numbering, TerminalsOfOneStripShareATag) {
+TEST_F(ProjectNumbering, TerminalsOfOneStripShareATag) {
     pro.lastTerminalStrip = 0;
     uint32_t t1 = AddRef(kSymTerminal | kSymMain | 24, page12, 121);
     uint32_t t2 = AddRef(kSymTerminal | kSymMain | 24, page12, 122);
@@ -126,7 +126,7 @@ TEST_F(Numbering, TerminalsOfOneStripShareATag) {
     ExpectUseCountsRight();
 }
 
-class WireNumbers : public Numbering {
+class ProjectWireNumbers : public ProjectNumbering {
 protected:
     uint32_t Wire(int32_t lage, const char* label, int16_t v = 10) {
         return AddRef(kSymWireNumber, page12, lage, int16_t(lage), v, AddPins({label}));
@@ -138,7 +138,7 @@ protected:
     }
 };
 
-TEST_F(WireNumbers, AssignKeepsLettersAndNumbersByPathOrPage) {
+TEST_F(ProjectWireNumbers, AssignKeepsLettersAndNumbersByPathOrPage) {
     pro.connum = 1;
     uint32_t named = Wire(123, "L1");
     WireAssign(named, SymRefGetPins(named));
@@ -162,7 +162,7 @@ TEST_F(WireNumbers, AssignKeepsLettersAndNumbersByPathOrPage) {
     EXPECT_EQ(Label(w4), "5");
 }
 
-TEST_F(WireNumbers, PerPathIndexStopsAtNine) {
+TEST_F(ProjectWireNumbers, PerPathIndexStopsAtNine) {
     pro.connum = 1;
     for (int k = 0; k <= 9; ++k)
         Wire(123, (std::string("123") + char('0' + k)).c_str());
@@ -171,7 +171,7 @@ TEST_F(WireNumbers, PerPathIndexStopsAtNine) {
     EXPECT_EQ(Label(w), "1239");
 }
 
-TEST_F(WireNumbers, CopyFromLeftAndFindByLabel) {
+TEST_F(ProjectWireNumbers, CopyFromLeftAndFindByLabel) {
     uint32_t left = Wire(121, "7", 30);
     Wire(122, "8", 40); // another row
     uint32_t right = Wire(124, "", 30);

@@ -18,9 +18,9 @@
 
 namespace {
 
-class Pages : public ProjectTest {};
+class ProjectPages : public ProjectTest {};
 
-TEST_F(Pages, QueriesByNumberOnEmptyAndFilledProjects) {
+TEST_F(ProjectPages, QueriesByNumberOnEmptyAndFilledProjects) {
     ShortString t;
     PgeFirstText(t);
     EXPECT_EQ(Str(t), "-");
@@ -46,7 +46,7 @@ TEST_F(Pages, QueriesByNumberOnEmptyAndFilledProjects) {
     EXPECT_EQ(Str(t), "7");
 }
 
-TEST_F(Pages, FlagsFormatsAndMarks) {
+TEST_F(ProjectPages, FlagsFormatsAndMarks) {
     uint32_t p = AddPage(1);
     PageRecord blank{};
     uint32_t unnumbered = PgeAdd(blank);
@@ -71,7 +71,7 @@ TEST_F(Pages, FlagsFormatsAndMarks) {
     EXPECT_EQ(PgeCount(), 1u);
 }
 
-TEST_F(Pages, NewPageTakesTheNamesOfThePageBefore) {
+TEST_F(ProjectPages, NewPageTakesTheNamesOfThePageBefore) {
     uint32_t p1 = AddPage(1);
     uint32_t p3 = AddPage(3);
     PgeSetAnlText(S("A9"), p3);
@@ -87,7 +87,7 @@ TEST_F(Pages, NewPageTakesTheNamesOfThePageBefore) {
     ExpectUseCountsRight();
 }
 
-TEST_F(Pages, TextsKeepTheirOffsetsAcrossChanges) {
+TEST_F(ProjectPages, TextsKeepTheirOffsetsAcrossChanges) {
     uint32_t a = AddPage(1), b = AddPage(2), c = AddPage(3);
     PgeSetText(S("second"), b, 5);
     PgeSetText(S(std::string(300 % 256, 'x')), a, 4);
@@ -108,9 +108,9 @@ TEST_F(Pages, TextsKeepTheirOffsetsAcrossChanges) {
     EXPECT_EQ(Str(t), "second");
 }
 
-class Names : public ProjectTest {};
+class ProjectNames : public ProjectTest {};
 
-TEST_F(Names, ReleaseKeepsNameOneWhileReleaseCheckDeletesIt) {
+TEST_F(ProjectNames, ReleaseKeepsNameOneWhileReleaseCheckDeletesIt) {
     AnlAppend(S("A1"));
     AnlRelease(1);
     EXPECT_EQ(AnlCount(), 1u);
@@ -121,7 +121,7 @@ TEST_F(Names, ReleaseKeepsNameOneWhileReleaseCheckDeletesIt) {
     EXPECT_EQ(AnlFind(S(""), 0), 1u);
 }
 
-TEST_F(Names, DeletingANameShiftsPagesAndTags) {
+TEST_F(ProjectNames, DeletingANameShiftsPagesAndTags) {
     uint32_t p = AddPage(1);
     uint32_t two = AnlAppend(S("two")), three = AnlAppend(S("three"));
     PgeSetAnl(p, three);
@@ -142,7 +142,7 @@ TEST_F(Names, DeletingANameShiftsPagesAndTags) {
     EXPECT_EQ(Str(t), "=three");
 }
 
-TEST_F(Names, ReplaceSetTextAndRanges) {
+TEST_F(ProjectNames, ReplaceSetTextAndRanges) {
     uint32_t p1 = AddPage(1), p2 = AddPage(2), p3 = AddPage(3);
     // The name a page already has changes no use count.
     int16_t uses = AnlGetUsed(1);
@@ -169,7 +169,7 @@ TEST_F(Names, ReplaceSetTextAndRanges) {
     EXPECT_NE(again, n);
 }
 
-TEST_F(Names, ReplacingFollowsTheNewNameWhenTheOldOneGoes) {
+TEST_F(ProjectNames, ReplacingFollowsTheNewNameWhenTheOldOneGoes) {
     AnlAppend(S("one"));
     uint32_t old = AnlAppend(S("old"));
     uint32_t target = AnlAppend(S("target"));
@@ -180,7 +180,7 @@ TEST_F(Names, ReplacingFollowsTheNewNameWhenTheOldOneGoes) {
     EXPECT_EQ(AnlGetUsed(2), 2);
 }
 
-TEST_F(Names, MovingTagsSkipsConflicts) {
+TEST_F(ProjectNames, MovingTagsSkipsConflicts) {
     uint32_t p1 = AddPage(1), p2 = AddPage(2);
     PgeSetAnlText(S("B"), p2);
     uint32_t b = PgeGetAnl(p2);
@@ -205,9 +205,9 @@ TEST_F(Names, MovingTagsSkipsConflicts) {
     ExpectUseCountsRight();
 }
 
-class SymbolRefs : public ProjectTest {};
+class ProjectSymbolRefs : public ProjectTest {};
 
-TEST_F(SymbolRefs, FreedSlotsAreReusedAndTrailingOnesRemoved) {
+TEST_F(ProjectSymbolRefs, FreedSlotsAreReusedAndTrailingOnesRemoved) {
     uint32_t p = AddPage(1);
     uint32_t a = AddRef(kSymDevice, p, 11), b = AddRef(kSymDevice, p, 12), c = AddRef(kSymDevice, p, 13);
     SymRefSetText(S("middle"), b, 0);
@@ -227,7 +227,7 @@ TEST_F(SymbolRefs, FreedSlotsAreReusedAndTrailingOnesRemoved) {
     EXPECT_EQ(Str(t), "kept");
 }
 
-TEST_F(SymbolRefs, PositionTexts) {
+TEST_F(ProjectSymbolRefs, PositionTexts) {
     struct Case {
         int32_t lage;
         uint32_t flags;
@@ -243,7 +243,7 @@ TEST_F(SymbolRefs, PositionTexts) {
     }
 }
 
-TEST_F(SymbolRefs, ComparePositionNeverGivesZero) {
+TEST_F(ProjectSymbolRefs, ComparePositionNeverGivesZero) {
     uint32_t p = AddPage(1);
     uint32_t a = AddRef(kSymDevice, p, 12, 5, 5), b = AddRef(kSymDevice, p, 12, 5, 5);
     EXPECT_EQ(SymRefComparePosition(a, b), 1);
@@ -256,7 +256,7 @@ TEST_F(SymbolRefs, ComparePositionNeverGivesZero) {
     EXPECT_EQ(SymRefGetFlags(a), 0x200);
 }
 
-TEST_F(SymbolRefs, SortedListsByPosition) {
+TEST_F(ProjectSymbolRefs, SortedListsByPosition) {
     uint32_t p = AddPage(1);
     uint32_t a = AddRef(kSymDevice | kSymMain, p, 15);
     uint32_t b = AddRef(kSymDevice | kSymMain, p, 12, 7);
@@ -273,7 +273,7 @@ TEST_F(SymbolRefs, SortedListsByPosition) {
     (void)c;
 }
 
-TEST_F(SymbolRefs, SettingTheSameTagChangesNoUseCount) {
+TEST_F(ProjectSymbolRefs, SettingTheSameTagChangesNoUseCount) {
     uint32_t p = AddPage(1);
     uint32_t r = AddRef(kSymDevice | kSymMain | 11, p, 11);
     KenRecord k{};
@@ -290,9 +290,9 @@ TEST_F(SymbolRefs, SettingTheSameTagChangesNoUseCount) {
     EXPECT_EQ(KenGetUsed(tag), 1);
 }
 
-class TagsAndPins : public ProjectTest {};
+class ProjectTagsAndPins : public ProjectTest {};
 
-TEST_F(TagsAndPins, NamesFindingAndDeletion) {
+TEST_F(ProjectTagsAndPins, NamesFindingAndDeletion) {
     KenRecord k{};
     k.used = 2;
     k.kind = 0;
@@ -328,7 +328,7 @@ TEST_F(TagsAndPins, NamesFindingAndDeletion) {
     EXPECT_EQ(KenCount(), 1u); // the cleared last tag is trimmed away
 }
 
-TEST_F(TagsAndPins, LabelNumberingAndOrdinals) {
+TEST_F(ProjectTagsAndPins, LabelNumberingAndOrdinals) {
     uint32_t p = AddPins({"a", "b", "c"});
     PinNumberLabels(p, 98, 1);
     ShortString t;
@@ -355,7 +355,7 @@ TEST_F(TagsAndPins, LabelNumberingAndOrdinals) {
     EXPECT_EQ(t.length, 0);
 }
 
-TEST_F(TagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
+TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
     uint32_t a = AddPins({"1", "2"});
     uint32_t b = AddPins({"x", "y"});
     EXPECT_EQ(PinAppendLabel(a, S("3")), a);
@@ -378,7 +378,7 @@ TEST_F(TagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
     EXPECT_EQ(Str(t), "y");
 }
 
-TEST_F(TagsAndPins, LabelChainStopsOnARing) {
+TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
     uint32_t page = AddPage(1);
     uint32_t a = AddRef(kSymInterruptIn | 1, page, 11, 0, 0, AddPins({"L1"}));
     uint32_t b = AddRef(kSymInterruptIn | 2, page, 12, 0, 0, AddPins({"L1"}));
@@ -392,9 +392,9 @@ TEST_F(TagsAndPins, LabelChainStopsOnARing) {
     EXPECT_EQ(Str(t), "L2");
 }
 
-class ArticleTypes : public ProjectTest {};
+class ProjectArticleTypes : public ProjectTest {};
 
-TEST_F(ArticleTypes, KeysFieldsAndUses) {
+TEST_F(ProjectArticleTypes, KeysFieldsAndUses) {
     uint32_t page = AddPage(1);
     uint32_t r = AddRef(kSymDevice | kSymMain, page, 11);
     EXPECT_EQ(SymRefSetTypByKey(S(std::string(70, 'T')), r), 1);
@@ -421,7 +421,7 @@ TEST_F(ArticleTypes, KeysFieldsAndUses) {
     EXPECT_EQ(Str(t), "0");
 }
 
-TEST_F(ArticleTypes, RecountAfterReadingDropsUnusedTypes) {
+TEST_F(ProjectArticleTypes, RecountAfterReadingDropsUnusedTypes) {
     uint32_t page = AddPage(1);
     uint32_t a = TypAdd(S("A")), b = TypAdd(S("B"));
     uint32_t r = AddRef(kSymDevice | kSymMain, page, 11);
@@ -435,9 +435,9 @@ TEST_F(ArticleTypes, RecountAfterReadingDropsUnusedTypes) {
     (void)a;
 }
 
-class Terminals : public ProjectTest {};
+class ProjectTerminals : public ProjectTest {};
 
-TEST_F(Terminals, BridgesAreRenumberedByGroup) {
+TEST_F(ProjectTerminals, BridgesAreRenumberedByGroup) {
     EXPECT_EQ(KleNextBridge(4), 1);
     uint32_t page = AddPage(1);
     const int16_t old[] = {7, 7, 0, 3, 7};
@@ -462,9 +462,9 @@ TEST_F(Terminals, BridgesAreRenumberedByGroup) {
     EXPECT_EQ(SymRefGetLink(KleGetSym(2)), 2u);
 }
 
-class Cabinet : public ProjectTest {};
+class ProjectCabinet : public ProjectTest {};
 
-TEST_F(Cabinet, ListsEntriesAndMoves) {
+TEST_F(ProjectCabinet, ListsEntriesAndMoves) {
     uint32_t first = CabAddList();
     for (uint32_t e = 1; e <= 5; ++e)
         CabAppendEntry(first, e);
