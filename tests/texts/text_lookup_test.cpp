@@ -337,6 +337,12 @@ TEST_F(TextLookup, DialogTexts) {
         {"example line quoting the caller", FR, 0, "=A1", [](ShortString& s) { GetDialogText(s, 8410, 16, 3); },
          "Exemple:   «=A1»"},
         {"cancel button", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8810, 8, 2); }, "Cancel"},
+        {"list content label German", DE, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "Listeninhalt:"},
+        {"list content label English", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "List Content:"},
+        {"list content label French", FR, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "Contenu de liste\u00A0:"},
         {"list dialog title German", DE, 0, "", [](ShortString& s) { GetDialogText(s, 8430, 1, 256); },
          "Blattverzeichnis erstellen"},
         {"list dialog title English", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8430, 1, 1); },
@@ -406,6 +412,9 @@ TEST_F(TextLookup, AlertTexts) {
          "Orvanta ^2 is currently the newest version available.", "OK", ""},
         {"German only alert in English", EN, 9222, "m", "i", "OK", "Cancel"},
         {"German only alert in German", DE, 9222, "Vorgang beenden?", "i", "Beenden", "Abbrechen"},
+        {"emptied informative text", DE, 9110, "Möchten Sie alle Dokumente schliessen?", "", "Schiessen", "Abbrechen"},
+        {"German second button", DE, 9115, "Sollen alle Dokumente in einem PDF zusammengefasst werden?", "", "Ok",
+         "Einzeln"},
         {"no informative text", EN, 9180, "Repair Schematic:", "i", "Repair", "Cancel"},
     };
     for (const AlertCase& c : cases) {
@@ -457,7 +466,12 @@ TEST_F(TextLookup, MessageTexts) {
          "Without designation of connection the termination point cannot be assigned unique."},
         {"wire group empties both", FR, 0, 13824 + 9, "", ""},
         {"schematic group other numbers keep", EN, 0, 4096 + 1, "T", "t"},
+        {"plant not found, DIN", DE, 0, 12305, "Fehler:", "Anlage „^2“ nicht gefunden!"},
+        {"page limit message no French text", FR, 0, 16647, "Erreur de page\u00A0:", "t"},
         {"plant not found, EN norm", EN, 1, 12305, "Error:", "Function „^2“ not found!"},
+        {"system message ends with the download address", EN, 0, 515,
+         "For Orvanta Zarvo 6.4 you need Mac OS X 10.9 (or greater).",
+         "Use the version Orvanta 6.3 (from Mac OS X 10.6).\r\rhttps://www.orvanta.example/download/"},
         {"note title", EN, 0, 8720, "Note:", "One or more symbol text fields were removed!"},
     };
     for (const MessageCase& c : cases) {
