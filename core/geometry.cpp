@@ -1,6 +1,9 @@
 // Geometry library: angles, vectors, affine matrices, rect helpers, arrow sizes and snapping.
 #include "core/geometry.h"
 
+#include "core/graphic_record.h"
+#include "core/pen_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,4 +193,35 @@ float GeoSnap(float v, float step) {
 void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step) {
     p.x = origin.x + GeoSnap(p.x - origin.x, step);
     p.y = origin.y + GeoSnap(p.y - origin.y, step);
+}
+
+float PenArrowExtent(float width) {
+    return std::max(0.75f, width) * float(PenArrowLength(Pen.beginArrow) + PenArrowLength(Pen.endArrow));
+}
+
+float PenArrowWidth(float width) {
+    uint16_t b = Pen.beginArrow, e = Pen.endArrow;
+    int32_t begin = (b & 15) * ((b >> 4) & 7);
+    int32_t end = (e & 15) * ((e >> 4) & 7);
+    return width * float(std::max(begin, end));
+}
+
+float GraphicSnapValue(const GraphicRecord* g, float v) {
+    if (g == nullptr || !(DrawMode & kModeSnapGrid))
+        return v;
+    return GeoSnap(v, g->grid);
+}
+
+void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p) {
+    if (g == nullptr)
+        return;
+    const FloatRect& d = g->draw;
+    if (p.x < d.x)
+        p.x = d.x;
+    else if (p.x > d.x + d.w)
+        p.x = d.x + d.w;
+    if (p.y < d.y)
+        p.y = d.y;
+    else if (p.y > d.y + d.h)
+        p.y = d.y + d.h;
 }

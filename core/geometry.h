@@ -51,3 +51,15 @@ float PenArrowReach(float width, uint16_t code);
 // Snapping to a grid step; halves round away from zero. A step of 0 leaves the value as it is.
 float GeoSnap(float v, float step);
 void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step);
+
+// Operations that read the current pen, the drawing mode or a drawing record.
+struct GraphicRecord;
+
+// max(0.75, w) times the lengths of both arrowheads of the pen.
+float PenArrowExtent(float width);
+// The larger arrowhead width of the pen's begin and end arrows for a line of width w.
+float PenArrowWidth(float width);
+// The value snapped to the record's grid while grid snapping (DrawMode 0x10) is on.
+float GraphicSnapValue(const GraphicRecord* g, float v);
+// Moves the point into the record's drawing frame.
+void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p);

@@ -1,6 +1,8 @@
 // Page formats and sheets, print settings, display units with their drawing scales, and the hatch pattern table.
 #include "core/page_format.h"
 
+#include "core/graphic_record.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -342,4 +344,85 @@ int32_t HatchSpacing(int32_t k) {
         return 8;
     std::string_view name = kFixedHatches[k - 9];
     return name.back() == '4' ? 4 : 8;
+}
+
+void GraphicSetFormatRects(GraphicRecord* g, float widthMm, float heightMm, uint16_t pageFormat) {
+    g->pageFormat = int16_t(pageFormat);
+    g->res = kResolutionMetric;
+    if ((pageFormat & kPaperSizeMask) == kPaperCustom)
+        PaperGetCustomFrame(g->page, g->draw, widthMm, heightMm, pageFormat);
+    else
+        PaperGetFrame(g->page, g->draw, pageFormat);
+}
+
+void GraphicSetFormatRectsPt(GraphicRecord* g, uint16_t pageFormat) {
+    g->pageFormat = int16_t(pageFormat);
+    g->res = kResolutionPoints;
+    PaperGetFramePt(g->page, g->draw, pageFormat, 1.25f);
+}
+
+void GraphicSetCanvasRects(GraphicRecord* g, float halfWidth, float halfHeight, float margin) {
+    g->res = kResolutionMetric;
+    g->page = {-margin - halfWidth, -margin - halfHeight, 2 * (halfWidth + margin), 2 * (halfHeight + margin)};
+    g->draw = {-halfWidth, -halfHeight, 2 * halfWidth, 2 * halfHeight};
+    g->pfad = {0, 0, 40, 40};
+    g->null = {0, 0};
+}
+
+void GraphicSetPfad(GraphicRecord* g, int32_t columnCount) {
+    g->pfad = PaperPathColumns(uint16_t(g->pageFormat), g->page, g->draw, columnCount);
+    GraphicSetZeroFromPfad(g);
+}
+
+void GraphicSetZeroFromPfad(GraphicRecord* g) { g->null = PaperZeroFromPathColumns(g->pfad, g->draw); }
+
+void GraphicResetPrint(GraphicRecord* g) {
+    if (g->print != nullptr)
+        GraphicPrintReset(*g->print, uint16_t(g->pageFormat));
+}
+
+void GraphicDisposePrint(GraphicRecord* g) {
+    GraphicPrintDispose(g->print);
+    g->print = nullptr;
+}
+
+void GraphicCreateUnit(GraphicRecord* g) {
+    g->unitRecord = static_cast<UnitRecord*>(std::calloc(1, sizeof(UnitRecord)));
+    if (g->unitRecord != nullptr)
+        UnitInit(*g->unitRecord, g->unit, g->scale);
+}
+
+void GraphicRefreshUnit(GraphicRecord* g) {
+    if (g->unitRecord == nullptr)
+        GraphicCreateUnit(g);
+    else
+        UnitInit(*g->unitRecord, g->unit, g->scale);
+}
+
+void GraphicDisposeUnit(GraphicRecord* g) {
+    std::free(g->unitRecord);
+    g->unitRecord = nullptr;
+}
+
+float GraphicGetScale(const GraphicRecord* g) { return g->unitRecord ? g->unitRecord->scale : 1.0f; }
+
+void GraphicGetUnitName(const GraphicRecord* g, ShortString& out) {
+    out = ShortStringFrom(g->unitRecord ? UnitFieldText(g->unitRecord->name) : "pt");
+}
+
+void GraphicGetScaleText(const GraphicRecord* g, ShortString& out) {
+    out = ShortStringFrom(g->unitRecord ? UnitFieldText(g->unitRecord->scaleText) : "1:1");
+}
+
+int32_t GraphicGetUnit(const GraphicRecord* g) { return g ? g->unit : 0; }
+
+int32_t GraphicUnitMenuItem(const GraphicRecord* g) {
+    if (g->unitRecord == nullptr)
+        return g->unit + 1;
+    std::string_view name = UnitFieldText(g->unitRecord->name);
+    static constexpr std::string_view kNames[5] = {"pt", "mm", "cm", "dm", "m"};
+    for (int32_t i = 0; i < 5; ++i)
+        if (name == kNames[i])
+            return i + 1;
+    return name == "in" ? 7 : 1;
 }

@@ -118,3 +118,28 @@ ShortString HatchNameForIndex(int32_t k);
 int32_t HatchIndexForName(const ShortString& name);
 ShortString HatchNameForFixedIndex(int32_t k);
 int32_t HatchSpacing(int32_t k);
+
+// Sheets, path columns, print settings and units of a drawing record.
+struct GraphicRecord;
+
+// pageFormat and res := 101.6; sheet and frame of a custom size (7) from its millimetres, else of the format.
+void GraphicSetFormatRects(GraphicRecord* g, float widthMm, float heightMm, uint16_t pageFormat);
+// pageFormat; res := 90; sheet and frame laid out in points at 1.25 units per point.
+void GraphicSetFormatRectsPt(GraphicRecord* g, uint16_t pageFormat);
+// The symbol editor's canvas: a drawing frame of twice the half sizes about the origin inside a margin.
+void GraphicSetCanvasRects(GraphicRecord* g, float halfWidth, float halfHeight, float margin);
+void GraphicSetPfad(GraphicRecord* g, int32_t columnCount);
+void GraphicSetZeroFromPfad(GraphicRecord* g);
+// Resets the record's print settings, when it has them, for its format.
+void GraphicResetPrint(GraphicRecord* g);
+void GraphicDisposePrint(GraphicRecord* g);
+
+void GraphicCreateUnit(GraphicRecord* g);
+void GraphicRefreshUnit(GraphicRecord* g);
+void GraphicDisposeUnit(GraphicRecord* g);
+float GraphicGetScale(const GraphicRecord* g);
+void GraphicGetUnitName(const GraphicRecord* g, ShortString& out);
+void GraphicGetScaleText(const GraphicRecord* g, ShortString& out);
+int32_t GraphicGetUnit(const GraphicRecord* g);
+// The unit's item in the unit menu: pt 1, mm 2, cm 3, dm 4, m 5, in 7.
+int32_t GraphicUnitMenuItem(const GraphicRecord* g);

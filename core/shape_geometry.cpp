@@ -2,14 +2,15 @@
 #include "core/shape_geometry.h"
 
 #include "core/geometry.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
-constexpr uint32_t kModeInverted = 0x200;
-constexpr uint32_t kModeWatermark = 0x2000;
-
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 // Cosine and sine of an angle in degrees, taken in 64-bit arithmetic and kept as floats; exact for angle 0.
@@ -44,7 +45,7 @@ void ColorToFloats(FloatColor& out, uint32_t colour) {
 
 void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
     uint32_t rgb = colour & 0xFFFFFF;
-    bool watermark = (mode & kModeWatermark) != 0;
+    bool watermark = (mode & kModePdfWatermark) != 0;
     if (!(mode & kModeInverted)) {
         ColorToRGB16(out, colour);
         if (watermark) {
@@ -260,4 +261,67 @@ int32_t GroupNestingStep(uint8_t code, int32_t depth) {
     if (code == 131 || code == 132)
         return depth + 1;
     return depth;
+}
+
+void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour) { ColorToRGB16InMode(out, colour, DrawMode); }
+
+void ItemGetPoint(const uint8_t* item, FloatPoint& out) { std::memcpy(&out, item + 4, sizeof out); }
+
+// Rounds to the nearest integer, ties to even, kept inside the 16-bit range (NaN gives 0).
+static int16_t ShortFromFloat(float v) {
+    float r = std::nearbyint(v);
+    if (!(r == r))
+        return 0;
+    return int16_t(std::clamp(r, -32768.0f, 32767.0f));
+}
+
+void PointToShortPoint(const uint8_t* item, QDPoint& out) {
+    FloatPoint p;
+    ItemGetPoint(item, p);
+    out.v = ShortFromFloat(p.y);
+    out.h = ShortFromFloat(p.x);
+}
+
+uint32_t FieldConnectionKey(const uint8_t* fieldItem) {
+    uint32_t argument, reference;
+    std::memcpy(&argument, fieldItem + 20, 4);
+    std::memcpy(&reference, fieldItem + 24, 4);
+    return (reference << 8) | (argument & 0xFF);
+}
+
+void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i)
+        if (ObjectEntry* entry = ObjIndexEntry(g, i))
+            entry->status &= ~mask;
+}
+
+void GraphicResetDuplicateOffset(GraphicRecord* g) { g->dupOffset = {0, 0}; }
+
+void GraphicAddDuplicateOffset(GraphicRecord* g, float dx, float dy) {
+    g->dupOffset.x += dx;
+    g->dupOffset.y += dy;
+}
+
+void GraphicUpdateDuplicateOffset(GraphicRecord* g, const FloatBounds& selection) {
+    FloatPoint& d = g->dupOffset;
+    if (d.x == 0 && d.y == 0) {
+        d = {20, 20};
+        g->kind |= kGraphicDuplicateStarted | kGraphicDuplicateMoved;
+    }
+    const FloatRect& frame = g->draw;
+    if (std::rint(selection.left + d.x) < frame.x)
+        d.x = 20;
+    else if (std::rint(selection.right + d.x) > frame.x + frame.w)
+        d.x = -20;
+    if (std::rint(selection.top + d.y) < frame.y)
+        d.y = 20;
+    else if (std::rint(selection.bottom + d.y) > frame.y + frame.h)
+        d.y = -20;
+}
+
+void GraphicTrackNesting(GraphicRecord* g, const uint8_t* item) {
+    uint16_t code;
+    std::memcpy(&code, item, 2);
+    g->nesting = GroupNestingStep(uint8_t(code & 0xFF), g->nesting);
 }

@@ -78,3 +78,29 @@ void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const 
 
 // Group nesting: end codes 123 and 124 close a symbol or group, begin codes 131 and 132 open one.
 int32_t GroupNestingStep(uint8_t code, int32_t depth);
+
+// Operations that read the drawing mode, element items or a drawing record.
+struct GraphicRecord;
+
+// ColorToRGB16InMode with the current DrawMode.
+void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour);
+// The point that follows an item's code and size words.
+void ItemGetPoint(const uint8_t* item, FloatPoint& out);
+// That point rounded to the nearest integers (ties to even), vertical first.
+void PointToShortPoint(const uint8_t* item, QDPoint& out);
+// Key of a label field's (symbol reference, connection): reference << 8 | low byte of the field's argument.
+uint32_t FieldConnectionKey(const uint8_t* fieldItem);
+
+// Clears the mask's bits in the status of every entry of the object index.
+void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask);
+void GraphicResetDuplicateOffset(GraphicRecord* g);
+void GraphicAddDuplicateOffset(GraphicRecord* g, float dx, float dy);
+// Where the next Duplicate puts its copies: 20 units right and down, turned back on an axis where the copy of the
+// selection (bounds given) would leave the drawing frame.
+void GraphicUpdateDuplicateOffset(GraphicRecord* g, const FloatBounds& selection);
+// Counts the record's open groups and symbols along a walk of the object stream.
+void GraphicTrackNesting(GraphicRecord* g, const uint8_t* item);
+
+// Kind-word bits set by the first Duplicate of a selection.
+constexpr uint32_t kGraphicDuplicateStarted = 0x80;
+constexpr uint32_t kGraphicDuplicateMoved = 0x40;

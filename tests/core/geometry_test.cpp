@@ -1,8 +1,11 @@
 // Geometry library: angles, vectors, matrices, snapping and the rect helpers.
 #include "core/geometry.h"
+#include "core/graphic_record.h"
+#include "core/pen_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -166,4 +169,37 @@ TEST(ArrowSizes, ProductOfTheTwoSizeFactors) {
     EXPECT_EQ(PenArrowLength(0x0F00), 0);
     EXPECT_FLOAT_EQ(PenArrowReach(0.2f, 0x34), 4 * 0.5f);
     EXPECT_FLOAT_EQ(PenArrowReach(2, 0x34), 8);
+}
+
+TEST(ArrowSizes, ExtentAndWidthReadThePen) {
+    PenState saved = Pen;
+    Pen.beginArrow = 0x0123; // factors 3 and 2, 3 and 2 & 7 = 2
+    Pen.endArrow = 0x0F94;   // factors 4 and 9 (9 & 7 = 1)
+    EXPECT_FLOAT_EQ(PenArrowExtent(0.1f), 0.75f * (6 + 36));
+    EXPECT_FLOAT_EQ(PenArrowExtent(2), 2 * (6 + 36));
+    EXPECT_FLOAT_EQ(PenArrowWidth(2), 2 * std::max(3 * 2, 4 * 1));
+    Pen = saved;
+}
+
+TEST(GridSnap, OnlyWhileGridSnappingIsOn) {
+    GraphicRecord g{};
+    g.grid = 10;
+    g.draw = {0, 0, 100, 50};
+    uint32_t saved = DrawMode;
+    DrawMode = kModeSnapGrid;
+    EXPECT_FLOAT_EQ(GraphicSnapValue(&g, 14.9f), 10);
+    EXPECT_FLOAT_EQ(GraphicSnapValue(&g, -15), -20);
+    DrawMode = 0;
+    EXPECT_FLOAT_EQ(GraphicSnapValue(&g, 14.9f), 14.9f);
+    DrawMode = saved;
+
+    struct Case {
+        FloatPoint in, out;
+    } cases[] = {{{-5, 20}, {0, 20}}, {{120, 60}, {100, 50}}, {{50, -1}, {50, 0}}, {{100, 50}, {100, 50}}};
+    for (const Case& c : cases) {
+        FloatPoint p = c.in;
+        GraphicClampPoint(&g, p);
+        EXPECT_EQ(p.x, c.out.x);
+        EXPECT_EQ(p.y, c.out.y);
+    }
 }

@@ -2,6 +2,8 @@
 // columns; display units pt, mm, cm, dm, m with drawing scales; print settings; hatch patterns and names.
 #include "core/page_format.h"
 
+#include "core/graphic_record.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -264,4 +266,69 @@ TEST(HatchPatterns, Names) {
     } spacing[] = {{13, 4}, {17, 8}, {18, 4}, {21, 8}, {30, 4}, {31, 8}, {9, 8}, {12, 8}, {-1, 8}};
     for (const Spacing& s : spacing)
         EXPECT_EQ(HatchSpacing(s.k), s.spacing) << s.k;
+}
+
+TEST(PageGeometry, DrawingRecordSheetsAndPathColumns) {
+    GraphicRecord g{};
+    GraphicSetFormatRects(&g, 0, 0, kPaperA3 | kPaperLandscape);
+    EXPECT_FLOAT_EQ(g.res, 101.6f);
+    ExpectRect(g.page, 0, 0, 1680, 1188, "A3 landscape sheet");
+    ExpectRect(g.draw, 40, 39, 1600, 1110, "A3 landscape frame");
+    GraphicSetPfad(&g, 8);
+    ExpectRect(g.pfad, -160, 94, 200, 200, "columns numbered from 1");
+    EXPECT_EQ(g.null.x, 40);
+    EXPECT_EQ(g.null.y, 94);
+
+    GraphicSetFormatRects(&g, 500, 300, kPaperCustom | kPaperOversize);
+    ExpectRect(g.page, 0, 0, 2160, 1360, "custom oversize sheet");
+    ExpectRect(g.draw, 80, 80, 2000, 1200, "custom oversize frame");
+    EXPECT_EQ(g.pageFormat, kPaperCustom | kPaperOversize);
+
+    GraphicSetFormatRectsPt(&g, kPaperA4);
+    EXPECT_FLOAT_EQ(g.res, 90);
+    ExpectRect(g.page, 0, 0, 744, 1052, "A4 in points");
+
+    GraphicSetCanvasRects(&g, 100, 50, 20);
+    ExpectRect(g.page, -120, -70, 240, 140, "canvas sheet");
+    ExpectRect(g.draw, -100, -50, 200, 100, "canvas frame");
+    ExpectRect(g.pfad, 0, 0, 40, 40, "canvas cells");
+}
+
+TEST(PageGeometry, UnitRecordOfADrawingRecord) {
+    GraphicRecord g{};
+    ShortString text;
+    GraphicGetUnitName(&g, text);
+    EXPECT_EQ(ShortStringToStd(text), "pt") << "no unit record";
+    GraphicGetScaleText(&g, text);
+    EXPECT_EQ(ShortStringToStd(text), "1:1");
+    EXPECT_EQ(GraphicGetScale(&g), 1.0f);
+    g.unit = kUnitCentimetres;
+    EXPECT_EQ(GraphicUnitMenuItem(&g), 3);
+    EXPECT_EQ(GraphicGetUnit(nullptr), 0);
+
+    g.unit = kUnitMillimetres;
+    g.scale = 0.5f;
+    GraphicCreateUnit(&g);
+    ASSERT_NE(g.unitRecord, nullptr);
+    GraphicGetScaleText(&g, text);
+    EXPECT_EQ(ShortStringToStd(text), "1:2");
+    EXPECT_EQ(GraphicGetScale(&g), 0.5f);
+    EXPECT_EQ(GraphicUnitMenuItem(&g), 2);
+    g.unit = kUnitMetres;
+    g.scale = 1;
+    GraphicRefreshUnit(&g);
+    GraphicGetUnitName(&g, text);
+    EXPECT_EQ(ShortStringToStd(text), "m");
+    EXPECT_EQ(GraphicUnitMenuItem(&g), 5);
+    EXPECT_NEAR(g.unitRecord->factor, 25, 1e-3) << "refreshing starts from the unit again, not from the old scale";
+    GraphicDisposeUnit(&g);
+    EXPECT_EQ(g.unitRecord, nullptr);
+
+    g.pageFormat = kPaperA2 | kPaperLandscape;
+    GraphicResetPrint(&g); // no print settings: nothing to do
+    g.print = GraphicPrintNew(kPaperA2);
+    GraphicResetPrint(&g);
+    EXPECT_EQ(g.print->orientation, kPrintLandscape);
+    GraphicDisposePrint(&g);
+    EXPECT_EQ(g.print, nullptr);
 }

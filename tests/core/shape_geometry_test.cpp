@@ -2,10 +2,14 @@
 #include "core/shape_geometry.h"
 
 #include "core/geometry.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr uint32_t kInverted = 0x200;
@@ -266,4 +270,105 @@ TEST(GroupNesting, BeginAndEndCodes) {
     } cases[] = {{124, 0, -1}, {123, 2, 1}, {131, 0, 1}, {132, -1, 0}, {15, 3, 3}, {0x80, 3, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(GroupNestingStep(c.code, c.depth), c.result) << int(c.code);
+}
+
+TEST(ColorWords, CurrentDrawModeDecides) {
+    uint32_t saved = DrawMode;
+    RGBColor16 out;
+    DrawMode = kModeInverted | kModeColor;
+    ColorToRGB16ForMode(out, kColorInk);
+    EXPECT_EQ(out.red, 0xFFFF);
+    DrawMode = kModeColor;
+    ColorToRGB16ForMode(out, kColorInk);
+    EXPECT_EQ(out.red, 0);
+    DrawMode = saved;
+}
+
+TEST(ElementItems, PointsAndConnectionKeys) {
+    struct Case {
+        float x, y;
+        int16_t v, h;
+    } cases[] = {{2.5f, 3.5f, 4, 2}, {-1.5f, 0.49f, 0, -2}, {1e9f, -1e9f, -32768, 32767}};
+    for (const Case& c : cases) {
+        uint8_t item[12] = {0x91, 0, 12, 0};
+        std::memcpy(item + 4, &c.x, 4);
+        std::memcpy(item + 8, &c.y, 4);
+        FloatPoint p;
+        ItemGetPoint(item, p);
+        EXPECT_EQ(p.x, c.x);
+        QDPoint q;
+        PointToShortPoint(item, q);
+        EXPECT_EQ(q.v, c.v) << c.x << "," << c.y;
+        EXPECT_EQ(q.h, c.h) << c.x << "," << c.y;
+    }
+    uint8_t field[32] = {0xC5, 0, 32, 0};
+    uint32_t argument = 0x1234, reference = 77;
+    std::memcpy(field + 20, &argument, 4);
+    std::memcpy(field + 24, &reference, 4);
+    EXPECT_EQ(FieldConnectionKey(field), (77u << 8) | 0x34u);
+}
+
+namespace {
+struct RecordFixture : ::testing::Test {
+    GraphicRecord g{};
+    void SetUp() override {
+        g.kind = kGraphicPage;
+        g.draw = {40, 40, 760, 1100};
+        GraphicCreateIndex(&g);
+    }
+    void TearDown() override { GraphicDisposeIndex(&g); }
+};
+} // namespace
+
+using DuplicateOffset = RecordFixture;
+
+TEST_F(DuplicateOffset, FirstCopyGoesRightAndDownAndTurnsAtTheFrame) {
+    struct Case {
+        const char* what;
+        FloatBounds selection;
+        FloatPoint before, after;
+    } cases[] = {
+        {"first duplicate inside the frame", {100, 100, 200, 200}, {0, 0}, {20, 20}},
+        {"first duplicate at the right edge goes left", {700, 100, 795, 200}, {0, 0}, {-20, 20}},
+        {"first duplicate at the bottom goes up", {100, 1000, 200, 1125}, {0, 0}, {20, -20}},
+        {"a copy that would leave on the left turns right", {45, 100, 60, 200}, {-20, 20}, {20, 20}},
+        {"a copy that would leave at the top turns down", {100, 45, 200, 60}, {20, -20}, {20, 20}},
+        {"a repeated displacement stays", {300, 300, 400, 400}, {35, -60}, {35, -60}},
+    };
+    for (const Case& c : cases) {
+        g.kind = kGraphicPage;
+        g.dupOffset = c.before;
+        GraphicUpdateDuplicateOffset(&g, c.selection);
+        EXPECT_EQ(g.dupOffset.x, c.after.x) << c.what;
+        EXPECT_EQ(g.dupOffset.y, c.after.y) << c.what;
+        bool started = c.before.x == 0 && c.before.y == 0;
+        EXPECT_EQ((g.kind & 0xC0) == 0xC0, started) << c.what;
+    }
+    GraphicResetDuplicateOffset(&g);
+    GraphicAddDuplicateOffset(&g, 5, -3);
+    GraphicAddDuplicateOffset(&g, 5, -3);
+    EXPECT_EQ(g.dupOffset.x, 10);
+    EXPECT_EQ(g.dupOffset.y, -6);
+}
+
+using StatusMarks = RecordFixture;
+
+TEST_F(StatusMarks, ClearingMarksKeepsOtherStatusBits) {
+    ObjectEntry e{};
+    e.status = 0xA2 | kStatusTraced | kStatusMark2 | kStatusSelected;
+    ObjIndexAppend(&g, e);
+    e.status = 0xA1 | kStatusTraced | kStatusLocked;
+    ObjIndexAppend(&g, e);
+    GraphicClearStatusBits(&g, kStatusTraced | kStatusMark2);
+    EXPECT_EQ(ObjIndexEntry(&g, 1)->status, 0xA2u | kStatusSelected);
+    EXPECT_EQ(ObjIndexEntry(&g, 2)->status, 0xA1u | kStatusLocked);
+
+    uint8_t begin[4] = {0x84, 0x08, 4, 0}, end[4] = {123, 0, 4, 0}, other[4] = {0x94, 0, 20, 0};
+    g.nesting = 0;
+    GraphicTrackNesting(&g, begin);
+    GraphicTrackNesting(&g, other);
+    EXPECT_EQ(g.nesting, 1) << "a begin code with flags in its high byte opens a level";
+    GraphicTrackNesting(&g, end);
+    GraphicTrackNesting(&g, end);
+    EXPECT_EQ(g.nesting, -1);
 }

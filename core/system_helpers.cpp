@@ -1,0 +1,220 @@
+// System helpers: bit words and sets, block operations, ticks, rounding rules, point and rectangle arithmetic, and
+// the version, machine and user texts.
+#include "core/system_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/number_text.h"
+#include "platform/sys.h"
+#include "shell/app_services.h"
+
+void BitSet128Set(BitSet128& set, int n) {
+    if (n < 0 || n > 127)
+        return;
+    set.word[n / 32] |= 1u << (n % 32);
+}
+
+uint32_t BitSet128Test(const BitSet128& set, int n) {
+    if (n < 0 || n > 127)
+        return 0;
+    return set.word[n / 32] & (1u << (n % 32));
+}
+
+int BlockEqual(const void* a, const void* b, size_t n) {
+    const uint8_t* pa = static_cast<const uint8_t*>(a);
+    const uint8_t* pb = static_cast<const uint8_t*>(b);
+    // Word by word from the last to the first; a partial word at the end counts too.
+    for (size_t i = n; i > 0;) {
+        size_t step = (i % 4 != 0) ? i % 4 : 4;
+        i -= step;
+        if (std::memcmp(pa + i, pb + i, step) != 0)
+            return 0;
+    }
+    return 1;
+}
+
+void BlockSwap(void* a, void* b, size_t n) {
+    uint8_t* pa = static_cast<uint8_t*>(a);
+    uint8_t* pb = static_cast<uint8_t*>(b);
+    for (size_t i = n; i > 0;) {
+        size_t step = (i % 4 != 0) ? i % 4 : 4;
+        i -= step;
+        uint8_t tmp[4];
+        std::memcpy(tmp, pa + i, step);
+        std::memcpy(pa + i, pb + i, step);
+        std::memcpy(pb + i, tmp, step);
+    }
+}
+
+uint32_t EventGetTicks() { return SysTicks(); }
+
+uint32_t TickWait(uint32_t startTick, uint32_t ticks) {
+    uint32_t now = SysTicks();
+    // Unsigned difference, so that a wrap of the tick counter still ends the wait.
+    while (now - startTick < ticks)
+        now = SysTicks();
+    return now;
+}
+
+float AngleNormalize(float degrees) { return std::fmod(degrees + 360.0f, 360.0f); }
+
+int32_t FloatToIntBelow(float x) { return int32_t(std::rint(x - 0.99f)); }
+
+int32_t FloatToIntAbove(float x) { return int32_t(std::rint(x + 0.99f)); }
+
+void RectSet(FloatRect& r, float x, float y, float w, float h) { r = {x, y, w, h}; }
+
+void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out) {
+    out = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+void RectInset(FloatRect& r, float dx, float dy) {
+    r.x += dx;
+    r.y += dy;
+    r.w -= 2 * dx;
+    r.h -= 2 * dy;
+}
+
+bool RectContainsPoint(float px, float py, const FloatRect& r) {
+    return r.x <= px && px < r.x + r.w && r.y <= py && py < r.y + r.h;
+}
+
+int RectIntersect(const FloatRect& a, const FloatRect& b, FloatRect& out) {
+    float x = std::max(a.x, b.x);
+    float y = std::max(a.y, b.y);
+    float w = std::min(a.x + a.w, b.x + b.w) - x;
+    float h = std::min(a.y + a.h, b.y + b.h) - y;
+    out = {x, y, w, h};
+    return (w > 0 && h > 0) ? -1 : 0;
+}
+
+int RectIntersectInt(const FloatRect& a, const FloatRect& b, int32_t& left, int32_t& top, int32_t& right,
+                     int32_t& bottom) {
+    left = int32_t(std::max(a.x, b.x));
+    top = int32_t(std::max(a.y, b.y));
+    right = int32_t(std::min(a.x + a.w, b.x + b.w));
+    bottom = int32_t(std::min(a.y + a.h, b.y + b.h));
+    return (left < right && top < bottom) ? -1 : 0;
+}
+
+float RectScaleX(const FloatRect& source, const FloatRect& target) { return target.w / source.w; }
+
+void PointMapRect(FloatPoint& p, const FloatRect& source, const FloatRect& target) {
+    p.x = target.x + (p.x - source.x) * target.w / source.w;
+    p.y = target.y + (p.y - source.y) * target.h / source.h;
+}
+
+void RectMapRect(FloatRect& r, const FloatRect& source, const FloatRect& target) {
+    FloatPoint origin = {r.x, r.y};
+    PointMapRect(origin, source, target);
+    r = {origin.x, origin.y, r.w * target.w / source.w, r.h * target.h / source.h};
+}
+
+void PointClampToRect(FloatPoint& p, float x, float y, float w, float h) {
+    p.x = std::min(std::max(p.x, x), x + w);
+    p.y = std::min(std::max(p.y, y), y + h);
+}
+
+void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    p.x = std::min(std::max(p.x, float(left)), float(right));
+    p.y = std::min(std::max(p.y, float(top)), float(bottom));
+}
+
+void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom) { r = {top, left, bottom, right}; }
+
+void QDRectInset(QDRect& r, int16_t dh, int16_t dv) {
+    r.top = int16_t(r.top + dv);
+    r.left = int16_t(r.left + dh);
+    r.bottom = int16_t(r.bottom - dv);
+    r.right = int16_t(r.right - dh);
+}
+
+void QDRectOffset(QDRect& r, int16_t dh, int16_t dv) {
+    r.top = int16_t(r.top + dv);
+    r.bottom = int16_t(r.bottom + dv);
+    r.left = int16_t(r.left + dh);
+    r.right = int16_t(r.right + dh);
+}
+
+bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight) {
+    return topLeft.v <= p.v && p.v < bottomRight.v && topLeft.h <= p.h && p.h < bottomRight.h;
+}
+
+void SystemGetVersionText(ShortString& out) {
+    out = ShortString();
+    if (SystemVersion != 0) {
+        PStringAppend(out, "MacOS X ##.##.##");
+        FillNumberTemplateDec(out, int32_t(SystemVersion), ' ');
+    } else {
+        PStringAppend(out, "OS X");
+    }
+}
+
+bool AppGetShortVersion(ShortString& out, int maxLength) {
+    out = ShortString();
+    std::string_view version = kAppShortVersion;
+    if (version.empty() || version.size() > size_t(std::clamp(maxLength, 0, 255)))
+        return false;
+    PStringAppend(out, version);
+    return true;
+}
+
+void AppGetVersionText(ShortString& out) {
+    AppGetShortVersion(out, 31);
+    ShortString build;
+    PStringAppend(build, " (###)");
+    FillNumberTemplatePadded(build, int32_t(kAppBuildNumber), '0');
+    PStringAppend(out, build);
+}
+
+void AppendVersionSuffix(ShortString& text, int kind) {
+    ShortString suffix;
+    switch (kind) {
+    case 1:
+        PStringAppend(suffix, " #");
+        FillNumberTemplateHex(suffix, int32_t(kAppVersionMajor), '0');
+        break;
+    case 2:
+        PStringAppend(suffix, " #.#");
+        FillNumberTemplateHex(suffix, int32_t(kAppVersionMinor), '0');
+        break;
+    case 3:
+        PStringAppend(suffix, " #.#.#");
+        FillNumberTemplateHex(suffix, int32_t(kAppVersionPatch), '0');
+        break;
+    default: {
+        ShortString version;
+        AppGetVersionText(version);
+        PStringAppend(suffix, " ");
+        PStringAppend(suffix, version);
+        break;
+    }
+    }
+    PStringAppend(text, suffix);
+}
+
+namespace {
+// A UTF-8 name as a short string of at most 31 bytes, cut at a character boundary.
+bool NameToShortString(const std::string& name, ShortString& out) {
+    out = ShortStringFrom(name, 31);
+    return out.length > 0;
+}
+} // namespace
+
+bool MachineGetName(ShortString& out) { return NameToShortString(SysMachineName(), out); }
+
+bool UserGetShortName(ShortString& out) { return NameToShortString(SysUserShortName(), out); }
+
+bool UserGetFullName(ShortString& out, int maxLength, TextEncoding encoding) {
+    out = ShortString();
+    std::string bytes;
+    if (!LocaleEncodeFromUTF8(SysUserFullName(), encoding, bytes))
+        return false;
+    if (bytes.empty() || bytes.size() > size_t(std::clamp(maxLength - 1, 0, 255)))
+        return false;
+    PStringAppend(out, bytes);
+    return true;
+}

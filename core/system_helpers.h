@@ -1,0 +1,99 @@
+// System helpers shared by the whole program: flag words, a 128-bit set, block compare and exchange, byte order,
+// ticks, angle and rounding rules, float and 16-bit point and rectangle arithmetic, and the version, machine and
+// user texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+#include "platform/locale.h"
+
+// ---- Bits and blocks
+inline void BitsSet16(uint16_t& word, uint16_t mask) { word = uint16_t(word | mask); }
+inline void BitsClear16(uint16_t& word, uint16_t mask) { word = uint16_t(word & ~mask); }
+inline void BitsToggle16(uint16_t& word, uint16_t mask) { word = uint16_t(word ^ mask); }
+inline void BitsSet32(uint32_t& word, uint32_t mask) { word |= mask; }
+inline void BitsClear32(uint32_t& word, uint32_t mask) { word &= ~mask; }
+inline void BitsToggle32(uint32_t& word, uint32_t mask) { word ^= mask; }
+// The same on settings, view-option and element flag words.
+inline void FlagsSet(uint32_t& flags, uint32_t mask) { flags |= mask; }
+inline void FlagsClear(uint32_t& flags, uint32_t mask) { flags &= ~mask; }
+inline void FlagsToggle(uint32_t& flags, uint32_t mask) { flags ^= mask; }
+
+// Four u32 words; bit n (0 to 127) is bit n mod 32 of word n / 32. Other n change nothing and test as 0.
+struct BitSet128 {
+    uint32_t word[4];
+};
+void BitSet128Set(BitSet128& set, int n);
+uint32_t BitSet128Test(const BitSet128& set, int n);
+
+// 1 when the first n bytes are equal (n a multiple of 4; 0 gives 1).
+int BlockEqual(const void* a, const void* b, size_t n);
+// Exchanges the first n bytes (n a multiple of 4).
+void BlockSwap(void* a, void* b, size_t n);
+inline uint16_t ByteSwap16(uint16_t v) { return uint16_t((v << 8) | (v >> 8)); }
+
+// ---- Clock and alerts
+uint32_t EventGetTicks();                           // the current time in ticks of 1/60 s
+uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
+// Called where an internal limit is hit or a system call fails; does nothing.
+inline int ErrorTrap() { return 0; }
+
+// ---- Angles and rounding
+float AngleNormalize(float degrees);  // fmod(angle + 360, 360)
+int32_t FloatToIntBelow(float x);     // nearest integer to x - 0.99: always below x
+int32_t FloatToIntAbove(float x);     // nearest integer to x + 0.99: always above x
+
+// ---- Points and rectangles (floats; x, y, width, height, y downwards)
+inline void PointOffset(FloatPoint& p, float dx, float dy) {
+    p.x += dx;
+    p.y += dy;
+}
+inline void PointAdd(FloatPoint& p, float dx, float dy) { PointOffset(p, dx, dy); }
+void RectSet(FloatRect& r, float x, float y, float w, float h);
+// {min x, min y, max x, max y}
+void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out);
+void RectInset(FloatRect& r, float dx, float dy);
+bool RectContainsPoint(float px, float py, const FloatRect& r);
+// The overlap; true (-1) when it has a positive width and height, else 0.
+int RectIntersect(const FloatRect& a, const FloatRect& b, FloatRect& out);
+int RectIntersectInt(const FloatRect& a, const FloatRect& b, int32_t& left, int32_t& top, int32_t& right,
+                     int32_t& bottom);
+float RectScaleX(const FloatRect& source, const FloatRect& target);
+void PointMapRect(FloatPoint& p, const FloatRect& source, const FloatRect& target);
+void RectMapRect(FloatRect& r, const FloatRect& source, const FloatRect& target);
+void PointClampToRect(FloatPoint& p, float x, float y, float w, float h);
+void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// ---- 16-bit QuickDraw rectangles and points
+void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
+void QDRectInset(QDRect& r, int16_t dh, int16_t dv);
+void QDRectOffset(QDRect& r, int16_t dh, int16_t dv);
+bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight);
+
+// ---- Versions and names
+// The program's version 6.4.0 as hexadecimal digit groups, its short version text and build number.
+constexpr uint32_t kAppVersionMajor = 0x6;
+constexpr uint32_t kAppVersionMinor = 0x64;
+constexpr uint32_t kAppVersionPatch = 0x640;
+constexpr uint32_t kAppBuildNumber = 419;
+constexpr char kAppShortVersion[] = "6.4.0";
+
+// "MacOS X ##.##.##" filled from the start-up's SystemVersion; "OS X" when that is 0.
+void SystemGetVersionText(ShortString& out);
+// The short version string when it fits into maxLength bytes; false and an empty text otherwise.
+bool AppGetShortVersion(ShortString& out, int maxLength);
+// The short version (at most 31 bytes) and " (419)".
+void AppGetVersionText(ShortString& out);
+// Appends " 6" (kind 1), " 6.4" (kind 2), " 6.4.0" (kind 3), or a blank and AppGetVersionText (other kinds).
+void AppendVersionSuffix(ShortString& text, int kind);
+inline void AppAppendVersion(ShortString& text, int kind) { AppendVersionSuffix(text, kind); }
+// The computer's name, UTF-8 of at most 31 bytes; false and an empty text when it has none.
+bool MachineGetName(ShortString& out);
+// The user's account name, UTF-8 of at most 31 bytes.
+bool UserGetShortName(ShortString& out);
+// The user's full name in an encoding, at most maxLength - 1 bytes; false and an empty text when it does not fit or
+// cannot be converted.
+bool UserGetFullName(ShortString& out, int maxLength, TextEncoding encoding);

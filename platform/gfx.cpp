@@ -1,0 +1,980 @@
+// Drawing contexts on cairo: graphics state, paths, painting, gradients, patterns, shadows and images. PDF output
+// and path objects live in gfx_pdf.cpp and gfx_path.cpp; the shared record is in gfx_context.h.
+#include "platform/gfx_context.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// ---- Matrices ----
+
+GfxMatrix GfxMatrixMakeTranslation(double tx, double ty) {
+    return {1, 0, 0, 1, tx, ty};
+}
+GfxMatrix GfxMatrixMakeScale(double sx, double sy) {
+    return {sx, 0, 0, sy, 0, 0};
+}
+GfxMatrix GfxMatrixMakeRotation(double radians) {
+    double c = std::cos(radians), s = std::sin(radians);
+    return {c, s, -s, c, 0, 0};
+}
+
+GfxMatrix GfxMatrixConcat(const GfxMatrix& m1, const GfxMatrix& m2) {
+    return {m1.a * m2.a + m1.b * m2.c, m1.a * m2.b + m1.b * m2.d,           m1.c * m2.a + m1.d * m2.c,
+            m1.c * m2.b + m1.d * m2.d, m1.tx * m2.a + m1.ty * m2.c + m2.tx, m1.tx * m2.b + m1.ty * m2.d + m2.ty};
+}
+
+bool GfxMatrixInvert(const GfxMatrix& m, GfxMatrix* inverse) {
+    double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det)) {
+        *inverse = GfxMatrix{};
+        return false;
+    }
+    GfxMatrix r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(m.tx * r.a + m.ty * r.c);
+    r.ty = -(m.tx * r.b + m.ty * r.d);
+    *inverse = r;
+    return true;
+}
+
+GfxPoint GfxMatrixMapPoint(const GfxMatrix& m, GfxPoint p) {
+    return {m.a * p.x + m.c * p.y + m.tx, m.b * p.x + m.d * p.y + m.ty};
+}
+
+cairo_matrix_t GfxToCairoMatrix(const GfxMatrix& m) {
+    cairo_matrix_t r;
+    cairo_matrix_init(&r, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return r;
+}
+
+GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m) {
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+// ---- Context set-up ----
+
+void GfxContextApplyMatrix(GfxContext* ctx) {
+    GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
+    GfxMatrix inverse;
+    bool ok = GfxMatrixInvert(full, &inverse);
+    for (double v : {full.a, full.b, full.c, full.d, full.tx, full.ty})
+        if (!std::isfinite(v)) ok = false;
+    // cairo refuses a matrix that cannot be inverted and stops drawing for good; such a transform draws
+    // nothing here until it is restored away.
+    ctx->st.singular = !ok;
+    if (ok) {
+        cairo_matrix_t m = GfxToCairoMatrix(full);
+        cairo_set_matrix(ctx->cr, &m);
+    }
+}
+
+// The cairo state for a fresh graphics state: CG's defaults.
+void GfxContextResetState(GfxContext* ctx) {
+    ctx->st = GfxState{};
+    ctx->stack.clear();
+    ctx->pending.clear();
+    cairo_t* cr = ctx->cr;
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 10);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_new_path(cr);
+    GfxContextApplyMatrix(ctx);
+}
+
+void GfxContextAttach(GfxContext* ctx, cairo_t* cr, const cairo_matrix_t& base) {
+    ctx->cr = cr;
+    ctx->base = base;
+    GfxContextResetState(ctx);
+}
+
+GfxContext* GfxContextCreateForCairo(cairo_t* cr, const GfxCairoOptions& options) {
+    if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    auto* ctx = new GfxContext;
+    ctx->kind = GfxContextKind::Cairo;
+    ctx->mergeStrokes = options.mergeStrokes;
+    cairo_matrix_t base;
+    cairo_get_matrix(cr, &base);
+    if (!options.flipped) {
+        cairo_matrix_t flip;
+        cairo_matrix_init(&flip, 1, 0, 0, -1, 0, options.height);
+        cairo_matrix_multiply(&base, &flip, &base);
+    }
+    cairo_save(cr); // the owner's state comes back on release
+    ctx->ownerSaved = true;
+    GfxContextAttach(ctx, cairo_reference(cr), base);
+    return ctx;
+}
+
+GfxContext* GfxContextCreateForImageSurface(cairo_surface_t* surface, bool flipped, GfxContextKind kind) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto* ctx = new GfxContext;
+    ctx->kind = kind;
+    ctx->surface = surface;
+    ctx->width = cairo_image_surface_get_width(surface);
+    ctx->height = cairo_image_surface_get_height(surface);
+    cairo_matrix_t base;
+    if (flipped)
+        cairo_matrix_init_identity(&base);
+    else
+        cairo_matrix_init(&base, 1, 0, 0, -1, 0, ctx->height);
+    GfxContextAttach(ctx, cr, base);
+    return ctx;
+}
+
+GfxContext* GfxViewBitmapContextCreate(int width, int height) {
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
+    return GfxContextCreateForImageSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), true,
+                                           GfxContextKind::Bitmap);
+}
+
+void GfxContextRelease(GfxContext* ctx) {
+    if (!ctx) return;
+    if (ctx->kind == GfxContextKind::PDF && !ctx->finished) GfxPDFContextFinish(ctx);
+    GfxContextFlushPendingStrokes(ctx);
+    if (ctx->cr) {
+        if (ctx->ownerSaved) {
+            while (!ctx->stack.empty()) {
+                ctx->stack.pop_back();
+                cairo_restore(ctx->cr);
+            }
+            cairo_new_path(ctx->cr);
+            cairo_restore(ctx->cr);
+        }
+        cairo_destroy(ctx->cr);
+    }
+    if (ctx->surface) cairo_surface_destroy(ctx->surface);
+    if (ctx->pdfFile) std::fclose(ctx->pdfFile);
+    if (!ctx->tempPath.empty()) std::remove(ctx->tempPath.c_str());
+    delete ctx;
+}
+
+void GfxContextFlush(GfxContext* ctx) {
+    if (!ctx) return;
+    GfxContextFlushPendingStrokes(ctx);
+    if (ctx->cr) cairo_surface_flush(cairo_get_target(ctx->cr));
+}
+
+bool GfxContextCanDraw(const GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->st.singular) return false;
+    if (ctx->kind == GfxContextKind::PDF && !ctx->inPage) return false;
+    return true;
+}
+
+cairo_matrix_t GfxContextBaseMatrix(const GfxContext* ctx) {
+    return ctx->base;
+}
+
+cairo_surface_t* GfxContextBitmapSurface(const GfxContext* ctx) {
+    return ctx && ctx->kind == GfxContextKind::Bitmap ? ctx->surface : nullptr;
+}
+
+// ---- Merged strokes ----
+
+// Output contexts pay for every drawing operation, and cairo's cost per stroke grows with the number of strokes on
+// a page. Consecutive strokes with the same state are therefore collected into one path and stroked once, as soon
+// as anything that would change their look happens (a state change, another kind of drawing, a page end).
+
+static bool GfxStrokeStateEqual(const GfxState& a, const GfxState& b) {
+    auto same = [](const GfxMatrix& m, const GfxMatrix& n) {
+        return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
+    };
+    auto sameColor = [](const GfxColor& x, const GfxColor& y) {
+        return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+    };
+    return sameColor(a.stroke, b.stroke) && a.alpha == b.alpha && a.lineWidth == b.lineWidth && a.cap == b.cap &&
+           a.join == b.join && a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase &&
+           same(a.ctm, b.ctm) && a.singular == b.singular && a.clipId == b.clipId && a.antialias == b.antialias &&
+           a.shadow.on == b.shadow.on;
+}
+
+void GfxContextFlushPendingStrokes(GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->pending.empty()) return;
+    cairo_t* cr = ctx->cr;
+    cairo_path_t* current = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_path_t merged{CAIRO_STATUS_SUCCESS, ctx->pending.data(), int(ctx->pending.size())};
+    cairo_append_path(cr, &merged);
+    const GfxColor& c = ctx->st.stroke;
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+    cairo_stroke(cr);
+    ctx->pending.clear();
+    if (current->status == CAIRO_STATUS_SUCCESS && current->num_data > 0) cairo_append_path(cr, current);
+    cairo_path_destroy(current);
+}
+
+// Called before a part of the state changes: pending strokes are drawn with the state they were made in.
+static void GfxWillChangeStrokeState(GfxContext* ctx) {
+    GfxContextFlushPendingStrokes(ctx);
+}
+
+// ---- Graphics state ----
+
+void GfxSaveGState(GfxContext* ctx) {
+    if (!ctx || !ctx->cr) return;
+    ctx->stack.push_back(ctx->st);
+    cairo_save(ctx->cr);
+}
+
+void GfxRestoreGState(GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->stack.empty()) return;
+    if (!ctx->pending.empty() && !GfxStrokeStateEqual(ctx->st, ctx->stack.back())) GfxContextFlushPendingStrokes(ctx);
+    // The path is not part of the graphics state: it stays where it was built on the page across cairo's restore.
+    cairo_path_t* path = cairo_copy_path(ctx->cr);
+    cairo_matrix_t builtIn;
+    cairo_get_matrix(ctx->cr, &builtIn);
+    bool builtSingular = ctx->st.singular;
+    cairo_restore(ctx->cr);
+    ctx->st = ctx->stack.back();
+    ctx->stack.pop_back();
+    cairo_new_path(ctx->cr);
+    if (!builtSingular && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
+        cairo_matrix_t restored;
+        cairo_get_matrix(ctx->cr, &restored);
+        cairo_set_matrix(ctx->cr, &builtIn);
+        cairo_append_path(ctx->cr, path);
+        cairo_set_matrix(ctx->cr, &restored);
+    }
+    cairo_path_destroy(path);
+}
+
+void GfxSetLineWidth(GfxContext* ctx, double width) {
+    if (!ctx || !ctx->cr || !std::isfinite(width)) return;
+    width = std::max(width, 0.0);
+    if (width == ctx->st.lineWidth) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.lineWidth = width;
+    cairo_set_line_width(ctx->cr, width);
+}
+
+void GfxSetLineCap(GfxContext* ctx, GfxLineCap cap) {
+    if (!ctx || !ctx->cr || cap == ctx->st.cap) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.cap = cap;
+    cairo_set_line_cap(ctx->cr, cap == GfxLineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                                : cap == GfxLineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                            : CAIRO_LINE_CAP_BUTT);
+}
+
+void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join) {
+    if (!ctx || !ctx->cr || join == ctx->st.join) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.join = join;
+    cairo_set_line_join(ctx->cr, join == GfxLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                 : join == GfxLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                              : CAIRO_LINE_JOIN_MITER);
+}
+
+void GfxSetMiterLimit(GfxContext* ctx, double limit) {
+    if (!ctx || !ctx->cr || !std::isfinite(limit) || limit == ctx->st.miterLimit) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.miterLimit = limit;
+    cairo_set_miter_limit(ctx->cr, limit);
+}
+
+void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths) {
+    if (!ctx || !ctx->cr) return;
+    std::vector<double> dash(lengths.begin(), lengths.end());
+    // cairo stops drawing for good on a negative or all-zero dash; such a dash draws solid lines.
+    bool usable = !dash.empty();
+    bool anyPositive = false;
+    for (double v : dash) {
+        if (!std::isfinite(v) || v < 0) usable = false;
+        if (v > 0) anyPositive = true;
+    }
+    if (!usable || !anyPositive || !std::isfinite(phase)) {
+        dash.clear();
+        phase = 0;
+    }
+    if (dash == ctx->st.dash && phase == ctx->st.dashPhase) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.dash = dash;
+    ctx->st.dashPhase = phase;
+    cairo_set_dash(ctx->cr, dash.empty() ? nullptr : dash.data(), int(dash.size()), phase);
+}
+
+static GfxColor GfxClampColor(GfxColor c) {
+    auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    return {clamp(c.r), clamp(c.g), clamp(c.b), clamp(c.a)};
+}
+
+void GfxSetFillColor(GfxContext* ctx, GfxColor color) {
+    if (!ctx) return;
+    ctx->st.fill = GfxClampColor(color);
+    ctx->st.fillPattern.reset();
+}
+
+void GfxSetStrokeColor(GfxContext* ctx, GfxColor color) {
+    if (!ctx) return;
+    color = GfxClampColor(color);
+    const GfxColor& s = ctx->st.stroke;
+    if (color.r == s.r && color.g == s.g && color.b == s.b && color.a == s.a) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.stroke = color;
+}
+
+void GfxSetGrayFillColor(GfxContext* ctx, double gray, double alpha) {
+    GfxSetFillColor(ctx, {gray, gray, gray, alpha});
+}
+void GfxSetGrayStrokeColor(GfxContext* ctx, double gray, double alpha) {
+    GfxSetStrokeColor(ctx, {gray, gray, gray, alpha});
+}
+GfxColor GfxGetFillColor(const GfxContext* ctx) {
+    return ctx ? ctx->st.fill : GfxColor{};
+}
+GfxColor GfxGetStrokeColor(const GfxContext* ctx) {
+    return ctx ? ctx->st.stroke : GfxColor{};
+}
+
+GfxColor GfxContextEffectiveFillColor(const GfxContext* ctx) {
+    GfxColor c = ctx->st.fill;
+    c.a *= ctx->st.alpha;
+    return c;
+}
+
+void GfxSetAlpha(GfxContext* ctx, double alpha) {
+    if (!ctx || !std::isfinite(alpha)) return;
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == ctx->st.alpha) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.alpha = alpha;
+}
+
+void GfxSetShouldAntialias(GfxContext* ctx, bool antialias) {
+    if (!ctx || !ctx->cr || antialias == ctx->st.antialias) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.antialias = antialias;
+    cairo_set_antialias(ctx->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+// cairo flattens curves to device resolution by its own tolerance, finer than any flatness a caller asks for, so
+// the setting has no visible effect to emulate.
+void GfxSetFlatness(GfxContext*, double) {}
+
+void GfxSetShadowWithColor(GfxContext* ctx, GfxSize offset, double blur, GfxColor color) {
+    if (!ctx) return;
+    color = GfxClampColor(color);
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height) || !std::isfinite(blur) || color.a == 0) {
+        GfxSetShadowOff(ctx);
+        return;
+    }
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.shadow = {true, offset, std::max(blur, 0.0), color};
+}
+
+void GfxSetShadow(GfxContext* ctx, GfxSize offset, double blur) {
+    GfxSetShadowWithColor(ctx, offset, blur, {0, 0, 0, 1.0 / 3.0});
+}
+
+void GfxSetShadowOff(GfxContext* ctx) {
+    if (!ctx || !ctx->st.shadow.on) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.shadow = {};
+}
+
+// ---- Transform ----
+
+void GfxConcatCTM(GfxContext* ctx, const GfxMatrix& m) {
+    if (!ctx || !ctx->cr) return;
+    if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0) return;
+    GfxWillChangeStrokeState(ctx);
+    // The current path keeps its place on the page, as it was built in device space.
+    cairo_path_t* path = nullptr;
+    if (!ctx->st.singular) path = cairo_copy_path(ctx->cr);
+    bool wasSingular = ctx->st.singular;
+    ctx->st.ctm = GfxMatrixConcat(m, ctx->st.ctm);
+    cairo_matrix_t oldMatrix;
+    cairo_get_matrix(ctx->cr, &oldMatrix);
+    GfxContextApplyMatrix(ctx);
+    if (path) {
+        if (!wasSingular && !ctx->st.singular && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
+            // Re-add the old path mapped through old user space -> device -> new user space.
+            cairo_matrix_t newMatrix;
+            cairo_get_matrix(ctx->cr, &newMatrix);
+            cairo_set_matrix(ctx->cr, &oldMatrix);
+            cairo_new_path(ctx->cr);
+            cairo_append_path(ctx->cr, path);
+            cairo_set_matrix(ctx->cr, &newMatrix);
+        }
+        cairo_path_destroy(path);
+    }
+}
+
+void GfxTranslateCTM(GfxContext* ctx, double tx, double ty) {
+    GfxConcatCTM(ctx, GfxMatrixMakeTranslation(tx, ty));
+}
+void GfxScaleCTM(GfxContext* ctx, double sx, double sy) {
+    GfxConcatCTM(ctx, GfxMatrixMakeScale(sx, sy));
+}
+void GfxRotateCTM(GfxContext* ctx, double radians) {
+    GfxConcatCTM(ctx, GfxMatrixMakeRotation(radians));
+}
+GfxMatrix GfxGetCTM(const GfxContext* ctx) {
+    return ctx ? ctx->st.ctm : GfxMatrix{};
+}
+
+// ---- Path ----
+
+static bool GfxCanBuildPath(const GfxContext* ctx) {
+    return ctx && ctx->cr && !ctx->st.singular;
+}
+
+static bool GfxFinite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+void GfxBeginPath(GfxContext* ctx) {
+    if (ctx && ctx->cr) cairo_new_path(ctx->cr);
+}
+
+void GfxMoveToPoint(GfxContext* ctx, double x, double y) {
+    if (GfxCanBuildPath(ctx) && GfxFinite({x, y})) cairo_move_to(ctx->cr, x, y);
+}
+
+void GfxAddLineToPoint(GfxContext* ctx, double x, double y) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({x, y}) || !cairo_has_current_point(ctx->cr)) return;
+    cairo_line_to(ctx->cr, x, y);
+}
+
+void GfxAddCurveToPoint(GfxContext* ctx, double c1x, double c1y, double c2x, double c2y, double x, double y) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({c1x, c1y, c2x, c2y, x, y}) || !cairo_has_current_point(ctx->cr)) return;
+    cairo_curve_to(ctx->cr, c1x, c1y, c2x, c2y, x, y);
+}
+
+void GfxAddQuadCurveToPoint(GfxContext* ctx, double cx, double cy, double x, double y) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({cx, cy, x, y}) || !cairo_has_current_point(ctx->cr)) return;
+    double x0, y0;
+    cairo_get_current_point(ctx->cr, &x0, &y0);
+    // The quadratic's control point two thirds of the way from each end gives the same curve as a cubic.
+    cairo_curve_to(ctx->cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0), x + 2.0 / 3.0 * (cx - x),
+                   y + 2.0 / 3.0 * (cy - y), x, y);
+}
+
+void GfxClosePath(GfxContext* ctx) {
+    if (GfxCanBuildPath(ctx) && cairo_has_current_point(ctx->cr)) cairo_close_path(ctx->cr);
+}
+
+void GfxAddRect(GfxContext* ctx, const GfxRect& r) {
+    if (GfxCanBuildPath(ctx) && GfxFinite({r.x, r.y, r.w, r.h})) cairo_rectangle(ctx->cr, r.x, r.y, r.w, r.h);
+}
+
+void GfxAddEllipseInRect(GfxContext* ctx, const GfxRect& r) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({r.x, r.y, r.w, r.h})) return;
+    GfxPath* path = GfxPathCreate();
+    GfxPathAddEllipseInRect(path, r);
+    GfxAddPath(ctx, path);
+    GfxPathRelease(path);
+}
+
+void GfxAddArc(GfxContext* ctx, double x, double y, double radius, double startAngle, double endAngle, bool clockwise) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({x, y, radius, startAngle, endAngle})) return;
+    radius = std::fabs(radius);
+    if (clockwise)
+        cairo_arc_negative(ctx->cr, x, y, radius, startAngle, endAngle);
+    else
+        cairo_arc(ctx->cr, x, y, radius, startAngle, endAngle);
+}
+
+void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y2, double radius) {
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({x1, y1, x2, y2, radius})) return;
+    cairo_t* cr = ctx->cr;
+    if (!cairo_has_current_point(cr)) return;
+    double x0, y0;
+    cairo_get_current_point(cr, &x0, &y0);
+    // Unit vectors from the corner (x1, y1) back to the current point and on to (x2, y2).
+    double ux = x0 - x1, uy = y0 - y1, vx = x2 - x1, vy = y2 - y1;
+    double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    radius = std::fabs(radius);
+    if (lu == 0 || lv == 0 || radius == 0) {
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    ux /= lu, uy /= lu, vx /= lv, vy /= lv;
+    double cross = ux * vy - uy * vx;
+    double cosAngle = std::clamp(ux * vx + uy * vy, -1.0, 1.0);
+    double angle = std::acos(cosAngle); // angle at the corner between the two lines
+    if (std::fabs(cross) < 1e-12 || angle < 1e-9) {
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    double tangentDistance = radius / std::tan(angle / 2);
+    double t1x = x1 + ux * tangentDistance, t1y = y1 + uy * tangentDistance;
+    double t2x = x1 + vx * tangentDistance, t2y = y1 + vy * tangentDistance;
+    // The centre lies on the bisector, radius / sin(angle / 2) from the corner.
+    double bx = ux + vx, by = uy + vy, lb = std::hypot(bx, by);
+    double centerDistance = radius / std::sin(angle / 2);
+    double cx = x1 + bx / lb * centerDistance, cy = y1 + by / lb * centerDistance;
+    double a1 = std::atan2(t1y - cy, t1x - cx), a2 = std::atan2(t2y - cy, t2x - cx);
+    cairo_line_to(cr, t1x, t1y);
+    // Turning from u towards v: the arc runs the short way round.
+    if (cross < 0)
+        cairo_arc(cr, cx, cy, radius, a1, a2);
+    else
+        cairo_arc_negative(cr, cx, cy, radius, a1, a2);
+}
+
+bool GfxIsPathEmpty(const GfxContext* ctx) {
+    if (!ctx || !ctx->cr) return true;
+    cairo_path_t* path = cairo_copy_path(ctx->cr);
+    bool empty = path->status != CAIRO_STATUS_SUCCESS || path->num_data == 0;
+    cairo_path_destroy(path);
+    return empty;
+}
+
+bool GfxGetPathCurrentPoint(const GfxContext* ctx, GfxPoint* point) {
+    if (!ctx || !ctx->cr || ctx->st.singular || !cairo_has_current_point(ctx->cr)) return false;
+    cairo_get_current_point(ctx->cr, &point->x, &point->y);
+    return true;
+}
+
+GfxRect GfxGetPathBoundingBox(const GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->st.singular) return {};
+    cairo_path_t* path = cairo_copy_path(ctx->cr);
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    if (path->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t& head = path->data[i];
+            for (int k = 1; k < head.header.length; ++k) {
+                const auto& p = path->data[i + k].point;
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+        }
+    }
+    cairo_path_destroy(path);
+    if (minX > maxX) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+// ---- Painting ----
+
+// Runs `draw` (which paints with the current path and source) with the context's shadow under it.
+template <typename Draw> static void GfxPaintWithShadow(GfxContext* ctx, Draw draw) {
+    cairo_t* cr = ctx->cr;
+    if (!ctx->st.shadow.on) {
+        draw();
+        return;
+    }
+    cairo_push_group(cr);
+    draw();
+    cairo_pattern_t* group = cairo_pop_group(cr);
+    // The offset is in device space with y up; cairo's device space has y down.
+    double dx = ctx->st.shadow.offset.width, dy = -ctx->st.shadow.offset.height;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    const GfxColor& c = ctx->st.shadow.color;
+    double blur = ctx->st.shadow.blur;
+    cairo_save(cr);
+    if (blur <= 0) {
+        cairo_translate(cr, dx, dy);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+        cairo_mask(cr, group);
+    } else {
+        // A soft edge: nine faint copies of the silhouette spread over the blur radius and added up, so that the
+        // inside keeps the full shadow colour and the edge fades.
+        cairo_push_group(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) {
+                double sx = i * blur / 2, sy = j * blur / 2;
+                cairo_device_to_user_distance(cr, &sx, &sy);
+                cairo_save(cr);
+                cairo_translate(cr, dx + sx, dy + sy);
+                cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha / 9);
+                cairo_mask(cr, group);
+                cairo_restore(cr);
+            }
+        }
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    cairo_set_source(cr, group);
+    cairo_paint(cr);
+    cairo_pattern_destroy(group);
+}
+
+static void GfxSetSourceColor(GfxContext* ctx, const GfxColor& c) {
+    cairo_set_source_rgba(ctx->cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+}
+
+static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
+    cairo_t* cr = ctx->cr;
+    cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    if (ctx->st.fillPattern) {
+        const GfxFillPattern& fp = *ctx->st.fillPattern;
+        cairo_matrix_t toDevice = GfxToCairoMatrix(GfxMatrixConcat(fp.matrix, GfxFromCairoMatrix(ctx->base)));
+        cairo_path_t* path = preserve ? cairo_copy_path(cr) : nullptr;
+        GfxPaintWithShadow(ctx, [&] {
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_matrix_t check = toDevice;
+            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) {
+                cairo_set_matrix(cr, &toDevice);
+                cairo_set_source(cr, fp.pattern);
+                cairo_paint_with_alpha(cr, ctx->st.alpha);
+            }
+            cairo_restore(cr);
+        });
+        if (path) {
+            if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+            cairo_path_destroy(path);
+        }
+        return;
+    }
+    GfxSetSourceColor(ctx, ctx->st.fill);
+    if (ctx->st.shadow.on) {
+        cairo_path_t* path = preserve ? cairo_copy_path(cr) : nullptr;
+        GfxPaintWithShadow(ctx, [&] { cairo_fill(cr); });
+        if (path) {
+            if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+            cairo_path_destroy(path);
+        }
+        return;
+    }
+    if (preserve)
+        cairo_fill_preserve(cr);
+    else
+        cairo_fill(cr);
+}
+
+static void GfxStrokeCurrentPath(GfxContext* ctx) {
+    cairo_t* cr = ctx->cr;
+    const GfxState& st = ctx->st;
+    if (ctx->mergeStrokes && !st.shadow.on && st.stroke.a * st.alpha == 1) {
+        // Opaque strokes of one state look the same stroked one by one or as one path.
+        cairo_path_t* path = cairo_copy_path(cr);
+        if (path->status == CAIRO_STATUS_SUCCESS)
+            ctx->pending.insert(ctx->pending.end(), path->data, path->data + path->num_data);
+        cairo_path_destroy(path);
+        cairo_new_path(cr);
+        return;
+    }
+    GfxContextFlushPendingStrokes(ctx);
+    GfxSetSourceColor(ctx, st.stroke);
+    GfxPaintWithShadow(ctx, [&] { cairo_stroke(cr); });
+}
+
+void GfxDrawPath(GfxContext* ctx, GfxPathMode mode) {
+    if (!ctx || !ctx->cr) return;
+    if (!GfxContextCanDraw(ctx)) {
+        cairo_new_path(ctx->cr);
+        return;
+    }
+    if (mode != GfxPathMode::Stroke) GfxContextFlushPendingStrokes(ctx);
+    switch (mode) {
+    case GfxPathMode::Fill:
+        GfxFillCurrentPath(ctx, false, false);
+        break;
+    case GfxPathMode::EOFill:
+        GfxFillCurrentPath(ctx, true, false);
+        break;
+    case GfxPathMode::Stroke:
+        GfxStrokeCurrentPath(ctx);
+        break;
+    case GfxPathMode::FillStroke:
+    case GfxPathMode::EOFillStroke:
+        GfxFillCurrentPath(ctx, mode == GfxPathMode::EOFillStroke, true);
+        GfxStrokeCurrentPath(ctx);
+        break;
+    }
+    cairo_new_path(ctx->cr);
+}
+
+void GfxFillPath(GfxContext* ctx) {
+    GfxDrawPath(ctx, GfxPathMode::Fill);
+}
+void GfxEOFillPath(GfxContext* ctx) {
+    GfxDrawPath(ctx, GfxPathMode::EOFill);
+}
+void GfxStrokePath(GfxContext* ctx) {
+    GfxDrawPath(ctx, GfxPathMode::Stroke);
+}
+
+void GfxFillRect(GfxContext* ctx, const GfxRect& rect) {
+    GfxBeginPath(ctx);
+    GfxAddRect(ctx, rect);
+    GfxFillPath(ctx);
+}
+
+void GfxStrokeRect(GfxContext* ctx, const GfxRect& rect) {
+    GfxBeginPath(ctx);
+    GfxAddRect(ctx, rect);
+    GfxStrokePath(ctx);
+}
+
+void GfxClearRect(GfxContext* ctx, const GfxRect& r) {
+    if (!GfxContextCanDraw(ctx) || !GfxFinite({r.x, r.y, r.w, r.h})) return;
+    GfxContextFlushPendingStrokes(ctx);
+    cairo_t* cr = ctx->cr;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    if (ctx->kind == GfxContextKind::PDF) {
+        // A page has no transparency to clear to; it becomes white paper.
+        cairo_set_source_rgb(cr, 1, 1, 1);
+    } else {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
+void GfxStrokeLineSegments(GfxContext* ctx, std::span<const GfxPoint> points) {
+    GfxBeginPath(ctx);
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+        GfxMoveToPoint(ctx, points[i].x, points[i].y);
+        GfxAddLineToPoint(ctx, points[i + 1].x, points[i + 1].y);
+    }
+    GfxStrokePath(ctx);
+}
+
+static void GfxClipWithRule(GfxContext* ctx, bool evenOdd) {
+    if (!ctx || !ctx->cr) return;
+    if (ctx->st.singular) {
+        cairo_new_path(ctx->cr);
+        return;
+    }
+    GfxContextFlushPendingStrokes(ctx);
+    cairo_set_fill_rule(ctx->cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(ctx->cr);
+    ctx->st.clipId = ++ctx->nextClipId;
+}
+
+void GfxClip(GfxContext* ctx) {
+    GfxClipWithRule(ctx, false);
+}
+void GfxEOClip(GfxContext* ctx) {
+    GfxClipWithRule(ctx, true);
+}
+
+void GfxClipToRect(GfxContext* ctx, const GfxRect& rect) {
+    if (!ctx || !ctx->cr) return;
+    cairo_path_t* path = cairo_copy_path(ctx->cr);
+    cairo_new_path(ctx->cr);
+    GfxAddRect(ctx, rect);
+    GfxClip(ctx);
+    if (path->status == CAIRO_STATUS_SUCCESS && !ctx->st.singular) cairo_append_path(ctx->cr, path);
+    cairo_path_destroy(path);
+}
+
+GfxRect GfxGetClipBoundingBox(const GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->st.singular) return {};
+    double x1, y1, x2, y2;
+    cairo_clip_extents(ctx->cr, &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+// ---- Gradients ----
+
+// cairo extends a gradient on both sides or on neither. One-sided extension: the gradient's geometry is lengthened
+// on the side that is not extended, the stops squeezed into the original part, and the added part made
+// transparent with a hard step; then both sides are padded.
+static void GfxDrawGradient(GfxContext* ctx, std::span<const GfxGradientStop> stops, bool radial, GfxPoint p0,
+                            double r0, GfxPoint p1, double r1, bool extendStart, bool extendEnd) {
+    if (!GfxContextCanDraw(ctx) || stops.empty()) return;
+    if (!GfxFinite({p0.x, p0.y, p1.x, p1.y, r0, r1}) || r0 < 0 || r1 < 0) return;
+    GfxContextFlushPendingStrokes(ctx);
+    double before = 0, after = 0; // added lengths in units of the gradient's parameter
+    if (extendStart != extendEnd) {
+        double& grow = extendStart ? after : before;
+        grow = 1;
+        if (radial) {
+            // The radius must stay non-negative; where it would reach zero, the unextended side holds no circle
+            // beyond that point anyway.
+            double dr = r1 - r0;
+            if (!extendStart && dr > 0) grow = std::min(grow, r0 / dr);
+            if (!extendEnd && dr < 0) grow = std::min(grow, r1 / -dr);
+        }
+    }
+    double span = 1 + before + after;
+    GfxPoint q0{p0.x - before * (p1.x - p0.x), p0.y - before * (p1.y - p0.y)};
+    GfxPoint q1{p1.x + after * (p1.x - p0.x), p1.y + after * (p1.y - p0.y)};
+    double s0 = std::max(r0 - before * (r1 - r0), 0.0), s1 = std::max(r1 + after * (r1 - r0), 0.0);
+    cairo_pattern_t* pattern = radial ? cairo_pattern_create_radial(q0.x, q0.y, s0, q1.x, q1.y, s1)
+                                      : cairo_pattern_create_linear(q0.x, q0.y, q1.x, q1.y);
+    auto add = [&](double location, const GfxColor& c) {
+        GfxColor k = GfxClampColor(c);
+        cairo_pattern_add_color_stop_rgba(pattern, location, k.r, k.g, k.b, k.a * ctx->st.alpha);
+    };
+    auto transparent = [&](double location) { cairo_pattern_add_color_stop_rgba(pattern, location, 0, 0, 0, 0); };
+    std::vector<GfxGradientStop> sorted(stops.begin(), stops.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const GfxGradientStop& a, const GfxGradientStop& b) { return a.location < b.location; });
+    if (before > 0) {
+        transparent(0);
+        transparent(before / span);
+    }
+    for (const GfxGradientStop& s : sorted) {
+        double t = std::isfinite(s.location) ? std::clamp(s.location, 0.0, 1.0) : 0.0;
+        add((t + before) / span, s.color);
+    }
+    if (after > 0) {
+        transparent((1 + before) / span);
+        transparent(1);
+    }
+    bool pad = extendStart || extendEnd;
+    cairo_pattern_set_extend(pattern, pad ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_t* cr = ctx->cr;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_set_source(cr, pattern);
+    GfxPaintWithShadow(ctx, [&] { cairo_paint(cr); });
+    cairo_pattern_destroy(pattern);
+    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
+void GfxDrawLinearGradient(GfxContext* ctx, std::span<const GfxGradientStop> stops, GfxPoint start, GfxPoint end,
+                           bool extendStart, bool extendEnd) {
+    GfxDrawGradient(ctx, stops, false, start, 0, end, 0, extendStart, extendEnd);
+}
+
+void GfxDrawRadialGradient(GfxContext* ctx, std::span<const GfxGradientStop> stops, GfxPoint startCenter,
+                           double startRadius, GfxPoint endCenter, double endRadius, bool extendStart, bool extendEnd) {
+    GfxDrawGradient(ctx, stops, true, startCenter, startRadius, endCenter, endRadius, extendStart, extendEnd);
+}
+
+// ---- Patterns ----
+
+GfxFillPattern::~GfxFillPattern() {
+    if (pattern) cairo_pattern_destroy(pattern);
+}
+
+void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
+                       GfxPatternDrawFunc draw, void* info, GfxColor color) {
+    if (!ctx || !draw) return;
+    if (!GfxFinite({bounds.x, bounds.y, bounds.w, bounds.h, xStep, yStep}) || bounds.w <= 0 || bounds.h <= 0) return;
+    xStep = std::fabs(xStep);
+    yStep = std::fabs(yStep);
+    if (xStep == 0) xStep = bounds.w;
+    if (yStep == 0) yStep = bounds.h;
+    // One tile of size xStep x yStep holds every cell's share that falls into it: cells are drawn at the
+    // neighbouring offsets, each cut to its bounds.
+    cairo_rectangle_t extents{0, 0, xStep, yStep};
+    cairo_surface_t* tile = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cr = cairo_create(tile);
+    auto* cell = new GfxContext;
+    cell->kind = GfxContextKind::Cairo;
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    GfxContextAttach(cell, cr, identity);
+    auto firstCell = [](double lo, double hi, double step) { return int(std::floor(-hi / step)); };
+    auto lastCell = [](double lo, double step, double size) { return int(std::ceil((size - lo) / step)); };
+    int i0 = std::max(firstCell(bounds.x, bounds.x + bounds.w, xStep), -8);
+    int i1 = std::min(lastCell(bounds.x, xStep, xStep), 8);
+    int j0 = std::max(firstCell(bounds.y, bounds.y + bounds.h, yStep), -8);
+    int j1 = std::min(lastCell(bounds.y, yStep, yStep), 8);
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            GfxSaveGState(cell);
+            GfxTranslateCTM(cell, i * xStep, j * yStep);
+            GfxClipToRect(cell, bounds);
+            draw(info, cell);
+            GfxContextFlushPendingStrokes(cell);
+            GfxRestoreGState(cell);
+        }
+    }
+    GfxContextRelease(cell);
+    // The tile is used as a stencil: its coverage, painted in the pattern's colour, becomes the repeated source.
+    // (cairo's PDF output would write a repeated stencil mask as a single image mask.)
+    color = GfxClampColor(color);
+    cairo_surface_t* colored = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* painter = cairo_create(colored);
+    cairo_set_source_rgba(painter, color.r, color.g, color.b, color.a);
+    cairo_mask_surface(painter, tile, 0, 0);
+    cairo_destroy(painter);
+    cairo_surface_destroy(tile);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(colored);
+    cairo_surface_destroy(colored);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    auto fp = std::make_shared<GfxFillPattern>();
+    fp->pattern = pattern;
+    fp->matrix = matrix;
+    ctx->st.fillPattern = fp;
+}
+
+void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color) {
+    if (!ctx || !bits) return;
+    cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    if (cairo_surface_status(cell) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cell);
+        return;
+    }
+    color = GfxClampColor(color);
+    auto channel = [&](double v) { return uint32_t(std::lround(v * color.a * 255)); };
+    uint32_t ink =
+        uint32_t(std::lround(color.a * 255)) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
+    cairo_surface_flush(cell);
+    unsigned char* data = cairo_image_surface_get_data(cell);
+    int stride = cairo_image_surface_get_stride(cell);
+    for (int row = 0; row < 8; ++row) {
+        auto* words = reinterpret_cast<uint32_t*>(data + row * stride);
+        for (int col = 0; col < 8; ++col)
+            words[col] = (bits[row] & (0x80 >> col)) ? ink : 0;
+    }
+    cairo_surface_mark_dirty(cell);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cell);
+    cairo_surface_destroy(cell);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    auto fp = std::make_shared<GfxFillPattern>();
+    fp->pattern = pattern;
+    fp->matrix = matrix;
+    ctx->st.fillPattern = fp;
+}
+
+// ---- Images ----
+
+void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
+    if (!GfxContextCanDraw(ctx) || !image || !image->surface || image->width <= 0 || image->height <= 0) return;
+    if (!GfxFinite({r.x, r.y, r.w, r.h}) || r.w == 0 || r.h == 0) return;
+    GfxContextFlushPendingStrokes(ctx);
+    cairo_t* cr = ctx->cr;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    // The image's first row goes to the rect's top in a y-up space: flip the rect's interior.
+    cairo_translate(cr, r.x, r.y + r.h);
+    cairo_scale(cr, r.w / image->width, -r.h / image->height);
+    cairo_rectangle(cr, 0, 0, image->width, image->height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image->surface, 0, 0);
+    // Padding keeps the edges sharp where the image is scaled.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    GfxPaintWithShadow(ctx, [&] { cairo_paint_with_alpha(cr, ctx->st.alpha); });
+    cairo_restore(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
+// ---- For other platform files ----
+
+cairo_t* GfxContextCairoForDrawing(GfxContext* ctx) {
+    if (!GfxContextCanDraw(ctx)) return nullptr;
+    GfxContextFlushPendingStrokes(ctx);
+    GfxContextApplyMatrix(ctx);
+    GfxSetSourceColor(ctx, ctx->st.fill);
+    return ctx->cr;
+}

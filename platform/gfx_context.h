@@ -1,0 +1,81 @@
+// The drawing context record shared by the files that implement gfx.h and image.h.
+#pragma once
+
+#include "platform/gfx_internal.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class GfxContextKind { Cairo, Bitmap, PDF };
+
+// A fill pattern: the repeated cell already painted in the pattern's colour, in pattern space.
+struct GfxFillPattern {
+    cairo_pattern_t* pattern = nullptr; // owned
+    GfxMatrix matrix;                   // pattern space -> default space
+    GfxFillPattern() = default;
+    GfxFillPattern(const GfxFillPattern&) = delete;
+    GfxFillPattern& operator=(const GfxFillPattern&) = delete;
+    ~GfxFillPattern();
+};
+
+struct GfxShadow {
+    bool on = false;
+    GfxSize offset;
+    double blur = 0;
+    GfxColor color;
+};
+
+// The graphics state as the program sets it; cairo holds the parts it knows (line settings, matrix, clip) too, and
+// both are saved and restored together.
+struct GfxState {
+    GfxColor fill, stroke;
+    double alpha = 1;
+    double lineWidth = 1;
+    GfxLineCap cap = GfxLineCap::Butt;
+    GfxLineJoin join = GfxLineJoin::Miter;
+    double miterLimit = 10;
+    std::vector<double> dash;
+    double dashPhase = 0;
+    GfxMatrix ctm;         // user space -> default space
+    bool singular = false; // ctm cannot be inverted: nothing is drawn
+    uint64_t clipId = 0;   // changes with every clip
+    bool antialias = true;
+    GfxShadow shadow;
+    std::shared_ptr<GfxFillPattern> fillPattern;
+};
+
+struct GfxContext {
+    GfxContextKind kind = GfxContextKind::Cairo;
+    cairo_t* cr = nullptr;              // owned reference
+    cairo_surface_t* surface = nullptr; // owned reference (bitmap and PDF contexts)
+    cairo_matrix_t base;                // default space -> cairo device space
+    bool ownerSaved = false;            // cairo_save done on the owner's cairo context
+    GfxState st;
+    std::vector<GfxState> stack;
+    uint64_t nextClipId = 0;
+    int width = 0, height = 0; // bitmap size in pixels
+    // Merged strokes not yet drawn, in the current user space.
+    bool mergeStrokes = false;
+    std::vector<cairo_path_data_t> pending;
+    // PDF output
+    GfxRect defaultMediaBox;
+    bool inPage = false;   // between begin and end page
+    bool pageOpen = false; // a page was drawn and not yet shown
+    bool finished = false;
+    bool writeFailed = false;
+    std::vector<uint8_t> data;
+    std::FILE* pdfFile = nullptr;
+    std::string path, tempPath;
+    std::vector<std::string> destinationsMade, destinationsLinked;
+};
+
+void GfxContextAttach(GfxContext* ctx, cairo_t* cr, const cairo_matrix_t& base);
+void GfxContextResetState(GfxContext* ctx);
+void GfxContextApplyMatrix(GfxContext* ctx);
+bool GfxContextCanDraw(const GfxContext* ctx);
+// Takes over the surface's reference; null (and the surface released) when it cannot be drawn into.
+GfxContext* GfxContextCreateForImageSurface(cairo_surface_t* surface, bool flipped, GfxContextKind kind);
+cairo_matrix_t GfxToCairoMatrix(const GfxMatrix& m);
+GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m);

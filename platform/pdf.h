@@ -1,0 +1,112 @@
+// PDF reading and page drawing: documents, pages and their boxes, the PDF object model (dictionaries, arrays,
+// names, numbers, strings, streams), a page's content streams with its resources, and drawing a page into a context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GfxContext;
+
+// Opaque handles. A document is released by its owner; pages, objects and the containers reached from a document
+// belong to the document and stay valid until it is released. A content stream is released by its owner.
+struct PdfDoc;
+struct PdfPage;
+struct PdfObject;
+struct PdfDict;
+struct PdfArray;
+struct PdfStream;
+struct PdfContent;
+
+enum class PdfObjectType { Null, Boolean, Integer, Real, Name, String, Array, Dictionary, Stream };
+
+// The page boxes. Crop defaults to the media box; bleed, trim and art default to the crop box.
+enum class PdfBox { Media, Crop, Bleed, Trim, Art };
+
+// What stream data holds: fully decoded bytes, or image data left in its JPEG or JPEG 2000 encoding.
+enum class PdfDataFormat { Raw, JpegEncoded, Jpeg2000 };
+
+// A rectangle in PDF user space (y up), with a non-negative width and height.
+struct PdfRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Documents. Creation gives none when the bytes are not a readable PDF (damaged beyond repair, encrypted with a
+// password, no page tree).
+PdfDoc* PdfDocCreateWithFile(const std::string& path);
+PdfDoc* PdfDocCreateWithData(const void* bytes, size_t length);
+void PdfDocRelease(PdfDoc* doc);
+size_t PdfDocGetPageCount(const PdfDoc* doc);
+PdfPage* PdfDocGetPage(PdfDoc* doc, size_t pageNumber); // pages are numbered from 1; none when out of range
+PdfDict* PdfDocGetCatalog(PdfDoc* doc);
+
+// Pages. Boxes, rotation and resources are looked up through the page tree when the page does not hold them.
+PdfRect PdfPageGetBoxRect(const PdfPage* page, PdfBox box);
+int PdfPageGetRotationAngle(const PdfPage* page); // 0, 90, 180 or 270
+PdfDict* PdfPageGetDictionary(PdfPage* page);
+size_t PdfPageGetPageNumber(const PdfPage* page);
+PdfDoc* PdfPageGetDocument(PdfPage* page);
+
+// Generic objects. Each getter returns false (and leaves the output alone) when the object is of another type;
+// a number accepts integers and reals, an integer only integers.
+PdfObjectType PdfObjectGetType(const PdfObject* object);
+bool PdfObjectGetBoolean(const PdfObject* object, bool* value);
+bool PdfObjectGetInteger(const PdfObject* object, int64_t* value);
+bool PdfObjectGetNumber(const PdfObject* object, double* value);
+bool PdfObjectGetName(const PdfObject* object, std::string* value); // without the leading slash
+bool PdfObjectGetString(const PdfObject* object, std::string* bytes);
+bool PdfObjectGetArray(const PdfObject* object, PdfArray** value);
+bool PdfObjectGetDictionary(const PdfObject* object, PdfDict** value);
+bool PdfObjectGetStream(const PdfObject* object, PdfStream** value);
+
+// Dictionaries. Indirect references are followed; a key holding null counts as absent.
+size_t PdfDictGetCount(const PdfDict* dict);
+std::vector<std::string> PdfDictGetKeys(const PdfDict* dict); // without the leading slash, in sorted order
+PdfObject* PdfDictGetObject(const PdfDict* dict, std::string_view key);
+bool PdfDictGetBoolean(const PdfDict* dict, std::string_view key, bool* value);
+bool PdfDictGetInteger(const PdfDict* dict, std::string_view key, int64_t* value);
+bool PdfDictGetNumber(const PdfDict* dict, std::string_view key, double* value);
+bool PdfDictGetName(const PdfDict* dict, std::string_view key, std::string* value);
+bool PdfDictGetString(const PdfDict* dict, std::string_view key, std::string* bytes);
+bool PdfDictGetArray(const PdfDict* dict, std::string_view key, PdfArray** value);
+bool PdfDictGetDictionary(const PdfDict* dict, std::string_view key, PdfDict** value);
+bool PdfDictGetStream(const PdfDict* dict, std::string_view key, PdfStream** value);
+
+// Arrays, indexed from 0.
+size_t PdfArrayGetCount(const PdfArray* array);
+PdfObject* PdfArrayGetObject(const PdfArray* array, size_t index);
+bool PdfArrayGetBoolean(const PdfArray* array, size_t index, bool* value);
+bool PdfArrayGetInteger(const PdfArray* array, size_t index, int64_t* value);
+bool PdfArrayGetNumber(const PdfArray* array, size_t index, double* value);
+bool PdfArrayGetName(const PdfArray* array, size_t index, std::string* value);
+bool PdfArrayGetString(const PdfArray* array, size_t index, std::string* bytes);
+bool PdfArrayGetArray(const PdfArray* array, size_t index, PdfArray** value);
+bool PdfArrayGetDictionary(const PdfArray* array, size_t index, PdfDict** value);
+bool PdfArrayGetStream(const PdfArray* array, size_t index, PdfStream** value);
+
+// A PDF text string (UTF-16 with a byte-order mark, UTF-8 with one, or PDFDocEncoding) as UTF-8.
+std::string PdfStringToText(std::string_view bytes);
+
+// Streams. The data comes back decoded, except image data whose last filter is DCTDecode or JPXDecode: that
+// stays JPEG or JPEG 2000 data (earlier filters removed) and the format says so. False when the data cannot be
+// decoded.
+PdfDict* PdfStreamGetDictionary(const PdfStream* stream);
+bool PdfStreamCopyData(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format);
+
+// A page's content: its content streams in order and the resources it draws with (the page's own, or inherited
+// through the page tree).
+PdfContent* PdfContentCreateWithPage(PdfPage* page);
+void PdfContentRelease(PdfContent* content);
+size_t PdfContentGetStreamCount(const PdfContent* content);
+PdfStream* PdfContentGetStream(const PdfContent* content, size_t index);
+PdfDict* PdfContentGetResources(const PdfContent* content); // none when the page has no resources
+// The resource of a category ("Font", "XObject", "ColorSpace", ...) with that name, or none.
+PdfObject* PdfContentGetResource(const PdfContent* content, std::string_view category, std::string_view name);
+// The decoded data of every content stream, one after the other with nothing in between. Streams whose data
+// cannot be decoded are left out; false when none could be read.
+bool PdfContentCopyData(const PdfContent* content, std::vector<uint8_t>* data);

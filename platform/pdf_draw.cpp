@@ -1,0 +1,79 @@
+// Drawing PDF pages with poppler into a cairo context; vector output stays vector on PDF and print surfaces.
+#include "platform/pdf.h"
+#include "platform/pdf_internal.h"
+
+#include <cairo.h>
+#include <poppler.h>
+
+struct PdfRendererDoc {
+    PopplerDocument* document = nullptr;
+    bool failed = false; // poppler could not load the bytes; do not try again for every page
+};
+
+void PdfRendererRelease(PdfRendererDoc* renderer) {
+    if (!renderer) return;
+    if (renderer->document) g_object_unref(renderer->document);
+    delete renderer;
+}
+
+namespace {
+
+PopplerDocument* PdfRendererDocument(PdfDoc* doc) {
+    PdfRendererDoc*& renderer = PdfDocRenderer(doc);
+    if (!renderer) {
+        renderer = new PdfRendererDoc;
+        const std::string& bytes = PdfDocBytes(doc);
+        // The bytes live as long as the document, which outlives its renderer.
+        GBytes* data = g_bytes_new_static(bytes.data(), bytes.size());
+        GError* error = nullptr;
+        renderer->document = poppler_document_new_from_bytes(data, nullptr, &error);
+        g_bytes_unref(data);
+        if (error) g_error_free(error);
+        renderer->failed = renderer->document == nullptr;
+    }
+    return renderer->failed ? nullptr : renderer->document;
+}
+
+// Poppler draws a page rotated by its /Rotate, its crop box's top-left corner at the origin and y down. This
+// matrix takes that output back to the page's own space.
+cairo_matrix_t PdfPopplerToPage(const PdfRect& crop, int rotation) {
+    double x0 = crop.x, y0 = crop.y, x1 = crop.x + crop.width, y1 = crop.y + crop.height;
+    cairo_matrix_t m;
+    switch (rotation) {
+    case 90:
+        cairo_matrix_init(&m, 0, 1, 1, 0, x0, y0);
+        break;
+    case 180:
+        cairo_matrix_init(&m, -1, 0, 0, 1, x1, y0);
+        break;
+    case 270:
+        cairo_matrix_init(&m, 0, -1, -1, 0, x1, y1);
+        break;
+    default:
+        cairo_matrix_init(&m, 1, 0, 0, -1, x0, y1);
+        break;
+    }
+    return m;
+}
+
+} // namespace
+
+bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page) {
+    if (!cr || !page) return false;
+    PopplerDocument* document = PdfRendererDocument(PdfPageGetDocument(page));
+    if (!document) return false;
+    PopplerPage* rendered = poppler_document_get_page(document, int(PdfPageGetPageNumber(page)) - 1);
+    if (!rendered) return false;
+    PdfRect crop = PdfPageGetBoxRect(page, PdfBox::Crop);
+    cairo_matrix_t toPage = PdfPopplerToPage(crop, PdfPageGetRotationAngle(page));
+    cairo_save(cr);
+    cairo_rectangle(cr, crop.x, crop.y, crop.width, crop.height);
+    cairo_clip(cr);
+    cairo_transform(cr, &toPage);
+    // Printing mode draws the document's content without annotations, and keeps vectors and transparency as
+    // such on PDF and print surfaces.
+    poppler_page_render_for_printing_with_options(rendered, cr, POPPLER_PRINT_DOCUMENT);
+    cairo_restore(cr);
+    g_object_unref(rendered);
+    return true;
+}

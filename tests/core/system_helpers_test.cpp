@@ -1,0 +1,195 @@
+// System helpers: bit sets, block operations, rounding rules, rectangle arithmetic and the version texts.
+#include "core/system_helpers.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "shell/app_services.h"
+
+namespace {
+
+std::string T(const ShortString& s) { return ShortStringToStd(s); }
+
+TEST(BitSet128, BitsLandInTheirWords) {
+    BitSet128 set = {};
+    BitSet128Set(set, 127);
+    EXPECT_EQ(set.word[3], 0x80000000u);
+    BitSet128Set(set, 0);
+    BitSet128Set(set, 33);
+    EXPECT_EQ(set.word[0], 1u);
+    EXPECT_EQ(set.word[1], 2u);
+    EXPECT_NE(BitSet128Test(set, 33), 0u);
+    EXPECT_EQ(BitSet128Test(set, 34), 0u);
+    BitSet128Set(set, 128); // outside the set: nothing happens, nothing beyond it is written
+    BitSet128Set(set, -1);
+    EXPECT_EQ(BitSet128Test(set, 128), 0u);
+    EXPECT_EQ(set.word[0] | set.word[1] | set.word[2] | set.word[3], 1u | 2u | 0x80000000u);
+}
+
+TEST(BitWords, SetClearToggle) {
+    uint16_t w16 = 0x00F0;
+    BitsSet16(w16, 0x0F00);
+    BitsClear16(w16, 0x0030);
+    BitsToggle16(w16, 0x8001);
+    EXPECT_EQ(w16, 0x8FC1);
+    uint32_t w32 = 0x0D30;
+    FlagsSet(w32, 0x10000);
+    FlagsClear(w32, 0x0100);
+    FlagsToggle(w32, 0x3);
+    EXPECT_EQ(w32, 0x10C33u);
+}
+
+TEST(Blocks, CompareAndExchange) {
+    uint32_t a[3] = {1, 2, 3}, b[3] = {1, 2, 4};
+    EXPECT_EQ(BlockEqual(a, b, 8), 1);
+    EXPECT_EQ(BlockEqual(a, b, 12), 0);
+    EXPECT_EQ(BlockEqual(a, b, 0), 1);
+    BlockSwap(a, b, 12);
+    EXPECT_EQ(a[2], 4u);
+    EXPECT_EQ(b[2], 3u);
+    EXPECT_EQ(ByteSwap16(0x1234), 0x3412);
+}
+
+TEST(Rounding, AnglesAndEnclosingIntegers) {
+    struct AngleCase {
+        float in, out;
+    } angles[] = {{-90, 270}, {360, 0}, {-450, -90}, {725, 5}, {0, 0}};
+    for (const AngleCase& c : angles)
+        EXPECT_FLOAT_EQ(AngleNormalize(c.in), c.out) << c.in;
+    struct IntCase {
+        float x;
+        int32_t below, above;
+    } ints[] = {{3.0f, 2, 4}, {3.4f, 2, 4}, {3.6f, 3, 5}, {-0.5f, -1, 0}, {0.0f, -1, 1}};
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(FloatToIntBelow(c.x), c.below) << c.x;
+        EXPECT_EQ(FloatToIntAbove(c.x), c.above) << c.x;
+    }
+}
+
+TEST(Rects, EdgesAndOverlaps) {
+    FloatRect r;
+    RectSet(r, 10, 20, 30, 40);
+    struct Case {
+        float x, y;
+        bool inside;
+    } points[] = {{10, 20, true}, {39.9f, 59.9f, true}, {40, 30, false}, {20, 60, false}, {9.9f, 30, false}};
+    for (const Case& c : points)
+        EXPECT_EQ(RectContainsPoint(c.x, c.y, r), c.inside) << c.x << "," << c.y;
+
+    FloatRect touching = {40, 20, 10, 10}, out;
+    EXPECT_EQ(RectIntersect(r, touching, out), 0) << "rectangles that only touch do not overlap";
+    FloatRect overlapping = {35, 50, 100, 100};
+    EXPECT_EQ(RectIntersect(r, overlapping, out), -1);
+    EXPECT_FLOAT_EQ(out.x, 35);
+    EXPECT_FLOAT_EQ(out.w, 5);
+    EXPECT_FLOAT_EQ(out.h, 10);
+    int32_t l, t, rr, b;
+    EXPECT_EQ(RectIntersectInt(r, overlapping, l, t, rr, b), -1);
+    EXPECT_EQ(l, 35);
+    EXPECT_EQ(b, 60);
+    EXPECT_EQ(RectIntersectInt(r, touching, l, t, rr, b), 0);
+
+    RectInset(r, 5, -5);
+    EXPECT_FLOAT_EQ(r.x, 15);
+    EXPECT_FLOAT_EQ(r.w, 20);
+    EXPECT_FLOAT_EQ(r.h, 50);
+
+    FloatBounds bounds;
+    RectFromCorners(5, 9, 1, 2, bounds);
+    EXPECT_EQ(bounds.left, 1);
+    EXPECT_EQ(bounds.bottom, 9);
+
+    FloatRect source = {0, 0, 100, 50}, target = {10, 10, 200, 200};
+    FloatPoint p = {50, 25};
+    PointMapRect(p, source, target);
+    EXPECT_FLOAT_EQ(p.x, 110);
+    EXPECT_FLOAT_EQ(p.y, 110);
+    FloatRect m = {0, 0, 10, 10};
+    RectMapRect(m, source, target);
+    EXPECT_FLOAT_EQ(m.w, 20);
+    EXPECT_FLOAT_EQ(m.h, 40);
+    EXPECT_FLOAT_EQ(RectScaleX(source, target), 2);
+
+    FloatPoint q = {-5, 500};
+    PointClampToRect(q, 0, 0, 100, 50);
+    EXPECT_FLOAT_EQ(q.x, 0);
+    EXPECT_FLOAT_EQ(q.y, 50);
+    PointClampToBounds(q, 10, 10, 20, 20);
+    EXPECT_FLOAT_EQ(q.x, 10);
+    EXPECT_FLOAT_EQ(q.y, 20);
+}
+
+TEST(QDRects, StoredTopLeftBottomRight) {
+    QDRect r;
+    QDRectSet(r, 1, 2, 30, 40);
+    EXPECT_EQ(r.top, 2);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.bottom, 40);
+    EXPECT_EQ(r.right, 30);
+    QDRectInset(r, 1, 2);
+    QDRectOffset(r, 10, 100);
+    EXPECT_EQ(r.top, 104);
+    EXPECT_EQ(r.left, 12);
+    EXPECT_EQ(r.bottom, 138);
+    EXPECT_EQ(r.right, 39);
+    EXPECT_TRUE(QDPointInRect({104, 12}, {104, 12}, {138, 39}));
+    EXPECT_FALSE(QDPointInRect({138, 12}, {104, 12}, {138, 39}));
+}
+
+TEST(Versions, TextsOfSystemAndProgram) {
+    struct Case {
+        uint32_t systemVersion;
+        const char* text;
+    } cases[] = {{100905, "MacOS X 10.09.05"}, {120000, "MacOS X 12.00.00"}, {60105, "MacOS X  6.01.05"},
+                 {0, "OS X"}};
+    uint32_t saved = SystemVersion;
+    for (const Case& c : cases) {
+        SystemVersion = c.systemVersion;
+        ShortString text;
+        SystemGetVersionText(text);
+        EXPECT_EQ(T(text), c.text);
+    }
+    SystemVersion = saved;
+
+    ShortString version;
+    AppGetVersionText(version);
+    EXPECT_EQ(T(version), "6.4.0 (419)");
+    EXPECT_FALSE(AppGetShortVersion(version, 3));
+    EXPECT_EQ(version.length, 0);
+
+    struct SuffixCase {
+        int kind;
+        const char* text;
+    } suffixes[] = {{1, "Orvanta 6"}, {2, "Orvanta 6.4"}, {3, "Orvanta 6.4.0"}, {0, "Orvanta 6.4.0 (419)"}};
+    for (const SuffixCase& c : suffixes) {
+        ShortString name = ShortStringFrom("Orvanta");
+        AppendVersionSuffix(name, c.kind);
+        EXPECT_EQ(T(name), c.text);
+    }
+}
+
+TEST(Names, MachineAndUserWithinTheirLimits) {
+    ShortString name;
+    if (MachineGetName(name)) {
+        EXPECT_LE(name.length, 31);
+    }
+    ASSERT_TRUE(UserGetShortName(name));
+    EXPECT_LE(name.length, 31);
+    ShortString full;
+    EXPECT_FALSE(UserGetFullName(full, 1, kTextEncodingUTF8)) << "no room for any byte";
+    EXPECT_EQ(full.length, 0);
+    if (UserGetFullName(full, 256, kTextEncodingUTF8)) {
+        EXPECT_GT(full.length, 0);
+    }
+}
+
+TEST(Clock, TicksAdvance) {
+    uint32_t start = EventGetTicks();
+    uint32_t end = TickWait(start, 2);
+    EXPECT_GE(end - start, 2u);
+    EXPECT_LT(end - start, 60u);
+}
+
+} // namespace

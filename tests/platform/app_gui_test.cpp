@@ -1,0 +1,58 @@
+// Application run-time: events reach the program's handlers, and a refused quit request keeps the program running.
+#include "platform/app.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunApp(const AppHandlers& handlers, std::vector<std::string> args) {
+    setenv("ORVANTA_NON_UNIQUE", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    AppConfig config;
+    config.applicationId = "com.brenlow.orvanta.apptest";
+    config.windowTitle = "test";
+    args.insert(args.begin(), "app_gui_tests");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return AppRun(config, handlers, int(args.size()), argv.data());
+}
+
+} // namespace
+
+TEST(App, ARefusedQuitKeepsTheProgramRunningUntilTheHandlerAgrees) {
+    std::vector<std::string> events;
+    int quitAnswers = 0;
+    AppHandlers handlers;
+    handlers.quitRequested = [&] {
+        events.push_back("quit asked");
+        return ++quitAnswers > 1; // the first request is refused, as when the user cancels saving
+    };
+    handlers.openApplication = [&] {
+        events.push_back("open-application");
+        EXPECT_FALSE(AppRequestQuit());
+        // A termination request arrives through the main loop: it is only seen if the loop goes on after the refusal.
+        raise(SIGTERM);
+    };
+    EXPECT_FALSE(AppIsRunning());
+    EXPECT_EQ(RunApp(handlers, {}), 0);
+    EXPECT_FALSE(AppIsRunning());
+    EXPECT_EQ(events, (std::vector<std::string>{"open-application", "quit asked", "quit asked"}));
+}
+
+TEST(App, OnlyTheInstalledHandlersAreCalledAndAQuitWithoutHandlerGoesOn) {
+    std::vector<std::string> printed;
+    AppHandlers printOnly;
+    printOnly.printDocuments = [&](const std::vector<std::string>& paths) {
+        printed = paths;
+        EXPECT_TRUE(AppRequestQuit());
+    };
+    EXPECT_EQ(RunApp(printOnly, {"--print", "/tmp/one.vrd", "/tmp/two.vrd"}), 0);
+    EXPECT_EQ(printed, (std::vector<std::string>{"/tmp/one.vrd", "/tmp/two.vrd"}));
+}

@@ -1,0 +1,503 @@
+// Drawing contexts: coordinates of each kind of context, path construction, fill rules, dashes, gradients,
+// patterns, shadows, images and the transform stack, checked on the pixels they produce.
+#include "gfx_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace {
+
+constexpr GfxColor kWhite{1, 1, 1, 1};
+constexpr GfxColor kRed{1, 0, 0, 1};
+constexpr GfxColor kBlue{0, 0, 1, 1};
+constexpr GfxRGBA8 kWhitePixel{255, 255, 255, 255};
+constexpr GfxRGBA8 kRedPixel{255, 0, 0, 255};
+constexpr GfxRGBA8 kBluePixel{0, 0, 255, 255};
+constexpr GfxRGBA8 kBlackPixel{0, 0, 0, 255};
+
+GfxRGBA8 Pixel(const GfxTestImagePtr& image, int x, int row) {
+    return GfxTestImagePixel(image.get(), x, row);
+}
+
+} // namespace
+
+TEST(GfxContext, EachKindPutsItsOriginWhereItsCounterpartDoes) {
+    // A rectangle filled at y = 10..30 in a 100-unit-high context.
+    struct Case {
+        GfxTestKind kind;
+        int paintedRow, emptyRow;
+    } cases[] = {
+        {GfxTestKind::PDF, 80, 20},    // y up: near the bottom of the page
+        {GfxTestKind::Bitmap, 80, 20}, // y up: near the bottom row
+        {GfxTestKind::View, 20, 80},   // flipped: near the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GfxTestKindName(c.kind));
+        GfxTestImagePtr image = GfxTestSnapshot(c.kind, 100, 100, [](GfxContext* ctx) {
+            GfxSetFillColor(ctx, kRed);
+            GfxFillRect(ctx, {10, 10, 20, 20});
+        });
+        ASSERT_TRUE(image);
+        EXPECT_EQ(GfxImageGetWidth(image.get()), 100);
+        EXPECT_EQ(GfxImageGetHeight(image.get()), 100);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, c.paintedRow), kRedPixel))
+            << GfxTestDescribe(Pixel(image, 20, c.paintedRow));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, c.emptyRow), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, c.paintedRow), kWhitePixel)); // right of the rect
+    }
+}
+
+TEST(GfxContext, EvenOddAndNonZeroFillsDifferOnNestedLoops) {
+    // Two squares drawn in the same direction, the small one inside the big one.
+    auto addNested = [](GfxContext* ctx) {
+        GfxAddRect(ctx, {10, 10, 80, 80});
+        GfxAddRect(ctx, {30, 30, 40, 40});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GfxContext*)> paint;
+        bool centrePainted;
+    } cases[] = {
+        {"non-zero fill", [](GfxContext* ctx) { GfxFillPath(ctx); }, true},
+        {"even-odd fill", [](GfxContext* ctx) { GfxEOFillPath(ctx); }, false},
+        {"non-zero clip",
+         [](GfxContext* ctx) {
+             GfxClip(ctx);
+             GfxFillRect(ctx, {0, 0, 100, 100});
+         },
+         true},
+        {"even-odd clip",
+         [](GfxContext* ctx) {
+             GfxEOClip(ctx);
+             GfxFillRect(ctx, {0, 0, 100, 100});
+         },
+         false},
+        {"even-odd fill and stroke", [](GfxContext* ctx) { GfxDrawPath(ctx, GfxPathMode::EOFillStroke); }, false},
+    };
+    for (const Case& c : cases) {
+        for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + GfxTestKindName(kind));
+            GfxTestImagePtr image = GfxTestSnapshot(kind, 100, 100, [&](GfxContext* ctx) {
+                GfxSetFillColor(ctx, kRed);
+                addNested(ctx);
+                c.paint(ctx);
+            });
+            ASSERT_TRUE(image);
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 20, 50), kRedPixel)); // between the loops
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), c.centrePainted ? kRedPixel : kWhitePixel))
+                << GfxTestDescribe(Pixel(image, 50, 50));
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 5, 5), kWhitePixel)); // outside both
+        }
+    }
+}
+
+TEST(GfxContext, DashLeavesGapsThatThePhaseShifts) {
+    struct Case {
+        double phase;
+        bool firstDashAtStart;
+    } cases[] = {{0, true}, {10, false}, {20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 20, [&](GfxContext* ctx) {
+            const double dash[] = {10, 10};
+            GfxSetLineDash(ctx, c.phase, dash);
+            GfxSetLineWidth(ctx, 6);
+            GfxSetStrokeColor(ctx, {0, 0, 0, 1});
+            GfxMoveToPoint(ctx, 0, 10);
+            GfxAddLineToPoint(ctx, 100, 10);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        GfxRGBA8 dashPixel = c.firstDashAtStart ? kBlackPixel : kWhitePixel;
+        GfxRGBA8 gapPixel = c.firstDashAtStart ? kWhitePixel : kBlackPixel;
+        for (int period = 0; period < 5; ++period) {
+            EXPECT_TRUE(GfxTestNear(Pixel(image, period * 20 + 5, 10), dashPixel)) << period;
+            EXPECT_TRUE(GfxTestNear(Pixel(image, period * 20 + 15, 10), gapPixel)) << period;
+        }
+    }
+}
+
+TEST(GfxContext, DashThatCannotBeDrawnFallsBackToSolid) {
+    // cairo gives up on a context for good on such dashes; the context must keep drawing solid lines.
+    const double negative[] = {5, -1};
+    const double zeros[] = {0, 0};
+    for (std::span<const double> dash : {std::span<const double>(negative), std::span<const double>(zeros)}) {
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 60, 20, [&](GfxContext* ctx) {
+            GfxSetLineDash(ctx, 0, dash);
+            GfxSetLineWidth(ctx, 6);
+            GfxMoveToPoint(ctx, 0, 10);
+            GfxAddLineToPoint(ctx, 60, 10);
+            GfxStrokePath(ctx);
+            GfxSetFillColor(ctx, kRed);
+            GfxFillRect(ctx, {50, 0, 10, 5});
+        });
+        ASSERT_TRUE(image);
+        for (int x : {3, 15, 25, 45})
+            EXPECT_TRUE(GfxTestNear(Pixel(image, x, 10), kBlackPixel)) << x;
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 55, 2), kRedPixel));
+    }
+}
+
+TEST(GfxContext, QuadraticCurvePassesThroughItsMidpoint) {
+    // From (0, 80) with control (50, 0) to (100, 80): the curve's midpoint is (50, 40).
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
+        GfxSetLineWidth(ctx, 4);
+        GfxMoveToPoint(ctx, 0, 80);
+        GfxAddQuadCurveToPoint(ctx, 50, 0, 100, 80);
+        GfxStrokePath(ctx);
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 40), kBlackPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 20), kWhitePixel)); // a cubic with the raw control points bends here
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 60), kWhitePixel));
+}
+
+TEST(GfxContext, ArcToPointEndsOnTheSecondTangent) {
+    struct Case {
+        const char* name;
+        GfxPoint start, corner, next;
+        double radius;
+        GfxPoint expectedEnd;
+    } cases[] = {
+        {"right angle", {10, 50}, {50, 50}, {50, 90}, 20, {50, 70}},
+        {"other turn", {10, 50}, {50, 50}, {50, 10}, 20, {50, 30}},
+        {"collinear points", {10, 50}, {50, 50}, {90, 50}, 20, {50, 50}},
+        {"radius zero", {10, 50}, {50, 50}, {50, 90}, 0, {50, 50}},
+        {"corner on the start", {50, 50}, {50, 50}, {50, 90}, 20, {50, 50}},
+    };
+    GfxContext* ctx = GfxViewBitmapContextCreate(100, 100);
+    ASSERT_TRUE(ctx);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GfxBeginPath(ctx);
+        GfxMoveToPoint(ctx, c.start.x, c.start.y);
+        GfxAddArcToPoint(ctx, c.corner.x, c.corner.y, c.next.x, c.next.y, c.radius);
+        GfxPoint end;
+        ASSERT_TRUE(GfxGetPathCurrentPoint(ctx, &end));
+        EXPECT_NEAR(end.x, c.expectedEnd.x, 1e-6);
+        EXPECT_NEAR(end.y, c.expectedEnd.y, 1e-6);
+    }
+    GfxContextRelease(ctx);
+
+    // The rounded corner itself: the arc's middle lies on the bisector, radius * (sqrt 2 - 1) from the corner.
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
+        GfxSetLineWidth(ctx, 3);
+        GfxMoveToPoint(ctx, 10, 50);
+        GfxAddArcToPoint(ctx, 50, 50, 50, 90, 20);
+        GfxStrokePath(ctx);
+    });
+    ASSERT_TRUE(image);
+    double inset = 20 * (std::sqrt(2.0) - 1) / std::sqrt(2.0);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, int(50 - inset), int(50 + inset)), kBlackPixel, 90));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 49, 51), kWhitePixel)); // the sharp corner is cut off
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 20, 50), kBlackPixel)); // the straight part
+}
+
+TEST(GfxContext, ArcDirectionFollowsTheClockwiseFlag) {
+    // A quarter turn from angle 0 to pi/2 around (50, 50), radius 40, in a flipped view: counter-clockwise (the
+    // angle growing) passes (50 + 40 cos 45deg, 50 + 40 sin 45deg); clockwise goes the long way round.
+    struct Case {
+        bool clockwise;
+        bool shortArcPainted, longArcPainted;
+    } cases[] = {{false, true, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clockwise);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [&](GfxContext* ctx) {
+            GfxSetLineWidth(ctx, 4);
+            GfxAddArc(ctx, 50, 50, 40, 0, std::numbers::pi / 2, c.clockwise);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        int d = int(std::lround(40 / std::sqrt(2.0)));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50 + d, 50 + d), c.shortArcPainted ? kBlackPixel : kWhitePixel, 90));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50 - d, 50 - d), c.longArcPainted ? kBlackPixel : kWhitePixel, 90));
+    }
+}
+
+TEST(GfxContext, RestoreBringsBackTheStateButKeepsThePath) {
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
+        GfxSetFillColor(ctx, kRed);
+        GfxSaveGState(ctx);
+        GfxSetFillColor(ctx, kBlue);
+        GfxTranslateCTM(ctx, 50, 0);
+        GfxAddRect(ctx, {0, 0, 20, 20}); // built at x 50..70 on the page
+        GfxRestoreGState(ctx);
+        GfxFillPath(ctx); // red, where it was built
+        GfxFillRect(ctx, {0, 50, 20, 20});
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 60, 10), kRedPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kWhitePixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 60), kRedPixel));
+}
+
+TEST(GfxContext, TransformsComposeAsTheyAreApplied) {
+    GfxContext* ctx = GfxViewBitmapContextCreate(10, 10);
+    ASSERT_TRUE(ctx);
+    GfxTranslateCTM(ctx, 10, 20);
+    GfxScaleCTM(ctx, 2, 3);
+    GfxMatrix m = GfxGetCTM(ctx);
+    GfxPoint p = GfxMatrixMapPoint(m, {1, 1});
+    EXPECT_DOUBLE_EQ(p.x, 12);
+    EXPECT_DOUBLE_EQ(p.y, 23);
+    GfxSaveGState(ctx);
+    GfxRotateCTM(ctx, std::numbers::pi / 2);
+    p = GfxMatrixMapPoint(GfxGetCTM(ctx), {1, 0});
+    EXPECT_NEAR(p.x, 10, 1e-9);
+    EXPECT_NEAR(p.y, 23, 1e-9);
+    GfxRestoreGState(ctx);
+    p = GfxMatrixMapPoint(GfxGetCTM(ctx), {1, 0});
+    EXPECT_DOUBLE_EQ(p.x, 12);
+    GfxMatrix inverse;
+    ASSERT_TRUE(GfxMatrixInvert(GfxGetCTM(ctx), &inverse));
+    p = GfxMatrixMapPoint(inverse, {12, 23});
+    EXPECT_NEAR(p.x, 1, 1e-12);
+    EXPECT_NEAR(p.y, 1, 1e-12);
+    EXPECT_FALSE(GfxMatrixInvert(GfxMatrixMakeScale(0, 1), &inverse));
+    GfxContextRelease(ctx);
+}
+
+TEST(GfxContext, TransformThatCannotBeInvertedDrawsNothingUntilRestored) {
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
+        GfxSetFillColor(ctx, kRed);
+        GfxSaveGState(ctx);
+        GfxScaleCTM(ctx, 0, 1);
+        GfxFillRect(ctx, {0, 0, 100, 100});
+        GfxRestoreGState(ctx);
+        GfxFillRect(ctx, {0, 0, 20, 20});
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kRedPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kWhitePixel));
+}
+
+TEST(GfxContext, GlobalAlphaAndColourAlphaBothBlend) {
+    struct Case {
+        double colorAlpha, globalAlpha;
+        uint8_t expectedGreenAndBlue; // red over white
+    } cases[] = {{1, 1, 0}, {0.5, 1, 128}, {1, 0.5, 128}, {0.5, 0.5, 191}, {1, 0, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colorAlpha * 10 + c.globalAlpha);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 20, 20, [&](GfxContext* ctx) {
+            GfxSetAlpha(ctx, c.globalAlpha);
+            GfxSetFillColor(ctx, {1, 0, 0, c.colorAlpha});
+            GfxFillRect(ctx, {0, 0, 20, 20});
+        });
+        ASSERT_TRUE(image);
+        GfxRGBA8 expected{255, c.expectedGreenAndBlue, c.expectedGreenAndBlue, 255};
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), expected, 3)) << GfxTestDescribe(Pixel(image, 10, 10));
+    }
+}
+
+TEST(GfxContext, LineCapsReachBeyondTheEndsAsTheyShould) {
+    struct Case {
+        GfxLineCap cap;
+        bool beyondEndPainted;
+    } cases[] = {{GfxLineCap::Butt, false}, {GfxLineCap::Square, true}, {GfxLineCap::Round, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.cap));
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 40, [&](GfxContext* ctx) {
+            GfxSetLineCap(ctx, c.cap);
+            GfxSetLineWidth(ctx, 20);
+            GfxMoveToPoint(ctx, 20, 20);
+            GfxAddLineToPoint(ctx, 80, 20);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 20), kBlackPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 85, 20), c.beyondEndPainted ? kBlackPixel : kWhitePixel));
+    }
+}
+
+TEST(GfxShadow, FallsOnTheSideItsOffsetNamesInEveryKindOfContext) {
+    // An offset of (6, -6) moves the shadow right and down on the device, in a flipped view as in y-up spaces.
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::Bitmap, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 100, 100, [](GfxContext* ctx) {
+            GfxSetShadowWithColor(ctx, {6, -6}, 0, {0, 0, 0, 1});
+            GfxSetFillColor(ctx, kRed);
+            GfxFillRect(ctx, {30, 30, 40, 40});
+            GfxSetShadowOff(ctx);
+            GfxFillRect(ctx, {0, 0, 10, 10});
+        });
+        ASSERT_TRUE(image);
+        // Square: columns 30..70 and (either way up) rows 30..70; the shadow is at rows 36..76, columns 36..76.
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kRedPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 73, 73), kBlackPixel)) << GfxTestDescribe(Pixel(image, 73, 73));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 27, 27), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 73, 27), kWhitePixel));
+        // Shadow off: no shadow beside the small square.
+        int smallRow = kind == GfxTestKind::View ? 5 : 95;
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 5, smallRow), kRedPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 13, smallRow + 3 <= 99 ? smallRow + 3 : 99), kWhitePixel));
+    }
+}
+
+TEST(GfxShadow, BlurSoftensTheEdgeButKeepsTheInside) {
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
+        GfxSetShadowWithColor(ctx, {20, -20}, 8, {0, 0, 0, 1});
+        GfxSetFillColor(ctx, kRed);
+        GfxFillRect(ctx, {20, 20, 40, 40});
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 70, 70), kBlackPixel)); // well inside the shadow
+    GfxRGBA8 edge = Pixel(image, 81, 70);                        // just past the shadow's sharp edge
+    EXPECT_GT(edge.r, 10);
+    EXPECT_LT(edge.r, 245);
+}
+
+TEST(GfxGradient, EndsCarryTheirColoursAndExtendOnlyWhereAsked) {
+    // From x = 20 (red) to x = 80 (blue) across a 100-wide view; x = 5 lies before the start, x = 95 after the end.
+    const GfxGradientStop stops[] = {{0, kRed}, {1, kBlue}};
+    struct Case {
+        bool radial, extendStart, extendEnd;
+    } cases[] = {
+        {false, false, false}, {false, true, false}, {false, false, true}, {false, true, true},
+        {true, false, false},  {true, true, false},  {true, false, true},  {true, true, true},
+    };
+    for (const Case& c : cases) {
+        for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+            SCOPED_TRACE(std::string(GfxTestKindName(kind)) + (c.radial ? " radial" : " linear") +
+                         (c.extendStart ? " start" : "") + (c.extendEnd ? " end" : ""));
+            GfxTestImagePtr image = GfxTestSnapshot(kind, 100, 20, [&](GfxContext* ctx) {
+                if (c.radial) // circles around (0, 10) from radius 20 to radius 80
+                    GfxDrawRadialGradient(ctx, stops, {0, 10}, 20, {0, 10}, 80, c.extendStart, c.extendEnd);
+                else
+                    GfxDrawLinearGradient(ctx, stops, {20, 10}, {80, 10}, c.extendStart, c.extendEnd);
+            });
+            ASSERT_TRUE(image);
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 21, 10), kRedPixel, 16)) << GfxTestDescribe(Pixel(image, 21, 10));
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 79, 10), kBluePixel, 16)) << GfxTestDescribe(Pixel(image, 79, 10));
+            GfxRGBA8 middle = Pixel(image, 50, 10);
+            EXPECT_TRUE(middle.r > 80 && middle.r < 180 && middle.b > 80 && middle.b < 180) << GfxTestDescribe(middle);
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 5, 10), c.extendStart ? kRedPixel : kWhitePixel))
+                << GfxTestDescribe(Pixel(image, 5, 10));
+            EXPECT_TRUE(GfxTestNear(Pixel(image, 95, 10), c.extendEnd ? kBluePixel : kWhitePixel))
+                << GfxTestDescribe(Pixel(image, 95, 10));
+        }
+    }
+}
+
+TEST(GfxGradient, StaysInsideTheClip) {
+    const GfxGradientStop stops[] = {{0, kRed}, {1, kRed}};
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [&](GfxContext* ctx) {
+        GfxClipToRect(ctx, {0, 0, 50, 100});
+        GfxDrawLinearGradient(ctx, stops, {0, 0}, {100, 0}, true, true);
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 25, 50), kRedPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 75, 50), kWhitePixel));
+}
+
+TEST(GfxPattern, EightByEightStencilRepeatsInItsColour) {
+    // Upper-left and lower-right quadrants of each cell set.
+    const uint8_t bits[8] = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 64, 64, [&](GfxContext* ctx) {
+            // Pattern space y down from the top-left corner, whatever the context's own orientation.
+            GfxMatrix toDefault = kind == GfxTestKind::View ? GfxMatrix{} : GfxMatrix{1, 0, 0, -1, 0, 64};
+            GfxSetFillPattern8x8(ctx, bits, toDefault, kBlue);
+            GfxFillRect(ctx, {0, 0, 64, 64});
+        });
+        ASSERT_TRUE(image);
+        for (int cell = 0; cell < 8; ++cell) {
+            int x0 = cell * 8, y0 = (7 - cell) * 8;
+            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 2, y0 + 2), kBluePixel)) << cell;
+            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 6, y0 + 6), kBluePixel)) << cell;
+            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 6, y0 + 2), kWhitePixel)) << cell;
+            EXPECT_TRUE(GfxTestNear(Pixel(image, x0 + 2, y0 + 6), kWhitePixel)) << cell;
+        }
+    }
+}
+
+TEST(GfxPattern, DrawnCellsTileAcrossTheFilledPathOnly) {
+    // A cell of 10 x 10 whose callback paints a 4 x 4 square at its origin, in any colour: the fill colour rules.
+    auto drawCell = [](void*, GfxContext* cell) {
+        GfxSetFillColor(cell, {0, 1, 0, 1});
+        GfxFillRect(cell, {0, 0, 4, 4});
+    };
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 100, 100, [&](GfxContext* ctx) {
+            GfxMatrix toDefault = kind == GfxTestKind::View ? GfxMatrix{} : GfxMatrix{1, 0, 0, -1, 0, 100};
+            GfxSetFillPattern(ctx, {0, 0, 10, 10}, toDefault, 10, 10, drawCell, nullptr, kRed);
+            GfxAddEllipseInRect(ctx, {0, 0, 100, 100});
+            GfxFillPath(ctx);
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 52, 52), kRedPixel)) << GfxTestDescribe(Pixel(image, 52, 52));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 32, 72), kRedPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 57, 52), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 2, 2), kWhitePixel)); // a cell's square outside the ellipse
+        // Setting a colour ends the pattern.
+    }
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 20, 20, [&](GfxContext* ctx) {
+        GfxSetFillPattern(ctx, {0, 0, 10, 10}, {}, 10, 10, drawCell, nullptr, kRed);
+        GfxSetFillColor(ctx, kBlue);
+        GfxFillRect(ctx, {0, 0, 20, 20});
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 7, 7), kBluePixel));
+}
+
+TEST(GfxImageDrawing, StandsUprightInYUpSpacesAndFlipsInViews) {
+    // Top row red, bottom row blue.
+    const uint8_t rgba[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    GfxImage* picture = GfxImageCreateWithRGBA(2, 2, rgba);
+    ASSERT_TRUE(picture);
+    struct Case {
+        GfxTestKind kind;
+        GfxRGBA8 topOfRect;
+    } cases[] = {{GfxTestKind::Bitmap, kRedPixel}, {GfxTestKind::PDF, kRedPixel}, {GfxTestKind::View, kBluePixel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GfxTestKindName(c.kind));
+        GfxTestImagePtr image = GfxTestSnapshot(c.kind, 100, 100, [&](GfxContext* ctx) {
+            GfxDrawImage(ctx, {20, 20, 60, 60}, picture);
+        });
+        ASSERT_TRUE(image);
+        // Viewers may smooth the two-pixel picture; the colour that dominates each half tells its way up.
+        auto isRed = [](GfxRGBA8 p) { return p.r > 180 && p.b < 80; };
+        auto isBlue = [](GfxRGBA8 p) { return p.b > 180 && p.r < 80; };
+        bool redOnTop = c.topOfRect.r == 255;
+        EXPECT_TRUE(redOnTop ? isRed(Pixel(image, 50, 25)) : isBlue(Pixel(image, 50, 25)))
+            << GfxTestDescribe(Pixel(image, 50, 25));
+        EXPECT_TRUE(redOnTop ? isBlue(Pixel(image, 50, 75)) : isRed(Pixel(image, 50, 75)))
+            << GfxTestDescribe(Pixel(image, 50, 75));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 10), kWhitePixel)); // nothing outside the rect
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 90), kWhitePixel));
+    }
+    // The program's own flip of the rect's interior makes it upright in a view.
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [&](GfxContext* ctx) {
+        GfxConcatCTM(ctx, {1, 0, 0, -1, 0, 2 * 20 + 60});
+        GfxDrawImage(ctx, {20, 20, 60, 60}, picture);
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 25), kRedPixel, 12));
+    GfxImageRelease(picture);
+}
+
+TEST(GfxPath, ObjectsKeepTheirOutlineAndBounds) {
+    GfxPath* path = GfxPathCreate();
+    EXPECT_TRUE(GfxPathIsEmpty(path));
+    GfxPathAddEllipseInRect(path, {10, 20, 40, 20});
+    GfxRect box = GfxPathGetBoundingBox(path);
+    EXPECT_NEAR(box.x, 10, 1e-9);
+    EXPECT_NEAR(box.y, 20, 1e-9);
+    EXPECT_NEAR(box.w, 40, 1e-9);
+    EXPECT_NEAR(box.h, 20, 1e-9);
+    GfxPath* copy = GfxPathCreateCopy(path);
+    GfxPathRelease(path);
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 60, 60, [&](GfxContext* ctx) {
+        GfxSetFillColor(ctx, kRed);
+        GfxAddPath(ctx, copy);
+        GfxFillPath(ctx);
+    });
+    GfxPathRelease(copy);
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 30), kRedPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 12, 22), kWhitePixel)); // the ellipse's corner is outside it
+}

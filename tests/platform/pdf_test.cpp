@@ -1,0 +1,333 @@
+// PDF reading: documents, page boxes through the page tree, the object model, stream data and content streams.
+#include "platform/pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+// Builds a PDF from object bodies numbered from 1 (object 1 is the catalog), with a correct cross-reference table.
+std::string MakePdf(const std::vector<std::string>& objects) {
+    std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+std::string StreamObject(const std::string& dictEntries, const std::string& data) {
+    return "<< " + dictEntries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+struct DocDeleter {
+    void operator()(PdfDoc* doc) const { PdfDocRelease(doc); }
+};
+using DocPtr = std::unique_ptr<PdfDoc, DocDeleter>;
+
+DocPtr Open(const std::string& bytes) {
+    return DocPtr(PdfDocCreateWithData(bytes.data(), bytes.size()));
+}
+
+std::string AsString(const std::vector<uint8_t>& data) {
+    return std::string(data.begin(), data.end());
+}
+
+// "0 0 m 10 10 l S" compressed with zlib.
+const std::string kFlatePath = "\x78\x9c\x33\x50\x30\x50\xc8\x55\x30\x34\x00\xa1\x1c\x85\x60\x00\x17\x04\x03\x0f"s;
+const std::string kFlatePathHex = "789C33503050C8553034 00A11C8560001704030F>";
+const std::string kJpegBytes = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xFF\xD9"s;
+const std::string kJpeg2000Bytes = "\x00\x00\x00\x0CjP  \r\n\x87\n\x00\x00\x00\x14"s;
+
+// A two-page document: the page tree holds the media box, the rotation and the resources that the first page
+// inherits; the second page brings its own boxes and rotation.
+std::string TwoPageDocument() {
+    return MakePdf({
+        "<< /Type /Catalog /Pages 2 0 R /Version /1.7 /Lang (en) /NeedsRendering false >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 600 800] /Rotate 90"
+        " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 7 0 R >> >> >>",
+        "<< /Type /Page /Parent 2 0 R /Contents [6 0 R 8 0 R] >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /CropBox [150 90 10 -20]"
+        " /TrimBox [300 300 400 400] /ArtBox [20 10 60 50] /BleedBox [0 0 500 500] /Rotate -90"
+        " /Resources << >> /Contents 6 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Widths [278 556.5] /FirstChar 32 >>",
+        StreamObject("/Filter /FlateDecode", kFlatePath),
+        StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1 /Filter /DCTDecode", kJpegBytes),
+        StreamObject("", " 1 0 0 RG"),
+    });
+}
+
+TEST(PdfDoc, OpensPagesFromDataAndFile) {
+    std::string bytes = TwoPageDocument();
+    DocPtr doc = Open(bytes);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(PdfDocGetPageCount(doc.get()), 2u);
+    EXPECT_EQ(PdfDocGetPage(doc.get(), 0), nullptr);
+    EXPECT_EQ(PdfDocGetPage(doc.get(), 3), nullptr);
+    ASSERT_NE(PdfDocGetPage(doc.get(), 2), nullptr);
+    EXPECT_EQ(PdfPageGetPageNumber(PdfDocGetPage(doc.get(), 2)), 2u);
+
+    auto folder = std::filesystem::temp_directory_path() / ("orvanta_pdf_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto path = folder / "two pages.pdf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    DocPtr fromFile(PdfDocCreateWithFile(path.string()));
+    EXPECT_TRUE(fromFile);
+    EXPECT_EQ(PdfDocGetPageCount(fromFile.get()), 2u);
+    EXPECT_EQ(PdfDocCreateWithFile((folder / "missing.pdf").string()), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PdfPage, BoxesAndRotationFollowThePageTree) {
+    DocPtr doc = Open(TwoPageDocument());
+    ASSERT_TRUE(doc);
+    PdfPage* first = PdfDocGetPage(doc.get(), 1);
+    PdfPage* second = PdfDocGetPage(doc.get(), 2);
+    struct Case {
+        const char* what;
+        PdfPage* page;
+        PdfBox box;
+        PdfRect expected;
+    } cases[] = {
+        {"inherited media box", first, PdfBox::Media, {0, 0, 600, 800}},
+        {"crop box defaults to the media box", first, PdfBox::Crop, {0, 0, 600, 800}},
+        {"trim box defaults to the crop box", first, PdfBox::Trim, {0, 0, 600, 800}},
+        {"own media box wins", second, PdfBox::Media, {0, 0, 200, 100}},
+        {"inverted crop box is normalised and cut to the media box", second, PdfBox::Crop, {10, 0, 140, 90}},
+        {"art box inside the crop box", second, PdfBox::Art, {20, 10, 40, 40}},
+        {"bleed box is cut to the crop box", second, PdfBox::Bleed, {10, 0, 140, 90}},
+        {"trim box outside the crop box falls back to it", second, PdfBox::Trim, {10, 0, 140, 90}},
+    };
+    for (const Case& c : cases) {
+        PdfRect r = PdfPageGetBoxRect(c.page, c.box);
+        EXPECT_DOUBLE_EQ(r.x, c.expected.x) << c.what;
+        EXPECT_DOUBLE_EQ(r.y, c.expected.y) << c.what;
+        EXPECT_DOUBLE_EQ(r.width, c.expected.width) << c.what;
+        EXPECT_DOUBLE_EQ(r.height, c.expected.height) << c.what;
+    }
+    EXPECT_EQ(PdfPageGetRotationAngle(first), 90);
+    EXPECT_EQ(PdfPageGetRotationAngle(second), 270);
+}
+
+TEST(PdfPage, RotationIsNormalisedToQuarterTurns) {
+    struct Case {
+        const char* rotate;
+        int expected;
+    } cases[] = {{"0", 0}, {"180", 180}, {"450", 90}, {"-180", 180}, {"-450", 270}, {"45", 0}, {"(x)", 0}};
+    for (const Case& c : cases) {
+        DocPtr doc = Open(MakePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Rotate "s + c.rotate + " >>",
+        }));
+        ASSERT_TRUE(doc) << c.rotate;
+        EXPECT_EQ(PdfPageGetRotationAngle(PdfDocGetPage(doc.get(), 1)), c.expected) << c.rotate;
+    }
+}
+
+TEST(PdfDict, TypedGettersCheckTheirTypes) {
+    DocPtr doc = Open(TwoPageDocument());
+    ASSERT_TRUE(doc);
+    PdfDict* catalog = PdfDocGetCatalog(doc.get());
+    ASSERT_NE(catalog, nullptr);
+    std::string name;
+    EXPECT_TRUE(PdfDictGetName(catalog, "Type", &name));
+    EXPECT_EQ(name, "Catalog");
+    bool flag = true;
+    EXPECT_TRUE(PdfDictGetBoolean(catalog, "NeedsRendering", &flag));
+    EXPECT_FALSE(flag);
+    std::string text;
+    EXPECT_TRUE(PdfDictGetString(catalog, "Lang", &text));
+    EXPECT_EQ(text, "en");
+    EXPECT_FALSE(PdfDictGetString(catalog, "Type", &text)) << "a name is not a string";
+    PdfDict* pages = nullptr;
+    ASSERT_TRUE(PdfDictGetDictionary(catalog, "Pages", &pages)) << "indirect references are followed";
+    int64_t count = 0;
+    EXPECT_TRUE(PdfDictGetInteger(pages, "Count", &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(PdfDictGetKeys(catalog),
+              (std::vector<std::string>{"Lang", "NeedsRendering", "Pages", "Type", "Version"}));
+    EXPECT_EQ(PdfDictGetCount(catalog), 5u);
+    EXPECT_EQ(PdfDictGetObject(catalog, "Missing"), nullptr);
+
+    PdfDict* page = PdfPageGetDictionary(PdfDocGetPage(doc.get(), 1));
+    PdfDict* parent = nullptr;
+    ASSERT_TRUE(PdfDictGetDictionary(page, "Parent", &parent));
+    EXPECT_EQ(parent, pages) << "the same object reached twice is the same handle";
+
+    // Fonts carry integer and real numbers side by side.
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
+    ASSERT_NE(content, nullptr);
+    PdfDict* font = nullptr;
+    ASSERT_TRUE(PdfObjectGetDictionary(PdfContentGetResource(content, "Font", "F1"), &font));
+    PdfArray* widths = nullptr;
+    ASSERT_TRUE(PdfDictGetArray(font, "Widths", &widths));
+    ASSERT_EQ(PdfArrayGetCount(widths), 2u);
+    int64_t integer = 0;
+    double number = 0;
+    EXPECT_TRUE(PdfArrayGetInteger(widths, 0, &integer));
+    EXPECT_EQ(integer, 278);
+    EXPECT_TRUE(PdfArrayGetNumber(widths, 0, &number)) << "a number accepts an integer";
+    EXPECT_EQ(number, 278.0);
+    EXPECT_FALSE(PdfArrayGetInteger(widths, 1, &integer)) << "an integer does not accept a real";
+    EXPECT_TRUE(PdfArrayGetNumber(widths, 1, &number));
+    EXPECT_EQ(number, 556.5);
+    EXPECT_EQ(PdfArrayGetObject(widths, 2), nullptr);
+    EXPECT_EQ(PdfObjectGetType(PdfArrayGetObject(widths, 1)), PdfObjectType::Real);
+    PdfContentRelease(content);
+}
+
+TEST(PdfString, TextStringsBecomeUtf8) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"plain", "plain"},
+        {"\xFE\xFF\x00"
+         "A\x00\xE9\x20\x26"s,
+         "A\xC3\xA9\xE2\x80\xA6"},                     // UTF-16 with a byte-order mark
+        {"caf\xE9"s, "caf\xC3\xA9"},                   // PDFDocEncoding
+        {"\xEF\xBB\xBFna\xC3\xAFve"s, "na\xC3\xAFve"}, // UTF-8 with a byte-order mark
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PdfStringToText(c.bytes), c.text);
+}
+
+TEST(PdfStream, DataIsDecodedExceptJpegAndJpeg2000) {
+    struct Case {
+        const char* what;
+        std::string entries;
+        std::string data;
+        bool ok;
+        PdfDataFormat format;
+        std::string expected;
+    } cases[] = {
+        {"no filter", "", "BT ET", true, PdfDataFormat::Raw, "BT ET"},
+        {"Flate", "/Filter /FlateDecode", kFlatePath, true, PdfDataFormat::Raw, "0 0 m 10 10 l S"},
+        {"hex", "/Filter /ASCIIHexDecode", "48 65 6C6C6F>", true, PdfDataFormat::Raw, "Hello"},
+        {"hex then Flate", "/Filter [/ASCIIHexDecode /FlateDecode]", kFlatePathHex, true, PdfDataFormat::Raw,
+         "0 0 m 10 10 l S"},
+        {"run length", "/Filter /RunLengthDecode",
+         "\x02"
+         "abc\xFE"
+         "d\x80"s,
+         true, PdfDataFormat::Raw, "abcddd"},
+        {"JPEG stays encoded", "/Subtype /Image /Filter /DCTDecode", kJpegBytes, true, PdfDataFormat::JpegEncoded,
+         kJpegBytes},
+        {"JPEG in an array", "/Filter [/DCTDecode]", kJpegBytes, true, PdfDataFormat::JpegEncoded, kJpegBytes},
+        {"JPEG 2000 stays encoded", "/Filter /JPXDecode", kJpeg2000Bytes, true, PdfDataFormat::Jpeg2000,
+         kJpeg2000Bytes},
+        {"hex-wrapped JPEG keeps only the JPEG", "/Filter [/ASCIIHexDecode /DCTDecode]",
+         "FFD8FFE000104A46494600010100000100010000FFD9>", true, PdfDataFormat::JpegEncoded, kJpegBytes},
+        {"damaged Flate data", "/Filter /FlateDecode", "not compressed at all", false, PdfDataFormat::Raw, ""},
+        {"filter nobody decodes", "/Filter /JBIG2Decode", "\x00\x01\x02"s, false, PdfDataFormat::Raw, ""},
+        {"unknown filter", "/Filter /NoSuchDecode", "abc", false, PdfDataFormat::Raw, ""},
+    };
+    for (const Case& c : cases) {
+        DocPtr doc = Open(MakePdf({
+            "<< /Type /Catalog /Pages 2 0 R /Data 4 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
+            StreamObject(c.entries, c.data),
+        }));
+        ASSERT_TRUE(doc) << c.what;
+        PdfStream* stream = nullptr;
+        ASSERT_TRUE(PdfDictGetStream(PdfDocGetCatalog(doc.get()), "Data", &stream)) << c.what;
+        ASSERT_NE(PdfStreamGetDictionary(stream), nullptr);
+        std::vector<uint8_t> data{'x'};
+        PdfDataFormat format = PdfDataFormat::Raw;
+        EXPECT_EQ(PdfStreamCopyData(stream, &data, &format), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(AsString(data), c.expected) << c.what;
+            EXPECT_EQ(format, c.format) << c.what;
+        }
+    }
+}
+
+TEST(PdfContent, StreamsConcatenateAndResourcesAreInherited) {
+    DocPtr doc = Open(TwoPageDocument());
+    ASSERT_TRUE(doc);
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(PdfContentGetStreamCount(content), 2u);
+    std::vector<uint8_t> data;
+    EXPECT_TRUE(PdfContentCopyData(content, &data));
+    EXPECT_EQ(AsString(data), "0 0 m 10 10 l S 1 0 0 RG");
+
+    PdfStream* image = nullptr;
+    ASSERT_TRUE(PdfObjectGetStream(PdfContentGetResource(content, "XObject", "Im1"), &image));
+    std::string subtype;
+    EXPECT_TRUE(PdfDictGetName(PdfStreamGetDictionary(image), "Subtype", &subtype));
+    EXPECT_EQ(subtype, "Image");
+    EXPECT_EQ(PdfContentGetResource(content, "Font", "F2"), nullptr);
+    EXPECT_EQ(PdfContentGetResource(content, "Pattern", "P1"), nullptr);
+    PdfContentRelease(content);
+
+    // The second page has resources of its own (empty), which hide those of the page tree.
+    content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 2));
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(PdfContentGetResources(content), nullptr);
+    EXPECT_EQ(PdfContentGetResource(content, "Font", "F1"), nullptr);
+    EXPECT_TRUE(PdfContentCopyData(content, &data));
+    EXPECT_EQ(AsString(data), "0 0 m 10 10 l S");
+    PdfContentRelease(content);
+}
+
+TEST(PdfDoc, DamagedInputGivesNoneOrAReadableDocument) {
+    std::string good = TwoPageDocument();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool mustFail;
+    } cases[] = {
+        {"not a PDF", "hello, world", true},
+        {"header only", "%PDF-1.4\n", true},
+        {"catalog without pages", MakePdf({"<< /Type /Catalog >>"}), false},
+        {"truncated in the middle", good.substr(0, good.size() / 2), false},
+        {"truncated before the trailer", good.substr(0, good.find("xref")), false},
+        {"page tree that loops",
+         MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 1 1] >>"}),
+         false},
+        {"stream length past the end", "%PDF-1.4\n1 0 obj << /Length 99999 >> stream\nabc", true},
+    };
+    for (const Case& c : cases) {
+        DocPtr doc = Open(c.bytes);
+        if (c.mustFail) {
+            EXPECT_FALSE(doc) << c.what;
+        }
+        if (!doc) continue;
+        // Whatever could be recovered must be safe to walk.
+        for (size_t n = 1; n <= PdfDocGetPageCount(doc.get()); ++n) {
+            PdfPage* page = PdfDocGetPage(doc.get(), n);
+            PdfPageGetBoxRect(page, PdfBox::Art);
+            PdfPageGetRotationAngle(page);
+            PdfContent* content = PdfContentCreateWithPage(page);
+            std::vector<uint8_t> data;
+            PdfContentCopyData(content, &data);
+            PdfContentGetResource(content, "Font", "F1");
+            PdfContentRelease(content);
+        }
+        PdfDictGetKeys(PdfDocGetCatalog(doc.get()));
+    }
+    EXPECT_EQ(PdfDocCreateWithData(nullptr, 0), nullptr);
+}
+
+} // namespace
