@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "shell/preferences.h"
 #include "shell/ui_languages.h"
 #include "texts/text_context.h"
@@ -90,6 +91,9 @@ TEST_F(TextLookup, MiscTextsByLanguageAndMissingKeys) {
         {"weekday 7 is not held", EN, 0, "kept", [](ShortString& s) { GetMiscText(s, 30, 7); }, "kept"},
         {"file-check line keeps its template", DE, 0, "", [](ShortString& s) { GetMiscText(s, 32, 11); },
          "Fehler Pfad #000.0: "},
+        {"program name without version", FR, 0, "", [](ShortString& s) { GetMiscText(s, 10, 0); }, "Orvanta Zarvo"},
+        {"program name with major and minor version", DE, 0, "", [](ShortString& s) { GetMiscText(s, 10, 2); },
+         "Orvanta Zarvo 6.4"},
         {"download archive by signature", EN, 0, "", [](ShortString& s) { GetMiscText(s, 7, FourCC("QRBD")); },
          "https://download.orvanta.example/dornel/"},
     });
@@ -383,6 +387,14 @@ TEST_F(TextLookup, DialogTexts) {
         {"missing dialog keeps", EN, 0, "kept", [](ShortString& s) { GetDialogText(s, 8999, 8, 1); }, "kept"},
         {"no text cell keeps", DE, 0, "kept", [](ShortString& s) { GetDialogText(s, 8050, 8, 4); }, "kept"},
     });
+    ShortString version;
+    AppGetVersionText(version);
+    for (uint16_t language : {DE, EN}) {
+        Language(language);
+        ShortString line;
+        GetDialogText(line, 8000, 8, 5);
+        EXPECT_EQ(Str(line), "Version: " + Str(version));
+    }
     pageLimit = 4000;
     Language(DE);
     ShortString out;
