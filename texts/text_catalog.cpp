@@ -1,6 +1,9 @@
-// Text tables in German, English and French, sorted by group, part and item for the lookup.
-// Generated from the program's text catalogue; edit the catalogue, not this file.
+// Text catalogue: every table of German, English and French texts, each sorted by group, part and item so
+// that the lookup finds the rows of a group and part by binary search.
 #include "texts/text_tables.h"
+
+// One row per line, so that a text is found by searching for it.
+// clang-format off
 
 static constexpr TextRow kAlertRows[] = {
     {9100, 0, 0u, kTextMatchExact, {"Möchten Sie Ihre Änderungen an dem Dokument „^1“ sichern?", "Do you want to save the changes you made in the document “^1”?", "Souhaitez-vous enregistrer les modifications apportées au document «\u00A0^1\u00A0»\u00A0?"}, {}},
@@ -2502,6 +2505,8 @@ static constexpr TextRow kWindowKindRows[] = {
 };
 constexpr TextTable kWindowKindTexts{kWindowKindRows};
 
+// clang-format on
+
 static constexpr TextTableEntry kAllTables[] = {
     {"Alert", kAlertTexts},
     {"AlertDefault", kAlertDefaultTexts},
@@ -2533,4 +2538,6 @@ static constexpr TextTableEntry kAllTables[] = {
     {"WindowKind", kWindowKindTexts},
 };
 
-std::span<const TextTableEntry> TextAllTables() { return kAllTables; }
+std::span<const TextTableEntry> TextAllTables() {
+    return kAllTables;
+}
