@@ -20,10 +20,12 @@ inline std::string_view ShortStringView(const ShortString& s) { return {s.text, 
 
 inline std::string ShortStringToStd(const ShortString& s) { return std::string(s.text, s.length); }
 
-// Cut at a character boundary so that a short string never ends inside a UTF-8 sequence.
-inline ShortString ShortStringFrom(std::string_view bytes) {
+// Cut at a character boundary so that a short string never ends inside a UTF-8 sequence; maxBytes (at most 255)
+// bounds fields such as 31-byte names.
+inline ShortString ShortStringFrom(std::string_view bytes, size_t maxBytes = 255) {
     ShortString s;
-    size_t n = bytes.size() < 255 ? bytes.size() : 255;
+    size_t limit = maxBytes < 255 ? maxBytes : 255;
+    size_t n = bytes.size() < limit ? bytes.size() : limit;
     if (n < bytes.size()) {
         while (n > 0 && (uint8_t(bytes[n]) & 0xC0) == 0x80)
             --n;

@@ -199,12 +199,7 @@ void AppendVersionSuffix(ShortString& text, int kind) {
 namespace {
 // A UTF-8 name as a short string of at most 31 bytes, cut at a character boundary.
 bool NameToShortString(const std::string& name, ShortString& out) {
-    size_t n = std::min<size_t>(name.size(), 31);
-    if (n < name.size()) {
-        while (n > 0 && (uint8_t(name[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    out = ShortStringFrom(std::string_view(name).substr(0, n));
+    out = ShortStringFrom(name, 31);
     return out.length > 0;
 }
 } // namespace

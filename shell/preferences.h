@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/short_string.h"
 
 // Two floats, the offsets of the multiple-line tool.
 struct PrfPoint {
@@ -101,3 +104,60 @@ void PrfURLRelease(uint32_t handle);
 
 // Releases PrfArticleURL and PrfLibraryURL and clears them.
 void PrfReleaseURLs(PrfRecord& record);
+
+// ---- Loading and saving. Each field is stored under its own key in the application's preferences; loading happens
+// once at start-up and saving once at shut-down.
+
+// PrfSetDefaults, then PrfLoad, on the global record. With shiftHeld (the Shift key held at start-up) nothing is
+// read and the defaults stay, so that the next quit writes them.
+void PrfInit(bool shiftHeld);
+// PrfSave, then PrfReleaseURLs, on the global record.
+void PrfFinish();
+// Reads every stored field of the edition into the record (unless shiftHeld), then applies the start-up rules:
+// the clamps, PrfGraOption bit 0x2000, PrfAppOption without the bits that never survive a start.
+void PrfLoad(PrfRecord& record, bool shiftHeld);
+// Writes every field of the edition whose stored value is missing or differs, removes the older keys and writes the
+// preferences file once. Returns 0 or the error of writing the file.
+int PrfSave(const PrfRecord& record);
+
+// Typed accessors. Getters leave the out value unchanged when the key is missing or holds another type.
+bool PrfGetInt(std::string_view key, int32_t& value);
+bool PrfGetFloat(std::string_view key, float& value);
+float PrfGetFloatOrZero(std::string_view key);
+// The first n characters of the stored text (Mac OS Roman bytes).
+bool PrfGetCode(std::string_view key, char* bytes, int n);
+// The stored text as Mac OS Roman bytes; empty when missing or longer than bufferSize - 1 bytes.
+void PrfGetText(std::string_view key, ShortString& out, int bufferSize);
+// A URL reference made from the stored path; 0 when there is none. The caller owns it.
+uint32_t PrfGetURL(std::string_view key);
+bool PrfGetData(std::string_view key, std::vector<uint8_t>& data);
+// The display unit: "mm" 1, "cm" 2, "dm" 3, "m" 4, anything else 0.
+int32_t PrfGetUnit(std::string_view key);
+
+// Setters write only when the stored value is missing or differs.
+void PrfSetInt(std::string_view key, int32_t value);
+void PrfSetFloat(std::string_view key, float value);
+void PrfSetCode(std::string_view key, const char* bytes, int n);
+void PrfSetText(std::string_view key, const ShortString& text);
+void PrfSetString(std::string_view key, std::string_view utf8);
+// As PrfSetString, and the preferences file is written at once.
+void PrfSetStringSync(std::string_view key, std::string_view utf8);
+void PrfSetURLPath(std::string_view key, uint32_t url);     // nothing for no URL
+void PrfSetURLPathSync(std::string_view key, uint32_t url); // written at once
+// Nothing for empty data: an older stored value then stays.
+void PrfSetData(std::string_view key, const std::vector<uint8_t>& data);
+void PrfSetUnit(std::string_view key, int32_t unit);
+void PrfRemove(std::string_view key);
+// The value under a key as text, or none; PrfSetAppString stores a string only when it differs.
+bool PrfCopyAppValue(std::string_view key, std::string& value);
+inline void PrfSetAppString(std::string_view key, std::string_view utf8) { PrfSetString(key, utf8); }
+
+// Style data (a record array of entries, each beginning with its byte length and kind): the size word at byte 44 of
+// every 'text' and 'line' entry that still holds 16.16 fixed point becomes a float.
+void PrfStyleEntriesToFloat(std::vector<uint8_t>& data);
+
+// The account with which the update check signs in to the server holding the build-number file (the address is
+// GetMiscText group 5 item 13). Stored under these keys; empty unless the user sets them, so that the program
+// carries no built-in credential.
+constexpr std::string_view kPrfKeyUpdateUser = "PrfUpdateUser";
+constexpr std::string_view kPrfKeyUpdatePassword = "PrfUpdatePassword";

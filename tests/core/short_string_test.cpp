@@ -75,6 +75,21 @@ TEST(ShortString, AppendsRespectTheLimit) {
     EXPECT_EQ(T(s), std::string(253, 'a') + "bc");
 }
 
+TEST(ShortString, CutsNeverSplitACharacter) {
+    struct Case {
+        std::string bytes;
+        size_t limit;
+        size_t length;
+    } cases[] = {
+        {std::string(30, 'a') + "\xC3\xA4", 31, 30},          // a two-byte letter across the limit goes whole
+        {std::string(29, 'a') + "\xC3\xA4", 31, 31},          // ... and stays when it fits
+        {std::string(254, 'a') + "\xE2\x82\xAC", 255, 254},   // the 255-byte limit
+        {std::string(300, 'a'), 999, 255},                    // a larger limit is still 255
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortStringFrom(c.bytes, c.limit).length, c.length) << c.bytes.size() << " bytes, limit " << c.limit;
+}
+
 TEST(ShortString, FieldCopiesKeepOneByteLess) {
     uint8_t field[16];
     PStringCopyToField(field, sizeof field, S("ABCDEFGHIJKLMNOPQRST"));

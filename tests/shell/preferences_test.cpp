@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/short_string.h"
 #include "editions/edition.h"
+#include "shell/ui_languages.h"
 
 namespace {
 
@@ -74,6 +76,20 @@ TEST(PrfRecord, SmallerEditionsDefaultWithoutPageColumns) {
         EXPECT_EQ(r.PrfGraOption, c.graOption) << int(c.edition);
     }
     EditionSet(Edition::Zarvo);
+}
+
+TEST(PrfRecord, WatermarkTextFollowsTheUILanguage) {
+    struct Case {
+        uint16_t language;
+        const char* text;
+    } cases[] = {{kLanguageGerman, "Wasserzeichen"}, {kLanguageEnglish, "Watermark"}, {kLanguageFrench, "Filigrane"}};
+    for (const Case& c : cases) {
+        UILanguages[0] = c.language;
+        PrfRecord r;
+        PrfSetDefaults(r);
+        EXPECT_EQ(ShortStringToStd(PStringFromField(r.PrfWaterText, sizeof r.PrfWaterText)), c.text);
+    }
+    UILanguages[0] = kLanguageGerman;
 }
 
 TEST(PrfRecord, ReleasingURLsForgetsTheirPaths) {

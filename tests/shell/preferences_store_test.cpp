@@ -1,0 +1,240 @@
+// Preferences loading and saving: the start-up clamps, the Shift start, unchanged values left alone, per-edition
+// keys, and texts and URLs that come back byte for byte.
+#include "shell/preferences.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/status.h"
+#include "editions/edition.h"
+#include "platform/prefs.h"
+#include "shell/ui_languages.h"
+
+namespace {
+
+class PreferencesStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-prf-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        PrefsSetFilePath(folder_ + "/prefs.conf");
+        EditionSet(Edition::Zarvo);
+        UILanguages[0] = kLanguageEnglish;
+    }
+    void TearDown() override {
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        std::filesystem::remove_all(folder_);
+        EditionSet(Edition::Zarvo);
+        UILanguages[0] = kLanguageGerman;
+    }
+    // A record loaded as the next start would load it.
+    PrfRecord Restart(bool shiftHeld = false) {
+        PrefsDiscard();
+        PrfRecord r;
+        PrfSetDefaults(r);
+        PrfLoad(r, shiftHeld);
+        return r;
+    }
+    std::string FileText() {
+        std::ifstream in(folder_ + "/prefs.conf");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string WaterText(const PrfRecord& r) {
+        return ShortStringToStd(PStringFromField(r.PrfWaterText, sizeof r.PrfWaterText));
+    }
+    std::string folder_;
+};
+
+TEST_F(PreferencesStore, FirstStartAppliesTheStartUpRules) {
+    PrfRecord r = Restart();
+    EXPECT_EQ(r.PrfGridWidth, 20.0f) << "a missing grid width reads as 0 and becomes 20";
+    EXPECT_EQ(r.PrfSnap, 8.0f);
+    EXPECT_EQ(WaterText(r), "") << "a missing watermark text leaves the field empty";
+    EXPECT_EQ(r.PrfGraOption, 10211u | 0x2000u);
+    EXPECT_EQ(r.PrfMaxPages, 999);
+    EXPECT_EQ(r.PrfWaterSize, 48.0f);
+}
+
+TEST_F(PreferencesStore, ShiftStartKeepsTheDefaults) {
+    PrefsSetFloat("PrfGridWidth", 33.0f);
+    PrefsSetInt("PrfAppOption", 0x01101A00);
+    PrefsSynchronize();
+    PrfRecord r = Restart(true);
+    EXPECT_EQ(r.PrfGridWidth, 10.0f);
+    EXPECT_EQ(r.PrfSnap, 6.0f);
+    EXPECT_EQ(WaterText(r), "Watermark");
+    EXPECT_EQ(r.PrfAppOption, 0x01000400u) << "the never-kept bits go also when loading is skipped";
+}
+
+TEST_F(PreferencesStore, StoredValuesAreClampedOnLoading) {
+    struct Case {
+        const char* key;
+        int32_t stored;
+    } ints[] = {{"PrfMaxPages", 500}, {"PrfGridSpace", 10}, {"PrfLineCount", 0}, {"PrfAppOption", 0x01101A00}};
+    for (const Case& c : ints)
+        PrefsSetInt(c.key, c.stored);
+    PrefsSetFloat("PrfWaterSize", 6.0f);
+    PrefsSetFloat("PrfGridWidth", 0.5f);
+    PrefsSetFloat("PrfSnap", 3.0f);
+    PrefsSetString("PrfUnit", "inch");
+    PrefsSynchronize();
+    PrfRecord r = Restart();
+    EXPECT_EQ(r.PrfMaxPages, 999);
+    EXPECT_EQ(r.PrfGridSpace, 40);
+    EXPECT_EQ(r.PrfLineCount, 1);
+    EXPECT_EQ(r.PrfAppOption, 0x01000200u);
+    EXPECT_EQ(r.PrfWaterSize, 48.0f);
+    EXPECT_EQ(r.PrfGridWidth, 20.0f);
+    EXPECT_EQ(r.PrfSnap, 8.0f);
+    EXPECT_EQ(r.PrfUnit, 0) << "an unknown unit name loads as pt";
+}
+
+TEST_F(PreferencesStore, SavedRecordComesBackNextRun) {
+    PrfSetDefaults(prf);
+    PrfRecord r = prf;
+    r.PrfCabPrint = 0x55;
+    r.PrfUnit = 3;
+    r.PrfConNumber = 9;
+    r.PrfLineDelta = {12.5f, -4.0f};
+    r.PrfGridWidth = 7.5f;
+    r.PrfKenFmtIdx = 0x0C07;
+    std::memcpy(r.PrfLanguage, "fr", 2);
+    const char water[] = "Entwurf \xC3\xA4\xE2\x82\xAC"; // UTF-8 bytes come back unchanged
+    PStringCopyToField(r.PrfWaterText, sizeof r.PrfWaterText, ShortStringFrom(water));
+    r.PrfLibraryURL = PrfURLCreate("/home/a/Symbole Ä/");
+    ASSERT_EQ(PrfSave(r), 0);
+    PrfReleaseURLs(r);
+
+    PrfRecord back = Restart();
+    EXPECT_EQ(back.PrfCabPrint, 0x55u);
+    EXPECT_EQ(back.PrfUnit, 3);
+    EXPECT_EQ(back.PrfConNumber, 1u) << "9 is stored masked with 7";
+    EXPECT_EQ(back.PrfLineDelta.x, 12.5f);
+    EXPECT_EQ(back.PrfLineDelta.y, -4.0f);
+    EXPECT_EQ(back.PrfGridWidth, 7.5f);
+    EXPECT_EQ(back.PrfKenFmtIdx, 0x0C07u);
+    EXPECT_EQ(std::string(back.PrfLanguage, 2), "fr");
+    EXPECT_EQ(WaterText(back), water);
+    EXPECT_EQ(PrfURLGetPath(back.PrfLibraryURL), "/home/a/Symbole Ä/");
+    EXPECT_EQ(back.PrfArticleURL, 0u);
+    PrfReleaseURLs(back);
+    EXPECT_EQ(FileText().find("PrfFldProject"), std::string::npos) << "never written";
+}
+
+TEST_F(PreferencesStore, LongWatermarkTextLoadsEmpty) {
+    PrefsSetString("PrfWaterText", std::string(31, 'w'));
+    PrefsSynchronize();
+    EXPECT_EQ(WaterText(Restart()), "");
+    PrefsSetString("PrfWaterText", std::string(30, 'w'));
+    PrefsSynchronize();
+    EXPECT_EQ(WaterText(Restart()), std::string(30, 'w'));
+}
+
+TEST_F(PreferencesStore, UnchangedValuesAreNotRewritten) {
+    PrfSetDefaults(prf);
+    ASSERT_EQ(PrfSave(prf), 0);
+    auto before = std::filesystem::last_write_time(folder_ + "/prefs.conf");
+    std::string text = FileText();
+    PrefsDiscard();
+    ASSERT_EQ(PrfSave(prf), 0);
+    EXPECT_EQ(FileText(), text);
+    EXPECT_EQ(std::filesystem::last_write_time(folder_ + "/prefs.conf"), before) << "nothing changed, nothing written";
+}
+
+TEST_F(PreferencesStore, SmallerEditionsKeepTheirOwnKeysOnly) {
+    PrefsSetInt("PrfMaxPages", 4999);
+    PrefsSetInt("PrfCatPrint", 7);
+    PrefsSetInt("PrfGerPrint", 5);
+    PrefsSetInt("PrfGraOption", 0x80);
+    PrefsSynchronize();
+    struct Case {
+        Edition edition;
+        int32_t maxPages;
+        uint32_t catPrint, gerPrint, graOption;
+    } cases[] = {
+        {Edition::Zarvo, 4999, 7, 5, 0x2080},
+        {Edition::Dornel, 999, 0, 5, 0x2000},
+        {Edition::Fennik, 999, 0, 0, 0x2000},
+    };
+    for (const Case& c : cases) {
+        EditionSet(c.edition);
+        PrfRecord r = Restart();
+        EXPECT_EQ(r.PrfMaxPages, c.maxPages) << int(c.edition);
+        EXPECT_EQ(r.PrfCatPrint, c.catPrint) << int(c.edition);
+        EXPECT_EQ(r.PrfGerPrint, c.gerPrint) << int(c.edition);
+        EXPECT_EQ(r.PrfGraOption, c.graOption) << int(c.edition);
+    }
+    EditionSet(Edition::Dornel);
+    PrfRecord r = Restart();
+    r.PrfMaxPages = 1999;
+    r.PrfCatPrint = 1;
+    ASSERT_EQ(PrfSave(r), 0);
+    PrefsDiscard();
+    int32_t stored = 0;
+    ASSERT_TRUE(PrefsGetInt("PrfMaxPages", stored));
+    EXPECT_EQ(stored, 4999) << "the middle edition leaves the fullest edition's page limit alone";
+}
+
+TEST_F(PreferencesStore, TypedAccessors) {
+    PrfSetUnit("U", 2);
+    EXPECT_EQ(PrfGetUnit("U"), 2);
+    PrfSetUnit("U", 9);
+    EXPECT_EQ(PrfGetUnit("U"), 0);
+    ShortString text;
+    PrfSetText("T", ShortStringFrom("abc"));
+    PrfGetText("T", text, 3);
+    EXPECT_EQ(text.length, 0) << "three bytes need a buffer of four";
+    PrfGetText("T", text, 4);
+    EXPECT_EQ(ShortStringToStd(text), "abc");
+    char code[2] = {'*', '*'};
+    EXPECT_FALSE(PrfGetCode("missing", code, 2));
+    EXPECT_EQ(std::string(code, 2), "**");
+    std::vector<uint8_t> none;
+    PrfSetData("D", {1, 2});
+    PrfSetData("D", none);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(PrfGetData("D", back));
+    EXPECT_EQ(back.size(), 2u) << "empty data leaves the stored value";
+    int32_t v = 77;
+    EXPECT_FALSE(PrfGetInt("T", v));
+    EXPECT_EQ(v, 77) << "a text is no number";
+    EXPECT_EQ(PrfGetFloatOrZero("missing"), 0.0f);
+}
+
+TEST(PrfStyleEntriesToFloat, ConvertsFixedPointSizesOnly) {
+    auto word = [](std::vector<uint8_t>& d, size_t at, uint32_t w) { std::memcpy(d.data() + at, &w, 4); };
+    std::vector<uint8_t> data(8 + 48 + 48 + 12, 0);
+    word(data, 0, 4); // claims four entries, holds three: the walk stops at the end of the data
+    word(data, 8, 48);
+    word(data, 12, FourCC('t', 'e', 'x', 't'));
+    word(data, 8 + 44, 12 << 16); // 12.0 in 16.16
+    word(data, 56, 48);
+    word(data, 60, FourCC('l', 'i', 'n', 'e'));
+    float already = 1.5f;
+    std::memcpy(data.data() + 56 + 44, &already, 4);
+    word(data, 104, 12);
+    word(data, 108, FourCC('f', 'i', 'l', 'l'));
+    PrfStyleEntriesToFloat(data);
+    float size;
+    std::memcpy(&size, data.data() + 8 + 44, 4);
+    EXPECT_EQ(size, 12.0f);
+    std::memcpy(&size, data.data() + 56 + 44, 4);
+    EXPECT_EQ(size, 1.5f);
+
+    std::vector<uint8_t> damaged = {2, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 't', 'x', 'e', 't'};
+    PrfStyleEntriesToFloat(damaged); // an entry longer than the data is not read
+    std::vector<uint8_t> tiny = {1, 0};
+    PrfStyleEntriesToFloat(tiny);
+}
+
+} // namespace
