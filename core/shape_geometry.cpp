@@ -131,6 +131,12 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, fl
     return 15;
 }
 
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_t* lineItem) {
+    float line[4];
+    std::memcpy(line, lineItem + 4, sizeof line);
+    return SegmentSideCode(p0, p1, line[0], line[1], line[2], line[3]);
+}
+
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
     out = kEmptyBounds;
     for (int32_t i = 0; i < n; ++i) {

@@ -48,6 +48,8 @@ bool LineCrossesRect(const FloatBounds& b, float x1, float y1, float x2, float y
 // Side code of a segment p0 -> p1 against a wire (x1, y1, x2, y2): 0 opposite or empty, 1, 2, 4 or 8 by the side the
 // wire leaves to, 15 for a slanted segment.
 int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, float y1, float x2, float y2);
+// The same against a wire's line item (four floats x1, y1, x2, y2 after its code and size words).
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_t* lineItem);
 
 // Bounds of rects and point sets.
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n);

@@ -53,6 +53,10 @@ TEST(GeoVectorOfLength, ScalesAlongTheVectorAndReturnsItsLength) {
         EXPECT_FLOAT_EQ(v.x, c.x);
         EXPECT_FLOAT_EQ(v.y, c.y);
     }
+    FloatPoint polar;
+    GeoPolarPoint(polar, 2, 3.14159265358979 / 2);
+    EXPECT_NEAR(polar.x, 0, 1e-6);
+    EXPECT_FLOAT_EQ(polar.y, 2) << "radians, y downwards";
     EXPECT_DOUBLE_EQ(GeoHypot(-3, 4), 5);
     EXPECT_DOUBLE_EQ(GeoHypot(-3, 0), 3);
     EXPECT_NEAR(GeoRadToDeg(GeoDegToRad(123.0)), 123.0, 1e-9);

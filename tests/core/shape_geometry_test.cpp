@@ -76,8 +76,13 @@ TEST(WireTracing, SideCodes) {
         {"leftwards into a wire going up-left", {5, 0}, {0, 0}, 3, 0, 0, 10, 1},
         {"slanted segment", {0, 0}, {3, 4}, 0, 0, 10, 0, 15},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SegmentSideCode(c.p0, c.p1, c.x1, c.y1, c.x2, c.y2), c.code) << c.what;
+        uint8_t item[20] = {0xA2, 0, 20, 0};
+        const float line[4] = {c.x1, c.y1, c.x2, c.y2};
+        std::memcpy(item + 4, line, sizeof line);
+        EXPECT_EQ(SegmentSideCode(c.p0, c.p1, item), c.code) << c.what << " (from the wire's item)";
+    }
 }
 
 TEST(WireTracing, SegmentAgainstRect) {
