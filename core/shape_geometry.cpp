@@ -369,3 +369,14 @@ uint32_t PaletteColorAt(int32_t number, int32_t paletteId) {
     PaletteDispose(table);
     return colour;
 }
+
+FloatRect GraphicEntryInvalRect(const GraphicRecord* g, const QDRect& b) {
+    const AffineMatrix& m = g->matrix;
+    return {b.left * m.a + m.tx - 16, b.top * m.d + m.ty - 16, (b.right - b.left) * m.a + 32,
+            (b.bottom - b.top) * m.d + 32};
+}
+
+FloatRect GraphicBoundsInvalRect(const GraphicRecord* g, float x1, float y1, float x2, float y2) {
+    const AffineMatrix& m = g->matrix;
+    return {m.a * x1 + m.tx - 8, m.d * y1 + m.ty - 8, (x2 - x1) * m.a + 16, (y2 - y1) * m.d + 16};
+}

@@ -405,3 +405,12 @@ TEST(RotatedRects, ShortBoundsRoundOutward) {
     RectToShortRect(q, FloatRect{1, 2, 3, 4}, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(q.top, 0) << "a NaN angle gives no bounds beyond 0 instead of undefined values";
 }
+
+TEST(Invalidation, EntryAndAreaRectsInTheView) {
+    GraphicRecord g{};
+    g.matrix = {0.5f, 0, 0, 0.25f, 100, 20};
+    FloatRect r = GraphicEntryInvalRect(&g, QDRect{40, 20, 80, 60}); // top, left, bottom, right
+    EXPECT_TRUE(RectEqual(r, FloatRect{20 * 0.5f + 100 - 16, 40 * 0.25f + 20 - 16, 40 * 0.5f + 32, 40 * 0.25f + 32}));
+    r = GraphicBoundsInvalRect(&g, 20, 40, 60, 80);
+    EXPECT_TRUE(RectEqual(r, FloatRect{110 - 8, 30 - 8, 20 + 16, 10 + 16}));
+}
