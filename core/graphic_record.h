@@ -9,7 +9,7 @@
 #include "core/pstring_table.h"
 #include "core/record_array.h"
 #include "core/short_string.h"
-#include "platform/locale.h"
+#include "platform/locale.h" // kTextEncodingUTF8, the encoding of a page's texts
 
 struct Win;          // platform window
 struct TextView;     // platform text view used for in-place editing
@@ -26,6 +26,7 @@ constexpr uint32_t kGraphicImportedDXF = 0x8000; // import word: filled by the D
 constexpr uint16_t kLayerHideOthers = 0x1000;
 constexpr uint16_t kLayerDimOthers = 0x2000;
 constexpr uint16_t kLayerAllLayers = 0x4000;
+
 
 struct GraphicRecord {
     uint32_t kind;            // 1 page view, 2 canvas; higher bits are flags

@@ -1,6 +1,7 @@
 // The program-wide pen and drawing mode.
 #include "core/pen_state.h"
 
+#include "core/point_buffer.h"
 #include "shell/graphic_window.h"
 
 PenState Pen = {};
@@ -14,6 +15,7 @@ void PenReset() {
     Pen.drawingScale = 1.0f;
     Pen.lineCaps = 1;
     Pen.lineSpacing = 256;
+    PolyBufReset();
 }
 
 static void PenSetPaperAndInk() {

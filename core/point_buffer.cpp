@@ -2,6 +2,7 @@
 #include "core/point_buffer.h"
 
 #include "core/geometry.h"
+#include "core/pen_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@ constexpr double kTwoPi = 6.28318530718;
 constexpr double kHalfPi = 1.570796326795;
 constexpr double kPi = 3.14159265359;
 constexpr float kCurveStep = 0.0625f; // 16 points per curve segment
+constexpr uint16_t kItemColumnCode = 102;
+constexpr uint16_t kItemEndCode = 15;
 
 // The last slot a single-point store may fill: a store at count 2046 is the last one.
 bool PolyBufHasRoom(int32_t slot) {
@@ -354,5 +357,90 @@ int32_t PolyBufAddFormHandles(const FloatRect& r, int16_t p, int16_t q) {
         slot = Put(slot, r.x + r.w / 2, r.y + (256 - q) * r.h / 512);
         Put(slot, r.x, r.y + p * r.h / 64);
     }
+    return gPointBuffer.count;
+}
+
+// Moves an arrow end towards the control point by the length the arrowhead covers.
+static FloatPoint ArrowPullBack(FloatPoint p, const FloatPoint& control, uint16_t code, float lineWidth) {
+    if ((code & 0xFFF) == 0)
+        return p;
+    float k = float((code & 15) * ((code >> 4) & 7));
+    uint16_t shape = code & 0xF00;
+    float factor;
+    if (shape == 0x000 || shape == 0xE00)
+        factor = k;
+    else if (shape == 0x100 || shape == 0xD00)
+        factor = k * 0.75f;
+    else
+        return p;
+    FloatPoint u;
+    GeoVectorOfLength(u, control.x - p.x, control.y - p.y, std::max(0.5f, lineWidth));
+    p.x += u.x * factor;
+    p.y += u.y * factor;
+    return p;
+}
+
+int32_t PolyBufSetArrowCurve(const FloatPoint& start, const FloatPoint& control, const FloatPoint& end) {
+    FloatPoint s = ArrowPullBack(start, control, Pen.beginArrow, Pen.lineWidth);
+    FloatPoint e = ArrowPullBack(end, control, Pen.endArrow, Pen.lineWidth);
+    int32_t slot = Put(PolyBufReset(), start);
+    slot = PolyBufAddQuadSegment(slot, s, control, e);
+    Put(slot, end);
+    return gPointBuffer.count;
+}
+
+namespace {
+struct TableGeometry {
+    FloatRect rect;
+    float header;
+    int16_t columns;
+};
+
+TableGeometry TableRead(const uint8_t* item) {
+    TableGeometry t;
+    std::memcpy(&t.rect, item + 4, sizeof t.rect);
+    std::memcpy(&t.header, item + 20, sizeof t.header);
+    std::memcpy(&t.columns, item + 44, sizeof t.columns);
+    return t;
+}
+} // namespace
+
+int32_t PolyBufAddRowLine(const uint8_t* tableItem, float y) {
+    TableGeometry t = TableRead(tableItem);
+    Put(Put(PolyBufEnd(), t.rect.x, y), t.rect.x + t.rect.w, y);
+    return gPointBuffer.count;
+}
+
+int32_t PolyBufAddColumnLine(const uint8_t* tableItem, float x) {
+    TableGeometry t = TableRead(tableItem);
+    Put(Put(PolyBufEnd(), x, t.rect.y), x, t.rect.y + t.rect.h);
+    return gPointBuffer.count;
+}
+
+int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available) {
+    TableGeometry t = TableRead(tableItem);
+    int32_t slot = PolyBufEnd();
+    float x = t.rect.x;
+    uint16_t size;
+    std::memcpy(&size, tableItem + 2, 2);
+    int32_t offset = size;
+    for (int32_t visited = 0; visited < t.columns - 1; ++visited) {
+        // A sub-item must lie whole inside the block; a damaged size ends the walk.
+        if (offset + 4 > available)
+            break;
+        uint16_t code, itemSize;
+        std::memcpy(&code, tableItem + offset, 2);
+        std::memcpy(&itemSize, tableItem + offset + 2, 2);
+        if (code == kItemEndCode || itemSize < 4 || (itemSize & 3) != 0 || offset + itemSize > available)
+            break;
+        if (code == kItemColumnCode && itemSize >= 8) {
+            float width;
+            std::memcpy(&width, tableItem + offset + 4, 4);
+            x += width;
+            slot = Put(Put(slot, x, t.rect.y), x, t.rect.y + t.rect.h);
+        }
+        offset += itemSize;
+    }
+    Put(slot, t.rect.x + t.rect.w / 2, t.rect.y + t.header);
     return gPointBuffer.count;
 }

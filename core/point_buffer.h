@@ -70,3 +70,15 @@ int32_t PolyBufAddCubicSegment(int32_t slot, const FloatPoint& p0, const FloatPo
                                const FloatPoint& p3);
 // Points of an ellipse arc from a0 to a1 (radians): about pi/32 apart, then exactly at a1.
 int32_t PolyBufAddEllipseArc(int32_t slot, float cx, float cy, float rx, float ry, double a0, double a1);
+
+// A quadratic curve whose ends are pulled back under the pen's begin and end arrowheads: the start, the curve
+// between the pulled-back ends, then the end.
+int32_t PolyBufSetArrowCurve(const FloatPoint& start, const FloatPoint& control, const FloatPoint& end);
+
+// Grid lines and handles of a list table (its main item: rect at +4, header height at +20, row height at +24,
+// column count at +44; column items of code 102 follow it, each with its width at +4).
+int32_t PolyBufAddRowLine(const uint8_t* tableItem, float y);
+int32_t PolyBufAddColumnLine(const uint8_t* tableItem, float x);
+// Visits the column count - 1 items after the table item, no further than the bytes available from the table item
+// to the end of its block, adding a line at the right edge of each column; then the header row's handle.
+int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available);

@@ -5,6 +5,7 @@
 #include "core/graphic_record.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/system_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -324,4 +325,29 @@ void GraphicTrackNesting(GraphicRecord* g, const uint8_t* item) {
     uint16_t code;
     std::memcpy(&code, item, 2);
     g->nesting = GroupNestingStep(uint8_t(code & 0xFF), g->nesting);
+}
+
+// The edge roundings of object bounds, kept inside the 16-bit range that index entries store (NaN gives 0).
+static int16_t ShortBelow(float v) {
+    if (!(v == v))
+        return 0;
+    return int16_t(std::clamp(FloatToIntBelow(std::clamp(v, -40000.0f, 40000.0f)), -32768, 32767));
+}
+
+static int16_t ShortAbove(float v) {
+    if (!(v == v))
+        return 0;
+    return int16_t(std::clamp(FloatToIntAbove(std::clamp(v, -40000.0f, 40000.0f)), -32768, 32767));
+}
+
+void RectToShortRect(QDRect& out, const FloatRect& r, float degrees) {
+    if (degrees == 0) {
+        float left = r.w > 0 ? r.x : r.x + r.w, right = r.w > 0 ? r.x + r.w : r.x;
+        float top = r.h > 0 ? r.y : r.y + r.h, bottom = r.h > 0 ? r.y + r.h : r.y;
+        out = {ShortBelow(top), ShortBelow(left), ShortAbove(bottom), ShortAbove(right)};
+        return;
+    }
+    FloatBounds b;
+    RectRotatedBounds(b, r, degrees);
+    out = {ShortBelow(b.top), ShortBelow(b.left), ShortAbove(b.bottom), ShortAbove(b.right)};
 }

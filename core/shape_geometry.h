@@ -104,3 +104,7 @@ void GraphicTrackNesting(GraphicRecord* g, const uint8_t* item);
 // Kind-word bits set by the first Duplicate of a selection.
 constexpr uint32_t kGraphicDuplicateStarted = 0x80;
 constexpr uint32_t kGraphicDuplicateMoved = 0x40;
+
+// 16-bit bounds {top, left, bottom, right} that enclose a rect rotated about its origin: low edges rounded with
+// FloatToIntBelow and high edges with FloatToIntAbove, so an edge on an integer grows by one unit.
+void RectToShortRect(QDRect& out, const FloatRect& r, float degrees);

@@ -1,9 +1,12 @@
 // Point buffer: its 2047-point limit and the flattening of rects, ovals, arcs, curves, paths and rounded outlines.
 #include "core/point_buffer.h"
 
+#include "core/pen_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -229,4 +232,85 @@ TEST(PointBuffer, LengthsBoundsOffsetsAndRotation) {
     PointsOffset(moved, 10, -1, 1);
     ExpectPoint(moved[0], 11, 0, "moved");
     ExpectPoint(moved[1], 2, 2, "beyond n untouched");
+}
+
+TEST(PointBuffer, ArrowCurvePullsItsEndsBackUnderTheArrowheads) {
+    PenState saved = Pen;
+    Pen.lineWidth = 1;
+    struct Case {
+        const char* what;
+        uint16_t begin, end;
+        float startPull, endPull; // distance the curve's first and last inner points move along the axis
+    } cases[] = {
+        {"no arrows", 0, 0, 0, 0},
+        {"plain arrow at the start: 3 x 2 widths", 0x023, 0, 6, 0},
+        {"shape 0x100 at the end pulls three quarters", 0, 0x123, 0, 4.5f},
+        {"shape 0xE00 pulls fully", 0xE23, 0xD23, 6, 4.5f},
+        {"other shapes stay", 0x523, 0x323, 0, 0},
+        {"only high bits set: no arrow", 0xF000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Pen.beginArrow = c.begin;
+        Pen.endArrow = c.end;
+        // A flat curve along the x axis with the control far above: the ends move straight towards it.
+        EXPECT_EQ(PolyBufSetArrowCurve({0, 0}, {50, -1000}, {100, 0}), 18) << c.what;
+        ExpectPoint(gPointBuffer.points[0], 0, 0, c.what);
+        ExpectPoint(Last(), 100, 0, c.what);
+        ExpectPoint(gPointBuffer.points[16], 100 - c.endPull * 50 / std::hypot(50.f, 1000.f),
+                    -c.endPull * 1000 / std::hypot(50.f, 1000.f), c.what, 1e-3f);
+    }
+    Pen.beginArrow = 0x023;
+    Pen.endArrow = 0;
+    PolyBufSetArrowCurve({0, 0}, {50, 0}, {100, 0});
+    EXPECT_EQ(gPointBuffer.count, 3) << "a straight arrow curve is start, the end, and the end again";
+    Pen = saved;
+}
+
+namespace {
+// A list table block: the main item (48 bytes + 4 per row), then column items and the end item.
+std::vector<uint8_t> TableBlock(FloatRect rect, float header, std::vector<float> widths, int16_t columns) {
+    std::vector<uint8_t> b(48, 0);
+    uint16_t code = 0xB6, size = 48;
+    std::memcpy(b.data(), &code, 2);
+    std::memcpy(b.data() + 2, &size, 2);
+    std::memcpy(b.data() + 4, &rect, 16);
+    std::memcpy(b.data() + 20, &header, 4);
+    std::memcpy(b.data() + 44, &columns, 2);
+    for (float w : widths) {
+        std::vector<uint8_t> col(48, 0);
+        uint16_t c = 102, s = 48;
+        std::memcpy(col.data(), &c, 2);
+        std::memcpy(col.data() + 2, &s, 2);
+        std::memcpy(col.data() + 4, &w, 4);
+        b.insert(b.end(), col.begin(), col.end());
+    }
+    const uint8_t end[4] = {15, 0, 4, 0};
+    b.insert(b.end(), end, end + 4);
+    return b;
+}
+} // namespace
+
+TEST(PointBuffer, TableColumnLinesAndHeaderHandle) {
+    auto block = TableBlock({10, 20, 90, 50}, 8, {30, 40, 20}, 3);
+    PolyBufReset();
+    PolyBufAddTableColumns(block.data(), int32_t(block.size()));
+    ASSERT_EQ(gPointBuffer.count, 5) << "two inner column lines and the header handle";
+    ExpectPoint(gPointBuffer.points[0], 40, 20, "first column's right edge, top");
+    ExpectPoint(gPointBuffer.points[1], 40, 70, "first column's right edge, bottom");
+    ExpectPoint(gPointBuffer.points[2], 80, 20, "second column's right edge");
+    ExpectPoint(gPointBuffer.points[4], 55, 28, "header handle");
+
+    PolyBufReset();
+    PolyBufAddTableColumns(block.data(), 48 + 48 + 10);
+    EXPECT_EQ(gPointBuffer.count, 3) << "a column cut off by the block's end is not read";
+    auto lying = TableBlock({10, 20, 90, 50}, 8, {30}, 30000);
+    PolyBufReset();
+    PolyBufAddTableColumns(lying.data(), int32_t(lying.size()));
+    EXPECT_EQ(gPointBuffer.count, 3) << "a column count beyond the items stops at the end item";
+
+    PolyBufReset();
+    PolyBufAddRowLine(block.data(), 33);
+    PolyBufAddColumnLine(block.data(), 44);
+    ExpectPoint(gPointBuffer.points[1], 100, 33, "row line across the table");
+    ExpectPoint(gPointBuffer.points[3], 44, 70, "column line down the table");
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 constexpr uint32_t kInverted = 0x200;
@@ -371,4 +372,31 @@ TEST_F(StatusMarks, ClearingMarksKeepsOtherStatusBits) {
     GraphicTrackNesting(&g, end);
     GraphicTrackNesting(&g, end);
     EXPECT_EQ(g.nesting, -1);
+}
+
+TEST(RotatedRects, ShortBoundsRoundOutward) {
+    struct Case {
+        const char* what;
+        FloatRect r;
+        float degrees;
+        QDRect out; // top, left, bottom, right
+    } cases[] = {
+        {"integer edges grow by one unit", {3, 3, 4, 4}, 0, {2, 2, 8, 8}},
+        {"half-unit edges round to the enclosing integers", {3.5f, 3.5f, 1, 1}, 0, {3, 3, 5, 5}},
+        {"negative width", {10, 0, -4, 2}, 0, {-1, 5, 3, 11}},
+        {"negative height", {0, 10, 2, -4}, 0, {5, -1, 11, 3}},
+        {"rotated by 90 about the origin", {10, 10, 4, 2}, 90, {9, 7, 15, 11}},
+        {"far beyond the 16-bit range is clamped", {-1e6f, 0, 2e6f, 1}, 0, {-1, -32768, 2, 32767}},
+    };
+    for (const Case& c : cases) {
+        QDRect q;
+        RectToShortRect(q, c.r, c.degrees);
+        EXPECT_EQ(q.top, c.out.top) << c.what;
+        EXPECT_EQ(q.left, c.out.left) << c.what;
+        EXPECT_EQ(q.bottom, c.out.bottom) << c.what;
+        EXPECT_EQ(q.right, c.out.right) << c.what;
+    }
+    QDRect q;
+    RectToShortRect(q, FloatRect{1, 2, 3, 4}, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(q.top, 0) << "a NaN angle gives no bounds beyond 0 instead of undefined values";
 }

@@ -1,0 +1,32 @@
+// Attribute items applied to the pen as a walker passes them, and the pixel data of raw bitmap extensions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Items of the object stream: the full set, the text items, the line items and the items that change an extent.
+// Each reads the item's fields within its size word; an item shorter than its fields changes nothing.
+void PenApplyAttribute(const uint8_t* item);
+void PenApplyTextAttribute(const uint8_t* item);
+void PenApplyLineAttribute(const uint8_t* item);
+void PenApplyExtentAttribute(const uint8_t* item);
+// Items of a drawing stream; a colour whose low 24 bits are 0 (black) takes the default colour. Both return the
+// item's size so that the caller can step to the next item.
+int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor);
+int32_t StreamApplyExtentAttribute(const uint8_t* item);
+
+// Raw bitmap extension data ('xImg'): {8 bytes, u16 flags, i16 bytes per pixel, i16 width, i16 height, pixels}.
+struct PackedImageHeader {
+    uint16_t flags;        // 0x8000 packed; bits 0-4 the alpha info
+    int16_t bytesPerPixel; // 4
+    int16_t width;         // pixels
+    int16_t height;        // pixels
+};
+constexpr uint16_t kPackedImagePacked = 0x8000;
+constexpr int32_t kPackedImageHeadSize = 16;
+
+// Decodes packed pixel tokens into out (outSize bytes). Reading stops at the end of the input as well as at the
+// end of the output; returns the number of output bytes written.
+size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out, size_t outSize);
+// Reads and checks the header of 'xImg' data: 4 bytes per pixel, positive width and height. False otherwise.
+bool PackedImageReadHeader(const uint8_t* data, size_t size, PackedImageHeader& header);

@@ -1,0 +1,185 @@
+// Layers, named dashes and other style definitions, the undo store, and compaction.
+#include "core/graphic_stores.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/handle_registry.h"
+#include "core/object_constructors.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "graphic_testutil.h"
+
+namespace {
+
+std::string Name(GraphicRecord* g, int32_t i) {
+    ShortString s;
+    LayerGetName(g, i, s);
+    return ShortStringToStd(s);
+}
+
+DashPattern Dash(std::initializer_list<float> lengths) {
+    DashPattern d{};
+    for (float f : lengths) {
+        d.lengths[d.count++] = f;
+        d.period += f;
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(GraphicLayers, ShowAndPlotBits) {
+    TestGraphic t(2);
+    EXPECT_EQ(LayerIsShown(t.g, 0), kLayerShow);
+    LayerClearBits(t.g, 0, kLayerShow);
+    EXPECT_EQ(LayerIsShown(t.g, 0), 0u);
+    EXPECT_EQ(LayerGetBits(t.g, 0), kLayerPlot) << "plot stays while show is cleared";
+    LayerToggleBits(t.g, 1, kLayerPlot);
+    EXPECT_EQ(LayerGetBits(t.g, 1), kLayerShow);
+    LayerSetBits(t.g, 1, kLayerDXF);
+    EXPECT_EQ(LayerGetBits(t.g, 1), kLayerShow | kLayerDXF);
+    LayerShowAll(t.g);
+    EXPECT_EQ(LayerIsShown(t.g, 0), kLayerShow);
+    EXPECT_EQ(LayerIsShown(t.g, 7), 256u) << "a missing layer counts as shown";
+    EXPECT_EQ(LayerGetBits(t.g, 7), 0u);
+}
+
+TEST(GraphicLayers, RenamingMovesTheNamesBehind) {
+    TestGraphic t(3);
+    LayerSetName(t.g, 0, ShortStringFrom("ABCDEFGHIJ"));
+    EXPECT_EQ(Name(t.g, 0), "ABCDEFGHIJ");
+    EXPECT_EQ(Name(t.g, 1), "L1");
+    EXPECT_EQ(Name(t.g, 2), "L2");
+    EXPECT_EQ(LayerRecord(t.g->layers, 1)->offset, 8u + 11u);
+    LayerSetName(t.g, 1, ShortStringFrom(""));
+    EXPECT_EQ(Name(t.g, 2), "L2");
+    EXPECT_EQ(LayerNameCFString(t.g, LayerRecord(t.g->layers, 2)->offset).value_or(""), "L2");
+    EXPECT_FALSE(LayerNameCFString(t.g, 0).has_value());
+}
+
+TEST(GraphicLayers, FindByNameLiveIndexesAndEditability) {
+    TestGraphic t(3);
+    LayerSetBits(t.g, 2, kLayerDXF);
+    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("l2"), kLayerShow), 2);
+    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("L1"), kLayerDXF), -1) << "only DXF layers with mask 4";
+    EXPECT_EQ(LayerFindByName(t.g, ShortStringFrom("L2"), kLayerDXF), 2);
+
+    LayerSetBits(t.g, 1, kLayerDeleted);
+    EXPECT_EQ(LayerCountLive(t.g), 2);
+    EXPECT_EQ(LayerLiveToIndex(t.g, 1), 0);
+    EXPECT_EQ(LayerLiveToIndex(t.g, 2), 2);
+    EXPECT_EQ(LayerLiveToIndex(t.g, 3), -1);
+    EXPECT_EQ(LayerLiveToIndex(t.g, 0), -1);
+
+    t.g->layer = 1;
+    ObjectEntry onCurrent{0x010000A4, 8, 0, 0, 0, 0}, onOther{0x020000A4, 8, 0, 0, 0, 0};
+    EXPECT_EQ(ObjIsEditable(t.g, &onCurrent), -1);
+    EXPECT_EQ(ObjIsEditable(t.g, &onOther), 0);
+    t.g->layerOptions = kLayerAllLayers;
+    EXPECT_EQ(ObjIsEditable(t.g, &onOther), kLayerAllLayers);
+
+    t.g->layer = 2;
+    onOther.status |= kStatusSelected | kStatusLocked | kStatusTraced;
+    EXPECT_EQ(ObjLayerSelectBits(t.g, &onOther), kStatusSelected | kStatusLocked);
+    EXPECT_EQ(ObjLayerSelectBits(t.g, &onCurrent), 0u);
+    t.g->layer = 0;
+    EXPECT_EQ(ObjLayerSelectBits(t.g, &onCurrent), 0u) << "onCurrent carries no selection bits";
+}
+
+TEST(GraphicLayers, CompactionKeepsLaterObjectsOnTheirLayers) {
+    TestGraphic t(4);
+    PenReset();
+    for (int16_t layer = 0; layer < 4; ++layer) {
+        t.g->layer = layer;
+        ObjNewPoint(t.g, {float(layer), 0}, 0);
+    }
+    // Deleting layer 1 as the layer command does: its objects deleted, the layer marked.
+    ObjDelete(t.g, ObjIndexEntry(t.g, 2));
+    LayerSetBits(t.g, 1, kLayerDeleted);
+    t.g->layer = 3;
+    GraphicCompact(t.g);
+
+    ASSERT_EQ(LayerCount(t.g), 3);
+    EXPECT_EQ(Name(t.g, 0), "L0");
+    EXPECT_EQ(Name(t.g, 1), "L2");
+    EXPECT_EQ(Name(t.g, 2), "L3");
+    ASSERT_EQ(ObjIndexCount(t.g), 3);
+    const int32_t expectedLayer[3] = {0, 1, 2};
+    const float expectedX[3] = {0, 2, 3};
+    for (int32_t i = 1; i <= 3; ++i) {
+        ObjectEntry* e = ObjIndexEntry(t.g, i);
+        EXPECT_EQ(ObjStatusLayer(e->status), expectedLayer[i - 1]) << i;
+        uint8_t* point = ObjFindMainItem(t.g, e->offset);
+        EXPECT_EQ(LoadF32(point + 4), expectedX[i - 1]) << i;
+        EXPECT_EQ(LayerRecord(t.g->layers, expectedLayer[i - 1])->used, 1u);
+    }
+    EXPECT_EQ(t.g->layer, 2) << "the current layer moves with its row";
+}
+
+TEST(GraphicLayers, CompactionCutsTheUndoStep) {
+    TestGraphic t(1);
+    uint8_t step[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    RecordArrayAppend(t.g->undo, step);
+    t.g->editText = DataCreate();
+    GraphicCompact(t.g);
+    EXPECT_EQ(DataLength(t.g->undo), 8u);
+    EXPECT_EQ(RecordArrayCount(t.g->undo), 0);
+    GraphicReleaseEditText(t.g);
+    EXPECT_EQ(t.g->editText, nullptr);
+}
+
+TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
+    TestGraphic t(1);
+    DashPattern a = Dash({4, 2}), b = Dash({3, 3});
+    EXPECT_EQ(DashEqual(a, b), 0) << "same count and period, other lengths";
+    EXPECT_EQ(StyleFindOrAddDash(t.g, a), 257);
+    EXPECT_EQ(StyleFindOrAddDash(t.g, b), 258);
+    EXPECT_EQ(StyleFindOrAddDash(t.g, b), 258);
+    EXPECT_EQ(GraphicStyleCount(t.g, kStyleDash), 2);
+    EXPECT_EQ(RecordArrayCount(t.g->styles), 2);
+
+    DashPattern got;
+    EXPECT_EQ(StyleGetDash(t.g->styles, got, 2), 16);
+    EXPECT_EQ(DashEqual(got, b), 1);
+    uint8_t body[48];
+    EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("dash_1")), 16);
+    EXPECT_EQ(LoadF32(body + 8), 4.0f);
+    EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("DASH_1")), 0) << "exact bytes";
+    EXPECT_EQ(LoadU32(StyleRecord(t.g->styles, 2)), 56u);
+}
+
+TEST(GraphicStyles, StoredDashCountNeverReachesPastTheBody) {
+    TestGraphic t(1);
+    StyleHead head{};
+    head.size = 40 + 16;
+    head.tag = kStyleDash;
+    head.name[0] = 1;
+    head.name[1] = 'x';
+    StyleAddHead(t.g->styles, head);
+    uint32_t body[4] = {200, 0, 0, 0}; // claims 200 lengths
+    StyleAddBody(t.g->styles, body, sizeof body);
+    DashPattern d;
+    StyleGetDash(t.g->styles, d, 1);
+    EXPECT_EQ(d.count, 2);
+}
+
+TEST(GraphicStyles, PatternsReleaseTheirDecodedObject) {
+    static int released = 0;
+    TestGraphic t(1);
+    StyleHead head{};
+    head.size = 40 + kPatternBodySize;
+    head.tag = kStylePattern;
+    StyleAddHead(t.g->styles, head);
+    uint8_t body[kPatternBodySize] = {};
+    StoreU32(body + 28, HandleRegister(&released, [](void*) { ++released; }));
+    StyleAddBody(t.g->styles, body, sizeof body);
+    uint8_t got[kPatternBodySize];
+    EXPECT_EQ(StyleGetPattern(t.g->styles, got, 1), kPatternBodySize);
+    uint8_t grad[kGradientBodySize];
+    EXPECT_EQ(StyleGetGradient(t.g->styles, grad, 1), 0);
+    GraphicDisposeStyles(t.g);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(t.g->styles, nullptr);
+}
