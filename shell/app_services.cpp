@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "platform/locale.h"
 #include "platform/sys.h"
+#include "shell/preferences.h"
 #include "shell/ui_languages.h"
 
 uint32_t SystemVersion = 0;
@@ -27,7 +28,7 @@ bool LanguageIsUI(uint16_t code) {
 }
 } // namespace
 
-void LanguageListInit(const char preferredLanguage[2]) {
+void LanguageListInit() {
     CountryCode = kCountrySwitzerland;
     UILanguages[0] = kLanguageGerman;
     UILanguages[1] = kLanguageEnglish;
@@ -47,7 +48,9 @@ void LanguageListInit(const char preferredLanguage[2]) {
     std::string country = LocaleCountry();
     if (country.size() == 2)
         CountryCode = LanguageCode(country[0], country[1]);
-    uint16_t chosen = LanguageCode(preferredLanguage[0], preferredLanguage[1]);
+    char preferred[2] = {'*', '*'};
+    PrfGetCode("PrfLanguage", preferred, 2);
+    uint16_t chosen = LanguageCode(preferred[0], preferred[1]);
     if (LanguageIsUI(chosen)) {
         UILanguages[0] = chosen;
         for (int i = 1; i < 3; ++i) {

@@ -3,12 +3,14 @@
 #include "shell/app_services.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/dates.h"
 #include "platform/locale.h"
+#include "platform/prefs.h"
 #include "shell/ui_languages.h"
 
 namespace {
@@ -48,7 +50,24 @@ std::string Codes() {
     return s;
 }
 
-TEST(LanguageListInit, TakesTheUsersLanguagesInOrder) {
+// The stored preferences of these tests live in a file of their own, removed afterwards.
+class LanguageListInitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-lang-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        PrefsSetFilePath(folder_ + "/prefs.conf");
+    }
+    void TearDown() override {
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        std::filesystem::remove_all(folder_);
+    }
+    std::string folder_;
+};
+
+TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {
     struct Case {
         const char* name;
         const char* language;
@@ -70,7 +89,8 @@ TEST(LanguageListInit, TakesTheUsersLanguagesInOrder) {
     };
     for (const Case& c : cases) {
         Environment env(c.language, c.lcAll, c.lang);
-        LanguageListInit(c.prf);
+        PrefsSetString("PrfLanguage", c.prf);
+        LanguageListInit();
         EXPECT_EQ(Codes(), c.codes) << c.name;
         EXPECT_EQ(CountryCode, c.country) << c.name;
         EXPECT_EQ(UILanguageCount, 3);
