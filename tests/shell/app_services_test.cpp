@@ -84,8 +84,7 @@ TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {
         {"nothing set", nullptr, nullptr, nullptr, "**", "de en fr ", kCountrySwitzerland},
         {"preference first, repeats become German", "fr:en", nullptr, "fr_FR.UTF-8", "en", "en de fr ",
          ('F' << 8) | 'R'},
-        {"preference outside the three is ignored", "fr", nullptr, "fr_BE.UTF-8", "it", "fr en fr ",
-         ('B' << 8) | 'E'},
+        {"preference outside the three is ignored", "fr", nullptr, "fr_BE.UTF-8", "it", "fr en fr ", ('B' << 8) | 'E'},
     };
     for (const Case& c : cases) {
         Environment env(c.language, c.lcAll, c.lang);
