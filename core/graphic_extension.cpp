@@ -6,6 +6,8 @@
 
 #include "core/handle_registry.h"
 #include "core/object_store.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
 
 static constexpr int32_t kHeadSize = sizeof(ExtensionHead);
 
@@ -86,6 +88,29 @@ FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i) {
     if (!data || GraphicExtDataSize(store, i) < 32)
         return {};
     return {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
+}
+
+ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i) {
+    ExtDecoded decoded;
+    ExtensionHead* r = GraphicExtRecord(store, i);
+    uint8_t* data = GraphicExtData(store, i);
+    if (!r || !data)
+        return decoded;
+    std::span<const uint8_t> bytes(data, size_t(GraphicExtDataSize(store, i)));
+    switch (r->type) {
+    case kExtJpeg:
+        decoded.image = GfxImageCreateWithJPEGData(bytes);
+        break;
+    case kExtPng:
+        decoded.image = GfxImageCreateWithPNGData(bytes);
+        break;
+    case kExtPdf:
+        decoded.pdf = PdfDocCreateWithData(bytes.data(), bytes.size());
+        break;
+    default:
+        break;
+    }
+    return decoded;
 }
 
 int32_t GraphicExtRetain(RecordArray* store, int32_t i) {
@@ -355,6 +380,16 @@ void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
     case kExtJpeg:
         if (JpegPixelSize(data, n, w, h))
             out.w = w * scale, out.h = h * scale;
+        break;
+    case kExtPdf:
+        if (PdfDoc* doc = PdfDocCreateWithData(data, size_t(n))) {
+            if (PdfPage* page = PdfDocGetPage(doc, 1)) {
+                PdfRect box = PdfPageGetBoxRect(page, PdfBox::Media);
+                out.w = float(box.width) * scale;
+                out.h = float(box.height) * scale;
+            }
+            PdfDocRelease(doc);
+        }
         break;
     case kExtStream:
         if (n >= 32)
