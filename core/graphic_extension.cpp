@@ -35,9 +35,11 @@ void GraphicDisposeExtensions(GraphicRecord* g) {
 
 int32_t GraphicExtCount(const RecordArray* store) { return RecordArrayCount(store); }
 
+// Records whose place is not a whole word from the start cannot have been written by the store: every record size
+// is a multiple of four.
 int32_t GraphicExtOffset(const RecordArray* store, int32_t i) {
     int32_t offset = RecordArrayVarOffset(store, i);
-    if (!offset || size_t(offset) + kHeadSize > DataLength(store))
+    if (!offset || (offset & 3) || size_t(offset) + kHeadSize > DataLength(store))
         return 0;
     uint32_t size = LoadU32(DataBytes(store) + offset);
     if (size < uint32_t(kHeadSize) || size_t(offset) + size > DataLength(store))
@@ -141,9 +143,15 @@ void GraphicExtClearUses(RecordArray* store) {
 
 static bool RecordIsFree(const ExtensionHead* r) { return r->size == uint32_t(kHeadSize) && r->type == 0; }
 
-int32_t ExtStoreAdd(RecordArray* store, const void* data, int32_t n, uint32_t type) {
-    if (!store || n < 0)
+// Data of a length that is not a multiple of four is padded with zero bytes, so that every record starts on a word.
+int32_t ExtStoreAdd(RecordArray* store, const void* bytes, int32_t length, uint32_t type) {
+    if (!store || length < 0 || (length > 0 && !bytes))
         return 0;
+    std::vector<uint8_t> padded(size_t(RoundUp4(length)), 0);
+    if (length > 0)
+        std::memcpy(padded.data(), bytes, size_t(length));
+    const uint8_t* data = padded.data();
+    auto n = int32_t(padded.size());
     int32_t count = GraphicExtCount(store);
     ExtensionHead head{uint32_t(n + kHeadSize), type, 1, 0, 0};
     for (int32_t i = 1; i <= count; ++i) {

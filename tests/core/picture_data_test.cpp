@@ -24,7 +24,9 @@ std::vector<uint8_t> PdfOf(double w, double h) {
     GfxContext* ctx = GfxPDFContextCreateData(GfxRect{0, 0, w, h}, GfxPDFInfo{});
     GfxPDFBeginPage(ctx);
     GfxPDFEndPage(ctx);
-    return GfxPDFContextFinish(ctx);
+    std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx);
+    GfxContextRelease(ctx);
+    return bytes;
 }
 
 } // namespace
