@@ -160,8 +160,6 @@ void GfxContextRelease(GfxContext* ctx) {
         cairo_destroy(ctx->cr);
     }
     if (ctx->surface) cairo_surface_destroy(ctx->surface);
-    if (ctx->pdfFile) std::fclose(ctx->pdfFile);
-    if (!ctx->tempPath.empty()) std::remove(ctx->tempPath.c_str());
     delete ctx;
 }
 

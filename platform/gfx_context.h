@@ -3,7 +3,6 @@
 
 #include "platform/gfx_internal.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,19 @@ struct GfxFillPattern {
     GfxFillPattern(const GfxFillPattern&) = delete;
     GfxFillPattern& operator=(const GfxFillPattern&) = delete;
     ~GfxFillPattern();
+};
+
+struct GfxPDFLink {
+    int page = 0;
+    GfxRect rect;            // PDF page coordinates
+    std::string url;         // a URL link, or
+    std::string destination; // a link to a named destination
+};
+
+struct GfxPDFDestination {
+    int page = 0;
+    GfxPoint point; // PDF page coordinates
+    std::string name;
 };
 
 struct GfxShadow {
@@ -61,14 +73,14 @@ struct GfxContext {
     std::vector<cairo_path_data_t> pending;
     // PDF output
     GfxRect defaultMediaBox;
-    bool inPage = false;   // between begin and end page
-    bool pageOpen = false; // a page was drawn and not yet shown
+    GfxRect pageBox;     // media box of the current page
+    int pageIndex = -1;  // current page, from 0
+    bool inPage = false; // between begin and end page
     bool finished = false;
-    bool writeFailed = false;
-    std::vector<uint8_t> data;
-    std::FILE* pdfFile = nullptr;
-    std::string path, tempPath;
-    std::vector<std::string> destinationsMade, destinationsLinked;
+    std::vector<uint8_t> data; // the document as cairo writes it
+    std::string path;          // file to write on finishing; empty: hand the bytes back
+    std::vector<GfxPDFLink> links;
+    std::vector<GfxPDFDestination> destinations;
 };
 
 void GfxContextAttach(GfxContext* ctx, cairo_t* cr, const cairo_matrix_t& base);

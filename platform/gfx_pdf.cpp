@@ -1,8 +1,15 @@
-// PDF output contexts on cairo's PDF surface: pages with their own media boxes, document information, URL links
-// and named destinations.
+// PDF output contexts on cairo's PDF surface: pages with their own media boxes, document information; URL links
+// and named destinations added with qpdf.
 #include "platform/gfx_context.h"
 
 #include <cairo-pdf.h>
+// qpdf's smart pointers are plain std::shared_ptr here.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -10,18 +17,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-static cairo_status_t GfxPDFWriteToMemory(void* closure, const unsigned char* bytes, unsigned int length) {
+static cairo_status_t GfxPDFWrite(void* closure, const unsigned char* bytes, unsigned int length) {
     auto* ctx = static_cast<GfxContext*>(closure);
     ctx->data.insert(ctx->data.end(), bytes, bytes + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-static cairo_status_t GfxPDFWriteToFile(void* closure, const unsigned char* bytes, unsigned int length) {
-    auto* ctx = static_cast<GfxContext*>(closure);
-    if (!ctx->pdfFile || std::fwrite(bytes, 1, length, ctx->pdfFile) != length) {
-        ctx->writeFailed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -30,12 +28,14 @@ static bool GfxUsableMediaBox(const GfxRect& r) {
            r.w <= 14400 && r.h <= 14400;
 }
 
-static GfxContext* GfxPDFContextMake(GfxContext* ctx, const GfxRect& mediaBox, const GfxPDFInfo& info,
-                                     cairo_write_func_t write) {
+// The document is collected in memory: links are added to it at the end, and a file is written in one go.
+static GfxContext* GfxPDFContextMake(const std::string& path, const GfxRect& mediaBox, const GfxPDFInfo& info) {
+    auto* ctx = new GfxContext;
     ctx->kind = GfxContextKind::PDF;
     ctx->mergeStrokes = true;
-    ctx->defaultMediaBox = mediaBox;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write, ctx, mediaBox.w, mediaBox.h);
+    ctx->path = path;
+    ctx->defaultMediaBox = ctx->pageBox = mediaBox;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(GfxPDFWrite, ctx, mediaBox.w, mediaBox.h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         ctx->finished = true;
@@ -59,21 +59,16 @@ static GfxContext* GfxPDFContextMake(GfxContext* ctx, const GfxRect& mediaBox, c
 
 GfxContext* GfxPDFContextCreateData(const GfxRect& mediaBox, const GfxPDFInfo& info) {
     if (!GfxUsableMediaBox(mediaBox)) return nullptr;
-    return GfxPDFContextMake(new GfxContext, mediaBox, info, GfxPDFWriteToMemory);
+    return GfxPDFContextMake({}, mediaBox, info);
 }
 
 GfxContext* GfxPDFContextCreateFile(const std::string& path, const GfxRect& mediaBox, const GfxPDFInfo& info) {
     if (!GfxUsableMediaBox(mediaBox) || path.empty()) return nullptr;
-    auto* ctx = new GfxContext;
-    ctx->path = path;
-    ctx->tempPath = path + ".tmp" + std::to_string(getpid());
-    ctx->pdfFile = std::fopen(ctx->tempPath.c_str(), "wb");
-    if (!ctx->pdfFile) {
-        ctx->tempPath.clear();
-        delete ctx;
-        return nullptr;
-    }
-    return GfxPDFContextMake(ctx, mediaBox, info, GfxPDFWriteToFile);
+    // Fail now, not after all the drawing, when the folder cannot take the file.
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) return nullptr;
+    return GfxPDFContextMake(path, mediaBox, info);
 }
 
 bool GfxContextIsPDF(const GfxContext* ctx) {
@@ -84,146 +79,177 @@ void GfxPDFBeginPage(GfxContext* ctx, const GfxRect* mediaBox) {
     if (!GfxContextIsPDF(ctx) || ctx->finished) return;
     if (ctx->inPage) GfxPDFEndPage(ctx);
     GfxRect box = mediaBox && GfxUsableMediaBox(*mediaBox) ? *mediaBox : ctx->defaultMediaBox;
-    if (ctx->pageOpen) {
-        cairo_show_page(ctx->cr);
-        ctx->pageOpen = false;
-    }
     cairo_pdf_surface_set_size(ctx->surface, box.w, box.h);
     // Every page starts with a fresh graphics state: y up, the media box's lower left at its origin.
     cairo_destroy(ctx->cr);
     cairo_matrix_t base;
     cairo_matrix_init(&base, 1, 0, 0, -1, -box.x, box.h + box.y);
     ctx->inPage = true;
-    ctx->pageOpen = true;
+    ctx->pageBox = box;
+    ++ctx->pageIndex;
     GfxContextAttach(ctx, cairo_create(ctx->surface), base);
 }
 
 void GfxPDFEndPage(GfxContext* ctx) {
     if (!GfxContextIsPDF(ctx) || !ctx->inPage) return;
     GfxContextFlushPendingStrokes(ctx);
+    cairo_show_page(ctx->cr);
     ctx->inPage = false;
-    // The page is shown when the next one begins or the document ends, so that destinations that links on it
-    // ask for can still be placed.
 }
 
-// A string attribute for cairo's tag syntax: in single quotes, with quote and backslash escaped.
-static std::string GfxTagString(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '\'';
+// Links and destinations are kept while the pages are drawn and written into the finished document with qpdf:
+// cairo's own link tags drop the links of pages that have nothing drawn on them and leave dangling structure
+// references in the file.
+
+// A rect of the page's default space in PDF page coordinates (the media box's lower left at the origin).
+static GfxRect GfxPDFPageRect(const GfxContext* ctx, const GfxRect& r) {
+    GfxRect out{r.x - ctx->pageBox.x, r.y - ctx->pageBox.y, r.w, r.h};
+    if (out.w < 0) out.x += out.w, out.w = -out.w;
+    if (out.h < 0) out.y += out.h, out.h = -out.h;
     return out;
 }
 
-static std::string GfxTagNumber(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", v);
-    return buffer;
-}
-
-// The rect in cairo device space (y down), as link areas are given to cairo.
-static std::string GfxTagRect(const GfxContext* ctx, const GfxRect& r) {
-    double xs[2] = {r.x, r.x + r.w}, ys[2] = {r.y, r.y + r.h};
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (double x : xs) {
-        for (double y : ys) {
-            double dx = x, dy = y;
-            cairo_matrix_transform_point(&ctx->base, &dx, &dy);
-            minX = std::min(minX, dx), maxX = std::max(maxX, dx);
-            minY = std::min(minY, dy), maxY = std::max(maxY, dy);
-        }
-    }
-    return "rect=[" + GfxTagNumber(minX) + " " + GfxTagNumber(minY) + " " + GfxTagNumber(maxX - minX) + " " +
-           GfxTagNumber(maxY - minY) + "]";
-}
-
-static bool GfxTagUsable(const GfxContext* ctx, const GfxRect& r) {
-    return GfxContextIsPDF(ctx) && ctx->inPage && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) &&
-           std::isfinite(r.h);
-}
-
-// Tags are placed in device space: the user transform is set aside for them.
-template <typename F> static void GfxWithDeviceSpace(GfxContext* ctx, F f) {
-    GfxContextFlushPendingStrokes(ctx);
-    cairo_save(ctx->cr);
-    cairo_identity_matrix(ctx->cr);
-    f();
-    cairo_restore(ctx->cr);
+static bool GfxPDFCanMark(const GfxContext* ctx, std::initializer_list<double> values) {
+    if (!GfxContextIsPDF(ctx) || !ctx->inPage) return false;
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
 }
 
 void GfxPDFSetURLForRect(GfxContext* ctx, std::string_view url, const GfxRect& rect) {
-    if (!GfxTagUsable(ctx, rect) || url.empty()) return;
-    std::string attributes = "uri=" + GfxTagString(url) + " " + GfxTagRect(ctx, rect);
-    GfxWithDeviceSpace(ctx, [&] {
-        cairo_tag_begin(ctx->cr, CAIRO_TAG_LINK, attributes.c_str());
-        cairo_tag_end(ctx->cr, CAIRO_TAG_LINK);
-    });
+    if (!GfxPDFCanMark(ctx, {rect.x, rect.y, rect.w, rect.h}) || url.empty()) return;
+    ctx->links.push_back({ctx->pageIndex, GfxPDFPageRect(ctx, rect), std::string(url), {}});
 }
 
 void GfxPDFSetDestinationForRect(GfxContext* ctx, std::string_view name, const GfxRect& rect) {
-    if (!GfxTagUsable(ctx, rect) || name.empty()) return;
-    std::string attributes = "dest=" + GfxTagString(name) + " " + GfxTagRect(ctx, rect);
-    GfxWithDeviceSpace(ctx, [&] {
-        cairo_tag_begin(ctx->cr, CAIRO_TAG_LINK, attributes.c_str());
-        cairo_tag_end(ctx->cr, CAIRO_TAG_LINK);
-    });
-    ctx->destinationsLinked.emplace_back(name);
+    if (!GfxPDFCanMark(ctx, {rect.x, rect.y, rect.w, rect.h}) || name.empty()) return;
+    ctx->links.push_back({ctx->pageIndex, GfxPDFPageRect(ctx, rect), {}, std::string(name)});
 }
 
 void GfxPDFAddDestinationAtPoint(GfxContext* ctx, std::string_view name, GfxPoint point) {
-    if (!GfxTagUsable(ctx, {point.x, point.y, 0, 0}) || name.empty()) return;
-    // A destination name is made once; the first place given wins.
-    if (std::find(ctx->destinationsMade.begin(), ctx->destinationsMade.end(), name) != ctx->destinationsMade.end())
-        return;
-    double x = point.x, y = point.y;
-    cairo_matrix_transform_point(&ctx->base, &x, &y);
-    std::string attributes = "name=" + GfxTagString(name) + " x=" + GfxTagNumber(x) + " y=" + GfxTagNumber(y);
-    GfxWithDeviceSpace(ctx, [&] {
-        cairo_tag_begin(ctx->cr, CAIRO_TAG_DEST, attributes.c_str());
-        cairo_tag_end(ctx->cr, CAIRO_TAG_DEST);
-    });
-    ctx->destinationsMade.emplace_back(name);
+    if (!GfxPDFCanMark(ctx, {point.x, point.y}) || name.empty()) return;
+    // A name is made once; the first place given wins.
+    for (const GfxPDFDestination& d : ctx->destinations)
+        if (d.name == name) return;
+    ctx->destinations.push_back(
+        {ctx->pageIndex, {point.x - ctx->pageBox.x, point.y - ctx->pageBox.y}, std::string(name)});
+}
+
+// Adds the link annotations and the destination name tree to the document in `bytes`. False when qpdf cannot
+// read what cairo wrote or fails to write it again.
+static bool GfxPDFAddLinks(const GfxContext* ctx, std::vector<uint8_t>* bytes) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processMemoryFile("output", reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        auto number = [](double v) { return QPDFObjectHandle::newReal(v, 4, true); };
+        for (const GfxPDFLink& link : ctx->links) {
+            if (link.page < 0 || size_t(link.page) >= pages.size()) continue;
+            QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
+            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+            QPDFObjectHandle rect = QPDFObjectHandle::newArray();
+            rect.appendItem(number(link.rect.x));
+            rect.appendItem(number(link.rect.y));
+            rect.appendItem(number(link.rect.x + link.rect.w));
+            rect.appendItem(number(link.rect.y + link.rect.h));
+            annot.replaceKey("/Rect", rect);
+            QPDFObjectHandle border = QPDFObjectHandle::newArray();
+            for (int i = 0; i < 3; ++i)
+                border.appendItem(QPDFObjectHandle::newInteger(0));
+            annot.replaceKey("/Border", border);
+            if (!link.url.empty()) {
+                QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+                action.replaceKey("/Type", QPDFObjectHandle::newName("/Action"));
+                action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+                action.replaceKey("/URI", QPDFObjectHandle::newString(link.url));
+                annot.replaceKey("/A", action);
+            } else {
+                annot.replaceKey("/Dest", QPDFObjectHandle::newString(link.destination));
+            }
+            QPDFObjectHandle page = pages[size_t(link.page)].getObjectHandle();
+            QPDFObjectHandle annots = page.getKey("/Annots");
+            if (!annots.isArray()) {
+                annots = QPDFObjectHandle::newArray();
+                page.replaceKey("/Annots", annots);
+            }
+            annots.appendItem(pdf.makeIndirectObject(annot));
+        }
+        if (!ctx->destinations.empty()) {
+            // A name tree's leaf lists its names in byte order.
+            std::vector<const GfxPDFDestination*> sorted;
+            for (const GfxPDFDestination& d : ctx->destinations)
+                if (d.page >= 0 && size_t(d.page) < pages.size()) sorted.push_back(&d);
+            std::sort(sorted.begin(), sorted.end(),
+                      [](const GfxPDFDestination* a, const GfxPDFDestination* b) { return a->name < b->name; });
+            QPDFObjectHandle names = QPDFObjectHandle::newArray();
+            for (const GfxPDFDestination* d : sorted) {
+                QPDFObjectHandle target = QPDFObjectHandle::newArray();
+                target.appendItem(pages[size_t(d->page)].getObjectHandle());
+                target.appendItem(QPDFObjectHandle::newName("/XYZ"));
+                target.appendItem(number(d->point.x));
+                target.appendItem(number(d->point.y));
+                target.appendItem(QPDFObjectHandle::newNull());
+                names.appendItem(QPDFObjectHandle::newString(d->name));
+                names.appendItem(target);
+            }
+            QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
+            dests.replaceKey("/Names", names);
+            QPDFObjectHandle catalog = pdf.getRoot();
+            QPDFObjectHandle nameDictionary = catalog.getKey("/Names");
+            if (!nameDictionary.isDictionary()) {
+                nameDictionary = QPDFObjectHandle::newDictionary();
+                catalog.replaceKey("/Names", nameDictionary);
+            }
+            nameDictionary.replaceKey("/Dests", pdf.makeIndirectObject(dests));
+        }
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.setStaticID(false);
+        writer.write();
+        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        bytes->assign(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+static bool GfxPDFWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    std::error_code error;
+    if (ok) std::filesystem::rename(temp, path, error);
+    if (!ok || error) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> GfxPDFContextFinish(GfxContext* ctx, bool* ok) {
     if (ok) *ok = false;
     if (!GfxContextIsPDF(ctx) || ctx->finished) return {};
     if (ctx->inPage) GfxPDFEndPage(ctx);
-    if (ctx->pageOpen) {
-        // A link to a destination that no page made would make cairo drop the whole document; such names lead
-        // to the last page instead.
-        bool wasInPage = ctx->inPage;
-        ctx->inPage = true;
-        for (const std::string& name : ctx->destinationsLinked)
-            GfxPDFAddDestinationAtPoint(ctx, name, {ctx->defaultMediaBox.x, ctx->defaultMediaBox.y});
-        ctx->inPage = wasInPage;
-        cairo_show_page(ctx->cr);
-        ctx->pageOpen = false;
-    }
     cairo_destroy(ctx->cr);
     ctx->cr = nullptr;
     cairo_surface_finish(ctx->surface);
-    bool written = cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS && !ctx->writeFailed;
+    bool written = cairo_surface_status(ctx->surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(ctx->surface);
     ctx->surface = nullptr;
     ctx->finished = true;
-    std::vector<uint8_t> bytes;
-    if (ctx->pdfFile) {
-        written = std::fclose(ctx->pdfFile) == 0 && written;
-        ctx->pdfFile = nullptr;
-        std::error_code error;
-        if (written) std::filesystem::rename(ctx->tempPath, ctx->path, error);
-        if (!written || error) {
-            written = false;
-            std::remove(ctx->tempPath.c_str());
-        }
-        ctx->tempPath.clear();
-    } else if (written) {
-        bytes = std::move(ctx->data);
-    }
+    std::vector<uint8_t> bytes = std::move(ctx->data);
     ctx->data.clear();
+    if (written && (!ctx->links.empty() || !ctx->destinations.empty())) written = GfxPDFAddLinks(ctx, &bytes);
+    if (written && !ctx->path.empty()) {
+        written = GfxPDFWriteFile(ctx->path, bytes);
+        bytes.clear();
+    }
+    if (!written) bytes.clear();
     if (ok) *ok = written;
     return bytes;
 }
