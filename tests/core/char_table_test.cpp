@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pen_state.h"
 #include "platform/locale.h"
 
 namespace {
@@ -78,9 +79,13 @@ TEST(MacRomanToUnicode, ChoosesTheTableByFontAndMarker) {
         {"font 0 ignores markers", {0x80, 0xE0, 0x00, 0x07}, 0, {0x00C4, 0x2021, 0x0000, 0x0007}},
         {"too short for a marker", {0x00, 0x07}, 3, {0x0000, 0x0007}},
         {"Zapf Dingbats", {0x20, 0x21, 0xFF, 0x0D}, kFontZapfDingbats, {0x2700, 0x2701, 0x27DF, 0x000D}},
-        {"Symbol", {0x61, 0x60, 0xA2, 0xBD, 0xD2, 0xE1, 0xFF, 0x85}, kFontSymbol,
+        {"Symbol",
+         {0x61, 0x60, 0xA2, 0xBD, 0xD2, 0xE1, 0xFF, 0x85},
+         kFontSymbol,
          {0x03B1, 0xF8E5, 0x02B9, 0x007C, 0xF8E8, 0x3008, 0x23AE, 0x0000}},
-        {"Cyrillic program entries", {0xB5, 0xD7, 0xDF, 0xA2, 0xB6, 0xFF, 0, 7}, 3,
+        {"Cyrillic program entries",
+         {0xB5, 0xD7, 0xDF, 0xA2, 0xB6, 0xFF, 0, 7},
+         3,
          {0x03BC, 0x25CA, 0xFB02, 0x00A2, 0x2202, 0x044F}},
     };
     for (const Case& c : cases) {
@@ -105,6 +110,34 @@ TEST(UTF8ToUniChars, DecodesOrGivesZero) {
     EXPECT_EQ(out[2], 0x20AC);
     const uint8_t bad[] = {'a', 0xE2, 0x82};
     EXPECT_EQ(UTF8ToUniChars(out, bad, 3), 0);
+}
+
+TEST(TextToUniChars, UsesThePenFontOrUTF8) {
+    CharTableSetMacRoman(0);
+    const uint8_t bytes[] = {0x61, 0xC3, 0xA4};
+    struct Case {
+        int font;
+        bool utf8;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {3, true, {0x61, 0xE4}},
+        {3, false, {0x61, 0x221A, 0x00A7}},
+        {kFontSymbol, false, {0x03B1, 0x2118, 0x2044}},
+    };
+    int32_t savedFont = Pen.font;
+    for (const Case& c : cases) {
+        Pen.font = c.font;
+        int count = 3;
+        std::unique_ptr<uint16_t[]> buffer = TextToUniCharBuffer(bytes, count, c.utf8);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(std::vector<uint16_t>(buffer.get(), buffer.get() + count), c.expected) << c.font << c.utf8;
+    }
+    Pen.font = savedFont;
+    int none = 0;
+    EXPECT_FALSE(TextToUniCharBuffer(bytes, none, true));
+    EXPECT_EQ(TextUniCharBufferUnits(3), 128);
+    EXPECT_EQ(TextUniCharBufferUnits(100), 200);
+    EXPECT_EQ(TextUniCharBufferUnits(101), 208);
 }
 
 TEST(CharTableMacToLatin1, WriterTable) {
