@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "core/view_points.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/image.h"

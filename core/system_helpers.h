@@ -129,11 +129,6 @@ void RectMapRect(FloatRect& r, const FloatRect& source, const FloatRect& target)
 void PointClampToRect(FloatPoint& p, float x, float y, float w, float h);
 void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
-// Parent to view coordinates and back, by the view's frame origin; unchanged for no view.
-struct View;
-void ViewPointFromParent(const View* view, FloatPoint& p);
-void ViewPointToParent(const View* view, FloatPoint& p);
-
 // ---- 16-bit QuickDraw rectangles and points
 void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom);
 void QDRectInset(QDRect& r, int16_t dh, int16_t dv);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/view_points.h"
 #include "platform/files.h"
 #include "platform/win.h"
 
