@@ -6,6 +6,7 @@
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "platform/win.h"
 
 // Writing helpers
 
@@ -717,6 +718,32 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 }
 
 // Composite constructors
+
+void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode) {
+    if (!g)
+        return;
+    uint32_t keys = WinGetModifiers();
+    bool control = keys & WinModControl;
+    float sign = (keys & WinModShift) ? -1.0f : 1.0f;
+    for (int32_t k = 0; k < count; ++k) {
+        ObjNewLine(g, line[0], line[1], line[2], line[3], flags);
+        if (mode & 4) {
+            line[1] += g->lineDelta.y;
+            line[3] += g->lineDelta.y;
+            if (control) {
+                line[0] += sign * g->lineDelta.x;
+                line[2] += sign * g->lineDelta.x;
+            }
+        } else {
+            line[0] += g->lineDelta.x;
+            line[2] += g->lineDelta.x;
+            if (control) {
+                line[1] += sign * g->lineDelta.y;
+                line[3] += sign * g->lineDelta.y;
+            }
+        }
+    }
+}
 
 uint32_t ObjNewPdfPicture(GraphicRecord* g, float x, float y, float w, float h, const DataBuffer* pdf) {
     int32_t index = GraphicExtAddData(g, pdf, kExtPdf);

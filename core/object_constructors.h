@@ -101,4 +101,7 @@ void PathAddLineQuad(GraphicRecord* g, FloatPoint p0, FloatPoint p1);
 void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPoint c2, FloatPoint p3);
 
 // Composite constructors.
+// Makes count lines, stepping the line by the record's line offsets after each: mode 4 a vertical series (y moves,
+// x too while Control is held, backwards with Shift), else a horizontal one (x moves, y too with Control).
+void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode);
 uint32_t ObjNewPdfPicture(GraphicRecord* g, float x, float y, float w, float h, const DataBuffer* pdf);
