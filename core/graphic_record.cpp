@@ -14,7 +14,9 @@
 
 static constexpr uint32_t kLabelMaskAll = 65535;
 
-static GraphicRecord* GraphicAllocate() { return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord))); }
+static GraphicRecord* GraphicAllocate() {
+    return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord)));
+}
 
 // Line count and offsets of the multiple-line tool, as the preferences keep them.
 static void GraphicTakeLinePreferences(GraphicRecord* g) {
@@ -24,8 +26,7 @@ static void GraphicTakeLinePreferences(GraphicRecord* g) {
 
 GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
     GraphicRecord* g = GraphicAllocate();
-    if (!g)
-        return nullptr;
+    if (!g) return nullptr;
     g->kind = kGraphicPage;
     g->owner = 0;
     g->window = nullptr;
@@ -50,8 +51,7 @@ GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
 
 GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
     GraphicRecord* g = GraphicAllocate();
-    if (!g)
-        return nullptr;
+    if (!g) return nullptr;
     g->kind = kGraphicCanvas;
     g->owner = int32_t(identifier);
     g->grid = 5.0f;
@@ -72,21 +72,18 @@ GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
 }
 
 void GraphicCreateStores(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicCreateIndex(g);
     GraphicCreateStream(g);
     GraphicCreateExtensions(g);
     GraphicCreateStyles(g);
     GraphicCreateLayers(g);
     GraphicCreateUndo(g);
-    if (!g->unitRecord)
-        GraphicCreateUnit(g);
+    if (!g->unitRecord) GraphicCreateUnit(g);
 }
 
 void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat) {
-    if (!g)
-        return;
+    if (!g) return;
     g->pageFormat = int16_t(pageFormat);
     g->res = kResolutionMetric;
     PaperGetFrame(g->page, g->draw, pageFormat);
@@ -94,23 +91,20 @@ void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat) {
 }
 
 void GraphicApplyPageFormat(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicRefreshUnit(g);
     GraphicSetPfad(g, int32_t(prf.PrfPfadNumber));
     GraphicResetPrint(g);
 }
 
 void GraphicStampDates(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     g->createDate = DateGetToday();
     g->modifyDate = g->createDate;
 }
 
 void GraphicDispose(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicDisposeIndex(g);
     GraphicDisposeStream(g);
     GraphicDisposeExtensions(g);
@@ -120,14 +114,12 @@ void GraphicDispose(GraphicRecord* g) {
     g->rotationMark = MemFree(g->rotationMark);
     GraphicDisposeUndo(g);
     GraphicDisposeUnit(g);
-    if (g->kind & kGraphicCanvas)
-        GraphicReleaseArticles(g);
+    if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
 }
 
 void GraphicMatrixFromView(GraphicRecord* g) {
-    if (!g || g->page.w == 0 || g->page.h == 0)
-        return;
+    if (!g || g->page.w == 0 || g->page.h == 0) return;
     AffineMatrix& m = g->matrix;
     m.a = g->view.w / g->page.w;
     m.d = g->view.h / g->page.h;

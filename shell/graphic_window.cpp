@@ -4,7 +4,6 @@
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window) {
     WindowRecord* r = WindowGetRecord(window);
     uint32_t kind = WindowRecordKind(r);
-    if (kind != kWindowSymbolEditor && kind != kWindowSchematic)
-        return nullptr;
+    if (kind != kWindowSymbolEditor && kind != kWindowSchematic) return nullptr;
     return reinterpret_cast<GraphicWindowRecord*>(r);
 }

@@ -18,8 +18,8 @@ struct GraphicWindowRecord {
     View* pageView;         // the view that draws the drawing record
     View* hScroll;          // scroll bars of the page view
     View* vScroll;
-    void* barField;         // text view opened over a bar item
-    void* toolBar;          // item bars
+    void* barField; // text view opened over a bar item
+    void* toolBar;  // item bars
     void* styleBar;
     void* toolColumn;
     void* infoBar;
@@ -37,21 +37,21 @@ struct GraphicWindowRecord {
     float lineDeltaX;       // distance between those lines
     float lineDeltaY;
     // The window pen: the attributes new objects receive.
-    uint16_t lineDash;      // line kind
+    uint16_t lineDash; // line kind
     uint16_t lineCaps;
-    float lineSize;         // line width in document units
+    float lineSize; // line width in document units
     uint32_t lineColor;
-    uint16_t lineFore;      // begin arrow code
-    uint16_t lineBack;      // end arrow code
+    uint16_t lineFore; // begin arrow code
+    uint16_t lineBack; // end arrow code
     uint16_t fillKind;
     uint16_t fillWide;
     uint32_t fillColor;
-    uint32_t gradColors;    // fill colour of built-in gradient fills
+    uint32_t gradColors; // fill colour of built-in gradient fills
     int16_t textFont;
     int16_t textFace;
     float textSize;
     uint16_t textJust;
-    uint16_t textLine;      // line spacing in 1/256 of the size
+    uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
 };
 
