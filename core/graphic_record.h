@@ -101,5 +101,13 @@ void GraphicApplyPageFormat(GraphicRecord* g);
 void GraphicStampDates(GraphicRecord* g);
 void GraphicDispose(GraphicRecord* g);
 
+// Page views shown in windows: the page is no longer shown, and its drawing record is released unless the page
+// keeps it (modified, shown or otherwise in use).
+struct GraphicWindowRecord;
+void GraphicReleaseShown(GraphicRecord* g);
+void WindowReleaseGraphic(GraphicWindowRecord* w);
+// Marks the page view of every schematic and symbol-editor window for redraw.
+void GraphicWindowsInvalidate();
+
 // Document units onto the page view's points from the record's view and page rectangles.
 void GraphicMatrixFromView(GraphicRecord* g);
