@@ -202,6 +202,21 @@ static bool GfxStrokeStateEqual(const GfxState& a, const GfxState& b) {
            a.shadow.on == b.shadow.on;
 }
 
+// A line width of 0 asks for the thinnest line the device shows: one device pixel (one point on a page). cairo
+// would draw nothing, so the width is set for the stroke only.
+static void GfxStrokeWithWidth(GfxContext* ctx) {
+    cairo_t* cr = ctx->cr;
+    if (ctx->st.lineWidth > 0) {
+        cairo_stroke(cr);
+        return;
+    }
+    double dx = 1, dy = 0;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    cairo_set_line_width(cr, std::hypot(dx, dy));
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 0);
+}
+
 void GfxContextFlushPendingStrokes(GfxContext* ctx) {
     if (!ctx || !ctx->cr || ctx->pending.empty()) return;
     cairo_t* cr = ctx->cr;
@@ -211,7 +226,7 @@ void GfxContextFlushPendingStrokes(GfxContext* ctx) {
     cairo_append_path(cr, &merged);
     const GfxColor& c = ctx->st.stroke;
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
-    cairo_stroke(cr);
+    GfxStrokeWithWidth(ctx);
     ctx->pending.clear();
     if (current->status == CAIRO_STATUS_SUCCESS && current->num_data > 0) cairo_append_path(cr, current);
     cairo_path_destroy(current);
@@ -667,7 +682,7 @@ static void GfxStrokeCurrentPath(GfxContext* ctx) {
     }
     GfxContextFlushPendingStrokes(ctx);
     GfxSetSourceColor(ctx, st.stroke);
-    GfxPaintWithShadow(ctx, [&] { cairo_stroke(cr); });
+    GfxPaintWithShadow(ctx, [&] { GfxStrokeWithWidth(ctx); });
 }
 
 void GfxDrawPath(GfxContext* ctx, GfxPathMode mode) {
@@ -877,12 +892,12 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     GfxContextAttach(cell, cr, identity);
-    auto firstCell = [](double lo, double hi, double step) { return int(std::floor(-hi / step)); };
-    auto lastCell = [](double lo, double step, double size) { return int(std::ceil((size - lo) / step)); };
-    int i0 = std::max(firstCell(bounds.x, bounds.x + bounds.w, xStep), -8);
-    int i1 = std::min(lastCell(bounds.x, xStep, xStep), 8);
-    int j0 = std::max(firstCell(bounds.y, bounds.y + bounds.h, yStep), -8);
-    int j1 = std::min(lastCell(bounds.y, yStep, yStep), 8);
+    // Cells at offsets i * step whose bounds reach into [0, step): from -(lo + size) / step up to (step - lo) / step,
+    // at most 8 cells either way for bounds far larger than the steps.
+    auto first = [](double lo, double size, double step) { return std::max(int(std::floor(-(lo + size) / step)), -8); };
+    auto last = [](double lo, double step) { return std::min(int(std::ceil((step - lo) / step)), 8); };
+    int i0 = first(bounds.x, bounds.w, xStep), i1 = last(bounds.x, xStep);
+    int j0 = first(bounds.y, bounds.h, yStep), j1 = last(bounds.y, yStep);
     for (int j = j0; j <= j1; ++j) {
         for (int i = i0; i <= i1; ++i) {
             GfxSaveGState(cell);

@@ -501,3 +501,106 @@ TEST(GfxPath, ObjectsKeepTheirOutlineAndBounds) {
     EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 30), kRedPixel));
     EXPECT_TRUE(GfxTestNear(Pixel(image, 12, 22), kWhitePixel)); // the ellipse's corner is outside it
 }
+
+TEST(GfxContext, AntialiasingOffLeavesNoPartlyCoveredPixels) {
+    struct Case {
+        bool antialias;
+        bool expectPartial;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.antialias);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 50, 50, [&](GfxContext* ctx) {
+            GfxSetShouldAntialias(ctx, c.antialias);
+            GfxSetLineWidth(ctx, 3);
+            GfxMoveToPoint(ctx, 0, 3);
+            GfxAddLineToPoint(ctx, 50, 41);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        std::vector<uint8_t> rgba = GfxImageCopyRGBA(image.get());
+        int partial = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            if (rgba[i] > 0 && rgba[i] < 255) ++partial;
+        EXPECT_EQ(partial > 0, c.expectPartial) << partial;
+    }
+}
+
+TEST(GfxContext, PathBoundsAndClipBoundsAreInUserSpace) {
+    GfxContext* ctx = GfxViewBitmapContextCreate(100, 100);
+    ASSERT_TRUE(ctx);
+    EXPECT_TRUE(GfxIsPathEmpty(ctx));
+    GfxTranslateCTM(ctx, 10, 20);
+    GfxScaleCTM(ctx, 2, 2);
+    GfxAddRect(ctx, {5, 5, 10, 20});
+    EXPECT_FALSE(GfxIsPathEmpty(ctx));
+    GfxRect bounds = GfxGetPathBoundingBox(ctx);
+    EXPECT_NEAR(bounds.x, 5, 1e-9);
+    EXPECT_NEAR(bounds.y, 5, 1e-9);
+    EXPECT_NEAR(bounds.w, 10, 1e-9);
+    EXPECT_NEAR(bounds.h, 20, 1e-9);
+    GfxClip(ctx);
+    EXPECT_TRUE(GfxIsPathEmpty(ctx)); // clipping uses up the path
+    GfxRect clip = GfxGetClipBoundingBox(ctx);
+    EXPECT_NEAR(clip.x, 5, 1e-9);
+    EXPECT_NEAR(clip.w, 10, 1e-9);
+    EXPECT_NEAR(clip.h, 20, 1e-9);
+    GfxContextRelease(ctx);
+}
+
+TEST(GfxContext, ClearRectMakesBitmapsTransparentAndPagesWhite) {
+    for (GfxTestKind kind : {GfxTestKind::Bitmap, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 40, [](GfxContext* ctx) {
+            GfxSetFillColor(ctx, kRed);
+            GfxFillRect(ctx, {0, 0, 40, 40});
+            GfxClearRect(ctx, {0, 0, 20, 40});
+        });
+        ASSERT_TRUE(image);
+        GfxRGBA8 cleared = Pixel(image, 10, 20);
+        if (kind == GfxTestKind::PDF)
+            EXPECT_TRUE(GfxTestNear(cleared, kWhitePixel));
+        else
+            EXPECT_EQ(cleared.a, 0);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 20), kRedPixel));
+    }
+}
+
+TEST(GfxPDF, EveryPageStartsWithAFreshGraphicsState) {
+    GfxContext* ctx = GfxPDFContextCreateData({0, 0, 100, 100}, {});
+    ASSERT_TRUE(ctx);
+    GfxPDFBeginPage(ctx);
+    GfxTranslateCTM(ctx, 50, 50);
+    GfxSetFillColor(ctx, kBlue);
+    GfxClipToRect(ctx, {0, 0, 10, 10});
+    GfxSaveGState(ctx); // left unbalanced on purpose
+    GfxPDFEndPage(ctx);
+    GfxPDFBeginPage(ctx);
+    EXPECT_DOUBLE_EQ(GfxGetCTM(ctx).tx, 0);
+    GfxFillRect(ctx, {0, 0, 20, 20}); // black, at the lower left, not clipped away
+    GfxPDFEndPage(ctx);
+    bool ok = false;
+    std::vector<uint8_t> pdf = GfxPDFContextFinish(ctx, &ok);
+    GfxContextRelease(ctx);
+    ASSERT_TRUE(ok);
+    GfxTestImagePtr page(GfxTestRenderPDFPage(pdf, 2));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(page.get(), 10, 90), kBlackPixel));
+}
+
+TEST(GfxContext, ZeroWidthLinesStillShowAsHairlines) {
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 40, [](GfxContext* ctx) {
+            GfxSetLineWidth(ctx, 0);
+            GfxScaleCTM(ctx, 4, 4); // stays one pixel thin however the space is scaled
+            GfxMoveToPoint(ctx, 0, 5.125);
+            GfxAddLineToPoint(ctx, 10, 5.125);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        int row = kind == GfxTestKind::View ? 20 : 19;
+        EXPECT_LT(Pixel(image, 20, row).r, 128) << GfxTestDescribe(Pixel(image, 20, row));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, row - 2), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, row + 2), kWhitePixel));
+    }
+}

@@ -52,6 +52,13 @@ TEST(GfxImageDecoding, FixturesDecodeWithTheirSizeResolutionAndColours) {
          72,
          8,
          {{2, 2, {40, 40, 40, 255}}, {13, 5, {220, 220, 220, 255}}}},
+        {"cmyk_red_blue_8x8.jpg", // inverted inks as Adobe applications write them
+         GfxImageFormat::JPEG,
+         8,
+         8,
+         72,
+         24,
+         {{1, 3, {255, 0, 0, 255}}, {6, 3, {0, 0, 255, 255}}}},
         {"red_blue_8x4.jp2",
          GfxImageFormat::JPEG2000,
          8,
