@@ -110,3 +110,8 @@ PdfObject* PdfContentGetResource(const PdfContent* content, std::string_view cat
 // The decoded data of every content stream, one after the other with nothing in between. Streams whose data
 // cannot be decoded are left out; false when none could be read.
 bool PdfContentCopyData(const PdfContent* content, std::vector<uint8_t>* data);
+
+// Draws the page into the context's current user space as the page's own default space: y up, the page's
+// coordinates unchanged (its rotation is not applied), clipped to its crop box. Vector content stays vector in
+// PDF and print contexts. False when the page cannot be drawn.
+bool PdfPageDraw(GfxContext* ctx, PdfPage* page);

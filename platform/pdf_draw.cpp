@@ -1,4 +1,5 @@
 // Drawing PDF pages with poppler into a cairo context; vector output stays vector on PDF and print surfaces.
+#include "platform/gfx_internal.h"
 #include "platform/pdf.h"
 #include "platform/pdf_internal.h"
 
@@ -76,4 +77,9 @@ bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page) {
     cairo_restore(cr);
     g_object_unref(rendered);
     return true;
+}
+
+bool PdfPageDraw(GfxContext* ctx, PdfPage* page) {
+    cairo_t* cr = ctx ? GfxContextCairoForDrawing(ctx) : nullptr;
+    return cr && PdfPageRenderCairo(cr, page);
 }

@@ -3,12 +3,12 @@
 // context's text position under its text matrix.
 #pragma once
 
+#include "platform/gfx.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct GfxContext;
 
 // Opaque handles, each released by its owner. Attributed strings, lines and typesetters copy what they need from
 // the fonts and strings they are made from, so those may be released at any time.
@@ -98,3 +98,15 @@ double TextLineGetTrailingWhitespaceWidth(const TextLine* line);
 // Where to start the line so that it sits flush in a width: factor 0 left, 0.5 centred, 1 right. A line wider
 // than the width starts at 0.
 double TextLineGetPenOffsetForFlush(const TextLine* line, double factor, double width);
+
+// ---- Drawing ----
+// A context's text matrix maps the y-up space glyphs are drawn in to user space; its translation is the text
+// position, where the next line's baseline starts. It belongs to the context (saving and restoring the graphics
+// state leave it alone) and starts as the identity. A flipped view sets (1, 0, 0, -1, 0, 0) to draw upright text.
+void TextSetMatrix(GfxContext* ctx, const GfxMatrix& matrix);
+GfxMatrix TextGetMatrix(GfxContext* ctx);
+void TextSetPosition(GfxContext* ctx, double x, double y);
+GfxPoint TextGetPosition(GfxContext* ctx);
+// Draws the line with its baseline starting at the text position, then moves the text position along the
+// baseline by the line's width. Runs without a colour draw in black.
+void TextLineDraw(const TextLine* line, GfxContext* ctx);

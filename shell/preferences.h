@@ -155,3 +155,9 @@ inline void PrfSetAppString(std::string_view key, std::string_view utf8) { PrfSe
 // Style data (a record array of entries, each beginning with its byte length and kind): the size word at byte 44 of
 // every 'text' and 'line' entry that still holds 16.16 fixed point becomes a float.
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data);
+
+// The account with which the update check signs in to the server holding the build-number file (the address is
+// GetMiscText group 5 item 13). Stored under these keys; empty unless the user sets them, so that the program
+// carries no built-in credential.
+constexpr std::string_view kPrfKeyUpdateUser = "PrfUpdateUser";
+constexpr std::string_view kPrfKeyUpdatePassword = "PrfUpdatePassword";

@@ -25,10 +25,6 @@ int32_t TextContextPageLimit() {
     return gTextContext.pageLimit ? gTextContext.pageLimit() : 999;
 }
 
-void TextContextAppendVersion(ShortString& text, int32_t style) {
-    if (gTextContext.appendVersion) gTextContext.appendVersion(text, style);
-}
-
 void TextContextBeep() {
     if (gTextContext.beep) gTextContext.beep();
 }

@@ -1,5 +1,5 @@
 // The pieces of program state that decide a text and that other subsystems own: the front window's kind, the
-// loaded translation table's title, the project's page limit and the version suffix of the program name.
+// loaded translation table's title and the project's page limit; and the beep of an unknown command name.
 // The designation norm and the wire-dash style are read from the preferences record directly.
 // The owners install their readers at start-up; a reader left null gives the value named beside it.
 #pragma once
@@ -12,8 +12,7 @@ struct TextContext {
     int32_t (*frontWindowKind)() = nullptr;               // WindowKind of the front document window; null: 0
     void (*translationTitle)(ShortString& out) = nullptr; // title of the loaded translation table; null: none
     int32_t (*pageLimit)() = nullptr;                     // the project's largest page number; null: 999
-    void (*appendVersion)(ShortString& text, int32_t style) = nullptr; // version suffix by style; null: none
-    void (*beep)() = nullptr;                                          // the system alert sound; null: silent
+    void (*beep)() = nullptr;                             // the system alert sound; null: silent
 };
 
 // Installs the readers; the previous set is returned so that a caller (a test) can put it back.
@@ -22,7 +21,6 @@ TextContext TextContextInstall(const TextContext& context);
 int32_t TextContextFrontWindowKind();
 ShortString TextContextTranslationTitle();
 int32_t TextContextPageLimit();
-void TextContextAppendVersion(ShortString& text, int32_t style);
 void TextContextBeep();
 // The designation norm (PrfKenNormIdx): 0 DIN 40719-2, 1 EN 61346-2, 2 EN 81346-2.
 int32_t TextContextNormIndex();

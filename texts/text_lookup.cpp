@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "shell/ui_languages.h"
 #include "texts/text_context.h"
 #include "texts/text_tables.h"
@@ -159,7 +160,8 @@ int32_t GetMiscText(ShortString& text, int32_t group, int32_t item) {
     int lang = TextLanguage();
     if (lang < 0) return 0;
     if (group == 10) {
-        if (TextSet(text, TextFind(kMiscTexts, 10, 0, 0, lang), lang)) TextContextAppendVersion(text, item);
+        // Style 0 is the name alone; the others append the version in that style.
+        if (TextSet(text, TextFind(kMiscTexts, 10, 0, 0, lang), lang) && item != 0) AppendVersionSuffix(text, item);
         return 0;
     }
     TextSet(text, TextFind(kMiscTexts, group, 0, item, lang), lang);
@@ -454,11 +456,8 @@ int32_t GetDialogText(ShortString& text, int32_t dialog, int32_t part, int32_t i
     if (dialog == 8000) {
         if (part == 8 && item == 5) {
             ShortString version;
-            TextContextAppendVersion(version, 0);
-            // The suffix of style 0 starts with a blank; the version line wants the version text alone.
-            std::string_view v = ShortStringView(version);
-            if (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-            TextSetWrapping(text, TextFind(kDialogStateTexts, 8000, 8, 5, lang), v, lang);
+            AppGetVersionText(version);
+            TextSetWrapping(text, TextFind(kDialogStateTexts, 8000, 8, 5, lang), ShortStringView(version), lang);
         } else if (part == 8 && item == 4) {
             TextSet(text, TextFind(kDialogStateTexts, 8000, 8, 4, lang), lang);
         }

@@ -1,9 +1,9 @@
 // PDF reading: documents, page boxes through the page tree, the object model, stream data and content streams.
+#include "pdf_testutil.h"
 #include "platform/pdf.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,30 +12,6 @@
 namespace {
 
 using namespace std::string_literals;
-
-// Builds a PDF from object bodies numbered from 1 (object 1 is the catalog), with a correct cross-reference table.
-std::string MakePdf(const std::vector<std::string>& objects) {
-    std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
-std::string StreamObject(const std::string& dictEntries, const std::string& data) {
-    return "<< " + dictEntries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
 
 struct DocDeleter {
     void operator()(PdfDoc* doc) const { PdfDocRelease(doc); }
@@ -59,7 +35,7 @@ const std::string kJpeg2000Bytes = "\x00\x00\x00\x0CjP  \r\n\x87\n\x00\x00\x00\x
 // A two-page document: the page tree holds the media box, the rotation and the resources that the first page
 // inherits; the second page brings its own boxes and rotation.
 std::string TwoPageDocument() {
-    return MakePdf({
+    return PdfTestMake({
         "<< /Type /Catalog /Pages 2 0 R /Version /1.7 /Lang (en) /NeedsRendering false >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 600 800] /Rotate 90"
         " /Resources << /Font << /F1 5 0 R >> /XObject << /Im1 7 0 R >> >> >>",
@@ -68,9 +44,9 @@ std::string TwoPageDocument() {
         " /TrimBox [300 300 400 400] /ArtBox [20 10 60 50] /BleedBox [0 0 500 500] /Rotate -90"
         " /Resources << >> /Contents 6 0 R >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Widths [278 556.5] /FirstChar 32 >>",
-        StreamObject("/Filter /FlateDecode", kFlatePath),
-        StreamObject("/Type /XObject /Subtype /Image /Width 1 /Height 1 /Filter /DCTDecode", kJpegBytes),
-        StreamObject("", " 1 0 0 RG"),
+        PdfTestStream("/Filter /FlateDecode", kFlatePath),
+        PdfTestStream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /Filter /DCTDecode", kJpegBytes),
+        PdfTestStream("", " 1 0 0 RG"),
     });
 }
 
@@ -132,7 +108,7 @@ TEST(PdfPage, RotationIsNormalisedToQuarterTurns) {
         int expected;
     } cases[] = {{"0", 0}, {"180", 180}, {"450", 90}, {"-180", 180}, {"-450", 270}, {"45", 0}, {"(x)", 0}};
     for (const Case& c : cases) {
-        DocPtr doc = Open(MakePdf({
+        DocPtr doc = Open(PdfTestMake({
             "<< /Type /Catalog /Pages 2 0 R >>",
             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Rotate "s + c.rotate + " >>",
@@ -241,11 +217,11 @@ TEST(PdfStream, DataIsDecodedExceptJpegAndJpeg2000) {
         {"unknown filter", "/Filter /NoSuchDecode", "abc", false, PdfDataFormat::Raw, ""},
     };
     for (const Case& c : cases) {
-        DocPtr doc = Open(MakePdf({
+        DocPtr doc = Open(PdfTestMake({
             "<< /Type /Catalog /Pages 2 0 R /Data 4 0 R >>",
             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>",
-            StreamObject(c.entries, c.data),
+            PdfTestStream(c.entries, c.data),
         }));
         ASSERT_TRUE(doc) << c.what;
         PdfStream* stream = nullptr;
@@ -299,12 +275,12 @@ TEST(PdfDoc, DamagedInputGivesNoneOrAReadableDocument) {
     } cases[] = {
         {"not a PDF", "hello, world", true},
         {"header only", "%PDF-1.4\n", true},
-        {"catalog without pages", MakePdf({"<< /Type /Catalog >>"}), false},
+        {"catalog without pages", PdfTestMake({"<< /Type /Catalog >>"}), false},
         {"truncated in the middle", good.substr(0, good.size() / 2), false},
         {"truncated before the trailer", good.substr(0, good.find("xref")), false},
         {"page tree that loops",
-         MakePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
-                  "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 1 1] >>"}),
+         PdfTestMake({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+                      "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 1 1] >>"}),
          false},
         {"stream length past the end", "%PDF-1.4\n1 0 obj << /Length 99999 >> stream\nabc", true},
     };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "shell/preferences.h"
 #include "shell/ui_languages.h"
 #include "texts/text_context.h"
@@ -90,6 +91,9 @@ TEST_F(TextLookup, MiscTextsByLanguageAndMissingKeys) {
         {"weekday 7 is not held", EN, 0, "kept", [](ShortString& s) { GetMiscText(s, 30, 7); }, "kept"},
         {"file-check line keeps its template", DE, 0, "", [](ShortString& s) { GetMiscText(s, 32, 11); },
          "Fehler Pfad #000.0: "},
+        {"program name without version", FR, 0, "", [](ShortString& s) { GetMiscText(s, 10, 0); }, "Orvanta Zarvo"},
+        {"program name with major and minor version", DE, 0, "", [](ShortString& s) { GetMiscText(s, 10, 2); },
+         "Orvanta Zarvo 6.4"},
         {"download archive by signature", EN, 0, "", [](ShortString& s) { GetMiscText(s, 7, FourCC("QRBD")); },
          "https://download.orvanta.example/dornel/"},
     });
@@ -337,6 +341,12 @@ TEST_F(TextLookup, DialogTexts) {
         {"example line quoting the caller", FR, 0, "=A1", [](ShortString& s) { GetDialogText(s, 8410, 16, 3); },
          "Exemple:   «=A1»"},
         {"cancel button", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8810, 8, 2); }, "Cancel"},
+        {"list content label German", DE, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "Listeninhalt:"},
+        {"list content label English", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "List Content:"},
+        {"list content label French", FR, 0, "", [](ShortString& s) { GetDialogText(s, 8440, 8, 10); },
+         "Contenu de liste\u00A0:"},
         {"list dialog title German", DE, 0, "", [](ShortString& s) { GetDialogText(s, 8430, 1, 256); },
          "Blattverzeichnis erstellen"},
         {"list dialog title English", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8430, 1, 1); },
@@ -377,6 +387,14 @@ TEST_F(TextLookup, DialogTexts) {
         {"missing dialog keeps", EN, 0, "kept", [](ShortString& s) { GetDialogText(s, 8999, 8, 1); }, "kept"},
         {"no text cell keeps", DE, 0, "kept", [](ShortString& s) { GetDialogText(s, 8050, 8, 4); }, "kept"},
     });
+    ShortString version;
+    AppGetVersionText(version);
+    for (uint16_t language : {DE, EN}) {
+        Language(language);
+        ShortString line;
+        GetDialogText(line, 8000, 8, 5);
+        EXPECT_EQ(Str(line), "Version: " + Str(version));
+    }
     pageLimit = 4000;
     Language(DE);
     ShortString out;
@@ -406,6 +424,9 @@ TEST_F(TextLookup, AlertTexts) {
          "Orvanta ^2 is currently the newest version available.", "OK", ""},
         {"German only alert in English", EN, 9222, "m", "i", "OK", "Cancel"},
         {"German only alert in German", DE, 9222, "Vorgang beenden?", "i", "Beenden", "Abbrechen"},
+        {"emptied informative text", DE, 9110, "Möchten Sie alle Dokumente schliessen?", "", "Schiessen", "Abbrechen"},
+        {"German second button", DE, 9115, "Sollen alle Dokumente in einem PDF zusammengefasst werden?", "", "Ok",
+         "Einzeln"},
         {"no informative text", EN, 9180, "Repair Schematic:", "i", "Repair", "Cancel"},
     };
     for (const AlertCase& c : cases) {
@@ -457,7 +478,12 @@ TEST_F(TextLookup, MessageTexts) {
          "Without designation of connection the termination point cannot be assigned unique."},
         {"wire group empties both", FR, 0, 13824 + 9, "", ""},
         {"schematic group other numbers keep", EN, 0, 4096 + 1, "T", "t"},
+        {"plant not found, DIN", DE, 0, 12305, "Fehler:", "Anlage „^2“ nicht gefunden!"},
+        {"page limit message no French text", FR, 0, 16647, "Erreur de page\u00A0:", "t"},
         {"plant not found, EN norm", EN, 1, 12305, "Error:", "Function „^2“ not found!"},
+        {"system message ends with the download address", EN, 0, 515,
+         "For Orvanta Zarvo 6.4 you need Mac OS X 10.9 (or greater).",
+         "Use the version Orvanta 6.3 (from Mac OS X 10.6).\r\rhttps://www.orvanta.example/download/"},
         {"note title", EN, 0, 8720, "Note:", "One or more symbol text fields were removed!"},
     };
     for (const MessageCase& c : cases) {

@@ -1,0 +1,72 @@
+// Designations: parsing "=plant+location-device:pin" texts, the display flags that decide how they are shown
+// and numbered, and resolving a parsed designation against the project's name and tag tables.
+#pragma once
+
+#include <cstdint>
+
+#include "core/short_string.h"
+
+// BmkFlags bits.
+constexpr uint32_t kBmkStyleMask = 0x7;      // numbering style: 0 manual, 2 numbered, 4 by path, 5 by page
+constexpr uint32_t kBmkStyleNumbered = 2;
+constexpr uint32_t kBmkStyleByPath = 4;
+constexpr uint32_t kBmkStyleByPage = 5;
+constexpr uint32_t kBmkPositional = 0x4;      // styles 4 to 7
+constexpr uint32_t kBmkFreshIndex = 0x80;     // with a positional style: renumbering takes a fresh index
+constexpr uint32_t kBmkShowSigns = 0x10;      // "=", "+", "-" in front of the parts
+constexpr uint32_t kBmkCapitals = 0x400;      // typed a-z become capitals
+constexpr uint32_t kBmkNormTerminals = 0x800; // terminals and cables numbered by the compact form
+constexpr uint32_t kBmkShowOrt = 0x2000;
+constexpr uint32_t kBmkShowAnl = 0x4000;
+constexpr uint32_t kBmkNameOnly = 0x10000;    // matching: compare device names alone
+
+// Longest part of a designation ("=", "+", "-" or ":") kept by the parser, in bytes.
+constexpr int kDesignationPartMax = 30;
+// Longest name taken whole in manual mode.
+constexpr int kDesignationNameMax = 31;
+
+// A parsed designation; a working record that is never stored.
+struct Designation {
+    uint8_t letter1; // first letter of the device name (a character, or a letter code 1..26 taken from a tag)
+    uint8_t letter2; // second letter, or '.'
+    uint8_t char3;   // third character; in numbering the index
+    uint8_t dot;     // '.' when a dot was seen (EN style)
+    int32_t number;  // device number: the digits of the name
+    int32_t position; // the number again after parsing; a position code before numbering
+    uint32_t tag;    // index of a matching device tag, 0 none
+    uint32_t anl;    // index of the "=" name, 0 not found
+    uint32_t ort;    // index of the "+" name, 0 not found
+    ShortString name;    // "-" part
+    ShortString anlText; // "=" part
+    ShortString ortText; // "+" part
+    ShortString pinText; // ":" part
+};
+
+// Parsing and flags.
+bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t flags);
+uint32_t KenCompactFlags(uint32_t flags);
+void ProSetBmkFlags(uint32_t flags);
+uint32_t BmkFlagsForKind(uint32_t flags, uint32_t kind);
+// Converts the designation format word of an older project and stores it as the project's bmk.
+uint32_t BmkFlagsFromOld(uint32_t old);
+// All digits of the text as one number; below 10 and with a page: a column on that page.
+int32_t KenNumberFromText(const ShortString& text, uint32_t page);
+// Removes every character below 'A' that is neither a digit nor '.'; capitals first with 0x400. New length.
+int AnlCleanText(ShortString& text, uint32_t flags);
+int OrtCleanText(ShortString& text, uint32_t flags);
+
+// Resolving against the open project.
+void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flags);
+void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flags);
+void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags);
+void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags);
+// Message number of the first part that was not found (0 when everything was), with the text to show.
+int32_t KenDesignationMissing(const Designation& d, ShortString& out);
+constexpr int32_t kMsgAnlNotFound = 12305;
+constexpr int32_t kMsgOrtNotFound = 12306;
+constexpr int32_t kMsgDesignationNotFound = 12307;
+
+// Writing a designation into device tags.
+uint32_t KenCreate(const Designation& d, uint32_t kind);
+void KenApplyDesignation(uint32_t tag, const Designation& d);
+void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags);

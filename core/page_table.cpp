@@ -1,0 +1,503 @@
+// Page table of the open project and the page map from page number to record index.
+#include "core/page_table.h"
+
+#include <array>
+
+#include "core/designations.h"
+#include "core/handle_registry.h"
+#include "core/names.h"
+#include "core/project.h"
+#include "core/project_tables.h"
+#include "core/symbol_refs.h"
+#include "core/table_hooks.h"
+
+namespace {
+
+std::array<uint16_t, kPageMapSlots> pageMap{};
+
+// A loaded drawing record is held by a handle of the shared registry (registered without a release function: the
+// page table disposes it itself); a cached preview by the handle its maker registered with its release function.
+GraphicRecord* DrawingOf(uint32_t handle) { return static_cast<GraphicRecord*>(HandleGet(handle)); }
+
+bool Get(uint32_t i, PageRecord& r) { return TableGet(pro.pgeData, i, r); }
+void Put(uint32_t i, const PageRecord& r) { TablePut(pro.pgeData, i, r); }
+
+uint32_t Pages() { return pro.pages; }
+
+void NumberText(ShortString& out, int32_t value) { FillNumberTemplateText(out, "####", value); }
+
+// The number as "####" when it lies in 1..pages, else "-".
+void NumberOrDash(ShortString& out, uint32_t number) {
+    if (number >= 1 && number <= Pages())
+        NumberText(out, int32_t(number));
+    else
+        out = ShortStringFrom("-");
+}
+
+void DisposeDrawingOf(PageRecord& r) {
+    if (r.context) {
+        GraphicRecord* g = DrawingOf(r.context);
+        HandleRelease(r.context);
+        r.context = 0;
+        if (g)
+            HookDisposeDrawing(g);
+    }
+}
+
+void ReleasePreviewOf(PageRecord& r) {
+    if (r.preview) {
+        HandleRelease(r.preview);
+        r.preview = 0;
+    }
+}
+
+} // namespace
+
+void PgeMapSet(uint32_t number, uint32_t index) {
+    if (number >= kPageMapSlots)
+        return;
+    if (number > 0)
+        pageMap[number] = uint16_t(index);
+    pro.mappedPages++;
+}
+
+void PgeMapClear() {
+    pageMap.fill(0);
+    pro.mappedPages = 0;
+}
+
+uint32_t PgeMapGet(uint32_t number) { return number < kPageMapSlots ? pageMap[number] : 0; }
+
+void PgeMapRebuild() {
+    PgeMapClear();
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        int16_t n = PgeGetNumber(i);
+        if (n > 0)
+            PgeMapSet(uint32_t(n), i);
+    }
+}
+
+uint32_t PgeCount() { return TableCount(pro.pgeData); }
+
+uint32_t PgeAdd(const PageRecord& record) {
+    if (!pro.pgeData)
+        return 0;
+    uint32_t offset = TextAppendEmpty(pro.pgeTexts);
+    if (offset == 0) {
+        Beep();
+        return 0;
+    }
+    TextReplace(pro.pgeTexts, offset, 1, ShortStringFrom("-"));
+    PageRecord r = record;
+    r.offset = offset;
+    return TableAppend(pro.pgeData, r);
+}
+
+void PgeDelete(uint32_t i) {
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    DisposeDrawingOf(r);
+    ReleasePreviewOf(r);
+    Put(i, r);
+    AnlRelease(r.anlRef);
+    Get(i, r);
+    OrtRelease(r.ortRef);
+    Get(i, r);
+    r.anlRef = r.ortRef = 0;
+    Put(i, r);
+    int32_t change = TextDeleteRecord(pro.pgeTexts, r.offset);
+    PgeShiftTextOffsets(r.offset, change);
+    if (!TableDelete(pro.pgeData, i))
+        return;
+    uint32_t n = PgeCount();
+    for (uint32_t k = 1; k <= n; ++k)
+        HookDrawingPageDeleted(PgeGetView(k), i);
+    SymRefPageFix(i);
+}
+
+void PgeDropUnnumbered() {
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        Get(i, r);
+        if (r.number == 0 && r.file == 0)
+            PgeDelete(i);
+    }
+}
+
+void PgeDispose() {
+    uint32_t n = PgeCount();
+    for (uint32_t i = 1; i <= n; ++i) {
+        PageRecord r;
+        Get(i, r);
+        DisposeDrawingOf(r);
+        ReleasePreviewOf(r);
+        Put(i, r);
+    }
+    pro.pgeData = ReleaseRef(pro.pgeData);
+    pro.pgeTexts = ReleaseRef(pro.pgeTexts);
+}
+
+void PgeGrow(uint32_t n) {
+    if (pro.pgeData && n >= 1)
+        RecordArrayGrow(pro.pgeData, int32_t(n));
+}
+
+void PgePut(uint32_t i, const PageRecord& record) { Put(i, record); }
+bool PgeGet(uint32_t i, PageRecord& out) { return Get(i, out); }
+
+uint32_t PgeAppendTextRecord() { return TextAppendEmpty(pro.pgeTexts); }
+
+void PgeGetTextAt(uint32_t offset, int n, ShortString& out) {
+    out.length = 0;
+    if (n >= 0 && n < kPageTexts)
+        TextGet(pro.pgeTexts, offset, n, out, kPageTextMax);
+}
+
+void PgeSetTextAt(uint32_t offset, int n, const ShortString& text) {
+    if (n >= 0 && n < kPageTexts)
+        TextReplace(pro.pgeTexts, offset, n, text);
+}
+
+void PgeClearTexts(uint32_t offset) {
+    int32_t change = TextClearFields(pro.pgeTexts, offset, 0, kPageTexts);
+    PgeShiftTextOffsets(offset, change);
+}
+
+void PgeGetText(ShortString& out, uint32_t i, int n) {
+    out.length = 0;
+    PageRecord r;
+    if (Get(i, r))
+        PgeGetTextAt(r.offset, n, out);
+}
+
+void PgeSetText(const ShortString& text, uint32_t i, int n) {
+    PageRecord r;
+    if (!Get(i, r) || n < 0 || n >= kPageTexts)
+        return;
+    int32_t change = TextReplace(pro.pgeTexts, r.offset, n, text);
+    PgeShiftTextOffsets(r.offset, change);
+}
+
+void PgeShiftTextOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<PageRecord>(pro.pgeData, offset, change); }
+
+uint16_t PgeGetFlags(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.state;
+}
+
+void PgeSetFlags(uint32_t i, uint16_t mask) {
+    PageRecord r;
+    if (Get(i, r)) {
+        r.state |= mask;
+        Put(i, r);
+    }
+}
+
+void PgeClearFlags(uint32_t i, uint16_t mask) {
+    PageRecord r;
+    if (Get(i, r)) {
+        r.state &= uint16_t(~mask);
+        Put(i, r);
+    }
+}
+
+uint16_t PgeToggleFlags(uint32_t i, uint16_t mask) {
+    PageRecord r;
+    if (!Get(i, r) || r.number < 1)
+        return 0;
+    r.state ^= mask;
+    Put(i, r);
+    return r.state & mask;
+}
+
+int16_t PgeGetFormat(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.format;
+}
+
+int16_t PgeGetNumber(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.number;
+}
+
+int16_t PgeGetFileNumber(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.file;
+}
+
+void PgeSetFileNumber(uint32_t i, int16_t file) {
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    r.file = file;
+    // The drawing record is not disposed here: the caller still holds it.
+    HandleRelease(r.context);
+    r.context = 0;
+    Put(i, r);
+}
+
+uint32_t PgeGetCreate(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.create;
+}
+
+void PgeSetCreate(uint32_t i, uint32_t date) {
+    PageRecord r;
+    if (Get(i, r)) {
+        r.create = date;
+        Put(i, r);
+    }
+}
+
+uint32_t PgeGetModify(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.modify;
+}
+
+void PgeSetModify(uint32_t i, uint32_t date) {
+    PageRecord r;
+    if (Get(i, r)) {
+        r.modify = date;
+        Put(i, r);
+    }
+}
+
+uint32_t PgeGetAnl(uint32_t i) {
+    PageRecord r;
+    return Get(i, r) ? r.anlRef : 1;
+}
+
+uint32_t PgeGetOrt(uint32_t i) {
+    PageRecord r;
+    return Get(i, r) ? r.ortRef : 1;
+}
+
+uint32_t PgeSetAnl(uint32_t i, uint32_t index) {
+    PageRecord r;
+    if (!Get(i, r))
+        return 0;
+    uint32_t old = r.anlRef;
+    r.anlRef = index;
+    Put(i, r);
+    return old;
+}
+
+uint32_t PgeSetOrt(uint32_t i, uint32_t index) {
+    PageRecord r;
+    if (!Get(i, r))
+        return 0;
+    uint32_t old = r.ortRef;
+    r.ortRef = index;
+    Put(i, r);
+    return old;
+}
+
+GraphicRecord* PgeGetView(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return DrawingOf(r.context);
+}
+
+void PgeSetView(uint32_t i, GraphicRecord* drawing) {
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    HandleRelease(r.context);
+    r.context = HandleRegister(drawing, nullptr);
+    Put(i, r);
+}
+
+uint32_t PgeGetPreview(uint32_t i) {
+    PageRecord r;
+    Get(i, r);
+    return r.preview;
+}
+
+uint32_t PgeSetPreview(uint32_t i, uint32_t document) {
+    PageRecord r;
+    if (!Get(i, r)) {
+        HandleRelease(document);
+        return 0;
+    }
+    if (r.preview != document)
+        ReleasePreviewOf(r);
+    r.preview = document;
+    Put(i, r);
+    return document;
+}
+
+void PgeDisposeView(uint32_t i) {
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    DisposeDrawingOf(r);
+    Put(i, r);
+}
+
+void PgeDisposeViewIfIdle(uint32_t i) {
+    if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown))
+        return;
+    PgeDisposeView(i);
+}
+
+void PgeReleasePreview(uint32_t i) {
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    ReleasePreviewOf(r);
+    Put(i, r);
+}
+
+void PgeGetNumberText(ShortString& out, uint32_t i) {
+    out.length = 0;
+    PageRecord r;
+    if (Get(i, r))
+        NumberText(out, r.number);
+}
+
+void PgeGetFormatText(ShortString& out, uint32_t i) {
+    out.length = 0;
+    PageRecord r;
+    if (!Get(i, r))
+        return;
+    int code = r.format & 7;
+    char text[2] = {'A', code <= 4 ? char('4' - code) : '-'};
+    out = ShortStringFrom(std::string_view(text, 2));
+}
+
+void PgeGetAnlText(ShortString& out, uint32_t i, uint32_t flags) { AnlGetText(out, PgeGetAnl(i), flags); }
+void PgeGetOrtText(ShortString& out, uint32_t i, uint32_t flags) { OrtGetText(out, PgeGetOrt(i), flags); }
+void PgeNumberToText(ShortString& out, int32_t number) { NumberText(out, number); }
+
+uint32_t PgeCountNumbered() {
+    uint32_t n = PgeCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i)
+        if (PgeGetNumber(i) > 0)
+            ++count;
+    return count;
+}
+
+uint32_t PgeLowestNumber() {
+    uint32_t i = PgeFindFirst();
+    return i ? uint32_t(PgeGetNumber(i)) : Pages() + 1;
+}
+
+uint32_t PgeHighestNumber() {
+    uint32_t i = PgeFindLast();
+    return i ? uint32_t(PgeGetNumber(i)) : 0;
+}
+
+uint32_t PgePrevNumber(uint32_t i) {
+    uint32_t j = PgeFindPrev(i);
+    return j && j != i ? uint32_t(PgeGetNumber(j)) : 0;
+}
+
+uint32_t PgeNextNumber(uint32_t i) {
+    uint32_t j = PgeFindNext(i);
+    return j && j != i ? uint32_t(PgeGetNumber(j)) : Pages() + 1;
+}
+
+uint32_t PgeFindFirst() {
+    uint32_t n = PgeCount(), best = 0;
+    int32_t bestNumber = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        int32_t number = PgeGetNumber(i);
+        if (number >= 1 && uint32_t(number) <= Pages() && (best == 0 || number < bestNumber)) {
+            best = i;
+            bestNumber = number;
+        }
+    }
+    return best;
+}
+
+uint32_t PgeFindLast() {
+    uint32_t n = PgeCount(), best = 0;
+    int32_t bestNumber = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        int32_t number = PgeGetNumber(i);
+        if (number > bestNumber) {
+            best = i;
+            bestNumber = number;
+        }
+    }
+    return best;
+}
+
+uint32_t PgeFindPrev(uint32_t i) {
+    int32_t own = PgeGetNumber(i);
+    uint32_t n = PgeCount(), best = i;
+    int32_t bestNumber = 0;
+    for (uint32_t j = 1; j <= n; ++j) {
+        int32_t number = PgeGetNumber(j);
+        if (number >= 1 && number < own && number > bestNumber) {
+            best = j;
+            bestNumber = number;
+        }
+    }
+    return best;
+}
+
+uint32_t PgeFindNext(uint32_t i) {
+    int32_t own = PgeGetNumber(i);
+    uint32_t n = PgeCount(), best = i;
+    int32_t bestNumber = 0;
+    for (uint32_t j = 1; j <= n; ++j) {
+        int32_t number = PgeGetNumber(j);
+        if (number > own && uint32_t(number) <= Pages() && (bestNumber == 0 || number < bestNumber)) {
+            best = j;
+            bestNumber = number;
+        }
+    }
+    return best;
+}
+
+uint32_t PgeFindShown() {
+    for (uint32_t i = PgeCount(); i >= 1; --i)
+        if (PgeGetFlags(i) & kPageShown)
+            return i;
+    return 0;
+}
+
+void PgeCountText(ShortString& out) {
+    uint32_t n = PgeCountNumbered();
+    if (n == 0)
+        out = ShortStringFrom("0");
+    else
+        NumberText(out, int32_t(n));
+}
+
+void PgeFirstText(ShortString& out) { NumberOrDash(out, PgeLowestNumber()); }
+void PgeLastText(ShortString& out) { NumberOrDash(out, PgeHighestNumber()); }
+void PgePrevText(ShortString& out, uint32_t i) { NumberOrDash(out, PgePrevNumber(i)); }
+void PgeNextText(ShortString& out, uint32_t i) { NumberOrDash(out, PgeNextNumber(i)); }
+
+void PgeClearMarks() {
+    uint32_t n = PgeCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        PgeClearFlags(i, kPageMarked);
+}
+
+uint32_t PgeCountMarked() {
+    uint32_t n = PgeCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i)
+        if (PgeGetFlags(i) & kPageMarked)
+            ++count;
+    return count;
+}
+
+uint32_t PgeNearestBelow(uint32_t number) {
+    if (number >= kPageMapSlots)
+        number = kPageMapSlots - 1;
+    for (uint32_t n = number; n-- > 1;)
+        if (pageMap[n])
+            return pageMap[n];
+    // No page is used below: the number itself is looked up.
+    return pageMap[number];
+}

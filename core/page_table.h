@@ -1,0 +1,111 @@
+// Page table of the open project (pgeData with 8 texts per page) and the page map from page number to record.
+#pragma once
+
+#include <cstdint>
+
+#include "core/short_string.h"
+
+struct GraphicRecord;
+
+// Page state bits.
+constexpr uint16_t kPageInIndex = 0x80;    // attribute shown in the page index
+constexpr uint16_t kPageUsed = 0x100;      // the page is in use
+constexpr uint16_t kPageKeep = 0x200;      // keep the loaded drawing record
+constexpr uint16_t kPageKeepSymbol = 0x400;
+constexpr uint16_t kPageModified = 0x800;
+constexpr uint16_t kPageMarked = 0x1000;   // marked in the page index
+constexpr uint16_t kPageShown = 0x2000;    // the page shown in the schematic window
+
+constexpr int kPageMapSlots = 10000;
+constexpr int kPageTextMax = 250;
+
+// One page, 36 bytes. The drawing record and the preview document are handles into this module's registry
+// (0 none); they are never written out.
+struct PageRecord {
+    uint16_t state;   // kPage* bits
+    int16_t format;   // pageFormat: paper code in the low 3 bits (0 A4 .. 4 A0, 7 custom)
+    int16_t number;   // page number 1..pages; 0 none
+    int16_t file;     // number of the page file in the package
+    uint32_t create;  // PackedDate
+    uint32_t modify;  // PackedDate
+    uint32_t anlRef;  // "=" name
+    uint32_t ortRef;  // "+" name
+    uint32_t context; // loaded drawing record (handle), 0 none
+    uint32_t preview; // cached preview PDF document (handle), 0 none
+    uint32_t offset;  // byte offset of the 8 texts
+};
+static_assert(sizeof(PageRecord) == 36);
+
+// Page map.
+void PgeMapSet(uint32_t number, uint32_t index);
+void PgeMapClear();
+void PgeMapRebuild();
+uint32_t PgeMapGet(uint32_t number);
+
+// Table and records.
+uint32_t PgeCount();
+uint32_t PgeAdd(const PageRecord& record);
+uint32_t PgeAddForView(GraphicRecord* drawing, uint16_t flags);
+void PgeDelete(uint32_t i);
+void PgeDropUnnumbered();
+void PgeDispose();
+void PgeGrow(uint32_t n);
+void PgePut(uint32_t i, const PageRecord& record);
+bool PgeGet(uint32_t i, PageRecord& out);
+uint32_t PgeAppendTextRecord();
+void PgeGetTextAt(uint32_t offset, int n, ShortString& out);
+void PgeSetTextAt(uint32_t offset, int n, const ShortString& text);
+void PgeClearTexts(uint32_t offset);
+void PgeGetText(ShortString& out, uint32_t i, int n);
+void PgeSetText(const ShortString& text, uint32_t i, int n);
+void PgeShiftTextOffsets(uint32_t offset, int32_t change);
+uint16_t PgeGetFlags(uint32_t i);
+void PgeSetFlags(uint32_t i, uint16_t mask);
+void PgeClearFlags(uint32_t i, uint16_t mask);
+uint16_t PgeToggleFlags(uint32_t i, uint16_t mask);
+int16_t PgeGetFormat(uint32_t i);
+int16_t PgeGetNumber(uint32_t i);
+int16_t PgeGetFileNumber(uint32_t i);
+void PgeSetFileNumber(uint32_t i, int16_t file);
+uint32_t PgeGetCreate(uint32_t i);
+void PgeSetCreate(uint32_t i, uint32_t date);
+uint32_t PgeGetModify(uint32_t i);
+void PgeSetModify(uint32_t i, uint32_t date);
+uint32_t PgeGetAnl(uint32_t i);
+uint32_t PgeGetOrt(uint32_t i);
+uint32_t PgeSetAnl(uint32_t i, uint32_t index);
+uint32_t PgeSetOrt(uint32_t i, uint32_t index);
+GraphicRecord* PgeGetView(uint32_t i);
+void PgeSetView(uint32_t i, GraphicRecord* drawing);
+// The preview is a handle that its maker registered (core/handle_registry.h) with the function that releases it.
+uint32_t PgeGetPreview(uint32_t i);
+uint32_t PgeSetPreview(uint32_t i, uint32_t document);
+void PgeDisposeView(uint32_t i);
+void PgeDisposeViewIfIdle(uint32_t i);
+void PgeReleasePreview(uint32_t i);
+void PgeGetNumberText(ShortString& out, uint32_t i);
+void PgeGetFormatText(ShortString& out, uint32_t i);
+void PgeGetAnlText(ShortString& out, uint32_t i, uint32_t flags);
+void PgeGetOrtText(ShortString& out, uint32_t i, uint32_t flags);
+void PgeNumberToText(ShortString& out, int32_t number);
+
+// Queries by page number.
+uint32_t PgeCountNumbered();
+uint32_t PgeLowestNumber();
+uint32_t PgeHighestNumber();
+uint32_t PgePrevNumber(uint32_t i);
+uint32_t PgeNextNumber(uint32_t i);
+uint32_t PgeFindFirst();
+uint32_t PgeFindLast();
+uint32_t PgeFindPrev(uint32_t i);
+uint32_t PgeFindNext(uint32_t i);
+uint32_t PgeFindShown();
+void PgeCountText(ShortString& out);
+void PgeFirstText(ShortString& out);
+void PgeLastText(ShortString& out);
+void PgePrevText(ShortString& out, uint32_t i);
+void PgeNextText(ShortString& out, uint32_t i);
+void PgeClearMarks();
+uint32_t PgeCountMarked();
+// Record index of the nearest used page number below `number`, looked up in the page map.
+uint32_t PgeNearestBelow(uint32_t number);

@@ -1,0 +1,778 @@
+// Symbol references of the open project: table upkeep, fields, searches, marks, links and sorted lists.
+#include "core/symbol_refs.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/contact_slots.h"
+#include "core/designation_columns.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/project_tables.h"
+#include "core/record_array.h"
+#include "core/table_hooks.h"
+
+namespace {
+
+bool Get(uint32_t i, SymRef& r) { return TableGet(pro.symData, i, r); }
+void Put(uint32_t i, const SymRef& r) { TablePut(pro.symData, i, r); }
+
+// Applies a change to one reference when it exists.
+template <class F> void Change(uint32_t i, F f) {
+    SymRef r;
+    if (Get(i, r)) {
+        f(r);
+        Put(i, r);
+    }
+}
+
+uint32_t ClassOf(const SymRef& r) { return r.kind & kSymClassMask; }
+
+// Fix-up walk: every reference whose field is greater than `gone` moves down by one.
+void FixAbove(uint32_t gone, uint32_t SymRef::*field) {
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        Change(i, [&](SymRef& r) {
+            if (r.*field > gone)
+                r.*field -= 1;
+        });
+}
+
+DataBuffer* MakeList(const std::vector<uint32_t>& indexes) {
+    DataBuffer* list = WordListCreate(int32_t(indexes.size() + 1));
+    WordListAppend(list, 0);
+    for (uint32_t i : indexes)
+        WordListAppend(list, int32_t(i));
+    return list;
+}
+
+// Inserts by moving the new entry towards the front past every entry that must come after it; equal keys keep
+// their insertion order.
+template <class Before> void InsertSorted(std::vector<uint32_t>& list, uint32_t index, Before mustComeAfter) {
+    list.push_back(index);
+    size_t k = list.size() - 1;
+    while (k > 0 && mustComeAfter(list[k - 1], index)) {
+        list[k] = list[k - 1];
+        --k;
+    }
+    list[k] = index;
+}
+
+bool PositionAfter(uint32_t entry, uint32_t index) {
+    SymRef a, b;
+    Get(entry, a);
+    Get(index, b);
+    if (a.lage != b.lage)
+        return a.lage > b.lage;
+    if (a.ptH != b.ptH)
+        return a.ptH > b.ptH;
+    return a.ptV > b.ptV;
+}
+
+DataBuffer* ListSorted(uint32_t mask, uint32_t value, uint16_t stateMask, uint32_t key) {
+    uint32_t n = SymRefCount();
+    if (n == 0)
+        return nullptr;
+    std::vector<uint32_t> list;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if (r.kind < 1 || (r.kind & mask) != value)
+            continue;
+        if (stateMask && !(r.state & stateMask))
+            continue;
+        if (pro.deviceSort == 1)
+            InsertSorted(list, i, [&](uint32_t e, uint32_t x) { return SymRefCompareByKey(x, e, key) == -1; });
+        else
+            InsertSorted(list, i, PositionAfter);
+    }
+    return MakeList(list);
+}
+
+} // namespace
+
+// ---- Table management ----
+
+uint32_t SymRefCount() { return TableCount(pro.symData); }
+bool SymRefGetRecord(uint32_t i, SymRef& out) { return Get(i, out); }
+
+uint32_t SymRefAdd(const SymRef& record) {
+    if (!pro.symData)
+        return 0;
+    SymRef r = record;
+    uint32_t i = SymRefFindFree();
+    if (i) {
+        SymRef old;
+        Get(i, old);
+        r.offset = old.offset;
+        Put(i, r);
+        return i;
+    }
+    uint32_t offset = TextAppendEmpty(pro.symTexts);
+    if (offset == 0)
+        return 0;
+    r.offset = offset;
+    return TableAppend(pro.symData, r);
+}
+
+void SymRefFree(uint32_t i) {
+    SymRef r;
+    if (!Get(i, r))
+        return;
+    int32_t change = TextClearFields(pro.symTexts, r.offset, 0, kSymRefTexts);
+    SymRefShiftTextOffsets(r.offset, change);
+    RecordArrayClear(pro.symData, int32_t(i));
+    SymRefTrim();
+}
+
+void SymRefTrim() {
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        SymRef r;
+        Get(i, r);
+        if (r.kind != 0)
+            break;
+        int32_t change = TextDeleteRecord(pro.symTexts, r.offset);
+        SymRefShiftTextOffsets(r.offset, change);
+        TableDelete(pro.symData, i);
+    }
+}
+
+uint32_t SymRefFindFree() {
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        if (SymRefGetKind(i) == 0)
+            return i;
+    return 0;
+}
+
+void SymRefGrow(uint32_t n) {
+    if (pro.symData && n >= 1)
+        RecordArrayGrow(pro.symData, int32_t(n));
+}
+
+void SymRefPut(uint32_t i, const SymRef& record) { Put(i, record); }
+uint32_t SymRefAppendTextRecord() { return TextAppendEmpty(pro.symTexts); }
+
+void SymRefSetTextAt(uint32_t offset, int n, const ShortString& text) {
+    if (n >= 0 && n < kSymRefTexts)
+        TextReplace(pro.symTexts, offset, n, text);
+}
+
+void SymRefShiftTextOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<SymRef>(pro.symData, offset, change);
+}
+
+void SymDispose() {
+    pro.symData = ReleaseRef(pro.symData);
+    pro.symTexts = ReleaseRef(pro.symTexts);
+}
+
+// ---- Fix-ups ----
+
+void SymRefPageFix(uint32_t page) { FixAbove(page, &SymRef::pgeRef); }
+void SymRefTypFix(uint32_t typ) { FixAbove(typ, &SymRef::typRef); }
+void SymRefPinsFix(uint32_t pins) { FixAbove(pins, &SymRef::ansRef); }
+
+void SymRefKenCleared(uint32_t tag) {
+    if (tag == 0)
+        return;
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        Change(i, [&](SymRef& r) {
+            if (r.kenRef == tag)
+                r.kenRef = 0;
+        });
+}
+
+// ---- Fields ----
+
+uint16_t SymRefGetFlags(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.state;
+}
+
+void SymRefSetFlags(uint32_t i, uint16_t marks) {
+    Change(i, [&](SymRef& r) { r.state |= marks; });
+}
+
+void SymRefMarkText(uint32_t i, int n) {
+    static constexpr uint16_t marks[5] = {0x20, 0x100, 0x200, 0x400, 0x800};
+    if (n >= 0 && n < 5)
+        SymRefSetFlags(i, marks[n]);
+}
+
+uint32_t SymRefGetKind(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.kind;
+}
+
+uint32_t SymRefSetKind(uint32_t i, uint32_t kind) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.kind;
+        r.kind = kind;
+    });
+    return old;
+}
+
+int32_t SymRefGetLage(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.lage;
+}
+
+void SymRefSetLage(uint32_t i, int32_t lage) {
+    Change(i, [&](SymRef& r) { r.lage = lage; });
+}
+
+uint32_t SymRefGetPage(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.pgeRef;
+}
+
+uint32_t SymRefGetSign(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.sign;
+}
+
+uint32_t SymRefGetPins(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.ansRef;
+}
+
+uint32_t SymRefGetTyp(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.typRef;
+}
+
+uint32_t SymRefSetTyp(uint32_t i, uint32_t typ) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.typRef;
+        r.typRef = typ;
+    });
+    return old;
+}
+
+uint32_t SymRefGetPoint(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return uint32_t(uint16_t(r.ptV)) | (uint32_t(uint16_t(r.ptH)) << 16);
+}
+
+void SymRefSetPoint(uint32_t i, float x, float y) {
+    auto toI16 = [](float v) -> int16_t {
+        if (!(v == v))
+            return 0;
+        float t = std::trunc(v);
+        if (t > 32767.0f)
+            return 32767;
+        if (t < -32768.0f)
+            return -32768;
+        return int16_t(t);
+    };
+    Change(i, [&](SymRef& r) {
+        r.ptH = toI16(x);
+        r.ptV = toI16(y);
+    });
+}
+
+uint32_t SymRefGetKen(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.kenRef;
+}
+
+uint32_t SymRefSetKenRaw(uint32_t i, uint32_t tag, uint16_t marks) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.kenRef;
+        r.kenRef = tag;
+        r.state |= marks;
+    });
+    return old;
+}
+
+uint32_t SymRefGetMain(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.verRef;
+}
+
+uint32_t SymRefSetMain(uint32_t i, uint32_t ref, uint16_t marks) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.verRef;
+        r.verRef = ref;
+        r.state |= marks;
+    });
+    return old;
+}
+
+uint32_t SymRefGetLink(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return r.spzRef;
+}
+
+uint32_t SymRefSetLink(uint32_t i, uint32_t link) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.spzRef;
+        r.spzRef = link;
+    });
+    return old;
+}
+
+uint32_t SymRefGetKenKind(uint32_t i) { return KenGetKind(SymRefGetKen(i)); }
+uint32_t SymRefGetKenAnl(uint32_t i) { return KenGetAnl(SymRefGetKen(i)); }
+uint32_t SymRefGetKenOrt(uint32_t i) { return KenGetOrt(SymRefGetKen(i)); }
+
+uint32_t SymRefGetOwner(uint32_t i) {
+    SymRef r;
+    if (!Get(i, r))
+        return 0;
+    return (r.kind & kSymMain) ? i : r.verRef;
+}
+
+uint32_t SymRefGetMainKen(uint32_t i) {
+    SymRef r;
+    Get(i, r);
+    return (r.kind & kSymMain) ? r.kenRef : 0;
+}
+
+void SymRefGetText(ShortString& out, uint32_t i, int n) {
+    out.length = 0;
+    SymRef r;
+    if (Get(i, r) && n >= 0 && n < kSymRefTexts)
+        TextGet(pro.symTexts, r.offset, n, out, kSymTextMax);
+}
+
+void SymRefSetText(const ShortString& text, uint32_t i, int n) {
+    SymRef r;
+    if (!Get(i, r) || n < 0 || n >= kSymRefTexts)
+        return;
+    int32_t change = TextReplace(pro.symTexts, r.offset, n, text);
+    SymRefShiftTextOffsets(r.offset, change);
+}
+
+void SymRefEmptyText(uint32_t i, int n) { SymRefSetText(ShortString{}, i, n); }
+
+bool SymRefTextEquals(const ShortString& text, uint32_t i, int n) {
+    SymRef r;
+    if (!Get(i, r) || n < 0 || n >= kSymRefTexts)
+        return false;
+    return TextEquals(pro.symTexts, r.offset, n, text);
+}
+
+int SymRefCompareText(uint32_t a, uint32_t b, int n) {
+    ShortString ta, tb;
+    SymRefGetText(ta, a, n);
+    SymRefGetText(tb, b, n);
+    return CompareTextLoose(ta, tb);
+}
+
+void SymRefClearText(uint32_t i) {
+    SymRefEmptyText(i, 0);
+    SymRefSetFlags(i, kSymMarkText0);
+}
+
+void SymRefClearTexts1to4(uint32_t i) {
+    SymRef r;
+    if (!Get(i, r))
+        return;
+    int32_t change = TextClearFields(pro.symTexts, r.offset, 1, 4);
+    SymRefShiftTextOffsets(r.offset, change);
+}
+
+void SymRefCopyText(uint32_t from, uint32_t to, int n) {
+    ShortString t;
+    SymRefGetText(t, from, n);
+    if (from >= 1 && from <= SymRefCount())
+        SymRefSetText(t, to, n);
+}
+
+void SymRefGetKenName(ShortString& out, uint32_t i, uint32_t flags) { KenGetName(out, SymRefGetKen(i), flags); }
+
+void SymRefGetKenLetter(ShortString& out, uint32_t i) { KenGetLetterText(out, SymRefGetKen(i)); }
+
+void SymRefGetKenAnlText(ShortString& out, uint32_t i, uint32_t flags) { KenGetAnlText(out, SymRefGetKen(i), flags); }
+void SymRefGetKenOrtText(ShortString& out, uint32_t i, uint32_t flags) { KenGetOrtText(out, SymRefGetKen(i), flags); }
+
+void SymRefGetDesignation(ShortString& out, uint32_t i, uint32_t flags) {
+    out.length = 0;
+    SymRef r;
+    if (!Get(i, r))
+        return;
+    if (flags & kBmkStyleMask)
+        KenGetDesignation(out, r.kenRef, r.pgeRef, flags, false);
+    else
+        KenGetName(out, r.kenRef, 0);
+}
+
+void SymRefGetPinLabel(ShortString& out, uint32_t i, int n) { PinGetLabel(out, SymRefGetPins(i), n); }
+void SymRefGetTypField(ShortString& out, uint32_t i, int n) { TypGetField(out, SymRefGetTyp(i), n); }
+
+void SymRefGetSignText(ShortString& out, uint32_t i) {
+    out.length = 0;
+    if (i >= 1 && i <= SymRefCount())
+        SymbolCodeText(out, SymRefGetSign(i));
+}
+
+void LageText(ShortString& out, int32_t lage, uint32_t flags) {
+    ShortString number;
+    FillNumberTemplateText(number, (flags & 7) == 4 ? "#####" : "####.#", lage < 0 ? 0 : lage);
+    out.length = 0;
+    if (flags & 0x10)
+        out.text[out.length++] = '/';
+    for (int k = 0; k < number.length && out.length < 255; ++k)
+        out.text[out.length++] = number.text[k];
+}
+
+void SymRefGetLageText(ShortString& out, uint32_t i, uint32_t flags) {
+    out.length = 0;
+    SymRef r;
+    if (Get(i, r))
+        LageText(out, r.lage, flags);
+}
+
+int SymRefGetMainLageText(ShortString& out, uint32_t i, uint32_t flags) {
+    out.length = 0;
+    uint32_t main = SymRefGetMain(i);
+    if (main)
+        SymRefGetLageText(out, main, flags);
+    return out.length;
+}
+
+uint32_t SymRefGetMainPage(uint32_t i) {
+    int32_t lage = SymRefGetLage(SymRefGetMain(i));
+    return lage > 0 ? uint32_t(lage / 10) : 0;
+}
+
+void SymRefCountCableWires(ShortString& out, uint32_t i) {
+    out.length = 0;
+    uint32_t tag = SymRefGetKen(i);
+    if (i < 1 || i > SymRefCount())
+        return;
+    uint32_t count = tag ? SymRefCountByKen(tag, kSymCable) : 0;
+    FillNumberTemplateText(out, "#####", int32_t(count));
+}
+
+// ---- Counts and searches ----
+
+uint32_t SymRefCountUsed() {
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i)
+        if (SymRefGetKind(i) > 0)
+            ++count;
+    return count;
+}
+
+uint32_t SymRefCountByKen(uint32_t tag, uint32_t cls) {
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if (r.kind && r.kenRef == tag && ClassOf(r) == cls)
+            ++count;
+    }
+    return count;
+}
+
+uint32_t SymRefCountWithType() {
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i)
+        if (SymRefGetTyp(i) != 0)
+            ++count;
+    return count;
+}
+
+uint32_t SymRefCountTypedAtOrt(uint32_t ort) {
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if (r.typRef != 0 && r.kenRef != 0 && KenGetOrt(r.kenRef) == ort)
+            ++count;
+    }
+    return count;
+}
+
+uint32_t SymRefCountClass(uint32_t cls, uint32_t mode) {
+    uint32_t m = mode & 15;
+    if (m != 0 && m != 9)
+        return 0;
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if (!r.kind || ClassOf(r) != cls)
+            continue;
+        if (m == 9) {
+            ShortString t;
+            SymRefGetText(t, i, 1);
+            if (t.length == 0)
+                continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+uint32_t SymRefFindByText(uint32_t except, const ShortString& text, uint32_t cls) {
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        SymRef r;
+        Get(i, r);
+        if (i != except && r.kind && ClassOf(r) == cls && TextEquals(pro.symTexts, r.offset, 0, text))
+            return i;
+    }
+    return 0;
+}
+
+uint32_t SymRefFindByDesignation(uint32_t except, const Designation& d, uint32_t flags) {
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        SymRef r;
+        Get(i, r);
+        if (i != except && (r.kind & (kSymMain | kSymOwnTag)) == (kSymMain | kSymOwnTag) &&
+            KenMatches(r.kenRef, d, flags))
+            return i;
+    }
+    return 0;
+}
+
+int SymRefComparePosition(uint32_t a, uint32_t b) {
+    SymRef ra, rb;
+    Get(a, ra);
+    Get(b, rb);
+    if (ra.lage != rb.lage)
+        return ra.lage < rb.lage ? -1 : 1;
+    if (ra.ptH != rb.ptH)
+        return ra.ptH < rb.ptH ? -1 : 1;
+    return ra.ptV < rb.ptV ? -1 : 1;
+}
+
+// ---- Marks and links ----
+
+void SymRefClearMarks(int32_t page) {
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        Change(i, [&](SymRef& r) {
+            if (page < 1 || r.pgeRef == uint32_t(page))
+                r.state &= kSymMarksLasting;
+        });
+    if (page < 1)
+        QueClearMarks();
+}
+
+void SymRefMarkSameKen(uint32_t i, uint32_t tag) {
+    if (tag == 0 || KenGetUsed(tag) < 2)
+        return;
+    uint32_t n = SymRefCount();
+    for (uint32_t k = 1; k <= n; ++k)
+        if (k != i)
+            Change(k, [&](SymRef& r) {
+                if (r.kenRef == tag && (r.kind & kSymOwnTag))
+                    r.state |= kSymMarkTag;
+            });
+}
+
+void SymRefMarkKenUsers(uint32_t i, uint32_t tag) {
+    if (tag == 0)
+        return;
+    uint32_t n = SymRefCount();
+    for (uint32_t k = 1; k <= n; ++k)
+        if (k != i)
+            Change(k, [&](SymRef& r) {
+                if (r.kenRef == tag)
+                    r.state |= kSymMarkTagEdited;
+            });
+}
+
+uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    SymRefSetFlags(i, marks);
+    uint32_t count = 1, n = SymRefCount();
+    for (uint32_t k = 1; k <= n; ++k) {
+        if (k == i || SymRefGetMain(k) != i)
+            continue;
+        SymRefSetFlags(k, marks);
+        ++count;
+    }
+    return count;
+}
+
+uint32_t SymRefSetKen(uint32_t i, uint32_t tag) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t old = SymRefSetKenRaw(i, tag, kSymMarkTag);
+    if (old == tag)
+        return 0;
+    KenRetain(tag);
+    KenRelease(old);
+    return tag;
+}
+
+uint32_t SymRefCopyKen(uint32_t from, uint32_t to) { return SymRefSetKen(to, SymRefGetKen(from)); }
+
+namespace {
+
+uint32_t MoveKen(uint32_t i, uint32_t tag, bool retainNew) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t old = SymRefSetKenRaw(i, tag, kSymMarkTag);
+    if (old == tag)
+        return 0;
+    if (retainNew)
+        KenRetain(tag);
+    SymRefMoveLinkedKen(i, old, tag);
+    // The reference's own use of the old tag goes here; a tag left without use is deleted.
+    KenDeleteIfUnused(old);
+    return tag;
+}
+
+} // namespace
+
+uint32_t SymRefMoveKen(uint32_t i, uint32_t tag) { return MoveKen(i, tag, true); }
+uint32_t SymRefMoveKenNew(uint32_t i, uint32_t tag) { return MoveKen(i, tag, false); }
+
+void SymRefMoveLinkedKen(uint32_t i, uint32_t oldTag, uint32_t newTag) {
+    if (oldTag == 0 || KenGetUsed(oldTag) < 2)
+        return;
+    uint32_t n = SymRefCount();
+    for (uint32_t k = 1; k <= n; ++k) {
+        SymRef r;
+        Get(k, r);
+        if (k == i || r.verRef != i || r.kenRef != oldTag)
+            continue;
+        KenRelease(oldTag);
+        KenRetain(newTag);
+        r.kenRef = newTag;
+        if (r.kind & kSymOwnTag)
+            r.state |= kSymMarkTag;
+        Put(k, r);
+    }
+}
+
+uint32_t SymRefNewKen(uint32_t i, const Designation& d) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t tag = KenCreate(d, SymRefGetKind(i));
+    if (tag)
+        SymRefMoveKenNew(i, tag);
+    return tag;
+}
+
+void SymRefApplyDesignation(uint32_t i, const Designation& d) {
+    uint32_t tag = SymRefGetKen(i);
+    if (tag == 0)
+        return;
+    KenApplyDesignation(tag, d);
+    SymRefMarkSameKen(i, tag);
+}
+
+void SymRefClearKen(uint32_t i) {
+    if (i < 1 || i > SymRefCount())
+        return;
+    uint32_t old = SymRefSetKenRaw(i, 0, kSymMarkTag);
+    KenRelease(old);
+}
+
+void SymRefCutMain(uint32_t i) {
+    uint32_t old = SymRefSetMain(i, 0, 0);
+    if (old)
+        SymRefClearKen(i);
+}
+
+uint32_t SymRefLinkMain(uint32_t i, uint32_t main) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t old = SymRefSetMain(i, main, 0xFFF);
+    if (old)
+        SymRefClearKen(i);
+    uint32_t tag = SymRefGetKen(main);
+    SymRefSetKen(i, tag);
+    return tag;
+}
+
+uint32_t SymRefRelink(uint32_t i, uint32_t main) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t old = SymRefSetMain(i, main, 0xFFF);
+    if (old)
+        QueFreeContact(i, old);
+    uint32_t tag = SymRefGetKen(main);
+    SymRefSetKen(i, tag);
+    return tag;
+}
+
+void SymRefUnlink(uint32_t i) {
+    if (SymRefGetMain(i) == 0)
+        return;
+    SymRefSetMain(i, 0, 0);
+    QueFreeContact(i, 0);
+    SymRefClearKen(i);
+    SymRefSetLink(i, 0);
+}
+
+void SymRefDetachLinked(uint32_t main) {
+    if (main == 0)
+        return;
+    uint32_t n = SymRefCount();
+    for (uint32_t k = 1; k <= n; ++k) {
+        SymRef r;
+        Get(k, r);
+        if ((r.kind & kSymMain) || r.verRef != main)
+            continue;
+        SymRefEmptyText(k, 0);
+        Get(k, r);
+        KenRelease(r.kenRef);
+        r.verRef = 0;
+        r.kenRef = 0;
+        r.state |= 0x21;
+        Put(k, r);
+    }
+}
+
+int SymRefSetTypByKey(const ShortString& key, uint32_t i) {
+    if (i < 1 || i > SymRefCount())
+        return 0;
+    uint32_t old = SymRefGetTyp(i);
+    // When releasing the old type deletes it, an equal index afterwards names another type.
+    bool oldGoes = old != 0 && TypGetUsed(old) <= 1 && TypFindByKey(key) != old;
+    uint32_t typ = TypRetainByKey(key, old);
+    SymRefSetTyp(i, typ);
+    return (typ != old || oldGoes) ? 1 : 0;
+}
+
+// ---- Sorted lists ----
+
+DataBuffer* SymRefListSorted(uint32_t mask, uint32_t value, uint32_t key) { return ListSorted(mask, value, 0, key); }
+
+DataBuffer* SymRefListSortedMarked(uint32_t mask, uint32_t value, uint16_t stateMask, uint32_t key) {
+    return ListSorted(mask, value, stateMask, key);
+}
+
+DataBuffer* SymRefListByNumber(uint32_t mask, uint32_t value, int32_t number) {
+    uint32_t n = SymRefCount();
+    if (n == 0)
+        return nullptr;
+    std::vector<uint32_t> list;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if ((r.kind & mask) != value || KenGetNumber(r.kenRef) != number)
+            continue;
+        InsertSorted(list, i, PositionAfter);
+    }
+    return MakeList(list);
+}

@@ -1,0 +1,34 @@
+// Calls from the project tables into the drawing records, the text tables and the system.
+#include "core/table_hooks.h"
+
+#include <cstring>
+
+#include "core/graphic_record.h"
+#include "core/number_text.h"
+#include "library/symbol_id.h"
+#include "texts/text_context.h"
+
+namespace {
+DrawingDisposeProc drawingDisposer = nullptr;
+}
+
+void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose) { drawingDisposer = dispose; }
+
+void HookDisposeDrawing(GraphicRecord* drawing) {
+    if (drawing && drawingDisposer)
+        drawingDisposer(drawing);
+}
+
+void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted) {
+    if (drawing && drawing->owner > int32_t(deleted))
+        drawing->owner--;
+}
+
+void Beep() { TextContextBeep(); }
+
+void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value) {
+    out = ShortStringFrom(templ);
+    FillNumberTemplate(out, value < 0 ? 0 : value);
+}
+
+void SymbolCodeText(ShortString& out, uint32_t sign) { out = SymbolGetCode(sign); }

@@ -1,0 +1,20 @@
+// Calls from the project tables into the drawing records, the text tables and the system, gathered in one place.
+#pragma once
+
+#include <cstdint>
+
+#include "core/short_string.h"
+
+struct GraphicRecord;
+
+// Disposes a page's loaded drawing record with the disposer the drawing-record module installs.
+using DrawingDisposeProc = void (*)(GraphicRecord* drawing);
+void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose);
+void HookDisposeDrawing(GraphicRecord* drawing);
+// The drawing record of a page whose record index moved down after record `deleted` went.
+void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted);
+void Beep();
+// A number template ('#' places; unused places are removed) filled with the value.
+void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value);
+// The code text of a library symbol.
+void SymbolCodeText(ShortString& out, uint32_t sign);

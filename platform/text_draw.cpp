@@ -1,0 +1,77 @@
+// Drawing text lines into drawing contexts: the text matrix and position kept with the context, glyphs upright in
+// the y-up space the text matrix maps from.
+#include "platform/gfx_internal.h"
+#include "platform/text.h"
+#include "platform/text_internal.h"
+
+#include <pango/pangocairo.h>
+
+namespace {
+
+// The text state lives on the context's cairo context, so that it goes when the context goes.
+struct TextState {
+    GfxMatrix matrix;
+};
+
+const cairo_user_data_key_t kTextStateKey{};
+
+TextState* TextStateOf(GfxContext* ctx) {
+    cairo_t* cr = ctx ? GfxContextCairoForDrawing(ctx) : nullptr;
+    if (!cr) return nullptr;
+    auto* state = static_cast<TextState*>(cairo_get_user_data(cr, &kTextStateKey));
+    if (!state) {
+        state = new TextState;
+        if (cairo_set_user_data(cr, &kTextStateKey, state, [](void* p) { delete static_cast<TextState*>(p); }) !=
+            CAIRO_STATUS_SUCCESS) {
+            delete state;
+            return nullptr;
+        }
+    }
+    return state;
+}
+
+} // namespace
+
+void TextSetMatrix(GfxContext* ctx, const GfxMatrix& matrix) {
+    if (TextState* state = TextStateOf(ctx)) state->matrix = matrix;
+}
+
+GfxMatrix TextGetMatrix(GfxContext* ctx) {
+    TextState* state = TextStateOf(ctx);
+    return state ? state->matrix : GfxMatrix{};
+}
+
+void TextSetPosition(GfxContext* ctx, double x, double y) {
+    if (TextState* state = TextStateOf(ctx)) {
+        state->matrix.tx = x;
+        state->matrix.ty = y;
+    }
+}
+
+GfxPoint TextGetPosition(GfxContext* ctx) {
+    GfxMatrix m = TextGetMatrix(ctx);
+    return {m.tx, m.ty};
+}
+
+void TextLineDraw(const TextLine* line, GfxContext* ctx) {
+    PangoLayoutLine* pangoLine = TextLinePangoLine(line);
+    TextState* state = TextStateOf(ctx);
+    if (!pangoLine || !state) return;
+    cairo_t* cr = GfxContextCairoForDrawing(ctx);
+    if (!cr) return;
+    const GfxMatrix& m = state->matrix;
+    cairo_save(cr);
+    cairo_matrix_t text;
+    cairo_matrix_init(&text, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_transform(cr, &text);
+    // Pango lays out with y down; glyph space is y up.
+    cairo_scale(cr, 1, -1);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout_line(cr, pangoLine);
+    cairo_restore(cr);
+    double advance = TextLineAdvance(line);
+    state->matrix.tx += m.a * advance;
+    state->matrix.ty += m.b * advance;
+}

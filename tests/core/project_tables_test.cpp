@@ -1,0 +1,573 @@
+// Edge cases of the project tables: page queries, names, symbol references, tags and pins, article types,
+// terminals, cabinet lists, the editing clock, title strings and the extension store.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/contact_slots.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/graphic_extension.h"
+#include "core/names.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "platform/sys.h"
+#include "project_testutil.h"
+
+namespace {
+
+class ProjectPages : public ProjectTest {};
+
+TEST_F(ProjectPages, QueriesByNumberOnEmptyAndFilledProjects) {
+    ShortString t;
+    PgeFirstText(t);
+    EXPECT_EQ(Str(t), "-");
+    PgeCountText(t);
+    EXPECT_EQ(Str(t), "0");
+    EXPECT_EQ(PgeLowestNumber(), 1000u);
+    EXPECT_EQ(PgeHighestNumber(), 0u);
+
+    uint32_t p3 = AddPage(3), p1 = AddPage(1), p7 = AddPage(7);
+    EXPECT_EQ(PgeFindFirst(), p1);
+    EXPECT_EQ(PgeFindLast(), p7);
+    EXPECT_EQ(PgeFindPrev(p1), p1);
+    EXPECT_EQ(PgeFindNext(p7), p7);
+    EXPECT_EQ(PgeFindNext(p1), p3);
+    EXPECT_EQ(PgeNextNumber(p7), 1000u);
+    PgeNextText(t, p7);
+    EXPECT_EQ(Str(t), "-");
+    PgePrevText(t, p7);
+    EXPECT_EQ(Str(t), "3");
+    PgeCountText(t);
+    EXPECT_EQ(Str(t), "3");
+    PgeLastText(t);
+    EXPECT_EQ(Str(t), "7");
+}
+
+TEST_F(ProjectPages, FlagsFormatsAndMarks) {
+    uint32_t p = AddPage(1);
+    PageRecord blank{};
+    uint32_t unnumbered = PgeAdd(blank);
+    EXPECT_EQ(PgeToggleFlags(unnumbered, kPageMarked), 0);
+    EXPECT_EQ(PgeGetFlags(unnumbered), 0);
+    EXPECT_EQ(PgeToggleFlags(p, kPageMarked), kPageMarked);
+    EXPECT_EQ(PgeCountMarked(), 1u);
+    PgeClearMarks();
+    EXPECT_EQ(PgeCountMarked(), 0u);
+
+    const char* names[] = {"A4", "A3", "A2", "A1", "A0", "A-", "A-", "A-"};
+    for (int16_t code = 0; code < 8; ++code) {
+        PageRecord r;
+        PgeGet(p, r);
+        r.format = int16_t(0x8 | code);
+        PgePut(p, r);
+        ShortString t;
+        PgeGetFormatText(t, p);
+        EXPECT_EQ(Str(t), names[code]) << code;
+    }
+    PgeDropUnnumbered();
+    EXPECT_EQ(PgeCount(), 1u);
+}
+
+TEST_F(ProjectPages, NewPageTakesTheNamesOfThePageBefore) {
+    uint32_t p1 = AddPage(1);
+    uint32_t p3 = AddPage(3);
+    PgeSetAnlText(S("A9"), p3);
+    PgeSetOrtText(S("S9"), p3);
+    uint32_t anl = PgeGetAnl(p3), ort = PgeGetOrt(p3);
+    int16_t anlUses = AnlGetUsed(anl), ortUses = OrtGetUsed(ort);
+    uint32_t p5 = AddPage(5);
+    EXPECT_EQ(PgeGetAnl(p5), anl);
+    EXPECT_EQ(PgeGetOrt(p5), ort);
+    EXPECT_EQ(AnlGetUsed(anl), anlUses + 1);
+    EXPECT_EQ(OrtGetUsed(ort), ortUses + 1);
+    EXPECT_EQ(PgeGetAnl(p1), 1u);
+    ExpectUseCountsRight();
+}
+
+TEST_F(ProjectPages, TextsKeepTheirOffsetsAcrossChanges) {
+    uint32_t a = AddPage(1), b = AddPage(2), c = AddPage(3);
+    PgeSetText(S("second"), b, 5);
+    PgeSetText(S(std::string(300 % 256, 'x')), a, 4);
+    PgeSetText(S("third"), c, 7);
+    PgeSetText(S(""), a, 4);
+    ShortString t;
+    PgeGetText(t, b, 5);
+    EXPECT_EQ(Str(t), "second");
+    PgeGetText(t, c, 7);
+    EXPECT_EQ(Str(t), "third");
+    PgeGetText(t, c, 8);
+    EXPECT_EQ(t.length, 0);
+    PgeSetText(S(std::string(255, 'y')), b, 2);
+    PgeGetText(t, b, 2);
+    EXPECT_EQ(t.length, 250);
+    PgeDelete(a);
+    PgeGetText(t, 1, 5);
+    EXPECT_EQ(Str(t), "second");
+}
+
+class ProjectNames : public ProjectTest {};
+
+TEST_F(ProjectNames, ReleaseKeepsNameOneWhileReleaseCheckDeletesIt) {
+    AnlAppend(S("A1"));
+    AnlRelease(1);
+    EXPECT_EQ(AnlCount(), 1u);
+    EXPECT_EQ(AnlGetUsed(1), 0);
+    AnlRetain(1);
+    EXPECT_EQ(AnlReleaseCheck(1), 1);
+    EXPECT_EQ(AnlCount(), 0u);
+    EXPECT_EQ(AnlFind(S(""), 0), 1u);
+}
+
+TEST_F(ProjectNames, DeletingANameShiftsPagesAndTags) {
+    uint32_t p = AddPage(1);
+    uint32_t two = AnlAppend(S("two")), three = AnlAppend(S("three"));
+    PgeSetAnl(p, three);
+    AnlRelease(1);
+    KenRecord k{};
+    k.used = 1;
+    k.kind = 11;
+    k.anlRef = three;
+    k.ortRef = 1;
+    uint32_t tag = KenAdd(k, S("K1"));
+    EXPECT_EQ(AnlGetUsed(two), 1);
+    AnlRelease(two);
+    EXPECT_EQ(AnlCount(), 2u);
+    EXPECT_EQ(PgeGetAnl(p), 2u);
+    EXPECT_EQ(KenGetAnl(tag), 2u);
+    ShortString t;
+    AnlGetText(t, 2, kBmkShowSigns);
+    EXPECT_EQ(Str(t), "=three");
+}
+
+TEST_F(ProjectNames, ReplaceSetTextAndRanges) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2), p3 = AddPage(3);
+    // The name a page already has changes no use count.
+    int16_t uses = AnlGetUsed(1);
+    EXPECT_EQ(PgeSetAnlText(S(""), p1), 0u);
+    ShortString name;
+    AnlGetText(name, 1, 0);
+    EXPECT_EQ(PgeSetAnlText(name, p1), 0u);
+    EXPECT_EQ(AnlGetUsed(1), uses);
+    // A range that moves every page to a new name leaves it with one use per page.
+    EXPECT_EQ(PgeSetAnlRange(S("plant 7"), 1, 3), 0u);
+    uint32_t n = AnlFind(S("PLANT7"), 0);
+    ASSERT_NE(n, 0u);
+    EXPECT_EQ(AnlGetUsed(n), 3);
+    EXPECT_EQ(AnlCount(), 1u); // the old name lost its last page and went
+    for (uint32_t p : {p1, p2, p3})
+        EXPECT_EQ(PgeGetAnl(p), n);
+    // A range whose pages all have the name already changes nothing.
+    EXPECT_EQ(PgeSetAnlRange(S("PLANT7"), 1, 3), 0u);
+    EXPECT_EQ(AnlGetUsed(n), 3);
+    ExpectUseCountsRight();
+    // Replacing with a text that exists adds a second record.
+    uint32_t again = AnlReplace(S("PLANT7"), 0, n);
+    EXPECT_EQ(AnlCount(), 2u);
+    EXPECT_NE(again, n);
+}
+
+TEST_F(ProjectNames, ReplacingFollowsTheNewNameWhenTheOldOneGoes) {
+    AnlAppend(S("one"));
+    uint32_t old = AnlAppend(S("old"));
+    uint32_t target = AnlAppend(S("target"));
+    EXPECT_EQ(AnlReplace(S(""), target, old), 2u);
+    ShortString t;
+    AnlGetText(t, 2, 0);
+    EXPECT_EQ(Str(t), "target");
+    EXPECT_EQ(AnlGetUsed(2), 2);
+}
+
+TEST_F(ProjectNames, MovingTagsSkipsConflicts) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    PgeSetAnlText(S("B"), p2);
+    uint32_t b = PgeGetAnl(p2);
+    // Two devices -K1: one on page 1 (name 1), one on page 2 (name B).
+    uint32_t r1 = AddRef(kSymDevice | kSymMain | kSymOwnTag | 11, p1, 11);
+    uint32_t r2 = AddRef(kSymDevice | kSymMain | kSymOwnTag | 11, p2, 21);
+    for (auto [r, anl] : {std::pair{r1, 1u}, std::pair{r2, b}}) {
+        Designation d{};
+        d.letter1 = 'K';
+        d.number = 1;
+        d.name = S("K1");
+        d.anl = anl;
+        d.ort = 1;
+        SymRefSetKenRaw(r, KenCreate(d, SymRefGetKind(r)), 0);
+    }
+    AnlRetain(1); // a second holder, so that the tags of page 1 are moved
+    EXPECT_TRUE(AnlConflict(KenGetNameOffset(SymRefGetKen(r1)), b, 1));
+    EXPECT_FALSE(OrtConflict(KenGetNameOffset(SymRefGetKen(r1)), b, 1));
+    EXPECT_EQ(PgeSetAnlText(S("B"), p1), 1u);
+    EXPECT_EQ(KenGetAnl(SymRefGetKen(r1)), 1u);
+    AnlRelease(1);
+    ExpectUseCountsRight();
+}
+
+class ProjectSymbolRefs : public ProjectTest {};
+
+TEST_F(ProjectSymbolRefs, FreedSlotsAreReusedAndTrailingOnesRemoved) {
+    uint32_t p = AddPage(1);
+    uint32_t a = AddRef(kSymDevice, p, 11), b = AddRef(kSymDevice, p, 12), c = AddRef(kSymDevice, p, 13);
+    SymRefSetText(S("middle"), b, 0);
+    SymRefFree(b);
+    EXPECT_EQ(SymRefCount(), 3u);
+    EXPECT_EQ(SymRefGetKind(b), 0u);
+    uint32_t d = AddRef(kSymContact, p, 14);
+    EXPECT_EQ(d, b);
+    ShortString t;
+    SymRefGetText(t, d, 0);
+    EXPECT_EQ(t.length, 0);
+    SymRefFree(d);
+    SymRefFree(c);
+    EXPECT_EQ(SymRefCount(), 1u);
+    SymRefSetText(S("kept"), a, 5);
+    SymRefGetText(t, a, 5);
+    EXPECT_EQ(Str(t), "kept");
+}
+
+TEST_F(ProjectSymbolRefs, PositionTexts) {
+    struct Case {
+        int32_t lage;
+        uint32_t flags;
+        const char* text;
+    } cases[] = {
+        {123, 0, "12.3"}, {5, 0, ".5"}, {0, 0, "."}, {5, 0x10, "/.5"}, {10, 0, "1.0"},
+        {123, 4, "123"},  {99999, 0, "9999.9"}, {-3, 0, "."},
+    };
+    for (const Case& c : cases) {
+        ShortString t;
+        LageText(t, c.lage, c.flags);
+        EXPECT_EQ(Str(t), c.text) << c.lage;
+    }
+}
+
+TEST_F(ProjectSymbolRefs, ComparePositionNeverGivesZero) {
+    uint32_t p = AddPage(1);
+    uint32_t a = AddRef(kSymDevice, p, 12, 5, 5), b = AddRef(kSymDevice, p, 12, 5, 5);
+    EXPECT_EQ(SymRefComparePosition(a, b), 1);
+    EXPECT_EQ(SymRefComparePosition(b, a), 1);
+    uint32_t c = AddRef(kSymDevice, p, 12, 4, 9);
+    EXPECT_EQ(SymRefComparePosition(c, a), -1);
+    SymRefMarkText(a, 5);
+    EXPECT_EQ(SymRefGetFlags(a), 0);
+    SymRefMarkText(a, 2);
+    EXPECT_EQ(SymRefGetFlags(a), 0x200);
+}
+
+TEST_F(ProjectSymbolRefs, SortedListsByPosition) {
+    uint32_t p = AddPage(1);
+    uint32_t a = AddRef(kSymDevice | kSymMain, p, 15);
+    uint32_t b = AddRef(kSymDevice | kSymMain, p, 12, 7);
+    uint32_t c = AddRef(kSymContact, p, 11);
+    uint32_t d = AddRef(kSymDevice | kSymMain, p, 12, 3);
+    DataBuffer* list = SymRefListSorted(kSymClassMask, kSymDevice, 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(DataLength(list), 16u);
+    EXPECT_EQ(WordListGet(list, 0), 0);
+    EXPECT_EQ(uint32_t(WordListGet(list, 4)), d);
+    EXPECT_EQ(uint32_t(WordListGet(list, 8)), b);
+    EXPECT_EQ(uint32_t(WordListGet(list, 12)), a);
+    ReleaseRef(list);
+    (void)c;
+}
+
+TEST_F(ProjectSymbolRefs, SettingTheSameTagChangesNoUseCount) {
+    uint32_t p = AddPage(1);
+    uint32_t r = AddRef(kSymDevice | kSymMain | 11, p, 11);
+    KenRecord k{};
+    k.used = 1;
+    k.kind = 11;
+    uint32_t tag = KenAdd(k, S("K1"));
+    SymRefSetKenRaw(r, tag, 0);
+    EXPECT_EQ(SymRefSetKen(r, tag), 0u);
+    EXPECT_EQ(KenGetUsed(tag), 1);
+    EXPECT_TRUE(SymRefGetFlags(r) & kSymMarkTag);
+    // A linked reference moves only while the old tag has two uses.
+    uint32_t other = KenAdd(k, S("K2"));
+    SymRefMoveLinkedKen(r, tag, other);
+    EXPECT_EQ(KenGetUsed(tag), 1);
+}
+
+class ProjectTagsAndPins : public ProjectTest {};
+
+TEST_F(ProjectTagsAndPins, NamesFindingAndDeletion) {
+    KenRecord k{};
+    k.used = 2;
+    k.kind = 0;
+    k.anlRef = 1;
+    k.ortRef = 1;
+    AnlAppend(S("A1"));
+    OrtAppend(S("B2"));
+    uint32_t empty = KenAdd(KenRecord{1, 1, 0x100, 0, 0, 1, 1, 0}, S(""));
+    EXPECT_EQ(KenFindExact(1, 1, S("")), 0u);
+    KenRecord t = k;
+    t.kind = 11;
+    uint32_t tag = KenAdd(t, S(std::string(40, 'K')));
+    ShortString s;
+    KenGetName(s, tag, 0);
+    EXPECT_EQ(s.length, 30);
+    KenGetLetterText(s, empty);
+    EXPECT_EQ(Str(s), "-");
+    KenSetName(S("K1"), tag);
+    KenGetDesignation(s, tag, 0, 0x4000, false);
+    EXPECT_EQ(Str(s), "=A1-K1");
+    KenGetDesignation(s, tag, 0, 0x4000, true);
+    EXPECT_EQ(Str(s), "=A1\r-K1");
+    Designation d{};
+    d.name = S("k1");
+    d.anl = 9;
+    EXPECT_FALSE(KenMatches(tag, d, 0x4000));
+    EXPECT_TRUE(KenMatches(tag, d, 0x10000 | 0x4000 | 0x2000));
+    EXPECT_EQ(KenFindExact(1, 1, S("K1")), tag);
+    KenDeleteIfUnused(tag);
+    EXPECT_EQ(KenGetUsed(tag), 1);
+    EXPECT_EQ(KenCount(), 2u);
+    KenDeleteIfUnused(tag);
+    EXPECT_EQ(KenCount(), 1u); // the cleared last tag is trimmed away
+}
+
+TEST_F(ProjectTagsAndPins, LabelNumberingAndOrdinals) {
+    uint32_t p = AddPins({"a", "b", "c"});
+    PinNumberLabels(p, 98, 1);
+    ShortString t;
+    const char* expect[] = {"98", "99", "00"};
+    for (int n = 0; n < 3; ++n) {
+        PinGetLabel(t, p, n);
+        EXPECT_EQ(Str(t), expect[n]);
+    }
+    PinNumberLabels(p, 0, 5);
+    PinGetLabel(t, p, 0);
+    EXPECT_EQ(Str(t), "");
+    PinGetLabel(t, p, 2);
+    EXPECT_EQ(Str(t), "10");
+    uint32_t q = AddPins({"13", "14"});
+    PinSetOrdinal(q, 3);
+    PinGetLabel(t, q, 0);
+    EXPECT_EQ(Str(t), "33");
+    PinGetLabel(t, q, 1);
+    EXPECT_EQ(Str(t), "34");
+    PinPrefixOrdinal(q, 12);
+    PinGetLabel(t, q, 1);
+    EXPECT_EQ(Str(t), "1234");
+    PinGetLabel(t, q, 2);
+    EXPECT_EQ(t.length, 0);
+}
+
+TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
+    uint32_t a = AddPins({"1", "2"});
+    uint32_t b = AddPins({"x", "y"});
+    EXPECT_EQ(PinAppendLabel(a, S("3")), a);
+    ShortString t;
+    PinGetLabel(t, a, 2);
+    EXPECT_EQ(Str(t), "3");
+    PinGetLabel(t, b, 0);
+    EXPECT_EQ(Str(t), "x");
+    PinGetLabel(t, b, 1);
+    EXPECT_EQ(Str(t), "y");
+    PinSetLabel(S("longer label"), a, 0);
+    PinGetLabel(t, b, 1);
+    EXPECT_EQ(Str(t), "y");
+    uint32_t page = AddPage(1);
+    uint32_t r = AddRef(kSymContact, page, 11, 0, 0, b);
+    EXPECT_EQ(PinFindLabel(r, b, S("Y")), (r << 8) | 1u);
+    PinDelete(a);
+    EXPECT_EQ(SymRefGetPins(r), 1u);
+    PinGetLabel(t, 1, 1);
+    EXPECT_EQ(Str(t), "y");
+}
+
+TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
+    uint32_t page = AddPage(1);
+    uint32_t a = AddRef(kSymInterruptIn | 1, page, 11, 0, 0, AddPins({"L1"}));
+    uint32_t b = AddRef(kSymInterruptIn | 2, page, 12, 0, 0, AddPins({"L1"}));
+    SymRefSetMain(a, b, 0);
+    SymRefSetLink(b, a);
+    SymRefSetMain(b, a, 0);
+    SymRefSetLink(a, b);
+    SymRefSetPinLabelChain(a, 0, S("L2"));
+    ShortString t;
+    SymRefGetPinLabel(t, b, 0);
+    EXPECT_EQ(Str(t), "L2");
+}
+
+class ProjectArticleTypes : public ProjectTest {};
+
+TEST_F(ProjectArticleTypes, KeysFieldsAndUses) {
+    uint32_t page = AddPage(1);
+    uint32_t r = AddRef(kSymDevice | kSymMain, page, 11);
+    EXPECT_EQ(SymRefSetTypByKey(S(std::string(70, 'T')), r), 1);
+    uint32_t typ = SymRefGetTyp(r);
+    ShortString t;
+    TypGetField(t, typ, 0);
+    EXPECT_EQ(t.length, 63);
+    TypSetField(S("12,5"), typ, 8);
+    EXPECT_FLOAT_EQ(TypGetFieldFloat(typ, 8), 12.5f);
+    EXPECT_FLOAT_EQ(TypGetFieldFloat(typ, 9), -99999.0f);
+    TypGetField(t, typ, 24);
+    EXPECT_EQ(t.length, 0);
+    // The same key again keeps the type and its fields.
+    TypSetField(S("Relay"), typ, 1);
+    EXPECT_EQ(SymRefSetTypByKey(S(std::string(70, 'T')), r), 0);
+    TypGetField(t, SymRefGetTyp(r), 1);
+    EXPECT_EQ(Str(t), "Relay");
+    TypGetUsedText(t, typ);
+    EXPECT_EQ(Str(t), "1");
+    // A key beginning with '<' releases the type.
+    EXPECT_EQ(TypRetainByKey(S("<none>"), typ), 0u);
+    EXPECT_EQ(TypCount(), 0u);
+    TypGetUsedText(t, 1);
+    EXPECT_EQ(Str(t), "0");
+}
+
+TEST_F(ProjectArticleTypes, RecountAfterReadingDropsUnusedTypes) {
+    uint32_t page = AddPage(1);
+    uint32_t a = TypAdd(S("A")), b = TypAdd(S("B"));
+    uint32_t r = AddRef(kSymDevice | kSymMain, page, 11);
+    SymRefSetTyp(r, b);
+    uint32_t contact = AddRef(kSymContact, page, 12);
+    SymRefSetTyp(contact, b);
+    TypRecount();
+    EXPECT_EQ(TypCount(), 1u);
+    EXPECT_EQ(SymRefGetTyp(r), 1u);
+    EXPECT_EQ(TypGetUsed(1), 1);
+    (void)a;
+}
+
+class ProjectTerminals : public ProjectTest {};
+
+TEST_F(ProjectTerminals, BridgesAreRenumberedByGroup) {
+    EXPECT_EQ(KleNextBridge(4), 1);
+    uint32_t page = AddPage(1);
+    const int16_t old[] = {7, 7, 0, 3, 7};
+    const int16_t renumbered[] = {1, 1, 0, 2, 3};
+    for (int16_t b : old) {
+        uint32_t k = KleAdd(AddRef(kSymTerminal | kSymMain, page, 11));
+        KleSetBridge(k, 4, b);
+    }
+    EXPECT_EQ(KleNextBridge(4), 8);
+    KleRenumberBridges(4);
+    for (uint32_t k = 1; k <= 5; ++k)
+        EXPECT_EQ(KleGetBridge(k, 4), renumbered[k - 1]) << k;
+    EXPECT_EQ(KleBridgeBefore(3, 4), 1);
+    EXPECT_EQ(KleBridgeAfter(3, 4), 2);
+    EXPECT_EQ(KleFindLastBridge(4, 1), 2u);
+    KleClearBridge(1, 4);
+    EXPECT_EQ(KleFindFirstBridge(4, 1), 0u);
+    KleRecord blank{};
+    KleInsert(1, blank);
+    EXPECT_EQ(KleSetBridge(1, 4, 9), 0);
+    KleDeleteAndRelink(1);
+    EXPECT_EQ(SymRefGetLink(KleGetSym(2)), 2u);
+}
+
+class ProjectCabinet : public ProjectTest {};
+
+TEST_F(ProjectCabinet, ListsEntriesAndMoves) {
+    uint32_t first = CabAddList();
+    for (uint32_t e = 1; e <= 5; ++e)
+        CabAppendEntry(first, e);
+    uint32_t second = CabAddList();
+    CabAppendEntry(second, 77);
+    // Appending to the first list after the second exists keeps both intact.
+    CabAppendEntry(first, 6);
+    second = CabGetListOffset(2);
+    EXPECT_EQ(CabGetWord(second), 1u);
+    EXPECT_EQ(CabGetEntry(second, 1), 77u);
+    CabDeleteEntry(first, 6);
+
+    EXPECT_EQ(CabMoveEntries(first, 2, 1, 5), 4);
+    const uint32_t moved[] = {1, 3, 4, 2, 5};
+    for (uint32_t j = 1; j <= 5; ++j)
+        EXPECT_EQ(CabGetEntry(first, j), moved[j - 1]) << j;
+    EXPECT_EQ(CabMoveEntries(first, 4, 1, 2), 2);
+    for (uint32_t j = 1; j <= 5; ++j)
+        EXPECT_EQ(CabGetEntry(first, j), j) << j;
+    EXPECT_EQ(CabMoveEntries(first, 3, 1, 4), 3); // its new start would not be beyond its start
+    EXPECT_EQ(CabInsertEntry(first, 6, 9), 0u);
+    EXPECT_EQ(CabInsertEntry(first, 1, 9 | kCabRowBreak), 1u);
+    EXPECT_EQ(CabFindEntry(first, 9), 1u);
+    EXPECT_EQ(CabGetEntry(first, 1), 9u);
+    EXPECT_EQ(CabGetListOffset(3), 0u);
+    EXPECT_EQ(CabGetEntry(12345, 1), 0u);
+    BoxReset();
+    EXPECT_EQ(CabGetListCount(), 0u);
+}
+
+class ProjectRecordTest : public ProjectTest {};
+
+TEST_F(ProjectRecordTest, TitleStringsAreCut) {
+    ProSetString(S("Project title"), 3, 7);
+    ShortString t;
+    ProGetString(t, 3, 255);
+    EXPECT_EQ(Str(t), "Project");
+    ProGetString(t, 3, 3);
+    EXPECT_EQ(Str(t), "Pro");
+    EXPECT_EQ(ProGetCFString(3), "Project");
+    ProSetString(S("x"), 10, 5);
+    EXPECT_EQ(ProGetCFString(10), "");
+}
+
+TEST_F(ProjectRecordTest, EditingClockCountsShortPausesOnly) {
+    uint32_t now = SysTicks() / 60;
+    pro.flags = kProWindowOpen;
+    pro.docTime = 1000;
+    pro.timeDelay = now - 100;
+    ProTimeCheckIdle();
+    EXPECT_EQ(pro.docTime, 1000u);
+    pro.timeDelay = now - 500;
+    ProTimeCheckIdle();
+    EXPECT_GE(pro.docTime, 1000u - 502);
+    EXPECT_LE(pro.docTime, 1000u - 500);
+
+    pro.flags = 0;
+    pro.timeStart = 5;
+    pro.docTime = 10;
+    ProTimeFold();
+    EXPECT_EQ(pro.timeStart, 5u);
+    EXPECT_EQ(pro.docTime, 10u);
+    pro.flags = kProModified;
+    pro.timeStart = now - 60;
+    ProTimeFold();
+    EXPECT_GE(pro.docTime, 70u);
+    EXPECT_LE(pro.docTime, 72u);
+    // A negative total is clamped to 0.
+    pro.docTime = uint32_t(-1000);
+    pro.timeStart = SysTicks() / 60;
+    ProTimeFold();
+    EXPECT_EQ(pro.docTime, 0u);
+}
+
+TEST_F(ProjectRecordTest, ExtensionSlotsCountUses) {
+    ProjectExtCreate();
+    DataBuffer* stream = DataCreate();
+    uint32_t words[4] = {16, 0xABCD, 0, 7};
+    DataAppendBytes(stream, words, sizeof words);
+    ProjectExtPutStream(stream, 1);
+    EXPECT_EQ(ProjectExtCount(), 1u);
+    EXPECT_EQ(ProjectExtStreamId(1), 0xABCDu);
+    GraphicExtRetain(pro.extensions, 1);
+    ProjectExtClearSlot(1);
+    EXPECT_EQ(ProjectExtStreamId(1), 0xABCDu); // two uses: only counted down
+    words[1] = 0x1234;
+    DataBuffer* other = DataCreate();
+    DataAppendBytes(other, words, sizeof words);
+    ProjectExtPutStream(other, 1);
+    EXPECT_EQ(ProjectExtStreamId(1), 0x1234u);
+    ProjectExtClearSlot(1);
+    EXPECT_EQ(ProjectExtCount(), 0u); // the last record goes with its last use
+    ReleaseRef(stream);
+    ReleaseRef(other);
+}
+
+TEST_F(ProjectRecordTest, CreatingTablesKeepsExistingConnections) {
+    ConRecord c{0, 0, 4, 0x401, 0x502};
+    ConAppend(c);
+    CabAddList();
+    ProCreateTables();
+    EXPECT_EQ(ConCount(), 1u);
+    EXPECT_EQ(CabGetListCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,12 @@
+// Helpers for the PDF tests: small PDF files built as bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A PDF of object bodies numbered from 1 (object 1 is the catalog), with a correct cross-reference table.
+std::string PdfTestMake(const std::vector<std::string>& objects);
+// A stream object body: the dictionary entries, /Length and the data.
+std::string PdfTestStream(const std::string& dictEntries, const std::string& data);
+// A one-page document: media box, further page entries and the page's content.
+std::string PdfTestOnePage(const std::string& mediaBox, const std::string& pageEntries, const std::string& content);

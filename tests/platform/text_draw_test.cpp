@@ -1,0 +1,164 @@
+// Drawing text lines into contexts: baseline at the text position, glyphs upright in the y-up text space, the text
+// position moving on, colours of the runs.
+#include "gfx_testutil.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LineDeleter {
+    void operator()(TextLine* l) const { TextLineRelease(l); }
+};
+using LinePtr = std::unique_ptr<TextLine, LineDeleter>;
+
+LinePtr MakeLine(const std::string& text, double size, const TextColor* color = nullptr) {
+    TextAttrString* s = TextAttrStringCreate(text);
+    TextFont* f = TextFontCreate("Helvetica-Bold", size);
+    TextAttrStringSetFont(s, 0, text.size(), f);
+    if (color) TextAttrStringSetColor(s, 0, text.size(), *color);
+    LinePtr line(TextLineCreate(s));
+    TextFontRelease(f);
+    TextAttrStringRelease(s);
+    return line;
+}
+
+bool IsInk(GfxRGBA8 p) {
+    return p.r < 128 && p.g < 128 && p.b < 128;
+}
+
+// Where the ink of a drawn "L" lies: its rows (row 0 at the top) and the row with the most ink, which is the foot.
+struct InkShape {
+    int top = -1, bottom = -1, left = -1, right = -1;
+    int footRow = -1;
+};
+
+InkShape FindInk(const GfxImage* image) {
+    InkShape shape;
+    int best = 0;
+    int width = GfxImageGetWidth(image);
+    std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+    for (int row = 0; row < GfxImageGetHeight(image); ++row) {
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgba[(size_t(row) * width + x) * 4];
+            if (!IsInk({p[0], p[1], p[2], p[3]})) continue;
+            ++count;
+            if (shape.top < 0) shape.top = row;
+            shape.bottom = row;
+            if (shape.left < 0 || x < shape.left) shape.left = x;
+            if (x > shape.right) shape.right = x;
+        }
+        if (count > best) {
+            best = count;
+            shape.footRow = row;
+        }
+    }
+    return shape;
+}
+
+TEST(TextDraw, GlyphsStandOnTheBaselineUprightInTextSpace) {
+    constexpr int kSize = 120;
+    struct Case {
+        const char* what;
+        GfxTestKind kind;
+        bool flipCTM;        // the caller flips its user space to y down itself
+        bool flipTextMatrix; // the text matrix (1, 0, 0, -1, 0, 0)
+        double baselineY;    // in user space
+        int baselineRow;     // the same baseline in image rows
+        bool upright;
+    } cases[] = {
+        {"y-up bitmap", GfxTestKind::Bitmap, false, false, 20, kSize - 20, true},
+        {"y-up PDF page", GfxTestKind::PDF, false, false, 20, kSize - 20, true},
+        {"flipped view, flipped text matrix", GfxTestKind::View, false, true, 100, 100, true},
+        {"bitmap flipped by the caller, flipped text matrix", GfxTestKind::Bitmap, true, true, 100, 100, true},
+        {"flipped view, identity text matrix: upside down", GfxTestKind::View, false, false, 20, 20, false},
+    };
+    for (const Case& c : cases) {
+        LinePtr line = MakeLine("L", 80);
+        GfxTestImagePtr image = GfxTestSnapshot(c.kind, kSize, kSize, [&](GfxContext* ctx) {
+            if (c.flipCTM) {
+                GfxTranslateCTM(ctx, 0, kSize);
+                GfxScaleCTM(ctx, 1, -1);
+            }
+            TextSetMatrix(ctx, c.flipTextMatrix ? GfxMatrix{1, 0, 0, -1, 0, 0} : GfxMatrix{});
+            TextSetPosition(ctx, 20, c.baselineY);
+            TextLineDraw(line.get(), ctx);
+        });
+        ASSERT_TRUE(image) << c.what;
+        InkShape ink = FindInk(image.get());
+        ASSERT_GE(ink.top, 0) << c.what << ": nothing drawn";
+        EXPECT_GT(ink.bottom - ink.top, 40) << c.what;
+        EXPECT_NEAR(ink.left, 20, 10) << c.what << ": the line starts at the text position";
+        if (c.upright) {
+            EXPECT_NEAR(ink.bottom, c.baselineRow, 2) << c.what << ": the glyph stands on the baseline";
+            EXPECT_GE(ink.footRow, ink.bottom - 15) << c.what << ": the foot of the L is at the bottom";
+        } else {
+            EXPECT_NEAR(ink.top, c.baselineRow, 2) << c.what << ": the glyph hangs from the baseline";
+            EXPECT_LE(ink.footRow, ink.top + 15) << c.what << ": the foot of the L is at the top";
+        }
+    }
+}
+
+TEST(TextDraw, DrawingMovesTheTextPositionAlongTheBaseline) {
+    LinePtr line = MakeLine("Relay", 20);
+    double width = TextLineGetTypographicBounds(line.get(), nullptr, nullptr, nullptr);
+    struct Case {
+        const char* what;
+        GfxMatrix matrix;
+        GfxPoint expected; // after drawing from (10, 30)
+    } cases[] = {
+        {"identity", {}, {10 + width, 30}},
+        {"flipped", {1, 0, 0, -1, 0, 0}, {10 + width, 30}},
+        {"turned a quarter", {0, 1, -1, 0, 0, 0}, {10, 30 + width}},
+        {"scaled by 2", {2, 0, 0, 2, 0, 0}, {10 + 2 * width, 30}},
+    };
+    for (const Case& c : cases) {
+        GfxContext* ctx = GfxBitmapContextCreate(50, 50);
+        ASSERT_NE(ctx, nullptr);
+        GfxMatrix start = TextGetMatrix(ctx);
+        EXPECT_EQ(start.a, 1);
+        EXPECT_EQ(start.d, 1);
+        EXPECT_EQ(start.tx, 0) << "a new context starts with the identity";
+        TextSetMatrix(ctx, c.matrix);
+        TextSetPosition(ctx, 10, 30);
+        // The text matrix is not part of the graphics state.
+        GfxSaveGState(ctx);
+        TextLineDraw(line.get(), ctx);
+        GfxRestoreGState(ctx);
+        GfxPoint p = TextGetPosition(ctx);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.what;
+        EXPECT_EQ(TextGetMatrix(ctx).d, c.matrix.d) << c.what;
+        GfxContextRelease(ctx);
+    }
+}
+
+TEST(TextDraw, RunsDrawInTheirColourAndBlackByDefault) {
+    TextColor red{1, 0, 0, 1};
+    struct Case {
+        const char* what;
+        const TextColor* color;
+        GfxRGBA8 expected;
+    } cases[] = {{"red run", &red, {255, 0, 0, 255}}, {"no colour", nullptr, {0, 0, 0, 255}}};
+    for (const Case& c : cases) {
+        LinePtr line = MakeLine("\xE2\x96\x88", 60, c.color); // a full block: solid ink to sample
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
+            GfxSetFillColor(ctx, {0, 0, 1, 1}); // the fill colour does not colour text
+            TextSetPosition(ctx, 20, 30);
+            TextLineDraw(line.get(), ctx);
+        });
+        ASSERT_TRUE(image);
+        // Sample the middle of the block, halfway up from the baseline (row 70) towards the ascent.
+        GfxRGBA8 p = GfxTestImagePixel(image.get(), 35, 70 - 20);
+        EXPECT_TRUE(GfxTestNear(p, c.expected, 10)) << c.what << " " << GfxTestDescribe(p);
+    }
+}
+
+} // namespace
