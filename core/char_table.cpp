@@ -2,8 +2,11 @@
 // font or script marker, the DXF byte tables, and the loose fold and superscript rules.
 #include "core/char_table.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 
+#include "core/pen_state.h"
 #include "platform/locale.h"
 
 CharTable CharTables[2];
@@ -153,6 +156,27 @@ int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count) {
         return 0;
     std::memcpy(out, units.data(), units.size() * sizeof(uint16_t));
     return int(units.size());
+}
+
+int TextToUniChars(uint16_t* out, const uint8_t* bytes, int count, bool isUTF8) {
+    return isUTF8 ? UTF8ToUniChars(out, bytes, count) : MacRomanToUnicode(out, bytes, count, Pen.font);
+}
+
+int TextUniCharBufferUnits(int count) {
+    // Four bytes a character: twice the text's own length, so that a translation longer than the text still fits.
+    int64_t bytes = int64_t(std::max(count, 0)) * 4;
+    bytes = bytes < 256 ? 256 : (bytes + 15) / 16 * 16;
+    return int(bytes / 2);
+}
+
+std::unique_ptr<uint16_t[]> TextToUniCharBuffer(const uint8_t* bytes, int& count, bool isUTF8) {
+    if (count < 1)
+        return nullptr;
+    std::unique_ptr<uint16_t[]> buffer(new (std::nothrow) uint16_t[size_t(TextUniCharBufferUnits(count))]());
+    if (!buffer)
+        return nullptr;
+    count = TextToUniChars(buffer.get(), bytes, count, isUTF8);
+    return buffer;
 }
 
 void CharTableFillLatin1(uint8_t* table, uint8_t substitute) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/short_string.h"
 
@@ -35,6 +36,13 @@ int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNu
 int BytesToUniChars(uint16_t* out, const uint8_t* bytes, int count);
 // Decodes UTF-8; returns the code units written, 0 when the bytes are no valid UTF-8 or need more than count units.
 int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count);
+// UTF8ToUniChars when isUTF8 is set, else MacRomanToUnicode with the current pen's font number.
+int TextToUniChars(uint16_t* out, const uint8_t* bytes, int count, bool isUTF8);
+// A new buffer holding the text converted as TextToUniChars; count gives the bytes on entry and the code units on
+// return. The buffer has room for TextUniCharBufferUnits(count) units, enough for a translation of twice the
+// length. None for a count below 1.
+std::unique_ptr<uint16_t[]> TextToUniCharBuffer(const uint8_t* bytes, int& count, bool isUTF8);
+int TextUniCharBufferUnits(int count);
 
 // 256-byte table from Mac OS Roman to ISO 8859-1 as a short string of length 255: raw byte i (the length byte being
 // raw byte 0) is the translation of byte i. Bytes without an equivalent get the substitute.

@@ -6,6 +6,7 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "ui/palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -350,4 +351,15 @@ void RectToShortRect(QDRect& out, const FloatRect& r, float degrees) {
     FloatBounds b;
     RectRotatedBounds(b, r, degrees);
     out = {ShortBelow(b.top), ShortBelow(b.left), ShortAbove(b.bottom), ShortAbove(b.right)};
+}
+
+uint32_t PaletteColorAt(int32_t number, int32_t paletteId) {
+    if (number < 1 || number > PaletteGetCount(paletteId))
+        return 0;
+    ColorPalette* table = PaletteCreate(paletteId);
+    if (table == nullptr)
+        return 0;
+    uint32_t colour = PaletteGetColor(table, number - 1, paletteId);
+    PaletteDispose(table);
+    return colour;
 }

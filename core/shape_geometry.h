@@ -108,3 +108,7 @@ constexpr uint32_t kGraphicDuplicateMoved = 0x40;
 // 16-bit bounds {top, left, bottom, right} that enclose a rect rotated about its origin: low edges rounded with
 // FloatToIntBelow and high edges with FloatToIntAbove, so an edge on an integer grows by one unit.
 void RectToShortRect(QDRect& out, const FloatRect& r, float degrees);
+
+// The packed colour of a 1-based entry number of a palette (1001 to 1004): the palette is made, read and freed;
+// 0 for a number below 1 or beyond the palette, or when the palette cannot be made.
+uint32_t PaletteColorAt(int32_t number, int32_t paletteId);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pen_state.h"
 #include "platform/locale.h"
 
 namespace {
@@ -105,6 +106,34 @@ TEST(UTF8ToUniChars, DecodesOrGivesZero) {
     EXPECT_EQ(out[2], 0x20AC);
     const uint8_t bad[] = {'a', 0xE2, 0x82};
     EXPECT_EQ(UTF8ToUniChars(out, bad, 3), 0);
+}
+
+TEST(TextToUniChars, UsesThePenFontOrUTF8) {
+    CharTableSetMacRoman(0);
+    const uint8_t bytes[] = {0x61, 0xC3, 0xA4};
+    struct Case {
+        int font;
+        bool utf8;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {3, true, {0x61, 0xE4}},
+        {3, false, {0x61, 0x221A, 0x00A7}},
+        {kFontSymbol, false, {0x03B1, 0x2118, 0x2044}},
+    };
+    int32_t savedFont = Pen.font;
+    for (const Case& c : cases) {
+        Pen.font = c.font;
+        int count = 3;
+        std::unique_ptr<uint16_t[]> buffer = TextToUniCharBuffer(bytes, count, c.utf8);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(std::vector<uint16_t>(buffer.get(), buffer.get() + count), c.expected) << c.font << c.utf8;
+    }
+    Pen.font = savedFont;
+    int none = 0;
+    EXPECT_FALSE(TextToUniCharBuffer(bytes, none, true));
+    EXPECT_EQ(TextUniCharBufferUnits(3), 128);
+    EXPECT_EQ(TextUniCharBufferUnits(100), 200);
+    EXPECT_EQ(TextUniCharBufferUnits(101), 208);
 }
 
 TEST(CharTableMacToLatin1, WriterTable) {

@@ -1,0 +1,26 @@
+// Drawing helpers for editing feedback.
+#include "core/draw_feedback.h"
+
+#include "core/pen_state.h"
+
+void DrawWhiteRect(GfxContext* ctx, const FloatRect& r) {
+    GfxSaveGState(ctx);
+    GfxSetGrayFillColor(ctx, 1.0, 1.0);
+    GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
+    GfxRestoreGState(ctx);
+}
+
+void DrawSetHighlightColors(GfxContext* ctx, uint32_t drawMode) {
+    bool inverted = (drawMode & kModeInverted) != 0;
+    GfxSetGrayFillColor(ctx, inverted ? 0.8 : 0.4, 0.2);
+    GfxSetGrayStrokeColor(ctx, inverted ? 1.0 : 0.2, 0.4);
+}
+
+void DrawSetShadow(GfxContext* ctx, float dx, float dy, float blur) { GfxSetShadow(ctx, GfxSize{dx, -dy}, blur); }
+
+void DrawSetDottedLine(GfxContext* ctx, float width, float dash, GfxLineCap cap) {
+    GfxSetLineCap(ctx, cap);
+    GfxSetLineWidth(ctx, width);
+    const double lengths[2] = {dash, 2.0 * width - dash};
+    GfxSetLineDash(ctx, width, lengths);
+}
