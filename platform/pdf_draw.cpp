@@ -1,5 +1,5 @@
 // Drawing PDF pages with poppler into a cairo context; vector output stays vector on PDF and print surfaces.
-#include "platform/gfx_internal.h"
+#include "platform/gfx_context.h"
 #include "platform/pdf.h"
 #include "platform/pdf_internal.h"
 
@@ -81,5 +81,13 @@ bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page) {
 
 bool PdfPageDraw(GfxContext* ctx, PdfPage* page) {
     cairo_t* cr = ctx ? GfxContextCairoForDrawing(ctx) : nullptr;
-    return cr && PdfPageRenderCairo(cr, page);
+    if (!cr || !page) return false;
+    // The context's global alpha fades the page as a whole.
+    double alpha = ctx->st.alpha;
+    if (alpha >= 1) return PdfPageRenderCairo(cr, page);
+    cairo_push_group(cr);
+    bool drawn = PdfPageRenderCairo(cr, page);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    return drawn;
 }

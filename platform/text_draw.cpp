@@ -1,6 +1,6 @@
 // Drawing text lines into drawing contexts: the text matrix and position kept with the context, glyphs upright in
 // the y-up space the text matrix maps from.
-#include "platform/gfx_internal.h"
+#include "platform/gfx_context.h"
 #include "platform/text.h"
 #include "platform/text_internal.h"
 
@@ -60,7 +60,10 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     cairo_t* cr = GfxContextCairoForDrawing(ctx);
     if (!cr) return;
     const GfxMatrix& m = state->matrix;
+    // The context's global alpha fades the text as a whole, coloured runs included.
+    double alpha = ctx->st.alpha;
     cairo_save(cr);
+    if (alpha < 1) cairo_push_group(cr);
     cairo_matrix_t text;
     cairo_matrix_init(&text, m.a, m.b, m.c, m.d, m.tx, m.ty);
     cairo_transform(cr, &text);
@@ -70,6 +73,10 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     cairo_new_path(cr);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout_line(cr, pangoLine);
+    if (alpha < 1) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
     cairo_restore(cr);
     double advance = TextLineAdvance(line);
     state->matrix.tx += m.a * advance;

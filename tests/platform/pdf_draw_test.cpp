@@ -92,6 +92,20 @@ TEST(PdfDraw, CropBoxClipsAndTheContextTransformApplies) {
     }
 }
 
+TEST(PdfDraw, TheContextsAlphaFadesThePage) {
+    DocPtr doc = Open(PdfTestOnePage("[0 0 100 100]", "", kRedBar));
+    ASSERT_TRUE(doc);
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
+        GfxSetAlpha(ctx, 0.5);
+        PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1));
+    });
+    ASSERT_TRUE(image);
+    GfxRGBA8 pixel = GfxTestImagePixel(image.get(), 15, 85);
+    EXPECT_TRUE(GfxTestNear(pixel, {255, 128, 128, 255}, 12)) << GfxTestDescribe(pixel);
+    pixel = GfxTestImagePixel(image.get(), 50, 50);
+    EXPECT_TRUE(GfxTestNear(pixel, kWhite, 4)) << GfxTestDescribe(pixel);
+}
+
 TEST(PdfDraw, PdfOutputKeepsThePageAsVectors) {
     DocPtr doc = Open(PdfTestOnePage("[0 0 100 100]", "", kRedBar));
     ASSERT_TRUE(doc);
@@ -128,6 +142,34 @@ TEST(PdfDraw, PdfOutputKeepsThePageAsVectors) {
     }
     PdfContentRelease(content);
     EXPECT_NE(operators.find(" re"), std::string::npos) << operators;
+}
+
+TEST(PdfDraw, EncryptedDocumentsOpenOnlyWithoutAUserPassword) {
+    GfxTestTempDir dir;
+    std::string plain = PdfTestOnePage("[0 0 100 100]", "/Label (bar)", kRedBar);
+    ASSERT_TRUE(GfxTestWriteFile(dir.file("plain.pdf"), std::vector<uint8_t>(plain.begin(), plain.end())));
+    struct Case {
+        const char* what;
+        std::string userPassword;
+        bool opens;
+    } cases[] = {{"owner password only", "", true}, {"user password", "secret", false}};
+    for (const Case& c : cases) {
+        std::string out = dir.file("encrypted.pdf");
+        ASSERT_EQ(GfxTestRun({"qpdf", "--encrypt", c.userPassword, "owner", "256", "--", dir.file("plain.pdf"), out}),
+                  0);
+        DocPtr doc(PdfDocCreateWithFile(out));
+        EXPECT_EQ(bool(doc), c.opens) << c.what;
+        if (!doc) continue;
+        // Strings and streams come back decrypted, and the page draws.
+        std::string label;
+        EXPECT_TRUE(PdfDictGetString(PdfPageGetDictionary(PdfDocGetPage(doc.get(), 1)), "Label", &label));
+        EXPECT_EQ(label, "bar");
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::Bitmap, 100, 100, [&](GfxContext* ctx) {
+            EXPECT_TRUE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(image.get(), 15, 85), kRed, 12));
+    }
 }
 
 TEST(PdfDraw, NothingToDrawGivesFalse) {

@@ -319,4 +319,16 @@ TEST(TextLine, JustificationStretchesAndSqueezesToTheWidth) {
     EXPECT_FALSE(TextLineCreateJustified(line.get(), 0, w * 2));
 }
 
+TEST(TextLine, LinesOutliveTheLayoutCache) {
+    // Lines share laid-out text with a cache of limited size; a line kept while many others come and go stays whole.
+    LinePtr kept = LineOf("Kept line");
+    double width = Width(kept.get());
+    for (int i = 0; i < 2000; ++i)
+        LineOf("Line " + std::to_string(i));
+    EXPECT_EQ(Width(kept.get()), width);
+    EXPECT_EQ(TextLineCopyText(kept.get()), "Kept line");
+    LinePtr again = LineOf("Kept line");
+    EXPECT_EQ(Width(again.get()), width);
+}
+
 } // namespace
