@@ -72,7 +72,8 @@ GfxContext* GfxPDFContextCreateData(const GfxRect& mediaBox, const GfxPDFInfo& i
 // the context's default. Drawing outside a page is ignored.
 void GfxPDFBeginPage(GfxContext* ctx, const GfxRect* mediaBox = nullptr);
 void GfxPDFEndPage(GfxContext* ctx);
-// Links and destinations, in the page's default space (y up, not the current transform).
+// Links and destinations on the current page, in the page's default space (y up, not the current transform).
+// Outside a page they are ignored.
 void GfxPDFSetURLForRect(GfxContext* ctx, std::string_view url, const GfxRect& rect);
 void GfxPDFSetDestinationForRect(GfxContext* ctx, std::string_view name, const GfxRect& rect);
 void GfxPDFAddDestinationAtPoint(GfxContext* ctx, std::string_view name, GfxPoint point);
@@ -171,8 +172,9 @@ void GfxDrawRadialGradient(GfxContext* ctx, std::span<const GfxGradientStop> sto
 using GfxPatternDrawFunc = void (*)(void* info, GfxContext* cell);
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color);
-// An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. One
-// bit is one unit of pattern space; row 0 is at the top (as a y-down space shows it) in pattern space.
+// An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. Bit
+// (column c, row r) covers c <= x < c + 1, r <= y < r + 1 of pattern space, which the matrix maps to the context's
+// default space (so with a y-up default space, pass a flip to see row 0 at the top).
 void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color);
 
 // ---- Images ----

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -179,6 +180,14 @@ TEST(GfxContext, ArcToPointEndsOnTheSecondTangent) {
         ASSERT_TRUE(GfxGetPathCurrentPoint(ctx, &end));
         EXPECT_NEAR(end.x, c.expectedEnd.x, 1e-6);
         EXPECT_NEAR(end.y, c.expectedEnd.y, 1e-6);
+        // The arc takes the short way round the corner: the outline stays inside the three points' box.
+        GfxRect box = GfxGetPathBoundingBox(ctx);
+        double minX = std::min({c.start.x, c.corner.x, c.next.x}), maxX = std::max({c.start.x, c.corner.x, c.next.x});
+        double minY = std::min({c.start.y, c.corner.y, c.next.y}), maxY = std::max({c.start.y, c.corner.y, c.next.y});
+        EXPECT_GE(box.x, minX - 1e-6);
+        EXPECT_GE(box.y, minY - 1e-6);
+        EXPECT_LE(box.x + box.w, maxX + 1e-6);
+        EXPECT_LE(box.y + box.h, maxY + 1e-6);
     }
     GfxContextRelease(ctx);
 
