@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,18 @@ static GfxImage* GfxImageFromRGBA(int width, int height, const uint8_t* rgba, do
     }
     cairo_surface_mark_dirty(surface);
     return GfxImageFromSurface(surface, dpiX, dpiY);
+}
+
+// Keeps the encoded file with the decoded pixels: PDF output then embeds the JPEG or JPEG 2000 data as it is
+// instead of the far larger raw pixels.
+static void GfxImageKeepEncoded(GfxImage* image, const char* mimeType, std::span<const uint8_t> data) {
+    if (!image || data.empty()) return;
+    auto* copy = static_cast<unsigned char*>(std::malloc(data.size()));
+    if (!copy) return;
+    std::memcpy(copy, data.data(), data.size());
+    if (cairo_surface_set_mime_data(image->surface, mimeType, copy, data.size(), std::free, copy) !=
+        CAIRO_STATUS_SUCCESS)
+        std::free(copy);
 }
 
 GfxImage* GfxImageCreateWithRGBA(int width, int height, std::span<const uint8_t> rgba) {
@@ -317,7 +330,7 @@ static void GfxJPEGQuiet(j_common_ptr, int) {}
 
 // Decodes into `rgba`; the caller makes the image, so that no C++ object lives across the jump.
 static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* rgba, std::vector<uint8_t>* row,
-                          int* width, int* height, double* dpiX, double* dpiY) {
+                          int* width, int* height, double* dpiX, double* dpiY, bool* cmykOut) {
     jpeg_decompress_struct info;
     GfxJPEGError error;
     info.err = jpeg_std_error(&error.manager);
@@ -334,6 +347,7 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
         return false;
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    *cmykOut = cmyk;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
     if (!GfxImageSizeUsable(info.output_width, info.output_height) || info.output_components != (cmyk ? 4 : 3)) {
@@ -379,8 +393,12 @@ GfxImage* GfxImageCreateWithJPEGData(std::span<const uint8_t> data) {
     std::vector<uint8_t> rgba, row;
     int width = 0, height = 0;
     double dpiX = 72, dpiY = 72;
-    if (!GfxJPEGDecode(data, &rgba, &row, &width, &height, &dpiX, &dpiY)) return nullptr;
-    return GfxImageFromRGBA(width, height, rgba.data(), dpiX, dpiY);
+    bool cmyk = false;
+    if (!GfxJPEGDecode(data, &rgba, &row, &width, &height, &dpiX, &dpiY, &cmyk)) return nullptr;
+    GfxImage* image = GfxImageFromRGBA(width, height, rgba.data(), dpiX, dpiY);
+    // CMYK data would need its inks' inversion told to the PDF reader; it goes as pixels.
+    if (!cmyk) GfxImageKeepEncoded(image, CAIRO_MIME_TYPE_JPEG, data);
+    return image;
 }
 
 // ---- JPEG 2000 ----
@@ -495,6 +513,8 @@ GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
                 }
             }
             result = GfxImageFromRGBA(width, height, rgba.data(), 72, 72);
+            // Without an alpha channel the file can go into PDF output as it is.
+            if (n == 1 || n == 3) GfxImageKeepEncoded(result, CAIRO_MIME_TYPE_JP2, data);
         }
     }
     if (image) opj_image_destroy(image);
