@@ -55,14 +55,15 @@ constexpr uint16_t kCyrillicMiddle[64] = {
     0x040E, 0x045E, 0x040F, 0x045F, 0x2116, 0x0401, 0x0451, 0xFB02, // 0xD8
 };
 
-uint16_t* CharTableSlot(int slot) { return (slot == 0 || slot == 1) ? CharTables[slot].unit : nullptr; }
+uint16_t* CharTableSlot(int slot) {
+    return (slot == 0 || slot == 1) ? CharTables[slot].unit : nullptr;
+}
 
 } // namespace
 
 uint16_t* CharTableSetMacRoman(int slot) {
     uint16_t* t = CharTableSlot(slot);
-    if (t != nullptr)
-        std::memcpy(t, LocaleMacRomanTable(), 256 * sizeof(uint16_t));
+    if (t != nullptr) std::memcpy(t, LocaleMacRomanTable(), 256 * sizeof(uint16_t));
     return t;
 }
 
@@ -77,8 +78,7 @@ uint16_t* CharTableSetIdentity(int slot) {
 
 uint16_t* CharTableSetSymbol(int slot) {
     uint16_t* t = CharTableSlot(slot);
-    if (t == nullptr)
-        return t;
+    if (t == nullptr) return t;
     for (int b = 0; b < 32; ++b)
         t[b] = uint16_t(b);
     for (int b = 32; b < 127; ++b)
@@ -95,8 +95,7 @@ uint16_t* CharTableSetSymbol(int slot) {
 
 uint16_t* CharTableSetCyrillic(int slot) {
     uint16_t* t = CharTableSlot(slot);
-    if (t == nullptr)
-        return t;
+    if (t == nullptr) return t;
     for (int b = 0; b < 128; ++b)
         t[b] = uint16_t(b);
     for (int b = 0x80; b < 0xA0; ++b)
@@ -110,8 +109,7 @@ uint16_t* CharTableSetCyrillic(int slot) {
 
 uint16_t* CharTableSetZapfDingbats(int slot) {
     uint16_t* t = CharTableSlot(slot);
-    if (t == nullptr)
-        return t;
+    if (t == nullptr) return t;
     for (int b = 0; b < 32; ++b)
         t[b] = uint16_t(b);
     for (int b = 32; b < 256; ++b)
@@ -120,8 +118,7 @@ uint16_t* CharTableSetZapfDingbats(int slot) {
 }
 
 int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNumber) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     const uint16_t* table = CharTables[0].unit;
     if (fontNumber == kFontSymbol) {
         table = CharTableSetSymbol(1);
@@ -131,8 +128,7 @@ int MacRomanToUnicode(uint16_t* out, const uint8_t* bytes, int count, int fontNu
         // A text that ends with 0 and a script code carries that script; the two bytes are not text.
         uint8_t script = bytes[count - 1];
         count -= 2;
-        if (script == kScriptCyrillic)
-            table = CharTableSetCyrillic(1);
+        if (script == kScriptCyrillic) table = CharTableSetCyrillic(1);
     }
     for (int i = 0; i < count; ++i)
         out[i] = table[bytes[i]];
@@ -146,14 +142,11 @@ int BytesToUniChars(uint16_t* out, const uint8_t* bytes, int count) {
 }
 
 int UTF8ToUniChars(uint16_t* out, const uint8_t* bytes, int count) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     std::u16string units;
-    if (!LocaleUTF8ToUTF16(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)), units))
-        return 0;
+    if (!LocaleUTF8ToUTF16(std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)), units)) return 0;
     // UTF-16 never needs more units than UTF-8 has bytes, so the caller's count bounds the output.
-    if (units.size() > size_t(count))
-        return 0;
+    if (units.size() > size_t(count)) return 0;
     std::memcpy(out, units.data(), units.size() * sizeof(uint16_t));
     return int(units.size());
 }
@@ -170,11 +163,9 @@ int TextUniCharBufferUnits(int count) {
 }
 
 std::unique_ptr<uint16_t[]> TextToUniCharBuffer(const uint8_t* bytes, int& count, bool isUTF8) {
-    if (count < 1)
-        return nullptr;
+    if (count < 1) return nullptr;
     std::unique_ptr<uint16_t[]> buffer(new (std::nothrow) uint16_t[size_t(TextUniCharBufferUnits(count))]());
-    if (!buffer)
-        return nullptr;
+    if (!buffer) return nullptr;
     count = TextToUniChars(buffer.get(), bytes, count, isUTF8);
     return buffer;
 }
@@ -226,12 +217,9 @@ void CharTableDxfIn(uint8_t* table, uint8_t substitute) {
 }
 
 uint8_t CharFoldUpper(uint8_t c) {
-    if (c < 32)
-        return ' ';
-    if (c >= 'a' && c <= 'z')
-        return uint8_t(c - 32);
-    if (c < 128 || c > 244)
-        return c;
+    if (c < 32) return ' ';
+    if (c >= 'a' && c <= 'z') return uint8_t(c - 32);
+    if (c < 128 || c > 244) return c;
     struct Fold {
         uint8_t letter;
         uint8_t from, to;
@@ -243,40 +231,37 @@ uint8_t CharFoldUpper(uint8_t c) {
         {'O', 205, 205}, {'O', 238, 239}, {'O', 241, 241}, {'U', 134, 134}, {'U', 156, 159}, {'U', 242, 244},
     };
     for (const Fold& f : kFolds) {
-        if (c >= f.from && c <= f.to)
-            return f.letter;
+        if (c >= f.from && c <= f.to) return f.letter;
     }
     return c;
 }
 
-bool UniCharIsLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF); }
+bool UniCharIsLetter(uint16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xFF);
+}
 
 namespace {
 // A character that lets a unit begin after it: a blank, a control character or a digit.
-bool UnitMayFollow(uint16_t c) { return c < 33 || (c >= '0' && c <= '9'); }
+bool UnitMayFollow(uint16_t c) {
+    return c < 33 || (c >= '0' && c <= '9');
+}
 
 // Whether the m at index m stands as a unit of its own: m, cm, dm or mm at the start or after a blank or digit.
 bool UnitStandsAlone(const uint16_t* text, int m) {
-    if (m == 0 || UnitMayFollow(text[m - 1]))
-        return true;
+    if (m == 0 || UnitMayFollow(text[m - 1])) return true;
     uint16_t prefix = text[m - 1];
-    if (prefix == 'c' || prefix == 'd' || prefix == 'm')
-        return m - 1 == 0 || UnitMayFollow(text[m - 2]);
+    if (prefix == 'c' || prefix == 'd' || prefix == 'm') return m - 1 == 0 || UnitMayFollow(text[m - 2]);
     return false;
 }
 } // namespace
 
 int UniCharsMarkSuperscripts(uint16_t* text, int count, int mode) {
-    if ((mode == 1 && count < 2) || (mode == 2 && count < 3) || (mode != 1 && mode != 2))
-        return 0;
+    if ((mode == 1 && count < 2) || (mode == 2 && count < 3) || (mode != 1 && mode != 2)) return 0;
     int changed = 0;
     for (int i = count - 1; i >= 1; --i) {
-        if (text[i] != '2' && text[i] != '3')
-            continue;
-        if (mode == 2 && (i + 1 >= count || text[i + 1] >= 33))
-            continue;
-        if (text[i - 1] != 'm' || !UnitStandsAlone(text, i - 1))
-            continue;
+        if (text[i] != '2' && text[i] != '3') continue;
+        if (mode == 2 && (i + 1 >= count || text[i + 1] >= 33)) continue;
+        if (text[i - 1] != 'm' || !UnitStandsAlone(text, i - 1)) continue;
         text[i] = uint16_t(text[i] | 0x80);
         changed = 1;
     }

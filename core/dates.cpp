@@ -12,29 +12,36 @@
 ShortString DateFormatTable[kDateFormatCount];
 
 const char* const kDateFormatBuiltIn[kDateFormatCount] = {
-    "d.M.yy",      "dd.MM.yy",     "d.M.yyyy",       "dd.MM.yyyy",        "MMM yyyy",
-    "MMMM yyyy",   "d. MMM yyyy",  "d. MMMM yyyy",   "EE d. MMM yyyy",    "EEEE, d. MMMM yyyy",
+    "d.M.yy",    "dd.MM.yy",    "d.M.yyyy",     "dd.MM.yyyy",     "MMM yyyy",
+    "MMMM yyyy", "d. MMM yyyy", "d. MMMM yyyy", "EE d. MMM yyyy", "EEEE, d. MMMM yyyy",
 };
 
 namespace {
 
 constexpr int kPatternMax = 31;
 
-inline uint8_t ByteAt(const ShortString& s, int i) { return uint8_t(s.text[i]); }
+inline uint8_t ByteAt(const ShortString& s, int i) {
+    return uint8_t(s.text[i]);
+}
 
-int DateIndexClamp(int index) { return std::clamp(index, 0, kDateFormatCount - 1); }
+int DateIndexClamp(int index) {
+    return std::clamp(index, 0, kDateFormatCount - 1);
+}
 
 // Sets out only when the text fits into a short string.
 void DateSetOut(ShortString& out, const std::string& text) {
-    if (text.size() <= 255)
-        out = ShortStringFrom(text);
+    if (text.size() <= 255) out = ShortStringFrom(text);
 }
 
 } // namespace
 
-uint32_t DateGetNowSeconds() { return uint32_t(int64_t(std::floor(LocaleNow())) + kSeconds1904To1970); }
+uint32_t DateGetNowSeconds() {
+    return uint32_t(int64_t(std::floor(LocaleNow())) + kSeconds1904To1970);
+}
 
-uint32_t DateGetNowDays() { return DateGetNowSeconds() / 86400u; }
+uint32_t DateGetNowDays() {
+    return DateGetNowSeconds() / 86400u;
+}
 
 PackedDate DatePack(int year, int month, int day) {
     return (uint32_t(year) << 16) + (uint32_t(month) << 8) + uint32_t(day);
@@ -42,16 +49,14 @@ PackedDate DatePack(int year, int month, int day) {
 
 PackedDate DateGetToday() {
     int y, m, d;
-    if (!LocaleDateOfTime(LocaleNow(), y, m, d))
-        return 0;
+    if (!LocaleDateOfTime(LocaleNow(), y, m, d)) return 0;
     return DatePack(y, m, d);
 }
 
 PackedDate DateFromSeconds(uint32_t seconds1904) {
     int y, m, d;
     PackedDate date = 0;
-    if (LocaleDateOfTime(double(int64_t(seconds1904) - kSeconds1904To1970), y, m, d))
-        date = DatePack(y, m, d);
+    if (LocaleDateOfTime(double(int64_t(seconds1904) - kSeconds1904To1970), y, m, d)) date = DatePack(y, m, d);
     return date != 0 ? date : DateGetToday();
 }
 
@@ -62,8 +67,7 @@ PackedDate DateParseYMD(const ShortString& text) {
         uint8_t c = ByteAt(text, i);
         if (c >= '0' && c <= '9') {
             // Bounded so that a run of digits in a damaged file cannot overflow.
-            if (field[current] < 100000000u)
-                field[current] = field[current] * 10u + (c - '0');
+            if (field[current] < 100000000u) field[current] = field[current] * 10u + (c - '0');
         } else {
             ++current;
         }
@@ -75,18 +79,24 @@ PackedDate DateParseYMD(const ShortString& text) {
 }
 
 void DateFillTemplate(ShortString& templ, PackedDate date) {
-    if (int32_t(date) < 1 || templ.length == 0)
-        return;
+    if (int32_t(date) < 1 || templ.length == 0) return;
     uint32_t year = date >> 16;
     uint32_t month = (date >> 8) & 0xFF;
     uint32_t day = date & 0xFF;
     for (int i = templ.length - 1; i >= 0; --i) {
         uint32_t* part = nullptr;
         switch (ByteAt(templ, i)) {
-        case 'd': part = &day; break;
-        case 'm': part = &month; break;
-        case 'y': part = &year; break;
-        default: continue;
+        case 'd':
+            part = &day;
+            break;
+        case 'm':
+            part = &month;
+            break;
+        case 'y':
+            part = &year;
+            break;
+        default:
+            continue;
         }
         templ.text[i] = char('0' + *part % 10);
         *part /= 10;
@@ -117,11 +127,9 @@ ShortString DatePatternReshape(const ShortString& pattern, int countE, int count
             count = 0;
             continue;
         }
-        if (keepSeparators && !result.empty())
-            result += c;
+        if (keepSeparators && !result.empty()) result += c;
     }
-    if (result.size() > size_t(kPatternMax))
-        result.resize(kPatternMax);
+    if (result.size() > size_t(kPatternMax)) result.resize(kPatternMax);
     ShortString s;
     PStringAppend(s, result);
     return s;
@@ -151,22 +159,18 @@ void DateFormatTableFromLocale() {
 int DateGetFormatIndex(const ShortString& pattern) {
     ShortString cut = PStringLeft(pattern, kPatternMax);
     for (int i = kDateFormatCount - 1; i >= 1; --i) {
-        if (PStringEqual(DateFormatTable[i], cut))
-            return i;
+        if (PStringEqual(DateFormatTable[i], cut)) return i;
     }
     return 0;
 }
 
 int DateMonthFromName(const ShortString& letters) {
     std::vector<std::string> names;
-    if (!LocaleMonthNames(false, names))
-        return 0;
+    if (!LocaleMonthNames(false, names)) return 0;
     for (size_t m = 0; m < names.size(); ++m) {
-        if (names[m].size() > size_t(kPatternMax))
-            continue;
+        if (names[m].size() > size_t(kPatternMax)) continue;
         ShortString name = PStringUpperCase(PStringLeft(ShortStringFrom(names[m]), letters.length));
-        if (PStringEqual(name, letters))
-            return int(m) + 1;
+        if (PStringEqual(name, letters)) return int(m) + 1;
     }
     return 0;
 }
@@ -205,19 +209,16 @@ PackedDate DateParseText(const ShortString& text) {
     for (int i = 0; i < text.length; ++i) {
         uint8_t c = ByteAt(text, i);
         if (c >= '0' && c <= '9') {
-            if (number < 100000000u)
-                number = number * 10u + (c - '0');
+            if (number < 100000000u) number = number * 10u + (c - '0');
         } else if (c >= 'A') {
-            if (letters.length < 31)
-                PStringAppendChar(letters, (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c);
+            if (letters.length < 31) PStringAppendChar(letters, (c >= 'a' && c <= 'z') ? uint8_t(c - 32) : c);
         } else {
             endOfGroup();
         }
     }
     endOfGroup();
 
-    if (year < 100)
-        year += 2000;
+    if (year < 100) year += 2000;
     // The packed form holds day and month in 8 bits and the year in 16; larger typed numbers are held at the top.
     return DatePack(int(std::min<uint32_t>(year, 0xFFFF)), int(std::min<uint32_t>(month, 0xFF)),
                     int(std::min<uint32_t>(day, 0xFF)));
@@ -235,22 +236,26 @@ void DateFormatText(ShortString& out, PackedDate date, int index) {
         DateFormatAbsolute(out, seconds, index);
 }
 
-void DateSampleText(ShortString& out, PackedDate, int index) { DateFormatText(out, DatePack(2010, 1, 4), index); }
+void DateSampleText(ShortString& out, PackedDate, int index) {
+    DateFormatText(out, DatePack(2010, 1, 4), index);
+}
 
 void DateTimeFormat(ShortString& out, double seconds, int dateStyle, int timeStyle) {
     std::string text;
-    if (LocaleFormatStyles(seconds, dateStyle, timeStyle, text))
-        DateSetOut(out, text);
+    if (LocaleFormatStyles(seconds, dateStyle, timeStyle, text)) DateSetOut(out, text);
 }
 
-void DateTimeGetNowText(ShortString& out) { DateTimeFormat(out, LocaleNow(), kLocaleStyleMedium, kLocaleStyleMedium); }
+void DateTimeGetNowText(ShortString& out) {
+    DateTimeFormat(out, LocaleNow(), kLocaleStyleMedium, kLocaleStyleMedium);
+}
 
-void DateGetNowText(ShortString& out) { DateTimeFormat(out, LocaleNow(), kLocaleStyleMedium, kLocaleStyleNone); }
+void DateGetNowText(ShortString& out) {
+    DateTimeFormat(out, LocaleNow(), kLocaleStyleMedium, kLocaleStyleNone);
+}
 
 uint16_t LocaleGetCountryCode(ShortString& out, int maxLength) {
     std::string country = LocaleCountry();
-    if (country.size() != 2)
-        country = "CH";
+    if (country.size() != 2) country = "CH";
     out = ShortString();
     PStringAppend(out, std::string_view(country).substr(0, size_t(std::clamp(maxLength, 0, 2))));
     return uint16_t((uint8_t(country[0]) << 8) | uint8_t(country[1]));

@@ -20,9 +20,11 @@ extern ShortString DateFormatTable[kDateFormatCount];
 extern const char* const kDateFormatBuiltIn[kDateFormatCount];
 
 // ---- Clock
-uint32_t DateGetNowSeconds();                     // seconds since 1 January 1904
-uint32_t DateGetNowDays();                        // DateGetNowSeconds() / 86400
-inline uint32_t DaysSince1904() { return DateGetNowDays(); }
+uint32_t DateGetNowSeconds(); // seconds since 1 January 1904
+uint32_t DateGetNowDays();    // DateGetNowSeconds() / 86400
+inline uint32_t DaysSince1904() {
+    return DateGetNowDays();
+}
 PackedDate DatePack(int year, int month, int day);
 PackedDate DateGetToday();                        // in the system time zone; 0 when it cannot be had
 PackedDate DateFromSeconds(uint32_t seconds1904); // today when the conversion fails or gives 0

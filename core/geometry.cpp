@@ -3,6 +3,7 @@
 
 #include "core/graphic_record.h"
 #include "core/pen_state.h"
+#include "core/system_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,4 +225,24 @@ void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p) {
         p.y = d.y;
     else if (p.y > d.y + d.h)
         p.y = d.y + d.h;
+}
+
+int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
+    if (pageViewFrame == nullptr) {
+        out = {g->page.w / 2, g->page.h / 2};
+        return 0;
+    }
+    FloatRect visible;
+    if (RectIntersect(*pageViewFrame, g->view, visible)) {
+        RectMapRect(visible, g->view, g->page);
+        out = {visible.x + visible.w * 0.5f, visible.y + visible.h * 0.5f};
+    } else {
+        out = {pageViewFrame->x + pageViewFrame->w * 0.5f, pageViewFrame->y + pageViewFrame->h * 0.5f};
+    }
+    return -1;
+}
+
+void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
+    if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0)
+        GeoSnapPoint(g->null, out, 40);
 }

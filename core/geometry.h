@@ -63,3 +63,10 @@ float PenArrowWidth(float width);
 float GraphicSnapValue(const GraphicRecord* g, float v);
 // Moves the point into the record's drawing frame.
 void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p);
+
+// Where newly inserted elements go. With the frame of the window's page view (view coordinates): the centre of the
+// visible part of the sheet in document units, or the page view's own centre when the sheet is out of sight, then
+// snapped to a 40-unit (10 mm) grid from the record's user origin. Without a window (no frame): half the sheet's
+// size, unsnapped. Returns -1 with a window, else 0.
+int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
+void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);

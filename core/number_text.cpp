@@ -7,7 +7,9 @@
 #include "shell/preferences.h"
 
 namespace {
-inline uint8_t ByteAt(const ShortString& s, int i) { return uint8_t(s.text[i]); }
+inline uint8_t ByteAt(const ShortString& s, int i) {
+    return uint8_t(s.text[i]);
+}
 } // namespace
 
 ShortString PStringFromInt(int32_t value) {
@@ -38,8 +40,7 @@ float PStringToFloat(const ShortString& text) {
         uint8_t c = ByteAt(text, i);
         if (c >= '0' && c <= '9') {
             value = value * 10.0 + (c - '0');
-            if (separator)
-                divisor *= 10.0;
+            if (separator) divisor *= 10.0;
         } else if (c == '.' || c == ',') {
             separator = true;
         } else if (c == '-') {
@@ -106,16 +107,19 @@ uint32_t PStringHexToInt(const ShortString& text) {
     return value;
 }
 
-int HexDigitValue(uint8_t byte) { return (byte >= 'A' ? byte + 9 : byte) & 15; }
+int HexDigitValue(uint8_t byte) {
+    return (byte >= 'A' ? byte + 9 : byte) & 15;
+}
 
-float FloatRoundBias(float x) { return x >= 0.0f ? x + 0.5f : x - 0.5f; }
+float FloatRoundBias(float x) {
+    return x >= 0.0f ? x + 0.5f : x - 0.5f;
+}
 
 void FillNumberTemplate(ShortString& templ, int64_t value) {
     uint64_t rest = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
     for (int i = templ.length - 1; i >= 0; --i) {
         uint8_t c = ByteAt(templ, i);
-        if (c != '#' && c != '0')
-            continue;
+        if (c != '#' && c != '0') continue;
         if (rest != 0) {
             templ.text[i] = char('0' + rest % 10);
             rest /= 10;
@@ -140,12 +144,10 @@ void FillNumberTemplateFixed(ShortString& templ, int32_t value, int decimals) {
         v = -v;
     }
     FillNumberTemplate(templ, v);
-    if (decimals < 1)
-        return;
+    if (decimals < 1) return;
     for (int dropped = 0; dropped < decimals && templ.length > 0 && templ.text[templ.length - 1] == '0'; ++dropped)
         --templ.length;
-    if (templ.length > 0 && templ.text[templ.length - 1] == '.')
-        --templ.length;
+    if (templ.length > 0 && templ.text[templ.length - 1] == '.') --templ.length;
 }
 
 namespace {
@@ -156,8 +158,7 @@ void NumberTemplateFillBase(ShortString& templ, int32_t value, int base, uint8_t
     bool wroteDigit = false;
     bool wroteZero = false;
     for (int i = templ.length - 1; i >= 0; --i) {
-        if (templ.text[i] != '#')
-            continue;
+        if (templ.text[i] != '#') continue;
         if (value > 0) {
             templ.text[i] = kDigits[value % base];
             value /= base;
@@ -207,8 +208,7 @@ int32_t ParseNumberTemplateRadix(ShortString& text) {
             digit = radix == 8 ? (c & 7) : c - '0';
         else if (radix == 16 && c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
-        if (digit < 0)
-            continue;
+        if (digit < 0) continue;
         value = value * uint32_t(radix) + uint32_t(digit);
         text.text[i] = '#';
     }
@@ -217,12 +217,10 @@ int32_t ParseNumberTemplateRadix(ShortString& text) {
 
 void FillHexTemplate(ShortString& templ, int32_t value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (value <= 0)
-        return;
+    if (value <= 0) return;
     uint32_t rest = uint32_t(value);
     for (int i = templ.length - 1; i >= 0 && rest != 0; --i) {
-        if (templ.text[i] != '0')
-            continue;
+        if (templ.text[i] != '0') continue;
         templ.text[i] = kDigits[rest & 15];
         rest >>= 4;
     }

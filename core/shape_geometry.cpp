@@ -131,6 +131,12 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, fl
     return 15;
 }
 
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_t* lineItem) {
+    float line[4];
+    std::memcpy(line, lineItem + 4, sizeof line);
+    return SegmentSideCode(p0, p1, line[0], line[1], line[2], line[3]);
+}
+
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
     out = kEmptyBounds;
     for (int32_t i = 0; i < n; ++i) {
@@ -362,4 +368,15 @@ uint32_t PaletteColorAt(int32_t number, int32_t paletteId) {
     uint32_t colour = PaletteGetColor(table, number - 1, paletteId);
     PaletteDispose(table);
     return colour;
+}
+
+FloatRect GraphicEntryInvalRect(const GraphicRecord* g, const QDRect& b) {
+    const AffineMatrix& m = g->matrix;
+    return {b.left * m.a + m.tx - 16, b.top * m.d + m.ty - 16, (b.right - b.left) * m.a + 32,
+            (b.bottom - b.top) * m.d + 32};
+}
+
+FloatRect GraphicBoundsInvalRect(const GraphicRecord* g, float x1, float y1, float x2, float y2) {
+    const AffineMatrix& m = g->matrix;
+    return {m.a * x1 + m.tx - 8, m.d * y1 + m.ty - 8, (x2 - x1) * m.a + 16, (y2 - y1) * m.d + 16};
 }

@@ -48,6 +48,8 @@ bool LineCrossesRect(const FloatBounds& b, float x1, float y1, float x2, float y
 // Side code of a segment p0 -> p1 against a wire (x1, y1, x2, y2): 0 opposite or empty, 1, 2, 4 or 8 by the side the
 // wire leaves to, 15 for a slanted segment.
 int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, float y1, float x2, float y2);
+// The same against a wire's line item (four floats x1, y1, x2, y2 after its code and size words).
+int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_t* lineItem);
 
 // Bounds of rects and point sets.
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
@@ -112,3 +114,8 @@ void RectToShortRect(QDRect& out, const FloatRect& r, float degrees);
 // The packed colour of a 1-based entry number of a palette (1001 to 1004): the palette is made, read and freed;
 // 0 for a number below 1 or beyond the palette, or when the palette cannot be made.
 uint32_t PaletteColorAt(int32_t number, int32_t paletteId);
+
+// The page-view rects that must be redrawn after an element or an area of document space changed: the entry's
+// bounds mapped by the record's matrix and grown by 16 view points on every side, a document area grown by 8.
+FloatRect GraphicEntryInvalRect(const GraphicRecord* g, const QDRect& entryBounds);
+FloatRect GraphicBoundsInvalRect(const GraphicRecord* g, float x1, float y1, float x2, float y2);

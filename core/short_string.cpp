@@ -7,7 +7,9 @@
 #include "core/char_table.h"
 
 namespace {
-inline uint8_t ByteAt(const ShortString& s, int i) { return uint8_t(s.text[i]); }
+inline uint8_t ByteAt(const ShortString& s, int i) {
+    return uint8_t(s.text[i]);
+}
 } // namespace
 
 void PStringAppend(ShortString& s, std::string_view text) {
@@ -18,8 +20,7 @@ void PStringAppend(ShortString& s, std::string_view text) {
 }
 
 void PStringCopyToField(uint8_t* field, size_t n, const ShortString& s) {
-    if (n == 0)
-        return;
+    if (n == 0) return;
     size_t len = std::min<size_t>(s.length, n - 1);
     field[0] = uint8_t(len);
     std::memcpy(field + 1, s.text, len);
@@ -27,8 +28,7 @@ void PStringCopyToField(uint8_t* field, size_t n, const ShortString& s) {
 
 ShortString PStringFromField(const uint8_t* field, size_t n) {
     ShortString s;
-    if (n == 0)
-        return s;
+    if (n == 0) return s;
     size_t len = std::min<size_t>(field[0], n - 1);
     std::memcpy(s.text, field + 1, len);
     s.length = uint8_t(len);
@@ -37,8 +37,7 @@ ShortString PStringFromField(const uint8_t* field, size_t n) {
 
 ShortString PStringRepeat(uint8_t byte, int n) {
     ShortString s;
-    if (n < 1 || n > 255)
-        return s;
+    if (n < 1 || n > 255) return s;
     std::memset(s.text, byte, size_t(n));
     s.length = uint8_t(n);
     return s;
@@ -58,8 +57,7 @@ int PStringCopy(ShortString& destination, const ShortString& source) {
 
 void PStringFromBytes(ShortString& destination, const void* bytes, size_t n) {
     n = std::min<size_t>(n, 255);
-    if (n > 0)
-        std::memmove(destination.text, bytes, n);
+    if (n > 0) std::memmove(destination.text, bytes, n);
     destination.length = uint8_t(n);
 }
 
@@ -68,14 +66,12 @@ void PStringFromData(std::span<const uint8_t> data, ShortString& destination) {
 }
 
 void PStringAppendChar(ShortString& s, uint8_t byte) {
-    if (s.length >= 255)
-        return;
+    if (s.length >= 255) return;
     s.text[s.length++] = char(byte);
 }
 
 void PStringAppendIfFits(ShortString& s, const ShortString& text) {
-    if (int(s.length) + int(text.length) > 255)
-        return;
+    if (int(s.length) + int(text.length) > 255) return;
     std::memmove(s.text + s.length, text.text, text.length);
     s.length = uint8_t(s.length + text.length);
 }
@@ -83,29 +79,25 @@ void PStringAppendIfFits(ShortString& s, const ShortString& text) {
 void PStringAppendPrintable(ShortString& s, const void* bytes, size_t n) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     for (size_t i = 0; i < n && s.length < 255; ++i) {
-        if (p[i] >= 33)
-            s.text[s.length++] = char(p[i]);
+        if (p[i] >= 33) s.text[s.length++] = char(p[i]);
     }
 }
 
 void PStringDeleteChar(ShortString& s, int position) {
-    if (position < 1 || position > s.length)
-        return;
+    if (position < 1 || position > s.length) return;
     std::memmove(s.text + position - 1, s.text + position, size_t(s.length - position));
     --s.length;
 }
 
 void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte) {
     for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) == oldByte)
-            s.text[i] = char(newByte);
+        if (ByteAt(s, i) == oldByte) s.text[i] = char(newByte);
     }
 }
 
 int PStringFindLast(const ShortString& s, uint8_t byte) {
     for (int i = s.length; i >= 1; --i) {
-        if (ByteAt(s, i - 1) == byte)
-            return i;
+        if (ByteAt(s, i - 1) == byte) return i;
     }
     return 0;
 }
@@ -121,8 +113,7 @@ ShortString PStringLeft(const ShortString& s, int n) {
 void PStringToUpper(ShortString& s) {
     for (int i = 0; i < s.length; ++i) {
         uint8_t c = ByteAt(s, i);
-        if (c >= 'a' && c <= 'z')
-            s.text[i] = char(c - 32);
+        if (c >= 'a' && c <= 'z') s.text[i] = char(c - 32);
     }
 }
 
@@ -135,43 +126,39 @@ ShortString PStringUpperCase(const ShortString& s) {
 void PStringRemoveBlanks(ShortString& s) {
     int out = 0;
     for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) >= 33)
-            s.text[out++] = s.text[i];
+        if (ByteAt(s, i) >= 33) s.text[out++] = s.text[i];
     }
     s.length = uint8_t(out);
 }
 
 void PStringControlToBlank(ShortString& s) {
     for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) < 32)
-            s.text[i] = ' ';
+        if (ByteAt(s, i) < 32) s.text[i] = ' ';
     }
 }
 
 int PStringIsDigits(const ShortString& s) {
     for (int i = 0; i < s.length; ++i) {
-        if (ByteAt(s, i) < '0' || ByteAt(s, i) > '9')
-            return 0;
+        if (ByteAt(s, i) < '0' || ByteAt(s, i) > '9') return 0;
     }
     return 1;
 }
 
 // Bits 0x20 (ASCII case) and 0x80 are ignored by the loose comparisons.
-static bool PStringBytesEqualLoose(uint8_t a, uint8_t b) { return ((a ^ b) & 0x5F) == 0; }
+static bool PStringBytesEqualLoose(uint8_t a, uint8_t b) {
+    return ((a ^ b) & 0x5F) == 0;
+}
 
 int PStringHasPrefixNoCase(const ShortString& prefix, const ShortString& s) {
-    if (prefix.length > s.length)
-        return 0;
+    if (prefix.length > s.length) return 0;
     for (int i = 0; i < prefix.length; ++i) {
-        if (!PStringBytesEqualLoose(ByteAt(prefix, i), ByteAt(s, i)))
-            return 0;
+        if (!PStringBytesEqualLoose(ByteAt(prefix, i), ByteAt(s, i))) return 0;
     }
     return 1;
 }
 
 int PStringEqualNoCase(const ShortString& a, const ShortString& b) {
-    if (a.length != b.length)
-        return 0;
+    if (a.length != b.length) return 0;
     return PStringHasPrefixNoCase(a, b);
 }
 
@@ -181,27 +168,23 @@ int CompareTextLoose(const ShortString& a, const ShortString& b) {
     for (int i = 0; i < common; ++i) {
         uint8_t ca = CharFoldUpper(ByteAt(a, i));
         uint8_t cb = CharFoldUpper(ByteAt(b, i));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
+        if (ca != cb) return ca < cb ? -1 : 1;
     }
     return result;
 }
 
 void PStringSubstitute(ShortString& text, const ShortString* first, const ShortString* second) {
-    if (first == nullptr && second == nullptr)
-        return;
+    if (first == nullptr && second == nullptr) return;
     ShortString result;
     for (int i = 0; i < text.length; ++i) {
         uint8_t c = ByteAt(text, i);
         if (c == '^' && i + 1 < text.length && (ByteAt(text, i + 1) == '1' || ByteAt(text, i + 1) == '2')) {
             const ShortString* parameter = ByteAt(text, i + 1) == '1' ? first : second;
-            if (parameter != nullptr)
-                PStringAppend(result, *parameter);
+            if (parameter != nullptr) PStringAppend(result, *parameter);
             ++i;
             continue;
         }
-        if (result.length < 255)
-            result.text[result.length++] = char(c);
+        if (result.length < 255) result.text[result.length++] = char(c);
     }
     text = result;
 }

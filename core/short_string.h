@@ -10,15 +10,19 @@
 #include <string_view>
 
 struct ShortString {
-    uint8_t length = 0;    // number of bytes used in text
-    char text[255] = {};   // the bytes; not terminated
+    uint8_t length = 0;  // number of bytes used in text
+    char text[255] = {}; // the bytes; not terminated
 };
 static_assert(sizeof(ShortString) == 256);
 
 // The bytes of a short string as a view; valid while the string lives.
-inline std::string_view ShortStringView(const ShortString& s) { return {s.text, s.length}; }
+inline std::string_view ShortStringView(const ShortString& s) {
+    return {s.text, s.length};
+}
 
-inline std::string ShortStringToStd(const ShortString& s) { return std::string(s.text, s.length); }
+inline std::string ShortStringToStd(const ShortString& s) {
+    return std::string(s.text, s.length);
+}
 
 // Cut at a character boundary so that a short string never ends inside a UTF-8 sequence; maxBytes (at most 255)
 // bounds fields such as 31-byte names.
@@ -39,7 +43,9 @@ inline ShortString ShortStringFrom(std::string_view bytes, size_t maxBytes = 255
 
 // Appends as many bytes of the text as still fit into 255 bytes.
 void PStringAppend(ShortString& s, std::string_view text);
-inline void PStringAppend(ShortString& s, const ShortString& text) { PStringAppend(s, ShortStringView(text)); }
+inline void PStringAppend(ShortString& s, const ShortString& text) {
+    PStringAppend(s, ShortStringView(text));
+}
 // Copies into a field of n bytes (length byte included), keeping at most n - 1 bytes: names of 15 or 31 bytes.
 void PStringCopyToField(uint8_t* field, size_t n, const ShortString& s);
 // Reads such a field back; its length byte is bounded by the field size.
@@ -67,14 +73,20 @@ void PStringDeleteChar(ShortString& s, int position);
 void PStringReplaceChar(ShortString& s, uint8_t oldByte, uint8_t newByte);
 // Position of the last occurrence, 0 when there is none.
 int PStringFindLast(const ShortString& s, uint8_t byte);
-inline int PStringLastIndexOf(const ShortString& s, uint8_t byte) { return PStringFindLast(s, byte); }
+inline int PStringLastIndexOf(const ShortString& s, uint8_t byte) {
+    return PStringFindLast(s, byte);
+}
 // The first n bytes (the whole string when it is shorter).
 ShortString PStringLeft(const ShortString& s, int n);
 // 'a' to 'z' become 'A' to 'Z'; other bytes unchanged.
 void PStringToUpper(ShortString& s);
 ShortString PStringUpperCase(const ShortString& s);
-inline void PStringUpperInPlace(ShortString& s) { PStringToUpper(s); }
-inline ShortString PStringUpper(const ShortString& s) { return PStringUpperCase(s); }
+inline void PStringUpperInPlace(ShortString& s) {
+    PStringToUpper(s);
+}
+inline ShortString PStringUpper(const ShortString& s) {
+    return PStringUpperCase(s);
+}
 // Removes every byte below 33.
 void PStringRemoveBlanks(ShortString& s);
 // Every byte below 32 becomes a blank.

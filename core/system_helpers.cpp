@@ -12,14 +12,12 @@
 #include "shell/app_services.h"
 
 void BitSet128Set(BitSet128& set, int n) {
-    if (n < 0 || n > 127)
-        return;
+    if (n < 0 || n > 127) return;
     set.word[n / 32] |= 1u << (n % 32);
 }
 
 uint32_t BitSet128Test(const BitSet128& set, int n) {
-    if (n < 0 || n > 127)
-        return 0;
+    if (n < 0 || n > 127) return 0;
     return set.word[n / 32] & (1u << (n % 32));
 }
 
@@ -30,8 +28,7 @@ int BlockEqual(const void* a, const void* b, size_t n) {
     for (size_t i = n; i > 0;) {
         size_t step = (i % 4 != 0) ? i % 4 : 4;
         i -= step;
-        if (std::memcmp(pa + i, pb + i, step) != 0)
-            return 0;
+        if (std::memcmp(pa + i, pb + i, step) != 0) return 0;
     }
     return 1;
 }
@@ -49,7 +46,9 @@ void BlockSwap(void* a, void* b, size_t n) {
     }
 }
 
-uint32_t EventGetTicks() { return SysTicks(); }
+uint32_t EventGetTicks() {
+    return SysTicks();
+}
 
 uint32_t TickWait(uint32_t startTick, uint32_t ticks) {
     uint32_t now = SysTicks();
@@ -59,13 +58,21 @@ uint32_t TickWait(uint32_t startTick, uint32_t ticks) {
     return now;
 }
 
-float AngleNormalize(float degrees) { return std::fmod(degrees + 360.0f, 360.0f); }
+float AngleNormalize(float degrees) {
+    return std::fmod(degrees + 360.0f, 360.0f);
+}
 
-int32_t FloatToIntBelow(float x) { return int32_t(std::rint(x - 0.99f)); }
+int32_t FloatToIntBelow(float x) {
+    return int32_t(std::rint(x - 0.99f));
+}
 
-int32_t FloatToIntAbove(float x) { return int32_t(std::rint(x + 0.99f)); }
+int32_t FloatToIntAbove(float x) {
+    return int32_t(std::rint(x + 0.99f));
+}
 
-void RectSet(FloatRect& r, float x, float y, float w, float h) { r = {x, y, w, h}; }
+void RectSet(FloatRect& r, float x, float y, float w, float h) {
+    r = {x, y, w, h};
+}
 
 void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out) {
     out = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
@@ -100,7 +107,9 @@ int RectIntersectInt(const FloatRect& a, const FloatRect& b, int32_t& left, int3
     return (left < right && top < bottom) ? -1 : 0;
 }
 
-float RectScaleX(const FloatRect& source, const FloatRect& target) { return target.w / source.w; }
+float RectScaleX(const FloatRect& source, const FloatRect& target) {
+    return target.w / source.w;
+}
 
 void PointMapRect(FloatPoint& p, const FloatRect& source, const FloatRect& target) {
     p.x = target.x + (p.x - source.x) * target.w / source.w;
@@ -123,7 +132,9 @@ void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right,
     p.y = std::min(std::max(p.y, float(top)), float(bottom));
 }
 
-void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom) { r = {top, left, bottom, right}; }
+void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    r = {top, left, bottom, right};
+}
 
 void QDRectInset(QDRect& r, int16_t dh, int16_t dv) {
     r.top = int16_t(r.top + dv);
@@ -156,8 +167,7 @@ void SystemGetVersionText(ShortString& out) {
 bool AppGetShortVersion(ShortString& out, int maxLength) {
     out = ShortString();
     std::string_view version = kAppShortVersion;
-    if (version.empty() || version.size() > size_t(std::clamp(maxLength, 0, 255)))
-        return false;
+    if (version.empty() || version.size() > size_t(std::clamp(maxLength, 0, 255))) return false;
     PStringAppend(out, version);
     return true;
 }
@@ -204,17 +214,19 @@ bool NameToShortString(const std::string& name, ShortString& out) {
 }
 } // namespace
 
-bool MachineGetName(ShortString& out) { return NameToShortString(SysMachineName(), out); }
+bool MachineGetName(ShortString& out) {
+    return NameToShortString(SysMachineName(), out);
+}
 
-bool UserGetShortName(ShortString& out) { return NameToShortString(SysUserShortName(), out); }
+bool UserGetShortName(ShortString& out) {
+    return NameToShortString(SysUserShortName(), out);
+}
 
 bool UserGetFullName(ShortString& out, int maxLength, TextEncoding encoding) {
     out = ShortString();
     std::string bytes;
-    if (!LocaleEncodeFromUTF8(SysUserFullName(), encoding, bytes))
-        return false;
-    if (bytes.empty() || bytes.size() > size_t(std::clamp(maxLength - 1, 0, 255)))
-        return false;
+    if (!LocaleEncodeFromUTF8(SysUserFullName(), encoding, bytes)) return false;
+    if (bytes.empty() || bytes.size() > size_t(std::clamp(maxLength - 1, 0, 255))) return false;
     PStringAppend(out, bytes);
     return true;
 }

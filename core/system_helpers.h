@@ -11,16 +11,34 @@
 #include "platform/locale.h"
 
 // ---- Bits and blocks
-inline void BitsSet16(uint16_t& word, uint16_t mask) { word = uint16_t(word | mask); }
-inline void BitsClear16(uint16_t& word, uint16_t mask) { word = uint16_t(word & ~mask); }
-inline void BitsToggle16(uint16_t& word, uint16_t mask) { word = uint16_t(word ^ mask); }
-inline void BitsSet32(uint32_t& word, uint32_t mask) { word |= mask; }
-inline void BitsClear32(uint32_t& word, uint32_t mask) { word &= ~mask; }
-inline void BitsToggle32(uint32_t& word, uint32_t mask) { word ^= mask; }
+inline void BitsSet16(uint16_t& word, uint16_t mask) {
+    word = uint16_t(word | mask);
+}
+inline void BitsClear16(uint16_t& word, uint16_t mask) {
+    word = uint16_t(word & ~mask);
+}
+inline void BitsToggle16(uint16_t& word, uint16_t mask) {
+    word = uint16_t(word ^ mask);
+}
+inline void BitsSet32(uint32_t& word, uint32_t mask) {
+    word |= mask;
+}
+inline void BitsClear32(uint32_t& word, uint32_t mask) {
+    word &= ~mask;
+}
+inline void BitsToggle32(uint32_t& word, uint32_t mask) {
+    word ^= mask;
+}
 // The same on settings, view-option and element flag words.
-inline void FlagsSet(uint32_t& flags, uint32_t mask) { flags |= mask; }
-inline void FlagsClear(uint32_t& flags, uint32_t mask) { flags &= ~mask; }
-inline void FlagsToggle(uint32_t& flags, uint32_t mask) { flags ^= mask; }
+inline void FlagsSet(uint32_t& flags, uint32_t mask) {
+    flags |= mask;
+}
+inline void FlagsClear(uint32_t& flags, uint32_t mask) {
+    flags &= ~mask;
+}
+inline void FlagsToggle(uint32_t& flags, uint32_t mask) {
+    flags ^= mask;
+}
 
 // Four u32 words; bit n (0 to 127) is bit n mod 32 of word n / 32. Other n change nothing and test as 0.
 struct BitSet128 {
@@ -33,25 +51,31 @@ uint32_t BitSet128Test(const BitSet128& set, int n);
 int BlockEqual(const void* a, const void* b, size_t n);
 // Exchanges the first n bytes (n a multiple of 4).
 void BlockSwap(void* a, void* b, size_t n);
-inline uint16_t ByteSwap16(uint16_t v) { return uint16_t((v << 8) | (v >> 8)); }
+inline uint16_t ByteSwap16(uint16_t v) {
+    return uint16_t((v << 8) | (v >> 8));
+}
 
 // ---- Clock and alerts
-uint32_t EventGetTicks();                           // the current time in ticks of 1/60 s
+uint32_t EventGetTicks();                              // the current time in ticks of 1/60 s
 uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
 // Called where an internal limit is hit or a system call fails; does nothing.
-inline int ErrorTrap() { return 0; }
+inline int ErrorTrap() {
+    return 0;
+}
 
 // ---- Angles and rounding
-float AngleNormalize(float degrees);  // fmod(angle + 360, 360)
-int32_t FloatToIntBelow(float x);     // nearest integer to x - 0.99: always below x
-int32_t FloatToIntAbove(float x);     // nearest integer to x + 0.99: always above x
+float AngleNormalize(float degrees); // fmod(angle + 360, 360)
+int32_t FloatToIntBelow(float x);    // nearest integer to x - 0.99: always below x
+int32_t FloatToIntAbove(float x);    // nearest integer to x + 0.99: always above x
 
 // ---- Points and rectangles (floats; x, y, width, height, y downwards)
 inline void PointOffset(FloatPoint& p, float dx, float dy) {
     p.x += dx;
     p.y += dy;
 }
-inline void PointAdd(FloatPoint& p, float dx, float dy) { PointOffset(p, dx, dy); }
+inline void PointAdd(FloatPoint& p, float dx, float dy) {
+    PointOffset(p, dx, dy);
+}
 void RectSet(FloatRect& r, float x, float y, float w, float h);
 // {min x, min y, max x, max y}
 void RectFromCorners(float x1, float y1, float x2, float y2, FloatBounds& out);
@@ -89,7 +113,9 @@ bool AppGetShortVersion(ShortString& out, int maxLength);
 void AppGetVersionText(ShortString& out);
 // Appends " 6" (kind 1), " 6.4" (kind 2), " 6.4.0" (kind 3), or a blank and AppGetVersionText (other kinds).
 void AppendVersionSuffix(ShortString& text, int kind);
-inline void AppAppendVersion(ShortString& text, int kind) { AppendVersionSuffix(text, kind); }
+inline void AppAppendVersion(ShortString& text, int kind) {
+    AppendVersionSuffix(text, kind);
+}
 // The computer's name, UTF-8 of at most 31 bytes; false and an empty text when it has none.
 bool MachineGetName(ShortString& out);
 // The user's account name, UTF-8 of at most 31 bytes.

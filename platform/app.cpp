@@ -1,6 +1,7 @@
 // Application run-time on GtkApplication: activate is open application, open is open documents, a command line with
 // --print is print documents; quit requests come from the main window, the desktop session and termination signals.
 #include "platform/app.h"
+#include "platform/win_internal.h"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -176,4 +177,8 @@ void AppQuit() {
 
 bool AppIsRunning() {
     return gApp != nullptr;
+}
+
+GtkApplication* AppGtkApplication() {
+    return gApp ? gApp->app : nullptr;
 }

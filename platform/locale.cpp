@@ -17,22 +17,16 @@
 namespace {
 
 constexpr uint16_t kMacRomanHigh[128] = {
-    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,
-    0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,
-    0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
-    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC,
-    0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6, 0x00DF,
-    0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
-    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211,
-    0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8,
-    0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
-    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153,
-    0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA,
-    0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
-    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
-    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
-    0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-    0x02C9, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+    0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+    0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+    0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+    0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+    0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+    0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+    0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+    0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+    0x0131, 0x02C6, 0x02DC, 0x02C9, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
 };
 
 struct MacRomanTable {
@@ -49,13 +43,10 @@ constexpr MacRomanTable kMacRoman;
 // Byte of a code unit in Mac OS Roman, -1 when it has none. U+00AF, the common form of the macron at 0xF8, is
 // accepted too so that text from elsewhere keeps its macron.
 int MacRomanByteOf(uint32_t cp) {
-    if (cp < 128)
-        return int(cp);
-    if (cp == 0x00AF)
-        return 0xF8;
+    if (cp < 128) return int(cp);
+    if (cp == 0x00AF) return 0xF8;
     for (int b = 128; b < 256; ++b) {
-        if (kMacRoman.unit[b] == cp)
-            return b;
+        if (kMacRoman.unit[b] == cp) return b;
     }
     return -1;
 }
@@ -80,15 +71,14 @@ bool UTF8Next(std::string_view s, size_t& i, uint32_t& cp) {
         return false;
     }
     // The continuation bytes must lie inside the text.
-    if (i + size_t(extra) >= s.size() && extra > 0)
-        return false;
+    if (i + size_t(extra) >= s.size() && extra > 0) return false;
     for (int k = 1; k <= extra; ++k) {
         uint8_t cc = uint8_t(s[i + k]);
-        if ((cc & 0xC0) != 0x80)
-            return false;
+        if ((cc & 0xC0) != 0x80) return false;
         cp = (cp << 6) | (cc & 0x3F);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
         return false;
     i += size_t(extra) + 1;
     return true;
@@ -116,8 +106,7 @@ bool UTF8IsValid(std::string_view s) {
     size_t i = 0;
     uint32_t cp;
     while (i < s.size()) {
-        if (!UTF8Next(s, i, cp))
-            return false;
+        if (!UTF8Next(s, i, cp)) return false;
     }
     return true;
 }
@@ -130,8 +119,7 @@ struct IconvCloser {
 bool IconvConvert(const char* to, const char* from, std::string_view in, std::string& out) {
     out.clear();
     iconv_t raw = iconv_open(to, from);
-    if (raw == iconv_t(-1))
-        return false;
+    if (raw == iconv_t(-1)) return false;
     std::unique_ptr<void, IconvCloser> cd(raw);
     std::string input(in);
     char* src = input.data();
@@ -139,10 +127,8 @@ bool IconvConvert(const char* to, const char* from, std::string_view in, std::st
     std::string buffer(input.size() * 4 + 16, '\0');
     char* dst = buffer.data();
     size_t dstLeft = buffer.size();
-    if (iconv(raw, &src, &srcLeft, &dst, &dstLeft) == size_t(-1))
-        return false;
-    if (iconv(raw, nullptr, nullptr, &dst, &dstLeft) == size_t(-1))
-        return false;
+    if (iconv(raw, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) return false;
+    if (iconv(raw, nullptr, nullptr, &dst, &dstLeft) == size_t(-1)) return false;
     out.assign(buffer.data(), buffer.size() - dstLeft);
     return true;
 }
@@ -151,14 +137,11 @@ std::string gLocaleOverride;
 
 // "de_CH.UTF-8@euro" -> "de_CH"; "C" and "POSIX" -> "".
 std::string LocaleIdFromPosix(const char* value) {
-    if (value == nullptr)
-        return {};
+    if (value == nullptr) return {};
     std::string id(value);
     size_t cut = id.find_first_of(".@");
-    if (cut != std::string::npos)
-        id.resize(cut);
-    if (id == "C" || id == "POSIX")
-        return {};
+    if (cut != std::string::npos) id.resize(cut);
+    if (id == "C" || id == "POSIX") return {};
     return id;
 }
 
@@ -188,17 +171,14 @@ using CalendarPtr = std::unique_ptr<UCalendar, CalendarCloser>;
 // A formatter by pattern in the current locale; none without a locale or for a pattern ICU rejects.
 DateFormatPtr OpenPatternFormatter(std::string_view pattern) {
     std::string locale = LocaleCurrent();
-    if (locale.empty())
-        return nullptr;
+    if (locale.empty()) return nullptr;
     std::u16string upattern;
-    if (!LocaleUTF8ToUTF16(pattern, upattern))
-        return nullptr;
+    if (!LocaleUTF8ToUTF16(pattern, upattern)) return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* f = udat_open(UDAT_PATTERN, UDAT_PATTERN, locale.c_str(), nullptr, 0,
                                reinterpret_cast<const UChar*>(upattern.data()), int32_t(upattern.size()), &status);
     if (U_FAILURE(status)) {
-        if (f != nullptr)
-            udat_close(f);
+        if (f != nullptr) udat_close(f);
         return nullptr;
     }
     return DateFormatPtr(f);
@@ -206,22 +186,25 @@ DateFormatPtr OpenPatternFormatter(std::string_view pattern) {
 
 DateFormatPtr OpenStyleFormatter(int dateStyle, int timeStyle) {
     std::string locale = LocaleCurrent();
-    if (locale.empty())
-        return nullptr;
+    if (locale.empty()) return nullptr;
     auto toICU = [](int style) {
         switch (style) {
-        case kLocaleStyleShort: return UDAT_SHORT;
-        case kLocaleStyleMedium: return UDAT_MEDIUM;
-        case kLocaleStyleLong: return UDAT_LONG;
-        case kLocaleStyleFull: return UDAT_FULL;
-        default: return UDAT_NONE;
+        case kLocaleStyleShort:
+            return UDAT_SHORT;
+        case kLocaleStyleMedium:
+            return UDAT_MEDIUM;
+        case kLocaleStyleLong:
+            return UDAT_LONG;
+        case kLocaleStyleFull:
+            return UDAT_FULL;
+        default:
+            return UDAT_NONE;
         }
     };
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* f = udat_open(toICU(timeStyle), toICU(dateStyle), locale.c_str(), nullptr, 0, nullptr, 0, &status);
     if (U_FAILURE(status)) {
-        if (f != nullptr)
-            udat_close(f);
+        if (f != nullptr) udat_close(f);
         return nullptr;
     }
     return DateFormatPtr(f);
@@ -231,8 +214,7 @@ CalendarPtr OpenCalendar() {
     UErrorCode status = U_ZERO_ERROR;
     UCalendar* c = ucal_open(nullptr, 0, "en_US_POSIX", UCAL_GREGORIAN, &status);
     if (U_FAILURE(status)) {
-        if (c != nullptr)
-            ucal_close(c);
+        if (c != nullptr) ucal_close(c);
         return nullptr;
     }
     return CalendarPtr(c);
@@ -246,16 +228,14 @@ bool FormatWith(UDateFormat* f, double seconds, std::string& out) {
     UChar buffer[512];
     UErrorCode status = U_ZERO_ERROR;
     int32_t n = udat_format(f, seconds * 1000.0, buffer, 512, nullptr, &status);
-    if (U_FAILURE(status) || n > 512)
-        return false;
+    if (U_FAILURE(status) || n > 512) return false;
     return UCharsToUTF8(buffer, n, out);
 }
 
 bool Symbols(UDateFormatSymbolType type, int first, int count, std::vector<std::string>& names) {
     names.clear();
     DateFormatPtr f = OpenStyleFormatter(kLocaleStyleFull, kLocaleStyleNone);
-    if (!f)
-        return false;
+    if (!f) return false;
     for (int i = first; i < first + count; ++i) {
         UChar buffer[128];
         UErrorCode status = U_ZERO_ERROR;
@@ -272,7 +252,9 @@ bool Symbols(UDateFormatSymbolType type, int first, int count, std::vector<std::
 
 } // namespace
 
-const uint16_t* LocaleMacRomanTable() { return kMacRoman.unit; }
+const uint16_t* LocaleMacRomanTable() {
+    return kMacRoman.unit;
+}
 
 bool LocaleUTF8ToUTF16(std::string_view utf8, std::u16string& out) {
     out.clear();
@@ -318,8 +300,7 @@ bool LocaleDecodeToUTF8(std::string_view bytes, TextEncoding encoding, std::stri
     out.clear();
     switch (encoding) {
     case kTextEncodingUTF8:
-        if (!UTF8IsValid(bytes))
-            return false;
+        if (!UTF8IsValid(bytes)) return false;
         out.assign(bytes);
         return true;
     case kTextEncodingMacRoman:
@@ -337,8 +318,7 @@ bool LocaleEncodeFromUTF8(std::string_view utf8, TextEncoding encoding, std::str
     out.clear();
     switch (encoding) {
     case kTextEncodingUTF8:
-        if (!UTF8IsValid(utf8))
-            return false;
+        if (!UTF8IsValid(utf8)) return false;
         out.assign(utf8);
         return true;
     case kTextEncodingMacRoman: {
@@ -355,8 +335,7 @@ bool LocaleEncodeFromUTF8(std::string_view utf8, TextEncoding encoding, std::str
         return true;
     }
     case kTextEncodingWindowsLatin1:
-        if (!UTF8IsValid(utf8))
-            return false;
+        if (!UTF8IsValid(utf8)) return false;
         return IconvConvert("WINDOWS-1252", "UTF-8", utf8, out);
     default:
         return false;
@@ -366,19 +345,15 @@ bool LocaleEncodeFromUTF8(std::string_view utf8, TextEncoding encoding, std::str
 std::vector<std::string> LocalePreferredLanguages() {
     std::vector<std::string> result;
     auto add = [&](const std::string& lang) {
-        if (lang.size() < 2)
-            return;
+        if (lang.size() < 2) return;
         for (const std::string& known : result) {
-            if (known == lang)
-                return;
+            if (known == lang) return;
         }
         result.push_back(lang);
     };
     const char* main = EnvNonEmpty("LC_ALL");
-    if (main == nullptr)
-        main = EnvNonEmpty("LC_MESSAGES");
-    if (main == nullptr)
-        main = EnvNonEmpty("LANG");
+    if (main == nullptr) main = EnvNonEmpty("LC_MESSAGES");
+    if (main == nullptr) main = EnvNonEmpty("LANG");
     std::string mainId = LocaleIdFromPosix(main);
     // As with message catalogues, the LANGUAGE list counts only when the locale is not the plain "C" locale.
     const char* list = EnvNonEmpty("LANGUAGE");
@@ -391,40 +366,35 @@ std::vector<std::string> LocalePreferredLanguages() {
             rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         }
     }
-    if (!mainId.empty())
-        add(LanguageOf(mainId));
+    if (!mainId.empty()) add(LanguageOf(mainId));
     return result;
 }
 
 std::string LocaleCurrent() {
-    if (!gLocaleOverride.empty())
-        return gLocaleOverride;
+    if (!gLocaleOverride.empty()) return gLocaleOverride;
     const char* v = EnvNonEmpty("LC_ALL");
-    if (v == nullptr)
-        v = EnvNonEmpty("LC_TIME");
-    if (v == nullptr)
-        v = EnvNonEmpty("LANG");
+    if (v == nullptr) v = EnvNonEmpty("LC_TIME");
+    if (v == nullptr) v = EnvNonEmpty("LANG");
     return LocaleIdFromPosix(v);
 }
 
-void LocaleSetCurrent(std::string_view id) { gLocaleOverride = std::string(id); }
+void LocaleSetCurrent(std::string_view id) {
+    gLocaleOverride = std::string(id);
+}
 
 std::string LocaleCountry() {
     std::string id = LocaleCurrent();
-    if (id.empty())
-        return {};
+    if (id.empty()) return {};
     char country[ULOC_COUNTRY_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;
     int32_t n = uloc_getCountry(id.c_str(), country, ULOC_COUNTRY_CAPACITY, &status);
-    if (U_FAILURE(status) || n != 2)
-        return {};
+    if (U_FAILURE(status) || n != 2) return {};
     return std::string(country, 2);
 }
 
 bool LocaleSetTimeZone(std::string_view olsonId) {
     std::u16string id;
-    if (!LocaleUTF8ToUTF16(olsonId, id))
-        return false;
+    if (!LocaleUTF8ToUTF16(olsonId, id)) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucal_setDefaultTimeZone(reinterpret_cast<const UChar*>(id.c_str()), &status);
     return U_SUCCESS(status);
@@ -438,8 +408,7 @@ double LocaleNow() {
 
 bool LocaleDateOfTime(double seconds, int& year, int& month, int& day) {
     CalendarPtr cal = OpenCalendar();
-    if (!cal)
-        return false;
+    if (!cal) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucal_setMillis(cal.get(), seconds * 1000.0, &status);
     year = ucal_get(cal.get(), UCAL_EXTENDED_YEAR, &status);
@@ -450,29 +419,25 @@ bool LocaleDateOfTime(double seconds, int& year, int& month, int& day) {
 
 bool LocaleTimeOfDate(int year, int month, int day, double& seconds) {
     CalendarPtr cal = OpenCalendar();
-    if (!cal)
-        return false;
+    if (!cal) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucal_clear(cal.get());
     ucal_set(cal.get(), UCAL_EXTENDED_YEAR, year);
     ucal_set(cal.get(), UCAL_MONTH, month - 1);
     ucal_set(cal.get(), UCAL_DATE, day);
     UDate ms = ucal_getMillis(cal.get(), &status);
-    if (U_FAILURE(status))
-        return false;
+    if (U_FAILURE(status)) return false;
     seconds = ms / 1000.0;
     return true;
 }
 
 bool LocaleDatePattern(int style, std::string& pattern) {
     DateFormatPtr f = OpenStyleFormatter(style, kLocaleStyleNone);
-    if (!f || style == kLocaleStyleNone)
-        return false;
+    if (!f || style == kLocaleStyleNone) return false;
     UChar buffer[256];
     UErrorCode status = U_ZERO_ERROR;
     int32_t n = udat_toPattern(f.get(), false, buffer, 256, &status);
-    if (U_FAILURE(status) || n > 256)
-        return false;
+    if (U_FAILURE(status) || n > 256) return false;
     return UCharsToUTF8(buffer, n, pattern);
 }
 
@@ -482,8 +447,7 @@ bool LocaleFormatPattern(double seconds, std::string_view pattern, std::string& 
 }
 
 bool LocaleFormatStyles(double seconds, int dateStyle, int timeStyle, std::string& out) {
-    if (dateStyle == kLocaleStyleNone && timeStyle == kLocaleStyleNone)
-        return false;
+    if (dateStyle == kLocaleStyleNone && timeStyle == kLocaleStyleNone) return false;
     DateFormatPtr f = OpenStyleFormatter(dateStyle, timeStyle);
     return f && FormatWith(f.get(), seconds, out);
 }
@@ -491,15 +455,13 @@ bool LocaleFormatStyles(double seconds, int dateStyle, int timeStyle, std::strin
 bool LocaleParsePattern(std::string_view text, std::string_view pattern, double& seconds) {
     DateFormatPtr f = OpenPatternFormatter(pattern);
     std::u16string utext;
-    if (!f || !LocaleUTF8ToUTF16(text, utext))
-        return false;
+    if (!f || !LocaleUTF8ToUTF16(text, utext)) return false;
     udat_setLenient(f.get(), false);
     UErrorCode status = U_ZERO_ERROR;
     int32_t position = 0;
-    UDate ms = udat_parse(f.get(), reinterpret_cast<const UChar*>(utext.data()), int32_t(utext.size()), &position,
-                          &status);
-    if (U_FAILURE(status) || size_t(position) != utext.size())
-        return false;
+    UDate ms =
+        udat_parse(f.get(), reinterpret_cast<const UChar*>(utext.data()), int32_t(utext.size()), &position, &status);
+    if (U_FAILURE(status) || size_t(position) != utext.size()) return false;
     seconds = ms / 1000.0;
     return true;
 }
@@ -515,8 +477,7 @@ bool LocaleDayNames(bool abbreviated, std::vector<std::string>& names) {
 
 std::string LocaleDateOrder() {
     std::string pattern;
-    if (!LocaleDatePattern(kLocaleStyleShort, pattern))
-        return {};
+    if (!LocaleDatePattern(kLocaleStyleShort, pattern)) return {};
     std::string order;
     bool quoted = false;
     for (char c : pattern) {
@@ -524,11 +485,9 @@ std::string LocaleDateOrder() {
             quoted = !quoted;
             continue;
         }
-        if (quoted)
-            continue;
+        if (quoted) continue;
         char field = (c == 'd') ? 'd' : (c == 'M' || c == 'L') ? 'M' : (c == 'y') ? 'y' : 0;
-        if (field != 0 && order.find(field) == std::string::npos)
-            order += field;
+        if (field != 0 && order.find(field) == std::string::npos) order += field;
     }
     return order.size() == 3 ? order : std::string();
 }

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "platform/locale.h"
 #include "platform/sys.h"
+#include "shell/preferences.h"
 #include "shell/ui_languages.h"
 
 uint32_t SystemVersion = 0;
@@ -15,19 +16,20 @@ int16_t ZoomSteps[16] = {};
 void SystemReadVersion() {
     SystemVersion = 100905;
     uint32_t version = SysVersionNumber();
-    if (version != 0)
-        SystemVersion = version;
+    if (version != 0) SystemVersion = version;
 }
 
 namespace {
-uint16_t LanguageCode(char a, char b) { return uint16_t((uint8_t(a) << 8) | uint8_t(b)); }
+uint16_t LanguageCode(char a, char b) {
+    return uint16_t((uint8_t(a) << 8) | uint8_t(b));
+}
 
 bool LanguageIsUI(uint16_t code) {
     return code == kLanguageGerman || code == kLanguageEnglish || code == kLanguageFrench;
 }
 } // namespace
 
-void LanguageListInit(const char preferredLanguage[2]) {
+void LanguageListInit() {
     CountryCode = kCountrySwitzerland;
     UILanguages[0] = kLanguageGerman;
     UILanguages[1] = kLanguageEnglish;
@@ -36,23 +38,20 @@ void LanguageListInit(const char preferredLanguage[2]) {
     // Entries that no preferred language fills keep their defaults, so a code may appear twice.
     int written = 0;
     for (const std::string& language : LocalePreferredLanguages()) {
-        if (written == 3)
-            break;
-        if (language.size() < 2)
-            continue;
+        if (written == 3) break;
+        if (language.size() < 2) continue;
         uint16_t code = LanguageCode(language[0], language[1]);
-        if (LanguageIsUI(code))
-            UILanguages[written++] = code;
+        if (LanguageIsUI(code)) UILanguages[written++] = code;
     }
     std::string country = LocaleCountry();
-    if (country.size() == 2)
-        CountryCode = LanguageCode(country[0], country[1]);
-    uint16_t chosen = LanguageCode(preferredLanguage[0], preferredLanguage[1]);
+    if (country.size() == 2) CountryCode = LanguageCode(country[0], country[1]);
+    char preferred[2] = {'*', '*'};
+    PrfGetCode("PrfLanguage", preferred, 2);
+    uint16_t chosen = LanguageCode(preferred[0], preferred[1]);
     if (LanguageIsUI(chosen)) {
         UILanguages[0] = chosen;
         for (int i = 1; i < 3; ++i) {
-            if (UILanguages[i] == chosen)
-                UILanguages[i] = kLanguageGerman;
+            if (UILanguages[i] == chosen) UILanguages[i] = kLanguageGerman;
         }
     }
 }
@@ -60,14 +59,13 @@ void LanguageListInit(const char preferredLanguage[2]) {
 void DateFormatTableInit() {
     for (int i = 0; i < kDateFormatCount; ++i)
         DateFormatTable[i] = ShortStringFrom(kDateFormatBuiltIn[i]);
-    if (UILanguage() == kLanguageGerman || CountryCode == kCountrySwitzerland)
-        return;
+    if (UILanguage() == kLanguageGerman || CountryCode == kCountrySwitzerland) return;
     DateFormatTableFromLocale();
 }
 
 void ZoomStepsInit() {
-    static constexpr int16_t kSteps[16] = {25, 25, 50, 75, 100, 200, 300, 400, 600, 800, 1200, 1600, 2400, 3200, 4800,
-                                           6400};
+    static constexpr int16_t kSteps[16] = {25,  25,  50,   75,   100,  200,  300,  400,
+                                           600, 800, 1200, 1600, 2400, 3200, 4800, 6400};
     for (int i = 0; i < 16; ++i)
         ZoomSteps[i] = kSteps[i];
 }

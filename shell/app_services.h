@@ -15,8 +15,8 @@ extern int16_t ZoomSteps[16];
 // SystemVersion from the system, 100905 when the system gives no version number.
 void SystemReadVersion();
 // UILanguages from the user's preferred languages (German, English and French only) and CountryCode from the locale;
-// a language chosen in the preferences (two characters, "**" for none) goes first.
-void LanguageListInit(const char preferredLanguage[2]);
+// a language chosen in the preferences (PrfLanguage, read directly from the stored preferences) goes first.
+void LanguageListInit();
 // The ten built-in date patterns, rebuilt from the locale unless the UI language is German or the country is CH.
 void DateFormatTableInit();
 // The zoom steps with the fit value 25.

@@ -25,8 +25,7 @@ uint32_t prfNextURLHandle = 1;
 } // namespace
 
 uint32_t PrfURLCreate(std::string_view path) {
-    if (path.empty())
-        return 0;
+    if (path.empty()) return 0;
     uint32_t handle = prfNextURLHandle++;
     PrfURLTable()[handle] = std::string(path);
     return handle;
@@ -38,7 +37,9 @@ std::string PrfURLGetPath(uint32_t handle) {
     return it == table.end() ? std::string() : it->second;
 }
 
-void PrfURLRelease(uint32_t handle) { PrfURLTable().erase(handle); }
+void PrfURLRelease(uint32_t handle) {
+    PrfURLTable().erase(handle);
+}
 
 void PrfReleaseURLs(PrfRecord& record) {
     PrfURLRelease(record.PrfArticleURL);
@@ -55,8 +56,7 @@ void PrfSetWatermarkDefaults(PrfRecord& record) {
     ShortString text;
     GetMenuText(text, 98, 19);
     std::memset(record.PrfWaterText, 0, sizeof record.PrfWaterText);
-    PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText,
-                       ShortStringFrom(ShortStringView(text), 31));
+    PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText, ShortStringFrom(ShortStringView(text), 31));
 }
 
 void PrfSetDefaults(PrfRecord& record) {
@@ -116,9 +116,13 @@ constexpr const char* kPrfUnitNames[5] = {"pt", "mm", "cm", "dm", "m"};
 
 } // namespace
 
-bool PrfGetInt(std::string_view key, int32_t& value) { return PrefsGetInt(key, value); }
+bool PrfGetInt(std::string_view key, int32_t& value) {
+    return PrefsGetInt(key, value);
+}
 
-bool PrfGetFloat(std::string_view key, float& value) { return PrefsGetFloat(key, value); }
+bool PrfGetFloat(std::string_view key, float& value) {
+    return PrefsGetFloat(key, value);
+}
 
 float PrfGetFloatOrZero(std::string_view key) {
     float value = 0.0f;
@@ -128,8 +132,7 @@ float PrfGetFloatOrZero(std::string_view key) {
 
 bool PrfGetCode(std::string_view key, char* bytes, int n) {
     std::string stored;
-    if (n <= 0 || !PrfGetStoredBytes(key, stored))
-        return false;
+    if (n <= 0 || !PrfGetStoredBytes(key, stored)) return false;
     std::memcpy(bytes, stored.data(), std::min(stored.size(), size_t(n)));
     return true;
 }
@@ -137,46 +140,42 @@ bool PrfGetCode(std::string_view key, char* bytes, int n) {
 void PrfGetText(std::string_view key, ShortString& out, int bufferSize) {
     out = ShortString();
     std::string stored;
-    if (!PrfGetStoredBytes(key, stored) || stored.size() > size_t(std::clamp(bufferSize - 1, 0, 255)))
-        return;
+    if (!PrfGetStoredBytes(key, stored) || stored.size() > size_t(std::clamp(bufferSize - 1, 0, 255))) return;
     PStringAppend(out, stored);
 }
 
 uint32_t PrfGetURL(std::string_view key) {
     std::string path;
-    if (!PrefsGetString(key, path))
-        return 0;
+    if (!PrefsGetString(key, path)) return 0;
     return PrfURLCreate(path);
 }
 
-bool PrfGetData(std::string_view key, std::vector<uint8_t>& data) { return PrefsGetData(key, data); }
+bool PrfGetData(std::string_view key, std::vector<uint8_t>& data) {
+    return PrefsGetData(key, data);
+}
 
 int32_t PrfGetUnit(std::string_view key) {
     ShortString text;
     PrfGetText(key, text, 15);
     for (int32_t unit = 1; unit < 5; ++unit) {
-        if (ShortStringView(text) == kPrfUnitNames[unit])
-            return unit;
+        if (ShortStringView(text) == kPrfUnitNames[unit]) return unit;
     }
     return 0;
 }
 
 void PrfSetInt(std::string_view key, int32_t value) {
     int32_t stored;
-    if (!PrefsGetInt(key, stored) || stored != value)
-        PrefsSetInt(key, value);
+    if (!PrefsGetInt(key, stored) || stored != value) PrefsSetInt(key, value);
 }
 
 void PrfSetFloat(std::string_view key, float value) {
     float stored;
-    if (!PrefsGetFloat(key, stored) || stored != value)
-        PrefsSetFloat(key, value);
+    if (!PrefsGetFloat(key, stored) || stored != value) PrefsSetFloat(key, value);
 }
 
 void PrfSetString(std::string_view key, std::string_view utf8) {
     std::string stored;
-    if (!PrefsGetString(key, stored) || stored != utf8)
-        PrefsSetString(key, utf8);
+    if (!PrefsGetString(key, stored) || stored != utf8) PrefsSetString(key, utf8);
 }
 
 void PrfSetStringSync(std::string_view key, std::string_view utf8) {
@@ -188,35 +187,37 @@ void PrfSetCode(std::string_view key, const char* bytes, int n) {
     PrfSetString(key, PrfBytesToStored(std::string_view(bytes, size_t(std::max(n, 0)))));
 }
 
-void PrfSetText(std::string_view key, const ShortString& text) { PrfSetString(key, PrfBytesToStored(ShortStringView(text))); }
+void PrfSetText(std::string_view key, const ShortString& text) {
+    PrfSetString(key, PrfBytesToStored(ShortStringView(text)));
+}
 
 void PrfSetURLPath(std::string_view key, uint32_t url) {
-    if (url == 0)
-        return;
+    if (url == 0) return;
     PrfSetString(key, PrfURLGetPath(url));
 }
 
 void PrfSetURLPathSync(std::string_view key, uint32_t url) {
-    if (url == 0)
-        return;
+    if (url == 0) return;
     PrfSetStringSync(key, PrfURLGetPath(url));
 }
 
 void PrfSetData(std::string_view key, const std::vector<uint8_t>& data) {
-    if (data.empty())
-        return;
+    if (data.empty()) return;
     std::vector<uint8_t> stored;
-    if (!PrefsGetData(key, stored) || stored != data)
-        PrefsSetData(key, data.data(), data.size());
+    if (!PrefsGetData(key, stored) || stored != data) PrefsSetData(key, data.data(), data.size());
 }
 
 void PrfSetUnit(std::string_view key, int32_t unit) {
     PrfSetText(key, ShortStringFrom(kPrfUnitNames[(unit >= 1 && unit <= 4) ? unit : 0]));
 }
 
-void PrfRemove(std::string_view key) { PrefsRemove(key); }
+void PrfRemove(std::string_view key) {
+    PrefsRemove(key);
+}
 
-bool PrfCopyAppValue(std::string_view key, std::string& value) { return PrefsGetString(key, value); }
+bool PrfCopyAppValue(std::string_view key, std::string& value) {
+    return PrefsGetString(key, value);
+}
 
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data) {
     auto readWord = [&](size_t at) {
@@ -224,15 +225,13 @@ void PrfStyleEntriesToFloat(std::vector<uint8_t>& data) {
         std::memcpy(&w, data.data() + at, 4);
         return w;
     };
-    if (data.size() < 8)
-        return;
+    if (data.size() < 8) return;
     int32_t count = int32_t(readWord(0));
     size_t offset = 8;
     // Every entry is bounded by the data: a damaged length ends the walk instead of reading past the end.
     for (int32_t i = 0; i < count && offset + 8 <= data.size(); ++i) {
         uint32_t length = readWord(offset);
-        if (length < 8 || length > data.size() - offset)
-            break;
+        if (length < 8 || length > data.size() - offset) break;
         uint32_t kind = readWord(offset + 4);
         if ((kind == FourCC('t', 'e', 'x', 't') || kind == FourCC('l', 'i', 'n', 'e')) && length >= 48) {
             uint32_t word = readWord(offset + 44);
@@ -258,19 +257,37 @@ struct PrfField {
     PrfKind kind;
 };
 
-#define PRF_FIELD(name, kind) {#name, offsetof(PrfRecord, name), PrfKind::kind}
+#define PRF_FIELD(name, kind)                                                                                          \
+    { #name, offsetof(PrfRecord, name), PrfKind::kind }
 // The numeric fields in the order they are read and written, with the two line offsets under their dotted keys.
 const PrfField kPrfLeadingFields[] = {
-    PRF_FIELD(PrfCheckDay, Int),    PRF_FIELD(PrfAppOption, Int),   PRF_FIELD(PrfGraOption, Int),
-    PRF_FIELD(PrfDocOption, Int),   PRF_FIELD(PrfLibOption, Int),   PRF_FIELD(PrfPageFormat, Int),
-    PRF_FIELD(PrfDateFormat, Int),  PRF_FIELD(PrfPfadNumber, Int),  PRF_FIELD(PrfBackColor, Int),
-    PRF_FIELD(PrfForeColor, Int),   PRF_FIELD(PrfGridColor, Int),   PRF_FIELD(PrfGridDark, Float),
-    PRF_FIELD(PrfGridLight, Float), PRF_FIELD(PrfGridSpace, Int),   PRF_FIELD(PrfGridWidth, Float),
-    PRF_FIELD(PrfSnap, Float),      PRF_FIELD(PrfUnit, Unit),       PRF_FIELD(PrfWireDash, Int),
-    PRF_FIELD(PrfLineCount, Int),   {"PrfLineDelta.x", offsetof(PrfRecord, PrfLineDelta) + 0, PrfKind::Float},
+    PRF_FIELD(PrfCheckDay, Int),
+    PRF_FIELD(PrfAppOption, Int),
+    PRF_FIELD(PrfGraOption, Int),
+    PRF_FIELD(PrfDocOption, Int),
+    PRF_FIELD(PrfLibOption, Int),
+    PRF_FIELD(PrfPageFormat, Int),
+    PRF_FIELD(PrfDateFormat, Int),
+    PRF_FIELD(PrfPfadNumber, Int),
+    PRF_FIELD(PrfBackColor, Int),
+    PRF_FIELD(PrfForeColor, Int),
+    PRF_FIELD(PrfGridColor, Int),
+    PRF_FIELD(PrfGridDark, Float),
+    PRF_FIELD(PrfGridLight, Float),
+    PRF_FIELD(PrfGridSpace, Int),
+    PRF_FIELD(PrfGridWidth, Float),
+    PRF_FIELD(PrfSnap, Float),
+    PRF_FIELD(PrfUnit, Unit),
+    PRF_FIELD(PrfWireDash, Int),
+    PRF_FIELD(PrfLineCount, Int),
+    {"PrfLineDelta.x", offsetof(PrfRecord, PrfLineDelta) + 0, PrfKind::Float},
     {"PrfLineDelta.y", offsetof(PrfRecord, PrfLineDelta) + 4, PrfKind::Float},
-    PRF_FIELD(PrfLayer, Int),       PRF_FIELD(PrfLayerBits, Int),   PRF_FIELD(PrfColorTable, Int),
-    PRF_FIELD(PrfKenFmtIdx, Int),   PRF_FIELD(PrfKenNormIdx, Int),  PRF_FIELD(PrfConNumber, Int),
+    PRF_FIELD(PrfLayer, Int),
+    PRF_FIELD(PrfLayerBits, Int),
+    PRF_FIELD(PrfColorTable, Int),
+    PRF_FIELD(PrfKenFmtIdx, Int),
+    PRF_FIELD(PrfKenNormIdx, Int),
+    PRF_FIELD(PrfConNumber, Int),
     PRF_FIELD(PrfSPSNumber, Int),
 };
 const PrfField kPrfReadOnlyFields[] = {PRF_FIELD(PrfFldProject, Int), PRF_FIELD(PrfFldClient, Int)};
@@ -295,8 +312,7 @@ template <size_t N> void PrfReadFields(PrfRecord& record, const PrfField (&field
         switch (f.kind) {
         case PrfKind::Int: {
             int32_t v;
-            if (PrfGetInt(f.key, v))
-                std::memcpy(base + f.offset, &v, 4);
+            if (PrfGetInt(f.key, v)) std::memcpy(base + f.offset, &v, 4);
             break;
         }
         case PrfKind::Float: {
@@ -330,14 +346,22 @@ template <size_t N> void PrfWriteFields(const PrfRecord& record, const PrfField 
             // The conductor numbering mode is stored in its three bits.
             PrfSetInt(f.key, std::string_view(f.key) == "PrfConNumber" ? (i & 7) : i);
             break;
-        case PrfKind::Float: PrfSetFloat(f.key, v); break;
-        case PrfKind::Unit: PrfSetUnit(f.key, i); break;
+        case PrfKind::Float:
+            PrfSetFloat(f.key, v);
+            break;
+        case PrfKind::Unit:
+            PrfSetUnit(f.key, i);
+            break;
         }
     }
 }
 
-bool PrfEditionHasProjectLists() { return EditionCurrent() == Edition::Zarvo; }
-bool PrfEditionHasArticleLists() { return EditionCurrent() != Edition::Fennik; }
+bool PrfEditionHasProjectLists() {
+    return EditionCurrent() == Edition::Zarvo;
+}
+bool PrfEditionHasArticleLists() {
+    return EditionCurrent() != Edition::Fennik;
+}
 
 } // namespace
 
@@ -357,25 +381,17 @@ void PrfLoad(PrfRecord& record, bool shiftHeld) {
         PrfGetText("PrfWaterText", water, 31);
         std::memset(record.PrfWaterText, 0, sizeof record.PrfWaterText);
         PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText, water);
-        if (PrfEditionHasProjectLists())
-            PrfReadFields(record, kPrfProjectListFields);
-        if (PrfEditionHasArticleLists())
-            PrfReadFields(record, kPrfArticleListFields);
+        if (PrfEditionHasProjectLists()) PrfReadFields(record, kPrfProjectListFields);
+        if (PrfEditionHasArticleLists()) PrfReadFields(record, kPrfArticleListFields);
 
         // The smaller editions have no page columns; bit 0x2000 is always on after a start.
-        if (EditionCurrent() != Edition::Zarvo)
-            record.PrfGraOption &= ~0x80u;
+        if (EditionCurrent() != Edition::Zarvo) record.PrfGraOption &= ~0x80u;
         record.PrfGraOption |= 0x2000u;
-        if (record.PrfMaxPages < 999)
-            record.PrfMaxPages = 999;
-        if (record.PrfLineCount < 1)
-            record.PrfLineCount = 1;
-        if (record.PrfGridSpace < 20)
-            record.PrfGridSpace = 40;
-        if (!(record.PrfGridWidth >= 1.0f))
-            record.PrfGridWidth = 20.0f;
-        if (!(record.PrfWaterSize >= 9.0f))
-            record.PrfWaterSize = 48.0f;
+        if (record.PrfMaxPages < 999) record.PrfMaxPages = 999;
+        if (record.PrfLineCount < 1) record.PrfLineCount = 1;
+        if (record.PrfGridSpace < 20) record.PrfGridSpace = 40;
+        if (!(record.PrfGridWidth >= 1.0f)) record.PrfGridWidth = 20.0f;
+        if (!(record.PrfWaterSize >= 9.0f)) record.PrfWaterSize = 48.0f;
         record.PrfSnap = 8.0f;
     }
     record.PrfAppOption &= ~kPrfAppNeverKept;
@@ -391,10 +407,8 @@ int PrfSave(const PrfRecord& record) {
     PrfSetURLPath("PrfLibraryURL", record.PrfLibraryURL);
     PrfWriteFields(record, kPrfLibraryFields);
     PrfSetText("PrfWaterText", PStringFromField(record.PrfWaterText, sizeof record.PrfWaterText));
-    if (PrfEditionHasProjectLists())
-        PrfWriteFields(record, kPrfProjectListFields);
-    if (PrfEditionHasArticleLists())
-        PrfWriteFields(record, kPrfArticleListFields);
+    if (PrfEditionHasProjectLists()) PrfWriteFields(record, kPrfProjectListFields);
+    if (PrfEditionHasArticleLists()) PrfWriteFields(record, kPrfArticleListFields);
     PrfRemove("PrfStyleData");
     PrfRemove("PrfLabels");
     return PrefsSynchronize();

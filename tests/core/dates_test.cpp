@@ -10,8 +10,12 @@
 
 namespace {
 
-ShortString S(std::string_view s) { return ShortStringFrom(s); }
-std::string T(const ShortString& s) { return ShortStringToStd(s); }
+ShortString S(std::string_view s) {
+    return ShortStringFrom(s);
+}
+std::string T(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 // Sets a locale and time zone for one test and puts the built-in table back afterwards.
 class DatesInLocale : public ::testing::Test {
@@ -104,15 +108,15 @@ TEST_F(DatesInLocale, ParseTextFollowsTheOrderOfEntryZero) {
         {"d.M.yy", "Mai 5 2024", DatePack(2024, 5, 5)}, // a month taken from its name is skipped
         {"d.M.yy", "6.5.", DatePack(2000, 5, 6)},
         {"d.M.yy", "", DatePack(2000, 0, 0)},
-        {"d.M.yy", "5Mai", DatePack(2000, 0, 5)}, // letters do not end the number
-        {"d.M.yy", "Ma 5", DatePack(2000, 0, 5)}, // fewer than three letters name no month
+        {"d.M.yy", "5Mai", DatePack(2000, 0, 5)},    // letters do not end the number
+        {"d.M.yy", "Ma 5", DatePack(2000, 0, 5)},    // fewer than three letters name no month
         {"d.M.yy", "1.2.3.4", DatePack(2004, 2, 1)}, // further numbers replace the last field
         {"M/d/yy", "12/31/99", DatePack(2099, 12, 31)},
         {"yy-MM-dd", "24-05-06", DatePack(2024, 5, 6)},
         {"M/y/d", "5/2024/6", DatePack(2024, 5, 6)},
         {"d/y/M", "6/2024/5", DatePack(2024, 5, 6)},
         {"y/d/M", "2024/6/5", DatePack(2024, 5, 6)},
-        {"d.M", "5.6.24", DatePack(2000, 0, 0)}, // an order without year reads no numbers
+        {"d.M", "5.6.24", DatePack(2000, 0, 0)},     // an order without year reads no numbers
         {"d.M.yy", "0.6.24", DatePack(2000, 24, 6)}, // a zero is no number, so the later ones move up a field
         {"d.M.yy", "300.400.24", DatePack(2024, 255, 255)},
     };
@@ -128,14 +132,9 @@ TEST_F(DatesInLocale, MonthNamesOfEachLanguage) {
         const char* letters;
         int month;
     } cases[] = {
-        {"de_DE", "MÄRZ", 0},  // only ASCII letters are upper-cased
-        {"de_DE", "MÄR", 0},
-        {"de_DE", "DEZ", 12},
-        {"en_US", "MAY", 5},
-        {"en_US", "SEPTEMBER", 9},
-        {"en_US", "SEPTEMBERX", 0},
-        {"fr_FR", "JUIL", 7},
-        {"fr_FR", "JUI", 6},  // the first month whose name begins so
+        {"de_DE", "MÄRZ", 0}, // only ASCII letters are upper-cased
+        {"de_DE", "MÄR", 0},        {"de_DE", "DEZ", 12}, {"en_US", "MAY", 5}, {"en_US", "SEPTEMBER", 9},
+        {"en_US", "SEPTEMBERX", 0}, {"fr_FR", "JUIL", 7}, {"fr_FR", "JUI", 6}, // the first month whose name begins so
         {"fr_FR", "XYZ", 0},
     };
     for (const Case& c : cases) {
@@ -187,7 +186,10 @@ TEST_F(DatesInLocale, EveryPatternFormatsAndParsesTheSameDay) {
             ASSERT_TRUE(LocaleDateOfTime(seconds, y, m, d));
             bool hasDay = ShortStringView(DateFormatTable[index]).find('d') != std::string_view::npos;
             EXPECT_EQ(DatePack(y, m, hasDay ? d : 6), day) << locale << " " << index << ": " << T(text);
-            if (index <= 3 || index == 7 || index == 9) {
+            // The program's reader needs a day and a month; German two-letter weekdays ("Mo.") stay in its letter
+            // buffer and spoil the month name that follows.
+            bool german = std::string_view(locale) == "de_DE";
+            if (index <= 3 || index == 6 || index == 7 || index == 9 || (index == 8 && !german)) {
                 EXPECT_EQ(DateParseText(text), day) << locale << " " << index << ": " << T(text);
             }
         }

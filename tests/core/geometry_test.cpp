@@ -53,6 +53,10 @@ TEST(GeoVectorOfLength, ScalesAlongTheVectorAndReturnsItsLength) {
         EXPECT_FLOAT_EQ(v.x, c.x);
         EXPECT_FLOAT_EQ(v.y, c.y);
     }
+    FloatPoint polar;
+    GeoPolarPoint(polar, 2, 3.14159265358979 / 2);
+    EXPECT_NEAR(polar.x, 0, 1e-6);
+    EXPECT_FLOAT_EQ(polar.y, 2) << "radians, y downwards";
     EXPECT_DOUBLE_EQ(GeoHypot(-3, 4), 5);
     EXPECT_DOUBLE_EQ(GeoHypot(-3, 0), 3);
     EXPECT_NEAR(GeoRadToDeg(GeoDegToRad(123.0)), 123.0, 1e-9);
@@ -202,4 +206,37 @@ TEST(GridSnap, OnlyWhileGridSnappingIsOn) {
         EXPECT_EQ(p.x, c.out.x);
         EXPECT_EQ(p.y, c.out.y);
     }
+}
+
+TEST(InsertPoint, CentreOfTheVisibleSheetSnappedFromTheUserOrigin) {
+    GraphicRecord g{};
+    g.page = {0, 0, 1680, 1188};
+    g.view = {100, 50, 840, 594}; // the sheet at half size in the page view
+    g.null = {40, 94};
+    struct Case {
+        const char* what;
+        FloatRect frame;
+        FloatPoint centre, insert;
+        int32_t result;
+    } cases[] = {
+        {"whole sheet visible", {0, 0, 2000, 2000}, {840, 594}, {840, 614}, -1},
+        {"only the top-left quarter visible", {100, 50, 420, 297}, {420, 297}, {440, 294}, -1},
+        {"61 units right of the origin snaps to 80", {100, 50, 101, 297}, {101, 297}, {120, 294}, -1},
+        {"59 units right of the origin snaps to 40", {100, 50, 99, 297}, {99, 297}, {80, 294}, -1},
+        {"sheet scrolled out of sight: the view's own centre", {1000, 1000, 200, 100}, {1100, 1050}, {1120, 1054}, -1},
+    };
+    for (const Case& c : cases) {
+        FloatPoint centre, insert;
+        EXPECT_EQ(GraphicVisibleCenterInFrame(&g, &c.frame, centre), c.result) << c.what;
+        EXPECT_NEAR(centre.x, c.centre.x, 1e-3) << c.what;
+        EXPECT_NEAR(centre.y, c.centre.y, 1e-3) << c.what;
+        GraphicInsertPointInFrame(&g, &c.frame, insert);
+        EXPECT_NEAR(insert.x, c.insert.x, 1e-3) << c.what;
+        EXPECT_NEAR(insert.y, c.insert.y, 1e-3) << c.what;
+    }
+    FloatPoint p;
+    EXPECT_EQ(GraphicVisibleCenterInFrame(&g, nullptr, p), 0);
+    GraphicInsertPointInFrame(&g, nullptr, p);
+    EXPECT_EQ(p.x, 840) << "without a window the sheet's centre, unsnapped";
+    EXPECT_EQ(p.y, 594);
 }

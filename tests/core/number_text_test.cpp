@@ -9,8 +9,12 @@
 
 namespace {
 
-ShortString S(std::string_view s) { return ShortStringFrom(s); }
-std::string T(const ShortString& s) { return ShortStringToStd(s); }
+ShortString S(std::string_view s) {
+    return ShortStringFrom(s);
+}
+std::string T(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 TEST(FillNumberTemplate, FillsFromTheRight) {
     struct Case {
@@ -158,7 +162,7 @@ TEST(NumberReading, TypedTextToNumbers) {
     struct FloatCase {
         const char* text;
         float value;
-    } floats[] = {{"-1,25", -1.25f}, {"1.2.3", 1.23f}, {"12-", -12.0f}, {" 5", 0.0f},
+    } floats[] = {{"-1,25", -1.25f}, {"1.2.3", 1.23f}, {"12-", -12.0f},   {" 5", 0.0f},
                   {"3.5mm", 3.5f},   {"", 0.0f},       {"0,125", 0.125f}, {"--2", 2.0f}};
     for (const FloatCase& c : floats)
         EXPECT_FLOAT_EQ(PStringToFloat(S(c.text)), c.value) << c.text;
@@ -177,9 +181,18 @@ TEST(NumberWriting, NumbersToText) {
         int decimals;
         const char* text;
     } floats[] = {
-        {0.5f, 2, "0.5"},      {2.0f, 2, "2"},       {12.25f, 2, "12.25"},      {-0.25f, 2, "-0.25"},
-        {2000000.0f, 2, "2000000"}, {2.7f, 0, "2"},  {0.004f, 2, "0"},          {-0.004f, 2, "-0"},
-        {0.0f, 3, "0"},        {1.005f, 1, "1"},     {123.456f, 2, "123.46"},   {1e20f, 2, "100000002004087734272"},
+        {0.5f, 2, "0.5"},
+        {2.0f, 2, "2"},
+        {12.25f, 2, "12.25"},
+        {-0.25f, 2, "-0.25"},
+        {2000000.0f, 2, "2000000"},
+        {2.7f, 0, "2"},
+        {0.004f, 2, "0"},
+        {-0.004f, 2, "-0"},
+        {0.0f, 3, "0"},
+        {1.005f, 1, "1"},
+        {123.456f, 2, "123.46"},
+        {1e20f, 2, "100000002004087734272"},
     };
     for (const FloatCase& c : floats)
         EXPECT_EQ(T(PStringFromFloat(c.x, c.decimals)), c.text) << c.x << " with " << c.decimals;

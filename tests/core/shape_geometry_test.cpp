@@ -76,8 +76,13 @@ TEST(WireTracing, SideCodes) {
         {"leftwards into a wire going up-left", {5, 0}, {0, 0}, 3, 0, 0, 10, 1},
         {"slanted segment", {0, 0}, {3, 4}, 0, 0, 10, 0, 15},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(SegmentSideCode(c.p0, c.p1, c.x1, c.y1, c.x2, c.y2), c.code) << c.what;
+        uint8_t item[20] = {0xA2, 0, 20, 0};
+        const float line[4] = {c.x1, c.y1, c.x2, c.y2};
+        std::memcpy(item + 4, line, sizeof line);
+        EXPECT_EQ(SegmentSideCode(c.p0, c.p1, item), c.code) << c.what << " (from the wire's item)";
+    }
 }
 
 TEST(WireTracing, SegmentAgainstRect) {
@@ -399,4 +404,13 @@ TEST(RotatedRects, ShortBoundsRoundOutward) {
     QDRect q;
     RectToShortRect(q, FloatRect{1, 2, 3, 4}, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(q.top, 0) << "a NaN angle gives no bounds beyond 0 instead of undefined values";
+}
+
+TEST(Invalidation, EntryAndAreaRectsInTheView) {
+    GraphicRecord g{};
+    g.matrix = {0.5f, 0, 0, 0.25f, 100, 20};
+    FloatRect r = GraphicEntryInvalRect(&g, QDRect{40, 20, 80, 60}); // top, left, bottom, right
+    EXPECT_TRUE(RectEqual(r, FloatRect{20 * 0.5f + 100 - 16, 40 * 0.25f + 20 - 16, 40 * 0.5f + 32, 40 * 0.25f + 32}));
+    r = GraphicBoundsInvalRect(&g, 20, 40, 60, 80);
+    EXPECT_TRUE(RectEqual(r, FloatRect{110 - 8, 30 - 8, 20 + 16, 10 + 16}));
 }

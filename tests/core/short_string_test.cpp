@@ -8,8 +8,12 @@
 
 namespace {
 
-ShortString S(std::string_view s) { return ShortStringFrom(s); }
-std::string T(const ShortString& s) { return ShortStringToStd(s); }
+ShortString S(std::string_view s) {
+    return ShortStringFrom(s);
+}
+std::string T(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 TEST(PStringSubstitute, ReplacesPlaceholdersAsMessagesExpect) {
     ShortString one = S("Page 12");
@@ -81,10 +85,10 @@ TEST(ShortString, CutsNeverSplitACharacter) {
         size_t limit;
         size_t length;
     } cases[] = {
-        {std::string(30, 'a') + "\xC3\xA4", 31, 30},          // a two-byte letter across the limit goes whole
-        {std::string(29, 'a') + "\xC3\xA4", 31, 31},          // ... and stays when it fits
-        {std::string(254, 'a') + "\xE2\x82\xAC", 255, 254},   // the 255-byte limit
-        {std::string(300, 'a'), 999, 255},                    // a larger limit is still 255
+        {std::string(30, 'a') + "\xC3\xA4", 31, 30},        // a two-byte letter across the limit goes whole
+        {std::string(29, 'a') + "\xC3\xA4", 31, 31},        // ... and stays when it fits
+        {std::string(254, 'a') + "\xE2\x82\xAC", 255, 254}, // the 255-byte limit
+        {std::string(300, 'a'), 999, 255},                  // a larger limit is still 255
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShortStringFrom(c.bytes, c.limit).length, c.length) << c.bytes.size() << " bytes, limit " << c.limit;
@@ -162,8 +166,10 @@ TEST(CompareTextLoose, SortsWithoutCaseAndAccents) {
         {"ABD", "abc", 1},
         {"AB", "ABC", -1},
         {"ABC", "ab", 1},
-        {"\x80" "BC", "abc", 0}, // Mac OS Roman A with diaeresis counts as A
-        {"x\x01", "X ", 0},      // control bytes count as blanks
+        {"\x80"
+         "BC",
+         "abc", 0},         // Mac OS Roman A with diaeresis counts as A
+        {"x\x01", "X ", 0}, // control bytes count as blanks
         {"", "", 0},
     };
     for (const Case& c : cases)

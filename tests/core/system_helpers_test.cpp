@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string T(const ShortString& s) { return ShortStringToStd(s); }
+std::string T(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 TEST(BitSet128, BitsLandInTheirWords) {
     BitSet128 set = {};
@@ -142,8 +144,7 @@ TEST(Versions, TextsOfSystemAndProgram) {
     struct Case {
         uint32_t systemVersion;
         const char* text;
-    } cases[] = {{100905, "MacOS X 10.09.05"}, {120000, "MacOS X 12.00.00"}, {60105, "MacOS X  6.01.05"},
-                 {0, "OS X"}};
+    } cases[] = {{100905, "MacOS X 10.09.05"}, {120000, "MacOS X 12.00.00"}, {60105, "MacOS X  6.01.05"}, {0, "OS X"}};
     uint32_t saved = SystemVersion;
     for (const Case& c : cases) {
         SystemVersion = c.systemVersion;

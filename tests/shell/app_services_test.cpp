@@ -3,12 +3,14 @@
 #include "shell/app_services.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/dates.h"
 #include "platform/locale.h"
+#include "platform/prefs.h"
 #include "shell/ui_languages.h"
 
 namespace {
@@ -48,7 +50,24 @@ std::string Codes() {
     return s;
 }
 
-TEST(LanguageListInit, TakesTheUsersLanguagesInOrder) {
+// The stored preferences of these tests live in a file of their own, removed afterwards.
+class LanguageListInitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-lang-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        PrefsSetFilePath(folder_ + "/prefs.conf");
+    }
+    void TearDown() override {
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        std::filesystem::remove_all(folder_);
+    }
+    std::string folder_;
+};
+
+TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {
     struct Case {
         const char* name;
         const char* language;
@@ -65,12 +84,12 @@ TEST(LanguageListInit, TakesTheUsersLanguagesInOrder) {
         {"nothing set", nullptr, nullptr, nullptr, "**", "de en fr ", kCountrySwitzerland},
         {"preference first, repeats become German", "fr:en", nullptr, "fr_FR.UTF-8", "en", "en de fr ",
          ('F' << 8) | 'R'},
-        {"preference outside the three is ignored", "fr", nullptr, "fr_BE.UTF-8", "it", "fr en fr ",
-         ('B' << 8) | 'E'},
+        {"preference outside the three is ignored", "fr", nullptr, "fr_BE.UTF-8", "it", "fr en fr ", ('B' << 8) | 'E'},
     };
     for (const Case& c : cases) {
         Environment env(c.language, c.lcAll, c.lang);
-        LanguageListInit(c.prf);
+        PrefsSetString("PrfLanguage", c.prf);
+        LanguageListInit();
         EXPECT_EQ(Codes(), c.codes) << c.name;
         EXPECT_EQ(CountryCode, c.country) << c.name;
         EXPECT_EQ(UILanguageCount, 3);

@@ -1,0 +1,86 @@
+// What the other window-layer files of platform/ (menus, dialogs, panels, text views) need of windows and views:
+// the GTK widgets behind them. Only platform/ and its tests include this header.
+#pragma once
+
+#include "platform/win.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <utility>
+
+enum class ViewKind { Pane, ScrollBar, Control, TextView };
+
+struct View {
+    ViewKind kind = ViewKind::Pane;
+    Win* win = nullptr;
+    View* parent = nullptr;
+    std::vector<View*> children;
+    GtkWidget* widget = nullptr;    // placed in the parent's layout
+    GtkWidget* container = nullptr; // the GtkLayout that holds subviews (panes only)
+    GfxRect frame;
+    uint32_t autoresizing = 0;
+    int64_t tag = 0;
+    bool acceptsFocus = false;
+    bool enabled = true;
+    ViewHandlers handlers;
+    std::function<void(int)> scrollAction;
+    bool scrollFromProgram = false; // the value is being set by the program, not the user
+    // Controls keep their own state here; run when the view is disposed.
+    std::function<void()> onDispose;
+    void* controlData = nullptr;
+};
+
+struct WinOverlay {
+    Win* win = nullptr;
+    GfxRect frame;
+    double alpha = 0;
+    bool shadow = false;
+    bool shown = false;
+    cairo_surface_t* surface = nullptr; // what was drawn, premultiplied ARGB at one pixel per unit
+};
+
+struct Win {
+    GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;     // menu bar above the content
+    GtkWidget* menuBar = nullptr; // null without one
+    GtkWidget* overlayHost = nullptr;
+    GtkWidget* overlayArea = nullptr; // draws the overlays, passes clicks through
+    View* content = nullptr;
+    WinOptions options;
+    WinHandlers handlers;
+    void* refCon = nullptr;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> properties;
+    std::string title;
+    bool modified = false;
+    std::string proxyPath;
+    bool visible = false;
+    bool active = false;
+    bool disposing = false;
+    GfxRect placedContent; // last content bounds asked for or reported
+    std::vector<WinOverlay*> overlays;
+    View* defaultButton = nullptr; // Return and Enter press it
+    View* cancelButton = nullptr;  // Escape and Command-. press it
+    // Modal run state (dialog.cpp)
+    bool modalRunning = false;
+    bool modalStopped = false;
+    int modalCode = 0;
+};
+
+// The GtkApplication while AppRun runs, else null.
+GtkApplication* AppGtkApplication();
+
+// Makes sure GTK is initialised (tests run without AppRun); false without a display.
+bool WinEnsureGtk();
+// The key event in the program's terms.
+WinKeyEvent WinKeyEventFromGdk(const GdkEventKey* event);
+uint32_t WinModifiersFromGdk(guint state);
+// Places a widget as a subview of `parent` and registers it; returns the view.
+View* ViewAdopt(View* parent, GtkWidget* widget, const GfxRect& frame, ViewKind kind);
+// The window whose dialog runs modally now, or null.
+Win* WinModalWindow();
+
+// Menu bar of a window, built from the program's menus (menu.cpp); null when there is no menu bar.
+GtkWidget* MenuBarWidgetCreate();
+// Handles a key as the menu bar's key equivalent; true when an item took it.
+bool MenuBarHandleKeyEvent(const WinKeyEvent& key);

@@ -1,0 +1,242 @@
+// Menus: key equivalents reaching the item's action through the window, item state shown in the GTK widgets of the
+// menu bar, scripted pop-up choices through submenus and custom-drawn items.
+#include "platform/menu.h"
+#include "win_gui_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MenuTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(WinEnsureGtk()); }
+    void TearDown() override {
+        for (Win* w : WinList())
+            WinDispose(w);
+        MenuBarSet(nullptr);
+    }
+    // A main menu with an application menu and a File menu; returns the File menu.
+    Menu* InstallBar() {
+        Menu* main = MenuCreate("Main");
+        Menu* app = MenuCreate("Orvanta");
+        Menu* file = MenuCreate("File");
+        MenuItemSetSubmenu(MenuAppendItem(main, "Orvanta"), app);
+        MenuItemSetSubmenu(MenuAppendItem(main, "Main"), file);
+        MenuRelease(app);
+        MenuRelease(file);
+        MenuBarSet(main);
+        MenuRelease(main);
+        return file;
+    }
+    Win* ShownWindow() {
+        WinOptions o;
+        o.title = "doc";
+        o.content = {40, 40, 200, 120};
+        Win* w = WinCreate(o);
+        EXPECT_TRUE(ShowAndWait(w));
+        return w;
+    }
+};
+
+// The GtkMenuItems of the bar's second menu, in order.
+std::vector<GtkWidget*> FileMenuWidgets(Win* w) {
+    std::vector<GtkWidget*> out;
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
+    for (GList* i = items; i; i = i->next)
+        out.push_back(GTK_WIDGET(i->data));
+    g_list_free(items);
+    return out;
+}
+
+TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
+    Menu* file = InstallBar();
+    std::vector<std::string> fired;
+    struct Item {
+        const char* name;
+        const char* key;
+        uint32_t modifiers;
+    } items[] = {
+        {"new", "n", WinModCommand},
+        {"save as", "S", WinModCommand},               // upper case: Shift too
+        {"find", "f", WinModCommand | WinModOption},   // Command-Option-F
+        {"zoom in", "+", WinModCommand | WinModOption}, // typed with Shift on most layouts
+        {"select", "a", WinModControl},                 // the Control key is Super
+    };
+    for (const Item& i : items) {
+        MenuItem* item = MenuAppendItem(file, i.name, [&fired, name = std::string(i.name)] { fired.push_back(name); });
+        MenuItemSetKeyEquivalent(item, i.key);
+        MenuItemSetKeyModifiers(item, i.modifiers);
+    }
+    MenuItem* disabled = MenuAppendItem(file, "close", [&] { fired.push_back("close"); });
+    MenuItemSetKeyEquivalent(disabled, "w");
+    MenuItemSetEnabled(disabled, false);
+    Win* w = ShownWindow();
+
+    struct Press {
+        guint keyval;
+        guint state;
+        const char* expected; // "" when nothing fires
+    } presses[] = {
+        {GDK_KEY_n, GDK_CONTROL_MASK, "new"},
+        {GDK_KEY_n, 0, ""},                                    // plain typing
+        {GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, ""},     // extra modifier
+        {GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK, "save as"},
+        {GDK_KEY_s, GDK_CONTROL_MASK, ""},                     // Shift missing
+        {GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK, "find"},
+        {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK, "zoom in"},
+        {GDK_KEY_a, GDK_SUPER_MASK, "select"},
+        {GDK_KEY_a, GDK_CONTROL_MASK, ""},                     // Ctrl is Command, not Control
+        {GDK_KEY_w, GDK_CONTROL_MASK, ""},                     // disabled item
+    };
+    for (const Press& p : presses) {
+        fired.clear();
+        SendKey(w, p.keyval, p.state);
+        SCOPED_TRACE(std::string(gdk_keyval_name(p.keyval)) + " state " + std::to_string(p.state));
+        if (*p.expected)
+            EXPECT_EQ(fired, std::vector<std::string>{p.expected});
+        else
+            EXPECT_TRUE(fired.empty());
+    }
+    SendKey(w, GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK);
+    EXPECT_EQ(MenuGetChosenIndex(file), 3);
+}
+
+TEST_F(MenuTest, TheProgramsStateIsUpdatedBeforeAKeyEquivalentIsMatched) {
+    Menu* file = InstallBar();
+    int calls = 0;
+    MenuItem* item = MenuAppendItem(file, "print", [&] { ++calls; });
+    MenuItemSetKeyEquivalent(item, "p");
+    MenuSetUpdateHandler(file, [&] { MenuItemSetEnabled(item, false); });
+    Win* w = ShownWindow();
+    SendKey(w, GDK_KEY_p, GDK_CONTROL_MASK);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(MenuItemIsEnabled(item));
+}
+
+TEST_F(MenuTest, ChecksEnablingAndTitlesShowInEveryWindowsMenuBar) {
+    Menu* file = InstallBar();
+    MenuItem* grid = MenuAppendItem(file, "Grid", [] {});
+    MenuAppendSeparator(file);
+    MenuItem* layers = MenuAppendItem(file, "Layers", [] {});
+    MenuItem* alt = MenuAppendItem(file, "Save All", [] {});
+    MenuItemSetAlternate(alt, true);
+    Win* one = ShownWindow();
+    Win* two = ShownWindow();
+
+    MenuItemSetState(grid, 1);
+    MenuItemSetState(layers, -1);
+    MenuItemSetEnabled(layers, false);
+    MenuItemSetTitle(grid, "Show Grid");
+    for (Win* w : {one, two}) {
+        std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+        ASSERT_EQ(widgets.size(), 4u);
+        ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(widgets[0]));
+        EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widgets[0])));
+        EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(widgets[0])), "Show Grid");
+        EXPECT_TRUE(GTK_IS_SEPARATOR_MENU_ITEM(widgets[1]));
+        EXPECT_TRUE(gtk_check_menu_item_get_inconsistent(GTK_CHECK_MENU_ITEM(widgets[2]))) << "the mixed mark";
+        EXPECT_FALSE(gtk_widget_get_sensitive(widgets[2]));
+        EXPECT_FALSE(gtk_widget_get_visible(widgets[3])) << "alternates stay hidden";
+    }
+    // Activating a check item does not toggle it on its own: the program owns the state.
+    std::vector<GtkWidget*> widgets = FileMenuWidgets(one);
+    gtk_menu_item_activate(GTK_MENU_ITEM(widgets[0]));
+    EXPECT_EQ(MenuItemGetState(grid), 1);
+    EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(widgets[0])));
+
+    // Items added later reach the bars already shown.
+    MenuAppendItem(file, "Quit", [] {});
+    EXPECT_EQ(FileMenuWidgets(two).size(), 5u);
+    MenuSetTitle(file, "Datei");
+    GList* top = gtk_container_get_children(GTK_CONTAINER(one->menuBar));
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(g_list_nth_data(top, 1))), "Datei");
+    g_list_free(top);
+}
+
+TEST_F(MenuTest, AScriptedPopUpChoiceIsReturnedThroughSubmenus) {
+    Menu* popup = MenuCreate("LinePopup");
+    Menu* widths = MenuCreate("LineSize");
+    for (const char* t : {"None", "Hairline", "0.5pt"})
+        MenuItemSetTag(MenuAppendItem(widths, t), 34);
+    MenuItemSetSubmenu(MenuAppendItem(popup, "Line Type"), nullptr);
+    MenuItem* widthItem = MenuAppendItem(popup, "Line Width");
+    MenuItemSetTag(widthItem, 34);
+    MenuItemSetSubmenu(widthItem, widths);
+    MenuRelease(widths);
+    MenuAppendSeparator(popup);
+    int saved = 0;
+    MenuAppendItem(popup, "Save Style", [&] { ++saved; });
+
+    MenuScriptPopUp({{2, 3}, {}});
+    EXPECT_TRUE(MenuPopUp(popup, nullptr, {0, 0}));
+    EXPECT_EQ(MenuGetChosenIndex(popup), 2);
+    EXPECT_EQ(MenuGetChosenIndex(widths), 3);
+
+    MenuScriptPopUp({{4}, {}});
+    EXPECT_TRUE(MenuPopUp(popup, nullptr, {0, 0}));
+    EXPECT_EQ(saved, 1) << "an item with an action runs it";
+    EXPECT_EQ(MenuGetChosenIndex(popup), 4);
+    EXPECT_EQ(MenuGetChosenIndex(widths), 0) << "the earlier choice is forgotten";
+
+    struct Refused {
+        std::vector<int> path;
+    } refused[] = {{{}}, {{3}}, {{9}}, {{1, 1}}};
+    for (const Refused& r : refused) {
+        MenuScriptPopUp({r.path, {}});
+        EXPECT_FALSE(MenuPopUp(popup, nullptr, {0, 0}));
+        EXPECT_EQ(MenuGetChosenIndex(popup), 0);
+    }
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
+    MenuRelease(popup);
+}
+
+TEST_F(MenuTest, CustomDrawnItemsDrawFlippedAndTakeTheReleasePoint) {
+    Menu* colors = MenuCreate("Color");
+    GfxPoint released{-1, -1};
+    MenuItemView view;
+    view.size = {40, 20};
+    view.draw = [](GfxContext* ctx, GfxSize) {
+        GfxSetFillColor(ctx, {1, 0, 0, 1});
+        GfxFillRect(ctx, {0, 0, 40, 5});
+    };
+    view.mouseUp = [&](GfxPoint p) { released = p; };
+    MenuItemSetView(MenuAppendItem(colors, ""), view);
+    GfxContext* pixels = MenuItemRenderView(MenuGetItem(colors, 1));
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(GfxBitmapContextGetPixel(pixels, 5, 2).r, 255);
+    EXPECT_EQ(GfxBitmapContextGetPixel(pixels, 5, 15).a, 0);
+    GfxContextRelease(pixels);
+
+    MenuScriptPopUp({{1}, {25, 8}});
+    EXPECT_TRUE(MenuPopUp(colors, nullptr, {0, 0}));
+    EXPECT_DOUBLE_EQ(released.x, 25);
+    EXPECT_DOUBLE_EQ(released.y, 8);
+    MenuRelease(colors);
+}
+
+TEST_F(MenuTest, ItemsAreAddressedByPositionAndRemovedCleanly) {
+    Menu* m = MenuCreate("Window");
+    MenuAppendItem(m, "a");
+    MenuAppendItem(m, "c");
+    MenuItem* b = MenuInsertItem(m, 2, "b");
+    EXPECT_EQ(MenuItemGetIndex(b), 2);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(m, 3)), "c");
+    EXPECT_EQ(MenuGetItem(m, 0), nullptr);
+    EXPECT_EQ(MenuGetItem(m, 4), nullptr);
+    MenuRemoveItem(m, 1);
+    EXPECT_EQ(MenuItemGetIndex(b), 1);
+    MenuRemoveItem(m, 7); // nothing there
+    EXPECT_EQ(MenuCountItems(m), 2);
+    MenuRemoveAllItems(m);
+    EXPECT_EQ(MenuCountItems(m), 0);
+    MenuRelease(m);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// Helpers for the window tests: showing a window and waiting (bounded) until it is on screen, and events made as
+// the display would deliver them.
+#pragma once
+
+#include "platform/image.h"
+#include "platform/win_internal.h"
+
+#include <gtest/gtest.h>
+
+inline bool ShowAndWait(Win* win) {
+    WinShow(win);
+    bool mapped = WinRunUntil([&] { return gtk_widget_get_mapped(win->content->widget); }, 5);
+    WinProcessEvents();
+    return mapped;
+}
+
+inline GdkDevice* TestKeyboard() {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    return seat ? gdk_seat_get_keyboard(seat) : nullptr;
+}
+
+inline GdkDevice* TestPointer() {
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+// A key press for the window, with the hardware key that types the keyval on this display.
+inline void SendKey(Win* win, guint keyval, guint state) {
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(win->window)));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.state = state;
+    e->key.keyval = keyval;
+    e->key.string = g_strdup("");
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) &&
+        n > 0) {
+        e->key.hardware_keycode = guint16(keys[0].keycode);
+        e->key.group = guint8(keys[0].group);
+    }
+    g_free(keys);
+    if (GdkDevice* keyboard = TestKeyboard()) gdk_event_set_device(e, keyboard);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+}
+
+// A button press or release at (x, y) of a pane, delivered to the pane's own window.
+inline void SendButton(View* view, GdkEventType type, guint button, double x, double y, guint state = 0) {
+    GdkWindow* window = gtk_layout_get_bin_window(GTK_LAYOUT(view->container));
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(window));
+    e->button.send_event = TRUE;
+    e->button.time = GDK_CURRENT_TIME;
+    e->button.x = x;
+    e->button.y = y;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    e->button.x_root = ox + x;
+    e->button.y_root = oy + y;
+    e->button.button = button;
+    e->button.state = state;
+    if (GdkDevice* pointer = TestPointer()) gdk_event_set_device(e, pointer);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+}
+
+// Pixel of a flipped bitmap, row 0 at the top.
+inline GfxRGBA8 PixelAt(GfxContext* bitmap, int x, int row) {
+    return GfxBitmapContextGetPixel(bitmap, x, row);
+}
