@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 // Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side).
@@ -30,6 +32,17 @@ static bool GfxImageSizeUsable(uint64_t width, uint64_t height) {
 }
 
 // ---- Images ----
+
+// Image sizes come from outside data: running out of memory for one is a failure to read it, not a crash.
+template <typename F> static auto GfxImageGuarded(F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
+}
 
 GfxImage* GfxImageFromSurface(cairo_surface_t* surface, double dpiX, double dpiY) {
     if (!surface) return nullptr;
@@ -142,7 +155,8 @@ std::vector<uint8_t> GfxImageCopyRGBA(const GfxImage* image) {
     return out;
 }
 
-GfxImage* GfxImageCreateWithMask(const GfxImage* image, int maskWidth, int maskHeight, std::span<const uint8_t> mask) {
+static GfxImage* GfxImageCreateWithMaskUnguarded(const GfxImage* image, int maskWidth, int maskHeight,
+                                                 std::span<const uint8_t> mask) {
     if (!image || maskWidth <= 0 || maskHeight <= 0 || mask.size() / size_t(maskWidth) < size_t(maskHeight))
         return nullptr;
     std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
@@ -189,7 +203,7 @@ static bool GfxReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
     return !in.bad();
 }
 
-GfxImage* GfxImageCreateWithFile(const std::string& path) {
+static GfxImage* GfxImageCreateWithFileUnguarded(const std::string& path) {
     std::vector<uint8_t> data;
     if (!GfxReadWholeFile(path, &data)) return nullptr;
     return GfxImageCreateWithData(data);
@@ -221,7 +235,7 @@ static void GfxPNGResolution(std::span<const uint8_t> data, double* dpiX, double
     }
 }
 
-GfxImage* GfxImageCreateWithPNGData(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithPNGDataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::PNG) return nullptr;
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -281,7 +295,7 @@ static bool GfxPNGEncode(const std::vector<uint8_t>& rgba, int width, int height
     return true;
 }
 
-std::vector<uint8_t> GfxImagePNGData(const GfxImage* image) {
+static std::vector<uint8_t> GfxImagePNGDataUnguarded(const GfxImage* image) {
     if (!image || !image->surface) return {};
     std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
     GfxPNGWriter writer;
@@ -388,7 +402,7 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
     return true;
 }
 
-GfxImage* GfxImageCreateWithJPEGData(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithJPEGDataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG) return nullptr;
     std::vector<uint8_t> rgba, row;
     int width = 0, height = 0;
@@ -458,7 +472,7 @@ static uint8_t GfxJ2KSample(const opj_image_comp_t& c, const opj_image_t& image,
     return uint8_t((v * 255 + maxValue / 2) / maxValue);
 }
 
-GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG2000) return nullptr;
     bool codestream = data[0] == 0xFF;
     GfxJ2KSource source{data, 0};
@@ -574,4 +588,30 @@ uint32_t* GfxBitmapContextGetPixels(GfxContext* ctx, int* wordsPerRow) {
 
 void GfxBitmapContextPixelsChanged(GfxContext* ctx) {
     if (GfxContextIsBitmap(ctx)) cairo_surface_mark_dirty(ctx->surface);
+}
+
+// ---- Entry points: running out of memory on an image becomes a failure to make it ----
+
+GfxImage* GfxImageCreateWithPNGData(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithPNGDataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithJPEGData(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithJPEGDataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithJPEG2000DataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithMask(const GfxImage* image, int maskWidth, int maskHeight, std::span<const uint8_t> mask) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithMaskUnguarded(image, maskWidth, maskHeight, mask); });
+}
+
+std::vector<uint8_t> GfxImagePNGData(const GfxImage* image) {
+    return GfxImageGuarded([&] { return GfxImagePNGDataUnguarded(image); });
+}
+
+GfxImage* GfxImageCreateWithFile(const std::string& path) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithFileUnguarded(path); });
 }
