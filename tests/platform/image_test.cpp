@@ -251,3 +251,25 @@ TEST(GfxImage, ReferencesKeepTheImageAlive) {
     EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(second, 0, 0), {1, 2, 3, 255}, 0));
     GfxImageRelease(second);
 }
+
+TEST(GfxImageDecoding, SurvivesEveryByteOfAFileDamaged) {
+    // Each byte in turn replaced by two bad values: the decoder either refuses the data or gives an image of a
+    // size it could hold, and never reads past what it was given.
+    for (const char* file : {"palette_3x2_300dpi.png", "gray_halves_16x8.jpg", "cmyk_red_blue_8x8.jpg",
+                             "red_blue_8x4.jp2", "gray_halves_8x4.j2k"}) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> original = Fixture(file);
+        ASSERT_FALSE(original.empty());
+        for (size_t i = 0; i < original.size(); ++i) {
+            for (uint8_t bad : {uint8_t(original[i] ^ 0xFF), uint8_t(0x00)}) {
+                std::vector<uint8_t> damaged = original;
+                damaged[i] = bad;
+                GfxTestImagePtr image(GfxImageCreateWithData(damaged));
+                if (image) {
+                    EXPECT_GT(GfxImageGetWidth(image.get()), 0) << i;
+                    EXPECT_GT(GfxImageGetHeight(image.get()), 0) << i;
+                }
+            }
+        }
+    }
+}
