@@ -7,6 +7,9 @@
 #include "core/data_buffer.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "platform/image.h"
+
+#include <vector>
 
 namespace {
 
@@ -288,4 +291,43 @@ bool PackedImageReadHeader(const uint8_t* data, size_t size, PackedImageHeader& 
     header.width = LoadI16(data + 12);
     header.height = LoadI16(data + 14);
     return header.bytesPerPixel == 4 && header.width > 0 && header.height > 0;
+}
+
+// Pixels are 32-bit words with 8 bits per component in device RGB; the alpha info of the flags says where the
+// alpha byte lies (first or last) and whether the colours are premultiplied or the alpha byte is to be skipped.
+GfxImage* ImageCreateFromPacked(const uint8_t* data, size_t size) {
+    PackedImageHeader h;
+    if (!PackedImageReadHeader(data, size, h))
+        return nullptr;
+    size_t pixelBytes = size_t(h.width) * size_t(h.height) * 4;
+    std::vector<uint8_t> pixels(pixelBytes, 0);
+    const uint8_t* input = data + kPackedImageHeadSize;
+    size_t inputSize = size - kPackedImageHeadSize;
+    if (h.flags & kPackedImagePacked)
+        PackedPixelsDecode(input, inputSize, pixels.data(), pixelBytes);
+    else
+        std::memcpy(pixels.data(), input, std::min(pixelBytes, inputSize));
+
+    enum { kNone, kPremultipliedLast, kPremultipliedFirst, kLast, kFirst, kNoneSkipLast, kNoneSkipFirst };
+    int alphaInfo = h.flags & 0x1F;
+    bool alphaFirst = alphaInfo == kPremultipliedFirst || alphaInfo == kFirst || alphaInfo == kNoneSkipFirst;
+    bool premultiplied = alphaInfo == kPremultipliedLast || alphaInfo == kPremultipliedFirst;
+    bool opaque = alphaInfo == kNone || alphaInfo == kNoneSkipLast || alphaInfo == kNoneSkipFirst;
+    for (size_t k = 0; k < pixelBytes; k += 4) {
+        uint8_t* p = pixels.data() + k;
+        uint8_t a, r, g, b;
+        if (alphaFirst)
+            a = p[0], r = p[1], g = p[2], b = p[3];
+        else
+            r = p[0], g = p[1], b = p[2], a = p[3];
+        if (opaque)
+            a = 255;
+        else if (premultiplied && a > 0 && a < 255) {
+            r = uint8_t(std::min(255, r * 255 / a));
+            g = uint8_t(std::min(255, g * 255 / a));
+            b = uint8_t(std::min(255, b * 255 / a));
+        }
+        p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+    return GfxImageCreateWithRGBA(h.width, h.height, pixels);
 }

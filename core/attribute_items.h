@@ -28,5 +28,9 @@ constexpr int32_t kPackedImageHeadSize = 16;
 // Decodes packed pixel tokens into out (outSize bytes). Reading stops at the end of the input as well as at the
 // end of the output; returns the number of output bytes written.
 size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out, size_t outSize);
+// A new image of 'xImg' data (size bytes from the data's start), plain or packed pixels; none when the header is
+// refused or the image cannot be made. The caller releases it.
+struct GfxImage;
+GfxImage* ImageCreateFromPacked(const uint8_t* data, size_t size);
 // Reads and checks the header of 'xImg' data: 4 bytes per pixel, positive width and height. False otherwise.
 bool PackedImageReadHeader(const uint8_t* data, size_t size, PackedImageHeader& header);

@@ -6,6 +6,8 @@
 
 #include "core/handle_registry.h"
 #include "core/object_store.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
 
 static constexpr int32_t kHeadSize = sizeof(ExtensionHead);
 
@@ -33,9 +35,11 @@ void GraphicDisposeExtensions(GraphicRecord* g) {
 
 int32_t GraphicExtCount(const RecordArray* store) { return RecordArrayCount(store); }
 
+// Records whose place is not a whole word from the start cannot have been written by the store: every record size
+// is a multiple of four.
 int32_t GraphicExtOffset(const RecordArray* store, int32_t i) {
     int32_t offset = RecordArrayVarOffset(store, i);
-    if (!offset || size_t(offset) + kHeadSize > DataLength(store))
+    if (!offset || (offset & 3) || size_t(offset) + kHeadSize > DataLength(store))
         return 0;
     uint32_t size = LoadU32(DataBytes(store) + offset);
     if (size < uint32_t(kHeadSize) || size_t(offset) + size > DataLength(store))
@@ -88,6 +92,29 @@ FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i) {
     return {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
 }
 
+ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i) {
+    ExtDecoded decoded;
+    ExtensionHead* r = GraphicExtRecord(store, i);
+    uint8_t* data = GraphicExtData(store, i);
+    if (!r || !data)
+        return decoded;
+    std::span<const uint8_t> bytes(data, size_t(GraphicExtDataSize(store, i)));
+    switch (r->type) {
+    case kExtJpeg:
+        decoded.image = GfxImageCreateWithJPEGData(bytes);
+        break;
+    case kExtPng:
+        decoded.image = GfxImageCreateWithPNGData(bytes);
+        break;
+    case kExtPdf:
+        decoded.pdf = PdfDocCreateWithData(bytes.data(), bytes.size());
+        break;
+    default:
+        break;
+    }
+    return decoded;
+}
+
 int32_t GraphicExtRetain(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
     if (!r)
@@ -116,9 +143,15 @@ void GraphicExtClearUses(RecordArray* store) {
 
 static bool RecordIsFree(const ExtensionHead* r) { return r->size == uint32_t(kHeadSize) && r->type == 0; }
 
-int32_t ExtStoreAdd(RecordArray* store, const void* data, int32_t n, uint32_t type) {
-    if (!store || n < 0)
+// Data of a length that is not a multiple of four is padded with zero bytes, so that every record starts on a word.
+int32_t ExtStoreAdd(RecordArray* store, const void* bytes, int32_t length, uint32_t type) {
+    if (!store || length < 0 || (length > 0 && !bytes))
         return 0;
+    std::vector<uint8_t> padded(size_t(RoundUp4(length)), 0);
+    if (length > 0)
+        std::memcpy(padded.data(), bytes, size_t(length));
+    const uint8_t* data = padded.data();
+    auto n = int32_t(padded.size());
     int32_t count = GraphicExtCount(store);
     ExtensionHead head{uint32_t(n + kHeadSize), type, 1, 0, 0};
     for (int32_t i = 1; i <= count; ++i) {
@@ -355,6 +388,16 @@ void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
     case kExtJpeg:
         if (JpegPixelSize(data, n, w, h))
             out.w = w * scale, out.h = h * scale;
+        break;
+    case kExtPdf:
+        if (PdfDoc* doc = PdfDocCreateWithData(data, size_t(n))) {
+            if (PdfPage* page = PdfDocGetPage(doc, 1)) {
+                PdfRect box = PdfPageGetBoxRect(page, PdfBox::Media);
+                out.w = float(box.width) * scale;
+                out.h = float(box.height) * scale;
+            }
+            PdfDocRelease(doc);
+        }
         break;
     case kExtStream:
         if (n >= 32)

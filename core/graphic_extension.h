@@ -12,6 +12,8 @@
 #include "core/status.h"
 
 struct ObjectEntry;
+struct GfxImage;
+struct PdfDoc;
 
 struct ExtensionHead {
     uint32_t size;    // whole record, head included
@@ -45,6 +47,14 @@ int32_t GraphicExtDataSize(RecordArray* store, int32_t i);
 uint32_t GraphicExtStreamId(RecordArray* store, int32_t i);
 ShortString GraphicExtStreamName(RecordArray* store, int32_t i);
 FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i);
+
+// A new decoded object for record i: an image for 'xJpg' and 'xPng', a document for 'xPdf'; both none for every
+// other type or data that cannot be decoded. The caller releases it (GfxImageRelease, PdfDocRelease).
+struct ExtDecoded {
+    GfxImage* image = nullptr;
+    PdfDoc* pdf = nullptr;
+};
+ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i);
 
 // Use counts: the new count, or i when the store or record is missing.
 int32_t GraphicExtRetain(RecordArray* store, int32_t i);

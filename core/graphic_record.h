@@ -91,3 +91,16 @@ struct GraphicRecord {
     uint8_t fieldSlots[16];   // canvas: how many more label fields of kind 0xC0 + i may be placed
     PStringTable* articles;   // canvas: the symbol's article types, one string per record
 };
+
+// Creating and disposing drawing records. Creators return none when memory runs out; a store that cannot be made
+// stays none and the operations on it do nothing.
+GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat);
+GraphicRecord* GraphicCreateCanvas(uint32_t identifier);
+void GraphicCreateStores(GraphicRecord* g);
+void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat);
+void GraphicApplyPageFormat(GraphicRecord* g);
+void GraphicStampDates(GraphicRecord* g);
+void GraphicDispose(GraphicRecord* g);
+
+// Document units onto the page view's points from the record's view and page rectangles.
+void GraphicMatrixFromView(GraphicRecord* g);

@@ -1,25 +1,8 @@
-// Window records by window.
+// Window records: the window's reference constant points to its record.
 #include "core/window_record.h"
 
-#include <unordered_map>
+#include "platform/win.h"
 
-static std::unordered_map<Win*, WindowRecord*>& Records() {
-    static std::unordered_map<Win*, WindowRecord*> records;
-    return records;
-}
+void WindowSetRecord(Win* window, WindowRecord* record) { WinSetRefCon(window, record); }
 
-void WindowSetRecord(Win* window, WindowRecord* record) {
-    if (!window)
-        return;
-    if (record)
-        Records()[window] = record;
-    else
-        Records().erase(window);
-}
-
-WindowRecord* WindowGetRecord(Win* window) {
-    if (!window)
-        return nullptr;
-    auto it = Records().find(window);
-    return it == Records().end() ? nullptr : it->second;
-}
+WindowRecord* WindowGetRecord(Win* window) { return static_cast<WindowRecord*>(WinGetRefCon(window)); }

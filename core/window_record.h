@@ -20,7 +20,7 @@ enum WindowKind : uint32_t {
 
 inline uint32_t WindowRecordKind(const WindowRecord* r) { return r ? (r->kindWord & 0xF) : 0; }
 
-// Binds a record to its window (none unbinds); the record stays owned by the window's owner.
+// Stores the record as the window's reference constant (none unbinds); the record stays owned by the window's owner.
 void WindowSetRecord(Win* window, WindowRecord* record);
 // The record of a window; none for no window or no record.
 WindowRecord* WindowGetRecord(Win* window);

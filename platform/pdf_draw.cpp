@@ -63,7 +63,10 @@ bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page) {
     if (!cr || !page) return false;
     PopplerDocument* document = PdfRendererDocument(PdfPageGetDocument(page));
     if (!document) return false;
-    PopplerPage* rendered = poppler_document_get_page(document, int(PdfPageGetPageNumber(page)) - 1);
+    // The two readers may disagree about the pages of a damaged file.
+    int index = int(PdfPageGetPageNumber(page)) - 1;
+    if (index < 0 || index >= poppler_document_get_n_pages(document)) return false;
+    PopplerPage* rendered = poppler_document_get_page(document, index);
     if (!rendered) return false;
     PdfRect crop = PdfPageGetBoxRect(page, PdfBox::Crop);
     cairo_matrix_t toPage = PdfPopplerToPage(crop, PdfPageGetRotationAngle(page));

@@ -102,7 +102,8 @@ double TextLineGetPenOffsetForFlush(const TextLine* line, double factor, double 
 // ---- Drawing ----
 // A context's text matrix maps the y-up space glyphs are drawn in to user space; its translation is the text
 // position, where the next line's baseline starts. It belongs to the context (saving and restoring the graphics
-// state leave it alone) and starts as the identity. A flipped view sets (1, 0, 0, -1, 0, 0) to draw upright text.
+// state leave it alone) and starts as the identity, and again on every new PDF page. A flipped view
+// sets (1, 0, 0, -1, 0, 0) to draw upright text.
 void TextSetMatrix(GfxContext* ctx, const GfxMatrix& matrix);
 GfxMatrix TextGetMatrix(GfxContext* ctx);
 void TextSetPosition(GfxContext* ctx, double x, double y);

@@ -16,7 +16,8 @@ struct TextState {
 const cairo_user_data_key_t kTextStateKey{};
 
 TextState* TextStateOf(GfxContext* ctx) {
-    cairo_t* cr = ctx ? GfxContextCairoForDrawing(ctx) : nullptr;
+    // Straight from the record: asking for the context ready to draw would write out merged strokes.
+    cairo_t* cr = ctx ? ctx->cr : nullptr;
     if (!cr) return nullptr;
     auto* state = static_cast<TextState*>(cairo_get_user_data(cr, &kTextStateKey));
     if (!state) {

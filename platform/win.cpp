@@ -615,6 +615,12 @@ bool WinIsMouseButtonDown() {
     return CurrentStateMask() & GDK_BUTTON1_MASK;
 }
 
+bool WinIsSecondaryButtonOnly() {
+    if (!WinEnsureGtk()) return false;
+    constexpr guint buttons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+    return (CurrentStateMask() & buttons) == GDK_BUTTON3_MASK;
+}
+
 void WinScriptModifiers(int64_t modifiers) {
     gScriptedModifiers = modifiers < 0 ? -1 : int64_t(uint32_t(modifiers) & WinModMask);
 }
@@ -1329,6 +1335,10 @@ WinCursor* WinCursorCreate(WinCursorKind kind) {
     case WinCursorKind::Wait: name = "wait"; break;
     case WinCursorKind::Copy: name = "copy"; break;
     case WinCursorKind::NotAllowed: name = "not-allowed"; break;
+    case WinCursorKind::ContextMenu: name = "context-menu"; break;
+    case WinCursorKind::OpenHand: name = "grab"; break;
+    case WinCursorKind::ResizeLeftRight: name = "col-resize"; break;
+    case WinCursorKind::ResizeUpDown: name = "row-resize"; break;
     }
     GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
     if (!c) c = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_LEFT_PTR);

@@ -8,15 +8,16 @@
 #include "core/window_record.h"
 
 struct GraphicRecord;
+struct View; // platform view
 
 struct GraphicWindowRecord {
     WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
     void* overlay;          // clear overlay over the content
     void* contentView;      // content view; every part but the page view draws into it
     GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
-    void* pageView;         // the view that draws the drawing record
-    void* hScroll;          // scroll bars of the page view
-    void* vScroll;
+    View* pageView;         // the view that draws the drawing record
+    View* hScroll;          // scroll bars of the page view
+    View* vScroll;
     void* barField;         // text view opened over a bar item
     void* toolBar;          // item bars
     void* styleBar;

@@ -225,3 +225,16 @@ TEST(GraphicExtension, PdfPictureRefersToItsRecord) {
     EXPECT_EQ(LoadU32(item + 28), 1u);
     EXPECT_EQ(Pen.rotation, 0.0f);
 }
+
+TEST(GraphicExtension, OddLengthsArePaddedSoRecordsStayOnWords) {
+    TestGraphic t(1);
+    GraphicExtAdd(t.g, "abcde", 5, kExtPicture);
+    GraphicExtAdd(t.g, "xyz", 3, kExtPicture);
+    EXPECT_EQ(GraphicExtDataSize(t.g->extensions, 1), 8);
+    EXPECT_EQ(GraphicExtOffset(t.g->extensions, 2), 8 + 16 + 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(GraphicExtData(t.g->extensions, 2)), 4), std::string("xyz\0", 4));
+
+    // A size word that is not a whole number of words makes the records behind it unreachable.
+    StoreU32(DataBytes(t.g->extensions) + 8, 16 + 5);
+    EXPECT_EQ(GraphicExtRecord(t.g->extensions, 2), nullptr);
+}

@@ -162,3 +162,48 @@ TEST(ObjectStore, NoStreamMakesNothing) {
     EXPECT_EQ(ObjNew(t.g, 40, 0xA1), 0u);
     EXPECT_EQ(ObjIndexCount(t.g), 0);
 }
+
+TEST(ObjectStore, CanvasFieldSlotsFollowDeleteAndUndelete) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        uint32_t graphicKind;
+        uint8_t slotBefore;
+        uint8_t afterDelete;
+        uint8_t afterUndelete;
+    };
+    const Case cases[] = {
+        {"label field on a canvas", 0xC3, kGraphicCanvas, 1, 2, 1},
+        {"slot at 0 stays at 0 when undeleted twice", 0xC3, kGraphicCanvas, 0, 1, 0},
+        {"label field on a page", 0xC3, kGraphicPage, 1, 1, 1},
+        {"other kind on a canvas", 0xA4, kGraphicCanvas, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGraphic t(1, c.graphicKind);
+        t.g->fieldSlots[3] = c.slotBefore;
+        MakeObject(t.g, c.kind, FourCC("sOrt"));
+        ObjectEntry* e = ObjIndexEntry(t.g, 1);
+        ObjDelete(t.g, e);
+        EXPECT_EQ(t.g->fieldSlots[3], c.afterDelete);
+        ObjUndelete(t.g, e);
+        EXPECT_EQ(t.g->fieldSlots[3], c.afterUndelete);
+        ObjUndelete(t.g, e); // not deleted: nothing
+        EXPECT_EQ(t.g->fieldSlots[3], c.afterUndelete);
+    }
+}
+
+TEST(ObjectStore, ShiftAndClearBits) {
+    TestGraphic t(1);
+    MakeObject(t.g, 0x1000A1, FourCC("pnt "), {1});
+    MakeObject(t.g, 0x1000A1, FourCC("pnt "), {2});
+    uint32_t second = ObjIndexOffset(t.g, 2);
+    ObjShiftOffsets(t.g, 8, 12);
+    EXPECT_EQ(ObjIndexOffset(t.g, 1), 8u) << "only offsets greater than the changed one move";
+    EXPECT_EQ(ObjIndexOffset(t.g, 2), second + 12);
+    ObjIndexClearBits(t.g, 8 + 16, kStatusSelected);
+    EXPECT_EQ(ObjIndexEntry(t.g, 2)->status, 0xA1u);
+    EXPECT_EQ(ObjIndexOffsetAt(t.g, 8), 8u);
+    EXPECT_EQ(ObjIndexOffsetAt(t.g, 8 + 32), 0u);
+    EXPECT_EQ(ObjIndexLastOffset(t.g), second + 12);
+}

@@ -3,6 +3,7 @@
 #include "gfx_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/pdf.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,34 @@ TEST(TextDraw, RunsDrawInTheirColourAndBlackByDefault) {
         GfxRGBA8 p = GfxTestImagePixel(image.get(), 35, 70 - 20);
         EXPECT_TRUE(GfxTestNear(p, c.expected, 10)) << c.what << " " << GfxTestDescribe(p);
     }
+}
+
+TEST(TextDraw, TextInPdfOutputStaysText) {
+    LinePtr line = MakeLine("Relay K1", 12);
+    GfxContext* ctx = GfxPDFContextCreateData({0, 0, 200, 100}, {});
+    ASSERT_NE(ctx, nullptr);
+    GfxPDFBeginPage(ctx);
+    TextSetPosition(ctx, 10, 50);
+    TextLineDraw(line.get(), ctx);
+    GfxPDFEndPage(ctx);
+    bool ok = false;
+    std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &ok);
+    GfxContextRelease(ctx);
+    ASSERT_TRUE(ok);
+
+    // Glyphs shown from an embedded font, not outlines filled as paths.
+    PdfDoc* doc = PdfDocCreateWithData(bytes.data(), bytes.size());
+    ASSERT_NE(doc, nullptr);
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc, 1));
+    std::vector<uint8_t> data;
+    PdfContentCopyData(content, &data);
+    std::string operators(data.begin(), data.end());
+    EXPECT_TRUE(operators.find("Tj") != std::string::npos || operators.find("TJ") != std::string::npos) << operators;
+    PdfDict* fonts = nullptr;
+    EXPECT_TRUE(PdfDictGetDictionary(PdfContentGetResources(content), "Font", &fonts));
+    EXPECT_GT(PdfDictGetCount(fonts), 0u);
+    PdfContentRelease(content);
+    PdfDocRelease(doc);
 }
 
 } // namespace

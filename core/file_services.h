@@ -1,0 +1,82 @@
+// File and URL services: every file of the program is read and written through these, by UTF-8 paths of at most
+// 254 bytes. A URL here is the absolute path of a file or folder as a UTF-8 string; an empty string is a URL
+// without a path (none). Folders are made, touched and deleted with library calls, never through a shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/data_buffer.h"
+#include "core/short_string.h"
+
+// The longest path handed to the system, in bytes.
+constexpr int kPathMax = 254;
+// Permission bits of every file made here.
+constexpr uint32_t kFileMode = 0644;
+
+// Paths and names.
+int URLGetPath(const std::string& url, ShortString& out, bool addSlash);
+int URLGetLastComponent(const std::string& url, ShortString& out, int maxLength, uint32_t encoding);
+void URLGetFileNameFromPath(const std::string& url, ShortString& out);
+std::string URLSiblingWithName(const std::string& url, const ShortString& name);
+std::string URLCopyBaseName(const std::string& url);
+std::string URLReplaceColons(const std::string& url);
+std::string URLAppendToName(const std::string& url, const ShortString& suffix);
+int PStringStripExtension(ShortString& name, const ShortString& extension);
+bool PathMakeBackupName(ShortString& path);
+// The item's name in the file system, converted to the encoding; its length.
+int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding);
+// Renames the item within its folder; the name's bytes are Mac OS Roman. 0 or an error number.
+int FSRefRename(const std::string& item, const ShortString& macRomanName);
+
+// File descriptors: values above 0 are open files.
+int32_t URLOpenFile(const std::string& url, int32_t flags);
+int32_t URLCreateFile(const std::string& url);
+int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags);
+int32_t FolderCreateFile(const std::string& folder, const ShortString& name);
+int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags);
+int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name);
+int32_t FileClose(int32_t fd);
+int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence);
+int64_t FileGetSize(int32_t fd);
+int64_t FileWriteData(int32_t fd, const DataBuffer* data);
+DataBuffer* FileReadAll(int32_t fd);
+DataBuffer* FileReadStream(int32_t fd);
+DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader);
+int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder, int prefixLength);
+
+// Whole files and items.
+int URLWriteData(const std::string& url, const DataBuffer* data);
+DataBuffer* URLReadData(const std::string& url);
+int FolderWriteFile(const std::string& folder, const ShortString& name, const DataBuffer* data);
+void URLCopyToSibling(const std::string& url, const ShortString& name);
+int URLRemove(const std::string& url);
+int URLRemoveFolderPath(const std::string& url);
+int FolderRemoveFile(const std::string& folder, const ShortString& name);
+int PathRemoveFile(const ShortString& folderPath, const ShortString& name);
+int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName);
+int FileRenamePath(const ShortString& oldPath, const ShortString& newPath);
+int FolderFileExists(const std::string& folder, const ShortString& name);
+bool URLSetTypeIdentifier(const std::string& url, const ShortString& type);
+bool URLGetBoolProperty(const std::string& url, const char* key);
+bool URLSetNumberProperty(const std::string& url, const char* key, uint8_t value);
+bool URLIsPackage(const std::string& url);
+std::string URLCreatePackageFolder(const std::string& url);
+int PathMakeSubfolder(const ShortString& parentPath, const ShortString& macRomanName);
+
+// Folders.
+int PathTouch(const ShortString& path);
+void URLTouch(const std::string& url);
+int URLMakeFolder(const std::string& url);
+std::string URLMakeSubfolder(const std::string& url, const ShortString& name);
+int PackageMakeFolder(const std::string& url);
+int URLDeleteRecursive(const std::string& url);
+constexpr uint32_t kFolderDocuments = 0x646F6373; // 'docs'
+constexpr uint32_t kFolderTrash = 0x74727368;     // 'trsh'
+std::string SpecialFolderURL(uint32_t code);
+int SpecialFolderPath(ShortString& out, uint32_t code);
+
+// Document packages.
+void PackageMakeQuickLookFolder(const std::string& url);
+int PackageRemovePreview(const std::string& url);
+int URLDeleteFolder(const std::string& url);

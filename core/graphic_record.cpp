@@ -1,0 +1,142 @@
+// Drawing records: creating page views and canvases with their stores, page formats, dates, view matrix, disposal.
+#include "core/graphic_record.h"
+
+#include <cmath>
+
+#include "core/dates.h"
+#include "core/graphic_extension.h"
+#include "core/graphic_stores.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
+#include "editing/symbol_articles.h"
+#include "shell/graphic_layers.h"
+#include "shell/preferences.h"
+
+static constexpr uint32_t kLabelMaskAll = 65535;
+
+static GraphicRecord* GraphicAllocate() { return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord))); }
+
+// Line count and offsets of the multiple-line tool, as the preferences keep them.
+static void GraphicTakeLinePreferences(GraphicRecord* g) {
+    g->lineCount = uint16_t(prf.PrfLineCount);
+    g->lineDelta = {prf.PrfLineDelta.x, prf.PrfLineDelta.y};
+}
+
+GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
+    GraphicRecord* g = GraphicAllocate();
+    if (!g)
+        return nullptr;
+    g->kind = kGraphicPage;
+    g->owner = 0;
+    g->window = nullptr;
+    g->grid = prf.PrfGridWidth;
+    g->unit = prf.PrfUnit;
+    g->layer = int16_t(prf.PrfLayer);
+    g->layerOptions = uint16_t(kLayerAllLayers | prf.PrfLayerBits);
+    GraphicTakeLinePreferences(g);
+    g->scale = 1.0f;
+    // A fresh project shows every label field; the project's own mask replaces this when the page is read.
+    g->flags = kLabelMaskAll;
+    g->pageNumber = int16_t(pageNumber);
+    g->pageFormat = int16_t(pageFormat);
+    g->dateFormat = 0;
+    g->infoField = -1;
+    g->coding = kTextEncodingUTF8;
+    GraphicStampDates(g);
+    GraphicCreateStores(g);
+    g->print = GraphicPrintNew(pageFormat);
+    return g;
+}
+
+GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
+    GraphicRecord* g = GraphicAllocate();
+    if (!g)
+        return nullptr;
+    g->kind = kGraphicCanvas;
+    g->owner = int32_t(identifier);
+    g->grid = 5.0f;
+    g->unit = 0;
+    g->scale = 1.0f;
+    g->layer = 0;
+    g->layerOptions = kLayerAllLayers | kLayerHideOthers;
+    GraphicTakeLinePreferences(g);
+    g->flags = kLabelMaskAll;
+    g->infoField = -1;
+    g->coding = kTextEncodingUTF8;
+    GraphicStampDates(g);
+    GraphicCreateStores(g);
+    GraphicSetCanvasRects(g, 1000, 1000, 10);
+    GraphicRefreshUnit(g);
+    GraphicAddDefaultLayer(g);
+    return g;
+}
+
+void GraphicCreateStores(GraphicRecord* g) {
+    if (!g)
+        return;
+    GraphicCreateIndex(g);
+    GraphicCreateStream(g);
+    GraphicCreateExtensions(g);
+    GraphicCreateStyles(g);
+    GraphicCreateLayers(g);
+    GraphicCreateUndo(g);
+    if (!g->unitRecord)
+        GraphicCreateUnit(g);
+}
+
+void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat) {
+    if (!g)
+        return;
+    g->pageFormat = int16_t(pageFormat);
+    g->res = kResolutionMetric;
+    PaperGetFrame(g->page, g->draw, pageFormat);
+    GraphicApplyPageFormat(g);
+}
+
+void GraphicApplyPageFormat(GraphicRecord* g) {
+    if (!g)
+        return;
+    GraphicRefreshUnit(g);
+    GraphicSetPfad(g, int32_t(prf.PrfPfadNumber));
+    GraphicResetPrint(g);
+}
+
+void GraphicStampDates(GraphicRecord* g) {
+    if (!g)
+        return;
+    g->createDate = DateGetToday();
+    g->modifyDate = g->createDate;
+}
+
+void GraphicDispose(GraphicRecord* g) {
+    if (!g)
+        return;
+    GraphicDisposeIndex(g);
+    GraphicDisposeStream(g);
+    GraphicDisposeExtensions(g);
+    GraphicDisposeLayers(g);
+    GraphicDisposeStyles(g);
+    GraphicDisposePrint(g);
+    g->rotationMark = MemFree(g->rotationMark);
+    GraphicDisposeUndo(g);
+    GraphicDisposeUnit(g);
+    if (g->kind & kGraphicCanvas)
+        GraphicReleaseArticles(g);
+    MemFree(g);
+}
+
+void GraphicMatrixFromView(GraphicRecord* g) {
+    if (!g || g->page.w == 0 || g->page.h == 0)
+        return;
+    AffineMatrix& m = g->matrix;
+    m.a = g->view.w / g->page.w;
+    m.d = g->view.h / g->page.h;
+    m.b = 0;
+    m.c = 0;
+    m.tx = std::rint(g->view.x - g->page.x * m.a);
+    m.ty = std::rint(g->view.y - g->page.y * m.d);
+    if (m.a <= 1.0f) { // pixel centres at small zooms
+        m.tx += 0.5f;
+        m.ty += 0.5f;
+    }
+}

@@ -1,0 +1,23 @@
+// Zoom of a drawing window: the sheet's place in the page view, the view matrix and the zoom steps.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+
+struct GraphicWindowRecord;
+struct GraphicRecord;
+
+// The zoom percentage that fits the record's sheet into a frame of the given size, truncated.
+int32_t GraphicZoomFitValue(const GraphicRecord* g, float width, float height);
+// Lays out the record's view and matrix for the window's zoom.
+void GraphicViewFromZoom(GraphicWindowRecord* w);
+// The zoom percentage of the window's zoom step (the fit value below step 1, 100 above step 11).
+void GraphicWindowUpdateZoom(GraphicWindowRecord* w);
+// The zoom that fits a size, at most that of step 11; the step becomes -1 when the zoom changes.
+void GraphicZoomToSize(GraphicWindowRecord* w, FloatPoint size);
+// The next zoom step down or up; 1 when the zoom changed, else 0.
+int32_t GraphicZoomOut(GraphicWindowRecord* w);
+int32_t GraphicZoomIn(GraphicWindowRecord* w);
+// Enables or disables the window's scroll bars and page view.
+void GraphicWindowEnableViews(GraphicWindowRecord* w, bool enabled);

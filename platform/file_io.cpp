@@ -1,0 +1,156 @@
+// File descriptors and extended attributes by UTF-8 path.
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+#include <random>
+
+namespace {
+
+struct PendingFile {
+    std::string temporary; // the name written to
+    std::string target;    // the name it takes when closed
+    bool failed = false;   // a write to it failed
+};
+
+std::map<int32_t, PendingFile>& Pending() {
+    static std::map<int32_t, PendingFile> pending;
+    return pending;
+}
+
+int PosixFlags(int32_t flags) {
+    int f = 0;
+    switch (flags & 3) {
+    case kFileWriteOnly:
+        f = O_WRONLY;
+        break;
+    case kFileReadWrite:
+        f = O_RDWR;
+        break;
+    default:
+        f = O_RDONLY;
+        break;
+    }
+    if (flags & kFileCreate)
+        f |= O_CREAT;
+    if (flags & kFileTruncate)
+        f |= O_TRUNC;
+    return f | O_CLOEXEC;
+}
+
+std::string UserName(std::string_view name) { return "user." + std::string(name); }
+
+} // namespace
+
+int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
+    if (path.empty())
+        return -1;
+    std::string p(path);
+    int fd = ::open(p.c_str(), PosixFlags(flags), mode_t(mode));
+    if (fd >= 0 && (flags & kFileCreate))
+        ::fchmod(fd, mode_t(mode));
+    return fd;
+}
+
+int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
+    if (path.empty() || path.back() == '/')
+        return -1;
+    std::string target(path);
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    static std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string temporary = folder + "." + base + ".tmp" + std::to_string(random() % 1000000);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
+        if (fd >= 0) {
+            // An existing file keeps its permissions; a new one gets the mode asked for.
+            struct stat st;
+            mode_t m = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(mode);
+            ::fchmod(fd, m);
+            Pending()[fd] = {temporary, target, false};
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+int32_t FileIOClose(int32_t fd) {
+    if (fd < 0)
+        return -1;
+    auto it = Pending().find(fd);
+    if (it == Pending().end())
+        return ::close(fd) == 0 ? 0 : -1;
+    PendingFile file = it->second;
+    Pending().erase(it);
+    bool ok = !file.failed && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0)
+        return 0;
+    ::unlink(file.temporary.c_str());
+    return -1;
+}
+
+int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence) {
+    int w = whence == kFileSeekEnd ? SEEK_END : whence == kFileSeekCurrent ? SEEK_CUR : SEEK_SET;
+    return int64_t(::lseek(fd, off_t(offset), w));
+}
+
+int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
+    if (n <= 0)
+        return 0;
+    for (;;) {
+        ssize_t r = ::read(fd, bytes, size_t(n));
+        if (r < 0 && errno == EINTR)
+            continue;
+        return int64_t(r);
+    }
+}
+
+int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {
+    const char* p = static_cast<const char*>(bytes);
+    int64_t left = n;
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, size_t(left));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (auto it = Pending().find(fd); it != Pending().end())
+                it->second.failed = true;
+            return -1;
+        }
+        p += w;
+        left -= w;
+    }
+    return n;
+}
+
+bool FileIOSetAttribute(std::string_view path, std::string_view name, std::string_view value) {
+    if (path.empty() || name.empty())
+        return false;
+    std::string p(path);
+    return ::setxattr(p.c_str(), UserName(name).c_str(), value.data(), value.size(), 0) == 0;
+}
+
+bool FileIOGetAttribute(std::string_view path, std::string_view name, std::string& value) {
+    value.clear();
+    if (path.empty() || name.empty())
+        return false;
+    std::string p(path), n = UserName(name);
+    ssize_t size = ::getxattr(p.c_str(), n.c_str(), nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(size_t(size));
+    ssize_t got = ::getxattr(p.c_str(), n.c_str(), value.data(), value.size());
+    if (got < 0)
+        return false;
+    value.resize(size_t(got));
+    return true;
+}

@@ -1,0 +1,38 @@
+// File descriptors and extended attributes by UTF-8 path: open, create, read, write, seek and close with POSIX
+// calls, plus small named attributes kept with a file or folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Open flags, as the program's callers pass them.
+constexpr int32_t kFileReadOnly = 0x0;
+constexpr int32_t kFileWriteOnly = 0x1;
+constexpr int32_t kFileReadWrite = 0x2;
+constexpr int32_t kFileCreate = 0x200;
+constexpr int32_t kFileTruncate = 0x400;
+
+// Seek origins.
+constexpr int32_t kFileSeekSet = 0;
+constexpr int32_t kFileSeekCurrent = 1;
+constexpr int32_t kFileSeekEnd = 2;
+
+// A descriptor of the file opened with the flags (a file that is created gets the permission bits `mode`), or -1.
+int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode);
+// Creates a file under a temporary name in the folder of `path` for writing; FileIOClose puts it in place of
+// `path` once it was written completely, so that an old file stays whole until then. -1 when it cannot be made.
+int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode);
+// Closes a descriptor; one made by FileIOCreateAtomic is flushed and renamed into place (0), or removed when any
+// write to it failed (-1).
+int32_t FileIOClose(int32_t fd);
+int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence);
+// Reads up to n bytes; the number read, 0 at the end, -1 on an error.
+int64_t FileIORead(int32_t fd, void* bytes, int64_t n);
+// Writes all n bytes (repeating short writes); n, or -1 on an error.
+int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n);
+
+// Small named attributes of an item ("user." names on Linux). Set returns true on success; get returns false when
+// the item has no such attribute or the file system keeps none.
+bool FileIOSetAttribute(std::string_view path, std::string_view name, std::string_view value);
+bool FileIOGetAttribute(std::string_view path, std::string_view name, std::string& value);

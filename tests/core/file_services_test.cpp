@@ -1,0 +1,284 @@
+// File and URL services: paths and names, descriptors, whole files written into place, package folders made and
+// deleted without a shell, and names that cannot reach outside their folder.
+#include "core/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ShortString S(const std::string& s) { return ShortStringFrom(s); }
+std::string Str(const ShortString& s) { return ShortStringToStd(s); }
+
+class FileServices : public ::testing::Test {
+protected:
+    std::string root;
+    void SetUp() override {
+        root = (fs::temp_directory_path() / ("orvanta-files-" + std::to_string(::testing::UnitTest::GetInstance()
+                                                                                  ->random_seed()) +
+                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                   .string();
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void Write(const std::string& path, const std::string& text) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    DataBuffer* Data(const std::string& text) {
+        DataBuffer* d = DataCreate();
+        DataAppendBytes(d, text.data(), int32_t(text.size()));
+        return d;
+    }
+    size_t Entries(const std::string& folder) {
+        return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+    }
+    size_t OpenDescriptors() { return Entries("/proc/self/fd"); }
+};
+
+TEST_F(FileServices, PathsAndNames) {
+    ShortString out;
+    EXPECT_EQ(URLGetPath(root + "/pkg.vrf/", out, true), int(root.size() + 8));
+    EXPECT_EQ(Str(out), root + "/pkg.vrf/");
+    EXPECT_EQ(URLGetPath(root + "/pkg.vrf", out, false), int(root.size() + 8));
+    EXPECT_EQ(Str(out), root + "/pkg.vrf");
+    EXPECT_EQ(URLGetPath("", out, false), 0);
+    std::string longPath = "/" + std::string(253, 'a');
+    EXPECT_EQ(URLGetPath(longPath, out, false), 254);
+    EXPECT_EQ(URLGetPath(longPath, out, true), 0); // no room for the slash
+    EXPECT_EQ(out.length, 0);
+
+    struct Base {
+        const char* url;
+        const char* base;
+    } bases[] = {{"/a/abc", "abc"}, {"/a/page.vrd", "page"}, {"/a/ab", "ab"}, {"/a/x.y", "x.y"}, {"/a/dir/", "dir"}};
+    for (const Base& b : bases)
+        EXPECT_EQ(URLCopyBaseName(b.url), b.base) << b.url;
+
+    struct Strip {
+        const char* name;
+        const char* ext;
+        const char* result;
+        int cut;
+    } strips[] = {{"old.vrm", "vrm", "old", 1}, {"x.vr", "vrm", "x.vr", 0}, {"a.vrx", "vrm", "a", 1},
+                  {"a.tif", "vrm", "a.tif", 0}};
+    for (const Strip& s : strips) {
+        ShortString name = S(s.name);
+        EXPECT_EQ(PStringStripExtension(name, S(s.ext)), s.cut) << s.name;
+        EXPECT_EQ(Str(name), s.result);
+    }
+
+    ShortString backup = S("/a/b/page.vrp");
+    EXPECT_TRUE(PathMakeBackupName(backup));
+    EXPECT_EQ(Str(backup), "/a/b/*page.vrp");
+    ShortString noSlash = S("page");
+    EXPECT_FALSE(PathMakeBackupName(noSlash));
+
+    URLGetFileNameFromPath("/a/b/c.txt", out);
+    EXPECT_EQ(Str(out), "c.txt");
+    URLGetFileNameFromPath("/a/b/", out);
+    EXPECT_EQ(Str(out), "");
+    EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("d.txt")), "/a/b/d.txt");
+    EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("../d.txt")), "");
+    EXPECT_EQ(URLReplaceColons("/a/b:c:d"), "/a/b-c-d");
+    EXPECT_EQ(URLGetLastComponent("/a/Gr\xC3\xBC\xC3\x9F" "e.vrs", out, 31, 0), 9); // Mac OS Roman bytes
+    EXPECT_EQ(uint8_t(out.text[2]), 0x9F);
+}
+
+TEST_F(FileServices, WholeFilesAreWrittenIntoPlace) {
+    std::string file = root + "/data.bin";
+    DataBuffer* data = Data("hello");
+    EXPECT_EQ(URLWriteData(file, data), 0);
+    EXPECT_EQ(Read(file), "hello");
+    DataBuffer* empty = DataCreate();
+    EXPECT_EQ(URLWriteData(file, empty), -1);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_EQ(URLReadData(file), nullptr);
+    EXPECT_EQ(FolderWriteFile(root, S("named.txt"), data), 0);
+    DataBuffer* back = URLReadData(root + "/named.txt");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(DataBytes(back)), DataLength(back)), "hello");
+    URLCopyToSibling(root + "/named.txt", S("copy.txt"));
+    EXPECT_EQ(Read(root + "/copy.txt"), "hello");
+    EXPECT_EQ(Entries(root), 3u); // no temporary file is left behind
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms(0644));
+    ReleaseRef(data);
+    ReleaseRef(empty);
+    ReleaseRef(back);
+}
+
+TEST_F(FileServices, NamesCannotReachOutsideTheirFolder) {
+    std::string inner = root + "/inner";
+    fs::create_directories(inner);
+    DataBuffer* data = Data("x");
+    for (const char* bad : {"../escape.txt", "..", ".", "", "a/b"}) {
+        EXPECT_EQ(FolderWriteFile(inner, S(bad), data), -1) << bad;
+        EXPECT_LT(FolderCreateFile(inner, S(bad)), 1) << bad;
+        EXPECT_EQ(FolderRemoveFile(inner, S(bad)), -1) << bad;
+    }
+    EXPECT_FALSE(fs::exists(root + "/escape.txt"));
+    ShortString folderPath = S(inner + "/");
+    EXPECT_EQ(PathCreateFile(folderPath, S(std::string(32, 'n'))), -1);
+    EXPECT_EQ(URLMakeSubfolder(inner, S("../up")), "");
+    ReleaseRef(data);
+}
+
+TEST_F(FileServices, DescriptorsAndTheirLimits) {
+    std::string file = root + "/page.vrd";
+    Write(file, "old contents");
+    size_t before = OpenDescriptors();
+    int32_t fd = URLCreateFile(file);
+    ASSERT_GT(fd, 0);
+    DataBuffer* data = Data("new");
+    EXPECT_EQ(FileWriteData(fd, data), 3);
+    EXPECT_EQ(Read(file), "old contents"); // the old file stays whole until the new one is complete
+    EXPECT_EQ(FileClose(fd), 0);
+    EXPECT_EQ(Read(file), "new");
+    EXPECT_EQ(Entries(root), 1u);
+
+    fd = URLOpenFile(file, kFileReadOnly);
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(FileGetSize(fd), 3);
+    DataBuffer* all = FileReadAll(fd);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(DataLength(all), 3u);
+    FileSeek(fd, 1, kFileSeekSet);
+    DataBuffer* rest = FileReadStream(fd);
+    EXPECT_EQ(DataLength(rest), 2u);
+    FileClose(fd);
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    EXPECT_EQ(FolderFileExists(root, S("page.vrd")) > 0, true);
+    EXPECT_LE(FolderFileExists(root, S("missing.vrd")), 0);
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    std::string longPath = root + "/" + std::string(260 - root.size(), 'x');
+    EXPECT_EQ(URLOpenFile(longPath, kFileReadOnly), 0);
+    EXPECT_EQ(URLOpenFile("", kFileReadOnly), 0);
+    EXPECT_EQ(URLWriteData(longPath, data), -1);
+    EXPECT_EQ(URLOpenFile(root + "/missing", kFileReadOnly), -1);
+    DataBuffer* none = DataCreate();
+    EXPECT_EQ(FileWriteData(1, none), -1);
+    ReleaseRef(none);
+    ReleaseRef(data);
+    ReleaseRef(all);
+    ReleaseRef(rest);
+}
+
+TEST_F(FileServices, OlderTableChunksGetTheRecordArrayHeader) {
+    std::string file = root + "/old.vra";
+    // Big-endian {element size 4, count 2} and two elements; then a chunk that claims five elements.
+    std::string chunk("\x00\x00\x00\x04\x00\x00\x00\x02" "AAAABBBB", 16);
+    Write(file, chunk + std::string("\x00\x00\x00\x04\x00\x00\x00\x05" "CCCC", 12));
+    int32_t fd = URLOpenFile(file, kFileReadOnly);
+    ASSERT_GT(fd, 0);
+    uint32_t header[2] = {24, 0};
+    DataBuffer* table = FileReadTableChunk(fd, header);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(LoadU32(DataBytes(table)), 2u);
+    EXPECT_EQ(LoadU32(DataBytes(table) + 4), 4u);
+    EXPECT_EQ(DataLength(table), 16u);
+    header[0] = 1000; // longer than the file: only what is there is read, and the count is cut to it
+    DataBuffer* cut = FileReadTableChunk(fd, header);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(LoadU32(DataBytes(cut)), 1u);
+    header[0] = 8;
+    EXPECT_EQ(FileReadTableChunk(fd, header), nullptr);
+    FileClose(fd);
+    ReleaseRef(table);
+    ReleaseRef(cut);
+}
+
+TEST_F(FileServices, CopyToFolderKeepsThePathBelowThePrefix) {
+    Write(root + "/lib/ET/A/001.vrs", "symbol");
+    fs::create_directories(root + "/new/ET/A");
+    ShortString source = S(root + "/lib/ET/A/001.vrs");
+    EXPECT_EQ(FileCopyToFolder(source, S(root + "/new/"), int(root.size() + 5)), 0);
+    EXPECT_EQ(Read(root + "/new/ET/A/001.vrs"), "symbol");
+    EXPECT_EQ(FileCopyToFolder(S(root + "/lib/missing"), S(root + "/new/"), int(root.size() + 5)), -1);
+    EXPECT_EQ(FileCopyToFolder(source, S(root + "/new/"), 300), -1);
+}
+
+TEST_F(FileServices, PackagesAreMadeAndDeletedWithoutAShell) {
+    std::string pkg = root + "/My Project.vrf";
+    EXPECT_EQ(PackageMakeFolder(pkg), 0);
+    PackageMakeQuickLookFolder(pkg);
+    EXPECT_TRUE(fs::is_directory(pkg + "/QuickLook"));
+    Write(pkg + "/main.vrm", "index");
+    Write(pkg + "/0001.vrd", "p1");
+    Write(pkg + "/0002.vrd", "p2");
+    Write(pkg + "/QuickLook/Preview.pdf", "%PDF");
+    // A link inside the package that points outside it is removed as a link.
+    Write(root + "/outside/keep.txt", "keep");
+    fs::create_directory_symlink(root + "/outside", pkg + "/link");
+    // A sibling whose name starts like the package stays.
+    Write(root + "/My Project.vrf.bak/x", "x");
+    URLTouch(pkg);
+    EXPECT_EQ(URLDeleteFolder(pkg), 0);
+    EXPECT_FALSE(fs::exists(pkg));
+    EXPECT_EQ(Read(root + "/outside/keep.txt"), "keep");
+    EXPECT_TRUE(fs::exists(root + "/My Project.vrf.bak/x"));
+    EXPECT_EQ(URLDeleteFolder(pkg), -1);
+
+    std::string lib = root + "/A Library.vrl";
+    Write(lib + "/ET/A/001.vrs", "s");
+    EXPECT_EQ(URLDeleteRecursive(lib), 0);
+    EXPECT_FALSE(fs::exists(lib));
+    EXPECT_TRUE(fs::exists(root + "/outside"));
+    EXPECT_NE(URLDeleteRecursive("/"), 0);
+    EXPECT_EQ(URLDeleteRecursive(""), -1);
+}
+
+TEST_F(FileServices, PackageFoldersAndFlags) {
+    std::string lib = root + "/Symbols.vrl";
+    EXPECT_EQ(URLCreatePackageFolder(lib), lib + "/");
+    EXPECT_TRUE(fs::is_directory(lib));
+    EXPECT_TRUE(URLIsPackage(lib));
+    EXPECT_EQ(URLCreatePackageFolder(root + "/missing/parent/x.vrl"), root + "/missing/parent/x.vrl");
+    fs::create_directories(root + "/plain");
+    EXPECT_FALSE(URLIsPackage(root + "/plain"));
+    if (URLSetNumberProperty(root + "/plain", "package", 1)) { // only where the file system keeps attributes
+        EXPECT_TRUE(URLIsPackage(root + "/plain"));
+    }
+    EXPECT_EQ(PathMakeSubfolder(S(root + "/"), S("M\x8A" "rz")), 0); // Mac OS Roman a-umlaut
+    EXPECT_TRUE(fs::is_directory(root + "/M\xC3\xA4rz"));
+    EXPECT_NE(PathMakeSubfolder(S(root + "/"), S("M\x8A" "rz")), 0);
+    EXPECT_EQ(PathMakeSubfolder(S(root + "/nothing/"), S("x")), -1);
+    Write(root + "/old.txt", "o");
+    EXPECT_EQ(FSRefRename(root + "/old.txt", S("neu\x8A.txt")), 0);
+    EXPECT_TRUE(fs::exists(root + "/neu\xC3\xA4.txt"));
+    ShortString name;
+    EXPECT_GT(FSRefGetName(root + "/neu\xC3\xA4.txt", name, 0x08000100), 0);
+    EXPECT_EQ(Str(name), "neu\xC3\xA4.txt");
+    EXPECT_EQ(URLAppendToName(root + "/neu\xC3\xA4.txt", S(".vrs")), root + "/neu\xC3\xA4.txt.vrs");
+    EXPECT_TRUE(fs::exists(root + "/neu\xC3\xA4.txt.vrs"));
+    EXPECT_EQ(FolderRenameFile(root, S("neu\xC3\xA4.txt.vrs"), S("b.vrs")), 0);
+    EXPECT_EQ(PathRemoveFile(S(root + "/"), S("b.vrs")), 0);
+    EXPECT_EQ(PathRemoveFile(S(root + "/"), S("b.vrs")), -1);
+}
+
+TEST_F(FileServices, SpecialFolders) {
+    ShortString out;
+    std::string docs = SpecialFolderURL(kFolderDocuments);
+    ASSERT_FALSE(docs.empty());
+    EXPECT_EQ(docs.back(), '/');
+    EXPECT_EQ(SpecialFolderPath(out, kFolderDocuments), int(docs.size()));
+    EXPECT_EQ(SpecialFolderURL(0x12345678), "");
+    EXPECT_EQ(SpecialFolderPath(out, 0), 0);
+}
+
+} // namespace
