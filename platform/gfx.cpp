@@ -84,6 +84,7 @@ void GfxContextResetState(GfxContext* ctx) {
     cairo_set_miter_limit(cr, 10);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_new_path(cr);
     GfxContextApplyMatrix(ctx);
@@ -199,7 +200,7 @@ static bool GfxStrokeStateEqual(const GfxState& a, const GfxState& b) {
     return sameColor(a.stroke, b.stroke) && a.alpha == b.alpha && a.lineWidth == b.lineWidth && a.cap == b.cap &&
            a.join == b.join && a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase &&
            same(a.ctm, b.ctm) && a.singular == b.singular && a.clipId == b.clipId && a.antialias == b.antialias &&
-           a.shadow.on == b.shadow.on;
+           a.blend == b.blend && a.shadow.on == b.shadow.on;
 }
 
 // A line width of 0 asks for the thinnest line the device shows: one device pixel (one point on a page). cairo
@@ -374,6 +375,13 @@ void GfxSetShouldAntialias(GfxContext* ctx, bool antialias) {
     GfxWillChangeStrokeState(ctx);
     ctx->st.antialias = antialias;
     cairo_set_antialias(ctx->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode) {
+    if (!ctx || !ctx->cr || mode == ctx->st.blend) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.blend = mode;
+    cairo_set_operator(ctx->cr, mode == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
 }
 
 // cairo flattens curves to device resolution by its own tolerance, finer than any flatness a caller asks for, so

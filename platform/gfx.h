@@ -39,6 +39,7 @@ struct GfxColor {
 enum class GfxLineCap { Butt, Round, Square };
 enum class GfxLineJoin { Miter, Round, Bevel };
 enum class GfxPathMode { Fill, EOFill, Stroke, FillStroke, EOFillStroke };
+enum class GfxBlendMode { Normal, Multiply };
 
 // ---- Matrices ----
 GfxMatrix GfxMatrixMakeTranslation(double tx, double ty);
@@ -100,6 +101,8 @@ GfxColor GfxGetFillColor(const GfxContext* ctx);
 GfxColor GfxGetStrokeColor(const GfxContext* ctx);
 void GfxSetAlpha(GfxContext* ctx, double alpha);
 void GfxSetShouldAntialias(GfxContext* ctx, bool antialias);
+// How what is painted combines with what is there (Multiply: a highlight that darkens, never hides).
+void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode);
 void GfxSetFlatness(GfxContext* ctx, double flatness);
 // Shadow under everything painted afterwards: offset in the device's upward sense (a positive height moves the
 // shadow up, also in a flipped view), blur radius, colour. A colour with alpha 0 turns the shadow off.

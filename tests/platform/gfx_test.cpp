@@ -613,3 +613,24 @@ TEST(GfxContext, ZeroWidthLinesStillShowAsHairlines) {
         EXPECT_TRUE(GfxTestNear(Pixel(image, 20, row + 2), kWhitePixel));
     }
 }
+
+TEST(GfxContext, MultiplyBlendDarkensWithoutHiding) {
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 20, [](GfxContext* ctx) {
+            GfxSetFillColor(ctx, {0.5, 0.5, 1, 1});
+            GfxFillRect(ctx, {0, 0, 20, 20});
+            GfxSaveGState(ctx);
+            GfxSetBlendMode(ctx, GfxBlendMode::Multiply);
+            GfxSetFillColor(ctx, {1, 1, 0, 1}); // yellow
+            GfxFillRect(ctx, {10, 0, 30, 20});
+            GfxRestoreGState(ctx);
+            GfxFillRect(ctx, {36, 0, 4, 20}); // normal painting again: pale blue over yellow
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 5, 10), {128, 128, 255, 255}, 2));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 15, 10), {128, 128, 0, 255}, 2)); // pale blue times yellow
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 10), {255, 255, 0, 255}, 2)); // white times yellow
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 38, 10), {128, 128, 255, 255}, 2));
+    }
+}
