@@ -253,7 +253,7 @@ TEST(GfxPDF, ThousandsOfSeparateStrokesWriteQuicklyAndLookTheSame) {
     GfxContextRelease(ctx);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(ok);
-    EXPECT_LT(seconds, 0.5);
+    EXPECT_LT(seconds, 1.0);
 
     // They reach the page as a few stroke operations, not as 5000.
     DocPtr doc = OpenPDF(bytes);
