@@ -69,8 +69,8 @@ struct GfxPDFInfo {
 // The media box is the default for pages begun without one. Null when it cannot be made.
 GfxContext* GfxPDFContextCreateFile(const std::string& path, const GfxRect& mediaBox, const GfxPDFInfo& info);
 GfxContext* GfxPDFContextCreateData(const GfxRect& mediaBox, const GfxPDFInfo& info);
-// Begins a page; the graphics state starts afresh: y up, origin at the media box's lower left. Null mediaBox:
-// the context's default. Drawing outside a page is ignored.
+// Begins a page; the graphics state starts afresh: y up, in the media box's own coordinates (its lower left
+// corner is (x, y)). Null mediaBox: the context's default. Drawing outside a page is ignored.
 void GfxPDFBeginPage(GfxContext* ctx, const GfxRect* mediaBox = nullptr);
 void GfxPDFEndPage(GfxContext* ctx);
 // Links and destinations on the current page, in the page's default space (y up, not the current transform).
