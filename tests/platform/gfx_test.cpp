@@ -341,7 +341,7 @@ TEST(GfxShadow, FallsOnTheSideItsOffsetNamesInEveryKindOfContext) {
         // Shadow off: no shadow beside the small square.
         int smallRow = kind == GfxTestKind::View ? 5 : 95;
         EXPECT_TRUE(GfxTestNear(Pixel(image, 5, smallRow), kRedPixel));
-        EXPECT_TRUE(GfxTestNear(Pixel(image, 13, smallRow + 3 <= 99 ? smallRow + 3 : 99), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 13, smallRow + 3), kWhitePixel));
     }
 }
 
@@ -442,8 +442,8 @@ TEST(GfxPattern, DrawnCellsTileAcrossTheFilledPathOnly) {
         EXPECT_TRUE(GfxTestNear(Pixel(image, 32, 72), kRedPixel));
         EXPECT_TRUE(GfxTestNear(Pixel(image, 57, 52), kWhitePixel));
         EXPECT_TRUE(GfxTestNear(Pixel(image, 2, 2), kWhitePixel)); // a cell's square outside the ellipse
-        // Setting a colour ends the pattern.
     }
+    // Setting a colour ends the pattern.
     GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 20, 20, [&](GfxContext* ctx) {
         GfxSetFillPattern(ctx, {0, 0, 10, 10}, {}, 10, 10, drawCell, nullptr, kRed);
         GfxSetFillColor(ctx, kBlue);
