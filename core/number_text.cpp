@@ -83,8 +83,7 @@ ShortString PStringFromFloat(float x, int maximumDecimals) {
     // The digits of the scaled value, the last `taken` of them the fraction; a very small value with many decimals
     // has more fraction digits than any integer scale could hold, so they are split as text.
     std::string digits = std::to_string(int64_t(x + 0.5f));
-    if (digits.size() <= size_t(taken))
-        digits.insert(0, size_t(taken) + 1 - digits.size(), '0');
+    if (digits.size() <= size_t(taken)) digits.insert(0, size_t(taken) + 1 - digits.size(), '0');
     std::string integer = digits.substr(0, digits.size() - size_t(taken));
     std::string fraction = digits.substr(digits.size() - size_t(taken));
     while (!fraction.empty() && fraction.back() == '0')
