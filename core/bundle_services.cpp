@@ -3,16 +3,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/file_services.h"
 #include "core/system_helpers.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/locale.h"
+#include "platform/net.h"
 #include "shell/ui_languages.h"
 #include "texts/text_lookup.h"
 
 std::string SupportMailAddress = "support@orvanta.example";
+ShortString LastErrorText;
 
 namespace {
 
@@ -128,6 +131,34 @@ std::string SupportMailText(const ShortString& extra) {
 }
 
 void SupportMailOpen(const ShortString& extra) { LaunchURL(SupportMailText(extra)); }
+
+int32_t ErrorGetCodeAndText(const NetError* error) {
+    if (!error) {
+        LastErrorText.length = 0;
+        return -1;
+    }
+    LastErrorText = ShortStringFrom(error->description);
+    return error->code;
+}
+
+int32_t FTPDownload(const ShortString& url, DataBuffer* data, int timeoutSeconds) {
+    if (!data)
+        return -1;
+    std::vector<uint8_t> bytes;
+    NetError error;
+    int32_t result = NetReadURL(View(url), bytes, timeoutSeconds, error);
+    if (!bytes.empty())
+        DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
+    if (result == -1) {
+        LastErrorText.length = 0;
+        return -1;
+    }
+    if (result == 0) {
+        LastErrorText.length = 0;
+        return 0;
+    }
+    return ErrorGetCodeAndText(&error);
+}
 
 void TextReportBegin(const std::string& folder) {
     TextReportEnd();

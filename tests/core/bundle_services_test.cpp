@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/net.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,23 @@ TEST(BundleResources, ReadsAResourceFile) {
     ReleaseRef(data);
     FilesSetResourceFolder("");
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FTPDownload, FailuresLeaveTheirDescription) {
+    DataBuffer* data = DataCreate();
+    LastErrorText = S("old");
+    EXPECT_EQ(FTPDownload(S("no url"), data, 1), -1);
+    EXPECT_EQ(LastErrorText.length, 0);
+    EXPECT_EQ(ErrorGetCodeAndText(nullptr), -1);
+    NetError error{7, "could not connect"};
+    EXPECT_EQ(ErrorGetCodeAndText(&error), 7);
+    EXPECT_EQ(ShortStringToStd(LastErrorText), "could not connect");
+    EXPECT_EQ(DataLength(data), 0u);
+    ReleaseRef(data);
 }
 
 } // namespace
