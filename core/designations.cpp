@@ -104,6 +104,7 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
         out.name = ShortStringFrom(std::string_view(text.text, text.length < kDesignationNameMax
                                                                    ? text.length
                                                                    : kDesignationNameMax));
+        TrimIncompleteUtf8(out.name);
         return out.name.length > 0;
     }
     if (text.length == 0)
