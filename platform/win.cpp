@@ -615,6 +615,12 @@ bool WinIsMouseButtonDown() {
     return CurrentStateMask() & GDK_BUTTON1_MASK;
 }
 
+bool WinIsSecondaryButtonOnly() {
+    if (!WinEnsureGtk()) return false;
+    constexpr guint buttons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+    return (CurrentStateMask() & buttons) == GDK_BUTTON3_MASK;
+}
+
 void WinScriptModifiers(int64_t modifiers) {
     gScriptedModifiers = modifiers < 0 ? -1 : int64_t(uint32_t(modifiers) & WinModMask);
 }
@@ -705,9 +711,9 @@ void WinDispose(Win* win) {
     if (!win || win->disposing) return;
     win->disposing = true;
     if (win->handlers.disposed) win->handlers.disposed();
-    if (win->modalRunning) {
-        win->modalStopped = true;
-        win->modalRunning = false;
+    if (win->modal) {
+        win->modal->stopped = true;
+        win->modal = nullptr;
     }
     for (WinOverlay* o : std::vector<WinOverlay*>(win->overlays))
         WinOverlayDispose(o);
@@ -911,11 +917,47 @@ Win* WinNext(const Win* win) {
 
 Win* WinModalWindow() {
     for (Win* w : gWins)
-        if (w->modalRunning) return w;
+        if (w->modal) return w;
     return nullptr;
 }
 
 // ---- Views ----
+
+View* ViewFromWidget(GtkWidget* widget) {
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        if (View* v = ViewOfWidget(w)) return v;
+    return nullptr;
+}
+
+void ViewBindWidget(GtkWidget* widget, View* view) {
+    g_object_set_data(G_OBJECT(widget), kViewKey, view);
+}
+
+void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic,
+                   bool smaller) {
+    std::string css = "* {";
+    if (!family.empty()) {
+        gchar* quoted = g_strescape(family.c_str(), nullptr);
+        css += " font-family: \"" + std::string(quoted) + "\";";
+        g_free(quoted);
+    }
+    if (size > 0) {
+        char number[G_ASCII_DTOSTR_BUF_SIZE];
+        g_ascii_formatd(number, sizeof number, "%.1f", size);
+        css += " font-size: " + std::string(number) + "pt;";
+    }
+    if (smaller) css += " font-size: smaller;";
+    css += bold ? " font-weight: bold;" : " font-weight: normal;";
+    css += italic ? " font-style: italic;" : " font-style: normal;";
+    css += " }";
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    auto* old = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget), "orvanta-font"));
+    if (old) gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(old));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(widget), "orvanta-font", provider, g_object_unref);
+}
 
 namespace {
 
@@ -1091,12 +1133,21 @@ GfxContext* WinRenderToBitmap(Win* win) {
 void ViewSetAcceptsFocus(View* view, bool accepts) {
     if (!view) return;
     view->acceptsFocus = accepts;
-    gtk_widget_set_can_focus(view->container ? view->container : view->widget, accepts);
+    gtk_widget_set_can_focus(view->focusWidget ? view->focusWidget : (view->container ? view->container : view->widget), accepts);
 }
+
+namespace {
+
+GtkWidget* FocusWidgetOf(const View* view) {
+    if (view->focusWidget) return view->focusWidget;
+    return view->container ? view->container : view->widget;
+}
+
+} // namespace
 
 bool ViewSetFocus(View* view) {
     if (!view) return false;
-    GtkWidget* w = view->container ? view->container : view->widget;
+    GtkWidget* w = FocusWidgetOf(view);
     if (!gtk_widget_get_can_focus(w)) return false;
     gtk_widget_grab_focus(w);
     GtkWidget* top = gtk_widget_get_toplevel(w);
@@ -1105,7 +1156,7 @@ bool ViewSetFocus(View* view) {
 
 bool ViewHasFocus(const View* view) {
     if (!view) return false;
-    GtkWidget* w = view->container ? view->container : view->widget;
+    GtkWidget* w = FocusWidgetOf(view);
     GtkWidget* top = gtk_widget_get_toplevel(w);
     return GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == w;
 }
@@ -1329,6 +1380,10 @@ WinCursor* WinCursorCreate(WinCursorKind kind) {
     case WinCursorKind::Wait: name = "wait"; break;
     case WinCursorKind::Copy: name = "copy"; break;
     case WinCursorKind::NotAllowed: name = "not-allowed"; break;
+    case WinCursorKind::ContextMenu: name = "context-menu"; break;
+    case WinCursorKind::OpenHand: name = "grab"; break;
+    case WinCursorKind::ResizeLeftRight: name = "col-resize"; break;
+    case WinCursorKind::ResizeUpDown: name = "row-resize"; break;
     }
     GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
     if (!c) c = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_LEFT_PTR);

@@ -28,6 +28,8 @@ constexpr uint32_t WinModMask = WinModShift | WinModControl | WinModOption | Win
 uint32_t WinGetModifiers();
 // True while the primary mouse button is held.
 bool WinIsMouseButtonDown();
+// True while the secondary (right) mouse button alone is held.
+bool WinIsSecondaryButtonOnly();
 
 // ---- Events ----
 struct WinMouseEvent {
@@ -248,7 +250,20 @@ bool ViewSendMouseDown(View* view, const WinMouseEvent& event);
 bool ViewSendMouseUp(View* view, const WinMouseEvent& event);
 
 // ---- Cursors ----
-enum class WinCursorKind { Arrow, Cross, Hand, ClosedHand, IBeam, Wait, Copy, NotAllowed };
+enum class WinCursorKind {
+    Arrow,
+    Cross,
+    Hand,
+    ClosedHand,
+    IBeam,
+    Wait,
+    Copy,
+    NotAllowed,
+    ContextMenu,     // the arrow with a menu
+    OpenHand,        // an open hand, ready to grab
+    ResizeLeftRight, // a column edge being moved
+    ResizeUpDown,    // a row edge being moved
+};
 WinCursor* WinCursorCreate(WinCursorKind kind);
 // A cursor from an image with its hot spot in pixels from the top-left. Null for no image.
 WinCursor* WinCursorCreateFromImage(const GfxImage* image, int hotX, int hotY);
