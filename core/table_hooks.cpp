@@ -7,17 +7,6 @@
 #include "core/number_text.h"
 #include "library/symbol_id.h"
 
-namespace {
-DrawingDisposeProc drawingDisposer = nullptr;
-}
-
-void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose) { drawingDisposer = dispose; }
-
-void HookDisposeDrawing(GraphicRecord* drawing) {
-    if (drawing && drawingDisposer)
-        drawingDisposer(drawing);
-}
-
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted) {
     if (drawing && drawing->owner > int32_t(deleted))
         drawing->owner--;
