@@ -15,8 +15,7 @@ size_t NetAppend(char* bytes, size_t size, size_t count, void* user) {
 
 bool NetSchemeAllowed(std::string_view url) {
     for (std::string_view scheme : {"ftp://", "ftps://", "http://", "https://"})
-        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme)
-            return true;
+        if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) return true;
     return false;
 }
 
@@ -24,13 +23,11 @@ bool NetSchemeAllowed(std::string_view url) {
 
 int32_t NetReadURL(std::string_view url, std::vector<uint8_t>& data, int timeoutSeconds, NetError& error) {
     error = {};
-    if (!NetSchemeAllowed(url) || url.find_first_of(" \t\r\n") != std::string_view::npos)
-        return -1;
+    if (!NetSchemeAllowed(url) || url.find_first_of(" \t\r\n") != std::string_view::npos) return -1;
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
-    if (!curl)
-        return -1;
+    if (!curl) return -1;
     std::string text(url);
     char message[CURL_ERROR_SIZE] = {};
     long seconds = timeoutSeconds > 0 ? timeoutSeconds : 1;
