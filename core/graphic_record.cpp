@@ -15,6 +15,7 @@
 #include "shell/graphic_layers.h"
 #include "shell/graphic_window.h"
 #include "shell/preferences.h"
+#include "ui/text_field.h"
 
 static GraphicRecord* GraphicAllocate() {
     return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord)));
@@ -112,6 +113,7 @@ void GraphicDispose(GraphicRecord* g) {
     GraphicDisposeStyles(g);
     GraphicDisposePrint(g);
     g->rotationMark = MemFree(g->rotationMark);
+    GraphicDisposeTextField(g);
     GraphicDisposeUndo(g);
     GraphicDisposeUnit(g);
     // The page record keeps a pointer to its drawing record; it must not outlive the record.
@@ -119,6 +121,12 @@ void GraphicDispose(GraphicRecord* g) {
         PgeSetView(uint32_t(g->owner), nullptr);
     if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
+}
+
+void GraphicDisposeTextField(GraphicRecord* g) {
+    if (!g) return;
+    TextFieldDispose(g->textField);
+    g->textField = nullptr;
 }
 
 void GraphicMatrixFromView(GraphicRecord* g) {

@@ -53,6 +53,11 @@ GdkWindow* ViewEventWindow(const View* view) {
 
 // Root position of the view's origin.
 bool ViewRootOrigin(const View* view, int* x, int* y) {
+    if (view->container && gtk_widget_get_realized(view->container)) {
+        // The pane's own window, which moves when a scroller scrolls it.
+        gdk_window_get_origin(gtk_layout_get_bin_window(GTK_LAYOUT(view->container)), x, y);
+        return true;
+    }
     GtkWidget* widget = view->container ? view->container : view->widget;
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     if (!gtk_widget_get_realized(widget) || !GTK_IS_WINDOW(top)) return false;
@@ -176,14 +181,20 @@ gboolean PaneDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     GdkRectangle clip;
     GfxRect dirty = view->frame;
     dirty.x = dirty.y = 0;
-    if (gdk_cairo_get_clip_rectangle(cr, &clip)) dirty = {double(clip.x), double(clip.y), double(clip.width),
-                                                         double(clip.height)};
     GfxCairoOptions options;
     options.flipped = true;
+    cairo_save(cr);
+    gtk_cairo_transform_to_window(cr, widget, gtk_layout_get_bin_window(GTK_LAYOUT(widget)));
+    if (gdk_cairo_get_clip_rectangle(cr, &clip))
+        dirty = {double(clip.x), double(clip.y), double(clip.width), double(clip.height)};
     GfxContext* ctx = GfxContextCreateForCairo(cr, options);
-    if (!ctx) return FALSE;
+    if (!ctx) {
+        cairo_restore(cr);
+        return FALSE;
+    }
     view->handlers.draw(ctx, dirty);
     GfxContextRelease(ctx);
+    cairo_restore(cr);
     return FALSE; // subviews draw next
 }
 
@@ -290,6 +301,8 @@ void PaneSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     ViewAutoresizeChildren(view, oldW, oldH, allocation->width, allocation->height);
     if (view->handlers.resized) view->handlers.resized(allocation->width, allocation->height);
     if (view->win->handlers.resized) view->win->handlers.resized(allocation->width, allocation->height);
+    if (view->win->handlers.resizedFrom)
+        view->win->handlers.resizedFrom({oldW, oldH}, {double(allocation->width), double(allocation->height)});
 }
 
 GtkWidget* PaneWidgetCreate(View* view) {
@@ -1104,6 +1117,7 @@ void ViewScrollRect(View* view, const GfxRect& rect, double, double) {
 }
 
 GfxContext* ViewRenderToBitmap(View* view) {
+    if (view && view->kind == ViewKind::ScrollView) view = view->document; // what the scroller shows
     if (!view) return nullptr;
     GtkAllocation a;
     gtk_widget_get_allocation(view->widget, &a);
@@ -1180,6 +1194,62 @@ GfxPoint ViewConvertPoint(const View* from, GfxPoint point, const View* to) {
         y -= v->frame.y;
     }
     return {x, y};
+}
+
+// ---- Scroll views ----
+
+View* ScrollViewCreate(View* parent, const GfxRect& frame, bool horizontal, const ViewHandlers& handlers) {
+    if (!parent || !parent->container) return nullptr;
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), horizontal ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
+                                   GTK_POLICY_ALWAYS);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+    View* view = ViewAdopt(parent, scroller, frame, ViewKind::ScrollView);
+    auto* doc = new View;
+    doc->handlers = handlers;
+    doc->win = view->win;
+    doc->parent = view;
+    doc->frame = {0, 0, frame.w, frame.h};
+    doc->widget = doc->container = PaneWidgetCreate(doc);
+    gtk_container_add(GTK_CONTAINER(scroller), doc->widget);
+    gtk_widget_show(doc->widget);
+    view->children.push_back(doc);
+    view->document = doc;
+    return view;
+}
+
+View* ScrollViewGetDocument(const View* scrollView) {
+    return scrollView ? scrollView->document : nullptr;
+}
+
+void ScrollViewSetDocumentSize(View* scrollView, GfxSize size) {
+    if (!scrollView || !scrollView->document) return;
+    View* doc = scrollView->document;
+    doc->frame.w = size.width;
+    doc->frame.h = size.height;
+    gtk_layout_set_size(GTK_LAYOUT(doc->container), guint(std::max(0, Round(size.width))),
+                        guint(std::max(0, Round(size.height))));
+}
+
+void ScrollViewScrollTo(View* scrollView, GfxPoint point) {
+    if (!scrollView || !scrollView->document) return;
+    GtkScrollable* s = GTK_SCROLLABLE(scrollView->document->container);
+    for (GtkAdjustment* adj : {gtk_scrollable_get_hadjustment(s), gtk_scrollable_get_vadjustment(s)}) {
+        if (!adj) continue;
+        double v = adj == gtk_scrollable_get_hadjustment(s) ? point.x : point.y;
+        gtk_adjustment_set_value(adj, v); // GtkAdjustment clamps to its range
+    }
+}
+
+GfxRect ScrollViewGetVisibleRect(const View* scrollView) {
+    if (!scrollView || !scrollView->document) return {};
+    GtkScrollable* s = GTK_SCROLLABLE(scrollView->document->container);
+    GtkAdjustment* h = gtk_scrollable_get_hadjustment(s);
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(s);
+    return {h ? gtk_adjustment_get_value(h) : 0, v ? gtk_adjustment_get_value(v) : 0,
+            h ? gtk_adjustment_get_page_size(h) : scrollView->frame.w,
+            v ? gtk_adjustment_get_page_size(v) : scrollView->frame.h};
 }
 
 // ---- Scroll bars ----

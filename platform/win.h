@@ -113,6 +113,7 @@ struct WinHandlers {
     std::function<bool()> closeRequested;
     std::function<void()> disposed; // the window is going away (its views still exist)
     std::function<void(double width, double height)> resized; // content size changed
+    std::function<void(GfxSize before, GfxSize after)> resizedFrom; // the same, with the size it had before
     std::function<void()> moved;
     std::function<bool(const WinKeyEvent&)> keyDown; // keys that no view and no menu took
 };
@@ -209,6 +210,17 @@ bool ViewHasFocus(const View* view);
 View* WinGetFocusView(const Win* win);
 
 GfxPoint ViewConvertPoint(const View* from, GfxPoint point, const View* to); // null `to`: window content coords
+
+// ---- Scroll views ----
+// A bordered scroller with a vertical (and, when asked, horizontal) scroll bar around a document pane; drawing and
+// events of the document go to `handlers` in document coordinates. ScrollViewGetDocument gives the pane.
+View* ScrollViewCreate(View* parent, const GfxRect& frame, bool horizontal, const ViewHandlers& handlers = {});
+View* ScrollViewGetDocument(const View* scrollView);
+void ScrollViewSetDocumentSize(View* scrollView, GfxSize size);
+// Scrolls so that the document point is at the top-left of the visible area (clamped).
+void ScrollViewScrollTo(View* scrollView, GfxPoint point);
+// The visible part of the document, in document coordinates.
+GfxRect ScrollViewGetVisibleRect(const View* scrollView);
 
 // ---- Scroll bars ----
 // Parts handed to the action: 20 step back, 21 step forward, 22 page back, 23 page forward, 129 the thumb was

@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-enum class ViewKind { Pane, ScrollBar, Control, TextView };
+enum class ViewKind { Pane, ScrollBar, Control, TextView, ScrollView };
 
 struct View {
     ViewKind kind = ViewKind::Pane;
@@ -30,6 +30,7 @@ struct View {
     // Controls keep their own state here; run when the view is disposed.
     std::function<void()> onDispose;
     void* controlData = nullptr;
+    View* document = nullptr; // the document pane of a scroll view
 };
 
 struct WinOverlay {
