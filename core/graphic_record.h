@@ -12,7 +12,7 @@
 #include "platform/locale.h" // kTextEncodingUTF8, the encoding of a page's texts
 
 struct Win;          // platform window
-struct TextView;     // platform text view used for in-place editing
+struct View;         // platform view; the in-place editor's text view is one
 struct UnitRecord;   // display unit and scale description (page formats and units)
 struct GraphicPrint; // print settings of a page view (page formats and units)
 
@@ -60,7 +60,7 @@ struct GraphicRecord {
     RecordArray* styles;      // style store
     GraphicPrint* print;      // print settings of a page view; none on a canvas
     void* rotationMark;       // 24-byte 'Rota' block: the centre the rotate tool shows
-    TextView* textField;      // the text view of in-place editing
+    View* textField;          // the text view of in-place editing
     int32_t editIndex;        // object whose text is edited in place
     int32_t editCaret;        // caret position or cell index of in-place editing
     int32_t editRangeLoc;     // selected text range of in-place editing
@@ -100,6 +100,16 @@ void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat);
 void GraphicApplyPageFormat(GraphicRecord* g);
 void GraphicStampDates(GraphicRecord* g);
 void GraphicDispose(GraphicRecord* g);
+// Disposes the text view of in-place editing and clears it.
+void GraphicDisposeTextField(GraphicRecord* g);
+
+// Page views shown in windows: the page is no longer shown, and its drawing record is released unless the page
+// keeps it (modified, shown or otherwise in use).
+struct GraphicWindowRecord;
+void GraphicReleaseShown(GraphicRecord* g);
+void WindowReleaseGraphic(GraphicWindowRecord* w);
+// Marks the page view of every schematic and symbol-editor window for redraw.
+void GraphicWindowsInvalidate();
 
 // Document units onto the page view's points from the record's view and page rectangles.
 void GraphicMatrixFromView(GraphicRecord* g);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "platform/win.h"
+#include "shell/graphic_window.h"
 
 // Writing helpers
 
@@ -692,6 +694,40 @@ void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_
             }
         }
     }
+}
+
+// Where inserted elements go: the visible centre of the sheet in the record's window, or the sheet's centre.
+static FloatPoint ObjInsertPoint(GraphicRecord* g) {
+    FloatPoint p{};
+    GraphicWindowRecord* w = g->window ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w && w->pageView) {
+        GfxRect bounds = ViewGetBounds(w->pageView);
+        FloatRect frame{float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)};
+        GraphicInsertPointInFrame(g, &frame, p);
+    } else {
+        GraphicInsertPointInFrame(g, nullptr, p);
+    }
+    return p;
+}
+
+void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length) {
+    if (!g) return;
+    FloatPoint p = ObjInsertPoint(g);
+    int32_t n = text ? std::clamp<int32_t>(length, 0, 32000) : 0;
+    TextItemHead head{kKindText, 0, {p.x - 128, p.y, 256, Pen.textSize}, 0, int16_t(n)};
+    ObjNewText(g, head, text, FourCC("text"), kStatusSelected);
+}
+
+int32_t ObjNewPlacedImage(GraphicRecord* g, const DataBuffer* image, uint32_t type) {
+    int32_t index = GraphicExtAddData(g, image, type);
+    if (index < 1) return 0;
+    Pen.rotation = 0;
+    FloatPoint p = ObjInsertPoint(g);
+    FloatRect size;
+    GraphicExtPictureSize(size, g, index);
+    PictItem item{0x8AC, 32, {p.x - size.w / 2, p.y - size.h / 2, size.w, size.h}, type, 0, uint32_t(index)};
+    ObjNewPict(g, item, kStatusSelected);
+    return 1;
 }
 
 uint32_t ObjNewPdfPicture(GraphicRecord* g, float x, float y, float w, float h, const DataBuffer* pdf) {

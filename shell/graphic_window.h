@@ -13,7 +13,7 @@ struct View; // platform view
 struct GraphicWindowRecord {
     WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
     void* overlay;          // clear overlay over the content
-    void* contentView;      // content view; every part but the page view draws into it
+    View* contentView;      // content view; every part but the page view draws into it
     GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
     View* pageView;         // the view that draws the drawing record
     View* hScroll;          // scroll bars of the page view
@@ -57,3 +57,8 @@ struct GraphicWindowRecord {
 
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
+// The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
+Win* GraphicSchematicWindow();
+// When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
+// current page's cached preview so that it is made again.
+void WindowRefreshThumbnail(Win* window);

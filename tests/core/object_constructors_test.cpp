@@ -527,3 +527,47 @@ TEST(ObjectConstructors, LineSeriesStepsByTheLineOffsets) {
         }
     }
 }
+
+TEST(ObjectConstructors, TextAtCenterIsCutAndPlacedAtTheSheetsCentre) {
+    TestGraphic t(1);
+    PenReset();
+    Pen.textSize = 10;
+    std::string text(40000, 'x');
+    ObjNewTextAtCenter(t.g, text.data(), int32_t(text.size()));
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status, 0x1000AEu);
+    uint8_t* item = ObjFindMainItem(t.g, e->offset);
+    EXPECT_EQ(LoadI16(item + 22), 32000);
+    EXPECT_EQ(LoadU16(item + 2), 24 + 32000);
+    EXPECT_EQ(LoadF32(item + 4), 420.0f - 128.0f) << "no window: half the sheet";
+    EXPECT_EQ(LoadF32(item + 8), 594.0f);
+    EXPECT_EQ(LoadF32(item + 12), 256.0f);
+    EXPECT_EQ(LoadF32(item + 16), 10.0f);
+}
+
+TEST(ObjectConstructors, PlacedImageTakesItsNaturalSize) {
+    TestGraphic t(1);
+    PenReset();
+    Pen.rotation = 30;
+    // A PNG signature and header chunk of a 100 x 50 image.
+    const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                           0,    0,   0,   100, 0,    0,    0,    50,   8, 6, 0, 0,  0,   0,   0,   0};
+    DataBuffer* data = DataCreate();
+    DataAppendBytes(data, png, sizeof png);
+    EXPECT_EQ(ObjNewPlacedImage(t.g, data, kExtPng), 1);
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status, 0x1008ACu);
+    uint8_t* item = ObjFindMainItem(t.g, e->offset);
+    EXPECT_NEAR(LoadF32(item + 12), 141.11, 0.01);
+    EXPECT_NEAR(LoadF32(item + 4), 420 - 141.11 / 2, 0.01);
+    EXPECT_NEAR(LoadF32(item + 8), 594 - 70.56 / 2, 0.01);
+    EXPECT_EQ(LoadU32(item + 28), 1u);
+    EXPECT_EQ(Pen.rotation, 0.0f);
+
+    GraphicDisposeExtensions(t.g);
+    EXPECT_EQ(ObjNewPlacedImage(t.g, data, kExtPng), 0) << "nothing placed is not reported as done";
+    EXPECT_EQ(ObjIndexCount(t.g), 1);
+    ReleaseRef(data);
+}

@@ -141,11 +141,10 @@ TEST_F(WinTest, AutoresizingFollowsTheMaskWhenTheContentChangesSize) {
         uint32_t mask;
         GfxRect expected; // after the content grows from 200 x 150 to 300 x 200
     } cases[] = {
-        {0, {20, 30, 50, 40}},
-        {9, {120, 80, 50, 40}},   // flexible left and top margins: stays at the bottom right
-        {34, {20, 30, 150, 40}},  // flexible width, flexible bottom margin: widens, keeps its top
-        {18, {20, 30, 150, 90}},  // flexible width and height
-        {5, {70, 30, 50, 40}},    // both horizontal margins: the 100 added are shared by their sizes (20 and 130)
+        {0, {20, 30, 50, 40}},   {9, {120, 80, 50, 40}}, // flexible left and top margins: stays at the bottom right
+        {34, {20, 30, 150, 40}}, // flexible width, flexible bottom margin: widens, keeps its top
+        {18, {20, 30, 150, 90}}, // flexible width and height
+        {5, {70, 30, 50, 40}},   // both horizontal margins: the 100 added are shared by their sizes (20 and 130)
     };
     Win* w = Make("resize");
     std::vector<View*> views;
@@ -354,9 +353,8 @@ TEST_F(WinTest, OverlaysDrawOverTheViewsAndClearAgain) {
 TEST_F(WinTest, ScrollBarsReportPartsAndClampTheirValue) {
     Win* w = Make("scroll");
     std::vector<int> parts;
-    View* bar = ScrollBarCreate(WinGetContentView(w), {185, 0, 15, 150}, true, [&](int part) {
-        parts.push_back(part);
-    });
+    View* bar =
+        ScrollBarCreate(WinGetContentView(w), {185, 0, 15, 150}, true, [&](int part) { parts.push_back(part); });
     ScrollBarSetRange(bar, 0, 100, 20);
     ScrollBarSetValue(bar, 150);
     EXPECT_EQ(ScrollBarGetValue(bar), 100);
@@ -386,6 +384,52 @@ TEST_F(WinTest, TaggedViewsAreFoundFromAnyAncestor) {
     EXPECT_DOUBLE_EQ(p.y, 7);
     ViewDispose(group);
     EXPECT_EQ(ViewFindByTag(WinGetContentView(w), 12), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
+    Win* w = Make("scroller");
+    std::vector<GfxRect> dirty;
+    std::vector<GfxPoint> clicks;
+    ViewHandlers h;
+    h.draw = [&](GfxContext* ctx, const GfxRect& r) {
+        dirty.push_back(r);
+        GfxSetFillColor(ctx, {1, 1, 1, 1});
+        GfxFillRect(ctx, {0, 0, 300, 1000});
+        GfxSetFillColor(ctx, {1, 0, 0, 1});
+        GfxFillRect(ctx, {0, 500, 300, 20}); // one row far down the document
+    };
+    h.mouseDown = [&](const WinMouseEvent& e) {
+        clicks.push_back(e.where);
+        return true;
+    };
+    View* scroller = ScrollViewCreate(WinGetContentView(w), {0, 0, 200, 150}, false, h);
+    ScrollViewSetDocumentSize(scroller, {180, 1000});
+    ASSERT_TRUE(ShowAndWait(w));
+    ScrollViewScrollTo(scroller, {0, 490});
+    WinProcessEvents();
+    GfxRect visible = ScrollViewGetVisibleRect(scroller);
+    EXPECT_DOUBLE_EQ(visible.y, 490);
+
+    View* doc = ScrollViewGetDocument(scroller);
+    GfxContext* shot = ViewRenderToBitmap(scroller);
+    ASSERT_NE(shot, nullptr);
+    // The row at document y 500..520 shows 10..30 below the top of the visible area.
+    bool redSeen = false;
+    for (int row = 8; row < 34; ++row)
+        redSeen = redSeen || PixelAt(shot, 50, row).g == 0;
+    EXPECT_TRUE(redSeen);
+    EXPECT_GT(PixelAt(shot, 50, 60).g, 200);
+    GfxContextRelease(shot);
+
+    ASSERT_FALSE(dirty.empty());
+    EXPECT_DOUBLE_EQ(dirty.back().y, 490) << "the area to draw is given in document coordinates";
+    SendButton(doc, GDK_BUTTON_PRESS, 1, 20, 515);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_DOUBLE_EQ(clicks[0].y, 515);
 }
 
 } // namespace
