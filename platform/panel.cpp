@@ -24,7 +24,8 @@ std::string LowerExtension(const std::filesystem::path& path) {
 bool HasType(const std::vector<std::string>& types, const std::string& ext) {
     for (const std::string& t : types) {
         std::string lower = t;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (!lower.empty() && lower[0] == '.') lower.erase(0, 1);
         if (lower == ext) return true;
     }
@@ -45,6 +46,8 @@ GtkWindow* PanelParent() {
         if (w->visible) return GTK_WINDOW(w->window);
     return nullptr;
 }
+
+constexpr int kPackageChosen = 1;
 
 struct OpenRun {
     const PanelOptions* options = nullptr;
@@ -68,15 +71,16 @@ void FolderChanged(GtkFileChooser* chooser, gpointer data) {
     g_free(folder);
     if (run->package.empty() && HasType(run->options->packageTypes, LowerExtension(path))) {
         run->package = path;
-        gtk_dialog_response(GTK_DIALOG(run->dialog), GTK_RESPONSE_ACCEPT);
+        // A response of our own: the chooser would refuse an acceptance with no file selected.
+        gtk_dialog_response(GTK_DIALOG(run->dialog), kPackageChosen);
     }
 }
 
 GtkWidget* MakeChooser(const PanelOptions& options, GtkFileChooserAction action, const char* acceptLabel) {
     const char* accept = options.prompt.empty() ? g_dgettext("gtk30", acceptLabel) : options.prompt.c_str();
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), PanelParent(), action,
-                                                    g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, accept,
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(options.title.c_str(), PanelParent(), action, g_dgettext("gtk30", "_Cancel"),
+                                    GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     if (!options.startFolder.empty())
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.startFolder.c_str());
@@ -134,8 +138,10 @@ std::vector<std::string> PanelChooseFiles(const PanelOptions& options) {
         g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(FolderChanged), &run);
         int response = gtk_dialog_run(GTK_DIALOG(dialog));
         g_signal_handlers_disconnect_by_data(dialog, &run);
-        if (response == GTK_RESPONSE_ACCEPT)
-            chosen = run.package.empty() ? ChooserFilenames(dialog) : std::vector<std::string>{run.package};
+        if (response == kPackageChosen)
+            chosen = {run.package};
+        else if (response == GTK_RESPONSE_ACCEPT)
+            chosen = ChooserFilenames(dialog);
         gtk_widget_destroy(dialog);
     }
     std::vector<std::string> accepted;

@@ -64,8 +64,8 @@ TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
         uint32_t modifiers;
     } items[] = {
         {"new", "n", WinModCommand},
-        {"save as", "S", WinModCommand},               // upper case: Shift too
-        {"find", "f", WinModCommand | WinModOption},   // Command-Option-F
+        {"save as", "S", WinModCommand},                // upper case: Shift too
+        {"find", "f", WinModCommand | WinModOption},    // Command-Option-F
         {"zoom in", "+", WinModCommand | WinModOption}, // typed with Shift on most layouts
         {"select", "a", WinModControl},                 // the Control key is Super
     };
@@ -85,15 +85,15 @@ TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
         const char* expected; // "" when nothing fires
     } presses[] = {
         {GDK_KEY_n, GDK_CONTROL_MASK, "new"},
-        {GDK_KEY_n, 0, ""},                                    // plain typing
-        {GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, ""},     // extra modifier
+        {GDK_KEY_n, 0, ""},                                // plain typing
+        {GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, ""}, // extra modifier
         {GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK, "save as"},
-        {GDK_KEY_s, GDK_CONTROL_MASK, ""},                     // Shift missing
+        {GDK_KEY_s, GDK_CONTROL_MASK, ""}, // Shift missing
         {GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK, "find"},
         {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK, "zoom in"},
         {GDK_KEY_a, GDK_SUPER_MASK, "select"},
-        {GDK_KEY_a, GDK_CONTROL_MASK, ""},                     // Ctrl is Command, not Control
-        {GDK_KEY_w, GDK_CONTROL_MASK, ""},                     // disabled item
+        {GDK_KEY_a, GDK_CONTROL_MASK, ""}, // Ctrl is Command, not Control
+        {GDK_KEY_w, GDK_CONTROL_MASK, ""}, // disabled item
     };
     for (const Press& p : presses) {
         fired.clear();
@@ -237,6 +237,94 @@ TEST_F(MenuTest, ItemsAreAddressedByPositionAndRemovedCleanly) {
     MenuRemoveAllItems(m);
     EXPECT_EQ(MenuCountItems(m), 0);
     MenuRelease(m);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
+    Menu* file = InstallBar();
+    MenuItem* save = MenuAppendItem(file, "Save", [] {});
+    MenuItemSetKeyEquivalent(save, "s");
+    MenuItem* saveAll = MenuAppendItem(file, "Save All", [] {});
+    MenuItemSetKeyEquivalent(saveAll, "s");
+    MenuItemSetKeyModifiers(saveAll, WinModCommand | WinModOption);
+    MenuItemSetAlternate(saveAll, true);
+    Win* w = ShownWindow();
+    std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+    ASSERT_EQ(widgets.size(), 2u);
+    GtkWidget* shell = gtk_widget_get_parent(widgets[0]);
+
+    struct Step {
+        guint keyval;
+        GdkEventType type;
+        guint stateBefore;
+        bool alternateShown;
+    } steps[] = {
+        {GDK_KEY_Control_L, GDK_KEY_PRESS, 0, false},
+        {GDK_KEY_Alt_L, GDK_KEY_PRESS, GDK_CONTROL_MASK, true},
+        {GDK_KEY_Shift_L, GDK_KEY_PRESS, GDK_CONTROL_MASK | GDK_MOD1_MASK, false}, // another set of modifiers
+        {GDK_KEY_Shift_L, GDK_KEY_RELEASE, GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK, true},
+        {GDK_KEY_Alt_L, GDK_KEY_RELEASE, GDK_CONTROL_MASK | GDK_MOD1_MASK, false},
+    };
+    for (const Step& s : steps) {
+        GdkEvent* e = gdk_event_new(s.type);
+        e->key.keyval = s.keyval;
+        e->key.state = s.stateBefore;
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(shell, s.type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event", e, &handled);
+        gdk_event_free(e);
+        SCOPED_TRACE(gdk_keyval_name(s.keyval));
+        EXPECT_EQ(gtk_widget_get_visible(widgets[1]), s.alternateShown);
+        EXPECT_EQ(gtk_widget_get_visible(widgets[0]), !s.alternateShown);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, ARealPopUpRunsUntilAnItemIsChosen) {
+    Menu* popup = MenuCreate("Zoom");
+    for (const char* t : {"50%", "100%", "200%"})
+        MenuAppendItem(popup, t);
+    Win* w = ShownWindow();
+    View* pane = ViewCreate(WinGetContentView(w), {0, 0, 200, 120});
+    WinProcessEvents();
+    // The user picks the third entry once the menu is up.
+    guint timer = g_timeout_add(
+        30,
+        +[](gpointer) -> gboolean {
+            GList* tops = gtk_window_list_toplevels();
+            for (GList* t = tops; t; t = t->next) {
+                GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data));
+                if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_visible(child)) continue;
+                GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+                gtk_menu_shell_activate_item(GTK_MENU_SHELL(child), GTK_WIDGET(g_list_nth_data(items, 2)), TRUE);
+                g_list_free(items);
+            }
+            g_list_free(tops);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    guint guard = g_timeout_add(
+        5000,
+        +[](gpointer) -> gboolean {
+            GList* tops = gtk_window_list_toplevels();
+            for (GList* t = tops; t; t = t->next)
+                if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data)); child && GTK_IS_MENU(child))
+                    gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+            g_list_free(tops);
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    bool chosen = MenuPopUp(popup, pane, {20, 30});
+    g_source_remove(timer);
+    g_source_remove(guard);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(MenuGetChosenIndex(popup), 3);
+    MenuRelease(popup);
 }
 
 } // namespace
