@@ -14,7 +14,9 @@
 namespace {
 
 // Item fields are read only when the item's size word covers them.
-bool Has(const uint8_t* item, int32_t bytes) { return item && LoadU16(item + 2) >= bytes; }
+bool Has(const uint8_t* item, int32_t bytes) {
+    return item && LoadU16(item + 2) >= bytes;
+}
 
 void ApplyLineKind(const uint8_t* item) {
     Pen.lineKind = LoadU16(item + 4);
@@ -47,16 +49,13 @@ bool ApplyLine(const uint8_t* item, uint16_t code) {
         }
         return true;
     case kItemLineKind:
-        if (Has(item, 8))
-            ApplyLineKind(item);
+        if (Has(item, 8)) ApplyLineKind(item);
         return true;
     case kItemLineSize:
-        if (Has(item, 8))
-            Pen.lineWidth = LoadF32(item + 4);
+        if (Has(item, 8)) Pen.lineWidth = LoadF32(item + 4);
         return true;
     case kItemLineColor:
-        if (Has(item, 8))
-            Pen.lineColor = LoadU32(item + 4);
+        if (Has(item, 8)) Pen.lineColor = LoadU32(item + 4);
         return true;
     case kItemLineArrow:
         if (Has(item, 8)) {
@@ -73,8 +72,7 @@ bool ApplyLine(const uint8_t* item, uint16_t code) {
 bool ApplyText(const uint8_t* item, uint16_t code) {
     switch (code) {
     case kItemRotate:
-        if (Has(item, 8))
-            Pen.rotation = LoadF32(item + 4);
+        if (Has(item, 8)) Pen.rotation = LoadF32(item + 4);
         return true;
     case kItemTextStyle:
         if (Has(item, 20)) {
@@ -86,20 +84,16 @@ bool ApplyText(const uint8_t* item, uint16_t code) {
         }
         return true;
     case kItemTextFont:
-        if (Has(item, 8))
-            ApplyTextFont(item);
+        if (Has(item, 8)) ApplyTextFont(item);
         return true;
     case kItemTextSize:
-        if (Has(item, 8))
-            Pen.textSize = LoadF32(item + 4);
+        if (Has(item, 8)) Pen.textSize = LoadF32(item + 4);
         return true;
     case kItemTextView:
-        if (Has(item, 8))
-            ApplyTextView(item);
+        if (Has(item, 8)) ApplyTextView(item);
         return true;
     case kItemTextColor:
-        if (Has(item, 8))
-            Pen.textColor = LoadU32(item + 4);
+        if (Has(item, 8)) Pen.textColor = LoadU32(item + 4);
         return true;
     default:
         return false;
@@ -109,15 +103,12 @@ bool ApplyText(const uint8_t* item, uint16_t code) {
 } // namespace
 
 void PenApplyAttribute(const uint8_t* item) {
-    if (!Has(item, 4))
-        return;
+    if (!Has(item, 4)) return;
     uint16_t code = LoadU16(item);
-    if (ApplyLine(item, code) || ApplyText(item, code))
-        return;
+    if (ApplyLine(item, code) || ApplyText(item, code)) return;
     switch (code) {
     case kItemRadius:
-        if (Has(item, 8))
-            Pen.radius = LoadF32(item + 4);
+        if (Has(item, 8)) Pen.radius = LoadF32(item + 4);
         break;
     case kItemFillStyle:
         if (Has(item, 12)) {
@@ -126,12 +117,10 @@ void PenApplyAttribute(const uint8_t* item) {
         }
         break;
     case kItemFillKind:
-        if (Has(item, 8))
-            ApplyFillKind(item);
+        if (Has(item, 8)) ApplyFillKind(item);
         break;
     case kItemFillColor:
-        if (Has(item, 8))
-            Pen.fillColor = LoadU32(item + 4);
+        if (Has(item, 8)) Pen.fillColor = LoadU32(item + 4);
         break;
     default:
         break;
@@ -139,25 +128,21 @@ void PenApplyAttribute(const uint8_t* item) {
 }
 
 void PenApplyTextAttribute(const uint8_t* item) {
-    if (Has(item, 4))
-        ApplyText(item, LoadU16(item));
+    if (Has(item, 4)) ApplyText(item, LoadU16(item));
 }
 
 void PenApplyLineAttribute(const uint8_t* item) {
-    if (Has(item, 4))
-        ApplyLine(item, LoadU16(item));
+    if (Has(item, 4)) ApplyLine(item, LoadU16(item));
 }
 
 void PenApplyExtentAttribute(const uint8_t* item) {
-    if (!Has(item, 8))
-        return;
+    if (!Has(item, 8)) return;
     switch (LoadU16(item)) {
     case kItemRotate:
         Pen.rotation = LoadF32(item + 4);
         break;
     case kItemLineStyle:
-        if (Has(item, 12))
-            Pen.lineWidth = LoadF32(item + 8);
+        if (Has(item, 12)) Pen.lineWidth = LoadF32(item + 8);
         break;
     case kItemLineSize:
         Pen.lineWidth = LoadF32(item + 4);
@@ -180,11 +165,9 @@ static uint32_t OrDefault(uint32_t color, uint32_t defaultColor) {
 }
 
 int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor) {
-    if (!Has(item, 4))
-        return 0;
+    if (!Has(item, 4)) return 0;
     int32_t size = LoadU16(item + 2);
-    if (!Has(item, 8))
-        return size;
+    if (!Has(item, 8)) return size;
     switch (LoadU16(item)) {
     case kItemRotate:
         Pen.rotation = LoadF32(item + 4);
@@ -226,11 +209,9 @@ int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor) {
 }
 
 int32_t StreamApplyExtentAttribute(const uint8_t* item) {
-    if (!Has(item, 4))
-        return 0;
+    if (!Has(item, 4)) return 0;
     int32_t size = LoadU16(item + 2);
-    if (!Has(item, 8))
-        return size;
+    if (!Has(item, 8)) return size;
     switch (LoadU16(item)) {
     case kItemFillKind:
         Pen.fillKind = LoadU16(item + 4);
@@ -254,8 +235,7 @@ size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out,
         // A token's word is its four bytes; a 2-byte token at the very end of the input may have fewer behind it.
         uint8_t bytes[4] = {0, 0, 0, 0};
         size_t available = inputSize > in ? inputSize - in : 0;
-        if (available < 2)
-            break;
+        if (available < 2) break;
         std::memcpy(bytes, pixels + in, std::min<size_t>(available, 4));
         uint32_t w = LoadU32(bytes);
         size_t tokenLength;
@@ -264,8 +244,7 @@ size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out,
             tokenLength = 2;
             pixel = w << 24;
         } else {
-            if (available < 4)
-                break;
+            if (available < 4) break;
             tokenLength = 4;
             pixel = w | 0xFF000000u;
         }
@@ -284,8 +263,7 @@ size_t PackedPixelsDecode(const uint8_t* pixels, size_t inputSize, uint8_t* out,
 }
 
 bool PackedImageReadHeader(const uint8_t* data, size_t size, PackedImageHeader& header) {
-    if (!data || size < size_t(kPackedImageHeadSize))
-        return false;
+    if (!data || size < size_t(kPackedImageHeadSize)) return false;
     header.flags = LoadU16(data + 8);
     header.bytesPerPixel = LoadI16(data + 10);
     header.width = LoadI16(data + 12);
@@ -297,8 +275,7 @@ bool PackedImageReadHeader(const uint8_t* data, size_t size, PackedImageHeader& 
 // alpha byte lies (first or last) and whether the colours are premultiplied or the alpha byte is to be skipped.
 GfxImage* ImageCreateFromPacked(const uint8_t* data, size_t size) {
     PackedImageHeader h;
-    if (!PackedImageReadHeader(data, size, h))
-        return nullptr;
+    if (!PackedImageReadHeader(data, size, h)) return nullptr;
     size_t pixelBytes = size_t(h.width) * size_t(h.height) * 4;
     std::vector<uint8_t> pixels(pixelBytes, 0);
     const uint8_t* input = data + kPackedImageHeadSize;

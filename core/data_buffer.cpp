@@ -5,14 +5,12 @@
 
 DataBuffer* DataCreate(size_t reserve) {
     auto* b = new DataBuffer;
-    if (reserve)
-        b->bytes.reserve(reserve);
+    if (reserve) b->bytes.reserve(reserve);
     return b;
 }
 
 void DataSetLength(DataBuffer* buffer, size_t length) {
-    if (buffer)
-        buffer->bytes.resize(length, 0);
+    if (buffer) buffer->bytes.resize(length, 0);
 }
 
 int32_t DataAppendBytes(DataBuffer* buffer, const void* bytes, int32_t n) {
@@ -21,11 +19,9 @@ int32_t DataAppendBytes(DataBuffer* buffer, const void* bytes, int32_t n) {
 }
 
 int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n) {
-    if (!buffer)
-        return 0;
+    if (!buffer) return 0;
     auto start = int32_t(buffer->bytes.size());
-    if (n < 1)
-        return start;
+    if (n < 1) return start;
     if (bytesOrNull) {
         auto* p = static_cast<const uint8_t*>(bytesOrNull);
         buffer->bytes.insert(buffer->bytes.end(), p, p + n);
@@ -37,16 +33,13 @@ int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n) 
 
 int32_t DataAppendElement(DataBuffer* buffer, const void* bytesOrNull, int32_t n) {
     int32_t start = DataAppendRange(buffer, bytesOrNull, n);
-    if (!bytesOrNull)
-        return start;
-    if (!buffer || buffer->bytes.size() < 4)
-        return 0;
+    if (!bytesOrNull) return start;
+    if (!buffer || buffer->bytes.size() < 4) return 0;
     return LoadI32(buffer->bytes.data());
 }
 
 int32_t DataInsertRange(DataBuffer* buffer, int32_t offset, int32_t n, const void* bytesOrNull) {
-    if (!buffer || n < 1 || offset < 0 || size_t(offset) >= buffer->bytes.size())
-        return 0;
+    if (!buffer || n < 1 || offset < 0 || size_t(offset) >= buffer->bytes.size()) return 0;
     auto at = buffer->bytes.begin() + offset;
     if (bytesOrNull) {
         auto* p = static_cast<const uint8_t*>(bytesOrNull);
@@ -58,13 +51,13 @@ int32_t DataInsertRange(DataBuffer* buffer, int32_t offset, int32_t n, const voi
 }
 
 int32_t DataDeleteRange(DataBuffer* buffer, int32_t offset, int32_t n) {
-    if (!buffer || n < 1 || offset < 0 || size_t(offset) + size_t(n) > buffer->bytes.size())
-        return 0;
+    if (!buffer || n < 1 || offset < 0 || size_t(offset) + size_t(n) > buffer->bytes.size()) return 0;
     buffer->bytes.erase(buffer->bytes.begin() + offset, buffer->bytes.begin() + offset + n);
     return 0;
 }
 
-int32_t DataReplaceRange(DataBuffer* buffer, int32_t offset, int32_t oldSize, const void* bytesOrNull, int32_t newSize) {
+int32_t DataReplaceRange(DataBuffer* buffer, int32_t offset, int32_t oldSize, const void* bytesOrNull,
+                         int32_t newSize) {
     if (!buffer || offset < 0 || oldSize < 0 || newSize < 0 || size_t(offset) + size_t(oldSize) > buffer->bytes.size())
         return 0;
     auto& v = buffer->bytes;
@@ -86,13 +79,19 @@ DataBuffer* ReleaseRef(DataBuffer* buffer) {
     return nullptr;
 }
 
-void* MemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+void* MemAlloc(size_t size) {
+    return std::malloc(size ? size : 1);
+}
 
-void* MemAllocClear(size_t size) { return std::calloc(1, size ? size : 1); }
+void* MemAllocClear(size_t size) {
+    return std::calloc(1, size ? size : 1);
+}
 
 void* MemFree(void* block) {
     std::free(block);
     return nullptr;
 }
 
-void StrDropEllipsis(ShortString& s) { s.length = s.length >= 3 ? uint8_t(s.length - 3) : 0; }
+void StrDropEllipsis(ShortString& s) {
+    s.length = s.length >= 3 ? uint8_t(s.length - 3) : 0;
+}

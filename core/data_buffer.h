@@ -16,8 +16,12 @@ struct DataBuffer {
 };
 
 DataBuffer* DataCreate(size_t reserve = 0);
-inline size_t DataLength(const DataBuffer* buffer) { return buffer ? buffer->bytes.size() : 0; }
-inline uint8_t* DataBytes(DataBuffer* buffer) { return buffer && !buffer->bytes.empty() ? buffer->bytes.data() : nullptr; }
+inline size_t DataLength(const DataBuffer* buffer) {
+    return buffer ? buffer->bytes.size() : 0;
+}
+inline uint8_t* DataBytes(DataBuffer* buffer) {
+    return buffer && !buffer->bytes.empty() ? buffer->bytes.data() : nullptr;
+}
 inline const uint8_t* DataBytes(const DataBuffer* buffer) {
     return buffer && !buffer->bytes.empty() ? buffer->bytes.data() : nullptr;
 }
@@ -30,27 +34,41 @@ inline uint32_t LoadU32(const void* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline int32_t LoadI32(const void* p) { return int32_t(LoadU32(p)); }
+inline int32_t LoadI32(const void* p) {
+    return int32_t(LoadU32(p));
+}
 inline uint16_t LoadU16(const void* p) {
     uint16_t v;
     std::memcpy(&v, p, 2);
     return v;
 }
-inline int16_t LoadI16(const void* p) { return int16_t(LoadU16(p)); }
+inline int16_t LoadI16(const void* p) {
+    return int16_t(LoadU16(p));
+}
 inline float LoadF32(const void* p) {
     float v;
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void StoreU32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
-inline void StoreI32(void* p, int32_t v) { std::memcpy(p, &v, 4); }
-inline void StoreU16(void* p, uint16_t v) { std::memcpy(p, &v, 2); }
-inline void StoreI16(void* p, int16_t v) { std::memcpy(p, &v, 2); }
-inline void StoreF32(void* p, float v) { std::memcpy(p, &v, 4); }
+inline void StoreU32(void* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
+inline void StoreI32(void* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
+inline void StoreU16(void* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+inline void StoreI16(void* p, int16_t v) {
+    std::memcpy(p, &v, 2);
+}
+inline void StoreF32(void* p, float v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Byte primitives. Offsets and sizes are byte counts; requests that fall outside the buffer change nothing.
-int32_t DataAppendBytes(DataBuffer* buffer, const void* bytes, int32_t n);              // 0
-int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n);        // offset where they start
+int32_t DataAppendBytes(DataBuffer* buffer, const void* bytes, int32_t n);       // 0
+int32_t DataAppendRange(DataBuffer* buffer, const void* bytesOrNull, int32_t n); // offset where they start
 // With bytes: the buffer's first word after the append (a record array's count); without: the start offset.
 int32_t DataAppendElement(DataBuffer* buffer, const void* bytesOrNull, int32_t n);
 int32_t DataInsertRange(DataBuffer* buffer, int32_t offset, int32_t n, const void* bytesOrNull);

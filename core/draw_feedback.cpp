@@ -16,7 +16,9 @@ void DrawSetHighlightColors(GfxContext* ctx, uint32_t drawMode) {
     GfxSetGrayStrokeColor(ctx, inverted ? 1.0 : 0.2, 0.4);
 }
 
-void DrawSetShadow(GfxContext* ctx, float dx, float dy, float blur) { GfxSetShadow(ctx, GfxSize{dx, -dy}, blur); }
+void DrawSetShadow(GfxContext* ctx, float dx, float dy, float blur) {
+    GfxSetShadow(ctx, GfxSize{dx, -dy}, blur);
+}
 
 void DrawSetDottedLine(GfxContext* ctx, float width, float dash, GfxLineCap cap) {
     GfxSetLineCap(ctx, cap);

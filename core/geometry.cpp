@@ -15,34 +15,31 @@ constexpr double kPi = 3.14159265359;
 constexpr double kHalfPi = 1.570796326795;
 } // namespace
 
-double GeoDegToRad(double degrees) { return degrees * kDegToRad; }
+double GeoDegToRad(double degrees) {
+    return degrees * kDegToRad;
+}
 
-double GeoRadToDeg(double radians) { return radians * kRadToDeg; }
+double GeoRadToDeg(double radians) {
+    return radians * kRadToDeg;
+}
 
 double GeoHypot(double dx, double dy) {
-    if (dy == 0)
-        return std::fabs(dx);
-    if (dx == 0)
-        return std::fabs(dy);
+    if (dy == 0) return std::fabs(dx);
+    if (dx == 0) return std::fabs(dy);
     return std::sqrt(dx * dx + dy * dy);
 }
 
 double GeoVectorAngle(double dx, double dy) {
-    if (dy == 0)
-        return dx < 0 ? 180.0 : 0.0;
-    if (dx == 0)
-        return dy < 0 ? 270.0 : 90.0;
+    if (dy == 0) return dx < 0 ? 180.0 : 0.0;
+    if (dx == 0) return dy < 0 ? 270.0 : 90.0;
     double a = std::atan(dy / dx) * kRadToDeg;
-    if (dx < 0)
-        return std::fmod(a + 180.0, 360.0);
+    if (dx < 0) return std::fmod(a + 180.0, 360.0);
     return a;
 }
 
 double GeoVectorAngleRad(double dx, double dy) {
-    if (dy == 0)
-        return dx < 0 ? kPi : 0.0;
-    if (dx == 0)
-        return dy < 0 ? -kHalfPi : kHalfPi;
+    if (dy == 0) return dx < 0 ? kPi : 0.0;
+    if (dx == 0) return dy < 0 ? -kHalfPi : kHalfPi;
     double a = std::atan(dy / dx);
     return dx < 0 ? a + kPi : a;
 }
@@ -157,7 +154,9 @@ int PointsRotate(FloatPoint* points, float cx, float cy, double degrees, int32_t
     return MatrixMapPoints(m, points, n);
 }
 
-void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom) { b = {left, top, right, bottom}; }
+void BoundsSet(FloatBounds& b, float left, float top, float right, float bottom) {
+    b = {left, top, right, bottom};
+}
 
 void RectScale(FloatRect& r, float s) {
     r.x *= s;
@@ -177,15 +176,20 @@ void RectNormalize(FloatRect& r) {
     }
 }
 
-bool RectEqual(FloatRect a, FloatRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool RectEqual(FloatRect a, FloatRect b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 
-int32_t PenArrowLength(uint16_t code) { return ((code >> 4) & 15) * (code & 15); }
+int32_t PenArrowLength(uint16_t code) {
+    return ((code >> 4) & 15) * (code & 15);
+}
 
-float PenArrowReach(float width, uint16_t code) { return float(code & 15) * std::max(0.5f, width); }
+float PenArrowReach(float width, uint16_t code) {
+    return float(code & 15) * std::max(0.5f, width);
+}
 
 float GeoSnap(float v, float step) {
-    if (step == 0 || !std::isfinite(step))
-        return v;
+    if (step == 0 || !std::isfinite(step)) return v;
     double half = double(step) / 2.0;
     float shifted = float(v < 0 ? double(v) - half : double(v) + half);
     return step * std::trunc(shifted / step);
@@ -208,14 +212,12 @@ float PenArrowWidth(float width) {
 }
 
 float GraphicSnapValue(const GraphicRecord* g, float v) {
-    if (g == nullptr || !(DrawMode & kModeSnapGrid))
-        return v;
+    if (g == nullptr || !(DrawMode & kModeSnapGrid)) return v;
     return GeoSnap(v, g->grid);
 }
 
 void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p) {
-    if (g == nullptr)
-        return;
+    if (g == nullptr) return;
     const FloatRect& d = g->draw;
     if (p.x < d.x)
         p.x = d.x;
@@ -243,6 +245,5 @@ int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pag
 }
 
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
-    if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0)
-        GeoSnapPoint(g->null, out, 40);
+    if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0) GeoSnapPoint(g->null, out, 40);
 }

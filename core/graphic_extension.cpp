@@ -11,11 +11,12 @@
 
 static constexpr int32_t kHeadSize = sizeof(ExtensionHead);
 
-RecordArray* ExtensionStoreCreate() { return RecordArrayCreate(kHeadSize, 0); }
+RecordArray* ExtensionStoreCreate() {
+    return RecordArrayCreate(kHeadSize, 0);
+}
 
 void GraphicCreateExtensions(GraphicRecord* g) {
-    if (g && !g->extensions)
-        g->extensions = ExtensionStoreCreate();
+    if (g && !g->extensions) g->extensions = ExtensionStoreCreate();
 }
 
 RecordArray* ExtensionStoreDispose(RecordArray* store) {
@@ -29,21 +30,20 @@ RecordArray* ExtensionStoreDispose(RecordArray* store) {
 }
 
 void GraphicDisposeExtensions(GraphicRecord* g) {
-    if (g)
-        g->extensions = ExtensionStoreDispose(g->extensions);
+    if (g) g->extensions = ExtensionStoreDispose(g->extensions);
 }
 
-int32_t GraphicExtCount(const RecordArray* store) { return RecordArrayCount(store); }
+int32_t GraphicExtCount(const RecordArray* store) {
+    return RecordArrayCount(store);
+}
 
 // Records whose place is not a whole word from the start cannot have been written by the store: every record size
 // is a multiple of four.
 int32_t GraphicExtOffset(const RecordArray* store, int32_t i) {
     int32_t offset = RecordArrayVarOffset(store, i);
-    if (!offset || (offset & 3) || size_t(offset) + kHeadSize > DataLength(store))
-        return 0;
+    if (!offset || (offset & 3) || size_t(offset) + kHeadSize > DataLength(store)) return 0;
     uint32_t size = LoadU32(DataBytes(store) + offset);
-    if (size < uint32_t(kHeadSize) || size_t(offset) + size > DataLength(store))
-        return 0;
+    if (size < uint32_t(kHeadSize) || size_t(offset) + size > DataLength(store)) return 0;
     return offset;
 }
 
@@ -52,7 +52,9 @@ ExtensionHead* GraphicExtRecord(RecordArray* store, int32_t i) {
     return offset ? reinterpret_cast<ExtensionHead*>(DataBytes(store) + offset) : nullptr;
 }
 
-uint8_t* GraphicExtFirst(RecordArray* store) { return reinterpret_cast<uint8_t*>(GraphicExtRecord(store, 1)); }
+uint8_t* GraphicExtFirst(RecordArray* store) {
+    return reinterpret_cast<uint8_t*>(GraphicExtRecord(store, 1));
+}
 
 int32_t GraphicExtDataSize(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
@@ -61,8 +63,7 @@ int32_t GraphicExtDataSize(RecordArray* store, int32_t i) {
 
 uint8_t* GraphicExtData(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
-    if (!r || r->size <= uint32_t(kHeadSize))
-        return nullptr;
+    if (!r || r->size <= uint32_t(kHeadSize)) return nullptr;
     return reinterpret_cast<uint8_t*>(r) + kHeadSize;
 }
 
@@ -76,19 +77,16 @@ ShortString GraphicExtStreamName(RecordArray* store, int32_t i) {
     uint8_t* data = GraphicExtData(store, i);
     int32_t size = GraphicExtDataSize(store, i);
     // The name item follows the 32-byte stream header: {u16 4, u16 size, short string}.
-    if (!data || size < 32 + 5 || LoadU16(data + 32) != 4)
-        return name;
+    if (!data || size < 32 + 5 || LoadU16(data + 32) != 4) return name;
     int32_t itemSize = std::min<int32_t>(LoadU16(data + 34), size - 32);
     int32_t length = std::min<int32_t>(data[36], itemSize - 5);
-    if (length > 0)
-        name = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(data + 37), size_t(length)));
+    if (length > 0) name = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(data + 37), size_t(length)));
     return name;
 }
 
 FloatRect GraphicExtStreamBounds(RecordArray* store, int32_t i) {
     uint8_t* data = GraphicExtData(store, i);
-    if (!data || GraphicExtDataSize(store, i) < 32)
-        return {};
+    if (!data || GraphicExtDataSize(store, i) < 32) return {};
     return {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
 }
 
@@ -96,8 +94,7 @@ ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i) {
     ExtDecoded decoded;
     ExtensionHead* r = GraphicExtRecord(store, i);
     uint8_t* data = GraphicExtData(store, i);
-    if (!r || !data)
-        return decoded;
+    if (!r || !data) return decoded;
     std::span<const uint8_t> bytes(data, size_t(GraphicExtDataSize(store, i)));
     switch (r->type) {
     case kExtJpeg:
@@ -117,47 +114,43 @@ ExtDecoded GraphicExtDecode(RecordArray* store, int32_t i) {
 
 int32_t GraphicExtRetain(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
-    if (!r)
-        return i;
-    if (r->uses < INT16_MAX)
-        r->uses += 1;
+    if (!r) return i;
+    if (r->uses < INT16_MAX) r->uses += 1;
     return r->uses;
 }
 
 int32_t GraphicExtRelease(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
-    if (!r)
-        return i;
-    if (r->uses > INT16_MIN)
-        r->uses -= 1;
+    if (!r) return i;
+    if (r->uses > INT16_MIN) r->uses -= 1;
     return r->uses;
 }
 
-int32_t GraphicExtCountUse(RecordArray* store, int32_t i) { return GraphicExtRetain(store, i); }
+int32_t GraphicExtCountUse(RecordArray* store, int32_t i) {
+    return GraphicExtRetain(store, i);
+}
 
 void GraphicExtClearUses(RecordArray* store) {
     for (int32_t i = 1; i <= GraphicExtCount(store); ++i)
-        if (ExtensionHead* r = GraphicExtRecord(store, i))
-            r->uses = 0;
+        if (ExtensionHead* r = GraphicExtRecord(store, i)) r->uses = 0;
 }
 
-static bool RecordIsFree(const ExtensionHead* r) { return r->size == uint32_t(kHeadSize) && r->type == 0; }
+static bool RecordIsFree(const ExtensionHead* r) {
+    return r->size == uint32_t(kHeadSize) && r->type == 0;
+}
 
 // Data of a length that is not a multiple of four is padded with zero bytes, so that every record starts on a word.
 int32_t ExtStoreAdd(RecordArray* store, const void* bytes, int32_t length, uint32_t type) {
-    if (!store || length < 0 || (length > 0 && !bytes))
-        return 0;
+    if (!store || length < 0 || (length > 0 && !bytes)) return 0;
     std::vector<uint8_t> padded(size_t(RoundUp4(length)), 0);
-    if (length > 0)
-        std::memcpy(padded.data(), bytes, size_t(length));
+    if (length > 0) std::memcpy(padded.data(), bytes, size_t(length));
     const uint8_t* data = padded.data();
     auto n = int32_t(padded.size());
     int32_t count = GraphicExtCount(store);
     ExtensionHead head{uint32_t(n + kHeadSize), type, 1, 0, 0};
     for (int32_t i = 1; i <= count; ++i) {
         ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || !RecordIsFree(r))
-            continue;
+        if (!r || !RecordIsFree(r)) continue;
         int32_t offset = GraphicExtOffset(store, i);
         std::memcpy(DataBytes(store) + offset, &head, kHeadSize);
         if (n >= 1) {
@@ -170,8 +163,7 @@ int32_t ExtStoreAdd(RecordArray* store, const void* bytes, int32_t length, uint3
         return i;
     }
     RecordArrayAppendBytes(store, &head, kHeadSize);
-    if (n >= 1)
-        DataAppendRange(store, data, n);
+    if (n >= 1) DataAppendRange(store, data, n);
     return RecordArrayCount(store);
 }
 
@@ -181,22 +173,19 @@ int32_t GraphicExtAdd(GraphicRecord* g, const void* data, int32_t n, uint32_t ty
 
 // Platform data is stored with its length rounded up to four, padded with zero bytes.
 int32_t GraphicExtAddData(GraphicRecord* g, const DataBuffer* data, uint32_t type) {
-    if (!g || !g->extensions || DataLength(data) == 0)
-        return 0;
+    if (!g || !g->extensions || DataLength(data) == 0) return 0;
     std::vector<uint8_t> padded(data->bytes);
     padded.resize(size_t(RoundUp4(int32_t(padded.size()))), 0);
     return GraphicExtAdd(g, padded.data(), int32_t(padded.size()), type);
 }
 
 int32_t ExtStoreAddSharedStream(RecordArray* store, const void* stream, int32_t n) {
-    if (!store || !stream || n < 16)
-        return 0;
+    if (!store || !stream || n < 16) return 0;
     uint32_t id = LoadU32(static_cast<const uint8_t*>(stream) + 4);
     uint32_t stamp = LoadU32(static_cast<const uint8_t*>(stream) + 12);
     for (int32_t i = 1; i <= GraphicExtCount(store); ++i) {
         ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || r->type != kExtStream || GraphicExtDataSize(store, i) < 16)
-            continue;
+        if (!r || r->type != kExtStream || GraphicExtDataSize(store, i) < 16) continue;
         uint8_t* data = GraphicExtData(store, i);
         if (LoadU32(data + 4) == id && LoadU32(data + 12) == stamp) {
             GraphicExtRetain(store, i);
@@ -211,20 +200,17 @@ int32_t GraphicExtAddSharedStream(GraphicRecord* g, const void* stream, int32_t 
 }
 
 int32_t GraphicExtAddStream(GraphicRecord* g, DataBuffer* stream) {
-    if (!g || DataLength(stream) < 16)
-        return 0;
+    if (!g || DataLength(stream) < 16) return 0;
     StoreU32(DataBytes(stream), uint32_t(DataLength(stream)));
     return GraphicExtAddSharedStream(g, DataBytes(stream), int32_t(DataLength(stream)));
 }
 
 int32_t ExtStoreAddShared(RecordArray* store, const void* data, int32_t n, uint32_t type) {
-    if (!store)
-        return 0;
+    if (!store) return 0;
     int32_t words = std::max(n, 0) & ~3;
     for (int32_t i = 1; i <= GraphicExtCount(store); ++i) {
         ExtensionHead* r = GraphicExtRecord(store, i);
-        if (!r || r->type != type || GraphicExtDataSize(store, i) < words)
-            continue;
+        if (!r || r->type != type || GraphicExtDataSize(store, i) < words) continue;
         if (words == 0 || std::memcmp(GraphicExtData(store, i), data, size_t(words)) == 0) {
             GraphicExtRetain(store, i);
             return i;
@@ -238,22 +224,18 @@ int32_t GraphicExtAddShared(GraphicRecord* g, const void* data, int32_t n, uint3
 }
 
 int32_t GraphicExtAddCopy(GraphicRecord* g, const uint8_t* record) {
-    if (!g || !record)
-        return 0;
+    if (!g || !record) return 0;
     ExtensionHead head;
     std::memcpy(&head, record, kHeadSize);
-    if (head.size < uint32_t(kHeadSize))
-        return 0;
+    if (head.size < uint32_t(kHeadSize)) return 0;
     // Copy the data first: the source may lie in the same store, which the add may move.
     std::vector<uint8_t> data(record + kHeadSize, record + head.size);
-    if (head.type == kExtStream)
-        return GraphicExtAddSharedStream(g, data.data(), int32_t(data.size()));
+    if (head.type == kExtStream) return GraphicExtAddSharedStream(g, data.data(), int32_t(data.size()));
     return GraphicExtAddShared(g, data.data(), int32_t(data.size()), head.type);
 }
 
 int32_t GraphicExtAppendRecord(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n) {
-    if (!store)
-        return 0;
+    if (!store) return 0;
     n = std::max(n, 0);
     ExtensionHead h = head;
     h.size = uint32_t(kHeadSize) + uint32_t(RoundUp4(n));
@@ -272,8 +254,7 @@ int32_t GraphicExtAppendStream(RecordArray* store, const ExtensionHead& head, co
 
 int32_t GraphicExtFree(RecordArray* store, int32_t i) {
     ExtensionHead* r = GraphicExtRecord(store, i);
-    if (!r || r->uses > 0)
-        return i;
+    if (!r || r->uses > 0) return i;
     int32_t offset = GraphicExtOffset(store, i);
     if (r->size > uint32_t(kHeadSize)) {
         HandleRelease(r->decoded);
@@ -296,11 +277,9 @@ void GraphicExtFreeUnused(RecordArray* store) {
 
 // Calls op with the record index of every item of the object's block that refers to an extension record.
 template <class Op> static void ForEachExtensionRef(GraphicRecord* g, const ObjectEntry* entry, Op op) {
-    if (!g || !entry)
-        return;
+    if (!g || !entry) return;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item))
-        if (ItemRefersToExtension(LoadU16(item)) && LoadU16(item + 2) >= 32)
-            op(int32_t(LoadU32(item + 28)));
+        if (ItemRefersToExtension(LoadU16(item)) && LoadU16(item + 2) >= 32) op(int32_t(LoadU32(item + 28)));
 }
 
 void ObjRetainExtensions(GraphicRecord* g, const ObjectEntry* entry) {
@@ -315,16 +294,21 @@ void ObjCountExtensions(GraphicRecord* g, const ObjectEntry* entry) {
     ForEachExtensionRef(g, entry, [g](int32_t i) { GraphicExtCountUse(g->extensions, i); });
 }
 
-void ExtClearFrame(FloatRect& out) { out = {0, 0, 0, 0}; }
+void ExtClearFrame(FloatRect& out) {
+    out = {0, 0, 0, 0};
+}
 
-static uint32_t LoadBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | p[2] << 8 | p[3]; }
-static uint32_t LoadBE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+static uint32_t LoadBE32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | p[2] << 8 | p[3];
+}
+static uint32_t LoadBE16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | p[1];
+}
 
 // Pixel size from a PNG file's header chunk.
 static bool PngPixelSize(const uint8_t* data, int32_t n, float& w, float& h) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
-        return false;
+    if (n < 24 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
     w = float(LoadBE32(data + 16));
     h = float(LoadBE32(data + 20));
     return true;
@@ -332,12 +316,10 @@ static bool PngPixelSize(const uint8_t* data, int32_t n, float& w, float& h) {
 
 // Pixel size from a JPEG file's start-of-frame segment.
 static bool JpegPixelSize(const uint8_t* data, int32_t n, float& w, float& h) {
-    if (n < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
+    if (n < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     int32_t at = 2;
     while (at + 4 <= n) {
-        if (data[at] != 0xFF)
-            return false;
+        if (data[at] != 0xFF) return false;
         uint8_t marker = data[at + 1];
         if (marker == 0xFF) {
             ++at;
@@ -350,14 +332,12 @@ static bool JpegPixelSize(const uint8_t* data, int32_t n, float& w, float& h) {
         int32_t length = int32_t(LoadBE16(data + at + 2));
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
-            if (at + 9 > n)
-                return false;
+            if (at + 9 > n) return false;
             h = float(LoadBE16(data + at + 5));
             w = float(LoadBE16(data + at + 7));
             return true;
         }
-        if (length < 2)
-            return false;
+        if (length < 2) return false;
         at += 2 + length;
     }
     return false;
@@ -365,12 +345,10 @@ static bool JpegPixelSize(const uint8_t* data, int32_t n, float& w, float& h) {
 
 void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
     ExtClearFrame(out);
-    if (!record)
-        return;
+    if (!record) return;
     ExtensionHead head;
     std::memcpy(&head, record, kHeadSize);
-    if (head.size < uint32_t(kHeadSize))
-        return;
+    if (head.size < uint32_t(kHeadSize)) return;
     const uint8_t* data = record + kHeadSize;
     auto n = int32_t(head.size) - kHeadSize;
     float w = 0, h = 0;
@@ -382,12 +360,10 @@ void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
         }
         break;
     case kExtPng:
-        if (PngPixelSize(data, n, w, h))
-            out.w = w * scale, out.h = h * scale;
+        if (PngPixelSize(data, n, w, h)) out.w = w * scale, out.h = h * scale;
         break;
     case kExtJpeg:
-        if (JpegPixelSize(data, n, w, h))
-            out.w = w * scale, out.h = h * scale;
+        if (JpegPixelSize(data, n, w, h)) out.w = w * scale, out.h = h * scale;
         break;
     case kExtPdf:
         if (PdfDoc* doc = PdfDocCreateWithData(data, size_t(n))) {
@@ -400,8 +376,7 @@ void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
         }
         break;
     case kExtStream:
-        if (n >= 32)
-            out = {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
+        if (n >= 32) out = {LoadF32(data + 16), LoadF32(data + 20), LoadF32(data + 24), LoadF32(data + 28)};
         break;
     default:
         break;
@@ -410,7 +385,6 @@ void ExtGetPictureSize(FloatRect& out, const uint8_t* record, float scale) {
 
 void GraphicExtPictureSize(FloatRect& out, GraphicRecord* g, int32_t i) {
     ExtClearFrame(out);
-    if (!g)
-        return;
+    if (!g) return;
     ExtGetPictureSize(out, reinterpret_cast<const uint8_t*>(GraphicExtRecord(g->extensions, i)), g->res / 72.0f);
 }

@@ -8,13 +8,18 @@
 #include "core/graphic_stores.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/project.h"
 #include "editing/symbol_articles.h"
+#include "platform/win.h"
 #include "shell/graphic_layers.h"
+#include "shell/graphic_window.h"
 #include "shell/preferences.h"
+#include "ui/text_field.h"
 
-static constexpr uint32_t kLabelMaskAll = 65535;
-
-static GraphicRecord* GraphicAllocate() { return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord))); }
+static GraphicRecord* GraphicAllocate() {
+    return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord)));
+}
 
 // Line count and offsets of the multiple-line tool, as the preferences keep them.
 static void GraphicTakeLinePreferences(GraphicRecord* g) {
@@ -24,8 +29,7 @@ static void GraphicTakeLinePreferences(GraphicRecord* g) {
 
 GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
     GraphicRecord* g = GraphicAllocate();
-    if (!g)
-        return nullptr;
+    if (!g) return nullptr;
     g->kind = kGraphicPage;
     g->owner = 0;
     g->window = nullptr;
@@ -35,8 +39,7 @@ GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
     g->layerOptions = uint16_t(kLayerAllLayers | prf.PrfLayerBits);
     GraphicTakeLinePreferences(g);
     g->scale = 1.0f;
-    // A fresh project shows every label field; the project's own mask replaces this when the page is read.
-    g->flags = kLabelMaskAll;
+    g->flags = pro.hide;
     g->pageNumber = int16_t(pageNumber);
     g->pageFormat = int16_t(pageFormat);
     g->dateFormat = 0;
@@ -50,8 +53,7 @@ GraphicRecord* GraphicCreatePage(uint16_t pageNumber, uint16_t pageFormat) {
 
 GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
     GraphicRecord* g = GraphicAllocate();
-    if (!g)
-        return nullptr;
+    if (!g) return nullptr;
     g->kind = kGraphicCanvas;
     g->owner = int32_t(identifier);
     g->grid = 5.0f;
@@ -60,7 +62,6 @@ GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
     g->layer = 0;
     g->layerOptions = kLayerAllLayers | kLayerHideOthers;
     GraphicTakeLinePreferences(g);
-    g->flags = kLabelMaskAll;
     g->infoField = -1;
     g->coding = kTextEncodingUTF8;
     GraphicStampDates(g);
@@ -72,21 +73,18 @@ GraphicRecord* GraphicCreateCanvas(uint32_t identifier) {
 }
 
 void GraphicCreateStores(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicCreateIndex(g);
     GraphicCreateStream(g);
     GraphicCreateExtensions(g);
     GraphicCreateStyles(g);
     GraphicCreateLayers(g);
     GraphicCreateUndo(g);
-    if (!g->unitRecord)
-        GraphicCreateUnit(g);
+    if (!g->unitRecord) GraphicCreateUnit(g);
 }
 
 void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat) {
-    if (!g)
-        return;
+    if (!g) return;
     g->pageFormat = int16_t(pageFormat);
     g->res = kResolutionMetric;
     PaperGetFrame(g->page, g->draw, pageFormat);
@@ -94,23 +92,20 @@ void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat) {
 }
 
 void GraphicApplyPageFormat(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicRefreshUnit(g);
     GraphicSetPfad(g, int32_t(prf.PrfPfadNumber));
     GraphicResetPrint(g);
 }
 
 void GraphicStampDates(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     g->createDate = DateGetToday();
     g->modifyDate = g->createDate;
 }
 
 void GraphicDispose(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicDisposeIndex(g);
     GraphicDisposeStream(g);
     GraphicDisposeExtensions(g);
@@ -118,16 +113,24 @@ void GraphicDispose(GraphicRecord* g) {
     GraphicDisposeStyles(g);
     GraphicDisposePrint(g);
     g->rotationMark = MemFree(g->rotationMark);
+    GraphicDisposeTextField(g);
     GraphicDisposeUndo(g);
     GraphicDisposeUnit(g);
-    if (g->kind & kGraphicCanvas)
-        GraphicReleaseArticles(g);
+    // The page record keeps a pointer to its drawing record; it must not outlive the record.
+    if (g->owner >= 1 && g->owner <= 9999 && PgeGetView(uint32_t(g->owner)) == g)
+        PgeSetView(uint32_t(g->owner), nullptr);
+    if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
 }
 
+void GraphicDisposeTextField(GraphicRecord* g) {
+    if (!g) return;
+    TextFieldDispose(g->textField);
+    g->textField = nullptr;
+}
+
 void GraphicMatrixFromView(GraphicRecord* g) {
-    if (!g || g->page.w == 0 || g->page.h == 0)
-        return;
+    if (!g || g->page.w == 0 || g->page.h == 0) return;
     AffineMatrix& m = g->matrix;
     m.a = g->view.w / g->page.w;
     m.d = g->view.h / g->page.h;
@@ -138,5 +141,25 @@ void GraphicMatrixFromView(GraphicRecord* g) {
     if (m.a <= 1.0f) { // pixel centres at small zooms
         m.tx += 0.5f;
         m.ty += 0.5f;
+    }
+}
+
+void GraphicReleaseShown(GraphicRecord* g) {
+    if (!g || g->owner < 1) return;
+    auto page = uint32_t(g->owner);
+    PgeClearFlags(page, kPageShown);
+    PgeDisposeViewIfIdle(page); // kept while modified, shown or otherwise in use
+}
+
+void WindowReleaseGraphic(GraphicWindowRecord* w) {
+    if (!w) return;
+    GraphicReleaseShown(w->graphic);
+    w->graphic = nullptr;
+}
+
+void GraphicWindowsInvalidate() {
+    for (Win* window : WinList()) {
+        GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+        if (w && w->pageView) ViewInvalidate(w->pageView);
     }
 }

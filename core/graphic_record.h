@@ -12,7 +12,7 @@
 #include "platform/locale.h" // kTextEncodingUTF8, the encoding of a page's texts
 
 struct Win;          // platform window
-struct TextView;     // platform text view used for in-place editing
+struct View;         // platform view; the in-place editor's text view is one
 struct UnitRecord;   // display unit and scale description (page formats and units)
 struct GraphicPrint; // print settings of a page view (page formats and units)
 
@@ -27,69 +27,68 @@ constexpr uint16_t kLayerHideOthers = 0x1000;
 constexpr uint16_t kLayerDimOthers = 0x2000;
 constexpr uint16_t kLayerAllLayers = 0x4000;
 
-
 struct GraphicRecord {
-    uint32_t kind;            // 1 page view, 2 canvas; higher bits are flags
-    int32_t owner;            // page view: its page record's index (0 until bound); canvas: its identifier
-    Win* window;              // the window that shows the record, or none
-    uint32_t importWord;      // 0x8000: filled by the DXF import
-    FloatRect view;           // the sheet as placed in the page view, in view points
-    FloatRect page;           // the sheet
-    FloatRect draw;           // the drawing frame inside the sheet
-    FloatRect pfad;           // the path-column cell: x column 0's left edge, y top offset, w column width, h row height
-    FloatPoint null;          // the user origin
-    AffineMatrix matrix;      // document units to view points
-    float scale;              // drawing scale factor (1.0 for 1:1)
-    int32_t unit;             // display unit: 0 pt, 1 mm, 2 cm, 3 dm, 4 m
-    float grid;               // grid spacing in document units
-    uint32_t flags;           // label mask of the shown label-field kinds; 65535 all
-    int16_t layer;            // current layer (0-based); new objects are made on it
-    uint16_t layerOptions;    // kLayerHideOthers, kLayerDimOthers, kLayerAllLayers
-    FloatPoint lineDelta;     // offset between the lines of a multiple line
-    uint16_t lineCount;       // number of lines of the multiple-line tool
-    int16_t pageFormat;       // page format bits
-    int16_t pageNumber;       // the page's number
-    int16_t dateFormat;       // date pattern number
-    uint32_t createDate;      // packed date of creation
-    uint32_t modifyDate;      // packed date of the last change
-    float res;                // document units per inch: 101.6, or 90 for sheets laid out in points
-    RecordArray* objects;     // object index of 16-byte entries
-    RecordArray* stream;      // object stream of blocks
-    RecordArray* extensions;  // extension store
-    RecordArray* layers;      // layer table of 20-byte records
+    uint32_t kind;           // 1 page view, 2 canvas; higher bits are flags
+    int32_t owner;           // page view: its page record's index (0 until bound); canvas: its identifier
+    Win* window;             // the window that shows the record, or none
+    uint32_t importWord;     // 0x8000: filled by the DXF import
+    FloatRect view;          // the sheet as placed in the page view, in view points
+    FloatRect page;          // the sheet
+    FloatRect draw;          // the drawing frame inside the sheet
+    FloatRect pfad;          // the path-column cell: x column 0's left edge, y top offset, w column width, h row height
+    FloatPoint null;         // the user origin
+    AffineMatrix matrix;     // document units to view points
+    float scale;             // drawing scale factor (1.0 for 1:1)
+    int32_t unit;            // display unit: 0 pt, 1 mm, 2 cm, 3 dm, 4 m
+    float grid;              // grid spacing in document units
+    uint32_t flags;          // label mask of the shown label-field kinds; 65535 all
+    int16_t layer;           // current layer (0-based); new objects are made on it
+    uint16_t layerOptions;   // kLayerHideOthers, kLayerDimOthers, kLayerAllLayers
+    FloatPoint lineDelta;    // offset between the lines of a multiple line
+    uint16_t lineCount;      // number of lines of the multiple-line tool
+    int16_t pageFormat;      // page format bits
+    int16_t pageNumber;      // the page's number
+    int16_t dateFormat;      // date pattern number
+    uint32_t createDate;     // packed date of creation
+    uint32_t modifyDate;     // packed date of the last change
+    float res;               // document units per inch: 101.6, or 90 for sheets laid out in points
+    RecordArray* objects;    // object index of 16-byte entries
+    RecordArray* stream;     // object stream of blocks
+    RecordArray* extensions; // extension store
+    RecordArray* layers;     // layer table of 20-byte records
     PStringTable* layerNames; // layer names, one string per record
     RecordArray* styles;      // style store
     GraphicPrint* print;      // print settings of a page view; none on a canvas
     void* rotationMark;       // 24-byte 'Rota' block: the centre the rotate tool shows
-    TextView* textField;      // the text view of in-place editing
+    View* textField;          // the text view of in-place editing
     int32_t editIndex;        // object whose text is edited in place
     int32_t editCaret;        // caret position or cell index of in-place editing
     int32_t editRangeLoc;     // selected text range of in-place editing
     int32_t editRangeLen;
-    RecordArray* undo;        // undo data: the single undo step
-    DataBuffer* editText;     // saved text of the element being edited in place
-    UnitRecord* unitRecord;   // display unit and scale description
-    FloatBounds selBounds;    // bounds of the selection
-    int32_t selIndex;         // index of the object selected last
-    int32_t selCount;         // number of selected objects
-    int32_t objIndex;         // index of the object hit last
-    int32_t nesting;          // depth of open groups and symbols while walking
-    int32_t objPart;          // part or handle code of the last hit
-    int16_t objKind;          // low 16 bits of the status of the object selected or hit last
-    int16_t fldKind;          // field code of the label field being edited
-    FloatPoint markPoint;     // where the snap marker is drawn; (0, 0) none
-    FloatPoint dupOffset;     // offset given to duplicated objects
-    FloatPoint hitPoint;      // the point inside the object hit last
-    uint32_t coding;          // text encoding of the page's texts (UTF-8)
-    int16_t infoField;        // info field being edited, -1 none
-    uint16_t infoFlags;       // info fields that apply to the selection
-    float infoValues[9];      // values the info fields show
-    char symName[64];         // canvas: name of the symbol being edited, a short string of at most 63 bytes
-    uint32_t symId;           // canvas: identifier of the symbol being edited
-    uint32_t symKind;         // canvas: kind of the symbol being edited
-    uint16_t symFields;       // canvas: bit set of the symbol's label fields
-    uint8_t fieldSlots[16];   // canvas: how many more label fields of kind 0xC0 + i may be placed
-    PStringTable* articles;   // canvas: the symbol's article types, one string per record
+    RecordArray* undo;      // undo data: the single undo step
+    DataBuffer* editText;   // saved text of the element being edited in place
+    UnitRecord* unitRecord; // display unit and scale description
+    FloatBounds selBounds;  // bounds of the selection
+    int32_t selIndex;       // index of the object selected last
+    int32_t selCount;       // number of selected objects
+    int32_t objIndex;       // index of the object hit last
+    int32_t nesting;        // depth of open groups and symbols while walking
+    int32_t objPart;        // part or handle code of the last hit
+    int16_t objKind;        // low 16 bits of the status of the object selected or hit last
+    int16_t fldKind;        // field code of the label field being edited
+    FloatPoint markPoint;   // where the snap marker is drawn; (0, 0) none
+    FloatPoint dupOffset;   // offset given to duplicated objects
+    FloatPoint hitPoint;    // the point inside the object hit last
+    uint32_t coding;        // text encoding of the page's texts (UTF-8)
+    int16_t infoField;      // info field being edited, -1 none
+    uint16_t infoFlags;     // info fields that apply to the selection
+    float infoValues[9];    // values the info fields show
+    char symName[64];       // canvas: name of the symbol being edited, a short string of at most 63 bytes
+    uint32_t symId;         // canvas: identifier of the symbol being edited
+    uint32_t symKind;       // canvas: kind of the symbol being edited
+    uint16_t symFields;     // canvas: bit set of the symbol's label fields
+    uint8_t fieldSlots[16]; // canvas: how many more label fields of kind 0xC0 + i may be placed
+    PStringTable* articles; // canvas: the symbol's article types, one string per record
 };
 
 // Creating and disposing drawing records. Creators return none when memory runs out; a store that cannot be made
@@ -101,6 +100,16 @@ void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat);
 void GraphicApplyPageFormat(GraphicRecord* g);
 void GraphicStampDates(GraphicRecord* g);
 void GraphicDispose(GraphicRecord* g);
+// Disposes the text view of in-place editing and clears it.
+void GraphicDisposeTextField(GraphicRecord* g);
+
+// Page views shown in windows: the page is no longer shown, and its drawing record is released unless the page
+// keeps it (modified, shown or otherwise in use).
+struct GraphicWindowRecord;
+void GraphicReleaseShown(GraphicRecord* g);
+void WindowReleaseGraphic(GraphicWindowRecord* w);
+// Marks the page view of every schematic and symbol-editor window for redraw.
+void GraphicWindowsInvalidate();
 
 // Document units onto the page view's points from the record's view and page rectangles.
 void GraphicMatrixFromView(GraphicRecord* g);

@@ -10,30 +10,31 @@
 // Layers
 
 void GraphicCreateLayers(GraphicRecord* g) {
-    if (!g)
-        return;
-    if (!g->layers)
-        g->layers = RecordArrayCreate(sizeof(GraphicLayer), 0);
-    if (!g->layerNames)
-        g->layerNames = RecordArrayCreate(1, 0);
+    if (!g) return;
+    if (!g->layers) g->layers = RecordArrayCreate(sizeof(GraphicLayer), 0);
+    if (!g->layerNames) g->layerNames = RecordArrayCreate(1, 0);
 }
 
 void GraphicDisposeLayers(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     g->layers = ReleaseRef(g->layers);
     g->layerNames = ReleaseRef(g->layerNames);
 }
 
-GraphicLayer* LayerRecord(RecordArray* table, int32_t i) { return RecordArrayAtAs<GraphicLayer>(table, i + 1); }
+GraphicLayer* LayerRecord(RecordArray* table, int32_t i) {
+    return RecordArrayAtAs<GraphicLayer>(table, i + 1);
+}
 
-static GraphicLayer* Layer(GraphicRecord* g, int32_t i) { return g ? LayerRecord(g->layers, i) : nullptr; }
+static GraphicLayer* Layer(GraphicRecord* g, int32_t i) {
+    return g ? LayerRecord(g->layers, i) : nullptr;
+}
 
-int32_t LayerCount(const GraphicRecord* g) { return g ? RecordArrayCount(g->layers) : 0; }
+int32_t LayerCount(const GraphicRecord* g) {
+    return g ? RecordArrayCount(g->layers) : 0;
+}
 
 int32_t LayerAdd(GraphicRecord* g, const GraphicLayer& layer, const ShortString& name) {
-    if (!g || !g->layers)
-        return 0;
+    if (!g || !g->layers) return 0;
     GraphicLayer record = layer;
     record.offset = uint32_t(PStringTableAppendString(g->layerNames, name));
     RecordArrayAppend(g->layers, &record);
@@ -41,18 +42,15 @@ int32_t LayerAdd(GraphicRecord* g, const GraphicLayer& layer, const ShortString&
 }
 
 void LayerShiftNameOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
-    if (!g || change == 0)
-        return;
+    if (!g || change == 0) return;
     for (int32_t i = 0; i < LayerCount(g); ++i) {
         GraphicLayer* l = Layer(g, i);
-        if (l && l->offset > offset)
-            l->offset = uint32_t(int64_t(l->offset) + change);
+        if (l && l->offset > offset) l->offset = uint32_t(int64_t(l->offset) + change);
     }
 }
 
 void LayerRemove(GraphicRecord* g, int32_t n, uint32_t nameOffset) {
-    if (!g || !g->layers)
-        return;
+    if (!g || !g->layers) return;
     if (nameOffset >= 1) {
         int32_t change = PStringTableDeleteRecord(g->layerNames, int32_t(nameOffset));
         LayerShiftNameOffsets(g, nameOffset, change);
@@ -63,27 +61,22 @@ void LayerRemove(GraphicRecord* g, int32_t n, uint32_t nameOffset) {
 int32_t LayerCountLive(GraphicRecord* g) {
     int32_t live = 0;
     for (int32_t i = 0; i < LayerCount(g); ++i)
-        if (!(Layer(g, i)->bits & kLayerDeleted))
-            ++live;
+        if (!(Layer(g, i)->bits & kLayerDeleted)) ++live;
     return live;
 }
 
 int32_t LayerLiveToIndex(GraphicRecord* g, int32_t n) {
-    if (!g || !g->layers || n < 1)
-        return n - 1;
+    if (!g || !g->layers || n < 1) return n - 1;
     for (int32_t i = 0, live = 0; i < LayerCount(g); ++i) {
-        if (Layer(g, i)->bits & kLayerDeleted)
-            continue;
-        if (++live == n)
-            return i;
+        if (Layer(g, i)->bits & kLayerDeleted) continue;
+        if (++live == n) return i;
     }
     return -1;
 }
 
 int32_t LayerNameAtOffset(GraphicRecord* g, uint32_t offset, ShortString& out) {
     out.length = 0;
-    if (!g || offset < 1)
-        return 0;
+    if (!g || offset < 1) return 0;
     return PStringTableGet(g->layerNames, int32_t(offset), 0, out);
 }
 
@@ -95,30 +88,26 @@ int32_t LayerGetName(GraphicRecord* g, int32_t i, ShortString& out) {
 
 void LayerSetName(GraphicRecord* g, int32_t i, const ShortString& name) {
     GraphicLayer* l = Layer(g, i);
-    if (!l || l->offset < 1)
-        return;
+    if (!l || l->offset < 1) return;
     uint32_t offset = l->offset;
     int32_t change = PStringTableReplace(g->layerNames, int32_t(offset), 0, name);
     LayerShiftNameOffsets(g, offset, change);
 }
 
 std::optional<std::string> LayerNameCFString(GraphicRecord* g, uint32_t offset) {
-    if (!g || offset < 1)
-        return std::nullopt;
+    if (!g || offset < 1) return std::nullopt;
     return PStringTableGetCFString(g->layerNames, int32_t(offset), 0);
 }
 
 int32_t LayerNameEquals(GraphicRecord* g, uint32_t offset, const ShortString& name) {
-    if (!g || offset < 1)
-        return 0;
+    if (!g || offset < 1) return 0;
     return PStringTableFieldEquals(g->layerNames, int32_t(offset), 0, name);
 }
 
 int32_t LayerFindByName(GraphicRecord* g, const ShortString& name, uint32_t mask) {
     for (int32_t i = 0; i < LayerCount(g); ++i) {
         GraphicLayer* l = Layer(g, i);
-        if ((l->bits & mask) && LayerNameEquals(g, l->offset, name))
-            return i;
+        if ((l->bits & mask) && LayerNameEquals(g, l->offset, name)) return i;
     }
     return -1;
 }
@@ -129,18 +118,15 @@ uint32_t LayerGetBits(GraphicRecord* g, int32_t i) {
 }
 
 void LayerSetBits(GraphicRecord* g, int32_t i, uint32_t mask) {
-    if (GraphicLayer* l = Layer(g, i))
-        l->bits |= mask;
+    if (GraphicLayer* l = Layer(g, i)) l->bits |= mask;
 }
 
 void LayerClearBits(GraphicRecord* g, int32_t i, uint32_t mask) {
-    if (GraphicLayer* l = Layer(g, i))
-        l->bits &= ~mask;
+    if (GraphicLayer* l = Layer(g, i)) l->bits &= ~mask;
 }
 
 void LayerToggleBits(GraphicRecord* g, int32_t i, uint32_t mask) {
-    if (GraphicLayer* l = Layer(g, i))
-        l->bits ^= mask;
+    if (GraphicLayer* l = Layer(g, i)) l->bits ^= mask;
 }
 
 void LayerShowAll(GraphicRecord* g) {
@@ -149,15 +135,13 @@ void LayerShowAll(GraphicRecord* g) {
 }
 
 int32_t LayerRetain(GraphicRecord* g, int32_t i) {
-    if (GraphicLayer* l = Layer(g, i))
-        l->used += 1;
+    if (GraphicLayer* l = Layer(g, i)) l->used += 1;
     return i;
 }
 
 void LayerRelease(GraphicRecord* g, int32_t i) {
     GraphicLayer* l = Layer(g, i);
-    if (l && l->used > 0)
-        l->used -= 1;
+    if (l && l->used > 0) l->used -= 1;
 }
 
 uint32_t LayerIsShown(GraphicRecord* g, int32_t i) {
@@ -165,13 +149,13 @@ uint32_t LayerIsShown(GraphicRecord* g, int32_t i) {
     return l ? (l->bits & kLayerShow) : kLayerShow;
 }
 
-int32_t GraphicCurrentLayer(const GraphicRecord* g) { return g ? g->layer : 0; }
+int32_t GraphicCurrentLayer(const GraphicRecord* g) {
+    return g ? g->layer : 0;
+}
 
 int32_t ObjIsEditable(const GraphicRecord* g, const ObjectEntry* entry) {
-    if (!g || !entry)
-        return 0;
-    if (ObjStatusLayer(entry->status) == g->layer)
-        return -1;
+    if (!g || !entry) return 0;
+    if (ObjStatusLayer(entry->status) == g->layer) return -1;
     return g->layerOptions & kLayerAllLayers;
 }
 
@@ -181,8 +165,7 @@ static void LayerRenumberAbove(GraphicRecord* g, int32_t removed) {
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         int32_t layer = ObjStatusLayer(e->status);
-        if (layer > removed)
-            e->status = (e->status & 0x00FFFFFF) | (uint32_t(layer - 1) << kStatusLayerShift);
+        if (layer > removed) e->status = (e->status & 0x00FFFFFF) | (uint32_t(layer - 1) << kStatusLayerShift);
     }
     if (g->layer > removed)
         g->layer = int16_t(g->layer - 1);
@@ -193,8 +176,7 @@ static void LayerRenumberAbove(GraphicRecord* g, int32_t removed) {
 void GraphicDropDeletedLayers(GraphicRecord* g) {
     for (int32_t i = LayerCount(g) - 1; i >= 0; --i) {
         GraphicLayer* l = Layer(g, i);
-        if (!(l->bits & kLayerDeleted))
-            continue;
+        if (!(l->bits & kLayerDeleted)) continue;
         uint32_t nameOffset = l->offset;
         LayerRenumberAbove(g, i);
         LayerRemove(g, i + 1, nameOffset);
@@ -203,33 +185,30 @@ void GraphicDropDeletedLayers(GraphicRecord* g) {
 
 // Styles
 
-static int32_t StyleBodySize(const uint8_t* record) { return int32_t(LoadU32(record)) - int32_t(sizeof(StyleHead)); }
+static int32_t StyleBodySize(const uint8_t* record) {
+    return int32_t(LoadU32(record)) - int32_t(sizeof(StyleHead));
+}
 
 void GraphicCreateStyles(GraphicRecord* g) {
-    if (g && !g->styles)
-        g->styles = RecordArrayCreate(0, 0);
+    if (g && !g->styles) g->styles = RecordArrayCreate(0, 0);
 }
 
 void StyleReleasePattern(uint8_t* patternBody) {
-    if (!patternBody)
-        return;
+    if (!patternBody) return;
     HandleRelease(LoadU32(patternBody + 28));
     StoreU32(patternBody + 28, 0);
 }
 
 uint8_t* StyleRecord(RecordArray* store, int32_t n) {
     int32_t offset = RecordArrayVarOffset(store, n);
-    if (!offset || size_t(offset) + sizeof(StyleHead) > DataLength(store))
-        return nullptr;
+    if (!offset || size_t(offset) + sizeof(StyleHead) > DataLength(store)) return nullptr;
     uint8_t* record = DataBytes(store) + offset;
-    if (LoadU32(record) < sizeof(StyleHead) || size_t(offset) + LoadU32(record) > DataLength(store))
-        return nullptr;
+    if (LoadU32(record) < sizeof(StyleHead) || size_t(offset) + LoadU32(record) > DataLength(store)) return nullptr;
     return record;
 }
 
 void GraphicDisposeStyles(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     for (int32_t n = 1; n <= RecordArrayCount(g->styles); ++n) {
         uint8_t* r = StyleRecord(g->styles, n);
         if (r && LoadU32(r + 4) == kStylePattern && StyleBodySize(r) >= kPatternBodySize)
@@ -242,24 +221,26 @@ int32_t StyleCount(RecordArray* store, uint32_t tag) {
     int32_t count = 0;
     for (int32_t n = 1; n <= RecordArrayCount(store); ++n) {
         uint8_t* r = StyleRecord(store, n);
-        if (r && LoadU32(r + 4) == tag)
-            ++count;
+        if (r && LoadU32(r + 4) == tag) ++count;
     }
     return count;
 }
 
-int32_t GraphicStyleCount(GraphicRecord* g, uint32_t tag) { return g ? StyleCount(g->styles, tag) : 0; }
+int32_t GraphicStyleCount(GraphicRecord* g, uint32_t tag) {
+    return g ? StyleCount(g->styles, tag) : 0;
+}
 
 void StyleAddHead(RecordArray* store, const StyleHead& head) {
     RecordArrayAppendBytes(store, &head, sizeof(StyleHead));
 }
 
-void StyleAddBody(RecordArray* store, const void* bytes, int32_t n) { DataAppendRange(store, bytes, n); }
+void StyleAddBody(RecordArray* store, const void* bytes, int32_t n) {
+    DataAppendRange(store, bytes, n);
+}
 
 static int32_t CopyBody(const uint8_t* record, void* out, int32_t outSize) {
     int32_t size = StyleBodySize(record);
-    if (out && outSize > 0)
-        std::memcpy(out, record + sizeof(StyleHead), size_t(std::min(size, outSize)));
+    if (out && outSize > 0) std::memcpy(out, record + sizeof(StyleHead), size_t(std::min(size, outSize)));
     return size;
 }
 
@@ -274,19 +255,16 @@ static bool StyleNameIs(const uint8_t* record, const ShortString& name) {
 int32_t StyleFindByName(RecordArray* store, void* outBody, int32_t outSize, const ShortString& name) {
     for (int32_t n = 1; n <= RecordArrayCount(store); ++n) {
         uint8_t* r = StyleRecord(store, n);
-        if (r && StyleNameIs(r, name))
-            return CopyBody(r, outBody, outSize);
+        if (r && StyleNameIs(r, name)) return CopyBody(r, outBody, outSize);
     }
     return 0;
 }
 
 static uint8_t* StyleNth(RecordArray* store, uint32_t tag, int32_t n) {
-    if (n < 1)
-        return nullptr;
+    if (n < 1) return nullptr;
     for (int32_t k = 1, seen = 0; k <= RecordArrayCount(store); ++k) {
         uint8_t* r = StyleRecord(store, k);
-        if (r && LoadU32(r + 4) == tag && ++seen == n)
-            return r;
+        if (r && LoadU32(r + 4) == tag && ++seen == n) return r;
     }
     return nullptr;
 }
@@ -316,18 +294,15 @@ int32_t StyleGetGradient(RecordArray* store, uint8_t (&out)[kGradientBodySize], 
 }
 
 int32_t DashEqual(const DashPattern& a, const DashPattern& b) {
-    if (a.count != b.count || a.period != b.period)
-        return 0;
+    if (a.count != b.count || a.period != b.period) return 0;
     int32_t count = std::clamp(a.count, 0, 10);
     for (int32_t k = 0; k < count; ++k)
-        if (a.lengths[k] != b.lengths[k])
-            return 0;
+        if (a.lengths[k] != b.lengths[k]) return 0;
     return 1;
 }
 
 int32_t StyleFindDash(GraphicRecord* g, const DashPattern& dash) {
-    if (!g)
-        return 0;
+    if (!g) return 0;
     for (int32_t n = 1; n <= StyleCount(g->styles, kStyleDash); ++n) {
         DashPattern stored;
         StyleGetDash(g->styles, stored, n);
@@ -343,8 +318,7 @@ int32_t StyleFindDash(GraphicRecord* g, const DashPattern& dash) {
 }
 
 int32_t StyleAddDash(GraphicRecord* g, const DashPattern& dash) {
-    if (!g || !g->styles)
-        return 0;
+    if (!g || !g->styles) return 0;
     int32_t count = std::clamp(dash.count, 0, 10);
     int32_t number = StyleCount(g->styles, kStyleDash) + 1;
     StyleHead head{};
@@ -368,18 +342,15 @@ int32_t StyleFindOrAddDash(GraphicRecord* g, const DashPattern& dash) {
 // Undo store
 
 void GraphicCreateUndo(GraphicRecord* g) {
-    if (g && !g->undo)
-        g->undo = RecordArrayCreate(8, 0);
+    if (g && !g->undo) g->undo = RecordArrayCreate(8, 0);
 }
 
 void GraphicReleaseEditText(GraphicRecord* g) {
-    if (g)
-        g->editText = ReleaseRef(g->editText);
+    if (g) g->editText = ReleaseRef(g->editText);
 }
 
 void GraphicDisposeUndo(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     g->undo = ReleaseRef(g->undo);
     GraphicReleaseEditText(g);
 }

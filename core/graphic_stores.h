@@ -72,8 +72,8 @@ constexpr int32_t kGradientBodySize = 88;
 
 // A dash: up to ten lengths in units of the line width, alternately drawn and skipped.
 struct DashPattern {
-    int32_t count;      // number of lengths
-    float period;       // sum of the lengths
+    int32_t count; // number of lengths
+    float period;  // sum of the lengths
     float lengths[10];
 };
 static_assert(sizeof(DashPattern) == 48);

@@ -13,8 +13,7 @@ static constexpr int kLargestStep = 11;
 static constexpr int kStep100 = 4;
 
 int32_t GraphicZoomFitValue(const GraphicRecord* g, float width, float height) {
-    if (!g || g->page.w <= 0 || g->page.h <= 0)
-        return 0;
+    if (!g || g->page.w <= 0 || g->page.h <= 0) return 0;
     float fit = std::min(width * 100 / g->page.w, height * 100 / g->page.h);
     return int32_t(std::trunc(fit));
 }
@@ -26,8 +25,7 @@ static int32_t WindowFitValue(const GraphicWindowRecord* w) {
 }
 
 void GraphicViewFromZoom(GraphicWindowRecord* w) {
-    if (!w || !w->graphic)
-        return;
+    if (!w || !w->graphic) return;
     GraphicRecord* g = w->graphic;
     float z = float(w->zoomPercent) / 100.0f;
     g->view.x = std::rint(g->page.x * z);
@@ -43,8 +41,7 @@ void GraphicViewFromZoom(GraphicWindowRecord* w) {
 }
 
 void GraphicWindowUpdateZoom(GraphicWindowRecord* w) {
-    if (!w)
-        return;
+    if (!w) return;
     if (w->zoomIndex < 1)
         w->zoomPercent = int16_t(WindowFitValue(w));
     else if (w->zoomIndex <= kLargestStep)
@@ -54,8 +51,7 @@ void GraphicWindowUpdateZoom(GraphicWindowRecord* w) {
 }
 
 void GraphicZoomToSize(GraphicWindowRecord* w, FloatPoint size) {
-    if (!w)
-        return;
+    if (!w) return;
     int32_t zoom = std::min<int32_t>(GraphicZoomFitValue(w->graphic, size.x, size.y), ZoomSteps[kLargestStep]);
     if (zoom != w->zoomPercent) {
         w->zoomPercent = int16_t(zoom);
@@ -64,16 +60,14 @@ void GraphicZoomToSize(GraphicWindowRecord* w, FloatPoint size) {
 }
 
 static int32_t GraphicZoomTake(GraphicWindowRecord* w, int step) {
-    if (ZoomSteps[step] == w->zoomPercent)
-        return 0;
+    if (ZoomSteps[step] == w->zoomPercent) return 0;
     w->zoomIndex = int16_t(step);
     w->zoomPercent = ZoomSteps[step];
     return 1;
 }
 
 int32_t GraphicZoomOut(GraphicWindowRecord* w) {
-    if (!w)
-        return 0;
+    if (!w) return 0;
     ZoomSteps[0] = int16_t(WindowFitValue(w));
     int lowest = ZoomSteps[0] >= ZoomSteps[1] ? 1 : 0;
     int step = 10;
@@ -83,8 +77,7 @@ int32_t GraphicZoomOut(GraphicWindowRecord* w) {
 }
 
 int32_t GraphicZoomIn(GraphicWindowRecord* w) {
-    if (!w)
-        return 0;
+    if (!w) return 0;
     int step = 1;
     while (step < kLargestStep && ZoomSteps[step] <= w->zoomPercent)
         ++step;
@@ -92,9 +85,7 @@ int32_t GraphicZoomIn(GraphicWindowRecord* w) {
 }
 
 void GraphicWindowEnableViews(GraphicWindowRecord* w, bool enabled) {
-    if (!w)
-        return;
+    if (!w) return;
     for (View* v : {w->hScroll, w->vScroll, w->pageView})
-        if (v)
-            ViewSetEnabled(v, enabled);
+        if (v) ViewSetEnabled(v, enabled);
 }

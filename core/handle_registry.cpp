@@ -16,8 +16,7 @@ uint32_t nextHandle = 1;
 } // namespace
 
 uint32_t HandleRegister(void* object, HandleReleaseProc release) {
-    if (!object)
-        return 0;
+    if (!object) return 0;
     auto& registry = Registry();
     while (nextHandle == 0 || registry.count(nextHandle))
         ++nextHandle;
@@ -35,10 +34,8 @@ void* HandleGet(uint32_t handle) {
 void HandleRelease(uint32_t handle) {
     auto& registry = Registry();
     auto it = registry.find(handle);
-    if (it == registry.end())
-        return;
+    if (it == registry.end()) return;
     Registered r = it->second;
     registry.erase(it);
-    if (r.release)
-        r.release(r.object);
+    if (r.release) r.release(r.object);
 }

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
 
 // Writing helpers
 
@@ -40,8 +43,7 @@ int32_t ItemWritePoint(uint8_t* address, FloatPoint point) {
 }
 
 int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n) {
-    if (n < 1)
-        return 0;
+    if (n < 1) return 0;
     if (bytesOrNull)
         std::memcpy(address, bytesOrNull, size_t(n));
     else
@@ -69,7 +71,9 @@ uint8_t* ItemWriteTextStyle(uint8_t* address) {
     return address + 20;
 }
 
-int32_t ItemWriteEnd(uint8_t* address) { return ItemWriteHead(address, kItemEnd, 4); }
+int32_t ItemWriteEnd(uint8_t* address) {
+    return ItemWriteHead(address, kItemEnd, 4);
+}
 
 namespace {
 
@@ -80,11 +84,9 @@ struct BlockWriter {
 
     BlockWriter(GraphicRecord* g, int32_t size, uint32_t status, uint32_t tag) {
         offset = ObjNew(g, size, status);
-        if (offset < 1)
-            return;
+        if (offset < 1) return;
         p = StreamPtr(g, offset, size);
-        if (p)
-            p += BlockWriteHead(p, tag, uint32_t(size));
+        if (p) p += BlockWriteHead(p, tag, uint32_t(size));
     }
     explicit operator bool() const { return p != nullptr; }
 
@@ -132,14 +134,15 @@ struct BlockWriter {
 
 constexpr int32_t kMaxItemSize = 0xFFFC; // item sizes are 16-bit multiples of four
 
-int32_t PaddedStringSize(const ShortString& s) { return RoundUp4(s.length + 1); }
+int32_t PaddedStringSize(const ShortString& s) {
+    return RoundUp4(s.length + 1);
+}
 
 } // namespace
 
 uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
     BlockWriter w(g, 40, kKindPnt + flags, FourCC("pnt "));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineSize();
     w.LineColor();
     w.PointItem(kKindPnt, point);
@@ -150,11 +153,9 @@ uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
 uint32_t ObjNewLine(GraphicRecord* g, float x1, float y1, float x2, float y2, uint32_t flags) {
     bool arrows = flags & kFlag400;
     BlockWriter w(g, arrows ? 56 : 48, kKindLine + flags, FourCC("line"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
-    if (arrows)
-        w.LineArrow();
+    if (arrows) w.LineArrow();
     w.Head(arrows ? 0x4A2 : 0xA2, 20);
     w.Point({x1, y1});
     w.Point({x2, y2});
@@ -166,16 +167,14 @@ uint32_t ObjNewMeasureLine(GraphicRecord* g, float x1, float y1, float x2, float
                            uint32_t flags) {
     int32_t itemSize = textPart16 ? 36 : 20;
     BlockWriter w(g, 56 + itemSize, kKindLine + flags, FourCC("line"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.LineArrow();
     w.TextStyle();
     w.Head(0x4A2, itemSize);
     w.Point({x1, y1});
     w.Point({x2, y2});
-    if (textPart16)
-        w.Bytes(textPart16, 16);
+    if (textPart16) w.Bytes(textPart16, 16);
     w.End();
     return 0;
 }
@@ -183,11 +182,9 @@ uint32_t ObjNewMeasureLine(GraphicRecord* g, float x1, float y1, float x2, float
 uint32_t ObjNewCurve(GraphicRecord* g, const float (&points)[6], uint32_t flags) {
     bool arrows = flags & kFlag400;
     BlockWriter w(g, arrows ? 64 : 56, kKindCrve + flags, FourCC("curv"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
-    if (arrows)
-        w.LineArrow();
+    if (arrows) w.LineArrow();
     w.Head(arrows ? 0x4A3 : 0xA3, 28);
     for (float v : points)
         w.Float(v);
@@ -195,14 +192,14 @@ uint32_t ObjNewCurve(GraphicRecord* g, const float (&points)[6], uint32_t flags)
     return 0;
 }
 
-static bool PointCountFits(int32_t n) { return n >= 0 && 4 + 8 * int64_t(n) <= kMaxItemSize; }
+static bool PointCountFits(int32_t n) {
+    return n >= 0 && 4 + 8 * int64_t(n) <= kMaxItemSize;
+}
 
 uint32_t ObjNewPath(GraphicRecord* g, const FloatPoint* pts, int32_t n, uint16_t code, uint32_t flags) {
-    if (!PointCountFits(n))
-        return 0;
+    if (!PointCountFits(n)) return 0;
     BlockWriter w(g, 32 + 8 * n, code + flags, FourCC("path"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.Head(code, 4 + 8 * n);
     w.Bytes(pts, 8 * n);
@@ -211,11 +208,9 @@ uint32_t ObjNewPath(GraphicRecord* g, const FloatPoint* pts, int32_t n, uint16_t
 }
 
 uint32_t ObjNewFilledPath(GraphicRecord* g, const FloatPoint* pts, int32_t n, uint16_t code, uint32_t flags) {
-    if (!PointCountFits(n))
-        return 0;
+    if (!PointCountFits(n)) return 0;
     BlockWriter w(g, 44 + 8 * n, code + flags, FourCC("path"));
-    if (!w)
-        return w.offset;
+    if (!w) return w.offset;
     w.LineStyle();
     w.FillStyle();
     w.Head(code, 4 + 8 * n);
@@ -226,8 +221,7 @@ uint32_t ObjNewFilledPath(GraphicRecord* g, const FloatPoint* pts, int32_t n, ui
 
 uint32_t ObjNewRect(GraphicRecord* g, float x, float y, float w_, float h, uint32_t flags) {
     BlockWriter w(g, 68, kKindRect + flags, FourCC("rect"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
     w.Rotate();
@@ -239,8 +233,7 @@ uint32_t ObjNewRect(GraphicRecord* g, float x, float y, float w_, float h, uint3
 
 uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uint32_t flags) {
     BlockWriter w(g, 72, kKindRRct + flags, FourCC("rrct"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
     w.Rotate();
@@ -253,11 +246,9 @@ uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uin
 
 uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
     uint32_t status = kKindOval + flags;
-    if (frame.w == frame.h)
-        status |= kFlag200;
+    if (frame.w == frame.h) status |= kFlag200;
     BlockWriter w(g, 68, status, FourCC("oval"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
     w.Rotate();
@@ -270,8 +261,7 @@ uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
 uint32_t ObjNewArc(GraphicRecord* g, const FloatRect& frame, float start, float sweep, uint32_t flags) {
     bool arrows = flags & kFlag400;
     BlockWriter w(g, arrows ? 72 : 76, kKindArc + flags, FourCC("arc "));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     if (arrows)
         w.LineArrow();
@@ -290,8 +280,7 @@ uint32_t ObjNewMeasureArc(GraphicRecord* g, const FloatRect& frame, float start,
                           uint32_t flags) {
     int32_t itemSize = part8 ? 36 : 28;
     BlockWriter w(g, 64 + itemSize, kKindArc + flags, FourCC("arc "));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.LineArrow();
     w.TextStyle();
@@ -300,18 +289,15 @@ uint32_t ObjNewMeasureArc(GraphicRecord* g, const FloatRect& frame, float start,
     w.Frame(frame);
     w.Float(start);
     w.Float(sweep);
-    if (part8)
-        w.Bytes(part8, 8);
+    if (part8) w.Bytes(part8, 8);
     w.End();
     return 0;
 }
 
 uint32_t ObjNewPoly(GraphicRecord* g, const FloatPoint* pts, int32_t n, uint16_t code, uint32_t flags) {
-    if (!PointCountFits(n))
-        return 0;
+    if (!PointCountFits(n)) return 0;
     BlockWriter w(g, 44 + 8 * n, code + flags, FourCC("poly"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
     w.Head(code, 4 + 8 * n);
@@ -321,11 +307,9 @@ uint32_t ObjNewPoly(GraphicRecord* g, const FloatPoint* pts, int32_t n, uint16_t
 }
 
 uint32_t ObjNewPolyRadius(GraphicRecord* g, const FloatPoint* pts, int32_t n, float radius, uint32_t flags) {
-    if (!PointCountFits(n))
-        return 0;
+    if (!PointCountFits(n)) return 0;
     BlockWriter w(g, 40 + 8 * n, kKindPoly + flags, FourCC("poly"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.p += ItemWriteFloat(w.p, kItemRadius, radius);
     w.Head(kKindPoly, 4 + 8 * n);
@@ -336,8 +320,7 @@ uint32_t ObjNewPolyRadius(GraphicRecord* g, const FloatPoint* pts, int32_t n, fl
 
 uint32_t ObjNewForm(GraphicRecord* g, const FloatRect& frame, uint16_t corners, uint16_t depth, uint32_t flags) {
     BlockWriter w(g, 72, kKindForm + flags, FourCC("form"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineStyle();
     w.FillStyle();
     w.Rotate();
@@ -352,8 +335,7 @@ uint32_t ObjNewForm(GraphicRecord* g, const FloatRect& frame, uint16_t corners, 
 
 uint32_t ObjNewPict(GraphicRecord* g, const PictItem& item, uint32_t flags) {
     BlockWriter w(g, 52, 0x8AC + flags, FourCC("pict"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.Rotate();
     PictItem copy = item;
     copy.code = 0x8AC;
@@ -365,19 +347,16 @@ uint32_t ObjNewPict(GraphicRecord* g, const PictItem& item, uint32_t flags) {
 
 // Size of a caller's item from its head: a positive multiple of four, at least min bytes.
 static int32_t CallerItemSize(const uint8_t* item, int32_t min) {
-    if (!item)
-        return 0;
+    if (!item) return 0;
     int32_t size = LoadU16(item + 2);
     return size >= min && (size & 3) == 0 ? size : 0;
 }
 
 uint32_t ObjNewPictWithRef(GraphicRecord* g, const uint8_t* item, FloatPoint point, uint32_t flags) {
     int32_t size = CallerItemSize(item, 32);
-    if (!size)
-        return 0;
+    if (!size) return 0;
     BlockWriter w(g, size + 40, 0x8AC + flags, FourCC("pict"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineColor();
     w.Rotate();
     w.PointItem(kItemSymRefPt, point);
@@ -388,8 +367,7 @@ uint32_t ObjNewPictWithRef(GraphicRecord* g, const uint8_t* item, FloatPoint poi
 
 uint32_t ObjNewStreamPict(GraphicRecord* g, const FloatRect& frame, uint32_t extension, uint32_t flags) {
     BlockWriter w(g, 60, 0x8AC + flags, FourCC("pict"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineColor();
     w.Rotate();
     w.Head(0x8AC, 32);
@@ -418,8 +396,7 @@ uint32_t ObjNewText(GraphicRecord* g, const TextItemHead& head, const void* text
     h.length = int16_t(TextLength(head, text));
     int32_t itemSize = 24 + RoundUp4(h.length);
     BlockWriter w(g, 40 + itemSize, head.code + flags, tag);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.TextStyle();
     w.Rotate();
     WriteTextItem(w, h, text, itemSize);
@@ -433,8 +410,7 @@ uint32_t ObjNewMemo(GraphicRecord* g, const TextItemHead& head, const void* text
     h.length = int16_t(TextLength(head, text));
     int32_t itemSize = 24 + RoundUp4(h.length);
     BlockWriter w(g, 40 + itemSize, kKindMemo + flags, FourCC("memo"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.FillColor();
     w.TextStyle();
     WriteTextItem(w, h, text, itemSize);
@@ -443,15 +419,12 @@ uint32_t ObjNewMemo(GraphicRecord* g, const TextItemHead& head, const void* text
 }
 
 uint32_t ObjNewList(GraphicRecord* g, const uint8_t* head48, const uint32_t* rows, uint32_t flags) {
-    if (!head48)
-        return 0;
+    if (!head48) return 0;
     int32_t rowCount = LoadI32(head48 + 40);
-    if (rowCount < 0 || 48 + 4 * int64_t(rowCount) > kMaxItemSize)
-        return 0;
+    if (rowCount < 0 || 48 + 4 * int64_t(rowCount) > kMaxItemSize) return 0;
     int32_t itemSize = 48 + 4 * rowCount;
     BlockWriter w(g, 36 + itemSize, kKindList + flags, FourCC("list"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineSize();
     w.LineColor();
     w.Rotate();
@@ -464,11 +437,9 @@ uint32_t ObjNewList(GraphicRecord* g, const uint8_t* head48, const uint32_t* row
 }
 
 uint32_t ObjNewLogo(GraphicRecord* g, const uint8_t* item32, uint32_t flags) {
-    if (!item32)
-        return 0;
+    if (!item32) return 0;
     BlockWriter w(g, 44, kKindLogo + flags, FourCC("logo"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     uint8_t* item = w.p;
     w.Bytes(item32, 32);
     ItemWriteHead(item, kKindLogo, 32);
@@ -478,8 +449,7 @@ uint32_t ObjNewLogo(GraphicRecord* g, const uint8_t* item32, uint32_t flags) {
 
 uint32_t ObjNewSymbolBegin(GraphicRecord* g, const FloatRect& frame, float rotation, uint32_t flags) {
     BlockWriter w(g, 40, kKindBegSymbol + flags, FourCC("sBeg"));
-    if (!w)
-        return w.offset;
+    if (!w) return w.offset;
     w.RotateBy(rotation);
     w.Head(kKindBegSymbol, 20);
     w.Frame(frame);
@@ -489,8 +459,7 @@ uint32_t ObjNewSymbolBegin(GraphicRecord* g, const FloatRect& frame, float rotat
 
 uint32_t ObjNewSymbolEnd(GraphicRecord* g) {
     BlockWriter w(g, 16, kKindSymbolEnd, FourCC("sEnd"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.Head(kItemSymbolEnd, 4);
     w.End();
     return 0;
@@ -498,11 +467,9 @@ uint32_t ObjNewSymbolEnd(GraphicRecord* g) {
 
 uint32_t ObjNewSymb(GraphicRecord* g, const uint8_t* item, FloatPoint reference) {
     int32_t size = CallerItemSize(item, 36);
-    if (!size)
-        return 0;
+    if (!size) return 0;
     BlockWriter w(g, size + 40, 0x8B1, FourCC("symb"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.LineColor();
     w.Rotate();
     w.PointItem(kItemSymRefPt, reference);
@@ -513,11 +480,9 @@ uint32_t ObjNewSymb(GraphicRecord* g, const uint8_t* item, FloatPoint reference)
 
 uint32_t ObjNewWork(GraphicRecord* g, const uint8_t* item, FloatPoint reference) {
     int32_t size = CallerItemSize(item, 52);
-    if (!size)
-        return 0;
+    if (!size) return 0;
     BlockWriter w(g, size + 60, 0x8B2, FourCC("work"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.TextStyle();
     w.LineColor();
     w.Rotate();
@@ -529,11 +494,9 @@ uint32_t ObjNewWork(GraphicRecord* g, const uint8_t* item, FloatPoint reference)
 
 uint32_t ObjNewComponent(GraphicRecord* g, const uint8_t* item, uint32_t flags) {
     int32_t size = CallerItemSize(item, 4);
-    if (!size)
-        return 0;
+    if (!size) return 0;
     BlockWriter w(g, size + 20, LoadU16(item) + flags, FourCC("sCom"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.FillColor();
     w.Bytes(item, size);
     w.End();
@@ -552,8 +515,7 @@ static void WriteFieldItem(BlockWriter& w, FieldItemHead head, const ShortString
 
 uint32_t ObjNewField(GraphicRecord* g, const FieldItemHead& head, const ShortString& s, uint32_t tag, uint32_t flags) {
     BlockWriter w(g, 68 + PaddedStringSize(s), head.code + flags, tag);
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.TextStyle();
     w.Rotate();
     WriteFieldItem(w, head, s);
@@ -564,8 +526,7 @@ uint32_t ObjNewField(GraphicRecord* g, const FieldItemHead& head, const ShortStr
 uint32_t ObjNewAns(GraphicRecord* g, const FieldItemHead& head, FloatPoint point, const ShortString& s,
                    uint32_t flags) {
     BlockWriter w(g, 80 + PaddedStringSize(s), kKindAns + flags, FourCC("sAns"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.TextStyle();
     w.Rotate();
     w.PointItem(kItemAnsRefPt, point);
@@ -578,8 +539,7 @@ uint32_t ObjNewAns(GraphicRecord* g, const FieldItemHead& head, FloatPoint point
 
 uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
     BlockWriter w(g, 24, kKindAns + flags, FourCC("sPnt"));
-    if (!w)
-        return 0;
+    if (!w) return 0;
     w.PointItem(kItemAnsPnt, point);
     w.End();
     return 0;
@@ -591,11 +551,9 @@ uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
 static uint32_t LastBlockAtEnd(GraphicRecord* g) {
     uint32_t offset = ObjIndexLastOffset(g);
     uint8_t* block = ObjGetBlock(g, offset);
-    if (!block)
-        return 0;
+    if (!block) return 0;
     uint32_t size = LoadU32(block);
-    if (size < 12 || offset + size != DataLength(g->stream) || LoadU16(block + size - 4) != kItemEnd)
-        return 0;
+    if (size < 12 || offset + size != DataLength(g->stream) || LoadU16(block + size - 4) != kItemEnd) return 0;
     return offset;
 }
 
@@ -614,8 +572,7 @@ static uint8_t* AppendInPlaceOfEnd(GraphicRecord* g, uint32_t offset, const void
 void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n) {
     uint32_t offset = LastBlockAtEnd(g);
     uint32_t main = offset ? ObjFirstMainItemOffset(g, offset) : 0;
-    if (!main || n < 1 || LoadU16(DataBytes(g->stream) + main + 2) + 8 * int64_t(n) > kMaxItemSize)
-        return;
+    if (!main || n < 1 || LoadU16(DataBytes(g->stream) + main + 2) + 8 * int64_t(n) > kMaxItemSize) return;
     AppendInPlaceOfEnd(g, offset, pts, 8 * n);
     uint8_t* item = DataBytes(g->stream) + main;
     StoreU16(item + 2, uint16_t(LoadU16(item + 2) + 8 * n));
@@ -623,16 +580,13 @@ void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n) {
 
 void ObjRemovePoints(GraphicRecord* g, int32_t n, uint32_t flags) {
     uint32_t offset = LastBlockAtEnd(g);
-    if (!offset || n < 1)
-        return;
+    if (!offset || n < 1) return;
     int32_t cut = 8 * n;
     // Every main item must keep its head.
     for (uint8_t* item = ObjItemFirst(g, offset); item; item = ObjItemNext(g, offset, item))
-        if (ItemIsMain(LoadU16(item)) && LoadU16(item + 2) < 4 + cut)
-            return;
+        if (ItemIsMain(LoadU16(item)) && LoadU16(item + 2) < 4 + cut) return;
     for (uint8_t* item = ObjItemFirst(g, offset); item; item = ObjItemNext(g, offset, item)) {
-        if (!ItemIsMain(LoadU16(item)))
-            continue;
+        if (!ItemIsMain(LoadU16(item))) continue;
         StoreU16(item, uint16_t(LoadU16(item) | flags));
         StoreU16(item + 2, uint16_t(LoadU16(item + 2) - cut));
     }
@@ -643,12 +597,10 @@ void ObjRemovePoints(GraphicRecord* g, int32_t n, uint32_t flags) {
 }
 
 void ObjGrowMainItem(GraphicRecord* g, int32_t n) {
-    if (n == 0)
-        return;
+    if (n == 0) return;
     uint32_t offset = ObjIndexLastOffset(g);
     uint32_t main = ObjFirstMainItemOffset(g, offset);
-    if (!main)
-        return;
+    if (!main) return;
     uint8_t* base = DataBytes(g->stream);
     StoreU32(base + offset, uint32_t(int64_t(LoadU32(base + offset)) + n));
     StoreU16(base + main + 2, uint16_t(LoadU16(base + main + 2) + n));
@@ -656,11 +608,9 @@ void ObjGrowMainItem(GraphicRecord* g, int32_t n) {
 
 void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title) {
     uint32_t offset = LastBlockAtEnd(g);
-    if (!offset || !head48)
-        return;
+    if (!offset || !head48) return;
     int32_t length = std::clamp<int32_t>(LoadI16(head48 + 46), 0, 255);
-    if (!title)
-        length = 0;
+    if (!title) length = 0;
     int32_t size = 48 + RoundUp4(length);
     std::vector<uint8_t> item(size_t(size), 0);
     std::memcpy(item.data(), head48, 48);
@@ -673,15 +623,16 @@ void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title) {
 void ObjAddItem(GraphicRecord* g, const uint8_t* item) {
     uint32_t offset = LastBlockAtEnd(g);
     int32_t size = CallerItemSize(item, 4);
-    if (!offset || !size)
-        return;
+    if (!offset || !size) return;
     std::vector<uint8_t> copy(item, item + size); // the item may lie in the stream, which is about to move
     AppendInPlaceOfEnd(g, offset, copy.data(), size);
 }
 
 // Path segments
 
-static FloatPoint Mid(FloatPoint a, FloatPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+static FloatPoint Mid(FloatPoint a, FloatPoint b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
 
 void PathAddLineCubic(GraphicRecord* g, FloatPoint, FloatPoint p1) {
     const FloatPoint pts[3] = {p1, p1, p1};
@@ -699,7 +650,9 @@ void PathAddQuadAsCubic(GraphicRecord* g, FloatPoint p0, FloatPoint c, FloatPoin
     ObjAddPoints(g, pts, 3);
 }
 
-void PathAddLineQuadEnd(GraphicRecord* g, FloatPoint p0, FloatPoint p1) { PathAddLineCubic(g, p0, p1); }
+void PathAddLineQuadEnd(GraphicRecord* g, FloatPoint p0, FloatPoint p1) {
+    PathAddLineCubic(g, p0, p1);
+}
 
 void PathAddLineQuad(GraphicRecord* g, FloatPoint p0, FloatPoint p1) {
     const FloatPoint pts[2] = {Mid(p0, p1), p1};
@@ -718,10 +671,68 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 
 // Composite constructors
 
+void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode) {
+    if (!g) return;
+    uint32_t keys = WinGetModifiers();
+    bool control = keys & WinModControl;
+    float sign = (keys & WinModShift) ? -1.0f : 1.0f;
+    for (int32_t k = 0; k < count; ++k) {
+        ObjNewLine(g, line[0], line[1], line[2], line[3], flags);
+        if (mode & 4) {
+            line[1] += g->lineDelta.y;
+            line[3] += g->lineDelta.y;
+            if (control) {
+                line[0] += sign * g->lineDelta.x;
+                line[2] += sign * g->lineDelta.x;
+            }
+        } else {
+            line[0] += g->lineDelta.x;
+            line[2] += g->lineDelta.x;
+            if (control) {
+                line[1] += sign * g->lineDelta.y;
+                line[3] += sign * g->lineDelta.y;
+            }
+        }
+    }
+}
+
+// Where inserted elements go: the visible centre of the sheet in the record's window, or the sheet's centre.
+static FloatPoint ObjInsertPoint(GraphicRecord* g) {
+    FloatPoint p{};
+    GraphicWindowRecord* w = g->window ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w && w->pageView) {
+        GfxRect bounds = ViewGetBounds(w->pageView);
+        FloatRect frame{float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)};
+        GraphicInsertPointInFrame(g, &frame, p);
+    } else {
+        GraphicInsertPointInFrame(g, nullptr, p);
+    }
+    return p;
+}
+
+void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length) {
+    if (!g) return;
+    FloatPoint p = ObjInsertPoint(g);
+    int32_t n = text ? std::clamp<int32_t>(length, 0, 32000) : 0;
+    TextItemHead head{kKindText, 0, {p.x - 128, p.y, 256, Pen.textSize}, 0, int16_t(n)};
+    ObjNewText(g, head, text, FourCC("text"), kStatusSelected);
+}
+
+int32_t ObjNewPlacedImage(GraphicRecord* g, const DataBuffer* image, uint32_t type) {
+    int32_t index = GraphicExtAddData(g, image, type);
+    if (index < 1) return 0;
+    Pen.rotation = 0;
+    FloatPoint p = ObjInsertPoint(g);
+    FloatRect size;
+    GraphicExtPictureSize(size, g, index);
+    PictItem item{0x8AC, 32, {p.x - size.w / 2, p.y - size.h / 2, size.w, size.h}, type, 0, uint32_t(index)};
+    ObjNewPict(g, item, kStatusSelected);
+    return 1;
+}
+
 uint32_t ObjNewPdfPicture(GraphicRecord* g, float x, float y, float w, float h, const DataBuffer* pdf) {
     int32_t index = GraphicExtAddData(g, pdf, kExtPdf);
-    if (index < 1)
-        return 0;
+    if (index < 1) return 0;
     Pen.rotation = 0;
     PictItem item{0x8AC, 32, {x, y, w, h}, kExtPdf, 0, uint32_t(index)};
     return ObjNewPict(g, item, kStatusSelected);

@@ -40,12 +40,12 @@ struct FieldItemHead {
 static_assert(sizeof(FieldItemHead) == 28);
 
 struct PictItem {
-    uint16_t code;       // 0x8AC
-    uint16_t size;       // 32
-    FloatRect frame;     // the picture's frame
-    uint32_t type;       // extension type
-    uint32_t zero;       // 0
-    uint32_t extension;  // extension record index
+    uint16_t code;      // 0x8AC
+    uint16_t size;      // 32
+    FloatRect frame;    // the picture's frame
+    uint32_t type;      // extension type
+    uint32_t zero;      // 0
+    uint32_t extension; // extension record index
 };
 static_assert(sizeof(PictItem) == 32);
 
@@ -81,8 +81,7 @@ uint32_t ObjNewSymb(GraphicRecord* g, const uint8_t* item, FloatPoint reference)
 uint32_t ObjNewWork(GraphicRecord* g, const uint8_t* item, FloatPoint reference);
 uint32_t ObjNewComponent(GraphicRecord* g, const uint8_t* item, uint32_t flags);
 uint32_t ObjNewField(GraphicRecord* g, const FieldItemHead& head, const ShortString& s, uint32_t tag, uint32_t flags);
-uint32_t ObjNewAns(GraphicRecord* g, const FieldItemHead& head, FloatPoint point, const ShortString& s,
-                   uint32_t flags);
+uint32_t ObjNewAns(GraphicRecord* g, const FieldItemHead& head, FloatPoint point, const ShortString& s, uint32_t flags);
 uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags);
 
 // Extending the object made last; nothing when its block is not the last block of the stream.
@@ -101,4 +100,12 @@ void PathAddLineQuad(GraphicRecord* g, FloatPoint p0, FloatPoint p1);
 void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPoint c2, FloatPoint p3);
 
 // Composite constructors.
+// Makes count lines, stepping the line by the record's line offsets after each: mode 4 a vertical series (y moves,
+// x too while Control is held, backwards with Shift), else a horizontal one (x moves, y too with Control).
+void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode);
+// A selected text object at the insertion point, 256 units wide and one text size high; at most 32000 bytes.
+void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length);
+// A selected picture of its natural size centred on the insertion point, its data stored as an extension of the
+// type. Returns 1 when the picture was placed, 0 when the data could not be stored and nothing was made.
+int32_t ObjNewPlacedImage(GraphicRecord* g, const DataBuffer* image, uint32_t type);
 uint32_t ObjNewPdfPicture(GraphicRecord* g, float x, float y, float w, float h, const DataBuffer* pdf);

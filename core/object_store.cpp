@@ -12,20 +12,19 @@ static constexpr uint32_t kEntrySize = sizeof(ObjectEntry);
 // Object index
 
 void GraphicCreateIndex(GraphicRecord* g) {
-    if (g && !g->objects)
-        g->objects = RecordArrayCreate(int32_t(kEntrySize), 0);
+    if (g && !g->objects) g->objects = RecordArrayCreate(int32_t(kEntrySize), 0);
 }
 
 void GraphicDisposeIndex(GraphicRecord* g) {
-    if (g)
-        g->objects = ReleaseRef(g->objects);
+    if (g) g->objects = ReleaseRef(g->objects);
 }
 
-ObjectEntry* ObjIndexFirst(GraphicRecord* g) { return g ? RecordArrayAtAs<ObjectEntry>(g->objects, 1) : nullptr; }
+ObjectEntry* ObjIndexFirst(GraphicRecord* g) {
+    return g ? RecordArrayAtAs<ObjectEntry>(g->objects, 1) : nullptr;
+}
 
 int32_t ObjIndexCount(const GraphicRecord* g) {
-    if (!g || !g->objects)
-        return 0;
+    if (!g || !g->objects) return 0;
     // Only entries that lie wholly in the buffer count, whatever the stored count says.
     int32_t stored = RecordArrayCount(g->objects);
     int32_t held = int32_t((DataLength(g->objects) - kRecordArrayHeaderSize) / kEntrySize);
@@ -37,7 +36,9 @@ ObjectEntry* ObjIndexEntry(GraphicRecord* g, int32_t i) {
 }
 
 // Same as ObjIndexEntry: the check is one comparison, and dropping it would let a bad index read past the index.
-ObjectEntry* ObjIndexEntryUnchecked(GraphicRecord* g, int32_t i) { return ObjIndexEntry(g, i); }
+ObjectEntry* ObjIndexEntryUnchecked(GraphicRecord* g, int32_t i) {
+    return ObjIndexEntry(g, i);
+}
 
 ObjectEntry* ObjIndexPtr(GraphicRecord* g, int32_t byteOffset) {
     if (!g || !g->objects || byteOffset < kRecordArrayHeaderSize ||
@@ -56,11 +57,12 @@ uint32_t ObjIndexOffsetAt(GraphicRecord* g, int32_t entryByteOffset) {
     return e ? e->offset : 0;
 }
 
-uint32_t ObjIndexLastOffset(GraphicRecord* g) { return ObjIndexOffset(g, ObjIndexCount(g)); }
+uint32_t ObjIndexLastOffset(GraphicRecord* g) {
+    return ObjIndexOffset(g, ObjIndexCount(g));
+}
 
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
-    if (!g || !g->objects)
-        return 0;
+    if (!g || !g->objects) return 0;
     RecordArraySetCount(g->objects, ObjIndexCount(g));
     int32_t offset = RecordArrayAppend(g->objects, nullptr);
     std::memcpy(DataBytes(g->objects) + offset, &entry, kEntrySize);
@@ -69,36 +71,31 @@ int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
 
 int32_t ObjIndexDuplicate(GraphicRecord* g, int32_t entryByteOffset) {
     ObjectEntry* e = ObjIndexPtr(g, entryByteOffset);
-    if (!e)
-        return 0;
+    if (!e) return 0;
     ObjectEntry copy = *e; // copied before the index grows and may move
     return ObjIndexAppend(g, copy);
 }
 
 void ObjIndexClearBits(GraphicRecord* g, int32_t entryByteOffset, uint32_t mask) {
-    if (ObjectEntry* e = ObjIndexPtr(g, entryByteOffset))
-        e->status &= ~mask;
+    if (ObjectEntry* e = ObjIndexPtr(g, entryByteOffset)) e->status &= ~mask;
 }
 
 uint32_t ObjLayerSelectBits(const GraphicRecord* g, const ObjectEntry* entry) {
-    if (!g || !entry)
-        return 0;
+    if (!g || !entry) return 0;
     if (g->layer == 0 || ObjStatusLayer(entry->status) == g->layer)
         return entry->status & (kStatusSelected | kStatusLocked);
     return 0;
 }
 
 uint8_t ObjSelectedKind(GraphicRecord* g) {
-    if (!g || g->selCount != 1)
-        return 0;
+    if (!g || g->selCount != 1) return 0;
     ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
     return e ? ObjStatusKind(e->status) : 0;
 }
 
 int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry) {
     ObjectEntry* first = ObjIndexFirst(g);
-    if (!first || !entry || entry < first)
-        return 0;
+    if (!first || !entry || entry < first) return 0;
     auto i = int32_t(entry - first) + 1;
     return i <= ObjIndexCount(g) ? i : 0;
 }
@@ -106,25 +103,26 @@ int32_t ObjIndexOfEntry(GraphicRecord* g, const ObjectEntry* entry) {
 // Object stream
 
 void GraphicCreateStream(GraphicRecord* g) {
-    if (g && !g->stream)
-        g->stream = RecordArrayCreate(0, 0);
+    if (g && !g->stream) g->stream = RecordArrayCreate(0, 0);
 }
 
 void GraphicDisposeStream(GraphicRecord* g) {
-    if (g)
-        g->stream = ReleaseRef(g->stream);
+    if (g) g->stream = ReleaseRef(g->stream);
 }
 
-int32_t StreamBlockCount(const GraphicRecord* g) { return g ? RecordArrayCount(g->stream) : 0; }
+int32_t StreamBlockCount(const GraphicRecord* g) {
+    return g ? RecordArrayCount(g->stream) : 0;
+}
 
-static int64_t StreamLength(const GraphicRecord* g) { return g ? int64_t(DataLength(g->stream)) : 0; }
+static int64_t StreamLength(const GraphicRecord* g) {
+    return g ? int64_t(DataLength(g->stream)) : 0;
+}
 
 // A block exists at offset when its head lies in the stream and its size word covers at least the head and stays
 // inside the stream.
 static bool BlockExists(const GraphicRecord* g, uint32_t offset) {
     int64_t length = StreamLength(g);
-    if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length)
-        return false;
+    if (offset < kRecordArrayHeaderSize || int64_t(offset) + 8 > length) return false;
     uint32_t size = LoadU32(DataBytes(g->stream) + offset);
     return size >= 8 && int64_t(offset) + size <= length;
 }
@@ -134,8 +132,7 @@ uint8_t* ObjGetBlock(GraphicRecord* g, uint32_t offset) {
 }
 
 uint8_t* StreamPtr(GraphicRecord* g, uint32_t offset, int32_t n) {
-    if (n < 0 || offset < kRecordArrayHeaderSize || int64_t(offset) + n > StreamLength(g))
-        return nullptr;
+    if (n < 0 || offset < kRecordArrayHeaderSize || int64_t(offset) + n > StreamLength(g)) return nullptr;
     return DataBytes(g->stream) + offset;
 }
 
@@ -157,77 +154,64 @@ uint32_t ObjBlockTag(GraphicRecord* g, uint32_t offset) {
 uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer) {
     const uint8_t* base = g ? DataBytes(g->stream) : nullptr;
     auto* p = static_cast<const uint8_t*>(pointer);
-    if (!base || p < base || p >= base + StreamLength(g))
-        return 0;
+    if (!base || p < base || p >= base + StreamLength(g)) return 0;
     return uint32_t(p - base);
 }
 
 // An item is usable when its head and its whole size lie inside the block and the size is a positive multiple of 4.
 static bool ItemInside(const uint8_t* item, const uint8_t* blockEnd) {
-    if (item + 4 > blockEnd)
-        return false;
+    if (item + 4 > blockEnd) return false;
     uint16_t size = LoadU16(item + 2);
     return size >= 4 && (size & 3) == 0 && item + size <= blockEnd;
 }
 
 uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset) {
     uint8_t* block = ObjGetBlock(g, blockOffset);
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     uint8_t* item = block + 8;
-    if (!ItemInside(item, block + LoadU32(block)) || LoadU16(item) == kItemEnd)
-        return nullptr;
+    if (!ItemInside(item, block + LoadU32(block)) || LoadU16(item) == kItemEnd) return nullptr;
     return item;
 }
 
 uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item) {
     uint8_t* block = ObjGetBlock(g, blockOffset);
-    if (!block || !item)
-        return nullptr;
+    if (!block || !item) return nullptr;
     uint8_t* end = block + LoadU32(block);
-    if (item < block + 8 || !ItemInside(item, end))
-        return nullptr;
+    if (item < block + 8 || !ItemInside(item, end)) return nullptr;
     uint8_t* next = item + LoadU16(item + 2);
-    if (!ItemInside(next, end) || LoadU16(next) == kItemEnd)
-        return nullptr;
+    if (!ItemInside(next, end) || LoadU16(next) == kItemEnd) return nullptr;
     return next;
 }
 
 uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset) {
     uint8_t* found = nullptr;
     for (uint8_t* item = ObjItemFirst(g, offset); item; item = ObjItemNext(g, offset, item))
-        if (ItemIsMain(LoadU16(item)))
-            found = item;
+        if (ItemIsMain(LoadU16(item))) found = item;
     return found;
 }
 
 uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset) {
     uint8_t* item = ObjItemFirst(g, offset);
-    if (!item)
-        return 0;
+    if (!item) return 0;
     for (item = ObjItemNext(g, offset, item); item; item = ObjItemNext(g, offset, item))
-        if (ItemIsMain(LoadU16(item)))
-            return ObjOffsetOfPointer(g, item);
+        if (ItemIsMain(LoadU16(item))) return ObjOffsetOfPointer(g, item);
     return 0;
 }
 
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
-    if (!g || !g->stream || size < 1)
-        return 0;
+    if (!g || !g->stream || size < 1) return 0;
     auto offset = uint32_t(DataAppendRange(g->stream, nullptr, size));
     RecordArraySetCount(g->stream, RecordArrayCount(g->stream) + 1);
     return offset;
 }
 
 int32_t StreamGrow(GraphicRecord* g, int32_t n) {
-    if (!g || !g->stream)
-        return 0;
+    if (!g || !g->stream) return 0;
     return DataAppendRange(g->stream, nullptr, n);
 }
 
 int32_t StreamShrink(GraphicRecord* g, int32_t n) {
-    if (!g || !g->stream)
-        return 0;
+    if (!g || !g->stream) return 0;
     int64_t length = StreamLength(g);
     int64_t cut = n < 0 ? 0 : (n > length - kRecordArrayHeaderSize ? length - kRecordArrayHeaderSize : n);
     DataSetLength(g->stream, size_t(length - cut));
@@ -236,20 +220,17 @@ int32_t StreamShrink(GraphicRecord* g, int32_t n) {
 
 uint32_t ObjDuplicateBlock(GraphicRecord* g, uint32_t offset) {
     uint8_t* block = ObjGetBlock(g, offset);
-    if (!block)
-        return 0;
+    if (!block) return 0;
     uint32_t size = LoadU32(block);
     std::vector<uint8_t> copy(block, block + size); // copied before the stream grows and may move
     uint32_t at = StreamAddBlock(g, int32_t(size));
-    if (at)
-        std::memcpy(DataBytes(g->stream) + at, copy.data(), size);
+    if (at) std::memcpy(DataBytes(g->stream) + at, copy.data(), size);
     return at;
 }
 
 int32_t ObjReplaceBlock(GraphicRecord* g, uint32_t offset, const void* bytes, int32_t newSize) {
     uint8_t* block = ObjGetBlock(g, offset);
-    if (!block || newSize < 8)
-        return 0;
+    if (!block || newSize < 8) return 0;
     auto oldSize = int32_t(LoadU32(block));
     int32_t change = DataReplaceRange(g->stream, int32_t(offset), oldSize, bytes, newSize);
     ObjShiftOffsets(g, offset, change);
@@ -258,8 +239,7 @@ int32_t ObjReplaceBlock(GraphicRecord* g, uint32_t offset, const void* bytes, in
 
 int32_t ObjRemoveBlock(GraphicRecord* g, uint32_t offset) {
     uint8_t* block = ObjGetBlock(g, offset);
-    if (!block)
-        return 0;
+    if (!block) return 0;
     auto size = int32_t(LoadU32(block));
     DataDeleteRange(g->stream, int32_t(offset), size);
     RecordArraySetCount(g->stream, RecordArrayCount(g->stream) - 1);
@@ -268,24 +248,20 @@ int32_t ObjRemoveBlock(GraphicRecord* g, uint32_t offset) {
 }
 
 void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change) {
-    if (change == 0)
-        return;
+    if (change == 0) return;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e->offset > offset)
-            e->offset = uint32_t(int64_t(e->offset) + change);
+        if (e->offset > offset) e->offset = uint32_t(int64_t(e->offset) + change);
     }
 }
 
 // Objects
 
 uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status) {
-    if (!g || !g->objects)
-        return 0;
+    if (!g || !g->objects) return 0;
     uint32_t offset = StreamAddBlock(g, size);
-    if (offset < 1)
-        return offset;
+    if (offset < 1) return offset;
     if (LayerRecord(g->layers, g->layer)) {
         LayerRetain(g, g->layer);
         status += uint32_t(uint8_t(g->layer)) << kStatusLayerShift;
@@ -302,8 +278,7 @@ uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status) {
 // Field slots of a canvas: deleting a label field frees a slot of its kind, undeleting takes it again.
 static void CanvasSlotAdjust(GraphicRecord* g, uint32_t status, int delta) {
     uint32_t kind = ObjStatusKind(status);
-    if (!(g->kind & kGraphicCanvas) || !KindIsLabelField(kind))
-        return;
+    if (!(g->kind & kGraphicCanvas) || !KindIsLabelField(kind)) return;
     uint8_t& slot = g->fieldSlots[kind - kKindFieldFirst];
     if (delta > 0 && slot < 255)
         slot += 1;
@@ -312,20 +287,16 @@ static void CanvasSlotAdjust(GraphicRecord* g, uint32_t status, int delta) {
 }
 
 void ObjDelete(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry || (entry->status & kStatusDeleted))
-        return;
-    if (entry->status & kFlagExtension)
-        ObjReleaseExtensions(g, entry);
+    if (!g || !entry || (entry->status & kStatusDeleted)) return;
+    if (entry->status & kFlagExtension) ObjReleaseExtensions(g, entry);
     entry->status = (entry->status & ~uint32_t(0x900000)) | kStatusDeleted;
     LayerRelease(g, ObjStatusLayer(entry->status));
     CanvasSlotAdjust(g, entry->status, +1);
 }
 
 void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
-    if (!g || !entry || !(entry->status & kStatusDeleted))
-        return;
-    if (entry->status & kFlagExtension)
-        ObjRetainExtensions(g, entry);
+    if (!g || !entry || !(entry->status & kStatusDeleted)) return;
+    if (entry->status & kFlagExtension) ObjRetainExtensions(g, entry);
     entry->status &= ~kStatusDeleted;
     LayerRetain(g, ObjStatusLayer(entry->status));
     CanvasSlotAdjust(g, entry->status, -1);
@@ -334,41 +305,34 @@ void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
 void GraphicPurgeDeleted(GraphicRecord* g) {
     for (int32_t i = ObjIndexCount(g); i >= 1; --i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!(e->status & kStatusDeleted))
-            continue;
+        if (!(e->status & kStatusDeleted)) continue;
         ObjRemoveBlock(g, e->offset);
         RecordArrayDelete(g->objects, i);
     }
 }
 
 void GraphicCompact(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicDropDeletedLayers(g);
     GraphicPurgeDeleted(g);
     GraphicExtFreeUnused(g->extensions);
-    if (g->undo && DataLength(g->undo) > kRecordArrayHeaderSize)
-        RecordArrayReset(g->undo, 0);
+    if (g->undo && DataLength(g->undo) > kRecordArrayHeaderSize) RecordArrayReset(g->undo, 0);
 }
 
 int32_t ObjBoundsMeetPage(const GraphicRecord* g, const ObjectEntry* entry) {
-    if (!g || !entry)
-        return 0;
+    if (!g || !entry) return 0;
     const FloatRect& p = g->page;
-    if (entry->left > p.x + p.w || entry->top > p.y + p.h || p.y > entry->bottom || p.x > entry->right)
-        return 0;
+    if (entry->left > p.x + p.w || entry->top > p.y + p.h || p.y > entry->bottom || p.x > entry->right) return 0;
     return 1;
 }
 
 void GraphicRemoveOutside(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicExtClearUses(g->extensions);
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e->status & kStatusDeleted)
-            continue;
+        if (e->status & kStatusDeleted) continue;
         if (!ObjBoundsMeetPage(g, e)) {
             LayerRelease(g, ObjStatusLayer(e->status));
             e->status = ObjStatusKind(e->status) | kStatusDeleted;
@@ -382,25 +346,20 @@ void GraphicRemoveOutside(GraphicRecord* g) {
 // Texts inside blocks
 
 static uint8_t* StreamAt(GraphicRecord* g, uint32_t offset, int64_t need) {
-    if (!g || !g->stream || offset < kRecordArrayHeaderSize || int64_t(offset) + need > StreamLength(g))
-        return nullptr;
+    if (!g || !g->stream || offset < kRecordArrayHeaderSize || int64_t(offset) + need > StreamLength(g)) return nullptr;
     return DataBytes(g->stream) + offset;
 }
 
 int32_t StreamReplaceCountedText(GraphicRecord* g, uint32_t textOffset, const void* bytes, int32_t length) {
     uint8_t* text = StreamAt(g, textOffset, 0);
-    if (!text || textOffset < 2 || length < 0 || length > 32767)
-        return 0;
+    if (!text || textOffset < 2 || length < 0 || length > 32767) return 0;
     int32_t oldLength = LoadI16(text - 2);
-    if (oldLength < 0)
-        oldLength = 0;
+    if (oldLength < 0) oldLength = 0;
     int32_t oldSpace = RoundUp4(oldLength);
-    if (!StreamAt(g, textOffset, oldSpace))
-        return 0;
+    if (!StreamAt(g, textOffset, oldSpace)) return 0;
     int32_t newSpace = RoundUp4(length);
     std::vector<uint8_t> padded(size_t(newSpace), 0);
-    if (length && bytes)
-        std::memcpy(padded.data(), bytes, size_t(length));
+    if (length && bytes) std::memcpy(padded.data(), bytes, size_t(length));
     int32_t change = DataReplaceRange(g->stream, int32_t(textOffset), oldSpace, padded.data(), newSpace);
     StoreI16(DataBytes(g->stream) + textOffset - 2, int16_t(length));
     return change;
@@ -408,11 +367,9 @@ int32_t StreamReplaceCountedText(GraphicRecord* g, uint32_t textOffset, const vo
 
 int32_t StreamReplaceString(GraphicRecord* g, uint32_t offset, const ShortString& s) {
     uint8_t* at = StreamAt(g, offset, 1);
-    if (!at)
-        return 0;
+    if (!at) return 0;
     int32_t oldSpace = RoundUp4(at[0] + 1);
-    if (!StreamAt(g, offset, oldSpace))
-        return 0;
+    if (!StreamAt(g, offset, oldSpace)) return 0;
     int32_t newSpace = RoundUp4(s.length + 1);
     uint8_t padded[256] = {};
     padded[0] = s.length;
@@ -420,12 +377,13 @@ int32_t StreamReplaceString(GraphicRecord* g, uint32_t offset, const ShortString
     return DataReplaceRange(g->stream, int32_t(offset), oldSpace, padded, newSpace);
 }
 
-int32_t StreamClearString(GraphicRecord* g, uint32_t offset) { return StreamReplaceString(g, offset, ShortString{}); }
+int32_t StreamClearString(GraphicRecord* g, uint32_t offset) {
+    return StreamReplaceString(g, offset, ShortString{});
+}
 
 // Adds a change of an item's space to the item's and the block's size words and moves the later blocks.
 static void GrowItemAndBlock(GraphicRecord* g, uint32_t blockOffset, uint32_t itemOffset, int32_t change) {
-    if (change == 0)
-        return;
+    if (change == 0) return;
     uint8_t* base = DataBytes(g->stream);
     StoreU16(base + itemOffset + 2, uint16_t(LoadU16(base + itemOffset + 2) + change));
     StoreU32(base + blockOffset, uint32_t(int64_t(LoadU32(base + blockOffset)) + change));
@@ -434,57 +392,48 @@ static void GrowItemAndBlock(GraphicRecord* g, uint32_t blockOffset, uint32_t it
 
 void ObjSetTextData(GraphicRecord* g, uint32_t blockOffset, const void* text, int32_t length) {
     uint32_t item = ObjFirstMainItemOffset(g, blockOffset);
-    if (!item)
-        return;
+    if (!item) return;
     uint8_t* p = DataBytes(g->stream) + item;
     int32_t oldLength = LoadI16(p + 22);
     if (LoadU16(p + 2) < 24 || oldLength < 0 || 24 + RoundUp4(oldLength) > LoadU16(p + 2))
         return; // the stored length does not fit its item: leave the block alone
-    if (24 + RoundUp4(length) > 0xFFFC)
-        length = 0xFFFC - 24;
+    if (24 + RoundUp4(length) > 0xFFFC) length = 0xFFFC - 24;
     int32_t change = StreamReplaceCountedText(g, item + 24, text, length);
     GrowItemAndBlock(g, blockOffset, item, change);
 }
 
 void ObjSetItemString(GraphicRecord* g, uint32_t blockOffset, const ShortString& s) {
     uint32_t item = ObjFirstMainItemOffset(g, blockOffset);
-    if (!item)
-        return;
+    if (!item) return;
     uint8_t* p = DataBytes(g->stream) + item;
-    if (LoadU16(p + 2) < 32 || 28 + RoundUp4(p[28] + 1) > LoadU16(p + 2))
-        return;
+    if (LoadU16(p + 2) < 32 || 28 + RoundUp4(p[28] + 1) > LoadU16(p + 2)) return;
     int32_t change = StreamReplaceString(g, item + 28, s);
     GrowItemAndBlock(g, blockOffset, item, change);
 }
 
-void ObjClearItemString(GraphicRecord* g, uint32_t blockOffset) { ObjSetItemString(g, blockOffset, ShortString{}); }
+void ObjClearItemString(GraphicRecord* g, uint32_t blockOffset) {
+    ObjSetItemString(g, blockOffset, ShortString{});
+}
 
 void ObjColnGetTitle(ShortString& out, const uint8_t* columnItem) {
     out.length = 0;
-    if (!columnItem)
-        return;
+    if (!columnItem) return;
     int32_t size = LoadU16(columnItem + 2);
     int32_t length = LoadI16(columnItem + 46);
-    if (length < 0 || size < 48)
-        return;
-    if (length > size - 48)
-        length = size - 48;
-    if (length > 255)
-        length = 255;
+    if (length < 0 || size < 48) return;
+    if (length > size - 48) length = size - 48;
+    if (length > 255) length = 255;
     out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(columnItem + 48), size_t(length)));
 }
 
 void ObjColnSetTitle(GraphicRecord* g, ObjectEntry* entry, uint8_t* columnItem, const void* text, int32_t length) {
-    if (!g || !entry || !columnItem)
-        return;
+    if (!g || !entry || !columnItem) return;
     uint32_t blockOffset = entry->offset;
     uint8_t* block = ObjGetBlock(g, blockOffset);
-    if (!block || columnItem < block + 8 || columnItem + 48 > block + LoadU32(block))
-        return;
+    if (!block || columnItem < block + 8 || columnItem + 48 > block + LoadU32(block)) return;
     auto item = uint32_t(columnItem - DataBytes(g->stream));
     int32_t oldLength = LoadI16(columnItem + 46);
-    if (LoadU16(columnItem + 2) < 48 || oldLength < 0 || 48 + RoundUp4(oldLength) > LoadU16(columnItem + 2))
-        return;
+    if (LoadU16(columnItem + 2) < 48 || oldLength < 0 || 48 + RoundUp4(oldLength) > LoadU16(columnItem + 2)) return;
     int32_t change = StreamReplaceCountedText(g, item + 48, text, length);
     GrowItemAndBlock(g, blockOffset, item, change);
 }

@@ -24,10 +24,10 @@ static_assert(sizeof(ObjectEntry) == 16);
 constexpr uint32_t kStatusKindMask = 0xFF;
 constexpr uint32_t kStatusKindFlags = 0xF00;
 constexpr uint32_t kFlag100 = 0x100;
-constexpr uint32_t kFlag200 = 0x200;        // oval: circle; poly: no dashing per segment
-constexpr uint32_t kFlag400 = 0x400;        // arrows, closed, link
-constexpr uint32_t kFlagExtension = 0x800;  // the object's items refer to extension records
-constexpr uint32_t kStatusTraced = 0x1000;  // wire-trace mark
+constexpr uint32_t kFlag200 = 0x200;       // oval: circle; poly: no dashing per segment
+constexpr uint32_t kFlag400 = 0x400;       // arrows, closed, link
+constexpr uint32_t kFlagExtension = 0x800; // the object's items refer to extension records
+constexpr uint32_t kStatusTraced = 0x1000; // wire-trace mark
 constexpr uint32_t kStatusMark2 = 0x2000;
 constexpr uint32_t kStatusRelayout = 0x80000;
 constexpr uint32_t kStatusSelected = 0x100000;
@@ -35,8 +35,12 @@ constexpr uint32_t kStatusLocked = 0x400000;
 constexpr uint32_t kStatusDeleted = 0x800000;
 constexpr int kStatusLayerShift = 24;
 
-inline uint8_t ObjStatusKind(uint32_t status) { return uint8_t(status & kStatusKindMask); }
-inline int32_t ObjStatusLayer(uint32_t status) { return int32_t(status >> kStatusLayerShift); }
+inline uint8_t ObjStatusKind(uint32_t status) {
+    return uint8_t(status & kStatusKindMask);
+}
+inline int32_t ObjStatusLayer(uint32_t status) {
+    return int32_t(status >> kStatusLayerShift);
+}
 
 // Item head: {u16 code, u16 size}; size counts the whole item and is a multiple of four.
 struct ObjectItemHead {
@@ -111,10 +115,18 @@ enum ObjectKind : uint8_t {
 };
 
 constexpr uint16_t kMainItemBit = 0x80;
-inline bool ItemIsMain(uint16_t code) { return (code & kMainItemBit) != 0; }
-inline bool ItemRefersToExtension(uint16_t code) { return (code & 0x880) == 0x880; }
-inline bool KindIsLabelField(uint32_t kind) { return kind >= kKindFieldFirst && kind <= kKindFieldLast; }
-constexpr int32_t RoundUp4(int32_t n) { return (n + 3) & ~3; }
+inline bool ItemIsMain(uint16_t code) {
+    return (code & kMainItemBit) != 0;
+}
+inline bool ItemRefersToExtension(uint16_t code) {
+    return (code & 0x880) == 0x880;
+}
+inline bool KindIsLabelField(uint32_t kind) {
+    return kind >= kKindFieldFirst && kind <= kKindFieldLast;
+}
+constexpr int32_t RoundUp4(int32_t n) {
+    return (n + 3) & ~3;
+}
 
 // Object index.
 void GraphicCreateIndex(GraphicRecord* g);

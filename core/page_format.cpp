@@ -11,8 +11,8 @@
 
 namespace {
 struct SheetSize {
-    float width, height;     // portrait, document units
-    float marginX, marginY;  // frame margins
+    float width, height;    // portrait, document units
+    float marginX, marginY; // frame margins
 };
 
 // Indexed by paper size 0 (A4) to 4 (A0); normal and oversize sheets.
@@ -27,7 +27,7 @@ struct PointSheet {
     float width, height, frameWidth, frameHeight; // portrait, points
 };
 constexpr PointSheet kPointSheets[5] = {
-    {596, 842, 544, 784}, {842, 1192, 784, 1136}, {1192, 1680, 1136, 1632},
+    {596, 842, 544, 784},     {842, 1192, 784, 1136},   {1192, 1680, 1136, 1632},
     {1680, 2384, 1600, 2304}, {2384, 3360, 2272, 3264},
 };
 
@@ -48,22 +48,17 @@ uint16_t PaperClassify(float widthMm, float heightMm) {
     float s = std::min(widthMm, heightMm);
     float l = std::max(widthMm, heightMm);
     uint16_t format = widthMm > heightMm ? kPaperLandscape : 0;
-    if (s < 225 && l < 312)
-        return format + ((l < 299 && s < 212) ? 0 : 16);
-    if (s < 312 && l < 435)
-        return format + ((s < 299 && l < 422) ? 1 : 17);
-    if (s < 450 && l < 624)
-        return format + ((s < 423 && l < 597) ? 2 : 18);
-    if (s < 624 && l < 871)
-        return format + ((s < 597 && l < 844) ? 3 : 19);
-    if (s >= 871 || l >= 1219)
-        return format + kPaperCustom;
+    if (s < 225 && l < 312) return format + ((l < 299 && s < 212) ? 0 : 16);
+    if (s < 312 && l < 435) return format + ((s < 299 && l < 422) ? 1 : 17);
+    if (s < 450 && l < 624) return format + ((s < 423 && l < 597) ? 2 : 18);
+    if (s < 624 && l < 871) return format + ((s < 597 && l < 844) ? 3 : 19);
+    if (s >= 871 || l >= 1219) return format + kPaperCustom;
     return format + ((s < 845 && l < 1193) ? 4 : 20);
 }
 
 void PaperGetFrame(FloatRect& sheet, FloatRect& frame, uint16_t pageFormat) {
-    const SheetSize& size =
-        (pageFormat & kPaperOversize) ? kOversizeSheets[PaperSizeIndex(pageFormat)] : kSheets[PaperSizeIndex(pageFormat)];
+    const SheetSize& size = (pageFormat & kPaperOversize) ? kOversizeSheets[PaperSizeIndex(pageFormat)]
+                                                          : kSheets[PaperSizeIndex(pageFormat)];
     float w = size.width, h = size.height, mx = size.marginX, my = size.marginY;
     if (pageFormat & kPaperLandscape) {
         std::swap(w, h);
@@ -118,28 +113,23 @@ FloatRect PaperPathColumns(uint16_t pageFormat, const FloatRect& page, const Flo
         else
             width = 40 * std::trunc(draw.w / (40.0f * n));
         // Too many columns for the frame would make them zero wide; keep them one grid step (10 mm) wide.
-        if (!(width >= 40))
-            width = 40;
+        if (!(width >= 40)) width = 40;
         column0 = (page.w - width * n) / 2;
-        if (n < 10)
-            column0 -= width; // eight or nine columns are numbered from 1
+        if (n < 10) column0 -= width; // eight or nine columns are numbered from 1
     }
     return {column0, std::fmod(page.h, width) / 2, width, width};
 }
 
 FloatPoint PaperZeroFromPathColumns(const FloatRect& pfad, const FloatRect& draw) {
     FloatPoint zero = {pfad.x, pfad.y};
-    if (draw.x > pfad.x)
-        zero.x += pfad.w;
-    if (draw.y > pfad.y)
-        zero.y += pfad.h;
+    if (draw.x > pfad.x) zero.x += pfad.w;
+    if (draw.y > pfad.y) zero.y += pfad.h;
     return zero;
 }
 
 GraphicPrint* GraphicPrintNew(uint16_t pageFormat) {
     auto* print = static_cast<GraphicPrint*>(std::calloc(1, sizeof(GraphicPrint)));
-    if (print != nullptr)
-        GraphicPrintReset(*print, pageFormat);
+    if (print != nullptr) GraphicPrintReset(*print, pageFormat);
     return print;
 }
 
@@ -158,7 +148,9 @@ void GraphicPrintReset(GraphicPrint& print, uint16_t pageFormat) {
     print.destination = 1;
 }
 
-void GraphicPrintDispose(GraphicPrint* print) { std::free(print); }
+void GraphicPrintDispose(GraphicPrint* print) {
+    std::free(print);
+}
 
 void UnitInit(UnitRecord& unit, int32_t unitIndex, float scale) {
     if (unitIndex == kUnitPoints) {
@@ -191,12 +183,13 @@ void UnitInit(UnitRecord& unit, int32_t unitIndex, float scale) {
     UnitSetScale(unit, scale);
 }
 
-static void UnitLessDecimals(UnitRecord& unit, uint16_t n) { unit.decimals = unit.decimals > n ? unit.decimals - n : 0; }
+static void UnitLessDecimals(UnitRecord& unit, uint16_t n) {
+    unit.decimals = unit.decimals > n ? unit.decimals - n : 0;
+}
 
 void UnitSetScale(UnitRecord& unit, float scale) {
     // No scale, or one that is not a positive number, is 1:1.
-    if (!(scale > 0) || !std::isfinite(scale))
-        scale = 1.0f;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1.0f;
     struct Named {
         float k;
         float scale;
@@ -214,8 +207,7 @@ void UnitSetScale(UnitRecord& unit, float scale) {
     float k = std::trunc(100.0f * scale);
     const Named* named = nullptr;
     for (const Named& entry : kNamed)
-        if (entry.k == k)
-            named = &entry;
+        if (entry.k == k) named = &entry;
     if (named != nullptr) {
         unit.scale = named->scale;
         SetShort(unit.scaleText, sizeof unit.scaleText, named->text);
@@ -263,19 +255,17 @@ struct BuiltInHatch {
     uint8_t sets[8];
 };
 constexpr BuiltInHatch kHatches[16] = {
-    {"HLh", {0, 16, 0, 0, 0, 0, 0, 0}},   {"HLv", {1, 16, 0, 0, 0, 0, 0, 0}},
-    {"HLf", {2, 16, 0, 0, 0, 0, 0, 0}},   {"HLb", {3, 16, 0, 0, 0, 0, 0, 0}},
-    {"HLx", {2, 16, 0, 0, 3, 16, 0, 0}},  {"HLc", {0, 16, 0, 0, 1, 16, 0, 0}},
-    {"HBh", {0, 16, 0, 0, 1, 32, 0, 0}},  {"HBv", {1, 16, 0, 0, 0, 32, 0, 0}},
-    {"HBf", {0, 16, 0, 0, 2, 24, 0, 0}},  {"HBb", {0, 16, 0, 0, 3, 24, 0, 0}},
-    {"HSf", {2, 16, 24, 8, 0, 0, 0, 0}},  {"HSb", {3, 16, 24, 8, 0, 0, 0, 0}},
-    {"HSDf", {2, 32, 24, 8, 2, 16, 8, 8}}, {"HSDb", {3, 32, 24, 8, 3, 16, 8, 8}},
-    {"HLff", {2, 24, 0, 0, 2, 8, 0, 0}},  {"HLbb", {3, 24, 0, 0, 3, 8, 0, 0}},
+    {"HLh", {0, 16, 0, 0, 0, 0, 0, 0}},    {"HLv", {1, 16, 0, 0, 0, 0, 0, 0}},    {"HLf", {2, 16, 0, 0, 0, 0, 0, 0}},
+    {"HLb", {3, 16, 0, 0, 0, 0, 0, 0}},    {"HLx", {2, 16, 0, 0, 3, 16, 0, 0}},   {"HLc", {0, 16, 0, 0, 1, 16, 0, 0}},
+    {"HBh", {0, 16, 0, 0, 1, 32, 0, 0}},   {"HBv", {1, 16, 0, 0, 0, 32, 0, 0}},   {"HBf", {0, 16, 0, 0, 2, 24, 0, 0}},
+    {"HBb", {0, 16, 0, 0, 3, 24, 0, 0}},   {"HSf", {2, 16, 24, 8, 0, 0, 0, 0}},   {"HSb", {3, 16, 24, 8, 0, 0, 0, 0}},
+    {"HSDf", {2, 32, 24, 8, 2, 16, 8, 8}}, {"HSDb", {3, 32, 24, 8, 3, 16, 8, 8}}, {"HLff", {2, 24, 0, 0, 2, 8, 0, 0}},
+    {"HLbb", {3, 24, 0, 0, 3, 8, 0, 0}},
 };
 
 // Fixed hatches, fill kinds 9 to 32.
 constexpr const char* kFixedHatches[24] = {
-    "HLh_8",  "HLv_8",  "HLf_8", "HLb_8", "HLh_4", "HLv_4", "HLf_4", "HLb_4",  "HLc_8",  "HLc_4",  "HLx_8", "HLx_4",
+    "HLh_8",  "HLv_8",  "HLf_8", "HLb_8", "HLh_4", "HLv_4", "HLf_4", "HLb_4", "HLc_8",  "HLc_4",  "HLx_8", "HLx_4",
     "HShh_8", "HSvv_8", "HSf_4", "HSb_4", "HZh_8", "HZv_8", "HWh_8", "HWv_8", "HLhf_4", "HLhb_4", "HDm_8", "HDs_8",
 };
 } // namespace
@@ -289,8 +279,7 @@ void PatternTableInit() {
 }
 
 int32_t PatternGet(uint8_t out[8], int32_t i) {
-    if (i < 1 || i >= kPatternEntries)
-        return 0;
+    if (i < 1 || i >= kPatternEntries) return 0;
     std::memcpy(out, gPatternTable.entries[i], 8);
     return i;
 }
@@ -310,38 +299,32 @@ uint16_t PatternAdd(const uint8_t pattern[8], int32_t count) {
     int32_t inUse = std::clamp(gPatternTable.count, 1, kPatternEntries);
     int32_t limit = std::min(count, inUse);
     for (int32_t i = 1; i < limit; ++i)
-        if (std::memcmp(gPatternTable.entries[i], pattern, 8) == 0)
-            return uint16_t(kFillPattern + i);
-    if (inUse >= kPatternEntries)
-        return kFillPattern;
+        if (std::memcmp(gPatternTable.entries[i], pattern, 8) == 0) return uint16_t(kFillPattern + i);
+    if (inUse >= kPatternEntries) return kFillPattern;
     std::memcpy(gPatternTable.entries[inUse], pattern, 8);
     gPatternTable.count = inUse + 1;
     return uint16_t(kFillPattern + inUse);
 }
 
 ShortString HatchNameForIndex(int32_t k) {
-    if (k < 1 || k > 16)
-        return ShortString{};
+    if (k < 1 || k > 16) return ShortString{};
     return ShortStringFrom(kHatches[k - 1].name);
 }
 
 int32_t HatchIndexForName(const ShortString& name) {
     std::string_view text = ShortStringView(name).substr(0, 15);
     for (int32_t k = 1; k <= 16; ++k)
-        if (text == kHatches[k - 1].name)
-            return k;
+        if (text == kHatches[k - 1].name) return k;
     return 0;
 }
 
 ShortString HatchNameForFixedIndex(int32_t k) {
-    if (k < 9 || k > 32)
-        return ShortString{};
+    if (k < 9 || k > 32) return ShortString{};
     return ShortStringFrom(kFixedHatches[k - 9]);
 }
 
 int32_t HatchSpacing(int32_t k) {
-    if (k < 13 || k > 30)
-        return 8;
+    if (k < 13 || k > 30) return 8;
     std::string_view name = kFixedHatches[k - 9];
     return name.back() == '4' ? 4 : 8;
 }
@@ -374,11 +357,12 @@ void GraphicSetPfad(GraphicRecord* g, int32_t columnCount) {
     GraphicSetZeroFromPfad(g);
 }
 
-void GraphicSetZeroFromPfad(GraphicRecord* g) { g->null = PaperZeroFromPathColumns(g->pfad, g->draw); }
+void GraphicSetZeroFromPfad(GraphicRecord* g) {
+    g->null = PaperZeroFromPathColumns(g->pfad, g->draw);
+}
 
 void GraphicResetPrint(GraphicRecord* g) {
-    if (g->print != nullptr)
-        GraphicPrintReset(*g->print, uint16_t(g->pageFormat));
+    if (g->print != nullptr) GraphicPrintReset(*g->print, uint16_t(g->pageFormat));
 }
 
 void GraphicDisposePrint(GraphicRecord* g) {
@@ -388,8 +372,7 @@ void GraphicDisposePrint(GraphicRecord* g) {
 
 void GraphicCreateUnit(GraphicRecord* g) {
     g->unitRecord = static_cast<UnitRecord*>(std::calloc(1, sizeof(UnitRecord)));
-    if (g->unitRecord != nullptr)
-        UnitInit(*g->unitRecord, g->unit, g->scale);
+    if (g->unitRecord != nullptr) UnitInit(*g->unitRecord, g->unit, g->scale);
 }
 
 void GraphicRefreshUnit(GraphicRecord* g) {
@@ -404,7 +387,9 @@ void GraphicDisposeUnit(GraphicRecord* g) {
     g->unitRecord = nullptr;
 }
 
-float GraphicGetScale(const GraphicRecord* g) { return g->unitRecord ? g->unitRecord->scale : 1.0f; }
+float GraphicGetScale(const GraphicRecord* g) {
+    return g->unitRecord ? g->unitRecord->scale : 1.0f;
+}
 
 void GraphicGetUnitName(const GraphicRecord* g, ShortString& out) {
     out = ShortStringFrom(g->unitRecord ? UnitFieldText(g->unitRecord->name) : "pt");
@@ -414,15 +399,15 @@ void GraphicGetScaleText(const GraphicRecord* g, ShortString& out) {
     out = ShortStringFrom(g->unitRecord ? UnitFieldText(g->unitRecord->scaleText) : "1:1");
 }
 
-int32_t GraphicGetUnit(const GraphicRecord* g) { return g ? g->unit : 0; }
+int32_t GraphicGetUnit(const GraphicRecord* g) {
+    return g ? g->unit : 0;
+}
 
 int32_t GraphicUnitMenuItem(const GraphicRecord* g) {
-    if (g->unitRecord == nullptr)
-        return g->unit + 1;
+    if (g->unitRecord == nullptr) return g->unit + 1;
     std::string_view name = UnitFieldText(g->unitRecord->name);
     static constexpr std::string_view kNames[5] = {"pt", "mm", "cm", "dm", "m"};
     for (int32_t i = 0; i < 5; ++i)
-        if (name == kNames[i])
-            return i + 1;
+        if (name == kNames[i]) return i + 1;
     return name == "in" ? 7 : 1;
 }

@@ -87,7 +87,9 @@ struct UnitRecord {
 static_assert(sizeof(UnitRecord) == 48);
 
 // The text of one of the unit record's short-string fields.
-inline std::string_view UnitFieldText(const uint8_t* field) { return {reinterpret_cast<const char*>(field + 1), field[0]}; }
+inline std::string_view UnitFieldText(const uint8_t* field) {
+    return {reinterpret_cast<const char*>(field + 1), field[0]};
+}
 
 void UnitInit(UnitRecord& unit, int32_t unitIndex, float scale);
 void UnitSetScale(UnitRecord& unit, float scale);

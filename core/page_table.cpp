@@ -4,6 +4,8 @@
 #include <array>
 
 #include "core/designations.h"
+#include "core/dates.h"
+#include "core/graphic_record.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
 #include "core/project.h"
@@ -39,8 +41,7 @@ void DisposeDrawingOf(PageRecord& r) {
         GraphicRecord* g = DrawingOf(r.context);
         HandleRelease(r.context);
         r.context = 0;
-        if (g)
-            HookDisposeDrawing(g);
+        GraphicDispose(g);
     }
 }
 
@@ -91,6 +92,47 @@ uint32_t PgeAdd(const PageRecord& record) {
     PageRecord r = record;
     r.offset = offset;
     return TableAppend(pro.pgeData, r);
+}
+
+uint32_t PgeAddForView(GraphicRecord* drawing, uint16_t flags) {
+    if (!drawing || !pro.pgeData)
+        return 0;
+    // A new page created marked is the only marked one.
+    PgeClearMarks();
+    PageRecord r{};
+    r.state = uint16_t(flags | kPageUsed);
+    if (drawing->kind & 0x2000)
+        r.state |= kPageUsed | kPageKeepSymbol;
+    r.format = drawing->pageFormat;
+    r.number = drawing->pageNumber;
+    r.create = drawing->createDate;
+    r.modify = drawing->modifyDate;
+    r.anlRef = PgeAnlForNumber(uint32_t(r.number > 0 ? r.number : 0));
+    r.ortRef = PgeOrtForNumber(uint32_t(r.number > 0 ? r.number : 0));
+    r.context = HandleRegister(drawing, nullptr);
+    uint32_t i = PgeAdd(r);
+    if (i == 0) {
+        HandleRelease(r.context);
+        AnlRelease(r.anlRef);
+        OrtRelease(r.ortRef);
+        return 0;
+    }
+    drawing->owner = int32_t(i);
+    return i;
+}
+
+void PgeGetCreateText(ShortString& out, uint32_t i, int dateFormat) {
+    out.length = 0;
+    PageRecord r;
+    if (Get(i, r))
+        DateFormatText(out, r.create, dateFormat);
+}
+
+void PgeGetModifyText(ShortString& out, uint32_t i, int dateFormat) {
+    out.length = 0;
+    PageRecord r;
+    if (Get(i, r))
+        DateFormatText(out, r.modify, dateFormat);
 }
 
 void PgeDelete(uint32_t i) {

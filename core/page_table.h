@@ -88,6 +88,8 @@ void PgeGetFormatText(ShortString& out, uint32_t i);
 void PgeGetAnlText(ShortString& out, uint32_t i, uint32_t flags);
 void PgeGetOrtText(ShortString& out, uint32_t i, uint32_t flags);
 void PgeNumberToText(ShortString& out, int32_t number);
+void PgeGetCreateText(ShortString& out, uint32_t i, int dateFormat);
+void PgeGetModifyText(ShortString& out, uint32_t i, int dateFormat);
 
 // Queries by page number.
 uint32_t PgeCountNumbered();

@@ -31,11 +31,9 @@ void PenSetMode(uint32_t mode) {
 }
 
 void PenLoadFromWindow(GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     GraphicWindowRecord* w = GraphicWindowRecordOf(g->window);
-    if (!w)
-        return;
+    if (!w) return;
     Pen.rotation = 0;
     Pen.lineWidth = w->lineSize;
     Pen.lineKind = w->lineDash;
@@ -84,7 +82,9 @@ void PenSetLineStyle(const LineAttributes& values) {
     Pen.endArrow = values.endArrow;
 }
 
-void PenGetFillStyle(FillAttributes& values) { values = {Pen.fillKind, Pen.fillWide, Pen.fillColor}; }
+void PenGetFillStyle(FillAttributes& values) {
+    values = {Pen.fillKind, Pen.fillWide, Pen.fillColor};
+}
 
 void PenSetFillStyle(const FillAttributes& values) {
     Pen.fillKind = values.kind;

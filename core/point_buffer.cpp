@@ -25,8 +25,12 @@ bool PolyBufHasRoom(int32_t slot) {
     return gPointBuffer.count < kPointBufferCapacity && slot >= 0 && slot < kPointBufferCapacity;
 }
 
-int32_t Put(int32_t slot, float x, float y) { return slot + PolyBufAddPoint(slot, x, y); }
-int32_t Put(int32_t slot, const FloatPoint& p) { return Put(slot, p.x, p.y); }
+int32_t Put(int32_t slot, float x, float y) {
+    return slot + PolyBufAddPoint(slot, x, y);
+}
+int32_t Put(int32_t slot, const FloatPoint& p) {
+    return Put(slot, p.x, p.y);
+}
 } // namespace
 
 int32_t PolyBufReset() {
@@ -46,8 +50,7 @@ int32_t PolyBufAppend(int32_t slot, const FloatPoint* points, int32_t n) {
     if (n < 0 || int64_t(gPointBuffer.count) + n > kPointBufferCapacity - 1 || slot < 0 ||
         int64_t(slot) + n > kPointBufferCapacity || (n > 0 && points == nullptr))
         return 0;
-    if (n > 0)
-        std::memmove(gPointBuffer.points + slot, points, size_t(n) * sizeof(FloatPoint));
+    if (n > 0) std::memmove(gPointBuffer.points + slot, points, size_t(n) * sizeof(FloatPoint));
     gPointBuffer.count += n;
     return n;
 }
@@ -101,19 +104,14 @@ static bool SegmentCrossesBounds(const FloatBounds& b, const FloatPoint& p0, con
     float x1 = p0.x, y1 = p0.y, x2 = p1.x, y2 = p1.y;
     float minX = std::min(x1, x2), maxX = std::max(x1, x2);
     float minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    if (!(maxX > b.left && minX < b.right && maxY > b.top && minY < b.bottom))
-        return false;
-    if (x1 == x2 || y1 == y2)
-        return true;
+    if (!(maxX > b.left && minX < b.right && maxY > b.top && minY < b.bottom)) return false;
+    if (x1 == x2 || y1 == y2) return true;
     float xAtTop = (b.top - y1) * (x2 - x1) / (y2 - y1) + x1;
-    if (b.left < xAtTop && xAtTop < b.right)
-        return true;
+    if (b.left < xAtTop && xAtTop < b.right) return true;
     float xAtBottom = (b.bottom - y1) * (x2 - x1) / (y2 - y1) + x1;
-    if (b.left < xAtBottom && xAtBottom < b.right)
-        return true;
+    if (b.left < xAtBottom && xAtBottom < b.right) return true;
     float yAtLeft = (b.left - x1) * (y2 - y1) / (x2 - x1) + y1;
-    if (b.top < yAtLeft && yAtLeft < b.bottom)
-        return true;
+    if (b.top < yAtLeft && yAtLeft < b.bottom) return true;
     float yAtRight = (b.right - x1) * (y2 - y1) / (x2 - x1) + y1;
     return b.top < yAtRight && yAtRight < b.bottom;
 }
@@ -123,22 +121,18 @@ bool PolyBufHitRectTouching(const FloatBounds& bounds, bool touching) {
     int32_t n = gPointBuffer.count;
     if (!touching) {
         for (int32_t i = 0; i < n; ++i)
-            if (!BoundsHoldStrictly(bounds, pts[i]))
-                return false;
+            if (!BoundsHoldStrictly(bounds, pts[i])) return false;
         return true;
     }
     for (int32_t i = 0; i < n; ++i)
-        if (BoundsHoldStrictly(bounds, pts[i]))
-            return true;
+        if (BoundsHoldStrictly(bounds, pts[i])) return true;
     for (int32_t i = 1; i < n; ++i)
-        if (SegmentCrossesBounds(bounds, pts[i - 1], pts[i]))
-            return true;
+        if (SegmentCrossesBounds(bounds, pts[i - 1], pts[i])) return true;
     return false;
 }
 
 int32_t PolyBufAddQuadSegment(int32_t slot, const FloatPoint& p0, const FloatPoint& p1, const FloatPoint& p2) {
-    if ((p2.x - p0.x) * (p1.y - p0.y) == (p2.y - p0.y) * (p1.x - p0.x))
-        return Put(slot, p2);
+    if ((p2.x - p0.x) * (p1.y - p0.y) == (p2.y - p0.y) * (p1.x - p0.x)) return Put(slot, p2);
     float ax = 2 * (p1.x - p0.x), ay = 2 * (p1.y - p0.y);
     float bx = p0.x - 2 * p1.x + p2.x, by = p0.y - 2 * p1.y + p2.y;
     for (float t = kCurveStep; t <= 1.0f; t += kCurveStep)
@@ -152,14 +146,13 @@ int32_t PolyBufAddCubicSegment(int32_t slot, const FloatPoint& p0, const FloatPo
     float ex = p3.x - p0.x, ey = p3.y - p0.y;
     bool c1OnLine = (p1.x - p0.x) * ey - (p1.y - p0.y) * ex == 0;
     bool c2OnLine = (p2.x - p0.x) * ey - (p2.y - p0.y) * ex == 0;
-    if (samePoint || (c1OnLine && c2OnLine))
-        return Put(slot, p3);
+    if (samePoint || (c1OnLine && c2OnLine)) return Put(slot, p3);
     for (float t = kCurveStep; t <= 1.0f; t += kCurveStep) {
         float t2 = t * t, t3 = t2 * t;
-        float x = p0.x + 3 * t * (p1.x - p0.x) + 3 * t2 * (p0.x - 2 * p1.x + p2.x) +
-                  t3 * (p3.x - 3 * p2.x + 3 * p1.x - p0.x);
-        float y = p0.y + 3 * t * (p1.y - p0.y) + 3 * t2 * (p0.y - 2 * p1.y + p2.y) +
-                  t3 * (p3.y - 3 * p2.y + 3 * p1.y - p0.y);
+        float x =
+            p0.x + 3 * t * (p1.x - p0.x) + 3 * t2 * (p0.x - 2 * p1.x + p2.x) + t3 * (p3.x - 3 * p2.x + 3 * p1.x - p0.x);
+        float y =
+            p0.y + 3 * t * (p1.y - p0.y) + 3 * t2 * (p0.y - 2 * p1.y + p2.y) + t3 * (p3.y - 3 * p2.y + 3 * p1.y - p0.y);
         slot = Put(slot, x, y);
     }
     return slot;
@@ -213,8 +206,7 @@ int32_t PolyBufSetRect(const FloatRect& r) {
 }
 
 int32_t PolyBufSetRoundRect(const FloatRect& r, float radius) {
-    if (radius <= 0)
-        return PolyBufSetRect(r);
+    if (radius <= 0) return PolyBufSetRect(r);
     float left = std::min(r.x, r.x + r.w), right = std::max(r.x, r.x + r.w);
     float top = std::min(r.y, r.y + r.h), bottom = std::max(r.y, r.y + r.h);
     float rr = std::min({std::fabs(r.w) / 2, radius, std::fabs(r.h) / 2});
@@ -246,17 +238,14 @@ int32_t PolyBufSetPolygon(const FloatPoint* points, int32_t n, uint32_t flags) {
     int32_t slot = PolyBufReset();
     for (int32_t i = 0; i < n; ++i)
         slot = Put(slot, points[i]);
-    if (n > 0 && (flags & kPolygonClosed))
-        Put(slot, points[0]);
+    if (n > 0 && (flags & kPolygonClosed)) Put(slot, points[0]);
     return gPointBuffer.count;
 }
 
 // Direction with the y axis pointing up, exact on the four axes (0, pi/2, pi, 3 pi/2).
 static float FilletDirection(float dx, float dy) {
-    if (dy == 0)
-        return dx < 0 ? float(kPi) : 0.0f;
-    if (dx == 0)
-        return dy < 0 ? float(3 * kHalfPi) : float(kHalfPi);
+    if (dy == 0) return dx < 0 ? float(kPi) : 0.0f;
+    if (dx == 0) return dy < 0 ? float(3 * kHalfPi) : float(kHalfPi);
     float a = std::atan(dy / dx);
     return dx < 0 ? a + float(kPi) : a;
 }
@@ -266,19 +255,16 @@ static int32_t PolyBufAddFillet(int32_t slot, const FloatPoint& p0, const FloatP
     double a1 = FilletDirection(p1.x - p0.x, p0.y - p1.y);
     double a2 = FilletDirection(p1.x - p2.x, p2.y - p1.y);
     double d = a2 - a1;
-    if (d < 0)
-        d += kTwoPi;
+    if (d < 0) d += kTwoPi;
     double s, e;
     if (d > kPi) {
         s = a1 - kHalfPi;
         e = a2 + kHalfPi;
-        if (std::fabs(e - s) > kTwoPi)
-            s += kTwoPi;
+        if (std::fabs(e - s) > kTwoPi) s += kTwoPi;
     } else {
         s = a1 + kHalfPi;
         e = a2 - kHalfPi;
-        if (std::fabs(e - s) > kTwoPi)
-            e += kTwoPi;
+        if (std::fabs(e - s) > kTwoPi) e += kTwoPi;
     }
     double m = (s + e) / 2;
     double k = std::fabs(r / std::sin(d / 2));
@@ -296,12 +282,10 @@ static int32_t PolyBufAddFillet(int32_t slot, const FloatPoint& p0, const FloatP
 
 int32_t PolyBufSetRoundedPolyline(const FloatPoint* points, int32_t n, float radius) {
     int32_t slot = PolyBufReset();
-    if (n < 1)
-        return 0;
+    if (n < 1) return 0;
     slot = Put(slot, points[0]);
     if (n < 3) {
-        if (n == 2)
-            Put(slot, points[1]);
+        if (n == 2) Put(slot, points[1]);
         return gPointBuffer.count;
     }
     for (int32_t i = 1; i + 1 < n; ++i)
@@ -312,8 +296,7 @@ int32_t PolyBufSetRoundedPolyline(const FloatPoint* points, int32_t n, float rad
 
 int32_t PolyBufSetPath(const FloatPoint* points, int32_t n, uint32_t flags) {
     int32_t slot = PolyBufReset();
-    if (n < 1)
-        return 0;
+    if (n < 1) return 0;
     slot = Put(slot, points[0]);
     if (flags & kPathCubic) {
         for (int32_t i = 0; i + 3 < n; i += 3)
@@ -326,8 +309,7 @@ int32_t PolyBufSetPath(const FloatPoint* points, int32_t n, uint32_t flags) {
 }
 
 int32_t PolyBufSetCenterLine(const FloatRect& r) {
-    if (r.w > r.h)
-        return PolyBufSetLine({r.x, r.y + r.h / 2}, {r.x + r.w, r.y + r.h / 2});
+    if (r.w > r.h) return PolyBufSetLine({r.x, r.y + r.h / 2}, {r.x + r.w, r.y + r.h / 2});
     return PolyBufSetLine({r.x + r.w / 2, r.y}, {r.x + r.w / 2, r.y + r.h});
 }
 
@@ -362,8 +344,7 @@ int32_t PolyBufAddFormHandles(const FloatRect& r, int16_t p, int16_t q) {
 
 // Moves an arrow end towards the control point by the length the arrowhead covers.
 static FloatPoint ArrowPullBack(FloatPoint p, const FloatPoint& control, uint16_t code, float lineWidth) {
-    if ((code & 0xFFF) == 0)
-        return p;
+    if ((code & 0xFFF) == 0) return p;
     float k = float((code & 15) * ((code >> 4) & 7));
     uint16_t shape = code & 0xF00;
     float factor;
@@ -426,13 +407,11 @@ int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available) {
     int32_t offset = size;
     for (int32_t visited = 0; visited < t.columns - 1; ++visited) {
         // A sub-item must lie whole inside the block; a damaged size ends the walk.
-        if (offset + 4 > available)
-            break;
+        if (offset + 4 > available) break;
         uint16_t code, itemSize;
         std::memcpy(&code, tableItem + offset, 2);
         std::memcpy(&itemSize, tableItem + offset + 2, 2);
-        if (code == kItemEndCode || itemSize < 4 || (itemSize & 3) != 0 || offset + itemSize > available)
-            break;
+        if (code == kItemEndCode || itemSize < 4 || (itemSize & 3) != 0 || offset + itemSize > available) break;
         if (code == kItemColumnCode && itemSize >= 8) {
             float width;
             std::memcpy(&width, tableItem + offset + 4, 4);

@@ -10,8 +10,8 @@
 constexpr int32_t kPointBufferCapacity = 2047;
 
 struct PointBuffer {
-    int32_t count;                             // points held
-    FloatPoint points[kPointBufferCapacity];   // the polyline
+    int32_t count;                           // points held
+    FloatPoint points[kPointBufferCapacity]; // the polyline
 };
 
 // The program-wide buffer (main thread only; a reader consumes it before anything starts a new shape).
@@ -25,7 +25,9 @@ int32_t PolyBufAddPoint(int32_t slot, float x, float y);
 // Copies n points to the slot; refused whole (returns 0) when count + n would exceed 2046, else returns n.
 int32_t PolyBufAppend(int32_t slot, const FloatPoint* points, int32_t n);
 // The slot after the last point held.
-inline int32_t PolyBufEnd() { return gPointBuffer.count; }
+inline int32_t PolyBufEnd() {
+    return gPointBuffer.count;
+}
 // Rotates every point held about (cx, cy).
 void PolyBufRotate(float cx, float cy, double degrees);
 

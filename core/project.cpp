@@ -6,6 +6,7 @@
 #include "core/graphic_extension.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
@@ -76,6 +77,11 @@ int32_t ProDisposeTables() {
 }
 
 void ProZeroRecord() { pro = ProjectRecord{}; }
+
+void ProFreePrint() {
+    GraphicPrintDispose(pro.print);
+    pro.print = nullptr;
+}
 
 int32_t ProSetString(const ShortString& text, int i, int n) {
     if (i < 0 || i >= kProTitleCount)

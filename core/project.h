@@ -8,6 +8,8 @@
 #include "core/data_buffer.h"
 #include "core/short_string.h"
 
+struct GraphicPrint;
+
 // Flag bits of pro.flags.
 constexpr uint32_t kProFromSingleFile = 0x80; // opened from an older single-file project whose name has an extension
 constexpr uint32_t kProWindowOpen = 0x100;    // the project's schematic window exists
@@ -54,7 +56,7 @@ struct ProjectRecord {
     DataBuffer* boxData;      // cabinet lists
     DataBuffer* conData;      // connections
     DataBuffer* extensions;   // project extension store ('xStm' drawing streams)
-    void* print;              // the project's print settings, owned by the page-format module
+    GraphicPrint* print;      // the project's print settings (owned)
     uint32_t timeStart;       // editing clock: seconds at the start of the current interval
     uint32_t timeDelay;       // editing clock: seconds of the last user event seen
     uint32_t docTime;         // accumulated editing seconds ("time")
@@ -88,6 +90,8 @@ int32_t ProCreateTables();
 int32_t ProDisposeTables();
 // Zeroes the record without releasing anything (the record must hold no tables).
 void ProZeroRecord();
+// Frees the project's print settings.
+void ProFreePrint();
 
 // Title strings 0..9, cut to n bytes.
 int32_t ProSetString(const ShortString& text, int i, int n);

@@ -5,9 +5,13 @@
 
 #include "ui/debug.h"
 
-static bool HasHeader(const RecordArray* a) { return a && a->bytes.size() >= kRecordArrayHeaderSize; }
+static bool HasHeader(const RecordArray* a) {
+    return a && a->bytes.size() >= kRecordArrayHeaderSize;
+}
 
-static int32_t HeaderWord(const RecordArray* a, int k) { return LoadI32(a->bytes.data() + 4 * k); }
+static int32_t HeaderWord(const RecordArray* a, int k) {
+    return LoadI32(a->bytes.data() + 4 * k);
+}
 
 RecordArray* RecordArrayCreate(int32_t elementSize, int32_t count) {
     if (count < 0 || elementSize < 0 || (count > 0 && int64_t(count) * elementSize > INT32_MAX - 8)) {
@@ -22,8 +26,7 @@ RecordArray* RecordArrayCreate(int32_t elementSize, int32_t count) {
 }
 
 int32_t RecordArrayReset(RecordArray* array, int32_t n) {
-    if (!HasHeader(array))
-        return 0;
+    if (!HasHeader(array)) return 0;
     array->bytes.resize(kRecordArrayHeaderSize);
     array->bytes.resize(kRecordArrayHeaderSize + size_t(std::max(n, 0)), 0);
     StoreI32(array->bytes.data(), 0);
@@ -31,39 +34,41 @@ int32_t RecordArrayReset(RecordArray* array, int32_t n) {
 }
 
 int32_t RecordArrayGrow(RecordArray* array, int32_t n) {
-    if (!HasHeader(array) || n < 1)
-        return n;
+    if (!HasHeader(array) || n < 1) return n;
     int32_t size = HeaderWord(array, 1);
-    if (size > 0)
-        array->bytes.resize(array->bytes.size() + size_t(n) * size_t(size), 0);
+    if (size > 0) array->bytes.resize(array->bytes.size() + size_t(n) * size_t(size), 0);
     StoreI32(array->bytes.data(), HeaderWord(array, 0) + n);
     return n;
 }
 
-int32_t RecordArrayCount(const RecordArray* array) { return HasHeader(array) ? HeaderWord(array, 0) : 0; }
-int32_t RecordArrayHeaderCount(const RecordArray* array) { return RecordArrayCount(array); }
-int32_t RecordArrayElementSize(const RecordArray* array) { return HasHeader(array) ? HeaderWord(array, 1) : 0; }
-int32_t RecordArrayGetElementSize(const RecordArray* array) { return RecordArrayElementSize(array); }
+int32_t RecordArrayCount(const RecordArray* array) {
+    return HasHeader(array) ? HeaderWord(array, 0) : 0;
+}
+int32_t RecordArrayHeaderCount(const RecordArray* array) {
+    return RecordArrayCount(array);
+}
+int32_t RecordArrayElementSize(const RecordArray* array) {
+    return HasHeader(array) ? HeaderWord(array, 1) : 0;
+}
+int32_t RecordArrayGetElementSize(const RecordArray* array) {
+    return RecordArrayElementSize(array);
+}
 
 void RecordArraySetCount(RecordArray* array, int32_t count) {
-    if (HasHeader(array))
-        StoreI32(array->bytes.data(), count);
+    if (HasHeader(array)) StoreI32(array->bytes.data(), count);
 }
 
 // Element i exists when it lies in 1..count and, whatever the stored count says, inside the buffer.
 static bool ElementExists(const RecordArray* a, int32_t i) {
-    if (!HasHeader(a) || i < 1 || i > HeaderWord(a, 0))
-        return false;
+    if (!HasHeader(a) || i < 1 || i > HeaderWord(a, 0)) return false;
     int32_t size = HeaderWord(a, 1);
-    if (size < 1)
-        return false;
+    if (size < 1) return false;
     int64_t end = kRecordArrayHeaderSize + int64_t(i) * size;
     return end <= int64_t(a->bytes.size());
 }
 
 int32_t RecordArrayAppend(RecordArray* array, const void* elementOrNull) {
-    if (!HasHeader(array))
-        return 0;
+    if (!HasHeader(array)) return 0;
     int32_t size = std::max(HeaderWord(array, 1), 0);
     StoreI32(array->bytes.data(), HeaderWord(array, 0) + 1);
     int32_t offset = DataAppendRange(array, elementOrNull, size);
@@ -71,8 +76,7 @@ int32_t RecordArrayAppend(RecordArray* array, const void* elementOrNull) {
 }
 
 int32_t RecordArrayInsert(RecordArray* array, int32_t i, const void* elementOrNull) {
-    if (!ElementExists(array, i))
-        return 0;
+    if (!ElementExists(array, i)) return 0;
     int32_t size = HeaderWord(array, 1);
     DataInsertRange(array, RecordArrayOffset(array, i), size, elementOrNull);
     StoreI32(array->bytes.data(), HeaderWord(array, 0) + 1);
@@ -80,34 +84,29 @@ int32_t RecordArrayInsert(RecordArray* array, int32_t i, const void* elementOrNu
 }
 
 int32_t RecordArrayDelete(RecordArray* array, int32_t i) {
-    if (!ElementExists(array, i))
-        return 0;
+    if (!ElementExists(array, i)) return 0;
     DataDeleteRange(array, RecordArrayOffset(array, i), HeaderWord(array, 1));
     StoreI32(array->bytes.data(), HeaderWord(array, 0) - 1);
     return i;
 }
 
 int32_t RecordArrayPut(RecordArray* array, int32_t i, const void* element) {
-    if (!ElementExists(array, i) || !element)
-        return 0;
+    if (!ElementExists(array, i) || !element) return 0;
     int32_t offset = RecordArrayOffset(array, i);
     std::memmove(array->bytes.data() + offset, element, size_t(HeaderWord(array, 1)));
     return offset;
 }
 
 int32_t RecordArrayClear(RecordArray* array, int32_t i) {
-    if (!ElementExists(array, i))
-        return 0;
+    if (!ElementExists(array, i)) return 0;
     int32_t offset = RecordArrayOffset(array, i);
     int32_t size = HeaderWord(array, 1);
-    if (size > 4)
-        std::memset(array->bytes.data() + offset, 0, size_t(size - 4));
+    if (size > 4) std::memset(array->bytes.data() + offset, 0, size_t(size - 4));
     return offset;
 }
 
 int32_t RecordArraySwap(RecordArray* array, int32_t i, int32_t j) {
-    if (!ElementExists(array, i) || !ElementExists(array, j) || i == j)
-        return 0;
+    if (!ElementExists(array, i) || !ElementExists(array, j) || i == j) return 0;
     int32_t size = HeaderWord(array, 1);
     uint8_t* a = array->bytes.data() + RecordArrayOffset(array, i);
     uint8_t* b = array->bytes.data() + RecordArrayOffset(array, j);
@@ -116,14 +115,12 @@ int32_t RecordArraySwap(RecordArray* array, int32_t i, int32_t j) {
 }
 
 uint8_t* RecordArrayFirst(RecordArray* array) {
-    if (!HasHeader(array) || array->bytes.size() == kRecordArrayHeaderSize)
-        return nullptr;
+    if (!HasHeader(array) || array->bytes.size() == kRecordArrayHeaderSize) return nullptr;
     return array->bytes.data() + kRecordArrayHeaderSize;
 }
 
 int32_t RecordArrayOffset(const RecordArray* array, int32_t i) {
-    if (!ElementExists(array, i))
-        return 0;
+    if (!ElementExists(array, i)) return 0;
     return kRecordArrayHeaderSize + (i - 1) * HeaderWord(array, 1);
 }
 
@@ -140,24 +137,20 @@ const uint8_t* RecordArrayAt(const RecordArray* array, int32_t i) {
 // Walks the size words; a size word that is not a positive multiple of four, or that runs past the buffer, ends the
 // walk (such a record cannot have been written by the program).
 int32_t RecordArrayVarOffset(const RecordArray* array, int32_t i) {
-    if (!HasHeader(array) || i < 1 || i > HeaderWord(array, 0))
-        return 0;
+    if (!HasHeader(array) || i < 1 || i > HeaderWord(array, 0)) return 0;
     int64_t offset = kRecordArrayHeaderSize;
     int64_t length = int64_t(array->bytes.size());
     for (int32_t k = 1; k < i; ++k) {
-        if (offset + 4 > length)
-            return 0;
+        if (offset + 4 > length) return 0;
         uint32_t size = LoadU32(array->bytes.data() + offset);
-        if (size < 4 || offset + size > length)
-            return 0;
+        if (size < 4 || offset + size > length) return 0;
         offset += size;
     }
     return offset + 4 <= length ? int32_t(offset) : 0;
 }
 
 int32_t RecordArrayAppendBytes(RecordArray* array, const void* bytes, int32_t n) {
-    if (!HasHeader(array) || n < 1)
-        return 0;
+    if (!HasHeader(array) || n < 1) return 0;
     DataAppendRange(array, bytes, n);
     StoreI32(array->bytes.data(), HeaderWord(array, 0) + 1);
     return n;
@@ -185,19 +178,22 @@ static bool WordInside(const WordList* list, int32_t offset) {
     return list && offset >= 0 && int64_t(offset) + 4 <= int64_t(list->bytes.size());
 }
 
-WordList* WordListCreate(int32_t n) { return DataCreate(size_t(std::max(n, 0)) * 4); }
+WordList* WordListCreate(int32_t n) {
+    return DataCreate(size_t(std::max(n, 0)) * 4);
+}
 
 int32_t WordListGet(const WordList* list, int32_t offset) {
     return WordInside(list, offset) ? LoadI32(list->bytes.data() + offset) : 0;
 }
 
 int32_t WordListPut(WordList* list, int32_t offset, int32_t value) {
-    if (WordInside(list, offset))
-        StoreI32(list->bytes.data() + offset, value);
+    if (WordInside(list, offset)) StoreI32(list->bytes.data() + offset, value);
     return offset + 4;
 }
 
-int32_t WordListAppend(WordList* list, int32_t value) { return DataAppendRange(list, &value, 4); }
+int32_t WordListAppend(WordList* list, int32_t value) {
+    return DataAppendRange(list, &value, 4);
+}
 
 int32_t WordListUnmark(WordList* list, int32_t offset) {
     int32_t w = WordListGet(list, offset);
@@ -229,8 +225,7 @@ int32_t WordListMark(WordList* list, int32_t offset, int32_t op) {
 }
 
 int32_t WordListSwap(WordList* list, int32_t a, int32_t b) {
-    if (!WordInside(list, a) || !WordInside(list, b))
-        return 0;
+    if (!WordInside(list, a) || !WordInside(list, b)) return 0;
     int32_t wa = WordListGet(list, a);
     WordListPut(list, a, WordListGet(list, b));
     WordListPut(list, b, wa);
@@ -238,8 +233,7 @@ int32_t WordListSwap(WordList* list, int32_t a, int32_t b) {
 }
 
 int32_t WordListMove(WordList* list, int32_t from, int32_t to) {
-    if (from <= 0 || to <= 0 || from == to || !WordInside(list, from) || !WordInside(list, to))
-        return 0;
+    if (from <= 0 || to <= 0 || from == to || !WordInside(list, from) || !WordInside(list, to)) return 0;
     auto* words = list->bytes.data();
     // Rotate the run of words between the two places by one word.
     if (from < to)
@@ -250,8 +244,7 @@ int32_t WordListMove(WordList* list, int32_t from, int32_t to) {
 }
 
 int32_t WordListCopyOut(const WordList* list, void* destination, int32_t offset, int32_t n) {
-    if (!list || !destination || offset < 0 || n < 1 || int64_t(offset) + n > int64_t(list->bytes.size()))
-        return 0;
+    if (!list || !destination || offset < 0 || n < 1 || int64_t(offset) + n > int64_t(list->bytes.size())) return 0;
     std::memcpy(destination, list->bytes.data() + offset, size_t(n));
     return 0;
 }
@@ -272,8 +265,7 @@ static bool IndexInside(const IndexArray* a, int32_t i) {
 }
 
 void IndexArraySet(IndexArray* array, int32_t i, uint32_t value) {
-    if (IndexInside(array, i))
-        StoreU32(array->bytes.data() + 4 * i, value);
+    if (IndexInside(array, i)) StoreU32(array->bytes.data() + 4 * i, value);
 }
 
 uint32_t IndexArrayGet(const IndexArray* array, int32_t i) {
@@ -292,8 +284,7 @@ TextOutputBuffer* TextOutputBufferCreate(int32_t coding) {
 }
 
 void TextOutputEndLine(TextOutputBuffer* buffer, int32_t coding) {
-    if (!buffer || buffer->bytes.empty())
-        return;
+    if (!buffer || buffer->bytes.empty()) return;
     uint8_t& last = buffer->bytes.back();
     switch (coding & 3) {
     case kCodingMacRoman:

@@ -13,7 +13,9 @@
 #include <cstring>
 
 namespace {
-float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+float Sign(float v) {
+    return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+}
 
 // Cosine and sine of an angle in degrees, taken in 64-bit arithmetic and kept as floats; exact for angle 0.
 void CosSin(float degrees, float& c, float& s) {
@@ -27,12 +29,13 @@ void CosSin(float degrees, float& c, float& s) {
     s = float(std::sin(radians));
 }
 
-uint16_t Channel16(uint32_t colour, int shift) { return uint16_t(((colour >> shift) & 0xFF) * 257); }
+uint16_t Channel16(uint32_t colour, int shift) {
+    return uint16_t(((colour >> shift) & 0xFF) * 257);
+}
 } // namespace
 
 uint32_t ColorTransparencyStep(int32_t step) {
-    if (step < 1)
-        return 0;
+    if (step < 1) return 0;
     step = std::min(step, 16); // the top byte holds at most 0xFF
     return uint32_t(step - 1) * 0x11u << 24;
 }
@@ -70,7 +73,9 @@ void ColorToRGB16InMode(RGBColor16& out, uint32_t colour, uint32_t mode) {
     }
 }
 
-void PointSet(FloatPoint& p, float x, float y) { p = {x, y}; }
+void PointSet(FloatPoint& p, float x, float y) {
+    p = {x, y};
+}
 
 void LineSet(FloatPoint line[2], float x1, float y1, float x2, float y2) {
     line[0] = {x1, y1};
@@ -83,9 +88,13 @@ void PointsSet3(FloatPoint out[3], float x1, float y1, float x2, float y2, float
     out[2] = {x3, y3};
 }
 
-int32_t PointEqual(const FloatPoint& a, const FloatPoint& b) { return a.x == b.x && a.y == b.y ? -1 : 0; }
+int32_t PointEqual(const FloatPoint& a, const FloatPoint& b) {
+    return a.x == b.x && a.y == b.y ? -1 : 0;
+}
 
-float GeoManhattan(const FloatPoint& a, const FloatPoint& b) { return std::fabs(b.y - a.y) + std::fabs(b.x - a.x); }
+float GeoManhattan(const FloatPoint& a, const FloatPoint& b) {
+    return std::fabs(b.y - a.y) + std::fabs(b.x - a.x);
+}
 
 void SegmentHitRect(FloatBounds& out, const FloatPoint& p0, const FloatPoint& p1) {
     out = {std::min(p0.x, p1.x) - 3, std::min(p0.y, p1.y) - 3, std::max(p0.x, p1.x) + 3, std::max(p0.y, p1.y) + 3};
@@ -101,13 +110,11 @@ bool BoundsOverlapShortRect(const FloatBounds& b, const QDRect& r) {
 
 bool LineCrossesRect(const FloatBounds& b, float x1, float y1, float x2, float y2) {
     if (x1 == x2) {
-        if (!(b.left < x1 && x2 < b.right))
-            return false;
+        if (!(b.left < x1 && x2 < b.right)) return false;
         return (y2 < b.bottom) != (y1 < b.top);
     }
     if (y1 == y2) {
-        if (!(b.top < y1 && y2 < b.bottom))
-            return false;
+        if (!(b.top < y1 && y2 < b.bottom)) return false;
         return (x2 < b.right) != (x1 < b.left);
     }
     return false;
@@ -117,15 +124,13 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, fl
     if (p0.x == p1.x) {
         bool down = p1.y > p0.y;
         bool up = y1 > y2;
-        if (down == up)
-            return 0;
+        if (down == up) return 0;
         return x2 > x1 ? 8 : 2;
     }
     if (p0.y == p1.y) {
         bool right = p1.x > p0.x;
         bool left = x1 > x2;
-        if (right == left)
-            return 0;
+        if (right == left) return 0;
         return y2 <= y1 ? 4 : 1;
     }
     return 15;
@@ -152,8 +157,7 @@ void RectGetCorners(const FloatRect& r, FloatPoint out[4], float degrees) {
     out[1] = {r.x + r.w, r.y};
     out[2] = {r.x + r.w, r.y + r.h};
     out[3] = {r.x, r.y + r.h};
-    if (degrees != 0)
-        PointsRotate(out, r.x, r.y, degrees, 4);
+    if (degrees != 0) PointsRotate(out, r.x, r.y, degrees, 4);
 }
 
 void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees) {
@@ -162,8 +166,7 @@ void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees) 
     out[2] = {r.x + r.w / 2, r.y + r.h};
     out[3] = {r.x, r.y + r.h / 2};
     out[4] = {r.x + r.w / 2, r.y + r.h / 2};
-    if (degrees != 0)
-        PointsRotate(out, r.x, r.y, degrees, 5);
+    if (degrees != 0) PointsRotate(out, r.x, r.y, degrees, 5);
 }
 
 void RectRotatedBounds(FloatBounds& out, const FloatRect& r, float degrees) {
@@ -214,8 +217,7 @@ double GeoSnapAngle15(double degrees) {
 
 float GeoDragAngleSnapped(double dx, double dy, bool snap15) {
     double a = GeoVectorAngle(dx, dy);
-    if (snap15)
-        a = GeoSnapAngle15(a);
+    if (snap15) a = GeoSnapAngle15(a);
     return float(std::fmod(a, 360.0));
 }
 
@@ -228,8 +230,7 @@ void RectMakeSquare(FloatRect& r) {
 
 void RectKeepAspect(FloatRect& r, const FloatPoint* aspect) {
     // An aspect without size gives no proportion to keep.
-    if (aspect == nullptr || aspect->x == 0 || aspect->y == 0)
-        return;
+    if (aspect == nullptr || aspect->x == 0 || aspect->y == 0) return;
     if (std::fabs(r.h) > std::fabs(r.w))
         r.h = aspect->y * std::fabs(r.w) / aspect->x * Sign(r.h);
     else
@@ -238,8 +239,7 @@ void RectKeepAspect(FloatRect& r, const FloatPoint* aspect) {
 
 void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code) {
     uint32_t handle = code & 15;
-    if (handle != 3 && handle != 6 && handle != 9 && handle != 12)
-        return;
+    if (handle != 3 && handle != 6 && handle != 9 && handle != 12) return;
     float c, s;
     CosSin(degrees, c, s);
     auto rotate = [c, s](float u, float v) { return FloatPoint{c * u - s * v, s * u + c * v}; };
@@ -264,22 +264,23 @@ void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const 
 }
 
 int32_t GroupNestingStep(uint8_t code, int32_t depth) {
-    if (code == 123 || code == 124)
-        return depth - 1;
-    if (code == 131 || code == 132)
-        return depth + 1;
+    if (code == 123 || code == 124) return depth - 1;
+    if (code == 131 || code == 132) return depth + 1;
     return depth;
 }
 
-void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour) { ColorToRGB16InMode(out, colour, DrawMode); }
+void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour) {
+    ColorToRGB16InMode(out, colour, DrawMode);
+}
 
-void ItemGetPoint(const uint8_t* item, FloatPoint& out) { std::memcpy(&out, item + 4, sizeof out); }
+void ItemGetPoint(const uint8_t* item, FloatPoint& out) {
+    std::memcpy(&out, item + 4, sizeof out);
+}
 
 // Rounds to the nearest integer, ties to even, kept inside the 16-bit range (NaN gives 0).
 static int16_t ShortFromFloat(float v) {
     float r = std::nearbyint(v);
-    if (!(r == r))
-        return 0;
+    if (!(r == r)) return 0;
     return int16_t(std::clamp(r, -32768.0f, 32767.0f));
 }
 
@@ -300,11 +301,12 @@ uint32_t FieldConnectionKey(const uint8_t* fieldItem) {
 void GraphicClearStatusBits(GraphicRecord* g, uint32_t mask) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i)
-        if (ObjectEntry* entry = ObjIndexEntry(g, i))
-            entry->status &= ~mask;
+        if (ObjectEntry* entry = ObjIndexEntry(g, i)) entry->status &= ~mask;
 }
 
-void GraphicResetDuplicateOffset(GraphicRecord* g) { g->dupOffset = {0, 0}; }
+void GraphicResetDuplicateOffset(GraphicRecord* g) {
+    g->dupOffset = {0, 0};
+}
 
 void GraphicAddDuplicateOffset(GraphicRecord* g, float dx, float dy) {
     g->dupOffset.x += dx;
@@ -336,14 +338,12 @@ void GraphicTrackNesting(GraphicRecord* g, const uint8_t* item) {
 
 // The edge roundings of object bounds, kept inside the 16-bit range that index entries store (NaN gives 0).
 static int16_t ShortBelow(float v) {
-    if (!(v == v))
-        return 0;
+    if (!(v == v)) return 0;
     return int16_t(std::clamp(FloatToIntBelow(std::clamp(v, -40000.0f, 40000.0f)), -32768, 32767));
 }
 
 static int16_t ShortAbove(float v) {
-    if (!(v == v))
-        return 0;
+    if (!(v == v)) return 0;
     return int16_t(std::clamp(FloatToIntAbove(std::clamp(v, -40000.0f, 40000.0f)), -32768, 32767));
 }
 
@@ -360,11 +360,9 @@ void RectToShortRect(QDRect& out, const FloatRect& r, float degrees) {
 }
 
 uint32_t PaletteColorAt(int32_t number, int32_t paletteId) {
-    if (number < 1 || number > PaletteGetCount(paletteId))
-        return 0;
+    if (number < 1 || number > PaletteGetCount(paletteId)) return 0;
     ColorPalette* table = PaletteCreate(paletteId);
-    if (table == nullptr)
-        return 0;
+    if (table == nullptr) return 0;
     uint32_t colour = PaletteGetColor(table, number - 1, paletteId);
     PaletteDispose(table);
     return colour;

@@ -8,7 +8,12 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "core/view_points.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/sys.h"
+#include "platform/win.h"
 #include "shell/app_services.h"
 
 void BitSet128Set(BitSet128& set, int n) {
@@ -44,6 +49,33 @@ void BlockSwap(void* a, void* b, size_t n) {
         std::memcpy(pa + i, pb + i, step);
         std::memcpy(pb + i, tmp, step);
     }
+}
+
+uint32_t KeyGetModifiers() {
+    uint32_t win = WinGetModifiers();
+    uint32_t mask = 0;
+    if (win & WinModCommand) mask |= kKeyCommand;
+    if (win & WinModShift) mask |= kKeyShift;
+    if (win & WinModOption) mask |= kKeyOption;
+    if (win & WinModControl) mask |= kKeyControl;
+    return mask;
+}
+
+int KeyIsCommandOnly() {
+    return (KeyGetModifiers() & kKeyMask) == kKeyCommand ? -1 : 0;
+}
+
+int KeyIsControlCommand() {
+    return (KeyGetModifiers() & kKeyMask) == (kKeyControl | kKeyCommand) ? -1 : 0;
+}
+
+int ClickIsSecondary() {
+    return ((KeyGetModifiers() & kKeyMask) == kKeyControl || WinIsSecondaryButtonOnly()) ? -1 : 0;
+}
+
+int Beep() {
+    WinBeep();
+    return 0;
 }
 
 uint32_t EventGetTicks() {
@@ -130,6 +162,90 @@ void PointClampToRect(FloatPoint& p, float x, float y, float w, float h) {
 void PointClampToBounds(FloatPoint& p, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     p.x = std::min(std::max(p.x, float(left)), float(right));
     p.y = std::min(std::max(p.y, float(top)), float(bottom));
+}
+
+void ViewPointFromParent(const View* view, FloatPoint& p) {
+    if (view == nullptr) return;
+    GfxRect frame = ViewGetFrame(view);
+    p.x = float(p.x - frame.x);
+    p.y = float(p.y - frame.y);
+}
+
+void ViewPointToParent(const View* view, FloatPoint& p) {
+    if (view == nullptr) return;
+    GfxRect frame = ViewGetFrame(view);
+    p.x = float(p.x + frame.x);
+    p.y = float(p.y + frame.y);
+}
+
+int32_t CurrentCursorId = -1;
+
+bool SetThemeCursorById(int32_t themeId) {
+    struct ThemeCursor {
+        int32_t id;
+        WinCursorKind kind;
+    };
+    static constexpr ThemeCursor kThemeCursors[] = {
+        {0, WinCursorKind::Arrow}, {3, WinCursorKind::ContextMenu},      {4, WinCursorKind::IBeam},
+        {5, WinCursorKind::Cross}, {8, WinCursorKind::ClosedHand},       {9, WinCursorKind::OpenHand},
+        {10, WinCursorKind::Hand}, {17, WinCursorKind::ResizeLeftRight}, {21, WinCursorKind::ResizeUpDown},
+    };
+    for (const ThemeCursor& t : kThemeCursors) {
+        if (t.id != themeId) continue;
+        WinCursor* cursor = WinCursorCreate(t.kind);
+        if (cursor == nullptr) return false;
+        WinSetCursor(cursor);
+        WinCursorRelease(cursor);
+        return true;
+    }
+    return false;
+}
+
+bool SetImageCursor(const char* imageName, int hotX, int hotY) {
+    std::string path = FilesResourcePath(imageName);
+    if (path.empty()) return false;
+    GfxImage* image = GfxImageCreateWithFile(path);
+    if (image == nullptr) return false;
+    // The hot spot is given in points; an image made for a finer screen has more pixels per point.
+    GfxSize points = GfxImageGetSizeInPoints(image);
+    double scale = points.width > 0 ? GfxImageGetWidth(image) / points.width : 1.0;
+    WinCursor* cursor = WinCursorCreateFromImage(image, int(hotX * scale), int(hotY * scale));
+    GfxImageRelease(image);
+    if (cursor == nullptr) return false;
+    WinSetCursor(cursor);
+    WinCursorRelease(cursor);
+    return true;
+}
+
+bool SetProgramCursor(int32_t id) {
+    if (id == CurrentCursorId) return false;
+    struct ImageCursor {
+        int32_t id;
+        const char* name;
+        int hotX, hotY;
+    };
+    static constexpr ImageCursor kImageCursors[] = {
+        {128, "CenterCursor.png", 9, 9},  {136, "MarkAddCursor.png", 1, 1}, {137, "MarkSubCursor.png", 1, 1},
+        {138, "SwapCursor.png", 9, 9},    {144, "SpotCursor.png", 7, 7},    {148, "ZoomInCursor.png", 9, 6},
+        {149, "ZoomOutCursor.png", 9, 6}, {150, "ZoomCursor.png", 9, 6},
+    };
+    bool set = false;
+    if (id < 128) {
+        set = SetThemeCursorById(id);
+    } else {
+        bool found = false;
+        for (const ImageCursor& c : kImageCursors) {
+            if (c.id == id) {
+                set = SetImageCursor(c.name, c.hotX, c.hotY);
+                found = true;
+                break;
+            }
+        }
+        // The other ids from 128 on show the arrow.
+        if (!found) set = SetThemeCursorById(0);
+    }
+    CurrentCursorId = id;
+    return set;
 }
 
 void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bottom) {

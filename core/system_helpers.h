@@ -55,9 +55,47 @@ inline uint16_t ByteSwap16(uint16_t v) {
     return uint16_t((v << 8) | (v >> 8));
 }
 
+// ---- Modifier keys of the current event, as the classic mask: Command 0x100, Shift 0x200, Option 0x800,
+// Control 0x1000. The tests look at these four bits only.
+constexpr uint32_t kKeyCommand = 0x100;
+constexpr uint32_t kKeyShift = 0x200;
+constexpr uint32_t kKeyOption = 0x800;
+constexpr uint32_t kKeyControl = 0x1000;
+constexpr uint32_t kKeyMask = kKeyCommand | kKeyShift | kKeyOption | kKeyControl;
+uint32_t KeyGetModifiers();
+inline uint32_t KeyIsCommandDown() {
+    return KeyGetModifiers() & kKeyCommand;
+}
+inline uint32_t KeyIsOptionDown() {
+    return KeyGetModifiers() & kKeyOption;
+}
+inline uint32_t KeyIsControlDown() {
+    return KeyGetModifiers() & kKeyControl;
+}
+inline uint32_t KeyIsShiftDown() {
+    return KeyGetModifiers() & kKeyShift;
+}
+// True (-1) when, of the four keys, exactly Command is held.
+int KeyIsCommandOnly();
+// True (-1) when exactly Control and Command are held.
+int KeyIsControlCommand();
+// True (-1) when exactly Control is held or the secondary mouse button alone is down: a context click.
+int ClickIsSecondary();
+inline int KeyIsCommandControl() {
+    return KeyIsControlCommand();
+}
+inline int KeyIsContextClick() {
+    return ClickIsSecondary();
+}
+inline bool KeyIsOption() {
+    return KeyIsOptionDown() != 0;
+}
+
 // ---- Clock and alerts
 uint32_t EventGetTicks();                              // the current time in ticks of 1/60 s
 uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
+// Plays the system alert sound; returns 0.
+int Beep();
 // Called where an internal limit is hit or a system call fails; does nothing.
 inline int ErrorTrap() {
     return 0;
@@ -96,6 +134,18 @@ void QDRectSet(QDRect& r, int16_t left, int16_t top, int16_t right, int16_t bott
 void QDRectInset(QDRect& r, int16_t dh, int16_t dv);
 void QDRectOffset(QDRect& r, int16_t dh, int16_t dv);
 bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight);
+
+// ---- Cursors by number: ids below 128 the system's cursors (0 arrow, 3 contextual-menu arrow, 4 I-beam,
+// 5 crosshair, 8 closed hand, 9 open hand, 10 pointing hand, 17 resize left-right, 21 resize up-down), ids from 128
+// the program's image cursors. The cursor is set only when the id differs from CurrentCursorId.
+extern int32_t CurrentCursorId; // -1 after start-up: the first call always sets a cursor
+// Afterwards CurrentCursorId is the id, also when nothing was set; returns whether a cursor was set.
+bool SetProgramCursor(int32_t id);
+// One of the system's standard cursors by theme id 0 to 127; ids without a cursor set nothing. True when set.
+bool SetThemeCursorById(int32_t themeId);
+// A cursor from the application's image of that name with its hot spot in points from the top-left corner; false
+// when the image cannot be had.
+bool SetImageCursor(const char* imageName, int hotX, int hotY);
 
 // ---- Versions and names
 // The program's version 6.4.0 as hexadecimal digit groups, its short version text and build number.

@@ -6,7 +6,6 @@
 #include "core/graphic_record.h"
 #include "core/number_text.h"
 #include "library/symbol_id.h"
-#include "texts/text_context.h"
 
 namespace {
 DrawingDisposeProc drawingDisposer = nullptr;
@@ -23,8 +22,6 @@ void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted) {
     if (drawing && drawing->owner > int32_t(deleted))
         drawing->owner--;
 }
-
-void Beep() { TextContextBeep(); }
 
 void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value) {
     out = ShortStringFrom(templ);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/short_string.h"
+#include "core/system_helpers.h" // Beep
 
 struct GraphicRecord;
 
@@ -13,7 +14,6 @@ void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose);
 void HookDisposeDrawing(GraphicRecord* drawing);
 // The drawing record of a page whose record index moved down after record `deleted` went.
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted);
-void Beep();
 // A number template ('#' places; unused places are removed) filled with the value.
 void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value);
 // The code text of a library symbol.

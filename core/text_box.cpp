@@ -21,14 +21,11 @@ FloatRect ItemRect(const uint8_t* item) {
 // The x of a box of width bw inside the item by the anchor: anchor 0 follows the pen's justification.
 float BoxX(const FloatRect& item, float bw, int32_t anchor) {
     if (anchor == 0) {
-        if (Pen.justification == 0)
-            return item.x;
-        if (Pen.justification == 1)
-            return item.x + (item.w - bw) / 2;
+        if (Pen.justification == 0) return item.x;
+        if (Pen.justification == 1) return item.x + (item.w - bw) / 2;
         return item.x + item.w - bw;
     }
-    if (anchor == 3 || anchor == 9)
-        return item.x + item.w - bw;
+    if (anchor == 3 || anchor == 9) return item.x + item.w - bw;
     return item.x;
 }
 } // namespace
@@ -61,8 +58,7 @@ void TextPlaceBox(const uint8_t* item, FloatRect& frame, float bw, float bh, int
 
 int32_t TextCountLinesPen(float width, const uint8_t* text, int32_t length) {
     int32_t lines = TextCountLinesBytes(text, length, Pen.textSize, width, Pen.font, Pen.face, RenderTextEncoding);
-    if (text != nullptr && length > 0 && text[length - 1] == 13)
-        ++lines;
+    if (text != nullptr && length > 0 && text[length - 1] == 13) ++lines;
     return lines;
 }
 
@@ -73,8 +69,7 @@ static int32_t ItemTextLength(const uint8_t* item) {
     std::memcpy(&size, item + 2, 2);
     std::memcpy(&length, item + 22, 2);
     int32_t room = int32_t(size) - 24;
-    if (room < 0 || length < 0)
-        return 0;
+    if (room < 0 || length < 0) return 0;
     return std::min<int32_t>(length, room);
 }
 
@@ -97,8 +92,7 @@ void TextGetFrame(const uint8_t* textItem, FloatRect& frame, const uint8_t* text
     float size = Pen.textSize;
     if (size > std::fabs(r.w)) {
         FloatPoint origin = {BoxX(r, size, anchor), r.y};
-        if (Pen.rotation != 0)
-            PointsRotate(&origin, r.x, r.y, Pen.rotation, 1);
+        if (Pen.rotation != 0) PointsRotate(&origin, r.x, r.y, Pen.rotation, 1);
         frame = {origin.x, origin.y, size, 0};
     } else {
         frame = {r.x, r.y, r.w, 0};
@@ -117,11 +111,11 @@ void TextMeasureLines(const ShortString& s, float& w, float& h, TextEncoding enc
     size_t start = 0;
     while (true) {
         size_t end = text.find('\r', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         float width = TextMeasureBytes(line.data(), int32_t(line.size()), size, Pen.font, Pen.face, encoding);
         w = std::max(w, size / 4 + width);
-        if (end == std::string_view::npos)
-            break;
+        if (end == std::string_view::npos) break;
         h += size;
         start = end + 1;
     }

@@ -3,6 +3,10 @@
 
 #include "platform/win.h"
 
-void WindowSetRecord(Win* window, WindowRecord* record) { WinSetRefCon(window, record); }
+void WindowSetRecord(Win* window, WindowRecord* record) {
+    WinSetRefCon(window, record);
+}
 
-WindowRecord* WindowGetRecord(Win* window) { return static_cast<WindowRecord*>(WinGetRefCon(window)); }
+WindowRecord* WindowGetRecord(Win* window) {
+    return static_cast<WindowRecord*>(WinGetRefCon(window));
+}

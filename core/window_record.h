@@ -18,7 +18,9 @@ enum WindowKind : uint32_t {
     kWindowSchematic = 3,
 };
 
-inline uint32_t WindowRecordKind(const WindowRecord* r) { return r ? (r->kindWord & 0xF) : 0; }
+inline uint32_t WindowRecordKind(const WindowRecord* r) {
+    return r ? (r->kindWord & 0xF) : 0;
+}
 
 // Stores the record as the window's reference constant (none unbinds); the record stays owned by the window's owner.
 void WindowSetRecord(Win* window, WindowRecord* record);

@@ -4,6 +4,5 @@
 #include "core/graphic_record.h"
 
 void GraphicReleaseArticles(GraphicRecord* g) {
-    if (g)
-        g->articles = ReleaseRef(g->articles);
+    if (g) g->articles = ReleaseRef(g->articles);
 }

@@ -35,7 +35,7 @@ gboolean AppOnMainWindowDelete(GtkWidget*, GdkEvent*, gpointer) {
 
 // Every event first makes sure there is a window: a program without windows could not be quit by the user.
 void AppEnsureMainWindow() {
-    if (!gApp || gApp->mainWindow) return;
+    if (!gApp || gApp->mainWindow || !gApp->config.placeholderWindow) return;
     GtkWidget* window = gtk_application_window_new(gApp->app);
     gtk_window_set_title(GTK_WINDOW(window), gApp->config.windowTitle.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);

@@ -21,6 +21,9 @@ struct AppConfig {
     // false: every start runs on its own (G_APPLICATION_NON_UNIQUE). The environment variable ORVANTA_NON_UNIQUE
     // set to anything but "" or "0" has the same effect, so that tests never hand files to an unrelated instance.
     bool unique = true;
+    // true: an empty main window is shown at the first event, so that a program without windows of its own can be
+    // quit by the user. A program that makes its windows through win.h sets false.
+    bool placeholderWindow = true;
 };
 
 // Runs the application until it quits. A start that finds a running instance hands over its events and returns at

@@ -53,6 +53,11 @@ GdkWindow* ViewEventWindow(const View* view) {
 
 // Root position of the view's origin.
 bool ViewRootOrigin(const View* view, int* x, int* y) {
+    if (view->container && gtk_widget_get_realized(view->container)) {
+        // The pane's own window, which moves when a scroller scrolls it.
+        gdk_window_get_origin(gtk_layout_get_bin_window(GTK_LAYOUT(view->container)), x, y);
+        return true;
+    }
     GtkWidget* widget = view->container ? view->container : view->widget;
     GtkWidget* top = gtk_widget_get_toplevel(widget);
     if (!gtk_widget_get_realized(widget) || !GTK_IS_WINDOW(top)) return false;
@@ -176,14 +181,20 @@ gboolean PaneDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     GdkRectangle clip;
     GfxRect dirty = view->frame;
     dirty.x = dirty.y = 0;
-    if (gdk_cairo_get_clip_rectangle(cr, &clip)) dirty = {double(clip.x), double(clip.y), double(clip.width),
-                                                         double(clip.height)};
     GfxCairoOptions options;
     options.flipped = true;
+    cairo_save(cr);
+    gtk_cairo_transform_to_window(cr, widget, gtk_layout_get_bin_window(GTK_LAYOUT(widget)));
+    if (gdk_cairo_get_clip_rectangle(cr, &clip))
+        dirty = {double(clip.x), double(clip.y), double(clip.width), double(clip.height)};
     GfxContext* ctx = GfxContextCreateForCairo(cr, options);
-    if (!ctx) return FALSE;
+    if (!ctx) {
+        cairo_restore(cr);
+        return FALSE;
+    }
     view->handlers.draw(ctx, dirty);
     GfxContextRelease(ctx);
+    cairo_restore(cr);
     return FALSE; // subviews draw next
 }
 
@@ -290,6 +301,8 @@ void PaneSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     ViewAutoresizeChildren(view, oldW, oldH, allocation->width, allocation->height);
     if (view->handlers.resized) view->handlers.resized(allocation->width, allocation->height);
     if (view->win->handlers.resized) view->win->handlers.resized(allocation->width, allocation->height);
+    if (view->win->handlers.resizedFrom)
+        view->win->handlers.resizedFrom({oldW, oldH}, {double(allocation->width), double(allocation->height)});
 }
 
 GtkWidget* PaneWidgetCreate(View* view) {
@@ -615,6 +628,12 @@ bool WinIsMouseButtonDown() {
     return CurrentStateMask() & GDK_BUTTON1_MASK;
 }
 
+bool WinIsSecondaryButtonOnly() {
+    if (!WinEnsureGtk()) return false;
+    constexpr guint buttons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+    return (CurrentStateMask() & buttons) == GDK_BUTTON3_MASK;
+}
+
 void WinScriptModifiers(int64_t modifiers) {
     gScriptedModifiers = modifiers < 0 ? -1 : int64_t(uint32_t(modifiers) & WinModMask);
 }
@@ -705,9 +724,9 @@ void WinDispose(Win* win) {
     if (!win || win->disposing) return;
     win->disposing = true;
     if (win->handlers.disposed) win->handlers.disposed();
-    if (win->modalRunning) {
-        win->modalStopped = true;
-        win->modalRunning = false;
+    if (win->modal) {
+        win->modal->stopped = true;
+        win->modal = nullptr;
     }
     for (WinOverlay* o : std::vector<WinOverlay*>(win->overlays))
         WinOverlayDispose(o);
@@ -911,11 +930,47 @@ Win* WinNext(const Win* win) {
 
 Win* WinModalWindow() {
     for (Win* w : gWins)
-        if (w->modalRunning) return w;
+        if (w->modal) return w;
     return nullptr;
 }
 
 // ---- Views ----
+
+View* ViewFromWidget(GtkWidget* widget) {
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        if (View* v = ViewOfWidget(w)) return v;
+    return nullptr;
+}
+
+void ViewBindWidget(GtkWidget* widget, View* view) {
+    g_object_set_data(G_OBJECT(widget), kViewKey, view);
+}
+
+void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic,
+                   bool smaller) {
+    std::string css = "* {";
+    if (!family.empty()) {
+        gchar* quoted = g_strescape(family.c_str(), nullptr);
+        css += " font-family: \"" + std::string(quoted) + "\";";
+        g_free(quoted);
+    }
+    if (size > 0) {
+        char number[G_ASCII_DTOSTR_BUF_SIZE];
+        g_ascii_formatd(number, sizeof number, "%.1f", size);
+        css += " font-size: " + std::string(number) + "pt;";
+    }
+    if (smaller) css += " font-size: smaller;";
+    css += bold ? " font-weight: bold;" : " font-weight: normal;";
+    css += italic ? " font-style: italic;" : " font-style: normal;";
+    css += " }";
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    auto* old = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget), "orvanta-font"));
+    if (old) gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(old));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(widget), "orvanta-font", provider, g_object_unref);
+}
 
 namespace {
 
@@ -1062,6 +1117,7 @@ void ViewScrollRect(View* view, const GfxRect& rect, double, double) {
 }
 
 GfxContext* ViewRenderToBitmap(View* view) {
+    if (view && view->kind == ViewKind::ScrollView) view = view->document; // what the scroller shows
     if (!view) return nullptr;
     GtkAllocation a;
     gtk_widget_get_allocation(view->widget, &a);
@@ -1091,12 +1147,21 @@ GfxContext* WinRenderToBitmap(Win* win) {
 void ViewSetAcceptsFocus(View* view, bool accepts) {
     if (!view) return;
     view->acceptsFocus = accepts;
-    gtk_widget_set_can_focus(view->container ? view->container : view->widget, accepts);
+    gtk_widget_set_can_focus(view->focusWidget ? view->focusWidget : (view->container ? view->container : view->widget), accepts);
 }
+
+namespace {
+
+GtkWidget* FocusWidgetOf(const View* view) {
+    if (view->focusWidget) return view->focusWidget;
+    return view->container ? view->container : view->widget;
+}
+
+} // namespace
 
 bool ViewSetFocus(View* view) {
     if (!view) return false;
-    GtkWidget* w = view->container ? view->container : view->widget;
+    GtkWidget* w = FocusWidgetOf(view);
     if (!gtk_widget_get_can_focus(w)) return false;
     gtk_widget_grab_focus(w);
     GtkWidget* top = gtk_widget_get_toplevel(w);
@@ -1105,7 +1170,7 @@ bool ViewSetFocus(View* view) {
 
 bool ViewHasFocus(const View* view) {
     if (!view) return false;
-    GtkWidget* w = view->container ? view->container : view->widget;
+    GtkWidget* w = FocusWidgetOf(view);
     GtkWidget* top = gtk_widget_get_toplevel(w);
     return GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == w;
 }
@@ -1129,6 +1194,62 @@ GfxPoint ViewConvertPoint(const View* from, GfxPoint point, const View* to) {
         y -= v->frame.y;
     }
     return {x, y};
+}
+
+// ---- Scroll views ----
+
+View* ScrollViewCreate(View* parent, const GfxRect& frame, bool horizontal, const ViewHandlers& handlers) {
+    if (!parent || !parent->container) return nullptr;
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), horizontal ? GTK_POLICY_ALWAYS : GTK_POLICY_NEVER,
+                                   GTK_POLICY_ALWAYS);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scroller), GTK_SHADOW_IN);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scroller), FALSE);
+    View* view = ViewAdopt(parent, scroller, frame, ViewKind::ScrollView);
+    auto* doc = new View;
+    doc->handlers = handlers;
+    doc->win = view->win;
+    doc->parent = view;
+    doc->frame = {0, 0, frame.w, frame.h};
+    doc->widget = doc->container = PaneWidgetCreate(doc);
+    gtk_container_add(GTK_CONTAINER(scroller), doc->widget);
+    gtk_widget_show(doc->widget);
+    view->children.push_back(doc);
+    view->document = doc;
+    return view;
+}
+
+View* ScrollViewGetDocument(const View* scrollView) {
+    return scrollView ? scrollView->document : nullptr;
+}
+
+void ScrollViewSetDocumentSize(View* scrollView, GfxSize size) {
+    if (!scrollView || !scrollView->document) return;
+    View* doc = scrollView->document;
+    doc->frame.w = size.width;
+    doc->frame.h = size.height;
+    gtk_layout_set_size(GTK_LAYOUT(doc->container), guint(std::max(0, Round(size.width))),
+                        guint(std::max(0, Round(size.height))));
+}
+
+void ScrollViewScrollTo(View* scrollView, GfxPoint point) {
+    if (!scrollView || !scrollView->document) return;
+    GtkScrollable* s = GTK_SCROLLABLE(scrollView->document->container);
+    for (GtkAdjustment* adj : {gtk_scrollable_get_hadjustment(s), gtk_scrollable_get_vadjustment(s)}) {
+        if (!adj) continue;
+        double v = adj == gtk_scrollable_get_hadjustment(s) ? point.x : point.y;
+        gtk_adjustment_set_value(adj, v); // GtkAdjustment clamps to its range
+    }
+}
+
+GfxRect ScrollViewGetVisibleRect(const View* scrollView) {
+    if (!scrollView || !scrollView->document) return {};
+    GtkScrollable* s = GTK_SCROLLABLE(scrollView->document->container);
+    GtkAdjustment* h = gtk_scrollable_get_hadjustment(s);
+    GtkAdjustment* v = gtk_scrollable_get_vadjustment(s);
+    return {h ? gtk_adjustment_get_value(h) : 0, v ? gtk_adjustment_get_value(v) : 0,
+            h ? gtk_adjustment_get_page_size(h) : scrollView->frame.w,
+            v ? gtk_adjustment_get_page_size(v) : scrollView->frame.h};
 }
 
 // ---- Scroll bars ----
@@ -1329,6 +1450,10 @@ WinCursor* WinCursorCreate(WinCursorKind kind) {
     case WinCursorKind::Wait: name = "wait"; break;
     case WinCursorKind::Copy: name = "copy"; break;
     case WinCursorKind::NotAllowed: name = "not-allowed"; break;
+    case WinCursorKind::ContextMenu: name = "context-menu"; break;
+    case WinCursorKind::OpenHand: name = "grab"; break;
+    case WinCursorKind::ResizeLeftRight: name = "col-resize"; break;
+    case WinCursorKind::ResizeUpDown: name = "row-resize"; break;
     }
     GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
     if (!c) c = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_LEFT_PTR);

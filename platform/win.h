@@ -28,6 +28,8 @@ constexpr uint32_t WinModMask = WinModShift | WinModControl | WinModOption | Win
 uint32_t WinGetModifiers();
 // True while the primary mouse button is held.
 bool WinIsMouseButtonDown();
+// True while the secondary (right) mouse button alone is held.
+bool WinIsSecondaryButtonOnly();
 
 // ---- Events ----
 struct WinMouseEvent {
@@ -111,6 +113,7 @@ struct WinHandlers {
     std::function<bool()> closeRequested;
     std::function<void()> disposed; // the window is going away (its views still exist)
     std::function<void(double width, double height)> resized; // content size changed
+    std::function<void(GfxSize before, GfxSize after)> resizedFrom; // the same, with the size it had before
     std::function<void()> moved;
     std::function<bool(const WinKeyEvent&)> keyDown; // keys that no view and no menu took
 };
@@ -208,6 +211,17 @@ View* WinGetFocusView(const Win* win);
 
 GfxPoint ViewConvertPoint(const View* from, GfxPoint point, const View* to); // null `to`: window content coords
 
+// ---- Scroll views ----
+// A bordered scroller with a vertical (and, when asked, horizontal) scroll bar around a document pane; drawing and
+// events of the document go to `handlers` in document coordinates. ScrollViewGetDocument gives the pane.
+View* ScrollViewCreate(View* parent, const GfxRect& frame, bool horizontal, const ViewHandlers& handlers = {});
+View* ScrollViewGetDocument(const View* scrollView);
+void ScrollViewSetDocumentSize(View* scrollView, GfxSize size);
+// Scrolls so that the document point is at the top-left of the visible area (clamped).
+void ScrollViewScrollTo(View* scrollView, GfxPoint point);
+// The visible part of the document, in document coordinates.
+GfxRect ScrollViewGetVisibleRect(const View* scrollView);
+
 // ---- Scroll bars ----
 // Parts handed to the action: 20 step back, 21 step forward, 22 page back, 23 page forward, 129 the thumb was
 // dragged (the value is already set). For the four step parts the program changes the value itself.
@@ -248,7 +262,20 @@ bool ViewSendMouseDown(View* view, const WinMouseEvent& event);
 bool ViewSendMouseUp(View* view, const WinMouseEvent& event);
 
 // ---- Cursors ----
-enum class WinCursorKind { Arrow, Cross, Hand, ClosedHand, IBeam, Wait, Copy, NotAllowed };
+enum class WinCursorKind {
+    Arrow,
+    Cross,
+    Hand,
+    ClosedHand,
+    IBeam,
+    Wait,
+    Copy,
+    NotAllowed,
+    ContextMenu,     // the arrow with a menu
+    OpenHand,        // an open hand, ready to grab
+    ResizeLeftRight, // a column edge being moved
+    ResizeUpDown,    // a row edge being moved
+};
 WinCursor* WinCursorCreate(WinCursorKind kind);
 // A cursor from an image with its hot spot in pixels from the top-left. Null for no image.
 WinCursor* WinCursorCreateFromImage(const GfxImage* image, int hotX, int hotY);

@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-enum class ViewKind { Pane, ScrollBar, Control, TextView };
+enum class ViewKind { Pane, ScrollBar, Control, TextView, ScrollView };
 
 struct View {
     ViewKind kind = ViewKind::Pane;
@@ -18,6 +18,7 @@ struct View {
     std::vector<View*> children;
     GtkWidget* widget = nullptr;    // placed in the parent's layout
     GtkWidget* container = nullptr; // the GtkLayout that holds subviews (panes only)
+    GtkWidget* focusWidget = nullptr; // takes the keyboard focus for the view (null: container or widget)
     GfxRect frame;
     uint32_t autoresizing = 0;
     int64_t tag = 0;
@@ -29,6 +30,7 @@ struct View {
     // Controls keep their own state here; run when the view is disposed.
     std::function<void()> onDispose;
     void* controlData = nullptr;
+    View* document = nullptr; // the document pane of a scroll view
 };
 
 struct WinOverlay {
@@ -61,10 +63,13 @@ struct Win {
     std::vector<WinOverlay*> overlays;
     View* defaultButton = nullptr; // Return and Enter press it
     View* cancelButton = nullptr;  // Escape and Command-. press it
-    // Modal run state (dialog.cpp)
-    bool modalRunning = false;
-    bool modalStopped = false;
-    int modalCode = 0;
+    struct ModalRun* modal = nullptr; // the modal run of this window (dialog.cpp), null when none
+};
+
+// A modal run: lives on the stack of the function that runs it, so that the window may be disposed of inside.
+struct ModalRun {
+    bool stopped = false;
+    int code = 0;
 };
 
 // The GtkApplication while AppRun runs, else null.
@@ -79,6 +84,15 @@ uint32_t WinModifiersFromGdk(guint state);
 View* ViewAdopt(View* parent, GtkWidget* widget, const GfxRect& frame, ViewKind kind);
 // The window whose dialog runs modally now, or null.
 Win* WinModalWindow();
+// The view a widget (or its nearest ancestor) belongs to; binding makes a further widget stand for the view.
+View* ViewFromWidget(GtkWidget* widget);
+void ViewBindWidget(GtkWidget* widget, View* view);
+// Sets a widget's font through its style (inherited by its children); empty family and size 0 keep the theme's.
+void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic,
+                   bool smaller = false);
+// Text views as dialog fields (textview.cpp).
+View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bool search,
+                          const struct TextViewHandlers& handlers);
 
 // Menu bar of a window, built from the program's menus (menu.cpp); null when there is no menu bar.
 GtkWidget* MenuBarWidgetCreate();

@@ -5,8 +5,7 @@
 #include "texts/text_lookup.h"
 
 void GraphicAddDefaultLayer(GraphicRecord* g) {
-    if (!g || !g->layers)
-        return;
+    if (!g || !g->layers) return;
     ShortString name;
     GetListText(name, 3, 22, 0);
     LayerAdd(g, GraphicLayer{kLayerShow | kLayerPlot, 0, 0, 0, 0, 0, 0}, name);

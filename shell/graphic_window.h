@@ -13,13 +13,13 @@ struct View; // platform view
 struct GraphicWindowRecord {
     WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
     void* overlay;          // clear overlay over the content
-    void* contentView;      // content view; every part but the page view draws into it
+    View* contentView;      // content view; every part but the page view draws into it
     GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
     View* pageView;         // the view that draws the drawing record
     View* hScroll;          // scroll bars of the page view
     View* vScroll;
-    void* barField;         // text view opened over a bar item
-    void* toolBar;          // item bars
+    void* barField; // text view opened over a bar item
+    void* toolBar;  // item bars
     void* styleBar;
     void* toolColumn;
     void* infoBar;
@@ -37,23 +37,28 @@ struct GraphicWindowRecord {
     float lineDeltaX;       // distance between those lines
     float lineDeltaY;
     // The window pen: the attributes new objects receive.
-    uint16_t lineDash;      // line kind
+    uint16_t lineDash; // line kind
     uint16_t lineCaps;
-    float lineSize;         // line width in document units
+    float lineSize; // line width in document units
     uint32_t lineColor;
-    uint16_t lineFore;      // begin arrow code
-    uint16_t lineBack;      // end arrow code
+    uint16_t lineFore; // begin arrow code
+    uint16_t lineBack; // end arrow code
     uint16_t fillKind;
     uint16_t fillWide;
     uint32_t fillColor;
-    uint32_t gradColors;    // fill colour of built-in gradient fills
+    uint32_t gradColors; // fill colour of built-in gradient fills
     int16_t textFont;
     int16_t textFace;
     float textSize;
     uint16_t textJust;
-    uint16_t textLine;      // line spacing in 1/256 of the size
+    uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
 };
 
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
+// The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
+Win* GraphicSchematicWindow();
+// When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
+// current page's cached preview so that it is made again.
+void WindowRefreshThumbnail(Win* window);

@@ -1,6 +1,7 @@
 // Readers of the program state that texts depend on, with the values used before their owners install them.
 #include "texts/text_context.h"
 
+#include "core/project.h"
 #include "shell/preferences.h"
 
 static TextContext gTextContext;
@@ -22,7 +23,7 @@ ShortString TextContextTranslationTitle() {
 }
 
 int32_t TextContextPageLimit() {
-    return gTextContext.pageLimit ? gTextContext.pageLimit() : 999;
+    return int32_t(pro.pages);
 }
 
 void TextContextBeep() {

@@ -1,6 +1,7 @@
 // The pieces of program state that decide a text and that other subsystems own: the front window's kind, the
-// loaded translation table's title and the project's page limit; and the beep of an unknown command name.
-// The designation norm and the wire-dash style are read from the preferences record directly.
+// loaded translation table's title; and the system beep.
+// The designation norm and the wire-dash style are read from the preferences record, the page limit from the
+// project record.
 // The owners install their readers at start-up; a reader left null gives the value named beside it.
 #pragma once
 
@@ -11,7 +12,6 @@
 struct TextContext {
     int32_t (*frontWindowKind)() = nullptr;               // WindowKind of the front document window; null: 0
     void (*translationTitle)(ShortString& out) = nullptr; // title of the loaded translation table; null: none
-    int32_t (*pageLimit)() = nullptr;                     // the project's largest page number; null: 999
     void (*beep)() = nullptr;                             // the system alert sound; null: silent
 };
 

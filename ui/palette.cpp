@@ -4,15 +4,18 @@
 #include <cstdlib>
 
 namespace {
-constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return (r << 16) | (g << 8) | b;
+}
 
 // floor(255 x f) for a fraction given in hundredths, computed exactly.
-constexpr uint32_t Level(uint32_t hundredths) { return 255 * hundredths / 100; }
+constexpr uint32_t Level(uint32_t hundredths) {
+    return 255 * hundredths / 100;
+}
 
 // Stores the word at entry index when the entry lies wholly inside the size.
 void Store(ColorPalette* table, size_t size, size_t index, uint32_t word) {
-    if ((index + 1) * sizeof(uint32_t) <= size)
-        table[index] = word;
+    if ((index + 1) * sizeof(uint32_t) <= size) table[index] = word;
 }
 
 struct RALColor {
@@ -98,8 +101,7 @@ void PaletteFillStandard(ColorPalette* table, size_t size) {
                 uint32_t colour = Rgb(0x33 * r, 0x33 * g, 0x33 * b);
                 int nonZero = (r > 0) + (g > 0) + (b > 0);
                 bool grey = r == g && g == b;
-                if (grey || nonZero == 1 || colour == 0xFF3333 || colour == 0x33FF33 || colour == 0x3333FF)
-                    continue;
+                if (grey || nonZero == 1 || colour == 0xFF3333 || colour == 0x33FF33 || colour == 0x3333FF) continue;
                 Store(table, size, index++, colour);
             }
 }
@@ -132,10 +134,8 @@ void PaletteFillGraded(ColorPalette* table, size_t size) {
             Store(table, size, index++, shade(h, v));
         for (uint32_t i = 1; i <= 7; ++i) {
             auto tint = [i](uint32_t c) {
-                if (c == 2)
-                    return 255u;
-                if (c == 1)
-                    return Level(10 * i + 10 > 50 ? 10 * i + 10 : 50);
+                if (c == 2) return 255u;
+                if (c == 1) return Level(10 * i + 10 > 50 ? 10 * i + 10 : 50);
                 return Level(10 * i);
             };
             Store(table, size, index++, Rgb(tint(h.r), tint(h.g), tint(h.b)));
@@ -160,12 +160,24 @@ void PaletteFillDXF(ColorPalette* table, size_t size) {
         uint32_t m = hue / 60, r = (hue - 60 * m) / 15;
         uint32_t q[3];
         switch (m) {
-        case 0: q[0] = 4, q[1] = r, q[2] = 0; break;
-        case 1: q[0] = 4 - r, q[1] = 4, q[2] = 0; break;
-        case 2: q[0] = 0, q[1] = 4, q[2] = r; break;
-        case 3: q[0] = 0, q[1] = 4 - r, q[2] = 4; break;
-        case 4: q[0] = r, q[1] = 0, q[2] = 4; break;
-        default: q[0] = 4, q[1] = 0, q[2] = 4 - r; break;
+        case 0:
+            q[0] = 4, q[1] = r, q[2] = 0;
+            break;
+        case 1:
+            q[0] = 4 - r, q[1] = 4, q[2] = 0;
+            break;
+        case 2:
+            q[0] = 0, q[1] = 4, q[2] = r;
+            break;
+        case 3:
+            q[0] = 0, q[1] = 4 - r, q[2] = 4;
+            break;
+        case 4:
+            q[0] = r, q[1] = 0, q[2] = 4;
+            break;
+        default:
+            q[0] = 4, q[1] = 0, q[2] = 4 - r;
+            break;
         }
         for (uint32_t j = 0; j < 5; ++j) {
             Store(table, size, 10 * k + 2 * j, Rgb(kFull[j][q[0]], kFull[j][q[1]], kFull[j][q[2]]));
@@ -188,28 +200,38 @@ void PaletteFillRAL(ColorPalette* table, size_t size) {
 
 ColorPalette* PaletteCreate(int32_t paletteId) {
     int32_t count = PaletteGetCount(paletteId);
-    if (count == 0)
-        return nullptr;
+    if (count == 0) return nullptr;
     size_t size = size_t(count) * sizeof(uint32_t) * (paletteId == kPaletteRAL ? 2 : 1);
     auto* table = static_cast<ColorPalette*>(std::malloc(size));
-    if (table == nullptr)
-        return nullptr;
+    if (table == nullptr) return nullptr;
     switch (paletteId) {
-    case kPaletteStandard: PaletteFillStandard(table, size); break;
-    case kPaletteGraded: PaletteFillGraded(table, size); break;
-    case kPaletteDXF: PaletteFillDXF(table, size); break;
-    default: PaletteFillRAL(table, size); break;
+    case kPaletteStandard:
+        PaletteFillStandard(table, size);
+        break;
+    case kPaletteGraded:
+        PaletteFillGraded(table, size);
+        break;
+    case kPaletteDXF:
+        PaletteFillDXF(table, size);
+        break;
+    default:
+        PaletteFillRAL(table, size);
+        break;
     }
     return table;
 }
 
-void PaletteDispose(ColorPalette* table) { std::free(table); }
+void PaletteDispose(ColorPalette* table) {
+    std::free(table);
+}
 
 uint32_t PaletteGetColor(const ColorPalette* table, int32_t index, int32_t paletteId) {
     return paletteId == kPaletteRAL ? table[2 * index + 1] : table[index];
 }
 
-uint32_t PaletteAt(const ColorPalette* table, int32_t index) { return table[index]; }
+uint32_t PaletteAt(const ColorPalette* table, int32_t index) {
+    return table[index];
+}
 
 ShortString PaletteGetRALNumber(const ColorPalette* table, int32_t index) {
     uint32_t code = table[2 * index];

@@ -25,17 +25,15 @@ struct SingleFace {
     const char* name;
 };
 constexpr SingleFace kSingleFaces[] = {
-    {-18240, "Arial-BoldMT"},    {-12736, "Arial-ItalicMT"},       {-31264, "Arial-BoldItalicMT"},
+    {-18240, "Arial-BoldMT"},    {-12736, "Arial-ItalicMT"},     {-31264, "Arial-BoldItalicMT"},
     {-3680, "ArialNarrow-Bold"}, {-21312, "ArialNarrow-Italic"}, {-32768, "ArialNarrow-BoldItalic"},
 };
 
 const char* FontFixedName(int32_t fontNumber, int32_t style) {
     for (const FixedFace& f : kFixedFaces)
-        if (f.number == fontNumber)
-            return f.names[style & 3];
+        if (f.number == fontNumber) return f.names[style & 3];
     for (const SingleFace& f : kSingleFaces)
-        if (f.number == fontNumber)
-            return f.name;
+        if (f.number == fontNumber) return f.name;
     return nullptr;
 }
 
@@ -51,8 +49,7 @@ struct StringOwner {
 
 TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size) {
     const char* name = FontFixedName(fontNumber, style);
-    if (name == nullptr || !(size > 0))
-        return nullptr;
+    if (name == nullptr || !(size > 0)) return nullptr;
     return TextFontCreate(name, size);
 }
 
@@ -63,11 +60,9 @@ TextColor ColorCreateFromPacked(uint32_t packed) {
 
 TextAttrString* TextCreateStyled(std::string_view utf8, float size, int32_t fontNumber, int32_t style,
                                  uint32_t packedColor) {
-    if (utf8.empty())
-        return nullptr;
+    if (utf8.empty()) return nullptr;
     TextAttrString* s = TextAttrStringCreate(utf8);
-    if (s == nullptr)
-        return nullptr;
+    if (s == nullptr) return nullptr;
     size_t length = TextAttrStringGetLength(s);
     if (TextFont* font = FontCreateCTFont(fontNumber, style, size)) {
         TextAttrStringSetFont(s, 0, length, font);
@@ -77,20 +72,16 @@ TextAttrString* TextCreateStyled(std::string_view utf8, float size, int32_t font
         double k = size * 0.08;
         TextAttrStringSetKerning(s, 0, length, (style & kFaceCondensed) ? -k : k);
     }
-    if (style & kFaceUnderline)
-        TextAttrStringSetUnderline(s, 0, length, true);
-    if (packedColor != 0)
-        TextAttrStringSetColor(s, 0, length, ColorCreateFromPacked(packedColor));
+    if (style & kFaceUnderline) TextAttrStringSetUnderline(s, 0, length, true);
+    if (packedColor != 0) TextAttrStringSetColor(s, 0, length, ColorCreateFromPacked(packedColor));
     return s;
 }
 
 float TextMeasureWidth(std::string_view utf8, float size, int32_t fontNumber, int32_t style) {
     StringOwner s{TextCreateStyled(utf8, size, fontNumber, style, 0)};
-    if (s.string == nullptr)
-        return size;
+    if (s.string == nullptr) return size;
     LineOwner line{TextLineCreate(s.string)};
-    if (line.line == nullptr)
-        return size;
+    if (line.line == nullptr) return size;
     return float(TextLineGetTypographicBounds(line.line, nullptr, nullptr, nullptr));
 }
 
@@ -109,11 +100,9 @@ float TextMeasurePString(const ShortString& s, float size, int32_t fontNumber, i
 
 int32_t TextCountLines(std::string_view utf8, float size, float width, int32_t fontNumber, int32_t style) {
     StringOwner s{TextCreateStyled(utf8, size, fontNumber, style, 0)};
-    if (s.string == nullptr)
-        return 1;
+    if (s.string == nullptr) return 1;
     TextTypesetter* typesetter = TextTypesetterCreate(s.string);
-    if (typesetter == nullptr)
-        return 1;
+    if (typesetter == nullptr) return 1;
     size_t length = TextAttrStringGetLength(s.string);
     size_t position = 0;
     int32_t lines = 0;

@@ -15,20 +15,22 @@ float TextLineHeight(float size, int32_t count) {
     return 5.0f * std::rint((product + 2.5f) / 5.0f);
 }
 
-float TextScale256(float a, float b) { return a * b / 256.0f; }
+float TextScale256(float a, float b) {
+    return a * b / 256.0f;
+}
 
-float TextAscent(float size) { return 0.75f * size; }
+float TextAscent(float size) {
+    return 0.75f * size;
+}
 
 float TextBaselineOffset(float size, float lineHeight) {
     float ascent = 0.75f * size;
-    if (lineHeight >= 0)
-        return lineHeight > size ? (ascent + lineHeight) / 2 : ascent;
+    if (lineHeight >= 0) return lineHeight > size ? (ascent + lineHeight) / 2 : ascent;
     return -lineHeight > size ? (lineHeight - ascent) / 2 : -ascent;
 }
 
 float TextLinesBox(FloatRect& rect, float size, int32_t lines) {
-    if (lines < 1)
-        lines = 1; // a box always holds at least one line
+    if (lines < 1) lines = 1; // a box always holds at least one line
     float height = float(lines) * (size + 2);
     rect.y += (rect.h - height) / 2 + 1;
     rect.h = height;

@@ -32,8 +32,11 @@ TEST(GeoVectorAngleRad, UpwardZeroDxIsNegativeNotThreeHalvesPi) {
     struct Case {
         double dx, dy, radians;
     } cases[] = {
-        {0, -1, -1.570796326795}, {0, 1, 1.570796326795}, {-2, 0, 3.14159265359},
-        {2, 0, 0},                {-1, -1, 0.785398163397448 + 3.14159265359},
+        {0, -1, -1.570796326795},
+        {0, 1, 1.570796326795},
+        {-2, 0, 3.14159265359},
+        {2, 0, 0},
+        {-1, -1, 0.785398163397448 + 3.14159265359},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(GeoVectorAngleRad(c.dx, c.dy), c.radians, 1e-12) << c.dx << "," << c.dy;
@@ -132,8 +135,8 @@ TEST(GeoSnap, HalvesRoundAwayFromZero) {
     struct Case {
         float v, step, snapped;
     } cases[] = {
-        {-7, 5, -5}, {7.5f, 5, 10}, {2.4f, 5, 0}, {-7.5f, 5, -10}, {0, 5, 0}, {12.6f, 2.5f, 12.5f}, {39, 40, 40},
-        {19, 40, 0},
+        {-7, 5, -5}, {7.5f, 5, 10},        {2.4f, 5, 0}, {-7.5f, 5, -10},
+        {0, 5, 0},   {12.6f, 2.5f, 12.5f}, {39, 40, 40}, {19, 40, 0},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(GeoSnap(c.v, c.step), c.snapped) << c.v << " step " << c.step;

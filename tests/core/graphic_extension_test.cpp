@@ -24,8 +24,17 @@ std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h) {
 
 // A JPEG with an application segment before its start-of-frame segment.
 std::vector<uint8_t> JpegHeader(uint16_t w, uint16_t h) {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 'J', 'F', 0xFF, 0xC0, 0, 11, 8, uint8_t(h >> 8), uint8_t(h),
-            uint8_t(w >> 8), uint8_t(w), 3, 0, 0, 0, 0};
+    return {0xFF,       0xD8,
+            0xFF,       0xE0,
+            0,          4,
+            'J',        'F',
+            0xFF,       0xC0,
+            0,          11,
+            8,          uint8_t(h >> 8),
+            uint8_t(h), uint8_t(w >> 8),
+            uint8_t(w), 3,
+            0,          0,
+            0,          0};
 }
 
 std::vector<uint8_t> Stream(uint32_t id, uint32_t stamp, uint32_t fill) {
@@ -40,7 +49,9 @@ std::vector<uint8_t> Stream(uint32_t id, uint32_t stamp, uint32_t fill) {
     return s;
 }
 
-int32_t Uses(GraphicRecord* g, int32_t i) { return GraphicExtRecord(g->extensions, i)->uses; }
+int32_t Uses(GraphicRecord* g, int32_t i) {
+    return GraphicExtRecord(g->extensions, i)->uses;
+}
 
 void PlacePicture(GraphicRecord* g, int32_t index) {
     PictItem item{0, 0, {0, 0, 10, 10}, kExtPng, 0, uint32_t(index)};

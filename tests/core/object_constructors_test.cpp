@@ -12,6 +12,7 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "graphic_testutil.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -20,15 +21,13 @@ using Items = std::vector<std::pair<uint16_t, uint16_t>>; // code, size
 Items ItemsOf(GraphicRecord* g, uint32_t offset) {
     Items items;
     uint8_t* block = ObjGetBlock(g, offset);
-    if (!block)
-        return items;
+    if (!block) return items;
     uint32_t size = LoadU32(block);
     // Walk by hand so that a missing end item or a wrong size shows in the result.
     for (uint32_t at = 8; at + 4 <= size;) {
         uint16_t code = LoadU16(block + at), itemSize = LoadU16(block + at + 2);
         items.push_back({code, itemSize});
-        if (itemSize < 4)
-            break;
+        if (itemSize < 4) break;
         at += itemSize;
     }
     return items;
@@ -78,61 +77,176 @@ TEST(ObjectConstructors, EveryKindWritesItsItemsInOrder) {
     TextItemHead text{kKindText, 0, frame, 0, 5};
     FieldItemHead field{0xC1, 0, frame, 1, 2};
     const Case cases[] = {
-        {"point", [](GraphicRecord* g) { ObjNewPoint(g, {1, 2}, 0); }, "pnt ", 40, 0xA1,
+        {"point",
+         [](GraphicRecord* g) {
+             ObjNewPoint(g, {1, 2}, 0);
+         },
+         "pnt ",
+         40,
+         0xA1,
          {{LZ, 8}, {LC, 8}, {0xA1, 12}, {EN, 4}}},
-        {"line", [](GraphicRecord* g) { ObjNewLine(g, 0, 0, 5, 5, kStatusSelected); }, "line", 48, 0x1000A2,
+        {"line",
+         [](GraphicRecord* g) { ObjNewLine(g, 0, 0, 5, 5, kStatusSelected); },
+         "line",
+         48,
+         0x1000A2,
          {{LS, 16}, {0xA2, 20}, {EN, 4}}},
-        {"line with arrows", [](GraphicRecord* g) { ObjNewLine(g, 0, 0, 5, 5, 0x400); }, "line", 56, 0x4A2,
+        {"line with arrows",
+         [](GraphicRecord* g) { ObjNewLine(g, 0, 0, 5, 5, 0x400); },
+         "line",
+         56,
+         0x4A2,
          {{LS, 16}, {LA, 8}, {0x4A2, 20}, {EN, 4}}},
-        {"measure line", [](GraphicRecord* g) { ObjNewMeasureLine(g, 0, 0, 5, 5, nullptr, 0); }, "line", 76, 0xA2,
+        {"measure line",
+         [](GraphicRecord* g) { ObjNewMeasureLine(g, 0, 0, 5, 5, nullptr, 0); },
+         "line",
+         76,
+         0xA2,
          {{LS, 16}, {LA, 8}, {TS, 20}, {0x4A2, 20}, {EN, 4}}},
         {"measure line with text part",
-         [](GraphicRecord* g) { static const uint8_t part[16] = {}; ObjNewMeasureLine(g, 0, 0, 5, 5, part, 0); },
-         "line", 92, 0xA2, {{LS, 16}, {LA, 8}, {TS, 20}, {0x4A2, 36}, {EN, 4}}},
-        {"curve", [](GraphicRecord* g) { ObjNewCurve(g, {0, 0, 1, 1, 2, 0}, 0); }, "curv", 56, 0xA3,
+         [](GraphicRecord* g) {
+             static const uint8_t part[16] = {};
+             ObjNewMeasureLine(g, 0, 0, 5, 5, part, 0);
+         },
+         "line",
+         92,
+         0xA2,
+         {{LS, 16}, {LA, 8}, {TS, 20}, {0x4A2, 36}, {EN, 4}}},
+        {"curve",
+         [](GraphicRecord* g) {
+             ObjNewCurve(g, {0, 0, 1, 1, 2, 0}, 0);
+         },
+         "curv",
+         56,
+         0xA3,
          {{LS, 16}, {0xA3, 28}, {EN, 4}}},
-        {"curve with arrows", [](GraphicRecord* g) { ObjNewCurve(g, {0, 0, 1, 1, 2, 0}, 0x400); }, "curv", 64, 0x4A3,
+        {"curve with arrows",
+         [](GraphicRecord* g) {
+             ObjNewCurve(g, {0, 0, 1, 1, 2, 0}, 0x400);
+         },
+         "curv",
+         64,
+         0x4A3,
          {{LS, 16}, {LA, 8}, {0x4A3, 28}, {EN, 4}}},
-        {"path", [](GraphicRecord* g) { ObjNewPath(g, kPts, 3, 0x1A9, 0); }, "path", 56, 0x1A9,
+        {"path",
+         [](GraphicRecord* g) { ObjNewPath(g, kPts, 3, 0x1A9, 0); },
+         "path",
+         56,
+         0x1A9,
          {{LS, 16}, {0x1A9, 28}, {EN, 4}}},
-        {"filled path", [](GraphicRecord* g) { ObjNewFilledPath(g, kPts, 3, 0xA9, 0); }, "path", 68, 0xA9,
+        {"filled path",
+         [](GraphicRecord* g) { ObjNewFilledPath(g, kPts, 3, 0xA9, 0); },
+         "path",
+         68,
+         0xA9,
          {{LS, 16}, {FS, 12}, {0xA9, 28}, {EN, 4}}},
-        {"rect", [](GraphicRecord* g) { ObjNewRect(g, 1, 2, 3, 4, 0); }, "rect", 68, 0xA4,
+        {"rect",
+         [](GraphicRecord* g) { ObjNewRect(g, 1, 2, 3, 4, 0); },
+         "rect",
+         68,
+         0xA4,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0xA4, 20}, {EN, 4}}},
-        {"rounded rect", [&](GraphicRecord* g) { ObjNewRRect(g, frame, 5, 0); }, "rrct", 72, 0xA5,
+        {"rounded rect",
+         [&](GraphicRecord* g) { ObjNewRRect(g, frame, 5, 0); },
+         "rrct",
+         72,
+         0xA5,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0xA5, 24}, {EN, 4}}},
-        {"circle", [](GraphicRecord* g) { ObjNewOval(g, {0, 0, 10, 10}, 0); }, "oval", 68, 0x2A6,
+        {"circle",
+         [](GraphicRecord* g) {
+             ObjNewOval(g, {0, 0, 10, 10}, 0);
+         },
+         "oval",
+         68,
+         0x2A6,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0x2A6, 20}, {EN, 4}}},
-        {"oval", [](GraphicRecord* g) { ObjNewOval(g, {0, 0, 10, 11}, 0); }, "oval", 68, 0xA6,
+        {"oval",
+         [](GraphicRecord* g) {
+             ObjNewOval(g, {0, 0, 10, 11}, 0);
+         },
+         "oval",
+         68,
+         0xA6,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0xA6, 20}, {EN, 4}}},
-        {"arc", [&](GraphicRecord* g) { ObjNewArc(g, frame, 0, 90, 0); }, "arc ", 76, 0xA7,
+        {"arc",
+         [&](GraphicRecord* g) { ObjNewArc(g, frame, 0, 90, 0); },
+         "arc ",
+         76,
+         0xA7,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0xA7, 28}, {EN, 4}}},
-        {"arc with arrows", [&](GraphicRecord* g) { ObjNewArc(g, frame, 0, 90, 0x400); }, "arc ", 72, 0x4A7,
+        {"arc with arrows",
+         [&](GraphicRecord* g) { ObjNewArc(g, frame, 0, 90, 0x400); },
+         "arc ",
+         72,
+         0x4A7,
          {{LS, 16}, {LA, 8}, {RO, 8}, {0x6A7, 28}, {EN, 4}}},
-        {"measure arc", [&](GraphicRecord* g) { ObjNewMeasureArc(g, frame, 0, 90, nullptr, 0); }, "arc ", 92, 0xA7,
+        {"measure arc",
+         [&](GraphicRecord* g) { ObjNewMeasureArc(g, frame, 0, 90, nullptr, 0); },
+         "arc ",
+         92,
+         0xA7,
          {{LS, 16}, {LA, 8}, {TS, 20}, {RO, 8}, {0x6A7, 28}, {EN, 4}}},
         {"measure arc with part",
-         [&](GraphicRecord* g) { static const uint8_t p[8] = {}; ObjNewMeasureArc(g, frame, 0, 90, p, 0); }, "arc ",
-         100, 0xA7, {{LS, 16}, {LA, 8}, {TS, 20}, {RO, 8}, {0x6A7, 36}, {EN, 4}}},
-        {"closed poly", [](GraphicRecord* g) { ObjNewPoly(g, kPts, 3, 0x4A8, 0); }, "poly", 68, 0x4A8,
+         [&](GraphicRecord* g) {
+             static const uint8_t p[8] = {};
+             ObjNewMeasureArc(g, frame, 0, 90, p, 0);
+         },
+         "arc ",
+         100,
+         0xA7,
+         {{LS, 16}, {LA, 8}, {TS, 20}, {RO, 8}, {0x6A7, 36}, {EN, 4}}},
+        {"closed poly",
+         [](GraphicRecord* g) { ObjNewPoly(g, kPts, 3, 0x4A8, 0); },
+         "poly",
+         68,
+         0x4A8,
          {{LS, 16}, {FS, 12}, {0x4A8, 28}, {EN, 4}}},
-        {"poly with radius", [](GraphicRecord* g) { ObjNewPolyRadius(g, kPts, 3, 2.5f, 0); }, "poly", 64, 0xA8,
+        {"poly with radius",
+         [](GraphicRecord* g) { ObjNewPolyRadius(g, kPts, 3, 2.5f, 0); },
+         "poly",
+         64,
+         0xA8,
          {{LS, 16}, {kItemRadius, 8}, {0xA8, 28}, {EN, 4}}},
-        {"form", [&](GraphicRecord* g) { ObjNewForm(g, frame, 5, 2, 0); }, "form", 72, 0xAB,
+        {"form",
+         [&](GraphicRecord* g) { ObjNewForm(g, frame, 5, 2, 0); },
+         "form",
+         72,
+         0xAB,
          {{LS, 16}, {FS, 12}, {RO, 8}, {0xAB, 24}, {EN, 4}}},
-        {"picture", [&](GraphicRecord* g) { ObjNewPict(g, PictItem{0, 0, frame, kExtPng, 0, 1}, 0); }, "pict", 52,
-         0x8AC, {{RO, 8}, {0x8AC, 32}, {EN, 4}}},
+        {"picture",
+         [&](GraphicRecord* g) {
+             ObjNewPict(g, PictItem{0, 0, frame, kExtPng, 0, 1}, 0);
+         },
+         "pict",
+         52,
+         0x8AC,
+         {{RO, 8}, {0x8AC, 32}, {EN, 4}}},
         {"picture with reference",
          [&](GraphicRecord* g) {
              PictItem item{0x8AC, 32, frame, kExtPng, 0, 1};
              ObjNewPictWithRef(g, reinterpret_cast<const uint8_t*>(&item), {1, 1}, 0);
          },
-         "pict", 72, 0x8AC, {{LC, 8}, {RO, 8}, {kItemSymRefPt, 12}, {0x8AC, 32}, {EN, 4}}},
-        {"stream picture", [&](GraphicRecord* g) { ObjNewStreamPict(g, frame, 1, 0); }, "pict", 60, 0x8AC,
+         "pict",
+         72,
+         0x8AC,
+         {{LC, 8}, {RO, 8}, {kItemSymRefPt, 12}, {0x8AC, 32}, {EN, 4}}},
+        {"stream picture",
+         [&](GraphicRecord* g) { ObjNewStreamPict(g, frame, 1, 0); },
+         "pict",
+         60,
+         0x8AC,
          {{LC, 8}, {RO, 8}, {0x8AC, 32}, {EN, 4}}},
-        {"text of 5 bytes", [&](GraphicRecord* g) { ObjNewText(g, text, "hello", FourCC("text"), 0); }, "text", 72,
-         0xAE, {{TS, 20}, {RO, 8}, {0xAE, 32}, {EN, 4}}},
-        {"memo", [&](GraphicRecord* g) { ObjNewMemo(g, text, "hello", 0); }, "memo", 72, 0xB9,
+        {"text of 5 bytes",
+         [&](GraphicRecord* g) { ObjNewText(g, text, "hello", FourCC("text"), 0); },
+         "text",
+         72,
+         0xAE,
+         {{TS, 20}, {RO, 8}, {0xAE, 32}, {EN, 4}}},
+        {"memo",
+         [&](GraphicRecord* g) { ObjNewMemo(g, text, "hello", 0); },
+         "memo",
+         72,
+         0xB9,
          {{FC, 8}, {TS, 20}, {0xB9, 32}, {EN, 4}}},
         {"table",
          [](GraphicRecord* g) {
@@ -141,25 +255,67 @@ TEST(ObjectConstructors, EveryKindWritesItsItemsInOrder) {
              const uint32_t rows[2] = {7, 8};
              ObjNewList(g, head, rows, 0);
          },
-         "list", 92, 0xB6, {{LZ, 8}, {LC, 8}, {RO, 8}, {0xB6, 56}, {EN, 4}}},
+         "list",
+         92,
+         0xB6,
+         {{LZ, 8}, {LC, 8}, {RO, 8}, {0xB6, 56}, {EN, 4}}},
         {"logo", [](GraphicRecord* g) { ObjNewLogo(g, logo32, 0); }, "logo", 44, 0xBA, {{0xBA, 32}, {EN, 4}}},
-        {"symbol begin", [&](GraphicRecord* g) { ObjNewSymbolBegin(g, frame, 90, kStatusSelected); }, "sBeg", 40,
-         0x100084, {{RO, 8}, {0x84, 20}, {EN, 4}}},
+        {"symbol begin",
+         [&](GraphicRecord* g) { ObjNewSymbolBegin(g, frame, 90, kStatusSelected); },
+         "sBeg",
+         40,
+         0x100084,
+         {{RO, 8}, {0x84, 20}, {EN, 4}}},
         {"symbol end", [](GraphicRecord* g) { ObjNewSymbolEnd(g); }, "sEnd", 16, 123, {{123, 4}, {EN, 4}}},
-        {"symbol", [](GraphicRecord* g) { ObjNewSymb(g, symb36, {5, 5}); }, "symb", 76, 0x8B1,
+        {"symbol",
+         [](GraphicRecord* g) {
+             ObjNewSymb(g, symb36, {5, 5});
+         },
+         "symb",
+         76,
+         0x8B1,
          {{LC, 8}, {RO, 8}, {kItemSymRefPt, 12}, {0x8B1, 36}, {EN, 4}}},
-        {"work", [](GraphicRecord* g) { ObjNewWork(g, work116, {5, 5}); }, "work", 176, 0x8B2,
+        {"work",
+         [](GraphicRecord* g) {
+             ObjNewWork(g, work116, {5, 5});
+         },
+         "work",
+         176,
+         0x8B2,
          {{TS, 20}, {LC, 8}, {RO, 8}, {kItemSymRefPt, 12}, {0x8B2, 116}, {EN, 4}}},
-        {"component", [](GraphicRecord* g) { ObjNewComponent(g, rail, 0); }, "sCom", 136, 0xD1,
+        {"component",
+         [](GraphicRecord* g) { ObjNewComponent(g, rail, 0); },
+         "sCom",
+         136,
+         0xD1,
          {{FC, 8}, {0xD1, 116}, {EN, 4}}},
-        {"label field of 3 bytes", [&](GraphicRecord* g) { ObjNewField(g, field, ShortStringFrom("K1a"), FourCC("sKen"), 0); },
-         "sKen", 72, 0xC1, {{TS, 20}, {RO, 8}, {0xC1, 32}, {EN, 4}}},
+        {"label field of 3 bytes",
+         [&](GraphicRecord* g) { ObjNewField(g, field, ShortStringFrom("K1a"), FourCC("sKen"), 0); },
+         "sKen",
+         72,
+         0xC1,
+         {{TS, 20}, {RO, 8}, {0xC1, 32}, {EN, 4}}},
         {"label field of 4 bytes",
-         [&](GraphicRecord* g) { ObjNewField(g, field, ShortStringFrom("K1ab"), FourCC("sKen"), 0); }, "sKen", 76,
-         0xC1, {{TS, 20}, {RO, 8}, {0xC1, 36}, {EN, 4}}},
-        {"connection label", [&](GraphicRecord* g) { ObjNewAns(g, field, {1, 1}, ShortStringFrom("13"), 0); }, "sAns",
-         84, 0xC5, {{TS, 20}, {RO, 8}, {kItemAnsRefPt, 12}, {0xC5, 32}, {EN, 4}}},
-        {"connection point", [](GraphicRecord* g) { ObjNewAnsPoint(g, {1, 1}, 0); }, "sPnt", 24, 0xC5,
+         [&](GraphicRecord* g) { ObjNewField(g, field, ShortStringFrom("K1ab"), FourCC("sKen"), 0); },
+         "sKen",
+         76,
+         0xC1,
+         {{TS, 20}, {RO, 8}, {0xC1, 36}, {EN, 4}}},
+        {"connection label",
+         [&](GraphicRecord* g) {
+             ObjNewAns(g, field, {1, 1}, ShortStringFrom("13"), 0);
+         },
+         "sAns",
+         84,
+         0xC5,
+         {{TS, 20}, {RO, 8}, {kItemAnsRefPt, 12}, {0xC5, 32}, {EN, 4}}},
+        {"connection point",
+         [](GraphicRecord* g) {
+             ObjNewAnsPoint(g, {1, 1}, 0);
+         },
+         "sPnt",
+         24,
+         0xC5,
          {{kItemAnsPnt, 12}, {EN, 4}}},
     };
     for (const Case& c : cases) {
@@ -257,12 +413,18 @@ TEST(ObjectConstructors, PathSegmentsAppendToTheLastObject) {
     const FloatPoint p0{0, 0}, p1{4, 0};
     const Case cases[] = {
         {"cubic as two quadratics",
-         [](GraphicRecord* g) { PathAddCubicAsQuads(g, {0, 0}, {0, 4}, {4, 4}, {4, 0}); },
+         [](GraphicRecord* g) {
+             PathAddCubicAsQuads(g, {0, 0}, {0, 4}, {4, 4}, {4, 0});
+         },
          {{0, 3}, {2, 3}, {4, 3}, {4, 0}}},
         {"line as cubic", [&](GraphicRecord* g) { PathAddLineCubic(g, p0, p1); }, {{4, 0}, {4, 0}, {4, 0}}},
-        {"line as cubic with middle controls", [&](GraphicRecord* g) { PathAddLineCubicMid(g, p0, p1); },
+        {"line as cubic with middle controls",
+         [&](GraphicRecord* g) { PathAddLineCubicMid(g, p0, p1); },
          {{2, 0}, {2, 0}, {4, 0}}},
-        {"quadratic as cubic", [&](GraphicRecord* g) { PathAddQuadAsCubic(g, p0, {2, 2}, p1); },
+        {"quadratic as cubic",
+         [&](GraphicRecord* g) {
+             PathAddQuadAsCubic(g, p0, {2, 2}, p1);
+         },
          {{1, 1}, {3, 1}, {4, 0}}},
         {"line as quadratic", [&](GraphicRecord* g) { PathAddLineQuad(g, p0, p1); }, {{2, 0}, {4, 0}}},
     };
@@ -331,4 +493,81 @@ TEST(ObjectConstructors, ExtendingDoesNothingWhenTheLastBlockIsNotAtTheEnd) {
     PathAddLineCubic(t.g, {0, 0}, {1, 1});
     EXPECT_EQ(DataLength(t.g->stream), before);
     EXPECT_EQ(ObjBlockSize(t.g, 8), 40u);
+}
+
+TEST(ObjectConstructors, LineSeriesStepsByTheLineOffsets) {
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        int64_t keys;
+        float secondLine[4];
+        float after[4];
+    };
+    const Case cases[] = {
+        {"horizontal", 0, 0, {10, 0, 10, 50}, {20, 0, 20, 50}},
+        {"horizontal with Control", 0, WinModControl, {10, 4, 10, 54}, {20, 8, 20, 58}},
+        {"vertical", 4, 0, {0, 4, 0, 54}, {0, 8, 0, 58}},
+        {"vertical with Control and Shift", 4, WinModControl | WinModShift, {-10, 4, -10, 54}, {-20, 8, -20, 58}},
+        {"Shift alone changes nothing", 4, WinModShift, {0, 4, 0, 54}, {0, 8, 0, 58}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGraphic t(1);
+        PenReset();
+        t.g->lineDelta = {10, 4};
+        WinScriptModifiers(c.keys);
+        float line[4] = {0, 0, 0, 50};
+        ObjNewLineSeries(t.g, line, 0, 2, c.mode);
+        WinScriptModifiers(-1);
+        ASSERT_EQ(ObjIndexCount(t.g), 2);
+        uint8_t* second = ObjFindMainItem(t.g, ObjIndexOffset(t.g, 2));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(LoadF32(second + 4 + 4 * k), c.secondLine[k]) << k;
+            EXPECT_EQ(line[k], c.after[k]) << k;
+        }
+    }
+}
+
+TEST(ObjectConstructors, TextAtCenterIsCutAndPlacedAtTheSheetsCentre) {
+    TestGraphic t(1);
+    PenReset();
+    Pen.textSize = 10;
+    std::string text(40000, 'x');
+    ObjNewTextAtCenter(t.g, text.data(), int32_t(text.size()));
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status, 0x1000AEu);
+    uint8_t* item = ObjFindMainItem(t.g, e->offset);
+    EXPECT_EQ(LoadI16(item + 22), 32000);
+    EXPECT_EQ(LoadU16(item + 2), 24 + 32000);
+    EXPECT_EQ(LoadF32(item + 4), 420.0f - 128.0f) << "no window: half the sheet";
+    EXPECT_EQ(LoadF32(item + 8), 594.0f);
+    EXPECT_EQ(LoadF32(item + 12), 256.0f);
+    EXPECT_EQ(LoadF32(item + 16), 10.0f);
+}
+
+TEST(ObjectConstructors, PlacedImageTakesItsNaturalSize) {
+    TestGraphic t(1);
+    PenReset();
+    Pen.rotation = 30;
+    // A PNG signature and header chunk of a 100 x 50 image.
+    const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                           0,    0,   0,   100, 0,    0,    0,    50,   8, 6, 0, 0,  0,   0,   0,   0};
+    DataBuffer* data = DataCreate();
+    DataAppendBytes(data, png, sizeof png);
+    EXPECT_EQ(ObjNewPlacedImage(t.g, data, kExtPng), 1);
+    ObjectEntry* e = ObjIndexEntry(t.g, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->status, 0x1008ACu);
+    uint8_t* item = ObjFindMainItem(t.g, e->offset);
+    EXPECT_NEAR(LoadF32(item + 12), 141.11, 0.01);
+    EXPECT_NEAR(LoadF32(item + 4), 420 - 141.11 / 2, 0.01);
+    EXPECT_NEAR(LoadF32(item + 8), 594 - 70.56 / 2, 0.01);
+    EXPECT_EQ(LoadU32(item + 28), 1u);
+    EXPECT_EQ(Pen.rotation, 0.0f);
+
+    GraphicDisposeExtensions(t.g);
+    EXPECT_EQ(ObjNewPlacedImage(t.g, data, kExtPng), 0) << "nothing placed is not reported as done";
+    EXPECT_EQ(ObjIndexCount(t.g), 1);
+    ReleaseRef(data);
 }

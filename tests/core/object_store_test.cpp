@@ -16,8 +16,7 @@ uint32_t MakeObject(GraphicRecord* g, uint32_t status, uint32_t tag, std::vector
     int32_t itemSize = 4 + 4 * int32_t(payload.size());
     int32_t size = 8 + itemSize + 4;
     uint32_t at = ObjNew(g, size, status);
-    if (!at)
-        return 0;
+    if (!at) return 0;
     uint8_t* b = StreamPtr(g, at, size);
     StoreU32(b, uint32_t(size));
     StoreU32(b + 4, tag);

@@ -135,10 +135,8 @@ TEST(Units, EachUnitAtOneToOne) {
         uint16_t subdivisions, decimals;
         const char* numberTemplate;
     } cases[] = {
-        {kUnitPoints, "pt", 40, 100, 8, 2, "####0.00"},
-        {kUnitMillimetres, "mm", 10, 25, 10, 2, "####0.00"},
-        {kUnitCentimetres, "cm", 1, 25, 10, 3, "###0.000"},
-        {kUnitDecimetres, "dm", 0.1f, 25, 10, 4, "##0.0000"},
+        {kUnitPoints, "pt", 40, 100, 8, 2, "####0.00"},     {kUnitMillimetres, "mm", 10, 25, 10, 2, "####0.00"},
+        {kUnitCentimetres, "cm", 1, 25, 10, 3, "###0.000"}, {kUnitDecimetres, "dm", 0.1f, 25, 10, 4, "##0.0000"},
         {kUnitMetres, "m", 0.01f, 25, 10, 5, "#0.00000"},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool PenEquals(const PenState& a, const PenState& b) { return std::memcmp(&a, &b, sizeof(PenState)) == 0; }
+bool PenEquals(const PenState& a, const PenState& b) {
+    return std::memcmp(&a, &b, sizeof(PenState)) == 0;
+}
 
 PenState Filled() {
     PenState p;
@@ -117,7 +119,7 @@ TEST(AttributeItems, EachWalkerTakesItsItems) {
         {"line style cut short", Item(kItemLineStyle, 4, {0x00020005, F(2), 0xFF}), {false, false, false, false}},
     };
     void (*walkers[4])(const uint8_t*) = {PenApplyAttribute, PenApplyTextAttribute, PenApplyLineAttribute,
-                                           PenApplyExtentAttribute};
+                                          PenApplyExtentAttribute};
     for (const Case& c : cases) {
         for (int w = kAll; w <= kExtent; ++w) {
             SCOPED_TRACE(std::string(c.name) + " walker " + std::to_string(w));
@@ -174,7 +176,9 @@ TEST(AttributeItems, StreamColoursOfBlackTakeTheDefault) {
         Pen.lineColor = Pen.fillColor = Pen.textColor = 0x123;
         Item item(c.code, 8, {c.color});
         EXPECT_EQ(StreamApplyAttribute(item.bytes, c.defaultColor), 8);
-        uint32_t got = c.code == kItemLineColor ? Pen.lineColor : c.code == kItemFillColor ? Pen.fillColor : Pen.textColor;
+        uint32_t got = c.code == kItemLineColor   ? Pen.lineColor
+                       : c.code == kItemFillColor ? Pen.fillColor
+                                                  : Pen.textColor;
         EXPECT_EQ(got, c.expected);
     }
     // The whole-style items are not drawing-stream items.

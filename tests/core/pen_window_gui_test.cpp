@@ -9,7 +9,9 @@
 
 namespace {
 
-bool PenEquals(const PenState& a, const PenState& b) { return std::memcmp(&a, &b, sizeof(PenState)) == 0; }
+bool PenEquals(const PenState& a, const PenState& b) {
+    return std::memcmp(&a, &b, sizeof(PenState)) == 0;
+}
 
 } // namespace
 

@@ -17,7 +17,9 @@ void FillTo(int32_t n) {
         slot += PolyBufAddPoint(slot, float(i), float(-i));
 }
 
-FloatPoint Last() { return gPointBuffer.points[gPointBuffer.count - 1]; }
+FloatPoint Last() {
+    return gPointBuffer.points[gPointBuffer.count - 1];
+}
 
 void ExpectPoint(const FloatPoint& p, float x, float y, const char* what, float tol = 1e-4f) {
     EXPECT_NEAR(p.x, x, tol) << what;
@@ -84,14 +86,34 @@ TEST(PointBuffer, ShapeWritersProduceTheirPointCounts) {
     static FloatRect sr;
     sr = r;
     Case cases[] = {
-        {"point", [] { return PolyBufSetPoint({1, 2}); }, 1},
-        {"line", [] { return PolyBufSetLine({1, 2}, {3, 4}); }, 2},
+        {"point",
+         [] {
+             return PolyBufSetPoint({1, 2});
+         },
+         1},
+        {"line",
+         [] {
+             return PolyBufSetLine({1, 2}, {3, 4});
+         },
+         2},
         {"rect closes at its origin", [] { return PolyBufSetRect(sr); }, 5},
         {"corners", [] { return PolyBufSetCorners(sr); }, 4},
-        {"curve", [] { return PolyBufSetCurve({0, 0}, {5, 10}, {10, 0}); }, 17},
-        {"curve with the control on the chord", [] { return PolyBufSetCurve({0, 0}, {5, 5}, {10, 10}); }, 2},
+        {"curve",
+         [] {
+             return PolyBufSetCurve({0, 0}, {5, 10}, {10, 0});
+         },
+         17},
+        {"curve with the control on the chord",
+         [] {
+             return PolyBufSetCurve({0, 0}, {5, 5}, {10, 10});
+         },
+         2},
         {"oval", [] { return PolyBufSetOval(sr); }, 65},
-        {"oval of zero size", [] { return PolyBufSetOval(FloatRect{7, 7, 0, 0}); }, 65},
+        {"oval of zero size",
+         [] {
+             return PolyBufSetOval(FloatRect{7, 7, 0, 0});
+         },
+         65},
         {"arc without sweep", [] { return PolyBufSetArc(sr, 30, 0, false); }, 1},
         {"pie without sweep", [] { return PolyBufSetArc(sr, 30, 0, true); }, 3},
         {"round rect without radius", [] { return PolyBufSetRoundRect(sr, 0); }, 5},

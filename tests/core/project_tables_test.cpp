@@ -8,6 +8,7 @@
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/graphic_extension.h"
+#include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -106,6 +107,25 @@ TEST_F(ProjectPages, TextsKeepTheirOffsetsAcrossChanges) {
     PgeDelete(a);
     PgeGetText(t, 1, 5);
     EXPECT_EQ(Str(t), "second");
+}
+
+TEST_F(ProjectPages, DeletingAPageMovesTheLaterDrawingRecords) {
+    GraphicRecord* drawings[3];
+    for (int k = 0; k < 3; ++k) {
+        drawings[k] = GraphicCreatePage(uint16_t(k + 1), 0);
+        ASSERT_EQ(PgeAddForView(drawings[k], kPageMarked), uint32_t(k + 1));
+        PgeMapRebuild();
+    }
+    EXPECT_EQ(PgeCountMarked(), 1u); // only the newest page is marked
+    uint32_t ref = AddRef(kSymDevice, 3, 31);
+    uint32_t first = AddRef(kSymDevice, 1, 11);
+    PgeDelete(2);
+    EXPECT_EQ(drawings[2]->owner, 2);
+    EXPECT_EQ(drawings[0]->owner, 1);
+    EXPECT_EQ(PgeGetView(2), drawings[2]);
+    EXPECT_EQ(SymRefGetPage(ref), 2u);
+    EXPECT_EQ(SymRefGetPage(first), 1u);
+    ExpectUseCountsRight();
 }
 
 class ProjectNames : public ProjectTest {};

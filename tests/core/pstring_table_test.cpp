@@ -8,7 +8,9 @@
 
 namespace {
 
-ShortString S(const char* text) { return ShortStringFrom(text); }
+ShortString S(const char* text) {
+    return ShortStringFrom(text);
+}
 
 // A table of n strings per record filled from the given strings; returns each record's offset.
 PStringTable* MakeTable(int32_t perRecord, const std::vector<std::string>& strings, std::vector<int32_t>& offsets) {
@@ -77,17 +79,32 @@ TEST(PStringTable, ClearSetAndDeleteOperations) {
         std::vector<std::string> record1After; // fields of the record that follows record 2 (or record 2 itself)
     };
     const Case cases[] = {
-        {"clear a field", [](PStringTable* t, int32_t r) { return PStringTableClearField(t, r, 1); }, -3, 3,
+        {"clear a field",
+         [](PStringTable* t, int32_t r) { return PStringTableClearField(t, r, 1); },
+         -3,
+         3,
          {"bb", ""}},
         {"clear a run", [](PStringTable* t, int32_t r) { return PStringTableClearRun(t, r, 2); }, -5, 3, {"", ""}},
-        {"set one character", [](PStringTable* t, int32_t r) { return PStringTableSetChar(t, r, 'Q'); }, -1, 3,
+        {"set one character",
+         [](PStringTable* t, int32_t r) { return PStringTableSetChar(t, r, 'Q'); },
+         -1,
+         3,
          {"Q", "ccc"}},
-        {"set an empty field", [](PStringTable* t, int32_t r) { return PStringTableSetEmptyField(t, 8, 1, S("xyz")); },
-         3, 3, {"bb", "ccc"}},
-        {"delete a record", [](PStringTable* t, int32_t r) { return PStringTableDeleteRecord(t, r); }, -7, 2,
+        {"set an empty field",
+         [](PStringTable* t, int32_t r) { return PStringTableSetEmptyField(t, 8, 1, S("xyz")); },
+         3,
+         3,
+         {"bb", "ccc"}},
+        {"delete a record",
+         [](PStringTable* t, int32_t r) { return PStringTableDeleteRecord(t, r); },
+         -7,
+         2,
          {"dd", "e"}},
-        {"delete a run keeps the count", [](PStringTable* t, int32_t r) { return PStringTableDeleteRun(t, r, 2); }, -7,
-         3, {"dd", "e"}},
+        {"delete a run keeps the count",
+         [](PStringTable* t, int32_t r) { return PStringTableDeleteRun(t, r, 2); },
+         -7,
+         3,
+         {"dd", "e"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -64,12 +64,24 @@ TEST(RecordArray, InsertDeleteAndSwapMoveElements) {
         std::vector<uint32_t> expected;
     };
     const Case cases[] = {
-        {"insert before the first", [](RecordArray* a) { Element e{9, 0, 0}; EXPECT_EQ(RecordArrayInsert(a, 1, &e), 1); },
+        {"insert before the first",
+         [](RecordArray* a) {
+             Element e{9, 0, 0};
+             EXPECT_EQ(RecordArrayInsert(a, 1, &e), 1);
+         },
          {9, 1, 2, 3}},
-        {"insert before the last", [](RecordArray* a) { Element e{9, 0, 0}; EXPECT_EQ(RecordArrayInsert(a, 3, &e), 3); },
+        {"insert before the last",
+         [](RecordArray* a) {
+             Element e{9, 0, 0};
+             EXPECT_EQ(RecordArrayInsert(a, 3, &e), 3);
+         },
          {1, 2, 9, 3}},
         {"insert at count + 1 does nothing",
-         [](RecordArray* a) { Element e{9, 0, 0}; EXPECT_EQ(RecordArrayInsert(a, 4, &e), 0); }, {1, 2, 3}},
+         [](RecordArray* a) {
+             Element e{9, 0, 0};
+             EXPECT_EQ(RecordArrayInsert(a, 4, &e), 0);
+         },
+         {1, 2, 3}},
         {"insert zeros", [](RecordArray* a) { EXPECT_EQ(RecordArrayInsert(a, 2, nullptr), 2); }, {1, 0, 2, 3}},
         {"delete the middle", [](RecordArray* a) { EXPECT_EQ(RecordArrayDelete(a, 2), 2); }, {1, 3}},
         {"delete index 0 does nothing", [](RecordArray* a) { EXPECT_EQ(RecordArrayDelete(a, 0), 0); }, {1, 2, 3}},
@@ -77,7 +89,11 @@ TEST(RecordArray, InsertDeleteAndSwapMoveElements) {
         {"swap first and last", [](RecordArray* a) { RecordArraySwap(a, 1, 3); }, {3, 2, 1}},
         {"swap out of range does nothing", [](RecordArray* a) { RecordArraySwap(a, 1, 4); }, {1, 2, 3}},
         {"put replaces a slot",
-         [](RecordArray* a) { Element e{7, 0, 0}; EXPECT_EQ(RecordArrayPut(a, 2, &e), 8 + 12); }, {1, 7, 3}},
+         [](RecordArray* a) {
+             Element e{7, 0, 0};
+             EXPECT_EQ(RecordArrayPut(a, 2, &e), 8 + 12);
+         },
+         {1, 7, 3}},
         {"grow appends zero elements", [](RecordArray* a) { EXPECT_EQ(RecordArrayGrow(a, 2), 2); }, {1, 2, 3, 0, 0}},
         {"reset empties", [](RecordArray* a) { RecordArrayReset(a, 0); }, {}},
     };
@@ -233,7 +249,8 @@ TEST(TextOutputBuffer, LineEndsFollowTheCoding) {
         {kCodingMacRoman, "a\tb\r"},
         {kCodingWinLatin1, "a\tb\r\n"},
         {kCodingUTF8, "a\tb\n"},
-        {kCodingUTF8BOM, "\xEF\xBB\xBF" "a\tb\n"},
+        {kCodingUTF8BOM, "\xEF\xBB\xBF"
+                         "a\tb\n"},
         {5, "a\tb\r\n"}, // taken modulo 4
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win.h"
 #include "shell/app_services.h"
 
 namespace {
@@ -184,6 +185,36 @@ TEST(Names, MachineAndUserWithinTheirLimits) {
     if (UserGetFullName(full, 256, kTextEncodingUTF8)) {
         EXPECT_GT(full.length, 0);
     }
+}
+
+TEST(Keys, ExactCombinationsOfTheFourModifiers) {
+    struct Case {
+        const char* name;
+        uint32_t held;
+        uint32_t mask;
+        int commandOnly, controlCommand, secondary;
+    } cases[] = {
+        {"nothing", 0, 0, 0, 0, 0},
+        {"Command", WinModCommand, kKeyCommand, -1, 0, 0},
+        {"Command and Shift", WinModCommand | WinModShift, kKeyCommand | kKeyShift, 0, 0, 0},
+        {"Control and Command", WinModControl | WinModCommand, kKeyControl | kKeyCommand, 0, -1, 0},
+        {"Control, Command and Option", WinModControl | WinModCommand | WinModOption,
+         kKeyControl | kKeyCommand | kKeyOption, 0, 0, 0},
+        {"Control alone is a context click", WinModControl, kKeyControl, 0, 0, -1},
+        {"Control and Shift is none", WinModControl | WinModShift, kKeyControl | kKeyShift, 0, 0, 0},
+        {"Option", WinModOption, kKeyOption, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        WinScriptModifiers(c.held);
+        EXPECT_EQ(KeyGetModifiers(), c.mask) << c.name;
+        EXPECT_EQ(KeyIsCommandOnly(), c.commandOnly) << c.name;
+        EXPECT_EQ(KeyIsControlCommand(), c.controlCommand) << c.name;
+        EXPECT_EQ(ClickIsSecondary(), c.secondary) << c.name;
+        EXPECT_EQ(KeyIsOption(), (c.mask & kKeyOption) != 0) << c.name;
+        EXPECT_EQ(KeyIsCommandDown() != 0, (c.mask & kKeyCommand) != 0) << c.name;
+        EXPECT_EQ(KeyIsControlDown() != 0, (c.mask & kKeyControl) != 0) << c.name;
+    }
+    WinScriptModifiers(-1);
 }
 
 TEST(Clock, TicksAdvance) {

@@ -1,5 +1,6 @@
 // Application run-time: events reach the program's handlers, and a refused quit request keeps the program running.
 #include "platform/app.h"
+#include "platform/win_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,13 @@
 
 namespace {
 
-int RunApp(const AppHandlers& handlers, std::vector<std::string> args) {
+int RunApp(const AppHandlers& handlers, std::vector<std::string> args, bool placeholder = true) {
     setenv("ORVANTA_NON_UNIQUE", "1", 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta.apptest";
     config.windowTitle = "test";
+    config.placeholderWindow = placeholder;
     args.insert(args.begin(), "app_gui_tests");
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -55,4 +57,26 @@ TEST(App, OnlyTheInstalledHandlersAreCalledAndAQuitWithoutHandlerGoesOn) {
     };
     EXPECT_EQ(RunApp(printOnly, {"--print", "/tmp/one.vrd", "/tmp/two.vrd"}), 0);
     EXPECT_EQ(printed, (std::vector<std::string>{"/tmp/one.vrd", "/tmp/two.vrd"}));
+}
+
+TEST(App, WindowsOfTheProgramBelongToTheApplicationAndNoPlaceholderIsShownWhenAskedNot) {
+    for (bool placeholder : {true, false}) {
+        int toplevels = -1;
+        bool attached = false;
+        AppHandlers handlers;
+        handlers.openApplication = [&] {
+            GList* tops = gtk_window_list_toplevels();
+            toplevels = int(g_list_length(tops));
+            g_list_free(tops);
+            WinOptions o;
+            o.menuBar = false;
+            Win* w = WinCreate(o);
+            attached = gtk_window_get_application(GTK_WINDOW(w->window)) == AppGtkApplication();
+            WinDispose(w);
+            AppQuit();
+        };
+        EXPECT_EQ(RunApp(handlers, {}, placeholder), 0);
+        EXPECT_EQ(toplevels, placeholder ? 1 : 0);
+        EXPECT_TRUE(attached);
+    }
 }

@@ -389,3 +389,49 @@ TEST_F(WinTest, TaggedViewsAreFoundFromAnyAncestor) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
+    Win* w = Make("scroller");
+    std::vector<GfxRect> dirty;
+    std::vector<GfxPoint> clicks;
+    ViewHandlers h;
+    h.draw = [&](GfxContext* ctx, const GfxRect& r) {
+        dirty.push_back(r);
+        GfxSetFillColor(ctx, {1, 1, 1, 1});
+        GfxFillRect(ctx, {0, 0, 300, 1000});
+        GfxSetFillColor(ctx, {1, 0, 0, 1});
+        GfxFillRect(ctx, {0, 500, 300, 20}); // one row far down the document
+    };
+    h.mouseDown = [&](const WinMouseEvent& e) {
+        clicks.push_back(e.where);
+        return true;
+    };
+    View* scroller = ScrollViewCreate(WinGetContentView(w), {0, 0, 200, 150}, false, h);
+    ScrollViewSetDocumentSize(scroller, {180, 1000});
+    ASSERT_TRUE(ShowAndWait(w));
+    ScrollViewScrollTo(scroller, {0, 490});
+    WinProcessEvents();
+    GfxRect visible = ScrollViewGetVisibleRect(scroller);
+    EXPECT_DOUBLE_EQ(visible.y, 490);
+
+    View* doc = ScrollViewGetDocument(scroller);
+    GfxContext* shot = ViewRenderToBitmap(scroller);
+    ASSERT_NE(shot, nullptr);
+    // The row at document y 500..520 shows 10..30 below the top of the visible area.
+    bool redSeen = false;
+    for (int row = 8; row < 34; ++row)
+        redSeen = redSeen || PixelAt(shot, 50, row).g == 0;
+    EXPECT_TRUE(redSeen);
+    EXPECT_GT(PixelAt(shot, 50, 60).g, 200);
+    GfxContextRelease(shot);
+
+    ASSERT_FALSE(dirty.empty());
+    EXPECT_DOUBLE_EQ(dirty.back().y, 490) << "the area to draw is given in document coordinates";
+    SendButton(doc, GDK_BUTTON_PRESS, 1, 20, 515);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_DOUBLE_EQ(clicks[0].y, 515);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/project.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
 #include "shell/preferences.h"
@@ -35,28 +36,29 @@ protected:
         TextContext context;
         context.frontWindowKind = [] { return frontKind; };
         context.translationTitle = [](ShortString& out) { out = translationTitle; };
-        context.pageLimit = [] { return pageLimit; };
         savedContext = TextContextInstall(context);
         frontKind = 0;
         translationTitle = ShortString();
-        pageLimit = 999;
+        savedPages = pro.pages;
+        pro.pages = 999;
     }
     void TearDown() override {
         UILanguages[0] = savedLanguage;
         prf.PrfKenNormIdx = savedNorm;
         prf.PrfWireDash = savedDash;
         TextContextInstall(savedContext);
+        pro.pages = savedPages;
     }
     static void Language(uint16_t code) { UILanguages[0] = code; }
 
     static inline int32_t frontKind = 0;
     static inline ShortString translationTitle;
-    static inline int32_t pageLimit = 999;
 
 private:
     uint16_t savedLanguage = 0;
     uint32_t savedNorm = 0;
     uint32_t savedDash = 0;
+    uint32_t savedPages = 0;
     TextContext savedContext;
 };
 
@@ -395,7 +397,7 @@ TEST_F(TextLookup, DialogTexts) {
         GetDialogText(line, 8000, 8, 5);
         EXPECT_EQ(Str(line), "Version: " + Str(version));
     }
-    pageLimit = 4000;
+    pro.pages = 4000;
     Language(DE);
     ShortString out;
     GetDialogText(out, 8110, 8, 15);

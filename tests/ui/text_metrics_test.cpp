@@ -31,8 +31,8 @@ TEST(TextMetrics, LabelWidthsRoundToFiveUnitsPerFont) {
 TEST(TextMetrics, BaselineOffsetsForLineHeights) {
     struct Case {
         float size, height, offset;
-    } cases[] = {{12, 20, 14.5f}, {12, 10, 9}, {12, -20, -14.5f}, {12, -10, -9}, {12, 12, 9}, {12, -12, -9},
-                 {12, 0, 9}};
+    } cases[] = {{12, 20, 14.5f}, {12, 10, 9},   {12, -20, -14.5f}, {12, -10, -9},
+                 {12, 12, 9},     {12, -12, -9}, {12, 0, 9}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(TextBaselineOffset(c.size, c.height), c.offset) << c.size << " / " << c.height;
     EXPECT_FLOAT_EQ(TextAscent(12), 9);

@@ -1,0 +1,45 @@
+// Modified marks of drawing records, pages and the project.
+#include "core/modified_marks.h"
+
+#include "core/dates.h"
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
+
+void GraphicMarkModified(GraphicRecord* g) {
+    if (!g) return;
+    g->modifyDate = DateGetToday();
+    if (g->window) WinSetModified(g->window, true);
+    if ((g->kind & kGraphicPage) && g->owner > 0) {
+        PgeSetFlags(uint32_t(g->owner), kPageModified);
+        pro.flags |= kProModified;
+    }
+}
+
+void GraphicClearModified(GraphicRecord* g) {
+    if (g && g->window) WinSetModified(g->window, false);
+}
+
+void GraphicUpdatePreview(GraphicRecord* g) {
+    if (!g || !(g->kind & kGraphicPage)) return;
+    WindowRefreshThumbnail(GraphicSchematicWindow());
+}
+
+void ProMarkModified() {
+    pro.modify = DateGetToday();
+    if (Win* window = GraphicSchematicWindow()) WinSetModified(window, true);
+    pro.flags |= kProModified;
+}
+
+void ProMarkSaved() {
+    if (Win* window = GraphicSchematicWindow()) WinSetModified(window, false);
+    pro.flags &= ~kProModified;
+}
+
+int32_t PgeCheckNumber(int32_t number) {
+    if (number < 1 || uint32_t(number) > pro.pages) return kMessagePageNumberRange;
+    if (PgeMapGet(uint32_t(number)) != 0) return kMessagePageNumberUsed;
+    return 0;
+}

@@ -1,0 +1,186 @@
+// Open and save panels on GtkFileChooserDialog. Project packages and libraries are folders: the open panel takes
+// such a folder as the chosen document when the user opens it instead of browsing into it.
+#include "platform/panel.h"
+
+#include "platform/win_internal.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::deque<std::vector<std::string>> gScript;
+PanelOptions gLast;
+
+std::string LowerExtension(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+bool HasType(const std::vector<std::string>& types, const std::string& ext) {
+    for (const std::string& t : types) {
+        std::string lower = t;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!lower.empty() && lower[0] == '.') lower.erase(0, 1);
+        if (lower == ext) return true;
+    }
+    return false;
+}
+
+std::string WithExtension(const PanelOptions& options, const std::string& path) {
+    if (path.empty() || options.allowedTypes.empty()) return path;
+    std::filesystem::path p(path);
+    if (HasType(options.allowedTypes, LowerExtension(p))) return path;
+    std::string ext = options.allowedTypes.front();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    return path + "." + ext;
+}
+
+GtkWindow* PanelParent() {
+    for (Win* w : WinList())
+        if (w->visible) return GTK_WINDOW(w->window);
+    return nullptr;
+}
+
+struct OpenRun {
+    const PanelOptions* options = nullptr;
+    GtkWidget* dialog = nullptr;
+    std::string package; // a package folder the user opened
+};
+
+gboolean FilterAccepts(const GtkFileFilterInfo* info, gpointer data) {
+    const auto* options = static_cast<const PanelOptions*>(data);
+    if (!info->filename) return TRUE;
+    std::error_code ec;
+    if (std::filesystem::is_directory(info->filename, ec)) return TRUE; // folders can be browsed
+    return options->allowedTypes.empty() || HasType(options->allowedTypes, LowerExtension(info->filename));
+}
+
+void FolderChanged(GtkFileChooser* chooser, gpointer data) {
+    auto* run = static_cast<OpenRun*>(data);
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    if (!folder) return;
+    std::string path = folder;
+    g_free(folder);
+    if (run->package.empty() && HasType(run->options->packageTypes, LowerExtension(path))) {
+        run->package = path;
+        gtk_dialog_response(GTK_DIALOG(run->dialog), GTK_RESPONSE_ACCEPT);
+    }
+}
+
+GtkWidget* MakeChooser(const PanelOptions& options, GtkFileChooserAction action, const char* acceptLabel) {
+    const char* accept = options.prompt.empty() ? g_dgettext("gtk30", acceptLabel) : options.prompt.c_str();
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), PanelParent(), action,
+                                                    g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, accept,
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    if (!options.startFolder.empty())
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.startFolder.c_str());
+    if (!options.message.empty()) {
+        GtkWidget* label = gtk_label_new(options.message.c_str());
+        gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+        gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(dialog), label);
+    }
+    return dialog;
+}
+
+std::vector<std::string> ChooserFilenames(GtkWidget* dialog) {
+    std::vector<std::string> paths;
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* f = files; f; f = f->next) {
+        paths.emplace_back(static_cast<char*>(f->data));
+        g_free(f->data);
+    }
+    g_slist_free(files);
+    return paths;
+}
+
+bool TakeScript(const PanelOptions& options, std::vector<std::string>* answer) {
+    gLast = options;
+    if (gScript.empty()) return false;
+    *answer = gScript.front();
+    gScript.pop_front();
+    return true;
+}
+
+} // namespace
+
+bool PanelAccepts(const PanelOptions& options, const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (std::filesystem::is_directory(p, ec)) return HasType(options.packageTypes, LowerExtension(p));
+    if (!std::filesystem::is_regular_file(p, ec)) return false;
+    return options.allowedTypes.empty() || HasType(options.allowedTypes, LowerExtension(p));
+}
+
+std::vector<std::string> PanelChooseFiles(const PanelOptions& options) {
+    std::vector<std::string> chosen;
+    bool scripted = TakeScript(options, &chosen);
+    if (!scripted) {
+        if (!WinEnsureGtk()) return {};
+        OpenRun run;
+        run.options = &options;
+        GtkWidget* dialog = MakeChooser(options, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open");
+        run.dialog = dialog;
+        gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), options.multiple);
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, FilterAccepts, const_cast<PanelOptions*>(&options),
+                                   nullptr);
+        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+        g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(FolderChanged), &run);
+        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        g_signal_handlers_disconnect_by_data(dialog, &run);
+        if (response == GTK_RESPONSE_ACCEPT)
+            chosen = run.package.empty() ? ChooserFilenames(dialog) : std::vector<std::string>{run.package};
+        gtk_widget_destroy(dialog);
+    }
+    std::vector<std::string> accepted;
+    for (const std::string& path : chosen)
+        if (PanelAccepts(options, path)) accepted.push_back(path);
+    if (!options.multiple && accepted.size() > 1) accepted.resize(1);
+    return accepted;
+}
+
+std::string PanelChooseSavePath(const PanelOptions& options) {
+    std::vector<std::string> chosen;
+    if (!TakeScript(options, &chosen)) {
+        if (!WinEnsureGtk()) return {};
+        GtkWidget* dialog = MakeChooser(options, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+        gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
+                                          WithExtension(options, options.defaultName).c_str());
+        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) chosen = ChooserFilenames(dialog);
+        gtk_widget_destroy(dialog);
+    }
+    return chosen.empty() ? std::string() : WithExtension(options, chosen.front());
+}
+
+std::string PanelChooseFolder(const PanelOptions& options) {
+    std::vector<std::string> chosen;
+    if (!TakeScript(options, &chosen)) {
+        if (!WinEnsureGtk()) return {};
+        GtkWidget* dialog = MakeChooser(options, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Select");
+        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) chosen = ChooserFilenames(dialog);
+        gtk_widget_destroy(dialog);
+    }
+    std::error_code ec;
+    for (const std::string& path : chosen)
+        if (std::filesystem::is_directory(path, ec)) return path;
+    return {};
+}
+
+void PanelScript(const std::vector<std::string>& paths) {
+    gScript.push_back(paths);
+}
+
+size_t PanelScriptedLeft() {
+    return gScript.size();
+}
+
+PanelOptions PanelLastOptions() {
+    return gLast;
+}

@@ -1,0 +1,362 @@
+// Text views: GtkEntry (or GtkSearchEntry) for single lines, GtkTextView in a scroller for several. GTK keeps no
+// undo of its own here, so the layer remembers the text before each run of typing: one level of undo that a
+// second undo takes back.
+#include "platform/textview.h"
+
+#include "platform/win_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TextState {
+    View* view = nullptr;
+    bool multiline = false;
+    GtkWidget* entry = nullptr;  // single line
+    GtkWidget* text = nullptr;   // multi-line GtkTextView
+    TextViewHandlers handlers;
+    bool programmatic = false;   // the program sets the text: no undo, no change notice
+    bool hasUndo = false;
+    std::string undoText;
+    int undoCursor = 0;
+    bool inRun = false; // typing continues at runEnd
+    int runEnd = -1;
+};
+
+TextState* StateOf(const View* view) {
+    return view && view->kind == ViewKind::TextView ? static_cast<TextState*>(view->controlData) : nullptr;
+}
+
+// ---- UTF-16 offsets at the edge ----
+
+int CharsFromUtf16(const std::string& text, int units) {
+    int chars = 0, seen = 0;
+    for (const char* p = text.c_str(); *p && seen < units; p = g_utf8_next_char(p)) {
+        gunichar c = g_utf8_get_char(p);
+        seen += c > 0xFFFF ? 2 : 1;
+        ++chars;
+    }
+    return chars;
+}
+
+int Utf16FromChars(const std::string& text, int chars) {
+    int units = 0, n = 0;
+    for (const char* p = text.c_str(); *p && n < chars; p = g_utf8_next_char(p), ++n)
+        units += g_utf8_get_char(p) > 0xFFFF ? 2 : 1;
+    return units;
+}
+
+std::string CurrentText(const TextState* s) {
+    if (s->entry) return gtk_entry_get_text(GTK_ENTRY(s->entry));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    gchar* t = gtk_text_buffer_get_text(buffer, &a, &b, TRUE);
+    std::string out = t;
+    g_free(t);
+    return out;
+}
+
+int CursorChars(const TextState* s) {
+    if (s->entry) return gtk_editable_get_position(GTK_EDITABLE(s->entry));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
+    return gtk_text_iter_get_offset(&it);
+}
+
+void SetTextRaw(TextState* s, const std::string& text) {
+    s->programmatic = true;
+    if (s->entry)
+        gtk_entry_set_text(GTK_ENTRY(s->entry), text.c_str());
+    else
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text)), text.c_str(), -1);
+    s->programmatic = false;
+}
+
+void SelectChars(TextState* s, int start, int end) {
+    if (s->entry) {
+        gtk_editable_select_region(GTK_EDITABLE(s->entry), start, end);
+        return;
+    }
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(buffer, &a, start);
+    gtk_text_buffer_get_iter_at_offset(buffer, &b, end);
+    gtk_text_buffer_select_range(buffer, &b, &a);
+}
+
+// An edit at `at` (characters): a new run of typing remembers the text before it.
+void BeforeEdit(TextState* s, int at) {
+    if (s->programmatic) return;
+    if (!(s->inRun && at == s->runEnd)) {
+        s->undoText = CurrentText(s);
+        s->undoCursor = CursorChars(s);
+        s->hasUndo = true;
+    }
+    s->inRun = true;
+}
+
+void EntryInsert(GtkEditable*, gchar* text, gint length, gint* position, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    BeforeEdit(s, *position);
+    if (!s->programmatic) s->runEnd = *position + int(g_utf8_strlen(text, length));
+}
+
+void EntryDelete(GtkEditable*, gint start, gint end, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    BeforeEdit(s, end); // a backspace at the end of the run goes on with it
+    if (!s->programmatic) s->runEnd = start;
+}
+
+void BufferInsert(GtkTextBuffer*, GtkTextIter* at, gchar* text, gint length, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    int position = gtk_text_iter_get_offset(at);
+    BeforeEdit(s, position);
+    if (!s->programmatic) s->runEnd = position + int(g_utf8_strlen(text, length));
+}
+
+void BufferDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    BeforeEdit(s, gtk_text_iter_get_offset(end));
+    if (!s->programmatic) s->runEnd = gtk_text_iter_get_offset(start);
+}
+
+void Changed(gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    if (s->programmatic) return;
+    if (s->handlers.changed) s->handlers.changed();
+}
+
+void EntryActivate(GtkEntry*, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    s->inRun = false;
+    if (s->handlers.returnKey) s->handlers.returnKey();
+}
+
+gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    if (event->keyval == GDK_KEY_Escape && s->handlers.escapeKey) return s->handlers.escapeKey();
+    if (s->multiline && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+        s->handlers.returnKey)
+        return s->handlers.returnKey();
+    return FALSE;
+}
+
+gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto* s = static_cast<TextState*>(data);
+    s->inRun = false;
+    if (s->handlers.focusLost) s->handlers.focusLost();
+    return FALSE;
+}
+
+} // namespace
+
+View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bool search,
+                          const TextViewHandlers& handlers) {
+    if (!parent || !parent->container) return nullptr;
+    auto* s = new TextState;
+    s->multiline = multiline;
+    s->handlers = handlers;
+    GtkWidget* outer = nullptr;
+    GtkWidget* focusWidget = nullptr;
+    if (multiline) {
+        s->text = gtk_text_view_new();
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(s->text), GTK_WRAP_WORD_CHAR);
+        outer = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(outer), GTK_SHADOW_IN);
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(outer), FALSE);
+        gtk_container_add(GTK_CONTAINER(outer), s->text);
+        gtk_widget_show(s->text);
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+        g_signal_connect(buffer, "insert-text", G_CALLBACK(BufferInsert), s);
+        g_signal_connect(buffer, "delete-range", G_CALLBACK(BufferDelete), s);
+        g_signal_connect_swapped(buffer, "changed", G_CALLBACK(Changed), s);
+        focusWidget = s->text;
+    } else {
+        s->entry = search ? gtk_search_entry_new() : gtk_entry_new();
+        gtk_entry_set_width_chars(GTK_ENTRY(s->entry), 1);
+        outer = s->entry;
+        g_signal_connect(s->entry, "insert-text", G_CALLBACK(EntryInsert), s);
+        g_signal_connect(s->entry, "delete-text", G_CALLBACK(EntryDelete), s);
+        g_signal_connect_swapped(s->entry, "changed", G_CALLBACK(Changed), s);
+        g_signal_connect(s->entry, "activate", G_CALLBACK(EntryActivate), s);
+        focusWidget = s->entry;
+    }
+    g_signal_connect(focusWidget, "key-press-event", G_CALLBACK(KeyPress), s);
+    g_signal_connect(focusWidget, "focus-out-event", G_CALLBACK(FocusOut), s);
+    View* view = ViewAdopt(parent, outer, frame, ViewKind::TextView);
+    if (!view) {
+        gtk_widget_destroy(outer);
+        delete s;
+        return nullptr;
+    }
+    s->view = view;
+    view->controlData = s;
+    view->acceptsFocus = true;
+    ViewBindWidget(focusWidget, view);
+    view->focusWidget = focusWidget;
+    view->onDispose = [s, focusWidget] {
+        g_signal_handlers_disconnect_by_data(focusWidget, s);
+        if (s->text) g_signal_handlers_disconnect_by_data(gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text)), s);
+        delete s;
+    };
+    return view;
+}
+
+View* TextViewCreate(View* parent, const GfxRect& frame, bool multiline, const TextViewHandlers& handlers) {
+    return TextViewCreateField(parent, frame, multiline, false, handlers);
+}
+
+void TextViewSetHandlers(View* textView, const TextViewHandlers& handlers) {
+    if (TextState* s = StateOf(textView)) s->handlers = handlers;
+}
+
+bool TextViewIsMultiline(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s && s->multiline;
+}
+
+std::string TextViewGetText(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s ? CurrentText(s) : std::string();
+}
+
+void TextViewSetText(View* textView, const std::string& text) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    SetTextRaw(s, text);
+    s->hasUndo = false;
+    s->inRun = false;
+}
+
+void TextViewGetSelection(const View* textView, int* start, int* end) {
+    int a = 0, b = 0;
+    if (TextState* s = StateOf(textView)) {
+        if (s->entry) {
+            if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(s->entry), &a, &b))
+                a = b = gtk_editable_get_position(GTK_EDITABLE(s->entry));
+        } else {
+            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+            GtkTextIter x, y;
+            gtk_text_buffer_get_selection_bounds(buffer, &x, &y);
+            a = gtk_text_iter_get_offset(&x);
+            b = gtk_text_iter_get_offset(&y);
+        }
+        std::string text = CurrentText(s);
+        int lo = std::min(a, b), hi = std::max(a, b);
+        a = Utf16FromChars(text, lo);
+        b = Utf16FromChars(text, hi);
+    }
+    if (start) *start = a;
+    if (end) *end = b;
+}
+
+void TextViewSetSelection(View* textView, int start, int end) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    std::string text = CurrentText(s);
+    int length = Utf16FromChars(text, int(g_utf8_strlen(text.c_str(), -1)));
+    start = std::clamp(start, 0, length);
+    end = std::clamp(end, start, length);
+    SelectChars(s, CharsFromUtf16(text, start), CharsFromUtf16(text, end));
+    s->inRun = false;
+}
+
+void TextViewInsert(View* textView, const std::string& text) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    if (s->entry) {
+        GtkEditable* e = GTK_EDITABLE(s->entry);
+        gtk_editable_delete_selection(e);
+        gint position = gtk_editable_get_position(e);
+        gtk_editable_insert_text(e, text.c_str(), -1, &position);
+        gtk_editable_set_position(e, position);
+    } else {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+        gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+        gtk_text_buffer_insert_at_cursor(buffer, text.c_str(), -1);
+    }
+}
+
+bool TextViewCanUndo(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s && s->hasUndo;
+}
+
+bool TextViewUndo(View* textView) {
+    TextState* s = StateOf(textView);
+    if (!s || !s->hasUndo) return false;
+    std::string now = CurrentText(s);
+    int cursor = CursorChars(s);
+    std::string before = s->undoText;
+    int beforeCursor = s->undoCursor;
+    SetTextRaw(s, before);
+    SelectChars(s, beforeCursor, beforeCursor);
+    s->undoText = now;
+    s->undoCursor = cursor;
+    s->inRun = false;
+    if (s->handlers.changed) s->handlers.changed();
+    return true;
+}
+
+void TextViewSetEditable(View* textView, bool editable) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    if (s->entry)
+        gtk_editable_set_editable(GTK_EDITABLE(s->entry), editable);
+    else
+        gtk_text_view_set_editable(GTK_TEXT_VIEW(s->text), editable);
+}
+
+void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    WidgetSetFont(s->entry ? s->entry : s->text, family, size, bold, italic);
+}
+
+void TextViewSetAlignment(View* textView, int alignment) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    if (s->entry) {
+        gtk_entry_set_alignment(GTK_ENTRY(s->entry), alignment == 1 ? 1.0f : alignment == 2 ? 0.5f : 0.0f);
+    } else {
+        gtk_text_view_set_justification(GTK_TEXT_VIEW(s->text), alignment == 1   ? GTK_JUSTIFY_RIGHT
+                                                                : alignment == 2 ? GTK_JUSTIFY_CENTER
+                                                                                 : GTK_JUSTIFY_LEFT);
+    }
+}
+
+bool WinPerformEditAction(Win* win, EditAction action) {
+    if (!win) return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
+    if (!focus) return false;
+    View* view = ViewFromWidget(focus);
+    if (action == EditAction::Undo) return view && TextViewUndo(view);
+    if (GTK_IS_EDITABLE(focus)) {
+        GtkEditable* e = GTK_EDITABLE(focus);
+        switch (action) {
+        case EditAction::Cut: gtk_editable_cut_clipboard(e); break;
+        case EditAction::Copy: gtk_editable_copy_clipboard(e); break;
+        case EditAction::Paste: gtk_editable_paste_clipboard(e); break;
+        case EditAction::Delete: gtk_editable_delete_selection(e); break;
+        case EditAction::SelectAll: gtk_editable_select_region(e, 0, -1); break;
+        case EditAction::Undo: break;
+        }
+        return true;
+    }
+    if (GTK_IS_TEXT_VIEW(focus)) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
+        switch (action) {
+        case EditAction::Cut: g_signal_emit_by_name(focus, "cut-clipboard"); break;
+        case EditAction::Copy: g_signal_emit_by_name(focus, "copy-clipboard"); break;
+        case EditAction::Paste: g_signal_emit_by_name(focus, "paste-clipboard"); break;
+        case EditAction::Delete: gtk_text_buffer_delete_selection(buffer, TRUE, TRUE); break;
+        case EditAction::SelectAll: g_signal_emit_by_name(focus, "select-all", TRUE); break;
+        case EditAction::Undo: break;
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,39 @@
+// Text views placed over a view: single-line fields and multi-line text with a vertical scroller, with the one
+// level of undo the program expects. Offsets are counted in UTF-16 units.
+#pragma once
+
+#include "platform/win.h"
+
+#include <functional>
+#include <string>
+
+struct TextViewHandlers {
+    std::function<void()> changed;
+    std::function<bool()> returnKey; // true: taken (a single-line field then ends editing)
+    std::function<bool()> escapeKey;
+    std::function<void()> focusLost;
+};
+
+// A single-line field, or multi-line text inside a bordered scroller with a vertical scroll bar.
+View* TextViewCreate(View* parent, const GfxRect& frame, bool multiline, const TextViewHandlers& handlers = {});
+void TextViewSetHandlers(View* textView, const TextViewHandlers& handlers);
+bool TextViewIsMultiline(const View* textView);
+
+std::string TextViewGetText(const View* textView);
+// Replaces the text; this is no edit the user can undo.
+void TextViewSetText(View* textView, const std::string& text);
+void TextViewGetSelection(const View* textView, int* start, int* end);
+void TextViewSetSelection(View* textView, int start, int end); // clamped to the text
+// Replaces the selection as typing would (undoable).
+void TextViewInsert(View* textView, const std::string& text);
+// One level: undo brings back the text before the last run of edits; a second undo brings back the edits.
+bool TextViewCanUndo(const View* textView);
+bool TextViewUndo(View* textView);
+void TextViewSetEditable(View* textView, bool editable);
+void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic);
+void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
+
+// Standard edit commands for the text that has the keyboard focus in the window (the Edit menu while a dialog or
+// a panel is in front). False when no text has the focus (the caller beeps).
+enum class EditAction { Undo, Cut, Copy, Paste, Delete, SelectAll };
+bool WinPerformEditAction(Win* win, EditAction action);

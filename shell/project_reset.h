@@ -1,0 +1,13 @@
+// The life of the open project's record: a fresh record made from the preferences, and its release on close.
+#pragma once
+
+// Zeroes `pro` and fills it from the preferences (dates, option words, norm, designation flags, page limit, logo,
+// conductor numbering); clears the page map. Creates no table.
+void ProjectReset();
+// Releases the package URL, the tables, the print settings and the extension store, zeroes `pro` and clears the
+// page map.
+void ProjectDispose();
+
+// The names under which the document model calls them.
+inline void ProNewRecord() { ProjectReset(); }
+inline void ProClose() { ProjectDispose(); }

@@ -1,0 +1,101 @@
+// Text views: one level of undo over runs of typing, selections in UTF-16 units, and the standard edit commands
+// acting on the focused text.
+#include "platform/textview.h"
+#include "win_gui_testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TextViewTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WinEnsureGtk());
+        WinOptions o;
+        o.menuBar = false;
+        o.content = {10, 10, 300, 200};
+        win = WinCreate(o);
+        text = TextViewCreate(WinGetContentView(win), {10, 10, 250, 60}, GetParam());
+    }
+    void TearDown() override {
+        for (Win* w : WinList())
+            WinDispose(w);
+    }
+    Win* win = nullptr;
+    View* text = nullptr;
+};
+
+TEST_P(TextViewTest, UndoBringsBackTheTextBeforeTheLastRunOfTyping) {
+    TextViewSetText(text, "Motor");
+    EXPECT_FALSE(TextViewCanUndo(text)) << "text set by the program is no edit";
+    TextViewSetSelection(text, 5, 5);
+    for (const char* c : {" ", "M", "1"})
+        TextViewInsert(text, c); // one run: typed at the end of the previous insertion
+    EXPECT_EQ(TextViewGetText(text), "Motor M1");
+    ASSERT_TRUE(TextViewUndo(text));
+    EXPECT_EQ(TextViewGetText(text), "Motor");
+    ASSERT_TRUE(TextViewUndo(text)) << "a second undo takes the first back";
+    EXPECT_EQ(TextViewGetText(text), "Motor M1");
+
+    // Typing somewhere else starts a new run: undo only goes back to its start.
+    TextViewSetSelection(text, 0, 5);
+    TextViewInsert(text, "Pump");
+    EXPECT_EQ(TextViewGetText(text), "Pump M1");
+    TextViewUndo(text);
+    EXPECT_EQ(TextViewGetText(text), "Motor M1");
+}
+
+TEST_P(TextViewTest, SelectionsAreCountedInUtf16Units) {
+    TextViewSetText(text, "a\xF0\x9D\x84\x9E" "b\xC3\xA9" "c"); // a, U+1D11E (two units), b, e acute, c
+    TextViewSetSelection(text, 3, 5); // "b" and "e acute"
+    int start = -1, end = -1;
+    TextViewGetSelection(text, &start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+    TextViewInsert(text, "X");
+    EXPECT_EQ(TextViewGetText(text), "a\xF0\x9D\x84\x9E" "Xc");
+    TextViewSetSelection(text, 2, 99); // inside the surrogate pair: moved past it; the end clamped
+    TextViewGetSelection(text, &start, &end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+}
+
+TEST_P(TextViewTest, EditCommandsActOnTheFocusedText) {
+    int changes = 0;
+    TextViewHandlers h;
+    h.changed = [&] { ++changes; };
+    TextViewSetHandlers(text, h);
+    TextViewSetText(text, "Valve");
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(ShowAndWait(win));
+    ASSERT_TRUE(ViewSetFocus(text));
+    EXPECT_EQ(WinGetFocusView(win), text);
+    ASSERT_TRUE(WinPerformEditAction(win, EditAction::SelectAll));
+    int start = -1, end = -1;
+    TextViewGetSelection(text, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    ASSERT_TRUE(WinPerformEditAction(win, EditAction::Delete));
+    EXPECT_EQ(TextViewGetText(text), "");
+    EXPECT_GT(changes, 0);
+    ASSERT_TRUE(WinPerformEditAction(win, EditAction::Undo));
+    EXPECT_EQ(TextViewGetText(text), "Valve");
+}
+
+INSTANTIATE_TEST_SUITE_P(SingleAndMultiLine, TextViewTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "MultiLine" : "SingleLine";
+                         });
+
+TEST(TextViewEdit, EditCommandsWithoutFocusedTextReportFailure) {
+    ASSERT_TRUE(WinEnsureGtk());
+    WinOptions o;
+    o.menuBar = false;
+    Win* win = WinCreate(o);
+    EXPECT_FALSE(WinPerformEditAction(win, EditAction::Copy));
+    WinDispose(win);
+}
+
+} // namespace
