@@ -2,6 +2,7 @@
 #include "render_testutil.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/object_store.h"
 #include "core/pen_state.h"
@@ -20,6 +21,14 @@ void RenderFixture::SetUp() {
 }
 
 void RenderFixture::TearDown() {
+    if (std::getenv("ORVANTA_RENDER_DUMP")) {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        GfxContextFlush(ctx);
+        if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
+            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/render-" + info->name() + ".png");
+            GfxImageRelease(image);
+        }
+    }
     RenderContext = nullptr;
     GfxContextRelease(ctx);
     GraphicDispose(g);
