@@ -25,10 +25,10 @@ struct ControlState {
     View* view = nullptr;
     ControlAction action;
     bool programmatic = false;
-    GtkWidget* inner = nullptr;     // the label of a label, the bar of a progress bar, the combo box of a pop-up
-    std::vector<GtkWidget*> cells;  // radio buttons of a group
-    Menu* menu = nullptr;           // pop-up button
-    std::vector<int> popupItems;    // 1-based menu item of each combo row
+    GtkWidget* inner = nullptr;    // the label of a label, the bar of a progress bar, the combo box of a pop-up
+    std::vector<GtkWidget*> cells; // radio buttons of a group
+    Menu* menu = nullptr;          // pop-up button
+    std::vector<int> popupItems;   // 1-based menu item of each combo row
     int minimum = 0, maximum = 0, value = 0, increment = 1;
     double progressMaximum = 0, progress = 0;
     guint pulseTimer = 0;
@@ -155,8 +155,8 @@ int AlertRun(const AlertSpec& alert) {
             parent = GTK_WINDOW(w->window);
             break;
         }
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s",
-                                               spec.message.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", spec.message.c_str());
     if (!spec.informative.empty())
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", spec.informative.c_str());
     if (count == 0) {
@@ -187,8 +187,7 @@ Win* DialogWindowCreate(GfxSize contentSize, const std::string& title, bool clos
     WinOptions o;
     GfxRect screen = WinScreenAvailableBounds();
     o.content = {screen.x + std::max(0.0, (screen.w - contentSize.width) / 2),
-                 screen.y + std::max(0.0, (screen.h - contentSize.height) / 3), contentSize.width,
-                 contentSize.height};
+                 screen.y + std::max(0.0, (screen.h - contentSize.height) / 3), contentSize.width, contentSize.height};
     o.title = title;
     o.windowClass = WinClass::Dialog;
     o.closable = closable;
@@ -198,8 +197,7 @@ Win* DialogWindowCreate(GfxSize contentSize, const std::string& title, bool clos
     if (!win) return nullptr;
     if (Win* front = WinFrontOfClass(WinClass::Document, true))
         gtk_window_set_transient_for(GTK_WINDOW(win->window), GTK_WINDOW(front->window));
-    if (!resizable) gtk_widget_set_size_request(win->content->widget, int(contentSize.width),
-                                                int(contentSize.height));
+    if (!resizable) gtk_widget_set_size_request(win->content->widget, int(contentSize.width), int(contentSize.height));
     return win;
 }
 
@@ -282,10 +280,8 @@ View* ControlButtonCreate(View* parent, const GfxRect& frame, const std::string&
     s->kind = ControlKind::Button;
     s->action = std::move(action);
     GtkWidget* button = gtk_button_new_with_label(title.c_str());
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                         Fire(static_cast<ControlState*>(data), 0);
-                     }),
-                     s);
+    g_signal_connect(button, "clicked",
+                     G_CALLBACK(+[](GtkButton*, gpointer data) { Fire(static_cast<ControlState*>(data), 0); }), s);
     return Place(parent, button, frame, s);
 }
 
@@ -416,14 +412,12 @@ View* ControlStepperCreate(View* parent, const GfxRect& frame, int minimum, int 
     gtk_widget_show_all(box);
     View* view = Place(parent, box, frame, s);
     if (!view) return nullptr;
-    g_signal_connect_swapped(up, "clicked", G_CALLBACK(+[](gpointer data) {
-                                 ControlClick(static_cast<ControlState*>(data)->view, false);
-                             }),
-                             s);
-    g_signal_connect_swapped(down, "clicked", G_CALLBACK(+[](gpointer data) {
-                                 ControlClick(static_cast<ControlState*>(data)->view, true);
-                             }),
-                             s);
+    g_signal_connect_swapped(
+        up, "clicked", G_CALLBACK(+[](gpointer data) { ControlClick(static_cast<ControlState*>(data)->view, false); }),
+        s);
+    g_signal_connect_swapped(
+        down, "clicked", G_CALLBACK(+[](gpointer data) { ControlClick(static_cast<ControlState*>(data)->view, true); }),
+        s);
     return view;
 }
 
@@ -474,7 +468,8 @@ std::string ControlGetText(const View* control) {
     ControlState* s = StateOf(control);
     if (!s) return {};
     switch (s->kind) {
-    case ControlKind::Label: return gtk_label_get_text(GTK_LABEL(s->inner));
+    case ControlKind::Label:
+        return gtk_label_get_text(GTK_LABEL(s->inner));
     case ControlKind::Button:
     case ControlKind::CheckBox: {
         const char* t = gtk_button_get_label(GTK_BUTTON(control->widget));
@@ -490,7 +485,8 @@ std::string ControlGetText(const View* control) {
                    ? MenuItemGetTitle(MenuGetItem(s->menu, s->popupItems[size_t(row)]))
                    : std::string();
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -502,11 +498,18 @@ void ControlSetText(View* control, const std::string& text) {
     ControlState* s = StateOf(control);
     if (!s) return;
     switch (s->kind) {
-    case ControlKind::Label: gtk_label_set_text(GTK_LABEL(s->inner), text.c_str()); break;
+    case ControlKind::Label:
+        gtk_label_set_text(GTK_LABEL(s->inner), text.c_str());
+        break;
     case ControlKind::Button:
-    case ControlKind::CheckBox: gtk_button_set_label(GTK_BUTTON(control->widget), text.c_str()); break;
-    case ControlKind::Box: gtk_frame_set_label(GTK_FRAME(control->widget), text.c_str()); break;
-    default: break;
+    case ControlKind::CheckBox:
+        gtk_button_set_label(GTK_BUTTON(control->widget), text.c_str());
+        break;
+    case ControlKind::Box:
+        gtk_frame_set_label(GTK_FRAME(control->widget), text.c_str());
+        break;
+    default:
+        break;
     }
 }
 
@@ -524,10 +527,14 @@ int ControlGetValue(const View* control) {
         for (size_t i = 0; i < s->cells.size(); ++i)
             if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(s->cells[i]))) return int(i);
         return 0;
-    case ControlKind::PopUp: return std::max(0, gtk_combo_box_get_active(GTK_COMBO_BOX(s->inner)));
-    case ControlKind::Stepper: return s->value;
-    case ControlKind::Progress: return int(std::lround(s->progress));
-    default: return 0;
+    case ControlKind::PopUp:
+        return std::max(0, gtk_combo_box_get_active(GTK_COMBO_BOX(s->inner)));
+    case ControlKind::Stepper:
+        return s->value;
+    case ControlKind::Progress:
+        return int(std::lround(s->progress));
+    default:
+        return 0;
     }
 }
 
@@ -546,12 +553,16 @@ void ControlSetValue(View* control, int value) {
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(s->cells[size_t(value)]), TRUE);
         break;
     case ControlKind::PopUp:
-        if (value >= 0 && value < int(s->popupItems.size()))
-            gtk_combo_box_set_active(GTK_COMBO_BOX(s->inner), value);
+        if (value >= 0 && value < int(s->popupItems.size())) gtk_combo_box_set_active(GTK_COMBO_BOX(s->inner), value);
         break;
-    case ControlKind::Stepper: s->value = std::clamp(value, s->minimum, s->maximum); break;
-    case ControlKind::Progress: ControlSetProgress(control, value); break;
-    default: break;
+    case ControlKind::Stepper:
+        s->value = std::clamp(value, s->minimum, s->maximum);
+        break;
+    case ControlKind::Progress:
+        ControlSetProgress(control, value);
+        break;
+    default:
+        break;
     }
     s->programmatic = false;
 }
@@ -621,9 +632,13 @@ void ControlClick(View* control, bool down) {
     ControlState* s = StateOf(control);
     if (!s || !gtk_widget_is_sensitive(control->widget)) return;
     switch (s->kind) {
-    case ControlKind::Button: gtk_button_clicked(GTK_BUTTON(control->widget)); break;
+    case ControlKind::Button:
+        gtk_button_clicked(GTK_BUTTON(control->widget));
+        break;
     case ControlKind::CheckBox:
-    case ControlKind::ImageRadio: gtk_button_clicked(GTK_BUTTON(control->widget)); break;
+    case ControlKind::ImageRadio:
+        gtk_button_clicked(GTK_BUTTON(control->widget));
+        break;
     case ControlKind::Stepper: {
         int next = std::clamp(s->value + (down ? -s->increment : s->increment), s->minimum, s->maximum);
         if (next != s->value) {
@@ -632,6 +647,7 @@ void ControlClick(View* control, bool down) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }

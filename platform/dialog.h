@@ -17,8 +17,8 @@ enum class AlertStyle { Informational, Warning, Critical };
 
 struct AlertSpec {
     AlertStyle style = AlertStyle::Warning;
-    std::string message;     // the bold first line
-    std::string informative; // smaller text below; may be empty
+    std::string message;              // the bold first line
+    std::string informative;          // smaller text below; may be empty
     std::vector<std::string> buttons; // up to three, in order; the first is the default (Return). None: one "OK"
     int cancelButton = 0;             // 1-based button Escape chooses; 0: Escape does nothing
 };

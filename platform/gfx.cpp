@@ -84,6 +84,7 @@ void GfxContextResetState(GfxContext* ctx) {
     cairo_set_miter_limit(cr, 10);
     cairo_set_dash(cr, nullptr, 0, 0);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_new_path(cr);
     GfxContextApplyMatrix(ctx);
@@ -199,7 +200,22 @@ static bool GfxStrokeStateEqual(const GfxState& a, const GfxState& b) {
     return sameColor(a.stroke, b.stroke) && a.alpha == b.alpha && a.lineWidth == b.lineWidth && a.cap == b.cap &&
            a.join == b.join && a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase &&
            same(a.ctm, b.ctm) && a.singular == b.singular && a.clipId == b.clipId && a.antialias == b.antialias &&
-           a.shadow.on == b.shadow.on;
+           a.blend == b.blend && a.shadow.on == b.shadow.on;
+}
+
+// A line width of 0 asks for the thinnest line the device shows: one device pixel (one point on a page). cairo
+// would draw nothing, so the width is set for the stroke only.
+static void GfxStrokeWithWidth(GfxContext* ctx) {
+    cairo_t* cr = ctx->cr;
+    if (ctx->st.lineWidth > 0) {
+        cairo_stroke(cr);
+        return;
+    }
+    double dx = 1, dy = 0;
+    cairo_device_to_user_distance(cr, &dx, &dy);
+    cairo_set_line_width(cr, std::hypot(dx, dy));
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 0);
 }
 
 void GfxContextFlushPendingStrokes(GfxContext* ctx) {
@@ -211,7 +227,7 @@ void GfxContextFlushPendingStrokes(GfxContext* ctx) {
     cairo_append_path(cr, &merged);
     const GfxColor& c = ctx->st.stroke;
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
-    cairo_stroke(cr);
+    GfxStrokeWithWidth(ctx);
     ctx->pending.clear();
     if (current->status == CAIRO_STATUS_SUCCESS && current->num_data > 0) cairo_append_path(cr, current);
     cairo_path_destroy(current);
@@ -359,6 +375,13 @@ void GfxSetShouldAntialias(GfxContext* ctx, bool antialias) {
     GfxWillChangeStrokeState(ctx);
     ctx->st.antialias = antialias;
     cairo_set_antialias(ctx->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode) {
+    if (!ctx || !ctx->cr || mode == ctx->st.blend) return;
+    GfxWillChangeStrokeState(ctx);
+    ctx->st.blend = mode;
+    cairo_set_operator(ctx->cr, mode == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
 }
 
 // cairo flattens curves to device resolution by its own tolerance, finer than any flatness a caller asks for, so
@@ -667,7 +690,7 @@ static void GfxStrokeCurrentPath(GfxContext* ctx) {
     }
     GfxContextFlushPendingStrokes(ctx);
     GfxSetSourceColor(ctx, st.stroke);
-    GfxPaintWithShadow(ctx, [&] { cairo_stroke(cr); });
+    GfxPaintWithShadow(ctx, [&] { GfxStrokeWithWidth(ctx); });
 }
 
 void GfxDrawPath(GfxContext* ctx, GfxPathMode mode) {
@@ -877,12 +900,12 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     cairo_matrix_t identity;
     cairo_matrix_init_identity(&identity);
     GfxContextAttach(cell, cr, identity);
-    auto firstCell = [](double lo, double hi, double step) { return int(std::floor(-hi / step)); };
-    auto lastCell = [](double lo, double step, double size) { return int(std::ceil((size - lo) / step)); };
-    int i0 = std::max(firstCell(bounds.x, bounds.x + bounds.w, xStep), -8);
-    int i1 = std::min(lastCell(bounds.x, xStep, xStep), 8);
-    int j0 = std::max(firstCell(bounds.y, bounds.y + bounds.h, yStep), -8);
-    int j1 = std::min(lastCell(bounds.y, yStep, yStep), 8);
+    // Cells at offsets i * step whose bounds reach into [0, step): from -(lo + size) / step up to (step - lo) / step,
+    // at most 8 cells either way for bounds far larger than the steps.
+    auto first = [](double lo, double size, double step) { return std::max(int(std::floor(-(lo + size) / step)), -8); };
+    auto last = [](double lo, double step) { return std::min(int(std::ceil((step - lo) / step)), 8); };
+    int i0 = first(bounds.x, bounds.w, xStep), i1 = last(bounds.x, xStep);
+    int j0 = first(bounds.y, bounds.h, yStep), j1 = last(bounds.y, yStep);
     for (int j = j0; j <= j1; ++j) {
         for (int i = i0; i <= i1; ++i) {
             GfxSaveGState(cell);

@@ -39,6 +39,7 @@ struct GfxColor {
 enum class GfxLineCap { Butt, Round, Square };
 enum class GfxLineJoin { Miter, Round, Bevel };
 enum class GfxPathMode { Fill, EOFill, Stroke, FillStroke, EOFillStroke };
+enum class GfxBlendMode { Normal, Multiply };
 
 // ---- Matrices ----
 GfxMatrix GfxMatrixMakeTranslation(double tx, double ty);
@@ -68,11 +69,12 @@ struct GfxPDFInfo {
 // The media box is the default for pages begun without one. Null when it cannot be made.
 GfxContext* GfxPDFContextCreateFile(const std::string& path, const GfxRect& mediaBox, const GfxPDFInfo& info);
 GfxContext* GfxPDFContextCreateData(const GfxRect& mediaBox, const GfxPDFInfo& info);
-// Begins a page; the graphics state starts afresh: y up, origin at the media box's lower left. Null mediaBox:
-// the context's default. Drawing outside a page is ignored.
+// Begins a page; the graphics state starts afresh: y up, in the media box's own coordinates (its lower left
+// corner is (x, y)). Null mediaBox: the context's default. Drawing outside a page is ignored.
 void GfxPDFBeginPage(GfxContext* ctx, const GfxRect* mediaBox = nullptr);
 void GfxPDFEndPage(GfxContext* ctx);
-// Links and destinations, in the page's default space (y up, not the current transform).
+// Links and destinations on the current page, in the page's default space (y up, not the current transform).
+// Outside a page they are ignored.
 void GfxPDFSetURLForRect(GfxContext* ctx, std::string_view url, const GfxRect& rect);
 void GfxPDFSetDestinationForRect(GfxContext* ctx, std::string_view name, const GfxRect& rect);
 void GfxPDFAddDestinationAtPoint(GfxContext* ctx, std::string_view name, GfxPoint point);
@@ -99,6 +101,8 @@ GfxColor GfxGetFillColor(const GfxContext* ctx);
 GfxColor GfxGetStrokeColor(const GfxContext* ctx);
 void GfxSetAlpha(GfxContext* ctx, double alpha);
 void GfxSetShouldAntialias(GfxContext* ctx, bool antialias);
+// How what is painted combines with what is there (Multiply: a highlight that darkens, never hides).
+void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode);
 void GfxSetFlatness(GfxContext* ctx, double flatness);
 // Shadow under everything painted afterwards: offset in the device's upward sense (a positive height moves the
 // shadow up, also in a flipped view), blur radius, colour. A colour with alpha 0 turns the shadow off.
@@ -171,8 +175,9 @@ void GfxDrawRadialGradient(GfxContext* ctx, std::span<const GfxGradientStop> sto
 using GfxPatternDrawFunc = void (*)(void* info, GfxContext* cell);
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color);
-// An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. One
-// bit is one unit of pattern space; row 0 is at the top (as a y-down space shows it) in pattern space.
+// An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. Bit
+// (column c, row r) covers c <= x < c + 1, r <= y < r + 1 of pattern space, which the matrix maps to the context's
+// default space (so with a y-up default space, pass a flip to see row 0 at the top).
 void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color);
 
 // ---- Images ----

@@ -54,6 +54,7 @@ struct GfxState {
     bool singular = false; // ctm cannot be inverted: nothing is drawn
     uint64_t clipId = 0;   // changes with every clip
     bool antialias = true;
+    GfxBlendMode blend = GfxBlendMode::Normal;
     GfxShadow shadow;
     std::shared_ptr<GfxFillPattern> fillPattern;
 };

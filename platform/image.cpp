@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 // Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side).
@@ -29,6 +32,17 @@ static bool GfxImageSizeUsable(uint64_t width, uint64_t height) {
 }
 
 // ---- Images ----
+
+// Image sizes come from outside data: running out of memory for one is a failure to read it, not a crash.
+template <typename F> static auto GfxImageGuarded(F f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
+}
 
 GfxImage* GfxImageFromSurface(cairo_surface_t* surface, double dpiX, double dpiY) {
     if (!surface) return nullptr;
@@ -107,6 +121,18 @@ static GfxImage* GfxImageFromRGBA(int width, int height, const uint8_t* rgba, do
     return GfxImageFromSurface(surface, dpiX, dpiY);
 }
 
+// Keeps the encoded file with the decoded pixels: PDF output then embeds the JPEG or JPEG 2000 data as it is
+// instead of the far larger raw pixels.
+static void GfxImageKeepEncoded(GfxImage* image, const char* mimeType, std::span<const uint8_t> data) {
+    if (!image || data.empty()) return;
+    auto* copy = static_cast<unsigned char*>(std::malloc(data.size()));
+    if (!copy) return;
+    std::memcpy(copy, data.data(), data.size());
+    if (cairo_surface_set_mime_data(image->surface, mimeType, copy, data.size(), std::free, copy) !=
+        CAIRO_STATUS_SUCCESS)
+        std::free(copy);
+}
+
 GfxImage* GfxImageCreateWithRGBA(int width, int height, std::span<const uint8_t> rgba) {
     if (width <= 0 || height <= 0 || rgba.size() / 4 / size_t(width) < size_t(height)) return nullptr;
     return GfxImageFromRGBA(width, height, rgba.data(), 72, 72);
@@ -129,7 +155,8 @@ std::vector<uint8_t> GfxImageCopyRGBA(const GfxImage* image) {
     return out;
 }
 
-GfxImage* GfxImageCreateWithMask(const GfxImage* image, int maskWidth, int maskHeight, std::span<const uint8_t> mask) {
+static GfxImage* GfxImageCreateWithMaskUnguarded(const GfxImage* image, int maskWidth, int maskHeight,
+                                                 std::span<const uint8_t> mask) {
     if (!image || maskWidth <= 0 || maskHeight <= 0 || mask.size() / size_t(maskWidth) < size_t(maskHeight))
         return nullptr;
     std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
@@ -176,7 +203,7 @@ static bool GfxReadWholeFile(const std::string& path, std::vector<uint8_t>* out)
     return !in.bad();
 }
 
-GfxImage* GfxImageCreateWithFile(const std::string& path) {
+static GfxImage* GfxImageCreateWithFileUnguarded(const std::string& path) {
     std::vector<uint8_t> data;
     if (!GfxReadWholeFile(path, &data)) return nullptr;
     return GfxImageCreateWithData(data);
@@ -208,7 +235,7 @@ static void GfxPNGResolution(std::span<const uint8_t> data, double* dpiX, double
     }
 }
 
-GfxImage* GfxImageCreateWithPNGData(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithPNGDataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::PNG) return nullptr;
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -268,7 +295,7 @@ static bool GfxPNGEncode(const std::vector<uint8_t>& rgba, int width, int height
     return true;
 }
 
-std::vector<uint8_t> GfxImagePNGData(const GfxImage* image) {
+static std::vector<uint8_t> GfxImagePNGDataUnguarded(const GfxImage* image) {
     if (!image || !image->surface) return {};
     std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
     GfxPNGWriter writer;
@@ -317,7 +344,7 @@ static void GfxJPEGQuiet(j_common_ptr, int) {}
 
 // Decodes into `rgba`; the caller makes the image, so that no C++ object lives across the jump.
 static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* rgba, std::vector<uint8_t>* row,
-                          int* width, int* height, double* dpiX, double* dpiY) {
+                          int* width, int* height, double* dpiX, double* dpiY, bool* cmykOut) {
     jpeg_decompress_struct info;
     GfxJPEGError error;
     info.err = jpeg_std_error(&error.manager);
@@ -334,6 +361,7 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
         return false;
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    *cmykOut = cmyk;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
     if (!GfxImageSizeUsable(info.output_width, info.output_height) || info.output_components != (cmyk ? 4 : 3)) {
@@ -374,13 +402,17 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
     return true;
 }
 
-GfxImage* GfxImageCreateWithJPEGData(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithJPEGDataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG) return nullptr;
     std::vector<uint8_t> rgba, row;
     int width = 0, height = 0;
     double dpiX = 72, dpiY = 72;
-    if (!GfxJPEGDecode(data, &rgba, &row, &width, &height, &dpiX, &dpiY)) return nullptr;
-    return GfxImageFromRGBA(width, height, rgba.data(), dpiX, dpiY);
+    bool cmyk = false;
+    if (!GfxJPEGDecode(data, &rgba, &row, &width, &height, &dpiX, &dpiY, &cmyk)) return nullptr;
+    GfxImage* image = GfxImageFromRGBA(width, height, rgba.data(), dpiX, dpiY);
+    // CMYK data would need its inks' inversion told to the PDF reader; it goes as pixels.
+    if (!cmyk) GfxImageKeepEncoded(image, CAIRO_MIME_TYPE_JPEG, data);
+    return image;
 }
 
 // ---- JPEG 2000 ----
@@ -440,7 +472,7 @@ static uint8_t GfxJ2KSample(const opj_image_comp_t& c, const opj_image_t& image,
     return uint8_t((v * 255 + maxValue / 2) / maxValue);
 }
 
-GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
+static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG2000) return nullptr;
     bool codestream = data[0] == 0xFF;
     GfxJ2KSource source{data, 0};
@@ -495,6 +527,8 @@ GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
                 }
             }
             result = GfxImageFromRGBA(width, height, rgba.data(), 72, 72);
+            // Without an alpha channel the file can go into PDF output as it is.
+            if (n == 1 || n == 3) GfxImageKeepEncoded(result, CAIRO_MIME_TYPE_JP2, data);
         }
     }
     if (image) opj_image_destroy(image);
@@ -554,4 +588,30 @@ uint32_t* GfxBitmapContextGetPixels(GfxContext* ctx, int* wordsPerRow) {
 
 void GfxBitmapContextPixelsChanged(GfxContext* ctx) {
     if (GfxContextIsBitmap(ctx)) cairo_surface_mark_dirty(ctx->surface);
+}
+
+// ---- Entry points: running out of memory on an image becomes a failure to make it ----
+
+GfxImage* GfxImageCreateWithPNGData(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithPNGDataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithJPEGData(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithJPEGDataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithJPEG2000Data(std::span<const uint8_t> data) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithJPEG2000DataUnguarded(data); });
+}
+
+GfxImage* GfxImageCreateWithMask(const GfxImage* image, int maskWidth, int maskHeight, std::span<const uint8_t> mask) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithMaskUnguarded(image, maskWidth, maskHeight, mask); });
+}
+
+std::vector<uint8_t> GfxImagePNGData(const GfxImage* image) {
+    return GfxImageGuarded([&] { return GfxImagePNGDataUnguarded(image); });
+}
+
+GfxImage* GfxImageCreateWithFile(const std::string& path) {
+    return GfxImageGuarded([&] { return GfxImageCreateWithFileUnguarded(path); });
 }

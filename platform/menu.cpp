@@ -170,7 +170,7 @@ void ClearChoices(Menu* menu, int depth = 0) {
 void ItemActivated(GtkMenuItem* widget, gpointer data) {
     if (gSyncing) return;
     auto* item = static_cast<MenuItem*>(data);
-    if (item->submenu) return; // opening a submenu is no choice
+    if (item->submenu) return;                // opening a submenu is no choice
     SyncItemWidget(item, GTK_WIDGET(widget)); // a check item toggles itself; the program sets the state
     if (!item->enabled) return;
     if (gPopUp.active) {
@@ -184,9 +184,36 @@ void ItemActivated(GtkMenuItem* widget, gpointer data) {
     if (action) action();
 }
 
-void ShellShow(GtkWidget*, gpointer data) {
+void ShellShow(GtkWidget* shell, gpointer data) {
     auto* menu = static_cast<Menu*>(data);
     if (menu->update) menu->update();
+    MenuShellModifiersChanged(shell, WinGetModifiers());
+}
+
+uint32_t ModifierOfKey(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return WinModShift;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return WinModCommand;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R: return WinModOption;
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R: return WinModControl;
+    default: return 0;
+    }
+}
+
+// A modifier pressed or released while the menu is open: alternates take their item's place while theirs are held.
+gboolean ShellModifierKey(GtkWidget* shell, GdkEventKey* event, gpointer) {
+    uint32_t key = ModifierOfKey(event->keyval);
+    if (!key) return FALSE;
+    uint32_t held = WinModifiersFromGdk(event->state);
+    held = event->type == GDK_KEY_PRESS ? (held | key) : (held & ~key);
+    MenuShellModifiersChanged(shell, held);
+    return FALSE;
 }
 
 GtkWidget* BuildShell(Menu* menu, GtkWidget* shell);
@@ -262,8 +289,8 @@ GtkWidget* BuildItemWidget(MenuItem* item, bool inBar) {
         w = gtk_check_menu_item_new();
         // A copy of the pixels carries the scale, so the image itself draws unchanged elsewhere.
         cairo_surface_t* source = item->image->surface;
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(source),
-                                                              cairo_image_surface_get_height(source));
+        cairo_surface_t* surface = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(source), cairo_image_surface_get_height(source));
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_surface(cr, source, 0, 0);
         cairo_paint(cr);
@@ -301,7 +328,11 @@ void FillShell(Menu* menu, GtkWidget* shell) {
 GtkWidget* BuildShell(Menu* menu, GtkWidget* shell) {
     menu->shells.push_back(shell);
     g_signal_connect(shell, "destroy", G_CALLBACK(ShellDestroyed), menu);
-    if (GTK_IS_MENU(shell)) g_signal_connect(shell, "show", G_CALLBACK(ShellShow), menu);
+    if (GTK_IS_MENU(shell)) {
+        g_signal_connect(shell, "show", G_CALLBACK(ShellShow), menu);
+        g_signal_connect(shell, "key-press-event", G_CALLBACK(ShellModifierKey), nullptr);
+        g_signal_connect(shell, "key-release-event", G_CALLBACK(ShellModifierKey), nullptr);
+    }
     FillShell(menu, shell);
     return shell;
 }
@@ -324,8 +355,8 @@ void RelabelBarItemsFor(Menu* submenu) {
         if (item->submenu == submenu)
             for (GtkWidget* w : item->widgets)
                 if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(w)); child && GTK_IS_LABEL(child))
-                    gtk_label_set_text(GTK_LABEL(child), submenu->title.empty() ? item->title.c_str()
-                                                                                : submenu->title.c_str());
+                    gtk_label_set_text(GTK_LABEL(child),
+                                       submenu->title.empty() ? item->title.c_str() : submenu->title.c_str());
 }
 
 void ItemFree(MenuItem* item) {
@@ -380,6 +411,37 @@ void CallUpdates(Menu* menu, int depth) {
 }
 
 } // namespace
+
+// ---- Alternates ----
+
+void MenuShellModifiersChanged(GtkWidget* shell, uint32_t held) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    std::vector<GtkWidget*> widgets;
+    for (GList* c = children; c; c = c->next)
+        widgets.push_back(GTK_WIDGET(c->data));
+    g_list_free(children);
+    held &= WinModMask;
+    // Each run of an item and its alternates shows the alternate whose modifiers are held, else the item.
+    for (size_t i = 0; i < widgets.size();) {
+        auto* base = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(widgets[i]), kItemKey));
+        size_t end = i + 1;
+        while (end < widgets.size()) {
+            auto* next = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(widgets[end]), kItemKey));
+            if (!next || !next->alternate) break;
+            ++end;
+        }
+        if (base && !base->alternate && end > i + 1) {
+            size_t shown = i;
+            for (size_t k = i + 1; k < end; ++k) {
+                auto* alt = static_cast<MenuItem*>(g_object_get_data(G_OBJECT(widgets[k]), kItemKey));
+                if (held && RequiredModifiers(alt) == held) shown = k;
+            }
+            for (size_t k = i; k < end; ++k)
+                gtk_widget_set_visible(widgets[k], k == shown);
+        }
+        i = end;
+    }
+}
 
 // ---- Menus ----
 
@@ -753,12 +815,10 @@ bool MenuPopUp(Menu* menu, View* view, GfxPoint where) {
     gPopUp = PopUpRun();
     gPopUp.active = true;
     gPopUp.topShell = shell;
-    gulong closedId = g_signal_connect(shell, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer) {
-                                           gPopUp.closed = true;
-                                       }),
-                                       nullptr);
-    GdkWindow* window = view->container ? gtk_layout_get_bin_window(GTK_LAYOUT(view->container))
-                                        : gtk_widget_get_window(view->widget);
+    gulong closedId = g_signal_connect(shell, "deactivate",
+                                       G_CALLBACK(+[](GtkMenuShell*, gpointer) { gPopUp.closed = true; }), nullptr);
+    GdkWindow* window =
+        view->container ? gtk_layout_get_bin_window(GTK_LAYOUT(view->container)) : gtk_widget_get_window(view->widget);
     GdkRectangle rect = {int(std::lround(where.x)), int(std::lround(where.y)), 1, 1};
     gtk_menu_popup_at_rect(GTK_MENU(shell), window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
     if (!gtk_widget_get_visible(shell)) gPopUp.closed = true; // no pointer or no grab: nothing could be shown

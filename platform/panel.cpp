@@ -24,7 +24,8 @@ std::string LowerExtension(const std::filesystem::path& path) {
 bool HasType(const std::vector<std::string>& types, const std::string& ext) {
     for (const std::string& t : types) {
         std::string lower = t;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (!lower.empty() && lower[0] == '.') lower.erase(0, 1);
         if (lower == ext) return true;
     }
@@ -74,9 +75,9 @@ void FolderChanged(GtkFileChooser* chooser, gpointer data) {
 
 GtkWidget* MakeChooser(const PanelOptions& options, GtkFileChooserAction action, const char* acceptLabel) {
     const char* accept = options.prompt.empty() ? g_dgettext("gtk30", acceptLabel) : options.prompt.c_str();
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(options.title.c_str(), PanelParent(), action,
-                                                    g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL, accept,
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(options.title.c_str(), PanelParent(), action, g_dgettext("gtk30", "_Cancel"),
+                                    GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     if (!options.startFolder.empty())
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), options.startFolder.c_str());

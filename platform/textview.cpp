@@ -6,16 +6,17 @@
 #include "platform/win_internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 struct TextState {
     View* view = nullptr;
     bool multiline = false;
-    GtkWidget* entry = nullptr;  // single line
-    GtkWidget* text = nullptr;   // multi-line GtkTextView
+    GtkWidget* entry = nullptr; // single line
+    GtkWidget* text = nullptr;  // multi-line GtkTextView
     TextViewHandlers handlers;
-    bool programmatic = false;   // the program sets the text: no undo, no change notice
+    bool programmatic = false; // the program sets the text: no undo, no change notice
     bool hasUndo = false;
     std::string undoText;
     int undoCursor = 0;
@@ -137,8 +138,7 @@ void EntryActivate(GtkEntry*, gpointer data) {
 gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* s = static_cast<TextState*>(data);
     if (event->keyval == GDK_KEY_Escape && s->handlers.escapeKey) return s->handlers.escapeKey();
-    if (s->multiline && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
-        s->handlers.returnKey)
+    if (s->multiline && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) && s->handlers.returnKey)
         return s->handlers.returnKey();
     return FALSE;
 }
@@ -328,6 +328,24 @@ void TextViewSetAlignment(View* textView, int alignment) {
     }
 }
 
+void TextViewSetTextColor(View* textView, GfxColor color) {
+    TextState* s = StateOf(textView);
+    if (!s) return;
+    GtkWidget* w = s->entry ? s->entry : s->text;
+    char alpha[G_ASCII_DTOSTR_BUF_SIZE];
+    g_ascii_formatd(alpha, sizeof alpha, "%.3f", std::clamp(color.a, 0.0, 1.0));
+    char css[160];
+    g_snprintf(css, sizeof css, "* { color: rgba(%d,%d,%d,%s); }", int(std::lround(color.r * 255)),
+               int(std::lround(color.g * 255)), int(std::lround(color.b * 255)), alpha);
+    GtkStyleContext* style = gtk_widget_get_style_context(w);
+    auto* old = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(w), "orvanta-color"));
+    if (old) gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(old));
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(w), "orvanta-color", provider, g_object_unref);
+}
+
 bool WinPerformEditAction(Win* win, EditAction action) {
     if (!win) return false;
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
@@ -337,24 +355,46 @@ bool WinPerformEditAction(Win* win, EditAction action) {
     if (GTK_IS_EDITABLE(focus)) {
         GtkEditable* e = GTK_EDITABLE(focus);
         switch (action) {
-        case EditAction::Cut: gtk_editable_cut_clipboard(e); break;
-        case EditAction::Copy: gtk_editable_copy_clipboard(e); break;
-        case EditAction::Paste: gtk_editable_paste_clipboard(e); break;
-        case EditAction::Delete: gtk_editable_delete_selection(e); break;
-        case EditAction::SelectAll: gtk_editable_select_region(e, 0, -1); break;
-        case EditAction::Undo: break;
+        case EditAction::Cut:
+            gtk_editable_cut_clipboard(e);
+            break;
+        case EditAction::Copy:
+            gtk_editable_copy_clipboard(e);
+            break;
+        case EditAction::Paste:
+            gtk_editable_paste_clipboard(e);
+            break;
+        case EditAction::Delete:
+            gtk_editable_delete_selection(e);
+            break;
+        case EditAction::SelectAll:
+            gtk_editable_select_region(e, 0, -1);
+            break;
+        case EditAction::Undo:
+            break;
         }
         return true;
     }
     if (GTK_IS_TEXT_VIEW(focus)) {
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
         switch (action) {
-        case EditAction::Cut: g_signal_emit_by_name(focus, "cut-clipboard"); break;
-        case EditAction::Copy: g_signal_emit_by_name(focus, "copy-clipboard"); break;
-        case EditAction::Paste: g_signal_emit_by_name(focus, "paste-clipboard"); break;
-        case EditAction::Delete: gtk_text_buffer_delete_selection(buffer, TRUE, TRUE); break;
-        case EditAction::SelectAll: g_signal_emit_by_name(focus, "select-all", TRUE); break;
-        case EditAction::Undo: break;
+        case EditAction::Cut:
+            g_signal_emit_by_name(focus, "cut-clipboard");
+            break;
+        case EditAction::Copy:
+            g_signal_emit_by_name(focus, "copy-clipboard");
+            break;
+        case EditAction::Paste:
+            g_signal_emit_by_name(focus, "paste-clipboard");
+            break;
+        case EditAction::Delete:
+            gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+            break;
+        case EditAction::SelectAll:
+            g_signal_emit_by_name(focus, "select-all", TRUE);
+            break;
+        case EditAction::Undo:
+            break;
         }
         return true;
     }

@@ -32,6 +32,7 @@ bool TextViewUndo(View* textView);
 void TextViewSetEditable(View* textView, bool editable);
 void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic);
 void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
+void TextViewSetTextColor(View* textView, GfxColor color);
 
 // Standard edit commands for the text that has the keyboard focus in the window (the Edit menu while a dialog or
 // a panel is in front). False when no text has the focus (the caller beeps).

@@ -220,8 +220,8 @@ gboolean PaneButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
         GtkSettings* settings = gtk_settings_get_default();
         gint doubleTime = 400, doubleDistance = 5;
         if (settings)
-            g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
-                         &doubleDistance, nullptr);
+            g_object_get(settings, "gtk-double-click-time", &doubleTime, "gtk-double-click-distance", &doubleDistance,
+                         nullptr);
         bool again = gClicks.count > 0 && gClicks.button == event->button &&
                      event->time - gClicks.time <= guint32(doubleTime) &&
                      std::abs(event->x_root - gClicks.x) <= doubleDistance &&
@@ -262,10 +262,18 @@ gboolean PaneScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     e.where = ViewPointFromRoot(view, event->x_root, event->y_root);
     e.modifiers = WinModifiersFromGdk(event->state);
     switch (event->direction) {
-    case GDK_SCROLL_UP: e.dy = -1; break;
-    case GDK_SCROLL_DOWN: e.dy = 1; break;
-    case GDK_SCROLL_LEFT: e.dx = -1; break;
-    case GDK_SCROLL_RIGHT: e.dx = 1; break;
+    case GDK_SCROLL_UP:
+        e.dy = -1;
+        break;
+    case GDK_SCROLL_DOWN:
+        e.dy = 1;
+        break;
+    case GDK_SCROLL_LEFT:
+        e.dx = -1;
+        break;
+    case GDK_SCROLL_RIGHT:
+        e.dx = 1;
+        break;
     case GDK_SCROLL_SMOOTH:
         e.dx = event->delta_x;
         e.dy = event->delta_y;
@@ -412,8 +420,7 @@ gboolean OverlayAreaDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 void ViewDetachSignals(View* view) {
     if (view->widget) g_signal_handlers_disconnect_by_data(view->widget, view);
-    if (view->container && view->container != view->widget)
-        g_signal_handlers_disconnect_by_data(view->container, view);
+    if (view->container && view->container != view->widget) g_signal_handlers_disconnect_by_data(view->container, view);
 }
 
 void ViewDisposeTree(View* view) {
@@ -519,28 +526,112 @@ struct KeyCodeEntry {
 };
 
 const KeyCodeEntry kKeyCodes[] = {
-    {GDK_KEY_a, 0},  {GDK_KEY_s, 1},  {GDK_KEY_d, 2},  {GDK_KEY_f, 3},  {GDK_KEY_h, 4},  {GDK_KEY_g, 5},
-    {GDK_KEY_z, 6},  {GDK_KEY_x, 7},  {GDK_KEY_c, 8},  {GDK_KEY_v, 9},  {GDK_KEY_b, 11}, {GDK_KEY_q, 12},
-    {GDK_KEY_w, 13}, {GDK_KEY_e, 14}, {GDK_KEY_r, 15}, {GDK_KEY_y, 16}, {GDK_KEY_t, 17}, {GDK_KEY_1, 18},
-    {GDK_KEY_2, 19}, {GDK_KEY_3, 20}, {GDK_KEY_4, 21}, {GDK_KEY_6, 22}, {GDK_KEY_5, 23}, {GDK_KEY_equal, 24},
-    {GDK_KEY_9, 25}, {GDK_KEY_7, 26}, {GDK_KEY_minus, 27}, {GDK_KEY_8, 28}, {GDK_KEY_0, 29},
-    {GDK_KEY_bracketright, 30}, {GDK_KEY_o, 31}, {GDK_KEY_u, 32}, {GDK_KEY_bracketleft, 33}, {GDK_KEY_i, 34},
-    {GDK_KEY_p, 35}, {GDK_KEY_Return, 36}, {GDK_KEY_l, 37}, {GDK_KEY_j, 38}, {GDK_KEY_apostrophe, 39},
-    {GDK_KEY_k, 40}, {GDK_KEY_semicolon, 41}, {GDK_KEY_backslash, 42}, {GDK_KEY_comma, 43}, {GDK_KEY_slash, 44},
-    {GDK_KEY_n, 45}, {GDK_KEY_m, 46}, {GDK_KEY_period, 47}, {GDK_KEY_Tab, 48}, {GDK_KEY_ISO_Left_Tab, 48},
-    {GDK_KEY_space, 49}, {GDK_KEY_grave, 50}, {GDK_KEY_BackSpace, 51}, {GDK_KEY_Escape, 53},
-    {GDK_KEY_KP_Decimal, 65}, {GDK_KEY_KP_Delete, 65}, {GDK_KEY_KP_Multiply, 67}, {GDK_KEY_KP_Add, 69},
-    {GDK_KEY_Clear, 71}, {GDK_KEY_Num_Lock, 71}, {GDK_KEY_KP_Divide, 75}, {GDK_KEY_KP_Enter, 76},
-    {GDK_KEY_KP_Subtract, 78}, {GDK_KEY_KP_Equal, 81}, {GDK_KEY_KP_0, 82}, {GDK_KEY_KP_Insert, 82},
-    {GDK_KEY_KP_1, 83}, {GDK_KEY_KP_End, 83}, {GDK_KEY_KP_2, 84}, {GDK_KEY_KP_Down, 84}, {GDK_KEY_KP_3, 85},
-    {GDK_KEY_KP_Next, 85}, {GDK_KEY_KP_4, 86}, {GDK_KEY_KP_Left, 86}, {GDK_KEY_KP_5, 87}, {GDK_KEY_KP_Begin, 87},
-    {GDK_KEY_KP_6, 88}, {GDK_KEY_KP_Right, 88}, {GDK_KEY_KP_7, 89}, {GDK_KEY_KP_Home, 89}, {GDK_KEY_KP_8, 91},
-    {GDK_KEY_KP_Up, 91}, {GDK_KEY_KP_9, 92}, {GDK_KEY_KP_Prior, 92}, {GDK_KEY_F5, 96}, {GDK_KEY_F6, 97},
-    {GDK_KEY_F7, 98}, {GDK_KEY_F3, 99}, {GDK_KEY_F8, 100}, {GDK_KEY_F9, 101}, {GDK_KEY_F11, 103},
-    {GDK_KEY_F10, 109}, {GDK_KEY_F12, 111}, {GDK_KEY_Help, 114}, {GDK_KEY_Insert, 114}, {GDK_KEY_Home, 115},
-    {GDK_KEY_Page_Up, 116}, {GDK_KEY_Delete, 117}, {GDK_KEY_F4, 118}, {GDK_KEY_End, 119}, {GDK_KEY_F2, 120},
-    {GDK_KEY_Page_Down, 121}, {GDK_KEY_F1, 122}, {GDK_KEY_Left, 123}, {GDK_KEY_Right, 124},
-    {GDK_KEY_Down, 125}, {GDK_KEY_Up, 126},
+    {GDK_KEY_a, 0},
+    {GDK_KEY_s, 1},
+    {GDK_KEY_d, 2},
+    {GDK_KEY_f, 3},
+    {GDK_KEY_h, 4},
+    {GDK_KEY_g, 5},
+    {GDK_KEY_z, 6},
+    {GDK_KEY_x, 7},
+    {GDK_KEY_c, 8},
+    {GDK_KEY_v, 9},
+    {GDK_KEY_b, 11},
+    {GDK_KEY_q, 12},
+    {GDK_KEY_w, 13},
+    {GDK_KEY_e, 14},
+    {GDK_KEY_r, 15},
+    {GDK_KEY_y, 16},
+    {GDK_KEY_t, 17},
+    {GDK_KEY_1, 18},
+    {GDK_KEY_2, 19},
+    {GDK_KEY_3, 20},
+    {GDK_KEY_4, 21},
+    {GDK_KEY_6, 22},
+    {GDK_KEY_5, 23},
+    {GDK_KEY_equal, 24},
+    {GDK_KEY_9, 25},
+    {GDK_KEY_7, 26},
+    {GDK_KEY_minus, 27},
+    {GDK_KEY_8, 28},
+    {GDK_KEY_0, 29},
+    {GDK_KEY_bracketright, 30},
+    {GDK_KEY_o, 31},
+    {GDK_KEY_u, 32},
+    {GDK_KEY_bracketleft, 33},
+    {GDK_KEY_i, 34},
+    {GDK_KEY_p, 35},
+    {GDK_KEY_Return, 36},
+    {GDK_KEY_l, 37},
+    {GDK_KEY_j, 38},
+    {GDK_KEY_apostrophe, 39},
+    {GDK_KEY_k, 40},
+    {GDK_KEY_semicolon, 41},
+    {GDK_KEY_backslash, 42},
+    {GDK_KEY_comma, 43},
+    {GDK_KEY_slash, 44},
+    {GDK_KEY_n, 45},
+    {GDK_KEY_m, 46},
+    {GDK_KEY_period, 47},
+    {GDK_KEY_Tab, 48},
+    {GDK_KEY_ISO_Left_Tab, 48},
+    {GDK_KEY_space, 49},
+    {GDK_KEY_grave, 50},
+    {GDK_KEY_BackSpace, 51},
+    {GDK_KEY_Escape, 53},
+    {GDK_KEY_KP_Decimal, 65},
+    {GDK_KEY_KP_Delete, 65},
+    {GDK_KEY_KP_Multiply, 67},
+    {GDK_KEY_KP_Add, 69},
+    {GDK_KEY_Clear, 71},
+    {GDK_KEY_Num_Lock, 71},
+    {GDK_KEY_KP_Divide, 75},
+    {GDK_KEY_KP_Enter, 76},
+    {GDK_KEY_KP_Subtract, 78},
+    {GDK_KEY_KP_Equal, 81},
+    {GDK_KEY_KP_0, 82},
+    {GDK_KEY_KP_Insert, 82},
+    {GDK_KEY_KP_1, 83},
+    {GDK_KEY_KP_End, 83},
+    {GDK_KEY_KP_2, 84},
+    {GDK_KEY_KP_Down, 84},
+    {GDK_KEY_KP_3, 85},
+    {GDK_KEY_KP_Next, 85},
+    {GDK_KEY_KP_4, 86},
+    {GDK_KEY_KP_Left, 86},
+    {GDK_KEY_KP_5, 87},
+    {GDK_KEY_KP_Begin, 87},
+    {GDK_KEY_KP_6, 88},
+    {GDK_KEY_KP_Right, 88},
+    {GDK_KEY_KP_7, 89},
+    {GDK_KEY_KP_Home, 89},
+    {GDK_KEY_KP_8, 91},
+    {GDK_KEY_KP_Up, 91},
+    {GDK_KEY_KP_9, 92},
+    {GDK_KEY_KP_Prior, 92},
+    {GDK_KEY_F5, 96},
+    {GDK_KEY_F6, 97},
+    {GDK_KEY_F7, 98},
+    {GDK_KEY_F3, 99},
+    {GDK_KEY_F8, 100},
+    {GDK_KEY_F9, 101},
+    {GDK_KEY_F11, 103},
+    {GDK_KEY_F10, 109},
+    {GDK_KEY_F12, 111},
+    {GDK_KEY_Help, 114},
+    {GDK_KEY_Insert, 114},
+    {GDK_KEY_Home, 115},
+    {GDK_KEY_Page_Up, 116},
+    {GDK_KEY_Delete, 117},
+    {GDK_KEY_F4, 118},
+    {GDK_KEY_End, 119},
+    {GDK_KEY_F2, 120},
+    {GDK_KEY_Page_Down, 121},
+    {GDK_KEY_F1, 122},
+    {GDK_KEY_Left, 123},
+    {GDK_KEY_Right, 124},
+    {GDK_KEY_Down, 125},
+    {GDK_KEY_Up, 126},
 };
 
 uint16_t KeyCodeForKeyval(guint keyval) {
@@ -552,33 +643,49 @@ uint16_t KeyCodeForKeyval(guint keyval) {
 
 uint32_t CharacterForKeyval(guint keyval) {
     switch (keyval) {
-    case GDK_KEY_Return: return 13;
-    case GDK_KEY_KP_Enter: return 3;
-    case GDK_KEY_Escape: return 27;
+    case GDK_KEY_Return:
+        return 13;
+    case GDK_KEY_KP_Enter:
+        return 3;
+    case GDK_KEY_Escape:
+        return 27;
     case GDK_KEY_Tab:
     case GDK_KEY_ISO_Left_Tab:
-    case GDK_KEY_KP_Tab: return 9;
-    case GDK_KEY_BackSpace: return 8;
+    case GDK_KEY_KP_Tab:
+        return 9;
+    case GDK_KEY_BackSpace:
+        return 8;
     case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete: return 127;
+    case GDK_KEY_KP_Delete:
+        return 127;
     case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return 28;
+    case GDK_KEY_KP_Left:
+        return 28;
     case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return 29;
+    case GDK_KEY_KP_Right:
+        return 29;
     case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return 30;
+    case GDK_KEY_KP_Up:
+        return 30;
     case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return 31;
+    case GDK_KEY_KP_Down:
+        return 31;
     case GDK_KEY_Home:
-    case GDK_KEY_KP_Home: return 1;
+    case GDK_KEY_KP_Home:
+        return 1;
     case GDK_KEY_End:
-    case GDK_KEY_KP_End: return 4;
+    case GDK_KEY_KP_End:
+        return 4;
     case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up: return 11;
+    case GDK_KEY_KP_Page_Up:
+        return 11;
     case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down: return 12;
-    case GDK_KEY_Help: return 5;
-    default: break;
+    case GDK_KEY_KP_Page_Down:
+        return 12;
+    case GDK_KEY_Help:
+        return 5;
+    default:
+        break;
     }
     if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F35) return 16;
     return gdk_keyval_to_unicode(keyval);
@@ -630,7 +737,8 @@ bool WinIsMouseButtonDown() {
 
 bool WinIsSecondaryButtonOnly() {
     if (!WinEnsureGtk()) return false;
-    constexpr guint buttons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+    constexpr guint buttons =
+        GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
     return (CurrentStateMask() & buttons) == GDK_BUTTON3_MASK;
 }
 
@@ -660,12 +768,15 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
     win->window = app ? gtk_application_window_new(app) : gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(win->window);
     switch (options.windowClass) {
-    case WinClass::Document: break;
+    case WinClass::Document:
+        break;
     case WinClass::Floating:
         gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
         gtk_window_set_keep_above(window, TRUE);
         break;
-    case WinClass::Dialog: gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG); break;
+    case WinClass::Dialog:
+        gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+        break;
     }
     gtk_window_set_resizable(window, options.resizable);
     gtk_window_set_deletable(window, options.closable);
@@ -688,15 +799,12 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(win->overlayHost), win->overlayArea, TRUE);
     g_signal_connect(win->overlayArea, "draw", G_CALLBACK(OverlayAreaDraw), win);
 
-
     g_signal_connect(win->window, "key-press-event", G_CALLBACK(WinKeyPress), win);
     g_signal_connect(win->window, "delete-event", G_CALLBACK(WinDelete), win);
     g_signal_connect(win->window, "focus-in-event", G_CALLBACK(WinFocusIn), win);
     g_signal_connect(win->window, "configure-event", G_CALLBACK(WinConfigure), win);
-    g_signal_connect(win->window, "realize", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         WinApplyCursor(static_cast<Win*>(data));
-                     }),
-                     win);
+    g_signal_connect(win->window, "realize",
+                     G_CALLBACK(+[](GtkWidget*, gpointer data) { WinApplyCursor(static_cast<Win*>(data)); }), win);
     gtk_widget_show_all(win->box);
     // The menu bar shows its own widgets (hidden alternates stay hidden).
     if (options.menuBar) {
@@ -853,6 +961,31 @@ void WinSetMinMaxSize(Win* win, GfxSize minimum, GfxSize maximum) {
     gtk_window_set_geometry_hints(GTK_WINDOW(win->window), win->content->widget, &g, GdkWindowHints(hints));
 }
 
+namespace {
+
+GdkMonitor* MainMonitor() {
+    if (!WinEnsureGtk()) return nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+    return monitor;
+}
+
+} // namespace
+
+GfxRect WinScreenBounds() {
+    GdkMonitor* monitor = MainMonitor();
+    if (!monitor) return {0, 0, 1024, 768};
+    GdkRectangle r;
+    gdk_monitor_get_geometry(monitor, &r);
+    return {double(r.x), double(r.y), double(r.width), double(r.height)};
+}
+
+double WinScreenScaleFactor() {
+    GdkMonitor* monitor = MainMonitor();
+    return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
 GfxRect WinScreenAvailableBounds() {
     if (!WinEnsureGtk()) return {0, 0, 1024, 768};
     GdkDisplay* display = gdk_display_get_default();
@@ -904,6 +1037,10 @@ bool WinIsActive(const Win* win) {
     return win && gActiveWin == win;
 }
 
+Win* WinGetActive() {
+    return gActiveWin;
+}
+
 View* WinGetContentView(const Win* win) {
     return win ? win->content : nullptr;
 }
@@ -946,8 +1083,7 @@ void ViewBindWidget(GtkWidget* widget, View* view) {
     g_object_set_data(G_OBJECT(widget), kViewKey, view);
 }
 
-void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic,
-                   bool smaller) {
+void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic, bool smaller) {
     std::string css = "* {";
     if (!family.empty()) {
         gchar* quoted = g_strescape(family.c_str(), nullptr);
@@ -1016,8 +1152,7 @@ void ViewDispose(View* view) {
     if (!view) return;
     if (!view->parent) return; // a content view goes with its window
     View* parent = view->parent;
-    parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), view),
-                           parent->children.end());
+    parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), view), parent->children.end());
     GtkWidget* widget = view->widget;
     ViewDisposeTree(view);
     gtk_widget_destroy(widget);
@@ -1147,7 +1282,8 @@ GfxContext* WinRenderToBitmap(Win* win) {
 void ViewSetAcceptsFocus(View* view, bool accepts) {
     if (!view) return;
     view->acceptsFocus = accepts;
-    gtk_widget_set_can_focus(view->focusWidget ? view->focusWidget : (view->container ? view->container : view->widget), accepts);
+    gtk_widget_set_can_focus(view->focusWidget ? view->focusWidget : (view->container ? view->container : view->widget),
+                             accepts);
 }
 
 namespace {
@@ -1262,21 +1398,29 @@ gboolean ScrollBarChangeValue(GtkRange* range, GtkScrollType scroll, gdouble val
     switch (scroll) {
     case GTK_SCROLL_STEP_BACKWARD:
     case GTK_SCROLL_STEP_UP:
-    case GTK_SCROLL_STEP_LEFT: part = ScrollPartStepBack; break;
+    case GTK_SCROLL_STEP_LEFT:
+        part = ScrollPartStepBack;
+        break;
     case GTK_SCROLL_STEP_FORWARD:
     case GTK_SCROLL_STEP_DOWN:
-    case GTK_SCROLL_STEP_RIGHT: part = ScrollPartStepForward; break;
+    case GTK_SCROLL_STEP_RIGHT:
+        part = ScrollPartStepForward;
+        break;
     case GTK_SCROLL_PAGE_BACKWARD:
     case GTK_SCROLL_PAGE_UP:
-    case GTK_SCROLL_PAGE_LEFT: part = ScrollPartPageBack; break;
+    case GTK_SCROLL_PAGE_LEFT:
+        part = ScrollPartPageBack;
+        break;
     case GTK_SCROLL_PAGE_FORWARD:
     case GTK_SCROLL_PAGE_DOWN:
-    case GTK_SCROLL_PAGE_RIGHT: part = ScrollPartPageForward; break;
+    case GTK_SCROLL_PAGE_RIGHT:
+        part = ScrollPartPageForward;
+        break;
     default: {
         GtkAdjustment* adj = gtk_range_get_adjustment(range);
         double upper = gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj);
-        double v = std::clamp(std::round(value), gtk_adjustment_get_lower(adj), std::max(upper,
-                                                                                      gtk_adjustment_get_lower(adj)));
+        double v = std::clamp(std::round(value), gtk_adjustment_get_lower(adj),
+                              std::max(upper, gtk_adjustment_get_lower(adj)));
         view->scrollFromProgram = true;
         gtk_adjustment_set_value(adj, v);
         view->scrollFromProgram = false;
@@ -1384,19 +1528,19 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
         GdkWindow* window = ViewEventWindow(view);
         if (seat && window &&
-            gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr,
-                          nullptr) == GDK_GRAB_SUCCESS)
+            gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr, nullptr, nullptr) ==
+                GDK_GRAB_SUCCESS)
             gGrabbedSeat = seat;
     }
     gTrack = TrackState();
     gTrack.active = true;
-    guint timer = timeoutSeconds > 0 ? g_timeout_add(guint(std::max(1.0, timeoutSeconds * 1000)), TrackTimeout,
-                                                     nullptr)
-                                     : 0;
+    guint timer =
+        timeoutSeconds > 0 ? g_timeout_add(guint(std::max(1.0, timeoutSeconds * 1000)), TrackTimeout, nullptr) : 0;
     gdk_event_handler_set(TrackEventHandler, nullptr, nullptr);
     while (!gTrack.gotEvent && !gTrack.timedOut)
         g_main_context_iteration(nullptr, TRUE);
-    gdk_event_handler_set(+[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+    gdk_event_handler_set(
+        +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
     if (timer && !gTrack.timedOut) g_source_remove(timer);
     gTrack.active = false;
     WinTrackResult result = gTrack.gotEvent ? gTrack.result : WinTrackTimedOut;
@@ -1442,18 +1586,42 @@ WinCursor* WinCursorCreate(WinCursorKind kind) {
     if (!WinEnsureGtk()) return nullptr;
     const char* name = "default";
     switch (kind) {
-    case WinCursorKind::Arrow: name = "default"; break;
-    case WinCursorKind::Cross: name = "crosshair"; break;
-    case WinCursorKind::Hand: name = "pointer"; break;
-    case WinCursorKind::ClosedHand: name = "grabbing"; break;
-    case WinCursorKind::IBeam: name = "text"; break;
-    case WinCursorKind::Wait: name = "wait"; break;
-    case WinCursorKind::Copy: name = "copy"; break;
-    case WinCursorKind::NotAllowed: name = "not-allowed"; break;
-    case WinCursorKind::ContextMenu: name = "context-menu"; break;
-    case WinCursorKind::OpenHand: name = "grab"; break;
-    case WinCursorKind::ResizeLeftRight: name = "col-resize"; break;
-    case WinCursorKind::ResizeUpDown: name = "row-resize"; break;
+    case WinCursorKind::Arrow:
+        name = "default";
+        break;
+    case WinCursorKind::Cross:
+        name = "crosshair";
+        break;
+    case WinCursorKind::Hand:
+        name = "pointer";
+        break;
+    case WinCursorKind::ClosedHand:
+        name = "grabbing";
+        break;
+    case WinCursorKind::IBeam:
+        name = "text";
+        break;
+    case WinCursorKind::Wait:
+        name = "wait";
+        break;
+    case WinCursorKind::Copy:
+        name = "copy";
+        break;
+    case WinCursorKind::NotAllowed:
+        name = "not-allowed";
+        break;
+    case WinCursorKind::ContextMenu:
+        name = "context-menu";
+        break;
+    case WinCursorKind::OpenHand:
+        name = "grab";
+        break;
+    case WinCursorKind::ResizeLeftRight:
+        name = "col-resize";
+        break;
+    case WinCursorKind::ResizeUpDown:
+        name = "row-resize";
+        break;
     }
     GdkCursor* c = gdk_cursor_new_from_name(gdk_display_get_default(), name);
     if (!c) c = gdk_cursor_new_for_display(gdk_display_get_default(), GDK_LEFT_PTR);
@@ -1577,10 +1745,13 @@ bool WinRunUntil(const std::function<bool()>& done, double timeoutSeconds) {
     if (done()) return true;
     if (!WinEnsureGtk()) return done();
     bool expired = false;
-    guint timer = g_timeout_add(guint(std::max(1.0, timeoutSeconds * 1000)), +[](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &expired);
+    guint timer = g_timeout_add(
+        guint(std::max(1.0, timeoutSeconds * 1000)),
+        +[](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &expired);
     while (!done() && !expired)
         g_main_context_iteration(nullptr, TRUE);
     if (!expired) g_source_remove(timer);

@@ -33,11 +33,11 @@ bool WinIsSecondaryButtonOnly();
 
 // ---- Events ----
 struct WinMouseEvent {
-    GfxPoint where;             // in the view's coordinates (origin top-left, y down)
-    uint32_t modifiers = 0;     // a secondary click carries WinModControl
-    int clickCount = 1;         // 2 for a double click
-    bool secondary = false;     // the right button
-    uint32_t timestamp = 0;     // milliseconds
+    GfxPoint where;         // in the view's coordinates (origin top-left, y down)
+    uint32_t modifiers = 0; // a secondary click carries WinModControl
+    int clickCount = 1;     // 2 for a double click
+    bool secondary = false; // the right button
+    uint32_t timestamp = 0; // milliseconds
 };
 
 // Characters follow the program's conventions: Return 13, Enter 3, Escape 27, Tab 9, Backspace 8, forward delete
@@ -46,8 +46,8 @@ struct WinMouseEvent {
 struct WinKeyEvent {
     uint32_t character = 0;
     uint32_t baseCharacter = 0; // the key's character without Shift (key equivalents such as Command-Shift-"-")
-    std::string text;          // the text the key types (UTF-8), empty for keys that type none
-    uint16_t keyCode = 0xFFFF; // the key's position code in the program's numbering (see WinKeyCodeFor...)
+    std::string text;           // the text the key types (UTF-8), empty for keys that type none
+    uint16_t keyCode = 0xFFFF;  // the key's position code in the program's numbering (see WinKeyCodeFor...)
     uint32_t modifiers = 0;
     bool repeat = false;
 };
@@ -60,21 +60,98 @@ struct WinWheelEvent {
 
 // Key position codes of the common keys (US layout positions).
 enum WinKeyCode : uint16_t {
-    WinKeyA = 0, WinKeyS = 1, WinKeyD = 2, WinKeyF = 3, WinKeyH = 4, WinKeyG = 5, WinKeyZ = 6, WinKeyX = 7,
-    WinKeyC = 8, WinKeyV = 9, WinKeyB = 11, WinKeyQ = 12, WinKeyW = 13, WinKeyE = 14, WinKeyR = 15, WinKeyY = 16,
-    WinKeyT = 17, WinKey1 = 18, WinKey2 = 19, WinKey3 = 20, WinKey4 = 21, WinKey6 = 22, WinKey5 = 23,
-    WinKeyEqual = 24, WinKey9 = 25, WinKey7 = 26, WinKeyMinus = 27, WinKey8 = 28, WinKey0 = 29,
-    WinKeyRightBracket = 30, WinKeyO = 31, WinKeyU = 32, WinKeyLeftBracket = 33, WinKeyI = 34, WinKeyP = 35,
-    WinKeyReturn = 36, WinKeyL = 37, WinKeyJ = 38, WinKeyQuote = 39, WinKeyK = 40, WinKeySemicolon = 41,
-    WinKeyBackslash = 42, WinKeyComma = 43, WinKeySlash = 44, WinKeyN = 45, WinKeyM = 46, WinKeyPeriod = 47,
-    WinKeyTab = 48, WinKeySpace = 49, WinKeyGrave = 50, WinKeyBackspace = 51, WinKeyEscape = 53,
-    WinKeyPadDecimal = 65, WinKeyPadMultiply = 67, WinKeyPadPlus = 69, WinKeyPadClear = 71, WinKeyPadDivide = 75,
-    WinKeyPadEnter = 76, WinKeyPadMinus = 78, WinKeyPadEquals = 81, WinKeyPad0 = 82, WinKeyPad1 = 83,
-    WinKeyPad2 = 84, WinKeyPad3 = 85, WinKeyPad4 = 86, WinKeyPad5 = 87, WinKeyPad6 = 88, WinKeyPad7 = 89,
-    WinKeyPad8 = 91, WinKeyPad9 = 92, WinKeyF5 = 96, WinKeyF6 = 97, WinKeyF7 = 98, WinKeyF3 = 99, WinKeyF8 = 100,
-    WinKeyF9 = 101, WinKeyF11 = 103, WinKeyF10 = 109, WinKeyF12 = 111, WinKeyHelp = 114, WinKeyHome = 115,
-    WinKeyPageUp = 116, WinKeyForwardDelete = 117, WinKeyF4 = 118, WinKeyEnd = 119, WinKeyF2 = 120,
-    WinKeyPageDown = 121, WinKeyF1 = 122, WinKeyLeft = 123, WinKeyRight = 124, WinKeyDown = 125, WinKeyUp = 126,
+    WinKeyA = 0,
+    WinKeyS = 1,
+    WinKeyD = 2,
+    WinKeyF = 3,
+    WinKeyH = 4,
+    WinKeyG = 5,
+    WinKeyZ = 6,
+    WinKeyX = 7,
+    WinKeyC = 8,
+    WinKeyV = 9,
+    WinKeyB = 11,
+    WinKeyQ = 12,
+    WinKeyW = 13,
+    WinKeyE = 14,
+    WinKeyR = 15,
+    WinKeyY = 16,
+    WinKeyT = 17,
+    WinKey1 = 18,
+    WinKey2 = 19,
+    WinKey3 = 20,
+    WinKey4 = 21,
+    WinKey6 = 22,
+    WinKey5 = 23,
+    WinKeyEqual = 24,
+    WinKey9 = 25,
+    WinKey7 = 26,
+    WinKeyMinus = 27,
+    WinKey8 = 28,
+    WinKey0 = 29,
+    WinKeyRightBracket = 30,
+    WinKeyO = 31,
+    WinKeyU = 32,
+    WinKeyLeftBracket = 33,
+    WinKeyI = 34,
+    WinKeyP = 35,
+    WinKeyReturn = 36,
+    WinKeyL = 37,
+    WinKeyJ = 38,
+    WinKeyQuote = 39,
+    WinKeyK = 40,
+    WinKeySemicolon = 41,
+    WinKeyBackslash = 42,
+    WinKeyComma = 43,
+    WinKeySlash = 44,
+    WinKeyN = 45,
+    WinKeyM = 46,
+    WinKeyPeriod = 47,
+    WinKeyTab = 48,
+    WinKeySpace = 49,
+    WinKeyGrave = 50,
+    WinKeyBackspace = 51,
+    WinKeyEscape = 53,
+    WinKeyPadDecimal = 65,
+    WinKeyPadMultiply = 67,
+    WinKeyPadPlus = 69,
+    WinKeyPadClear = 71,
+    WinKeyPadDivide = 75,
+    WinKeyPadEnter = 76,
+    WinKeyPadMinus = 78,
+    WinKeyPadEquals = 81,
+    WinKeyPad0 = 82,
+    WinKeyPad1 = 83,
+    WinKeyPad2 = 84,
+    WinKeyPad3 = 85,
+    WinKeyPad4 = 86,
+    WinKeyPad5 = 87,
+    WinKeyPad6 = 88,
+    WinKeyPad7 = 89,
+    WinKeyPad8 = 91,
+    WinKeyPad9 = 92,
+    WinKeyF5 = 96,
+    WinKeyF6 = 97,
+    WinKeyF7 = 98,
+    WinKeyF3 = 99,
+    WinKeyF8 = 100,
+    WinKeyF9 = 101,
+    WinKeyF11 = 103,
+    WinKeyF10 = 109,
+    WinKeyF12 = 111,
+    WinKeyHelp = 114,
+    WinKeyHome = 115,
+    WinKeyPageUp = 116,
+    WinKeyForwardDelete = 117,
+    WinKeyF4 = 118,
+    WinKeyEnd = 119,
+    WinKeyF2 = 120,
+    WinKeyPageDown = 121,
+    WinKeyF1 = 122,
+    WinKeyLeft = 123,
+    WinKeyRight = 124,
+    WinKeyDown = 125,
+    WinKeyUp = 126,
 };
 
 // A view's handlers. Mouse and key handlers answer whether they took the event; an event not taken goes on to the
@@ -111,8 +188,8 @@ struct WinHandlers {
     std::function<void(bool active)> activated;
     // The close box or the window manager asks to close. True (or no handler): the layer disposes of the window.
     std::function<bool()> closeRequested;
-    std::function<void()> disposed; // the window is going away (its views still exist)
-    std::function<void(double width, double height)> resized; // content size changed
+    std::function<void()> disposed;                                 // the window is going away (its views still exist)
+    std::function<void(double width, double height)> resized;       // content size changed
     std::function<void(GfxSize before, GfxSize after)> resizedFrom; // the same, with the size it had before
     std::function<void()> moved;
     std::function<bool(const WinKeyEvent&)> keyDown; // keys that no view and no menu took
@@ -147,8 +224,11 @@ std::string WinGetProxyPath(const Win* win);
 GfxRect WinGetContentBounds(const Win* win);
 void WinSetContentBounds(Win* win, const GfxRect& bounds);
 void WinSetMinMaxSize(Win* win, GfxSize minimum, GfxSize maximum); // 0 sizes: no limit
-// Screen area available for windows.
+// Screen area available for windows, the whole main screen, and its scale of pixels to units (2 on a screen
+// drawn at double resolution).
 GfxRect WinScreenAvailableBounds();
+GfxRect WinScreenBounds();
+double WinScreenScaleFactor();
 
 void WinShow(Win* win);
 void WinHide(Win* win);
@@ -158,6 +238,8 @@ void WinSelect(Win* win);
 // Moves the window directly behind `behind` in the window list (null: to the back).
 void WinSendBehind(Win* win, Win* behind);
 bool WinIsActive(const Win* win);
+// The active window (the one keys go to), null when none.
+Win* WinGetActive();
 // The window whose content view holds the view; the content view of a window.
 View* WinGetContentView(const Win* win);
 Win* ViewGetWindow(const View* view);
@@ -225,8 +307,13 @@ GfxRect ScrollViewGetVisibleRect(const View* scrollView);
 // ---- Scroll bars ----
 // Parts handed to the action: 20 step back, 21 step forward, 22 page back, 23 page forward, 129 the thumb was
 // dragged (the value is already set). For the four step parts the program changes the value itself.
-enum : int { ScrollPartStepBack = 20, ScrollPartStepForward = 21, ScrollPartPageBack = 22,
-             ScrollPartPageForward = 23, ScrollPartThumb = 129 };
+enum : int {
+    ScrollPartStepBack = 20,
+    ScrollPartStepForward = 21,
+    ScrollPartPageBack = 22,
+    ScrollPartPageForward = 23,
+    ScrollPartThumb = 129
+};
 View* ScrollBarCreate(View* parent, const GfxRect& frame, bool vertical, std::function<void(int part)> action);
 void ScrollBarSetRange(View* bar, int32_t minimum, int32_t maximum, int32_t viewSize);
 void ScrollBarSetValue(View* bar, int32_t value); // clamped to the range
@@ -238,8 +325,12 @@ void ScrollBarPress(View* bar, int part);
 
 // ---- Mouse tracking ----
 enum WinTrackResult : int {
-    WinTrackMouseDown = 1, WinTrackMouseUp = 2, WinTrackMouseDragged = 5, WinTrackModifiersChanged = 6,
-    WinTrackTimedOut = 8, WinTrackMouseMoved = 9,
+    WinTrackMouseDown = 1,
+    WinTrackMouseUp = 2,
+    WinTrackMouseDragged = 5,
+    WinTrackModifiersChanged = 6,
+    WinTrackTimedOut = 8,
+    WinTrackMouseMoved = 9,
 };
 // Waits for the next mouse event (or the time-out, when above 0) with the pointer grabbed, running the main loop
 // meanwhile; the location is in the view's coordinates. Without a button held it answers WinTrackMouseUp at once.

@@ -16,8 +16,8 @@ struct View {
     Win* win = nullptr;
     View* parent = nullptr;
     std::vector<View*> children;
-    GtkWidget* widget = nullptr;    // placed in the parent's layout
-    GtkWidget* container = nullptr; // the GtkLayout that holds subviews (panes only)
+    GtkWidget* widget = nullptr;      // placed in the parent's layout
+    GtkWidget* container = nullptr;   // the GtkLayout that holds subviews (panes only)
     GtkWidget* focusWidget = nullptr; // takes the keyboard focus for the view (null: container or widget)
     GfxRect frame;
     uint32_t autoresizing = 0;
@@ -61,8 +61,8 @@ struct Win {
     bool disposing = false;
     GfxRect placedContent; // last content bounds asked for or reported
     std::vector<WinOverlay*> overlays;
-    View* defaultButton = nullptr; // Return and Enter press it
-    View* cancelButton = nullptr;  // Escape and Command-. press it
+    View* defaultButton = nullptr;    // Return and Enter press it
+    View* cancelButton = nullptr;     // Escape and Command-. press it
     struct ModalRun* modal = nullptr; // the modal run of this window (dialog.cpp), null when none
 };
 
@@ -96,5 +96,7 @@ View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bo
 
 // Menu bar of a window, built from the program's menus (menu.cpp); null when there is no menu bar.
 GtkWidget* MenuBarWidgetCreate();
+// An open menu shows, for each item with alternates, the alternate whose modifiers are `held` (WinMod bits).
+void MenuShellModifiersChanged(GtkWidget* shell, uint32_t held);
 // Handles a key as the menu bar's key equivalent; true when an item took it.
 bool MenuBarHandleKeyEvent(const WinKeyEvent& key);

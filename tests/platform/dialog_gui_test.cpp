@@ -38,8 +38,8 @@ OkCancel MakeOkCancel() {
     d.notes = TextViewCreate(content, {20, 50, 200, 50}, true);
     Win* win = d.win;
     d.ok = ControlButtonCreate(content, {200, 116, 80, 24}, "OK", [win](View*, int) { DialogStopModal(win, 1); });
-    d.cancel = ControlButtonCreate(content, {100, 116, 90, 24}, "Cancel",
-                                   [win](View*, int) { DialogStopModal(win, 0); });
+    d.cancel =
+        ControlButtonCreate(content, {100, 116, 90, 24}, "Cancel", [win](View*, int) { DialogStopModal(win, 0); });
     ViewSetTag(d.ok, 1);
     ViewSetTag(d.cancel, 2);
     WinSetDefaultButton(win, d.ok);
@@ -79,14 +79,20 @@ TEST_F(DialogTest, ReturnPressesTheDefaultButtonAndEscapeTheCancelButton) {
 TEST_F(DialogTest, ARealModalRunEndsWithTheCodeItsHandlerGives) {
     OkCancel d = MakeOkCancel();
     // The user's click arrives while the run waits.
-    g_timeout_add(20, +[](gpointer ok) -> gboolean {
-        ControlClick(static_cast<View*>(ok));
-        return G_SOURCE_REMOVE;
-    }, d.ok);
-    guint guard = g_timeout_add(5000, +[](gpointer win) -> gboolean {
-        DialogStopModal(static_cast<Win*>(win), -99);
-        return G_SOURCE_REMOVE;
-    }, d.win);
+    g_timeout_add(
+        20,
+        +[](gpointer ok) -> gboolean {
+            ControlClick(static_cast<View*>(ok));
+            return G_SOURCE_REMOVE;
+        },
+        d.ok);
+    guint guard = g_timeout_add(
+        5000,
+        +[](gpointer win) -> gboolean {
+            DialogStopModal(static_cast<Win*>(win), -99);
+            return G_SOURCE_REMOVE;
+        },
+        d.win);
     EXPECT_EQ(DialogRunModal(d.win), 1);
     g_source_remove(guard);
     EXPECT_FALSE(WinIsVisible(d.win)) << "the window is hidden after its run";
@@ -118,8 +124,8 @@ TEST_F(DialogTest, ControlsReportTheirValuesAndEvents) {
     auto note = [&](View* v, int e) { events.push_back({ViewGetTag(v), e}); };
     View* check = ControlCheckBoxCreate(content, {10, 10, 150, 20}, "Grid", 0, note);
     ViewSetTag(check, 11);
-    View* radios = ControlRadioGroupCreate(content, {10, 40, 240, 18}, {"mm", "cm", "m"}, 1, 3, {20, 18},
-                                           {60, 0}, 1, note);
+    View* radios =
+        ControlRadioGroupCreate(content, {10, 40, 240, 18}, {"mm", "cm", "m"}, 1, 3, {20, 18}, {60, 0}, 1, note);
     ViewSetTag(radios, 12);
     Menu* units = MenuCreate("Unit");
     for (const char* t : {"pt", "mm"})
@@ -203,20 +209,21 @@ TEST_F(DialogTest, ARealAlertMapsItsResponsesToButtonNumbers) {
         int cancelButton;
         int expected;
     } cases[] = {
-        {1, 2, 1},
-        {3, 2, 3},
-        {GTK_RESPONSE_DELETE_EVENT, 2, 2}, // the window closed or Escape: the cancel button
+        {1, 2, 1}, {3, 2, 3}, {GTK_RESPONSE_DELETE_EVENT, 2, 2}, // the window closed or Escape: the cancel button
     };
     for (const Case& c : cases) {
         static int response;
         response = c.response;
-        guint timer = g_timeout_add(20, +[](gpointer) -> gboolean {
-            GList* tops = gtk_window_list_toplevels();
-            for (GList* t = tops; t; t = t->next)
-                if (GTK_IS_MESSAGE_DIALOG(t->data)) gtk_dialog_response(GTK_DIALOG(t->data), response);
-            g_list_free(tops);
-            return G_SOURCE_CONTINUE;
-        }, nullptr);
+        guint timer = g_timeout_add(
+            20,
+            +[](gpointer) -> gboolean {
+                GList* tops = gtk_window_list_toplevels();
+                for (GList* t = tops; t; t = t->next)
+                    if (GTK_IS_MESSAGE_DIALOG(t->data)) gtk_dialog_response(GTK_DIALOG(t->data), response);
+                g_list_free(tops);
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr);
         AlertSpec a{AlertStyle::Warning, "Replace?", "It exists.", {"Replace", "Cancel", "Keep Both"}, c.cancelButton};
         EXPECT_EQ(AlertRun(a), c.expected);
         g_source_remove(timer);

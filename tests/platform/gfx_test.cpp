@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -179,6 +180,14 @@ TEST(GfxContext, ArcToPointEndsOnTheSecondTangent) {
         ASSERT_TRUE(GfxGetPathCurrentPoint(ctx, &end));
         EXPECT_NEAR(end.x, c.expectedEnd.x, 1e-6);
         EXPECT_NEAR(end.y, c.expectedEnd.y, 1e-6);
+        // The arc takes the short way round the corner: the outline stays inside the three points' box.
+        GfxRect box = GfxGetPathBoundingBox(ctx);
+        double minX = std::min({c.start.x, c.corner.x, c.next.x}), maxX = std::max({c.start.x, c.corner.x, c.next.x});
+        double minY = std::min({c.start.y, c.corner.y, c.next.y}), maxY = std::max({c.start.y, c.corner.y, c.next.y});
+        EXPECT_GE(box.x, minX - 1e-6);
+        EXPECT_GE(box.y, minY - 1e-6);
+        EXPECT_LE(box.x + box.w, maxX + 1e-6);
+        EXPECT_LE(box.y + box.h, maxY + 1e-6);
     }
     GfxContextRelease(ctx);
 
@@ -332,7 +341,7 @@ TEST(GfxShadow, FallsOnTheSideItsOffsetNamesInEveryKindOfContext) {
         // Shadow off: no shadow beside the small square.
         int smallRow = kind == GfxTestKind::View ? 5 : 95;
         EXPECT_TRUE(GfxTestNear(Pixel(image, 5, smallRow), kRedPixel));
-        EXPECT_TRUE(GfxTestNear(Pixel(image, 13, smallRow + 3 <= 99 ? smallRow + 3 : 99), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 13, smallRow + 3), kWhitePixel));
     }
 }
 
@@ -433,8 +442,8 @@ TEST(GfxPattern, DrawnCellsTileAcrossTheFilledPathOnly) {
         EXPECT_TRUE(GfxTestNear(Pixel(image, 32, 72), kRedPixel));
         EXPECT_TRUE(GfxTestNear(Pixel(image, 57, 52), kWhitePixel));
         EXPECT_TRUE(GfxTestNear(Pixel(image, 2, 2), kWhitePixel)); // a cell's square outside the ellipse
-        // Setting a colour ends the pattern.
     }
+    // Setting a colour ends the pattern.
     GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 20, 20, [&](GfxContext* ctx) {
         GfxSetFillPattern(ctx, {0, 0, 10, 10}, {}, 10, 10, drawCell, nullptr, kRed);
         GfxSetFillColor(ctx, kBlue);
@@ -500,4 +509,128 @@ TEST(GfxPath, ObjectsKeepTheirOutlineAndBounds) {
     ASSERT_TRUE(image);
     EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 30), kRedPixel));
     EXPECT_TRUE(GfxTestNear(Pixel(image, 12, 22), kWhitePixel)); // the ellipse's corner is outside it
+}
+
+TEST(GfxContext, AntialiasingOffLeavesNoPartlyCoveredPixels) {
+    struct Case {
+        bool antialias;
+        bool expectPartial;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.antialias);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 50, 50, [&](GfxContext* ctx) {
+            GfxSetShouldAntialias(ctx, c.antialias);
+            GfxSetLineWidth(ctx, 3);
+            GfxMoveToPoint(ctx, 0, 3);
+            GfxAddLineToPoint(ctx, 50, 41);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        std::vector<uint8_t> rgba = GfxImageCopyRGBA(image.get());
+        int partial = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            if (rgba[i] > 0 && rgba[i] < 255) ++partial;
+        EXPECT_EQ(partial > 0, c.expectPartial) << partial;
+    }
+}
+
+TEST(GfxContext, PathBoundsAndClipBoundsAreInUserSpace) {
+    GfxContext* ctx = GfxViewBitmapContextCreate(100, 100);
+    ASSERT_TRUE(ctx);
+    EXPECT_TRUE(GfxIsPathEmpty(ctx));
+    GfxTranslateCTM(ctx, 10, 20);
+    GfxScaleCTM(ctx, 2, 2);
+    GfxAddRect(ctx, {5, 5, 10, 20});
+    EXPECT_FALSE(GfxIsPathEmpty(ctx));
+    GfxRect bounds = GfxGetPathBoundingBox(ctx);
+    EXPECT_NEAR(bounds.x, 5, 1e-9);
+    EXPECT_NEAR(bounds.y, 5, 1e-9);
+    EXPECT_NEAR(bounds.w, 10, 1e-9);
+    EXPECT_NEAR(bounds.h, 20, 1e-9);
+    GfxClip(ctx);
+    EXPECT_TRUE(GfxIsPathEmpty(ctx)); // clipping uses up the path
+    GfxRect clip = GfxGetClipBoundingBox(ctx);
+    EXPECT_NEAR(clip.x, 5, 1e-9);
+    EXPECT_NEAR(clip.w, 10, 1e-9);
+    EXPECT_NEAR(clip.h, 20, 1e-9);
+    GfxContextRelease(ctx);
+}
+
+TEST(GfxContext, ClearRectMakesBitmapsTransparentAndPagesWhite) {
+    for (GfxTestKind kind : {GfxTestKind::Bitmap, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 40, [](GfxContext* ctx) {
+            GfxSetFillColor(ctx, kRed);
+            GfxFillRect(ctx, {0, 0, 40, 40});
+            GfxClearRect(ctx, {0, 0, 20, 40});
+        });
+        ASSERT_TRUE(image);
+        GfxRGBA8 cleared = Pixel(image, 10, 20);
+        if (kind == GfxTestKind::PDF)
+            EXPECT_TRUE(GfxTestNear(cleared, kWhitePixel));
+        else
+            EXPECT_EQ(cleared.a, 0);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 20), kRedPixel));
+    }
+}
+
+TEST(GfxPDF, EveryPageStartsWithAFreshGraphicsState) {
+    GfxContext* ctx = GfxPDFContextCreateData({0, 0, 100, 100}, {});
+    ASSERT_TRUE(ctx);
+    GfxPDFBeginPage(ctx);
+    GfxTranslateCTM(ctx, 50, 50);
+    GfxSetFillColor(ctx, kBlue);
+    GfxClipToRect(ctx, {0, 0, 10, 10});
+    GfxSaveGState(ctx); // left unbalanced on purpose
+    GfxPDFEndPage(ctx);
+    GfxPDFBeginPage(ctx);
+    EXPECT_DOUBLE_EQ(GfxGetCTM(ctx).tx, 0);
+    GfxFillRect(ctx, {0, 0, 20, 20}); // black, at the lower left, not clipped away
+    GfxPDFEndPage(ctx);
+    bool ok = false;
+    std::vector<uint8_t> pdf = GfxPDFContextFinish(ctx, &ok);
+    GfxContextRelease(ctx);
+    ASSERT_TRUE(ok);
+    GfxTestImagePtr page(GfxTestRenderPDFPage(pdf, 2));
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(page.get(), 10, 90), kBlackPixel));
+}
+
+TEST(GfxContext, ZeroWidthLinesStillShowAsHairlines) {
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 40, [](GfxContext* ctx) {
+            GfxSetLineWidth(ctx, 0);
+            GfxScaleCTM(ctx, 4, 4); // stays one pixel thin however the space is scaled
+            GfxMoveToPoint(ctx, 0, 5.125);
+            GfxAddLineToPoint(ctx, 10, 5.125);
+            GfxStrokePath(ctx);
+        });
+        ASSERT_TRUE(image);
+        int row = kind == GfxTestKind::View ? 20 : 19;
+        EXPECT_LT(Pixel(image, 20, row).r, 128) << GfxTestDescribe(Pixel(image, 20, row));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, row - 2), kWhitePixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 20, row + 2), kWhitePixel));
+    }
+}
+
+TEST(GfxContext, MultiplyBlendDarkensWithoutHiding) {
+    for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::PDF}) {
+        SCOPED_TRACE(GfxTestKindName(kind));
+        GfxTestImagePtr image = GfxTestSnapshot(kind, 40, 20, [](GfxContext* ctx) {
+            GfxSetFillColor(ctx, {0.5, 0.5, 1, 1});
+            GfxFillRect(ctx, {0, 0, 20, 20});
+            GfxSaveGState(ctx);
+            GfxSetBlendMode(ctx, GfxBlendMode::Multiply);
+            GfxSetFillColor(ctx, {1, 1, 0, 1}); // yellow
+            GfxFillRect(ctx, {10, 0, 30, 20});
+            GfxRestoreGState(ctx);
+            GfxFillRect(ctx, {36, 0, 4, 20}); // normal painting again: pale blue over yellow
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 5, 10), {128, 128, 255, 255}, 2));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 15, 10), {128, 128, 0, 255}, 2)); // pale blue times yellow
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 10), {255, 255, 0, 255}, 2)); // white times yellow
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 38, 10), {128, 128, 255, 255}, 2));
+    }
 }

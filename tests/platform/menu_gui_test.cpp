@@ -64,8 +64,8 @@ TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
         uint32_t modifiers;
     } items[] = {
         {"new", "n", WinModCommand},
-        {"save as", "S", WinModCommand},               // upper case: Shift too
-        {"find", "f", WinModCommand | WinModOption},   // Command-Option-F
+        {"save as", "S", WinModCommand},                // upper case: Shift too
+        {"find", "f", WinModCommand | WinModOption},    // Command-Option-F
         {"zoom in", "+", WinModCommand | WinModOption}, // typed with Shift on most layouts
         {"select", "a", WinModControl},                 // the Control key is Super
     };
@@ -85,15 +85,15 @@ TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
         const char* expected; // "" when nothing fires
     } presses[] = {
         {GDK_KEY_n, GDK_CONTROL_MASK, "new"},
-        {GDK_KEY_n, 0, ""},                                    // plain typing
-        {GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, ""},     // extra modifier
+        {GDK_KEY_n, 0, ""},                                // plain typing
+        {GDK_KEY_n, GDK_CONTROL_MASK | GDK_MOD1_MASK, ""}, // extra modifier
         {GDK_KEY_S, GDK_CONTROL_MASK | GDK_SHIFT_MASK, "save as"},
-        {GDK_KEY_s, GDK_CONTROL_MASK, ""},                     // Shift missing
+        {GDK_KEY_s, GDK_CONTROL_MASK, ""}, // Shift missing
         {GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK, "find"},
         {GDK_KEY_plus, GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK, "zoom in"},
         {GDK_KEY_a, GDK_SUPER_MASK, "select"},
-        {GDK_KEY_a, GDK_CONTROL_MASK, ""},                     // Ctrl is Command, not Control
-        {GDK_KEY_w, GDK_CONTROL_MASK, ""},                     // disabled item
+        {GDK_KEY_a, GDK_CONTROL_MASK, ""}, // Ctrl is Command, not Control
+        {GDK_KEY_w, GDK_CONTROL_MASK, ""}, // disabled item
     };
     for (const Press& p : presses) {
         fired.clear();
@@ -237,6 +237,48 @@ TEST_F(MenuTest, ItemsAreAddressedByPositionAndRemovedCleanly) {
     MenuRemoveAllItems(m);
     EXPECT_EQ(MenuCountItems(m), 0);
     MenuRelease(m);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
+    Menu* file = InstallBar();
+    MenuItem* save = MenuAppendItem(file, "Save", [] {});
+    MenuItemSetKeyEquivalent(save, "s");
+    MenuItem* saveAll = MenuAppendItem(file, "Save All", [] {});
+    MenuItemSetKeyEquivalent(saveAll, "s");
+    MenuItemSetKeyModifiers(saveAll, WinModCommand | WinModOption);
+    MenuItemSetAlternate(saveAll, true);
+    Win* w = ShownWindow();
+    std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+    ASSERT_EQ(widgets.size(), 2u);
+    GtkWidget* shell = gtk_widget_get_parent(widgets[0]);
+
+    struct Step {
+        guint keyval;
+        GdkEventType type;
+        guint stateBefore;
+        bool alternateShown;
+    } steps[] = {
+        {GDK_KEY_Control_L, GDK_KEY_PRESS, 0, false},
+        {GDK_KEY_Alt_L, GDK_KEY_PRESS, GDK_CONTROL_MASK, true},
+        {GDK_KEY_Shift_L, GDK_KEY_PRESS, GDK_CONTROL_MASK | GDK_MOD1_MASK, false}, // another set of modifiers
+        {GDK_KEY_Shift_L, GDK_KEY_RELEASE, GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK, true},
+        {GDK_KEY_Alt_L, GDK_KEY_RELEASE, GDK_CONTROL_MASK | GDK_MOD1_MASK, false},
+    };
+    for (const Step& s : steps) {
+        GdkEvent* e = gdk_event_new(s.type);
+        e->key.keyval = s.keyval;
+        e->key.state = s.stateBefore;
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(shell, s.type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event", e, &handled);
+        gdk_event_free(e);
+        SCOPED_TRACE(gdk_keyval_name(s.keyval));
+        EXPECT_EQ(gtk_widget_get_visible(widgets[1]), s.alternateShown);
+        EXPECT_EQ(gtk_widget_get_visible(widgets[0]), !s.alternateShown);
+    }
 }
 
 } // namespace

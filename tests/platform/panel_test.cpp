@@ -32,8 +32,8 @@ TEST(Panel, OpenPanelsTakeFilesOfTheAllowedTypesAndPackageFolders) {
         std::string name;
         bool accepted;
     } cases[] = {
-        {"page.vrd", true},     {"notes.txt", true}, {"plan.VRF.txt", true}, {"Works.vrf", true},
-        {"Symbols.vrl", true},  {"plain", false},    {"missing.vrd", false},
+        {"page.vrd", true},    {"notes.txt", true}, {"plan.VRF.txt", true}, {"Works.vrf", true},
+        {"Symbols.vrl", true}, {"plain", false},    {"missing.vrd", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PanelAccepts(opts, (root / c.name).string()), c.accepted) << c.name;

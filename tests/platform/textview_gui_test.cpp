@@ -48,14 +48,17 @@ TEST_P(TextViewTest, UndoBringsBackTheTextBeforeTheLastRunOfTyping) {
 }
 
 TEST_P(TextViewTest, SelectionsAreCountedInUtf16Units) {
-    TextViewSetText(text, "a\xF0\x9D\x84\x9E" "b\xC3\xA9" "c"); // a, U+1D11E (two units), b, e acute, c
+    TextViewSetText(text, "a\xF0\x9D\x84\x9E"
+                          "b\xC3\xA9"
+                          "c");       // a, U+1D11E (two units), b, e acute, c
     TextViewSetSelection(text, 3, 5); // "b" and "e acute"
     int start = -1, end = -1;
     TextViewGetSelection(text, &start, &end);
     EXPECT_EQ(start, 3);
     EXPECT_EQ(end, 5);
     TextViewInsert(text, "X");
-    EXPECT_EQ(TextViewGetText(text), "a\xF0\x9D\x84\x9E" "Xc");
+    EXPECT_EQ(TextViewGetText(text), "a\xF0\x9D\x84\x9E"
+                                     "Xc");
     TextViewSetSelection(text, 2, 99); // inside the surrogate pair: moved past it; the end clamped
     TextViewGetSelection(text, &start, &end);
     EXPECT_EQ(start, 3);

@@ -141,11 +141,10 @@ TEST_F(WinTest, AutoresizingFollowsTheMaskWhenTheContentChangesSize) {
         uint32_t mask;
         GfxRect expected; // after the content grows from 200 x 150 to 300 x 200
     } cases[] = {
-        {0, {20, 30, 50, 40}},
-        {9, {120, 80, 50, 40}},   // flexible left and top margins: stays at the bottom right
-        {34, {20, 30, 150, 40}},  // flexible width, flexible bottom margin: widens, keeps its top
-        {18, {20, 30, 150, 90}},  // flexible width and height
-        {5, {70, 30, 50, 40}},    // both horizontal margins: the 100 added are shared by their sizes (20 and 130)
+        {0, {20, 30, 50, 40}},   {9, {120, 80, 50, 40}}, // flexible left and top margins: stays at the bottom right
+        {34, {20, 30, 150, 40}}, // flexible width, flexible bottom margin: widens, keeps its top
+        {18, {20, 30, 150, 90}}, // flexible width and height
+        {5, {70, 30, 50, 40}},   // both horizontal margins: the 100 added are shared by their sizes (20 and 130)
     };
     Win* w = Make("resize");
     std::vector<View*> views;
@@ -354,9 +353,8 @@ TEST_F(WinTest, OverlaysDrawOverTheViewsAndClearAgain) {
 TEST_F(WinTest, ScrollBarsReportPartsAndClampTheirValue) {
     Win* w = Make("scroll");
     std::vector<int> parts;
-    View* bar = ScrollBarCreate(WinGetContentView(w), {185, 0, 15, 150}, true, [&](int part) {
-        parts.push_back(part);
-    });
+    View* bar =
+        ScrollBarCreate(WinGetContentView(w), {185, 0, 15, 150}, true, [&](int part) { parts.push_back(part); });
     ScrollBarSetRange(bar, 0, 100, 20);
     ScrollBarSetValue(bar, 150);
     EXPECT_EQ(ScrollBarGetValue(bar), 100);
