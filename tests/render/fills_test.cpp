@@ -108,12 +108,14 @@ TEST_F(Fills, ScalableHatchCellsAndKindsThatFillNothing) {
     FilledRect(g, {40, 70, 30, 30}, 0x1000, 10, 0x000000); // no kind: nothing
     FilledRect(g, {0, 0, 0, 0}, 0, 0, 0);
     FilledRect(g, {75, 70, 20, 20}, 40, 0, 0x000000); // class 0 beyond the hatches: nothing
+    FilledRect(g, {0, 100, 60, 60}, 0x1001, 0, 0x000000); // no spacing: nothing, not a plain fill
     DrawAll();
     // 0.5 wide lines 0.5 below each 10-unit row: pixel row 1 holds ink, row 10 does not.
     EXPECT_TRUE(Ink(50, 1));
     EXPECT_TRUE(Ink(50, 21));
     EXPECT_FALSE(Ink(50, 10));
     EXPECT_EQ(InkCount(0, 140, 200, 200), 0);
+    EXPECT_EQ(CoveredCount(0, 200, 120, 320), 0) << "a scalable hatch without spacing";
 }
 
 TEST_F(Fills, BuiltInLinearGradientRunsStartEndStart) {

@@ -223,6 +223,7 @@ TEST_F(LineStyles, GridLinesWithNOfOneOrLess) {
 
 TEST_F(LineStyles, TransformsKeepTheirFixedPoints) {
     // A rotation about a point keeps that point; a flip puts y up with the given scale.
+    GfxSaveGState(ctx);
     DrawConcatRotation(ctx, 50, 20, 90);
     GfxPoint p = GfxMatrixMapPoint(GfxGetCTM(ctx), {50, 20});
     EXPECT_NEAR(p.x, 50, 1e-4);
@@ -230,6 +231,21 @@ TEST_F(LineStyles, TransformsKeepTheirFixedPoints) {
     GfxPoint q = GfxMatrixMapPoint(GfxGetCTM(ctx), {60, 20});
     EXPECT_NEAR(q.x, 50, 1e-3);
     EXPECT_NEAR(q.y, 30, 1e-3);
+    GfxRestoreGState(ctx);
+    GfxSaveGState(ctx);
+    DrawConcatRectMap(ctx, 10, 20, 100, 50, 200, 100);
+    GfxPoint origin = GfxMatrixMapPoint(GfxGetCTM(ctx), {0, 0}), far = GfxMatrixMapPoint(GfxGetCTM(ctx), {200, 100});
+    EXPECT_NEAR(origin.x, 10, 1e-4) << "the box's y-up origin lands at the rect's bottom left";
+    EXPECT_NEAR(origin.y, 70, 1e-4);
+    EXPECT_NEAR(far.x, 110, 1e-4);
+    EXPECT_NEAR(far.y, 20, 1e-4);
+    GfxRestoreGState(ctx);
+    GfxSaveGState(ctx);
+    DrawConcatMirror(ctx, FloatRect{10, 20, -40, -30});
+    GfxPoint mirrored = GfxMatrixMapPoint(GfxGetCTM(ctx), {0, 5});
+    EXPECT_NEAR(mirrored.x, -20, 1e-4) << "a negative width mirrors about x + w/2";
+    EXPECT_NEAR(mirrored.y, 5, 1e-4) << "a negative height on screen keeps y";
+    GfxRestoreGState(ctx);
     AffineMatrix m;
     EXPECT_FLOAT_EQ(MatrixForEllipse(m, FloatRect{10, 20, 40, 20}), 20);
     // The circle about (x + r, y + r) maps to the ellipse in the rect: its bottom (30, 60) lands on (30, 40).

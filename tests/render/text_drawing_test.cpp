@@ -135,6 +135,16 @@ TEST_F(TextDrawing, FieldBoxSpreadsItsLinesOverTheBox) {
     EXPECT_EQ(InkCount(0, 44, width, height), 0);
 }
 
+TEST_F(TextDrawing, FieldBoxWithoutALineCountDrawsOneLine) {
+    Pen.textSize = 10;
+    const char text[] = "abc";
+    InBox(10, 10, [&] {
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 3, 0);
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 0, 1);
+    });
+    EXPECT_GT(InkCount(0, 0, width, 50), 0);
+}
+
 TEST_F(TextDrawing, CondensedAndExtendedFacesKern) {
     Pen.textSize = 20;
     int widths[3];
