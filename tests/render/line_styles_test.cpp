@@ -30,15 +30,9 @@ TEST(DashTable, BuiltInKindsAtAWidth) {
         float width;
         std::vector<float> lengths;
     } cases[] = {
-        {1, 2, {2, 4}},
-        {2, 1, {5, 3}},
-        {5, 2, {16, 6, 2, 6}},
-        {12, 1, {8, 3, 8, 3, 1, 3, 1, 3}},
-        {13, 1, {4, 4}},
-        {13 + 32, 1, {4, 4}}, // only the low five bits select
-        {0, 1, {}},
-        {14, 1, {}},
-        {31, 1, {}},
+        {1, 2, {2, 4}},  {2, 1, {5, 3}},       {5, 2, {16, 6, 2, 6}}, {12, 1, {8, 3, 8, 3, 1, 3, 1, 3}},
+        {13, 1, {4, 4}}, {13 + 32, 1, {4, 4}}, // only the low five bits select
+        {0, 1, {}},      {14, 1, {}},          {31, 1, {}},
     };
     for (const Case& c : cases) {
         DashPattern d;

@@ -34,7 +34,6 @@ void Line(uint16_t kind, uint16_t caps, float width, uint32_t color) {
     Pen.rotation = 0;
 }
 
-
 void AddStyles(GraphicRecord* g) {
     StyleAddDash(g, DashPattern{4, 10, {6, 1, 1, 2}});
     StyleHead pattern{uint32_t(sizeof(StyleHead) + kPatternBodySize), kStylePattern, {}};
@@ -185,8 +184,7 @@ struct TextBox {
 };
 constexpr TextBox kSingleBox{40, 980, 200, 30}, kWrappedBox{280, 980, 200, 120}, kFieldBox{520, 980, 200, 40};
 
-template <typename F>
-void InTextBox(GfxContext* ctx, const TextBox& b, F draw) {
+template <typename F> void InTextBox(GfxContext* ctx, const TextBox& b, F draw) {
     GfxSaveGState(ctx);
     DrawConcatTextFlip(ctx, b.x, b.y, 1, 1);
     draw();
@@ -200,9 +198,8 @@ void DrawTexts(GfxContext* ctx) {
     Pen.justification = 0;
     Pen.lineSpacing = 256;
     Pen.textColor = 0x000000;
-    InTextBox(ctx, kSingleBox, [&] {
-        TextDrawSingle(ctx, 0, 0, kSingleBox.w, kSingleBox.h, "A fitted line squeezed into its box");
-    });
+    InTextBox(ctx, kSingleBox,
+              [&] { TextDrawSingle(ctx, 0, 0, kSingleBox.w, kSingleBox.h, "A fitted line squeezed into its box"); });
     Pen.textSize = 14;
     Pen.justification = 1;
     Pen.textColor = 0x0000A0;
@@ -254,8 +251,7 @@ struct OutputPdf : ::testing::Test {
             .write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
     }
     void TearDown() override {
-        if (page)
-            GfxContextRelease(page);
+        if (page) GfxContextRelease(page);
         GraphicDispose(g);
         PenReset();
         PenSetMode(0);
