@@ -4,6 +4,8 @@
 #include "core/graphic_record.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,4 +248,23 @@ int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pag
 
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
     if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0) GeoSnapPoint(g->null, out, 40);
+}
+
+// The page view's area in its own coordinates, when a window with a page view shows the record.
+static bool GraphicPageViewArea(const GraphicRecord* g, FloatRect& area) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr || w->pageView == nullptr) return false;
+    GfxRect bounds = ViewGetBounds(w->pageView);
+    area = {float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)};
+    return true;
+}
+
+int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out) {
+    FloatRect area;
+    return GraphicVisibleCenterInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
+}
+
+void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out) {
+    FloatRect area;
+    GraphicInsertPointInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
 }

@@ -70,3 +70,6 @@ void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p);
 // size, unsnapped. Returns -1 with a window, else 0.
 int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
+// The same for the record's window: the visible part is the page view's bounds.
+int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out);
+void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out);
