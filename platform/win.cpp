@@ -1232,6 +1232,12 @@ void ViewInvalRect(View* view, const GfxRect& rect) {
     int x = int(std::floor(rect.x)), y = int(std::floor(rect.y));
     int w = int(std::ceil(rect.x + rect.w)) - x, h = int(std::ceil(rect.y + rect.h)) - y;
     if (w <= 0 || h <= 0) return;
+    if (view->container && gtk_widget_get_realized(view->container)) {
+        // The pane's own window: its coordinates are the view's, also when a scroller has scrolled it.
+        GdkRectangle r = {x, y, w, h};
+        gdk_window_invalidate_rect(gtk_layout_get_bin_window(GTK_LAYOUT(view->container)), &r, TRUE);
+        return;
+    }
     gtk_widget_queue_draw_area(view->widget, x, y, w, h);
 }
 

@@ -427,6 +427,12 @@ TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
 
     ASSERT_FALSE(dirty.empty());
     EXPECT_DOUBLE_EQ(dirty.back().y, 490) << "the area to draw is given in document coordinates";
+    // Invalidating a document rect far down redraws that rect, not the same place at the top.
+    dirty.clear();
+    ViewInvalRect(doc, {10, 600, 20, 10});
+    ASSERT_TRUE(WinRunUntil([&] { return !dirty.empty(); }, 5));
+    EXPECT_LE(dirty.back().y, 600);
+    EXPECT_GE(dirty.back().y + dirty.back().h, 610);
     SendButton(doc, GDK_BUTTON_PRESS, 1, 20, 515);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_DOUBLE_EQ(clicks[0].y, 515);
