@@ -79,10 +79,19 @@ TEST_F(WinTest, WindowsKeepRefConsPropertiesAndTheirOrderThroughSelectionAndHidi
     EXPECT_EQ(size, 4u);
     EXPECT_FALSE(WinGetProperty(a, creator + 1, kindTag, tag, 4, &size)) << "properties are kept per creator";
 
+    // The window manager focusing a window (a click into it) brings it to the front of the list.
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.in = TRUE;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(c->window, "focus-in-event", focus, &handled);
+    gdk_event_free(focus);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_TRUE(WinIsActive(c));
+
     // Disposing the active window activates the frontmost visible one.
     WinSelect(b);
     WinDispose(b);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a"}));
     EXPECT_TRUE(WinIsActive(c));
 }
 
