@@ -24,8 +24,7 @@ struct TextDrawing : RenderFixture {
         Pen.textColor = 0x000000;
     }
     // Runs the drawing with the origin at the box's top-left corner and y up, as the text callers set it up.
-    template <typename F>
-    void InBox(float x, float y, F draw) {
+    template <typename F> void InBox(float x, float y, F draw) {
         GfxSaveGState(ctx);
         DrawConcatTextFlip(ctx, x, y, 1, 1);
         draw();
@@ -37,10 +36,8 @@ struct TextDrawing : RenderFixture {
     };
     InkBox Bounds(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
         InkBox b;
-        if (x1 < 0)
-            x1 = width;
-        if (y1 < 0)
-            y1 = height;
+        if (x1 < 0) x1 = width;
+        if (y1 < 0) y1 = height;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (At(x, y).a > 60) {
@@ -135,6 +132,16 @@ TEST_F(TextDrawing, FieldBoxSpreadsItsLinesOverTheBox) {
     EXPECT_EQ(InkCount(0, 44, width, height), 0);
 }
 
+TEST_F(TextDrawing, FieldBoxWithoutALineCountDrawsOneLine) {
+    Pen.textSize = 10;
+    const char text[] = "abc";
+    InBox(10, 10, [&] {
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 3, 0);
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 0, 1);
+    });
+    EXPECT_GT(InkCount(0, 0, width, 50), 0);
+}
+
 TEST_F(TextDrawing, CondensedAndExtendedFacesKern) {
     Pen.textSize = 20;
     int widths[3];
@@ -162,8 +169,7 @@ TEST_F(TextDrawing, PlaceholderTextIsRedInAMonochromeDisplay) {
     GfxRGBA8 best{};
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < width; ++x)
-            if (At(x, y).a > best.a)
-                best = At(x, y);
+            if (At(x, y).a > best.a) best = At(x, y);
     EXPECT_TRUE(IsColor(best, 0xFF0000));
 }
 
