@@ -13,8 +13,8 @@
 
 struct GraphicRecord;
 
-constexpr int kKeyMax = 31;     // significant bytes of a key
-constexpr int kValueMax = 250;  // bytes kept of a value
+constexpr int kKeyMax = 31;    // significant bytes of a key
+constexpr int kValueMax = 250; // bytes kept of a value
 constexpr int kShortLineMax = 31;
 constexpr int kLongLineMax = 255;
 constexpr int kReaderPointMax = 2047;
@@ -42,18 +42,18 @@ struct KeyWriterCache {
 
 // The writing context of one file.
 struct KeyWriter {
-    int32_t fd;               // the open output file
-    int32_t release;          // the format's release written into the header section
-    DataBuffer* buffer;       // the section being built, or none
-    uint32_t encoding;        // text encoding of the record written
-    float scale;              // coordinate scale asked for by the caller
-    float dx, dy;             // coordinate offsets
-    GraphicRecord* record;    // the record written
-    AffineMatrix transform;   // coordinates written go through it
-    int32_t status;           // 0; -1 after a failed section write; -2 header or section buffer not made
-    KeyWriterCache cache;     // attributes last written
-    bool dimension;           // the object written carries a dimension arrow
-    uint32_t extReference;    // extension number written by the last picture, symbol or rail
+    int32_t fd;             // the open output file
+    int32_t release;        // the format's release written into the header section
+    DataBuffer* buffer;     // the section being built, or none
+    uint32_t encoding;      // text encoding of the record written
+    float scale;            // coordinate scale asked for by the caller
+    float dx, dy;           // coordinate offsets
+    GraphicRecord* record;  // the record written
+    AffineMatrix transform; // coordinates written go through it
+    int32_t status;         // 0; -1 after a failed section write; -2 header or section buffer not made
+    KeyWriterCache cache;   // attributes last written
+    bool dimension;         // the object written carries a dimension arrow
+    uint32_t extReference;  // extension number written by the last picture, symbol or rail
     float page[4], draw[4], paths[4], zero[2];
 };
 
@@ -81,24 +81,24 @@ struct KeyReaderAttributes {
 
 // The reading context of one file; zero it before use (KeyReaderInit does).
 struct KeyReader {
-    int32_t fd;                // the open input file
-    const uint8_t* image;      // the whole file in memory, or none (then lines come from the descriptor)
-    uint32_t position;         // offset of the next line in the image
-    int32_t size;              // bytes of the image
-    ShortString key;           // current key, at most 31 bytes
-    ShortString value;         // current value, at most 250 bytes
-    uint32_t tokenPosition;    // 1-based position of the next number token in the value
-    uint32_t encoding;         // UTF-8 unless the header says Mac OS Roman
-    float scale;               // 1.0 unless the caller sets another
-    GraphicRecord* record;     // the record filled
-    DataBuffer* extensions;    // where embedded data blocks go, or none
-    AffineMatrix transform;    // coordinates read go through it
-    int32_t release;           // the HEADER's release, 0 without one
-    uint32_t flags;            // 0x8000 a DXF layer was read
-    uint32_t state;            // 0x2000 the PREVIEW block held data
-    bool damaged;              // a data block or count ran past the end of the data
-    KeyReaderAttributes attr;  // current object attributes
-    uint32_t symbolKind;       // kind of the symbol or rail read last
+    int32_t fd;               // the open input file
+    const uint8_t* image;     // the whole file in memory, or none (then lines come from the descriptor)
+    uint32_t position;        // offset of the next line in the image
+    int32_t size;             // bytes of the image
+    ShortString key;          // current key, at most 31 bytes
+    ShortString value;        // current value, at most 250 bytes
+    uint32_t tokenPosition;   // 1-based position of the next number token in the value
+    uint32_t encoding;        // UTF-8 unless the header says Mac OS Roman
+    float scale;              // 1.0 unless the caller sets another
+    GraphicRecord* record;    // the record filled
+    DataBuffer* extensions;   // where embedded data blocks go, or none
+    AffineMatrix transform;   // coordinates read go through it
+    int32_t release;          // the HEADER's release, 0 without one
+    uint32_t flags;           // 0x8000 a DXF layer was read
+    uint32_t state;           // 0x2000 the PREVIEW block held data
+    bool damaged;             // a data block or count ran past the end of the data
+    KeyReaderAttributes attr; // current object attributes
+    uint32_t symbolKind;      // kind of the symbol or rail read last
     float page[4], draw[4], paths[4], zero[2];
 };
 

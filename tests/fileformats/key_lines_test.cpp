@@ -41,8 +41,8 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
     struct Case {
         float value;
         const char* text;
-    } cases[] = {{1.5f, " 1.5"}, {-2, " -2"}, {0.25f, " 0.25"}, {0.05f, " 0.05"}, {0.0004f, " 0"},
-                 {3.00004f, " 3"}, {0, " 0"},     {-0.00049f, " 0"}, {9999.5f, " 9999.5"}};
+    } cases[] = {{1.5f, " 1.5"},   {-2, " -2"}, {0.25f, " 0.25"},  {0.05f, " 0.05"},    {0.0004f, " 0"},
+                 {3.00004f, " 3"}, {0, " 0"},   {-0.00049f, " 0"}, {9999.5f, " 9999.5"}};
     for (const Case& c : cases) {
         DataBuffer b;
         DataWriteFloat(&b, "lsize", c.value);
