@@ -499,3 +499,21 @@ TEST_F(WinTest, CursorsAreMadeForEveryKindAndFromImagesAndShownOverTheWindows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinTest, WindowsThatCannotBeResizedStillShowTheirContentSize) {
+    for (bool resizable : {true, false}) {
+        WinOptions o;
+        o.content = {30, 30, 240, 130};
+        o.resizable = resizable;
+        o.menuBar = false;
+        Win* w = WinCreate(o);
+        ASSERT_TRUE(ShowAndWait(w));
+        ASSERT_TRUE(WinRunUntil([&] { return WinGetContentBounds(w).w == 240; }, 5)) << "resizable " << resizable;
+        EXPECT_EQ(WinGetContentBounds(w).h, 130);
+        WinDispose(w);
+    }
+}
+
+} // namespace
