@@ -7,6 +7,7 @@
 #include "shell/graphic_inval.h"
 #include "shell/graphic_window.h"
 #include "shell/preferences.h"
+#include "ui/item_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -423,6 +424,14 @@ void GraphicRedrawRulers(const GraphicRecord* g) {
     FloatRect frame;
     GraphicWindowPageFrame(w, frame);
     WindowInvalContentRect(g->window, frame);
+    GraphicWindowRedrawInfoBar(w);
+}
+
+void GraphicRedrawFormatItems(const GraphicRecord* g) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr) return;
+    ItemBarRedrawId(w->toolBar, 1);
+    ItemBarRedrawId(w->toolBar, 143);
 }
 
 void GraphicSetUnit(GraphicRecord* g, int32_t unitIndex) {

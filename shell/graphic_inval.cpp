@@ -4,6 +4,7 @@
 #include "core/graphic_record.h"
 #include "platform/win.h"
 #include "shell/graphic_window.h"
+#include "ui/item_bar.h"
 
 void GraphicInvalRect(const GraphicRecord* g, const FloatRect& rect) {
     if (g == nullptr) return;
@@ -21,4 +22,8 @@ void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out) {
         out.w += 16;
         out.h += 16;
     }
+}
+
+void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w) {
+    if (w != nullptr && w->infoBar != nullptr) ItemBarInvalidate(w->infoBar);
 }

@@ -16,3 +16,5 @@ constexpr uint32_t kWindowPartRulers = 0x400;
 void GraphicInvalRect(const GraphicRecord* g, const FloatRect& rect);
 // The page view's frame in the content view, grown by the ruler width 16 on the left and top when the rulers show.
 void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out);
+// Marks the whole object-info bar of the window for redraw.
+void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w);

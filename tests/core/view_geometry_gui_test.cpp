@@ -12,6 +12,7 @@
 #include "platform/win.h"
 #include "shell/graphic_inval.h"
 #include "shell/graphic_window.h"
+#include "ui/item_bar.h"
 
 #include <vector>
 
@@ -130,4 +131,40 @@ TEST_F(DrawingWindow, FramedRectMovesIntoTheParentView) {
     EXPECT_EQ(GfxBitmapContextGetPixel(ctx, 5, 5).a, 0) << "nothing at the view's own origin";
     EXPECT_EQ(GfxBitmapContextGetPixel(ctx, 31, 51).a, 0) << "the rect ends one unit inside the bounds";
     GfxContextRelease(ctx);
+}
+
+TEST_F(DrawingWindow, ToolsInfoBarAndFormatItemsRedrawTheirItems) {
+    w.toolColumn = ItemBarCreate(window, 0, 40, 34, 200, 3);
+    float y = 0;
+    for (int id = 1; id <= 3; ++id)
+        y = ItemBarAppendToolButton(w.toolColumn, 0, y, id, kItemVisible);
+    w.toolBar = ItemBarCreate(window, 0, 0, 420, 30, 2);
+    ItemBarAppendCell(w.toolBar, 100, 2, 50, 24, 143, 0, kItemVisible);
+    ItemBarAppendCell(w.toolBar, 200, 2, 50, 24, 1, 0, kItemVisible);
+    w.infoBar = ItemBarCreate(window, 0, 280, 420, 20, 1);
+    Show();
+
+    GraphicSetTool(&g, 2);
+    EXPECT_EQ(w.tool, 2u);
+    EXPECT_EQ(ItemBarGetActive(w.toolColumn), 3);
+    ASSERT_TRUE(WinRunUntil([&] { return !contentDirty.empty(); }, 5));
+    EXPECT_TRUE(Covers(contentDirty, GfxRect{0, 40 + 52, 33, 27})) << "the new tool's button";
+
+    contentDirty.clear();
+    GraphicSetTool(&g, 2);
+    WinProcessEvents();
+    EXPECT_TRUE(contentDirty.empty()) << "the current tool again redraws nothing";
+
+    GraphicRedrawFormatItems(&g);
+    ASSERT_TRUE(WinRunUntil([&] { return !contentDirty.empty(); }, 5));
+    EXPECT_TRUE(Covers(contentDirty, GfxRect{100, 2, 50, 24}));
+    EXPECT_TRUE(Covers(contentDirty, GfxRect{200, 2, 50, 24}));
+
+    contentDirty.clear();
+    GraphicRedrawRulers(&g);
+    ASSERT_TRUE(WinRunUntil([&] { return !contentDirty.empty(); }, 5));
+    EXPECT_TRUE(Covers(contentDirty, GfxRect{0, 280, 420, 20})) << "the info bar shows the unit";
+    ItemBarDispose(w.toolColumn);
+    ItemBarDispose(w.toolBar);
+    ItemBarDispose(w.infoBar);
 }
