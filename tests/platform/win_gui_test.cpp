@@ -433,3 +433,54 @@ TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinTest, UpdateNowDrawsWhatIsMarkedWithoutRunningTheLoop) {
+    Win* w = Make("now");
+    int draws = 0;
+    ViewHandlers h;
+    h.draw = [&](GfxContext*, const GfxRect&) { ++draws; };
+    View* v = ViewCreate(WinGetContentView(w), {0, 0, 50, 50}, h);
+    ASSERT_TRUE(ShowAndWait(w));
+    ASSERT_TRUE(WinRunUntil([&] { return draws > 0; }, 5));
+    int before = draws;
+    ViewInvalRect(v, {0, 0, 10, 10});
+    ViewUpdateNow(v);
+    EXPECT_GT(draws, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinTest, CursorsAreMadeForEveryKindAndFromImagesAndShownOverTheWindows) {
+    Win* w = Make("cursor");
+    ASSERT_TRUE(ShowAndWait(w));
+    for (WinCursorKind kind :
+         {WinCursorKind::Arrow, WinCursorKind::Cross, WinCursorKind::Hand, WinCursorKind::ClosedHand,
+          WinCursorKind::IBeam, WinCursorKind::Wait, WinCursorKind::Copy, WinCursorKind::NotAllowed}) {
+        WinCursor* c = WinCursorCreate(kind);
+        ASSERT_NE(c, nullptr);
+        WinCursorRelease(c);
+    }
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    GfxImage* image = GfxImageCreateWithRGBA(16, 16, rgba);
+    WinCursor* custom = WinCursorCreateFromImage(image, 8, 8);
+    GfxImageRelease(image);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(WinCursorCreateFromImage(nullptr, 0, 0), nullptr);
+    WinSetCursor(custom);
+    GdkCursor* shown = gdk_window_get_cursor(gtk_widget_get_window(w->window));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(gdk_cursor_get_cursor_type(shown), GDK_CURSOR_IS_PIXMAP);
+    // A window made afterwards shows it too; the arrow takes it back everywhere.
+    Win* later = Make("later");
+    ASSERT_TRUE(ShowAndWait(later));
+    EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(later->window)), shown);
+    WinSetCursor(nullptr);
+    EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(w->window)), nullptr);
+    WinCursorRelease(custom);
+}
+
+} // namespace
