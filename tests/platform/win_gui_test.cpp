@@ -79,10 +79,19 @@ TEST_F(WinTest, WindowsKeepRefConsPropertiesAndTheirOrderThroughSelectionAndHidi
     EXPECT_EQ(size, 4u);
     EXPECT_FALSE(WinGetProperty(a, creator + 1, kindTag, tag, 4, &size)) << "properties are kept per creator";
 
+    // The window manager focusing a window (a click into it) brings it to the front of the list.
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.in = TRUE;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(c->window, "focus-in-event", focus, &handled);
+    gdk_event_free(focus);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_TRUE(WinIsActive(c));
+
     // Disposing the active window activates the frontmost visible one.
     WinSelect(b);
     WinDispose(b);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a"}));
     EXPECT_TRUE(WinIsActive(c));
 }
 
@@ -427,6 +436,12 @@ TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
 
     ASSERT_FALSE(dirty.empty());
     EXPECT_DOUBLE_EQ(dirty.back().y, 490) << "the area to draw is given in document coordinates";
+    // Invalidating a document rect far down redraws that rect, not the same place at the top.
+    dirty.clear();
+    ViewInvalRect(doc, {10, 600, 20, 10});
+    ASSERT_TRUE(WinRunUntil([&] { return !dirty.empty(); }, 5));
+    EXPECT_LE(dirty.back().y, 600);
+    EXPECT_GE(dirty.back().y + dirty.back().h, 610);
     SendButton(doc, GDK_BUTTON_PRESS, 1, 20, 515);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_DOUBLE_EQ(clicks[0].y, 515);
@@ -481,6 +496,24 @@ TEST_F(WinTest, CursorsAreMadeForEveryKindAndFromImagesAndShownOverTheWindows) {
     WinSetCursor(nullptr);
     EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(w->window)), nullptr);
     WinCursorRelease(custom);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinTest, WindowsThatCannotBeResizedStillShowTheirContentSize) {
+    for (bool resizable : {true, false}) {
+        WinOptions o;
+        o.content = {30, 30, 240, 130};
+        o.resizable = resizable;
+        o.menuBar = false;
+        Win* w = WinCreate(o);
+        ASSERT_TRUE(ShowAndWait(w));
+        ASSERT_TRUE(WinRunUntil([&] { return WinGetContentBounds(w).w == 240; }, 5)) << "resizable " << resizable;
+        EXPECT_EQ(WinGetContentBounds(w).h, 130);
+        WinDispose(w);
+    }
 }
 
 } // namespace
