@@ -14,7 +14,7 @@
 #include "core/status.h"
 
 // Stream to objects. Both add Selected objects through the object constructors and overwrite the pen. A damaged
-// stream gives kStatusStreamDamaged; the objects of the items before the damage are kept.
+// stream gives kStatusStreamDamaged and makes no object.
 OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream);
 OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* stream, size_t size, float x, float y, float w,
                                    float h, float rotation);
