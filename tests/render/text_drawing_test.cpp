@@ -252,6 +252,24 @@ TEST_F(TextDrawing, RotationMarkerKeepsItsSizeAtEveryZoom) {
     Pen.drawingScale = 1;
 }
 
+TEST_F(TextDrawing, OutlinedTextIsFilledOverAWhiteOutline) {
+    GfxSetGrayFillColor(ctx, 0, 1);
+    GfxFillRect(ctx, GfxRect{0, 0, 200, 200});
+    TextSetMatrix(ctx, GfxMatrix{1, 0, 0, -1, 0, 0});
+    TextFont* font = TextFontCreate("Helvetica-Bold", 60);
+    DrawOutlinedText(ctx, 40, 120, "H", font, TextColor{1, 0, 0, 1});
+    TextFontRelease(font);
+    int white = 0, red = 0;
+    for (int y = 60; y < 130; ++y)
+        for (int x = 30; x < 120; ++x) {
+            GfxRGBA8 px = At(x, y);
+            white += px.r > 220 && px.g > 220 && px.b > 220;
+            red += px.r > 220 && px.g < 40;
+        }
+    EXPECT_GT(white, 50) << "the outline shows around the letter";
+    EXPECT_GT(red, 300) << "the letter is filled";
+}
+
 TEST_F(TextDrawing, RotationMarkerNeedsItsTag) {
     GraphicDrawRotationMarker(ctx, g);
     uint8_t mark[24] = {};
