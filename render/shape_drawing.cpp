@@ -96,14 +96,16 @@ void PathAddPolyline(GfxPath* path, const FloatPoint* points, int32_t n, bool cl
 // An arc of the ellipse about (cx, cy) with radii rx, ry from a0 to a1 (a1 >= a0) as cubic pieces of at most 90
 // degrees; the first point is joined by a line unless the path is empty.
 void PathAddEllipseArc(GfxPath* path, double cx, double cy, double rx, double ry, double a0, double a1) {
+    if (!std::isfinite(a0) || !std::isfinite(a1)) return;
     auto point = [&](double a) { return GfxPoint{cx + rx * std::cos(a), cy + ry * std::sin(a)}; };
     GfxPoint p = point(a0);
     if (GfxPathIsEmpty(path))
         GfxPathMoveToPoint(path, p.x, p.y);
     else
         GfxPathAddLineToPoint(path, p.x, p.y);
+    // More than a full turn draws the full ellipse once.
+    a1 = std::min(a1, a0 + 2 * kPi);
     int32_t pieces = std::max(1, int32_t(std::ceil((a1 - a0) / (kPi / 2) - 1e-9)));
-    pieces = std::min(pieces, 64);
     double step = (a1 - a0) / pieces;
     double k = 4.0 / 3.0 * std::tan(step / 4);
     for (int32_t i = 0; i < pieces; ++i) {

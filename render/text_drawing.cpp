@@ -137,6 +137,33 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
     TextAttrStringRelease(string);
 }
 
+void DrawTableColumnCells(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
+                          void* info) {
+    if (!source) return;
+    float size = Pen.textSize;
+    TextAttrString* ellipsis = TextCreatePenAttributed("\u2026", size, Pen.textColor);
+    TextLine* token = ellipsis ? TextLineCreate(ellipsis) : nullptr;
+    double baseline = TextBaselineOffset(size, h);
+    for (int32_t row = 1; row <= rowCount; ++row, baseline += h) {
+        std::string bytes, utf8;
+        uint32_t flags = 0;
+        if (!source(info, row, bytes, flags) || bytes.empty() || !LocaleDecodeToUTF8(bytes, RenderTextEncoding, utf8) ||
+            utf8.empty())
+            continue;
+        if ((flags & 0x2) && RenderTranslate) RenderTranslate(utf8, 256);
+        TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
+        if (!string) continue;
+        if (TextLine* line = TextFitLine(string, w, token, TextTruncation::End)) {
+            TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), w), -baseline);
+            TextLineDraw(line, ctx);
+            TextLineRelease(line);
+        }
+        TextAttrStringRelease(string);
+    }
+    if (token) TextLineRelease(token);
+    if (ellipsis) TextAttrStringRelease(ellipsis);
+}
+
 void TextDrawOverLine(GfxContext* ctx, const ShortString& s, float width) {
     TextAttrString* string = TextCreatePenAttributed(ShortStringText(s), Pen.textSize, Pen.textColor);
     if (!string) return;

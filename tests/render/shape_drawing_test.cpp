@@ -196,6 +196,16 @@ TEST_F(Shapes, ArcWithArrowsOfNoWidthDrawsNothing) {
     EXPECT_EQ(CoveredCount(0, 0, width, height), 0);
 }
 
+TEST_F(Shapes, ArcsOfMoreThanATurnOrOfNoNumberAreBounded) {
+    PenLine(0, 0, 2, 0x000000);
+    PenFill(0, 0, 0);
+    ObjNewArc(g, FloatRect{20, 20, 160, 160}, 0, 1.0e9f, 0);
+    ObjNewArc(g, FloatRect{20, 20, 100, 100}, 0, std::nanf(""), 0);
+    DrawAll();
+    EXPECT_TRUE(Ink(179, 100)) << "the full circle";
+    EXPECT_TRUE(Ink(20, 100));
+}
+
 TEST_F(Shapes, ZeroSweepDrawsARadiusLine) {
     PenLine(0, 0, 2, 0x000000);
     PenFill(0, 0, 0);
