@@ -52,7 +52,8 @@ void MenuBarInstall(Menu* menu, const std::string& title) {
 void MenuBarAppendMenu(Menu* menu, int32_t menuId) {
     Menu* main = MenuBarGet();
     if (!main || !menu) return;
-    MenuItem* item = MenuAppendItem(main, "Main");
+    // The bar shows the menu's own title.
+    MenuItem* item = MenuAppendItem(main, MenuGetTitle(menu));
     MenuItemSetSubmenu(item, menu);
     MenuItemSetTag(item, menuId);
     MenuBarSet(main); // windows already open show the new menu
