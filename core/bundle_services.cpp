@@ -3,29 +3,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/file_services.h"
 #include "core/system_helpers.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/locale.h"
+#include "platform/net.h"
 #include "shell/ui_languages.h"
 #include "texts/text_lookup.h"
 
 std::string SupportMailAddress = "support@orvanta.example";
+ShortString LastErrorText;
 
 namespace {
 
 struct TextReport {
-    std::string folder;  // absolute folder of the report; empty while none is open
+    std::string folder; // absolute folder of the report; empty while none is open
     DataBuffer* data = nullptr;
 };
 
 TextReport report;
 
-std::string_view View(const ShortString& s) { return {s.text, s.length}; }
+std::string_view View(const ShortString& s) {
+    return {s.text, s.length};
+}
 
-bool PlainResourceName(const ShortString& name) { return name.length > 0 && name.length <= 31; }
+bool PlainResourceName(const ShortString& name) {
+    return name.length > 0 && name.length <= 31;
+}
 
 // Percent-encodes every byte outside the unreserved set, so that blanks and non-ASCII names survive in a URL.
 void AppendEncoded(std::string& out, std::string_view text) {
@@ -49,11 +56,12 @@ std::string ReportFileName(const ShortString& name) {
 
 } // namespace
 
-std::string BundleFolderURL() { return FilesExecutableFolder(); }
+std::string BundleFolderURL() {
+    return FilesExecutableFolder();
+}
 
 std::string BundleResourceURL(const ShortString& name) {
-    if (!PlainResourceName(name))
-        return {};
+    if (!PlainResourceName(name)) return {};
     return FilesResourcePath(View(name));
 }
 
@@ -65,8 +73,7 @@ DataBuffer* BundleReadResource(const ShortString& name) {
 int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, int column, int capacity) {
     const uint8_t* bytes = DataBytes(data);
     size_t length = DataLength(data);
-    if (!bytes || !keyBuffer || keyLength < 0 || column < 0 || capacity < 1)
-        return 0;
+    if (!bytes || !keyBuffer || keyLength < 0 || column < 0 || capacity < 1) return 0;
     size_t line = 0;
     while (line < length) {
         size_t end = line;
@@ -78,12 +85,10 @@ int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, i
             size_t at = line;
             int skipped = 0;
             while (skipped < column && at < end) {
-                if (bytes[at] < 32)
-                    ++skipped;
+                if (bytes[at] < 32) ++skipped;
                 ++at;
             }
-            if (skipped < column || at >= end || bytes[at] < 32)
-                return 0;
+            if (skipped < column || at >= end || bytes[at] < 32) return 0;
             int n = 0;
             while (at < end && bytes[at] >= 32 && n < capacity)
                 keyBuffer[n++] = bytes[at++];
@@ -94,11 +99,12 @@ int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, i
     return 0;
 }
 
-int URLStringOpen(const ShortString& url) { return LaunchURL(View(url)); }
+int URLStringOpen(const ShortString& url) {
+    return LaunchURL(View(url));
+}
 
 bool BundleOpenResource(const ShortString& name, const char* localization) {
-    if (!PlainResourceName(name))
-        return false;
+    if (!PlainResourceName(name)) return false;
     std::string path = FilesLocalizedResourcePath(View(name), localization ? localization : "");
     return !path.empty() && LaunchFile(path) == kLaunchOK;
 }
@@ -127,7 +133,35 @@ std::string SupportMailText(const ShortString& extra) {
     return text;
 }
 
-void SupportMailOpen(const ShortString& extra) { LaunchURL(SupportMailText(extra)); }
+void SupportMailOpen(const ShortString& extra) {
+    LaunchURL(SupportMailText(extra));
+}
+
+int32_t ErrorGetCodeAndText(const NetError* error) {
+    if (!error) {
+        LastErrorText.length = 0;
+        return -1;
+    }
+    LastErrorText = ShortStringFrom(error->description);
+    return error->code;
+}
+
+int32_t FTPDownload(const ShortString& url, DataBuffer* data, int timeoutSeconds) {
+    if (!data) return -1;
+    std::vector<uint8_t> bytes;
+    NetError error;
+    int32_t result = NetReadURL(View(url), bytes, timeoutSeconds, error);
+    if (!bytes.empty()) DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
+    if (result == -1) {
+        LastErrorText.length = 0;
+        return -1;
+    }
+    if (result == 0) {
+        LastErrorText.length = 0;
+        return 0;
+    }
+    return ErrorGetCodeAndText(&error);
+}
 
 void TextReportBegin(const std::string& folder) {
     TextReportEnd();
@@ -136,8 +170,7 @@ void TextReportBegin(const std::string& folder) {
 }
 
 void TextReportAddLine(const ShortString& text) {
-    if (!report.data)
-        return;
+    if (!report.data) return;
     // The text and its CR share the 255-byte limit of a line.
     DataAppendBytes(report.data, text.text, text.length);
     if (text.length < 255) {
@@ -147,15 +180,13 @@ void TextReportAddLine(const ShortString& text) {
 }
 
 int TextReportWrite(const ShortString& name) {
-    if (!report.data || report.folder.empty())
-        return -1;
+    if (!report.data || report.folder.empty()) return -1;
     return FolderWriteFile(report.folder, ShortStringFrom(ReportFileName(name)), report.data);
 }
 
 int TextReportOpen(const ShortString& name) {
     ShortString folder;
-    if (URLGetPath(report.folder, folder, false) == 0)
-        return -1;
+    if (URLGetPath(report.folder, folder, false) == 0) return -1;
     std::string url = "file://";
     std::string path = ShortStringToStd(folder) + "/" + ReportFileName(name);
     for (unsigned char c : path) {

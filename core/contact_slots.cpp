@@ -11,8 +11,12 @@ namespace {
 
 constexpr int kQueTextMax = 250;
 
-bool Get(uint32_t i, QueRecord& r) { return TableGet(pro.queData, i, r); }
-void Put(uint32_t i, const QueRecord& r) { TablePut(pro.queData, i, r); }
+bool Get(uint32_t i, QueRecord& r) {
+    return TableGet(pro.queData, i, r);
+}
+void Put(uint32_t i, const QueRecord& r) {
+    TablePut(pro.queData, i, r);
+}
 
 template <class F> void Change(uint32_t i, F f) {
     QueRecord r;
@@ -24,12 +28,15 @@ template <class F> void Change(uint32_t i, F f) {
 
 } // namespace
 
-uint32_t QueCount() { return TableCount(pro.queData); }
-bool QueGetRecord(uint32_t i, QueRecord& out) { return Get(i, out); }
+uint32_t QueCount() {
+    return TableCount(pro.queData);
+}
+bool QueGetRecord(uint32_t i, QueRecord& out) {
+    return Get(i, out);
+}
 
 uint32_t QueAdd(uint32_t owner, int16_t kind) {
-    if (!pro.queData)
-        return 0;
+    if (!pro.queData) return 0;
     uint32_t offset = TextAppendEmpty(pro.queTexts);
     if (offset == 0) {
         Beep();
@@ -41,31 +48,26 @@ uint32_t QueAdd(uint32_t owner, int16_t kind) {
 
 void QueClear(uint32_t i) {
     QueRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     int32_t change = TextClearFields(pro.queTexts, r.offset, 0, kQueTexts);
     QueShiftTextOffsets(r.offset, change);
     RecordArrayClear(pro.queData, int32_t(i));
 }
 
 void QueFreeOwner(uint32_t owner) {
-    if (owner == 0)
-        return;
+    if (owner == 0) return;
     uint32_t n = QueCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if (QueGetOwner(i) == owner)
-            QueClear(i);
+        if (QueGetOwner(i) == owner) QueClear(i);
 }
 
 void QueFreeContact(uint32_t contact, uint32_t owner) {
-    if (contact == 0)
-        return;
+    if (contact == 0) return;
     uint32_t n = QueCount();
     for (uint32_t i = 1; i <= n; ++i) {
         QueRecord r;
         Get(i, r);
-        if (r.symVer != contact || (owner != 0 && r.symRef != owner))
-            continue;
+        if (r.symVer != contact || (owner != 0 && r.symRef != owner)) continue;
         r.symVer = 0;
         r.state |= kQueChanged;
         Put(i, r);
@@ -76,8 +78,7 @@ void QueFreeContact(uint32_t contact, uint32_t owner) {
 uint32_t QueFindByOwner(uint32_t after, uint32_t owner) {
     uint32_t n = QueCount();
     for (uint32_t i = after + 1; i <= n; ++i)
-        if (owner != 0 && QueGetOwner(i) == owner)
-            return i;
+        if (owner != 0 && QueGetOwner(i) == owner) return i;
     return 0;
 }
 
@@ -104,8 +105,7 @@ void QueClearMarks() {
 void QueMarkByContact(uint32_t contact) {
     uint32_t n = QueCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if (contact != 0 && QueGetContact(i) == contact)
-            QueSetFlags(i, kQueChanged);
+        if (contact != 0 && QueGetContact(i) == contact) QueSetFlags(i, kQueChanged);
 }
 
 int16_t QueGetKind(uint32_t i) {
@@ -140,14 +140,12 @@ void QueSetPins(uint32_t i, uint32_t pins) {
 void QueGetText(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     QueRecord r;
-    if (Get(i, r) && n >= 0 && n < kQueTexts)
-        TextGet(pro.queTexts, r.offset, n, out, kQueTextMax);
+    if (Get(i, r) && n >= 0 && n < kQueTexts) TextGet(pro.queTexts, r.offset, n, out, kQueTextMax);
 }
 
 void QueSetText(const ShortString& text, uint32_t i, int n) {
     QueRecord r;
-    if (!Get(i, r) || n < 0 || n >= kQueTexts)
-        return;
+    if (!Get(i, r) || n < 0 || n >= kQueTexts) return;
     int32_t change = TextReplace(pro.queTexts, r.offset, n, text);
     QueShiftTextOffsets(r.offset, change);
 }
@@ -160,15 +158,13 @@ void QueClearTexts1to3(uint32_t offset) {
 void QueGetLageText(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
     uint32_t contact = QueGetContact(i);
-    if (contact)
-        SymRefGetLageText(out, contact, flags);
+    if (contact) SymRefGetLageText(out, contact, flags);
 }
 
 void QueGetPinLabel(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     QueRecord r;
-    if (Get(i, r))
-        PinGetLabel(out, r.ansRef, n);
+    if (Get(i, r)) PinGetLabel(out, r.ansRef, n);
 }
 
 uint32_t QueGetContactPage(uint32_t i) {
@@ -180,20 +176,24 @@ void QuePinsFix(uint32_t p) {
     uint32_t n = QueCount();
     for (uint32_t i = 1; i <= n; ++i)
         Change(i, [&](QueRecord& r) {
-            if (r.ansRef > p)
-                r.ansRef--;
+            if (r.ansRef > p) r.ansRef--;
         });
 }
 
-uint32_t QueAppend(const QueRecord& record) { return pro.queData ? TableAppend(pro.queData, record) : 0; }
-uint32_t QueAppendTextRecord() { return TextAppendEmpty(pro.queTexts); }
-
-void QueSetTextAt(uint32_t offset, int n, const ShortString& text) {
-    if (n >= 0 && n < kQueTexts)
-        TextReplace(pro.queTexts, offset, n, text);
+uint32_t QueAppend(const QueRecord& record) {
+    return pro.queData ? TableAppend(pro.queData, record) : 0;
+}
+uint32_t QueAppendTextRecord() {
+    return TextAppendEmpty(pro.queTexts);
 }
 
-void QueShiftTextOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<QueRecord>(pro.queData, offset, change); }
+void QueSetTextAt(uint32_t offset, int n, const ShortString& text) {
+    if (n >= 0 && n < kQueTexts) TextReplace(pro.queTexts, offset, n, text);
+}
+
+void QueShiftTextOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<QueRecord>(pro.queData, offset, change);
+}
 
 void QueDispose() {
     pro.queData = ReleaseRef(pro.queData);

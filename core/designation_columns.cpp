@@ -14,36 +14,41 @@
 
 namespace {
 
-int Sign(int64_t d) { return d < 0 ? -1 : d > 0 ? 1 : 0; }
+int Sign(int64_t d) {
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
 
-uint32_t Letter(uint32_t ref) { return KenGetKind(SymRefGetKen(ref)) & 31; }
+uint32_t Letter(uint32_t ref) {
+    return KenGetKind(SymRefGetKen(ref)) & 31;
+}
 
 // Keys decide last and never give 0: a comes first only when its keys are smaller.
 int KeysLast(uint32_t a, uint32_t b) {
     return KenGetKeys(SymRefGetKen(a)) < KenGetKeys(SymRefGetKen(b)) ? -1 : 1;
 }
 
-int CompareLoose(const ShortString& a, const ShortString& b) { return CompareTextLoose(a, b); }
+int CompareLoose(const ShortString& a, const ShortString& b) {
+    return CompareTextLoose(a, b);
+}
 
 int ComparePinLabels(const ShortString& a, const ShortString& b) {
     uint32_t ka = PinSortKey(a), kb = PinSortKey(b);
-    if (ka != kb)
-        return ka < kb ? -1 : 1;
+    if (ka != kb) return ka < kb ? -1 : 1;
     return CompareLoose(a, b);
 }
 
-uint32_t ListLength(DataBuffer* list) { return uint32_t(DataLength(list) / 4); }
+uint32_t ListLength(DataBuffer* list) {
+    return uint32_t(DataLength(list) / 4);
+}
 
 // Appends the index and moves it towards the front past every entry before which it sorts.
 template <class Compare> void InsertSorted(DataBuffer* list, uint32_t index, Compare compare) {
-    if (!list)
-        return;
+    if (!list) return;
     WordListAppend(list, int32_t(index));
     uint32_t k = ListLength(list) - 1;
     while (k > 1) {
         uint32_t entry = uint32_t(WordListGet(list, int32_t(4 * (k - 1))));
-        if (compare(index, entry) != -1)
-            break;
+        if (compare(index, entry) != -1) break;
         WordListPut(list, int32_t(4 * k), int32_t(entry));
         --k;
     }
@@ -60,12 +65,13 @@ void KenGetOrtCol(ShortString& out, uint32_t ref, uint32_t flags) {
     KenGetOrtIfOther(out, SymRefGetKen(ref), SymRefGetPage(ref), flags);
 }
 
-void SymRefGetPinLabelCol(ShortString& out, uint32_t ref, int n) { SymRefGetPinLabel(out, ref, n); }
+void SymRefGetPinLabelCol(ShortString& out, uint32_t ref, int n) {
+    SymRefGetPinLabel(out, ref, n);
+}
 
 void SymRefGetArticleField(ShortString& out, uint32_t ref, int n) {
     out.length = 0;
-    if (n < 0 || n > 15 || ref < 1 || ref > SymRefCount())
-        return;
+    if (n < 0 || n > 15 || ref < 1 || ref > SymRefCount()) return;
     uint32_t device = (SymRefGetKind(ref) & kSymMain) ? ref : SymRefGetMain(ref);
     if ((SymRefGetKind(ref) & kSymClassMask) == kSymPlcPoint)
         device = SymRefGetLink(ref);
@@ -74,7 +80,9 @@ void SymRefGetArticleField(ShortString& out, uint32_t ref, int n) {
     SymRefGetTypField(out, device, n);
 }
 
-void SymRefGetTextCol(ShortString& out, uint32_t ref, uint32_t code) { SymRefGetText(out, ref, int(code & 7)); }
+void SymRefGetTextCol(ShortString& out, uint32_t ref, uint32_t code) {
+    SymRefGetText(out, ref, int(code & 7));
+}
 
 void SymRefGetFieldText(ShortString& out, uint32_t ref, uint32_t code, int n) {
     if (code & 0xFF)
@@ -89,8 +97,7 @@ void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code) {
     switch (code & 0xF0) {
     case 0x20: {
         uint32_t page = SymRefGetPage(ref);
-        if (page < 1 || page > PgeCount())
-            return;
+        if (page < 1 || page > PgeCount()) return;
         if (item == 0)
             PgeGetNumberText(out, page);
         else if (item == 2 || (item >= 4 && item <= 7))
@@ -109,7 +116,9 @@ void SymRefGetFieldTextByCode(ShortString& out, uint32_t ref, uint32_t code) {
     }
 }
 
-void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code) { QueGetText(out, slot, int(code & 7)); }
+void QueGetTextCol(ShortString& out, uint32_t slot, uint32_t code) {
+    QueGetText(out, slot, int(code & 7));
+}
 
 int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags) {
     switch (flags & kBmkStyleMask) {
@@ -126,32 +135,26 @@ int SymRefCompareByKey(uint32_t a, uint32_t b, uint32_t flags) {
 
 int KenCompareLetterNumber(uint32_t a, uint32_t b) {
     int c = Sign(int64_t(Letter(a)) - Letter(b));
-    if (c)
-        return c;
+    if (c) return c;
     return KenCompareNumber(SymRefGetKen(a), SymRefGetKen(b));
 }
 
 int KenCompareLetterPosition(uint32_t a, uint32_t b) {
     int c = Sign(int64_t(Letter(a)) - Letter(b));
-    if (c)
-        return c;
+    if (c) return c;
     c = Sign(int64_t(SymRefGetLage(a)) - SymRefGetLage(b));
-    if (c)
-        return c;
+    if (c) return c;
     return KeysLast(a, b);
 }
 
 int KenComparePageLetterColumn(uint32_t a, uint32_t b) {
     int32_t la = SymRefGetLage(a), lb = SymRefGetLage(b);
     int c = Sign(int64_t(la / 10) - lb / 10);
-    if (c)
-        return c;
+    if (c) return c;
     c = Sign(int64_t(Letter(a)) - Letter(b));
-    if (c)
-        return c;
+    if (c) return c;
     c = Sign(int64_t(la % 10) - lb % 10);
-    if (c)
-        return c;
+    if (c) return c;
     return KeysLast(a, b);
 }
 
@@ -183,9 +186,15 @@ int SymRefCompareTypKey(uint32_t a, uint32_t b) {
     return CompareLoose(ta, tb);
 }
 
-int SymRefCompareTextN(uint32_t a, uint32_t b, int n) { return SymRefCompareText(a, b, n); }
-int SymRefCompareLetter(uint32_t a, uint32_t b) { return Sign(int64_t(Letter(a)) - Letter(b)); }
-int SymRefCompareSign(uint32_t a, uint32_t b) { return Sign(int64_t(SymRefGetSign(a)) - SymRefGetSign(b)); }
+int SymRefCompareTextN(uint32_t a, uint32_t b, int n) {
+    return SymRefCompareText(a, b, n);
+}
+int SymRefCompareLetter(uint32_t a, uint32_t b) {
+    return Sign(int64_t(Letter(a)) - Letter(b));
+}
+int SymRefCompareSign(uint32_t a, uint32_t b) {
+    return Sign(int64_t(SymRefGetSign(a)) - SymRefGetSign(b));
+}
 
 int SymRefComparePinLabel(uint32_t a, uint32_t b) {
     ShortString ta, tb;
@@ -201,9 +210,47 @@ int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB) {
     return ComparePinLabels(ta, tb);
 }
 
+int TypCompareFieldCF(const std::string& text, uint32_t type, int n, uint32_t options) {
+    if (type < 1 || type > TypCount() || n < 0 || n > 23) return 0;
+    std::string field = TypGetFieldCF(type, n);
+    auto fold = [&](unsigned char c) {
+        return (options & kCompareCaseInsensitive) && c >= 'a' && c <= 'z' ? c - 32 : c;
+    };
+    auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0, j = 0;
+    while (i < text.size() && j < field.size()) {
+        unsigned char a = text[i], b = field[j];
+        if ((options & kCompareNumerically) && digit(a) && digit(b)) {
+            // Compare the two runs of digits by value: skip leading zeros, then the longer run is larger.
+            size_t ei = i, ej = j;
+            while (ei < text.size() && digit(text[ei]))
+                ++ei;
+            while (ej < field.size() && digit(field[ej]))
+                ++ej;
+            size_t si = i, sj = j;
+            while (si + 1 < ei && text[si] == '0')
+                ++si;
+            while (sj + 1 < ej && field[sj] == '0')
+                ++sj;
+            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
+            int c = text.compare(si, ei - si, field, sj, ej - sj);
+            if (c) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        int fa = fold(a), fb = fold(b);
+        if (fa != fb) return fa < fb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < text.size()) return 1;
+    if (j < field.size()) return -1;
+    return 0;
+}
+
 uint32_t PinSortKey(const ShortString& label) {
-    if (label.length == 0 || label.text[0] < '0' || label.text[0] > '9')
-        return 0x70000000;
+    if (label.length == 0 || label.text[0] < '0' || label.text[0] > '9') return 0x70000000;
     // Seven digits at most, so that every label with digits stays below the key of labels with letters.
     uint32_t key = 0;
     for (int k = 0; k < label.length && k < 7 && label.text[k] >= '0' && label.text[k] <= '9'; ++k)
@@ -221,10 +268,8 @@ void SymRefInsertByPosition(DataBuffer* list, uint32_t ref) {
         SymRef rx, re;
         SymRefGetRecord(x, rx);
         SymRefGetRecord(e, re);
-        if (rx.lage != re.lage)
-            return rx.lage < re.lage ? -1 : 1;
-        if (rx.ptH != re.ptH)
-            return rx.ptH < re.ptH ? -1 : 1;
+        if (rx.lage != re.lage) return rx.lage < re.lage ? -1 : 1;
+        if (rx.ptH != re.ptH) return rx.ptH < re.ptH ? -1 : 1;
         return rx.ptV < re.ptV ? -1 : (rx.ptV > re.ptV ? 1 : 0);
     });
 }
@@ -233,16 +278,16 @@ void SymRefInsertByText0(DataBuffer* list, uint32_t ref) {
     InsertSorted(list, ref, [](uint32_t x, uint32_t e) { return SymRefCompareText(x, e, 0); });
 }
 
-void KenInsertByNumber(DataBuffer* list, uint32_t tag) { InsertSorted(list, tag, KenCompareNumber); }
+void KenInsertByNumber(DataBuffer* list, uint32_t tag) {
+    InsertSorted(list, tag, KenCompareNumber);
+}
 
 int32_t WordListFindKen(DataBuffer* list, int32_t tag) {
-    if (tag < 1)
-        return -1;
+    if (tag < 1) return -1;
     uint32_t n = ListLength(list);
     for (uint32_t k = n; k-- > 1;) {
         int32_t ref = WordListGet(list, int32_t(4 * k));
-        if (ref > 0 && SymRefGetKen(uint32_t(ref)) == uint32_t(tag))
-            return ref;
+        if (ref > 0 && SymRefGetKen(uint32_t(ref)) == uint32_t(tag)) return ref;
     }
     return 0;
 }

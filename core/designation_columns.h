@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/data_buffer.h"
 #include "core/short_string.h"
@@ -31,6 +32,11 @@ int SymRefCompareLetter(uint32_t a, uint32_t b);
 int SymRefCompareSign(uint32_t a, uint32_t b);
 int SymRefComparePinLabel(uint32_t a, uint32_t b);
 int ConnectionComparePinLabel(uint32_t wordA, uint32_t wordB);
+// A text against field n of an article type: -1, 0 or 1. Options: kCompareCaseInsensitive ignores the case of
+// ASCII letters, kCompareNumerically compares runs of digits by their value. 0 when the type has no such field.
+constexpr uint32_t kCompareCaseInsensitive = 1;
+constexpr uint32_t kCompareNumerically = 64;
+int TypCompareFieldCF(const std::string& text, uint32_t type, int n, uint32_t options);
 // Leading digits read as hexadecimal digits; 0x70000000 for a label that does not begin with a digit.
 uint32_t PinSortKey(const ShortString& label);
 

@@ -17,8 +17,7 @@ namespace {
 enum class PartKind { Name, Anl, Ort, Pin };
 
 void AppendByte(ShortString& s, uint8_t c) {
-    if (s.length < 255)
-        s.text[s.length++] = char(c);
+    if (s.length < 255) s.text[s.length++] = char(c);
 }
 
 // A part cut by the byte limit may end inside a multi-byte character; drop the incomplete tail so that every
@@ -28,8 +27,7 @@ void TrimIncompleteUtf8(ShortString& s) {
     int i = n;
     while (i > 0 && (uint8_t(s.text[i - 1]) & 0xC0) == 0x80)
         --i;
-    if (i == 0)
-        return;
+    if (i == 0) return;
     uint8_t lead = uint8_t(s.text[i - 1]);
     int need = 1;
     if (lead >= 0xF0)
@@ -38,19 +36,19 @@ void TrimIncompleteUtf8(ShortString& s) {
         need = 3;
     else if (lead >= 0xC0)
         need = 2;
-    if (lead >= 0x80 && n - (i - 1) < need)
-        s.length = uint8_t(i - 1);
+    if (lead >= 0x80 && n - (i - 1) < need) s.length = uint8_t(i - 1);
 }
 
 // Adds one decimal digit to a device number; digits that would overflow the number are ignored.
 void AddDigit(int32_t& number, uint8_t c) {
     int32_t d = c - '0';
-    if (number > (INT32_MAX - d) / 10)
-        return;
+    if (number > (INT32_MAX - d) / 10) return;
     number = number * 10 + d;
 }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // Device names such as K12A or K1.2.
 void LetterSplitDin(Designation& d, uint8_t c) {
@@ -60,8 +58,7 @@ void LetterSplitDin(Designation& d, uint8_t c) {
         else if (d.char3 == 0)
             d.char3 = c;
     } else if (c == '.') {
-        if (d.letter2 == 0)
-            d.letter2 = c;
+        if (d.letter2 == 0) d.letter2 = c;
     } else if (c >= 'A') {
         if (d.letter1 == 0)
             d.letter1 = c;
@@ -90,8 +87,7 @@ void LetterSplitEn(Designation& d, uint8_t c) {
 }
 
 bool UsableWithoutOrt(const Designation& d, uint32_t mode) {
-    if (mode == kBmkStyleNumbered)
-        return d.number > 0 && d.letter1 != 0;
+    if (mode == kBmkStyleNumbered) return d.number > 0 && d.letter1 != 0;
     return d.letter1 != 0;
 }
 
@@ -101,13 +97,12 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
     out = Designation{};
     uint32_t mode = flags & kBmkStyleMask;
     if (mode == 0) {
-        out.name = ShortStringFrom(std::string_view(text.text, text.length < kDesignationNameMax
-                                                                   ? text.length
-                                                                   : kDesignationNameMax));
+        out.name = ShortStringFrom(
+            std::string_view(text.text, text.length < kDesignationNameMax ? text.length : kDesignationNameMax));
+        TrimIncompleteUtf8(out.name);
         return out.name.length > 0;
     }
-    if (text.length == 0)
-        return UsableWithoutOrt(out, mode);
+    if (text.length == 0) return UsableWithoutOrt(out, mode);
 
     const bool en = pro.norm != 0;
     PartKind part = PartKind::Name;
@@ -130,8 +125,7 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
         default:
             break;
         }
-        if ((flags & kBmkCapitals) && c >= 'a' && c <= 'z')
-            c = uint8_t(c - 32);
+        if ((flags & kBmkCapitals) && c >= 'a' && c <= 'z') c = uint8_t(c - 32);
         ShortString* target = &out.name;
         if (part == PartKind::Anl)
             target = &out.anlText;
@@ -140,8 +134,7 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
         else if (part == PartKind::Pin)
             target = &out.pinText;
         uint8_t lowest = part == PartKind::Pin ? 32 : 33;
-        if (c < lowest || target->length >= kDesignationPartMax)
-            continue;
+        if (c < lowest || target->length >= kDesignationPartMax) continue;
         AppendByte(*target, c);
         if (part == PartKind::Name) {
             if (en)
@@ -155,14 +148,12 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
     TrimIncompleteUtf8(out.ortText);
     TrimIncompleteUtf8(out.pinText);
     out.position = out.number;
-    if (out.ortText.length > 0)
-        return true;
+    if (out.ortText.length > 0) return true;
     return UsableWithoutOrt(out, mode);
 }
 
 uint32_t KenCompactFlags(uint32_t flags) {
-    if (flags & kBmkNormTerminals)
-        return (flags & 0x4410) | kBmkStyleNumbered;
+    if (flags & kBmkNormTerminals) return (flags & 0x4410) | kBmkStyleNumbered;
     return flags;
 }
 
@@ -172,8 +163,7 @@ void ProSetBmkFlags(uint32_t flags) {
 }
 
 uint32_t BmkFlagsForKind(uint32_t flags, uint32_t kind) {
-    if (((kind | 0x100) & 0x700) == 0x300 && (flags & kBmkNormTerminals))
-        return KenCompactFlags(flags);
+    if (((kind | 0x100) & 0x700) == 0x300 && (flags & kBmkNormTerminals)) return KenCompactFlags(flags);
     return flags;
 }
 
@@ -203,10 +193,8 @@ uint32_t BmkFlagsFromOld(uint32_t old) {
 int32_t KenNumberFromText(const ShortString& text, uint32_t page) {
     int32_t number = 0;
     for (int i = 0; i < text.length; ++i)
-        if (IsDigit(uint8_t(text.text[i])))
-            AddDigit(number, uint8_t(text.text[i]));
-    if (number < 10 && page >= 1 && page <= PgeCount())
-        return PgeGetNumber(page) * 10 + number;
+        if (IsDigit(uint8_t(text.text[i]))) AddDigit(number, uint8_t(text.text[i]));
+    if (number < 10 && page >= 1 && page <= PgeCount()) return PgeGetNumber(page) * 10 + number;
     return number;
 }
 
@@ -214,23 +202,25 @@ int AnlCleanText(ShortString& text, uint32_t flags) {
     int n = 0;
     for (int i = 0; i < text.length; ++i) {
         uint8_t c = uint8_t(text.text[i]);
-        if ((flags & kBmkCapitals) && c >= 'a' && c <= 'z')
-            c = uint8_t(c - 32);
-        if (c < 'A' && !IsDigit(c) && c != '.')
-            continue;
+        if ((flags & kBmkCapitals) && c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+        if (c < 'A' && !IsDigit(c) && c != '.') continue;
         text.text[n++] = char(c);
     }
     text.length = uint8_t(n);
     return n;
 }
 
-int OrtCleanText(ShortString& text, uint32_t flags) { return AnlCleanText(text, flags); }
+int OrtCleanText(ShortString& text, uint32_t flags) {
+    return AnlCleanText(text, flags);
+}
 
 // ---- Resolving against the project ----
 
 namespace {
 
-int32_t PageNumber(uint32_t page) { return PgeGetNumber(page); }
+int32_t PageNumber(uint32_t page) {
+    return PgeGetNumber(page);
+}
 
 void ResolveNames(Designation& d, uint32_t page) {
     d.anl = AnlFind(d.anlText, page);
@@ -241,13 +231,13 @@ int32_t PositionFromNumber(int32_t number, uint32_t page) {
     return number > 9 ? number : PageNumber(page) * 10 + number;
 }
 
-int16_t ClampNumber(int32_t n) { return int16_t(n > INT16_MAX ? INT16_MAX : n < INT16_MIN ? INT16_MIN : n); }
+int16_t ClampNumber(int32_t n) {
+    return int16_t(n > INT16_MAX ? INT16_MAX : n < INT16_MIN ? INT16_MIN : n);
+}
 
 void AppendPart(ShortString& out, char sign, const ShortString& part) {
-    if (part.length == 0)
-        return;
-    if (out.length < 255)
-        out.text[out.length++] = sign;
+    if (part.length == 0) return;
+    if (out.length < 255) out.text[out.length++] = sign;
     for (int k = 0; k < part.length && out.length < 255; ++k)
         out.text[out.length++] = part.text[k];
 }
@@ -257,14 +247,11 @@ void AppendPart(ShortString& out, char sign, const ShortString& part) {
 void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flags) {
     if (flags & kBmkStyleMask) {
         uint32_t tag = SymRefGetKen(ref);
-        if (d.letter1 == 0)
-            d.letter1 = uint8_t(KenGetKind(tag) & 31);
-        if (d.number == 0)
-            d.number = KenGetNumber(tag);
+        if (d.letter1 == 0) d.letter1 = uint8_t(KenGetKind(tag) & 31);
+        if (d.number == 0) d.number = KenGetNumber(tag);
         d.position = SymRefGetLage(ref);
         ResolveNames(d, page);
-        if (d.name.length > 0)
-            KenFormatName(d, flags);
+        if (d.name.length > 0) KenFormatName(d, flags);
         return;
     }
     ResolveNames(d, page);
@@ -272,8 +259,7 @@ void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flag
 
 void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flags) {
     if (flags & kBmkStyleMask) {
-        if (d.letter1 == 0)
-            d.letter1 = uint8_t(KenGetKind(tag) & 31);
+        if (d.letter1 == 0) d.letter1 = uint8_t(KenGetKind(tag) & 31);
         d.position = PositionFromNumber(d.number, page);
         ResolveNames(d, page);
         KenFormatName(d, flags);
@@ -286,8 +272,7 @@ void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags) {
     if (flags & kBmkStyleMask) {
         d.position = PositionFromNumber(d.number, page);
         ResolveNames(d, page);
-        if (d.name.length > 0)
-            KenFormatName(d, flags);
+        if (d.name.length > 0) KenFormatName(d, flags);
         return;
     }
     ResolveNames(d, page);
@@ -306,15 +291,13 @@ int32_t KenDesignationMissing(const Designation& d, ShortString& out) {
     if (d.anl == 0) {
         out.length = 0;
         AppendPart(out, '=', d.anlText);
-        if (out.length == 0)
-            out = ShortStringFrom("=");
+        if (out.length == 0) out = ShortStringFrom("=");
         return kMsgAnlNotFound;
     }
     if (d.ort == 0) {
         out.length = 0;
         AppendPart(out, '+', d.ortText);
-        if (out.length == 0)
-            out = ShortStringFrom("+");
+        if (out.length == 0) out = ShortStringFrom("+");
         return kMsgOrtNotFound;
     }
     if (d.tag == 0) {
@@ -348,12 +331,9 @@ uint32_t KenCreate(const Designation& d, uint32_t kind) {
 
 void KenApplyDesignation(uint32_t tag, const Designation& d) {
     KenRecord r;
-    if (!KenGetRecord(tag, r))
-        return;
-    if (d.letter1)
-        r.kind = (d.letter1 & 31) | (r.kind & 0x1F00);
-    if (d.number)
-        r.number = ClampNumber(d.number);
+    if (!KenGetRecord(tag, r)) return;
+    if (d.letter1) r.kind = (d.letter1 & 31) | (r.kind & 0x1F00);
+    if (d.number) r.number = ClampNumber(d.number);
     r.keys = uint16_t((uint32_t(d.letter2) << 8) | d.char3);
     KenPut(tag, r);
     uint32_t anl = AnlReplace(d.anlText, d.anl, r.anlRef);
@@ -369,15 +349,13 @@ void KenApplyDesignation(uint32_t tag, const Designation& d) {
 
 void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags) {
     SymRef s;
-    if (!SymRefGetRecord(ref, s))
-        return;
+    if (!SymRefGetRecord(ref, s)) return;
     Designation d;
     KenParseDesignation(d, text, flags);
     const ShortString& name = text;
     if (s.kenRef) {
         KenSetName(name, s.kenRef);
-        if (d.number > 0)
-            KenSetNumber(s.kenRef, d.number);
+        if (d.number > 0) KenSetNumber(s.kenRef, d.number);
         return;
     }
     KenRecord r{};
@@ -387,8 +365,7 @@ void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags) {
     r.anlRef = PgeGetAnl(s.pgeRef);
     r.ortRef = PgeGetOrt(s.pgeRef);
     uint32_t tag = KenAdd(r, name);
-    if (!tag)
-        return;
+    if (!tag) return;
     AnlRetain(r.anlRef);
     OrtRetain(r.ortRef);
     SymRefSetKenRaw(ref, tag, 0);

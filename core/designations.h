@@ -7,7 +7,7 @@
 #include "core/short_string.h"
 
 // BmkFlags bits.
-constexpr uint32_t kBmkStyleMask = 0x7;      // numbering style: 0 manual, 2 numbered, 4 by path, 5 by page
+constexpr uint32_t kBmkStyleMask = 0x7; // numbering style: 0 manual, 2 numbered, 4 by path, 5 by page
 constexpr uint32_t kBmkStyleNumbered = 2;
 constexpr uint32_t kBmkStyleByPath = 4;
 constexpr uint32_t kBmkStyleByPage = 5;
@@ -18,7 +18,7 @@ constexpr uint32_t kBmkCapitals = 0x400;      // typed a-z become capitals
 constexpr uint32_t kBmkNormTerminals = 0x800; // terminals and cables numbered by the compact form
 constexpr uint32_t kBmkShowOrt = 0x2000;
 constexpr uint32_t kBmkShowAnl = 0x4000;
-constexpr uint32_t kBmkNameOnly = 0x10000;    // matching: compare device names alone
+constexpr uint32_t kBmkNameOnly = 0x10000; // matching: compare device names alone
 
 // Longest part of a designation ("=", "+", "-" or ":") kept by the parser, in bytes.
 constexpr int kDesignationPartMax = 30;
@@ -27,15 +27,15 @@ constexpr int kDesignationNameMax = 31;
 
 // A parsed designation; a working record that is never stored.
 struct Designation {
-    uint8_t letter1; // first letter of the device name (a character, or a letter code 1..26 taken from a tag)
-    uint8_t letter2; // second letter, or '.'
-    uint8_t char3;   // third character; in numbering the index
-    uint8_t dot;     // '.' when a dot was seen (EN style)
-    int32_t number;  // device number: the digits of the name
-    int32_t position; // the number again after parsing; a position code before numbering
-    uint32_t tag;    // index of a matching device tag, 0 none
-    uint32_t anl;    // index of the "=" name, 0 not found
-    uint32_t ort;    // index of the "+" name, 0 not found
+    uint8_t letter1;     // first letter of the device name (a character, or a letter code 1..26 taken from a tag)
+    uint8_t letter2;     // second letter, or '.'
+    uint8_t char3;       // third character; in numbering the index
+    uint8_t dot;         // '.' when a dot was seen (EN style)
+    int32_t number;      // device number: the digits of the name
+    int32_t position;    // the number again after parsing; a position code before numbering
+    uint32_t tag;        // index of a matching device tag, 0 none
+    uint32_t anl;        // index of the "=" name, 0 not found
+    uint32_t ort;        // index of the "+" name, 0 not found
     ShortString name;    // "-" part
     ShortString anlText; // "=" part
     ShortString ortText; // "+" part

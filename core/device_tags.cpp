@@ -20,22 +20,19 @@ void AppendText(ShortString& out, const ShortString& s) {
 }
 
 void AppendChar(ShortString& out, char c) {
-    if (out.length < 255)
-        out.text[out.length++] = c;
+    if (out.length < 255) out.text[out.length++] = c;
 }
 
 // Byte offset of label n of the labels that start at `offset`; 0 when it lies outside the table.
 uint32_t LabelOffset(uint32_t offset, int n) {
     const DataBuffer* t = pro.pinLabels;
     size_t length = DataLength(t);
-    if (offset < 8 || offset >= length)
-        return 0;
+    if (offset < 8 || offset >= length) return 0;
     const uint8_t* bytes = DataBytes(t);
     size_t at = offset;
     for (int k = 0; k < n; ++k) {
         at += size_t(bytes[at]) + 1;
-        if (at >= length)
-            return 0;
+        if (at >= length) return 0;
     }
     return uint32_t(at);
 }
@@ -44,13 +41,18 @@ uint32_t LabelOffset(uint32_t offset, int n) {
 
 // ---- Device tags ----
 
-uint32_t KenCount() { return TableCount(pro.kenData); }
-bool KenGetRecord(uint32_t i, KenRecord& out) { return TableGet(pro.kenData, i, out); }
-void KenPut(uint32_t i, const KenRecord& r) { TablePut(pro.kenData, i, r); }
+uint32_t KenCount() {
+    return TableCount(pro.kenData);
+}
+bool KenGetRecord(uint32_t i, KenRecord& out) {
+    return TableGet(pro.kenData, i, out);
+}
+void KenPut(uint32_t i, const KenRecord& r) {
+    TablePut(pro.kenData, i, r);
+}
 
 uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
-    if (!pro.kenData || !pro.kenNames)
-        return 0;
+    if (!pro.kenData || !pro.kenNames) return 0;
     KenRecord r = record;
     uint32_t i = KenFindFree();
     if (i) {
@@ -62,8 +64,7 @@ uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
         return i;
     }
     int32_t offset = PStringTableAppendString(pro.kenNames, name);
-    if (offset < 1)
-        return 0;
+    if (offset < 1) return 0;
     r.offset = uint32_t(offset);
     return TableAppend(pro.kenData, r);
 }
@@ -71,8 +72,7 @@ uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
 uint32_t KenFindFree() {
     uint32_t n = KenCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if (KenGetKind(i) == 0)
-            return i;
+        if (KenGetKind(i) == 0) return i;
     return 0;
 }
 
@@ -80,8 +80,7 @@ void KenTrim() {
     for (uint32_t i = KenCount(); i >= 1; --i) {
         KenRecord r;
         KenGetRecord(i, r);
-        if (r.kind != 0)
-            break;
+        if (r.kind != 0) break;
         int32_t change = TextDeleteRecord(pro.kenNames, r.offset);
         KenShiftNameOffsets(r.offset, change);
         TableDelete(pro.kenData, i);
@@ -108,12 +107,10 @@ uint32_t KenRetain(uint32_t i) {
 
 void KenDeleteIfUnused(uint32_t i) {
     KenRecord r;
-    if (!KenGetRecord(i, r))
-        return;
+    if (!KenGetRecord(i, r)) return;
     r.used--;
     KenPut(i, r);
-    if (r.used > 0)
-        return;
+    if (r.used > 0) return;
     AnlRelease(r.anlRef);
     OrtRelease(r.ortRef);
     KenGetRecord(i, r);
@@ -183,7 +180,9 @@ void KenSetKeys(uint32_t i, uint16_t keys) {
     }
 }
 
-uint8_t KenGetLetter(uint32_t i) { return uint8_t((KenGetKind(i) & 31) | 0x40); }
+uint8_t KenGetLetter(uint32_t i) {
+    return uint8_t((KenGetKind(i) & 31) | 0x40);
+}
 
 void KenGetLetterText(ShortString& out, uint32_t i) {
     out.length = 1;
@@ -193,59 +192,59 @@ void KenGetLetterText(ShortString& out, uint32_t i) {
 void KenGetName(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
     KenRecord r;
-    if (!KenGetRecord(i, r))
-        return;
+    if (!KenGetRecord(i, r)) return;
     ShortString name;
     TextGet(pro.kenNames, r.offset, 0, name, kKenNameMax);
-    if (name.length > 0 && (flags & kBmkShowSigns))
-        AppendChar(out, '-');
+    if (name.length > 0 && (flags & kBmkShowSigns)) AppendChar(out, '-');
     AppendText(out, name);
 }
 
 void KenSetName(const ShortString& name, uint32_t i) {
     KenRecord r;
-    if (!KenGetRecord(i, r))
-        return;
+    if (!KenGetRecord(i, r)) return;
     int32_t change = TextReplace(pro.kenNames, r.offset, 0, name);
     KenShiftNameOffsets(r.offset, change);
 }
 
-void KenSetNameAt(uint32_t offset, const ShortString& name) { TextReplace(pro.kenNames, offset, 0, name); }
-void KenGetNameAt(uint32_t offset, ShortString& out) { TextGet(pro.kenNames, offset, 0, out, kKenNameMax); }
-uint32_t KenAppendName() { return pro.kenNames ? uint32_t(PStringTableAppendString(pro.kenNames, ShortString{})) : 0; }
-
-void KenGrow(uint32_t n) {
-    if (pro.kenData && n >= 1)
-        RecordArrayGrow(pro.kenData, int32_t(n));
+void KenSetNameAt(uint32_t offset, const ShortString& name) {
+    TextReplace(pro.kenNames, offset, 0, name);
+}
+void KenGetNameAt(uint32_t offset, ShortString& out) {
+    TextGet(pro.kenNames, offset, 0, out, kKenNameMax);
+}
+uint32_t KenAppendName() {
+    return pro.kenNames ? uint32_t(PStringTableAppendString(pro.kenNames, ShortString{})) : 0;
 }
 
-bool KenNameEquals(const ShortString& text, uint32_t offset) { return TextEquals(pro.kenNames, offset, 0, text); }
+void KenGrow(uint32_t n) {
+    if (pro.kenData && n >= 1) RecordArrayGrow(pro.kenData, int32_t(n));
+}
+
+bool KenNameEquals(const ShortString& text, uint32_t offset) {
+    return TextEquals(pro.kenNames, offset, 0, text);
+}
 
 void KenGetAnlText(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
-    if (i >= 1 && i <= KenCount())
-        AnlGetText(out, KenGetAnl(i), flags);
+    if (i >= 1 && i <= KenCount()) AnlGetText(out, KenGetAnl(i), flags);
 }
 
 void KenGetOrtText(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
-    if (i >= 1 && i <= KenCount())
-        OrtGetText(out, KenGetOrt(i), flags);
+    if (i >= 1 && i <= KenCount()) OrtGetText(out, KenGetOrt(i), flags);
 }
 
 void KenGetDesignation(ShortString& out, uint32_t i, uint32_t page, uint32_t flags, bool newline) {
     out.length = 0;
     KenRecord r;
-    if (!KenGetRecord(i, r))
-        return;
+    if (!KenGetRecord(i, r)) return;
     flags = BmkFlagsForKind(flags, r.kind);
     ShortString part;
     if (flags & kBmkShowAnl) {
         flags |= kBmkShowSigns;
         AnlGetText(part, r.anlRef, flags);
         AppendText(out, part);
-        if (part.length > 0 && newline)
-            AppendChar(out, 13);
+        if (part.length > 0 && newline) AppendChar(out, 13);
     }
     if (flags & kBmkShowOrt) {
         OrtGetText(part, r.ortRef, flags);
@@ -266,8 +265,7 @@ void KenGetDesignation(ShortString& out, uint32_t i, uint32_t page, uint32_t fla
 void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_t flags) {
     out.length = 0;
     KenRecord r;
-    if (!KenGetRecord(i, r))
-        return;
+    if (!KenGetRecord(i, r)) return;
     flags = BmkFlagsForKind(flags, r.kind);
     ShortString part;
     if ((flags & kBmkShowAnl) && r.anlRef != PgeGetAnl(page)) {
@@ -288,8 +286,7 @@ void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_
         }
         KenGetName(part, i, flags);
         if (part.length > 0) {
-            if (ortShown)
-                AppendChar(out, 13);
+            if (ortShown) AppendChar(out, 13);
             AppendText(out, part);
         }
         return;
@@ -306,65 +303,53 @@ void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_
 void KenGetOrtIfOther(ShortString& out, uint32_t i, uint32_t page, uint32_t flags) {
     out.length = 0;
     KenRecord r;
-    if (!KenGetRecord(i, r) || r.ortRef == PgeGetOrt(page))
-        return;
+    if (!KenGetRecord(i, r) || r.ortRef == PgeGetOrt(page)) return;
     ShortString name;
     KenGetName(name, i, 0);
-    if (name.length == 0)
-        return;
+    if (name.length == 0) return;
     OrtGetText(out, r.ortRef, flags);
 }
 
 bool KenMatches(uint32_t i, const Designation& d, uint32_t flags) {
     KenRecord r;
-    if (!KenGetRecord(i, r) || r.kind == 0)
-        return false;
+    if (!KenGetRecord(i, r) || r.kind == 0) return false;
     if (!(flags & kBmkNameOnly)) {
-        if ((flags & kBmkShowAnl) && r.anlRef != d.anl)
-            return false;
-        if ((flags & kBmkShowOrt) && r.ortRef != d.ort)
-            return false;
+        if ((flags & kBmkShowAnl) && r.anlRef != d.anl) return false;
+        if ((flags & kBmkShowOrt) && r.ortRef != d.ort) return false;
     }
     return KenNameEquals(d.name, r.offset);
 }
 
 uint32_t KenFindExact(uint32_t anl, uint32_t ort, const ShortString& name) {
-    if (name.length == 0 || anl < 1 || ort < 1)
-        return 0;
+    if (name.length == 0 || anl < 1 || ort < 1) return 0;
     uint32_t n = KenCount();
     for (uint32_t i = 1; i <= n; ++i) {
         KenRecord r;
         KenGetRecord(i, r);
-        if (r.anlRef == anl && r.ortRef == ort && KenNameEquals(name, r.offset))
-            return i;
+        if (r.anlRef == anl && r.ortRef == ort && KenNameEquals(name, r.offset)) return i;
     }
     return 0;
 }
 
 uint32_t KenFindOther(uint32_t i, const Designation& d, uint32_t flags) {
-    if (i == 0)
-        return 0;
+    if (i == 0) return 0;
     for (uint32_t k = KenCount(); k >= 1; --k)
-        if (k != i && KenMatches(k, d, flags))
-            return k;
+        if (k != i && KenMatches(k, d, flags)) return k;
     return 0;
 }
 
 uint32_t KenFindMatch(const Designation& d, uint32_t flags) {
     for (uint32_t k = KenCount(); k >= 1; --k)
-        if (KenMatches(k, d, flags))
-            return k;
+        if (KenMatches(k, d, flags)) return k;
     return 0;
 }
 
 uint32_t KenFindByNumber(int32_t number, uint32_t cls) {
-    if (number < 1)
-        return 0;
+    if (number < 1) return 0;
     for (uint32_t k = KenCount(); k >= 1; --k) {
         KenRecord r;
         KenGetRecord(k, r);
-        if (r.number == number && (r.kind & 0xF00) == cls)
-            return k;
+        if (r.number == number && (r.kind & 0xF00) == cls) return k;
     }
     return 0;
 }
@@ -372,8 +357,7 @@ uint32_t KenFindByNumber(int32_t number, uint32_t cls) {
 uint32_t KenCountRefs(uint32_t i) {
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t k = 1; k <= n; ++k)
-        if (i != 0 && SymRefGetKen(k) == i)
-            ++count;
+        if (i != 0 && SymRefGetKen(k) == i) ++count;
     return count;
 }
 
@@ -382,7 +366,9 @@ int KenCompareNumber(uint32_t a, uint32_t b) {
     return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
-void KenShiftNameOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<KenRecord>(pro.kenData, offset, change); }
+void KenShiftNameOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<KenRecord>(pro.kenData, offset, change);
+}
 
 void KenDispose() {
     pro.kenData = ReleaseRef(pro.kenData);
@@ -391,31 +377,29 @@ void KenDispose() {
 
 // ---- Pin lists ----
 
-uint32_t PinCount() { return TableCount(pro.pinData); }
-bool PinGetRecord(uint32_t p, PinList& out) { return TableGet(pro.pinData, p, out); }
+uint32_t PinCount() {
+    return TableCount(pro.pinData);
+}
+bool PinGetRecord(uint32_t p, PinList& out) {
+    return TableGet(pro.pinData, p, out);
+}
 
 uint32_t PinAppendLabel(uint32_t p, const ShortString& label) {
-    if (!pro.pinData || !pro.pinLabels)
-        return 0;
+    if (!pro.pinData || !pro.pinLabels) return 0;
     if (p < 1) {
         int32_t offset = PStringTableAppendString(pro.pinLabels, label);
-        if (offset < 1)
-            return 0;
+        if (offset < 1) return 0;
         PinList list{0, 1, uint32_t(offset)};
         return TableAppend(pro.pinData, list);
     }
     PinList list;
-    if (!PinGetRecord(p, list))
-        return 0;
+    if (!PinGetRecord(p, list)) return 0;
     uint32_t end = list.count > 0 ? LabelOffset(list.offset, list.count - 1) : 0;
-    if (end)
-        end += uint32_t(DataBytes(pro.pinLabels)[end]) + 1;
+    if (end) end += uint32_t(DataBytes(pro.pinLabels)[end]) + 1;
     if (end == 0 || end >= DataLength(pro.pinLabels)) {
         int32_t offset = PStringTableAppendString(pro.pinLabels, label);
-        if (offset < 1)
-            return 0;
-        if (list.count == 0)
-            list.offset = uint32_t(offset);
+        if (offset < 1) return 0;
+        if (list.count == 0) list.offset = uint32_t(offset);
     } else {
         // The list is not the last one: its new label goes right behind its labels and the later lists move.
         std::string bytes(1, char(label.length));
@@ -441,20 +425,16 @@ uint32_t PinAppendLabel(uint32_t p, const ShortString& label) {
 void PinGetLabel(ShortString& out, uint32_t p, int n) {
     out.length = 0;
     PinList list;
-    if (!PinGetRecord(p, list) || n < 0 || n >= list.count)
-        return;
+    if (!PinGetRecord(p, list) || n < 0 || n >= list.count) return;
     uint32_t at = LabelOffset(list.offset, n);
-    if (at)
-        TextGet(pro.pinLabels, at, 0, out, kPinLabelMax);
+    if (at) TextGet(pro.pinLabels, at, 0, out, kPinLabelMax);
 }
 
 void PinSetLabel(const ShortString& label, uint32_t p, int n) {
     PinList list;
-    if (!PinGetRecord(p, list) || n < 0 || n >= list.count)
-        return;
+    if (!PinGetRecord(p, list) || n < 0 || n >= list.count) return;
     uint32_t at = LabelOffset(list.offset, n);
-    if (!at)
-        return;
+    if (!at) return;
     int32_t change = TextReplace(pro.pinLabels, at, 0, label);
     PinShiftOffsets(list.offset, change);
 }
@@ -473,8 +453,7 @@ int16_t PinGetCount(uint32_t p) {
 
 bool PinLabelEquals(const ShortString& text, uint32_t p, int n) {
     PinList list;
-    if (!PinGetRecord(p, list) || n < 0 || n >= list.count)
-        return false;
+    if (!PinGetRecord(p, list) || n < 0 || n >= list.count) return false;
     uint32_t at = LabelOffset(list.offset, n);
     return at && TextEquals(pro.pinLabels, at, 0, text);
 }
@@ -482,14 +461,12 @@ bool PinLabelEquals(const ShortString& text, uint32_t p, int n) {
 void PinGetLabelAt(uint32_t offset, int n, ShortString& out) {
     out.length = 0;
     uint32_t at = LabelOffset(offset, n);
-    if (at)
-        TextGet(pro.pinLabels, at, 0, out, kPinLabelMax);
+    if (at) TextGet(pro.pinLabels, at, 0, out, kPinLabelMax);
 }
 
 void PinDelete(uint32_t p) {
     PinList list;
-    if (!PinGetRecord(p, list))
-        return;
+    if (!PinGetRecord(p, list)) return;
     int32_t change = 0;
     for (int k = 0; k < list.count; ++k)
         change += TextDeleteRecord(pro.pinLabels, list.offset);
@@ -502,20 +479,16 @@ void PinDelete(uint32_t p) {
 uint32_t PinFindLabel(uint32_t ref, uint32_t p, const ShortString& text) {
     int16_t count = PinGetCount(p);
     for (int n = 0; n < count && n < 256; ++n)
-        if (PinLabelEquals(text, p, n))
-            return (ref << 8) | uint32_t(n);
+        if (PinLabelEquals(text, p, n)) return (ref << 8) | uint32_t(n);
     return 0;
 }
 
 uint32_t PinFindForKen(uint32_t tag, const ShortString& text) {
-    if (tag == 0)
-        return 0;
+    if (tag == 0) return 0;
     for (uint32_t r = SymRefCount(); r >= 1; --r) {
-        if (SymRefGetKen(r) != tag)
-            continue;
+        if (SymRefGetKen(r) != tag) continue;
         uint32_t hit = PinFindLabel(r, SymRefGetPins(r), text);
-        if (hit)
-            return hit;
+        if (hit) return hit;
     }
     return 0;
 }
@@ -524,7 +497,9 @@ uint32_t PinFindForConnection(const ShortString& text, uint32_t connection) {
     return PinFindForKen(SymRefGetKen(connection >> 8), text);
 }
 
-void PinShiftOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<PinList>(pro.pinData, offset, change); }
+void PinShiftOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<PinList>(pro.pinData, offset, change);
+}
 
 void PinDispose() {
     pro.pinData = ReleaseRef(pro.pinData);
@@ -544,8 +519,7 @@ void PinNumberLabels(uint32_t p, int32_t start, int32_t step) {
 namespace {
 
 ShortString OrdinalDigits(int k) {
-    if (k < 0)
-        k = 0;
+    if (k < 0) k = 0;
     return ShortStringFrom(std::to_string(k));
 }
 
@@ -556,15 +530,13 @@ void PinSetOrdinal(uint32_t p, int k) {
     for (int n = 0; n < count; ++n) {
         ShortString label, text = OrdinalDigits(k);
         PinGetLabel(label, p, n);
-        if (label.length > 0)
-            AppendChar(text, label.text[label.length - 1]);
+        if (label.length > 0) AppendChar(text, label.text[label.length - 1]);
         PinSetLabel(text, p, n);
     }
 }
 
 void PinPrefixOrdinal(uint32_t p, int k) {
-    if (k < 1)
-        return;
+    if (k < 1) return;
     int16_t count = PinGetCount(p);
     for (int n = 0; n < count; ++n) {
         ShortString label, text = OrdinalDigits(k);
@@ -578,23 +550,20 @@ void PinPrefixOrdinal(uint32_t p, int k) {
 
 uint32_t SymRefSetPinLabel(uint32_t ref, int n, const ShortString& label) {
     uint32_t p = SymRefGetPins(ref);
-    if (p)
-        PinSetLabel(label, p, n);
+    if (p) PinSetLabel(label, p, n);
     return p;
 }
 
 uint32_t SymRefSetPinLabelMark(uint32_t ref, int n, const ShortString& label) {
     uint32_t p = SymRefSetPinLabel(ref, n, label);
-    if (p)
-        SymRefSetFlags(ref, kSymMarkPins);
+    if (p) SymRefSetFlags(ref, kSymMarkPins);
     return p;
 }
 
 void SymRefCopyPins(uint32_t from, uint32_t to) {
     uint32_t pf = SymRefGetPins(from), pt = SymRefGetPins(to);
     for (int n = PinGetCount(pf) - 1; n >= 0; --n) {
-        if (n >= PinGetCount(pt))
-            continue;
+        if (n >= PinGetCount(pt)) continue;
         ShortString label;
         PinGetLabel(label, pf, n);
         PinSetLabel(label, pt, n);
@@ -603,12 +572,10 @@ void SymRefCopyPins(uint32_t from, uint32_t to) {
 }
 
 void SymRefCopyPinsToLinked(uint32_t ref) {
-    if (ref == 0)
-        return;
+    if (ref == 0) return;
     uint32_t n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k)
-        if (k != ref && SymRefGetMain(k) == ref && !(SymRefGetKind(k) & 0x800))
-            SymRefCopyPins(ref, k);
+        if (k != ref && SymRefGetMain(k) == ref && !(SymRefGetKind(k) & 0x800)) SymRefCopyPins(ref, k);
 }
 
 namespace {

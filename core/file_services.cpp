@@ -14,7 +14,9 @@
 
 namespace {
 
-std::string_view View(const ShortString& s) { return {s.text, s.length}; }
+std::string_view View(const ShortString& s) {
+    return {s.text, s.length};
+}
 
 // The path without trailing slashes (the root stays "/").
 std::string StripSlashes(const std::string& url) {
@@ -24,7 +26,9 @@ std::string StripSlashes(const std::string& url) {
     return p;
 }
 
-bool Fits(const std::string& path) { return !path.empty() && path.size() <= size_t(kPathMax); }
+bool Fits(const std::string& path) {
+    return !path.empty() && path.size() <= size_t(kPathMax);
+}
 
 // A name that stays inside its folder: not empty, no '/', not "." or "..".
 bool PlainName(std::string_view name) {
@@ -34,8 +38,7 @@ bool PlainName(std::string_view name) {
 
 std::string Join(const std::string& folder, std::string_view name) {
     std::string p = StripSlashes(folder);
-    if (p != "/")
-        p += '/';
+    if (p != "/") p += '/';
     p += name;
     return p;
 }
@@ -49,21 +52,20 @@ std::string LastComponent(const std::string& url) {
 std::string FolderOf(const std::string& url) {
     std::string p = StripSlashes(url);
     size_t slash = p.rfind('/');
-    if (slash == std::string::npos)
-        return {};
+    if (slash == std::string::npos) return {};
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
 DataBuffer* BufferOf(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty())
-        return nullptr;
+    if (bytes.empty()) return nullptr;
     DataBuffer* d = DataCreate(bytes.size());
-    if (d)
-        DataAppendBytes(d, bytes.data(), int32_t(bytes.size()));
+    if (d) DataAppendBytes(d, bytes.data(), int32_t(bytes.size()));
     return d;
 }
 
-int StatusOf(int platformResult) { return platformResult == 0 ? 0 : -1; }
+int StatusOf(int platformResult) {
+    return platformResult == 0 ? 0 : -1;
+}
 
 void ReportFailure(const std::string& path) {
     DebugMessage(ShortStringFrom("ERROR: " + path));
@@ -73,7 +75,9 @@ bool MacRomanToUtf8(std::string_view bytes, std::string& out) {
     return LocaleDecodeToUTF8(bytes, kTextEncodingMacRoman, out);
 }
 
-std::string AttributeName(const char* key) { return std::string("orvanta.") + key; }
+std::string AttributeName(const char* key) {
+    return std::string("orvanta.") + key;
+}
 
 } // namespace
 
@@ -81,14 +85,11 @@ std::string AttributeName(const char* key) { return std::string("orvanta.") + ke
 
 int URLGetPath(const std::string& url, ShortString& out, bool addSlash) {
     out.length = 0;
-    if (url.empty())
-        return 0;
+    if (url.empty()) return 0;
     std::string p = StripSlashes(url);
     int length = int(p.size());
-    if (addSlash && p != "/")
-        p += '/';
-    if (!Fits(p))
-        return 0;
+    if (addSlash && p != "/") p += '/';
+    if (!Fits(p)) return 0;
     out = ShortStringFrom(p);
     return length;
 }
@@ -96,40 +97,32 @@ int URLGetPath(const std::string& url, ShortString& out, bool addSlash) {
 int URLGetLastComponent(const std::string& url, ShortString& out, int maxLength, uint32_t encoding) {
     out.length = 0;
     std::string name = LastComponent(url);
-    if (name.empty() || name == "/")
-        return 0;
+    if (name.empty() || name == "/") return 0;
     std::string encoded = name;
-    if (encoding != kTextEncodingUTF8 && !LocaleEncodeFromUTF8(name, encoding, encoded))
-        return 0;
-    if (int(encoded.size()) > std::min(maxLength, 255))
-        return 0;
+    if (encoding != kTextEncodingUTF8 && !LocaleEncodeFromUTF8(name, encoding, encoded)) return 0;
+    if (int(encoded.size()) > std::min(maxLength, 255)) return 0;
     out = ShortStringFrom(encoded);
     return out.length;
 }
 
 void URLGetFileNameFromPath(const std::string& url, ShortString& out) {
-    if (url.empty())
-        return;
+    if (url.empty()) return;
     size_t slash = url.rfind('/');
     std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
     out = ShortStringFrom(name);
 }
 
 std::string URLSiblingWithName(const std::string& url, const ShortString& name) {
-    if (url.empty() || !PlainName(View(name)))
-        return {};
+    if (url.empty() || !PlainName(View(name))) return {};
     std::string folder = FolderOf(url);
-    if (folder.empty())
-        return {};
+    if (folder.empty()) return {};
     return Join(folder, View(name));
 }
 
 std::string URLCopyBaseName(const std::string& url) {
     std::string name = LastComponent(url);
-    if (name.empty() || name == "/")
-        return {};
-    if (name.size() >= 4 && name[name.size() - 4] == '.')
-        name.resize(name.size() - 4);
+    if (name.empty() || name == "/") return {};
+    if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
     return name;
 }
 
@@ -140,11 +133,9 @@ std::string URLReplaceColons(const std::string& url) {
 }
 
 std::string URLAppendToName(const std::string& url, const ShortString& suffix) {
-    if (url.empty())
-        return url;
+    if (url.empty()) return url;
     std::string_view s = View(suffix).substr(0, 15);
-    if (s.find('/') != std::string_view::npos)
-        return url;
+    if (s.find('/') != std::string_view::npos) return url;
     std::string renamed = StripSlashes(url) + std::string(s);
     FilesRename(url, renamed);
     return renamed;
@@ -153,25 +144,20 @@ std::string URLAppendToName(const std::string& url, const ShortString& suffix) {
 int PStringStripExtension(ShortString& name, const ShortString& extension) {
     int e = std::min<int>(extension.length, 15);
     int n = name.length;
-    if (n < e + 2)
-        return 0;
+    if (n < e + 2) return 0;
     int dot = n - e - 1;
-    if (name.text[dot] != '.')
-        return 0;
+    if (name.text[dot] != '.') return 0;
     for (int k = 0; k < std::min(e, 2); ++k)
-        if (name.text[dot + 1 + k] != extension.text[k])
-            return 0;
+        if (name.text[dot + 1 + k] != extension.text[k]) return 0;
     name.length = uint8_t(dot);
     return 1;
 }
 
 bool PathMakeBackupName(ShortString& path) {
-    if (path.length > 253)
-        return false;
+    if (path.length > 253) return false;
     std::string p(View(path));
     size_t slash = p.rfind('/');
-    if (slash == std::string::npos)
-        return false;
+    if (slash == std::string::npos) return false;
     p.insert(slash + 1, 1, '*');
     path = ShortStringFrom(p);
     return true;
@@ -183,64 +169,57 @@ int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding) {
 
 int FSRefRename(const std::string& item, const ShortString& macRomanName) {
     std::string name;
-    if (item.empty() || !MacRomanToUtf8(View(macRomanName), name) || !PlainName(name))
-        return EINVAL;
+    if (item.empty() || !MacRomanToUtf8(View(macRomanName), name) || !PlainName(name)) return EINVAL;
     std::string target = Join(FolderOf(item), name);
-    if (!Fits(target))
-        return ENAMETOOLONG;
-    if (FilesExists(target))
-        return EEXIST;
+    if (!Fits(target)) return ENAMETOOLONG;
+    if (FilesExists(target)) return EEXIST;
     return FilesRename(item, target);
 }
 
 // ---- Descriptors ----
 
 int32_t URLOpenFile(const std::string& url, int32_t flags) {
-    if (!Fits(url))
-        return 0;
+    if (!Fits(url)) return 0;
     return FileIOOpen(url, flags, kFileMode);
 }
 
 int32_t URLCreateFile(const std::string& url) {
-    if (!Fits(url))
-        return 0;
+    if (!Fits(url)) return 0;
     return FileIOCreateAtomic(url, kFileMode);
 }
 
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags) {
-    if (folder.empty())
-        return 0;
-    if (!PlainName(View(name)))
-        return -1;
+    if (folder.empty()) return 0;
+    if (!PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
     return Fits(path) ? FileIOOpen(path, flags, kFileMode) : 0;
 }
 
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name) {
-    if (folder.empty())
-        return 0;
-    if (!PlainName(View(name)))
-        return -1;
+    if (folder.empty()) return 0;
+    if (!PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
     return Fits(path) ? FileIOCreateAtomic(path, kFileMode) : 0;
 }
 
 int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags) {
-    if (name.length > 31 || !PlainName(View(name)))
-        return -1;
+    if (name.length > 31 || !PlainName(View(name))) return -1;
     std::string path = std::string(View(folderPath)) + std::string(View(name));
     return Fits(path) ? FileIOOpen(path, flags, kFileMode) : -1;
 }
 
 int32_t PathCreateFile(const ShortString& folderPath, const ShortString& name) {
-    if (name.length > 31 || !PlainName(View(name)))
-        return -1;
+    if (name.length > 31 || !PlainName(View(name))) return -1;
     std::string path = std::string(View(folderPath)) + std::string(View(name));
     return Fits(path) ? FileIOCreateAtomic(path, kFileMode) : -1;
 }
 
-int32_t FileClose(int32_t fd) { return FileIOClose(fd); }
-int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence) { return FileIOSeek(fd, offset, whence); }
+int32_t FileClose(int32_t fd) {
+    return FileIOClose(fd);
+}
+int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence) {
+    return FileIOSeek(fd, offset, whence);
+}
 
 int64_t FileGetSize(int32_t fd) {
     int64_t size = FileIOSeek(fd, 0, kFileSeekEnd);
@@ -249,21 +228,18 @@ int64_t FileGetSize(int32_t fd) {
 }
 
 int64_t FileWriteData(int32_t fd, const DataBuffer* data) {
-    if (DataLength(data) == 0)
-        return -1;
+    if (DataLength(data) == 0) return -1;
     return FileIOWrite(fd, DataBytes(data), int64_t(DataLength(data)));
 }
 
 DataBuffer* FileReadAll(int32_t fd) {
     int64_t size = FileGetSize(fd);
-    if (size <= 0)
-        return nullptr;
+    if (size <= 0) return nullptr;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     int64_t got = 0;
     while (got < size) {
         int64_t r = FileIORead(fd, bytes.data() + got, size - got);
-        if (r <= 0)
-            break;
+        if (r <= 0) break;
         got += r;
     }
     bytes.resize(size_t(got));
@@ -272,33 +248,28 @@ DataBuffer* FileReadAll(int32_t fd) {
 
 DataBuffer* FileReadStream(int32_t fd) {
     DataBuffer* d = DataCreate(4096);
-    if (!d)
-        return nullptr;
+    if (!d) return nullptr;
     uint8_t chunk[4096];
     for (;;) {
         int64_t r = FileIORead(fd, chunk, sizeof chunk);
-        if (r <= 0)
-            break;
+        if (r <= 0) break;
         DataAppendBytes(d, chunk, int32_t(r));
     }
     return d;
 }
 
 DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader) {
-    if (!chunkHeader)
-        return nullptr;
+    if (!chunkHeader) return nullptr;
     int64_t length = int64_t(LoadU32(chunkHeader)) - 8;
     // A chunk cannot be longer than what is left of the file; the table needs at least its 8-byte header.
     int64_t here = FileIOSeek(fd, 0, kFileSeekCurrent);
     int64_t end = FileIOSeek(fd, 0, kFileSeekEnd);
     FileIOSeek(fd, here, kFileSeekSet);
-    if (length < 8 || here < 0 || end < here)
-        return nullptr;
+    if (length < 8 || here < 0 || end < here) return nullptr;
     length = std::min(length, end - here);
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     int64_t got = FileIORead(fd, bytes.data(), length);
-    if (got < 8)
-        return nullptr;
+    if (got < 8) return nullptr;
     bytes.resize(size_t(got));
     auto be32 = [&](size_t at) {
         return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
@@ -307,23 +278,19 @@ DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader) {
     uint32_t elementSize = be32(0) & 0xFFFF, count = be32(4);
     // The count never promises more elements than the chunk holds.
     uint64_t room = elementSize ? (bytes.size() - 8) / elementSize : 0;
-    if (count > room)
-        count = uint32_t(room);
+    if (count > room) count = uint32_t(room);
     StoreU32(bytes.data(), count);
     StoreU32(bytes.data() + 4, elementSize);
     return BufferOf(bytes);
 }
 
 int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder, int prefixLength) {
-    if (prefixLength < 0 || prefixLength > source.length)
-        return -1;
+    if (prefixLength < 0 || prefixLength > source.length) return -1;
     std::string from(View(source));
     std::string to = std::string(View(targetFolder)) + from.substr(size_t(prefixLength));
-    if (!Fits(from) || !Fits(to) || to.find("/../") != std::string::npos)
-        return -1;
+    if (!Fits(from) || !Fits(to) || to.find("/../") != std::string::npos) return -1;
     int32_t in = FileIOOpen(from, kFileReadOnly, kFileMode);
-    if (in < 0)
-        return -1;
+    if (in < 0) return -1;
     int32_t out = FileIOCreateAtomic(to, kFileMode);
     if (out < 0) {
         FileIOClose(in);
@@ -333,135 +300,111 @@ int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder,
     int result = 0;
     for (;;) {
         int64_t r = FileIORead(in, chunk, sizeof chunk);
-        if (r < 0)
-            result = -1;
-        if (r <= 0)
-            break;
+        if (r < 0) result = -1;
+        if (r <= 0) break;
         if (FileIOWrite(out, chunk, r) <= 0) {
             result = -1;
             break;
         }
     }
     FileIOClose(in);
-    if (FileIOClose(out) != 0)
-        result = -1;
+    if (FileIOClose(out) != 0) result = -1;
     return result;
 }
 
 // ---- Whole files and items ----
 
 int URLWriteData(const std::string& url, const DataBuffer* data) {
-    if (!Fits(url) || url.back() == '/')
-        return -1;
+    if (!Fits(url) || url.back() == '/') return -1;
     size_t n = DataLength(data);
-    if (FilesWriteAtomic(url, n ? DataBytes(data) : nullptr, n) != 0)
-        return -1;
+    if (FilesWriteAtomic(url, n ? DataBytes(data) : nullptr, n) != 0) return -1;
     return n ? 0 : -1;
 }
 
 DataBuffer* URLReadData(const std::string& url) {
-    if (!Fits(url))
-        return nullptr;
+    if (!Fits(url)) return nullptr;
     std::vector<uint8_t> bytes;
-    if (FilesReadAll(url, bytes) != 0)
-        return nullptr;
+    if (FilesReadAll(url, bytes) != 0) return nullptr;
     return BufferOf(bytes);
 }
 
 int FolderWriteFile(const std::string& folder, const ShortString& name, const DataBuffer* data) {
-    if (folder.empty() || name.length > 31 || !PlainName(View(name)))
-        return -1;
+    if (folder.empty() || name.length > 31 || !PlainName(View(name))) return -1;
     return URLWriteData(Join(folder, View(name)), data);
 }
 
 void URLCopyToSibling(const std::string& url, const ShortString& name) {
     DataBuffer* data = URLReadData(url);
-    if (!data)
-        return;
+    if (!data) return;
     if (name.length <= 31) {
         std::string sibling = URLSiblingWithName(url, name);
-        if (!sibling.empty())
-            URLWriteData(sibling, data);
+        if (!sibling.empty()) URLWriteData(sibling, data);
     }
     ReleaseRef(data);
 }
 
 int URLRemove(const std::string& url) {
-    if (!Fits(url))
-        return -1;
+    if (!Fits(url)) return -1;
     return StatusOf(FilesRemove(url));
 }
 
 int URLRemoveFolderPath(const std::string& url) {
-    if (url.empty() || FilesKindOf(StripSlashes(url)) != FileKind::Folder)
-        return -1;
+    if (url.empty() || FilesKindOf(StripSlashes(url)) != FileKind::Folder) return -1;
     return StatusOf(FilesRemove(StripSlashes(url)));
 }
 
 int FolderRemoveFile(const std::string& folder, const ShortString& name) {
-    if (folder.empty() || !PlainName(View(name)))
-        return -1;
+    if (folder.empty() || !PlainName(View(name))) return -1;
     return URLRemove(Join(folder, View(name)));
 }
 
 int PathRemoveFile(const ShortString& folderPath, const ShortString& name) {
-    if (name.length > 31 || !PlainName(View(name)))
-        return -1;
+    if (name.length > 31 || !PlainName(View(name))) return -1;
     return URLRemove(std::string(View(folderPath)) + std::string(View(name)));
 }
 
 int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName) {
-    if (folder.empty() || !PlainName(View(oldName)) || !PlainName(View(newName)))
-        return -1;
+    if (folder.empty() || !PlainName(View(oldName)) || !PlainName(View(newName))) return -1;
     std::string from = Join(folder, View(oldName)), to = Join(folder, View(newName));
-    if (!Fits(from) || !Fits(to))
-        return -1;
+    if (!Fits(from) || !Fits(to)) return -1;
     return StatusOf(FilesRename(from, to));
 }
 
 int FileRenamePath(const ShortString& oldPath, const ShortString& newPath) {
     std::string from(View(oldPath)), to(View(newPath));
-    if (!Fits(from) || !Fits(to))
-        return -1;
+    if (!Fits(from) || !Fits(to)) return -1;
     return StatusOf(FilesRename(from, to));
 }
 
 int FolderFileExists(const std::string& folder, const ShortString& name) {
     int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
-    if (fd < 0)
-        return fd;
+    if (fd < 0) return fd;
     FileIOClose(fd);
     return fd + 1;
 }
 
 bool URLSetTypeIdentifier(const std::string& url, const ShortString& type) {
-    if (!Fits(url) || type.length == 0 || type.length > 31)
-        return false;
+    if (!Fits(url) || type.length == 0 || type.length > 31) return false;
     for (int k = 0; k < type.length; ++k)
-        if (uint8_t(type.text[k]) < 32 || uint8_t(type.text[k]) > 126)
-            return false;
+        if (uint8_t(type.text[k]) < 32 || uint8_t(type.text[k]) > 126) return false;
     return FileIOSetAttribute(StripSlashes(url), AttributeName("type"), View(type));
 }
 
 bool URLGetBoolProperty(const std::string& url, const char* key) {
     std::string value;
-    if (!Fits(url) || !FileIOGetAttribute(StripSlashes(url), AttributeName(key), value))
-        return false;
+    if (!Fits(url) || !FileIOGetAttribute(StripSlashes(url), AttributeName(key), value)) return false;
     return !value.empty() && value != "0";
 }
 
 bool URLSetNumberProperty(const std::string& url, const char* key, uint8_t value) {
-    if (!Fits(url))
-        return false;
+    if (!Fits(url)) return false;
     return FileIOSetAttribute(StripSlashes(url), AttributeName(key), std::to_string(value));
 }
 
 bool URLIsPackage(const std::string& url) {
     std::string p = StripSlashes(url);
-    if (url.empty() || FilesKindOf(p) != FileKind::Folder)
-        return false;
-    if (URLGetBoolProperty(p, "package"))
-        return true;
+    if (url.empty() || FilesKindOf(p) != FileKind::Folder) return false;
+    if (URLGetBoolProperty(p, "package")) return true;
     // File systems without attributes: the program's package folders are known by their extensions.
     auto endsWith = [&](std::string_view ext) {
         return p.size() > ext.size() && std::string_view(p).substr(p.size() - ext.size()) == ext;
@@ -476,23 +419,18 @@ std::string URLCreatePackageFolder(const std::string& url) {
     if (!Fits(p) || parent.empty() || FilesKindOf(parent) != FileKind::Folder ||
         !LocaleUTF8ToUTF16(LastComponent(p), name16) || name16.size() > 255 || FilesExists(p))
         return url;
-    if (FilesMakeFolder(p) != 0)
-        return url;
+    if (FilesMakeFolder(p) != 0) return url;
     URLSetNumberProperty(p, "package", 1);
     return p + "/";
 }
 
 int PathMakeSubfolder(const ShortString& parentPath, const ShortString& macRomanName) {
     std::string parent = StripSlashes(std::string(View(parentPath))), name;
-    if (parent.empty() || FilesKindOf(parent) != FileKind::Folder)
-        return -1;
-    if (macRomanName.length > 31 || !MacRomanToUtf8(View(macRomanName), name) || !PlainName(name))
-        return EINVAL;
+    if (parent.empty() || FilesKindOf(parent) != FileKind::Folder) return -1;
+    if (macRomanName.length > 31 || !MacRomanToUtf8(View(macRomanName), name) || !PlainName(name)) return EINVAL;
     std::string path = Join(parent, name);
-    if (!Fits(path))
-        return ENAMETOOLONG;
-    if (FilesExists(path))
-        return EEXIST;
+    if (!Fits(path)) return ENAMETOOLONG;
+    if (FilesExists(path)) return EEXIST;
     return FilesMakeFolder(path);
 }
 
@@ -500,54 +438,43 @@ int PathMakeSubfolder(const ShortString& parentPath, const ShortString& macRoman
 
 int PathTouch(const ShortString& path) {
     std::string p(View(path));
-    if (!Fits(p))
-        return -1;
+    if (!Fits(p)) return -1;
     return FilesTouch(p);
 }
 
 void URLTouch(const std::string& url) {
-    if (url.empty())
-        return;
+    if (url.empty()) return;
     std::string p = StripSlashes(url);
-    if (!Fits(p) || FilesTouch(p) != 0)
-        DebugMessage(ShortStringFrom(p));
+    if (!Fits(p) || FilesTouch(p) != 0) DebugMessage(ShortStringFrom(p));
 }
 
 int URLMakeFolder(const std::string& url) {
-    if (url.empty())
-        return -1;
+    if (url.empty()) return -1;
     std::string p = StripSlashes(url);
-    if (!Fits(p + "/"))
-        return -1;
+    if (!Fits(p + "/")) return -1;
     return FilesMakeFolder(p);
 }
 
 std::string URLMakeSubfolder(const std::string& url, const ShortString& name) {
-    if (url.empty() || !PlainName(View(name)))
-        return {};
+    if (url.empty() || !PlainName(View(name))) return {};
     std::string path = Join(url, View(name));
-    if (!Fits(path + "/") || FilesMakeFolder(path) != 0)
-        ReportFailure(path + "/");
+    if (!Fits(path + "/") || FilesMakeFolder(path) != 0) ReportFailure(path + "/");
     return path + "/";
 }
 
 int PackageMakeFolder(const std::string& url) {
-    if (url.empty())
-        return -1;
+    if (url.empty()) return -1;
     std::string p = StripSlashes(url);
     int status = Fits(p + "/") ? FilesMakeFolder(p) : ENAMETOOLONG;
-    if (status != 0)
-        ReportFailure(p + "/");
+    if (status != 0) ReportFailure(p + "/");
     return status;
 }
 
 int URLDeleteRecursive(const std::string& url) {
-    if (url.empty())
-        return -1;
+    if (url.empty()) return -1;
     std::string p = StripSlashes(url);
     int status = Fits(p) ? FilesDeleteTree(p) : ENAMETOOLONG;
-    if (status != 0)
-        ReportFailure(p);
+    if (status != 0) ReportFailure(p);
     return status;
 }
 
@@ -562,37 +489,34 @@ std::string SpecialFolderURL(uint32_t code) {
         else if (std::string home = FilesHomeFolder(); !home.empty())
             folder = home + "/.local/share/Trash";
     }
-    if (folder.empty())
-        return {};
+    if (folder.empty()) return {};
     return StripSlashes(folder) + "/";
 }
 
 int SpecialFolderPath(ShortString& out, uint32_t code) {
     out.length = 0;
     std::string folder = SpecialFolderURL(code);
-    if (!Fits(folder))
-        return 0;
+    if (!Fits(folder)) return 0;
     out = ShortStringFrom(folder);
     return out.length;
 }
 
 // ---- Document packages ----
 
-void PackageMakeQuickLookFolder(const std::string& url) { URLMakeSubfolder(url, ShortStringFrom("QuickLook")); }
+void PackageMakeQuickLookFolder(const std::string& url) {
+    URLMakeSubfolder(url, ShortStringFrom("QuickLook"));
+}
 
 int PackageRemovePreview(const std::string& url) {
-    if (url.empty())
-        return -1;
+    if (url.empty()) return -1;
     return URLRemove(Join(url, "QuickLook/Preview.pdf"));
 }
 
 int URLDeleteFolder(const std::string& url) {
-    if (url.empty())
-        return -1;
+    if (url.empty()) return -1;
     PackageRemovePreview(url);
     std::string p = StripSlashes(url);
-    if (FilesKindOf(p) != FileKind::Folder)
-        return -1;
+    if (FilesKindOf(p) != FileKind::Folder) return -1;
     // Everything below the package goes, sub-folders after their contents; links are removed, never followed.
     return StatusOf(FilesDeleteTree(p));
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 #include "shell/preferences.h"
 
@@ -49,7 +51,11 @@ float PStringToFloat(const ShortString& text) {
             break;
         }
     }
-    return float(value / divisor);
+    double result = value / divisor;
+    // Hundreds of typed digits exceed a float; they give an infinity rather than an undefined conversion.
+    if (std::fabs(result) > double(std::numeric_limits<float>::max()))
+        return result > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return float(result);
 }
 
 ShortString PStringFromFloat(float x, int maximumDecimals) {
@@ -74,26 +80,19 @@ ShortString PStringFromFloat(float x, int maximumDecimals) {
         x *= 10.0f;
         ++taken;
     }
-    int64_t n = int64_t(x + 0.5f);
-    int64_t scale = 1;
-    for (int i = 0; i < taken; ++i)
-        scale *= 10;
-    int64_t integer = n / scale;
-    int64_t fraction = n % scale;
-    char digits[24];
-    int fractionLength = 0;
-    if (fraction != 0) {
-        // Fraction digits without the trailing zeros.
-        int width = taken;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --width;
-        }
-        fractionLength = std::snprintf(digits, sizeof digits, ".%0*lld", width, (long long)fraction);
+    // The digits of the scaled value, the last `taken` of them the fraction; a very small value with many decimals
+    // has more fraction digits than any integer scale could hold, so they are split as text.
+    std::string digits = std::to_string(int64_t(x + 0.5f));
+    if (digits.size() <= size_t(taken)) digits.insert(0, size_t(taken) + 1 - digits.size(), '0');
+    std::string integer = digits.substr(0, digits.size() - size_t(taken));
+    std::string fraction = digits.substr(digits.size() - size_t(taken));
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    PStringAppend(s, integer);
+    if (!fraction.empty()) {
+        PStringAppend(s, ".");
+        PStringAppend(s, fraction);
     }
-    char buffer[48];
-    int len = std::snprintf(buffer, sizeof buffer, "%lld%.*s", (long long)integer, fractionLength, digits);
-    PStringAppend(s, std::string_view(buffer, size_t(len)));
     return s;
 }
 

@@ -21,8 +21,7 @@ void FillNamePlaces(std::string& name, int32_t value) {
     uint32_t v = value < 0 ? 0 : uint32_t(value);
     bool wrote = false;
     for (size_t k = name.size(); k-- > 0;) {
-        if (name[k] != '#')
-            continue;
+        if (name[k] != '#') continue;
         if (v != 0 || !wrote) {
             name[k] = char('0' + v % 10);
             v /= 10;
@@ -40,22 +39,23 @@ void IndexTail(std::string& name, uint8_t char3) {
     }
 }
 
-bool IsLetter(uint8_t c) { return c >= 'A'; }
+bool IsLetter(uint8_t c) {
+    return c >= 'A';
+}
 
-int32_t RefPage(const SymRef& r) { return r.lage > 0 ? r.lage / 10 : 0; }
+int32_t RefPage(const SymRef& r) {
+    return r.lage > 0 ? r.lage / 10 : 0;
+}
 
 // The index a wire number uses: per path the last character of label 0, per page its number modulo 100.
 int WireIndexUsed(uint32_t ref, bool perPath) {
     ShortString label;
     SymRefGetPinLabel(label, ref, 0);
-    if (label.length == 0)
-        return -1;
-    if (perPath)
-        return uint8_t(label.text[label.length - 1]) & 15;
+    if (label.length == 0) return -1;
+    if (perPath) return uint8_t(label.text[label.length - 1]) & 15;
     int64_t n = 0;
     for (int k = 0; k < label.length; ++k)
-        if (label.text[k] >= '0' && label.text[k] <= '9')
-            n = (n * 10 + (label.text[k] - '0')) % 100000000;
+        if (label.text[k] >= '0' && label.text[k] <= '9') n = (n * 10 + (label.text[k] - '0')) % 100000000;
     return int(n % 100);
 }
 
@@ -70,8 +70,7 @@ void SetWireLabel(uint32_t ref, uint32_t pins, int32_t value) {
 
 void KenFormatName(Designation& d, uint32_t flags) {
     uint32_t style = flags & kBmkStyleMask;
-    if (style == 0 || d.letter1 == 0)
-        return;
+    if (style == 0 || d.letter1 == 0) return;
     char first = char(d.letter1 | 0x40);
     std::string name;
     if (pro.norm != 0) {
@@ -85,8 +84,7 @@ void KenFormatName(Designation& d, uint32_t flags) {
         } else if (style == kBmkStyleNumbered) {
             name = "K ####";
             name[0] = first;
-            if (IsLetter(d.letter2) || d.letter2 == '.')
-                name[1] = char(d.letter2);
+            if (IsLetter(d.letter2) || d.letter2 == '.') name[1] = char(d.letter2);
             FillNamePlaces(name, d.number);
         } else {
             return;
@@ -98,8 +96,7 @@ void KenFormatName(Designation& d, uint32_t flags) {
             FillNamePlaces(name, d.position);
             if (IsLetter(d.letter2)) {
                 name += char(d.letter2);
-                if (d.char3 >= '0')
-                    name += char(d.char3);
+                if (d.char3 >= '0') name += char(d.char3);
             } else {
                 IndexTail(name, d.char3);
             }
@@ -109,8 +106,7 @@ void KenFormatName(Designation& d, uint32_t flags) {
             FillNamePlaces(name, d.number);
             if (IsLetter(d.letter2) || d.letter2 == '.') {
                 name += char(d.letter2);
-                if (d.char3 >= '0')
-                    name += char(d.char3);
+                if (d.char3 >= '0') name += char(d.char3);
             }
         } else {
             return;
@@ -118,8 +114,7 @@ void KenFormatName(Designation& d, uint32_t flags) {
     }
     std::string kept;
     for (char c : name)
-        if (uint8_t(c) >= 33)
-            kept += c;
+        if (uint8_t(c) >= 33) kept += c;
     d.name = ShortStringFrom(kept.substr(0, kDesignationNameMax));
 }
 
@@ -132,8 +127,7 @@ int32_t KenNextNumber(uint32_t letter) {
         KenGetRecord(i, k);
         if (k.kind != 0 && (k.kind & 31) == (letter & 31)) {
             any = true;
-            if (k.number > highest)
-                highest = k.number;
+            if (k.number > highest) highest = k.number;
         }
     }
     return any ? highest + 1 : 1;
@@ -145,11 +139,9 @@ uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         SymRefGetRecord(i, r);
-        if (r.lage != position || r.kenRef == exceptTag || (r.kind & 0x1800) != 0x1800)
-            continue;
+        if (r.lage != position || r.kenRef == exceptTag || (r.kind & 0x1800) != 0x1800) continue;
         KenRecord k;
-        if (!KenGetRecord(r.kenRef, k) || (k.kind & 31) != (letter & 31))
-            continue;
+        if (!KenGetRecord(r.kenRef, k) || (k.kind & 31) != (letter & 31)) continue;
         used[(k.keys & 0xFF) & 15] = true;
     }
     uint8_t index = 0;
@@ -160,20 +152,16 @@ uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
 
 void KenPrepareNumbering(Designation& d, uint32_t flags) {
     uint32_t letter = d.letter1 & 31;
-    if (d.number == 0)
-        d.number = KenNextNumber(letter);
-    if (flags & kBmkPositional)
-        d.char3 = KenFreeIndex(0, d.position, letter);
+    if (d.number == 0) d.number = KenNextNumber(letter);
+    if (flags & kBmkPositional) d.char3 = KenFreeIndex(0, d.position, letter);
     KenFormatName(d, flags);
 }
 
 void KenRenumber(uint32_t ref, uint32_t flags) {
     SymRef r;
-    if (!SymRefGetRecord(ref, r))
-        return;
+    if (!SymRefGetRecord(ref, r)) return;
     KenRecord k;
-    if (!KenGetRecord(r.kenRef, k))
-        return;
+    if (!KenGetRecord(r.kenRef, k)) return;
     Designation d{};
     d.letter1 = uint8_t(k.kind & 31);
     d.letter2 = uint8_t(k.keys >> 8);
@@ -186,27 +174,25 @@ void KenRenumber(uint32_t ref, uint32_t flags) {
     }
     d.name = ShortString{};
     KenFormatName(d, flags);
-    if (d.name.length > 0)
-        KenSetName(d.name, r.kenRef);
+    if (d.name.length > 0) KenSetName(d.name, r.kenRef);
 }
 
-void SymRefRenumber(uint32_t ref, uint32_t flags) { KenRenumber(ref, flags); }
+void SymRefRenumber(uint32_t ref, uint32_t flags) {
+    KenRenumber(ref, flags);
+}
 
 void SymRefRenumberFresh(uint32_t ref, uint32_t flags) {
-    if (flags & kBmkPositional)
-        SymRefRenumber(ref, flags | kBmkFreshIndex);
+    if (flags & kBmkPositional) SymRefRenumber(ref, flags | kBmkFreshIndex);
 }
 
 void SymRefRenumberIfPositional(uint32_t ref, uint32_t flags) {
-    if (flags & kBmkPositional)
-        SymRefRenumber(ref, flags);
+    if (flags & kBmkPositional) SymRefRenumber(ref, flags);
 }
 
 void KenRenumberAll() {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if ((SymRefGetKind(i) & 0x1C00) == 0x1C00)
-            KenRenumber(i, pro.bmk);
+        if ((SymRefGetKind(i) & 0x1C00) == 0x1C00) KenRenumber(i, pro.bmk);
 }
 
 namespace {
@@ -224,18 +210,15 @@ void PrepareForRef(Designation& d, uint32_t ref, uint32_t flags) {
 } // namespace
 
 void KenCreateForRef(Designation& d, uint32_t ref, uint32_t flags) {
-    if (ref < 1 || ref > SymRefCount())
-        return;
+    if (ref < 1 || ref > SymRefCount()) return;
     PrepareForRef(d, ref, flags);
     uint32_t tag = KenCreate(d, SymRefGetKind(ref));
     SymRefSetKenRaw(ref, tag, 0);
 }
 
 void KenCreateForTerminal(Designation& d, uint32_t ref, uint32_t flags) {
-    if (ref < 1 || ref > SymRefCount())
-        return;
-    if (pro.lastTerminalStrip < 1)
-        pro.lastTerminalStrip = 1;
+    if (ref < 1 || ref > SymRefCount()) return;
+    if (pro.lastTerminalStrip < 1) pro.lastTerminalStrip = 1;
     d.number = pro.lastTerminalStrip;
     PrepareForRef(d, ref, flags);
     uint32_t tag = KenFindMatch(d, flags);
@@ -248,14 +231,11 @@ void KenCreateForTerminal(Designation& d, uint32_t ref, uint32_t flags) {
 
 void WireAssign(uint32_t ref, uint32_t pins) {
     SymRef r;
-    if (!SymRefGetRecord(ref, r))
-        return;
+    if (!SymRefGetRecord(ref, r)) return;
     ShortString label;
     PinGetLabel(label, pins, 0);
-    if (label.length > 0 && uint8_t(label.text[0]) >= 'A')
-        return;
-    if (pro.connum == 0)
-        return;
+    if (label.length > 0 && uint8_t(label.text[0]) >= 'A') return;
+    if (pro.connum == 0) return;
     bool perPath = pro.connum == 1;
     int limit = perPath ? 9 : 99;
     bool used[100] = {};
@@ -263,13 +243,10 @@ void WireAssign(uint32_t ref, uint32_t pins) {
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef o;
         SymRefGetRecord(i, o);
-        if (i == ref || (o.kind & 0xFFF) != kSymWireNumber)
-            continue;
-        if (perPath ? o.lage != r.lage : RefPage(o) != RefPage(r))
-            continue;
+        if (i == ref || (o.kind & 0xFFF) != kSymWireNumber) continue;
+        if (perPath ? o.lage != r.lage : RefPage(o) != RefPage(r)) continue;
         int index = WireIndexUsed(i, perPath);
-        if (index >= 0 && index <= limit)
-            used[index] = true;
+        if (index >= 0 && index <= limit) used[index] = true;
     }
     int index = 0;
     while (index < limit && used[index])
@@ -280,24 +257,21 @@ void WireAssign(uint32_t ref, uint32_t pins) {
 
 void WireCopyFromLeft(uint32_t ref, uint32_t pins) {
     SymRef r;
-    if (!SymRefGetRecord(ref, r))
-        return;
+    if (!SymRefGetRecord(ref, r)) return;
     uint32_t best = 0;
     int32_t bestDiff = 10000;
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef o;
         SymRefGetRecord(i, o);
-        if (i == ref || (o.kind & 0xFFF) != kSymWireNumber || o.ptV != r.ptV || o.lage >= r.lage)
-            continue;
+        if (i == ref || (o.kind & 0xFFF) != kSymWireNumber || o.ptV != r.ptV || o.lage >= r.lage) continue;
         int32_t diff = r.lage - o.lage;
         if (diff < bestDiff) {
             bestDiff = diff;
             best = i;
         }
     }
-    if (best == 0)
-        return;
+    if (best == 0) return;
     ShortString label;
     SymRefGetPinLabel(label, best, 0);
     PinSetLabel(label, pins, 0);
@@ -307,17 +281,14 @@ void WireRenumberLabel(uint32_t ref, uint32_t pins, int32_t base) {
     ShortString label;
     PinGetLabel(label, pins, 0);
     int32_t n = PStringToInt(label);
-    if (n > 0)
-        SetWireLabel(ref, pins, n + base * 10);
+    if (n > 0) SetWireLabel(ref, pins, n + base * 10);
 }
 
 uint32_t WireFindByLabel(const ShortString& text, uint32_t except) {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i) {
-        if (i == except || (SymRefGetKind(i) & 0xFFF) != kSymWireNumber)
-            continue;
-        if (PinLabelEquals(text, SymRefGetPins(i), 0))
-            return i;
+        if (i == except || (SymRefGetKind(i) & 0xFFF) != kSymWireNumber) continue;
+        if (PinLabelEquals(text, SymRefGetPins(i), 0)) return i;
     }
     return 0;
 }

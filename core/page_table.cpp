@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "core/designations.h"
 #include "core/dates.h"
+#include "core/designations.h"
 #include "core/graphic_record.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
@@ -19,14 +19,24 @@ std::array<uint16_t, kPageMapSlots> pageMap{};
 
 // A loaded drawing record is held by a handle of the shared registry (registered without a release function: the
 // page table disposes it itself); a cached preview by the handle its maker registered with its release function.
-GraphicRecord* DrawingOf(uint32_t handle) { return static_cast<GraphicRecord*>(HandleGet(handle)); }
+GraphicRecord* DrawingOf(uint32_t handle) {
+    return static_cast<GraphicRecord*>(HandleGet(handle));
+}
 
-bool Get(uint32_t i, PageRecord& r) { return TableGet(pro.pgeData, i, r); }
-void Put(uint32_t i, const PageRecord& r) { TablePut(pro.pgeData, i, r); }
+bool Get(uint32_t i, PageRecord& r) {
+    return TableGet(pro.pgeData, i, r);
+}
+void Put(uint32_t i, const PageRecord& r) {
+    TablePut(pro.pgeData, i, r);
+}
 
-uint32_t Pages() { return pro.pages; }
+uint32_t Pages() {
+    return pro.pages;
+}
 
-void NumberText(ShortString& out, int32_t value) { FillNumberTemplateText(out, "####", value); }
+void NumberText(ShortString& out, int32_t value) {
+    FillNumberTemplateText(out, "####", value);
+}
 
 // The number as "####" when it lies in 1..pages, else "-".
 void NumberOrDash(ShortString& out, uint32_t number) {
@@ -55,10 +65,8 @@ void ReleasePreviewOf(PageRecord& r) {
 } // namespace
 
 void PgeMapSet(uint32_t number, uint32_t index) {
-    if (number >= kPageMapSlots)
-        return;
-    if (number > 0)
-        pageMap[number] = uint16_t(index);
+    if (number >= kPageMapSlots) return;
+    if (number > 0) pageMap[number] = uint16_t(index);
     pro.mappedPages++;
 }
 
@@ -67,22 +75,24 @@ void PgeMapClear() {
     pro.mappedPages = 0;
 }
 
-uint32_t PgeMapGet(uint32_t number) { return number < kPageMapSlots ? pageMap[number] : 0; }
+uint32_t PgeMapGet(uint32_t number) {
+    return number < kPageMapSlots ? pageMap[number] : 0;
+}
 
 void PgeMapRebuild() {
     PgeMapClear();
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         int16_t n = PgeGetNumber(i);
-        if (n > 0)
-            PgeMapSet(uint32_t(n), i);
+        if (n > 0) PgeMapSet(uint32_t(n), i);
     }
 }
 
-uint32_t PgeCount() { return TableCount(pro.pgeData); }
+uint32_t PgeCount() {
+    return TableCount(pro.pgeData);
+}
 
 uint32_t PgeAdd(const PageRecord& record) {
-    if (!pro.pgeData)
-        return 0;
+    if (!pro.pgeData) return 0;
     uint32_t offset = TextAppendEmpty(pro.pgeTexts);
     if (offset == 0) {
         Beep();
@@ -95,14 +105,12 @@ uint32_t PgeAdd(const PageRecord& record) {
 }
 
 uint32_t PgeAddForView(GraphicRecord* drawing, uint16_t flags) {
-    if (!drawing || !pro.pgeData)
-        return 0;
+    if (!drawing || !pro.pgeData) return 0;
     // A new page created marked is the only marked one.
     PgeClearMarks();
     PageRecord r{};
     r.state = uint16_t(flags | kPageUsed);
-    if (drawing->kind & 0x2000)
-        r.state |= kPageUsed | kPageKeepSymbol;
+    if (drawing->kind & 0x2000) r.state |= kPageUsed | kPageKeepSymbol;
     r.format = drawing->pageFormat;
     r.number = drawing->pageNumber;
     r.create = drawing->createDate;
@@ -124,21 +132,18 @@ uint32_t PgeAddForView(GraphicRecord* drawing, uint16_t flags) {
 void PgeGetCreateText(ShortString& out, uint32_t i, int dateFormat) {
     out.length = 0;
     PageRecord r;
-    if (Get(i, r))
-        DateFormatText(out, r.create, dateFormat);
+    if (Get(i, r)) DateFormatText(out, r.create, dateFormat);
 }
 
 void PgeGetModifyText(ShortString& out, uint32_t i, int dateFormat) {
     out.length = 0;
     PageRecord r;
-    if (Get(i, r))
-        DateFormatText(out, r.modify, dateFormat);
+    if (Get(i, r)) DateFormatText(out, r.modify, dateFormat);
 }
 
 void PgeDelete(uint32_t i) {
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     DisposeDrawingOf(r);
     ReleasePreviewOf(r);
     Put(i, r);
@@ -150,8 +155,7 @@ void PgeDelete(uint32_t i) {
     Put(i, r);
     int32_t change = TextDeleteRecord(pro.pgeTexts, r.offset);
     PgeShiftTextOffsets(r.offset, change);
-    if (!TableDelete(pro.pgeData, i))
-        return;
+    if (!TableDelete(pro.pgeData, i)) return;
     uint32_t n = PgeCount();
     for (uint32_t k = 1; k <= n; ++k)
         HookDrawingPageDeleted(PgeGetView(k), i);
@@ -162,8 +166,7 @@ void PgeDropUnnumbered() {
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
         Get(i, r);
-        if (r.number == 0 && r.file == 0)
-            PgeDelete(i);
+        if (r.number == 0 && r.file == 0) PgeDelete(i);
     }
 }
 
@@ -181,24 +184,27 @@ void PgeDispose() {
 }
 
 void PgeGrow(uint32_t n) {
-    if (pro.pgeData && n >= 1)
-        RecordArrayGrow(pro.pgeData, int32_t(n));
+    if (pro.pgeData && n >= 1) RecordArrayGrow(pro.pgeData, int32_t(n));
 }
 
-void PgePut(uint32_t i, const PageRecord& record) { Put(i, record); }
-bool PgeGet(uint32_t i, PageRecord& out) { return Get(i, out); }
+void PgePut(uint32_t i, const PageRecord& record) {
+    Put(i, record);
+}
+bool PgeGet(uint32_t i, PageRecord& out) {
+    return Get(i, out);
+}
 
-uint32_t PgeAppendTextRecord() { return TextAppendEmpty(pro.pgeTexts); }
+uint32_t PgeAppendTextRecord() {
+    return TextAppendEmpty(pro.pgeTexts);
+}
 
 void PgeGetTextAt(uint32_t offset, int n, ShortString& out) {
     out.length = 0;
-    if (n >= 0 && n < kPageTexts)
-        TextGet(pro.pgeTexts, offset, n, out, kPageTextMax);
+    if (n >= 0 && n < kPageTexts) TextGet(pro.pgeTexts, offset, n, out, kPageTextMax);
 }
 
 void PgeSetTextAt(uint32_t offset, int n, const ShortString& text) {
-    if (n >= 0 && n < kPageTexts)
-        TextReplace(pro.pgeTexts, offset, n, text);
+    if (n >= 0 && n < kPageTexts) TextReplace(pro.pgeTexts, offset, n, text);
 }
 
 void PgeClearTexts(uint32_t offset) {
@@ -209,19 +215,19 @@ void PgeClearTexts(uint32_t offset) {
 void PgeGetText(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     PageRecord r;
-    if (Get(i, r))
-        PgeGetTextAt(r.offset, n, out);
+    if (Get(i, r)) PgeGetTextAt(r.offset, n, out);
 }
 
 void PgeSetText(const ShortString& text, uint32_t i, int n) {
     PageRecord r;
-    if (!Get(i, r) || n < 0 || n >= kPageTexts)
-        return;
+    if (!Get(i, r) || n < 0 || n >= kPageTexts) return;
     int32_t change = TextReplace(pro.pgeTexts, r.offset, n, text);
     PgeShiftTextOffsets(r.offset, change);
 }
 
-void PgeShiftTextOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<PageRecord>(pro.pgeData, offset, change); }
+void PgeShiftTextOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<PageRecord>(pro.pgeData, offset, change);
+}
 
 uint16_t PgeGetFlags(uint32_t i) {
     PageRecord r;
@@ -247,8 +253,7 @@ void PgeClearFlags(uint32_t i, uint16_t mask) {
 
 uint16_t PgeToggleFlags(uint32_t i, uint16_t mask) {
     PageRecord r;
-    if (!Get(i, r) || r.number < 1)
-        return 0;
+    if (!Get(i, r) || r.number < 1) return 0;
     r.state ^= mask;
     Put(i, r);
     return r.state & mask;
@@ -274,8 +279,7 @@ int16_t PgeGetFileNumber(uint32_t i) {
 
 void PgeSetFileNumber(uint32_t i, int16_t file) {
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     r.file = file;
     // The drawing record is not disposed here: the caller still holds it.
     HandleRelease(r.context);
@@ -323,8 +327,7 @@ uint32_t PgeGetOrt(uint32_t i) {
 
 uint32_t PgeSetAnl(uint32_t i, uint32_t index) {
     PageRecord r;
-    if (!Get(i, r))
-        return 0;
+    if (!Get(i, r)) return 0;
     uint32_t old = r.anlRef;
     r.anlRef = index;
     Put(i, r);
@@ -333,8 +336,7 @@ uint32_t PgeSetAnl(uint32_t i, uint32_t index) {
 
 uint32_t PgeSetOrt(uint32_t i, uint32_t index) {
     PageRecord r;
-    if (!Get(i, r))
-        return 0;
+    if (!Get(i, r)) return 0;
     uint32_t old = r.ortRef;
     r.ortRef = index;
     Put(i, r);
@@ -349,8 +351,7 @@ GraphicRecord* PgeGetView(uint32_t i) {
 
 void PgeSetView(uint32_t i, GraphicRecord* drawing) {
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     HandleRelease(r.context);
     r.context = HandleRegister(drawing, nullptr);
     Put(i, r);
@@ -368,8 +369,7 @@ uint32_t PgeSetPreview(uint32_t i, uint32_t document) {
         HandleRelease(document);
         return 0;
     }
-    if (r.preview != document)
-        ReleasePreviewOf(r);
+    if (r.preview != document) ReleasePreviewOf(r);
     r.preview = document;
     Put(i, r);
     return document;
@@ -377,22 +377,19 @@ uint32_t PgeSetPreview(uint32_t i, uint32_t document) {
 
 void PgeDisposeView(uint32_t i) {
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     DisposeDrawingOf(r);
     Put(i, r);
 }
 
 void PgeDisposeViewIfIdle(uint32_t i) {
-    if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown))
-        return;
+    if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown)) return;
     PgeDisposeView(i);
 }
 
 void PgeReleasePreview(uint32_t i) {
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     ReleasePreviewOf(r);
     Put(i, r);
 }
@@ -400,29 +397,32 @@ void PgeReleasePreview(uint32_t i) {
 void PgeGetNumberText(ShortString& out, uint32_t i) {
     out.length = 0;
     PageRecord r;
-    if (Get(i, r))
-        NumberText(out, r.number);
+    if (Get(i, r)) NumberText(out, r.number);
 }
 
 void PgeGetFormatText(ShortString& out, uint32_t i) {
     out.length = 0;
     PageRecord r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     int code = r.format & 7;
     char text[2] = {'A', code <= 4 ? char('4' - code) : '-'};
     out = ShortStringFrom(std::string_view(text, 2));
 }
 
-void PgeGetAnlText(ShortString& out, uint32_t i, uint32_t flags) { AnlGetText(out, PgeGetAnl(i), flags); }
-void PgeGetOrtText(ShortString& out, uint32_t i, uint32_t flags) { OrtGetText(out, PgeGetOrt(i), flags); }
-void PgeNumberToText(ShortString& out, int32_t number) { NumberText(out, number); }
+void PgeGetAnlText(ShortString& out, uint32_t i, uint32_t flags) {
+    AnlGetText(out, PgeGetAnl(i), flags);
+}
+void PgeGetOrtText(ShortString& out, uint32_t i, uint32_t flags) {
+    OrtGetText(out, PgeGetOrt(i), flags);
+}
+void PgeNumberToText(ShortString& out, int32_t number) {
+    NumberText(out, number);
+}
 
 uint32_t PgeCountNumbered() {
     uint32_t n = PgeCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i)
-        if (PgeGetNumber(i) > 0)
-            ++count;
+        if (PgeGetNumber(i) > 0) ++count;
     return count;
 }
 
@@ -502,8 +502,7 @@ uint32_t PgeFindNext(uint32_t i) {
 
 uint32_t PgeFindShown() {
     for (uint32_t i = PgeCount(); i >= 1; --i)
-        if (PgeGetFlags(i) & kPageShown)
-            return i;
+        if (PgeGetFlags(i) & kPageShown) return i;
     return 0;
 }
 
@@ -515,10 +514,18 @@ void PgeCountText(ShortString& out) {
         NumberText(out, int32_t(n));
 }
 
-void PgeFirstText(ShortString& out) { NumberOrDash(out, PgeLowestNumber()); }
-void PgeLastText(ShortString& out) { NumberOrDash(out, PgeHighestNumber()); }
-void PgePrevText(ShortString& out, uint32_t i) { NumberOrDash(out, PgePrevNumber(i)); }
-void PgeNextText(ShortString& out, uint32_t i) { NumberOrDash(out, PgeNextNumber(i)); }
+void PgeFirstText(ShortString& out) {
+    NumberOrDash(out, PgeLowestNumber());
+}
+void PgeLastText(ShortString& out) {
+    NumberOrDash(out, PgeHighestNumber());
+}
+void PgePrevText(ShortString& out, uint32_t i) {
+    NumberOrDash(out, PgePrevNumber(i));
+}
+void PgeNextText(ShortString& out, uint32_t i) {
+    NumberOrDash(out, PgeNextNumber(i));
+}
 
 void PgeClearMarks() {
     uint32_t n = PgeCount();
@@ -529,17 +536,14 @@ void PgeClearMarks() {
 uint32_t PgeCountMarked() {
     uint32_t n = PgeCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i)
-        if (PgeGetFlags(i) & kPageMarked)
-            ++count;
+        if (PgeGetFlags(i) & kPageMarked) ++count;
     return count;
 }
 
 uint32_t PgeNearestBelow(uint32_t number) {
-    if (number >= kPageMapSlots)
-        number = kPageMapSlots - 1;
+    if (number >= kPageMapSlots) number = kPageMapSlots - 1;
     for (uint32_t n = number; n-- > 1;)
-        if (pageMap[n])
-            return pageMap[n];
+        if (pageMap[n]) return pageMap[n];
     // No page is used below: the number itself is looked up.
     return pageMap[number];
 }

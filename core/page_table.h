@@ -8,13 +8,13 @@
 struct GraphicRecord;
 
 // Page state bits.
-constexpr uint16_t kPageInIndex = 0x80;    // attribute shown in the page index
-constexpr uint16_t kPageUsed = 0x100;      // the page is in use
-constexpr uint16_t kPageKeep = 0x200;      // keep the loaded drawing record
+constexpr uint16_t kPageInIndex = 0x80; // attribute shown in the page index
+constexpr uint16_t kPageUsed = 0x100;   // the page is in use
+constexpr uint16_t kPageKeep = 0x200;   // keep the loaded drawing record
 constexpr uint16_t kPageKeepSymbol = 0x400;
 constexpr uint16_t kPageModified = 0x800;
-constexpr uint16_t kPageMarked = 0x1000;   // marked in the page index
-constexpr uint16_t kPageShown = 0x2000;    // the page shown in the schematic window
+constexpr uint16_t kPageMarked = 0x1000; // marked in the page index
+constexpr uint16_t kPageShown = 0x2000;  // the page shown in the schematic window
 
 constexpr int kPageMapSlots = 10000;
 constexpr int kPageTextMax = 250;

@@ -21,17 +21,16 @@ ProjectRecord pro{};
 namespace {
 
 void CreateTable(DataBuffer*& table, int32_t elementSize) {
-    if (!table)
-        table = RecordArrayCreate(elementSize, 0);
+    if (!table) table = RecordArrayCreate(elementSize, 0);
 }
 
-uint32_t NowSeconds() { return SysTicks() / 60; }
+uint32_t NowSeconds() {
+    return SysTicks() / 60;
+}
 
 ShortString CutTo(const ShortString& s, int n) {
-    if (n < 0)
-        n = 0;
-    if (s.length <= n)
-        return s;
+    if (n < 0) n = 0;
+    if (s.length <= n) return s;
     return ShortStringFrom(std::string_view(s.text, size_t(n)));
 }
 
@@ -76,7 +75,9 @@ int32_t ProDisposeTables() {
     return 0;
 }
 
-void ProZeroRecord() { pro = ProjectRecord{}; }
+void ProZeroRecord() {
+    pro = ProjectRecord{};
+}
 
 void ProFreePrint() {
     GraphicPrintDispose(pro.print);
@@ -84,23 +85,20 @@ void ProFreePrint() {
 }
 
 int32_t ProSetString(const ShortString& text, int i, int n) {
-    if (i < 0 || i >= kProTitleCount)
-        return 0;
+    if (i < 0 || i >= kProTitleCount) return 0;
     pro.titles[i] = CutTo(text, n);
     return 0;
 }
 
 int32_t ProGetString(ShortString& out, int i, int n) {
     out.length = 0;
-    if (i < 0 || i >= kProTitleCount)
-        return 0;
+    if (i < 0 || i >= kProTitleCount) return 0;
     out = CutTo(pro.titles[i], n);
     return 0;
 }
 
 std::string ProGetCFString(int i) {
-    if (i < 0 || i >= kProTitleCount)
-        return {};
+    if (i < 0 || i >= kProTitleCount) return {};
     return ShortStringToStd(pro.titles[i]);
 }
 
@@ -110,20 +108,17 @@ int32_t ProTimeStart() {
 }
 
 int32_t ProTimeCheckIdle() {
-    if (!(pro.flags & kProWindowOpen))
-        return 0;
+    if (!(pro.flags & kProWindowOpen)) return 0;
     uint32_t now = NowSeconds();
     uint32_t gap = now - pro.timeDelay;
     pro.timeDelay = now;
     // A pause of more than three minutes is not editing time.
-    if (gap >= 181)
-        pro.docTime -= gap;
+    if (gap >= 181) pro.docTime -= gap;
     return 0;
 }
 
 int32_t ProTimeFold() {
-    if (!(pro.flags & kProModified))
-        return 0;
+    if (!(pro.flags & kProModified)) return 0;
     uint32_t now = NowSeconds();
     int64_t total = int64_t(int32_t(pro.docTime)) + int64_t(now) - int64_t(pro.timeStart);
     pro.docTime = total < 0 ? 0 : uint32_t(total);
@@ -132,8 +127,7 @@ int32_t ProTimeFold() {
 }
 
 int32_t ProjectExtCreate() {
-    if (!pro.extensions)
-        pro.extensions = ExtensionStoreCreate();
+    if (!pro.extensions) pro.extensions = ExtensionStoreCreate();
     return 0;
 }
 
@@ -143,8 +137,7 @@ int32_t ProjectExtFree() {
 }
 
 int32_t ProjectExtPutStream(const DataBuffer* stream, uint32_t slot) {
-    if (!pro.extensions || !stream)
-        return 0;
+    if (!pro.extensions || !stream) return 0;
     int32_t n = int32_t(DataLength(stream));
     int32_t padded = (n + 3) & ~3;
     ExtensionHead head{uint32_t(kProjectExtHeadSize + padded), kExtStream, 1, 0, 0};
@@ -160,24 +153,22 @@ int32_t ProjectExtPutStream(const DataBuffer* stream, uint32_t slot) {
     HandleRelease(old->decoded);
     std::vector<uint8_t> bytes(size_t(kProjectExtHeadSize + padded), 0);
     std::memcpy(bytes.data(), &head, sizeof head);
-    if (n > 0)
-        std::memcpy(bytes.data() + kProjectExtHeadSize, DataBytes(stream), size_t(n));
+    if (n > 0) std::memcpy(bytes.data() + kProjectExtHeadSize, DataBytes(stream), size_t(n));
     DataReplaceRange(pro.extensions, offset, oldSize, bytes.data(), int32_t(bytes.size()));
     return 0;
 }
 
 int32_t ProjectExtClearSlot(uint32_t slot) {
-    if (!pro.extensions || slot < 1 || int32_t(slot) > GraphicExtCount(pro.extensions))
-        return 0;
-    if (GraphicExtRelease(pro.extensions, int32_t(slot)) < 1)
-        GraphicExtFree(pro.extensions, int32_t(slot));
+    if (!pro.extensions || slot < 1 || int32_t(slot) > GraphicExtCount(pro.extensions)) return 0;
+    if (GraphicExtRelease(pro.extensions, int32_t(slot)) < 1) GraphicExtFree(pro.extensions, int32_t(slot));
     return 0;
 }
 
 uint32_t ProjectExtStreamId(uint32_t i) {
-    if (!pro.extensions || i < 1 || int32_t(i) > GraphicExtCount(pro.extensions))
-        return 0;
+    if (!pro.extensions || i < 1 || int32_t(i) > GraphicExtCount(pro.extensions)) return 0;
     return GraphicExtStreamId(pro.extensions, int32_t(i));
 }
 
-uint32_t ProjectExtCount() { return pro.extensions ? uint32_t(GraphicExtCount(pro.extensions)) : 0; }
+uint32_t ProjectExtCount() {
+    return pro.extensions ? uint32_t(GraphicExtCount(pro.extensions)) : 0;
+}

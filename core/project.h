@@ -33,52 +33,52 @@ constexpr int kProTitleCount = 10;
 // The project record. Plain data: zero-filled when no project is open. Every table is a record array (or, for the
 // texts, a string table) on a growable byte buffer; a null handle is a missing table.
 struct ProjectRecord {
-    uint32_t flags;           // kPro* bits
-    uint32_t option;          // view-option word of the schematic window ("option")
-    std::string url;          // absolute path of the project package; empty when none
-    DataBuffer* pgeData;      // page records
-    DataBuffer* pgeTexts;     // their 8 texts each
-    DataBuffer* anlData;      // "=" names
+    uint32_t flags;       // kPro* bits
+    uint32_t option;      // view-option word of the schematic window ("option")
+    std::string url;      // absolute path of the project package; empty when none
+    DataBuffer* pgeData;  // page records
+    DataBuffer* pgeTexts; // their 8 texts each
+    DataBuffer* anlData;  // "=" names
     DataBuffer* anlNames;
-    DataBuffer* ortData;      // "+" names
+    DataBuffer* ortData; // "+" names
     DataBuffer* ortNames;
-    DataBuffer* symData;      // symbol references
+    DataBuffer* symData; // symbol references
     DataBuffer* symTexts;
-    DataBuffer* kenData;      // device tags
+    DataBuffer* kenData; // device tags
     DataBuffer* kenNames;
-    DataBuffer* pinData;      // pin lists
+    DataBuffer* pinData; // pin lists
     DataBuffer* pinLabels;
-    DataBuffer* queData;      // contact slots
+    DataBuffer* queData; // contact slots
     DataBuffer* queTexts;
-    DataBuffer* typData;      // article types
+    DataBuffer* typData; // article types
     DataBuffer* typFields;
-    DataBuffer* kleData;      // terminals
-    DataBuffer* boxData;      // cabinet lists
-    DataBuffer* conData;      // connections
-    DataBuffer* extensions;   // project extension store ('xStm' drawing streams)
-    GraphicPrint* print;      // the project's print settings (owned)
-    uint32_t timeStart;       // editing clock: seconds at the start of the current interval
-    uint32_t timeDelay;       // editing clock: seconds of the last user event seen
-    uint32_t docTime;         // accumulated editing seconds ("time")
-    uint32_t norm;            // designation norm: 0 DIN style, other values EN style ("norm")
-    uint32_t bmk;             // BmkFlags ("bmk")
-    uint32_t bmkCompact;      // compact form of bmk
-    uint32_t create;          // PackedDate of creation
-    uint32_t modify;          // PackedDate of the last modification
-    uint32_t hide;            // label-field mask given to new pages; 65535 in a fresh record
-    int16_t newPageFormat;    // paper format offered for new pages
-    uint16_t findStartPage;   // page number where a find across pages started; 0 none
-    uint32_t connum;          // conductor numbering: 0 none, 1 per path, other values per page
-    uint32_t deviceSort;      // 1 sorted lists by column key, else by position; 4 in a fresh record
+    DataBuffer* kleData;             // terminals
+    DataBuffer* boxData;             // cabinet lists
+    DataBuffer* conData;             // connections
+    DataBuffer* extensions;          // project extension store ('xStm' drawing streams)
+    GraphicPrint* print;             // the project's print settings (owned)
+    uint32_t timeStart;              // editing clock: seconds at the start of the current interval
+    uint32_t timeDelay;              // editing clock: seconds of the last user event seen
+    uint32_t docTime;                // accumulated editing seconds ("time")
+    uint32_t norm;                   // designation norm: 0 DIN style, other values EN style ("norm")
+    uint32_t bmk;                    // BmkFlags ("bmk")
+    uint32_t bmkCompact;             // compact form of bmk
+    uint32_t create;                 // PackedDate of creation
+    uint32_t modify;                 // PackedDate of the last modification
+    uint32_t hide;                   // label-field mask given to new pages; 65535 in a fresh record
+    int16_t newPageFormat;           // paper format offered for new pages
+    uint16_t findStartPage;          // page number where a find across pages started; 0 none
+    uint32_t connum;                 // conductor numbering: 0 none, 1 per path, other values per page
+    uint32_t deviceSort;             // 1 sorted lists by column key, else by position; 4 in a fresh record
     uint16_t terminalRenumberOption; // high byte set: only plain-number labels are renumbered
     uint16_t lastTerminalStrip;      // number of the terminal strip last typed
     uint16_t terminalRenumberStart;
     uint16_t cableRenumberOption;
     uint16_t lastCable;
     uint16_t cableRenumberStart;
-    uint32_t mappedPages;     // number of page numbers entered in the page map
-    uint32_t pages;           // largest allowed page number ("pages")
-    uint32_t logo;            // SymbolId of the title-block logo ("logo"); 0 none
+    uint32_t mappedPages;               // number of page numbers entered in the page map
+    uint32_t pages;                     // largest allowed page number ("pages")
+    uint32_t logo;                      // SymbolId of the title-block logo ("logo"); 0 none
     ShortString titles[kProTitleCount]; // title-block texts ("txt", "tx1" .. "tx9")
 };
 

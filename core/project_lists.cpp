@@ -15,8 +15,12 @@
 
 namespace {
 
-bool TypGet(uint32_t i, TypRecord& r) { return TableGet(pro.typData, i, r); }
-void TypPutRaw(uint32_t i, const TypRecord& r) { TablePut(pro.typData, i, r); }
+bool TypGet(uint32_t i, TypRecord& r) {
+    return TableGet(pro.typData, i, r);
+}
+void TypPutRaw(uint32_t i, const TypRecord& r) {
+    TablePut(pro.typData, i, r);
+}
 
 template <class F> void TypChange(uint32_t i, F f) {
     TypRecord r;
@@ -35,22 +39,22 @@ void CountText(ShortString& out, int32_t n) {
 
 } // namespace
 
-uint32_t TypCount() { return TableCount(pro.typData); }
+uint32_t TypCount() {
+    return TableCount(pro.typData);
+}
 
 uint32_t TypFindByKey(const ShortString& key) {
     uint32_t n = TypCount();
     for (uint32_t i = 1; i <= n; ++i) {
         TypRecord r;
         TypGet(i, r);
-        if (TextEquals(pro.typFields, r.offset, 0, key))
-            return i;
+        if (TextEquals(pro.typFields, r.offset, 0, key)) return i;
     }
     return 0;
 }
 
 uint32_t TypAdd(const ShortString& key) {
-    if (!pro.typData)
-        return 0;
+    if (!pro.typData) return 0;
     uint32_t offset = TextAppendEmpty(pro.typFields);
     if (offset == 0) {
         Beep();
@@ -67,12 +71,10 @@ uint32_t TypRetainByKey(const ShortString& key, uint32_t old) {
     if (usable && old >= 1 && old <= TypCount()) {
         TypRecord r;
         TypGet(old, r);
-        if (TextEquals(pro.typFields, r.offset, 0, key))
-            return old;
+        if (TextEquals(pro.typFields, r.offset, 0, key)) return old;
     }
     TypRelease(old);
-    if (!usable)
-        return 0;
+    if (!usable) return 0;
     uint32_t i = TypFindByKey(key);
     if (i) {
         TypChange(i, [](TypRecord& r) { r.used++; });
@@ -83,18 +85,15 @@ uint32_t TypRetainByKey(const ShortString& key, uint32_t old) {
 
 void TypRelease(uint32_t i) {
     TypRecord r;
-    if (!TypGet(i, r))
-        return;
+    if (!TypGet(i, r)) return;
     r.used--;
     TypPutRaw(i, r);
-    if (r.used <= 0)
-        TypDelete(i);
+    if (r.used <= 0) TypDelete(i);
 }
 
 void TypDelete(uint32_t i) {
     TypRecord r;
-    if (!TypGet(i, r))
-        return;
+    if (!TypGet(i, r)) return;
     int32_t change = TextDeleteRecord(pro.typFields, r.offset);
     TypShiftOffsets(r.offset, change);
     TableDelete(pro.typData, i);
@@ -102,8 +101,7 @@ void TypDelete(uint32_t i) {
 }
 
 void TypRecount() {
-    if (!pro.typData || !pro.symData)
-        return;
+    if (!pro.typData || !pro.symData) return;
     uint32_t n = TypCount();
     for (uint32_t i = 1; i <= n; ++i)
         TypChange(i, [](TypRecord& r) { r.used = 0; });
@@ -111,16 +109,14 @@ void TypRecount() {
     for (uint32_t k = 1; k <= refs; ++k) {
         SymRef s;
         SymRefGetRecord(k, s);
-        if ((s.kind & kSymMain) && s.typRef)
-            TypChange(s.typRef, [](TypRecord& r) { r.used++; });
+        if ((s.kind & kSymMain) && s.typRef) TypChange(s.typRef, [](TypRecord& r) { r.used++; });
     }
     TypDropUnused();
 }
 
 void TypDropUnused() {
     for (uint32_t i = TypCount(); i >= 1; --i)
-        if (TypGetUsed(i) < 1)
-            TypDelete(i);
+        if (TypGetUsed(i) < 1) TypDelete(i);
 }
 
 uint16_t TypGetFlags(uint32_t i) {
@@ -163,15 +159,13 @@ void TypClearPieces() {
 void TypGetField(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     TypRecord r;
-    if (!TypGet(i, r) || n < 0 || n >= kTypTexts)
-        return;
+    if (!TypGet(i, r) || n < 0 || n >= kTypTexts) return;
     TextGet(pro.typFields, r.offset, n, out, n == 0 ? kTypKeyMax : kTypFieldMax);
 }
 
 void TypSetField(const ShortString& text, uint32_t i, int n) {
     TypRecord r;
-    if (!TypGet(i, r) || n < 0 || n >= kTypTexts)
-        return;
+    if (!TypGet(i, r) || n < 0 || n >= kTypTexts) return;
     int32_t change = TextReplace(pro.typFields, r.offset, n, text);
     TypShiftOffsets(r.offset, change);
 }
@@ -185,20 +179,22 @@ std::string TypGetFieldCF(uint32_t i, int n) {
 float TypGetFieldFloat(uint32_t i, int n) {
     ShortString s;
     TypGetField(s, i, n);
-    if (s.length == 0)
-        return kTypFieldEmpty;
+    if (s.length == 0) return kTypFieldEmpty;
     return PStringToFloat(s);
 }
 
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n) {
-    if (text.length == 0 || n < 0 || n >= kTypTexts)
-        return;
+    if (text.length == 0 || n < 0 || n >= kTypTexts) return;
     int32_t change = TextReplace(pro.typFields, offset, n, text);
     TypShiftOffsets(offset, change);
 }
 
-void TypGetUsedText(ShortString& out, uint32_t i) { CountText(out, TypGetUsed(i)); }
-void TypGetPiecesText(ShortString& out, uint32_t i) { CountText(out, TypGetPieces(i)); }
+void TypGetUsedText(ShortString& out, uint32_t i) {
+    CountText(out, TypGetUsed(i));
+}
+void TypGetPiecesText(ShortString& out, uint32_t i) {
+    CountText(out, TypGetPieces(i));
+}
 
 uint32_t TypGetOffset(uint32_t i) {
     TypRecord r;
@@ -207,19 +203,23 @@ uint32_t TypGetOffset(uint32_t i) {
 }
 
 void TypGrow(uint32_t n) {
-    if (pro.typData && n >= 1)
-        RecordArrayGrow(pro.typData, int32_t(n));
+    if (pro.typData && n >= 1) RecordArrayGrow(pro.typData, int32_t(n));
 }
 
-void TypPut(uint32_t i, const TypRecord& r) { TypPutRaw(i, r); }
-uint32_t TypAppendFields() { return TextAppendEmpty(pro.typFields); }
+void TypPut(uint32_t i, const TypRecord& r) {
+    TypPutRaw(i, r);
+}
+uint32_t TypAppendFields() {
+    return TextAppendEmpty(pro.typFields);
+}
 
 void TypSetFieldAtRaw(const ShortString& text, uint32_t offset, int n) {
-    if (n >= 0 && n < kTypTexts)
-        TextReplace(pro.typFields, offset, n, text);
+    if (n >= 0 && n < kTypTexts) TextReplace(pro.typFields, offset, n, text);
 }
 
-void TypShiftOffsets(uint32_t offset, int32_t change) { TableShiftOffsets<TypRecord>(pro.typData, offset, change); }
+void TypShiftOffsets(uint32_t offset, int32_t change) {
+    TableShiftOffsets<TypRecord>(pro.typData, offset, change);
+}
 
 void TypDispose() {
     pro.typData = ReleaseRef(pro.typData);
@@ -230,7 +230,9 @@ void TypDispose() {
 
 namespace {
 
-bool KleGet(uint32_t i, KleRecord& r) { return TableGet(pro.kleData, i, r); }
+bool KleGet(uint32_t i, KleRecord& r) {
+    return TableGet(pro.kleData, i, r);
+}
 
 template <class F> void KleChange(uint32_t i, F f) {
     KleRecord r;
@@ -260,10 +262,8 @@ uint32_t* ConnectionField(KleRecord& r, int column) {
 }
 
 int16_t* BridgeField(KleRecord& r, int kind) {
-    if (kind == 4)
-        return &r.brige1;
-    if (kind == 5)
-        return &r.brige2;
+    if (kind == 4) return &r.brige1;
+    if (kind == 5) return &r.brige2;
     return nullptr;
 }
 
@@ -274,9 +274,15 @@ void KleCreate() {
     pro.kleData = RecordArrayCreate(kKleRecordSize, 0);
 }
 
-void KleDispose() { pro.kleData = ReleaseRef(pro.kleData); }
-uint32_t KleCount() { return TableCount(pro.kleData); }
-bool KleGetRecord(uint32_t i, KleRecord& out) { return KleGet(i, out); }
+void KleDispose() {
+    pro.kleData = ReleaseRef(pro.kleData);
+}
+uint32_t KleCount() {
+    return TableCount(pro.kleData);
+}
+bool KleGetRecord(uint32_t i, KleRecord& out) {
+    return KleGet(i, out);
+}
 
 uint32_t KleAdd(uint32_t terminal) {
     KleRecord r{};
@@ -286,22 +292,23 @@ uint32_t KleAdd(uint32_t terminal) {
 }
 
 uint32_t KleInsert(uint32_t i, const KleRecord& record) {
-    if (i < 1 || i > KleCount())
-        return 0;
+    if (i < 1 || i > KleCount()) return 0;
     return uint32_t(RecordArrayInsert(pro.kleData, int32_t(i), &record));
 }
 
-uint32_t KleDelete(uint32_t i) { return TableDelete(pro.kleData, i) ? i : 0; }
-void KlePut(uint32_t i, const KleRecord& record) { TablePut(pro.kleData, i, record); }
+uint32_t KleDelete(uint32_t i) {
+    return TableDelete(pro.kleData, i) ? i : 0;
+}
+void KlePut(uint32_t i, const KleRecord& record) {
+    TablePut(pro.kleData, i, record);
+}
 
 void KleSwap(uint32_t i, uint32_t j) {
-    if (pro.kleData)
-        RecordArraySwap(pro.kleData, int32_t(i), int32_t(j));
+    if (pro.kleData) RecordArraySwap(pro.kleData, int32_t(i), int32_t(j));
 }
 
 void KleGrow(uint32_t n) {
-    if (pro.kleData && n >= 1)
-        RecordArrayGrow(pro.kleData, int32_t(n));
+    if (pro.kleData && n >= 1) RecordArrayGrow(pro.kleData, int32_t(n));
 }
 
 void KleDeleteAndRelink(uint32_t i) {
@@ -313,8 +320,7 @@ void KleRelink() {
     uint32_t n = KleCount();
     for (uint32_t j = 1; j <= n; ++j) {
         uint32_t sym = KleGetSym(j);
-        if (sym > 0)
-            SymRefSetLink(sym, j);
+        if (sym > 0) SymRefSetLink(sym, j);
     }
 }
 
@@ -326,8 +332,7 @@ uint16_t KleGetFlags(uint32_t i) {
 
 void KleSetFlags(uint32_t i, uint16_t mask) {
     KleChange(i, [&](KleRecord& r) {
-        if (r.symRef)
-            r.state |= mask;
+        if (r.symRef) r.state |= mask;
     });
 }
 
@@ -346,19 +351,19 @@ uint32_t KleGetSym(uint32_t i) {
     return r.symRef;
 }
 
-uint32_t KleGetPage(uint32_t i) { return SymRefGetPage(KleGetSym(i)); }
+uint32_t KleGetPage(uint32_t i) {
+    return SymRefGetPage(KleGetSym(i));
+}
 
 uint32_t KleGetConnection(uint32_t i, int column) {
     KleRecord r;
-    if (!KleGet(i, r))
-        return 0;
+    if (!KleGet(i, r)) return 0;
     uint32_t* field = ConnectionField(r, column);
     return field ? *field : 0;
 }
 
 void KleSetConnection(uint32_t i, int column, uint32_t word) {
-    if (column != 3 && column != 6 && column != 7 && column != 8)
-        return;
+    if (column != 3 && column != 6 && column != 7 && column != 8) return;
     KleChange(i, [&](KleRecord& r) { *ConnectionField(r, column) = word; });
 }
 
@@ -369,62 +374,54 @@ uint32_t KleGetConnectionKen(uint32_t i, int column) {
 void KleGetConnectionText(ShortString& out, uint32_t i, int column, uint32_t flags) {
     out.length = 0;
     uint32_t word = KleGetConnection(i, column);
-    if (word == 0)
-        return;
+    if (word == 0) return;
     uint32_t ref = ConnectionRef(word);
     SymRefGetDesignation(out, ref, flags);
     ShortString label;
     SymRefGetPinLabel(label, ref, int(ConnectionPin(word)));
-    if (label.length == 0)
-        return;
-    if (out.length < 255)
-        out.text[out.length++] = ':';
+    if (label.length == 0) return;
+    if (out.length < 255) out.text[out.length++] = ':';
     for (int k = 0; k < label.length && out.length < 255; ++k)
         out.text[out.length++] = label.text[k];
 }
 
-void KleGetText(ShortString& out, uint32_t i, int n) { SymRefGetText(out, KleGetSym(i), n); }
-void KleSetText(const ShortString& text, uint32_t i, int n) { SymRefSetText(text, KleGetSym(i), n); }
+void KleGetText(ShortString& out, uint32_t i, int n) {
+    SymRefGetText(out, KleGetSym(i), n);
+}
+void KleSetText(const ShortString& text, uint32_t i, int n) {
+    SymRefSetText(text, KleGetSym(i), n);
+}
 
 uint32_t KleFindByCable(uint32_t reference, int column) {
-    if (reference == 0)
-        return 0;
+    if (reference == 0) return 0;
     uint32_t n = KleCount();
     for (uint32_t i = 1; i <= n; ++i) {
         KleRecord r;
         KleGet(i, r);
-        if (ConnectionRef(r.kabAns) != reference)
-            continue;
-        if (column == 7)
-            return ConnectionRef(r.extAns);
-        if (column == 8)
-            return ConnectionRef(r.intAns);
+        if (ConnectionRef(r.kabAns) != reference) continue;
+        if (column == 7) return ConnectionRef(r.extAns);
+        if (column == 8) return ConnectionRef(r.intAns);
         return r.symRef;
     }
     return 0;
 }
 
 void KleClearCable(uint32_t reference) {
-    if (reference == 0)
-        return;
+    if (reference == 0) return;
     uint32_t n = KleCount();
     for (uint32_t i = 1; i <= n; ++i)
         KleChange(i, [&](KleRecord& r) {
-            if (ConnectionRef(r.kabAns) == reference)
-                r.kabAns = 0;
+            if (ConnectionRef(r.kabAns) == reference) r.kabAns = 0;
         });
 }
 
 void KleClearTargets(uint32_t reference) {
-    if (reference == 0)
-        return;
+    if (reference == 0) return;
     uint32_t n = KleCount();
     for (uint32_t i = 1; i <= n; ++i)
         KleChange(i, [&](KleRecord& r) {
-            if (ConnectionRef(r.extAns) == reference)
-                r.extAns = 0;
-            if (ConnectionRef(r.intAns) == reference)
-                r.intAns = 0;
+            if (ConnectionRef(r.extAns) == reference) r.extAns = 0;
+            if (ConnectionRef(r.intAns) == reference) r.intAns = 0;
         });
 }
 
@@ -438,19 +435,16 @@ int16_t KleNextBridge(int kind) {
 
 int16_t KleGetBridge(uint32_t i, int kind) {
     KleRecord r;
-    if (!KleGet(i, r))
-        return 0;
+    if (!KleGet(i, r)) return 0;
     int16_t* field = BridgeField(r, kind);
     return field ? *field : 0;
 }
 
 int16_t KleSetBridge(uint32_t i, int kind, int16_t number) {
     KleRecord r;
-    if (!KleGet(i, r) || r.symRef == 0)
-        return 0;
+    if (!KleGet(i, r) || r.symRef == 0) return 0;
     int16_t* field = BridgeField(r, kind);
-    if (!field)
-        return 0;
+    if (!field) return 0;
     *field = number;
     TablePut(pro.kleData, i, r);
     return number;
@@ -459,8 +453,7 @@ int16_t KleSetBridge(uint32_t i, int kind, int16_t number) {
 int16_t KleBridgeBefore(uint32_t i, int kind) {
     for (uint32_t k = std::min(i, KleCount()); k >= 1; --k) {
         int16_t b = KleGetBridge(k, kind);
-        if (b)
-            return b;
+        if (b) return b;
     }
     return 0;
 }
@@ -469,21 +462,18 @@ int16_t KleBridgeAfter(uint32_t i, int kind) {
     uint32_t n = KleCount();
     for (uint32_t k = i + 1; k <= n; ++k) {
         int16_t b = KleGetBridge(k, kind);
-        if (b)
-            return b;
+        if (b) return b;
     }
     return 0;
 }
 
 void KleClearBridge(int16_t number, int kind) {
-    if (number == 0)
-        return;
+    if (number == 0) return;
     uint32_t n = KleCount();
     for (uint32_t i = 1; i <= n; ++i)
         KleChange(i, [&](KleRecord& r) {
             int16_t* field = BridgeField(r, kind);
-            if (field && *field == number)
-                *field = 0;
+            if (field && *field == number) *field = 0;
         });
 }
 
@@ -493,10 +483,8 @@ void KleRenumberBridges(int kind) {
     for (uint32_t i = 1; i <= n; ++i)
         KleChange(i, [&](KleRecord& r) {
             int16_t* field = BridgeField(r, kind);
-            if (!field || *field == 0)
-                return;
-            if (*field != previous)
-                ++counter;
+            if (!field || *field == 0) return;
+            if (*field != previous) ++counter;
             previous = *field;
             *field = counter;
         });
@@ -505,21 +493,21 @@ void KleRenumberBridges(int kind) {
 uint32_t KleFindFirstBridge(int kind, int16_t number) {
     uint32_t n = KleCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if (KleGetBridge(i, kind) == number)
-            return i;
+        if (KleGetBridge(i, kind) == number) return i;
     return 0;
 }
 
 uint32_t KleFindLastBridge(int kind, int16_t number) {
     for (uint32_t i = KleCount(); i >= 1; --i)
-        if (KleGetBridge(i, kind) == number)
-            return i;
+        if (KleGetBridge(i, kind) == number) return i;
     return 0;
 }
 
 // ---- Connections ----
 
-uint32_t ConCount() { return TableCount(pro.conData); }
+uint32_t ConCount() {
+    return TableCount(pro.conData);
+}
 
 uint32_t ConGetSym(uint32_t i) {
     ConRecord r;
@@ -527,7 +515,9 @@ uint32_t ConGetSym(uint32_t i) {
     return r.sym;
 }
 
-uint32_t ConGetPage(uint32_t i) { return SymRefGetPage(ConGetSym(i)); }
+uint32_t ConGetPage(uint32_t i) {
+    return SymRefGetPage(ConGetSym(i));
+}
 
 uint32_t ConGetEnd(uint32_t i, int end) {
     ConRecord r;
@@ -537,18 +527,20 @@ uint32_t ConGetEnd(uint32_t i, int end) {
 
 void ConSetEnd(uint32_t i, int end, uint32_t word) {
     ConRecord r;
-    if ((end != 4 && end != 5) || !TableGet(pro.conData, i, r))
-        return;
+    if ((end != 4 && end != 5) || !TableGet(pro.conData, i, r)) return;
     (end == 4 ? r.fst : r.sec) = word;
     TablePut(pro.conData, i, r);
 }
 
-uint32_t ConAppend(const ConRecord& record) { return TableAppend(pro.conData, record); }
-void ConPut(uint32_t i, const ConRecord& record) { TablePut(pro.conData, i, record); }
+uint32_t ConAppend(const ConRecord& record) {
+    return TableAppend(pro.conData, record);
+}
+void ConPut(uint32_t i, const ConRecord& record) {
+    TablePut(pro.conData, i, record);
+}
 
 void ConGrow(uint32_t n) {
-    if (pro.conData && n >= 1)
-        RecordArrayGrow(pro.conData, int32_t(n));
+    if (pro.conData && n >= 1) RecordArrayGrow(pro.conData, int32_t(n));
 }
 
 // ---- Cabinet lists ----
@@ -556,28 +548,26 @@ void ConGrow(uint32_t n) {
 namespace {
 
 uint32_t BoxWord(uint32_t offset) {
-    if (offset + 4 > DataLength(pro.boxData))
-        return 0;
+    if (offset + 4 > DataLength(pro.boxData)) return 0;
     return LoadU32(DataBytes(pro.boxData) + offset);
 }
 
 void BoxSetWord(uint32_t offset, uint32_t value) {
-    if (offset + 4 <= DataLength(pro.boxData))
-        StoreU32(DataBytes(pro.boxData) + offset, value);
+    if (offset + 4 <= DataLength(pro.boxData)) StoreU32(DataBytes(pro.boxData) + offset, value);
 }
 
 // The list at the offset exists and its entries lie inside the table.
 bool ListValid(uint32_t offset) {
-    if (!pro.boxData || offset < 8)
-        return false;
+    if (!pro.boxData || offset < 8) return false;
     size_t length = DataLength(pro.boxData);
-    if (offset + 4 > length)
-        return false;
+    if (offset + 4 > length) return false;
     uint64_t end = uint64_t(offset) + 4 + uint64_t(BoxWord(offset)) * 4;
     return end <= length;
 }
 
-uint32_t EntryOffset(uint32_t offset, uint32_t j) { return offset + 4 * j; }
+uint32_t EntryOffset(uint32_t offset, uint32_t j) {
+    return offset + 4 * j;
+}
 
 } // namespace
 
@@ -588,28 +578,31 @@ void BoxReset() {
         pro.boxData = RecordArrayCreate(kBoxWordSize, 0);
 }
 
-void BoxDispose() { pro.boxData = ReleaseRef(pro.boxData); }
+void BoxDispose() {
+    pro.boxData = ReleaseRef(pro.boxData);
+}
 
-uint32_t CabGetListCount() { return pro.boxData ? BoxWord(0) : 0; }
+uint32_t CabGetListCount() {
+    return pro.boxData ? BoxWord(0) : 0;
+}
 
 uint32_t CabGetListOffset(uint32_t i) {
     uint32_t lists = CabGetListCount();
-    if (i < 1 || i > lists)
-        return 0;
+    if (i < 1 || i > lists) return 0;
     uint32_t offset = 8;
     for (uint32_t k = 1; k < i; ++k) {
-        if (!ListValid(offset))
-            return 0;
+        if (!ListValid(offset)) return 0;
         offset += 4 + 4 * BoxWord(offset);
     }
     return ListValid(offset) ? offset : 0;
 }
 
-uint32_t CabGetWord(uint32_t offset) { return BoxWord(offset); }
+uint32_t CabGetWord(uint32_t offset) {
+    return BoxWord(offset);
+}
 
 uint32_t CabAddList() {
-    if (!pro.boxData)
-        return 0;
+    if (!pro.boxData) return 0;
     uint32_t zero = 0;
     int32_t offset = DataAppendRange(pro.boxData, &zero, 4);
     BoxSetWord(0, BoxWord(0) + 1);
@@ -617,8 +610,7 @@ uint32_t CabAddList() {
 }
 
 void CabAppendEntry(uint32_t offset, uint32_t entry) {
-    if (!ListValid(offset))
-        return;
+    if (!ListValid(offset)) return;
     uint32_t count = BoxWord(offset);
     // Behind the list's last entry: the end of the table for the last list, else before the next list.
     uint32_t at = EntryOffset(offset, count + 1);
@@ -630,69 +622,55 @@ void CabAppendEntry(uint32_t offset, uint32_t entry) {
 }
 
 uint32_t CabInsertEntry(uint32_t offset, uint32_t j, uint32_t entry) {
-    if (!ListValid(offset))
-        return 0;
+    if (!ListValid(offset)) return 0;
     uint32_t count = BoxWord(offset);
-    if (j < 1 || j > count)
-        return 0;
+    if (j < 1 || j > count) return 0;
     DataInsertRange(pro.boxData, int32_t(EntryOffset(offset, j)), 4, &entry);
     BoxSetWord(offset, count + 1);
     return j;
 }
 
 uint32_t CabDeleteEntry(uint32_t offset, uint32_t j) {
-    if (!ListValid(offset))
-        return 0;
+    if (!ListValid(offset)) return 0;
     uint32_t count = BoxWord(offset);
-    if (j < 1 || j > count)
-        return 0;
+    if (j < 1 || j > count) return 0;
     DataDeleteRange(pro.boxData, int32_t(EntryOffset(offset, j)), 4);
     BoxSetWord(offset, count - 1);
     return j;
 }
 
 uint32_t* CabGetEntryPtr(uint32_t offset, int32_t j) {
-    if (!ListValid(offset))
-        return nullptr;
-    if (j < 1)
-        return reinterpret_cast<uint32_t*>(DataBytes(pro.boxData) + offset);
-    if (uint32_t(j) > BoxWord(offset))
-        return nullptr;
+    if (!ListValid(offset)) return nullptr;
+    if (j < 1) return reinterpret_cast<uint32_t*>(DataBytes(pro.boxData) + offset);
+    if (uint32_t(j) > BoxWord(offset)) return nullptr;
     return reinterpret_cast<uint32_t*>(DataBytes(pro.boxData) + EntryOffset(offset, uint32_t(j)));
 }
 
 uint32_t CabGetEntry(uint32_t offset, uint32_t j) {
-    if (!ListValid(offset) || j < 1 || j > BoxWord(offset))
-        return 0;
+    if (!ListValid(offset) || j < 1 || j > BoxWord(offset)) return 0;
     return BoxWord(EntryOffset(offset, j)) & kCabRefMask;
 }
 
 uint32_t CabFindEntry(uint32_t offset, uint32_t value) {
-    if (!ListValid(offset))
-        return 0;
+    if (!ListValid(offset)) return 0;
     uint32_t count = BoxWord(offset);
     for (uint32_t j = 1; j <= count; ++j)
-        if ((BoxWord(EntryOffset(offset, j)) & kCabSearchMask) == (value & kCabSearchMask))
-            return j;
+        if ((BoxWord(EntryOffset(offset, j)) & kCabSearchMask) == (value & kCabSearchMask)) return j;
     return 0;
 }
 
 int32_t CabMoveEntries(uint32_t offset, int32_t from, int32_t n, int32_t to) {
-    if (n < 1)
-        return from <= to ? to - n : to;
-    if (!ListValid(offset))
-        return from;
+    if (n < 1) return from <= to ? to - n : to;
+    if (!ListValid(offset)) return from;
     int32_t count = int32_t(BoxWord(offset));
-    if (from < 1 || from + n - 1 > count || to < 1 || to > count + 1)
-        return from;
+    if (from < 1 || from + n - 1 > count || to < 1 || to > count + 1) return from;
     std::vector<uint32_t> entries(size_t(count) + 1);
     for (int32_t j = 1; j <= count; ++j)
         entries[size_t(j)] = BoxWord(EntryOffset(offset, uint32_t(j)));
     int32_t start;
     if (from <= to) {
         start = to - n;
-        if (start <= from)
-            return from;
+        if (start <= from) return from;
         std::rotate(entries.begin() + from, entries.begin() + from + n, entries.begin() + to);
     } else {
         start = to;

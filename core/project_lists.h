@@ -46,9 +46,15 @@ struct ConRecord {
 static_assert(sizeof(ConRecord) == 16);
 
 // Connection words.
-constexpr uint32_t ConnectionWord(uint32_t ref, uint32_t pin) { return (ref << 8) | (pin & 0xFF); }
-constexpr uint32_t ConnectionRef(uint32_t word) { return word >> 8; }
-constexpr uint32_t ConnectionPin(uint32_t word) { return word & 0xFF; }
+constexpr uint32_t ConnectionWord(uint32_t ref, uint32_t pin) {
+    return (ref << 8) | (pin & 0xFF);
+}
+constexpr uint32_t ConnectionRef(uint32_t word) {
+    return word >> 8;
+}
+constexpr uint32_t ConnectionPin(uint32_t word) {
+    return word & 0xFF;
+}
 
 // Cabinet list entries.
 constexpr uint32_t kCabRefMask = 0xFFFFFF;

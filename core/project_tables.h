@@ -21,11 +21,9 @@ inline uint32_t TableCount(const DataBuffer* table) {
 template <class T> bool TableGet(DataBuffer* table, uint32_t i, T& out) {
     static_assert(std::is_trivially_copyable_v<T>);
     std::memset(&out, 0, sizeof out);
-    if (i < 1 || i > TableCount(table))
-        return false;
+    if (i < 1 || i > TableCount(table)) return false;
     const uint8_t* p = RecordArrayAt(table, int32_t(i));
-    if (!p)
-        return false;
+    if (!p) return false;
     std::memcpy(&out, p, sizeof out);
     return true;
 }
@@ -33,70 +31,60 @@ template <class T> bool TableGet(DataBuffer* table, uint32_t i, T& out) {
 // Copies a record into slot i; false when the slot does not exist.
 template <class T> bool TablePut(DataBuffer* table, uint32_t i, const T& record) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (i < 1 || i > TableCount(table))
-        return false;
+    if (i < 1 || i > TableCount(table)) return false;
     return RecordArrayPut(table, int32_t(i), &record) > 0;
 }
 
 // Appends a record; its new index, 0 when the table is missing.
 template <class T> uint32_t TableAppend(DataBuffer* table, const T& record) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if (!table)
-        return 0;
+    if (!table) return 0;
     int32_t i = RecordArrayAppend(table, &record);
     return i > 0 ? uint32_t(i) : 0;
 }
 
 // Removes record i; later records move down by one.
 inline bool TableDelete(DataBuffer* table, uint32_t i) {
-    if (i < 1 || i > TableCount(table))
-        return false;
+    if (i < 1 || i > TableCount(table)) return false;
     return RecordArrayDelete(table, int32_t(i)) > 0;
 }
 
 // Text n of the text record at a byte offset, cut to max bytes at a character boundary.
 inline void TextGet(DataBuffer* texts, uint32_t offset, int n, ShortString& out, int max) {
     out.length = 0;
-    if (!texts || offset < 1)
-        return;
+    if (!texts || offset < 1) return;
     PStringTableGet(texts, int32_t(offset), n, out);
-    if (out.length > max)
-        out = ShortStringFrom(std::string_view(out.text, size_t(max)));
+    if (out.length > max) out = ShortStringFrom(std::string_view(out.text, size_t(max)));
 }
 
 // Replaces text n of the record at the offset; returns the change in bytes.
 inline int32_t TextReplace(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
-    if (!texts || offset < 1)
-        return 0;
+    if (!texts || offset < 1) return 0;
     return PStringTableReplace(texts, int32_t(offset), n, text);
 }
 
 // Text n equals the text with bits 0x20 and 0x80 of every byte ignored.
 inline bool TextEquals(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
-    if (!texts || offset < 1)
-        return false;
+    if (!texts || offset < 1) return false;
     return PStringTableFieldEquals(texts, int32_t(offset), n, text) != 0;
 }
 
 // Appends a text record of `count` empty strings; its offset, 0 when the table is missing.
 inline uint32_t TextAppendEmpty(DataBuffer* texts) {
-    if (!texts)
-        return 0;
+    if (!texts) return 0;
     int32_t offset = RecordArrayAppend(texts, nullptr);
     return offset > 0 ? uint32_t(offset) : 0;
 }
 
 // Removes a whole text record; returns the (negative) change in bytes.
 inline int32_t TextDeleteRecord(DataBuffer* texts, uint32_t offset) {
-    if (!texts || offset < 1)
-        return 0;
+    if (!texts || offset < 1) return 0;
     return PStringTableDeleteRecord(texts, int32_t(offset));
 }
 
 // Empties n consecutive strings starting at field `first` of the record at the offset; the change in bytes.
 inline int32_t TextClearFields(DataBuffer* texts, uint32_t offset, int first, int n) {
-    if (!texts || offset < 1)
-        return 0;
+    if (!texts || offset < 1) return 0;
     int32_t change = 0;
     for (int k = 0; k < n; ++k)
         change += PStringTableClearField(texts, int32_t(offset), first + k);
@@ -105,8 +93,7 @@ inline int32_t TextClearFields(DataBuffer* texts, uint32_t offset, int first, in
 
 // Adds `change` to every offset greater than `offset` stored in the last word of each record of a table.
 template <class T> void TableShiftOffsets(DataBuffer* table, uint32_t offset, int32_t change) {
-    if (change == 0)
-        return;
+    if (change == 0) return;
     uint32_t n = TableCount(table);
     for (uint32_t i = 1; i <= n; ++i) {
         T r;

@@ -17,8 +17,12 @@
 
 namespace {
 
-bool Get(uint32_t i, SymRef& r) { return TableGet(pro.symData, i, r); }
-void Put(uint32_t i, const SymRef& r) { TablePut(pro.symData, i, r); }
+bool Get(uint32_t i, SymRef& r) {
+    return TableGet(pro.symData, i, r);
+}
+void Put(uint32_t i, const SymRef& r) {
+    TablePut(pro.symData, i, r);
+}
 
 // Applies a change to one reference when it exists.
 template <class F> void Change(uint32_t i, F f) {
@@ -29,15 +33,16 @@ template <class F> void Change(uint32_t i, F f) {
     }
 }
 
-uint32_t ClassOf(const SymRef& r) { return r.kind & kSymClassMask; }
+uint32_t ClassOf(const SymRef& r) {
+    return r.kind & kSymClassMask;
+}
 
 // Fix-up walk: every reference whose field is greater than `gone` moves down by one.
 void FixAbove(uint32_t gone, uint32_t SymRef::*field) {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)
         Change(i, [&](SymRef& r) {
-            if (r.*field > gone)
-                r.*field -= 1;
+            if (r.*field > gone) r.*field -= 1;
         });
 }
 
@@ -65,25 +70,20 @@ bool PositionAfter(uint32_t entry, uint32_t index) {
     SymRef a, b;
     Get(entry, a);
     Get(index, b);
-    if (a.lage != b.lage)
-        return a.lage > b.lage;
-    if (a.ptH != b.ptH)
-        return a.ptH > b.ptH;
+    if (a.lage != b.lage) return a.lage > b.lage;
+    if (a.ptH != b.ptH) return a.ptH > b.ptH;
     return a.ptV > b.ptV;
 }
 
 DataBuffer* ListSorted(uint32_t mask, uint32_t value, uint16_t stateMask, uint32_t key) {
     uint32_t n = SymRefCount();
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     std::vector<uint32_t> list;
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         Get(i, r);
-        if (r.kind < 1 || (r.kind & mask) != value)
-            continue;
-        if (stateMask && !(r.state & stateMask))
-            continue;
+        if (r.kind < 1 || (r.kind & mask) != value) continue;
+        if (stateMask && !(r.state & stateMask)) continue;
         if (pro.deviceSort == 1)
             InsertSorted(list, i, [&](uint32_t e, uint32_t x) { return SymRefCompareByKey(x, e, key) == -1; });
         else
@@ -96,12 +96,15 @@ DataBuffer* ListSorted(uint32_t mask, uint32_t value, uint16_t stateMask, uint32
 
 // ---- Table management ----
 
-uint32_t SymRefCount() { return TableCount(pro.symData); }
-bool SymRefGetRecord(uint32_t i, SymRef& out) { return Get(i, out); }
+uint32_t SymRefCount() {
+    return TableCount(pro.symData);
+}
+bool SymRefGetRecord(uint32_t i, SymRef& out) {
+    return Get(i, out);
+}
 
 uint32_t SymRefAdd(const SymRef& record) {
-    if (!pro.symData)
-        return 0;
+    if (!pro.symData) return 0;
     SymRef r = record;
     uint32_t i = SymRefFindFree();
     if (i) {
@@ -112,16 +115,14 @@ uint32_t SymRefAdd(const SymRef& record) {
         return i;
     }
     uint32_t offset = TextAppendEmpty(pro.symTexts);
-    if (offset == 0)
-        return 0;
+    if (offset == 0) return 0;
     r.offset = offset;
     return TableAppend(pro.symData, r);
 }
 
 void SymRefFree(uint32_t i) {
     SymRef r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     int32_t change = TextClearFields(pro.symTexts, r.offset, 0, kSymRefTexts);
     SymRefShiftTextOffsets(r.offset, change);
     RecordArrayClear(pro.symData, int32_t(i));
@@ -132,8 +133,7 @@ void SymRefTrim() {
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         SymRef r;
         Get(i, r);
-        if (r.kind != 0)
-            break;
+        if (r.kind != 0) break;
         int32_t change = TextDeleteRecord(pro.symTexts, r.offset);
         SymRefShiftTextOffsets(r.offset, change);
         TableDelete(pro.symData, i);
@@ -143,22 +143,23 @@ void SymRefTrim() {
 uint32_t SymRefFindFree() {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)
-        if (SymRefGetKind(i) == 0)
-            return i;
+        if (SymRefGetKind(i) == 0) return i;
     return 0;
 }
 
 void SymRefGrow(uint32_t n) {
-    if (pro.symData && n >= 1)
-        RecordArrayGrow(pro.symData, int32_t(n));
+    if (pro.symData && n >= 1) RecordArrayGrow(pro.symData, int32_t(n));
 }
 
-void SymRefPut(uint32_t i, const SymRef& record) { Put(i, record); }
-uint32_t SymRefAppendTextRecord() { return TextAppendEmpty(pro.symTexts); }
+void SymRefPut(uint32_t i, const SymRef& record) {
+    Put(i, record);
+}
+uint32_t SymRefAppendTextRecord() {
+    return TextAppendEmpty(pro.symTexts);
+}
 
 void SymRefSetTextAt(uint32_t offset, int n, const ShortString& text) {
-    if (n >= 0 && n < kSymRefTexts)
-        TextReplace(pro.symTexts, offset, n, text);
+    if (n >= 0 && n < kSymRefTexts) TextReplace(pro.symTexts, offset, n, text);
 }
 
 void SymRefShiftTextOffsets(uint32_t offset, int32_t change) {
@@ -172,18 +173,22 @@ void SymDispose() {
 
 // ---- Fix-ups ----
 
-void SymRefPageFix(uint32_t page) { FixAbove(page, &SymRef::pgeRef); }
-void SymRefTypFix(uint32_t typ) { FixAbove(typ, &SymRef::typRef); }
-void SymRefPinsFix(uint32_t pins) { FixAbove(pins, &SymRef::ansRef); }
+void SymRefPageFix(uint32_t page) {
+    FixAbove(page, &SymRef::pgeRef);
+}
+void SymRefTypFix(uint32_t typ) {
+    FixAbove(typ, &SymRef::typRef);
+}
+void SymRefPinsFix(uint32_t pins) {
+    FixAbove(pins, &SymRef::ansRef);
+}
 
 void SymRefKenCleared(uint32_t tag) {
-    if (tag == 0)
-        return;
+    if (tag == 0) return;
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)
         Change(i, [&](SymRef& r) {
-            if (r.kenRef == tag)
-                r.kenRef = 0;
+            if (r.kenRef == tag) r.kenRef = 0;
         });
 }
 
@@ -201,8 +206,7 @@ void SymRefSetFlags(uint32_t i, uint16_t marks) {
 
 void SymRefMarkText(uint32_t i, int n) {
     static constexpr uint16_t marks[5] = {0x20, 0x100, 0x200, 0x400, 0x800};
-    if (n >= 0 && n < 5)
-        SymRefSetFlags(i, marks[n]);
+    if (n >= 0 && n < 5) SymRefSetFlags(i, marks[n]);
 }
 
 uint32_t SymRefGetKind(uint32_t i) {
@@ -271,13 +275,10 @@ uint32_t SymRefGetPoint(uint32_t i) {
 
 void SymRefSetPoint(uint32_t i, float x, float y) {
     auto toI16 = [](float v) -> int16_t {
-        if (!(v == v))
-            return 0;
+        if (!(v == v)) return 0;
         float t = std::trunc(v);
-        if (t > 32767.0f)
-            return 32767;
-        if (t < -32768.0f)
-            return -32768;
+        if (t > 32767.0f) return 32767;
+        if (t < -32768.0f) return -32768;
         return int16_t(t);
     };
     Change(i, [&](SymRef& r) {
@@ -333,14 +334,19 @@ uint32_t SymRefSetLink(uint32_t i, uint32_t link) {
     return old;
 }
 
-uint32_t SymRefGetKenKind(uint32_t i) { return KenGetKind(SymRefGetKen(i)); }
-uint32_t SymRefGetKenAnl(uint32_t i) { return KenGetAnl(SymRefGetKen(i)); }
-uint32_t SymRefGetKenOrt(uint32_t i) { return KenGetOrt(SymRefGetKen(i)); }
+uint32_t SymRefGetKenKind(uint32_t i) {
+    return KenGetKind(SymRefGetKen(i));
+}
+uint32_t SymRefGetKenAnl(uint32_t i) {
+    return KenGetAnl(SymRefGetKen(i));
+}
+uint32_t SymRefGetKenOrt(uint32_t i) {
+    return KenGetOrt(SymRefGetKen(i));
+}
 
 uint32_t SymRefGetOwner(uint32_t i) {
     SymRef r;
-    if (!Get(i, r))
-        return 0;
+    if (!Get(i, r)) return 0;
     return (r.kind & kSymMain) ? i : r.verRef;
 }
 
@@ -353,24 +359,23 @@ uint32_t SymRefGetMainKen(uint32_t i) {
 void SymRefGetText(ShortString& out, uint32_t i, int n) {
     out.length = 0;
     SymRef r;
-    if (Get(i, r) && n >= 0 && n < kSymRefTexts)
-        TextGet(pro.symTexts, r.offset, n, out, kSymTextMax);
+    if (Get(i, r) && n >= 0 && n < kSymRefTexts) TextGet(pro.symTexts, r.offset, n, out, kSymTextMax);
 }
 
 void SymRefSetText(const ShortString& text, uint32_t i, int n) {
     SymRef r;
-    if (!Get(i, r) || n < 0 || n >= kSymRefTexts)
-        return;
+    if (!Get(i, r) || n < 0 || n >= kSymRefTexts) return;
     int32_t change = TextReplace(pro.symTexts, r.offset, n, text);
     SymRefShiftTextOffsets(r.offset, change);
 }
 
-void SymRefEmptyText(uint32_t i, int n) { SymRefSetText(ShortString{}, i, n); }
+void SymRefEmptyText(uint32_t i, int n) {
+    SymRefSetText(ShortString{}, i, n);
+}
 
 bool SymRefTextEquals(const ShortString& text, uint32_t i, int n) {
     SymRef r;
-    if (!Get(i, r) || n < 0 || n >= kSymRefTexts)
-        return false;
+    if (!Get(i, r) || n < 0 || n >= kSymRefTexts) return false;
     return TextEquals(pro.symTexts, r.offset, n, text);
 }
 
@@ -388,8 +393,7 @@ void SymRefClearText(uint32_t i) {
 
 void SymRefClearTexts1to4(uint32_t i) {
     SymRef r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     int32_t change = TextClearFields(pro.symTexts, r.offset, 1, 4);
     SymRefShiftTextOffsets(r.offset, change);
 }
@@ -397,43 +401,51 @@ void SymRefClearTexts1to4(uint32_t i) {
 void SymRefCopyText(uint32_t from, uint32_t to, int n) {
     ShortString t;
     SymRefGetText(t, from, n);
-    if (from >= 1 && from <= SymRefCount())
-        SymRefSetText(t, to, n);
+    if (from >= 1 && from <= SymRefCount()) SymRefSetText(t, to, n);
 }
 
-void SymRefGetKenName(ShortString& out, uint32_t i, uint32_t flags) { KenGetName(out, SymRefGetKen(i), flags); }
+void SymRefGetKenName(ShortString& out, uint32_t i, uint32_t flags) {
+    KenGetName(out, SymRefGetKen(i), flags);
+}
 
-void SymRefGetKenLetter(ShortString& out, uint32_t i) { KenGetLetterText(out, SymRefGetKen(i)); }
+void SymRefGetKenLetter(ShortString& out, uint32_t i) {
+    KenGetLetterText(out, SymRefGetKen(i));
+}
 
-void SymRefGetKenAnlText(ShortString& out, uint32_t i, uint32_t flags) { KenGetAnlText(out, SymRefGetKen(i), flags); }
-void SymRefGetKenOrtText(ShortString& out, uint32_t i, uint32_t flags) { KenGetOrtText(out, SymRefGetKen(i), flags); }
+void SymRefGetKenAnlText(ShortString& out, uint32_t i, uint32_t flags) {
+    KenGetAnlText(out, SymRefGetKen(i), flags);
+}
+void SymRefGetKenOrtText(ShortString& out, uint32_t i, uint32_t flags) {
+    KenGetOrtText(out, SymRefGetKen(i), flags);
+}
 
 void SymRefGetDesignation(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
     SymRef r;
-    if (!Get(i, r))
-        return;
+    if (!Get(i, r)) return;
     if (flags & kBmkStyleMask)
         KenGetDesignation(out, r.kenRef, r.pgeRef, flags, false);
     else
         KenGetName(out, r.kenRef, 0);
 }
 
-void SymRefGetPinLabel(ShortString& out, uint32_t i, int n) { PinGetLabel(out, SymRefGetPins(i), n); }
-void SymRefGetTypField(ShortString& out, uint32_t i, int n) { TypGetField(out, SymRefGetTyp(i), n); }
+void SymRefGetPinLabel(ShortString& out, uint32_t i, int n) {
+    PinGetLabel(out, SymRefGetPins(i), n);
+}
+void SymRefGetTypField(ShortString& out, uint32_t i, int n) {
+    TypGetField(out, SymRefGetTyp(i), n);
+}
 
 void SymRefGetSignText(ShortString& out, uint32_t i) {
     out.length = 0;
-    if (i >= 1 && i <= SymRefCount())
-        SymbolCodeText(out, SymRefGetSign(i));
+    if (i >= 1 && i <= SymRefCount()) SymbolCodeText(out, SymRefGetSign(i));
 }
 
 void LageText(ShortString& out, int32_t lage, uint32_t flags) {
     ShortString number;
     FillNumberTemplateText(number, (flags & 7) == 4 ? "#####" : "####.#", lage < 0 ? 0 : lage);
     out.length = 0;
-    if (flags & 0x10)
-        out.text[out.length++] = '/';
+    if (flags & 0x10) out.text[out.length++] = '/';
     for (int k = 0; k < number.length && out.length < 255; ++k)
         out.text[out.length++] = number.text[k];
 }
@@ -441,15 +453,13 @@ void LageText(ShortString& out, int32_t lage, uint32_t flags) {
 void SymRefGetLageText(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
     SymRef r;
-    if (Get(i, r))
-        LageText(out, r.lage, flags);
+    if (Get(i, r)) LageText(out, r.lage, flags);
 }
 
 int SymRefGetMainLageText(ShortString& out, uint32_t i, uint32_t flags) {
     out.length = 0;
     uint32_t main = SymRefGetMain(i);
-    if (main)
-        SymRefGetLageText(out, main, flags);
+    if (main) SymRefGetLageText(out, main, flags);
     return out.length;
 }
 
@@ -461,8 +471,7 @@ uint32_t SymRefGetMainPage(uint32_t i) {
 void SymRefCountCableWires(ShortString& out, uint32_t i) {
     out.length = 0;
     uint32_t tag = SymRefGetKen(i);
-    if (i < 1 || i > SymRefCount())
-        return;
+    if (i < 1 || i > SymRefCount()) return;
     uint32_t count = tag ? SymRefCountByKen(tag, kSymCable) : 0;
     FillNumberTemplateText(out, "#####", int32_t(count));
 }
@@ -472,8 +481,7 @@ void SymRefCountCableWires(ShortString& out, uint32_t i) {
 uint32_t SymRefCountUsed() {
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i)
-        if (SymRefGetKind(i) > 0)
-            ++count;
+        if (SymRefGetKind(i) > 0) ++count;
     return count;
 }
 
@@ -482,8 +490,7 @@ uint32_t SymRefCountByKen(uint32_t tag, uint32_t cls) {
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         Get(i, r);
-        if (r.kind && r.kenRef == tag && ClassOf(r) == cls)
-            ++count;
+        if (r.kind && r.kenRef == tag && ClassOf(r) == cls) ++count;
     }
     return count;
 }
@@ -491,8 +498,7 @@ uint32_t SymRefCountByKen(uint32_t tag, uint32_t cls) {
 uint32_t SymRefCountWithType() {
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i)
-        if (SymRefGetTyp(i) != 0)
-            ++count;
+        if (SymRefGetTyp(i) != 0) ++count;
     return count;
 }
 
@@ -501,27 +507,23 @@ uint32_t SymRefCountTypedAtOrt(uint32_t ort) {
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         Get(i, r);
-        if (r.typRef != 0 && r.kenRef != 0 && KenGetOrt(r.kenRef) == ort)
-            ++count;
+        if (r.typRef != 0 && r.kenRef != 0 && KenGetOrt(r.kenRef) == ort) ++count;
     }
     return count;
 }
 
 uint32_t SymRefCountClass(uint32_t cls, uint32_t mode) {
     uint32_t m = mode & 15;
-    if (m != 0 && m != 9)
-        return 0;
+    if (m != 0 && m != 9) return 0;
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         Get(i, r);
-        if (!r.kind || ClassOf(r) != cls)
-            continue;
+        if (!r.kind || ClassOf(r) != cls) continue;
         if (m == 9) {
             ShortString t;
             SymRefGetText(t, i, 1);
-            if (t.length == 0)
-                continue;
+            if (t.length == 0) continue;
         }
         ++count;
     }
@@ -532,8 +534,7 @@ uint32_t SymRefFindByText(uint32_t except, const ShortString& text, uint32_t cls
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         SymRef r;
         Get(i, r);
-        if (i != except && r.kind && ClassOf(r) == cls && TextEquals(pro.symTexts, r.offset, 0, text))
-            return i;
+        if (i != except && r.kind && ClassOf(r) == cls && TextEquals(pro.symTexts, r.offset, 0, text)) return i;
     }
     return 0;
 }
@@ -553,10 +554,8 @@ int SymRefComparePosition(uint32_t a, uint32_t b) {
     SymRef ra, rb;
     Get(a, ra);
     Get(b, rb);
-    if (ra.lage != rb.lage)
-        return ra.lage < rb.lage ? -1 : 1;
-    if (ra.ptH != rb.ptH)
-        return ra.ptH < rb.ptH ? -1 : 1;
+    if (ra.lage != rb.lage) return ra.lage < rb.lage ? -1 : 1;
+    if (ra.ptH != rb.ptH) return ra.ptH < rb.ptH ? -1 : 1;
     return ra.ptV < rb.ptV ? -1 : 1;
 }
 
@@ -566,45 +565,37 @@ void SymRefClearMarks(int32_t page) {
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i)
         Change(i, [&](SymRef& r) {
-            if (page < 1 || r.pgeRef == uint32_t(page))
-                r.state &= kSymMarksLasting;
+            if (page < 1 || r.pgeRef == uint32_t(page)) r.state &= kSymMarksLasting;
         });
-    if (page < 1)
-        QueClearMarks();
+    if (page < 1) QueClearMarks();
 }
 
 void SymRefMarkSameKen(uint32_t i, uint32_t tag) {
-    if (tag == 0 || KenGetUsed(tag) < 2)
-        return;
+    if (tag == 0 || KenGetUsed(tag) < 2) return;
     uint32_t n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k)
         if (k != i)
             Change(k, [&](SymRef& r) {
-                if (r.kenRef == tag && (r.kind & kSymOwnTag))
-                    r.state |= kSymMarkTag;
+                if (r.kenRef == tag && (r.kind & kSymOwnTag)) r.state |= kSymMarkTag;
             });
 }
 
 void SymRefMarkKenUsers(uint32_t i, uint32_t tag) {
-    if (tag == 0)
-        return;
+    if (tag == 0) return;
     uint32_t n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k)
         if (k != i)
             Change(k, [&](SymRef& r) {
-                if (r.kenRef == tag)
-                    r.state |= kSymMarkTagEdited;
+                if (r.kenRef == tag) r.state |= kSymMarkTagEdited;
             });
 }
 
 uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     SymRefSetFlags(i, marks);
     uint32_t count = 1, n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k) {
-        if (k == i || SymRefGetMain(k) != i)
-            continue;
+        if (k == i || SymRefGetMain(k) != i) continue;
         SymRefSetFlags(k, marks);
         ++count;
     }
@@ -612,28 +603,25 @@ uint32_t SymRefMarkWithLinked(uint32_t i, uint16_t marks) {
 }
 
 uint32_t SymRefSetKen(uint32_t i, uint32_t tag) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefSetKenRaw(i, tag, kSymMarkTag);
-    if (old == tag)
-        return 0;
+    if (old == tag) return 0;
     KenRetain(tag);
     KenRelease(old);
     return tag;
 }
 
-uint32_t SymRefCopyKen(uint32_t from, uint32_t to) { return SymRefSetKen(to, SymRefGetKen(from)); }
+uint32_t SymRefCopyKen(uint32_t from, uint32_t to) {
+    return SymRefSetKen(to, SymRefGetKen(from));
+}
 
 namespace {
 
 uint32_t MoveKen(uint32_t i, uint32_t tag, bool retainNew) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefSetKenRaw(i, tag, kSymMarkTag);
-    if (old == tag)
-        return 0;
-    if (retainNew)
-        KenRetain(tag);
+    if (old == tag) return 0;
+    if (retainNew) KenRetain(tag);
     SymRefMoveLinkedKen(i, old, tag);
     // The reference's own use of the old tag goes here; a tag left without use is deleted.
     KenDeleteIfUnused(old);
@@ -642,82 +630,73 @@ uint32_t MoveKen(uint32_t i, uint32_t tag, bool retainNew) {
 
 } // namespace
 
-uint32_t SymRefMoveKen(uint32_t i, uint32_t tag) { return MoveKen(i, tag, true); }
-uint32_t SymRefMoveKenNew(uint32_t i, uint32_t tag) { return MoveKen(i, tag, false); }
+uint32_t SymRefMoveKen(uint32_t i, uint32_t tag) {
+    return MoveKen(i, tag, true);
+}
+uint32_t SymRefMoveKenNew(uint32_t i, uint32_t tag) {
+    return MoveKen(i, tag, false);
+}
 
 void SymRefMoveLinkedKen(uint32_t i, uint32_t oldTag, uint32_t newTag) {
-    if (oldTag == 0 || KenGetUsed(oldTag) < 2)
-        return;
+    if (oldTag == 0 || KenGetUsed(oldTag) < 2) return;
     uint32_t n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k) {
         SymRef r;
         Get(k, r);
-        if (k == i || r.verRef != i || r.kenRef != oldTag)
-            continue;
+        if (k == i || r.verRef != i || r.kenRef != oldTag) continue;
         KenRelease(oldTag);
         KenRetain(newTag);
         r.kenRef = newTag;
-        if (r.kind & kSymOwnTag)
-            r.state |= kSymMarkTag;
+        if (r.kind & kSymOwnTag) r.state |= kSymMarkTag;
         Put(k, r);
     }
 }
 
 uint32_t SymRefNewKen(uint32_t i, const Designation& d) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t tag = KenCreate(d, SymRefGetKind(i));
-    if (tag)
-        SymRefMoveKenNew(i, tag);
+    if (tag) SymRefMoveKenNew(i, tag);
     return tag;
 }
 
 void SymRefApplyDesignation(uint32_t i, const Designation& d) {
     uint32_t tag = SymRefGetKen(i);
-    if (tag == 0)
-        return;
+    if (tag == 0) return;
     KenApplyDesignation(tag, d);
     SymRefMarkSameKen(i, tag);
 }
 
 void SymRefClearKen(uint32_t i) {
-    if (i < 1 || i > SymRefCount())
-        return;
+    if (i < 1 || i > SymRefCount()) return;
     uint32_t old = SymRefSetKenRaw(i, 0, kSymMarkTag);
     KenRelease(old);
 }
 
 void SymRefCutMain(uint32_t i) {
     uint32_t old = SymRefSetMain(i, 0, 0);
-    if (old)
-        SymRefClearKen(i);
+    if (old) SymRefClearKen(i);
 }
 
 uint32_t SymRefLinkMain(uint32_t i, uint32_t main) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefSetMain(i, main, 0xFFF);
-    if (old)
-        SymRefClearKen(i);
+    if (old) SymRefClearKen(i);
     uint32_t tag = SymRefGetKen(main);
     SymRefSetKen(i, tag);
     return tag;
 }
 
 uint32_t SymRefRelink(uint32_t i, uint32_t main) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefSetMain(i, main, 0xFFF);
-    if (old)
-        QueFreeContact(i, old);
+    if (old) QueFreeContact(i, old);
     uint32_t tag = SymRefGetKen(main);
     SymRefSetKen(i, tag);
     return tag;
 }
 
 void SymRefUnlink(uint32_t i) {
-    if (SymRefGetMain(i) == 0)
-        return;
+    if (SymRefGetMain(i) == 0) return;
     SymRefSetMain(i, 0, 0);
     QueFreeContact(i, 0);
     SymRefClearKen(i);
@@ -725,14 +704,12 @@ void SymRefUnlink(uint32_t i) {
 }
 
 void SymRefDetachLinked(uint32_t main) {
-    if (main == 0)
-        return;
+    if (main == 0) return;
     uint32_t n = SymRefCount();
     for (uint32_t k = 1; k <= n; ++k) {
         SymRef r;
         Get(k, r);
-        if ((r.kind & kSymMain) || r.verRef != main)
-            continue;
+        if ((r.kind & kSymMain) || r.verRef != main) continue;
         SymRefEmptyText(k, 0);
         Get(k, r);
         KenRelease(r.kenRef);
@@ -744,8 +721,7 @@ void SymRefDetachLinked(uint32_t main) {
 }
 
 int SymRefSetTypByKey(const ShortString& key, uint32_t i) {
-    if (i < 1 || i > SymRefCount())
-        return 0;
+    if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefGetTyp(i);
     // When releasing the old type deletes it, an equal index afterwards names another type.
     bool oldGoes = old != 0 && TypGetUsed(old) <= 1 && TypFindByKey(key) != old;
@@ -756,7 +732,9 @@ int SymRefSetTypByKey(const ShortString& key, uint32_t i) {
 
 // ---- Sorted lists ----
 
-DataBuffer* SymRefListSorted(uint32_t mask, uint32_t value, uint32_t key) { return ListSorted(mask, value, 0, key); }
+DataBuffer* SymRefListSorted(uint32_t mask, uint32_t value, uint32_t key) {
+    return ListSorted(mask, value, 0, key);
+}
 
 DataBuffer* SymRefListSortedMarked(uint32_t mask, uint32_t value, uint16_t stateMask, uint32_t key) {
     return ListSorted(mask, value, stateMask, key);
@@ -764,14 +742,12 @@ DataBuffer* SymRefListSortedMarked(uint32_t mask, uint32_t value, uint16_t state
 
 DataBuffer* SymRefListByNumber(uint32_t mask, uint32_t value, int32_t number) {
     uint32_t n = SymRefCount();
-    if (n == 0)
-        return nullptr;
+    if (n == 0) return nullptr;
     std::vector<uint32_t> list;
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         Get(i, r);
-        if ((r.kind & mask) != value || KenGetNumber(r.kenRef) != number)
-            continue;
+        if ((r.kind & mask) != value || KenGetNumber(r.kenRef) != number) continue;
         InsertSorted(list, i, PositionAfter);
     }
     return MakeList(list);

@@ -9,7 +9,7 @@
 
 // One symbol reference, 48 bytes.
 struct SymRef {
-    uint16_t state;  // change marks (bits 0-11) and lasting marks (bits 12-15)
+    uint16_t state; // change marks (bits 0-11) and lasting marks (bits 12-15)
     uint16_t unused;
     uint32_t kind;   // SymKind; 0 free record
     int32_t lage;    // position code: page number x 10 + column; 0 none
@@ -28,9 +28,9 @@ static_assert(sizeof(SymRef) == 48);
 
 // SymKind bits and classes.
 constexpr uint32_t kSymClassMask = 0xF00;
-constexpr uint32_t kSymMain = 0x800;     // the reference is a device itself and owns its tag
-constexpr uint32_t kSymOwnTag = 0x1000;  // a tag was made for the reference itself
-constexpr uint32_t kSymAddition = 0x80;  // with class 0x400: an addition device
+constexpr uint32_t kSymMain = 0x800;    // the reference is a device itself and owns its tag
+constexpr uint32_t kSymOwnTag = 0x1000; // a tag was made for the reference itself
+constexpr uint32_t kSymAddition = 0x80; // with class 0x400: an addition device
 constexpr uint32_t kSymInterruptIn = 0x100;
 constexpr uint32_t kSymAliasCable = 0x200;
 constexpr uint32_t kSymAliasTerminal = 0x300;

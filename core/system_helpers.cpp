@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "core/view_points.h"
+#include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -76,6 +77,14 @@ int ClickIsSecondary() {
 int Beep() {
     WinBeep();
     return 0;
+}
+
+void StandardAlertShow(const ShortString& message, std::string_view informative) {
+    AlertSpec alert;
+    alert.style = AlertStyle::Informational;
+    alert.message = ShortStringToStd(message);
+    alert.informative = std::string(informative);
+    AlertRun(alert);
 }
 
 uint32_t EventGetTicks() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/geometry_types.h"
 #include "core/short_string.h"
@@ -96,6 +97,8 @@ uint32_t EventGetTicks();                              // the current time in ti
 uint32_t TickWait(uint32_t startTick, uint32_t ticks); // busy-waits until ticks have passed since the start
 // Plays the system alert sound; returns 0.
 int Beep();
+// A note alert with the message (UTF-8), the informative text and its default button; returns when dismissed.
+void StandardAlertShow(const ShortString& message, std::string_view informative);
 // Called where an internal limit is hit or a system call fails; does nothing.
 inline int ErrorTrap() {
     return 0;

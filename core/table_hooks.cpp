@@ -7,20 +7,8 @@
 #include "core/number_text.h"
 #include "library/symbol_id.h"
 
-namespace {
-DrawingDisposeProc drawingDisposer = nullptr;
-}
-
-void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose) { drawingDisposer = dispose; }
-
-void HookDisposeDrawing(GraphicRecord* drawing) {
-    if (drawing && drawingDisposer)
-        drawingDisposer(drawing);
-}
-
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted) {
-    if (drawing && drawing->owner > int32_t(deleted))
-        drawing->owner--;
+    if (drawing && drawing->owner > int32_t(deleted)) drawing->owner--;
 }
 
 void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value) {
@@ -28,4 +16,6 @@ void FillNumberTemplateText(ShortString& out, const char* templ, int32_t value) 
     FillNumberTemplate(out, value < 0 ? 0 : value);
 }
 
-void SymbolCodeText(ShortString& out, uint32_t sign) { out = SymbolGetCode(sign); }
+void SymbolCodeText(ShortString& out, uint32_t sign) {
+    out = SymbolGetCode(sign);
+}

@@ -8,10 +8,6 @@
 
 struct GraphicRecord;
 
-// Disposes a page's loaded drawing record with the disposer the drawing-record module installs.
-using DrawingDisposeProc = void (*)(GraphicRecord* drawing);
-void TableHooksSetDrawingDisposer(DrawingDisposeProc dispose);
-void HookDisposeDrawing(GraphicRecord* drawing);
 // The drawing record of a page whose record index moved down after record `deleted` went.
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted);
 // A number template ('#' places; unused places are removed) filled with the value.

@@ -28,7 +28,6 @@ uint32_t SymbolGetSign(const ShortString& code) {
         uint32_t letters = (uint32_t(uint8_t(code.text[0])) << 24) | (uint32_t(uint8_t(code.text[1])) << 16);
         return letters + 100 * digit(2) + 10 * digit(3) + digit(4);
     }
-    if (code.length >= 2)
-        DebugMessage(ShortStringFrom("SymbolGetSign Error"));
+    if (code.length >= 2) DebugMessage(ShortStringFrom("SymbolGetSign Error"));
     return 0;
 }

@@ -9,14 +9,12 @@ constexpr uint32_t kAliasWireBits = 0x20C;
 }
 
 void SymRefSetAliasWireNumber(uint32_t wire, const ShortString& text) {
-    if (wire == 0)
-        return;
+    if (wire == 0) return;
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         SymRefGetRecord(i, r);
-        if (i == wire || r.verRef != wire || (r.kind & kAliasWireBits) != kAliasWireBits)
-            continue;
+        if (i == wire || r.verRef != wire || (r.kind & kAliasWireBits) != kAliasWireBits) continue;
         SymRefSetPinLabelMark(i, 0, text);
     }
 }

@@ -577,6 +577,8 @@ void ControlSetProgress(View* control, double value) {
     if (!s || s->kind != ControlKind::Progress) return;
     s->progress = s->progressMaximum > 0 ? std::clamp(value, 0.0, s->progressMaximum) : 0;
     ShowProgress(s);
+    // The long operation that advances the bar keeps the main loop waiting: the bar is drawn at once.
+    ViewUpdateNow(control);
 }
 
 void ControlSetStepperRange(View* control, int minimum, int maximum, int increment) {

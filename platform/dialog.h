@@ -94,6 +94,7 @@ void ControlSetText(View* control, const std::string& text);
 int ControlGetValue(const View* control);
 void ControlSetValue(View* control, int value);
 double ControlGetProgress(const View* control);
+// Draws the bar at once, so that a long operation that keeps the main loop waiting still shows its progress.
 void ControlSetProgress(View* control, double value);
 void ControlSetStepperRange(View* control, int minimum, int maximum, int increment);
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled);

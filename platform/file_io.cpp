@@ -36,30 +36,27 @@ int PosixFlags(int32_t flags) {
         f = O_RDONLY;
         break;
     }
-    if (flags & kFileCreate)
-        f |= O_CREAT;
-    if (flags & kFileTruncate)
-        f |= O_TRUNC;
+    if (flags & kFileCreate) f |= O_CREAT;
+    if (flags & kFileTruncate) f |= O_TRUNC;
     return f | O_CLOEXEC;
 }
 
-std::string UserName(std::string_view name) { return "user." + std::string(name); }
+std::string UserName(std::string_view name) {
+    return "user." + std::string(name);
+}
 
 } // namespace
 
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
-    if (path.empty())
-        return -1;
+    if (path.empty()) return -1;
     std::string p(path);
     int fd = ::open(p.c_str(), PosixFlags(flags), mode_t(mode));
-    if (fd >= 0 && (flags & kFileCreate))
-        ::fchmod(fd, mode_t(mode));
+    if (fd >= 0 && (flags & kFileCreate)) ::fchmod(fd, mode_t(mode));
     return fd;
 }
 
 int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
-    if (path.empty() || path.back() == '/')
-        return -1;
+    if (path.empty() || path.back() == '/') return -1;
     std::string target(path);
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -76,24 +73,20 @@ int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
             Pending()[fd] = {temporary, target, false};
             return fd;
         }
-        if (errno != EEXIST)
-            return -1;
+        if (errno != EEXIST) return -1;
     }
     return -1;
 }
 
 int32_t FileIOClose(int32_t fd) {
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     auto it = Pending().find(fd);
-    if (it == Pending().end())
-        return ::close(fd) == 0 ? 0 : -1;
+    if (it == Pending().end()) return ::close(fd) == 0 ? 0 : -1;
     PendingFile file = it->second;
     Pending().erase(it);
     bool ok = !file.failed && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0)
-        return 0;
+    if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0) return 0;
     ::unlink(file.temporary.c_str());
     return -1;
 }
@@ -104,12 +97,10 @@ int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence) {
 }
 
 int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     for (;;) {
         ssize_t r = ::read(fd, bytes, size_t(n));
-        if (r < 0 && errno == EINTR)
-            continue;
+        if (r < 0 && errno == EINTR) continue;
         return int64_t(r);
     }
 }
@@ -119,11 +110,9 @@ int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {
     int64_t left = n;
     while (left > 0) {
         ssize_t w = ::write(fd, p, size_t(left));
-        if (w < 0 && errno == EINTR)
-            continue;
+        if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
-            if (auto it = Pending().find(fd); it != Pending().end())
-                it->second.failed = true;
+            if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
             return -1;
         }
         p += w;
@@ -133,24 +122,20 @@ int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {
 }
 
 bool FileIOSetAttribute(std::string_view path, std::string_view name, std::string_view value) {
-    if (path.empty() || name.empty())
-        return false;
+    if (path.empty() || name.empty()) return false;
     std::string p(path);
     return ::setxattr(p.c_str(), UserName(name).c_str(), value.data(), value.size(), 0) == 0;
 }
 
 bool FileIOGetAttribute(std::string_view path, std::string_view name, std::string& value) {
     value.clear();
-    if (path.empty() || name.empty())
-        return false;
+    if (path.empty() || name.empty()) return false;
     std::string p(path), n = UserName(name);
     ssize_t size = ::getxattr(p.c_str(), n.c_str(), nullptr, 0);
-    if (size < 0)
-        return false;
+    if (size < 0) return false;
     value.resize(size_t(size));
     ssize_t got = ::getxattr(p.c_str(), n.c_str(), value.data(), value.size());
-    if (got < 0)
-        return false;
+    if (got < 0) return false;
     value.resize(size_t(got));
     return true;
 }

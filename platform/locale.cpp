@@ -370,12 +370,21 @@ std::vector<std::string> LocalePreferredLanguages() {
     return result;
 }
 
-std::string LocaleCurrent() {
+namespace {
+// The locale the user chose: the program's own choice, else LC_ALL, LC_TIME or LANG; empty for "C" or none.
+std::string LocaleChosen() {
     if (!gLocaleOverride.empty()) return gLocaleOverride;
     const char* v = EnvNonEmpty("LC_ALL");
     if (v == nullptr) v = EnvNonEmpty("LC_TIME");
     if (v == nullptr) v = EnvNonEmpty("LANG");
     return LocaleIdFromPosix(v);
+}
+} // namespace
+
+std::string LocaleCurrent() {
+    std::string id = LocaleChosen();
+    // A machine without a locale (the plain "C" locale) still formats dates, in the neutral POSIX form.
+    return id.empty() ? std::string(kLocalePosix) : id;
 }
 
 void LocaleSetCurrent(std::string_view id) {
@@ -383,7 +392,7 @@ void LocaleSetCurrent(std::string_view id) {
 }
 
 std::string LocaleCountry() {
-    std::string id = LocaleCurrent();
+    std::string id = LocaleChosen();
     if (id.empty()) return {};
     char country[ULOC_COUNTRY_CAPACITY] = {};
     UErrorCode status = U_ZERO_ERROR;

@@ -34,10 +34,12 @@ bool LocaleEncodeFromUTF8(std::string_view utf8, TextEncoding encoding, std::str
 std::vector<std::string> LocalePreferredLanguages();
 
 // The locale that dates are formatted in, as an ICU id such as "de_CH": from LC_ALL, LC_TIME or LANG, unless a
-// test or the program set one with LocaleSetCurrent. Empty when none is set or it is "C" or "POSIX".
+// test or the program set one with LocaleSetCurrent. The neutral kLocalePosix when none is set or it is "C" or
+// "POSIX".
+constexpr char kLocalePosix[] = "en_US_POSIX";
 std::string LocaleCurrent();
 void LocaleSetCurrent(std::string_view id); // an empty id returns to the environment's locale
-// The current locale's two-letter country code in capitals; empty when it names none.
+// The chosen locale's two-letter country code in capitals; empty when it names none or none is chosen.
 std::string LocaleCountry();
 
 // The system time zone used for dates; tests may change it with an Olson id such as "America/Los_Angeles".

@@ -193,16 +193,21 @@ void ShellShow(GtkWidget* shell, gpointer data) {
 uint32_t ModifierOfKey(guint keyval) {
     switch (keyval) {
     case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R: return WinModShift;
+    case GDK_KEY_Shift_R:
+        return WinModShift;
     case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R: return WinModCommand;
+    case GDK_KEY_Control_R:
+        return WinModCommand;
     case GDK_KEY_Alt_L:
     case GDK_KEY_Alt_R:
     case GDK_KEY_Meta_L:
-    case GDK_KEY_Meta_R: return WinModOption;
+    case GDK_KEY_Meta_R:
+        return WinModOption;
     case GDK_KEY_Super_L:
-    case GDK_KEY_Super_R: return WinModControl;
-    default: return 0;
+    case GDK_KEY_Super_R:
+        return WinModControl;
+    default:
+        return 0;
     }
 }
 
@@ -820,7 +825,10 @@ bool MenuPopUp(Menu* menu, View* view, GfxPoint where) {
     GdkWindow* window =
         view->container ? gtk_layout_get_bin_window(GTK_LAYOUT(view->container)) : gtk_widget_get_window(view->widget);
     GdkRectangle rect = {int(std::lround(where.x)), int(std::lround(where.y)), 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(shell), window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    // The press that asked for the menu lets it take the pointer, as a click-and-hold menu needs.
+    GdkEvent* trigger = gtk_get_current_event();
+    gtk_menu_popup_at_rect(GTK_MENU(shell), window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+    if (trigger) gdk_event_free(trigger);
     if (!gtk_widget_get_visible(shell)) gPopUp.closed = true; // no pointer or no grab: nothing could be shown
     while (!gPopUp.closed)
         g_main_context_iteration(nullptr, TRUE);

@@ -47,6 +47,8 @@ GtkWindow* PanelParent() {
     return nullptr;
 }
 
+constexpr int kPackageChosen = 1;
+
 struct OpenRun {
     const PanelOptions* options = nullptr;
     GtkWidget* dialog = nullptr;
@@ -69,7 +71,8 @@ void FolderChanged(GtkFileChooser* chooser, gpointer data) {
     g_free(folder);
     if (run->package.empty() && HasType(run->options->packageTypes, LowerExtension(path))) {
         run->package = path;
-        gtk_dialog_response(GTK_DIALOG(run->dialog), GTK_RESPONSE_ACCEPT);
+        // A response of our own: the chooser would refuse an acceptance with no file selected.
+        gtk_dialog_response(GTK_DIALOG(run->dialog), kPackageChosen);
     }
 }
 
@@ -135,8 +138,10 @@ std::vector<std::string> PanelChooseFiles(const PanelOptions& options) {
         g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(FolderChanged), &run);
         int response = gtk_dialog_run(GTK_DIALOG(dialog));
         g_signal_handlers_disconnect_by_data(dialog, &run);
-        if (response == GTK_RESPONSE_ACCEPT)
-            chosen = run.package.empty() ? ChooserFilenames(dialog) : std::vector<std::string>{run.package};
+        if (response == kPackageChosen)
+            chosen = {run.package};
+        else if (response == GTK_RESPONSE_ACCEPT)
+            chosen = ChooserFilenames(dialog);
         gtk_widget_destroy(dialog);
     }
     std::vector<std::string> accepted;

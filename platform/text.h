@@ -111,3 +111,6 @@ GfxPoint TextGetPosition(GfxContext* ctx);
 // Draws the line with its baseline starting at the text position, then moves the text position along the
 // baseline by the line's width. Runs without a colour draw in black.
 void TextLineDraw(const TextLine* line, GfxContext* ctx);
+// Strokes the outlines of the line's glyphs (text drawn in stroke mode) with the context's stroke colour, line
+// width and join, the baseline starting at the text position; the text position moves on as with TextLineDraw.
+void TextLineDrawOutline(const TextLine* line, GfxContext* ctx);

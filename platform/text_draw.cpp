@@ -83,3 +83,36 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     state->matrix.tx += m.a * advance;
     state->matrix.ty += m.b * advance;
 }
+
+void TextLineDrawOutline(const TextLine* line, GfxContext* ctx) {
+    PangoLayoutLine* pangoLine = TextLinePangoLine(line);
+    TextState* state = TextStateOf(ctx);
+    if (!pangoLine || !state) return;
+    cairo_t* cr = GfxContextCairoForDrawing(ctx);
+    if (!cr) return;
+    const GfxMatrix& m = state->matrix;
+    // The outline path is made under the text matrix and stroked in user space, so the line width is the user
+    // space's, as for any other stroke.
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_matrix_t text;
+    cairo_matrix_init(&text, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_transform(cr, &text);
+    cairo_scale(cr, 1, -1);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_layout_line_path(cr, pangoLine);
+    cairo_restore(cr);
+    const GfxColor& c = ctx->st.stroke;
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
+    cairo_set_line_width(cr, ctx->st.lineWidth);
+    cairo_set_line_join(cr, ctx->st.join == GfxLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                            : ctx->st.join == GfxLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                 : CAIRO_LINE_JOIN_MITER);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    double advance = TextLineAdvance(line);
+    state->matrix.tx += m.a * advance;
+    state->matrix.ty += m.b * advance;
+}

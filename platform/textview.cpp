@@ -20,7 +20,9 @@ struct TextState {
     bool hasUndo = false;
     std::string undoText;
     int undoCursor = 0;
-    bool inRun = false; // typing continues at runEnd
+    bool underline = false; // the whole text is underlined (multi-line text keeps it with a tag)
+    bool undone = false;    // the last change was an undo: a redo takes it back
+    bool inRun = false;     // typing continues at runEnd
     int runEnd = -1;
 };
 
@@ -90,6 +92,7 @@ void SelectChars(TextState* s, int start, int end) {
 // An edit at `at` (characters): a new run of typing remembers the text before it.
 void BeforeEdit(TextState* s, int at) {
     if (s->programmatic) return;
+    s->undone = false;
     if (!(s->inRun && at == s->runEnd)) {
         s->undoText = CurrentText(s);
         s->undoCursor = CursorChars(s);
@@ -123,8 +126,24 @@ void BufferDelete(GtkTextBuffer*, GtkTextIter* start, GtkTextIter* end, gpointer
     if (!s->programmatic) s->runEnd = gtk_text_iter_get_offset(start);
 }
 
+void ApplyUnderline(TextState* s) {
+    if (!s->text) return;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+    GtkTextTag* tag = gtk_text_tag_table_lookup(table, "orvanta-underline");
+    if (!tag)
+        tag = gtk_text_buffer_create_tag(buffer, "orvanta-underline", "underline", PANGO_UNDERLINE_SINGLE, nullptr);
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    if (s->underline)
+        gtk_text_buffer_apply_tag(buffer, tag, &a, &b);
+    else
+        gtk_text_buffer_remove_tag(buffer, tag, &a, &b);
+}
+
 void Changed(gpointer data) {
     auto* s = static_cast<TextState*>(data);
+    if (s->underline) ApplyUnderline(s);
     if (s->programmatic) return;
     if (s->handlers.changed) s->handlers.changed();
 }
@@ -297,8 +316,18 @@ bool TextViewUndo(View* textView) {
     s->undoText = now;
     s->undoCursor = cursor;
     s->inRun = false;
+    s->undone = !s->undone;
     if (s->handlers.changed) s->handlers.changed();
     return true;
+}
+
+bool TextViewCanRedo(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s && s->hasUndo && s->undone;
+}
+
+bool TextViewRedo(View* textView) {
+    return TextViewCanRedo(textView) && TextViewUndo(textView);
 }
 
 void TextViewSetEditable(View* textView, bool editable) {
@@ -310,10 +339,37 @@ void TextViewSetEditable(View* textView, bool editable) {
         gtk_text_view_set_editable(GTK_TEXT_VIEW(s->text), editable);
 }
 
-void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic) {
+void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic, bool underline) {
     TextState* s = StateOf(textView);
     if (!s) return;
     WidgetSetFont(s->entry ? s->entry : s->text, family, size, bold, italic);
+    s->underline = underline;
+    if (s->text) {
+        ApplyUnderline(s);
+    } else {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        gtk_entry_set_attributes(GTK_ENTRY(s->entry), attrs);
+        pango_attr_list_unref(attrs);
+    }
+}
+
+void TextViewSetLineHeight(View* textView, double lineHeight) {
+    TextState* s = StateOf(textView);
+    if (!s || !s->text) return;
+    if (lineHeight <= 0) {
+        gtk_text_view_set_pixels_below_lines(GTK_TEXT_VIEW(s->text), 0);
+        gtk_text_view_set_pixels_inside_wrap(GTK_TEXT_VIEW(s->text), 0);
+        return;
+    }
+    // The font's own line distance, and the rest as space below each line.
+    PangoContext* pc = gtk_widget_get_pango_context(s->text);
+    PangoFontMetrics* m = pango_context_get_metrics(pc, nullptr, nullptr);
+    double natural = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    int extra = std::max(0, int(std::lround(lineHeight - natural)));
+    gtk_text_view_set_pixels_below_lines(GTK_TEXT_VIEW(s->text), extra);
+    gtk_text_view_set_pixels_inside_wrap(GTK_TEXT_VIEW(s->text), extra);
 }
 
 void TextViewSetAlignment(View* textView, int alignment) {
@@ -346,14 +402,13 @@ void TextViewSetTextColor(View* textView, GfxColor color) {
     g_object_set_data_full(G_OBJECT(w), "orvanta-color", provider, g_object_unref);
 }
 
-bool WinPerformEditAction(Win* win, EditAction action) {
-    if (!win) return false;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
-    if (!focus) return false;
-    View* view = ViewFromWidget(focus);
-    if (action == EditAction::Undo) return view && TextViewUndo(view);
-    if (GTK_IS_EDITABLE(focus)) {
-        GtkEditable* e = GTK_EDITABLE(focus);
+bool TextViewPerform(View* textView, EditAction action) {
+    TextState* s = StateOf(textView);
+    if (!s) return false;
+    if (action == EditAction::Undo) return TextViewUndo(textView);
+    if (action == EditAction::Redo) return TextViewRedo(textView);
+    if (s->entry) {
+        GtkEditable* e = GTK_EDITABLE(s->entry);
         switch (action) {
         case EditAction::Cut:
             gtk_editable_cut_clipboard(e);
@@ -370,33 +425,66 @@ bool WinPerformEditAction(Win* win, EditAction action) {
         case EditAction::SelectAll:
             gtk_editable_select_region(e, 0, -1);
             break;
-        case EditAction::Undo:
+        default:
             break;
         }
         return true;
     }
-    if (GTK_IS_TEXT_VIEW(focus)) {
-        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(focus));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(s->text, GDK_SELECTION_CLIPBOARD);
+    switch (action) {
+    case EditAction::Cut:
+        gtk_text_buffer_cut_clipboard(buffer, clipboard, TRUE);
+        break;
+    case EditAction::Copy:
+        gtk_text_buffer_copy_clipboard(buffer, clipboard);
+        break;
+    case EditAction::Paste:
+        gtk_text_buffer_paste_clipboard(buffer, clipboard, nullptr, TRUE);
+        break;
+    case EditAction::Delete:
+        gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
+        break;
+    case EditAction::SelectAll: {
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(buffer, &a, &b);
+        gtk_text_buffer_select_range(buffer, &a, &b);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool WinPerformEditAction(Win* win, EditAction action) {
+    if (!win) return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
+    if (!focus) return false;
+    View* view = ViewFromWidget(focus);
+    if (view && view->kind == ViewKind::TextView) return TextViewPerform(view, action);
+    // Text the layer did not make (a file chooser's name field): its own commands, without undo.
+    if (GTK_IS_EDITABLE(focus)) {
+        GtkEditable* e = GTK_EDITABLE(focus);
         switch (action) {
         case EditAction::Cut:
-            g_signal_emit_by_name(focus, "cut-clipboard");
-            break;
+            gtk_editable_cut_clipboard(e);
+            return true;
         case EditAction::Copy:
-            g_signal_emit_by_name(focus, "copy-clipboard");
-            break;
+            gtk_editable_copy_clipboard(e);
+            return true;
         case EditAction::Paste:
-            g_signal_emit_by_name(focus, "paste-clipboard");
-            break;
+            gtk_editable_paste_clipboard(e);
+            return true;
         case EditAction::Delete:
-            gtk_text_buffer_delete_selection(buffer, TRUE, TRUE);
-            break;
+            gtk_editable_delete_selection(e);
+            return true;
         case EditAction::SelectAll:
-            g_signal_emit_by_name(focus, "select-all", TRUE);
-            break;
-        case EditAction::Undo:
-            break;
+            gtk_editable_select_region(e, 0, -1);
+            return true;
+        default:
+            return false;
         }
-        return true;
     }
     return false;
 }

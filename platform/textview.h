@@ -29,12 +29,20 @@ void TextViewInsert(View* textView, const std::string& text);
 // One level: undo brings back the text before the last run of edits; a second undo brings back the edits.
 bool TextViewCanUndo(const View* textView);
 bool TextViewUndo(View* textView);
+// Takes back the last undo (only right after it).
+bool TextViewCanRedo(const View* textView);
+bool TextViewRedo(View* textView);
 void TextViewSetEditable(View* textView, bool editable);
-void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic);
+void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic,
+                     bool underline = false);
+// Distance from one line's baseline to the next in multi-line text (points; 0: the font's own).
+void TextViewSetLineHeight(View* textView, double lineHeight);
 void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
 void TextViewSetTextColor(View* textView, GfxColor color);
 
 // Standard edit commands for the text that has the keyboard focus in the window (the Edit menu while a dialog or
 // a panel is in front). False when no text has the focus (the caller beeps).
-enum class EditAction { Undo, Cut, Copy, Paste, Delete, SelectAll };
+enum class EditAction { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
 bool WinPerformEditAction(Win* win, EditAction action);
+// The same on a text view whether it has the focus or not; false when it refuses (nothing to undo).
+bool TextViewPerform(View* textView, EditAction action);

@@ -1304,6 +1304,12 @@ bool ViewSetFocus(View* view) {
     return GTK_IS_WINDOW(top) && gtk_window_get_focus(GTK_WINDOW(top)) == w;
 }
 
+void ViewResignFocus(View* view) {
+    if (!view || !ViewHasFocus(view)) return;
+    GtkWidget* top = gtk_widget_get_toplevel(FocusWidgetOf(view));
+    if (GTK_IS_WINDOW(top)) gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+}
+
 bool ViewHasFocus(const View* view) {
     if (!view) return false;
     GtkWidget* w = FocusWidgetOf(view);

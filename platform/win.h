@@ -287,7 +287,8 @@ GfxContext* ViewRenderToBitmap(View* view);
 GfxContext* WinRenderToBitmap(Win* win);
 
 void ViewSetAcceptsFocus(View* view, bool accepts);
-bool ViewSetFocus(View* view); // false when the view cannot take the focus
+bool ViewSetFocus(View* view);    // false when the view cannot take the focus
+void ViewResignFocus(View* view); // the window keeps no focused view when this one had it
 bool ViewHasFocus(const View* view);
 View* WinGetFocusView(const Win* win);
 

@@ -8,6 +8,7 @@
 
 #include "core/short_string.h"
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "editions/edition.h"
 #include "platform/locale.h"
 #include "platform/prefs.h"
@@ -365,8 +366,8 @@ bool PrfEditionHasArticleLists() {
 
 } // namespace
 
-void PrfLoad(PrfRecord& record, bool shiftHeld) {
-    if (!shiftHeld) {
+void PrfLoad(PrfRecord& record) {
+    if (!KeyIsShiftDown()) {
         PrfGetCode("PrfCountry", record.PrfCountry, 2);
         PrfGetCode("PrfLanguage", record.PrfLanguage, 2);
         PrfReadFields(record, kPrfLeadingFields);
@@ -414,9 +415,9 @@ int PrfSave(const PrfRecord& record) {
     return PrefsSynchronize();
 }
 
-void PrfInit(bool shiftHeld) {
+void PrfInit() {
     PrfSetDefaults(prf);
-    PrfLoad(prf, shiftHeld);
+    PrfLoad(prf);
 }
 
 void PrfFinish() {

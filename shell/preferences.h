@@ -108,14 +108,14 @@ void PrfReleaseURLs(PrfRecord& record);
 // ---- Loading and saving. Each field is stored under its own key in the application's preferences; loading happens
 // once at start-up and saving once at shut-down.
 
-// PrfSetDefaults, then PrfLoad, on the global record. With shiftHeld (the Shift key held at start-up) nothing is
-// read and the defaults stay, so that the next quit writes them.
-void PrfInit(bool shiftHeld);
+// PrfSetDefaults, then PrfLoad, on the global record.
+void PrfInit();
 // PrfSave, then PrfReleaseURLs, on the global record.
 void PrfFinish();
-// Reads every stored field of the edition into the record (unless shiftHeld), then applies the start-up rules:
-// the clamps, PrfGraOption bit 0x2000, PrfAppOption without the bits that never survive a start.
-void PrfLoad(PrfRecord& record, bool shiftHeld);
+// Reads every stored field of the edition into the record, then applies the start-up rules: the clamps,
+// PrfGraOption bit 0x2000, PrfAppOption without the bits that never survive a start. While the Shift key is held
+// nothing is read and the defaults stay, so that the next quit writes them.
+void PrfLoad(PrfRecord& record);
 // Writes every field of the edition whose stored value is missing or differs, removes the older keys and writes the
 // preferences file once. Returns 0 or the error of writing the file.
 int PrfSave(const PrfRecord& record);

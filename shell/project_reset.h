@@ -9,5 +9,9 @@ void ProjectReset();
 void ProjectDispose();
 
 // The names under which the document model calls them.
-inline void ProNewRecord() { ProjectReset(); }
-inline void ProClose() { ProjectDispose(); }
+inline void ProNewRecord() {
+    ProjectReset();
+}
+inline void ProClose() {
+    ProjectDispose();
+}

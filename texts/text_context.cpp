@@ -2,6 +2,7 @@
 #include "texts/text_context.h"
 
 #include "core/project.h"
+#include "platform/win.h"
 #include "shell/preferences.h"
 
 static TextContext gTextContext;
@@ -27,7 +28,10 @@ int32_t TextContextPageLimit() {
 }
 
 void TextContextBeep() {
-    if (gTextContext.beep) gTextContext.beep();
+    if (gTextContext.beep)
+        gTextContext.beep();
+    else
+        WinBeep();
 }
 
 int32_t TextContextNormIndex() {

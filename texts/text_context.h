@@ -1,5 +1,5 @@
 // The pieces of program state that decide a text and that other subsystems own: the front window's kind, the
-// loaded translation table's title; and the system beep.
+// loaded translation table's title; and the beep (the system's alert sound unless a test installs its own).
 // The designation norm and the wire-dash style are read from the preferences record, the page limit from the
 // project record.
 // The owners install their readers at start-up; a reader left null gives the value named beside it.
@@ -12,7 +12,7 @@
 struct TextContext {
     int32_t (*frontWindowKind)() = nullptr;               // WindowKind of the front document window; null: 0
     void (*translationTitle)(ShortString& out) = nullptr; // title of the loaded translation table; null: none
-    void (*beep)() = nullptr;                             // the system alert sound; null: silent
+    void (*beep)() = nullptr;                             // the beep; null: the system's alert sound
 };
 
 // Installs the readers; the previous set is returned so that a caller (a test) can put it back.

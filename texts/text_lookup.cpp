@@ -18,8 +18,8 @@ static bool TextRowBefore(const TextRow& row, uint32_t group, int32_t part) {
 }
 
 const TextRow* TextTableFind(TextTable table, uint32_t group, int32_t part, uint32_t item) {
-    auto first = std::lower_bound(table.begin(), table.end(), 0,
-                                  [&](const TextRow& row, int) { return TextRowBefore(row, group, part); });
+    auto first = std::partition_point(table.begin(), table.end(),
+                                      [&](const TextRow& row) { return TextRowBefore(row, group, part); });
     const TextRow* ranged = nullptr;
     const TextRow* any = nullptr;
     for (auto it = first; it != table.end() && it->group == group && it->part == part; ++it) {
@@ -42,8 +42,7 @@ const TextRow* TextTableFind(TextTable table, uint32_t group, int32_t part, uint
 }
 
 static bool TextTableHasGroup(TextTable table, uint32_t group) {
-    auto it = std::lower_bound(table.begin(), table.end(), group,
-                               [](const TextRow& row, uint32_t g) { return row.group < g; });
+    auto it = std::partition_point(table.begin(), table.end(), [&](const TextRow& row) { return row.group < group; });
     return it != table.end() && it->group == group;
 }
 

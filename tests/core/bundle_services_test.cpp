@@ -3,18 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/net.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-ShortString S(const std::string& s) { return ShortStringFrom(s); }
+ShortString S(const std::string& s) {
+    return ShortStringFrom(s);
+}
 
 DataBuffer* Data(const std::string& text) {
     DataBuffer* d = DataCreate();
@@ -39,14 +42,14 @@ TEST(TextTableLookup, KeysColumnsAndShortLines) {
         int column;
         const char* found;
     } cases[] = {
-        {"Elektro", 1, "Electrical"},       // a prefix of the first key field matches, and the first match counts
+        {"Elektro", 1, "Electrical"}, // a prefix of the first key field matches, and the first match counts
         {"Elektrotechnik", 2, "\xC3\x89lectrique"}, // the CR before the LF ends the field
         {"Elektrotechnik", 0, "Elektrotechnik"},
-        {"Hydraulik", 1, ""},                // a line holding only its key
-        {"Pneumatik", 2, ""},                // fewer fields than asked, also with the next line right behind
+        {"Hydraulik", 1, ""}, // a line holding only its key
+        {"Pneumatik", 2, ""}, // fewer fields than asked, also with the next line right behind
         {"Pneumatik", 1, "Pneumatics"},
         {"Mechanik", 1, ""},
-        {"", 1, "Electrical"},               // an empty key matches the first line
+        {"", 1, "Electrical"}, // an empty key matches the first line
     };
     for (const Case& c : cases)
         EXPECT_EQ(Lookup(table, c.key, c.column), c.found) << c.key << " " << c.column;
@@ -119,6 +122,23 @@ TEST(BundleResources, ReadsAResourceFile) {
     ReleaseRef(data);
     FilesSetResourceFolder("");
     fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FTPDownload, FailuresLeaveTheirDescription) {
+    DataBuffer* data = DataCreate();
+    LastErrorText = S("old");
+    EXPECT_EQ(FTPDownload(S("no url"), data, 1), -1);
+    EXPECT_EQ(LastErrorText.length, 0);
+    EXPECT_EQ(ErrorGetCodeAndText(nullptr), -1);
+    NetError error{7, "could not connect"};
+    EXPECT_EQ(ErrorGetCodeAndText(&error), 7);
+    EXPECT_EQ(ShortStringToStd(LastErrorText), "could not connect");
+    EXPECT_EQ(DataLength(data), 0u);
+    ReleaseRef(data);
 }
 
 } // namespace

@@ -210,14 +210,27 @@ TEST_F(DatesInLocale, FormattedDayIsTheSameInEveryTimeZone) {
     }
 }
 
-TEST_F(DatesInLocale, WithoutALocaleTextsStayUnchanged) {
+TEST_F(DatesInLocale, PlainCLocaleStillFormats) {
     Use("");
     setenv("LC_ALL", "C", 1);
     ShortString text = S("keep");
+    DateFormatTable[3] = S("dd.MM.yyyy");
     DateFormatText(text, DatePack(2024, 5, 6), 3);
-    DateGetNowText(text);
-    EXPECT_EQ(T(text), "keep");
+    EXPECT_EQ(T(text), "06.05.2024");
+    ShortString code;
+    EXPECT_EQ(LocaleGetCountryCode(code, 2), kCountryDefault) << "the C locale names no country";
     unsetenv("LC_ALL");
+}
+
+TEST_F(DatesInLocale, TextsTooLongForAShortStringLeaveTheOutput) {
+    Use("en_US");
+    std::string months; // 250 bytes of pattern that write 500 bytes of text
+    for (int i = 0; i < 50; ++i)
+        months += "MMMM ";
+    DateFormatTable[3] = S(months);
+    ShortString text = S("keep");
+    DateFormatText(text, DatePack(2024, 9, 6), 3);
+    EXPECT_EQ(T(text), "keep");
 }
 
 TEST_F(DatesInLocale, IndexAboveNineUsesTheLastPattern) {

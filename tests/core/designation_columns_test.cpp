@@ -17,8 +17,8 @@ TEST(PinSortKey, DigitsSortNumericallyBeforeLetters) {
     struct Case {
         const char* label;
         uint32_t key;
-    } cases[] = {{"13", 0x13}, {"9", 0x9}, {"13a", 0x13}, {"A1", 0x70000000}, {"", 0x70000000},
-                 {"123456789", 0x1234567}};
+    } cases[] = {{"13", 0x13},       {"9", 0x9},       {"13a", 0x13},
+                 {"A1", 0x70000000}, {"", 0x70000000}, {"123456789", 0x1234567}};
     for (const Case& c : cases)
         EXPECT_EQ(PinSortKey(S(c.label)), c.key) << c.label;
 }
@@ -47,9 +47,9 @@ TEST_F(DesignationColumns, KeyOrdersOfTheNumberingStyles) {
     EXPECT_EQ(SymRefCompareByKey(q3, k12col5, 5), -1); // page 3 before page 12 whatever the letters
     EXPECT_EQ(SymRefCompareByKey(k12col3, k12col5, 5), -1);
     EXPECT_EQ(SymRefCompareByKey(k12col5, k12col3, 5), 1);
-    EXPECT_EQ(SymRefCompareByKey(k12col5, q3, 4), -1); // K before Q
+    EXPECT_EQ(SymRefCompareByKey(k12col5, q3, 4), -1);      // K before Q
     EXPECT_EQ(SymRefCompareByKey(k12col5, k12col3, 2), -1); // K1 before K2
-    EXPECT_EQ(SymRefCompareByKey(k12col5, k12col5, 5), 1); // never 0
+    EXPECT_EQ(SymRefCompareByKey(k12col5, k12col5, 5), 1);  // never 0
 
     DataBuffer* list = WordListCreate(4);
     WordListAppend(list, 0);
@@ -99,6 +99,29 @@ TEST_F(DesignationColumns, FieldTextsByCodeAndArticleOfTheDevice) {
     SymRefSetText(S("own"), contact, 2);
     SymRefGetFieldText(t, contact, 0x100, 2);
     EXPECT_EQ(Str(t), "own");
+}
+
+TEST_F(DesignationColumns, ArticleFieldsAgainstText) {
+    uint32_t t = TypAdd(S("Contactor"));
+    TypSetField(S("item 12"), t, 2);
+    struct Case {
+        const char* text;
+        int field;
+        uint32_t options;
+        int result;
+    } cases[] = {
+        {"Contactor", 0, 0, 0},
+        {"contactor", 0, 0, 1},
+        {"contactor", 0, kCompareCaseInsensitive, 0},
+        {"item 9", 2, 0, 1},
+        {"item 9", 2, kCompareNumerically, -1},
+        {"item 012", 2, kCompareNumerically, 0},
+        {"item", 2, 0, -1},
+        {"x", 24, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypCompareFieldCF(c.text, t, c.field, c.options), c.result) << c.text << " " << c.options;
+    EXPECT_EQ(TypCompareFieldCF("x", 9, 0, 0), 0);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ TEST(KenParseDesignation, OverlongAndMalformedInputStaysInBounds) {
     EXPECT_TRUE(KenParseDesignation(d, S(std::string(200, 'x')), 0));
     EXPECT_EQ(d.name.length, 31);
     // A cut never leaves half a character behind.
+    EXPECT_TRUE(KenParseDesignation(d, S(std::string(30, 'x') + "\xC3\xA9"), 0));
+    EXPECT_EQ(d.name.length, 30);
     EXPECT_TRUE(KenParseDesignation(d, S("K" + std::string(28, '1') + "\xC3\xA9"), 4));
     EXPECT_EQ(d.name.length, 29);
     // A run of digits does not overflow the number.

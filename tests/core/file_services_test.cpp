@@ -15,16 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ShortString S(const std::string& s) { return ShortStringFrom(s); }
-std::string Str(const ShortString& s) { return ShortStringToStd(s); }
+ShortString S(const std::string& s) {
+    return ShortStringFrom(s);
+}
+std::string Str(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 class FileServices : public ::testing::Test {
 protected:
     std::string root;
     void SetUp() override {
-        root = (fs::temp_directory_path() / ("orvanta-files-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                                  ->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        root = (fs::temp_directory_path() /
+                ("orvanta-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         fs::remove_all(root);
         fs::create_directories(root);
@@ -73,7 +77,9 @@ TEST_F(FileServices, PathsAndNames) {
         const char* ext;
         const char* result;
         int cut;
-    } strips[] = {{"old.vrm", "vrm", "old", 1}, {"x.vr", "vrm", "x.vr", 0}, {"a.vrx", "vrm", "a", 1},
+    } strips[] = {{"old.vrm", "vrm", "old", 1},
+                  {"x.vr", "vrm", "x.vr", 0},
+                  {"a.vrx", "vrm", "a", 1},
                   {"a.tif", "vrm", "a.tif", 0}};
     for (const Strip& s : strips) {
         ShortString name = S(s.name);
@@ -94,7 +100,10 @@ TEST_F(FileServices, PathsAndNames) {
     EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("d.txt")), "/a/b/d.txt");
     EXPECT_EQ(URLSiblingWithName("/a/b/c.txt", S("../d.txt")), "");
     EXPECT_EQ(URLReplaceColons("/a/b:c:d"), "/a/b-c-d");
-    EXPECT_EQ(URLGetLastComponent("/a/Gr\xC3\xBC\xC3\x9F" "e.vrs", out, 31, 0), 9); // Mac OS Roman bytes
+    EXPECT_EQ(URLGetLastComponent("/a/Gr\xC3\xBC\xC3\x9F"
+                                  "e.vrs",
+                                  out, 31, 0),
+              9); // Mac OS Roman bytes
     EXPECT_EQ(uint8_t(out.text[2]), 0x9F);
 }
 
@@ -182,8 +191,12 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
 TEST_F(FileServices, OlderTableChunksGetTheRecordArrayHeader) {
     std::string file = root + "/old.vra";
     // Big-endian {element size 4, count 2} and two elements; then a chunk that claims five elements.
-    std::string chunk("\x00\x00\x00\x04\x00\x00\x00\x02" "AAAABBBB", 16);
-    Write(file, chunk + std::string("\x00\x00\x00\x04\x00\x00\x00\x05" "CCCC", 12));
+    std::string chunk("\x00\x00\x00\x04\x00\x00\x00\x02"
+                      "AAAABBBB",
+                      16);
+    Write(file, chunk + std::string("\x00\x00\x00\x04\x00\x00\x00\x05"
+                                    "CCCC",
+                                    12));
     int32_t fd = URLOpenFile(file, kFileReadOnly);
     ASSERT_GT(fd, 0);
     uint32_t header[2] = {24, 0};
@@ -254,9 +267,13 @@ TEST_F(FileServices, PackageFoldersAndFlags) {
     if (URLSetNumberProperty(root + "/plain", "package", 1)) { // only where the file system keeps attributes
         EXPECT_TRUE(URLIsPackage(root + "/plain"));
     }
-    EXPECT_EQ(PathMakeSubfolder(S(root + "/"), S("M\x8A" "rz")), 0); // Mac OS Roman a-umlaut
+    EXPECT_EQ(PathMakeSubfolder(S(root + "/"), S("M\x8A"
+                                                 "rz")),
+              0); // Mac OS Roman a-umlaut
     EXPECT_TRUE(fs::is_directory(root + "/M\xC3\xA4rz"));
-    EXPECT_NE(PathMakeSubfolder(S(root + "/"), S("M\x8A" "rz")), 0);
+    EXPECT_NE(PathMakeSubfolder(S(root + "/"), S("M\x8A"
+                                                 "rz")),
+              0);
     EXPECT_EQ(PathMakeSubfolder(S(root + "/nothing/"), S("x")), -1);
     Write(root + "/old.txt", "o");
     EXPECT_EQ(FSRefRename(root + "/old.txt", S("neu\x8A.txt")), 0);

@@ -1,6 +1,7 @@
 // Number texts: the digit templates of the program's output, numbers read from typed text, numbers written as text.
 #include "core/number_text.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,9 @@ TEST(NumberReading, TypedTextToNumbers) {
     for (const FloatCase& c : floats)
         EXPECT_FLOAT_EQ(PStringToFloat(S(c.text)), c.value) << c.text;
 
+    const std::string digits(100, '9');
+    EXPECT_TRUE(std::isinf(PStringToFloat(S(digits))));
+
     EXPECT_EQ(PStringHexToInt(S("0x1F")), 0x1Fu);
     EXPECT_EQ(PStringHexToInt(S("ab-CD")), 0xABCDu);
     EXPECT_EQ(PStringHexToInt(S("1234567890")), 0x34567890u) << "higher digits are shifted out";
@@ -196,6 +200,12 @@ TEST(NumberWriting, NumbersToText) {
     };
     for (const FloatCase& c : floats)
         EXPECT_EQ(T(PStringFromFloat(c.x, c.decimals)), c.text) << c.x << " with " << c.decimals;
+    // Many decimals of a tiny value: more fraction digits than a 64-bit scale holds.
+    std::string tiny = T(PStringFromFloat(1e-30f, 60));
+    EXPECT_EQ(tiny.substr(0, 31), "0.00000000000000000000000000000") << tiny;
+    EXPECT_EQ(tiny.find_first_not_of("0123456789", 2), std::string::npos) << tiny;
+    EXPECT_GT(tiny.size(), 31u) << tiny;
+    EXPECT_EQ(T(PStringFromFloat(-1e-30f, 2)), "-0");
 
     struct IntCase {
         int32_t value;

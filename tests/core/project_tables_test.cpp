@@ -253,8 +253,8 @@ TEST_F(ProjectSymbolRefs, PositionTexts) {
         uint32_t flags;
         const char* text;
     } cases[] = {
-        {123, 0, "12.3"}, {5, 0, ".5"}, {0, 0, "."}, {5, 0x10, "/.5"}, {10, 0, "1.0"},
-        {123, 4, "123"},  {99999, 0, "9999.9"}, {-3, 0, "."},
+        {123, 0, "12.3"}, {5, 0, ".5"},    {0, 0, "."},          {5, 0x10, "/.5"},
+        {10, 0, "1.0"},   {123, 4, "123"}, {99999, 0, "9999.9"}, {-3, 0, "."},
     };
     for (const Case& c : cases) {
         ShortString t;
@@ -410,6 +410,46 @@ TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
     ShortString t;
     SymRefGetPinLabel(t, b, 0);
     EXPECT_EQ(Str(t), "L2");
+}
+
+class ProjectContactSlots : public ProjectTest {};
+
+TEST_F(ProjectContactSlots, FindingFreeingAndTexts) {
+    uint32_t page = AddPage(1);
+    uint32_t k1 = AddRef(kSymContactor | kSymMain, page, 11), k2 = AddRef(kSymContactor | kSymMain, page, 12);
+    uint32_t a = QueAdd(k1, int16_t(kSymContact | 1));
+    uint32_t other = QueAdd(k2, int16_t(kSymContact | 1));
+    uint32_t b = QueAdd(k1, int16_t(kSymContact | 2));
+    EXPECT_EQ(QueFindByOwner(0, k1), a);
+    EXPECT_EQ(QueFindByOwner(a, k1), b);
+    EXPECT_EQ(QueFindByOwner(b, k1), 0u);
+    uint32_t contact = AddRef(kSymContact | 1, page, 15);
+    QueSetContact(a, contact, 0);
+    QueSetContact(other, contact, 0);
+    QueSetText(S("NO"), a, 1);
+    QueSetText(S("13"), a, 0);
+    QueSetText(S("kept"), b, 2);
+    ShortString t;
+    QueGetText(t, a, 4);
+    EXPECT_EQ(t.length, 0);
+    QueFreeContact(contact, 0); // every owner's slot lets the contact go
+    EXPECT_EQ(QueGetContact(a), 0u);
+    EXPECT_EQ(QueGetContact(other), 0u);
+    EXPECT_EQ(QueGetFlags(a) & kQueChanged, kQueChanged);
+    QueGetText(t, a, 1);
+    EXPECT_EQ(t.length, 0);
+    QueGetText(t, a, 0);
+    EXPECT_EQ(Str(t), "13"); // the slot keeps its own number
+    QueGetText(t, b, 2);
+    EXPECT_EQ(Str(t), "kept");
+    SymRefClearMarks(0);
+    EXPECT_EQ(QueGetFlags(a), 0);
+    QueFreeOwner(k1);
+    EXPECT_EQ(QueGetOwner(a), 0u);
+    EXPECT_EQ(QueCount(), 3u); // cleared slots stay until the project is read again
+    QueGetText(t, b, 2);
+    EXPECT_EQ(t.length, 0);
+    EXPECT_EQ(QueGetOwner(other), k2);
 }
 
 class ProjectArticleTypes : public ProjectTest {};

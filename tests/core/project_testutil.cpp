@@ -58,11 +58,9 @@ void ProjectTest::ExpectUseCountsRight() {
     auto countName = [](bool anl, uint32_t index) {
         int uses = 0;
         for (uint32_t p = 1; p <= PgeCount(); ++p)
-            if ((anl ? PgeGetAnl(p) : PgeGetOrt(p)) == index)
-                ++uses;
+            if ((anl ? PgeGetAnl(p) : PgeGetOrt(p)) == index) ++uses;
         for (uint32_t k = 1; k <= KenCount(); ++k)
-            if (KenGetKind(k) != 0 && (anl ? KenGetAnl(k) : KenGetOrt(k)) == index)
-                ++uses;
+            if (KenGetKind(k) != 0 && (anl ? KenGetAnl(k) : KenGetOrt(k)) == index) ++uses;
         return uses;
     };
     for (uint32_t i = 1; i <= AnlCount(); ++i)
@@ -77,8 +75,7 @@ void ProjectTest::ExpectUseCountsRight() {
     for (uint32_t t = 1; t <= TypCount(); ++t) {
         int uses = 0;
         for (uint32_t r = 1; r <= SymRefCount(); ++r)
-            if ((SymRefGetKind(r) & kSymMain) && SymRefGetTyp(r) == t)
-                ++uses;
+            if ((SymRefGetKind(r) & kSymMain) && SymRefGetTyp(r) == t) ++uses;
         EXPECT_EQ(TypGetUsed(t), uses) << "type " << t;
     }
 }

@@ -22,5 +22,9 @@ protected:
     void ExpectUseCountsRight();
 };
 
-inline ShortString S(const std::string& s) { return ShortStringFrom(s); }
-inline std::string Str(const ShortString& s) { return ShortStringToStd(s); }
+inline ShortString S(const std::string& s) {
+    return ShortStringFrom(s);
+}
+inline std::string Str(const ShortString& s) {
+    return ShortStringToStd(s);
+}

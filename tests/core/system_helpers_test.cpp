@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialog.h"
 #include "platform/win.h"
 #include "shell/app_services.h"
 
@@ -215,6 +216,17 @@ TEST(Keys, ExactCombinationsOfTheFourModifiers) {
         EXPECT_EQ(KeyIsControlDown() != 0, (c.mask & kKeyControl) != 0) << c.name;
     }
     WinScriptModifiers(-1);
+}
+
+TEST(StandardAlertShow, ShowsANoteWithItsDefaultButton) {
+    AlertScript(1);
+    StandardAlertShow(ShortStringFrom("Backup written"), "All 12 pages");
+    AlertSpec shown = AlertLastShown();
+    EXPECT_EQ(shown.style, AlertStyle::Informational);
+    EXPECT_EQ(shown.message, "Backup written");
+    EXPECT_EQ(shown.informative, "All 12 pages");
+    EXPECT_TRUE(shown.buttons.empty()) << "the platform's one default button";
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the alert was run and answered";
 }
 
 TEST(Clock, TicksAdvance) {

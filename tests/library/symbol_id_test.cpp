@@ -12,7 +12,9 @@ TEST(SymbolId, CodeTextsRoundTrip) {
     } cases[] = {
         {0x45544101, "ETA001"},
         {0x454B5AFF, "EKZ255"},
-        {0x4554007B, std::string("ET\0" "123", 6)},
+        {0x4554007B, std::string("ET\0"
+                                 "123",
+                                 6)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ShortStringToStd(SymbolGetCode(c.id)), c.code);

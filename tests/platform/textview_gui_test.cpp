@@ -38,6 +38,12 @@ TEST_P(TextViewTest, UndoBringsBackTheTextBeforeTheLastRunOfTyping) {
     EXPECT_EQ(TextViewGetText(text), "Motor");
     ASSERT_TRUE(TextViewUndo(text)) << "a second undo takes the first back";
     EXPECT_EQ(TextViewGetText(text), "Motor M1");
+    ASSERT_TRUE(TextViewPerform(text, EditAction::Undo));
+    EXPECT_TRUE(TextViewCanRedo(text));
+    ASSERT_TRUE(TextViewRedo(text));
+    EXPECT_EQ(TextViewGetText(text), "Motor M1");
+    EXPECT_FALSE(TextViewRedo(text)) << "a redo only follows an undo";
+    EXPECT_EQ(TextViewGetText(text), "Motor M1");
 
     // Typing somewhere else starts a new run: undo only goes back to its start.
     TextViewSetSelection(text, 0, 5);

@@ -433,3 +433,21 @@ TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinTest, UpdateNowDrawsWhatIsMarkedWithoutRunningTheLoop) {
+    Win* w = Make("now");
+    int draws = 0;
+    ViewHandlers h;
+    h.draw = [&](GfxContext*, const GfxRect&) { ++draws; };
+    View* v = ViewCreate(WinGetContentView(w), {0, 0, 50, 50}, h);
+    ASSERT_TRUE(ShowAndWait(w));
+    ASSERT_TRUE(WinRunUntil([&] { return draws > 0; }, 5));
+    int before = draws;
+    ViewInvalRect(v, {0, 0, 10, 10});
+    ViewUpdateNow(v);
+    EXPECT_GT(draws, before);
+}
+
+} // namespace

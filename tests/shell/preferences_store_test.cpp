@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "editions/edition.h"
 #include "platform/prefs.h"
+#include "platform/win.h"
 #include "shell/ui_languages.h"
 
 namespace {
@@ -40,7 +41,9 @@ protected:
         PrefsDiscard();
         PrfRecord r;
         PrfSetDefaults(r);
-        PrfLoad(r, shiftHeld);
+        WinScriptModifiers(shiftHeld ? WinModShift : 0);
+        PrfLoad(r);
+        WinScriptModifiers(-1);
         return r;
     }
     std::string FileText() {

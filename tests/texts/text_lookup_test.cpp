@@ -190,6 +190,30 @@ TEST_F(TextLookup, KindAndListTexts) {
     });
 }
 
+TEST_F(TextLookup, OnlyTheGermanCommandNamesBeepForAnUnknownCommand) {
+    static int beeps = 0;
+    TextContext context;
+    context.beep = [] { ++beeps; };
+    TextContext previous = TextContextInstall(context);
+    struct BeepCase {
+        uint16_t language;
+        int32_t group;
+        int32_t item;
+        int expectedBeeps;
+    };
+    const BeepCase cases[] = {
+        {DE, 2, 999, 1}, {DE, 2, 548, 0}, {DE, 4, 999, 0}, {EN, 2, 999, 0}, {FR, 2, 999, 0},
+    };
+    for (const BeepCase& c : cases) {
+        beeps = 0;
+        Language(c.language);
+        ShortString s = S("kept");
+        GetKindText(s, c.group, c.item);
+        EXPECT_EQ(beeps, c.expectedBeeps) << c.group << "/" << c.item;
+    }
+    TextContextInstall(previous);
+}
+
 TEST_F(TextLookup, FileDialogReturnsTheLength) {
     Language(EN);
     ShortString s = S("xyz");

@@ -1,0 +1,689 @@
+// Plain fills, hatches (fixed, scalable, style-defined and pattern-table), built-in and style-defined gradients.
+#include "render/fills.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/data_buffer.h"
+#include "core/graphic_stores.h"
+#include "core/handle_registry.h"
+#include "core/page_format.h"
+#include "core/pen_state.h"
+#include "render/line_styles.h"
+#include "render/render_state.h"
+
+namespace {
+
+// The colour hatches and patterns are painted in: the device colour with the pen's opacity.
+GfxColor PatternColor(uint32_t color) {
+    float rgb[3];
+    ColorToDeviceRGB(rgb, color);
+    double alpha = ColorAlphaFromByte(color >> 24) * Pen.opacity;
+    return GfxColor{rgb[0], rgb[1], rgb[2], alpha};
+}
+
+// A gradient colour: device RGB with the colour's own transparency, not the pen's opacity.
+GfxColor GradientColor(uint32_t color) {
+    float rgb[3];
+    ColorToDeviceRGB(rgb, color);
+    return GfxColor{rgb[0], rgb[1], rgb[2], ColorAlphaFromByte(color >> 24)};
+}
+
+struct Segment {
+    float x1, y1, x2, y2;
+};
+
+// Kinds 9 to 24 and 29 to 32 as straight segments in the 8 x 8 cell; kinds 25 to 28 are drawn apart.
+struct HatchCell {
+    int32_t count;
+    Segment segments[8];
+};
+
+constexpr HatchCell kHatchCells[24] = {
+    {1, {{0, 0.5, 8, 0.5}}},                                                                           // 9
+    {1, {{0.5, 0, 0.5, 8}}},                                                                           // 10
+    {1, {{8, 0, 0, 8}}},                                                                               // 11
+    {1, {{0, 0, 8, 8}}},                                                                               // 12
+    {2, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}}},                                                         // 13
+    {2, {{0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                                                         // 14
+    {3, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}}},                                                   // 15
+    {3, {{0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},                                                   // 16
+    {2, {{0, 0.5, 8, 0.5}, {0.5, 0, 0.5, 8}}},                                                         // 17
+    {4, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                     // 18
+    {2, {{8, 0, 0, 8}, {0, 0, 8, 8}}},                                                                 // 19
+    {6, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}, {0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},         // 20
+    {3, {{0, 0.5, 2, 0.5}, {4, 0.5, 8, 0.5}, {0, 4.5, 6, 4.5}}},                                       // 21
+    {3, {{0.5, 0, 0.5, 2}, {0.5, 4, 0.5, 8}, {4.5, 0, 4.5, 6}}},                                       // 22
+    {4, {{3.5, 0.5, 0.5, 3.5}, {7.5, 0.5, 4.5, 3.5}, {3.5, 4.5, 0.5, 7.5}, {7.5, 4.5, 4.5, 7.5}}},     // 23
+    {4, {{0.5, 0.5, 3.5, 3.5}, {4.5, 0.5, 7.5, 3.5}, {0.5, 4.5, 3.5, 7.5}, {4.5, 4.5, 7.5, 7.5}}},     // 24
+    {0, {}},                                                                                           // 25
+    {0, {}},                                                                                           // 26
+    {0, {}},                                                                                           // 27
+    {0, {}},                                                                                           // 28
+    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {8, 0, 0, 8}}},                                           // 29
+    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0, 0, 8, 8}}},                                           // 30
+    {5, {{0, 0.5, 1, 0.5}, {4, 2.5, 5, 2.5}, {7, 3.5, 8, 3.5}, {2, 5.5, 3, 5.5}, {6, 7.5, 7, 7.5}}},   // 31
+    {8,
+     {{0, 0.5, 1, 0.5},
+      {3, 1.5, 4, 1.5},
+      {7, 2.5, 8, 2.5},
+      {4, 3.5, 5, 3.5},
+      {1, 4.5, 2, 4.5},
+      {6, 5.5, 7, 5.5},
+      {2, 6.5, 3, 6.5},
+      {5, 7.5, 6, 7.5}}}, // 32
+};
+
+void AddSegment(GfxContext* ctx, const Segment& s) {
+    GfxMoveToPoint(ctx, s.x1, s.y1);
+    GfxAddLineToPoint(ctx, s.x2, s.y2);
+}
+
+// Strokes fixed hatch cell k (9 to 32) at the origin; kinds 31 and 32 keep the line width in force.
+void HatchCellStroke(GfxContext* ctx, int32_t k) {
+    if (k < 9 || k > 32)
+        return;
+    if (k < 31)
+        GfxSetLineWidth(ctx, 0.5);
+    GfxBeginPath(ctx);
+    switch (k) {
+    case 25:
+        GfxMoveToPoint(ctx, 0, 4);
+        GfxAddLineToPoint(ctx, 2, 6);
+        GfxAddLineToPoint(ctx, 6, 2);
+        GfxAddLineToPoint(ctx, 8, 4);
+        break;
+    case 26:
+        GfxMoveToPoint(ctx, 4, 0);
+        GfxAddLineToPoint(ctx, 6, 2);
+        GfxAddLineToPoint(ctx, 2, 6);
+        GfxAddLineToPoint(ctx, 4, 8);
+        break;
+    case 27:
+        GfxMoveToPoint(ctx, 0, 4);
+        GfxAddCurveToPoint(ctx, 4, 8, 4, 0, 8, 4);
+        break;
+    case 28:
+        GfxMoveToPoint(ctx, 4, 0);
+        GfxAddCurveToPoint(ctx, 8, 4, 0, 4, 4, 8);
+        break;
+    default: {
+        const HatchCell& cell = kHatchCells[k - 9];
+        for (int32_t i = 0; i < cell.count; ++i)
+            AddSegment(ctx, cell.segments[i]);
+        break;
+    }
+    }
+    GfxStrokePath(ctx);
+}
+
+// The segments of scalable hatch k at spacing s; returns the count (0 for kinds without a cell).
+int32_t ScalableHatchSegments(int32_t k, float s, Segment out[6]) {
+    auto set = [&](std::initializer_list<Segment> list) {
+        int32_t n = 0;
+        for (const Segment& seg : list)
+            out[n++] = seg;
+        return n;
+    };
+    float h = 0.5f;
+    switch (k) {
+    case 1:
+        return set({{0, h, s, h}});
+    case 2:
+        return set({{h, 0, h, s}});
+    case 3:
+        return set({{s, 0, 0, s}});
+    case 4:
+        return set({{0, 0, s, s}});
+    case 5:
+        return set({{s, 0, 0, s}, {0, 0, s, s}});
+    case 6:
+        return set({{0, h, s, h}, {h, 0, h, s}});
+    case 7:
+        return set({{0, h, 2 * s, h}, {h, 0, h, s}});
+    case 8:
+        return set({{0, h, s, h}, {h, 0, h, 2 * s}});
+    case 9:
+        return set({{0, h, 3 * s, h},
+                    {0, s + h, 3 * s, s + h},
+                    {0, 2 * s + h, 3 * s, 2 * s + h},
+                    {3 * s, 0, 0, 3 * s},
+                    {1.5f * s, 0, 0, 1.5f * s},
+                    {3 * s, 1.5f * s, 1.5f * s, 3 * s}});
+    case 10:
+        return set({{0, h, 3 * s, h},
+                    {0, s + h, 3 * s, s + h},
+                    {0, 2 * s + h, 3 * s, 2 * s + h},
+                    {0, 0, 3 * s, 3 * s},
+                    {1.5f * s, 0, 3 * s, 1.5f * s},
+                    {0, 1.5f * s, 1.5f * s, 3 * s}});
+    case 11:
+        return set({{s, 0, 0.25f * s, 0.75f * s}});
+    case 12:
+        return set({{0, 0, 0.75f * s, 0.75f * s}});
+    case 13:
+        return set({{s, 0, 0.25f * s, 0.75f * s},
+                    {2 * s, s, 1.25f * s, 1.75f * s},
+                    {2 * s, 0, 1.75f * s, 0.25f * s},
+                    {1.5f * s, 0.5f * s, 1.25f * s, 0.75f * s},
+                    {s, s, 0.75f * s, 1.25f * s},
+                    {0.5f * s, 1.5f * s, 0.25f * s, 1.75f * s}});
+    case 14:
+        return set({{0, 0, 0.75f * s, 0.75f * s},
+                    {s, s, 1.75f * s, 1.75f * s},
+                    {s, 0, 1.25f * s, 0.25f * s},
+                    {1.5f * s, 0.5f * s, 1.75f * s, 0.75f * s},
+                    {0, s, 0.25f * s, 1.25f * s},
+                    {0.5f * s, 1.5f * s, 0.75f * s, 1.75f * s}});
+    case 15:
+        return set({{s, 0, 0, s}, {1.5f * s, 0, 0, 1.5f * s}, {1.5f * s, s, s, 1.5f * s}});
+    case 16:
+        return set({{0, 0, 1.5f * s, 1.5f * s}, {0.5f * s, 0, 1.5f * s, s}, {0, s, 0.5f * s, 1.5f * s}});
+    default:
+        return 0;
+    }
+}
+
+// Style pattern bodies: rect at 0, step at 16, size at 24, path handle at 28.
+FloatRect PatternRect(const uint8_t* body) {
+    return FloatRect{LoadF32(body), LoadF32(body + 4), LoadF32(body + 8), LoadF32(body + 12)};
+}
+const GfxPath* PatternPath(const uint8_t* body) { return static_cast<const GfxPath*>(HandleGet(LoadU32(body + 28))); }
+
+void ReleasePathObject(void* path) { GfxPathRelease(static_cast<GfxPath*>(path)); }
+
+// The one pattern record that printed style patterns share.
+uint8_t gScratchPattern[kPatternBodySize];
+
+} // namespace
+
+// ---- Class 0 ----
+
+void DrawFillSimple(GfxContext* ctx) {
+    int32_t kind = Pen.fillKind;
+    if (kind >= 1 && kind <= 8) {
+        uint32_t color = kind == 1 ? Pen.fillColor : ColorWithFillLevel(Pen.fillColor, kind);
+        DrawSetFillColor(ctx, color);
+        GfxEOFillPath(ctx);
+        return;
+    }
+    bool print = DrawMode & kModeOutput;
+    if (kind & kFillStylePattern) {
+        if (print)
+            DrawFillStylePatternPrint(ctx, Pen.fillColor, kind & 0xFF);
+        else
+            DrawFillStylePatternScreen(ctx, Pen.fillColor, kind & 0xFF);
+    } else if (kind > 8) {
+        if (print)
+            DrawFillPatternPrint(ctx, Pen.fillColor, kind);
+        else
+            DrawFillPatternScreen(ctx, Pen.fillColor, kind);
+    }
+    GfxBeginPath(ctx);
+}
+
+void HatchCellDraw(void* info, GfxContext* cell) {
+    // A printed cell starts at width 1, which kinds 31 and 32 keep.
+    GfxSetLineWidth(cell, 1);
+    HatchCellStroke(cell, int32_t(reinterpret_cast<intptr_t>(info)));
+}
+
+void DrawFillPatternPrint(GfxContext* ctx, uint32_t color, int32_t k) {
+    if (k < 9 || k > 32) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    GfxSetFillPattern(ctx, GfxRect{0, 0, 9, 9}, GfxGetCTM(ctx), 8, 8, HatchCellDraw,
+                      reinterpret_cast<void*>(intptr_t(k)), PatternColor(color));
+    GfxEOFillPath(ctx);
+}
+
+void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
+    if (k < 9 || k > 32) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    GfxSaveGState(ctx);
+    GfxRect box = GfxGetPathBoundingBox(ctx);
+    GfxEOClip(ctx);
+    GfxSetStrokeColor(ctx, PatternColor(color));
+    GfxTranslateCTM(ctx, box.x, box.y);
+    GfxSetLineCap(ctx, GfxLineCap::Butt);
+    // Only cells that meet the clip are drawn; the others would be cut away whole.
+    GfxRect clip = GfxGetClipBoundingBox(ctx);
+    double x0 = std::max(0.0, std::floor(clip.x / 8) * 8), y0 = std::max(0.0, std::floor(clip.y / 8) * 8);
+    double x1 = std::min(box.w, clip.x + clip.w), y1 = std::min(box.h, clip.y + clip.h);
+    for (double y = y0; y < y1; y += 8) {
+        for (double x = x0; x < x1; x += 8) {
+            GfxSaveGState(ctx);
+            GfxTranslateCTM(ctx, x, y);
+            HatchCellStroke(ctx, k);
+            GfxRestoreGState(ctx);
+        }
+    }
+    GfxRestoreGState(ctx);
+}
+
+void StylePatternCellDraw(void* info, GfxContext* cell) {
+    auto* body = static_cast<const uint8_t*>(info);
+    const GfxPath* path = PatternPath(body);
+    if (!path)
+        return;
+    float size = LoadF32(body + 24);
+    GfxBeginPath(cell);
+    GfxAddPath(cell, path);
+    if (size != 0) {
+        GfxSetLineWidth(cell, size);
+        GfxSetLineCap(cell, GfxLineCap::Butt);
+        GfxStrokePath(cell);
+    } else {
+        GfxFillPath(cell);
+    }
+}
+
+void DrawStylePatternPrint(GfxContext* ctx, uint32_t color, uint8_t* pattern) {
+    FloatRect r = PatternRect(pattern);
+    if (!(r.w > 0 && r.h > 0) || !PatternPath(pattern)) {
+        StyleReleasePattern(pattern);
+        GfxBeginPath(ctx);
+        return;
+    }
+    GfxSetFillPattern(ctx, GfxRect{r.x, r.y, r.w, r.h}, GfxGetCTM(ctx), LoadF32(pattern + 16), LoadF32(pattern + 20),
+                      StylePatternCellDraw, pattern, PatternColor(color));
+    StyleReleasePattern(pattern);
+    GfxEOFillPath(ctx);
+}
+
+void DrawFillStylePatternPrint(GfxContext* ctx, uint32_t color, int32_t n) {
+    if (StyleGetPattern(RenderStyles, gScratchPattern, n) < kPatternBodySize) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    // The fill works on its own copy of the path: the stored one belongs to the style store.
+    const GfxPath* stored = PatternPath(gScratchPattern);
+    GfxPath* copy = stored ? GfxPathCreateCopy(stored) : nullptr;
+    StoreU32(gScratchPattern + 28, copy ? HandleRegister(copy, ReleasePathObject) : 0);
+    DrawStylePatternPrint(ctx, color, gScratchPattern);
+}
+
+void DrawFillStylePatternScreen(GfxContext* ctx, uint32_t color, int32_t n) {
+    uint8_t body[kPatternBodySize];
+    const GfxPath* path = nullptr;
+    if (StyleGetPattern(RenderStyles, body, n) < kPatternBodySize || !(path = PatternPath(body))) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    FloatRect r = PatternRect(body);
+    float size = LoadF32(body + 24);
+    GfxSaveGState(ctx);
+    GfxRect box = GfxGetPathBoundingBox(ctx);
+    GfxEOClip(ctx);
+    GfxColor c = PatternColor(color);
+    GfxSetStrokeColor(ctx, c);
+    GfxSetFillColor(ctx, c);
+    GfxTranslateCTM(ctx, box.x, box.y);
+    GfxSetLineCap(ctx, GfxLineCap::Butt);
+    GfxSetLineWidth(ctx, size);
+    if (r.w > 0 && r.h > 0) {
+        for (double y = 0; y < box.h; y += r.h) {
+            for (double x = 0; x < box.w; x += r.w) {
+                GfxSaveGState(ctx);
+                GfxTranslateCTM(ctx, x, y);
+                GfxBeginPath(ctx);
+                GfxAddPath(ctx, path);
+                if (size != 0)
+                    GfxStrokePath(ctx);
+                else
+                    GfxFillPath(ctx);
+                GfxRestoreGState(ctx);
+            }
+        }
+    }
+    GfxRestoreGState(ctx);
+}
+
+// ---- Scalable hatches ----
+
+bool ScalableHatchCellSize(int32_t k, float s, float& cw, float& ch) {
+    cw = ch = 0;
+    if (k < 1 || k > 16)
+        return false;
+    float fw = 1, fh = 1;
+    switch (k) {
+    case 7:
+        fw = 2;
+        break;
+    case 8:
+        fh = 2;
+        break;
+    case 9:
+    case 10:
+        fw = fh = 3;
+        break;
+    case 13:
+    case 14:
+        fw = fh = 2;
+        break;
+    case 15:
+    case 16:
+        fw = fh = 1.5f;
+        break;
+    default:
+        break;
+    }
+    cw = fw * s;
+    ch = fh * s;
+    return true;
+}
+
+void ScalableHatchCellDraw(void* info, GfxContext* cell) {
+    auto word = int32_t(reinterpret_cast<intptr_t>(info));
+    Segment segments[6];
+    int32_t n = ScalableHatchSegments(word & 0xFF, float(word >> 8), segments);
+    GfxSetLineWidth(cell, 0.5);
+    GfxBeginPath(cell);
+    for (int32_t i = 0; i < n; ++i)
+        AddSegment(cell, segments[i]);
+    GfxStrokePath(cell);
+}
+
+void DrawFillScalableHatch(GfxContext* ctx, uint32_t color, int32_t k, float s) {
+    float cw, ch;
+    if (!ScalableHatchCellSize(k, s, cw, ch) || !(cw > 0 && ch > 0)) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    intptr_t info = intptr_t(s) * 256 + k;
+    GfxSetFillPattern(ctx, GfxRect{0, 0, cw + 1, ch + 1}, GfxGetCTM(ctx), cw, ch, ScalableHatchCellDraw,
+                      reinterpret_cast<void*>(info), PatternColor(color));
+    GfxEOFillPath(ctx);
+}
+
+void DrawFillPenHatch(GfxContext* ctx) {
+    DrawFillScalableHatch(ctx, Pen.fillColor, Pen.fillKind & 0xFF, float(int16_t(Pen.fillWide)));
+}
+
+// ---- Gradients ----
+
+uint32_t GradientStartColor(uint32_t color) { return (color & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu); }
+
+uint32_t GradientEndColor(uint32_t color) { return (color & 0x0F0F0F0Fu) | ((color << 4) & 0xF0F0F0F0u); }
+
+uint32_t GradientSwapColors(uint32_t color) { return ((color << 4) & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu); }
+
+float GradientMidStop(int32_t n) { return 1.0f - float(n) / 8.0f; }
+
+void DrawGradientLinear(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
+    int32_t n = (code >> 4) & 15, d = code & 15;
+    GfxColor start = GradientColor(GradientStartColor(color)), end = GradientColor(GradientEndColor(color));
+    GfxGradientStop stops[3] = {{0, start}, {GradientMidStop(n), end}, {1, start}};
+    double x = r.x, y = r.y, w = r.w, h = r.h;
+    GfxPoint p0{x, y}, p1{x + w, y};
+    bool extend = false;
+    switch (d) {
+    case 0:
+    case 8:
+        break;
+    case 1:
+    case 9:
+        p1 = {x + w, y + h / 2};
+        extend = true;
+        break;
+    case 2:
+    case 10:
+        p1 = {x + w, y + h};
+        break;
+    case 3:
+    case 11:
+        p1 = {x + w / 2, y + h};
+        extend = true;
+        break;
+    case 4:
+    case 12:
+        p1 = {x, y + h};
+        break;
+    case 5:
+    case 13:
+        p0 = {x + w / 2, y};
+        p1 = {x, y + h};
+        extend = true;
+        break;
+    case 6:
+        p0 = {x + w, y};
+        p1 = {x, y + h};
+        break;
+    case 7:
+    case 15:
+        p0 = {x, y + h / 2};
+        p1 = {x + w, y};
+        extend = true;
+        break;
+    case 14:
+        p0 = {x, y + h};
+        p1 = {x + w, y};
+        break;
+    default:
+        break;
+    }
+    GfxDrawLinearGradient(ctx, stops, p0, p1, false, extend);
+}
+
+void DrawGradientRadial(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
+    if (r.w == 0)
+        return;
+    int32_t n = (code >> 4) & 15, d = code & 15;
+    GfxGradientStop stops[2] = {{0, GradientColor(GradientStartColor(color))},
+                                {1, GradientColor(GradientEndColor(color))}};
+    double u = 1 - (n - 4) / 4.0, v = 1 - (d - 4) / 4.0, half = r.w / 2.0;
+    GfxSaveGState(ctx);
+    GfxTranslateCTM(ctx, r.x, r.y);
+    GfxScaleCTM(ctx, 1, double(r.h) / r.w);
+    GfxDrawRadialGradient(ctx, stops, GfxPoint{(u + 1) / 2 * half, (v + 1) / 2 * half}, half,
+                          GfxPoint{u * half, v * half}, 0, true, true);
+    GfxRestoreGState(ctx);
+}
+
+void DrawGradient(GfxContext* ctx, const FloatRect& r, uint32_t color, uint16_t kind) {
+    if ((kind & 0xFF00) == kFillRadial)
+        DrawGradientRadial(ctx, r, color, kind & 0xFF);
+    else if ((kind & 0xFF00) == kFillClassGradient)
+        DrawGradientLinear(ctx, r, color, kind & 0xFF);
+}
+
+void DrawFillPenGradient(GfxContext* ctx, const FloatRect& r) { DrawGradient(ctx, r, Pen.fillColor, Pen.fillKind); }
+
+namespace {
+
+// Stops of a 'grad' body: count at 20, offsets at 24, colours at 56.
+int32_t GradientStops(const uint8_t* g, GfxGradientStop out[8]) {
+    int32_t count = std::clamp(LoadI32(g + 20), 0, 8);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = GfxGradientStop{LoadF32(g + 24 + 4 * i), GradientColor(LoadU32(g + 56 + 4 * i))};
+    return count;
+}
+
+} // namespace
+
+void DrawStyleGradientLinear(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
+    GfxGradientStop stops[8];
+    int32_t count = GradientStops(gradient, stops);
+    if (count < 1)
+        return;
+    GfxSaveGState(ctx);
+    GfxTranslateCTM(ctx, x, y);
+    GfxDrawLinearGradient(ctx, std::span(stops, size_t(count)),
+                          GfxPoint{LoadF32(gradient) * w, LoadF32(gradient + 4) * h},
+                          GfxPoint{LoadF32(gradient + 8) * w, LoadF32(gradient + 12) * h}, false, false);
+    GfxRestoreGState(ctx);
+}
+
+void DrawStyleGradientRadial(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
+    GfxGradientStop stops[8];
+    int32_t count = GradientStops(gradient, stops);
+    if (count < 1 || w == 0)
+        return;
+    double cx = LoadF32(gradient), cy = LoadF32(gradient + 4), fx = LoadF32(gradient + 8),
+           fy = LoadF32(gradient + 12), radius = LoadF32(gradient + 16);
+    GfxSaveGState(ctx);
+    GfxTranslateCTM(ctx, x, y);
+    GfxScaleCTM(ctx, 1, double(h) / w);
+    GfxDrawRadialGradient(ctx, std::span(stops, size_t(count)), GfxPoint{fx * w, fy * w}, 0,
+                          GfxPoint{cx * w, cy * w}, radius * w, true, true);
+    GfxRestoreGState(ctx);
+}
+
+void DrawFillStyleGradientLinear(GfxContext* ctx, const FloatRect& r) {
+    uint8_t body[kGradientBodySize];
+    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize)
+        return;
+    DrawStyleGradientLinear(ctx, r.x, r.y, r.w, r.h, body);
+}
+
+void DrawFillStyleGradientRadial(GfxContext* ctx, const FloatRect& r) {
+    uint8_t body[kGradientBodySize];
+    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize)
+        return;
+    DrawStyleGradientRadial(ctx, r.x, r.y, r.w, r.h, body);
+}
+
+// ---- Pattern-table hatches ----
+
+void HatchAlignRect(FloatRect& r, float s) {
+    if (!(s > 0))
+        return;
+    r.x = std::rint(r.x / s) * s - s;
+    r.y = std::rint(r.y / s) * s - s;
+    r.w = std::rint(r.w / s) * s + 2 * s;
+    r.h = std::rint(r.h / s) * s + 2 * s;
+}
+
+void HatchOffsetRect(FloatRect& r, float s, int32_t direction) {
+    switch (direction) {
+    // A second set of horizontal or vertical lines goes halfway between the lines of the first.
+    case 0:
+        r.y += s / 2;
+        break;
+    case 1:
+        r.x += s / 2;
+        break;
+    case 2:
+    case 3:
+        if (r.w > r.h) {
+            r.x -= s;
+            r.w += 2 * s;
+        } else {
+            r.y -= s;
+            r.h += 2 * s;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawHatchLines(GfxContext* ctx, const FloatRect& r, float spacing, int32_t direction) {
+    double s = std::max(spacing, 2.0f);
+    double x = r.x, y = r.y, w = r.w, h = r.h;
+    GfxBeginPath(ctx);
+    switch (direction) {
+    case 0:
+        for (double v = y; v < y + h; v += s) {
+            GfxMoveToPoint(ctx, x, v);
+            GfxAddLineToPoint(ctx, x + w, v);
+        }
+        break;
+    case 1:
+        for (double v = x; v < x + w; v += s) {
+            GfxMoveToPoint(ctx, v, y);
+            GfxAddLineToPoint(ctx, v, y + h);
+        }
+        break;
+    case 2:
+        if (w > h) {
+            for (double v = x + w + h; v > x; v -= s) {
+                GfxMoveToPoint(ctx, v, y);
+                GfxAddLineToPoint(ctx, v - h, y + h);
+            }
+        } else {
+            for (double v = y + h + w; v > y; v -= s) {
+                GfxMoveToPoint(ctx, x, v);
+                GfxAddLineToPoint(ctx, x + w, v - w);
+            }
+        }
+        break;
+    case 3:
+        if (w > h) {
+            for (double v = x - h; v < x + w; v += s) {
+                GfxMoveToPoint(ctx, v, y);
+                GfxAddLineToPoint(ctx, v + h, y + h);
+            }
+        } else {
+            for (double v = y - w; v < y + h; v += s) {
+                GfxMoveToPoint(ctx, x, v);
+                GfxAddLineToPoint(ctx, x + w, v + w);
+            }
+        }
+        break;
+    case 5:
+        for (double v = x; v < x + w; v += s) {
+            GfxMoveToPoint(ctx, v - s / 2, y);
+            double sign = 1;
+            for (double t = y; t < y + h; sign = -sign) {
+                t += s;
+                GfxAddLineToPoint(ctx, v + sign * s / 2, t);
+            }
+        }
+        break;
+    case 6:
+        for (double v = y; v < y + h; v += s) {
+            GfxMoveToPoint(ctx, x, v - s / 2);
+            double sign = 1;
+            for (double t = x; t < x + w; sign = -sign) {
+                t += s;
+                GfxAddLineToPoint(ctx, t, v + sign * s / 2);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    GfxStrokePath(ctx);
+}
+
+void DrawPatternTableHatch(GfxContext* ctx, const FloatRect& rect, int32_t i, float scale) {
+    uint8_t e[8];
+    if (!PatternGet(e, i) || e[1] == 0)
+        return;
+    float unit = scale / 16;
+    FloatRect r = rect;
+    if (r.w < 0) {
+        r.x += r.w;
+        r.w = -r.w;
+    }
+    if (r.h < 0) {
+        r.y += r.h;
+        r.h = -r.h;
+    }
+    GfxEOClip(ctx);
+    GfxSetLineWidth(ctx, 0.5);
+    if (e[2] != 0) {
+        double dash[2] = {e[2] * double(unit), e[3] * double(unit)};
+        GfxSetLineDash(ctx, 0, dash);
+    }
+    float spacing1 = e[1] * unit;
+    if (DrawMode & 0x8000)
+        HatchAlignRect(r, spacing1);
+    DrawHatchLines(ctx, r, spacing1, e[0]);
+    if (e[5] == 0)
+        return;
+    if (e[6] != 0) {
+        double dash[2] = {e[6] * double(unit), e[7] * double(unit)};
+        GfxSetLineDash(ctx, 0, dash);
+    }
+    float spacing2 = e[5] * unit;
+    if (e[4] == e[0])
+        HatchOffsetRect(r, spacing2, e[4]);
+    DrawHatchLines(ctx, r, spacing2, e[4]);
+}

@@ -1,0 +1,239 @@
+// Text drawing in the pen's text attributes.
+#include "render/text_drawing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/char_table.h"
+#include "core/geometry.h"
+#include "core/data_buffer.h"
+#include "core/pen_state.h"
+#include "core/status.h"
+#include "platform/locale.h"
+#include "render/line_styles.h"
+#include "render/render_state.h"
+#include "ui/text_lines.h"
+#include "ui/text_measure.h"
+#include "ui/text_metrics.h"
+
+namespace {
+
+float PenFlush() { return float(Pen.justification) * 0.5f; }
+
+std::string_view ShortStringText(const ShortString& s) { return {reinterpret_cast<const char*>(s.text), s.length}; }
+
+constexpr uint32_t kRotationMarkTag = FourCC('R', 'o', 't', 'a');
+
+} // namespace
+
+TextColor TextColorCreate(uint32_t color) {
+    uint32_t t = color >> 24;
+    double alpha = t ? ColorAlphaFromByte(t) * Pen.opacity : Pen.opacity;
+    if ((color & 0xFFFFFF) == 0xFF0101)
+        return TextColor{1, 0, 0, alpha};
+    float rgb[3];
+    ColorToDeviceRGB(rgb, color);
+    return TextColor{rgb[0], rgb[1], rgb[2], alpha};
+}
+
+TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint32_t color) {
+    if (utf8.empty())
+        return nullptr;
+    TextFont* font = FontCreateCTFont(Pen.font, Pen.face, size);
+    if (!font)
+        return nullptr;
+    TextAttrString* string = TextAttrStringCreate(utf8);
+    if (!string) {
+        TextFontRelease(font);
+        return nullptr;
+    }
+    size_t n = TextAttrStringGetLength(string);
+    TextAttrStringSetFont(string, 0, n, font);
+    TextFontRelease(font);
+    TextAttrStringSetColor(string, 0, n, TextColorCreate(color));
+    bool condensed = Pen.face & kFaceCondensed, extended = Pen.face & kFaceExtended;
+    if (condensed != extended)
+        TextAttrStringSetKerning(string, 0, n, (condensed ? -0.08 : 0.08) * size);
+    if (Pen.face & kFaceUnderline)
+        TextAttrStringSetUnderline(string, 0, n, true);
+    return string;
+}
+
+void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float b,
+                        float flush) {
+    float width = std::fabs(w);
+    TextLine* line = TextFitLineJustified(string, width);
+    if (!line)
+        return;
+    TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, flush, width), -b);
+    TextLineDraw(line, ctx);
+    TextLineRelease(line);
+}
+
+void TextDrawWrapped(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float size,
+                     float lineHeight, float flush) {
+    if (!string)
+        return;
+    TextTypesetter* typesetter = TextTypesetterCreate(string);
+    if (!typesetter)
+        return;
+    float width = std::fabs(w);
+    double baseline = y + TextBaselineOffset(size, lineHeight);
+    size_t start = 0;
+    for (size_t n = TextTypesetterSuggestLineBreak(typesetter, start, width); n > 0;
+         n = TextTypesetterSuggestLineBreak(typesetter, start, width)) {
+        if (TextLine* line = TextTypesetterCreateLine(typesetter, start, n)) {
+            TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, flush, width), -baseline);
+            TextLineDraw(line, ctx);
+            TextLineRelease(line);
+        }
+        start += n;
+        baseline += lineHeight;
+    }
+    TextTypesetterRelease(typesetter);
+}
+
+void TextDrawSingle(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {
+    if (utf8.empty())
+        return;
+    TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
+    if (!string)
+        return;
+    TextDrawFittedLine(ctx, x, y, w, h, string, TextAscent(Pen.textSize), PenFlush());
+    TextAttrStringRelease(string);
+}
+
+void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {
+    if (utf8.empty())
+        return;
+    float size = Pen.textSize;
+    float lineHeight = TextScale256(size, float(std::abs(int16_t(Pen.lineSpacing))));
+    if (lineHeight == 0)
+        lineHeight = size;
+    TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
+    if (!string)
+        return;
+    if (lineHeight >= std::fabs(h))
+        TextDrawFittedLine(ctx, x, y, w, h, string, TextBaselineOffset(size, lineHeight), PenFlush());
+    else
+        TextDrawWrapped(ctx, x, 0, w, h, string, size, lineHeight, PenFlush());
+    TextAttrStringRelease(string);
+}
+
+void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* bytes, int32_t length,
+                      int32_t lines) {
+    if (!bytes || length <= 0)
+        return;
+    std::vector<uint16_t> units(size_t(length) + 1);
+    int count = TextToUniChars(units.data(), bytes, length, RenderTextEncoding == kTextEncodingUTF8);
+    std::string utf8;
+    if (count <= 0 || !LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(units.data()), size_t(count)),
+                                         utf8))
+        return;
+    if (RenderTranslate)
+        RenderTranslate(utf8, 256);
+    float size = Pen.textSize;
+    TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
+    if (!string)
+        return;
+    int32_t n = lines < 1 ? 1 : lines;
+    FloatRect box{x, 0, w, h};
+    float step = TextLinesBox(box, size, n);
+    if (n > 1)
+        TextDrawWrapped(ctx, x, box.y, w, box.h, string, size, step, PenFlush());
+    else
+        TextDrawFittedLine(ctx, x, box.y, w, box.h, string, TextBaselineOffset(size, box.h) + box.y, PenFlush());
+    TextAttrStringRelease(string);
+}
+
+void TextDrawOverLine(GfxContext* ctx, const ShortString& s, float width) {
+    TextAttrString* string = TextCreatePenAttributed(ShortStringText(s), Pen.textSize, Pen.textColor);
+    if (!string)
+        return;
+    if (TextLine* line = TextLineCreate(string)) {
+        TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), width),
+                        Pen.lineWidth + 0.25 * Pen.textSize);
+        TextLineDraw(line, ctx);
+        TextLineRelease(line);
+    }
+    TextAttrStringRelease(string);
+}
+
+void DrawTextAlongVector(GfxContext* ctx, FloatPoint p, float dx, float dy, const ShortString& s) {
+    FloatPoint u;
+    float length = float(GeoVectorOfLength(u, dx, dy, 1));
+    GfxSaveGState(ctx);
+    GfxConcatCTM(ctx, GfxMatrix{u.x, u.y, u.y, -u.x, p.x, p.y});
+    TextSetMatrix(ctx, GfxMatrix{});
+    TextDrawOverLine(ctx, s, length);
+    GfxRestoreGState(ctx);
+}
+
+void DrawTextBesideCircle(GfxContext* ctx, FloatPoint p, float r, float theta, const ShortString& s) {
+    Pen.justification = 1;
+    float k = std::cos(theta), q = std::sin(theta);
+    GfxSaveGState(ctx);
+    GfxConcatCTM(ctx, GfxMatrix{-q, k, k, q, p.x + (k + q) * r, p.y - (k - q) * r});
+    TextSetMatrix(ctx, GfxMatrix{});
+    TextDrawOverLine(ctx, s, 2 * r);
+    GfxRestoreGState(ctx);
+}
+
+void DrawOutlinedText(GfxContext* ctx, float x, float y, std::string_view utf8, const TextFont* font,
+                      const TextColor& color) {
+    TextAttrString* string = TextAttrStringCreate(utf8);
+    if (!string)
+        return;
+    size_t n = TextAttrStringGetLength(string);
+    if (font)
+        TextAttrStringSetFont(string, 0, n, font);
+    TextAttrStringSetColor(string, 0, n, color);
+    if (TextLine* line = TextLineCreate(string)) {
+        GfxSetLineWidth(ctx, Pen.drawingScale > 0 ? 3 / Pen.drawingScale : 3);
+        GfxSetGrayStrokeColor(ctx, 1, 1);
+        TextSetPosition(ctx, x, y);
+        TextLineDrawOutline(line, ctx);
+        TextSetPosition(ctx, x, y);
+        TextLineDraw(line, ctx);
+        TextLineRelease(line);
+    }
+    TextAttrStringRelease(string);
+}
+
+void DrawRotationMarker(GfxContext* ctx, const uint8_t* mark) {
+    if (!mark)
+        return;
+    float scale = Pen.drawingScale > 0 ? Pen.drawingScale : 1;
+    float angle = LoadF32(mark + 4), cx = LoadF32(mark + 16), cy = LoadF32(mark + 20);
+    double r = 16 / scale;
+    char label[48];
+    std::snprintf(label, sizeof label, "%g\u00B0", double(angle));
+    GfxSaveGState(ctx);
+    GfxSetFillColor(ctx, GfxColor{1, 0, 0, 0.5});
+    for (double a : {0.0, std::numbers::pi}) {
+        GfxBeginPath(ctx);
+        GfxMoveToPoint(ctx, cx, cy);
+        GfxAddArc(ctx, cx, cy, r, a, a + std::numbers::pi / 2, false);
+        GfxClosePath(ctx);
+        GfxFillPath(ctx);
+    }
+    TextSetMatrixFlipped(ctx);
+    TextFont* font = TextFontCreate("Helvetica-Bold", 14 / scale);
+    GfxSetFillColor(ctx, GfxColor{1, 0, 0, 1});
+    DrawOutlinedText(ctx, float(cx - r), float(cy + 2 * r), label, font, TextColor{1, 0, 0, 1});
+    if (font)
+        TextFontRelease(font);
+    TextSetMatrixIdentity(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void GraphicDrawRotationMarker(GfxContext* ctx, const GraphicRecord* g) {
+    if (!g || !g->rotationMark)
+        return;
+    auto* mark = static_cast<const uint8_t*>(g->rotationMark);
+    if (LoadU32(mark) == kRotationMarkTag)
+        DrawRotationMarker(ctx, mark);
+}

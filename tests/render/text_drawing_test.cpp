@@ -1,0 +1,232 @@
+// Text drawing: colours, upright text inside its box, fitted, wrapped and field boxes, dimension texts and the
+// rotation marker, drawn into a view bitmap (y down).
+#include "render/text_drawing.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/data_buffer.h"
+#include "core/pen_state.h"
+#include "core/status.h"
+#include "render/line_styles.h"
+#include "render_testutil.h"
+
+namespace {
+
+struct TextDrawing : RenderFixture {
+    void SetUp() override {
+        RenderFixture::SetUp();
+        Pen.font = 21;
+        Pen.face = 0;
+        Pen.textSize = 40;
+        Pen.justification = 0;
+        Pen.lineSpacing = 256;
+        Pen.textColor = 0x000000;
+    }
+    // Runs the drawing with the origin at the box's top-left corner and y up, as the text callers set it up.
+    template <typename F>
+    void InBox(float x, float y, F draw) {
+        GfxSaveGState(ctx);
+        DrawConcatTextFlip(ctx, x, y, 1, 1);
+        draw();
+        GfxRestoreGState(ctx);
+    }
+    struct InkBox {
+        int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+        bool Empty() const { return right < 0; }
+    };
+    InkBox Bounds(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+        InkBox b;
+        if (x1 < 0)
+            x1 = width;
+        if (y1 < 0)
+            y1 = height;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (At(x, y).a > 60) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+        return b;
+    }
+    int RowInk(int y, int x0 = 0, int x1 = -1) { return InkCount(x0, y, x1 < 0 ? width : x1, y + 1); }
+};
+
+TEST(TextColors, PlaceholderRedStaysRedInEveryDisplay) {
+    PenReset();
+    for (uint32_t mode : {0u, kModeInverted, kModeColor, kModeColor | kModeInverted}) {
+        PenSetMode(mode);
+        TextColor red = TextColorCreate(0xFF0101);
+        EXPECT_EQ(red.red, 1) << mode;
+        EXPECT_EQ(red.green, 0) << mode;
+        EXPECT_EQ(red.blue, 0) << mode;
+    }
+    PenSetMode(0);
+    EXPECT_EQ(TextColorCreate(0x0000FF).blue, 0) << "other colours are ink in monochrome";
+    PenSetMode(kModeInverted);
+    EXPECT_EQ(TextColorCreate(0x000000).red, 1) << "ink is white when inverted";
+    PenSetMode(kModeColor);
+    Pen.opacity = 0.5f;
+    EXPECT_NEAR(TextColorCreate(0x0000FF).alpha, 0.5, 1e-6);
+    EXPECT_NEAR(TextColorCreate(0x7F0000FF).alpha, 0.5 * 128 / 255.0, 1e-3);
+    PenReset();
+    PenSetMode(0);
+}
+
+TEST_F(TextDrawing, SingleLineIsUprightAndInsideItsBox) {
+    InBox(20, 20, [&] { TextDrawSingle(ctx, 0, 0, 160, 60, "T"); });
+    InkBox b = Bounds();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_GE(b.left, 20);
+    EXPECT_GE(b.top, 20);
+    EXPECT_LE(b.bottom, 50) << "the baseline lies 0.75 size below the top";
+    EXPECT_GT(b.bottom, 40);
+    // Upright: the T's bar is at the top of the ink, its stem below.
+    int barRow = b.top + 1, stemRow = b.bottom - 1;
+    EXPECT_GT(RowInk(barRow), 3 * RowInk(stemRow));
+}
+
+TEST_F(TextDrawing, JustificationPlacesTheLineInTheWidth) {
+    Pen.justification = 2;
+    InBox(20, 20, [&] { TextDrawSingle(ctx, 0, 0, 160, 60, "T"); });
+    InkBox b = Bounds();
+    EXPECT_GT(b.left, 140);
+    EXPECT_LE(b.right, 182);
+}
+
+TEST_F(TextDrawing, LongLinesAreSqueezedIntoTheirBoxButTwoCharactersOverflow) {
+    Pen.textSize = 20;
+    InBox(10, 10, [&] { TextDrawSingle(ctx, 0, 0, 100, 30, "ABCDEFGHIJKLMNOP"); });
+    InkBox b = Bounds(0, 0, width, 45);
+    EXPECT_LE(b.right, 112);
+    EXPECT_GE(b.left, 10);
+    Pen.textSize = 60;
+    InBox(10, 100, [&] { TextDrawSingle(ctx, 0, 0, 20, 60, "WW"); });
+    InkBox w = Bounds(0, 90, width, height);
+    EXPECT_GT(w.right, 60);
+}
+
+TEST_F(TextDrawing, BoxesBreakIntoLinesWhenTheLineHeightIsBelowTheBoxHeight) {
+    Pen.textSize = 10;
+    // 10 high: one line, its baseline 7.5 below the top.
+    InBox(10, 10, [&] { TextDrawBox(ctx, 0, 0, 60, 10, "aaa bbb ccc ddd"); });
+    InkBox one = Bounds(0, 0, width, 100);
+    EXPECT_LE(one.bottom, 19) << "one line only";
+    EXPECT_LE(one.right, 72) << "squeezed into the width";
+    // 10.5 high: wrapped over the width, lines 10 apart.
+    InBox(10, 100, [&] { TextDrawBox(ctx, 0, 0, 60, 10.5f, "aaa bbb ccc ddd"); });
+    EXPECT_GT(InkCount(0, 101, width, 108), 0) << "first line";
+    EXPECT_GT(InkCount(0, 111, width, 118), 0) << "second line, 10 lower";
+    EXPECT_EQ(InkCount(72, 100, width, height), 0) << "lines broken at the width";
+}
+
+TEST_F(TextDrawing, FieldBoxSpreadsItsLinesOverTheBox) {
+    Pen.textSize = 10;
+    const char text[] = "aaaa bbbb";
+    // 40 high, 2 lines: the lines are 12 apart, the first baseline 9 + 9.75 below the top.
+    InBox(10, 10, [&] {
+        TextDrawFieldBox(ctx, 0, 0, 30, 40, reinterpret_cast<const uint8_t*>(text), int32_t(std::strlen(text)), 2);
+    });
+    EXPECT_GT(InkCount(0, 22, width, 29), 0) << "first line";
+    EXPECT_GT(InkCount(0, 34, width, 41), 0) << "second line";
+    EXPECT_EQ(InkCount(0, 0, width, 20), 0) << "nothing above the reduced box";
+    EXPECT_EQ(InkCount(0, 44, width, height), 0);
+}
+
+TEST_F(TextDrawing, CondensedAndExtendedFacesKern) {
+    Pen.textSize = 20;
+    int widths[3];
+    int32_t faces[3] = {0, 0x20, 0x40};
+    for (int i = 0; i < 3; ++i) {
+        GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+        Pen.face = faces[i];
+        InBox(0, 0, [&] { TextDrawSingle(ctx, 0, 0, 1000, 30, "MMMMMMM"); });
+        InkBox b = Bounds();
+        widths[i] = b.right - b.left;
+    }
+    EXPECT_LT(widths[1], widths[0] - 6) << "condensed";
+    EXPECT_GT(widths[2], widths[0] + 6) << "extended";
+    GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+    Pen.face = 0x60;
+    InBox(0, 0, [&] { TextDrawSingle(ctx, 0, 0, 1000, 30, "MMMMMMM"); });
+    InkBox both = Bounds();
+    EXPECT_NEAR(both.right - both.left, widths[0], 1) << "both bits: no kerning";
+}
+
+TEST_F(TextDrawing, PlaceholderTextIsRedInAMonochromeDisplay) {
+    PenSetMode(0);
+    Pen.textColor = 0xFF0101;
+    InBox(20, 20, [&] { TextDrawSingle(ctx, 0, 0, 160, 60, "H"); });
+    GfxRGBA8 best{};
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < width; ++x)
+            if (At(x, y).a > best.a)
+                best = At(x, y);
+    EXPECT_TRUE(IsColor(best, 0xFF0000));
+}
+
+TEST_F(TextDrawing, DimensionTextStandsAboveALeftToRightLine) {
+    Pen.textSize = 30;
+    Pen.lineWidth = 1;
+    Pen.justification = 1;
+    DrawTextAlongVector(ctx, FloatPoint{20, 150}, 160, 0, ShortStringFrom("T"));
+    InkBox b = Bounds();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_LT(b.bottom, 150) << "above the line";
+    EXPECT_GT(b.left, 80) << "centred along the line";
+    EXPECT_LT(b.right, 120);
+    EXPECT_GT(RowInk(b.top + 1), 3 * RowInk(b.bottom - 1)) << "upright";
+}
+
+TEST_F(TextDrawing, ArcTextIsCentredOverTheCircleAndLeavesTheJustificationCentred) {
+    Pen.textSize = 20;
+    Pen.lineWidth = 1;
+    Pen.justification = 0;
+    DrawTextBesideCircle(ctx, FloatPoint{100, 120}, 50, float(-std::numbers::pi / 2), ShortStringFrom("T"));
+    EXPECT_EQ(Pen.justification, 1);
+    InkBox b = Bounds();
+    ASSERT_FALSE(b.Empty());
+    EXPECT_LT(b.bottom, 70) << "above the circle's top";
+    EXPECT_NEAR((b.left + b.right) / 2.0, 100, 4);
+}
+
+TEST_F(TextDrawing, RotationMarkerKeepsItsSizeAtEveryZoom) {
+    uint8_t mark[24] = {};
+    StoreU32(mark, FourCC('R', 'o', 't', 'a'));
+    StoreF32(mark + 4, 30);
+    int extents[2];
+    for (int i = 0; i < 2; ++i) {
+        float scale = i == 0 ? 1.0f : 2.0f;
+        GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+        StoreF32(mark + 16, 100 / scale);
+        StoreF32(mark + 20, 60 / scale);
+        GfxSaveGState(ctx);
+        GfxScaleCTM(ctx, scale, scale);
+        Pen.drawingScale = scale;
+        DrawRotationMarker(ctx, mark);
+        GfxRestoreGState(ctx);
+        InkBox b = Bounds();
+        extents[i] = b.right - b.left;
+        EXPECT_GT(At(108, 68).r, 150) << "a red wedge below and right of the centre";
+    }
+    EXPECT_NEAR(extents[0], extents[1], 3);
+    Pen.drawingScale = 1;
+}
+
+TEST_F(TextDrawing, RotationMarkerNeedsItsTag) {
+    GraphicDrawRotationMarker(ctx, g);
+    uint8_t mark[24] = {};
+    StoreF32(mark + 16, 100);
+    StoreF32(mark + 20, 100);
+    g->rotationMark = mark;
+    GraphicDrawRotationMarker(ctx, g);
+    EXPECT_EQ(CoveredCount(0, 0, width, height), 0);
+    StoreU32(mark, FourCC('R', 'o', 't', 'a'));
+    GraphicDrawRotationMarker(ctx, g);
+    EXPECT_GT(CoveredCount(0, 0, width, height), 0);
+    g->rotationMark = nullptr;
+}
+
+} // namespace
