@@ -273,7 +273,8 @@ int WindowResizeInval(Win* window, GfxSize before, GfxSize after) {
     // still on the screen.
     double keepW = std::max(0.0, before.width - 15), keepH = std::max(0.0, before.height - 15);
     if (after.width > keepW) ViewInvalRect(content, GfxRect{keepW, 0, after.width - keepW, after.height});
-    if (after.height > keepH) ViewInvalRect(content, GfxRect{0, keepH, std::min(keepW, after.width), after.height - keepH});
+    if (after.height > keepH)
+        ViewInvalRect(content, GfxRect{0, keepH, std::min(keepW, after.width), after.height - keepH});
     return 1;
 }
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
 #include "core/window_layer.h"
-#include "core/overlay_menu_items.h"
 #include "editions/edition.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -51,8 +51,7 @@ void MenuAddEntries(Menu* menu, int32_t menuId, const MenuEntry* entries, size_t
     }
 }
 
-Menu* SubmenuFromGroup(const char* name, int32_t group, std::initializer_list<int> items,
-                       void (*choose)(int item)) {
+Menu* SubmenuFromGroup(const char* name, int32_t group, std::initializer_list<int> items, void (*choose)(int item)) {
     Menu* sub = MenuCreate(name);
     if (!sub) return nullptr;
     for (int item : items) {
@@ -62,9 +61,10 @@ Menu* SubmenuFromGroup(const char* name, int32_t group, std::initializer_list<in
         }
         MenuHandler handler;
         if (choose) handler = [choose, item] { choose(item); };
-        MenuAddItem(sub, group, uint32_t(item), item == 9 && group == 274   ? 0x0012002Du
-                                                : item == 10 && group == 274 ? 0x0012002Bu
-                                                                             : 0u,
+        MenuAddItem(sub, group, uint32_t(item),
+                    item == 9 && group == 274    ? 0x0012002Du
+                    : item == 10 && group == 274 ? 0x0012002Bu
+                                                 : 0u,
                     handler);
     }
     return sub;
@@ -137,8 +137,9 @@ void AppMenuBuild() {
     Menu* prefs = MenuCreate("Preferenz");
     MenuAddSubmenuItem(prefs, 272, 1, 0, SubmenuFromGroup("KenNorm", 273, {1, 2, 3}, PrefsChooseNorm));
     MenuAddSeparator(prefs);
-    MenuAddSubmenuItem(prefs, 272, 3, 0,
-                       SubmenuFromGroup("GridColor", 274, {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 0, 12}, PrefsChooseGridColor));
+    MenuAddSubmenuItem(
+        prefs, 272, 3, 0,
+        SubmenuFromGroup("GridColor", 274, {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 0, 12}, PrefsChooseGridColor));
     MenuAddSubmenuItem(prefs, 272, 4, 0, SubmenuFromTexts("GridSpace", {"  5 mm", "10 mm"}, PrefsChooseGridSpace));
     MenuAddSubmenuItem(prefs, 272, 5, 0, SubmenuFromGroup("ColorTable", 276, {1, 2, 3, 4}, PrefsChooseColorTable));
     for (int item : {6, 7, 8})
@@ -243,10 +244,14 @@ void PrefsToggle(int item) {
 
 void PrefsChooseLibrary(int item) {
     uint32_t old = prf.PrfLibOption, value = old;
-    if (item == 1) value = old & 15;
-    else if (item == 2) value = (old & 15) | 0x100;
-    else if (item >= 4 && item <= 7) value = (old & 0x300) | uint32_t(item - 3);
-    else return;
+    if (item == 1)
+        value = old & 15;
+    else if (item == 2)
+        value = (old & 15) | 0x100;
+    else if (item >= 4 && item <= 7)
+        value = (old & 0x300) | uint32_t(item - 3);
+    else
+        return;
     if (value == old) return;
     prf.PrfLibOption = value;
     PrefsMenuRefresh(9);
@@ -264,8 +269,12 @@ void PrefsChooseMaxPages(int item) {
         PageRecord page{};
         if (PgeGet(i, page) && page.number > highest) highest = page.number;
     }
-    int32_t needed = highest < 1000 ? 999 : highest < 2000 ? 1999 : highest < 4000 ? 3999 : highest < 6000 ? 5999
-                   : highest < 8000 ? 7999 : std::max(9999, highest);
+    int32_t needed = highest < 1000   ? 999
+                     : highest < 2000 ? 1999
+                     : highest < 4000 ? 3999
+                     : highest < 6000 ? 5999
+                     : highest < 8000 ? 7999
+                                      : std::max(9999, highest);
     if (int32_t(pro.pages) < needed) pro.pages = uint32_t(needed);
     PrefsMenuRefresh(14);
 }
@@ -394,14 +403,12 @@ void FileMenuBuild() {
 void EditMenuFill(Menu* menu) {
     // The drawing and list commands come with interactive editing and the list windows.
     static constexpr MenuEntry kItems[] = {
-        {C("undo"), 'z', nullptr},   {kSeparator, 0, nullptr},    {C("cut "), 'x', nullptr},
-        {C("copy"), 'c', nullptr},   {C("past"), 'v', nullptr},   {C("PPos"), 'V', nullptr},
-        {C("clea"), 0, nullptr},     {kSeparator, 0, nullptr},    {C("sall"), 'a', nullptr},
-        {C("DSel"), 'A', nullptr},   {C("Dupl"), 'd', nullptr},   {kSeparator, 0, nullptr},
-        {C("DIns"), 0, nullptr},     {C("DFmt"), 0, nullptr},     {kSeparator, 0, nullptr},
-        {16, 0x00180066u, nullptr},  {17, 'g', nullptr},          {18, 'G', nullptr},
-        {C("aspc"), 0, nullptr},     {kSeparator, 0, nullptr},    {21, 0, nullptr},
-        {22, 0, nullptr},
+        {C("undo"), 'z', nullptr}, {kSeparator, 0, nullptr},  {C("cut "), 'x', nullptr}, {C("copy"), 'c', nullptr},
+        {C("past"), 'v', nullptr}, {C("PPos"), 'V', nullptr}, {C("clea"), 0, nullptr},   {kSeparator, 0, nullptr},
+        {C("sall"), 'a', nullptr}, {C("DSel"), 'A', nullptr}, {C("Dupl"), 'd', nullptr}, {kSeparator, 0, nullptr},
+        {C("DIns"), 0, nullptr},   {C("DFmt"), 0, nullptr},   {kSeparator, 0, nullptr},  {16, 0x00180066u, nullptr},
+        {17, 'g', nullptr},        {18, 'G', nullptr},        {C("aspc"), 0, nullptr},   {kSeparator, 0, nullptr},
+        {21, 0, nullptr},          {22, 0, nullptr},
     };
     if (!menu) return;
     for (const MenuEntry& e : kItems) {
@@ -431,14 +438,19 @@ void ObjectMenuBuild() {
     // Every command acts on the selection of a drawing window and comes with interactive editing.
     static constexpr MenuEntry kItems[] = {
         {C("Frnt"), 'f', nullptr}, {C("Fwrd"), 'F', nullptr}, {C("Bwrd"), 'B', nullptr}, {C("Back"), 'b', nullptr},
-        {kSeparator, 0, nullptr},  {C("Scal"), 0, nullptr},   {C("Scto"), 'u', nullptr},  {C("Orig"), 0, nullptr},
+        {kSeparator, 0, nullptr},  {C("Scal"), 0, nullptr},   {C("Scto"), 'u', nullptr}, {C("Orig"), 0, nullptr},
         {kSeparator, 0, nullptr},  {C("FlpH"), 0, nullptr},   {C("FlpV"), 0, nullptr},
     };
     static constexpr MenuEntry kTail[] = {
-        {C("Roto"), 't', nullptr}, {kSeparator, 0, nullptr}, {C("Algn"), 0, nullptr},
+        {C("Roto"), 't', nullptr},
+        {kSeparator, 0, nullptr},
+        {C("Algn"), 0, nullptr},
     };
     static constexpr MenuEntry kEnd[] = {
-        {kSeparator, 0, nullptr}, {C("Lock"), 0, nullptr}, {C("Ulck"), 0, nullptr}, {kSeparator, 0, nullptr},
+        {kSeparator, 0, nullptr},
+        {C("Lock"), 0, nullptr},
+        {C("Ulck"), 0, nullptr},
+        {kSeparator, 0, nullptr},
     };
     Menu* menu = MenuCreateTitled(259);
     if (!menu) return;
@@ -471,11 +483,11 @@ void LayoutMenuBuild() {
     MenuAddSubmenuItem(menu, 260, C("Meas"), 0,
                        SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, nullptr));
     static constexpr MenuEntry kItems[] = {
-        {kSeparator, 0, nullptr},  {C("Snap"), 'R', nullptr}, {C("SInf"), 0, nullptr},   {C("SPge"), 0, nullptr},
-        {C("STbl"), 0, nullptr},   {kSeparator, 0, nullptr},  {C("SFrm"), 'L', nullptr}, {C("SCol"), 'C', nullptr},
-        {C("IBck"), 0, nullptr},   {kSeparator, 0, nullptr},  {C("ZFit"), '0', nullptr}, {1, 0, nullptr},
-        {2, '5', nullptr},         {3, '7', nullptr},         {4, '1', nullptr},         {5, '2', nullptr},
-        {6, '3', nullptr},         {7, '4', nullptr},         {8, '6', nullptr},         {9, '8', nullptr},
+        {kSeparator, 0, nullptr},   {C("Snap"), 'R', nullptr},  {C("SInf"), 0, nullptr},   {C("SPge"), 0, nullptr},
+        {C("STbl"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("SFrm"), 'L', nullptr}, {C("SCol"), 'C', nullptr},
+        {C("IBck"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("ZFit"), '0', nullptr}, {1, 0, nullptr},
+        {2, '5', nullptr},          {3, '7', nullptr},          {4, '1', nullptr},         {5, '2', nullptr},
+        {6, '3', nullptr},          {7, '4', nullptr},          {8, '6', nullptr},         {9, '8', nullptr},
         {10, 0x0018002Bu, nullptr}, {11, 0x0018002Du, nullptr},
     };
     MenuAddEntries(menu, 260, kItems, std::size(kItems));
@@ -488,10 +500,10 @@ void LayoutMenuBuild() {
 void PageMenuBuild() {
     // Page navigation and page actions come with the project's page actions.
     static constexpr MenuEntry kItems[] = {
-        {C("OPge"), 'o', nullptr}, {C("pFst"), '*', nullptr},       {C("pPre"), '-', nullptr},
-        {C("pSwp"), '/', nullptr}, {C("pNxt"), '+', nullptr},       {C("pLst"), '=', nullptr},
+        {C("OPge"), 'o', nullptr}, {C("pFst"), '*', nullptr},         {C("pPre"), '-', nullptr},
+        {C("pSwp"), '/', nullptr}, {C("pNxt"), '+', nullptr},         {C("pLst"), '=', nullptr},
         {kSeparator, 0, nullptr},  {C("NPge"), 0x0018006Eu, nullptr}, {C("IPge"), 'n', nullptr},
-        {C("DPge"), 0, nullptr},   {C("MPge"), 0, nullptr},         {kSeparator, 0, nullptr},
+        {C("DPge"), 0, nullptr},   {C("MPge"), 0, nullptr},           {kSeparator, 0, nullptr},
         {C("STmp"), 0, nullptr},
     };
     Menu* menu = MenuCreateTitled(261);
@@ -556,9 +568,9 @@ void WindowMenuBuild() {
 void HelpMenuBuild() {
     // Mail, web pages, manuals and the update check come with the help and update work.
     static constexpr MenuEntry kItems[] = {
-        {1, 0, nullptr}, {kSeparator, 0, nullptr}, {3, 0, nullptr}, {4, 0, nullptr},  {5, 0, nullptr},
-        {kSeparator, 0, nullptr}, {7, 0, nullptr}, {8, 0, nullptr}, {kSeparator, 0, nullptr},
-        {10, 0, nullptr}, {11, 0, nullptr},
+        {1, 0, nullptr},          {kSeparator, 0, nullptr}, {3, 0, nullptr},  {4, 0, nullptr},
+        {5, 0, nullptr},          {kSeparator, 0, nullptr}, {7, 0, nullptr},  {8, 0, nullptr},
+        {kSeparator, 0, nullptr}, {10, 0, nullptr},         {11, 0, nullptr},
     };
     Menu* menu = MenuCreateTitled(264);
     if (!menu) return;

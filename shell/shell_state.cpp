@@ -68,8 +68,10 @@ int SymbolWindowsSaveAll(Win* first) {
 void SymbolWindowDispose(Win* window) {
     if (!window) return;
     WindowMenuRemoveWindow(window);
-    if (gSymbolDispose) gSymbolDispose(window);
-    else WinDispose(window);
+    if (gSymbolDispose)
+        gSymbolDispose(window);
+    else
+        WinDispose(window);
 }
 
 int SymbolWindowClose(Win* window) {

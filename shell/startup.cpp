@@ -13,6 +13,7 @@
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "editions/edition.h"
 #include "platform/app.h"
@@ -168,8 +169,8 @@ void AppInitServices() {
     SectorPrefixes[2] = 0x4B540000; // KT
     SectorPrefixes[3] = 0x45490000; // EI
     // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
-    StartedWithDefaults = (WinGetModifiers() & WinModShift) != 0;
-    PrfInit(StartedWithDefaults);
+    StartedWithDefaults = KeyIsShiftDown() != 0;
+    PrfInit();
     if (!StartedWithDefaults) PanelLoadFolders();
     PaperColor = prf.PrfBackColor;
     InkColor = prf.PrfForeColor;
@@ -188,8 +189,10 @@ int AppInit() {
 }
 
 int AppShutdown() {
-    if (!StartedWithDefaults) PrfFinish();
-    else PrfReleaseURLs(prf);
+    if (!StartedWithDefaults)
+        PrfFinish();
+    else
+        PrfReleaseURLs(prf);
     ProjectDispose();
     return 0;
 }
@@ -223,10 +226,13 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
         std::string base = name.substr(name.rfind('/') + 1);
         size_t dot = base.rfind('.');
         std::string extension = dot == std::string::npos ? std::string() : base.substr(dot + 1);
-        if (extension.empty()) AlertFileMessage(path, 840);
-        else if (extension == "vrl") continue;
+        if (extension.empty())
+            AlertFileMessage(path, 840);
+        else if (extension == "vrl")
+            continue;
         // Printing a project comes with the project lifecycle and printing.
-        else if (extension != "vrf") AlertFileMessage(path, 841);
+        else if (extension != "vrf")
+            AlertFileMessage(path, 841);
     }
     return 0;
 }

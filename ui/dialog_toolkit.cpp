@@ -149,8 +149,10 @@ View* DialogAddPushButton(View* view, GfxRect rect, int32_t dialogId, int32_t it
     double needed = UITextWidth(title, 20);
     if (needed > rect.w) {
         double d = needed - rect.w;
-        if (alignment == 1) rect.x -= d;
-        else if (alignment == 2) rect.x -= d / 2;
+        if (alignment == 1)
+            rect.x -= d;
+        else if (alignment == 2)
+            rect.x -= d / 2;
         rect.w = needed;
     }
     View* button = ControlButtonCreate(view, Grow(rect, 6), title, DialogAction());
@@ -176,11 +178,12 @@ View* DialogAddCancelButton(Win* dialog, int32_t dialogId) {
     GfxRect bounds = ViewGetBounds(content);
     View* ok = Find(content, 1);
     double okWidth = ok ? ViewGetFrame(ok).w : 0;
-    View* cancel = DialogAddPushButton(
-        content, GfxRect{bounds.w - okWidth - 96 - 20, bounds.h - 44, 96, 24}, dialogId, 2, 1);
+    View* cancel =
+        DialogAddPushButton(content, GfxRect{bounds.w - okWidth - 96 - 20, bounds.h - 44, 96, 24}, dialogId, 2, 1);
     ViewSetAutoresizing(cancel, 9);
     ViewSetTag(cancel, 2);
-    DialogBind(cancel, [](View* button, int, void*) { DialogCancel(button); }, nullptr);
+    DialogBind(
+        cancel, [](View* button, int, void*) { DialogCancel(button); }, nullptr);
     WinSetCancelButton(dialog, cancel);
     return cancel;
 }
@@ -189,8 +192,8 @@ View* DialogAddButton(View* view, GfxRect rect, int32_t dialogId, int32_t item, 
                       void* userData) {
     if (!view) return nullptr;
     rect.y += 3;
-    View* button = ControlButtonCreate(view, Grow(rect, 6), ShortStringToStd(DialogText(dialogId, 8, item)),
-                                       DialogAction());
+    View* button =
+        ControlButtonCreate(view, Grow(rect, 6), ShortStringToStd(DialogText(dialogId, 8, item)), DialogAction());
     ViewSetTag(button, item);
     DialogBind(button, std::move(handler), userData);
     return button;
@@ -278,15 +281,13 @@ View* DialogAddEditField(View* view, GfxRect rect, int64_t tag, const ShortStrin
     return field;
 }
 
-View* DialogAddIntField(View* view, GfxRect rect, int64_t tag, int32_t value, ControlHandler handler,
-                        void* userData) {
+View* DialogAddIntField(View* view, GfxRect rect, int64_t tag, int32_t value, ControlHandler handler, void* userData) {
     View* field = DialogAddTextField(view, rect, tag, ShortStringFrom(std::to_string(value)));
     DialogBind(field, std::move(handler), userData);
     return field;
 }
 
-View* DialogAddFloatField(View* view, GfxRect rect, int64_t tag, float value, ControlHandler handler,
-                          void* userData) {
+View* DialogAddFloatField(View* view, GfxRect rect, int64_t tag, float value, ControlHandler handler, void* userData) {
     View* field = DialogAddTextField(view, rect, tag, PStringFromFloat(value, 3));
     DialogBind(field, std::move(handler), userData);
     return field;
@@ -322,8 +323,8 @@ View* DialogAddTextBox(View* view, GfxRect rect) {
 
 View* DialogAddCheckBox(View* view, GfxRect rect, int32_t dialogId, int32_t item, int state) {
     if (!view) return nullptr;
-    View* box = ControlCheckBoxCreate(view, rect, ShortStringToStd(DialogText(dialogId, 8, item)), state,
-                                      DialogAction());
+    View* box =
+        ControlCheckBoxCreate(view, rect, ShortStringToStd(DialogText(dialogId, 8, item)), state, DialogAction());
     ViewSetTag(box, item);
     return box;
 }
@@ -335,8 +336,7 @@ View* DialogAddRadioMatrix(View* view, GfxRect frame, int32_t dialogId, int32_t 
     std::vector<std::string> titles;
     for (int k = 0; k < count; ++k)
         titles.push_back(ShortStringToStd(DialogText(dialogId, 8, firstItem + k)));
-    View* group =
-        ControlRadioGroupCreate(view, frame, titles, rows, columns, cell, spacing, selected, DialogAction());
+    View* group = ControlRadioGroupCreate(view, frame, titles, rows, columns, cell, spacing, selected, DialogAction());
     ViewSetTag(group, firstItem);
     return group;
 }
@@ -545,8 +545,10 @@ void FieldFilterDecimal(View* field, char extra) {
     std::string kept;
     for (char c : ShortStringView(text)) {
         if (c == ',') c = '.';
-        if ((c >= '0' && c <= '9') || c == '.' || c == extra) kept += c;
-        else WinBeep();
+        if ((c >= '0' && c <= '9') || c == '.' || c == extra)
+            kept += c;
+        else
+            WinBeep();
     }
     FieldSetPString(field, ShortStringFrom(kept));
 }
