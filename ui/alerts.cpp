@@ -57,7 +57,8 @@ bool AlertAskInfo(int32_t alert, const ShortString* arg1, const ShortString* arg
 
 bool AlertConfirmDeletePages(int32_t count) {
     if (count == 1) return AlertConfirm(9140);
-    ShortString number = ShortStringFrom(std::to_string(count));
+    // The count stands after a word without a blank of its own, as the program writes numbers into texts.
+    ShortString number = ShortStringFrom(" " + std::to_string(count));
     return AlertConfirm(9141, &number);
 }
 
