@@ -2,6 +2,7 @@
 #include "core/draw_feedback.h"
 
 #include "core/pen_state.h"
+#include "core/view_points.h"
 
 void DrawWhiteRect(GfxContext* ctx, const FloatRect& r) {
     GfxSaveGState(ctx);
@@ -25,4 +26,12 @@ void DrawSetDottedLine(GfxContext* ctx, float width, float dash, GfxLineCap cap)
     GfxSetLineWidth(ctx, width);
     const double lengths[2] = {dash, 2.0 * width - dash};
     GfxSetLineDash(ctx, width, lengths);
+}
+
+void DrawFramedRect(GfxContext* ctx, const View* view, const FloatBounds& bounds) {
+    FloatPoint origin = {bounds.left + 0.5f, bounds.top + 0.5f};
+    ViewPointToParent(view, origin);
+    GfxRect r{origin.x, origin.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1};
+    GfxFillRect(ctx, r);
+    GfxStrokeRect(ctx, r);
 }

@@ -14,3 +14,8 @@ void DrawSetHighlightColors(GfxContext* ctx, uint32_t drawMode);
 void DrawSetShadow(GfxContext* ctx, float dx, float dy, float blur);
 // Cap, width w and dash [d, 2w - d] with phase w: with d = 0 and round caps, round dots of diameter w, 2w apart.
 void DrawSetDottedLine(GfxContext* ctx, float width, float dash, GfxLineCap cap);
+
+struct View;
+// Fills and strokes, with the current colours, the rect inside the bounds (left, top, right, bottom) on half-unit
+// lines, moved from the view's coordinates into its parent's.
+void DrawFramedRect(GfxContext* ctx, const View* view, const FloatBounds& bounds);

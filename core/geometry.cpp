@@ -4,6 +4,9 @@
 #include "core/graphic_record.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
+#include "ui/item_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,4 +249,33 @@ int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pag
 
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
     if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0) GeoSnapPoint(g->null, out, 40);
+}
+
+// The page view's area in its own coordinates, when a window with a page view shows the record.
+static bool GraphicPageViewArea(const GraphicRecord* g, FloatRect& area) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr || w->pageView == nullptr) return false;
+    GfxRect bounds = ViewGetBounds(w->pageView);
+    area = {float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)};
+    return true;
+}
+
+int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out) {
+    FloatRect area;
+    return GraphicVisibleCenterInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
+}
+
+void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out) {
+    FloatRect area;
+    GraphicInsertPointInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
+}
+
+void GraphicWindowSetTool(GraphicWindowRecord* w, uint32_t tool) {
+    if (w == nullptr || w->tool == tool) return;
+    w->tool = tool;
+    ItemBarSetActiveRedraw(w->toolColumn, int32_t(tool) + 1);
+}
+
+void GraphicSetTool(const GraphicRecord* g, uint32_t tool) {
+    if (g != nullptr) GraphicWindowSetTool(GraphicWindowRecordOf(g->window), tool);
 }

@@ -72,7 +72,8 @@ int32_t GraphicExtAddCopy(GraphicRecord* g, const uint8_t* record);
 int32_t ExtStoreAdd(RecordArray* store, const void* data, int32_t n, uint32_t type);
 int32_t ExtStoreAddShared(RecordArray* store, const void* data, int32_t n, uint32_t type);
 int32_t ExtStoreAddSharedStream(RecordArray* store, const void* stream, int32_t n);
-// Readers that restore records as stored: the head's size word grows by n rounded up to four.
+// Readers that restore records as stored: the record takes the head given, its size word 16 + n rounded up to four
+// and its data padded with zero bytes; the decoded-object slot starts empty.
 int32_t GraphicExtAppendRecord(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n);
 int32_t GraphicExtAppendStream(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n);
 

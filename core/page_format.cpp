@@ -2,6 +2,12 @@
 #include "core/page_format.h"
 
 #include "core/graphic_record.h"
+#include "core/modified_marks.h"
+#include "core/shape_geometry.h"
+#include "shell/graphic_inval.h"
+#include "shell/graphic_window.h"
+#include "shell/preferences.h"
+#include "ui/item_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -410,4 +416,39 @@ int32_t GraphicUnitMenuItem(const GraphicRecord* g) {
     for (int32_t i = 0; i < 5; ++i)
         if (name == kNames[i]) return i + 1;
     return name == "in" ? 7 : 1;
+}
+
+void GraphicRedrawRulers(const GraphicRecord* g) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr) return;
+    FloatRect frame;
+    GraphicWindowPageFrame(w, frame);
+    WindowInvalContentRect(g->window, frame);
+    GraphicWindowRedrawInfoBar(w);
+}
+
+void GraphicRedrawFormatItems(const GraphicRecord* g) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr) return;
+    ItemBarRedrawId(w->toolBar, 1);
+    ItemBarRedrawId(w->toolBar, 143);
+}
+
+void GraphicSetUnit(GraphicRecord* g, int32_t unitIndex) {
+    if (g->unit != unitIndex) {
+        g->unit = unitIndex;
+        GraphicRefreshUnit(g);
+        GraphicRedrawRulers(g);
+        GraphicMarkModified(g);
+    }
+    if (g->kind & kGraphicPage) prf.PrfUnit = unitIndex;
+}
+
+void GraphicSetScale(GraphicRecord* g, float scale) {
+    if (g->scale == scale) return;
+    g->scale = scale;
+    if (g->unitRecord != nullptr) UnitSetScale(*g->unitRecord, scale);
+    GraphicRefreshUnit(g);
+    GraphicRedrawRulers(g);
+    GraphicMarkModified(g);
 }

@@ -3,6 +3,7 @@
 
 #include "core/geometry.h"
 #include "core/pen_state.h"
+#include "core/system_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,4 +423,8 @@ int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available) {
     }
     Put(slot, t.rect.x + t.rect.w / 2, t.rect.y + t.header);
     return gPointBuffer.count;
+}
+
+bool PolyBufHitRect(const FloatBounds& bounds) {
+    return PolyBufHitRectTouching(bounds, KeyIsOptionDown() != 0);
 }

@@ -84,3 +84,5 @@ int32_t PolyBufAddColumnLine(const uint8_t* tableItem, float x);
 // Visits the column count - 1 items after the table item, no further than the bytes available from the table item
 // to the end of its block, adding a line at the right edge of each column; then the header row's handle.
 int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available);
+// The polyline against bounds: enclosed, or touched while Option is held.
+bool PolyBufHitRect(const FloatBounds& bounds);

@@ -6,6 +6,9 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "platform/win.h"
+#include "shell/graphic_inval.h"
+#include "shell/graphic_window.h"
 #include "ui/palette.h"
 
 #include <algorithm>
@@ -377,4 +380,36 @@ FloatRect GraphicEntryInvalRect(const GraphicRecord* g, const QDRect& b) {
 FloatRect GraphicBoundsInvalRect(const GraphicRecord* g, float x1, float y1, float x2, float y2) {
     const AffineMatrix& m = g->matrix;
     return {m.a * x1 + m.tx - 8, m.d * y1 + m.ty - 8, (x2 - x1) * m.a + 16, (y2 - y1) * m.d + 16};
+}
+
+void WindowInvalContentRect(Win* window, FloatRect rect) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    View* content = w && w->contentView ? w->contentView : (window ? WinGetContentView(window) : nullptr);
+    if (content != nullptr) ViewInvalRect(content, GfxRect{rect.x, rect.y, rect.w, rect.h});
+}
+
+void WindowInvalPageView(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w != nullptr && w->pageView != nullptr) ViewInvalidate(w->pageView);
+}
+
+void GraphicInvalFrame(const GraphicRecord* g) {
+    if (g != nullptr && g->window != nullptr) GraphicInvalRect(g, g->view);
+}
+
+void GraphicInvalEntry(const GraphicRecord* g, const ObjectEntry* entry) {
+    if (g != nullptr && g->window != nullptr && entry != nullptr)
+        GraphicInvalRect(g, GraphicEntryInvalRect(g, QDRect{entry->top, entry->left, entry->bottom, entry->right}));
+}
+
+void GraphicInvalBounds(const GraphicRecord* g, float x1, float y1, float x2, float y2) {
+    if (g != nullptr && g->window != nullptr) GraphicInvalRect(g, GraphicBoundsInvalRect(g, x1, y1, x2, y2));
+}
+
+void GraphicWindowRefreshWatermark(const GraphicWindowRecord* w) {
+    if (w != nullptr && (w->option & kModePdfWatermark)) GraphicInvalFrame(w->graphic);
+}
+
+float GeoDragAngle(double dx, double dy) {
+    return GeoDragAngleSnapped(dx, dy, KeyIsShiftDown() != 0);
 }

@@ -119,3 +119,22 @@ uint32_t PaletteColorAt(int32_t number, int32_t paletteId);
 // bounds mapped by the record's matrix and grown by 16 view points on every side, a document area grown by 8.
 FloatRect GraphicEntryInvalRect(const GraphicRecord* g, const QDRect& entryBounds);
 FloatRect GraphicBoundsInvalRect(const GraphicRecord* g, float x1, float y1, float x2, float y2);
+
+// Invalidation: each marks a region of a window's view for redraw; nothing is drawn at once.
+struct Win;
+struct GraphicWindowRecord;
+// That rect (view coordinates) of the window's content view.
+void WindowInvalContentRect(Win* window, FloatRect rect);
+// The window's whole page view.
+void WindowInvalPageView(Win* window);
+// The sheet's frame (the record's view rect) in the page view of its window.
+void GraphicInvalFrame(const GraphicRecord* g);
+// An entry's area, or a document area, in the page view; nothing for a record without a window.
+struct ObjectEntry;
+void GraphicInvalEntry(const GraphicRecord* g, const ObjectEntry* entry);
+void GraphicInvalBounds(const GraphicRecord* g, float x1, float y1, float x2, float y2);
+// The sheet of a window that shows the watermark (view option 0x2000), after the watermark settings changed.
+void GraphicWindowRefreshWatermark(const GraphicWindowRecord* w);
+
+// The direction of a drag in degrees, snapped to 15 degrees while Shift is held; a negative angle stays negative.
+float GeoDragAngle(double dx, double dy);

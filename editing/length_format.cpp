@@ -8,8 +8,7 @@
 
 void GraphicFormatLength(const GraphicRecord* g, ShortString& out, float length) {
     out = ShortString{};
-    if (!g || !g->unitRecord)
-        return;
+    if (!g || !g->unitRecord) return;
     const UnitRecord& unit = *g->unitRecord;
     out = ShortStringFrom(UnitFieldText(unit.numberTemplate));
     float scaled = FloatRoundBias(length * unit.factor);

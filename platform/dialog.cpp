@@ -197,7 +197,6 @@ Win* DialogWindowCreate(GfxSize contentSize, const std::string& title, bool clos
     if (!win) return nullptr;
     if (Win* front = WinFrontOfClass(WinClass::Document, true))
         gtk_window_set_transient_for(GTK_WINDOW(win->window), GTK_WINDOW(front->window));
-    if (!resizable) gtk_widget_set_size_request(win->content->widget, int(contentSize.width), int(contentSize.height));
     return win;
 }
 

@@ -780,6 +780,10 @@ int MenuGetChosenIndex(const Menu* menu) {
 }
 
 bool MenuPopUp(Menu* menu, View* view, GfxPoint where) {
+    return MenuPopUpWithItem(menu, 0, view, where);
+}
+
+bool MenuPopUpWithItem(Menu* menu, int placedItem, View* view, GfxPoint where) {
     if (!menu) return false;
     ClearChoices(menu);
     if (menu->update) menu->update();
@@ -825,6 +829,21 @@ bool MenuPopUp(Menu* menu, View* view, GfxPoint where) {
     GdkWindow* window =
         view->container ? gtk_layout_get_bin_window(GTK_LAYOUT(view->container)) : gtk_widget_get_window(view->widget);
     GdkRectangle rect = {int(std::lround(where.x)), int(std::lround(where.y)), 1, 1};
+    if (placedItem > 1) {
+        // The menu moves up by the height of the entries above the placed one.
+        int above = 0;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+        int index = 1;
+        for (GList* c = children; c && index < placedItem; c = c->next, ++index) {
+            GtkWidget* child = GTK_WIDGET(c->data);
+            if (!gtk_widget_get_visible(child)) continue;
+            int height = 0;
+            gtk_widget_get_preferred_height(child, nullptr, &height);
+            above += height;
+        }
+        g_list_free(children);
+        g_object_set(shell, "rect-anchor-dy", -above, nullptr);
+    }
     // The press that asked for the menu lets it take the pointer, as a click-and-hold menu needs.
     GdkEvent* trigger = gtk_get_current_event();
     gtk_menu_popup_at_rect(GTK_MENU(shell), window, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);

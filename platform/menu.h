@@ -100,6 +100,8 @@ bool MenuBarHandleKey(const WinKeyEvent& key);
 // Shows the menu at `where` in the view's coordinates and runs until the user chooses or dismisses it. True when
 // an item was chosen; the choice is then read with MenuGetChosenIndex. An item with an action has it called.
 bool MenuPopUp(Menu* menu, View* view, GfxPoint where);
+// The same with the item at `placedItem` (1-based; 0 none) shown at `where`, as a pop-up button shows its choice.
+bool MenuPopUpWithItem(Menu* menu, int placedItem, View* view, GfxPoint where);
 // The 1-based index of the item chosen in this menu at the last choice (pop-up or menu bar), 0 when none.
 int MenuGetChosenIndex(const Menu* menu);
 // Scripted answers for unattended runs: each MenuPopUp takes the next answer instead of showing the menu. The path

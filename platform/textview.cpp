@@ -156,6 +156,17 @@ void EntryActivate(GtkEntry*, gpointer data) {
 
 gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* s = static_cast<TextState*>(data);
+    // GTK's fields have no undo of their own: Command-Z and Command-Shift-Z reach the layer's.
+    guint mods = event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+    guint key = gdk_keyval_to_lower(event->keyval);
+    if (key == GDK_KEY_z && mods == GDK_CONTROL_MASK) {
+        if (!TextViewUndo(s->view)) WinBeep();
+        return TRUE;
+    }
+    if (key == GDK_KEY_z && mods == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) {
+        if (!TextViewRedo(s->view)) WinBeep();
+        return TRUE;
+    }
     if (event->keyval == GDK_KEY_Escape && s->handlers.escapeKey) return s->handlers.escapeKey();
     if (s->multiline && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) && s->handlers.returnKey)
         return s->handlers.returnKey();
@@ -455,6 +466,34 @@ bool TextViewPerform(View* textView, EditAction action) {
         break;
     }
     return true;
+}
+
+bool WinCanPerformEditAction(const Win* win, EditAction action) {
+    if (!win) return false;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(win->window));
+    View* view = focus ? ViewFromWidget(focus) : nullptr;
+    TextState* s = StateOf(view);
+    if (!s) return false;
+    int start = 0, end = 0;
+    TextViewGetSelection(view, &start, &end);
+    bool editable = s->entry ? gtk_editable_get_editable(GTK_EDITABLE(s->entry))
+                             : gtk_text_view_get_editable(GTK_TEXT_VIEW(s->text));
+    switch (action) {
+    case EditAction::Undo:
+        return TextViewCanUndo(view);
+    case EditAction::Redo:
+        return TextViewCanRedo(view);
+    case EditAction::Copy:
+        return start != end;
+    case EditAction::Cut:
+    case EditAction::Delete:
+        return editable && start != end;
+    case EditAction::Paste:
+        return editable;
+    case EditAction::SelectAll:
+        return !CurrentText(s).empty();
+    }
+    return false;
 }
 
 bool WinPerformEditAction(Win* win, EditAction action) {

@@ -1,5 +1,6 @@
 // Text views placed over a view: single-line fields and multi-line text with a vertical scroller, with the one
-// level of undo the program expects. Offsets are counted in UTF-16 units.
+// level of undo the program expects (also on Command-Z and Command-Shift-Z typed into the text itself). Offsets
+// are counted in UTF-16 units.
 #pragma once
 
 #include "platform/win.h"
@@ -46,3 +47,5 @@ enum class EditAction { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
 bool WinPerformEditAction(Win* win, EditAction action);
 // The same on a text view whether it has the focus or not; false when it refuses (nothing to undo).
 bool TextViewPerform(View* textView, EditAction action);
+// Whether the command has something to act on in the focused text of the window (for enabling Edit menu items).
+bool WinCanPerformEditAction(const Win* win, EditAction action);

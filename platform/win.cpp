@@ -793,6 +793,10 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
     content->widget = content->container = PaneWidgetCreate(content);
     gtk_container_add(GTK_CONTAINER(win->overlayHost), content->widget);
     win->content = content;
+    // A window that cannot be resized takes its natural size, which the content gives it.
+    if (!options.resizable)
+        gtk_widget_set_size_request(content->widget, std::max(1, Round(options.content.w)),
+                                    std::max(1, Round(options.content.h)));
 
     win->overlayArea = gtk_drawing_area_new();
     gtk_overlay_add_overlay(GTK_OVERLAY(win->overlayHost), win->overlayArea);
@@ -935,6 +939,8 @@ void WinSetContentBounds(Win* win, const GfxRect& bounds) {
     gtk_window_move(GTK_WINDOW(win->window), Round(bounds.x), Round(bounds.y) - menuHeight);
     gtk_window_resize(GTK_WINDOW(win->window), std::max(1, Round(bounds.w)), std::max(1, Round(bounds.h) + menuHeight));
     win->placedContent = bounds;
+    if (!win->options.resizable && win->content)
+        gtk_widget_set_size_request(win->content->widget, std::max(1, Round(bounds.w)), std::max(1, Round(bounds.h)));
     if (!gtk_widget_get_visible(win->window) && win->content) {
         // Not shown yet: the content takes the size now, as it will when shown.
         double oldW = win->content->frame.w, oldH = win->content->frame.h;
@@ -1232,6 +1238,12 @@ void ViewInvalRect(View* view, const GfxRect& rect) {
     int x = int(std::floor(rect.x)), y = int(std::floor(rect.y));
     int w = int(std::ceil(rect.x + rect.w)) - x, h = int(std::ceil(rect.y + rect.h)) - y;
     if (w <= 0 || h <= 0) return;
+    if (view->container && gtk_widget_get_realized(view->container)) {
+        // The pane's own window: its coordinates are the view's, also when a scroller has scrolled it.
+        GdkRectangle r = {x, y, w, h};
+        gdk_window_invalidate_rect(gtk_layout_get_bin_window(GTK_LAYOUT(view->container)), &r, TRUE);
+        return;
+    }
     gtk_widget_queue_draw_area(view->widget, x, y, w, h);
 }
 

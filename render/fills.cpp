@@ -42,29 +42,29 @@ struct HatchCell {
 };
 
 constexpr HatchCell kHatchCells[24] = {
-    {1, {{0, 0.5, 8, 0.5}}},                                                                           // 9
-    {1, {{0.5, 0, 0.5, 8}}},                                                                           // 10
-    {1, {{8, 0, 0, 8}}},                                                                               // 11
-    {1, {{0, 0, 8, 8}}},                                                                               // 12
-    {2, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}}},                                                         // 13
-    {2, {{0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                                                         // 14
-    {3, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}}},                                                   // 15
-    {3, {{0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},                                                   // 16
-    {2, {{0, 0.5, 8, 0.5}, {0.5, 0, 0.5, 8}}},                                                         // 17
-    {4, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                     // 18
-    {2, {{8, 0, 0, 8}, {0, 0, 8, 8}}},                                                                 // 19
-    {6, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}, {0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},         // 20
-    {3, {{0, 0.5, 2, 0.5}, {4, 0.5, 8, 0.5}, {0, 4.5, 6, 4.5}}},                                       // 21
-    {3, {{0.5, 0, 0.5, 2}, {0.5, 4, 0.5, 8}, {4.5, 0, 4.5, 6}}},                                       // 22
-    {4, {{3.5, 0.5, 0.5, 3.5}, {7.5, 0.5, 4.5, 3.5}, {3.5, 4.5, 0.5, 7.5}, {7.5, 4.5, 4.5, 7.5}}},     // 23
-    {4, {{0.5, 0.5, 3.5, 3.5}, {4.5, 0.5, 7.5, 3.5}, {0.5, 4.5, 3.5, 7.5}, {4.5, 4.5, 7.5, 7.5}}},     // 24
-    {0, {}},                                                                                           // 25
-    {0, {}},                                                                                           // 26
-    {0, {}},                                                                                           // 27
-    {0, {}},                                                                                           // 28
-    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {8, 0, 0, 8}}},                                           // 29
-    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0, 0, 8, 8}}},                                           // 30
-    {5, {{0, 0.5, 1, 0.5}, {4, 2.5, 5, 2.5}, {7, 3.5, 8, 3.5}, {2, 5.5, 3, 5.5}, {6, 7.5, 7, 7.5}}},   // 31
+    {1, {{0, 0.5, 8, 0.5}}},                                                                         // 9
+    {1, {{0.5, 0, 0.5, 8}}},                                                                         // 10
+    {1, {{8, 0, 0, 8}}},                                                                             // 11
+    {1, {{0, 0, 8, 8}}},                                                                             // 12
+    {2, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}}},                                                       // 13
+    {2, {{0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                                                       // 14
+    {3, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}}},                                                 // 15
+    {3, {{0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},                                                 // 16
+    {2, {{0, 0.5, 8, 0.5}, {0.5, 0, 0.5, 8}}},                                                       // 17
+    {4, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0.5, 0, 0.5, 8}, {4.5, 0, 4.5, 8}}},                   // 18
+    {2, {{8, 0, 0, 8}, {0, 0, 8, 8}}},                                                               // 19
+    {6, {{4, 0, 0, 4}, {8, 0, 0, 8}, {8, 4, 4, 8}, {0, 4, 4, 8}, {0, 0, 8, 8}, {4, 0, 8, 4}}},       // 20
+    {3, {{0, 0.5, 2, 0.5}, {4, 0.5, 8, 0.5}, {0, 4.5, 6, 4.5}}},                                     // 21
+    {3, {{0.5, 0, 0.5, 2}, {0.5, 4, 0.5, 8}, {4.5, 0, 4.5, 6}}},                                     // 22
+    {4, {{3.5, 0.5, 0.5, 3.5}, {7.5, 0.5, 4.5, 3.5}, {3.5, 4.5, 0.5, 7.5}, {7.5, 4.5, 4.5, 7.5}}},   // 23
+    {4, {{0.5, 0.5, 3.5, 3.5}, {4.5, 0.5, 7.5, 3.5}, {0.5, 4.5, 3.5, 7.5}, {4.5, 4.5, 7.5, 7.5}}},   // 24
+    {0, {}},                                                                                         // 25
+    {0, {}},                                                                                         // 26
+    {0, {}},                                                                                         // 27
+    {0, {}},                                                                                         // 28
+    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {8, 0, 0, 8}}},                                         // 29
+    {3, {{0, 0.5, 8, 0.5}, {0, 4.5, 8, 4.5}, {0, 0, 8, 8}}},                                         // 30
+    {5, {{0, 0.5, 1, 0.5}, {4, 2.5, 5, 2.5}, {7, 3.5, 8, 3.5}, {2, 5.5, 3, 5.5}, {6, 7.5, 7, 7.5}}}, // 31
     {8,
      {{0, 0.5, 1, 0.5},
       {3, 1.5, 4, 1.5},
@@ -83,10 +83,8 @@ void AddSegment(GfxContext* ctx, const Segment& s) {
 
 // Strokes fixed hatch cell k (9 to 32) at the origin; kinds 31 and 32 keep the line width in force.
 void HatchCellStroke(GfxContext* ctx, int32_t k) {
-    if (k < 9 || k > 32)
-        return;
-    if (k < 31)
-        GfxSetLineWidth(ctx, 0.5);
+    if (k < 9 || k > 32) return;
+    if (k < 31) GfxSetLineWidth(ctx, 0.5);
     GfxBeginPath(ctx);
     switch (k) {
     case 25:
@@ -190,9 +188,13 @@ int32_t ScalableHatchSegments(int32_t k, float s, Segment out[6]) {
 FloatRect PatternRect(const uint8_t* body) {
     return FloatRect{LoadF32(body), LoadF32(body + 4), LoadF32(body + 8), LoadF32(body + 12)};
 }
-const GfxPath* PatternPath(const uint8_t* body) { return static_cast<const GfxPath*>(HandleGet(LoadU32(body + 28))); }
+const GfxPath* PatternPath(const uint8_t* body) {
+    return static_cast<const GfxPath*>(HandleGet(LoadU32(body + 28)));
+}
 
-void ReleasePathObject(void* path) { GfxPathRelease(static_cast<GfxPath*>(path)); }
+void ReleasePathObject(void* path) {
+    GfxPathRelease(static_cast<GfxPath*>(path));
+}
 
 // The one pattern record that printed style patterns share.
 uint8_t gScratchPattern[kPatternBodySize];
@@ -269,8 +271,7 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
 void StylePatternCellDraw(void* info, GfxContext* cell) {
     auto* body = static_cast<const uint8_t*>(info);
     const GfxPath* path = PatternPath(body);
-    if (!path)
-        return;
+    if (!path) return;
     float size = LoadF32(body + 24);
     GfxBeginPath(cell);
     GfxAddPath(cell, path);
@@ -348,8 +349,7 @@ void DrawFillStylePatternScreen(GfxContext* ctx, uint32_t color, int32_t n) {
 
 bool ScalableHatchCellSize(int32_t k, float s, float& cw, float& ch) {
     cw = ch = 0;
-    if (k < 1 || k > 16)
-        return false;
+    if (k < 1 || k > 16) return false;
     float fw = 1, fh = 1;
     switch (k) {
     case 7:
@@ -407,13 +407,21 @@ void DrawFillPenHatch(GfxContext* ctx) {
 
 // ---- Gradients ----
 
-uint32_t GradientStartColor(uint32_t color) { return (color & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu); }
+uint32_t GradientStartColor(uint32_t color) {
+    return (color & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu);
+}
 
-uint32_t GradientEndColor(uint32_t color) { return (color & 0x0F0F0F0Fu) | ((color << 4) & 0xF0F0F0F0u); }
+uint32_t GradientEndColor(uint32_t color) {
+    return (color & 0x0F0F0F0Fu) | ((color << 4) & 0xF0F0F0F0u);
+}
 
-uint32_t GradientSwapColors(uint32_t color) { return ((color << 4) & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu); }
+uint32_t GradientSwapColors(uint32_t color) {
+    return ((color << 4) & 0xF0F0F0F0u) | ((color >> 4) & 0x0F0F0F0Fu);
+}
 
-float GradientMidStop(int32_t n) { return 1.0f - float(n) / 8.0f; }
+float GradientMidStop(int32_t n) {
+    return 1.0f - float(n) / 8.0f;
+}
 
 void DrawGradientLinear(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
     int32_t n = (code >> 4) & 15, d = code & 15;
@@ -471,8 +479,7 @@ void DrawGradientLinear(GfxContext* ctx, const FloatRect& r, uint32_t color, int
 }
 
 void DrawGradientRadial(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
-    if (r.w == 0)
-        return;
+    if (r.w == 0) return;
     int32_t n = (code >> 4) & 15, d = code & 15;
     GfxGradientStop stops[2] = {{0, GradientColor(GradientStartColor(color))},
                                 {1, GradientColor(GradientEndColor(color))}};
@@ -492,7 +499,9 @@ void DrawGradient(GfxContext* ctx, const FloatRect& r, uint32_t color, uint16_t 
         DrawGradientLinear(ctx, r, color, kind & 0xFF);
 }
 
-void DrawFillPenGradient(GfxContext* ctx, const FloatRect& r) { DrawGradient(ctx, r, Pen.fillColor, Pen.fillKind); }
+void DrawFillPenGradient(GfxContext* ctx, const FloatRect& r) {
+    DrawGradient(ctx, r, Pen.fillColor, Pen.fillKind);
+}
 
 namespace {
 
@@ -509,8 +518,7 @@ int32_t GradientStops(const uint8_t* g, GfxGradientStop out[8]) {
 void DrawStyleGradientLinear(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
     GfxGradientStop stops[8];
     int32_t count = GradientStops(gradient, stops);
-    if (count < 1)
-        return;
+    if (count < 1) return;
     GfxSaveGState(ctx);
     GfxTranslateCTM(ctx, x, y);
     GfxDrawLinearGradient(ctx, std::span(stops, size_t(count)),
@@ -522,37 +530,33 @@ void DrawStyleGradientLinear(GfxContext* ctx, float x, float y, float w, float h
 void DrawStyleGradientRadial(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
     GfxGradientStop stops[8];
     int32_t count = GradientStops(gradient, stops);
-    if (count < 1 || w == 0)
-        return;
-    double cx = LoadF32(gradient), cy = LoadF32(gradient + 4), fx = LoadF32(gradient + 8),
-           fy = LoadF32(gradient + 12), radius = LoadF32(gradient + 16);
+    if (count < 1 || w == 0) return;
+    double cx = LoadF32(gradient), cy = LoadF32(gradient + 4), fx = LoadF32(gradient + 8), fy = LoadF32(gradient + 12),
+           radius = LoadF32(gradient + 16);
     GfxSaveGState(ctx);
     GfxTranslateCTM(ctx, x, y);
     GfxScaleCTM(ctx, 1, double(h) / w);
-    GfxDrawRadialGradient(ctx, std::span(stops, size_t(count)), GfxPoint{fx * w, fy * w}, 0,
-                          GfxPoint{cx * w, cy * w}, radius * w, true, true);
+    GfxDrawRadialGradient(ctx, std::span(stops, size_t(count)), GfxPoint{fx * w, fy * w}, 0, GfxPoint{cx * w, cy * w},
+                          radius * w, true, true);
     GfxRestoreGState(ctx);
 }
 
 void DrawFillStyleGradientLinear(GfxContext* ctx, const FloatRect& r) {
     uint8_t body[kGradientBodySize];
-    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize)
-        return;
+    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize) return;
     DrawStyleGradientLinear(ctx, r.x, r.y, r.w, r.h, body);
 }
 
 void DrawFillStyleGradientRadial(GfxContext* ctx, const FloatRect& r) {
     uint8_t body[kGradientBodySize];
-    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize)
-        return;
+    if (!RenderStyles || StyleGetGradient(RenderStyles, body, Pen.fillKind & 0xFF) < kGradientBodySize) return;
     DrawStyleGradientRadial(ctx, r.x, r.y, r.w, r.h, body);
 }
 
 // ---- Pattern-table hatches ----
 
 void HatchAlignRect(FloatRect& r, float s) {
-    if (!(s > 0))
-        return;
+    if (!(s > 0)) return;
     r.x = std::rint(r.x / s) * s - s;
     r.y = std::rint(r.y / s) * s - s;
     r.w = std::rint(r.w / s) * s + 2 * s;
@@ -654,8 +658,7 @@ void DrawHatchLines(GfxContext* ctx, const FloatRect& r, float spacing, int32_t 
 
 void DrawPatternTableHatch(GfxContext* ctx, const FloatRect& rect, int32_t i, float scale) {
     uint8_t e[8];
-    if (!PatternGet(e, i) || e[1] == 0)
-        return;
+    if (!PatternGet(e, i) || e[1] == 0) return;
     float unit = scale / 16;
     FloatRect r = rect;
     if (r.w < 0) {
@@ -673,17 +676,14 @@ void DrawPatternTableHatch(GfxContext* ctx, const FloatRect& rect, int32_t i, fl
         GfxSetLineDash(ctx, 0, dash);
     }
     float spacing1 = e[1] * unit;
-    if (DrawMode & 0x8000)
-        HatchAlignRect(r, spacing1);
+    if (DrawMode & 0x8000) HatchAlignRect(r, spacing1);
     DrawHatchLines(ctx, r, spacing1, e[0]);
-    if (e[5] == 0)
-        return;
+    if (e[5] == 0) return;
     if (e[6] != 0) {
         double dash[2] = {e[6] * double(unit), e[7] * double(unit)};
         GfxSetLineDash(ctx, 0, dash);
     }
     float spacing2 = e[5] * unit;
-    if (e[4] == e[0])
-        HatchOffsetRect(r, spacing2, e[4]);
+    if (e[4] == e[0]) HatchOffsetRect(r, spacing2, e[4]);
     DrawHatchLines(ctx, r, spacing2, e[4]);
 }

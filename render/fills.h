@@ -14,7 +14,7 @@ constexpr uint16_t kFillClassHatch = 0x1000;
 constexpr uint16_t kFillClassGradient = 0x2000;
 constexpr uint16_t kFillClassStyleLinear = 0x6000;
 constexpr uint16_t kFillClassStyleRadial = 0x7000;
-constexpr uint16_t kFillRadial = 0x2800;     // built-in radial gradients (kind & 0xFF00)
+constexpr uint16_t kFillRadial = 0x2800;      // built-in radial gradients (kind & 0xFF00)
 constexpr uint16_t kFillStylePattern = 0x100; // class-0 kinds 0x100 + N: the N-th 'patn' definition
 
 // Class 0 by the pen's fill kind and colour: 1 solid, 2 to 7 transparent, 8 paper, 9 to 32 fixed hatches,

@@ -15,8 +15,7 @@
 // ---- View transforms ----
 
 void DrawConcatView(GfxContext* ctx, const GraphicRecord* g) {
-    if (!g)
-        return;
+    if (!g) return;
     const AffineMatrix& m = g->matrix;
     GfxConcatCTM(ctx, GfxMatrix{m.a, m.b, m.c, m.d, m.tx, m.ty});
     Pen.drawingScale = std::fabs(m.a);
@@ -34,8 +33,7 @@ void DrawConcatRotation(GfxContext* ctx, float cx, float cy, double degrees) {
 }
 
 void DrawConcatRectMap(GfxContext* ctx, float x, float y, float w, float h, float sw, float sh) {
-    if (sw == 0 || sh == 0)
-        return;
+    if (sw == 0 || sh == 0) return;
     GfxConcatCTM(ctx, GfxMatrix{double(w) / sw, 0, 0, -double(h) / sh, x, double(y) + h});
 }
 
@@ -78,21 +76,17 @@ static FloatPoint ItemPoint(const uint8_t* item, int32_t index) {
 }
 
 float ObjCurveLength(const uint8_t* item) {
-    if (!item || LoadU16(item + 2) < 28)
-        return 0;
+    if (!item || LoadU16(item + 2) < 28) return 0;
     int32_t n = PolyBufSetCurve(ItemPoint(item, 0), ItemPoint(item, 1), ItemPoint(item, 2));
     return PolylineLength(gPointBuffer.points, n);
 }
 
 float ObjPathLength(const uint8_t* item) {
-    if (!item)
-        return 0;
+    if (!item) return 0;
     uint16_t code = LoadU16(item);
-    if (code & 0x400)
-        return 0;
+    if (code & 0x400) return 0;
     int32_t n = (LoadU16(item + 2) - 4) / 8;
-    if (n < 1)
-        return 0;
+    if (n < 1) return 0;
     std::vector<FloatPoint> points(static_cast<size_t>(n));
     std::memcpy(points.data(), item + 4, size_t(n) * 8);
     int32_t held = PolyBufSetPath(points.data(), n, code);
@@ -100,8 +94,7 @@ float ObjPathLength(const uint8_t* item) {
 }
 
 float ObjArcLength(const uint8_t* item) {
-    if (!item || LoadU16(item + 2) < 28)
-        return 0;
+    if (!item || LoadU16(item + 2) < 28) return 0;
     FloatRect r{LoadF32(item + 4), LoadF32(item + 8), LoadF32(item + 12), LoadF32(item + 16)};
     int32_t n = PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), false);
     return PolylineLength(gPointBuffer.points, n);
@@ -159,8 +152,7 @@ void DashApply(GfxContext* ctx, const DashPattern& d, double phase) {
 void DashForKind(DashPattern& out, float width, int32_t kind) {
     out = DashPattern{};
     int32_t k = kind & 31;
-    if (k < 1 || k > 13 || kind < 0)
-        return;
+    if (k < 1 || k > 13 || kind < 0) return;
     const DashKind& d = kDashKinds[k - 1];
     out.count = d.count;
     for (int32_t i = 0; i < d.count; ++i) {
@@ -218,7 +210,9 @@ void DrawSetLineDash(GfxContext* ctx, float width, int32_t kind) {
 }
 
 // The pen's line kind without the flag that only says how a line's dash is placed.
-static int32_t PenDashKind() { return Pen.lineKind & ~kLineKindNoCentring; }
+static int32_t PenDashKind() {
+    return Pen.lineKind & ~kLineKindNoCentring;
+}
 
 void DrawSetPenDash(GfxContext* ctx) {
     DashPattern d;
@@ -234,8 +228,7 @@ void DrawSetDashCentered(GfxContext* ctx, const DashPattern& dash, float length)
     double phase = 0;
     if (dash.period > 0) {
         double r = std::fmod(double(length) - dash.lengths[0], double(dash.period));
-        if (r > 0)
-            phase = (dash.period - r) / 2;
+        if (r > 0) phase = (dash.period - r) / 2;
     }
     DashApply(ctx, dash, phase);
 }
@@ -265,8 +258,7 @@ int32_t DashKindForPattern(const DashPattern& dash, float width) {
     for (int32_t kind = 12; kind >= 1; --kind) {
         DashPattern d;
         DashForKind(d, std::max(width, 1.0f), kind);
-        if (DashEqual(d, dash))
-            found = kind;
+        if (DashEqual(d, dash)) found = kind;
     }
     return found;
 }
@@ -304,8 +296,7 @@ void ColorToDeviceRGB(float out[3], uint32_t color) {
 }
 
 static float ColorAlphaWithOpacity(uint32_t color) {
-    if (color < 0x1000000)
-        return Pen.opacity;
+    if (color < 0x1000000) return Pen.opacity;
     return ColorAlphaFromByte(color >> 24) * Pen.opacity;
 }
 
@@ -335,25 +326,26 @@ void DrawSetFillColor(GfxContext* ctx, uint32_t color) {
 
 uint32_t ColorWithFillLevel(uint32_t color, int32_t level) {
     static constexpr uint32_t kLevels[6] = {0x1F, 0x3F, 0x7F, 0xBF, 0xDF, 0xEF};
-    if (level >= 2 && level <= 7)
-        return (color & 0xFFFFFF) | (kLevels[level - 2] << 24);
-    if (level == 8)
-        return 0xFFFFFF;
+    if (level >= 2 && level <= 7) return (color & 0xFFFFFF) | (kLevels[level - 2] << 24);
+    if (level == 8) return 0xFFFFFF;
     return color;
 }
 
-float ColorAlphaFromByte(uint32_t b) { return 1.0f - float(b & 0xFF) / 255.0f; }
+float ColorAlphaFromByte(uint32_t b) {
+    return 1.0f - float(b & 0xFF) / 255.0f;
+}
 
 static constexpr uint32_t kWireColors[16] = {0x101010, 0x805030, 0xB01010, 0xF08030, 0xF0D000, 0x40A040,
                                              0x2070B0, 0x8060A0, 0x809090, 0xF0F0D0, 0xE0A0B0, 0x80C0C0,
                                              0x4FAD40, 0xBF1F1D, 0x2F7FBD, 0x4FAF4D};
 
-uint32_t WireColorRGB(int32_t code) { return code >= 1 && code <= 16 ? kWireColors[code - 1] : 0; }
+uint32_t WireColorRGB(int32_t code) {
+    return code >= 1 && code <= 16 ? kWireColors[code - 1] : 0;
+}
 
 int32_t WireColorCode(uint32_t color) {
     for (int32_t i = 0; i < 16; ++i)
-        if (kWireColors[i] == color)
-            return i + 1;
+        if (kWireColors[i] == color) return i + 1;
     return 0;
 }
 
@@ -380,29 +372,24 @@ namespace {
 
 // Walks the positions of one axis from the origin down to lo and up to hi, leaving out every n-th line, and adds a
 // line at each kept position through add.
-template <typename Add>
-void GridWalk(int32_t lo, int32_t hi, float origin, float step, int32_t n, Add add) {
-    if (!(step > 0) || !std::isfinite(origin))
-        return;
+template <typename Add> void GridWalk(int32_t lo, int32_t hi, float origin, float step, int32_t n, Add add) {
+    if (!(step > 0) || !std::isfinite(origin)) return;
     int32_t counter = 0;
     for (float v = origin;; v -= step) {
         if (counter >= n)
             counter = 1;
         else {
-            if (v < float(hi))
-                add(std::rint(v));
+            if (v < float(hi)) add(std::rint(v));
             ++counter;
         }
-        if (!(v - step >= float(lo)) || v - step == v)
-            break;
+        if (!(v - step >= float(lo)) || v - step == v) break;
     }
     counter = 1;
     for (float v = origin + step; v <= float(hi) && v + step != v; v += step) {
         if (counter >= n)
             counter = 1;
         else {
-            if (v >= float(lo))
-                add(std::rint(v));
+            if (v >= float(lo)) add(std::rint(v));
             ++counter;
         }
     }
@@ -413,8 +400,7 @@ void GridWalk(int32_t lo, int32_t hi, float origin, float step, int32_t n, Add a
 void DrawGridLinesH(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, float a, float b, float originX,
                     float originY, float stepX, float stepY, int32_t n) {
     GfxContext* ctx = RenderContext;
-    if (!ctx)
-        return;
+    if (!ctx) return;
     GfxBeginPath(ctx);
     GridWalk(ymin, ymax, originY, stepY, n, [&](float y) {
         GfxMoveToPoint(ctx, a, y);
@@ -426,8 +412,7 @@ void DrawGridLinesH(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, floa
 void DrawGridLinesV(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, float a, float b, float originX,
                     float originY, float stepX, float stepY, int32_t n) {
     GfxContext* ctx = RenderContext;
-    if (!ctx)
-        return;
+    if (!ctx) return;
     GfxBeginPath(ctx);
     GridWalk(xmin, xmax, originX, stepX, n, [&](float x) {
         GfxMoveToPoint(ctx, x, a);

@@ -34,7 +34,7 @@ float ObjArcLength(const uint8_t* item);
 // ---- Line state ----
 // Line kinds: 0 solid, 1 to 13 built-in dashes (kind & 31, so 14 to 31 solid), 32 to 255 solid, 256 + N the N-th
 // 'dash' definition of the style store in force.
-constexpr uint16_t kLineKindWire = 0x20;        // the line is drawn as a wire
+constexpr uint16_t kLineKindWire = 0x20;         // the line is drawn as a wire
 constexpr uint16_t kLineKindNoCentring = 0x4000; // a line's dash starts at phase 0
 constexpr uint16_t kLineKindStyle = 256;
 

@@ -26,7 +26,9 @@ constexpr uint32_t kDrawableMask = 0x800080; // Deleted and the drawable-kind bi
 constexpr uint32_t kMarkRed = 0xFF0000;
 constexpr uint32_t kMarkBlue = 0x0000FF;
 
-bool EntryDrawable(const ObjectEntry* e) { return (e->status & kDrawableMask) == 0x80; }
+bool EntryDrawable(const ObjectEntry* e) {
+    return (e->status & kDrawableMask) == 0x80;
+}
 
 bool EntryLayerShown(GraphicRecord* g, const ObjectEntry* e) {
     return LayerIsShown(g, ObjStatusLayer(e->status)) != 0;
@@ -59,8 +61,7 @@ bool MeetsRegion(const GfxRect& r, std::span<const GfxRect> region) {
 // Reference and connection points are shown with the editing aids, on a canvas, or on a page whose label mask asks
 // for them.
 bool MarksShown(const GraphicRecord* g) {
-    if (!(DrawMode & kModeEditAids))
-        return false;
+    if (!(DrawMode & kModeEditAids)) return false;
     return (g->kind & kGraphicCanvas) || (g->flags & 0x4000);
 }
 
@@ -76,13 +77,10 @@ void DrawConnectionMark(GfxContext* ctx, GraphicRecord* g, const ObjectEntry* en
 
 void DrawMainItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     uint8_t kind = uint8_t(LoadU16(item) & 0xFF);
-    if (DrawShapeItem(ctx, g, item))
-        return;
+    if (DrawShapeItem(ctx, g, item)) return;
     // The symbol editor's rail and conductor marks belong to the canvas.
-    if ((kind == kKindRail || kind == kKindCond) && !(g->kind & kGraphicCanvas))
-        return;
-    if (ObjectItemDrawer drawer = gItemDrawers[kind])
-        drawer(ctx, g, entry, item);
+    if ((kind == kKindRail || kind == kKindCond) && !(g->kind & kGraphicCanvas)) return;
+    if (ObjectItemDrawer drawer = gItemDrawers[kind]) drawer(ctx, g, entry, item);
 }
 
 // Begins a pass over a record: its text encoding and style definitions, the translation made ready.
@@ -90,21 +88,23 @@ void PassBegin(GraphicRecord* g) {
     LineWidthDivisor = 1.0f;
     RenderTextEncoding = g->coding;
     RenderStyles = g->styles;
-    if (RenderTranslationPrepare)
-        RenderTranslationPrepare();
+    if (RenderTranslationPrepare) RenderTranslationPrepare();
 }
 
 void PassEnd() {
-    if (RenderTranslationRelease)
-        RenderTranslationRelease();
+    if (RenderTranslationRelease) RenderTranslationRelease();
     RenderStyles = nullptr;
 }
 
 } // namespace
 
-void RenderSetItemDrawer(uint8_t kind, ObjectItemDrawer drawer) { gItemDrawers[kind] = drawer; }
+void RenderSetItemDrawer(uint8_t kind, ObjectItemDrawer drawer) {
+    gItemDrawers[kind] = drawer;
+}
 
-ObjectItemDrawer RenderGetItemDrawer(uint8_t kind) { return gItemDrawers[kind]; }
+ObjectItemDrawer RenderGetItemDrawer(uint8_t kind) {
+    return gItemDrawers[kind];
+}
 
 float LayerDrawOpacity(GraphicRecord* g, int32_t layer) {
     float opacity = 1.0f;
@@ -122,13 +122,11 @@ float LayerDrawOpacity(GraphicRecord* g, int32_t layer) {
 
 void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
     GfxContext* ctx = RenderContext;
-    if (!g || !entry || !ctx)
-        return;
+    if (!g || !entry || !ctx) return;
     Pen.rotation = 0;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
         uint16_t code = LoadU16(item);
-        if (code == kItemEnd)
-            break;
+        if (code == kItemEnd) break;
         if (ItemIsMain(code)) {
             DrawMainItem(ctx, g, entry, item);
             continue;
@@ -151,34 +149,29 @@ void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
 }
 
 void GraphicDrawAll(GraphicRecord* g) {
-    if (!g || !g->objects)
-        return;
+    if (!g || !g->objects) return;
     uint32_t mode = DrawMode;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && EntryDrawable(e) && EntryLayerShown(g, e))
-            GraphicDrawObject(g, e);
+        if (e && EntryDrawable(e) && EntryLayerShown(g, e)) GraphicDrawObject(g, e);
     }
     DrawMode = mode;
 }
 
 void GraphicDrawSelected(GraphicRecord* g) {
-    if (!g || !g->objects)
-        return;
+    if (!g || !g->objects) return;
     uint32_t mode = DrawMode;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || !(e->status & kStatusSelected) || !EntryLayerShown(g, e))
-            continue;
+        if (!e || !(e->status & kStatusSelected) || !EntryLayerShown(g, e)) continue;
         GraphicDrawObject(g, e);
         int32_t depth = GroupNestingStep(ObjStatusKind(e->status), 0);
         // The members of a group or symbol follow its head up to its closing mark.
         while (depth > 0 && i < n) {
             ObjectEntry* member = ObjIndexEntry(g, ++i);
-            if (!member)
-                break;
+            if (!member) break;
             GraphicDrawObject(g, member);
             depth = GroupNestingStep(ObjStatusKind(member->status), depth);
         }
@@ -188,8 +181,7 @@ void GraphicDrawSelected(GraphicRecord* g) {
 
 void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
     GfxContext* ctx = RenderContext;
-    if (!g || !ctx)
-        return;
+    if (!g || !ctx) return;
     PassBegin(g);
     GfxSaveGState(ctx);
     DrawConcatView(ctx, g);
@@ -200,16 +192,13 @@ void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     uint32_t mode = DrawMode;
     bool allLayers = g->layerOptions & kLayerAllLayers;
-    if (allLayers && RenderDrawWatermark)
-        RenderDrawWatermark(ctx, g);
+    if (allLayers && RenderDrawWatermark) RenderDrawWatermark(ctx, g);
     int32_t n = g->objects ? ObjIndexCount(g) : 0;
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || !EntryDrawable(e) || !MeetsRegion(EntryViewRect(g, e), region))
-            continue;
+        if (!e || !EntryDrawable(e) || !MeetsRegion(EntryViewRect(g, e), region)) continue;
         if (allLayers) {
-            if (EntryLayerShown(g, e))
-                GraphicDrawObject(g, e);
+            if (EntryLayerShown(g, e)) GraphicDrawObject(g, e);
         } else if (LayerDrawOpacity(g, ObjStatusLayer(e->status)) != 0.0f) {
             GraphicDrawObject(g, e);
         }
@@ -226,22 +215,19 @@ void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
 
 void GraphicDrawForOutput(GraphicRecord* g) {
     GfxContext* ctx = RenderContext;
-    if (!g || !ctx)
-        return;
+    if (!g || !ctx) return;
     PassBegin(g);
     GfxSaveGState(ctx);
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     GraphicDrawAll(g);
-    if (RenderAddPageDestination)
-        RenderAddPageDestination(ctx, g);
+    if (RenderAddPageDestination) RenderAddPageDestination(ctx, g);
     GfxRestoreGState(ctx);
     PassEnd();
 }
 
 void GraphicDrawSelectionForOutput(GraphicRecord* g) {
     GfxContext* ctx = RenderContext;
-    if (!g || !ctx)
-        return;
+    if (!g || !ctx) return;
     PassBegin(g);
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     GraphicDrawSelected(g);
@@ -249,8 +235,7 @@ void GraphicDrawSelectionForOutput(GraphicRecord* g) {
 }
 
 void GraphicDrawInContext(GraphicRecord* g, GfxContext* ctx, uint32_t flags) {
-    if (!g || !ctx)
-        return;
+    if (!g || !ctx) return;
     GfxContext* previous = RenderContext;
     RenderContext = ctx;
     RenderTextEncoding = g->coding;

@@ -24,9 +24,15 @@ constexpr double kPi = std::numbers::pi;
 
 // ---- Item fields ----
 
-uint16_t ItemCode(const uint8_t* item) { return LoadU16(item); }
-int32_t ItemSize(const uint8_t* item) { return LoadU16(item + 2); }
-float ItemFloat(const uint8_t* item, int32_t index) { return LoadF32(item + 4 + 4 * index); }
+uint16_t ItemCode(const uint8_t* item) {
+    return LoadU16(item);
+}
+int32_t ItemSize(const uint8_t* item) {
+    return LoadU16(item + 2);
+}
+float ItemFloat(const uint8_t* item, int32_t index) {
+    return LoadF32(item + 4 + 4 * index);
+}
 FloatPoint ItemPointAt(const uint8_t* item, int32_t index) {
     return FloatPoint{ItemFloat(item, 2 * index), ItemFloat(item, 2 * index + 1)};
 }
@@ -37,8 +43,7 @@ FloatRect ItemFrame(const uint8_t* item) {
 std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
     int32_t n = std::max(0, (ItemSize(item) - 4) / 8);
     std::vector<FloatPoint> points(static_cast<size_t>(n));
-    if (n > 0)
-        std::memcpy(points.data(), item + 4, size_t(n) * 8);
+    if (n > 0) std::memcpy(points.data(), item + 4, size_t(n) * 8);
     return points;
 }
 // A short string stored in an item's tail of n bytes (a length byte, then the text).
@@ -47,13 +52,25 @@ ShortString ItemTailString(const uint8_t* tail, int32_t n) {
     return ShortStringFrom(std::string_view(reinterpret_cast<const char*>(tail + 1), size_t(std::max(0, length))));
 }
 
-bool PenFills() { return int16_t(Pen.fillKind) > 0; }
-bool PenIsWire() { return (Pen.lineKind & kLineKindWire) != 0; }
+bool PenFills() {
+    return int16_t(Pen.fillKind) > 0;
+}
+bool PenIsWire() {
+    return (Pen.lineKind & kLineKindWire) != 0;
+}
 
-FloatPoint Add(FloatPoint a, FloatPoint b) { return {a.x + b.x, a.y + b.y}; }
-FloatPoint Sub(FloatPoint a, FloatPoint b) { return {a.x - b.x, a.y - b.y}; }
-FloatPoint Scale(FloatPoint a, float s) { return {a.x * s, a.y * s}; }
-float Length(FloatPoint a) { return float(std::hypot(a.x, a.y)); }
+FloatPoint Add(FloatPoint a, FloatPoint b) {
+    return {a.x + b.x, a.y + b.y};
+}
+FloatPoint Sub(FloatPoint a, FloatPoint b) {
+    return {a.x - b.x, a.y - b.y};
+}
+FloatPoint Scale(FloatPoint a, float s) {
+    return {a.x * s, a.y * s};
+}
+float Length(FloatPoint a) {
+    return float(std::hypot(a.x, a.y));
+}
 
 // ---- Paths ----
 
@@ -63,33 +80,32 @@ struct PathOwner {
     PathOwner(const PathOwner&) = delete;
     PathOwner& operator=(const PathOwner&) = delete;
     ~PathOwner() {
-        if (path)
-            GfxPathRelease(path);
+        if (path) GfxPathRelease(path);
     }
     explicit operator bool() const { return path != nullptr; }
 };
 
 void PathAddPolyline(GfxPath* path, const FloatPoint* points, int32_t n, bool close) {
-    if (n < 1)
-        return;
+    if (n < 1) return;
     GfxPathMoveToPoint(path, points[0].x, points[0].y);
     for (int32_t i = 1; i < n; ++i)
         GfxPathAddLineToPoint(path, points[i].x, points[i].y);
-    if (close)
-        GfxPathCloseSubpath(path);
+    if (close) GfxPathCloseSubpath(path);
 }
 
 // An arc of the ellipse about (cx, cy) with radii rx, ry from a0 to a1 (a1 >= a0) as cubic pieces of at most 90
 // degrees; the first point is joined by a line unless the path is empty.
 void PathAddEllipseArc(GfxPath* path, double cx, double cy, double rx, double ry, double a0, double a1) {
+    if (!std::isfinite(a0) || !std::isfinite(a1)) return;
     auto point = [&](double a) { return GfxPoint{cx + rx * std::cos(a), cy + ry * std::sin(a)}; };
     GfxPoint p = point(a0);
     if (GfxPathIsEmpty(path))
         GfxPathMoveToPoint(path, p.x, p.y);
     else
         GfxPathAddLineToPoint(path, p.x, p.y);
+    // More than a full turn draws the full ellipse once.
+    a1 = std::min(a1, a0 + 2 * kPi);
     int32_t pieces = std::max(1, int32_t(std::ceil((a1 - a0) / (kPi / 2) - 1e-9)));
-    pieces = std::min(pieces, 64);
     double step = (a1 - a0) / pieces;
     double k = 4.0 / 3.0 * std::tan(step / 4);
     for (int32_t i = 0; i < pieces; ++i) {
@@ -104,8 +120,7 @@ void PathAddEllipseArc(GfxPath* path, double cx, double cy, double rx, double ry
 // the way round.
 double ArcEndAngle(double start, double sweep) {
     double end = start + sweep;
-    if (end < start)
-        end += 2 * kPi * std::ceil((start - end) / (2 * kPi));
+    if (end < start) end += 2 * kPi * std::ceil((start - end) / (2 * kPi));
     return end;
 }
 
@@ -221,16 +236,14 @@ void FillByFamily(GfxContext* ctx, const GfxPath* path, const FloatRect* box) {
 }
 
 void RotateByPen(GfxContext* ctx, float x, float y) {
-    if (Pen.rotation != 0)
-        DrawConcatRotation(ctx, x, y, Pen.rotation);
+    if (Pen.rotation != 0) DrawConcatRotation(ctx, x, y, Pen.rotation);
 }
 
 ShortString DimensionText(GraphicRecord* g, const uint8_t* item, int32_t plainSize, int32_t tailSize, float value,
                           bool angle) {
     if (ItemSize(item) > plainSize && ItemSize(item) >= plainSize + tailSize) {
         ShortString own = ItemTailString(item + plainSize, tailSize);
-        if (own.length > 0)
-            return own;
+        if (own.length > 0) return own;
     }
     ShortString text{};
     if (angle)
@@ -250,8 +263,7 @@ float DrawArrowHead(GfxContext* ctx, FloatPoint& p, FloatPoint v, float lineWidt
     FloatPoint d = Scale(v, w);
     FloatPoint n{d.y, -d.x};
     FloatPoint l = Scale(d, f);
-    if (outwards)
-        l = Scale(l, -1);
+    if (outwards) l = Scale(l, -1);
     FloatPoint P = p;
     auto fill = [&](std::initializer_list<FloatPoint> points) {
         DrawSetFillColor(ctx, Pen.lineColor);
@@ -338,8 +350,9 @@ void DrawWireStroke(GfxContext* ctx, const GfxPath* path) {
     uint32_t c1 = color & 0xF0F0F0, c2 = (color << 4) & 0xF0F0F0;
     float alpha = ColorAlphaFromByte(color >> 24);
     float w = Pen.lineWidth;
-    GfxLineCap cap = (Pen.lineCaps & 3) == 2 ? GfxLineCap::Square : (Pen.lineCaps & 3) == 1 ? GfxLineCap::Round
-                                                                                            : GfxLineCap::Butt;
+    GfxLineCap cap = (Pen.lineCaps & 3) == 2   ? GfxLineCap::Square
+                     : (Pen.lineCaps & 3) == 1 ? GfxLineCap::Round
+                                               : GfxLineCap::Butt;
     GfxSaveGState(ctx);
     GfxSetLineDash(ctx, 0, {});
     GfxSetLineCap(ctx, cap);
@@ -368,12 +381,10 @@ void DrawWireStroke(GfxContext* ctx, const GfxPath* path) {
 // ---- Path builders ----
 
 void PathAddRoundedPolygon(GfxPath* path, const FloatPoint* points, int32_t n, float radius) {
-    if (!path || n < 1)
-        return;
+    if (!path || n < 1) return;
     GfxPathMoveToPoint(path, points[0].x, points[0].y);
     if (n < 3) {
-        if (n == 2)
-            GfxPathAddLineToPoint(path, points[1].x, points[1].y);
+        if (n == 2) GfxPathAddLineToPoint(path, points[1].x, points[1].y);
         return;
     }
     FloatPoint current = points[0];
@@ -386,8 +397,7 @@ void PathAddRoundedPolygon(GfxPath* path, const FloatPoint* points, int32_t n, f
 }
 
 void PathAddQuadCurves(GfxPath* path, const FloatPoint* points, int32_t n) {
-    if (!path || n < 1)
-        return;
+    if (!path || n < 1) return;
     GfxPathMoveToPoint(path, points[0].x, points[0].y);
     for (int32_t i = 1; i + 1 < n; i += 2) {
         FloatPoint q = points[i], e = points[i + 1];
@@ -399,8 +409,7 @@ void PathAddQuadCurves(GfxPath* path, const FloatPoint* points, int32_t n) {
 }
 
 void PathAddCubicCurves(GfxPath* path, const FloatPoint* points, int32_t n) {
-    if (!path || n < 1)
-        return;
+    if (!path || n < 1) return;
     GfxPathMoveToPoint(path, points[0].x, points[0].y);
     for (int32_t i = 1; i + 2 < n; i += 3) {
         FloatPoint q1 = points[i], q2 = points[i + 1], e = points[i + 2];
@@ -412,10 +421,8 @@ void PathAddCubicCurves(GfxPath* path, const FloatPoint* points, int32_t n) {
 }
 
 void PathAddRoundRect(GfxPath* path, const FloatRect& f, float radius) {
-    if (!path)
-        return;
-    FloatPoint corners[5] = {
-        {f.x + f.w, f.y}, {f.x + f.w, f.y + f.h}, {f.x, f.y + f.h}, {f.x, f.y}, {f.x + f.w, f.y}};
+    if (!path) return;
+    FloatPoint corners[5] = {{f.x + f.w, f.y}, {f.x + f.w, f.y + f.h}, {f.x, f.y + f.h}, {f.x, f.y}, {f.x + f.w, f.y}};
     FloatPoint current{f.x + f.w / 2, f.y};
     GfxPathMoveToPoint(path, current.x, current.y);
     for (int32_t i = 0; i < 4; ++i) {
@@ -477,8 +484,7 @@ int32_t PolyBufSetPoints(const FloatPoint* points, int32_t n, bool close) {
     int32_t slot = 0;
     for (int32_t i = 0; i < n; ++i)
         slot += PolyBufAddPoint(slot, points[i].x, points[i].y);
-    if (close && n > 0)
-        slot += PolyBufAddPoint(slot, points[0].x, points[0].y);
+    if (close && n > 0) slot += PolyBufAddPoint(slot, points[0].x, points[0].y);
     return gPointBuffer.count;
 }
 
@@ -492,13 +498,14 @@ void DrawMarkCross(GfxContext* ctx, float x, float y, float s, uint32_t color) {
     StrokeSegment(ctx, {x + s, y - s}, {x - s, y + s});
 }
 
-float RectClampRadius(float radius, float w, float h) { return std::min(radius, std::min(w, h) / 2); }
+float RectClampRadius(float radius, float w, float h) {
+    return std::min(radius, std::min(w, h) / 2);
+}
 
 // ---- Object drawers ----
 
 void DrawObjPoint(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 12)
-        return;
+    if (ItemSize(item) < 12) return;
     FloatPoint p = ItemPointAt(item, 0);
     double r = 2.0 * Pen.lineWidth;
     DrawSetFillColor(ctx, Pen.lineColor);
@@ -508,8 +515,7 @@ void DrawObjPoint(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
-    if (ItemSize(item) < 20)
-        return;
+    if (ItemSize(item) < 20) return;
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
@@ -522,10 +528,8 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
             begin |= kArrowOutwards;
             end |= kArrowOutwards;
         }
-        if (ArrowPresent(begin))
-            DrawArrowHead(ctx, p1, v, width, begin);
-        if (ArrowPresent(end))
-            DrawArrowHead(ctx, p2, Scale(v, -1), width, end);
+        if (ArrowPresent(begin)) DrawArrowHead(ctx, p1, v, width, begin);
+        if (ArrowPresent(end)) DrawArrowHead(ctx, p2, Scale(v, -1), width, end);
         if (begin & kArrowDimensionText) {
             ShortString text = DimensionText(g, item, 20, 16, length, false);
             DrawTextAlongVector(ctx, p1, p2.x - p1.x, p2.y - p1.y, text);
@@ -548,8 +552,7 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
 }
 
 void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 28)
-        return;
+    if (ItemSize(item) < 28) return;
     FloatPoint start = ItemPointAt(item, 0), control = ItemPointAt(item, 1), end = ItemPointAt(item, 2);
     float centre = ObjCurveLength(item);
     GfxSaveGState(ctx);
@@ -559,10 +562,8 @@ void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
         FloatPoint vb, ve;
         GeoVectorOfLength(vb, control.x - start.x, control.y - start.y, u);
         GeoVectorOfLength(ve, control.x - end.x, control.y - end.y, u);
-        if (ArrowPresent(Pen.beginArrow))
-            DrawArrowHead(ctx, start, vb, width, Pen.beginArrow & ~kArrowOutwards);
-        if (ArrowPresent(Pen.endArrow))
-            DrawArrowHead(ctx, end, ve, width, Pen.endArrow & ~kArrowOutwards);
+        if (ArrowPresent(Pen.beginArrow)) DrawArrowHead(ctx, start, vb, width, Pen.beginArrow & ~kArrowOutwards);
+        if (ArrowPresent(Pen.endArrow)) DrawArrowHead(ctx, end, ve, width, Pen.endArrow & ~kArrowOutwards);
     }
     PathOwner path;
     if (path) {
@@ -574,11 +575,9 @@ void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjRect(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 20)
-        return;
+    if (ItemSize(item) < 20) return;
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0)
-        return;
+    if (r.w == 0 && r.h == 0) return;
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
     PathOwner path;
@@ -621,16 +620,13 @@ static void DrawFramedShape(GfxContext* ctx, const FloatRect& r, GfxPath* path) 
         FillByFamily(ctx, path, &r);
         Pen.fillKind = 0;
     }
-    if (Pen.lineWidth > 0)
-        ShapeStroke(ctx, path, nullptr);
+    if (Pen.lineWidth > 0) ShapeStroke(ctx, path, nullptr);
 }
 
 void DrawObjRRect(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 24)
-        return;
+    if (ItemSize(item) < 24) return;
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0)
-        return;
+    if (r.w == 0 && r.h == 0) return;
     float radius = RectClampRadius(ItemFloat(item, 4), std::fabs(r.w), std::fabs(r.h));
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
@@ -643,11 +639,9 @@ void DrawObjRRect(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjOval(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 20)
-        return;
+    if (ItemSize(item) < 20) return;
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0)
-        return;
+    if (r.w == 0 && r.h == 0) return;
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
     PathOwner path;
@@ -666,8 +660,7 @@ void DrawArcWithArrows(GfxContext* ctx, GraphicRecord* g, const FloatRect& f, do
     double hw = width < 0.5f ? 0.25 : width / 2.0;
     double r = f.w / 2.0;
     FloatPoint m{float(f.x + r), f.y + f.h / 2};
-    if (r == 0)
-        return;
+    if (r == 0) return;
     uint16_t begin = Pen.beginArrow, end = Pen.endArrow;
     double lb = PenArrowLength(begin), le = PenArrowLength(end);
     if (begin & kArrowDimensionText) {
@@ -694,12 +687,10 @@ void DrawArcWithArrows(GfxContext* ctx, GraphicRecord* g, const FloatRect& f, do
         } else {
             double a = outwards ? start - tb : start + tb;
             v = {float(-std::sin(a) * width), float(std::cos(a) * width)};
-            if (outwards && triangleLike(begin))
-                code |= kArrowOutwards;
+            if (outwards && triangleLike(begin)) code |= kArrowOutwards;
         }
         float k = DrawArrowHead(ctx, p, v, width, code);
-        if (k != 0)
-            start += tb * k;
+        if (k != 0) start += tb * k;
     }
     if (ArrowPresent(end)) {
         double te = le * hw / r;
@@ -711,12 +702,10 @@ void DrawArcWithArrows(GfxContext* ctx, GraphicRecord* g, const FloatRect& f, do
         } else {
             double a = outwards ? e + te : e - te;
             v = {float(std::sin(a) * width), float(-std::cos(a) * width)};
-            if (outwards && triangleLike(end))
-                code |= kArrowOutwards;
+            if (outwards && triangleLike(end)) code |= kArrowOutwards;
         }
         float k = DrawArrowHead(ctx, p, v, width, code);
-        if (k != 0)
-            e -= te * k;
+        if (k != 0) e -= te * k;
     }
     if (start != e) {
         if (Pen.lineKind >= 1) {
@@ -737,11 +726,9 @@ void DrawArcWithArrows(GfxContext* ctx, GraphicRecord* g, const FloatRect& f, do
 }
 
 void DrawObjArc(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
-    if (ItemSize(item) < 28)
-        return;
+    if (ItemSize(item) < 28) return;
     FloatRect f = ItemFrame(item);
-    if (f.w == 0 && f.h == 0)
-        return;
+    if (f.w == 0 && f.h == 0) return;
     double start = GeoDegToRad(ItemFloat(item, 4)), sweep = GeoDegToRad(ItemFloat(item, 5));
     GfxSaveGState(ctx);
     RotateByPen(ctx, f.x, f.y);
@@ -781,8 +768,7 @@ void DrawObjArc(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
 void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
     std::vector<FloatPoint> points = ItemPoints(item);
     int32_t n = int32_t(points.size());
-    if (n < 1)
-        return;
+    if (n < 1) return;
     uint16_t code = ItemCode(item);
     GfxSaveGState(ctx);
     if (Pen.radius > 0) {
@@ -829,8 +815,7 @@ void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
 
 void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
     std::vector<FloatPoint> points = ItemPoints(item);
-    if (points.empty())
-        return;
+    if (points.empty()) return;
     uint16_t code = ItemCode(item);
     GfxSaveGState(ctx);
     PathOwner path;
@@ -852,11 +837,9 @@ void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjForm(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 24)
-        return;
+    if (ItemSize(item) < 24) return;
     FloatRect f = ItemFrame(item);
-    if (f.w == 0 && f.h == 0)
-        return;
+    if (f.w == 0 && f.h == 0) return;
     int32_t corners = LoadU16(item + 20), depth = LoadU16(item + 22);
     GfxSaveGState(ctx);
     RotateByPen(ctx, f.x, f.y);

@@ -14,7 +14,9 @@
 constexpr uint16_t kArrowShapeMask = 0xF00;
 constexpr uint16_t kArrowDimensionText = 0x4000;
 constexpr uint16_t kArrowOutwards = 0x8000;
-inline bool ArrowPresent(uint16_t code) { return (code & 0xFFF) != 0; }
+inline bool ArrowPresent(uint16_t code) {
+    return (code & 0xFFF) != 0;
+}
 
 // Draws one arrowhead at p pointing against v (the line's direction from p, one unit of the arrow), moves p to where
 // the line should end and returns the factor an arc moves its end by.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/char_table.h"
-#include "core/geometry.h"
 #include "core/data_buffer.h"
+#include "core/geometry.h"
 #include "core/pen_state.h"
 #include "core/status.h"
 #include "platform/locale.h"
@@ -21,9 +21,13 @@
 
 namespace {
 
-float PenFlush() { return float(Pen.justification) * 0.5f; }
+float PenFlush() {
+    return float(Pen.justification) * 0.5f;
+}
 
-std::string_view ShortStringText(const ShortString& s) { return {reinterpret_cast<const char*>(s.text), s.length}; }
+std::string_view ShortStringText(const ShortString& s) {
+    return {reinterpret_cast<const char*>(s.text), s.length};
+}
 
 constexpr uint32_t kRotationMarkTag = FourCC('R', 'o', 't', 'a');
 
@@ -32,19 +36,16 @@ constexpr uint32_t kRotationMarkTag = FourCC('R', 'o', 't', 'a');
 TextColor TextColorCreate(uint32_t color) {
     uint32_t t = color >> 24;
     double alpha = t ? ColorAlphaFromByte(t) * Pen.opacity : Pen.opacity;
-    if ((color & 0xFFFFFF) == 0xFF0101)
-        return TextColor{1, 0, 0, alpha};
+    if ((color & 0xFFFFFF) == 0xFF0101) return TextColor{1, 0, 0, alpha};
     float rgb[3];
     ColorToDeviceRGB(rgb, color);
     return TextColor{rgb[0], rgb[1], rgb[2], alpha};
 }
 
 TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint32_t color) {
-    if (utf8.empty())
-        return nullptr;
+    if (utf8.empty()) return nullptr;
     TextFont* font = FontCreateCTFont(Pen.font, Pen.face, size);
-    if (!font)
-        return nullptr;
+    if (!font) return nullptr;
     TextAttrString* string = TextAttrStringCreate(utf8);
     if (!string) {
         TextFontRelease(font);
@@ -55,10 +56,8 @@ TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint3
     TextFontRelease(font);
     TextAttrStringSetColor(string, 0, n, TextColorCreate(color));
     bool condensed = Pen.face & kFaceCondensed, extended = Pen.face & kFaceExtended;
-    if (condensed != extended)
-        TextAttrStringSetKerning(string, 0, n, (condensed ? -0.08 : 0.08) * size);
-    if (Pen.face & kFaceUnderline)
-        TextAttrStringSetUnderline(string, 0, n, true);
+    if (condensed != extended) TextAttrStringSetKerning(string, 0, n, (condensed ? -0.08 : 0.08) * size);
+    if (Pen.face & kFaceUnderline) TextAttrStringSetUnderline(string, 0, n, true);
     return string;
 }
 
@@ -66,8 +65,7 @@ void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, con
                         float flush) {
     float width = std::fabs(w);
     TextLine* line = TextFitLineJustified(string, width);
-    if (!line)
-        return;
+    if (!line) return;
     TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, flush, width), -b);
     TextLineDraw(line, ctx);
     TextLineRelease(line);
@@ -75,11 +73,9 @@ void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, con
 
 void TextDrawWrapped(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float size,
                      float lineHeight, float flush) {
-    if (!string)
-        return;
+    if (!string) return;
     TextTypesetter* typesetter = TextTypesetterCreate(string);
-    if (!typesetter)
-        return;
+    if (!typesetter) return;
     float width = std::fabs(w);
     double baseline = y + TextBaselineOffset(size, lineHeight);
     size_t start = 0;
@@ -97,25 +93,20 @@ void TextDrawWrapped(GfxContext* ctx, float x, float y, float w, float h, const 
 }
 
 void TextDrawSingle(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {
-    if (utf8.empty())
-        return;
+    if (utf8.empty()) return;
     TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
-    if (!string)
-        return;
+    if (!string) return;
     TextDrawFittedLine(ctx, x, y, w, h, string, TextAscent(Pen.textSize), PenFlush());
     TextAttrStringRelease(string);
 }
 
 void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {
-    if (utf8.empty())
-        return;
+    if (utf8.empty()) return;
     float size = Pen.textSize;
     float lineHeight = TextScale256(size, float(std::abs(int16_t(Pen.lineSpacing))));
-    if (lineHeight == 0)
-        lineHeight = size;
+    if (lineHeight == 0) lineHeight = size;
     TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
-    if (!string)
-        return;
+    if (!string) return;
     if (lineHeight >= std::fabs(h))
         TextDrawFittedLine(ctx, x, y, w, h, string, TextBaselineOffset(size, lineHeight), PenFlush());
     else
@@ -125,20 +116,17 @@ void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::strin
 
 void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* bytes, int32_t length,
                       int32_t lines) {
-    if (!bytes || length <= 0)
-        return;
+    if (!bytes || length <= 0) return;
     std::vector<uint16_t> units(size_t(length) + 1);
     int count = TextToUniChars(units.data(), bytes, length, RenderTextEncoding == kTextEncodingUTF8);
     std::string utf8;
-    if (count <= 0 || !LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(units.data()), size_t(count)),
-                                         utf8))
+    if (count <= 0 ||
+        !LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(units.data()), size_t(count)), utf8))
         return;
-    if (RenderTranslate)
-        RenderTranslate(utf8, 256);
+    if (RenderTranslate) RenderTranslate(utf8, 256);
     float size = Pen.textSize;
     TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
-    if (!string)
-        return;
+    if (!string) return;
     int32_t n = lines < 1 ? 1 : lines;
     FloatRect box{x, 0, w, h};
     float step = TextLinesBox(box, size, n);
@@ -149,10 +137,36 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
     TextAttrStringRelease(string);
 }
 
+void DrawTableColumnCells(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
+                          void* info) {
+    if (!source) return;
+    float size = Pen.textSize;
+    TextAttrString* ellipsis = TextCreatePenAttributed("\u2026", size, Pen.textColor);
+    TextLine* token = ellipsis ? TextLineCreate(ellipsis) : nullptr;
+    double baseline = TextBaselineOffset(size, h);
+    for (int32_t row = 1; row <= rowCount; ++row, baseline += h) {
+        std::string bytes, utf8;
+        uint32_t flags = 0;
+        if (!source(info, row, bytes, flags) || bytes.empty() || !LocaleDecodeToUTF8(bytes, RenderTextEncoding, utf8) ||
+            utf8.empty())
+            continue;
+        if ((flags & 0x2) && RenderTranslate) RenderTranslate(utf8, 256);
+        TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
+        if (!string) continue;
+        if (TextLine* line = TextFitLine(string, w, token, TextTruncation::End)) {
+            TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), w), -baseline);
+            TextLineDraw(line, ctx);
+            TextLineRelease(line);
+        }
+        TextAttrStringRelease(string);
+    }
+    if (token) TextLineRelease(token);
+    if (ellipsis) TextAttrStringRelease(ellipsis);
+}
+
 void TextDrawOverLine(GfxContext* ctx, const ShortString& s, float width) {
     TextAttrString* string = TextCreatePenAttributed(ShortStringText(s), Pen.textSize, Pen.textColor);
-    if (!string)
-        return;
+    if (!string) return;
     if (TextLine* line = TextLineCreate(string)) {
         TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), width),
                         Pen.lineWidth + 0.25 * Pen.textSize);
@@ -185,11 +199,9 @@ void DrawTextBesideCircle(GfxContext* ctx, FloatPoint p, float r, float theta, c
 void DrawOutlinedText(GfxContext* ctx, float x, float y, std::string_view utf8, const TextFont* font,
                       const TextColor& color) {
     TextAttrString* string = TextAttrStringCreate(utf8);
-    if (!string)
-        return;
+    if (!string) return;
     size_t n = TextAttrStringGetLength(string);
-    if (font)
-        TextAttrStringSetFont(string, 0, n, font);
+    if (font) TextAttrStringSetFont(string, 0, n, font);
     TextAttrStringSetColor(string, 0, n, color);
     if (TextLine* line = TextLineCreate(string)) {
         GfxSetLineWidth(ctx, Pen.drawingScale > 0 ? 3 / Pen.drawingScale : 3);
@@ -204,8 +216,7 @@ void DrawOutlinedText(GfxContext* ctx, float x, float y, std::string_view utf8, 
 }
 
 void DrawRotationMarker(GfxContext* ctx, const uint8_t* mark) {
-    if (!mark)
-        return;
+    if (!mark) return;
     float scale = Pen.drawingScale > 0 ? Pen.drawingScale : 1;
     float angle = LoadF32(mark + 4), cx = LoadF32(mark + 16), cy = LoadF32(mark + 20);
     double r = 16 / scale;
@@ -224,16 +235,13 @@ void DrawRotationMarker(GfxContext* ctx, const uint8_t* mark) {
     TextFont* font = TextFontCreate("Helvetica-Bold", 14 / scale);
     GfxSetFillColor(ctx, GfxColor{1, 0, 0, 1});
     DrawOutlinedText(ctx, float(cx - r), float(cy + 2 * r), label, font, TextColor{1, 0, 0, 1});
-    if (font)
-        TextFontRelease(font);
+    if (font) TextFontRelease(font);
     TextSetMatrixIdentity(ctx);
     GfxRestoreGState(ctx);
 }
 
 void GraphicDrawRotationMarker(GfxContext* ctx, const GraphicRecord* g) {
-    if (!g || !g->rotationMark)
-        return;
+    if (!g || !g->rotationMark) return;
     auto* mark = static_cast<const uint8_t*>(g->rotationMark);
-    if (LoadU32(mark) == kRotationMarkTag)
-        DrawRotationMarker(ctx, mark);
+    if (LoadU32(mark) == kRotationMarkTag) DrawRotationMarker(ctx, mark);
 }

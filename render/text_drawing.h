@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/geometry_types.h"
@@ -36,6 +37,14 @@ void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::strin
 // A field's text bytes (in the encoding in force, translated) in n lines centred in the box.
 void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* bytes, int32_t length,
                       int32_t lines);
+
+// The cells of one list-table column, rows 1 to rowCount, each fitted into the cell width w: squeezed when it is
+// somewhat too wide, cut at the end with an ellipsis when 0.9 x its width still exceeds w. The first baseline is
+// TextBaselineOffset(size, h) below the top, then every h (h the row height); empty cells still advance it. The
+// source gives a row's text bytes (in the encoding in force) and flags (0x2: translate); the list table supplies it.
+using TableCellSource = bool (*)(void* info, int32_t row, std::string& bytes, uint32_t& flags);
+void DrawTableColumnCells(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
+                          void* info);
 
 // The string as one line over a baseline, raised by the pen's line width and a quarter of the size, placed in the
 // width by the pen's justification.

@@ -8,6 +8,7 @@
 #include "core/window_record.h"
 
 struct GraphicRecord;
+struct ItemBar;
 struct View; // platform view
 
 struct GraphicWindowRecord {
@@ -19,11 +20,11 @@ struct GraphicWindowRecord {
     View* hScroll;          // scroll bars of the page view
     View* vScroll;
     void* barField; // text view opened over a bar item
-    void* toolBar;  // item bars
-    void* styleBar;
-    void* toolColumn;
-    void* infoBar;
-    void* findBar;
+    ItemBar* toolBar; // item bars
+    ItemBar* styleBar;
+    ItemBar* toolColumn; // the bar of tools: item tool + 1 shows the current tool
+    ItemBar* infoBar;
+    ItemBar* findBar;
     int16_t zoomIndex;      // 0 fit the page, else a zoom step
     int16_t zoomPercent;    // derived from the zoom step
     uint32_t option;        // view options: DrawMode bits

@@ -20,32 +20,30 @@ double LineTextWidth(const TextLine* line) {
 
 TextLine* TextFitLine(const TextAttrString* string, double width, const TextLine* token, TextTruncation kind) {
     TextLine* line = string ? TextLineCreate(string) : nullptr;
-    if (!line)
-        return nullptr;
+    if (!line) return nullptr;
     double natural = LineTextWidth(line);
-    if (LineCharacterCount(string) < 3 || natural <= width)
-        return line;
+    if (LineCharacterCount(string) < 3 || natural <= width) return line;
     TextLine* fitted = natural * 0.9 > width ? TextLineCreateTruncated(line, width, kind, token)
                                              : TextLineCreateJustified(line, 1.0, width);
-    if (!fitted)
-        return line;
+    if (!fitted) return line;
     TextLineRelease(line);
     return fitted;
 }
 
 TextLine* TextFitLineJustified(const TextAttrString* string, double width) {
     TextLine* line = string ? TextLineCreate(string) : nullptr;
-    if (!line)
-        return nullptr;
-    if (LineCharacterCount(string) < 3 || LineTextWidth(line) <= width)
-        return line;
+    if (!line) return nullptr;
+    if (LineCharacterCount(string) < 3 || LineTextWidth(line) <= width) return line;
     TextLine* fitted = TextLineCreateJustified(line, 1.0, width);
-    if (!fitted)
-        return line;
+    if (!fitted) return line;
     TextLineRelease(line);
     return fitted;
 }
 
-void TextSetMatrixFlipped(GfxContext* ctx) { TextSetMatrix(ctx, GfxMatrix{1, 0, 0, -1, 0, 0}); }
+void TextSetMatrixFlipped(GfxContext* ctx) {
+    TextSetMatrix(ctx, GfxMatrix{1, 0, 0, -1, 0, 0});
+}
 
-void TextSetMatrixIdentity(GfxContext* ctx) { TextSetMatrix(ctx, GfxMatrix{}); }
+void TextSetMatrixIdentity(GfxContext* ctx) {
+    TextSetMatrix(ctx, GfxMatrix{});
+}

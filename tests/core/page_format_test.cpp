@@ -3,6 +3,7 @@
 #include "core/page_format.h"
 
 #include "core/graphic_record.h"
+#include "shell/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -329,4 +330,46 @@ TEST(PageGeometry, UnitRecordOfADrawingRecord) {
     EXPECT_EQ(g.print->orientation, kPrintLandscape);
     GraphicDisposePrint(&g);
     EXPECT_EQ(g.print, nullptr);
+}
+
+TEST(PageGeometry, SettingUnitAndScaleRebuildsTheUnitRecord) {
+    PrfRecord savedPrefs = prf;
+    GraphicRecord g{};
+    g.kind = kGraphicPage;
+    g.unit = kUnitMillimetres;
+    g.scale = 1;
+    GraphicCreateUnit(&g);
+    prf.PrfUnit = 0;
+
+    GraphicSetUnit(&g, kUnitMillimetres);
+    EXPECT_EQ(g.modifyDate, 0u) << "the same unit changes nothing";
+    EXPECT_EQ(prf.PrfUnit, kUnitMillimetres) << "but a page view still keeps it as the default of new pages";
+
+    GraphicSetUnit(&g, kUnitCentimetres);
+    EXPECT_NE(g.modifyDate, 0u) << "a new unit marks the record modified";
+    ShortString name;
+    GraphicGetUnitName(&g, name);
+    EXPECT_EQ(ShortStringToStd(name), "cm");
+    EXPECT_EQ(prf.PrfUnit, kUnitCentimetres);
+
+    g.modifyDate = 0;
+    GraphicSetScale(&g, 0.5f);
+    EXPECT_NE(g.modifyDate, 0u);
+    ShortString text;
+    GraphicGetScaleText(&g, text);
+    EXPECT_EQ(ShortStringToStd(text), "1:2");
+    EXPECT_FLOAT_EQ(g.unitRecord->step, 2) << "cm at 1:2: the step doubles once, not twice";
+    g.modifyDate = 0;
+    GraphicSetScale(&g, 0.5f);
+    EXPECT_EQ(g.modifyDate, 0u);
+
+    GraphicRecord canvas{};
+    canvas.kind = kGraphicCanvas;
+    prf.PrfUnit = 3;
+    GraphicSetUnit(&canvas, kUnitMillimetres);
+    EXPECT_EQ(prf.PrfUnit, 3) << "a canvas leaves the default of new pages";
+    EXPECT_NE(canvas.unitRecord, nullptr) << "refreshing makes the missing unit record";
+    GraphicDisposeUnit(&canvas);
+    GraphicDisposeUnit(&g);
+    prf = savedPrefs;
 }

@@ -2,6 +2,7 @@
 #include "core/point_buffer.h"
 
 #include "core/pen_state.h"
+#include "platform/win.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +336,16 @@ TEST(PointBuffer, TableColumnLinesAndHeaderHandle) {
     PolyBufAddColumnLine(block.data(), 44);
     ExpectPoint(gPointBuffer.points[1], 100, 33, "row line across the table");
     ExpectPoint(gPointBuffer.points[3], 44, 70, "column line down the table");
+}
+
+TEST(PointBuffer, HitRectTouchesOnlyWhileOptionIsHeld) {
+    FloatBounds small{40, 40, 60, 60};
+    PolyBufSetLine({0, 50}, {100, 50});
+    WinScriptModifiers(0);
+    EXPECT_FALSE(PolyBufHitRect(small)) << "a line through the marquee is not enclosed";
+    WinScriptModifiers(WinModOption);
+    EXPECT_TRUE(PolyBufHitRect(small)) << "with Option a touch is enough";
+    WinScriptModifiers(WinModOption | WinModShift);
+    EXPECT_TRUE(PolyBufHitRect(small));
+    WinScriptModifiers(-1);
 }

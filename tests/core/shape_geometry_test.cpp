@@ -5,6 +5,7 @@
 #include "core/graphic_record.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "platform/win.h"
 
 #include <gtest/gtest.h>
 
@@ -413,4 +414,23 @@ TEST(Invalidation, EntryAndAreaRectsInTheView) {
     EXPECT_TRUE(RectEqual(r, FloatRect{20 * 0.5f + 100 - 16, 40 * 0.25f + 20 - 16, 40 * 0.5f + 32, 40 * 0.25f + 32}));
     r = GraphicBoundsInvalRect(&g, 20, 40, 60, 80);
     EXPECT_TRUE(RectEqual(r, FloatRect{110 - 8, 30 - 8, 20 + 16, 10 + 16}));
+}
+
+TEST(DragAngles, ShiftSnapsTheDragDirection) {
+    struct Case {
+        uint32_t modifiers;
+        double dx, dy;
+        float degrees;
+    } cases[] = {
+        {0, 10, 3, float(std::atan(0.3) * 57.29577951308233)},
+        {WinModShift, 10, 3, 15},
+        {WinModShift, 10, -3, -15},
+        {WinModShift | WinModOption, -10, -1, 180},
+        {WinModOption, 0, -4, 270},
+    };
+    for (const Case& c : cases) {
+        WinScriptModifiers(c.modifiers);
+        EXPECT_NEAR(GeoDragAngle(c.dx, c.dy), c.degrees, 1e-4) << c.dx << "," << c.dy << " mods " << c.modifiers;
+    }
+    WinScriptModifiers(-1);
 }

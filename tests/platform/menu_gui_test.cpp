@@ -285,45 +285,54 @@ TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
 
 namespace {
 
-TEST_F(MenuTest, ARealPopUpRunsUntilAnItemIsChosen) {
+int gMenuTop = 0;
+
+// Chooses the third entry of the menu that is up, noting where the menu's top edge is.
+gboolean ChooseThirdEntry(gpointer) {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data));
+        if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_visible(child)) continue;
+        int x = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(t->data)), &x, &gMenuTop);
+        GList* items = gtk_container_get_children(GTK_CONTAINER(child));
+        gtk_menu_shell_activate_item(GTK_MENU_SHELL(child), GTK_WIDGET(g_list_nth_data(items, 2)), TRUE);
+        g_list_free(items);
+    }
+    g_list_free(tops);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean CloseMenus(gpointer) {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next)
+        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data)); child && GTK_IS_MENU(child))
+            gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
+    g_list_free(tops);
+    return G_SOURCE_CONTINUE;
+}
+
+TEST_F(MenuTest, ARealPopUpRunsUntilAnItemIsChosenAndCanShowAnItemAtThePoint) {
     Menu* popup = MenuCreate("Zoom");
     for (const char* t : {"50%", "100%", "200%"})
         MenuAppendItem(popup, t);
     Win* w = ShownWindow();
     View* pane = ViewCreate(WinGetContentView(w), {0, 0, 200, 120});
     WinProcessEvents();
-    // The user picks the third entry once the menu is up.
-    guint timer = g_timeout_add(
-        30,
-        +[](gpointer) -> gboolean {
-            GList* tops = gtk_window_list_toplevels();
-            for (GList* t = tops; t; t = t->next) {
-                GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data));
-                if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_visible(child)) continue;
-                GList* items = gtk_container_get_children(GTK_CONTAINER(child));
-                gtk_menu_shell_activate_item(GTK_MENU_SHELL(child), GTK_WIDGET(g_list_nth_data(items, 2)), TRUE);
-                g_list_free(items);
-            }
-            g_list_free(tops);
-            return G_SOURCE_CONTINUE;
-        },
-        nullptr);
-    guint guard = g_timeout_add(
-        5000,
-        +[](gpointer) -> gboolean {
-            GList* tops = gtk_window_list_toplevels();
-            for (GList* t = tops; t; t = t->next)
-                if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(t->data)); child && GTK_IS_MENU(child))
-                    gtk_menu_shell_deactivate(GTK_MENU_SHELL(child));
-            g_list_free(tops);
-            return G_SOURCE_CONTINUE;
-        },
-        nullptr);
-    bool chosen = MenuPopUp(popup, pane, {20, 30});
-    g_source_remove(timer);
-    g_source_remove(guard);
-    EXPECT_TRUE(chosen);
-    EXPECT_EQ(MenuGetChosenIndex(popup), 3);
+    int tops[2] = {};
+    for (int placed : {0, 3}) {
+        gMenuTop = -1;
+        guint timer = g_timeout_add(30, ChooseThirdEntry, nullptr);
+        guint guard = g_timeout_add(5000, CloseMenus, nullptr);
+        bool chosen = MenuPopUpWithItem(popup, placed, pane, {20, 80});
+        g_source_remove(timer);
+        g_source_remove(guard);
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(MenuGetChosenIndex(popup), 3);
+        tops[placed ? 1 : 0] = gMenuTop;
+    }
+    // With the third entry at the point, the menu opens two entries higher.
+    EXPECT_LT(tops[1], tops[0] - 20);
     MenuRelease(popup);
 }
 

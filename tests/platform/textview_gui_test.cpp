@@ -81,7 +81,10 @@ TEST_P(TextViewTest, EditCommandsActOnTheFocusedText) {
     ASSERT_TRUE(ShowAndWait(win));
     ASSERT_TRUE(ViewSetFocus(text));
     EXPECT_EQ(WinGetFocusView(win), text);
+    TextViewSetSelection(text, 5, 5);
+    EXPECT_FALSE(WinCanPerformEditAction(win, EditAction::Copy)) << "nothing selected";
     ASSERT_TRUE(WinPerformEditAction(win, EditAction::SelectAll));
+    EXPECT_TRUE(WinCanPerformEditAction(win, EditAction::Cut));
     int start = -1, end = -1;
     TextViewGetSelection(text, &start, &end);
     EXPECT_EQ(start, 0);
@@ -89,6 +92,11 @@ TEST_P(TextViewTest, EditCommandsActOnTheFocusedText) {
     ASSERT_TRUE(WinPerformEditAction(win, EditAction::Delete));
     EXPECT_EQ(TextViewGetText(text), "");
     EXPECT_GT(changes, 0);
+    // Command-Z typed into the text undoes, with no Edit menu around.
+    SendKey(win, GDK_KEY_z, GDK_CONTROL_MASK);
+    EXPECT_EQ(TextViewGetText(text), "Valve");
+    SendKey(win, GDK_KEY_Z, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    EXPECT_EQ(TextViewGetText(text), "");
     ASSERT_TRUE(WinPerformEditAction(win, EditAction::Undo));
     EXPECT_EQ(TextViewGetText(text), "Valve");
 }

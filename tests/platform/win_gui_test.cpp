@@ -79,10 +79,19 @@ TEST_F(WinTest, WindowsKeepRefConsPropertiesAndTheirOrderThroughSelectionAndHidi
     EXPECT_EQ(size, 4u);
     EXPECT_FALSE(WinGetProperty(a, creator + 1, kindTag, tag, 4, &size)) << "properties are kept per creator";
 
+    // The window manager focusing a window (a click into it) brings it to the front of the list.
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.in = TRUE;
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(c->window, "focus-in-event", focus, &handled);
+    gdk_event_free(focus);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_TRUE(WinIsActive(c));
+
     // Disposing the active window activates the frontmost visible one.
     WinSelect(b);
     WinDispose(b);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "a"}));
     EXPECT_TRUE(WinIsActive(c));
 }
 
@@ -427,6 +436,12 @@ TEST_F(WinTest, AScrolledDocumentDrawsAndReportsClicksInDocumentCoordinates) {
 
     ASSERT_FALSE(dirty.empty());
     EXPECT_DOUBLE_EQ(dirty.back().y, 490) << "the area to draw is given in document coordinates";
+    // Invalidating a document rect far down redraws that rect, not the same place at the top.
+    dirty.clear();
+    ViewInvalRect(doc, {10, 600, 20, 10});
+    ASSERT_TRUE(WinRunUntil([&] { return !dirty.empty(); }, 5));
+    EXPECT_LE(dirty.back().y, 600);
+    EXPECT_GE(dirty.back().y + dirty.back().h, 610);
     SendButton(doc, GDK_BUTTON_PRESS, 1, 20, 515);
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_DOUBLE_EQ(clicks[0].y, 515);
@@ -448,6 +463,57 @@ TEST_F(WinTest, UpdateNowDrawsWhatIsMarkedWithoutRunningTheLoop) {
     ViewInvalRect(v, {0, 0, 10, 10});
     ViewUpdateNow(v);
     EXPECT_GT(draws, before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinTest, CursorsAreMadeForEveryKindAndFromImagesAndShownOverTheWindows) {
+    Win* w = Make("cursor");
+    ASSERT_TRUE(ShowAndWait(w));
+    for (WinCursorKind kind :
+         {WinCursorKind::Arrow, WinCursorKind::Cross, WinCursorKind::Hand, WinCursorKind::ClosedHand,
+          WinCursorKind::IBeam, WinCursorKind::Wait, WinCursorKind::Copy, WinCursorKind::NotAllowed}) {
+        WinCursor* c = WinCursorCreate(kind);
+        ASSERT_NE(c, nullptr);
+        WinCursorRelease(c);
+    }
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    GfxImage* image = GfxImageCreateWithRGBA(16, 16, rgba);
+    WinCursor* custom = WinCursorCreateFromImage(image, 8, 8);
+    GfxImageRelease(image);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(WinCursorCreateFromImage(nullptr, 0, 0), nullptr);
+    WinSetCursor(custom);
+    GdkCursor* shown = gdk_window_get_cursor(gtk_widget_get_window(w->window));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(gdk_cursor_get_cursor_type(shown), GDK_CURSOR_IS_PIXMAP);
+    // A window made afterwards shows it too; the arrow takes it back everywhere.
+    Win* later = Make("later");
+    ASSERT_TRUE(ShowAndWait(later));
+    EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(later->window)), shown);
+    WinSetCursor(nullptr);
+    EXPECT_EQ(gdk_window_get_cursor(gtk_widget_get_window(w->window)), nullptr);
+    WinCursorRelease(custom);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinTest, WindowsThatCannotBeResizedStillShowTheirContentSize) {
+    for (bool resizable : {true, false}) {
+        WinOptions o;
+        o.content = {30, 30, 240, 130};
+        o.resizable = resizable;
+        o.menuBar = false;
+        Win* w = WinCreate(o);
+        ASSERT_TRUE(ShowAndWait(w));
+        ASSERT_TRUE(WinRunUntil([&] { return WinGetContentBounds(w).w == 240; }, 5)) << "resizable " << resizable;
+        EXPECT_EQ(WinGetContentBounds(w).h, 130);
+        WinDispose(w);
+    }
 }
 
 } // namespace

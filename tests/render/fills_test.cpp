@@ -66,8 +66,7 @@ TEST_F(Fills, FixedHatchStaysInsideItsShapeOnScreenAndInOutput) {
         GfxRGBA8 strongest{};
         for (int y = 60; y < 100; ++y)
             for (int x = 60; x < 100; ++x)
-                if (At(x, y).a > strongest.a)
-                    strongest = At(x, y);
+                if (At(x, y).a > strongest.a) strongest = At(x, y);
         EXPECT_GT(strongest.b, 200) << "in the fill colour, mode " << mode;
         EXPECT_LT(strongest.r, 40) << mode;
     }
@@ -103,17 +102,19 @@ TEST_F(Fills, ScalableHatchCellsAndKindsThatFillNothing) {
     EXPECT_FALSE(ScalableHatchCellSize(0, 10, cw, ch));
 
     SetScale(2);
-    FilledRect(g, {0, 0, 60, 60}, 0x1001, 10, 0x000000); // horizontal lines 10 apart
-    FilledRect(g, {0, 70, 30, 30}, 0x1011, 10, 0x000000); // kind 17: nothing
+    FilledRect(g, {0, 0, 60, 60}, 0x1001, 10, 0x000000);   // horizontal lines 10 apart
+    FilledRect(g, {0, 70, 30, 30}, 0x1011, 10, 0x000000);  // kind 17: nothing
     FilledRect(g, {40, 70, 30, 30}, 0x1000, 10, 0x000000); // no kind: nothing
     FilledRect(g, {0, 0, 0, 0}, 0, 0, 0);
-    FilledRect(g, {75, 70, 20, 20}, 40, 0, 0x000000); // class 0 beyond the hatches: nothing
+    FilledRect(g, {75, 70, 20, 20}, 40, 0, 0x000000);     // class 0 beyond the hatches: nothing
+    FilledRect(g, {0, 100, 60, 60}, 0x1001, 0, 0x000000); // no spacing: nothing, not a plain fill
     DrawAll();
     // 0.5 wide lines 0.5 below each 10-unit row: pixel row 1 holds ink, row 10 does not.
     EXPECT_TRUE(Ink(50, 1));
     EXPECT_TRUE(Ink(50, 21));
     EXPECT_FALSE(Ink(50, 10));
     EXPECT_EQ(InkCount(0, 140, 200, 200), 0);
+    EXPECT_EQ(CoveredCount(0, 200, 120, 320), 0) << "a scalable hatch without spacing";
 }
 
 TEST_F(Fills, BuiltInLinearGradientRunsStartEndStart) {
@@ -252,8 +253,7 @@ TEST_F(Fills, PatternTableHatchesInARect) {
     uint8_t entry[8];
     int32_t found = 0;
     for (int32_t i = 1; i < kPatternEntries && !found; ++i)
-        if (PatternGet(entry, i) && entry[0] == 0 && entry[1] != 0 && entry[5] == 0)
-            found = i;
+        if (PatternGet(entry, i) && entry[0] == 0 && entry[1] != 0 && entry[5] == 0) found = i;
     ASSERT_GT(found, 0) << "a single set of horizontal lines";
     GfxSetGrayStrokeColor(ctx, 0, 1);
     GfxBeginPath(ctx);

@@ -30,15 +30,9 @@ TEST(DashTable, BuiltInKindsAtAWidth) {
         float width;
         std::vector<float> lengths;
     } cases[] = {
-        {1, 2, {2, 4}},
-        {2, 1, {5, 3}},
-        {5, 2, {16, 6, 2, 6}},
-        {12, 1, {8, 3, 8, 3, 1, 3, 1, 3}},
-        {13, 1, {4, 4}},
-        {13 + 32, 1, {4, 4}}, // only the low five bits select
-        {0, 1, {}},
-        {14, 1, {}},
-        {31, 1, {}},
+        {1, 2, {2, 4}},  {2, 1, {5, 3}},       {5, 2, {16, 6, 2, 6}}, {12, 1, {8, 3, 8, 3, 1, 3, 1, 3}},
+        {13, 1, {4, 4}}, {13 + 32, 1, {4, 4}}, // only the low five bits select
+        {0, 1, {}},      {14, 1, {}},          {31, 1, {}},
     };
     for (const Case& c : cases) {
         DashPattern d;
@@ -223,6 +217,7 @@ TEST_F(LineStyles, GridLinesWithNOfOneOrLess) {
 
 TEST_F(LineStyles, TransformsKeepTheirFixedPoints) {
     // A rotation about a point keeps that point; a flip puts y up with the given scale.
+    GfxSaveGState(ctx);
     DrawConcatRotation(ctx, 50, 20, 90);
     GfxPoint p = GfxMatrixMapPoint(GfxGetCTM(ctx), {50, 20});
     EXPECT_NEAR(p.x, 50, 1e-4);
@@ -230,6 +225,21 @@ TEST_F(LineStyles, TransformsKeepTheirFixedPoints) {
     GfxPoint q = GfxMatrixMapPoint(GfxGetCTM(ctx), {60, 20});
     EXPECT_NEAR(q.x, 50, 1e-3);
     EXPECT_NEAR(q.y, 30, 1e-3);
+    GfxRestoreGState(ctx);
+    GfxSaveGState(ctx);
+    DrawConcatRectMap(ctx, 10, 20, 100, 50, 200, 100);
+    GfxPoint origin = GfxMatrixMapPoint(GfxGetCTM(ctx), {0, 0}), far = GfxMatrixMapPoint(GfxGetCTM(ctx), {200, 100});
+    EXPECT_NEAR(origin.x, 10, 1e-4) << "the box's y-up origin lands at the rect's bottom left";
+    EXPECT_NEAR(origin.y, 70, 1e-4);
+    EXPECT_NEAR(far.x, 110, 1e-4);
+    EXPECT_NEAR(far.y, 20, 1e-4);
+    GfxRestoreGState(ctx);
+    GfxSaveGState(ctx);
+    DrawConcatMirror(ctx, FloatRect{10, 20, -40, -30});
+    GfxPoint mirrored = GfxMatrixMapPoint(GfxGetCTM(ctx), {0, 5});
+    EXPECT_NEAR(mirrored.x, -20, 1e-4) << "a negative width mirrors about x + w/2";
+    EXPECT_NEAR(mirrored.y, 5, 1e-4) << "a negative height on screen keeps y";
+    GfxRestoreGState(ctx);
     AffineMatrix m;
     EXPECT_FLOAT_EQ(MatrixForEllipse(m, FloatRect{10, 20, 40, 20}), 20);
     // The circle about (x + r, y + r) maps to the ellipse in the rect: its bottom (30, 60) lands on (30, 40).

@@ -36,7 +36,9 @@ void RenderFixture::TearDown() {
     PenSetMode(0);
 }
 
-void RenderFixture::SetScale(float s) { g->matrix = AffineMatrix{s, 0, 0, s, 0, 0}; }
+void RenderFixture::SetScale(float s) {
+    g->matrix = AffineMatrix{s, 0, 0, s, 0, 0};
+}
 
 void RenderFixture::DrawAll() {
     GfxSaveGState(ctx);
@@ -74,7 +76,9 @@ int RenderFixture::CoveredCount(int x0, int y0, int x1, int y1) {
     return n;
 }
 
-ObjectEntry* RenderFixture::LastEntry() { return ObjIndexEntry(g, ObjIndexCount(g)); }
+ObjectEntry* RenderFixture::LastEntry() {
+    return ObjIndexEntry(g, ObjIndexCount(g));
+}
 
 void PenLine(uint16_t kind, uint16_t caps, float width, uint32_t color) {
     Pen.lineKind = kind;

@@ -187,6 +187,25 @@ TEST_F(Shapes, ArcWithArrowsIsCircularWhatEverTheFrameHeight) {
     EXPECT_FALSE(Ink(100, 60));
 }
 
+TEST_F(Shapes, ArcWithArrowsOfNoWidthDrawsNothing) {
+    PenLine(0, 0, 1, 0x000000);
+    Pen.beginArrow = 0x044;
+    Pen.endArrow = 0x044;
+    ObjNewArc(g, FloatRect{100, 20, 0, 80}, 0, 90, kFlag400);
+    DrawAll();
+    EXPECT_EQ(CoveredCount(0, 0, width, height), 0);
+}
+
+TEST_F(Shapes, ArcsOfMoreThanATurnOrOfNoNumberAreBounded) {
+    PenLine(0, 0, 2, 0x000000);
+    PenFill(0, 0, 0);
+    ObjNewArc(g, FloatRect{20, 20, 160, 160}, 0, 1.0e9f, 0);
+    ObjNewArc(g, FloatRect{20, 20, 100, 100}, 0, std::nanf(""), 0);
+    DrawAll();
+    EXPECT_TRUE(Ink(179, 100)) << "the full circle";
+    EXPECT_TRUE(Ink(20, 100));
+}
+
 TEST_F(Shapes, ZeroSweepDrawsARadiusLine) {
     PenLine(0, 0, 2, 0x000000);
     PenFill(0, 0, 0);

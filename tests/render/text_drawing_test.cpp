@@ -24,8 +24,7 @@ struct TextDrawing : RenderFixture {
         Pen.textColor = 0x000000;
     }
     // Runs the drawing with the origin at the box's top-left corner and y up, as the text callers set it up.
-    template <typename F>
-    void InBox(float x, float y, F draw) {
+    template <typename F> void InBox(float x, float y, F draw) {
         GfxSaveGState(ctx);
         DrawConcatTextFlip(ctx, x, y, 1, 1);
         draw();
@@ -37,10 +36,8 @@ struct TextDrawing : RenderFixture {
     };
     InkBox Bounds(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
         InkBox b;
-        if (x1 < 0)
-            x1 = width;
-        if (y1 < 0)
-            y1 = height;
+        if (x1 < 0) x1 = width;
+        if (y1 < 0) y1 = height;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 if (At(x, y).a > 60) {
@@ -135,6 +132,47 @@ TEST_F(TextDrawing, FieldBoxSpreadsItsLinesOverTheBox) {
     EXPECT_EQ(InkCount(0, 44, width, height), 0);
 }
 
+TEST_F(TextDrawing, FieldBoxWithoutALineCountDrawsOneLine) {
+    Pen.textSize = 10;
+    const char text[] = "abc";
+    InBox(10, 10, [&] {
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 3, 0);
+        TextDrawFieldBox(ctx, 0, 0, 60, 40, reinterpret_cast<const uint8_t*>(text), 0, 1);
+    });
+    EXPECT_GT(InkCount(0, 0, width, 50), 0);
+}
+
+// Three rows: a text that fits, one slightly too wide, one far too wide; an empty row between them.
+bool ColumnCells(void*, int32_t row, std::string& bytes, uint32_t& flags) {
+    static const char* const kRows[5] = {"", "HHHH", "", "HHHHHHH", "HHHHHHHHHHHHHHHHHHHHHHHH"};
+    bytes = kRows[row];
+    flags = 0;
+    return true;
+}
+
+TEST_F(TextDrawing, TableCellsAreSqueezedOrCutWithAnEllipsis) {
+    Pen.textSize = 20;
+    // The natural width of the seven-letter row decides the column width: 95 % of it squeezes, it does not cut.
+    InBox(0, 0, [&] { TextDrawSingle(ctx, 0, 0, 1000, 30, "HHHHHHH"); });
+    InkBox natural = Bounds();
+    ASSERT_FALSE(natural.Empty());
+    float w = float(natural.right + 1) * 0.95f;
+    GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+    InBox(10, 10, [&] { DrawTableColumnCells(ctx, 4, 0, 0, w, 30, ColumnCells, nullptr); });
+    EXPECT_GT(InkCount(0, 10, width, 40), 0) << "first row";
+    EXPECT_EQ(InkCount(0, 40, width, 70), 0) << "the empty second row still takes its height";
+    InkBox squeezed = Bounds(0, 70, width, 100);
+    InkBox cut = Bounds(0, 100, width, 130);
+    ASSERT_FALSE(squeezed.Empty());
+    ASSERT_FALSE(cut.Empty());
+    EXPECT_LE(squeezed.right, 10 + int(w) + 1) << "squeezed into the cell";
+    EXPECT_LE(cut.right, 10 + int(w) + 1) << "cut to the cell";
+    EXPECT_GT(InkCount(squeezed.right - 3, 71, squeezed.right + 1, 84), 0) << "squeezed ends in a full H";
+    // The ellipsis is low: the cut row's last columns hold ink only near the baseline.
+    EXPECT_EQ(InkCount(cut.right - 3, 101, cut.right + 1, 114), 0);
+    EXPECT_GT(InkCount(cut.right - 3, 114, cut.right + 1, 126), 0);
+}
+
 TEST_F(TextDrawing, CondensedAndExtendedFacesKern) {
     Pen.textSize = 20;
     int widths[3];
@@ -162,8 +200,7 @@ TEST_F(TextDrawing, PlaceholderTextIsRedInAMonochromeDisplay) {
     GfxRGBA8 best{};
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < width; ++x)
-            if (At(x, y).a > best.a)
-                best = At(x, y);
+            if (At(x, y).a > best.a) best = At(x, y);
     EXPECT_TRUE(IsColor(best, 0xFF0000));
 }
 
@@ -213,6 +250,24 @@ TEST_F(TextDrawing, RotationMarkerKeepsItsSizeAtEveryZoom) {
     }
     EXPECT_NEAR(extents[0], extents[1], 3);
     Pen.drawingScale = 1;
+}
+
+TEST_F(TextDrawing, OutlinedTextIsFilledOverAWhiteOutline) {
+    GfxSetGrayFillColor(ctx, 0, 1);
+    GfxFillRect(ctx, GfxRect{0, 0, 200, 200});
+    TextSetMatrix(ctx, GfxMatrix{1, 0, 0, -1, 0, 0});
+    TextFont* font = TextFontCreate("Helvetica-Bold", 60);
+    DrawOutlinedText(ctx, 40, 120, "H", font, TextColor{1, 0, 0, 1});
+    TextFontRelease(font);
+    int white = 0, red = 0;
+    for (int y = 60; y < 130; ++y)
+        for (int x = 30; x < 120; ++x) {
+            GfxRGBA8 px = At(x, y);
+            white += px.r > 220 && px.g > 220 && px.b > 220;
+            red += px.r > 220 && px.g < 40;
+        }
+    EXPECT_GT(white, 50) << "the outline shows around the letter";
+    EXPECT_GT(red, 300) << "the letter is filled";
 }
 
 TEST_F(TextDrawing, RotationMarkerNeedsItsTag) {

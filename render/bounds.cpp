@@ -1,0 +1,856 @@
+// Bounding boxes of page elements: entry bounds, visual bounds, the geometric box, normalising and symbol frames.
+#include "render/bounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/attribute_items.h"
+#include "core/data_buffer.h"
+#include "core/geometry.h"
+#include "core/graphic_stores.h"
+#include "core/pen_state.h"
+#include "core/point_buffer.h"
+#include "core/shape_geometry.h"
+#include "core/system_helpers.h"
+#include "core/text_box.h"
+#include "render/fields.h"
+
+namespace {
+
+FloatRect ItemRectAt(const uint8_t* item) {
+    FloatRect r;
+    std::memcpy(&r, item + 4, 16);
+    return r;
+}
+
+void ItemSetRect(uint8_t* item, const FloatRect& r) {
+    std::memcpy(item + 4, &r, 16);
+}
+
+size_t ItemSize(const uint8_t* item) {
+    return LoadU16(item + 2);
+}
+
+// Points of a point-list item (the 4 head bytes make no point).
+std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
+    size_t n = (ItemSize(item) - 4) / 8;
+    std::vector<FloatPoint> pts(n);
+    if (n) std::memcpy(pts.data(), item + 4, n * 8);
+    return pts;
+}
+
+// Minimum item sizes by main code: shorter items are damaged and skipped by every walk here.
+size_t MainItemMinSize(uint8_t kind) {
+    switch (kind) {
+    case kKindPnt: return 12;
+    case kKindLine: return 20;
+    case kKindCrve:
+    case kKindArc: return 28;
+    case kKindText:
+    case kKindFeld:
+    case kKindMemo: return 24;
+    case kKindList: return 48;
+    case kKindForm: return 24;
+    default: return kind >= 0xA8 && kind <= 0xAA ? 4 : 20;
+    }
+}
+
+void Grow(FloatBounds& b, float g) {
+    b.left -= g;
+    b.top -= g;
+    b.right += g;
+    b.bottom += g;
+}
+
+void AddPoint(FloatBounds& b, float x, float y) {
+    b.left = std::min(b.left, x);
+    b.right = std::max(b.right, x);
+    b.top = std::min(b.top, y);
+    b.bottom = std::max(b.bottom, y);
+}
+
+FloatBounds RotatedBounds(const FloatRect& r) {
+    FloatBounds b;
+    RectRotatedBounds(b, r, Pen.rotation);
+    return b;
+}
+
+int16_t Clamp16(int32_t v) {
+    return int16_t(std::clamp(v, -32768, 32767));
+}
+
+void EntryUnionShort(ObjectEntry* e, const QDRect& r) {
+    e->top = std::min(e->top, r.top);
+    e->left = std::min(e->left, r.left);
+    e->bottom = std::max(e->bottom, r.bottom);
+    e->right = std::max(e->right, r.right);
+}
+
+// Text bytes of a text or field item, bounded by the item.
+int32_t ItemTextLength(const uint8_t* item) {
+    int32_t length = LoadI16(item + 22);
+    int32_t room = int32_t(ItemSize(item)) - 24;
+    return std::clamp(length, 0, std::max(room, 0));
+}
+
+// Arrowhead corners at tip t, direction u (length w'), code c.
+void AddArrowCorners(FloatBounds& b, FloatPoint t, FloatPoint u, uint32_t c) {
+    float k = float(c & 15);
+    FloatPoint a{k * u.x, k * u.y};
+    if (c & 0x8000) {
+        float back = float((c >> 3) & 14);
+        t.x -= a.x * back;
+        t.y -= a.y * back;
+    }
+    FloatPoint base = t;
+    uint32_t shape = c & 0xF00;
+    if (shape == 0x300 || shape == 0x500) {
+        base.x -= a.x;
+        base.y -= a.y;
+    }
+    AddPoint(b, base.x + a.y, base.y - a.x);
+    AddPoint(b, base.x - a.y, base.y + a.x);
+}
+
+// Current frame of a label field for the record's kind: page or canvas frame with the relayout mark, else the item's.
+FloatRect LabelFrame(GraphicRecord* g, const ObjectEntry* e, const uint8_t* item) {
+    FloatRect r = ItemRectAt(item);
+    if (e->status & kStatusRelayout) {
+        if (g->kind & kGraphicCanvas) SymFieldGetStoredFrame(g, item, r, 0);
+        else SymFieldGetFrame(g, item, r, 0);
+    }
+    return r;
+}
+
+FloatRect FieldTextFrame(GraphicRecord* g, const uint8_t* item, int32_t anchor) {
+    ShortString text{};
+    FieldGetText(g, text, item, 0);
+    FloatRect frame;
+    TextGetFrame(item, frame, reinterpret_cast<const uint8_t*>(text.text), text.length, anchor);
+    return frame;
+}
+
+FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
+    FloatRect frame;
+    TextGetFrame(item, frame, item + 24, ItemTextLength(item), anchor);
+    return frame;
+}
+
+void SetEntryRotated(ObjectEntry* e, const FloatRect& r, float grow) {
+    FloatBounds b = RotatedBounds(r);
+    Grow(b, grow);
+    EntrySetBounds(e, b);
+}
+
+void SetEntryShort(ObjectEntry* e, const FloatRect& r) {
+    QDRect q;
+    RectToShortRect(q, r, Pen.rotation);
+    e->top = q.top;
+    e->left = q.left;
+    e->bottom = q.bottom;
+    e->right = q.right;
+}
+
+float ArcGrowth(const uint8_t* item) {
+    float w = Pen.lineWidth;
+    if (!(LoadU16(item) & kFlag400)) return w / 2;
+    if (Pen.beginArrow & 0x4000) return w + Pen.textSize;
+    float g = w / 2;
+    if (Pen.beginArrow & 0xFFF) g = std::max(g, PenArrowReach(w, Pen.beginArrow));
+    if (Pen.endArrow & 0xFFF) g = std::max(g, PenArrowReach(w, Pen.endArrow));
+    return g;
+}
+
+void MemoBounds(const ObjectEntry* e, const uint8_t* item, FloatBounds& b, int32_t anchor) {
+    FloatRect r = ItemRectAt(item);
+    if (e->status & kStatusRelayout) MemoGetFrame(item, r, anchor);
+    RectNormalize(r);
+    b = {r.x, r.y, r.x + r.w, r.y + r.h};
+}
+
+// Adds 8 units on the memo's tail side.
+void MemoTail(const uint8_t* item, FloatBounds& b, float extra) {
+    switch (LoadU16(item + 20) & 15) {
+    case 1: b.left -= extra; break;
+    case 2: b.top -= extra; break;
+    case 3: b.right += extra; break;
+    case 4: b.bottom += extra; break;
+    default: break;
+    }
+}
+
+bool ItemFits(const uint8_t* item) {
+    return ItemSize(item) >= MainItemMinSize(uint8_t(LoadU16(item)));
+}
+
+} // namespace
+
+// ---- Float bounds
+
+void BoundsSetEmpty(FloatBounds& b) {
+    b = kEmptyBounds;
+}
+
+void BoundsUnion(FloatBounds& a, const FloatBounds& b) {
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+
+void BoundsUnionGrown(FloatBounds& a, FloatBounds& b, float width) {
+    Grow(b, width / 2);
+    BoundsUnion(a, b);
+}
+
+void BoundsOrder(FloatBounds& b) {
+    if (b.left > b.right) std::swap(b.left, b.right);
+    if (b.top > b.bottom) std::swap(b.top, b.bottom);
+}
+
+void BoundsOfRect(FloatBounds& out, const FloatRect& r) {
+    out = RotatedBounds(r);
+}
+
+void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
+    out = kEmptyBounds;
+    for (int32_t i = 0; i < n; i += 2) AddPoint(out, points[i].x, points[i].y);
+}
+
+// ---- Entry bounds
+
+void EntrySetBounds(ObjectEntry* entry, const FloatBounds& b) {
+    entry->top = Clamp16(FloatToIntBelow(b.top));
+    entry->left = Clamp16(FloatToIntBelow(b.left));
+    entry->bottom = Clamp16(FloatToIntAbove(b.bottom));
+    entry->right = Clamp16(FloatToIntAbove(b.right));
+}
+
+void EntrySetPointBounds(ObjectEntry* entry, const uint8_t* item, float r) {
+    FloatPoint p;
+    ItemGetPoint(item, p);
+    EntrySetBounds(entry, {p.x - r, p.y - r, p.x + r, p.y + r});
+}
+
+void EntrySetRectBounds(ObjectEntry* entry, const uint8_t* item, float grow) {
+    SetEntryRotated(entry, ItemRectAt(item), grow);
+}
+
+void EntryUnionRotatedRect(ObjectEntry* entry, const uint8_t* item) {
+    QDRect q;
+    RectToShortRect(q, ItemRectAt(item), Pen.rotation);
+    EntryUnionShort(entry, q);
+}
+
+void ObjBoundsLine(ObjectEntry* entry, const uint8_t* item, float h) {
+    float x1 = LoadF32(item + 4), y1 = LoadF32(item + 8), x2 = LoadF32(item + 12), y2 = LoadF32(item + 16);
+    FloatBounds b{std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h};
+    if (LoadU16(item) & kFlag400) {
+        float wp = std::max(0.5f, Pen.lineWidth);
+        FloatPoint u;
+        float length = float(GeoVectorOfLength(u, x2 - x1, y2 - y1, wp));
+        if (Pen.beginArrow & 0x4000) {
+            float s = Pen.textSize + wp;
+            FloatPoint side{u.y / wp * s, -u.x / wp * s};
+            AddPoint(b, x1 + side.x, y1 + side.y);
+            AddPoint(b, x2 + side.x, y2 + side.y);
+        }
+        uint32_t flip = PenArrowWidth(3 * wp) > length ? 0x8000 : 0;
+        if (Pen.beginArrow & 0xFFF) AddArrowCorners(b, {x1, y1}, u, Pen.beginArrow + flip);
+        if (Pen.endArrow & 0xFFF) AddArrowCorners(b, {x2, y2}, {-u.x, -u.y}, Pen.endArrow + flip);
+    }
+    EntrySetBounds(entry, b);
+}
+
+void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    Pen.rotation = 0;
+    uint32_t block = entry->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = LoadU16(item);
+        if (!ItemIsMain(code)) {
+            if (code == kItemSymbolEnd || code == kItemGroupEnd) g->nesting--;
+            else if (code == kItemAnsRefPt || code == kItemAnsPnt) {
+                if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
+            } else if (code != kItemSymRefPt) PenApplyAttribute(item);
+            continue;
+        }
+        if (!ItemFits(item)) continue;
+        uint8_t kind = uint8_t(code);
+        float w = Pen.lineWidth;
+        switch (kind) {
+        case kKindBegGroup:
+        case kKindBegSymbol:
+            EntrySetRectBounds(entry, item, 4);
+            g->nesting++;
+            break;
+        case kKindPnt: EntrySetPointBounds(entry, item, 2 * w); break;
+        case kKindLine: ObjBoundsLine(entry, item, w / 2); break;
+        case kKindCrve: {
+            FloatPoint p[3];
+            std::memcpy(p, item + 4, 24);
+            FloatBounds b = kEmptyBounds;
+            for (const FloatPoint& q : p) AddPoint(b, q.x, q.y);
+            if (code & kFlag400) {
+                float wp = std::max(0.5f, w);
+                FloatPoint u;
+                if (Pen.beginArrow & 0xFFF) {
+                    GeoVectorOfLength(u, p[1].x - p[0].x, p[1].y - p[0].y, wp);
+                    AddArrowCorners(b, p[0], u, Pen.beginArrow);
+                }
+                if (Pen.endArrow & 0xFFF) {
+                    GeoVectorOfLength(u, p[1].x - p[2].x, p[1].y - p[2].y, wp);
+                    AddArrowCorners(b, p[2], u, Pen.endArrow);
+                }
+            }
+            Grow(b, w / 2);
+            EntrySetBounds(entry, b);
+            break;
+        }
+        case kKindRect:
+        case kKindRRct:
+        case kKindOval:
+        case kKindForm:
+        case kKindList: EntrySetRectBounds(entry, item, w / 2); break;
+        case kKindArc: EntrySetRectBounds(entry, item, ArcGrowth(item)); break;
+        case kKindPoly:
+        case kKindPath:
+        case kKindFree: {
+            FloatBounds b = kEmptyBounds;
+            for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+            Grow(b, w / 2);
+            EntrySetBounds(entry, b);
+            break;
+        }
+        case kKindText: {
+            FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRectAt(item);
+            SetEntryRotated(entry, r, 0);
+            break;
+        }
+        case kKindFeld: {
+            FloatRect r = (entry->status & kStatusRelayout) ? FieldTextFrame(g, item, g->objPart) : ItemRectAt(item);
+            SetEntryRotated(entry, r, 0);
+            break;
+        }
+        case kKindMemo: {
+            FloatBounds b;
+            MemoBounds(entry, item, b, g->objPart);
+            Grow(b, 8);
+            b.right += 6;
+            b.bottom += 6;
+            MemoTail(item, b, 8);
+            EntrySetBounds(entry, b);
+            break;
+        }
+        case kKindAns: EntryUnionRotatedRect(entry, item); break;
+        default:
+            if (kind >= 0xA0 && kind <= 0xBF) EntrySetRectBounds(entry, item, 0);
+            else if (KindIsLabelField(kind)) SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
+            else if (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)) {
+                FloatRect r = ItemRectAt(item);
+                FloatBounds b;
+                RectRotatedBounds(b, r, 0);
+                EntrySetBounds(entry, b);
+            }
+            break;
+        }
+    }
+}
+
+namespace {
+
+bool SelectedAndEditable(GraphicRecord* g, const ObjectEntry* e, bool testLayer) {
+    return (e->status & kStatusSelected) && (!testLayer || ObjIsEditable(g, e));
+}
+
+void UpdateSelectedBounds(GraphicRecord* g, bool testLayer) {
+    if (!g) return;
+    g->selCount = 0;
+    g->nesting = 0;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !SelectedAndEditable(g, e, testLayer)) continue;
+        ObjUpdateBounds(g, e);
+        while (g->nesting != 0 && i < n) {
+            ++i;
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
+        }
+        g->nesting = 0;
+        g->selCount++;
+    }
+}
+
+} // namespace
+
+void GraphicUpdateSelectedBounds(GraphicRecord* g) {
+    UpdateSelectedBounds(g, true);
+}
+
+void GraphicUpdateSelectedBoundsAll(GraphicRecord* g) {
+    UpdateSelectedBounds(g, false);
+}
+
+// ---- Visual bounds
+
+void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
+    if (!g || !entry) return;
+    Pen.rotation = 0;
+    uint32_t block = entry->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = LoadU16(item);
+        if (!ItemIsMain(code)) {
+            PenApplyExtentAttribute(item);
+            continue;
+        }
+        uint8_t kind = uint8_t(code);
+        if (!ItemFits(item)) continue;
+        float h = Pen.lineWidth / 2;
+        FloatRect r = ItemRectAt(item);
+        FloatBounds ib = kEmptyBounds;
+        switch (kind) {
+        case kKindPnt: {
+            FloatPoint p;
+            ItemGetPoint(item, p);
+            ib = {p.x, p.y, p.x, p.y};
+            BoundsUnionGrown(b, ib, 4 * Pen.lineWidth);
+            continue;
+        }
+        case kKindLine:
+            AddPoint(ib, r.x, r.y);
+            AddPoint(ib, r.w, r.h); // the second end point
+            break;
+        case kKindCrve: {
+            FloatPoint p[3];
+            std::memcpy(p, item + 4, 24);
+            PolyBufSetCurve(p[0], p[1], p[2]);
+            PolyBufUnionBounds(b, Pen.lineWidth);
+            continue;
+        }
+        case kKindRect:
+        case kKindForm: ib = RotatedBounds(r); break;
+        case kKindRRct:
+        case kKindOval:
+        case kKindArc:
+            if (kind != kKindArc && Pen.rotation == 0) {
+                RectNormalize(r);
+                ib = {r.x, r.y, r.x + r.w, r.y + r.h};
+                break;
+            }
+            if (kind == kKindRRct) PolyBufSetRoundRect(r, LoadF32(item + 20));
+            else if (kind == kKindOval) PolyBufSetOval(r);
+            else PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), (Pen.fillKind & 0xFF) != 0);
+            if (Pen.rotation != 0) PolyBufRotate(r.x, r.y, Pen.rotation);
+            PolyBufUnionBounds(b, Pen.lineWidth);
+            continue;
+        case kKindPoly:
+        case kKindFree:
+            for (const FloatPoint& p : ItemPoints(item)) AddPoint(ib, p.x, p.y);
+            break;
+        case kKindPath: {
+            auto pts = ItemPoints(item);
+            BoundsOfPathPoints(ib, pts.data(), int32_t(pts.size()));
+            break;
+        }
+        case 0xA0:
+        case 0xAD:
+        case 0xAF: continue;
+        default: BoundsUnion(b, RotatedBounds(r)); continue;
+        }
+        BoundsUnionGrown(b, ib, 2 * h);
+    }
+}
+
+namespace {
+
+void VisualBoundsOf(GraphicRecord* g, FloatBounds& out, bool selectedOnly) {
+    out = kEmptyBounds;
+    if (!g) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !ObjIsEditable(g, e)) continue;
+        if (selectedOnly ? !(e->status & kStatusSelected) : (e->status & kStatusDeleted)) continue;
+        ObjVisualBounds(g, e, out);
+    }
+}
+
+} // namespace
+
+void GraphicVisualBoundsSelected(GraphicRecord* g, FloatBounds& out) {
+    VisualBoundsOf(g, out, true);
+}
+
+void GraphicVisualBoundsAll(GraphicRecord* g, FloatBounds& out) {
+    VisualBoundsOf(g, out, false);
+}
+
+void GraphicGetFrame(GraphicRecord* g, FloatRect& out, uint32_t flags) {
+    FloatBounds b;
+    if (flags & 1) GraphicVisualBoundsSelected(g, b);
+    else GraphicVisualBoundsAll(g, b);
+    out = {float(FloatToIntBelow(b.left)), float(FloatToIntBelow(b.top)), float(FloatToIntAbove(b.right - b.left)),
+           float(FloatToIntAbove(b.bottom - b.top))};
+}
+
+// ---- Geometric box
+
+void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
+    if (!g || !entry) return;
+    float rotation = 0;
+    auto rotatedRect = [&](const uint8_t* item) {
+        FloatBounds rb;
+        RectRotatedBounds(rb, ItemRectAt(item), rotation);
+        BoundsUnion(b, rb);
+    };
+    uint32_t block = entry->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = LoadU16(item);
+        if (!ItemIsMain(code)) {
+            if (code == kItemRotate && ItemSize(item) >= 8) rotation = LoadF32(item + 4);
+            else if (code == kItemAnsPnt && ItemSize(item) >= 12) AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            continue;
+        }
+        if (!ItemFits(item)) continue;
+        uint8_t kind = uint8_t(code);
+        switch (kind) {
+        case kKindPnt: AddPoint(b, LoadF32(item + 4), LoadF32(item + 8)); break;
+        case kKindLine:
+            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            AddPoint(b, LoadF32(item + 12), LoadF32(item + 16));
+            break;
+        case kKindCrve:
+            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            AddPoint(b, LoadF32(item + 20), LoadF32(item + 24));
+            break;
+        case kKindPoly:
+        case kKindFree:
+            for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+            break;
+        case kKindPath: {
+            auto pts = ItemPoints(item);
+            for (size_t i = 0; i < pts.size(); i += 2) AddPoint(b, pts[i].x, pts[i].y);
+            break;
+        }
+        case kKindBegGroup:
+        case kKindBegSymbol:
+        case kKindRect:
+        case kKindRRct:
+        case kKindOval:
+        case kKindArc:
+        case kKindForm:
+        case kKindPict:
+        case kKindText:
+        case kKindSymb:
+        case kKindWork:
+        case kKindList:
+        case kKindFeld:
+        case kKindLogo: rotatedRect(item); break;
+        default:
+            if (KindIsLabelField(kind) || (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)))
+                rotatedRect(item);
+            break;
+        }
+    }
+}
+
+void GraphicGetSelectionBox(GraphicRecord* g, FloatBounds& out) {
+    out = kEmptyBounds;
+    if (!g) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && (e->status & kStatusSelected) && ObjIsEditable(g, e)) ObjGeometricBounds(g, e, out);
+    }
+}
+
+// ---- Normalising
+
+void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    g->objPart = 0;
+    Pen.rotation = 0;
+    uint32_t block = entry->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = LoadU16(item);
+        if (!ItemIsMain(code)) {
+            if (code == kItemAnsRefPt || code == kItemAnsPnt) {
+                if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
+            } else if (code != kItemSymRefPt) PenApplyAttribute(item);
+            continue;
+        }
+        if (!ItemFits(item)) continue;
+        uint8_t kind = uint8_t(code);
+        float w = Pen.lineWidth;
+        FloatRect r = ItemRectAt(item);
+        if (KindIsLabelField(kind)) {
+            FloatRect f = r;
+            if (g->kind & kGraphicCanvas) SymFieldGetStoredFrame(g, item, f, 0);
+            else SymFieldGetFrame(g, item, f, 0);
+            ItemSetRect(item, f);
+            if (kind == kKindAns) EntryUnionRotatedRect(entry, item);
+            else SetEntryShort(entry, f);
+            entry->status &= ~kStatusRelayout;
+            continue;
+        }
+        switch (kind) {
+        case kKindRect:
+        case kKindRRct:
+        case kKindOval:
+            RectNormalize(r);
+            ItemSetRect(item, r);
+            if (kind == kKindOval) {
+                uint16_t c = uint16_t(r.w == r.h ? (code | kFlag200) : (code & ~kFlag200));
+                StoreU16(item, c);
+                entry->status = r.w == r.h ? (entry->status | kFlag200) : (entry->status & ~kFlag200);
+            }
+            SetEntryRotated(entry, r, w / 2);
+            break;
+        case kKindText: {
+            FloatRect f = TextItemFrame(item, 0);
+            ItemSetRect(item, f);
+            SetEntryShort(entry, f);
+            entry->status &= ~kStatusRelayout;
+            break;
+        }
+        case kKindFeld: {
+            FloatRect f = FieldTextFrame(g, item, 0);
+            ItemSetRect(item, f);
+            SetEntryShort(entry, f);
+            entry->status &= ~kStatusRelayout;
+            break;
+        }
+        case kKindMemo: {
+            FloatRect f = r;
+            MemoGetFrame(item, f, 0);
+            ItemSetRect(item, f);
+            QDRect q;
+            RectToShortRect(q, f, Pen.rotation);
+            q.right = Clamp16(q.right + 6);
+            q.bottom = Clamp16(q.bottom + 6);
+            switch (LoadU16(item + 20) & 15) {
+            case 1: q.left = Clamp16(q.left - 8); break;
+            case 2: q.top = Clamp16(q.top - 8); break;
+            case 3: q.right = Clamp16(q.right + 8); break;
+            case 4: q.bottom = Clamp16(q.bottom + 8); break;
+            default: break;
+            }
+            entry->top = q.top;
+            entry->left = q.left;
+            entry->bottom = q.bottom;
+            entry->right = q.right;
+            entry->status &= ~kStatusRelayout;
+            break;
+        }
+        case kKindList: {
+            // Width from the column items that follow the table item inside the block, height from the rows.
+            uint8_t* blockStart = ObjGetBlock(g, block);
+            size_t available = blockStart ? size_t(blockStart + ObjBlockSize(g, block) - item) : 0;
+            float width = 0;
+            int32_t columns = LoadI32(item + 44);
+            size_t at = ItemSize(item);
+            for (int32_t c = 0; c < columns && at + 8 <= available; ++c) {
+                uint16_t ccode = LoadU16(item + at), csize = LoadU16(item + at + 2);
+                if (ccode == kItemEnd || csize < 4 || (csize & 3) || at + csize > available) break;
+                if (ccode == kItemColumn && csize >= 8) width += LoadF32(item + at + 4);
+                else --c;
+                at += csize;
+            }
+            r.w = width;
+            r.h = float(LoadI32(item + 40)) * LoadF32(item + 24) + LoadF32(item + 20);
+            ItemSetRect(item, r);
+            SetEntryRotated(entry, r, w / 2);
+            break;
+        }
+        case kKindPnt:
+        case kKindLine:
+        case kKindCrve:
+        case kKindArc:
+        case kKindPoly:
+        case kKindPath:
+        case kKindFree:
+        case kKindForm: {
+            // The same bounds as the entry-bounds walk, for this one item.
+            switch (kind) {
+            case kKindPnt: EntrySetPointBounds(entry, item, 2 * w); break;
+            case kKindLine: ObjBoundsLine(entry, item, w / 2); break;
+            case kKindArc: EntrySetRectBounds(entry, item, ArcGrowth(item)); break;
+            case kKindForm: EntrySetRectBounds(entry, item, w / 2); break;
+            default: {
+                FloatBounds b = kEmptyBounds;
+                if (kind == kKindCrve) {
+                    for (int i = 0; i < 3; ++i) AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
+                } else {
+                    for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+                }
+                Grow(b, w / 2);
+                EntrySetBounds(entry, b);
+                break;
+            }
+            }
+            break;
+        }
+        default: SetEntryShort(entry, r); break;
+        }
+    }
+}
+
+void GraphicNormalizeSelection(GraphicRecord* g) {
+    if (!g) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && (e->status & kStatusSelected)) ObjNormalize(g, e);
+    }
+    g->objPart = 0;
+}
+
+void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber) {
+    ObjectEntry* entry = g ? ObjIndexEntry(g, entryNumber) : nullptr;
+    if (!entry) return;
+    Pen.rotation = 0;
+    uint32_t block = entry->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+        uint16_t code = LoadU16(item);
+        if (!ItemIsMain(code)) {
+            PenApplyTextAttribute(item);
+            continue;
+        }
+        if (uint8_t(code) != kKindText || !ItemFits(item)) continue;
+        FloatRect r = ItemRectAt(item);
+        RectNormalizeRotated(r, Pen.rotation);
+        ItemSetRect(item, r);
+        FloatRect f = TextItemFrame(item, 0);
+        ItemSetRect(item, f);
+        SetEntryRotated(entry, f, 0);
+        entry->status &= ~kStatusRelayout;
+    }
+}
+
+// ---- Symbol frames
+
+int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head) {
+    if (!g || !head) return 0;
+    int32_t headIndex = ObjIndexOfEntry(g, head);
+    int32_t n = ObjIndexCount(g);
+    FloatBounds box = kEmptyBounds;
+    float r0 = 0;
+    AffineMatrix m;
+    MatrixSetIdentity(m);
+    FloatPoint origin{0, 0};
+    for (int32_t i = headIndex + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || ObjStatusKind(e->status) == kKindSymbolEnd) break;
+        if (!(e->status & 0x80)) continue;
+        float r = 0;
+        uint32_t block = e->offset;
+        for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+            uint16_t code = LoadU16(item);
+            if (!ItemIsMain(code)) {
+                if (code == kItemRotate && ItemSize(item) >= 8) r = LoadF32(item + 4);
+                continue;
+            }
+            if (ItemSize(item) < 20) continue;
+            uint8_t kind = uint8_t(code);
+            FloatRect rect = ItemRectAt(item);
+            if (kind == kKindSymb || kind == kKindWork) {
+                MatrixSetRotation(m, rect.x, rect.y, -r);
+                origin = {rect.x, rect.y};
+                AddPoint(box, rect.x, rect.y);
+                AddPoint(box, rect.x + rect.w, rect.y + rect.h);
+                r0 = r;
+            } else if (KindIsLabelField(kind) || kind == kKindFeld) {
+                FloatPoint p{rect.x, rect.y};
+                MatrixMapPoint(m, p);
+                FloatPoint q{p.x + rect.w, p.y + rect.h};
+                if (r - r0 != 0) PointsRotate(&q, p.x, p.y, r - r0, 1);
+                AddPoint(box, std::min(p.x, q.x), std::min(p.y, q.y));
+                AddPoint(box, std::max(p.x, q.x), std::max(p.y, q.y));
+            }
+        }
+    }
+    uint8_t* headItem = ObjFindMainItem(g, head->offset);
+    if (!(box.right > box.left)) {
+        EntrySetBounds(head, kEmptyBounds);
+        return 0;
+    }
+    FloatRect frame{box.left, box.top, box.right - box.left, box.bottom - box.top};
+    if (r0 != 0) {
+        FloatPoint v{origin.x - box.left, origin.y - box.top};
+        PointsRotate(&v, 0, 0, r0, 1);
+        frame.x = origin.x - v.x;
+        frame.y = origin.y - v.y;
+    }
+    if (headItem && ItemSize(headItem) >= 20) ItemSetRect(headItem, frame);
+    // The head's own rotation item takes the symbol element's rotation.
+    uint32_t block = head->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
+        if (LoadU16(item) == kItemRotate && ItemSize(item) >= 8) StoreF32(item + 4, r0);
+    QDRect q;
+    RectToShortRect(q, frame, r0);
+    head->top = q.top;
+    head->left = q.left;
+    head->bottom = q.bottom;
+    head->right = q.right;
+    return -1;
+}
+
+void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member) {
+    if (!g || !member || !(g->kind & kGraphicPage)) return;
+    for (int32_t i = ObjIndexOfEntry(g, member); i >= 1; --i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && ObjStatusKind(e->status) == kKindBegSymbol) {
+            SymbolUpdateFrame(g, e);
+            return;
+        }
+    }
+}
+
+void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g) {
+    if (!g || !(g->kind & kGraphicPage)) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || ObjStatusKind(e->status) != kKindBegSymbol || !(e->status & kStatusSelected)) continue;
+        if (g->layer == 0 || ObjStatusLayer(e->status) == g->layer) SymbolUpdateFrame(g, e);
+    }
+}
+
+void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
+    if (!g || !head) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = ObjIndexOfEntry(g, head) + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || ObjStatusKind(e->status) == kKindSymbolEnd) break;
+        if (!(e->status & 0x80) || (e->status & kStatusDeleted)) continue;
+        Pen.rotation = 0;
+        uint32_t block = e->offset;
+        for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+            uint16_t code = LoadU16(item);
+            if (!ItemIsMain(code)) {
+                if (code == kItemAnsRefPt && ItemSize(item) >= 12) EntrySetPointBounds(e, item, 4);
+                else if (code != kItemSymRefPt) PenApplyTextAttribute(item);
+                continue;
+            }
+            if (ItemSize(item) < 28) continue;
+            uint8_t kind = uint8_t(code);
+            if (kind == kKindSymb || kind == kKindWork) {
+                EntryUnionRotatedRect(e, item);
+            } else if (kind == kKindAns) {
+                FloatRect f = ItemRectAt(item);
+                SymFieldGetFrame(g, item, f, 0);
+                QDRect q;
+                RectToShortRect(q, f, Pen.rotation);
+                EntryUnionShort(e, q);
+            } else if (KindIsLabelField(kind)) {
+                FloatRect f = ItemRectAt(item);
+                SymFieldGetFrame(g, item, f, 0);
+                ItemSetRect(item, f);
+                SetEntryShort(e, f);
+            }
+        }
+    }
+    SymbolUpdateFrame(g, head);
+}

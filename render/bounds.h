@@ -1,0 +1,57 @@
+// Bounding boxes of page elements: the 16-bit entry bounds the renderer culls with, the float visual bounds of
+// everything drawn, the geometric box of the defining points, normalising an element after an edit and the frames
+// of placed symbols around their label fields. Every walk loads the pen from the element's attribute items.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+
+// Float bounds.
+void BoundsSetEmpty(FloatBounds& b);
+void BoundsUnion(FloatBounds& a, const FloatBounds& b);
+// b grows by half the width on every side (b is changed), then a grows to hold it.
+void BoundsUnionGrown(FloatBounds& a, FloatBounds& b, float width);
+void BoundsOrder(FloatBounds& b);
+// The rect rotated about its origin by the pen's rotation.
+void BoundsOfRect(FloatBounds& out, const FloatRect& r);
+// Bounds of the on-curve points 0, 2, 4, ... of a quadratic path.
+void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n);
+
+// Visual bounds: everything drawn, line widths included, arrowheads not.
+void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b);
+void GraphicVisualBoundsSelected(GraphicRecord* g, FloatBounds& out);
+void GraphicVisualBoundsAll(GraphicRecord* g, FloatBounds& out);
+// The visual bounds of the selection (flags bit 0) or of all elements as whole numbers.
+void GraphicGetFrame(GraphicRecord* g, FloatRect& out, uint32_t flags);
+
+// Geometric box: the defining points only.
+void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b);
+void GraphicGetSelectionBox(GraphicRecord* g, FloatBounds& out);
+
+// Entry bounds, rounded outward to whole units.
+void EntrySetBounds(ObjectEntry* entry, const FloatBounds& b);
+void EntrySetPointBounds(ObjectEntry* entry, const uint8_t* item, float r);
+void EntrySetRectBounds(ObjectEntry* entry, const uint8_t* item, float grow);
+void EntryUnionRotatedRect(ObjectEntry* entry, const uint8_t* item);
+// A line item's bounds with half width h, with room for its arrowheads and dimension text.
+void ObjBoundsLine(ObjectEntry* entry, const uint8_t* lineItem, float halfWidth);
+void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry);
+// Bounds of every selected element on an editable layer and of the members of selected groups and symbols;
+// selCount counts the selected top-level elements.
+void GraphicUpdateSelectedBounds(GraphicRecord* g);
+void GraphicUpdateSelectedBoundsAll(GraphicRecord* g);
+
+// Normalising after an edit: negative sizes, text and field frames, table sizes, circle flags.
+void ObjNormalize(GraphicRecord* g, ObjectEntry* entry);
+void GraphicNormalizeSelection(GraphicRecord* g);
+void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber);
+
+// Symbol frames: the head's rect around the symbol element and its label fields, in the symbol's own frame.
+// SymbolUpdateFrame returns -1 when the symbol has a frame, else 0.
+int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head);
+void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member);
+void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g);
+void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head);

@@ -1,0 +1,586 @@
+// Drawing streams: the builder (attributes cached in the global pen), the bounded item walk, bounds, transformation
+// and header readers.
+#include "render/drawing_stream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/geometry.h"
+#include "core/pen_state.h"
+#include "core/point_buffer.h"
+#include "core/shape_geometry.h"
+#include "core/system_helpers.h"
+
+namespace {
+
+void StreamAppendHead(DataBuffer* s, uint16_t code, uint16_t size) {
+    uint8_t head[4];
+    StoreU16(head, code);
+    StoreU16(head + 2, size);
+    DataAppendBytes(s, head, 4);
+}
+
+void StreamAppendFloats(DataBuffer* s, uint16_t code, const float* values, int n) {
+    if (!s) return;
+    StreamAppendHead(s, code, uint16_t(4 + 4 * n));
+    DataAppendBytes(s, values, 4 * n);
+}
+
+void StreamAppendWord(DataBuffer* s, uint16_t code, uint32_t value) {
+    if (!s) return;
+    StreamAppendHead(s, code, 8);
+    DataAppendBytes(s, &value, 4);
+}
+
+void StreamAppendPair(DataBuffer* s, uint16_t code, uint16_t a, uint16_t b) {
+    StreamAppendWord(s, code, uint32_t(a) | (uint32_t(b) << 16));
+}
+
+// Appends a short string padded with zeros to a multiple of four.
+void StreamAppendPadded(DataBuffer* s, const ShortString& text) {
+    int32_t padded = (text.length + 4) & ~3;
+    uint8_t bytes[256] = {};
+    bytes[0] = text.length;
+    std::memcpy(bytes + 1, text.text, text.length);
+    DataAppendBytes(s, bytes, padded);
+}
+
+} // namespace
+
+DataBuffer* StreamCreate(float x, float y, float w, float h, uint32_t stream, uint32_t secs, uint32_t kind) {
+    StreamResetPen(0);
+    DataBuffer* s = DataCreate(256);
+    if (!s) return nullptr;
+    StreamHeader head{uint32_t(kStreamHeaderSize), stream, kind, secs, {x, y, w, h}};
+    DataAppendBytes(s, &head, kStreamHeaderSize);
+    return s;
+}
+
+void StreamResetPen(uint32_t defaultColor) {
+    Pen.rotation = 0;
+    Pen.radius = 0;
+    Pen.lineKind = 0;
+    Pen.lineCaps = 0;
+    Pen.lineWidth = 0;
+    Pen.lineColor = defaultColor;
+    Pen.beginArrow = 0;
+    Pen.endArrow = 0;
+    Pen.fillKind = 0;
+    Pen.fillWide = 0;
+    Pen.fillColor = defaultColor;
+    Pen.font = 0;
+    Pen.face = 0;
+    Pen.textSize = 0;
+    Pen.justification = 0;
+    Pen.lineSpacing = 256;
+    Pen.textColor = defaultColor;
+}
+
+void StreamAddName(DataBuffer* s, const ShortString& name) {
+    if (!s) return;
+    StreamAppendHead(s, kStmName, uint16_t(4 + ((name.length + 4) & ~3)));
+    StreamAppendPadded(s, name);
+}
+
+void StreamAddOrigin(DataBuffer* s, float x, float y) {
+    const float v[2] = {x, y};
+    StreamAppendFloats(s, kStmOrigin, v, 2);
+}
+
+void StreamAddScale(DataBuffer* s, float scale) {
+    if (scale > 0) StreamAppendFloats(s, kStmScale, &scale, 1);
+}
+
+void StreamAddRadius(DataBuffer* s, float radius) {
+    if (radius > 0) StreamAppendFloats(s, kStmRadius, &radius, 1);
+}
+
+void StreamSetRotate(DataBuffer* s, float degrees) {
+    if (Pen.rotation == degrees) return;
+    Pen.rotation = degrees;
+    StreamAppendFloats(s, kStmRotate, &degrees, 1);
+}
+
+void StreamSetLineType(DataBuffer* s, uint16_t dash, uint16_t caps) {
+    if (Pen.lineKind == dash && Pen.lineCaps == caps) return;
+    Pen.lineKind = dash;
+    Pen.lineCaps = caps;
+    StreamAppendPair(s, kStmLineType, dash, caps);
+}
+
+void StreamSetLineSize(DataBuffer* s, float width) {
+    if (Pen.lineWidth == width) return;
+    Pen.lineWidth = width;
+    StreamAppendFloats(s, kStmLineSize, &width, 1);
+}
+
+void StreamSetLineColor(DataBuffer* s, uint32_t color) {
+    if (Pen.lineColor == color) return;
+    Pen.lineColor = color;
+    StreamAppendWord(s, kStmLineColor, color);
+}
+
+void StreamSetFillStyle(DataBuffer* s, uint16_t kind, uint16_t wide) {
+    if (Pen.fillKind == kind && Pen.fillWide == wide) return;
+    Pen.fillKind = kind;
+    Pen.fillWide = wide;
+    StreamAppendPair(s, kStmFillStyle, kind, wide);
+}
+
+void StreamSetFillColor(DataBuffer* s, uint32_t color) {
+    if (Pen.fillColor == color) return;
+    Pen.fillColor = color;
+    StreamAppendWord(s, kStmFillColor, color);
+}
+
+void StreamSetTextFont(DataBuffer* s, int32_t font, int32_t face) {
+    if (Pen.font == font && Pen.face == face) return;
+    Pen.font = font;
+    Pen.face = face;
+    StreamAppendPair(s, kStmTextFont, uint16_t(font), uint16_t(face));
+}
+
+void StreamSetTextSize(DataBuffer* s, float size) {
+    if (Pen.textSize == size) return;
+    Pen.textSize = size;
+    StreamAppendFloats(s, kStmTextSize, &size, 1);
+}
+
+void StreamSetTextView(DataBuffer* s, uint16_t justification) {
+    if (Pen.justification != justification) {
+        Pen.justification = justification;
+        StreamAppendPair(s, kStmTextView, justification, 256);
+    }
+    Pen.lineSpacing = 256;
+}
+
+void StreamSetTextColor(DataBuffer* s, uint32_t color) {
+    if (Pen.textColor == color) return;
+    Pen.textColor = color;
+    StreamAppendWord(s, kStmTextColor, color);
+}
+
+void StreamAddPoint(DataBuffer* s, FloatPoint p) {
+    const float v[2] = {p.x, p.y};
+    StreamAppendFloats(s, kStmPoint, v, 2);
+}
+
+void StreamAddLine(DataBuffer* s, FloatPoint p1, FloatPoint p2) {
+    const float v[4] = {p1.x, p1.y, p2.x, p2.y};
+    StreamAppendFloats(s, kStmLine, v, 4);
+}
+
+void StreamAddCurve(DataBuffer* s, FloatPoint p0, FloatPoint p1, FloatPoint p2) {
+    const float v[6] = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y};
+    StreamAppendFloats(s, kStmCurve, v, 6);
+}
+
+void StreamAddRect(DataBuffer* s, float x, float y, float w, float h) {
+    const float v[4] = {x, y, w, h};
+    StreamAppendFloats(s, kStmRect, v, 4);
+}
+
+void StreamAddRRect(DataBuffer* s, float x, float y, float w, float h, float radius) {
+    const float v[5] = {x, y, w, h, radius};
+    StreamAppendFloats(s, kStmRRect, v, 5);
+}
+
+void StreamAddOval(DataBuffer* s, float x, float y, float w, float h) {
+    const float v[4] = {x, y, w, h};
+    StreamAppendFloats(s, uint16_t(w == h ? kStmOval | kStmCircle : kStmOval), v, 4);
+}
+
+void StreamAddArc(DataBuffer* s, float x, float y, float w, float h, float start, float sweep) {
+    const float v[6] = {x, y, w, h, start, sweep};
+    StreamAppendFloats(s, uint16_t(w == h ? kStmArc | kStmCircle : kStmArc), v, 6);
+}
+
+void StreamAddPoints(DataBuffer* s, const FloatPoint* points, int32_t n, uint16_t code) {
+    // An item's size word holds at most 65532 bytes: longer lists are cut to what it can count.
+    if (!s || n < 0 || (n > 0 && !points)) return;
+    n = std::min(n, (65532 - 4) / 8);
+    StreamAppendHead(s, code, uint16_t(4 + 8 * n));
+    DataAppendBytes(s, points, 8 * n);
+}
+
+void StreamAddImage(DataBuffer* s, float x, float y, float w, float h, const void* data, int32_t length) {
+    if (!s || length < 0 || (length > 0 && !data)) return;
+    int32_t n = (length + 3) & ~3;
+    const float v[4] = {x, y, w, h};
+    StreamAppendHead(s, kStmPictCode, 24);
+    DataAppendBytes(s, v, 16);
+    uint32_t n32 = uint32_t(n);
+    DataAppendBytes(s, &n32, 4);
+    int32_t at = DataAppendRange(s, nullptr, n);
+    if (length > 0) std::memcpy(DataBytes(s) + at, data, length);
+}
+
+void StreamAddComp(DataBuffer* s, float x, float y, float w, float h, uint32_t kind, uint32_t extra) {
+    if (!s) return;
+    const float v[4] = {x, y, w, h};
+    StreamAppendHead(s, kStmComp, 28);
+    DataAppendBytes(s, v, 16);
+    DataAppendBytes(s, &kind, 4);
+    DataAppendBytes(s, &extra, 4);
+}
+
+void StreamAddText(DataBuffer* s, float x, float y, float w, float h, const ShortString& text) {
+    if (!s) return;
+    const float v[4] = {x, y, w, h};
+    StreamAppendHead(s, kStmText, uint16_t(20 + ((text.length + 4) & ~3)));
+    DataAppendBytes(s, v, 16);
+    StreamAppendPadded(s, text);
+}
+
+void StreamAppendStream(DataBuffer* target, const DataBuffer* source) {
+    if (!target || !source) return;
+    const uint8_t* bytes = DataBytes(source);
+    size_t size = DataLength(source);
+    // The source must end exactly with its end item; a damaged one adds nothing.
+    if (size < size_t(kStreamHeaderSize) + 4 || LoadU16(bytes + size - 4) != kStmEnd) return;
+    std::vector<uint8_t> copy(bytes + kStreamHeaderSize, bytes + size - 4);
+    DataAppendBytes(target, copy.data(), int32_t(copy.size()));
+}
+
+void StreamAddMark(DataBuffer* s, uint16_t code) {
+    if (s) StreamAppendHead(s, code, 4);
+}
+
+void StreamSetLength(DataBuffer* s) {
+    if (DataLength(s) >= size_t(kStreamHeaderSize)) StoreU32(DataBytes(s), uint32_t(DataLength(s)));
+}
+
+// ---- Checking and walking
+
+size_t StreamLimit(const uint8_t* bytes, size_t size) {
+    if (!bytes || size < size_t(kStreamHeaderSize)) return 0;
+    uint32_t length = LoadU32(bytes);
+    // While a stream is built its length word says 32; the buffer's size then bounds the walk.
+    if (length > size_t(kStreamHeaderSize) && length <= size) return length;
+    return size;
+}
+
+size_t StreamItemSpan(const uint8_t* bytes, size_t limit, size_t offset) {
+    if (!bytes || offset < size_t(kStreamHeaderSize) || offset + 4 > limit) return 0;
+    uint16_t code = LoadU16(bytes + offset);
+    size_t size = LoadU16(bytes + offset + 2);
+    if (size < 4 || (size & 3) != 0 || offset + size > limit) return 0;
+    if (code & kStmHasData) {
+        if (size < 24) return 0;
+        size_t data = LoadU32(bytes + offset + 20);
+        if (data > limit - offset - size) return 0;
+        size += data;
+    }
+    return size;
+}
+
+size_t StreamNextOffset(const uint8_t* bytes, size_t limit, size_t offset) {
+    size_t span = StreamItemSpan(bytes, limit, offset);
+    if (span == 0 || LoadU16(bytes + offset) == kStmEnd) return 0;
+    return offset + span;
+}
+
+OSStatusCode StreamCheck(const uint8_t* bytes, size_t size) {
+    if (!bytes || size < size_t(kStreamHeaderSize)) return kStatusStreamDamaged;
+    uint32_t length = LoadU32(bytes);
+    if (length < uint32_t(kStreamHeaderSize) + 4 || length > size) return kStatusStreamDamaged;
+    size_t offset = kStreamHeaderSize;
+    while (true) {
+        size_t span = StreamItemSpan(bytes, length, offset);
+        if (span == 0) return kStatusStreamDamaged;
+        if (LoadU16(bytes + offset) == kStmEnd) return kStatusOK;
+        offset += span;
+    }
+}
+
+// ---- Bounds
+
+namespace {
+
+// Minimum sizes of the shape items by their low byte; an item shorter than its fields is skipped by every reader.
+size_t StreamShapeMinSize(uint8_t shape) {
+    switch (shape) {
+    case 0x90:
+    case 0x91: return 12;
+    case 0x92:
+    case 0x94:
+    case 0x96: return 20;
+    case 0x95: return 24;
+    case 0x93:
+    case 0x97: return 28;
+    case 0x9C: return 24;
+    case 0x9D: return 28;
+    case 0x9E: return 20;
+    default: return 4;
+    }
+}
+
+void BoundsGrowPoint(FloatBounds& b, float x, float y, float g) {
+    b.left = std::min(b.left, x - g);
+    b.top = std::min(b.top, y - g);
+    b.right = std::max(b.right, x + g);
+    b.bottom = std::max(b.bottom, y + g);
+}
+
+void BoundsGrowBounds(FloatBounds& b, const FloatBounds& r, float g) {
+    b.left = std::min(b.left, r.left - g);
+    b.top = std::min(b.top, r.top - g);
+    b.right = std::max(b.right, r.right + g);
+    b.bottom = std::max(b.bottom, r.bottom + g);
+}
+
+void BoundsGrowRotatedOutline(FloatBounds& b, const FloatRect& r, float rotation, float g) {
+    if (rotation != 0) PolyBufRotate(r.x, r.y, rotation);
+    PolyBufUnionBounds(b, 2 * g);
+}
+
+} // namespace
+
+void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
+    if (DataLength(s) < size_t(kStreamHeaderSize)) return;
+    StreamResetPen(0);
+    const uint8_t* bytes = DataBytes(s);
+    size_t limit = StreamLimit(bytes, DataLength(s));
+    FloatBounds b = kEmptyBounds;
+    float rotation = 0, width = 0;
+    uint16_t fillKind = 0;
+    for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(bytes, limit, at)) {
+        if (StreamItemSpan(bytes, limit, at) == 0) break;
+        const uint8_t* item = bytes + at;
+        uint16_t code = LoadU16(item);
+        size_t size = LoadU16(item + 2);
+        if (code == kStmEnd) break;
+        if (!(code & 0x80)) {
+            if (size < 8) continue;
+            if (code == kStmRotate) rotation = LoadF32(item + 4);
+            else if (code == kStmLineSize) {
+                width = LoadF32(item + 4);
+                if (width <= 1.0f) width = 0;
+            } else if (code == kStmFillStyle) fillKind = LoadU16(item + 4);
+            continue;
+        }
+        uint8_t shape = uint8_t(code);
+        if (size < StreamShapeMinSize(shape)) continue;
+        const float* f = reinterpret_cast<const float*>(item + 4);
+        float v[6] = {};
+        std::memcpy(v, f, std::min<size_t>(24, size - 4));
+        FloatRect r{v[0], v[1], v[2], v[3]};
+        float h = width / 2;
+        switch (shape) {
+        case 0x90:
+            if (countOrigin) {
+                BoundsGrowPoint(b, v[0], v[1], 0);
+                BoundsGrowPoint(b, v[0] + 1, v[1] + 1, 0);
+            }
+            break;
+        case 0x91: BoundsGrowPoint(b, v[0], v[1], 2 * width); break;
+        case 0x92:
+            BoundsGrowPoint(b, v[0], v[1], h);
+            BoundsGrowPoint(b, v[2], v[3], h);
+            break;
+        case 0x93:
+            PolyBufSetCurve({v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]});
+            PolyBufUnionBounds(b, width);
+            break;
+        case 0x94: {
+            FloatBounds rb;
+            RectRotatedBounds(rb, r, rotation);
+            BoundsGrowBounds(b, rb, h);
+            break;
+        }
+        case 0x95:
+        case 0x96:
+            if (rotation == 0) {
+                FloatRect n = r;
+                RectNormalize(n);
+                BoundsGrowBounds(b, {n.x, n.y, n.x + n.w, n.y + n.h}, h);
+            } else {
+                if (shape == 0x95) PolyBufSetRoundRect(r, v[4]);
+                else PolyBufSetOval(r);
+                BoundsGrowRotatedOutline(b, r, rotation, h);
+            }
+            break;
+        case 0x97:
+            PolyBufSetArc(r, v[4], v[5], fillKind != 0);
+            BoundsGrowRotatedOutline(b, r, rotation, h);
+            break;
+        case 0x98:
+        case 0x99: {
+            int32_t n = int32_t((size - 4) / 8);
+            std::vector<FloatPoint> pts(static_cast<size_t>(n));
+            std::memcpy(pts.data(), item + 4, size_t(n) * 8);
+            if (shape == 0x98) {
+                for (const FloatPoint& p : pts) BoundsGrowPoint(b, p.x, p.y, h);
+            } else {
+                PolyBufSetPath(pts.data(), n, code & kStmCubic);
+                PolyBufUnionBounds(b, width);
+            }
+            break;
+        }
+        case 0x9C:
+        case 0x9E: {
+            FloatBounds rb;
+            RectRotatedBounds(rb, r, rotation);
+            BoundsGrowBounds(b, rb, 0);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (b.left > b.right) b.left = b.right = 0;
+    if (b.top > b.bottom) b.top = b.bottom = 0;
+    StreamSetBounds(s, b.left, b.top, b.right, b.bottom);
+}
+
+void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b) {
+    if (DataLength(s) < size_t(kStreamHeaderSize)) return;
+    double x = std::nearbyint(double(l) - 0.99);
+    double y = std::nearbyint(double(t) - 0.99);
+    double w = std::nearbyint((double(r) - double(l)) + 0.99);
+    double h = std::nearbyint((double(b) - double(t)) + 0.99);
+    if (w < 1 || h < 1) {
+        x -= 1;
+        y -= 1;
+        w += 2;
+        h += 2;
+    }
+    FloatRect frame{float(x), float(y), float(w), float(h)};
+    std::memcpy(DataBytes(s) + 16, &frame, 16);
+}
+
+OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor,
+                             float textFactor, uint32_t defaultColor) {
+    if (DataLength(s) < size_t(kStreamHeaderSize)) return kStatusStreamDamaged;
+    uint8_t* bytes = DataBytes(s);
+    // A length word beyond the buffer says the stream lost its tail.
+    if (LoadU32(bytes) > DataLength(s)) return kStatusStreamDamaged;
+    size_t limit = StreamLimit(bytes, DataLength(s));
+    size_t at = kStreamHeaderSize;
+    while (true) {
+        if (StreamItemSpan(bytes, limit, at) == 0) return kStatusStreamDamaged;
+        uint8_t* item = bytes + at;
+        uint16_t code = LoadU16(item);
+        size_t size = LoadU16(item + 2);
+        if (code == kStmEnd) return kStatusOK;
+        auto mapPoints = [&](int n) {
+            FloatPoint pts[3];
+            std::memcpy(pts, item + 4, size_t(n) * 8);
+            MatrixMapPoints(m, pts, n);
+            std::memcpy(item + 4, pts, size_t(n) * 8);
+        };
+        auto mapRect = [&] {
+            FloatRect r;
+            std::memcpy(&r, item + 4, 16);
+            MatrixMapRect(m, r);
+            std::memcpy(item + 4, &r, 16);
+        };
+        if (!(code & 0x80)) {
+            if (size >= 8) {
+                if (code == kStmRotate) StoreF32(item + 4, AngleNormalize(LoadF32(item + 4) + rotation));
+                else if (code == kStmRadius) StoreF32(item + 4, LoadF32(item + 4) * radiusFactor);
+                else if (code == kStmTextSize) StoreF32(item + 4, LoadF32(item + 4) * textFactor);
+                else if ((code == kStmLineColor || code == kStmFillColor || code == kStmTextColor) &&
+                         (LoadU32(item + 4) & 0xFFFFFF) == 0)
+                    StoreU32(item + 4, defaultColor);
+            }
+        } else if (size >= StreamShapeMinSize(uint8_t(code))) {
+            switch (uint8_t(code)) {
+            case 0x91: mapPoints(1); break;
+            case 0x92: mapPoints(2); break;
+            case 0x93: mapPoints(3); break;
+            case 0x94:
+            case 0x96:
+            case 0x9E:
+            case 0x9C: mapRect(); break;
+            case 0x95:
+                mapRect();
+                StoreF32(item + 20, LoadF32(item + 20) * radiusFactor);
+                break;
+            case 0x97:
+                mapRect();
+                if (rotation != 0) StoreF32(item + 20, AngleNormalize(LoadF32(item + 20) + rotation));
+                break;
+            case 0x98:
+            case 0x99: {
+                int32_t n = int32_t((size - 4) / 8);
+                std::vector<FloatPoint> pts(static_cast<size_t>(n));
+                std::memcpy(pts.data(), item + 4, size_t(n) * 8);
+                MatrixMapPoints(m, pts.data(), n);
+                std::memcpy(item + 4, pts.data(), size_t(n) * 8);
+                break;
+            }
+            default: break;
+            }
+        }
+        at += StreamItemSpan(bytes, limit, at);
+    }
+}
+
+// ---- Header readers
+
+FloatRect StreamGetBounds(const DataBuffer* s) {
+    FloatRect r{0, 0, 0, 0};
+    if (DataLength(s) >= size_t(kStreamHeaderSize)) std::memcpy(&r, DataBytes(s) + 16, 16);
+    return r;
+}
+
+uint32_t StreamGetId(const DataBuffer* s) {
+    return DataLength(s) >= size_t(kStreamHeaderSize) ? LoadU32(DataBytes(s) + 4) : 0;
+}
+
+uint32_t StreamGetStamp(const DataBuffer* s) {
+    return DataLength(s) >= size_t(kStreamHeaderSize) ? LoadU32(DataBytes(s) + 12) : 0;
+}
+
+void StreamSetKind(DataBuffer* s, uint32_t kind) {
+    if (DataLength(s) >= size_t(kStreamHeaderSize)) StoreU32(DataBytes(s) + 8, kind);
+}
+
+ShortString StreamItemName(const uint8_t* item, size_t available) {
+    ShortString out{};
+    if (!item || available < 8 || LoadU16(item) != kStmName) return out;
+    size_t size = std::min<size_t>(LoadU16(item + 2), available);
+    size_t length = item[4];
+    // The text must lie inside the item; a longer length byte is cut to what the item holds.
+    length = std::min(length, size > 5 ? size - 5 : 0);
+    length = std::min<size_t>(length, 63);
+    out.length = uint8_t(length);
+    std::memcpy(out.text, item + 5, length);
+    return out;
+}
+
+ShortString StreamGetName(const DataBuffer* s) {
+    const uint8_t* bytes = DataBytes(s);
+    size_t limit = StreamLimit(bytes, DataLength(s));
+    size_t span = StreamItemSpan(bytes, limit, kStreamHeaderSize);
+    if (span == 0) return ShortString{};
+    return StreamItemName(bytes + kStreamHeaderSize, span);
+}
+
+FloatPoint StreamGetOrigin(const DataBuffer* s) {
+    const uint8_t* bytes = DataBytes(s);
+    size_t limit = StreamLimit(bytes, DataLength(s));
+    for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(bytes, limit, at)) {
+        if (StreamItemSpan(bytes, limit, at) == 0) break;
+        uint16_t code = LoadU16(bytes + at);
+        if (code == kStmEnd || code == kStmPictCode) break;
+        if (code == kStmOrigin && LoadU16(bytes + at + 2) >= 12) return {LoadF32(bytes + at + 4), LoadF32(bytes + at + 8)};
+    }
+    return {0, 0};
+}
+
+float StreamItemScale(const uint8_t* bytes, size_t size, size_t offset) {
+    size_t limit = StreamLimit(bytes, size);
+    for (size_t at = offset; at != 0; at = StreamNextOffset(bytes, limit, at)) {
+        if (StreamItemSpan(bytes, limit, at) == 0) break;
+        uint16_t code = LoadU16(bytes + at);
+        if (code == kStmEnd || code == kStmPictCode) break;
+        if (code == kStmScale && LoadU16(bytes + at + 2) >= 8) return LoadF32(bytes + at + 4);
+    }
+    return 0;
+}
+
+float StreamGetScale(const DataBuffer* s) {
+    return StreamItemScale(DataBytes(s), DataLength(s), kStreamHeaderSize);
+}

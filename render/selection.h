@@ -1,0 +1,48 @@
+// Selection and hit testing: the Selected bit of each entry and the drawing record's summary (count, last index,
+// bounds) kept consistent; click, Shift-click, Select All, Deselect All and marquee selection; groups and symbols
+// selected by their head and expanded to their members for the commands that move entries.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+
+// Selection state.
+int32_t GraphicSelectionCount(const GraphicRecord* g);
+void GraphicUpdateSelection(GraphicRecord* g);
+void GraphicRecountSelection(GraphicRecord* g);
+void GraphicSelectFirst(GraphicRecord* g, ObjectEntry* entry);
+void GraphicClearSelection(GraphicRecord* g);
+void GraphicInvalSelection(GraphicRecord* g);
+void GraphicRefreshSelection(GraphicRecord* g);
+void GraphicRecalcSelection(GraphicRecord* g);
+void GraphicRefreshSelectionBoth(GraphicRecord* g);
+void GraphicRefreshSelectionIf(GraphicRecord* g, bool update);
+void GraphicInvalSelectionRotated(GraphicRecord* g, float cx, float cy, float degrees);
+void GraphicOffsetSelectionBounds(GraphicRecord* g, float dx, float dy);
+void ObjMarkDeleted(GraphicRecord* g, ObjectEntry* entry);
+
+// Single entries.
+void ObjSelect(GraphicRecord* g, ObjectEntry* entry);
+void ObjDeselect(GraphicRecord* g, ObjectEntry* entry);
+void ObjSelectOnly(GraphicRecord* g, int32_t n);
+void GraphicSelectMarked(GraphicRecord* g);
+void ObjSelectWireNet(GraphicRecord* g, ObjectEntry* entry);
+void ObjSelectSlotCompanions(GraphicRecord* g, ObjectEntry* entry);
+// With Command held: a contact slot takes its companion fields, a line its whole wire net.
+void ObjSelectExtras(GraphicRecord* g, ObjectEntry* entry);
+// Click on entry n (Shift toggles); 1 when entry n is selected afterwards.
+int32_t GraphicClickSelect(GraphicRecord* g, int32_t n);
+
+// Whole selection.
+void GraphicDeselectAll(GraphicRecord* g);
+void GraphicDeselectAllLayers(GraphicRecord* g);
+void GraphicSelectAll(GraphicRecord* g);
+// True when the element lies in the marquee (document units): enclosed, or touched while Option is held.
+bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee);
+// Marquee in the page view's coordinates; toggles the elements it finds.
+void GraphicMarqueeSelect(GraphicRecord* g, const FloatBounds& marquee);
+void GraphicExpandGroupSelection(GraphicRecord* g);
+void GraphicCollapseGroupSelection(GraphicRecord* g);

@@ -1,0 +1,195 @@
+// Entry bounds, visual bounds, geometric box, normalising and symbol frames of page elements.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/data_buffer.h"
+#include "core/object_constructors.h"
+#include "core/pen_state.h"
+#include "page_elements_testutil.h"
+#include "render/bounds.h"
+
+using Bounds = PageFixture;
+
+namespace {
+
+struct Box16 {
+    int top, left, bottom, right;
+};
+
+} // namespace
+
+// One object per case, made with the pen as given, then ObjUpdateBounds; the expected 16-bit bounds include line
+// widths and arrowheads and are rounded outward (an edge on a whole number moves by one unit).
+TEST_F(Bounds, EntryBoundsByKind) {
+    struct Case {
+        const char* what;
+        std::function<void(GraphicRecord*)> make;
+        Box16 expected;
+    };
+    const Case cases[] = {
+        {"rect with width 2", [](GraphicRecord* g) { Pen.lineWidth = 2; ObjNewRect(g, 10, 20, 30, 40, 0); },
+         {18, 8, 62, 42}},
+        {"point with width 1 reaches 2w", [](GraphicRecord* g) { Pen.lineWidth = 1; ObjNewPoint(g, {100, 100}, 0); },
+         {97, 97, 103, 103}},
+        {"plain line", [](GraphicRecord* g) { Pen.lineWidth = 0; ObjNewLine(g, 0.5f, 0.5f, 10.5f, 0.5f, 0); },
+         {0, 0, 1, 11}},
+        {"line with a triangle arrow at its start",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             Pen.beginArrow = 0x023; // half-width 3 line widths, length 2 half-widths
+             Pen.endArrow = 0;
+             ObjNewLine(g, 0, 50, 100, 50, kFlag400);
+         },
+         {46, -1, 54, 101}},
+        {"short line: arrowheads flipped outward",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             Pen.beginArrow = 0x023;
+             Pen.endArrow = 0x023;
+             ObjNewLine(g, 0, 50, 2, 50, kFlag400);
+         },
+         // Tips moved back by 3 * ((c >> 3) & 14) = 3 * 4 = 12 line widths beyond each end.
+         {46, -13, 54, 15}},
+        {"rect rotated 90 about its origin",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 0;
+             Pen.rotation = 90;
+             ObjNewRect(g, 0, 0, 20, 10, 0);
+             Pen.rotation = 0;
+         },
+         {-1, -11, 21, 1}},
+        {"polygon grows by half the width",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 4;
+             FloatPoint p[3] = {{0, 0}, {10, 0}, {10, 10}};
+             ObjNewPoly(g, p, 3, 0xA8, 0);
+         },
+         {-3, -3, 13, 13}},
+        {"picture not grown by the line width",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 8;
+             PictItem item{0x8AC, 32, {10, 10, 20, 20}, kKindPict, 0, 0};
+             ObjNewPict(g, item, 0);
+         },
+         {9, 9, 31, 31}},
+    };
+    for (const Case& c : cases) {
+        PenReset();
+        c.make(g);
+        ObjectEntry* e = Last();
+        ObjUpdateBounds(g, e);
+        EXPECT_EQ(e->top, c.expected.top) << c.what;
+        EXPECT_EQ(e->left, c.expected.left) << c.what;
+        EXPECT_EQ(e->bottom, c.expected.bottom) << c.what;
+        EXPECT_EQ(e->right, c.expected.right) << c.what;
+    }
+}
+
+TEST_F(Bounds, EntryBoundsStayInsideTheShortRange) {
+    Pen.lineWidth = 0;
+    ObjNewRect(g, -1e9f, -1e9f, 2e9f, 2e9f, 0);
+    ObjUpdateBounds(g, Last());
+    EXPECT_EQ(Last()->top, -32768);
+    EXPECT_EQ(Last()->right, 32767);
+}
+
+TEST_F(Bounds, SelectionBoxOfOnePointIsThatPoint) {
+    ObjNewPoint(g, {5, 7}, kStatusSelected);
+    FloatBounds b;
+    GraphicGetSelectionBox(g, b);
+    EXPECT_EQ(b.left, 5);
+    EXPECT_EQ(b.right, 5);
+    EXPECT_EQ(b.top, 7);
+    EXPECT_EQ(b.bottom, 7);
+}
+
+TEST_F(Bounds, SelectionBoxIgnoresMemosAndCurveControls) {
+    TextItemHead memo{kKindMemo, 0, {0, 0, 50, 50}, 0, 1};
+    ObjNewMemo(g, memo, "m", kStatusSelected);
+    FloatBounds b;
+    GraphicGetSelectionBox(g, b);
+    EXPECT_EQ(b.left, kEmptyBounds.left);
+    EXPECT_EQ(b.bottom, kEmptyBounds.bottom);
+
+    const float curve[6] = {0, 0, 50, 500, 100, 0};
+    ObjNewCurve(g, curve, kStatusSelected);
+    GraphicGetSelectionBox(g, b);
+    EXPECT_EQ(b.bottom, 0); // the control point does not count
+    EXPECT_EQ(b.right, 100);
+}
+
+TEST_F(Bounds, VisualBoundsIncludeWidthsButNotArrowsAndGiveWholeFrames) {
+    Line(4, 0x023, 0x023);
+    ObjNewLine(g, 0, 0, 100, 0, kFlag400 | kStatusSelected);
+    FloatBounds b;
+    GraphicVisualBoundsSelected(g, b);
+    EXPECT_EQ(b.left, -2);
+    EXPECT_EQ(b.right, 102);
+    EXPECT_EQ(b.top, -2); // arrowheads reach 12 units sideways, yet do not count
+    FloatRect frame;
+    GraphicGetFrame(g, frame, 1);
+    EXPECT_EQ(frame.x, -3);
+    EXPECT_EQ(frame.w, 105);
+}
+
+TEST_F(Bounds, UpdateSelectedBoundsCountsAGroupOnceAndBoundsItsMembers) {
+    int32_t head = AddGroup(3);
+    Entry(head)->status |= kStatusSelected;
+    for (int i = head; i <= head + 4; ++i) Entry(i)->top = Entry(i)->bottom = 0;
+    GraphicUpdateSelectedBounds(g);
+    EXPECT_EQ(g->selCount, 1);
+    EXPECT_EQ(g->nesting, 0);
+    for (int i = head + 1; i <= head + 3; ++i) EXPECT_GT(Entry(i)->bottom, 0) << "member " << i;
+    EXPECT_GT(Entry(head)->bottom, 100); // the head's frame grown by 4
+}
+
+TEST_F(Bounds, NormalizeTurnsNegativeSizesAndSetsTheCircleFlag) {
+    Pen.lineWidth = 0;
+    ObjNewOval(g, {50, 50, -50, -50}, 0);
+    ObjectEntry* e = Last();
+    ObjNormalize(g, e);
+    uint8_t* item = Main(e);
+    FloatRect r;
+    std::memcpy(&r, item + 4, 16);
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.w, 50);
+    EXPECT_TRUE(LoadU16(item) & kFlag200);
+    EXPECT_TRUE(e->status & kFlag200);
+    StoreF32(item + 16, 40); // resized to 50 x 40
+    ObjNormalize(g, e);
+    EXPECT_FALSE(LoadU16(Main(e)) & kFlag200);
+    EXPECT_FALSE(e->status & kFlag200);
+}
+
+TEST_F(Bounds, SymbolFrameSurroundsItsElementAndFields) {
+    int32_t head = AddSymbol(100, 100);
+    EXPECT_EQ(SymbolUpdateFrame(g, Entry(head)), -1);
+    FloatRect r;
+    std::memcpy(&r, Main(Entry(head)) + 4, 16);
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.y, 100);
+    EXPECT_EQ(r.w, 40);
+    EXPECT_EQ(r.h, 55); // the label field below reaches 145 + 10
+
+    // A symbol without element and fields has no frame.
+    ObjNewSymbolBegin(g, {0, 0, 10, 10}, 0, 0);
+    int32_t empty = LastIndex();
+    ObjNewSymbolEnd(g);
+    EXPECT_EQ(SymbolUpdateFrame(g, Entry(empty)), 0);
+}
+
+TEST_F(Bounds, DamagedItemsAreSkipped) {
+    Pen.lineWidth = 0;
+    ObjNewRect(g, 10, 10, 10, 10, 0);
+    ObjectEntry* e = Last();
+    uint8_t* item = Main(e);
+    StoreU16(item + 2, 8); // a rect item too short for its frame
+    e->top = e->left = e->bottom = e->right = 7;
+    ObjUpdateBounds(g, e);
+    EXPECT_EQ(e->top, 7);
+    FloatBounds b = kEmptyBounds;
+    ObjVisualBounds(g, e, b);
+    EXPECT_EQ(b.left, kEmptyBounds.left);
+}
