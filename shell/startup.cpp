@@ -9,6 +9,7 @@
 #include "editions/edition.h"
 #include "platform/app.h"
 #include "platform/prefs.h"
+#include "render/placed_images.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool ShellQuitRequested() {
 int ShellMain(int argc, char** argv) {
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
+    PageElementDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
