@@ -96,6 +96,15 @@ int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence) {
     return int64_t(::lseek(fd, off_t(offset), w));
 }
 
+int32_t FileIOTruncate(int32_t fd, int64_t length) {
+    if (fd < 0 || length < 0) return -1;
+    return ::ftruncate(fd, off_t(length)) == 0 ? 0 : -1;
+}
+
+void FileIOAbandon(int32_t fd) {
+    if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
+}
+
 int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
     if (n <= 0) return 0;
     for (;;) {

@@ -27,6 +27,11 @@ int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode);
 // write to it failed (-1).
 int32_t FileIOClose(int32_t fd);
 int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence);
+// Cuts or extends the open file to `length` bytes; 0, or -1 on an error.
+int32_t FileIOTruncate(int32_t fd, int64_t length);
+// Marks a descriptor made by FileIOCreateAtomic as failed, so that FileIOClose removes it and leaves the old file;
+// nothing for other descriptors. Writers call it when they know the content is incomplete.
+void FileIOAbandon(int32_t fd);
 // Reads up to n bytes; the number read, 0 at the end, -1 on an error.
 int64_t FileIORead(int32_t fd, void* bytes, int64_t n);
 // Writes all n bytes (repeating short writes); n, or -1 on an error.

@@ -1,0 +1,567 @@
+// Key/value text lines: number texts, line writers, the line parser and tokenizer, data blocks and transforms.
+#include "fileformats/key_lines.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/file_services.h"
+#include "core/graphic_extension.h"
+#include "core/number_text.h"
+#include "core/status.h"
+#include "platform/file_io.h"
+#include "ui/debug.h"
+
+namespace {
+
+// Cut at a character boundary so that a line never ends inside a UTF-8 sequence.
+size_t Utf8Cut(std::string_view text, size_t max) {
+    if (text.size() <= max) return text.size();
+    size_t n = max;
+    while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+std::string_view KeyCut(std::string_view key) {
+    return key.substr(0, key.size() < size_t(kKeyMax) ? key.size() : size_t(kKeyMax));
+}
+
+void Append(DataBuffer* buffer, std::string_view bytes) {
+    if (buffer && !bytes.empty()) DataAppendBytes(buffer, bytes.data(), int32_t(bytes.size()));
+}
+
+// Key and value text made of number texts: one blank between them only when the value does not start with one.
+void AppendKeyNumbers(DataBuffer* buffer, std::string_view key, std::string_view numbers) {
+    std::string line(KeyCut(key));
+    if (!numbers.empty() && numbers[0] != ' ') line.push_back(' ');
+    line.append(numbers);
+    line.push_back('\n');
+    Append(buffer, line);
+}
+
+std::string_view SV(const ShortString& s) {
+    return ShortStringView(s);
+}
+
+} // namespace
+
+// ---- Number texts
+
+ShortString DataFormatInt(int32_t value) {
+    if (value == 0) return ShortStringFrom(" 0");
+    std::string text(1, value < 0 ? '-' : ' ');
+    int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
+    text += std::to_string(magnitude);
+    return ShortStringFrom(text);
+}
+
+ShortString DataFormatFloat(float value) {
+    if (!std::isfinite(value)) return ShortStringFrom(" 0");
+    float scaled = std::fabs(value) * 10000.0f;
+    int64_t q = int64_t(std::nearbyint(scaled));
+    if (q <= 9) return ShortStringFrom(" 0");
+    std::string text(1, value < 0 ? '-' : ' ');
+    text += std::to_string(q / 10000);
+    int64_t fraction = q % 10000;
+    if (fraction != 0) {
+        char digits[5];
+        for (int k = 3; k >= 0; --k) {
+            digits[k] = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        int n = 4;
+        while (n > 0 && digits[n - 1] == '0')
+            --n;
+        text.push_back('.');
+        text.append(digits, size_t(n));
+    }
+    return ShortStringFrom(text);
+}
+
+ShortString DataFormatCount(uint32_t value) {
+    return ShortStringFrom(" " + std::to_string(value));
+}
+
+ShortString DataFormatHex(uint32_t value) {
+    if (value == 0) return ShortStringFrom(" 0");
+    static const char kHex[] = "0123456789ABCDEF";
+    char text[11] = {' ', '&'};
+    for (int k = 0; k < 8; ++k)
+        text[2 + k] = kHex[(value >> (28 - 4 * k)) & 0xF];
+    return ShortStringFrom(std::string_view(text, 10));
+}
+
+ShortString DataFormatDate(PackedDate date) {
+    ShortString templ = ShortStringFrom("yyyy-mm-dd");
+    DateFillTemplate(templ, date);
+    ShortString text = ShortStringFrom(" ");
+    PStringAppend(text, templ);
+    return text;
+}
+
+// ---- Line writers to a section buffer
+
+int32_t DataWriteLine(DataBuffer* buffer, std::string_view text) {
+    std::string line(text.substr(0, Utf8Cut(text, kLongLineMax - 1)));
+    line.push_back('\n');
+    Append(buffer, line);
+    return 0;
+}
+
+int32_t DataWriteInt(DataBuffer* buffer, std::string_view key, int32_t value) {
+    AppendKeyNumbers(buffer, key, SV(DataFormatInt(value)));
+    return 0;
+}
+
+int32_t DataWriteFloat(DataBuffer* buffer, std::string_view key, float value) {
+    AppendKeyNumbers(buffer, key, SV(DataFormatFloat(value)));
+    return 0;
+}
+
+int32_t DataWriteCount(DataBuffer* buffer, std::string_view key, uint32_t value) {
+    AppendKeyNumbers(buffer, key, SV(DataFormatCount(value)));
+    return 0;
+}
+
+int32_t DataWriteHex(DataBuffer* buffer, std::string_view key, uint32_t value) {
+    AppendKeyNumbers(buffer, key, SV(DataFormatHex(value)));
+    return 0;
+}
+
+int32_t DataWritePositive(DataBuffer* buffer, std::string_view key, int32_t value) {
+    if (value >= 1) DataWriteInt(buffer, key, value);
+    return 0;
+}
+
+int32_t DataWriteDate(DataBuffer* buffer, std::string_view key, PackedDate date) {
+    AppendKeyNumbers(buffer, key, SV(DataFormatDate(date)));
+    return 0;
+}
+
+int32_t DataWriteDatePattern(DataBuffer* buffer, std::string_view key, int index) {
+    ShortString pattern;
+    if (index >= 0 && index < kDateFormatCount) pattern = DateFormatTable[index];
+    return DataWriteText(buffer, key, SV(pattern));
+}
+
+int32_t DataWriteText(DataBuffer* buffer, std::string_view key, std::string_view text) {
+    std::string line(KeyCut(key));
+    line.push_back(' ');
+    size_t room = size_t(kLongLineMax) - 1 - line.size();
+    line.append(text.substr(0, Utf8Cut(text, room)));
+    line.push_back('\n');
+    Append(buffer, line);
+    return 0;
+}
+
+int32_t DataWriteTextIfAny(DataBuffer* buffer, std::string_view key, std::string_view text) {
+    if (!text.empty()) DataWriteText(buffer, key, text);
+    return 0;
+}
+
+int32_t DataWriteNumbers(DataBuffer* buffer, std::string_view key, const float* values, int n) {
+    std::string numbers;
+    for (int k = 0; k < n; ++k)
+        numbers += SV(DataFormatFloat(values[k]));
+    AppendKeyNumbers(buffer, key, numbers);
+    return 0;
+}
+
+int32_t DataWritePoint(DataBuffer* buffer, std::string_view key, const float point[2]) {
+    return DataWriteNumbers(buffer, key, point, 2);
+}
+
+int32_t DataWriteRect(DataBuffer* buffer, std::string_view key, const float rect[4]) {
+    return DataWriteNumbers(buffer, key, rect, 4);
+}
+
+int32_t DataWriteRectExtra(DataBuffer* buffer, std::string_view key, const float rect[4], float e1, float e2) {
+    float values[6] = {rect[0], rect[1], rect[2], rect[3], e1, e2};
+    return DataWriteNumbers(buffer, key, values, 6);
+}
+
+int32_t DataWriteMatrix(DataBuffer* buffer, std::string_view key, const float m[6]) {
+    return DataWriteNumbers(buffer, key, m, 6);
+}
+
+int32_t DataWriteBytesLine(DataBuffer* buffer, const void* bytes, int32_t n) {
+    if (n > 0 && bytes) DataAppendBytes(buffer, bytes, n);
+    Append(buffer, "\n");
+    return 0;
+}
+
+int32_t DataWriteBlock(DataBuffer* buffer, std::string_view key, const void* bytes, int32_t n) {
+    if (n < 0) n = 0;
+    DataWriteInt(buffer, key, n);
+    return DataWriteBytesLine(buffer, bytes, n);
+}
+
+int32_t DataWritePreview(DataBuffer* buffer, const DataBuffer* preview, std::string_view kind) {
+    DataWriteText(buffer, "PREVIEW", kind.substr(0, 15));
+    if (preview) {
+        int32_t n = int32_t(DataLength(preview));
+        if (n > 0)
+            DataWriteBlock(buffer, "data", DataBytes(preview), n);
+        else
+            DataWriteInt(buffer, "data", 0);
+    }
+    DataWriteLine(buffer, "END");
+    return 0;
+}
+
+// ---- Line writers to a descriptor
+
+int64_t FileWriteText(int32_t fd, std::string_view text) {
+    if (text.empty()) return 0;
+    return FileIOWrite(fd, text.data(), int64_t(text.size()));
+}
+
+int64_t FileWriteLine(int32_t fd, std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    return FileWriteText(fd, line);
+}
+
+int64_t FileWriteInt(int32_t fd, std::string_view key, int32_t value) {
+    DataBuffer line;
+    DataWriteInt(&line, key, value);
+    return FileWriteData(fd, &line);
+}
+
+int64_t FileWriteKeyText(int32_t fd, std::string_view key, std::string_view text) {
+    DataBuffer line;
+    DataWriteText(&line, key, text);
+    return FileWriteData(fd, &line);
+}
+
+int64_t FileWriteWords(int32_t fd, uint32_t first, uint32_t second) {
+    uint8_t bytes[9];
+    for (int k = 0; k < 4; ++k) {
+        bytes[k] = uint8_t(first >> (24 - 8 * k));
+        bytes[4 + k] = uint8_t(second >> (24 - 8 * k));
+    }
+    bytes[8] = '\n';
+    return FileIOWrite(fd, bytes, 9);
+}
+
+int64_t FileWritePreviewLines(int32_t fd, const DataBuffer* preview, std::string_view kind) {
+    DataBuffer block;
+    DataWritePreview(&block, preview, kind);
+    return FileWriteData(fd, &block);
+}
+
+int64_t FileWritePreview(int32_t fd, const DataBuffer* preview) {
+    DataBuffer* block = DataCreate(DataLength(preview) + 64);
+    if (!block) return FileWritePreviewLines(fd, preview, "pdf");
+    DataWritePreview(block, preview, "pdf");
+    int64_t result = FileWriteData(fd, block);
+    ReleaseRef(block);
+    return result;
+}
+
+// ---- Writer context
+
+void KeyWriterInit(KeyWriter& writer, int32_t fd, int32_t release, uint32_t encoding) {
+    writer = KeyWriter{};
+    writer.fd = fd;
+    writer.release = release;
+    writer.encoding = encoding;
+    writer.scale = 1.0f;
+    TransformSetScaleFlip(writer.transform, 0, 0, 1.0f);
+}
+
+DataBuffer* KeyWriterOpenBuffer(KeyWriter& writer) {
+    writer.buffer = DataCreate(4096);
+    return writer.buffer;
+}
+
+int64_t KeyWriterFlush(KeyWriter& writer) {
+    int64_t result = FileWriteData(writer.fd, writer.buffer);
+    writer.buffer = ReleaseRef(writer.buffer);
+    if (result >= 1) return 0;
+    writer.status = -1;
+    return result;
+}
+
+void KeyWriterResetAttributes(KeyWriter& writer) {
+    writer.cache = KeyWriterCache{};
+    writer.extReference = 0;
+}
+
+// ---- Line readers
+
+namespace {
+
+// One line of an image; `terminated` tells whether a byte ended it (rather than the end of the image).
+uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key, ShortString& value,
+                   bool& terminated) {
+    key.length = 0;
+    value.length = 0;
+    terminated = false;
+    if (!image || position >= size) return position < size ? position : size;
+    uint32_t p = position;
+    while (p < size && image[p] >= '0' && key.length < kKeyMax)
+        key.text[key.length++] = char(image[p++]);
+    if (p >= size) return size;
+    terminated = true;
+    if (key.length == kKeyMax && image[p] >= '0') return p + 1; // the 32nd byte is dropped
+    uint8_t separator = image[p++];
+    if (separator < 0x20) return p;
+    while (p < size && image[p] != '\n' && value.length < kValueMax)
+        value.text[value.length++] = char(image[p++]);
+    if (p >= size) {
+        terminated = false;
+        return size;
+    }
+    return p + 1; // past the LF, or past the 251st byte of an over-long value
+}
+
+} // namespace
+
+uint32_t DataParseKeyLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key,
+                          ShortString& value) {
+    bool terminated;
+    return ParseLine(image, size, position, key, value, terminated);
+}
+
+int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value) {
+    key.length = 0;
+    value.length = 0;
+    uint8_t bytes[256];
+    int64_t got = FileIORead(fd, bytes, sizeof bytes);
+    if (got <= 0) return got;
+    uint32_t size = uint32_t(got);
+    uint32_t p = 0;
+    while (p < size && bytes[p] >= '0') {
+        if (key.length < kKeyMax) key.text[key.length++] = char(bytes[p]);
+        ++p;
+    }
+    if (p < size) {
+        uint8_t separator = bytes[p++];
+        if (separator >= 0x20) {
+            while (p < size && bytes[p] != '\n') {
+                if (value.length < kValueMax) value.text[value.length++] = char(bytes[p]);
+                ++p;
+            }
+            if (p < size) ++p;
+        }
+    }
+    if (p < size) FileIOSeek(fd, int64_t(p) - int64_t(size), kFileSeekCurrent);
+    return got;
+}
+
+void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size) {
+    reader = KeyReader{};
+    reader.fd = fd;
+    reader.image = image;
+    reader.size = size > 0 ? size : 0;
+    reader.position = 256;
+    reader.tokenPosition = 1;
+    reader.encoding = 0x08000100; // UTF-8
+    reader.scale = 1.0f;
+    TransformSetScale(reader.transform, 1.0f);
+}
+
+int32_t ReadKeyLine(KeyReader& reader) {
+    reader.tokenPosition = 1;
+    if (!reader.image) {
+        int64_t r = FileReadKeyLine(reader.fd, reader.key, reader.value);
+        return r > 0 ? 1 : int32_t(r);
+    }
+    uint32_t size = uint32_t(reader.size);
+    uint32_t start = reader.position;
+    if (start >= size) {
+        reader.key.length = 0;
+        reader.value.length = 0;
+        return 0;
+    }
+    bool terminated;
+    uint32_t next = ParseLine(reader.image, size, start, reader.key, reader.value, terminated);
+    reader.position = next;
+    return next < size || terminated ? 1 : 0;
+}
+
+bool KeyIs(const KeyReader& reader, std::string_view key) {
+    return ShortStringView(reader.key) == key;
+}
+
+void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value) {
+    ShortString text = ShortStringFrom(readerName);
+    PStringAppend(text, ": ");
+    PStringAppend(text, key);
+    PStringAppend(text, " ");
+    PStringAppend(text, value);
+    DebugMessage(text);
+}
+
+// ---- Numbers
+
+double KeyNumberFromText(std::string_view text) {
+    size_t k = 0;
+    while (k < text.size() && text[k] == ' ')
+        ++k;
+    text.remove_prefix(k);
+    if (text.empty()) return 0;
+    auto radixValue = [](std::string_view digits, int radix) {
+        double v = 0;
+        for (char ch : digits) {
+            int d;
+            if (ch >= '0' && ch <= '9')
+                d = ch - '0';
+            else if (ch >= 'A' && ch <= 'F')
+                d = ch - 'A' + 10;
+            else if (ch >= 'a' && ch <= 'f')
+                d = ch - 'a' + 10;
+            else
+                break;
+            if (d >= radix) break;
+            v = v * radix + d;
+        }
+        return v;
+    };
+    if (text[0] == '&') {
+        if (text.size() >= 2) {
+            char r = text[1];
+            if (r == 'H' || r == 'h') return radixValue(text.substr(2), 16);
+            if (r == 'O' || r == 'o') return radixValue(text.substr(2), 8);
+            if (r == 'X' || r == 'x') return radixValue(text.substr(2), 2);
+        }
+        return radixValue(text.substr(1), 16);
+    }
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return radixValue(text.substr(2), 16);
+    // Only a plain decimal form: a sign, digits, a fraction and an exponent.
+    char first = text[0];
+    if (!(first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9'))) return 0;
+    std::string copy(text.substr(0, 63));
+    char* end = nullptr;
+    double v = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str() || !std::isfinite(v)) return 0;
+    return v;
+}
+
+float KeyReaderNextNumber(KeyReader& reader) {
+    uint32_t length = reader.value.length;
+    uint32_t p = reader.tokenPosition;
+    if (p < 1) p = 1;
+    std::string token;
+    if (p <= length) {
+        uint8_t b = uint8_t(reader.value.text[p - 1]);
+        if (b >= '-') token.push_back(char(b));
+        ++p;
+        while (p <= length) {
+            b = uint8_t(reader.value.text[p - 1]);
+            if (b <= '-') break;
+            if (token.size() < size_t(kKeyMax)) token.push_back(char(b));
+            ++p;
+        }
+    }
+    reader.tokenPosition = p;
+    return float(KeyNumberFromText(token));
+}
+
+int32_t KeyReaderValueInt(const KeyReader& reader) {
+    double v = KeyNumberFromText(ShortStringView(reader.value));
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+
+void KeyReaderReadRect(KeyReader& reader, float rect[4]) {
+    for (int k = 0; k < 4; ++k)
+        rect[k] = KeyReaderNextNumber(reader);
+}
+
+void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]) {
+    KeyReaderReadRect(reader, rect);
+    TransformRect(reader.transform, rect);
+}
+
+void KeyReaderReadPointMapped(KeyReader& reader, float point[2]) {
+    point[0] = KeyReaderNextNumber(reader);
+    point[1] = KeyReaderNextNumber(reader);
+    TransformPoint(reader.transform, point);
+}
+
+int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count) {
+    int32_t n = 0;
+    int32_t result = 0;
+    for (;;) {
+        result = ReadKeyLine(reader);
+        if (result <= 0 && reader.key.length == 0) break;
+        if (KeyIs(reader, "end")) break;
+        if (KeyIs(reader, "pt") && n < kReaderPointMax) {
+            points[2 * n] = KeyReaderNextNumber(reader);
+            points[2 * n + 1] = KeyReaderNextNumber(reader);
+            ++n;
+        }
+        if (result <= 0) break;
+    }
+    if (count) *count = n;
+    return result;
+}
+
+// ---- Data blocks
+
+const uint8_t* KeyReaderGetData(KeyReader& reader, int32_t n) {
+    uint32_t size = uint32_t(reader.size);
+    if (!reader.image || n < 0 || uint64_t(reader.position) + uint64_t(n) > size) {
+        reader.damaged = true;
+        reader.position = size;
+        return nullptr;
+    }
+    const uint8_t* data = reader.image + reader.position;
+    uint64_t next = uint64_t(reader.position) + uint64_t(n) + 1;
+    reader.position = next > size ? size : uint32_t(next);
+    return data;
+}
+
+void KeyReaderGetText(KeyReader& reader, ShortString& text, int32_t n) {
+    text.length = 0;
+    const uint8_t* data = KeyReaderGetData(reader, n);
+    if (data) PStringFromBytes(text, data, size_t(n));
+}
+
+void KeyReaderAddExtension(KeyReader& reader, const uint8_t head[16], int32_t n) {
+    const uint8_t* data = KeyReaderGetData(reader, n);
+    if (!data || !reader.extensions) return;
+    ExtensionHead h;
+    std::memcpy(&h, head, sizeof h);
+    GraphicExtAppendRecord(reader.extensions, h, data, n);
+}
+
+void KeyReaderResetAttributes(KeyReader& reader) {
+    reader.attr = KeyReaderAttributes{};
+}
+
+// ---- Transforms
+
+void TransformSetScaleFlip(AffineMatrix& m, float tx, float ty, float s) {
+    m = AffineMatrix{s, 0, 0, -s, tx, ty};
+}
+
+void TransformSetScale(AffineMatrix& m, float s) {
+    m = AffineMatrix{s, 0, 0, -s, 0, 0};
+}
+
+void TransformPoint(const AffineMatrix& m, float point[2]) {
+    point[0] = m.a * point[0] + m.tx;
+    point[1] = m.d * point[1] + m.ty;
+}
+
+void TransformPoints(const AffineMatrix& m, float* points, int32_t n) {
+    for (int32_t k = 0; k < n; ++k)
+        TransformPoint(m, points + 2 * k);
+}
+
+void TransformRect(const AffineMatrix& m, float rect[4]) {
+    rect[0] = m.a * rect[0] + m.tx;
+    rect[1] = m.d * rect[1] + m.ty + m.d * rect[3];
+    rect[2] = m.a * rect[2];
+    rect[3] = -(m.d * rect[3]);
+}
+
+float TransformLength(const AffineMatrix& m, float value) {
+    return value * m.a;
+}

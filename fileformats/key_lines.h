@@ -1,0 +1,189 @@
+// Key/value text lines: the body syntax of every native text file after its 256-byte header. Number texts, the line
+// writers to a section buffer and to a file, the writing and reading contexts, the line parser, the number
+// tokenizer, data blocks and the scale-and-flip transform both contexts map coordinates through.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/data_buffer.h"
+#include "core/dates.h"
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+
+struct GraphicRecord;
+
+constexpr int kKeyMax = 31;    // significant bytes of a key
+constexpr int kValueMax = 250; // bytes kept of a value
+constexpr int kShortLineMax = 31;
+constexpr int kLongLineMax = 255;
+constexpr int kReaderPointMax = 2047;
+
+// The page writer's cache of the attribute values last written; all zero at the start of a section or stream.
+struct KeyWriterCache {
+    uint32_t layer;
+    float rotation;
+    uint32_t lineKindGiven;   // line kind word last given by any line item
+    uint32_t lineKindWritten; // dash code, or 0x1000/0x1800 plus a wire colour code
+    uint32_t caps;
+    uint32_t join;
+    float lineSize;
+    uint32_t lineColor;
+    ShortString fillName; // at most 15 bytes
+    uint32_t fillColor;
+    uint32_t font;
+    uint32_t face;
+    float kern;
+    float textSize;
+    float textLine;
+    uint32_t textJust;
+    uint32_t textColor;
+};
+
+// The writing context of one file.
+struct KeyWriter {
+    int32_t fd;             // the open output file
+    int32_t release;        // the format's release written into the header section
+    DataBuffer* buffer;     // the section being built, or none
+    uint32_t encoding;      // text encoding of the record written
+    float scale;            // coordinate scale asked for by the caller
+    float dx, dy;           // coordinate offsets
+    GraphicRecord* record;  // the record written
+    AffineMatrix transform; // coordinates written go through it
+    int32_t status;         // 0; -1 after a failed section write; -2 header or section buffer not made
+    KeyWriterCache cache;   // attributes last written
+    bool dimension;         // the object written carries a dimension arrow
+    uint32_t extReference;  // extension number written by the last picture, symbol or rail
+    float page[4], draw[4], paths[4], zero[2];
+};
+
+// The reader's current object attributes, carried from line to line.
+struct KeyReaderAttributes {
+    uint32_t layer;
+    float rotation;
+    float radius;
+    uint32_t arrowBegin, arrowEnd;
+    uint32_t lineKind; // dash code, or 0x1000 plus a wire colour code (0x800 added for the variant)
+    uint32_t caps;
+    uint32_t join;
+    float lineSize;
+    uint32_t lineColor;
+    uint32_t fillKind; // kind in the low 16 bits, width in the high 16 bits
+    uint32_t fillColor;
+    uint32_t font;
+    uint32_t face;
+    float kern;
+    float textSize;
+    float textLine;
+    uint32_t textJust;
+    uint32_t textColor;
+};
+
+// The reading context of one file; zero it before use (KeyReaderInit does).
+struct KeyReader {
+    int32_t fd;               // the open input file
+    const uint8_t* image;     // the whole file in memory, or none (then lines come from the descriptor)
+    uint32_t position;        // offset of the next line in the image
+    int32_t size;             // bytes of the image
+    ShortString key;          // current key, at most 31 bytes
+    ShortString value;        // current value, at most 250 bytes
+    uint32_t tokenPosition;   // 1-based position of the next number token in the value
+    uint32_t encoding;        // UTF-8 unless the header says Mac OS Roman
+    float scale;              // 1.0 unless the caller sets another
+    GraphicRecord* record;    // the record filled
+    DataBuffer* extensions;   // where embedded data blocks go, or none
+    AffineMatrix transform;   // coordinates read go through it
+    int32_t release;          // the HEADER's release, 0 without one
+    uint32_t flags;           // 0x8000 a DXF layer was read
+    uint32_t state;           // 0x2000 the PREVIEW block held data
+    bool damaged;             // a data block or count ran past the end of the data
+    KeyReaderAttributes attr; // current object attributes
+    uint32_t symbolKind;      // kind of the symbol or rail read last
+    float page[4], draw[4], paths[4], zero[2];
+};
+
+// ---- Number texts
+ShortString DataFormatInt(int32_t value);
+ShortString DataFormatFloat(float value);
+ShortString DataFormatCount(uint32_t value);
+ShortString DataFormatHex(uint32_t value);
+ShortString DataFormatDate(PackedDate date);
+
+// ---- Line writers to a section buffer; each appends one complete line (or nothing) and returns 0.
+int32_t DataWriteLine(DataBuffer* buffer, std::string_view text);
+int32_t DataWriteInt(DataBuffer* buffer, std::string_view key, int32_t value);
+int32_t DataWriteFloat(DataBuffer* buffer, std::string_view key, float value);
+int32_t DataWriteCount(DataBuffer* buffer, std::string_view key, uint32_t value);
+int32_t DataWriteHex(DataBuffer* buffer, std::string_view key, uint32_t value);
+int32_t DataWritePositive(DataBuffer* buffer, std::string_view key, int32_t value);
+int32_t DataWriteDate(DataBuffer* buffer, std::string_view key, PackedDate date);
+int32_t DataWriteDatePattern(DataBuffer* buffer, std::string_view key, int index);
+int32_t DataWriteText(DataBuffer* buffer, std::string_view key, std::string_view text);
+int32_t DataWriteTextIfAny(DataBuffer* buffer, std::string_view key, std::string_view text);
+int32_t DataWritePoint(DataBuffer* buffer, std::string_view key, const float point[2]);
+int32_t DataWriteRect(DataBuffer* buffer, std::string_view key, const float rect[4]);
+int32_t DataWriteRectExtra(DataBuffer* buffer, std::string_view key, const float rect[4], float e1, float e2);
+int32_t DataWriteMatrix(DataBuffer* buffer, std::string_view key, const float m[6]);
+int32_t DataWriteBytesLine(DataBuffer* buffer, const void* bytes, int32_t n);
+int32_t DataWriteBlock(DataBuffer* buffer, std::string_view key, const void* bytes, int32_t n);
+// The PREVIEW block of a kind ("pdf"); preview data may be none.
+int32_t DataWritePreview(DataBuffer* buffer, const DataBuffer* preview, std::string_view kind);
+// A key followed by a list of numbers in the number-list form (one blank before a negative first number).
+int32_t DataWriteNumbers(DataBuffer* buffer, std::string_view key, const float* values, int n);
+
+// ---- Line writers to a descriptor; each returns the result of its last write (below 1 on failure).
+int64_t FileWriteText(int32_t fd, std::string_view text);
+int64_t FileWriteLine(int32_t fd, std::string_view text);
+int64_t FileWriteInt(int32_t fd, std::string_view key, int32_t value);
+int64_t FileWriteKeyText(int32_t fd, std::string_view key, std::string_view text);
+int64_t FileWriteWords(int32_t fd, uint32_t first, uint32_t second);
+int64_t FileWritePreviewLines(int32_t fd, const DataBuffer* preview, std::string_view kind);
+int64_t FileWritePreview(int32_t fd, const DataBuffer* preview);
+
+// ---- Writer context
+void KeyWriterInit(KeyWriter& writer, int32_t fd, int32_t release, uint32_t encoding);
+DataBuffer* KeyWriterOpenBuffer(KeyWriter& writer);
+// Writes the section buffer in one write and releases it; 0 when at least one byte was written, otherwise the
+// status becomes -1 and the write's result is returned (0 or negative).
+int64_t KeyWriterFlush(KeyWriter& writer);
+void KeyWriterResetAttributes(KeyWriter& writer);
+
+// ---- Line readers
+// Parses one line of an image from `position`; returns the position of the next line. Never reads past `size`.
+uint32_t DataParseKeyLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key, ShortString& value);
+// Reads one line from the descriptor and moves it back to just after the bytes consumed; the read's result.
+int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value);
+// Sets up a reader on an image (position 256, scale 1.0, the scale-and-flip transform of scale 1.0).
+void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size);
+// The next line into key and value: 1 while lines remain in the image, 0 after the last.
+int32_t ReadKeyLine(KeyReader& reader);
+bool KeyIs(const KeyReader& reader, std::string_view key);
+void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value);
+
+// ---- Numbers and coordinates from the current value
+// One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
+double KeyNumberFromText(std::string_view text);
+float KeyReaderNextNumber(KeyReader& reader);
+int32_t KeyReaderValueInt(const KeyReader& reader);
+void KeyReaderReadRect(KeyReader& reader, float rect[4]);
+void KeyReaderReadRectMapped(KeyReader& reader, float rect[4]);
+void KeyReaderReadPointMapped(KeyReader& reader, float point[2]);
+// "pt" lines up to "end" into the points (at most 2047 stored); *count gets the number stored. The last line result.
+int32_t KeyReaderReadPoints(KeyReader& reader, float* points, int32_t* count);
+
+// ---- Data blocks (after the introducing line; n from its value)
+// The n bytes: a pointer into the image, or none when the block runs past the data (then the reader is damaged
+// and stands at the end). The position moves past the bytes and their LF.
+const uint8_t* KeyReaderGetData(KeyReader& reader, int32_t n);
+void KeyReaderGetText(KeyReader& reader, ShortString& text, int32_t n);
+// Appends the block with the head to the reader's extension store, its data padded to a multiple of 4 bytes.
+void KeyReaderAddExtension(KeyReader& reader, const uint8_t head[16], int32_t n);
+void KeyReaderResetAttributes(KeyReader& reader);
+
+// ---- Transform helpers (b and c stay 0; d = -a)
+void TransformSetScaleFlip(AffineMatrix& m, float tx, float ty, float s);
+void TransformSetScale(AffineMatrix& m, float s);
+void TransformPoint(const AffineMatrix& m, float point[2]);
+void TransformPoints(const AffineMatrix& m, float* points, int32_t n);
+void TransformRect(const AffineMatrix& m, float rect[4]);
+float TransformLength(const AffineMatrix& m, float value);

@@ -1,0 +1,278 @@
+// Key/value lines and the file header: exact bytes written, lines parsed back, numbers tokenized, blocks bounded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/file_services.h"
+#include "editions/edition.h"
+#include "fileformats/file_header.h"
+#include "fileformats/key_lines.h"
+#include "platform/file_io.h"
+
+namespace {
+
+std::string Text(const DataBuffer& b) {
+    return std::string(b.bytes.begin(), b.bytes.end());
+}
+
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        path = std::filesystem::temp_directory_path() / ("orvanta_kl_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+};
+
+// A reader over the given body, placed after a 256-byte header as in a file.
+struct ImageReader {
+    std::string bytes;
+    KeyReader reader;
+    explicit ImageReader(const std::string& body) : bytes(std::string(256, '\0') + body) {
+        KeyReaderInit(reader, -1, reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    }
+};
+
+} // namespace
+
+TEST(KeyLines, NumberTextsFollowTheirRules) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {{1.5f, " 1.5"},   {-2, " -2"}, {0.25f, " 0.25"},  {0.05f, " 0.05"},    {0.0004f, " 0"},
+                 {3.00004f, " 3"}, {0, " 0"},   {-0.00049f, " 0"}, {9999.5f, " 9999.5"}};
+    for (const Case& c : cases) {
+        DataBuffer b;
+        DataWriteFloat(&b, "lsize", c.value);
+        EXPECT_EQ(Text(b), std::string("lsize") + c.text + "\n") << c.value;
+    }
+    struct IntCase {
+        int32_t value;
+        const char* line;
+    } ints[] = {{0, "k 0\n"}, {7, "k 7\n"}, {-7, "k -7\n"}, {INT32_MIN, "k -2147483648\n"}};
+    for (const IntCase& c : ints) {
+        DataBuffer b;
+        DataWriteInt(&b, "k", c.value);
+        EXPECT_EQ(Text(b), c.line);
+    }
+    DataBuffer b;
+    DataWriteHex(&b, "c", 0);
+    DataWriteHex(&b, "c", 255);
+    DataWriteDate(&b, "d", 0);
+    DataWriteDate(&b, "d", DatePack(2024, 5, 6));
+    DataWriteCount(&b, "n", 5400);
+    DataWritePositive(&b, "p", 0);
+    DataWriteText(&b, "t", "");
+    DataWriteTextIfAny(&b, "u", "");
+    EXPECT_EQ(Text(b), "c 0\nc &000000FF\nd yyyy-mm-dd\nd 2024-05-06\nn 5400\nt \n");
+    EXPECT_EQ(KeyNumberFromText("&000000FF"), 255);
+    EXPECT_EQ(KeyNumberFromText("&H1f"), 31);
+    EXPECT_EQ(KeyNumberFromText("&O17"), 15);
+    EXPECT_EQ(KeyNumberFromText("&X101"), 5);
+    EXPECT_EQ(KeyNumberFromText("0x10"), 16);
+    EXPECT_EQ(KeyNumberFromText("abc"), 0);
+    EXPECT_EQ(KeyNumberFromText("inf"), 0);
+}
+
+TEST(KeyLines, NumberListsKeepOneSeparatorAndReadBack) {
+    struct Case {
+        float x, y;
+        const char* line;
+    } cases[] = {{10.5f, -3, "zero 10.5-3\n"}, {-1, -2, "zero -1-2\n"}, {4, 5, "zero 4 5\n"}};
+    for (const Case& c : cases) {
+        DataBuffer b;
+        float p[2] = {c.x, c.y};
+        DataWritePoint(&b, "zero", p);
+        ASSERT_EQ(Text(b), c.line);
+        ImageReader r(Text(b));
+        ASSERT_EQ(ReadKeyLine(r.reader), 1);
+        EXPECT_EQ(KeyReaderNextNumber(r.reader), c.x);
+        EXPECT_EQ(KeyReaderNextNumber(r.reader), c.y);
+        EXPECT_EQ(KeyReaderNextNumber(r.reader), 0) << "beyond the last number";
+    }
+    DataBuffer b;
+    float rect[4] = {-1, -2, 3, 4};
+    DataWriteRect(&b, "frame", rect);
+    EXPECT_EQ(Text(b), "frame -1-2 3 4\n");
+}
+
+TEST(KeyLines, TokenizerSplitsAtBlanksAndBeforeMinus) {
+    struct Case {
+        const char* value;
+        float numbers[3];
+    } cases[] = {{"1.5-2", {1.5f, -2, 0}}, {"-1.5 2", {-1.5f, 2, 0}}, {"1  2", {1, 0, 2}}, {"12\r", {12, 0, 0}}};
+    for (const Case& c : cases) {
+        ImageReader r(std::string("v ") + c.value + "\n");
+        ReadKeyLine(r.reader);
+        for (float expected : c.numbers)
+            EXPECT_EQ(KeyReaderNextNumber(r.reader), expected) << c.value;
+    }
+    ImageReader r("a 5\nb\n");
+    ReadKeyLine(r.reader);
+    ReadKeyLine(r.reader);
+    EXPECT_EQ(KeyReaderNextNumber(r.reader), 0) << "a line without value reads 0 whatever came before";
+}
+
+TEST(KeyLines, ParserBoundsKeysValuesAndTheImage) {
+    std::string longKey(40, 'K');
+    // 300 value bytes: 250 kept, the 251st dropped, the rest read as the next line.
+    std::string longValue = std::string(251, 'v') + "N " + std::string(47, 'w');
+    ImageReader r(longKey + "\n" + "val " + longValue + "\nEND\r\nlkind 5_3\r\nlast 9");
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), std::string(31, 'K'));
+    EXPECT_EQ(r.reader.value.length, 0);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1); // the 8 key bytes after the 32nd
+    EXPECT_EQ(ShortStringToStd(r.reader.key), std::string(8, 'K'));
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "val");
+    EXPECT_EQ(r.reader.value.length, 250);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "N");
+    EXPECT_EQ(ShortStringToStd(r.reader.value), std::string(47, 'w'));
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "END");
+    EXPECT_EQ(r.reader.value.length, 0);
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(r.reader.key.length, 0) << "the LF after CR is an empty line";
+    ASSERT_EQ(ReadKeyLine(r.reader), 1);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "lkind");
+    EXPECT_EQ(ShortStringToStd(r.reader.value), "5_3\r");
+    EXPECT_EQ(KeyReaderNextNumber(r.reader), 5);
+    EXPECT_EQ(ReadKeyLine(r.reader), 0) << "the last line without LF reports the end";
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "last");
+    EXPECT_EQ(ShortStringToStd(r.reader.value), "9");
+    EXPECT_EQ(ReadKeyLine(r.reader), 0);
+    EXPECT_EQ(r.reader.key.length, 0);
+
+    ImageReader ends("END\n");
+    EXPECT_EQ(ReadKeyLine(ends.reader), 1);
+    EXPECT_EQ(ReadKeyLine(ends.reader), 0);
+}
+
+TEST(KeyLines, DataBlocksAndPreviewBlocks) {
+    DataBuffer b;
+    DataWriteBlock(&b, "text", "abc", 3);
+    DataWriteBlock(&b, "none", nullptr, 0);
+    DataWritePreview(&b, nullptr, "pdf");
+    EXPECT_EQ(Text(b), "text 3\nabc\nnone 0\n\nPREVIEW pdf\nEND\n");
+
+    ImageReader r(Text(b) + "more 99\nxy");
+    ReadKeyLine(r.reader);
+    const uint8_t* data = KeyReaderGetData(r.reader, KeyReaderValueInt(r.reader));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), 3), "abc");
+    ReadKeyLine(r.reader);
+    uint32_t before = r.reader.position;
+    EXPECT_NE(KeyReaderGetData(r.reader, 0), nullptr);
+    EXPECT_EQ(r.reader.position, before + 1) << "a block of 0 bytes moves past one byte";
+    ReadKeyLine(r.reader);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "PREVIEW");
+    ReadKeyLine(r.reader);
+    ReadKeyLine(r.reader);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "more");
+    EXPECT_EQ(KeyReaderGetData(r.reader, 99), nullptr) << "a count past the data gives none";
+    EXPECT_TRUE(r.reader.damaged);
+    EXPECT_EQ(ReadKeyLine(r.reader), 0);
+    EXPECT_EQ(KeyReaderGetData(r.reader, -5), nullptr);
+}
+
+TEST(KeyLines, PointListsStopStoringAtTheBufferButReadToEnd) {
+    std::string body;
+    for (int k = 0; k < kReaderPointMax + 3; ++k)
+        body += "pt " + std::to_string(k) + " 1\n";
+    body += "end\nafter\n";
+    ImageReader r(body);
+    std::vector<float> points(2 * kReaderPointMax);
+    int32_t n = 0;
+    KeyReaderReadPoints(r.reader, points.data(), &n);
+    EXPECT_EQ(n, kReaderPointMax);
+    EXPECT_EQ(points[2 * (kReaderPointMax - 1)], kReaderPointMax - 1);
+    ReadKeyLine(r.reader);
+    EXPECT_EQ(ShortStringToStd(r.reader.key), "after");
+}
+
+TEST(KeyLines, TransformsTurnTheYAxis) {
+    AffineMatrix m;
+    TransformSetScale(m, 1.0f);
+    float rect[4] = {10, 20, 30, 40};
+    TransformRect(m, rect);
+    EXPECT_EQ(rect[0], 10);
+    EXPECT_EQ(rect[1], -60);
+    EXPECT_EQ(rect[2], 30);
+    EXPECT_EQ(rect[3], 40);
+    TransformSetScaleFlip(m, 0, 2000, 1.0f);
+    float page[4] = {0, 100, 10, 40};
+    TransformRect(m, page);
+    EXPECT_EQ(page[1], 1860);
+}
+
+TEST(KeyLines, FlushOfAnEmptySectionCountsAsFailure) {
+    KeyWriter w;
+    KeyWriterInit(w, -1, 2, 0);
+    KeyWriterOpenBuffer(w);
+    EXPECT_LE(KeyWriterFlush(w), 0);
+    EXPECT_EQ(w.status, -1);
+    EXPECT_EQ(w.buffer, nullptr);
+}
+
+TEST(FileHeader, BytesOfAPageFileFromTheFullestEdition) {
+    EditionSet(Edition::Zarvo);
+    uint8_t h[kFileHeaderSize];
+    FileBuildHeader(h, kFileTypePage, kFileVersionText);
+    const uint8_t start[16] = {0, 0, 1, 0, 'x', 'D', 'o', 'c', 'v', '1', '0', '0', 'Q', 'R', 'B', 'Z'};
+    EXPECT_EQ(std::memcmp(h, start, 16), 0);
+    EXPECT_EQ(h[16], '\n');
+    EXPECT_EQ(h[255], '\n');
+    // The text: seven lines, lines 2 and 3 empty.
+    std::string text(reinterpret_cast<const char*>(h + 17), 238);
+    text = text.substr(0, text.find('\0'));
+    size_t first = text.find('\n');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.substr(first, 3), "\n\n\n");
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 7);
+}
+
+TEST(FileHeader, ReadersOfVersionAndKind) {
+    TempFolder tmp;
+    std::string page = (tmp.path / "p.vrd").string();
+    int32_t fd = URLCreateFile(page);
+    ASSERT_GT(fd, 0);
+    EXPECT_EQ(FileWriteHeader(fd, kFileTypePage, kFileVersionText), 256);
+    ASSERT_EQ(FileClose(fd), 0);
+    EXPECT_EQ(FileReadVersion(page), kFileVersionText);
+    EXPECT_EQ(FileReadKind(page), kFileTypePage);
+
+    struct Case {
+        std::string bytes;
+        uint32_t kind;
+    } cases[] = {
+        {"", 0},
+        {std::string("\0\0\0\0xD", 6), FourCC('x', 'D', 0, 0)},
+        {std::string("abcd\0\0\x03\xE7", 8), 0x64636261}, // 999: bytes 0-3 little-endian
+        {std::string("abcd\0\0\x03\xE8", 8), 1000},
+    };
+    for (const Case& c : cases) {
+        std::string path = (tmp.path / "k").string();
+        std::filesystem::remove(path);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        std::fclose(f);
+        EXPECT_EQ(FileReadKind(path), c.kind);
+    }
+    EXPECT_EQ(FileReadVersion((tmp.path / "missing").string()), 0u);
+
+    std::string shortFile = (tmp.path / "short").string();
+    std::string bytes(100, 'z');
+    std::memcpy(bytes.data() + 8, "v001", 4);
+    FILE* f = std::fopen(shortFile.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    fd = URLOpenFile(shortFile, kFileReadOnly);
+    uint8_t h[kFileHeaderSize];
+    EXPECT_EQ(FileReadHeader(fd, h), kFileVersionOld1);
+    FileClose(fd);
+    for (int k = 100; k < 256; ++k)
+        ASSERT_EQ(h[k], 0) << k;
+}
