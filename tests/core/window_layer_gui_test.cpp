@@ -162,3 +162,59 @@ TEST(WindowLayer, MenuItemOperations) {
     MenuRelease(main);
     MenuRelease(menu);
 }
+
+TEST(WindowLayer, AChoiceInsideASubmenuReportsTheHoldersTagAndThePosition) {
+    WinOptions options;
+    Win* win = WinCreate(options);
+    View* view = ViewCreate(WinGetContentView(win), GfxRect{0, 0, 100, 100});
+    struct Case {
+        int64_t holderTag;
+        int expectedIndex; // position, or the chosen item's own tag under a holder tagged 65
+    } cases[] = {{33, 2}, {65, 702}};
+    for (const Case& c : cases) {
+        Menu* top = MenuCreate("top");
+        Menu* sub = MenuCreate("sub");
+        MenuItemSetTag(MenuAppendItem(sub, "a"), 701);
+        MenuItemSetTag(MenuAppendItem(sub, "b"), 702);
+        MenuAppendItem(top, "first");
+        MenuItem* holder = MenuAppendItem(top, "holder");
+        MenuItemSetTag(holder, c.holderTag);
+        MenuItemSetSubmenu(holder, sub);
+        MenuScriptPopUp(MenuPopUpAnswer{{2, 2}, {}});
+        ASSERT_TRUE(MenuPopUp(top, view, GfxPoint{10, 10}));
+        int index = 0;
+        EXPECT_EQ(MenuGetChosen(top, index), c.holderTag);
+        EXPECT_EQ(index, c.expectedIndex);
+        MenuRelease(sub);
+        MenuRelease(top);
+    }
+    WinDispose(win);
+}
+
+TEST(WindowLayer, FlippingAnOverlayContextTwiceRestoresIt) {
+    WinOptions options;
+    Win* win = WinCreate(options);
+    WinOverlay* clear = OverlayCreateClear(win, 0, 0, 200, 120);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(WinOverlayIsShown(clear)) << "a clear overlay shows only when drawn into";
+    GfxContext* ctx = OverlayBeginDraw(clear);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_TRUE(WinOverlayIsShown(clear));
+    GfxMatrix before = GfxGetCTM(ctx);
+    OverlayFlipContext(clear, ctx);
+    GfxMatrix flipped = GfxGetCTM(ctx);
+    EXPECT_EQ(flipped.d, -before.d);
+    OverlayFlipContext(clear, ctx);
+    GfxMatrix after = GfxGetCTM(ctx);
+    EXPECT_DOUBLE_EQ(after.d, before.d);
+    EXPECT_DOUBLE_EQ(after.ty, before.ty);
+    OverlayEndDraw(clear, ctx);
+    WinOverlay* drag = OverlayCreate(win, 10, 0, 50, 50, 0.8);
+    EXPECT_TRUE(WinOverlayIsShown(drag)) << "the overlay of a dragged symbol shows at once";
+    OverlayMoveTo(drag, 30, 0);
+    EXPECT_EQ(WinOverlayGetFrame(drag).x, 30);
+    EXPECT_EQ(WinOverlayGetFrame(drag).y, 0);
+    OverlayClose(drag);
+    OverlayClose(clear);
+    WinDispose(win);
+}
