@@ -2,6 +2,12 @@
 // symbol-editor windows of the Window menu.
 #include "ui/menu_build.h"
 
+#include "core/device_tags.h"
+#include "core/names.h"
+#include "core/number_text.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
 #include "core/window_layer.h"
 #include "platform/image.h"
 #include "platform/menu.h"
@@ -178,6 +184,44 @@ void MenuAppendEllipsis(Menu* menu, int item) {
     if (!it) return;
     std::string title = MenuItemGetTitle(it);
     if (title.size() <= 30) MenuItemSetTitle(it, title + "\xE2\x80\xA6");
+}
+
+int MenuAddKenItems(Menu* menu, uint32_t currentIndex, const std::vector<uint32_t>& indexList) {
+    if (!menu) return 1;
+    int checked = 0;
+    for (size_t k = 1; k < indexList.size(); ++k) {
+        uint32_t index = indexList[k];
+        ShortString name;
+        name.length = 0;
+        KenGetName(name, index, pro.bmk);
+        if (name.length == 0) continue;
+        MenuItem* item = MenuAddTextItem(menu, name, index, {});
+        if (item && index == currentIndex) checked = MenuItemGetIndex(item);
+    }
+    if (checked == 0) checked = 1;
+    if (MenuItem* item = MenuGetItem(menu, checked)) MenuItemSetState(item, 1);
+    return checked;
+}
+
+void MenuAddOrtItems(Menu* menu, int countMode) {
+    if (!menu) return;
+    for (uint32_t i = 1; i <= OrtCount(); ++i) {
+        ShortString text;
+        text.length = 0;
+        OrtGetText(text, i, pro.bmk);
+        if (countMode == 1 || countMode == 2) {
+            ShortString count = ShortStringFrom(" (####0)");
+            uint32_t n = 0;
+            if (countMode == 1) {
+                n = SymRefCountTypedAtOrt(i);
+            } else if (i <= CabGetListCount()) {
+                n = CabGetWord(CabGetListOffset(i));
+            }
+            FillNumberTemplate(count, n);
+            PStringAppend(text, count);
+        }
+        MenuAddTextItem(menu, text, i, {});
+    }
 }
 
 void SymWindowsSetChooseHandler(std::function<void(int64_t number)> handler) {

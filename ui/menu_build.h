@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/short_string.h"
 
@@ -62,6 +63,15 @@ void MenuSetItemTitle(MenuItem* item, const ShortString& title);
 bool MenuGetItemText(Menu* menu, int item, ShortString& out, int capacity);
 // Appends "…" to a title of at most 30 bytes.
 void MenuAppendEllipsis(Menu* menu, int item);
+
+// ---- Menus filled from the open project ----
+// One item per device tag of the list (its first word is a placeholder), titled with the tag's "-" name in the
+// project's display form and tagged with the record index; tags without a name are skipped. The item of the
+// current index is checked and its position returned; item 1 otherwise.
+int MenuAddKenItems(Menu* menu, uint32_t currentIndex, const std::vector<uint32_t>& indexList);
+// One item per "+" location, tagged with its record index; count mode 1 adds the number of article-typed symbol
+// references at the location, 2 the number of entries of the location's cabinet list, as " (####0)".
+void MenuAddOrtItems(Menu* menu, int countMode);
 
 // ---- Symbol-editor windows in the Window menu ----
 extern Menu* SymWindowsMenu;

@@ -23,6 +23,7 @@
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
 #include "shell/ui_languages.h"
+#include "ui/menu_build.h"
 
 namespace {
 
@@ -345,4 +346,31 @@ TEST_F(AppStartup, SavingASymbolWindowThatCannotBeSavedKeepsItOpen) {
     EXPECT_EQ(WindowCloseByKind(editor.win), 0);
     EXPECT_FALSE(IsOpen(editor.win));
     SymbolWindowSetOperations({}, {});
+}
+
+TEST_F(AppStartup, TheFileAndWindowMenusFollowTheFrontWindow) {
+    Start();
+    Menu* file = MenuFindInMainMenu(257);
+    Menu* window = MenuFindInMainMenu(263);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3))) << "nothing to close";
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(window, 2))) << "no symbol window listed";
+
+    SymWindowsMenu = MenuGetItemSubmenu(window, 2);
+    SymbolWindow motor("Motor", false);
+    WinShow(motor.win);
+    WinSelect(motor.win);
+    WindowMenuAddWindow(motor.win, ShortStringFrom("Motor"));
+    MenuUpdateFront();
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(file, 3)));
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(file, 2))) << "open stays while no project is open";
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(window, 2)));
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(SymWindowsMenu, 1)), 1) << "the front symbol window is checked";
+
+    // Close from the File menu closes the front window and the menus follow.
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(file, 3)));
+    EXPECT_FALSE(IsOpen(motor.win));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3)));
+    EXPECT_EQ(MenuCountItems(SymWindowsMenu), 0) << "the closed window left the Window menu";
 }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/device_tags.h"
+#include "core/names.h"
 #include "core/overlay_menu_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
 #include "core/status.h"
 #include "core/window_layer.h"
 #include "platform/menu.h"
@@ -117,4 +121,76 @@ TEST_F(MenuBuild, SymbolWindowsAreListedRenamedAndRemovedByTheirNumber) {
         WinDispose(w);
     MenuRelease(SymWindowsMenu);
     SymWindowsMenu = nullptr;
+}
+
+namespace {
+
+// An open project with the tables the project menus read.
+class ProjectMenus : public MenuBuild {
+protected:
+    void SetUp() override {
+        MenuBuild::SetUp();
+        ProZeroRecord();
+        PgeMapClear();
+        pro.pages = 999;
+        ProCreateTables();
+    }
+    void TearDown() override {
+        ProDisposeTables();
+        ProjectExtFree();
+        ProZeroRecord();
+        MenuBuild::TearDown();
+    }
+    uint32_t AddTag(const char* name) {
+        KenRecord k{};
+        k.kind = 11; // letter K
+        return KenAdd(k, ShortStringFrom(name));
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectMenus, DeviceTagItemsCheckTheCurrentTagOrTheFirst) {
+    uint32_t k1 = AddTag("K1"), k2 = AddTag("K2");
+    Menu* none = MenuCreate("n");
+    EXPECT_EQ(MenuAddKenItems(none, k1, {0}), 1) << "only the placeholder";
+    EXPECT_EQ(MenuCountItems(none), 0);
+    MenuRelease(none);
+
+    struct Case {
+        uint32_t current;
+        int checked;
+    } cases[] = {{k2, 2}, {k1, 1}, {9999, 1}};
+    for (const Case& c : cases) {
+        Menu* m = MenuCreate("k");
+        EXPECT_EQ(MenuAddKenItems(m, c.current, {0, k1, k2}), c.checked) << c.current;
+        ASSERT_EQ(MenuCountItems(m), 2);
+        EXPECT_EQ(MenuItemGetTag(MenuGetItem(m, 2)), int64_t(k2));
+        EXPECT_NE(MenuItemGetTitle(MenuGetItem(m, 1)).find("K1"), std::string::npos);
+        for (int i = 1; i <= 2; ++i)
+            EXPECT_EQ(MenuItemGetState(MenuGetItem(m, i)), i == c.checked ? 1 : 0) << c.current;
+        MenuRelease(m);
+    }
+}
+
+TEST_F(ProjectMenus, LocationItemsCanCarryACount) {
+    uint32_t s1 = OrtAppend(ShortStringFrom("S1"));
+    struct Case {
+        int mode;
+        const char* suffix;
+    } cases[] = {{0, ""}, {2, " (0)"}};
+    for (const Case& c : cases) {
+        Menu* m = MenuCreate("o");
+        MenuAddOrtItems(m, c.mode);
+        ASSERT_EQ(MenuCountItems(m), int(OrtCount()));
+        MenuItem* item = MenuGetItem(m, int(s1));
+        EXPECT_EQ(MenuItemGetTag(item), int64_t(s1));
+        std::string title = MenuItemGetTitle(item);
+        EXPECT_NE(title.find("S1"), std::string::npos) << title;
+        EXPECT_EQ(title.size() >= std::string(c.suffix).size() &&
+                      title.compare(title.size() - std::string(c.suffix).size(), std::string::npos, c.suffix) == 0,
+                  true)
+            << title;
+        MenuRelease(m);
+    }
 }
