@@ -20,6 +20,7 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "render/placed_images.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -245,6 +246,7 @@ int ShellMain(int argc, char** argv) {
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
     AppInit();
+    PageElementDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
