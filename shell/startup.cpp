@@ -20,7 +20,9 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "render/pdf_links.h"
 #include "render/placed_images.h"
+#include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -247,6 +249,8 @@ int ShellMain(int argc, char** argv) {
     PrefsSetDomain(EditionShortName());
     AppInit();
     PageElementDrawersInstall();
+    PdfLinksInstall();
+    TranslationInit();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
