@@ -180,6 +180,7 @@ void AppInitServices() {
     CurrentPaletteId = prf.PrfColorTable;
     SwatchPaletteId = prf.PrfColorTable == 0 ? 1001 : prf.PrfColorTable;
     PatternTableInit();
+    TranslationInit();
     ProjectReset();
 }
 
@@ -250,7 +251,6 @@ int ShellMain(int argc, char** argv) {
     AppInit();
     PageElementDrawersInstall();
     PdfLinksInstall();
-    TranslationInit();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
