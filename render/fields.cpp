@@ -176,7 +176,9 @@ ShortString AspectPlaceholder(char sign, uint16_t code) {
 void FieldGetOwnText(ShortString& out, const uint8_t* item) {
     out = ShortString{};
     if (!item || ItemSize(item) < 24) return;
-    int32_t length = std::clamp<int32_t>(LoadI16(item + 22), 0, int32_t(ItemSize(item)) - 24);
+    // A length that does not fit its item marks a damaged item: no text.
+    int32_t length = LoadI16(item + 22);
+    if (length < 0 || length > int32_t(ItemSize(item)) - 24) return;
     out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(item + 24), size_t(length)));
 }
 

@@ -3,9 +3,21 @@
 
 #include <cstring>
 
+#include <span>
+
+#include "core/attribute_items.h"
 #include "core/data_buffer.h"
+#include "core/geometry.h"
 #include "core/graphic_extension.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
 #include "render/drawing_stream.h"
+#include "render/line_styles.h"
+#include "render/renderer.h"
+#include "render/stream_drawing.h"
 
 uint32_t ImageDataType(const uint8_t* data, size_t size) {
     if (!data) return kExtPicture;
@@ -21,4 +33,105 @@ uint32_t ImageDataType(const uint8_t* data, size_t size) {
         if (length <= size && length + 3 >= size && StreamCheck(data, length) == kStatusOK) return kExtStream;
     }
     return kExtPicture;
+}
+
+// ---- Drawing
+
+namespace {
+
+GfxImage* ImageFromData(const uint8_t* data, size_t size, uint32_t type) {
+    std::span<const uint8_t> bytes(data, size);
+    switch (type) {
+    case kExtPng: return GfxImageCreateWithPNGData(bytes);
+    case kExtJpeg: return GfxImageCreateWithJPEGData(bytes);
+    case kExtJpeg2000: return GfxImageCreateWithJPEG2000Data(bytes);
+    default: return nullptr;
+    }
+}
+
+void DrawImageData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size, uint32_t type) {
+    if (GfxImage* image = ImageFromData(data, size, type)) {
+        DrawImageInFrame(ctx, frame, image);
+        GfxImageRelease(image);
+    }
+}
+
+void DrawPdfData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size) {
+    if (PdfDoc* doc = PdfDocCreateWithData(data, size)) {
+        DrawPDFInFrame(ctx, frame, doc);
+        PdfDocRelease(doc);
+    }
+}
+
+void DrawPictItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t* item) {
+    GraphicDrawPicture(ctx, g, item);
+}
+
+void DrawSymbItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t* item) {
+    GraphicDrawExtStream(ctx, g, item, Pen.lineColor);
+}
+
+} // namespace
+
+void DrawImageInFrame(GfxContext* ctx, const FloatRect& frame, const GfxImage* image) {
+    if (!ctx || !image) return;
+    GfxSaveGState(ctx);
+    if (Pen.rotation != 0) DrawConcatRotation(ctx, frame.x, frame.y, Pen.rotation);
+    DrawConcatMirror(ctx, frame);
+    FloatRect r = frame;
+    RectNormalize(r);
+    GfxDrawImage(ctx, GfxRect{r.x, r.y, r.w, r.h}, image);
+    GfxRestoreGState(ctx);
+}
+
+void DrawPDFInFrame(GfxContext* ctx, const FloatRect& frame, PdfDoc* doc) {
+    PdfPage* page = ctx && doc ? PdfDocGetPage(doc, 1) : nullptr;
+    if (!page) return;
+    PdfRect box = PdfPageGetBoxRect(page, PdfBox::Media);
+    GfxSaveGState(ctx);
+    if (Pen.rotation != 0) DrawConcatRotation(ctx, frame.x, frame.y, Pen.rotation);
+    DrawConcatRectMap(ctx, frame.x, frame.y, frame.w, frame.h, float(box.width), float(box.height));
+    PdfPageDraw(ctx, page);
+    GfxRestoreGState(ctx);
+}
+
+void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size) {
+    switch (uint32_t type = ImageDataType(data, size)) {
+    case kExtPdf: DrawPdfData(ctx, frame, data, size); break;
+    case kExtPng:
+    case kExtJpeg:
+    case kExtJpeg2000: DrawImageData(ctx, frame, data, size, type); break;
+    default: break;
+    }
+}
+
+void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
+    if (!ctx || !g || !item || LoadU16(item + 2) < 32 || !g->extensions) return;
+    FloatRect frame;
+    std::memcpy(&frame, item + 4, 16);
+    uint32_t type = LoadU32(item + 20);
+    int32_t index = LoadI32(item + 28);
+    ExtensionHead* record = GraphicExtRecord(g->extensions, index);
+    const uint8_t* data = GraphicExtData(g->extensions, index);
+    int32_t n = GraphicExtDataSize(g->extensions, index);
+    if (!record || !data || n <= 0) return;
+    switch (type) {
+    case kExtImage:
+        if (GfxImage* image = ImageCreateFromPacked(data, size_t(n))) {
+            DrawImageInFrame(ctx, frame, image);
+            GfxImageRelease(image);
+        }
+        break;
+    case kExtPdf: DrawPdfData(ctx, frame, data, size_t(n)); break;
+    case kExtStream: GraphicDrawExtStream(ctx, g, item, Pen.lineColor); break;
+    default:
+        // Other type words go by the stored record's own type.
+        DrawImageData(ctx, frame, data, size_t(n), record->type);
+        break;
+    }
+}
+
+void PageElementDrawersInstall() {
+    RenderSetItemDrawer(kKindPict, DrawPictItem);
+    RenderSetItemDrawer(kKindSymb, DrawSymbItem);
 }

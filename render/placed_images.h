@@ -8,3 +8,24 @@
 // 'xPdf', 'xPng', 'xJpg', 'xJp2', 'xStm' (a sound drawing stream of exactly that many bytes) or 'xPic'. Bytes beyond
 // the size are never read: data too short for a test fails that test.
 uint32_t ImageDataType(const uint8_t* data, size_t size);
+
+struct GfxContext;
+struct GfxImage;
+struct PdfDoc;
+struct GraphicRecord;
+struct FloatRect;
+
+// Draws the picture of an objPict item by its type word: images, the first page of a PDF, a drawing stream.
+// Pictures whose data is missing or cannot be decoded draw nothing.
+void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item);
+// The image into the frame, upright, turned by the pen's rotation about the frame's origin, mirrored for a negative
+// width.
+void DrawImageInFrame(GfxContext* ctx, const FloatRect& frame, const GfxImage* image);
+// Page 1 of the document: its media box's size mapped onto the frame (the box's origin is not moved to 0). Vector
+// content stays vector in PDF contexts.
+void DrawPDFInFrame(GfxContext* ctx, const FloatRect& frame, PdfDoc* doc);
+// Data of a stream's picture item, recognised and drawn.
+void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size);
+
+// Registers the drawers of placed pictures (objPict) and placed symbols (objSymb) with the renderer.
+void PageElementDrawersInstall();

@@ -1,4 +1,6 @@
-// Start-up, event loop and shut-down of the program.
+// Start-up, event loop and shut-down of the program: the globals are reset, the event handlers installed, the
+// start-up services run in their fixed order, the menus built; at quit every window is closed front to back and
+// the preferences stored.
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -6,84 +8,271 @@
 #include <string>
 #include <vector>
 
+#include "core/char_table.h"
+#include "core/dates.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/system_helpers.h"
+#include "core/window_layer.h"
 #include "editions/edition.h"
 #include "platform/app.h"
+#include "platform/menu.h"
 #include "platform/prefs.h"
+#include "platform/win.h"
+#include "render/placed_images.h"
+#include "shell/app_services.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
+#include "shell/project_reset.h"
+#include "shell/shell_state.h"
+#include "shell/ui_languages.h"
+#include "texts/text_context.h"
+#include "texts/text_lookup.h"
+#include "ui/alerts.h"
+#include "ui/panels.h"
+
+uint32_t SectorPrefixes[4] = {};
+bool StartedWithDefaults = false;
 
 namespace {
 
-// Test hooks, both off unless their environment variable is set:
+// Test hooks, all off unless their environment variable is set:
 // ORVANTA_EVENT_LOG names a file to which every application event received is appended as one line;
 // ORVANTA_QUIT_AFTER_EVENTS=N makes the program ask itself to quit once it has handled N events, so that a test can
-// run it unattended.
+// run it unattended; ORVANTA_MENU_LOG names a file into which the menu bar's titles are written, one menu a line
+// with its items after a tab, once the first event has been handled.
 struct ShellEventHooks {
     std::string logPath;
+    std::string menuLogPath;
     long quitAfter = 0;
     long handled = 0;
 };
 
 ShellEventHooks gHooks;
+Win* gApplicationWindow = nullptr;
 
 void ShellReadEventHooks() {
     gHooks = ShellEventHooks{};
     if (const char* log = std::getenv("ORVANTA_EVENT_LOG")) gHooks.logPath = log;
+    if (const char* log = std::getenv("ORVANTA_MENU_LOG")) gHooks.menuLogPath = log;
     if (const char* quit = std::getenv("ORVANTA_QUIT_AFTER_EVENTS")) gHooks.quitAfter = std::strtol(quit, nullptr, 10);
 }
 
+void ShellAppendLine(const std::string& path, const std::string& text) {
+    if (path.empty()) return;
+    if (std::FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
 void ShellLogEvent(const std::string& name, const std::vector<std::string>& paths = {}) {
-    if (gHooks.logPath.empty()) return;
     std::string line = name;
     for (const std::string& p : paths)
         line += " " + p;
-    line += "\n";
-    if (std::FILE* f = std::fopen(gHooks.logPath.c_str(), "a")) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
+    ShellAppendLine(gHooks.logPath, line + "\n");
+}
+
+void ShellLogMenus() {
+    if (gHooks.menuLogPath.empty()) return;
+    Menu* main = MenuBarGet();
+    std::string text;
+    for (int i = 1; main && i <= MenuCountItems(main); ++i) {
+        MenuItem* item = MenuGetItem(main, i);
+        Menu* menu = MenuItemGetSubmenu(item);
+        text += std::to_string(MenuItemGetTag(item)) + " " + (menu ? MenuGetTitle(menu) : std::string());
+        for (int k = 1; menu && k <= MenuCountItems(menu); ++k) {
+            MenuItem* entry = MenuGetItem(menu, k);
+            text += "\t" + (MenuItemIsSeparator(entry) ? std::string("-") : MenuItemGetTitle(entry));
+        }
+        text += "\n";
     }
+    ShellAppendLine(gHooks.menuLogPath, text);
 }
 
 // Called after each open or print event has been handled.
 void ShellEventHandled() {
     ++gHooks.handled;
+    if (gHooks.handled == 1) ShellLogMenus();
     if (gHooks.quitAfter > 0 && gHooks.handled >= gHooks.quitAfter) AppRequestQuit();
-}
-
-void ShellOpenApplication() {
-    ShellLogEvent("open-application");
-    ShellEventHandled();
-}
-
-void ShellOpenDocuments(const std::vector<std::string>& paths) {
-    ShellLogEvent("open-documents", paths);
-    ShellEventHandled();
-}
-
-void ShellPrintDocuments(const std::vector<std::string>& paths) {
-    ShellLogEvent("print-documents", paths);
-    ShellEventHandled();
 }
 
 bool ShellQuitRequested() {
     ShellLogEvent("quit");
-    return true;
+    return AppEventQuit() == 0;
+}
+
+// The window that shows the menu bar while no document window is open: it stands where the symbol library window
+// opens at the first event. Closing it asks the program to quit.
+void ShellOpenApplicationWindow() {
+    if (gApplicationWindow) return;
+    WinOptions options;
+    ShortString name;
+    name.length = 0;
+    GetMiscText(name, 10, 0);
+    options.title = ShortStringToStd(name);
+    options.content = GfxRect{80, 80, 720, 420};
+    WinHandlers handlers;
+    handlers.closeRequested = [] {
+        AppRequestQuit();
+        return false; // the quit closes it with every other window
+    };
+    handlers.disposed = [] { gApplicationWindow = nullptr; };
+    handlers.activated = [](bool) { MenuUpdateFront(); };
+    gApplicationWindow = WinCreate(options, handlers);
+    if (gApplicationWindow) WinSelect(gApplicationWindow);
+}
+
+int32_t ShellFrontWindowKind() {
+    return int32_t(FrontWindowKind());
 }
 
 } // namespace
 
+void AppInitGlobals() {
+    FirstEventCounter = 0;
+    CurrentPaletteId = 1001;
+    SwatchPaletteId = 1001;
+    Pen.opacity = 1.0f;
+    CountryCode = kCountrySwitzerland;
+    UILanguages[0] = kLanguageGerman;
+    UILanguages[1] = kLanguageEnglish;
+    UILanguages[2] = kLanguageFrench;
+    UILanguageCount = 3;
+    SystemVersion = 0;
+    OldDataSwapFlag = 0;
+    StartedWithDefaults = false;
+    for (uint32_t& prefix : SectorPrefixes)
+        prefix = 0;
+    for (int i = 0; i < kDateFormatCount; ++i)
+        DateFormatTable[i].length = 0;
+    for (int16_t& step : ZoomSteps)
+        step = 0;
+    PanelClearFolders();
+    PgeMapClear();
+    // The texts that name the front window's kind read it through the window layer; the beep is the system's.
+    TextContext context;
+    context.frontWindowKind = ShellFrontWindowKind;
+    context.beep = WinBeep;
+    TextContextInstall(context);
+}
+
+void AppInitServices() {
+    SystemReadVersion();
+    OldDataSwapFlag = 1;
+    LanguageListInit();
+    CharTableSetMacRoman(0);
+    DateFormatTableInit();
+    ZoomStepsInit();
+    SectorPrefixes[0] = 0x45540000; // ET
+    SectorPrefixes[1] = 0x45530000; // ES
+    SectorPrefixes[2] = 0x4B540000; // KT
+    SectorPrefixes[3] = 0x45490000; // EI
+    // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
+    StartedWithDefaults = KeyIsShiftDown() != 0;
+    PrfInit();
+    if (!StartedWithDefaults) PanelLoadFolders();
+    PaperColor = prf.PrfBackColor;
+    InkColor = prf.PrfForeColor;
+    CurrentPaletteId = prf.PrfColorTable;
+    SwatchPaletteId = prf.PrfColorTable == 0 ? 1001 : prf.PrfColorTable;
+    PatternTableInit();
+    ProjectReset();
+}
+
+int AppInit() {
+    AppInitGlobals();
+    // The four application events reach their handlers through the run-time, which ShellMain starts with them.
+    AppInitServices();
+    AppBuildMenus();
+    return 0;
+}
+
+int AppShutdown() {
+    if (!StartedWithDefaults)
+        PrfFinish();
+    else
+        PrfReleaseURLs(prf);
+    ProjectDispose();
+    return 0;
+}
+
+void AppFirstEvent() {
+    if (FirstEventCounter != -1) return;
+    ShellOpenApplicationWindow();
+    MenuUpdateFront();
+}
+
+int AppEventOpenApplication() {
+    --FirstEventCounter;
+    AppFirstEvent();
+    return 0;
+}
+
+int AppEventOpenDocuments(const std::vector<std::string>& paths) {
+    --FirstEventCounter;
+    AppFirstEvent();
+    ShellOpenFiles(paths);
+    return 0;
+}
+
+int AppEventPrintDocuments(const std::vector<std::string>& paths) {
+    --FirstEventCounter;
+    AppFirstEvent();
+    for (const std::string& path : paths) {
+        std::string name = path;
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        std::string base = name.substr(name.rfind('/') + 1);
+        size_t dot = base.rfind('.');
+        std::string extension = dot == std::string::npos ? std::string() : base.substr(dot + 1);
+        if (extension.empty())
+            AlertFileMessage(path, 840);
+        else if (extension == "vrl")
+            continue;
+        // Printing a project comes with the project lifecycle and printing.
+        else if (extension != "vrf")
+            AlertFileMessage(path, 841);
+    }
+    return 0;
+}
+
+int AppEventQuit() {
+    return AppQuitClosingWindows();
+}
+
 int ShellMain(int argc, char** argv) {
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
+    AppInit();
+    PageElementDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
     config.windowTitle = std::string(EditionName());
+    config.placeholderWindow = false;
     AppHandlers handlers;
-    handlers.openApplication = ShellOpenApplication;
-    handlers.openDocuments = ShellOpenDocuments;
-    handlers.printDocuments = ShellPrintDocuments;
+    handlers.openApplication = [] {
+        ShellLogEvent("open-application");
+        AppEventOpenApplication();
+        ShellEventHandled();
+    };
+    handlers.openDocuments = [](const std::vector<std::string>& paths) {
+        ShellLogEvent("open-documents", paths);
+        AppEventOpenDocuments(paths);
+        ShellEventHandled();
+    };
+    handlers.printDocuments = [](const std::vector<std::string>& paths) {
+        ShellLogEvent("print-documents", paths);
+        AppEventPrintDocuments(paths);
+        ShellEventHandled();
+    };
     handlers.quitRequested = ShellQuitRequested;
     int status = AppRun(config, handlers, argc, argv);
 
-    PrefsSynchronize();
+    // A start that only handed its files to the running instance saw no event of its own: it stores nothing.
+    if (FirstEventCounter == 0) StartedWithDefaults = true;
+    AppShutdown();
     return status;
 }

@@ -1,6 +1,32 @@
-// Start-up, event loop and shut-down of the program.
+// Start-up, the application events and shut-down of the program.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Runs the whole program for the edition already set: start-up, the application event loop, shut-down.
 // Returns the process exit status.
 int ShellMain(int argc, char** argv);
+
+// The start-up steps, in the order AppInit runs them.
+int AppInit();
+void AppInitGlobals();
+void AppInitServices();
+// Shut-down after the event loop: the preferences are stored (unless the start was made with Shift held, so that
+// such a start never overwrites the stored preferences with the defaults) and the application-wide tables released.
+int AppShutdown();
+
+// The four symbol-sector letter pairs, each in the upper 16 bits.
+extern uint32_t SectorPrefixes[4];
+// True when the Shift key was held at start-up: the defaults are used and nothing is stored at quit.
+extern bool StartedWithDefaults;
+
+// The application events. Open and print take absolute paths.
+int AppEventOpenApplication();
+int AppEventOpenDocuments(const std::vector<std::string>& paths);
+int AppEventPrintDocuments(const std::vector<std::string>& paths);
+// Closes every window front to back; 0 when all closed, else the refusing status (128 cancelled).
+int AppEventQuit();
+// Acts on the first open-application, open-documents or print-documents event of the run only.
+void AppFirstEvent();

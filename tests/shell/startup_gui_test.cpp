@@ -61,6 +61,9 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     FilesWriteAtomic(tmp / "project.vrf", "");
     FilesWriteAtomic(tmp / "page with blank.vrd", "");
     FilesWriteAtomic(tmp / "print.vrd", "");
+    // Printing a page file on its own is refused with a message that waits for the user; a library is passed over
+    // silently, so the print cases hand one of those.
+    FilesWriteAtomic(tmp / "print.vrl", "");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -72,9 +75,9 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
          "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrd") + "\nquit\n"},
         {"a file after --", {"--", "print.vrd"}, "open-documents " + (tmp / "print.vrd") + "\nquit\n"},
         {"--print with files",
-         {"--print", "print.vrd", tmp / "project.vrf"},
-         "print-documents " + (tmp / "print.vrd") + " " + (tmp / "project.vrf") + "\nquit\n"},
-        {"files before --print", {"print.vrd", "--print"}, "print-documents " + (tmp / "print.vrd") + "\nquit\n"},
+         {"--print", "print.vrl", tmp / "project.vrf"},
+         "print-documents " + (tmp / "print.vrl") + " " + (tmp / "project.vrf") + "\nquit\n"},
+        {"files before --print", {"print.vrl", "--print"}, "print-documents " + (tmp / "print.vrl") + "\nquit\n"},
     };
     for (const char* program : kPrograms) {
         for (const Case& c : cases) {

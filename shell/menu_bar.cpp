@@ -1,0 +1,728 @@
+// The menu bar: one builder per menu, items with their codes, keys and handlers, the Preferences submenu, and the
+// menu state of the front document window.
+#include "shell/menu_bar.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/overlay_menu_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/status.h"
+#include "core/window_layer.h"
+#include "editions/edition.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
+#include "shell/preferences.h"
+#include "shell/shell_state.h"
+#include "texts/text_lookup.h"
+#include "ui/alerts.h"
+#include "ui/dialog_toolkit.h"
+#include "ui/menu_build.h"
+#include "ui/panels.h"
+
+namespace {
+
+constexpr uint32_t kSeparator = 0xFFFFFFFFu;
+
+// One menu-bar item: its code (kSeparator for a line), its MenuKey and its handler. Items whose command belongs to
+// a window kind that is not served yet carry no handler: the menu state keeps them disabled.
+struct MenuEntry {
+    uint32_t code;
+    MenuKey key;
+    void (*handler)();
+};
+
+constexpr uint32_t C(const char (&s)[5]) {
+    return FourCC(s);
+}
+
+void MenuAddEntries(Menu* menu, int32_t menuId, const MenuEntry* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const MenuEntry& e = entries[i];
+        if (e.code == kSeparator) {
+            MenuAddSeparator(menu);
+            continue;
+        }
+        MenuHandler handler;
+        if (e.handler) handler = e.handler;
+        MenuAddItem(menu, menuId, e.code, e.key, handler);
+    }
+}
+
+Menu* SubmenuFromGroup(const char* name, int32_t group, std::initializer_list<int> items, void (*choose)(int item)) {
+    Menu* sub = MenuCreate(name);
+    if (!sub) return nullptr;
+    for (int item : items) {
+        if (item == 0) {
+            MenuAddSeparator(sub);
+            continue;
+        }
+        MenuHandler handler;
+        if (choose) handler = [choose, item] { choose(item); };
+        MenuAddItem(sub, group, uint32_t(item),
+                    item == 9 && group == 274    ? 0x0012002Du
+                    : item == 10 && group == 274 ? 0x0012002Bu
+                                                 : 0u,
+                    handler);
+    }
+    return sub;
+}
+
+Menu* SubmenuFromTexts(const char* name, std::initializer_list<const char*> titles, void (*choose)(int item)) {
+    Menu* sub = MenuCreate(name);
+    if (!sub) return nullptr;
+    int item = 0;
+    for (const char* title : titles) {
+        ++item;
+        int chosen = item;
+        MenuAddTextItem(sub, ShortStringFrom(title), 0, [choose, chosen] { choose(chosen); });
+    }
+    return sub;
+}
+
+Menu* PrefsSubmenu(int item) {
+    Menu* app = MenuFindInMainMenu(256);
+    Menu* prefs = app ? MenuGetItemSubmenu(app, 3) : nullptr;
+    return prefs ? MenuGetItemSubmenu(prefs, item) : nullptr;
+}
+
+void DisableItemsWithoutCommand(Menu* menu) {
+    // The menu state leaves the application and Help menus alone: an item whose command is not served yet is
+    // switched off once, here.
+    for (int i = 1; menu && i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (!MenuItemIsSeparator(item) && !MenuItemHasAction(item) && !MenuItemGetSubmenu(item))
+            MenuItemSetEnabled(item, false);
+    }
+}
+
+void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
+    for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
+        uint32_t kind = GetWindowKind(w);
+        if (kind >= first && kind <= last) WindowInvalRect(w, ViewGetBounds(WinGetContentView(w)));
+    }
+}
+
+// ---- Handlers of the menu-bar items that this shell serves ----
+
+void FileOpenCommand() {
+    std::string path = PanelOpenFile("", 17);
+    if (!path.empty()) ShellOpenFiles({path});
+}
+
+void FileCloseCommand() {
+    Win* front = FrontDocumentWindow();
+    if (front) WindowCloseByKind(front);
+    MenuUpdateFront();
+}
+
+} // namespace
+
+bool ShellProjectIsOpen() {
+    return GraphicSchematicWindow() != nullptr;
+}
+
+bool MenuBarEditionHasMenu(int32_t menuId) {
+    Edition edition = EditionCurrent();
+    if (menuId == 261) return edition == Edition::Zarvo;
+    if (menuId == 262) return edition != Edition::Fennik;
+    return menuId >= 256 && menuId <= 264;
+}
+
+// ---- Application menu and Preferences submenu ----
+
+void AppMenuBuild() {
+    ShortString name;
+    name.length = 0;
+    GetMiscText(name, 10, 0);
+    if (name.length == 0) return;
+    Menu* menu = MenuCreate(ShortStringToStd(name));
+    if (!menu) return;
+    // About and the diagnostics viewer come with the About box and the viewer.
+    MenuAddItem(menu, 256, 1, 0, {});
+    MenuAddSeparator(menu);
+
+    Menu* prefs = MenuCreate("Preferenz");
+    MenuAddSubmenuItem(prefs, 272, 1, 0, SubmenuFromGroup("KenNorm", 273, {1, 2, 3}, PrefsChooseNorm));
+    MenuAddSeparator(prefs);
+    MenuAddSubmenuItem(
+        prefs, 272, 3, 0,
+        SubmenuFromGroup("GridColor", 274, {1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 0, 12}, PrefsChooseGridColor));
+    MenuAddSubmenuItem(prefs, 272, 4, 0, SubmenuFromTexts("GridSpace", {"  5 mm", "10 mm"}, PrefsChooseGridSpace));
+    MenuAddSubmenuItem(prefs, 272, 5, 0, SubmenuFromGroup("ColorTable", 276, {1, 2, 3, 4}, PrefsChooseColorTable));
+    for (int item : {6, 7, 8})
+        MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
+    MenuAddSubmenuItem(prefs, 272, 9, 0,
+                       SubmenuFromGroup("PrefLibrary", 277, {1, 2, 0, 4, 5, 6, 7}, PrefsChooseLibrary));
+    // The watermark dialog comes with the value dialogs.
+    MenuAddItem(prefs, 272, 10, 0, {});
+    MenuAddSeparator(prefs);
+    for (int item : {12, 13})
+        MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
+    MenuAddSubmenuItem(prefs, 272, 14, 0,
+                       SubmenuFromTexts("MaxPages",
+                                        {"max.   999", "max. 1999", "max. 3999", "max. 5999", "max. 7999", "max. 9999"},
+                                        PrefsChooseMaxPages));
+    MenuAddSeparator(prefs);
+    MenuAddItem(prefs, 272, 16, 0, [] { PrefsToggle(16); });
+    MenuAddSubmenuItem(prefs, 272, 17, 0, SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
+    DisableItemsWithoutCommand(prefs);
+    MenuAddSubmenuItem(menu, 256, 3, 0, prefs);
+    DisableItemsWithoutCommand(menu);
+
+    MenuBarInstall(menu, ShortStringToStd(name));
+    MenuRelease(menu);
+}
+
+void PrefsChooseNorm(int item) {
+    if (item < 1 || item > 3) return;
+    prf.PrfKenNormIdx = uint32_t(item - 1);
+    pro.norm = uint32_t(item - 1);
+    PrefsMenuRefresh(1);
+}
+
+void PrefsChooseGridColor(int item) {
+    static constexpr uint32_t kColors[] = {0, 0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+    if (item >= 1 && item <= 7) {
+        prf.PrfGridColor = kColors[item - 1];
+    } else if (item == 9) {
+        if (!(prf.PrfGridLight < 0.9275f)) {
+            WinBeep();
+            return;
+        }
+        prf.PrfGridDark += 0.0625f;
+        prf.PrfGridLight = prf.PrfGridDark + (1 - prf.PrfGridDark) * 0.5f;
+    } else if (item == 10) {
+        if (!(prf.PrfGridDark > 0.0625f)) {
+            WinBeep();
+            return;
+        }
+        prf.PrfGridDark -= 0.0625f;
+        prf.PrfGridLight = prf.PrfGridDark + (1 - prf.PrfGridDark) * 0.5f;
+    } else if (item == 12) {
+        prf.PrfGridColor = 0x00FFFF;
+        prf.PrfGridDark = 0.5625f;
+        prf.PrfGridLight = 0.78125f;
+    } else {
+        return;
+    }
+    RedrawWindowsOfKinds(kWindowSymbolEditor, kWindowSchematic);
+    PrefsMenuRefresh(3);
+}
+
+void PrefsChooseGridSpace(int item) {
+    if (item != 1 && item != 2) return;
+    prf.PrfGridSpace = item == 1 ? 20 : 40;
+    RedrawWindowsOfKinds(kWindowSymbolEditor, kWindowSchematic);
+    PrefsMenuRefresh(4);
+}
+
+void PrefsChooseColorTable(int item) {
+    if (item < 1 || item > 4) return;
+    prf.PrfColorTable = 1000 + item;
+    PrefsMenuRefresh(5);
+}
+
+void PrefsToggle(int item) {
+    uint32_t bit = 0;
+    switch (item) {
+    case 6:
+        bit = kPrfAppInstalledFonts;
+        break;
+    case 7:
+        bit = 0x4000;
+        break;
+    case 8:
+        bit = kPrfAppNoAntialias;
+        break;
+    case 12:
+        bit = kPrfAppSaveOnClose;
+        break;
+    case 13:
+        bit = kPrfAppQuickLook;
+        break;
+    case 16:
+        bit = kPrfAppUpdateCheck;
+        break;
+    default:
+        return;
+    }
+    prf.PrfAppOption ^= bit;
+    if (item == 8) RedrawWindowsOfKinds(kWindowSchematic, kWindowSchematic);
+    PrefsMenuRefresh(item);
+}
+
+void PrefsChooseLibrary(int item) {
+    uint32_t old = prf.PrfLibOption, value = old;
+    if (item == 1)
+        value = old & 15;
+    else if (item == 2)
+        value = (old & 15) | 0x100;
+    else if (item >= 4 && item <= 7)
+        value = (old & 0x300) | uint32_t(item - 3);
+    else
+        return;
+    if (value == old) return;
+    prf.PrfLibOption = value;
+    PrefsMenuRefresh(9);
+}
+
+void PrefsChooseMaxPages(int item) {
+    static constexpr int32_t kLimits[] = {999, 1999, 3999, 5999, 7999, 9999};
+    if (item < 1 || item > 6) return;
+    int32_t limit = kLimits[item - 1];
+    prf.PrfMaxPages = limit;
+    pro.pages = uint32_t(limit);
+    // The document's limit never falls below the pages that exist; the preference keeps the chosen value.
+    int32_t highest = 0;
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PageRecord page{};
+        if (PgeGet(i, page) && page.number > highest) highest = page.number;
+    }
+    int32_t needed = highest < 1000   ? 999
+                     : highest < 2000 ? 1999
+                     : highest < 4000 ? 3999
+                     : highest < 6000 ? 5999
+                     : highest < 8000 ? 7999
+                                      : std::max(9999, highest);
+    if (int32_t(pro.pages) < needed) pro.pages = uint32_t(needed);
+    PrefsMenuRefresh(14);
+}
+
+void PrefsChooseLanguage(int item) {
+    static constexpr const char* kCodes[] = {"**", nullptr, "de", "en", "fr"};
+    if (item < 1 || item > 5 || !kCodes[item - 1]) return;
+    const char* code = kCodes[item - 1];
+    if (std::memcmp(prf.PrfLanguage, code, 2) == 0) return;
+    std::memcpy(prf.PrfLanguage, code, 2);
+    // The language is chosen at start-up only; the check marks keep showing the language in use.
+    AlertMessage(518);
+}
+
+void PrefsMenuUpdate() {
+    for (int item = 1; item <= 17; ++item)
+        PrefsMenuRefresh(item);
+}
+
+void PrefsMenuRefresh(int item) {
+    Menu* app = MenuFindInMainMenu(256);
+    Menu* prefs = app ? MenuGetItemSubmenu(app, 3) : nullptr;
+    if (!prefs) return;
+    Menu* sub = PrefsSubmenu(item);
+    auto checkIf = [prefs, item](bool on) { MenuSetItemState(prefs, item, on ? 1 : 0); };
+    switch (item) {
+    case 1:
+        if (prf.PrfKenNormIdx <= 2) MenuCheckItemOnly(sub, int(prf.PrfKenNormIdx) + 1, 1);
+        break;
+    case 3: {
+        static constexpr uint32_t kColors[] = {0, 0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+        int chosen = 0;
+        for (int i = 0; i < 7; ++i)
+            if (prf.PrfGridColor == kColors[i]) chosen = i + 1;
+        for (int i = 1; i <= 7; ++i)
+            MenuSetItemState(sub, i, i == chosen ? 1 : 0);
+        MenuSetItemState(sub, 12, prf.PrfGridColor == 0x00FFFF && prf.PrfGridDark == 0.5625f ? 1 : 0);
+        break;
+    }
+    case 4:
+        MenuCheckItemOnly(sub, prf.PrfGridSpace == 20 ? 1 : 2, 1);
+        break;
+    case 5:
+        for (int i = 1; i <= 4; ++i)
+            MenuSetItemState(sub, i, prf.PrfColorTable == 1000 + i ? 1 : 0);
+        CurrentPaletteId = prf.PrfColorTable;
+        SwatchPaletteId = prf.PrfColorTable == 0 ? 1001 : prf.PrfColorTable;
+        break;
+    case 6:
+        checkIf(prf.PrfAppOption & kPrfAppInstalledFonts);
+        break;
+    case 7:
+        checkIf(prf.PrfAppOption & 0x4000);
+        break;
+    case 8:
+        checkIf(!(prf.PrfAppOption & kPrfAppNoAntialias));
+        break;
+    case 9:
+        MenuSetItemState(sub, 1, (prf.PrfLibOption & 0x100) ? 0 : 1);
+        MenuSetItemState(sub, 2, (prf.PrfLibOption & 0x100) ? 1 : 0);
+        for (int i = 4; i <= 7; ++i)
+            MenuSetItemState(sub, i, int(prf.PrfLibOption & 15) == i - 3 ? 1 : 0);
+        break;
+    case 12:
+        checkIf(prf.PrfAppOption & kPrfAppSaveOnClose);
+        break;
+    case 13:
+        checkIf(prf.PrfAppOption & kPrfAppQuickLook);
+        break;
+    case 14: {
+        int32_t m = prf.PrfMaxPages;
+        int chosen = m < 1000 ? 1 : m < 2000 ? 2 : m < 4000 ? 3 : m < 6000 ? 4 : m <= 7999 ? 5 : 6;
+        MenuCheckItemOnly(sub, chosen, 1);
+        break;
+    }
+    case 16:
+        checkIf(prf.PrfAppOption & kPrfAppUpdateCheck);
+        break;
+    case 17: {
+        int chosen = std::memcmp(prf.PrfLanguage, "de", 2) == 0   ? 3
+                     : std::memcmp(prf.PrfLanguage, "en", 2) == 0 ? 4
+                     : std::memcmp(prf.PrfLanguage, "fr", 2) == 0 ? 5
+                                                                  : 1;
+        MenuCheckItemOnly(sub, chosen, 1);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- File ----
+
+void FileMenuBuild() {
+    // New, Save, Save As, Convert, Restore, libraries, articles, import, export, page setup and printing come with
+    // the project lifecycle, the libraries and printing; their items are in place now.
+    static constexpr MenuEntry kItems[] = {
+        {C("new "), 'n', nullptr},
+        {C("open"), 'o', FileOpenCommand},
+        {C("clos"), 'w', FileCloseCommand},
+        {C("save"), 's', nullptr},
+        {5, 0x00188073u, nullptr},
+        {C("svas"), 'S', nullptr},
+        {C("Conv"), 0, nullptr},
+        {8, 0x00188000u, nullptr},
+        {kSeparator, 0, nullptr},
+        {C("OLib"), 0, nullptr},
+        {C("OArt"), 0, nullptr},
+        {kSeparator, 0, nullptr},
+        {C("Impt"), 'I', nullptr},
+        {C("Expt"), 'E', nullptr},
+        {kSeparator, 0, nullptr},
+        {C("page"), 'P', nullptr},
+        {17, 'p', nullptr},
+        {18, 0x00188070u, nullptr},
+    };
+    Menu* menu = MenuCreateTitled(257);
+    if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false); // no File item is ever checked
+    MenuAddEntries(menu, 257, kItems, std::size(kItems));
+    MenuBarAppendMenu(menu, 257);
+    MenuRelease(menu);
+}
+
+// ---- Edit ----
+
+void EditMenuFill(Menu* menu) {
+    // The drawing and list commands come with interactive editing and the list windows.
+    static constexpr MenuEntry kItems[] = {
+        {C("undo"), 'z', nullptr}, {kSeparator, 0, nullptr},  {C("cut "), 'x', nullptr}, {C("copy"), 'c', nullptr},
+        {C("past"), 'v', nullptr}, {C("PPos"), 'V', nullptr}, {C("clea"), 0, nullptr},   {kSeparator, 0, nullptr},
+        {C("sall"), 'a', nullptr}, {C("DSel"), 'A', nullptr}, {C("Dupl"), 'd', nullptr}, {kSeparator, 0, nullptr},
+        {C("DIns"), 0, nullptr},   {C("DFmt"), 0, nullptr},   {kSeparator, 0, nullptr},  {16, 0x00180066u, nullptr},
+        {17, 'g', nullptr},        {18, 'G', nullptr},        {C("aspc"), 0, nullptr},   {kSeparator, 0, nullptr},
+        {21, 0, nullptr},          {22, 0, nullptr},
+    };
+    if (!menu) return;
+    for (const MenuEntry& e : kItems) {
+        if (e.code == kSeparator) {
+            MenuAddSeparator(menu);
+        } else if (e.code == C("DFmt")) {
+            // The date-format submenu: the ten formats, filled with their sample dates by the editing commands.
+            MenuAddSubmenuItem(menu, 258, e.code, 0, MenuCreate("Date"));
+        } else {
+            MenuAddItem(menu, 258, e.code, e.key, {});
+        }
+    }
+    EditMenuUpdate(menu, FrontDocumentWindow());
+}
+
+void EditMenuBuild() {
+    Menu* menu = MenuCreateTitled(258);
+    if (!menu) return;
+    EditMenuFill(menu);
+    MenuBarAppendMenu(menu, 258);
+    MenuRelease(menu);
+}
+
+// ---- Object ----
+
+void ObjectMenuBuild() {
+    // Every command acts on the selection of a drawing window and comes with interactive editing.
+    static constexpr MenuEntry kItems[] = {
+        {C("Frnt"), 'f', nullptr}, {C("Fwrd"), 'F', nullptr}, {C("Bwrd"), 'B', nullptr}, {C("Back"), 'b', nullptr},
+        {kSeparator, 0, nullptr},  {C("Scal"), 0, nullptr},   {C("Scto"), 'u', nullptr}, {C("Orig"), 0, nullptr},
+        {kSeparator, 0, nullptr},  {C("FlpH"), 0, nullptr},   {C("FlpV"), 0, nullptr},
+    };
+    static constexpr MenuEntry kTail[] = {
+        {C("Roto"), 't', nullptr},
+        {kSeparator, 0, nullptr},
+        {C("Algn"), 0, nullptr},
+    };
+    static constexpr MenuEntry kEnd[] = {
+        {kSeparator, 0, nullptr},
+        {C("Lock"), 0, nullptr},
+        {C("Ulck"), 0, nullptr},
+        {kSeparator, 0, nullptr},
+    };
+    Menu* menu = MenuCreateTitled(259);
+    if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false); // no Object item is ever checked
+    MenuAddEntries(menu, 259, kItems, std::size(kItems));
+    MenuAddSubmenuItem(menu, 259, C("Rote"), 0, SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, nullptr));
+    MenuAddEntries(menu, 259, kTail, std::size(kTail));
+    MenuAddSubmenuItem(menu, 259, C("Dist"), 0, SubmenuFromGroup("Distribute", 307, {1, 2, 3}, nullptr));
+    MenuAddEntries(menu, 259, kEnd, std::size(kEnd));
+    MenuAddSubmenuItem(menu, 259, C("NLst"), 0,
+                       SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, nullptr));
+    MenuAddItem(menu, 259, C("CLst"), 0, {});
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 259, C("MLin"), 0, {});
+    MenuBarAppendMenu(menu, 259);
+    MenuRelease(menu);
+}
+
+// ---- Layout ----
+
+void LayoutMenuBuild() {
+    // Grid, units, scale, window parts and zoom act on a drawing window and come with the document window.
+    Menu* menu = MenuCreateTitled(260);
+    if (!menu) return;
+    MenuAddItem(menu, 260, C("Grid"), 'r', {});
+    MenuAddSubmenuItem(menu, 260, C("GWid"), 0, SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, nullptr));
+    MenuAddItem(menu, 260, C("SGrd"), 'l', {});
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 260, C("SRul"), 0, {});
+    MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, nullptr));
+    MenuAddSubmenuItem(menu, 260, C("Meas"), 0,
+                       SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, nullptr));
+    static constexpr MenuEntry kItems[] = {
+        {kSeparator, 0, nullptr},   {C("Snap"), 'R', nullptr},  {C("SInf"), 0, nullptr},   {C("SPge"), 0, nullptr},
+        {C("STbl"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("SFrm"), 'L', nullptr}, {C("SCol"), 'C', nullptr},
+        {C("IBck"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("ZFit"), '0', nullptr}, {1, 0, nullptr},
+        {2, '5', nullptr},          {3, '7', nullptr},          {4, '1', nullptr},         {5, '2', nullptr},
+        {6, '3', nullptr},          {7, '4', nullptr},          {8, '6', nullptr},         {9, '8', nullptr},
+        {10, 0x0018002Bu, nullptr}, {11, 0x0018002Du, nullptr},
+    };
+    MenuAddEntries(menu, 260, kItems, std::size(kItems));
+    MenuBarAppendMenu(menu, 260);
+    MenuRelease(menu);
+}
+
+// ---- Page ----
+
+void PageMenuBuild() {
+    // Page navigation and page actions come with the project's page actions.
+    static constexpr MenuEntry kItems[] = {
+        {C("OPge"), 'o', nullptr}, {C("pFst"), '*', nullptr},         {C("pPre"), '-', nullptr},
+        {C("pSwp"), '/', nullptr}, {C("pNxt"), '+', nullptr},         {C("pLst"), '=', nullptr},
+        {kSeparator, 0, nullptr},  {C("NPge"), 0x0018006Eu, nullptr}, {C("IPge"), 'n', nullptr},
+        {C("DPge"), 0, nullptr},   {C("MPge"), 0, nullptr},           {kSeparator, 0, nullptr},
+        {C("STmp"), 0, nullptr},
+    };
+    Menu* menu = MenuCreateTitled(261);
+    if (!menu) return;
+    MenuAddEntries(menu, 261, kItems, std::size(kItems));
+    MenuBarAppendMenu(menu, 261);
+    MenuRelease(menu);
+}
+
+// ---- Special ----
+
+void SpecialMenuBuild() {
+    // The designation, numbering and cross-reference commands come with the document window and the lists.
+    Menu* menu = MenuCreateTitled(262);
+    if (!menu) return;
+    MenuAddItem(menu, 262, C("TCon"), 0, {});
+    MenuAddItem(menu, 262, C("BCon"), 0, {});
+    MenuAddSeparator(menu);
+    MenuAddSubmenuItem(menu, 262, C("KFmt"), 0,
+                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, nullptr));
+    for (const char* code : {"KenR", "EAnl", "EOrt"})
+        MenuAddItem(menu, 262, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 262, C("KleR"), 0, {});
+    MenuAddItem(menu, 262, C("KabR"), 0, {});
+    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, nullptr));
+    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, nullptr));
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 262, C("RAbb"), 0, {});
+    MenuAddSeparator(menu);
+    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, nullptr));
+    MenuBarAppendMenu(menu, 262);
+    MenuRelease(menu);
+}
+
+// ---- Window ----
+
+void WindowMenuBuild() {
+    Menu* menu = MenuCreateTitled(263);
+    if (!menu) return;
+    // The library, article and list windows come with their subsystems; the symbol windows are listed here.
+    MenuAddItem(menu, 263, C("WLib"), 0, {});
+    Menu* symbols = MenuCreate("SymWindows");
+    SymWindowsMenu = symbols;
+    SymWindowsSetChooseHandler([](int64_t number) {
+        if (Win* w = WindowFindByNumber(int32_t(number))) WindowShowAndSelect(w);
+    });
+    MenuAddSubmenuItem(menu, 263, C("WSym"), 0, symbols);
+    MenuAddItem(menu, 263, C("WPro"), 0, {});
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 263, C("WSch"), 0, [] {
+        if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
+    });
+    for (const char* code : {"WCat", "WGer", "WStk", "WKle", "WCon", "WCab"})
+        MenuAddItem(menu, 263, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+    MenuBarAppendMenu(menu, 263);
+    MenuRelease(menu);
+}
+
+// ---- Help ----
+
+void HelpMenuBuild() {
+    // Mail, web pages, manuals and the update check come with the help and update work.
+    static constexpr MenuEntry kItems[] = {
+        {1, 0, nullptr},          {kSeparator, 0, nullptr}, {3, 0, nullptr},  {4, 0, nullptr},
+        {5, 0, nullptr},          {kSeparator, 0, nullptr}, {7, 0, nullptr},  {8, 0, nullptr},
+        {kSeparator, 0, nullptr}, {10, 0, nullptr},         {11, 0, nullptr},
+    };
+    Menu* menu = MenuCreateTitled(264);
+    if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false);
+    MenuAddEntries(menu, 264, kItems, std::size(kItems));
+    DisableItemsWithoutCommand(menu);
+    MenuBarAppendMenu(menu, 264);
+    MenuRelease(menu);
+}
+
+void AppBuildMenus() {
+    AppMenuBuild();
+    FileMenuBuild();
+    EditMenuBuild();
+    ObjectMenuBuild();
+    LayoutMenuBuild();
+    if (MenuBarEditionHasMenu(261)) PageMenuBuild();
+    if (MenuBarEditionHasMenu(262)) SpecialMenuBuild();
+    WindowMenuBuild();
+    HelpMenuBuild();
+    EditMenuSetApplicationFill(EditMenuFill);
+    PrefsMenuUpdate();
+    MenuUpdateFront();
+}
+
+// ---- Menu state ----
+
+void MenuUpdateFront() {
+    MenuUpdateAll(FrontDocumentWindow());
+}
+
+void MenuUpdateAll(Win* window) {
+    Menu* main = MenuBarGet();
+    if (!main) return;
+    for (int i = 1; i <= MenuCountItems(main); ++i) {
+        MenuItem* item = MenuGetItem(main, i);
+        Menu* menu = MenuItemGetSubmenu(item);
+        switch (MenuItemGetTag(item)) {
+        case 257:
+            FileMenuUpdate(menu, window);
+            break;
+        case 258:
+            EditMenuUpdate(menu, window);
+            break;
+        case 259:
+        case 260:
+        case 261:
+        case 262:
+            // Their rules read the selection, the drawing record and the page of a drawing window; until those
+            // windows are served every item stays disabled, which is also the rule without a window.
+            MenuEnableAll(menu, false);
+            break;
+        case 263:
+            WindowMenuUpdate(menu, window);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void FileMenuUpdate(Menu* menu, Win* window) {
+    if (!menu) return;
+    int count = MenuCountItems(menu);
+    uint32_t kind = GetWindowKind(window);
+    for (int i = 1; i <= count; ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        bool enabled;
+        if (!window) {
+            enabled = i == 1 || i == 2 || i == 8 || i == 10 || i == 11;
+        } else {
+            switch (i) {
+            case 1:
+            case 2:
+                enabled = !ShellProjectIsOpen();
+                break;
+            case 4:
+                enabled = kind == 2 || kind == 3 || kind == 10;
+                break;
+            case 5:
+                enabled = kind == 3;
+                break;
+            case 6:
+                enabled = kind == 3 || kind == 10;
+                break;
+            case 13:
+                enabled = kind == 1 || kind == 2 || kind == 3 || kind == 10;
+                break;
+            case 17:
+                enabled = kind != 2;
+                break;
+            case 18:
+                enabled = kind == 3; // the page index's marked pages come with the list windows
+                break;
+            default:
+                enabled = true;
+                break;
+            }
+        }
+        // Titles that name the front window's kind are fetched again.
+        if (i == 4 || i == 5 || i == 6 || i == 17 || i == 18) {
+            static constexpr uint32_t kCodes[] = {C("save"), 5, C("svas")};
+            uint32_t code = i <= 6 ? kCodes[i - 4] : uint32_t(i);
+            MenuSetItemTextById(item, 257, code);
+        }
+        // An item whose command is not served yet stays disabled whatever the rule says.
+        MenuItemSetEnabled(item, enabled && MenuItemHasAction(item));
+    }
+}
+
+void EditMenuUpdate(Menu* menu, Win* window) {
+    if (!menu) return;
+    // Kinds 2 to 10 have their drawing and list rules, which come with those windows; no window or any other kind
+    // disables every item.
+    MenuEnableAll(menu, false);
+}
+
+void WindowMenuUpdate(Menu* menu, Win* window) {
+    if (!menu) return;
+    uint32_t kind = GetWindowKind(FrontDocumentWindow());
+    MenuItem* lib = MenuGetItem(menu, 1);
+    bool libraryKnown = prf.PrfLibraryURL != 0;
+    MenuItemSetEnabled(lib, libraryKnown && MenuItemHasAction(lib));
+    MenuItemSetState(lib, libraryKnown && kind == kWindowLibrary ? 1 : 0);
+    Menu* symbols = MenuGetItemSubmenu(menu, 2);
+    MenuEnableItem(menu, 2, symbols && MenuCountItems(symbols) > 0);
+    if (symbols) {
+        uint32_t number = WindowGetNumber(FrontDocumentWindow());
+        for (int i = 1; i <= MenuCountItems(symbols); ++i)
+            MenuSetItemState(symbols, i, number != 0 && MenuGetItemTag(symbols, i) == int64_t(number) ? 1 : 0);
+    }
+    MenuEnableItem(menu, 3, false); // no article database is open before the article master comes
+    MenuSetItemState(menu, 3, 0);
+    bool project = ShellProjectIsOpen();
+    for (int i = 5; i <= 11; ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (!item) continue;
+        MenuItemSetEnabled(item, project && MenuItemHasAction(item));
+        MenuItemSetState(item, project && kind == uint32_t(i - 2) ? 1 : 0);
+    }
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "project_fixture_testutil.h"
+#include "render/cabinet_lists.h"
+
+namespace {
+
+struct CabinetListTest : ProjectFixture {
+    // Raw entries of list i.
+    std::vector<uint32_t> Entries(uint32_t list) {
+        std::vector<uint32_t> out;
+        uint32_t offset = CabGetListOffset(list);
+        for (uint32_t j = 1; offset && j <= CabGetWord(offset); ++j)
+            out.push_back(*CabGetEntryPtr(offset, int32_t(j)));
+        return out;
+    }
+};
+
+TEST_F(CabinetListTest, BuildMakesOneListPerLocationDevicesSortedThenTerminals) {
+    uint32_t a = AddOrt("A1"), b = AddOrt("B2");
+    AddOrt("C3"); // no equipment: its list stays empty
+    uint32_t k1 = AddTag("K1", a), k2 = AddTag("K2", a), x1 = AddTag("X1", a), q1 = AddTag("Q1", b);
+    uint32_t term1 = AddRef(kSymTerminal | kSymMain, x1, 30);
+    uint32_t late = AddRef(kSymDevice | kSymMain, k1, 52);
+    uint32_t early = AddRef(kSymDevice | kSymMain, k2, 21);
+    uint32_t contactor = AddRef(kSymContactor | kSymMain, k2, 11);
+    uint32_t contact = AddRef(kSymContact, k1, 12); // a dependent contact is no cabinet equipment
+    uint32_t other = AddRef(kSymDevice | kSymMain, q1, 40);
+    uint32_t term2 = AddRef(kSymTerminal | kSymMain, x1, 10);
+    KleAdd(term1);
+    KleAdd(term2);
+    (void)contact;
+
+    CabRebuild();
+    ASSERT_EQ(CabGetListCount(), 3u);
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{early, late, contactor, term1, term2}));
+    EXPECT_EQ(Entries(2), (std::vector<uint32_t>{other}));
+    EXPECT_TRUE(Entries(3).empty());
+    EXPECT_EQ(CabGetListCount(1u), 5u);
+    EXPECT_EQ(CabGetListCount(9u), 0u);
+}
+
+TEST_F(CabinetListTest, RebuildDropsSpacesAndBreaksResetKeepsStoreAlive) {
+    uint32_t a = AddOrt("A1");
+    uint32_t d = AddRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
+    CabRebuild();
+    uint32_t offset = CabGetListOffset(1);
+    CabInsertValue(offset, 1, 0, 0);
+    CabInsertValue(offset, 1, kCabRowBreak, 0);
+    ASSERT_EQ(Entries(1).size(), 3u);
+    CabRebuild();
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d}));
+    CabResetAndBuild();
+    EXPECT_EQ(CabGetListCount(), 1u);
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d}));
+}
+
+TEST_F(CabinetListTest, AddAndMoveReferences) {
+    uint32_t a = AddOrt("A1"), b = AddOrt("B2");
+    uint32_t k1 = AddTag("K1", a);
+    uint32_t d1 = AddRef(kSymDevice | kSymMain, k1, 10);
+    // Without cabinet lists nothing happens.
+    BoxDispose();
+    CabAddReference(d1);
+    CabMoveReference(d1, a, b);
+    EXPECT_EQ(pro.boxData, nullptr);
+
+    CabRebuild();
+    uint32_t t = AddRef(kSymTerminal | kSymMain, AddTag("X1", a), 5);
+    uint32_t d2 = AddRef(kSymDevice | kSymMain, AddTag("K2", a), 1);
+    uint32_t cable = AddRef(kSymCable | kSymMain, AddTag("W1", a), 1);
+    CabAddReference(t);
+    CabAddReference(d2);
+    CabAddReference(cable); // cables are not cabinet equipment
+    CabAddReference(999);   // a missing reference
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d1, t, d2}));
+
+    CabMoveReference(d1, a, b);
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{t, d2}));
+    EXPECT_EQ(Entries(2), (std::vector<uint32_t>{d1}));
+    CabMoveReference(d2, b, b); // same location: no change
+    EXPECT_EQ(Entries(1), (std::vector<uint32_t>{t, d2}));
+    // Moving into a list that already has entries appends at its end.
+    CabMoveReference(t, a, b);
+    EXPECT_EQ(Entries(2), (std::vector<uint32_t>{d1, t}));
+}
+
+TEST_F(CabinetListTest, DeleteSpacesInRanges) {
+    uint32_t a = AddOrt("A1");
+    uint32_t d = AddRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> list;
+        CabRange range;
+        int32_t removed;
+        std::vector<uint32_t> after;
+        int32_t start, count;
+    };
+    const uint32_t D = d, S = 0, B = kCabRowBreak;
+    const Case cases[] = {
+        {"three spaces in a row", {D, S, S, B, D}, {2, 3}, 3, {D, D}, 2, 0},
+        {"backward range", {D, S, D, S, D}, {5, -4}, 2, {D, D, D}, 1, 2},
+        {"range beyond the end", {D, S}, {2, 9}, 1, {D}, 2, 8},
+        {"nothing to remove", {D, D}, {1, 2}, 0, {D, D}, 1, 2},
+        {"marked space counts as empty", {D, kCabMarked, D}, {1, 3}, 1, {D, D}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        CabRebuild();
+        uint32_t offset = CabGetListOffset(1);
+        CabDeleteAt(offset, 1);
+        for (uint32_t e : c.list)
+            CabAppendEntry(offset, e);
+        CabRange r = c.range;
+        EXPECT_EQ(CabDeleteSpaces(offset, r), c.removed) << c.name;
+        EXPECT_EQ(Entries(1), c.after) << c.name;
+        EXPECT_EQ(r.start, c.start) << c.name;
+        EXPECT_EQ(r.count, c.count) << c.name;
+    }
+}
+
+TEST_F(CabinetListTest, IndexOutsideRange) {
+    struct Case {
+        int32_t index, start, count, result;
+    } const cases[] = {{3, 3, 0, 0}, {5, 3, 2, 0}, {6, 3, 2, 6}, {2, 3, 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CabIndexOutsideRange(c.index, c.start, c.count), c.result) << c.index;
+}
+
+} // namespace

@@ -1,0 +1,264 @@
+// Dynamic text fields and label fields computed from the project record, placeholders, the refresh before saving
+// and the field pop-up's codes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/graphic_stores.h"
+#include "core/object_constructors.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "page_elements_testutil.h"
+#include "render/fields.h"
+#include "shell/ui_languages.h"
+
+namespace {
+
+struct Fields : PageFixture {
+    uint16_t savedLanguage = 0;
+    void SetUp() override {
+        PageFixture::SetUp();
+        savedLanguage = UILanguages[0];
+        UILanguages[0] = kLanguageEnglish;
+        ProZeroRecord();
+        PgeMapClear();
+        pro.pages = 999;
+        pro.hide = 65535;
+        ProCreateTables();
+    }
+    void TearDown() override {
+        ProDisposeTables();
+        ProjectExtFree();
+        ProZeroRecord();
+        PgeMapClear();
+        UILanguages[0] = savedLanguage;
+        PageFixture::TearDown();
+    }
+    uint32_t AddPage(int16_t number) {
+        PageRecord r{};
+        r.state = kPageUsed;
+        r.number = number;
+        r.file = number;
+        uint32_t i = PgeAdd(r);
+        PgeMapRebuild();
+        return i;
+    }
+    // The text the field element of entry i shows on this page.
+    std::string Text(int32_t i, uint32_t mode = 0) {
+        ShortString out{};
+        FieldGetText(g, out, Main(Entry(i)), mode);
+        return ShortStringToStd(out);
+    }
+    std::string Stored(int32_t i) {
+        ShortString out{};
+        FieldGetOwnText(out, Main(Entry(i)));
+        return ShortStringToStd(out);
+    }
+};
+
+} // namespace
+
+TEST_F(Fields, PageAndDocumentFields) {
+    AddPage(3);
+    uint32_t seven = AddPage(7);
+    AddPage(12);
+    PgeSetText(ShortStringFrom("Motor control"), seven, 4);
+    ProSetString(ShortStringFrom("Plant 9"), 1, 250);
+    pro.url = "/home/u/Projects/Mill.vproj";
+    g->owner = int32_t(seven);
+    struct Case {
+        uint16_t code;
+        const char* text;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x20, "7", "page number"},
+        {0x24, "Motor control", "page title 1"},
+        {0x11, "Plant 9", "document string 1"},
+        {0x30, "3", "page count"},
+        {0x31, "3", "previous page"},
+        {0x32, "12", "next page"},
+        {0x33, "3", "first page"},
+        {0x34, "12", "last page"},
+        {0x39, "Mill.vproj", "file name"},
+        {0x3A, "page_7", "link target"},
+        {0x23, "", "unused page code"},
+        {0x1A, "", "document string above 9"},
+        {0x40, "own", "unlisted group shows the own text"},
+    };
+    for (const Case& c : cases) {
+        int32_t i = AddField(c.code, "own");
+        EXPECT_EQ(Text(i), c.text) << c.what;
+    }
+}
+
+TEST_F(Fields, NeighboursThatDoNotExistShowADash) {
+    uint32_t low = AddPage(2);
+    uint32_t high = AddPage(5);
+    int32_t previous = AddField(0x31);
+    int32_t next = AddField(0x32);
+    g->owner = int32_t(low);
+    EXPECT_EQ(Text(previous), "-");
+    EXPECT_EQ(Text(next), "5");
+    g->owner = int32_t(high);
+    EXPECT_EQ(Text(next), "-");
+}
+
+TEST_F(Fields, PageCountWithoutNumberedPagesIsZero) {
+    uint32_t page = AddPage(0);
+    g->owner = int32_t(page);
+    EXPECT_EQ(Text(AddField(0x30)), "0");
+}
+
+TEST_F(Fields, WithoutAPageEveryFieldShowsItsOwnTextOrItsPlaceholder) {
+    g->owner = 0;
+    EXPECT_EQ(Text(AddField(0x20, "stored")), "stored");
+    int32_t empty = AddField(0x31);
+    EXPECT_EQ(Text(empty), "");
+    Pen.textColor = 0;
+    EXPECT_EQ(Text(empty, kModeEditAids), "< ###");
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+}
+
+TEST_F(Fields, AspectFieldFollowsTheLabelMask) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    g->flags = 0xFFFF & ~0x0002;
+    int32_t i = AddField(0x2A);
+    EXPECT_EQ(Text(i), "");
+    std::string placeholder = Text(i, kModeEditAids);
+    ASSERT_FALSE(placeholder.empty());
+    EXPECT_EQ(placeholder[0], '=');
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+}
+
+TEST_F(Fields, PathNumberFromTheElementsPosition) {
+    uint32_t page = AddPage(12);
+    g->owner = int32_t(page);
+    g->pfad = {40, 0, 100, 0}; // path columns 100 wide from x = 40
+    int32_t i = AddField(0x38, "", 330, 100, 40); // centre 350: path 3
+    pro.bmk = 2;
+    EXPECT_EQ(Text(i), "12.3");
+    pro.bmk = 4;
+    EXPECT_EQ(Text(i), "123");
+}
+
+TEST_F(Fields, DeviceCountCountsPlcPoints) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    auto addRef = [](uint32_t kind, const char* text1) {
+        SymRef r{};
+        r.kind = kind;
+        uint32_t i = SymRefAdd(r);
+        if (*text1) SymRefSetText(ShortStringFrom(text1), i, 1);
+    };
+    addRef(0x610, "I0.0");
+    addRef(0x611, "");
+    addRef(0x105, "x"); // not a PLC point
+    EXPECT_EQ(Text(AddField(0x80)), "2");
+    EXPECT_EQ(Text(AddField(0x89)), "1");
+    EXPECT_EQ(Text(AddField(0x85)), "0");
+}
+
+TEST_F(Fields, RefreshStoresComputedTextsWithoutPlaceholders) {
+    uint32_t page = AddPage(7);
+    g->owner = int32_t(page);
+    int32_t number = AddField(0x20, "old");
+    int32_t previous = AddField(0x31, "old"); // no previous page: "-"
+    int32_t own = AddField(0, "typed");
+    int32_t title = AddField(0x24, "stale"); // empty title: stored empty, no placeholder
+    PenSetMode(kModeEditAids);
+    GraphicRefreshFields(g);
+    PenSetMode(0);
+    EXPECT_EQ(Stored(number), "7");
+    EXPECT_EQ(Stored(previous), "-");
+    EXPECT_EQ(Stored(own), "typed");
+    EXPECT_EQ(Stored(title), "");
+}
+
+TEST_F(Fields, EditableCodes) {
+    struct Case {
+        uint16_t code;
+        bool editable;
+    };
+    const Case cases[] = {{0x00, true},  {0x15, true},  {0x20, true},  {0x23, false}, {0x24, true},
+                          {0x2A, true},  {0x2D, true},  {0x2E, false}, {0x2F, false}, {0x30, false},
+                          {0x38, false}, {0x80, false}, {0x40, false}};
+    for (const Case& c : cases) EXPECT_EQ(FieldIsEditable(c.code), c.editable) << std::hex << c.code;
+}
+
+TEST_F(Fields, PopupItemsAndCodesBothWays) {
+    EXPECT_EQ(FieldCodeFromMenuItem(21, 0), 0x24);
+    EXPECT_EQ(FieldCodeFromMenuItem(17, 3), 0x32C);
+    EXPECT_EQ(FieldCodeFromMenuItem(31, 0), 0x38);
+    EXPECT_EQ(FieldCodeFromMenuItem(36, 0), 0x43);
+    EXPECT_EQ(FieldCodeFromMenuItem(12, 0), 0); // a separator
+
+    int32_t i = AddField(0x20);
+    ObjectEntry* e = Entry(i);
+    e->status |= kStatusSelected;
+    g->selCount = 1;
+    EXPECT_EQ(FieldSetSelectedCode(g, FieldCodeFromMenuItem(21, 0)), 1);
+    EXPECT_EQ(ObjGetFieldCode(g, e), 0x24);
+    EXPECT_EQ(FieldMenuItemOfSelection(g), 21);
+    EXPECT_EQ(FieldSetSelectedCode(g, 0x24), 0); // unchanged
+    struct Case {
+        uint16_t code;
+        int32_t item;
+    };
+    const Case reverse[] = {{0x00, 1}, {0x13, 6}, {0x2F, 15}, {0x2C, 17}, {0x34, 30}, {0x39, 32}, {0x35, 0}};
+    for (const Case& c : reverse) {
+        ObjSetFieldCode(g, e, c.code);
+        EXPECT_EQ(FieldMenuItemOfSelection(g), c.item) << std::hex << c.code;
+    }
+}
+
+TEST_F(Fields, LabelMaskDecidesWhichLabelsShow) {
+    struct Case {
+        uint8_t kind;
+        uint32_t argument;
+        uint32_t mask;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0xC1, 0, 0x0001, true},   {0xC1, 0, 0xFFFE, false}, {0xC7, 0, 0x0040, true},
+        {0xCB, 0, 0x0400, true},   {0xCB, 0, 0x0100, false}, {0xCF, 3, 0x0400, true},
+        {0xCF, 3, 0x0200, false},  {0xC4, 0x600, 0x0008, true}, {0xC4, 0x700, 0xFFFF, false},
+        {0xC4, 0x000, 0xFFFF, false},
+    };
+    for (const Case& c : cases) {
+        FieldItemHead head{c.kind, 0, {0, 0, 10, 10}, c.argument, 0};
+        ObjNewField(g, head, ShortString{}, FourCC("sTx1"), 0);
+        g->flags = c.mask;
+        EXPECT_EQ(SymFieldIsShown(g, Main(Last())) != 0, c.shown) << std::hex << int(c.kind) << " " << c.mask;
+    }
+}
+
+TEST_F(Fields, LabelTextsBeginningWithALessThanSignShowOnlyWithTheAids) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    FieldItemHead head{0xCD, 0, {0, 0, 10, 10}, 0, 0};
+    ObjNewField(g, head, ShortStringFrom("<hidden note"), FourCC("sBem"), 0);
+    ShortString out{};
+    DrawMode = 0;
+    SymFieldGetDisplayText(g, out, Main(Last()));
+    EXPECT_EQ(out.length, 0);
+    DrawMode = kModeEditAids;
+    Pen.textColor = 0;
+    SymFieldGetDisplayText(g, out, Main(Last()));
+    EXPECT_EQ(ShortStringToStd(out), "<hidden note");
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+    DrawMode = 0;
+}
+
+TEST_F(Fields, DamagedItemsGiveEmptyTexts) {
+    int32_t i = AddField(0, "abc");
+    uint8_t* item = Main(Entry(i));
+    StoreI16(item + 22, 30000); // a length far beyond the item
+    EXPECT_EQ(Stored(i), "");
+    EXPECT_EQ(Text(i), "");
+    ShortString out{};
+    EXPECT_EQ(SymFieldGetText(out, item, 0), -1); // no label field
+}

@@ -1,0 +1,278 @@
+// Placed pictures, placed symbols and embedded drawings drawn through the renderer, and selection handles.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/object_constructors.h"
+#include "core/pen_state.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
+#include "render/bounds.h"
+#include "render/drawing_stream.h"
+#include "render/handles.h"
+#include "render/placed_images.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
+#include "render/stream_drawing.h"
+#include "render/stream_objects.h"
+#include "render_testutil.h"
+
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A w x h image of RGBA pixels encoded as PNG.
+std::vector<uint8_t> Png(int w, int h, const std::vector<uint8_t>& rgba) {
+    GfxImage* image = GfxImageCreateWithRGBA(w, h, rgba);
+    std::vector<uint8_t> data = image ? GfxImagePNGData(image) : std::vector<uint8_t>{};
+    GfxImageRelease(image);
+    return data;
+}
+
+// A one-page PDF of 100 x 100 whose left half is red.
+std::vector<uint8_t> RedLeftPdf() {
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 100, 100}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GfxSetFillColor(pdf, GfxColor{1, 0, 0, 1});
+    GfxFillRect(pdf, GfxRect{0, 0, 50, 100});
+    GfxPDFEndPage(pdf);
+    return GfxPDFContextFinish(pdf);
+}
+
+struct PageDrawing : RenderFixture {
+    void SetUp() override {
+        RenderFixture::SetUp();
+        PageElementDrawersInstall();
+    }
+    void Picture(const std::vector<uint8_t>& data, uint32_t type, FloatRect frame) {
+        int32_t index = GraphicExtAdd(g, data.data(), int32_t(data.size()), type);
+        ASSERT_GT(index, 0);
+        PictItem item{0x8AC, 32, frame, type, 0, uint32_t(index)};
+        ObjNewPict(g, item, 0);
+        ObjUpdateBounds(g, LastEntry());
+    }
+    bool Red(int x, int y) { return IsColor(At(x, y), 0xFF0000, 60); }
+    bool Blue(int x, int y) { return IsColor(At(x, y), 0x0000FF, 60); }
+};
+
+const std::vector<uint8_t> kRedBlue = {255, 0, 0, 255, 0, 0, 255, 255}; // 2 x 1: red, blue
+
+} // namespace
+
+TEST_F(PageDrawing, PngPictureIsDrawnUprightAndMirroredForNegativeWidth) {
+    Picture(Png(2, 1, kRedBlue), kExtPng, {20, 20, 80, 40});
+    Picture(Png(1, 2, {255, 0, 0, 255, 0, 0, 255, 255}), kExtPng, {20, 100, 40, 80}); // red above blue
+    Picture(Png(2, 1, kRedBlue), kExtPng, {190, 140, -80, 40});
+    DrawAll();
+    EXPECT_TRUE(Red(30, 40));
+    EXPECT_TRUE(Blue(90, 40));
+    EXPECT_TRUE(Red(40, 110));
+    EXPECT_TRUE(Blue(40, 170));
+    EXPECT_TRUE(Blue(120, 160)); // mirrored: blue on the left
+    EXPECT_TRUE(Red(180, 160));
+}
+
+TEST_F(PageDrawing, JpegAndPdfPicturesAreDrawn) {
+    Picture(Fixture("red_blue_16x8_150dpi.jpg"), kExtJpeg, {0, 0, 160, 80});
+    Picture(RedLeftPdf(), kExtPdf, {0, 100, 100, 100});
+    DrawAll();
+    EXPECT_TRUE(Red(20, 20));
+    EXPECT_TRUE(Blue(140, 20));
+    EXPECT_TRUE(Red(20, 150));
+    EXPECT_FALSE(Ink(80, 150));
+}
+
+TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
+    Picture(RedLeftPdf(), kExtPdf, {0, 0, 100, 100});
+    GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 200, 200}, GfxPDFInfo{});
+    GfxPDFBeginPage(pdf);
+    GfxConcatCTM(pdf, GfxMatrix{1, 0, 0, -1, 0, 200}); // the page transform: y down from the top
+    GraphicDrawInContext(g, pdf, 0);
+    GfxPDFEndPage(pdf);
+    std::vector<uint8_t> out = GfxPDFContextFinish(pdf);
+    ASSERT_FALSE(out.empty());
+    std::string text(out.begin(), out.end());
+    EXPECT_EQ(text.find("/Image"), std::string::npos);
+    // The output shows the picture: drawn back into the bitmap, its left half is red.
+    PdfDoc* doc = PdfDocCreateWithData(out.data(), out.size());
+    ASSERT_NE(doc, nullptr);
+    DrawPDFInFrame(ctx, {0, 0, 200, 200}, doc);
+    PdfDocRelease(doc);
+    EXPECT_TRUE(Red(20, 50));
+    EXPECT_FALSE(Ink(150, 50));
+}
+
+TEST_F(PageDrawing, UnknownPictureDataDrawsNothing) {
+    Picture({1, 2, 3, 4, 5, 6, 7, 8}, kExtPicture, {0, 0, 100, 100});
+    DrawAll();
+    EXPECT_EQ(CoveredCount(0, 0, 100, 100), 0);
+}
+
+namespace {
+
+// A stream of a 10 x 10 drawing with exact bounds.
+DataBuffer* TenByTen(void (*add)(DataBuffer*)) {
+    DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 1, 0);
+    add(s);
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    FloatRect frame{0, 0, 10, 10};
+    std::memcpy(DataBytes(s) + 16, &frame, 16);
+    return s;
+}
+
+} // namespace
+
+TEST_F(PageDrawing, PlacedSymbolTakesThePenColourAndFillsItsFrame) {
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetFillStyle(b, 1, 0);
+        StreamAddRect(b, 0, 0, 10, 10);
+    });
+    int32_t index = GraphicExtAddSharedStream(g, DataBytes(s), int32_t(DataLength(s)));
+    ReleaseRef(s);
+    ASSERT_GT(index, 0);
+    uint8_t symb[36] = {};
+    StoreU16(symb, 0x8B1);
+    StoreU16(symb + 2, 36);
+    FloatRect frame{50, 50, 40, 40};
+    std::memcpy(symb + 4, &frame, 16);
+    StoreU32(symb + 28, uint32_t(index));
+    Pen.lineColor = 0x0000FF;
+    ObjNewSymb(g, symb, {50, 50});
+    ObjUpdateBounds(g, LastEntry());
+    DrawAll();
+    EXPECT_TRUE(Blue(70, 70));
+    EXPECT_TRUE(Blue(52, 88));
+    EXPECT_FALSE(Ink(45, 70));
+    EXPECT_FALSE(Ink(95, 70));
+}
+
+// Lines keep their nominal width in an enlarged drawing and shrink with a reduced one.
+TEST_F(PageDrawing, StreamLineWidthsFollowTheScaleOnlyWhenReduced) {
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetLineSize(b, 2);
+        StreamAddLine(b, {5, 0}, {5, 10});
+    });
+    StreamDrawData(ctx, s, {0, 0, 40, 40}, 0);   // line at x = 20, 2 wide
+    StreamDrawData(ctx, s, {100, 0, 5, 5}, 0);   // line at x = 102.5, 1 wide
+    ReleaseRef(s);
+    int enlarged = CoveredCount(0, 10, 40, 11);
+    int reduced = CoveredCount(95, 2, 110, 3);
+    EXPECT_GE(enlarged, 2);
+    EXPECT_LE(enlarged, 3);
+    EXPECT_GE(reduced, 1);
+    EXPECT_LE(reduced, 2);
+    EXPECT_EQ(LineWidthDivisor, 1.0f);
+}
+
+TEST_F(PageDrawing, DamagedStreamDrawsNoMoreThanItsSoundItems) {
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetFillStyle(b, 1, 0);
+        StreamAddRect(b, 0, 0, 5, 10);
+        StreamAddImage(b, 0, 0, 10, 10, "%PDF", 4);
+    });
+    StoreU32(DataBytes(s) + 32 + 8 + 20 + 20, 0x7FFFFFF0); // the picture's data length points far past the end
+    EXPECT_EQ(StreamDraw(ctx, DataBytes(s), DataLength(s), {0, 0, 100, 100}, 0, 0, false), kStatusStreamDamaged);
+    ReleaseRef(s);
+    EXPECT_TRUE(Ink(20, 50));
+    EXPECT_FALSE(Ink(80, 50));
+}
+
+// An embedded drawing written into a stream and read back is still drawn.
+TEST_F(PageDrawing, EmbeddedDrawingIsDrawnAfterARoundTrip) {
+    DataBuffer* inner = TenByTen([](DataBuffer* b) {
+        StreamSetFillStyle(b, 1, 0);
+        StreamAddRect(b, 0, 0, 10, 10);
+    });
+    int32_t index = GraphicExtAddSharedStream(g, DataBytes(inner), int32_t(DataLength(inner)));
+    ReleaseRef(inner);
+    PictItem item{0x8AC, 32, {20, 20, 60, 60}, kExtStream, 0, uint32_t(index)};
+    ObjNewPict(g, item, 0);
+    DataBuffer* outer = StreamCreate(0, 0, 0, 0, 0, 0, 0);
+    StreamAddObjects(g, outer);
+    GraphicRecord* original = g;
+    g = GraphicCreatePage(2, 0);
+    g->matrix = original->matrix;
+    ASSERT_EQ(StreamToObjects(g, outer), kStatusOK);
+    ReleaseRef(outer);
+    GraphicDispose(original);
+    ObjUpdateBounds(g, LastEntry());
+    DrawAll();
+    EXPECT_TRUE(Ink(50, 50));
+}
+
+namespace {
+
+struct Handles : RenderFixture {
+    void SetUp() override {
+        RenderFixture::SetUp();
+        g->page = {0, 0, 200, 200};
+        g->view = {0, 0, 200, 200};
+        g->layerOptions = 0;
+    }
+    void Draw() {
+        GfxRect all{0, 0, 200, 200};
+        GraphicDrawHandles(ctx, g, std::span<const GfxRect>(&all, 1));
+    }
+    ObjectEntry* Rect(uint32_t status) {
+        ObjNewRect(g, 50, 50, 60, 40, status);
+        ObjectEntry* e = LastEntry();
+        ObjUpdateBounds(g, e);
+        g->selCount++;
+        return e;
+    }
+};
+
+} // namespace
+
+TEST_F(Handles, SelectedRectShowsGreenCornerHandles) {
+    Rect(kStatusSelected);
+    Draw();
+    GfxRGBA8 px = At(50, 50);
+    EXPECT_GT(px.a, 0);
+    EXPECT_GT(px.g, px.r);
+    EXPECT_TRUE(At(110, 90).a > 0);
+    EXPECT_EQ(At(80, 70).a, 0); // nothing in the middle
+    EXPECT_EQ(At(50, 58).a, 0); // a handle is 6 units square
+}
+
+TEST_F(Handles, LockedObjectsShowWhiteHandles) {
+    Rect(kStatusSelected | kStatusLocked);
+    Draw();
+    GfxRGBA8 px = At(50, 50);
+    EXPECT_GT(px.r, 200);
+    EXPECT_GT(px.b, 200);
+}
+
+TEST_F(Handles, NoHandlesOffTheEditableLayerOrWithoutSelection) {
+    Rect(kStatusSelected | (1u << kStatusLayerShift));
+    Draw();
+    EXPECT_EQ(At(50, 50).a, 0);
+    g->layerOptions = kLayerAllLayers;
+    Draw();
+    EXPECT_GT(At(50, 50).a, 0);
+}
+
+TEST_F(Handles, RotatedRectHandlesFollowTheRotationAndPolygonsDoNot) {
+    Pen.rotation = 90;
+    ObjNewRect(g, 100, 100, 40, 20, kStatusSelected); // corners (100, 100), (100, 140), (80, 140), (80, 100)
+    ObjUpdateBounds(g, LastEntry());
+    Pen.rotation = 0;
+    FloatPoint p[2] = {{20, 20}, {20, 60}};
+    ObjNewPoly(g, p, 2, 0xA8, kStatusSelected);
+    ObjUpdateBounds(g, LastEntry());
+    g->selCount = 2;
+    Draw();
+    EXPECT_GT(At(80, 140).a, 0);
+    EXPECT_EQ(At(140, 100).a, 0); // where the unrotated corner would be
+    EXPECT_GT(At(20, 60).a, 0);
+}

@@ -1,0 +1,376 @@
+// Start-up and shut-down run in-process: preferences read and stored around a run, the Shift start that keeps the
+// stored preferences untouched, the menus in the user's language and per edition, the first-event rule, the print
+// event's refusals, and the quit that closes windows front to back until one is cancelled.
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/overlay_menu_items.h"
+#include "core/window_layer.h"
+#include "editions/edition.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/prefs.h"
+#include "platform/temp_folder_testutil.h"
+#include "platform/win.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
+#include "shell/shell_state.h"
+#include "shell/ui_languages.h"
+#include "ui/menu_build.h"
+
+namespace {
+
+class AppStartup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* v = std::getenv(name);
+            saved_.push_back({name, v ? v : "", v != nullptr});
+        }
+        SetLanguages("en_GB.UTF-8", "en");
+        PrefsSetFilePath(tmp_ / "prefs.conf");
+        EditionSet(Edition::Zarvo);
+    }
+    void TearDown() override {
+        for (Win* w : WinList())
+            WinDispose(w);
+        WinScriptModifiers(-1);
+        MenuBarSet(nullptr);
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        EditionSet(Edition::Zarvo);
+        for (const Saved& s : saved_) {
+            if (s.had)
+                setenv(s.name, s.value.c_str(), 1);
+            else
+                unsetenv(s.name);
+        }
+    }
+    static void SetLanguages(const char* lang, const char* language) {
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", lang, 1);
+        setenv("LANGUAGE", language, 1);
+    }
+    // One start of the program as far as the event loop, with a fresh menu bar.
+    void Start(bool shiftHeld = false) {
+        PrefsDiscard();
+        MenuBarSet(nullptr);
+        WinScriptModifiers(shiftHeld ? WinModShift : 0);
+        AppInit();
+        WinScriptModifiers(-1);
+    }
+    std::string FileText() {
+        std::ifstream in(tmp_ / "prefs.conf");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string MenuTitle(int32_t id) {
+        Menu* m = MenuFindInMainMenu(id);
+        return m ? MenuGetTitle(m) : std::string();
+    }
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    };
+    std::vector<Saved> saved_;
+    TempFolder tmp_;
+};
+
+// A symbol-editor window with its record, as the document window code will make it.
+struct SymbolWindow {
+    explicit SymbolWindow(const std::string& title, bool modified) {
+        WinOptions options;
+        options.title = title;
+        win = WinCreate(options);
+        record.kindWord = kWindowSymbolEditor;
+        record.window = win;
+        WindowSetRecord(win, &record);
+        WinSetModified(win, modified);
+    }
+    WindowRecord record{};
+    Win* win = nullptr;
+};
+
+bool IsOpen(Win* w) {
+    for (Win* x : WinList())
+        if (x == w) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(AppStartup, StoredValuesAreClampedAtStartAndDefaultsAreStoredAtQuit) {
+    PrefsSetInt("PrfMaxPages", 500);
+    PrefsSetInt("PrfGridSpace", 10);
+    PrefsSetFloat("PrfWaterSize", 6.0f);
+    PrefsSetFloat("PrfSnap", 3.0f);
+    ASSERT_EQ(PrefsSynchronize(), 0);
+    Start();
+    EXPECT_EQ(prf.PrfMaxPages, 999);
+    EXPECT_EQ(prf.PrfGridSpace, 40);
+    EXPECT_EQ(prf.PrfWaterSize, 48.0f);
+    EXPECT_EQ(prf.PrfSnap, 8.0f);
+    AppShutdown();
+
+    // No stored preferences at all: the quit stores the loaded values, the grid width of a missing key included.
+    std::remove((tmp_ / "prefs.conf").c_str());
+    Start();
+    AppShutdown();
+    PrefsDiscard();
+    float gridWidth = 0, snap = 0;
+    ASSERT_TRUE(PrefsGetFloat("PrfGridWidth", gridWidth));
+    ASSERT_TRUE(PrefsGetFloat("PrfSnap", snap));
+    EXPECT_EQ(gridWidth, 20.0f);
+    EXPECT_EQ(snap, 8.0f);
+}
+
+TEST_F(AppStartup, AShiftStartUsesTheDefaultsAndLeavesTheStoredPreferencesAlone) {
+    PrefsSetInt("PrfMaxPages", 3999);
+    PrefsSetFloat("PrfGridWidth", 5.0f);
+    ASSERT_EQ(PrefsSynchronize(), 0);
+    std::string before = FileText();
+    Start(true);
+    EXPECT_TRUE(StartedWithDefaults);
+    EXPECT_EQ(prf.PrfMaxPages, 999);
+    EXPECT_EQ(prf.PrfGridWidth, 10.0f);
+    EXPECT_EQ(prf.PrfSnap, 6.0f);
+    prf.PrfAppOption ^= kPrfAppSaveOnClose; // a change during the run is not stored either
+    AppShutdown();
+    EXPECT_EQ(FileText(), before);
+    Start();
+    EXPECT_FALSE(StartedWithDefaults);
+    EXPECT_EQ(prf.PrfMaxPages, 3999);
+}
+
+TEST_F(AppStartup, MenusComeInTheUserInterfaceLanguage) {
+    struct Case {
+        const char* what;
+        const char* lang;
+        const char* language;
+        const char* stored; // PrfLanguage, or null
+        const char* file;   // expected title of menu 257
+        const char* help;   // expected title of menu 264
+    } cases[] = {
+        {"German system", "de_CH.UTF-8", "de", nullptr, "Ablage", "Hilfe"},
+        {"English system", "en_GB.UTF-8", "en", nullptr, "File", "Help"},
+        {"French after an unknown language", "it_IT.UTF-8", "it:fr", nullptr, "Fichier", "Aide"},
+        {"the preference wins over the system", "en_GB.UTF-8", "en:de", "fr", "Fichier", "Aide"},
+    };
+    for (const Case& c : cases) {
+        SetLanguages(c.lang, c.language);
+        PrefsDiscard();
+        if (c.stored)
+            PrefsSetString("PrfLanguage", c.stored);
+        else
+            PrefsRemove("PrfLanguage");
+        PrefsSynchronize();
+        Start();
+        EXPECT_EQ(MenuTitle(257), c.file) << c.what;
+        EXPECT_EQ(MenuTitle(264), c.help) << c.what;
+        // Every item of the File menu carries its title from the same language.
+        Menu* file = MenuFindInMainMenu(257);
+        ASSERT_NE(file, nullptr);
+        EXPECT_NE(MenuItemGetTitle(MenuGetItem(file, 2)), "") << c.what;
+    }
+}
+
+TEST_F(AppStartup, EachEditionBuildsItsMenus) {
+    struct Case {
+        Edition edition;
+        std::vector<int64_t> menus;
+    } cases[] = {
+        {Edition::Zarvo, {256, 257, 258, 259, 260, 261, 262, 263, 264}},
+        {Edition::Dornel, {256, 257, 258, 259, 260, 262, 263, 264}},
+        {Edition::Fennik, {256, 257, 258, 259, 260, 263, 264}},
+    };
+    for (const Case& c : cases) {
+        EditionSet(c.edition);
+        Start();
+        Menu* main = MenuBarGet();
+        ASSERT_NE(main, nullptr);
+        std::vector<int64_t> tags;
+        for (int i = 1; i <= MenuCountItems(main); ++i)
+            tags.push_back(MenuItemGetTag(MenuGetItem(main, i)));
+        EXPECT_EQ(tags, c.menus) << EditionName();
+    }
+}
+
+TEST_F(AppStartup, WithoutAWindowOnlyTheFileItemsThatNeedNoneAreOffered) {
+    Start();
+    Menu* file = MenuFindInMainMenu(257);
+    ASSERT_NE(file, nullptr);
+    // Open needs no window; Close needs one.
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(file, 2)));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3)));
+    for (int32_t id : {258, 259, 260, 261, 262}) {
+        Menu* m = MenuFindInMainMenu(id);
+        ASSERT_NE(m, nullptr) << id;
+        for (int i = 1; i <= MenuCountItems(m); ++i)
+            EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(m, i))) << id << " item " << i;
+    }
+}
+
+TEST_F(AppStartup, PreferencesItemsChangeTheRecordAndTheirCheckMarks) {
+    Start();
+    Menu* app = MenuFindInMainMenu(256);
+    ASSERT_NE(app, nullptr);
+    Menu* prefs = MenuGetItemSubmenu(app, 3);
+    ASSERT_NE(prefs, nullptr);
+    uint32_t before = prf.PrfAppOption;
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(prefs, 12))); // Auto Save
+    EXPECT_EQ(prf.PrfAppOption ^ before, kPrfAppSaveOnClose);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(prefs, 12)), 1);
+
+    Menu* maxPages = MenuGetItemSubmenu(prefs, 14);
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(maxPages, 3)));
+    EXPECT_EQ(prf.PrfMaxPages, 3999);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(maxPages, 3)), 1);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(maxPages, 1)), 0);
+
+    // Brighter steps the grid until the light level reaches its limit, then beeps and changes nothing.
+    Menu* grid = MenuGetItemSubmenu(prefs, 3);
+    prf.PrfGridDark = 0.5625f;
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(grid, 9)));
+    EXPECT_EQ(prf.PrfGridDark, 0.625f);
+    EXPECT_EQ(prf.PrfGridLight, 0.8125f);
+    for (int i = 0; i < 10; ++i)
+        MenuItemPerform(MenuGetItem(grid, 9));
+    EXPECT_GE(prf.PrfGridLight, 0.9275f);
+    uint32_t beeps = WinBeepCount();
+    float dark = prf.PrfGridDark;
+    MenuItemPerform(MenuGetItem(grid, 9));
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(prf.PrfGridDark, dark);
+
+    // A new language is kept for the next start and announced; choosing the same one again says nothing.
+    Menu* language = MenuGetItemSubmenu(prefs, 17);
+    size_t alertsBefore = AlertScriptedLeft();
+    AlertScript(1);
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(language, 5)));
+    EXPECT_EQ(std::string(prf.PrfLanguage, 2), "fr");
+    EXPECT_EQ(AlertScriptedLeft(), alertsBefore);
+    AlertScript(1);
+    MenuItemPerform(MenuGetItem(language, 5));
+    EXPECT_EQ(AlertScriptedLeft(), alertsBefore + 1) << "no message for the language already chosen";
+    while (AlertScriptedLeft() > alertsBefore)
+        AlertRun(AlertSpec{});
+}
+
+TEST_F(AppStartup, OnlyTheFirstEventOfTheRunOpensTheApplicationWindow) {
+    Start();
+    EXPECT_EQ(FirstEventCounter, 0);
+    AppEventOpenDocuments({tmp_ / "a.vrf"});
+    EXPECT_EQ(FirstEventCounter, -1);
+    size_t windows = WinList().size();
+    EXPECT_EQ(windows, 1u);
+    AppEventOpenDocuments({tmp_ / "b.vrf"});
+    AppEventOpenApplication();
+    EXPECT_EQ(FirstEventCounter, -3);
+    EXPECT_EQ(WinList().size(), windows);
+}
+
+TEST_F(AppStartup, PrintingRefusesFilesItCannotPrintByName) {
+    Start();
+    struct Case {
+        const char* what;
+        std::string path;
+        int messages; // alerts shown
+        const char* named;
+    } cases[] = {
+        {"a PDF file", tmp_ / "drawing.pdf", 1, "drawing.pdf"},
+        {"a file without extension", tmp_ / "drawing", 1, "drawing"},
+        {"a symbol library", tmp_ / "Symbols.vrl/", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<AlertSpec> shown;
+        AlertScriptWith([&shown](const AlertSpec& a) {
+            shown.push_back(a);
+            return 1;
+        });
+        AppEventPrintDocuments({c.path});
+        ASSERT_EQ(int(shown.size()), c.messages) << c.what;
+        if (c.named) {
+            std::string text = shown[0].message + " " + shown[0].informative;
+            EXPECT_NE(text.find(c.named), std::string::npos) << c.what << ": " << text;
+        }
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
+    }
+}
+
+TEST_F(AppStartup, QuitClosesWindowsFrontToBackAndStopsAtACancel) {
+    Start();
+    SymbolWindow back("Back", false);
+    SymbolWindow middle("Middle", true);
+    SymbolWindow front("Front", false);
+    WinSelect(front.win);
+    ASSERT_EQ(WinList().front(), front.win);
+
+    std::vector<std::string> asked;
+    AlertScriptWith([&asked](const AlertSpec& a) {
+        asked.push_back(a.message);
+        return 2; // Cancel
+    });
+    EXPECT_EQ(AppEventQuit(), 128);
+    EXPECT_FALSE(IsOpen(front.win)) << "the window in front of the refusing one was closed";
+    EXPECT_TRUE(IsOpen(middle.win));
+    EXPECT_TRUE(IsOpen(back.win)) << "nothing behind the refusing window is closed";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Middle"), std::string::npos) << asked[0];
+    EXPECT_EQ(LastAlertAnswer, 2);
+
+    AlertScript(3); // Don't Save
+    EXPECT_EQ(AppEventQuit(), 0);
+    EXPECT_FALSE(IsOpen(middle.win));
+    EXPECT_FALSE(IsOpen(back.win));
+}
+
+TEST_F(AppStartup, SavingASymbolWindowThatCannotBeSavedKeepsItOpen) {
+    Start();
+    SymbolWindow editor("Motor", true);
+    AlertScript(1); // Save, with no library open to save into
+    EXPECT_EQ(WindowCloseByKind(editor.win), 8713);
+    EXPECT_TRUE(IsOpen(editor.win));
+    SymbolWindowSetOperations([](Win*) { return 0; }, {});
+    AlertScript(1);
+    EXPECT_EQ(WindowCloseByKind(editor.win), 0);
+    EXPECT_FALSE(IsOpen(editor.win));
+    SymbolWindowSetOperations({}, {});
+}
+
+TEST_F(AppStartup, TheFileAndWindowMenusFollowTheFrontWindow) {
+    Start();
+    Menu* file = MenuFindInMainMenu(257);
+    Menu* window = MenuFindInMainMenu(263);
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3))) << "nothing to close";
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(window, 2))) << "no symbol window listed";
+
+    SymWindowsMenu = MenuGetItemSubmenu(window, 2);
+    SymbolWindow motor("Motor", false);
+    WinShow(motor.win);
+    WinSelect(motor.win);
+    WindowMenuAddWindow(motor.win, ShortStringFrom("Motor"));
+    MenuUpdateFront();
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(file, 3)));
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(file, 2))) << "open stays while no project is open";
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(window, 2)));
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(SymWindowsMenu, 1)), 1) << "the front symbol window is checked";
+
+    // Close from the File menu closes the front window and the menus follow.
+    ASSERT_TRUE(MenuItemPerform(MenuGetItem(file, 3)));
+    EXPECT_FALSE(IsOpen(motor.win));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3)));
+    EXPECT_EQ(MenuCountItems(SymWindowsMenu), 0) << "the closed window left the Window menu";
+}

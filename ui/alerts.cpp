@@ -1,0 +1,170 @@
+// Alerts and messages by number, texts from the text tables of the user-interface language.
+#include "ui/alerts.h"
+
+#include <vector>
+
+#include "core/file_services.h"
+#include "platform/dialog.h"
+#include "platform/win.h"
+#include "texts/text_lookup.h"
+
+namespace {
+
+std::string AlertFill(ShortString text, const ShortString* arg1, const ShortString* arg2) {
+    PStringSubstitute(text, arg1, arg2);
+    return ShortStringToStd(text);
+}
+
+std::string AlertFileName(const std::string& url) {
+    std::string path = url;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back(); // a package folder's URL may end in a slash
+    ShortString name;
+    name.length = 0;
+    URLGetFileNameFromPath(path, name);
+    return ShortStringToStd(name);
+}
+
+} // namespace
+
+bool AlertAsk(int style, int32_t alert, const ShortString* arg1, const ShortString* arg2) {
+    ShortString message, informative, button1, button2;
+    message.length = informative.length = button1.length = button2.length = 0;
+    GetAlertTexts(message, informative, button1, button2, alert);
+    AlertSpec spec;
+    spec.style = style == 1 ? AlertStyle::Informational : AlertStyle::Critical;
+    spec.message = ShortStringToStd(message);
+    spec.informative = AlertFill(informative, arg1, arg2);
+    // A button without a title is left out; Escape chooses the second when it is there.
+    if (button1.length) spec.buttons.push_back(ShortStringToStd(button1));
+    if (button2.length) spec.buttons.push_back(ShortStringToStd(button2));
+    if (spec.buttons.empty()) return false;
+    if (spec.buttons.size() == 2) spec.cancelButton = 2;
+    return AlertRun(spec) == 1 && button1.length;
+}
+
+bool AlertConfirm(int32_t alert, const ShortString* arg1, const ShortString* arg2) {
+    return AlertAsk(2, alert, arg1, arg2);
+}
+
+bool AlertConfirmChange(int32_t alert, const ShortString* arg1, const ShortString* arg2) {
+    return AlertConfirm(alert, arg1, arg2);
+}
+
+bool AlertAskInfo(int32_t alert, const ShortString* arg1, const ShortString* arg2) {
+    return AlertAsk(1, alert, arg1, arg2);
+}
+
+bool AlertConfirmDeletePages(int32_t count) {
+    if (count == 1) return AlertConfirm(9140);
+    // The count stands after a word without a blank of its own, as the program writes numbers into texts.
+    ShortString number = ShortStringFrom(" " + std::to_string(count));
+    return AlertConfirm(9141, &number);
+}
+
+int32_t AlertShowMessage(int32_t message, const ShortString* arg1, const ShortString* arg2) {
+    ShortString title, text;
+    title.length = text.length = 0;
+    GetMessageText(title, text, message);
+    AlertSpec spec;
+    spec.style = AlertStyle::Warning;
+    spec.message = AlertFill(title, arg1, arg2);
+    spec.informative = AlertFill(text, arg1, arg2);
+    AlertRun(spec);
+    return message;
+}
+
+int32_t AlertMessage(int32_t message, const ShortString* arg1, const ShortString* arg2) {
+    return AlertShowMessage(message, arg1, arg2);
+}
+
+int32_t AlertMessageBeep(int32_t message, const ShortString* arg1, const ShortString* arg2) {
+    WinBeep();
+    return AlertShowMessage(message, arg1, arg2);
+}
+
+int32_t AlertMessageStrings(int32_t message, const ShortString* arg1, const ShortString* arg2) {
+    ShortString a, b;
+    if (arg1) a = ShortStringFrom(ShortStringView(*arg1), 31);
+    if (arg2) b = ShortStringFrom(ShortStringView(*arg2), 31);
+    return AlertShowMessage(message, arg1 ? &a : nullptr, arg2 ? &b : nullptr);
+}
+
+int AlertSaveChanges(const ShortString& documentName) {
+    ShortString message, dontSave, save, cancel;
+    message.length = dontSave.length = save.length = cancel.length = 0;
+    GetAlertTexts(message, dontSave, save, cancel, 9100);
+    WinBeep();
+    AlertSpec spec;
+    spec.style = AlertStyle::Informational;
+    spec.message = AlertFill(message, &documentName, nullptr);
+    spec.buttons = {ShortStringToStd(save), ShortStringToStd(cancel), ShortStringToStd(dontSave)};
+    spec.cancelButton = 2;
+    int button = AlertRun(spec);
+    if (button == 0) return kSaveChangesSave; // no alert could be shown: keep the work
+    if (button == 1) return kSaveChangesSave;
+    if (button == 3) return kSaveChangesDontSave;
+    return kSaveChangesCancel;
+}
+
+int AlertSaveChangesFor(const ShortString& name) {
+    ShortString copy = name;
+    return AlertSaveChanges(copy);
+}
+
+int AlertSaveChangesURL(const std::string& url) {
+    return AlertSaveChanges(ShortStringFrom(AlertFileName(url)));
+}
+
+int32_t AlertFileError(const std::string& url, int32_t base, int32_t code) {
+    if (code == 128) return code;
+    ShortString name = ShortStringFrom(AlertFileName(url));
+    ShortString number = ShortStringFrom(std::to_string(code));
+    WinBeep();
+    AlertShowMessage(base + (code & 255), code < 0 ? &number : nullptr, &name);
+    return code;
+}
+
+int32_t AlertFileErrorText(const std::string& url, int32_t base, int32_t code, const ShortString& text) {
+    if (code == 128) return code;
+    ShortString name = ShortStringFrom(AlertFileName(url));
+    WinBeep();
+    AlertShowMessage(base + (code & 255), &name, &text);
+    return code;
+}
+
+int32_t AlertFileErrorNumber(const std::string& url, int32_t base, int32_t code, int32_t number) {
+    if (code == 128) return 0;
+    ShortString digits = ShortStringFrom(number == 0 ? std::string() : std::to_string(number));
+    ShortString name = ShortStringFrom(AlertFileName(url));
+    WinBeep();
+    AlertShowMessage(base + (code & 255), &digits, &name);
+    return 0;
+}
+
+int32_t AlertFileMessage(const std::string& url, int32_t message) {
+    std::string name = AlertFileName(url);
+    if (name.empty()) return 0;
+    ShortString text = ShortStringFrom(name);
+    AlertShowMessage(message, nullptr, &text);
+    return 0;
+}
+
+int AlertNote(const std::string& message, const std::string& informative) {
+    ShortString okTitle, cancelTitle, unused1, unused2;
+    okTitle.length = cancelTitle.length = unused1.length = unused2.length = 0;
+    // The OK and Cancel titles of the UI language, which every alert lookup sets first.
+    GetAlertTexts(unused1, unused2, okTitle, cancelTitle, 0);
+    AlertSpec spec;
+    spec.style = AlertStyle::Informational;
+    spec.message = message;
+    spec.informative = informative;
+    spec.buttons = {ShortStringToStd(okTitle), ShortStringToStd(cancelTitle)};
+    spec.cancelButton = 2;
+    return AlertRun(spec);
+}
+
+int32_t AlertNoteStrings(const ShortString& message, const ShortString& informative) {
+    AlertNote(ShortStringToStd(message), ShortStringToStd(informative));
+    return 0;
+}

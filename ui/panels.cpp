@@ -1,0 +1,132 @@
+// Open and save panels with their texts by panel code and a remembered folder per kind of file.
+#include "ui/panels.h"
+
+#include <array>
+
+#include "core/short_string.h"
+#include "platform/panel.h"
+#include "platform/prefs.h"
+#include "texts/text_lookup.h"
+#include "ui/dialog_toolkit.h"
+
+namespace {
+
+std::array<std::string, kPanelSlotCount> gPanelFolders;
+
+std::string PanelSlotKey(int slot) {
+    return "PrfDirURL" + std::to_string(slot);
+}
+
+int PanelSlot(int32_t panelCode) {
+    return panelCode & 7;
+}
+
+std::string PanelFolderOf(const std::string& file) {
+    std::string path = file;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+PanelOptions PanelOptionsFor(int32_t panelCode) {
+    PanelOptions options;
+    options.title = PanelCopyText(1, panelCode);
+    options.prompt = PanelCopyText(29, panelCode);
+    options.startFolder = gPanelFolders[size_t(PanelSlot(panelCode))];
+    // Project packages and symbol libraries are folders that are chosen as one document.
+    options.packageTypes = {"vrf", "vrl"};
+    return options;
+}
+
+} // namespace
+
+std::string PanelCopyText(int32_t group, int32_t panelCode) {
+    ShortString text;
+    text.length = 0;
+    GetFileDialogText(text, group, panelCode);
+    return ShortStringToStd(text);
+}
+
+std::string PanelGetFolder(int slot) {
+    return slot >= 0 && slot < kPanelSlotCount ? gPanelFolders[size_t(slot)] : std::string();
+}
+
+void PanelSetFolder(int slot, const std::string& folder) {
+    if (slot >= 0 && slot < kPanelSlotCount) gPanelFolders[size_t(slot)] = folder;
+}
+
+void PanelLoadFolders() {
+    for (int slot = 0; slot < kPanelSlotCount; ++slot) {
+        std::string folder;
+        PrefsGetString(PanelSlotKey(slot), folder);
+        gPanelFolders[size_t(slot)] = folder;
+    }
+}
+
+void PanelClearFolders() {
+    for (std::string& folder : gPanelFolders)
+        folder.clear();
+}
+
+std::string PanelRememberFolder(const std::string& chosenFile, int slot) {
+    std::string folder = PanelFolderOf(chosenFile);
+    if (folder.empty() || slot < 0 || slot >= kPanelSlotCount) return folder;
+    gPanelFolders[size_t(slot)] = folder;
+    PrefsSetString(PanelSlotKey(slot), folder);
+    PrefsSynchronize();
+    return folder;
+}
+
+std::string PanelOpenFile(const std::string& type, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    if (!type.empty()) options.allowedTypes = {type};
+    std::vector<std::string> chosen = PanelChooseFiles(options);
+    if (chosen.empty()) return {};
+    PanelRememberFolder(chosen.front(), PanelSlot(panelCode));
+    return chosen.front();
+}
+
+std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    options.prompt.clear();
+    if (!type.empty()) options.allowedTypes = {type};
+    options.multiple = true;
+    std::vector<std::string> chosen = PanelChooseFiles(options);
+    if (!chosen.empty()) PanelRememberFolder(chosen.front(), PanelSlot(panelCode));
+    return chosen;
+}
+
+std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    options.prompt.clear();
+    options.allowedTypes = types;
+    // Packages are browsed as folders here, so that a page file inside a project can be chosen.
+    options.packageTypes.clear();
+    std::vector<std::string> chosen = PanelChooseFiles(options);
+    if (chosen.empty()) return {};
+    PanelRememberFolder(chosen.front(), PanelSlot(panelCode));
+    return chosen.front();
+}
+
+std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    if (!type.empty()) options.allowedTypes = {type};
+    options.defaultName = defaultName;
+    EditMenuInstallDialog();
+    std::string chosen = PanelChooseSavePath(options);
+    EditMenuRestore();
+    if (!chosen.empty()) PanelRememberFolder(chosen, PanelSlot(panelCode));
+    return chosen;
+}
+
+std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    options.message = PanelCopyText(17, panelCode);
+    options.defaultName = defaultName;
+    EditMenuInstallDialog();
+    std::string chosen = PanelChooseSavePath(options);
+    EditMenuRestore();
+    return chosen;
+}

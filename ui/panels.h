@@ -1,0 +1,29 @@
+// Open and save panels named by a panel code: the code picks the panel's texts, and its low three bits one of eight
+// folder slots. A panel starts in its slot's folder; the folder of the file chosen becomes the slot's folder at
+// once and is stored in the preferences, so that each kind of file is looked for where one was last found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kPanelSlotCount = 8;
+
+// The file-dialog text of the group (1 title, 17 message, 29 prompt) for the code; empty when none.
+std::string PanelCopyText(int32_t group, int32_t panelCode);
+
+// Folder slots, loaded from PrfDirURL0..7 at start-up (PanelLoadFolders) and empty when not stored.
+std::string PanelGetFolder(int slot);
+void PanelSetFolder(int slot, const std::string& folder);
+void PanelLoadFolders();
+void PanelClearFolders();
+// The folder holding the chosen file becomes the slot's folder and is stored at once under "PrfDirURL<slot>".
+std::string PanelRememberFolder(const std::string& chosenFile, int slot);
+
+// Types are extensions without the dot; an empty type allows every file.
+std::string PanelOpenFile(const std::string& type, int32_t panelCode);
+std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode);
+std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCode);
+std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode);
+// A save panel without a type, with the code's message; the folder is not remembered.
+std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode);
