@@ -22,6 +22,7 @@
 #include "platform/win.h"
 #include "render/pdf_links.h"
 #include "render/placed_images.h"
+#include "render/slot_symbols.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
@@ -251,6 +252,7 @@ int ShellMain(int argc, char** argv) {
     AppInit();
     PageElementDrawersInstall();
     PdfLinksInstall();
+    PageMarksInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
