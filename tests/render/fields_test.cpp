@@ -137,7 +137,7 @@ TEST_F(Fields, AspectFieldFollowsTheLabelMask) {
 TEST_F(Fields, PathNumberFromTheElementsPosition) {
     uint32_t page = AddPage(12);
     g->owner = int32_t(page);
-    g->pfad = {40, 0, 100, 0}; // path columns 100 wide from x = 40
+    g->pfad = {40, 0, 100, 0};                    // path columns 100 wide from x = 40
     int32_t i = AddField(0x38, "", 330, 100, 40); // centre 350: path 3
     pro.bmk = 2;
     EXPECT_EQ(Text(i), "12.3");
@@ -186,7 +186,8 @@ TEST_F(Fields, EditableCodes) {
     const Case cases[] = {{0x00, true},  {0x15, true},  {0x20, true},  {0x23, false}, {0x24, true},
                           {0x2A, true},  {0x2D, true},  {0x2E, false}, {0x2F, false}, {0x30, false},
                           {0x38, false}, {0x80, false}, {0x40, false}};
-    for (const Case& c : cases) EXPECT_EQ(FieldIsEditable(c.code), c.editable) << std::hex << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldIsEditable(c.code), c.editable) << std::hex << c.code;
 }
 
 TEST_F(Fields, PopupItemsAndCodesBothWays) {
@@ -223,9 +224,9 @@ TEST_F(Fields, LabelMaskDecidesWhichLabelsShow) {
         bool shown;
     };
     const Case cases[] = {
-        {0xC1, 0, 0x0001, true},   {0xC1, 0, 0xFFFE, false}, {0xC7, 0, 0x0040, true},
-        {0xCB, 0, 0x0400, true},   {0xCB, 0, 0x0100, false}, {0xCF, 3, 0x0400, true},
-        {0xCF, 3, 0x0200, false},  {0xC4, 0x600, 0x0008, true}, {0xC4, 0x700, 0xFFFF, false},
+        {0xC1, 0, 0x0001, true},      {0xC1, 0, 0xFFFE, false},    {0xC7, 0, 0x0040, true},
+        {0xCB, 0, 0x0400, true},      {0xCB, 0, 0x0100, false},    {0xCF, 3, 0x0400, true},
+        {0xCF, 3, 0x0200, false},     {0xC4, 0x600, 0x0008, true}, {0xC4, 0x700, 0xFFFF, false},
         {0xC4, 0x000, 0xFFFF, false},
     };
     for (const Case& c : cases) {
