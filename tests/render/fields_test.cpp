@@ -263,3 +263,67 @@ TEST_F(Fields, DamagedItemsGiveEmptyTexts) {
     ShortString out{};
     EXPECT_EQ(SymFieldGetText(out, item, 0), -1); // no label field
 }
+
+TEST_F(Fields, LabelTextsComeFromTheReferenceAndAreRefreshed) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    SymRef r{};
+    r.kind = 0x105;
+    r.pgeRef = page;
+    uint32_t ref = SymRefAdd(r);
+    SymRefSetText(ShortStringFrom("Pump"), ref, 1);
+    FieldItemHead tx1{0xC9, 0, {0, 0, 40, 10}, 0, ref};
+    ObjNewField(g, tx1, ShortStringFrom("old"), FourCC("sTx1"), 0);
+    int32_t text1 = LastIndex();
+    FieldItemHead ken{0xC1, 0, {0, 20, 40, 10}, 0x105, ref};
+    ObjNewField(g, ken, ShortStringFrom("-K9"), FourCC("sKen"), 0);
+    int32_t tag = LastIndex();
+    FieldItemHead tx2{0xCA, 0, {0, 40, 40, 10}, 0, ref};
+    ObjNewField(g, tx2, ShortStringFrom("kept"), FourCC("sTx2"), 0);
+    int32_t text2 = LastIndex();
+
+    ShortString out{};
+    DrawMode = 0;
+    SymFieldGetDisplayText(g, out, Main(Entry(text1)));
+    EXPECT_EQ(ShortStringToStd(out), "Pump");
+    DrawMode = kModeEditAids;
+    SymFieldGetDisplayText(g, out, Main(Entry(text2)));
+    EXPECT_EQ(ShortStringToStd(out), "Text 2"); // the reference has no text 2: placeholder
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+    DrawMode = 0;
+
+    GraphicRefreshFields(g);
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(text1)))), "Pump");
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(tag)))), "");       // no device tag: cleared
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(text2)))), "kept"); // free texts keep theirs
+}
+
+TEST_F(Fields, CanvasShowsStoredTextsOrRedPlaceholders) {
+    g->kind = kGraphicCanvas;
+    FieldItemHead bem{0xCD, 0, {0, 0, 40, 10}, 0, 0};
+    ObjNewField(g, bem, ShortString{}, FourCC("sBem"), 0);
+    ShortString out{};
+    Pen.textColor = 0;
+    EXPECT_EQ(SymFieldGetCanvasText(g, Main(Last()), out), 1);
+    EXPECT_EQ(ShortStringToStd(out), "General");
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+    ObjNewField(g, bem, ShortStringFrom("Note"), FourCC("sBem"), 0);
+    Pen.textColor = 0;
+    SymFieldGetCanvasText(g, Main(Last()), out);
+    EXPECT_EQ(ShortStringToStd(out), "Note");
+    EXPECT_EQ(Pen.textColor, 0u);
+}
+
+// A fitted label frame is as wide as its text needs, at least the minimum for its kind, one text size high.
+TEST_F(Fields, FittedFramesGrowWithTheText) {
+    Pen.textSize = 10;
+    Pen.font = 0;
+    FieldItemHead pin{0xC5, 0, {100, 100, 5, 10}, 0, 0};
+    ObjNewField(g, pin, ShortString{}, FourCC("sAns"), 0);
+    FloatRect shortFrame, longFrame;
+    SymFieldFitFrame(Main(Last()), shortFrame, ShortStringFrom("1"), 2, 0);
+    SymFieldFitFrame(Main(Last()), longFrame, ShortStringFrom("terminal 12345"), 2, 0);
+    EXPECT_EQ(shortFrame.h, 10);
+    EXPECT_GE(shortFrame.w, 15); // two characters: 5 x rint((2 x 10 x 0.65 + 2.5) / 5)
+    EXPECT_GT(longFrame.w, shortFrame.w + 30);
+}

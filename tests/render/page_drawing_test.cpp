@@ -281,9 +281,9 @@ TEST_F(Handles, SelectedBodyCellOfATableIsOutlined) {
     uint8_t head[48] = {};
     FloatRect frame{20, 20, 150, 100};
     std::memcpy(head + 4, &frame, 16);
-    StoreF32(head + 20, 20); // header height
-    StoreF32(head + 24, 16); // row height
-    StoreI32(head + 44, 3);  // columns
+    StoreF32(head + 20, 20);                     // header height
+    StoreF32(head + 24, 16);                     // row height
+    StoreI32(head + 44, 3);                      // columns
     StoreU16(head + 46, uint16_t((2 << 8) | 1)); // body of column 2
     ObjNewList(g, head, nullptr, kStatusSelected);
     for (float width : {50.0f, 60.0f, 40.0f}) {
