@@ -16,6 +16,7 @@
 #include "core/system_helpers.h"
 #include "core/text_box.h"
 #include "render/fields.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -902,6 +903,8 @@ void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g) {
 
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
     if (!g || !head) return;
+    // Label texts are measured in the record's own text encoding.
+    RenderTextEncoding = g->coding;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = ObjIndexOfEntry(g, head) + 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);

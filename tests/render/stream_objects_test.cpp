@@ -339,3 +339,23 @@ TEST_F(Streams, SymbolDefinitionBlocks) {
     EXPECT_EQ(SymDefAddBlock(nullptr, 8), 0);
     ReleaseRef(def);
 }
+
+// An arc with a triangle at its start: the head is written as a polygon and the arc starts where the head ends.
+TEST_F(Streams, ArcArrowPullsTheArcsStartBack) {
+    Line(1, 0x023, 0);
+    ObjNewArc(g, {0, 0, 100, 100}, 0, 90, kFlag400);
+    std::vector<Item> items = Items(Written());
+    const Item* arc = nullptr;
+    bool head = false;
+    for (const Item& it : items) {
+        if (it.code == kStmPoly) head = true;
+        if ((it.code & 0xFF) == kStmArc) arc = &it;
+    }
+    ASSERT_NE(arc, nullptr);
+    EXPECT_TRUE(head);
+    EXPECT_EQ(arc->code, kStmArc | kStmCircle);
+    float start = arc->values[4], sweep = arc->values[5];
+    EXPECT_GT(start, 3.0f); // pulled back by the head's length of 3 on a radius of 50: about 3.4 degrees
+    EXPECT_LT(start, 4.0f);
+    EXPECT_NEAR(start + sweep, 90.0f, 1e-3);
+}
