@@ -45,7 +45,9 @@ std::vector<uint8_t> RedLeftPdf() {
     GfxSetFillColor(pdf, GfxColor{1, 0, 0, 1});
     GfxFillRect(pdf, GfxRect{0, 0, 50, 100});
     GfxPDFEndPage(pdf);
-    return GfxPDFContextFinish(pdf);
+    std::vector<uint8_t> data = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
+    return data;
 }
 
 struct PageDrawing : RenderFixture {
@@ -99,6 +101,7 @@ TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
     GraphicDrawInContext(g, pdf, 0);
     GfxPDFEndPage(pdf);
     std::vector<uint8_t> out = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
     ASSERT_FALSE(out.empty());
     std::string text(out.begin(), out.end());
     EXPECT_EQ(text.find("/Image"), std::string::npos);
