@@ -180,7 +180,9 @@ int32_t DataWriteContactLabel(DataBuffer* buffer, std::string_view key, uint32_t
 }
 
 uint32_t ContactLabelFromName(std::string_view text) {
-    return ContactKindFromName(text, 0) + ((uint32_t(NameGetNumber(text, 1)) & 0xFF) << 8);
+    // The variant is read back as well, so that a contact label survives a save and an open.
+    return ContactKindFromName(text, 0) + ((uint32_t(NameGetNumber(text, 1)) & 0xFF) << 8) +
+           ((uint32_t(NameGetNumber(text, 2)) & 7) << 5);
 }
 
 int32_t DataWriteTextFieldKind(DataBuffer* buffer, std::string_view key, uint32_t kind) {

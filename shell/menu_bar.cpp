@@ -88,6 +88,16 @@ Menu* PrefsSubmenu(int item) {
     return prefs ? MenuGetItemSubmenu(prefs, item) : nullptr;
 }
 
+void DisableItemsWithoutCommand(Menu* menu) {
+    // The menu state leaves the application and Help menus alone: an item whose command is not served yet is
+    // switched off once, here.
+    for (int i = 1; menu && i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (!MenuItemIsSeparator(item) && !MenuItemHasAction(item) && !MenuItemGetSubmenu(item))
+            MenuItemSetEnabled(item, false);
+    }
+}
+
 void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
     for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
         uint32_t kind = GetWindowKind(w);
@@ -158,7 +168,9 @@ void AppMenuBuild() {
     MenuAddSeparator(prefs);
     MenuAddItem(prefs, 272, 16, 0, [] { PrefsToggle(16); });
     MenuAddSubmenuItem(prefs, 272, 17, 0, SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
+    DisableItemsWithoutCommand(prefs);
     MenuAddSubmenuItem(menu, 256, 3, 0, prefs);
+    DisableItemsWithoutCommand(menu);
 
     MenuBarInstall(menu, ShortStringToStd(name));
     MenuRelease(menu);
@@ -393,6 +405,7 @@ void FileMenuBuild() {
     };
     Menu* menu = MenuCreateTitled(257);
     if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false); // no File item is ever checked
     MenuAddEntries(menu, 257, kItems, std::size(kItems));
     MenuBarAppendMenu(menu, 257);
     MenuRelease(menu);
@@ -454,6 +467,7 @@ void ObjectMenuBuild() {
     };
     Menu* menu = MenuCreateTitled(259);
     if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false); // no Object item is ever checked
     MenuAddEntries(menu, 259, kItems, std::size(kItems));
     MenuAddSubmenuItem(menu, 259, C("Rote"), 0, SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, nullptr));
     MenuAddEntries(menu, 259, kTail, std::size(kTail));
@@ -574,7 +588,9 @@ void HelpMenuBuild() {
     };
     Menu* menu = MenuCreateTitled(264);
     if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false);
     MenuAddEntries(menu, 264, kItems, std::size(kItems));
+    DisableItemsWithoutCommand(menu);
     MenuBarAppendMenu(menu, 264);
     MenuRelease(menu);
 }

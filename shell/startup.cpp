@@ -20,6 +20,7 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "render/translation.h"
 #include "render/placed_images.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
@@ -178,6 +179,7 @@ void AppInitServices() {
     CurrentPaletteId = prf.PrfColorTable;
     SwatchPaletteId = prf.PrfColorTable == 0 ? 1001 : prf.PrfColorTable;
     PatternTableInit();
+    TranslationInit();
     ProjectReset();
 }
 

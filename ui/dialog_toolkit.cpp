@@ -465,6 +465,11 @@ Menu* DialogGetPopupMenu(View* view, int64_t tag) {
     return popup ? ControlPopUpGetMenu(popup) : nullptr;
 }
 
+MenuItem* DialogGetPopupItem(View* view, int64_t tag) {
+    Menu* menu = DialogGetPopupMenu(view, tag);
+    return menu ? MenuGetItem(menu, DialogGetPopupIndex(view, tag) + 1) : nullptr;
+}
+
 void DialogFocusControl(View* view, int64_t tag) {
     if (View* control = Find(view, tag)) ViewSetFocus(control);
 }
@@ -560,10 +565,50 @@ void DialogInvalidateControl(View* control) {
     if (parent) ViewInvalRect(parent, Grow(ViewGetFrame(control), 4));
 }
 
+void DialogInvalidateFrame(View* view, View* control) {
+    if (view && control) ViewInvalRect(view, Grow(ViewGetFrame(control), 6));
+}
+
 void DialogInvalidateTag(View* view, int64_t tag) {
     View* control = Find(view, tag);
     View* parent = control ? ViewGetParent(control) : nullptr;
     if (parent) ViewInvalRect(parent, Grow(ViewGetFrame(control), 6));
+}
+
+void DialogInvalidateFocus(View* view, int64_t tag) {
+    // Every control the toolkit makes draws the platform's focus ring, so the ring's area is redrawn.
+    DialogInvalidateTag(view, tag);
+}
+
+void DialogInvalidateWide(View* control) {
+    View* parent = control ? ViewGetParent(control) : nullptr;
+    if (!parent) return;
+    GfxRect f = ViewGetFrame(control);
+    ViewInvalRect(parent, GfxRect{f.x - 24, f.y - 6, f.w + 48, f.h + 12});
+}
+
+void ViewSetLayoutBindings(View* view, int top, int left, int bottom, int right) {
+    if (!view) return;
+    uint32_t mask = 0;
+    // Horizontally: both sides on the far side move the view, near and far stretch it, both near keep it.
+    if (left == 2 && right == 2)
+        mask |= 1;
+    else if (left == 1 && right == 2)
+        mask |= 2;
+    else if (left == 1 && right == 1)
+        mask |= 4;
+    if (top == 2 && bottom == 2)
+        mask |= 8;
+    else if (top == 1 && bottom == 2)
+        mask |= 16;
+    else if (top == 1 && bottom == 1)
+        mask |= 32;
+    ViewSetAutoresizing(view, mask);
+}
+
+int NotificationTextMovement(const WinKeyEvent& key) {
+    if (key.character != 9) return 0;
+    return (key.modifiers & WinModShift) ? 0x12 : 0x11;
 }
 
 double UITextWidth(const std::string& text, double extra) {

@@ -100,7 +100,6 @@ void DialogSelectRadio(Win* dialog, int64_t tag, int row, int column);
 void DialogEnableFirstRadio(View* view, int64_t tag, bool enabled);
 int DialogGetPopupIndex(View* view, int64_t tag);
 void DialogSetPopupIndex(View* view, int64_t tag, int index);
-Menu* DialogGetPopupMenu(View* view, int64_t tag);
 void DialogFocusControl(View* view, int64_t tag);
 void DialogSetAutoresize(View* view, int64_t tag, uint32_t mask);
 void DialogSetAlpha(View* view, int64_t tag, double alpha);
@@ -115,9 +114,23 @@ int FieldCheckFloat(View* field, float minimum, float maximum);
 // Keeps digits, '.' and the extra character; ',' becomes '.'; every other character is dropped with a beep.
 void FieldFilterDecimal(View* field, char extra);
 
+Menu* DialogGetPopupMenu(View* view, int64_t tag);
+// The pop-up's selected item; none when nothing is selected.
+struct MenuItem* DialogGetPopupItem(View* view, int64_t tag);
+
 // ---- Redraw ----
+// The control's frame grown by 4 (Control), by 6 (Frame, Tag, Focus) or by 24 sideways and 6 up and down (Wide).
 void DialogInvalidateControl(View* control);
+void DialogInvalidateFrame(View* view, View* control);
 void DialogInvalidateTag(View* view, int64_t tag);
+void DialogInvalidateFocus(View* view, int64_t tag);
+void DialogInvalidateWide(View* control);
+
+// Binds a view's sides to its parent: top, left, bottom, right each 0 none, 1 the parent's near side, 2 its far
+// side. A side bound to the far side follows the parent's size.
+void ViewSetLayoutBindings(View* view, int top, int left, int bottom, int right);
+// The text movement of an end of editing: 0x11 Tab, 0x12 Backtab, 0 otherwise.
+int NotificationTextMovement(const WinKeyEvent& key);
 
 // The width of a text in the 13 pt system font plus the extra width, rounded; 12 for an empty text.
 double UITextWidth(const std::string& text, double extra);

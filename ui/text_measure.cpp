@@ -53,6 +53,21 @@ TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size) {
     return TextFontCreate(name, size);
 }
 
+ShortString FontGetName(int32_t fontNumber) {
+    const char* name = FontFixedName(fontNumber, 0);
+    return name ? ShortStringFrom(name) : ShortString{};
+}
+
+int32_t FontGetNumber(const ShortString& name) {
+    std::string_view text = ShortStringView(name);
+    for (const FixedFace& f : kFixedFaces)
+        for (const char* face : f.names)
+            if (text == face) return f.number;
+    for (const SingleFace& f : kSingleFaces)
+        if (text == f.name) return f.number;
+    return 0;
+}
+
 TextColor ColorCreateFromPacked(uint32_t packed) {
     return {((packed >> 16) & 0xFF) / 255.0, ((packed >> 8) & 0xFF) / 255.0, (packed & 0xFF) / 255.0,
             (255 - ((packed >> 24) & 0xFF)) / 255.0};

@@ -18,6 +18,10 @@ constexpr int32_t kFaceExtended = 0x40;
 
 // A font for a font number, style and size; none when the number names no known face. The caller releases it.
 TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size);
+// The name files store for a font number (the plain face's name); empty for a number that names no known face.
+ShortString FontGetName(int32_t fontNumber);
+// The font number of a stored name (any face's name of a family, or a single face's name); 0 when none matches.
+int32_t FontGetNumber(const ShortString& name);
 // A colour from a packed colour word 0xTTRRGGBB (alpha (255 - TT) / 255).
 TextColor ColorCreateFromPacked(uint32_t packed);
 // The text in the font, size and style (kerning of -/+0.08 size for condensed/extended, underline) and, when it is

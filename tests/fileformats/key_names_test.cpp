@@ -179,7 +179,7 @@ TEST(KeyNames, SymbolKindsAndContacts) {
     EXPECT_EQ(n.length, 0);
     EXPECT_EQ(Line(DataWriteContactLabel, 0x0D02), "k NO_13\n");
     EXPECT_EQ(Line(DataWriteContactLabel, 0x0122), "k NO_1_1\n");
-    EXPECT_EQ(ContactLabelFromName("NO_1_1"), 0x0102u);
+    EXPECT_EQ(ContactLabelFromName("NO_1_1"), 0x0122u) << "the variant is read back";
     EXPECT_EQ(ContactLabelFromName("NC_120"), 0x7801u) << "numbers above 99 keep their value";
     EXPECT_EQ(TextFieldKindFromName("knx"), 64u);
     EXPECT_EQ(TextFieldKindFromName("8"), 64u);

@@ -225,3 +225,32 @@ TEST_F(DialogToolkit, TheEditMenuHoldsOnlyTextEditingWhileADialogIsOpen) {
     EXPECT_EQ(MenuCountItems(edit), applicationItems) << "the application's own items are back";
     EXPECT_GT(MenuItemCountWithoutSeparators(edit), 6);
 }
+
+TEST_F(DialogToolkit, LayoutBindingsKeepViewsOnTheSidesTheyAreBoundTo) {
+    struct Case {
+        const char* what;
+        int top, left, bottom, right;
+        GfxRect after; // child at (10, 70, 50, 20) in a 200 x 100 parent grown to 300 x 150
+    } cases[] = {
+        {"content pane", 1, 1, 2, 2, {10, 70, 150, 70}},
+        {"horizontal scroll bar", 2, 1, 2, 2, {10, 120, 150, 20}},
+        {"vertical scroll bar", 1, 2, 2, 2, {110, 70, 50, 70}},
+        {"unbound", 1, 1, 1, 1, {10, 70, 50, 20}},
+    };
+    WinOptions options;
+    options.content = GfxRect{0, 0, 400, 300};
+    Win* win = WinCreate(options);
+    for (const Case& c : cases) {
+        View* parent = ViewCreate(WinGetContentView(win), GfxRect{0, 0, 200, 100});
+        View* child = ViewCreate(parent, GfxRect{10, 70, 50, 20});
+        ViewSetLayoutBindings(child, c.top, c.left, c.bottom, c.right);
+        ViewSetFrame(parent, GfxRect{0, 0, 300, 150});
+        GfxRect f = ViewGetFrame(child);
+        EXPECT_EQ(f.x, c.after.x) << c.what;
+        EXPECT_EQ(f.y, c.after.y) << c.what;
+        EXPECT_EQ(f.w, c.after.w) << c.what;
+        EXPECT_EQ(f.h, c.after.h) << c.what;
+        ViewDispose(parent);
+    }
+    WinDispose(win);
+}

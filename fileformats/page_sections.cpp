@@ -1,0 +1,739 @@
+// Shared sections of the page file: attribute lines, the EXTENSION section and drawing-stream entries.
+#include "fileformats/page_sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "fileformats/key_names.h"
+#include "render/drawing_stream.h"
+#include "render/line_styles.h"
+#include "ui/text_measure.h"
+
+namespace {
+
+std::string_view SV(const ShortString& s) {
+    return ShortStringView(s);
+}
+
+// A key followed by a name that carries its own leading blank (custom dashes, small fill kinds).
+void WriteKeyName(DataBuffer* b, std::string_view key, const ShortString& name) {
+    if (name.length > 0 && name.text[0] == ' ')
+        DataWriteLine(b, std::string(key.substr(0, kKeyMax)) + std::string(SV(name)));
+    else
+        DataWriteText(b, key, SV(name));
+}
+
+float TurnAngle(float r) {
+    float t = std::fmod(360.0f - r, 360.0f);
+    if (t < 0) t += 360.0f;
+    return t;
+}
+
+void WritePoints(KeyWriter& w, const uint8_t* payload, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        float p[2] = {LoadF32(payload + 8 * k), LoadF32(payload + 8 * k + 4)};
+        TransformPoint(w.transform, p);
+        DataWritePoint(w.buffer, "pt", p);
+    }
+}
+
+} // namespace
+
+// ---- Attribute lines
+
+void DocWriteRotate(KeyWriter& w, float r) {
+    if (w.cache.rotation == r) return;
+    w.cache.rotation = r;
+    DataWriteFloat(w.buffer, "rotate", TurnAngle(r));
+}
+
+void DocWriteStreamRotate(KeyWriter& w, float r) {
+    if (w.cache.rotation == r) return;
+    w.cache.rotation = r;
+    DataWriteFloat(w.buffer, "rotate", r);
+}
+
+void DocWriteRadius(KeyWriter& w, float r) {
+    DataWriteFloat(w.buffer, "radius", r * w.scale);
+}
+
+void DocWriteArrowBegin(KeyWriter& w, uint16_t code) {
+    if (code & 0x4000) w.dimension = true;
+    if (code & 0x8FFF) DataWriteText(w.buffer, "arrbeg", SV(ArrowGetName(code)));
+}
+
+void DocWriteArrowEnd(KeyWriter& w, uint16_t code) {
+    if (code & 0x4000) w.dimension = true;
+    if (code & 0x8FFF) DataWriteText(w.buffer, "arrend", SV(ArrowGetName(code)));
+}
+
+void DocWriteLineKind(KeyWriter& w, uint32_t kind) {
+    if (w.cache.lineKindGiven == kind) return;
+    w.cache.lineKindGiven = kind;
+    w.cache.lineKindWritten = kind;
+    ShortString name = kind >= 256 ? DashGetCustomName(w.record, int32_t(kind - 256)) : DashGetName(kind);
+    WriteKeyName(w.buffer, "lkind", name);
+}
+
+void DocWriteWireKind(KeyWriter& w, uint32_t kind, uint32_t color) {
+    w.cache.lineKindGiven = kind;
+    int32_t code = WireColorCode(color);
+    uint32_t value = 0x1000 + uint32_t(code > 0 ? code : 0) + ((kind & 0x1F) ? 0x800 : 0);
+    if (code > 0) w.cache.lineColor = ~color; // the colour line is written again after a wire colour
+    if (w.cache.lineKindWritten == value) return;
+    w.cache.lineKindWritten = value;
+    DataWriteText(w.buffer, "lkind", "W_" + std::string(SV(WireColorGetName(value))));
+}
+
+void DocWriteLineCaps(KeyWriter& w, uint32_t caps) {
+    if (w.cache.caps == caps) return;
+    w.cache.caps = caps;
+    DataWriteInt(w.buffer, "lcaps", int32_t(caps));
+}
+
+void DocWriteLineJoin(KeyWriter& w, uint32_t join) {
+    if (w.cache.join == join) return;
+    w.cache.join = join;
+    DataWriteInt(w.buffer, "ljoin", int32_t(join));
+}
+
+void DocWriteLineSize(KeyWriter& w, float size) {
+    if (w.cache.lineSize == size) return;
+    w.cache.lineSize = size;
+    DataWriteFloat(w.buffer, "lsize", size);
+}
+
+void DocWriteLineColor(KeyWriter& w, uint32_t color) {
+    if (w.cache.lineColor == color) return;
+    w.cache.lineColor = color;
+    DataWriteHex(w.buffer, "lcolor", color);
+}
+
+ShortString FillGetName(uint32_t kind, uint32_t width) {
+    switch (kind & 0xF000) {
+    case 0x1000:
+        return PatternGetSizedName(int32_t(kind & 0xFFF), int32_t(width));
+    case 0x2000:
+        return GradientGetName(kind);
+    default:
+        return PatternGetName(kind <= 32 ? kind : 0);
+    }
+}
+
+uint32_t FillKindFromText(std::string_view text) {
+    if (text.empty()) return 0;
+    switch (text[0]) {
+    case 'H': {
+        uint32_t hatch = HatchFromName(text);
+        return (hatch & 0xFFFF) ? hatch : PatternFromName(text);
+    }
+    case 'G':
+        return GradientFromName(text);
+    case 'F':
+        return FillFromName(text);
+    default: {
+        double v = KeyNumberFromText(text);
+        return v > 0 && v < 4294967296.0 ? uint32_t(v) : 0;
+    }
+    }
+}
+
+void DocWriteFillKind(KeyWriter& w, uint32_t kind, uint32_t width) {
+    ShortString name = FillGetName(kind, width);
+    if (PStringEqual(name, w.cache.fillName)) return;
+    w.cache.fillName = ShortStringFrom(SV(name), 15);
+    WriteKeyName(w.buffer, "fkind", name);
+}
+
+void DocWriteFillColor(KeyWriter& w, uint32_t color) {
+    if (w.cache.fillColor == color) return;
+    w.cache.fillColor = color;
+    DataWriteHex(w.buffer, "fcolor", color);
+}
+
+ShortString FontGetNameOrDefault(uint32_t font) {
+    ShortString name = FontGetName(int32_t(int16_t(font)));
+    return name.length ? name : ShortStringFrom("Helvetica");
+}
+
+void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face) {
+    if (w.cache.font != font || font == 0) {
+        w.cache.font = font;
+        DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
+    }
+    if (w.cache.face != (face & 7)) {
+        w.cache.face = face & 7;
+        DataWriteInt(w.buffer, "tface", int32_t(face & 7));
+    }
+    float kern = (face & 0x20) && !(face & 0x40) ? -0.08f : (face & 0x40) && !(face & 0x20) ? 0.08f : 0.0f;
+    DocWriteTextKern(w, kern);
+}
+
+void DocWriteTextKern(KeyWriter& w, float kern) {
+    if (w.cache.kern == kern) return;
+    w.cache.kern = kern;
+    DataWriteFloat(w.buffer, "tkern", kern);
+}
+
+void DocWriteTextSize(KeyWriter& w, float size) {
+    if (w.cache.textSize == size) return;
+    w.cache.textSize = size;
+    DataWriteFloat(w.buffer, "tsize", size);
+}
+
+void DocWriteTextJust(KeyWriter& w, uint32_t just) {
+    if (w.cache.textJust == just) return;
+    w.cache.textJust = just;
+    DataWriteInt(w.buffer, "tjust", int32_t(just));
+}
+
+void DocWriteTextLine(KeyWriter& w, float line) {
+    if (w.cache.textLine == line) return;
+    w.cache.textLine = line;
+    DataWriteFloat(w.buffer, "tline", line);
+}
+
+void DocWriteTextColor(KeyWriter& w, uint32_t color) {
+    if (w.cache.textColor == color) return;
+    w.cache.textColor = color;
+    DataWriteHex(w.buffer, "tcolor", color);
+}
+
+void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
+    if (w.cache.layer == layer) return;
+    w.cache.layer = layer;
+    DataWriteInt(w.buffer, "layer", int32_t(layer));
+}
+
+bool ReadObjectAttribute(KeyReader& r, bool turned) {
+    std::string_view key = SV(r.key), value = SV(r.value);
+    KeyReaderAttributes& a = r.attr;
+    auto number = [&]() { return float(KeyNumberFromText(value)); };
+    auto word = [&]() {
+        double v = KeyNumberFromText(value);
+        return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
+    };
+    if (key == "layer")
+        a.layer = word() & 0xFF;
+    else if (key == "rotate")
+        a.rotation = turned ? TurnAngle(number()) : number();
+    else if (key.size() < 4)
+        return false;
+    else if (key == "radius")
+        a.radius = number();
+    else if (key == "arrbeg")
+        a.arrowBegin = ArrowFromName(value);
+    else if (key == "arrend")
+        a.arrowEnd = ArrowFromName(value);
+    else if (key == "lkind")
+        a.lineKind = !value.empty() && value[0] == 'W' ? WireColorFromName(value) : DashFromName(r.record, value);
+    else if (key == "lcaps")
+        a.caps = word();
+    else if (key == "ljoin")
+        a.join = word();
+    else if (key == "lsize")
+        a.lineSize = number();
+    else if (key == "lcolor")
+        a.lineColor = word();
+    else if (key == "fkind")
+        a.fillKind = FillKindFromText(value);
+    else if (key == "fcolor")
+        a.fillColor = word();
+    else if (key == "tfont") {
+        int32_t font = FontGetNumber(r.value);
+        a.font = uint32_t(font ? font : 21);
+    } else if (key == "tface")
+        a.face = word();
+    else if (key == "tkern")
+        a.kern = number();
+    else if (key == "tsize")
+        a.textSize = number();
+    else if (key == "tjust")
+        a.textJust = word();
+    else if (key == "tline")
+        a.textLine = number();
+    else if (key == "tcolor")
+        a.textColor = word();
+    else
+        return false;
+    return true;
+}
+
+// ---- Drawing-stream entries
+
+namespace {
+
+uint32_t PictureDataKind(const uint8_t* data, size_t n) {
+    if (n >= 4 && std::memcmp(data, "%PDF", 4) == 0) return kExtPdf;
+    if (n >= 8 && std::memcmp(data, "\x89PNG", 4) == 0) return kExtPng;
+    if (n >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return kExtJpeg;
+    if (n >= 12 && std::memcmp(data + 4, "jP  ", 4) == 0) return kExtJpeg2000;
+    if (n >= 4 && std::memcmp(data, "\xFF\x4F\xFF\x51", 4) == 0) return kExtJpeg2000;
+    return kExtImage;
+}
+
+void WriteMappedRect(KeyWriter& w, std::string_view key, const uint8_t* p, int extra = 0) {
+    float v[6] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12), 0, 0};
+    TransformRect(w.transform, v);
+    for (int k = 0; k < extra; ++k)
+        v[4 + k] = LoadF32(p + 16 + 4 * k);
+    DataWriteNumbers(w.buffer, key, v, 4 + extra);
+}
+
+void WriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
+    DataWriteLine(w.buffer, "stream");
+    for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(s, limit, at)) {
+        if (StreamItemSpan(s, limit, at) == 0) break;
+        const uint8_t* item = s + at;
+        uint16_t code = LoadU16(item);
+        size_t size = LoadU16(item + 2);
+        const uint8_t* p = item + 4;
+        size_t payload = size >= 4 ? size - 4 : 0;
+        if (code == kStmEnd) break;
+        auto has = [&](size_t n) { return payload >= n; };
+        switch (code & 0xFF) {
+        case kStmRotate:
+            if (has(4)) DocWriteStreamRotate(w, LoadF32(p));
+            break;
+        case kStmRadius:
+            if (has(4)) DocWriteRadius(w, LoadF32(p));
+            break;
+        case kStmLineType:
+            if (has(4)) {
+                uint16_t kind = LoadU16(p);
+                if (!(kind & 0x20)) DocWriteLineKind(w, kind);
+                DocWriteLineCaps(w, LoadU16(p + 2));
+                DocWriteLineJoin(w, 1);
+            }
+            break;
+        case kStmLineSize:
+            if (has(4)) DocWriteLineSize(w, LoadF32(p));
+            break;
+        case kStmLineColor:
+            if (has(4)) DocWriteLineColor(w, LoadU32(p));
+            break;
+        case kStmFillStyle:
+            if (has(4)) DocWriteFillKind(w, LoadU16(p), LoadU16(p + 2));
+            break;
+        case kStmFillColor:
+            if (has(4)) DocWriteFillColor(w, LoadU32(p));
+            break;
+        case kStmTextFont:
+            if (has(4)) {
+                if (w.cache.font != LoadU16(p)) {
+                    w.cache.font = LoadU16(p);
+                    DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(LoadU16(p))));
+                }
+                if (w.cache.face != LoadU16(p + 2)) {
+                    w.cache.face = LoadU16(p + 2);
+                    DataWriteInt(w.buffer, "tface", LoadU16(p + 2));
+                }
+            }
+            break;
+        case kStmTextSize:
+            if (has(4)) DocWriteTextSize(w, LoadF32(p));
+            break;
+        case kStmTextView:
+            if (has(4)) {
+                DocWriteTextJust(w, LoadU16(p));
+                DocWriteTextLine(w, LoadU16(p + 2) / 256.0f);
+            }
+            break;
+        case kStmTextColor:
+            if (has(4)) DocWriteTextColor(w, LoadU32(p));
+            break;
+        case kStmOrigin & 0xFF:
+        case kStmPoint & 0xFF:
+            if (has(8)) {
+                float v[2] = {LoadF32(p), LoadF32(p + 4)};
+                TransformPoint(w.transform, v);
+                DataWritePoint(w.buffer, (code & 0xFF) == (kStmOrigin & 0xFF) ? "pt" : "Point", v);
+            }
+            break;
+        case kStmLine & 0xFF:
+        case kStmCurve & 0xFF: {
+            int n = (code & 0xFF) == (kStmLine & 0xFF) ? 2 : 3;
+            if (!has(size_t(8 * n))) break;
+            float v[6];
+            for (int k = 0; k < n; ++k) {
+                v[2 * k] = LoadF32(p + 8 * k);
+                v[2 * k + 1] = LoadF32(p + 8 * k + 4);
+                TransformPoint(w.transform, v + 2 * k);
+            }
+            DataWriteNumbers(w.buffer, n == 2 ? "Line" : "Curve", v, 2 * n);
+            break;
+        }
+        case kStmRect & 0xFF:
+            if (has(16)) WriteMappedRect(w, "Rect", p);
+            break;
+        case kStmRRect & 0xFF:
+            if (has(20)) {
+                DocWriteRadius(w, LoadF32(p + 16));
+                WriteMappedRect(w, "RRect", p);
+            }
+            break;
+        case kStmOval & 0xFF:
+            if (has(16)) WriteMappedRect(w, "Oval", p);
+            break;
+        case kStmArc & 0xFF:
+            if (has(24)) WriteMappedRect(w, "Arc", p, 2);
+            break;
+        case kStmPoly & 0xFF:
+        case kStmPath & 0xFF: {
+            int32_t n = int32_t(payload / 8);
+            const char* key = (code & 0xFF) == (kStmPoly & 0xFF) ? "Poly" : (code & 0x100) ? "CPath" : "QPath";
+            DataWriteInt(w.buffer, key, n);
+            WritePoints(w, p, n);
+            DataWriteLine(w.buffer, "end");
+            break;
+        }
+        case kStmPict & 0xFF:
+            if (has(20)) {
+                uint32_t n = LoadU32(p + 16);
+                size_t span = StreamItemSpan(s, limit, at);
+                if (n > span - size) n = uint32_t(span - size);
+                const uint8_t* data = item + size;
+                DataWriteExtensionKind(w.buffer, "type", PictureDataKind(data, n));
+                WriteMappedRect(w, "rect", p);
+                DataWriteBlock(w.buffer, "Pict", data, int32_t(n));
+            }
+            break;
+        case kStmComp & 0xFF:
+            if (has(24)) {
+                WriteMappedRect(w, "rect", p);
+                uint32_t kind = LoadU32(p + 16);
+                if (has(24)) DocWriteFillColor(w, LoadU32(p + 20));
+                if (kind == 209)
+                    DataWriteText(w.buffer, "Comp", "rail");
+                else if (kind == 210)
+                    DataWriteText(w.buffer, "Comp", "cond");
+            }
+            break;
+        case kStmText & 0xFF:
+            if (has(17)) {
+                WriteMappedRect(w, "rect", p);
+                size_t n = p[16];
+                if (n > payload - 17) n = payload - 17;
+                DataWriteBlock(w.buffer, "Text", p + 17, int32_t(n));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& name) {
+    if (!s || size < size_t(kStreamHeaderSize)) return;
+    KeyWriterResetAttributes(w);
+    StreamHeader h;
+    std::memcpy(&h, s, sizeof h);
+    size_t limit = StreamLimit(s, size);
+    DataWriteSymbolId(w.buffer, "symbol", h.stream);
+    DataWriteCount(w.buffer, "secs", h.secs);
+    DataWriteSymKind(w.buffer, "kind", h.kind);
+    float scale = StreamItemScale(s, limit, kStreamHeaderSize);
+    DataWriteText(w.buffer, "unit", scale > 0 ? "mm" : "pt");
+    DataWriteFloat(w.buffer, "scale", scale);
+    float frame[4] = {h.frame.x, -(h.frame.y + h.frame.h), h.frame.w, h.frame.h};
+    DataWriteRect(w.buffer, "frame", frame);
+    DataWriteText(w.buffer, "name", SV(name));
+    WriteStreamItems(w, s, limit);
+    DataWriteLine(w.buffer, "End");
+}
+
+void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record) {
+    uint32_t size = LoadU32(record);
+    if (size < 16) return;
+    const uint8_t* s = record + 16;
+    size_t n = size - 16;
+    ShortString name =
+        n > size_t(kStreamHeaderSize) ? StreamItemName(s + kStreamHeaderSize, n - kStreamHeaderSize) : ShortString{};
+    DocWriteStreamEntry(w, s, n, name);
+}
+
+DataBuffer* DocReadStream(KeyReader& r) {
+    KeyReaderResetAttributes(r);
+    StreamResetPen(0);
+    TransformSetScale(r.transform, r.scale);
+    uint32_t id = SymbolIdFromText(SV(r.value));
+    uint32_t kind = 0, secs = 0;
+    float bounds[4] = {0, 0, 0, 0}, scale = 0;
+    ShortString name;
+    bool inItems = false;
+    auto more = [&]() { return ReadKeyLine(r) > 0 || r.key.length > 0; };
+    while (more()) {
+        std::string_view key = SV(r.key);
+        if (key == "stream") {
+            inItems = true;
+            break;
+        }
+        if (key == "End") break;
+        if (key == "secs")
+            secs = uint32_t(KeyNumberFromText(SV(r.value)));
+        else if (key == "kind")
+            kind = SymKindFromName(SV(r.value));
+        else if (key == "scale")
+            scale = float(KeyNumberFromText(SV(r.value)));
+        else if (key == "frame") {
+            KeyReaderReadRect(r, bounds);
+            TransformRect(r.transform, bounds);
+        } else if (key == "name")
+            name = ShortStringFrom(SV(r.value), 63);
+    }
+    DataBuffer* s = StreamCreate(bounds[0], bounds[1], bounds[2], bounds[3], id, secs, kind);
+    if (s) {
+        StreamAddName(s, name);
+        StreamAddOrigin(s, 0, 0);
+        if (scale > 0) StreamAddScale(s, scale);
+    }
+    if (!inItems) {
+        if (s) {
+            StreamAddMark(s, kStmEnd);
+            StreamSetLength(s);
+        }
+        return s;
+    }
+    KeyReaderAttributes& a = r.attr;
+    float rect[4] = {0, 0, 0, 0};
+    std::vector<float> points(2 * kReaderPointMax);
+    auto line = [&]() {
+        StreamSetLineType(s, uint16_t(a.lineKind), uint16_t(a.caps));
+        StreamSetLineSize(s, a.lineSize);
+        StreamSetLineColor(s, a.lineColor);
+    };
+    auto fill = [&]() {
+        StreamSetFillStyle(s, uint16_t(a.fillKind), uint16_t(a.fillKind >> 16));
+        StreamSetFillColor(s, a.fillColor);
+    };
+    auto mapped = [&](int n, float* out) {
+        for (int k = 0; k < n; ++k)
+            out[k] = KeyReaderNextNumber(r);
+    };
+    while (more()) {
+        std::string_view key = SV(r.key);
+        if (key == "End") break;
+        if (!s) {
+            // Without a stream the entry is read through to its end; data blocks are still stepped over.
+            if (key == "Pict" || key == "Text") KeyReaderGetData(r, KeyReaderValueInt(r));
+            continue;
+        }
+        if (!key.empty() && key[0] > '_') {
+            if (key == "pt") {
+                KeyReaderNextNumber(r);
+                KeyReaderNextNumber(r);
+            } else if (key == "rect") {
+                KeyReaderReadRect(r, rect);
+            } else if (key != "scale" && key != "type") {
+                ReadObjectAttribute(r, false);
+            }
+            continue;
+        }
+        float v[6];
+        if (key == "Point") {
+            mapped(2, v);
+            TransformPoint(r.transform, v);
+            StreamSetLineSize(s, a.lineSize);
+            StreamSetLineColor(s, a.lineColor);
+            StreamAddPoint(s, {v[0], v[1]});
+        } else if (key == "Line" || key == "Curve") {
+            int n = key == "Line" ? 2 : 3;
+            mapped(2 * n, v);
+            TransformPoints(r.transform, v, n);
+            line();
+            if (n == 2)
+                StreamAddLine(s, {v[0], v[1]}, {v[2], v[3]});
+            else
+                StreamAddCurve(s, {v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]});
+        } else if (key == "Rect" || key == "RRect" || key == "Oval" || key == "Arc") {
+            mapped(key == "Arc" ? 6 : 4, v);
+            TransformRect(r.transform, v);
+            StreamSetRotate(s, a.rotation);
+            line();
+            fill();
+            if (key == "Oval") {
+                StreamAddOval(s, v[0], v[1], v[2], v[3]);
+            } else if (key == "Arc") {
+                StreamAddArc(s, v[0], v[1], v[2], v[3], v[4], v[5]);
+            } else if (key == "RRect" && a.radius > 0) {
+                StreamAddRRect(s, v[0], v[1], v[2], v[3], a.radius);
+                a.radius = 0;
+            } else {
+                StreamAddRect(s, v[0], v[1], v[2], v[3]);
+            }
+        } else if (key == "Poly" || key == "CPath" || key == "QPath") {
+            int32_t n = KeyReaderValueInt(r);
+            int32_t read = 0;
+            KeyReaderReadPoints(r, points.data(), &read);
+            if (n > read) n = read; // never beyond the points the file holds
+            if (n < 0) n = 0;
+            TransformPoints(r.transform, points.data(), n);
+            line();
+            fill();
+            uint16_t code = key == "Poly" ? 0x98 : key == "CPath" ? 0x199 : 0x99;
+            if (code == 0x98) {
+                StreamAddRadius(s, a.radius);
+                a.radius = 0;
+            }
+            std::vector<FloatPoint> pts(static_cast<size_t>(n));
+            for (int32_t k = 0; k < n; ++k)
+                pts[size_t(k)] = {points[size_t(2 * k)], points[size_t(2 * k + 1)]};
+            StreamAddPoints(s, pts.data(), n, code);
+        } else if (key == "Pict") {
+            int32_t n = KeyReaderValueInt(r);
+            const uint8_t* data = KeyReaderGetData(r, n);
+            if (!data) break;
+            float q[4] = {rect[0], rect[1], rect[2], rect[3]};
+            TransformRect(r.transform, q);
+            StreamSetRotate(s, a.rotation);
+            StreamAddImage(s, q[0], q[1], q[2], q[3], data, n);
+        } else if (key == "Comp") {
+            float q[4] = {rect[0], rect[1], rect[2], rect[3]};
+            TransformRect(r.transform, q);
+            StreamSetRotate(s, a.rotation);
+            std::string_view value = SV(r.value);
+            if (value == "rail")
+                StreamAddComp(s, q[0], q[1], q[2], q[3], 209, a.fillColor);
+            else if (value == "cond")
+                StreamAddComp(s, q[0], q[1], q[2], q[3], 210, a.fillColor);
+        } else if (key == "Text") {
+            ShortString text;
+            KeyReaderGetText(r, text, KeyReaderValueInt(r));
+            float q[4] = {rect[0], rect[1], rect[2], rect[3]};
+            TransformRect(r.transform, q);
+            StreamSetRotate(s, a.rotation);
+            StreamSetTextFont(s, int32_t(a.font), int32_t(a.face));
+            StreamSetTextSize(s, a.textSize);
+            StreamSetTextView(s, uint16_t(a.textJust));
+            StreamSetTextColor(s, a.textColor);
+            StreamAddText(s, q[0], q[1], q[2], q[3], text);
+        }
+        if (r.damaged) break;
+    }
+    if (s) {
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+    }
+    return s;
+}
+
+// ---- EXTENSION section
+
+void DocWriteImageEntry(KeyWriter& w, const uint8_t* record, std::string_view typeName) {
+    DataWriteText(w.buffer, "image", typeName);
+    uint32_t size = LoadU32(record);
+    if (size > 16) DataWriteBlock(w.buffer, "data", record + 16, int32_t(size - 16));
+    DataWriteLine(w.buffer, "End");
+}
+
+void DocWriteExtensions(KeyWriter& w, DataBuffer* store) {
+    TransformSetScaleFlip(w.transform, 0, 0, w.scale);
+    if (!store) return;
+    if (!KeyWriterOpenBuffer(w)) {
+        w.status = -2;
+        return;
+    }
+    int32_t n = GraphicExtCount(store);
+    DataWriteInt(w.buffer, "EXTENSION", n);
+    for (int32_t i = 1; i <= n; ++i) {
+        ExtensionHead* head = GraphicExtRecord(store, i);
+        DataWriteInt(w.buffer, "Ext", i);
+        if (!head) {
+            DataWriteText(w.buffer, "image", "0");
+            DataWriteLine(w.buffer, "End");
+            continue;
+        }
+        // The record may move while lines are appended to another buffer; it is read through its offset.
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(head);
+        DataWriteInt(w.buffer, "cnt", head->uses);
+        switch (head->type) {
+        case kExtStream:
+            DocWriteStreamExtension(w, record);
+            DataWriteLine(w.buffer, "End");
+            break;
+        case 0:
+            DocWriteImageEntry(w, record, "0");
+            break;
+        case kExtJpeg2000:
+            DocWriteImageEntry(w, record, "jp2");
+            break;
+        case kExtJpeg:
+            DocWriteImageEntry(w, record, "jpg");
+            break;
+        case kExtPdf:
+            DocWriteImageEntry(w, record, "pdf");
+            break;
+        case kExtPng:
+            DocWriteImageEntry(w, record, "png");
+            break;
+        default:
+            DocWriteImageEntry(w, record, "img");
+            break;
+        }
+    }
+    DataWriteLine(w.buffer, "END");
+    KeyWriterFlush(w);
+}
+
+int32_t DocReadExtension(KeyReader& r) {
+    ExtensionHead head{16, 0, 0, 0, 0};
+    bool appended = false;
+    auto append = [&](const uint8_t* data, int32_t n) {
+        if (appended || !r.extensions) return;
+        GraphicExtAppendRecord(r.extensions, head, data, n);
+        appended = true;
+    };
+    while (ReadKeyLine(r) > 0 || r.key.length > 0) {
+        std::string_view key = SV(r.key), value = SV(r.value);
+        if (key == "End") {
+            // An entry that brought no record still takes its number, so that later objects find theirs.
+            append(nullptr, 0);
+            return 1;
+        }
+        if (key == "cnt") {
+            head.uses = int16_t(KeyReaderValueInt(r));
+        } else if (key == "image") {
+            head.type = value == "pct"   ? kExtPicture
+                        : value == "pdf" ? kExtPdf
+                        : value == "png" ? kExtPng
+                        : value == "jpg" ? kExtJpeg
+                        : value == "jp2" ? kExtJpeg2000
+                        : value == "img" ? kExtImage
+                                         : 0;
+        } else if (key == "data") {
+            int32_t n = KeyReaderValueInt(r);
+            const uint8_t* data = KeyReaderGetData(r, n);
+            if (!data) return 0;
+            append(data, n);
+        } else if (key == "symbol") {
+            DataBuffer* s = DocReadStream(r);
+            if (r.damaged) {
+                ReleaseRef(s);
+                return 0;
+            }
+            head.type = kExtStream;
+            if (s && !appended && r.extensions) {
+                GraphicExtAppendStream(r.extensions, head, DataBytes(s), int32_t(DataLength(s)));
+                appended = true;
+            }
+            ReleaseRef(s);
+            append(nullptr, 0);
+            return 1; // the stream entry ends with the entry's own "End"
+        }
+    }
+    return 0;
+}
+
+int32_t DocReadExtensions(KeyReader& r) {
+    while (ReadKeyLine(r) > 0 || r.key.length > 0) {
+        if (KeyIs(r, "END")) return 1;
+        if (KeyIs(r, "Ext") && DocReadExtension(r) == 0) return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Shared sections of the page file: the attribute lines with the writer's cache and the reader's current
+// attributes, the EXTENSION section with its image and drawing-stream entries. Page files, the project index and
+// clipping files write and read embedded data through these.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/data_buffer.h"
+#include "fileformats/key_lines.h"
+
+// ---- Attribute lines written through the writer's cache into its section buffer
+void DocWriteRotate(KeyWriter& w, float r);       // (360 - r) mod 360: the file's y axis is turned
+void DocWriteStreamRotate(KeyWriter& w, float r); // as stored (drawing streams)
+void DocWriteRadius(KeyWriter& w, float r);       // always
+void DocWriteArrowBegin(KeyWriter& w, uint16_t code);
+void DocWriteArrowEnd(KeyWriter& w, uint16_t code);
+void DocWriteLineKind(KeyWriter& w, uint32_t kind);
+void DocWriteWireKind(KeyWriter& w, uint32_t kind, uint32_t color);
+void DocWriteLineCaps(KeyWriter& w, uint32_t caps);
+void DocWriteLineJoin(KeyWriter& w, uint32_t join);
+void DocWriteLineSize(KeyWriter& w, float size);
+void DocWriteLineColor(KeyWriter& w, uint32_t color);
+void DocWriteFillKind(KeyWriter& w, uint32_t kind, uint32_t width);
+void DocWriteFillColor(KeyWriter& w, uint32_t color);
+void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face);
+void DocWriteTextKern(KeyWriter& w, float kern);
+void DocWriteTextSize(KeyWriter& w, float size);
+void DocWriteTextJust(KeyWriter& w, uint32_t just);
+void DocWriteTextLine(KeyWriter& w, float line);
+void DocWriteTextColor(KeyWriter& w, uint32_t color);
+void DocWriteLayerNumber(KeyWriter& w, uint32_t layer);
+// The name a fill kind and width are written with.
+ShortString FillGetName(uint32_t kind, uint32_t width);
+// The fill kind (low 16 bits) and width (high 16 bits) of a written fill name.
+uint32_t FillKindFromText(std::string_view text);
+// The font name written for a font number; "Helvetica" for a number that names no known face.
+ShortString FontGetNameOrDefault(uint32_t font);
+
+// Takes one attribute line into the reader's current attributes; false when the key is not an attribute.
+// `turned`: the rotation is written turned about the y axis (objects), not as stored (drawing streams).
+bool ReadObjectAttribute(KeyReader& r, bool turned);
+
+// ---- EXTENSION section
+// Writes the whole section of a store (nothing without a store) in one write; a failed write sets the status.
+void DocWriteExtensions(KeyWriter& w, DataBuffer* store);
+// Writes one image entry ("image", the data block, "End") into the open buffer.
+void DocWriteImageEntry(KeyWriter& w, const uint8_t* record, std::string_view typeName);
+// Reads the entries up to "END" into the reader's extension store: 1 while inside the data, 0 past its end.
+int32_t DocReadExtensions(KeyReader& r);
+// One "Ext" entry; every entry appends exactly one record, so that objects keep their extension numbers.
+int32_t DocReadExtension(KeyReader& r);
+
+// ---- Drawing-stream entries
+void DocWriteStreamEntry(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& name);
+void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record);
+// Reads a stream whose "symbol" line is current, up to its "End"; a new buffer (the caller releases it), or none.
+DataBuffer* DocReadStream(KeyReader& r);

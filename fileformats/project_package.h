@@ -1,0 +1,23 @@
+// Project packages: opening a package's index into `pro` with the repairs that make the tables consistent, and
+// saving the project into its package (page files deleted, renamed, created and rewritten, then main.vrm).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/status.h"
+
+// The field-code conversion option: on at start-up; while on, interruption points keep their partner's name as
+// text 0 instead of a device tag.
+bool FieldCodeConversion();
+void FieldCodeConversionSet(bool on);
+
+// Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables.
+// 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end.
+OSStatusCode ProOpenMain(const std::string& folder);
+// The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
+// contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.
+void ProReadFinish();
+
+// Rebuilds the page map and writes main.vrm; on success the Quick Look preview becomes due.
+OSStatusCode ProSaveIndex(const std::string& folder);

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/data_buffer.h"
+#include "core/device_tags.h"
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "project_fixture_testutil.h"
+#include "render/cabinet_lists.h"
+#include "render/list_table.h"
+
+namespace {
+
+struct ListTableTest : ProjectFixture {
+    GraphicRecord* g = nullptr;
+    void SetUp() override {
+        ProjectFixture::SetUp();
+        PenReset();
+        g = GraphicCreatePage(1, 0);
+        ASSERT_NE(g, nullptr);
+    }
+    void TearDown() override {
+        GraphicDispose(g);
+        ProjectFixture::TearDown();
+    }
+    // A table of the kind with one column per code; returns its index (entries move when the index grows).
+    int32_t MakeTable(uint32_t kind, uint16_t choice, uint16_t number, int32_t first, int32_t count,
+                           std::vector<uint32_t> codes) {
+        ListHead h{};
+        h.kind = kind | kListFrame;
+        h.choice = choice;
+        h.number = number;
+        h.first = first;
+        h.count = count;
+        h.header = 40;
+        h.height = 16;
+        h.columns = int16_t(codes.size());
+        uint8_t head[48];
+        std::memcpy(head, &h, 48);
+        std::vector<uint32_t> rows(size_t(count), 0);
+        ObjNewList(g, head, rows.data(), 0);
+        for (uint32_t c : codes) {
+            ListColumn col{};
+            col.width = 50;
+            col.columnCode = c;
+            uint8_t ch[48];
+            std::memcpy(ch, &col, 48);
+            ObjAddColumn(g, ch, nullptr);
+        }
+        return ObjIndexCount(g);
+    }
+    ObjectEntry* E(int32_t i) { return ObjIndexEntry(g, i); }
+    uint8_t* Item(int32_t i) { return ObjFindMainItem(g, E(i)->offset); }
+    void Refresh(int32_t i, bool full) { ObjListRefresh(g, E(i), full); }
+    std::vector<uint32_t> Rows(int32_t e) {
+        std::vector<uint32_t> out;
+        uint8_t* item = Item(e);
+        for (int32_t r = 1; r <= LoadI32(item + 40); ++r)
+            out.push_back(ListGetRowRef(item, r));
+        return out;
+    }
+    std::string Cell(int32_t e, int32_t row, uint32_t code, int32_t* flags = nullptr) {
+        ShortString s;
+        int32_t f = ListGetCellText(s, Item(e), row, code);
+        if (flags) *flags = f;
+        return Std(s);
+    }
+};
+
+TEST_F(ListTableTest, TemplatesOfEveryKind) {
+    struct Case {
+        uint32_t kind;
+        int32_t columns;
+        uint32_t firstCode;
+        bool wideFirst;
+    } const cases[] = {
+        {kListPge, 12, 0x100, false}, {kListGer, 20, 0x501, true}, {kListKle, 33, 0x611, true},
+        {kListKab, 21, 0x701, true},  {kListMod, 16, 0x908, false}, {kListStk, 15, 0xA91, false},
+        {kListDev, 14, 0xC91, false}, {kListCon, 19, 0xE04, false}, {kListAbb, 0, 0, false},
+    };
+    for (uint32_t bmk : {0u, 0x4000u}) {
+        pro.bmk = bmk;
+        for (const Case& c : cases) {
+            ASSERT_EQ(ListGetTemplate(c.kind), c.columns) << std::hex << c.kind;
+            if (!c.columns) continue;
+            EXPECT_EQ(ListTemplate[1] & 0xFFF, c.firstCode);
+            if (c.wideFirst) {
+                EXPECT_EQ((ListTemplate[1] >> 16) & 0xFF, bmk ? 120u : 80u) << std::hex << c.kind;
+            }
+        }
+    }
+    // Justification and widths of the page list: number right, index centred, texts 120 wide.
+    ListGetTemplate(kListPge);
+    EXPECT_EQ(ListTemplate[1] >> 24, 2u);
+    EXPECT_EQ(ListTemplate[2] >> 24, 1u);
+    EXPECT_EQ((ListTemplate[12] >> 16) & 0xFF, 120u);
+    EXPECT_EQ(ListTemplateStk(0x500), 15);
+    EXPECT_EQ(ListTemplate[1] & 0xFFF, 0x591u);
+}
+
+TEST_F(ListTableTest, InsertedTableHasItsSizePlaceAndColumns) {
+    g->null = {13, 47};
+    ListTemplate[1] = 0x100 | (120 << 16);
+    ListTemplate[2] = 0x101;
+    ListTemplate[3] = 0x102 | (40 << 16) | (2u << 24);
+    ASSERT_NE(ListCreate(g, kListPge, 3, 80), 0u);
+    ASSERT_EQ(ListAddColumns(g, kListPge, 3, 80), 3);
+    EXPECT_EQ(ListAddColumns(g, kListPge, 0, 80), 0);
+    int32_t e = ObjIndexCount(g);
+    EXPECT_EQ(E(e)->status & 0x1000FF, kStatusSelected | kKindList);
+    ListHead h;
+    std::memcpy(&h, Item(e), sizeof h);
+    EXPECT_FLOAT_EQ(h.x, 160 + 13);
+    EXPECT_FLOAT_EQ(h.y, 160 + 7);
+    EXPECT_FLOAT_EQ(h.w, 240);
+    EXPECT_FLOAT_EQ(h.h, 552);
+    EXPECT_EQ(h.count, 32);
+    EXPECT_EQ(h.kind, 0x3000u | kListPge);
+    std::vector<uint8_t*> cols = ListColumns(g, E(e)->offset, Item(e));
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_FLOAT_EQ(ListColumnsWidth(g, E(e)->offset, Item(e), 3), 240);
+    EXPECT_EQ(ListColumnAt(g, E(e)->offset, Item(e), 3), cols[2]);
+    EXPECT_EQ(ListColumnAt(g, E(e)->offset, Item(e), 4), nullptr);
+    ListColumn c;
+    std::memcpy(&c, cols[2], sizeof c);
+    EXPECT_EQ(c.cellJust, 2);
+    EXPECT_EQ(c.titleFace, 1);
+    EXPECT_GT(c.titleLength, 0);
+    EXPECT_GE(c.titleLines, 1);
+}
+
+TEST_F(ListTableTest, PageListRowsAndCells) {
+    pro.pages = 6;
+    uint32_t p5 = AddPage(5);
+    PgeSetText(PS("Motors"), p5, 4);
+    int32_t e = MakeTable(kListPge, 0, 0, 5, 3, {0x100, 0x104});
+    Refresh(e, false);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{5, 6, 7}));
+    int32_t flags = -1;
+    struct Case {
+        int32_t row;
+        uint32_t code;
+        const char* text;
+    } const cases[] = {{1, 0x100, "5"}, {1, 0x104, "Motors"}, {2, 0x100, "6"}, {2, 0x104, ""}, {3, 0x100, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Cell(e, c.row, c.code), c.text) << c.row << " " << std::hex << c.code;
+    Cell(e, 1, 0x104, &flags);
+    EXPECT_EQ(flags, kCellTranslatable);
+    // A code of a kind without texts gives nothing.
+    EXPECT_EQ(Cell(e, 1, 0x200), "");
+}
+
+TEST_F(ListTableTest, ReferenceSourcesBuildTheirRows) {
+    uint32_t ort = AddOrt("S1");
+    uint32_t x1 = AddTag("X1", ort), x2 = AddTag("X2", ort), w1 = AddTag("W1", ort);
+    uint32_t t1 = AddRef(kSymTerminal | kSymMain, x1, 11);
+    uint32_t t2 = AddRef(kSymTerminal | kSymMain, x2, 12);
+    uint32_t t3 = AddRef(kSymTerminal | kSymMain, x1, 13);
+    uint32_t k1 = KleAdd(t1), k2 = KleAdd(t2), k3 = KleAdd(t3);
+    uint32_t cableA = AddRef(kSymCable | kSymMain | 0x1000, w1, 20);
+    uint32_t cableB = AddRef(kSymCable | kSymMain | 0x1000, w1, 30);
+    (void)cableB;
+
+    int32_t all = MakeTable(kListKle, kListChoiceKen, 0, 1, 5, {0x611});
+    int32_t strip = MakeTable(kListKle, kListChoiceKen, uint16_t(x1), 1, 5, {0x611});
+    int32_t late = MakeTable(kListKle, kListChoiceKen, 0, 3, 5, {0x611});
+    int32_t cables = MakeTable(kListKab, 0, 0, 1, 3, {0x701});
+    for (int32_t e : {all, strip, late, cables})
+        Refresh(e, false);
+    EXPECT_EQ(Rows(all), (std::vector<uint32_t>{k1, k2, k3, 0, 0}));
+    EXPECT_EQ(Rows(strip), (std::vector<uint32_t>{k1, k3, 0, 0, 0}));
+    EXPECT_EQ(Rows(late), (std::vector<uint32_t>{k3, 0, 0, 0, 0}));
+    // Both cable references share one tag: one row.
+    EXPECT_EQ(Rows(cables), (std::vector<uint32_t>{cableA, 0, 0}));
+    // The terminal's own connection (group 1) shows its designation.
+    EXPECT_NE(Cell(all, 1, 0x611), "");
+    EXPECT_EQ(Cell(all, 4, 0x611), "");
+}
+
+TEST_F(ListTableTest, MarkedSourcesChangeOnlyOnAFullRefresh) {
+    uint32_t ort = AddOrt("S1");
+    uint32_t a = AddRef(kSymDevice | kSymMain, AddTag("K1", ort), 11);
+    uint32_t b = AddRef(kSymDevice | kSymMain, AddTag("K2", ort), 12);
+    SymRefSetFlags(a, 0x1000);
+    int32_t e = MakeTable(kListGer, kListChoiceSel, 0, 1, 3, {0x501});
+    Refresh(e, true);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{a, 0, 0}));
+    SymRefSetFlags(b, 0x1000);
+    Refresh(e, false);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{a, 0, 0}));
+    // A full refresh of the selected new tables picks the newly marked device up.
+    E(e)->status |= kStatusSelected;
+    GraphicRefreshNewLists(g);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{a, b, 0}));
+}
+
+TEST_F(ListTableTest, PartsListKeepsUnusedTypesWithEmptyCells) {
+    uint32_t used = AddType("T-USED", {{1, "Contactor"}});
+    uint32_t unused = AddType("T-IDLE", {{1, "Spare"}});
+    // Use counts as the project reader leaves them: one holder and none.
+    TypPut(used, TypRecord{0, 1, 0, 0, TypGetOffset(used)});
+    TypPut(unused, TypRecord{0, 0, 0, 0, TypGetOffset(unused)});
+    int32_t e = MakeTable(kListStk, 0, 0, 1, 3, {0xA81, 0xA92});
+    Refresh(e, false);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{used, unused, 0}));
+    int32_t flags = 0;
+    EXPECT_EQ(Cell(e, 1, 0xA81, &flags), "Contactor");
+    EXPECT_EQ(flags, kCellTranslatable);
+    EXPECT_EQ(Cell(e, 1, 0xA92), "1");
+    EXPECT_EQ(Cell(e, 2, 0xA81), "");
+    EXPECT_EQ(Cell(e, 2, 0xA92), "");
+}
+
+TEST_F(ListTableTest, CabinetDeviceListWithPositionNumbers) {
+    uint32_t ort = AddOrt("S1");
+    uint32_t wide = AddType("W", {{16, "17.5"}}), none = AddType("N", {{16, "0"}});
+    uint32_t km = AddTag("K1", ort);
+    uint32_t k1 = AddRef(kSymContactor | kSymMain, km, 11);
+    uint32_t aux = AddRef(kSymDevice | kSymMain, km, 12);
+    uint32_t k2 = AddRef(kSymDevice | kSymMain, AddTag("K2", ort), 13);
+    uint32_t flat = AddRef(kSymDevice | kSymMain, AddTag("K3", ort), 14);
+    for (uint32_t r : {k1, aux, k2})
+        SymRefSetTyp(r, wide);
+    SymRefSetTyp(flat, none);
+    // A hand-made order: the contactor, its accessory, a space, the next device, one without width.
+    BoxDispose();
+    BoxReset();
+    for (uint32_t i = 1; i < ort; ++i)
+        CabAddList();
+    uint32_t offset = CabGetListOffset(CabAddList() ? ort : 0);
+    for (uint32_t entry : {k1, aux, 0u, k2, flat})
+        CabAppendEntry(offset, entry);
+    int32_t e = MakeTable(kListDev, kListChoiceOrt, uint16_t(ort), 1, 4, {0xC91, 0xC01});
+    Refresh(e, false);
+    std::vector<uint32_t> rows = Rows(e);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), flat), 0); // no article width: no row
+    EXPECT_EQ(rows, (std::vector<uint32_t>{k1, aux, k2, 0}));
+    // The contactor and its accessory share position 1; the next device is 2.
+    for (int32_t r = 1; r <= 3; ++r) {
+        uint32_t ref = rows[size_t(r - 1)];
+        EXPECT_EQ(Cell(e, r, 0xC91), ref == k2 ? "2" : "1") << r;
+    }
+    BoxDispose();
+    EXPECT_EQ(Cell(e, 1, 0xC91), "");
+}
+
+} // namespace
