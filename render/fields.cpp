@@ -703,6 +703,24 @@ int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t
     return SymFieldTextKind(item);
 }
 
+namespace {
+
+// The stored label of the 'qPin' block that directly follows the block holding the item; empty when none does.
+ShortString FollowingPinLabel(GraphicRecord* g, const uint8_t* item) {
+    uint32_t at = ObjOffsetOfPointer(g, item);
+    for (int32_t i = 1; at && i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint32_t size = e ? ObjBlockSize(g, e->offset) : 0;
+        if (!e || at < e->offset || at >= e->offset + size) continue;
+        uint32_t next = e->offset + size;
+        if (ObjBlockTag(g, next) != FourCC("qPin")) return ShortString{};
+        return SymFieldStoredText(ObjFindMainItem(g, next));
+    }
+    return ShortString{};
+}
+
+} // namespace
+
 int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString& out) {
     out = ShortString{};
     if (!g || !item || ItemSize(item) < 28) return 0;
@@ -753,12 +771,15 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
         int32_t number = int32_t((arg >> 8) & 0xFF);
         if ((canvasKind & 0xF00) == 0xE00) {
             out = ShortStringFrom(sign + (mode4 ? "0000" : "000.0"));
-            FillNumberTemplatePadded(out, mode4 ? number : number * 10, '0');
+            FillNumberTemplate(out, mode4 ? number : number * 10);
         } else if ((canvasKind & 0xF00) == 0xD00) {
             out = ShortStringFrom(sign + (mode4 ? "0000" : "000.0"));
-            if (number != 0 && out.length > 0) {
-                out.length--;
-                PStringAppend(out, std::to_string(number));
+            if (number != 0) {
+                out.text[out.length - 1] = uint8_t('0' + number);
+            } else {
+                // The contact's first pin label, from the 'qPin' field that directly follows this one.
+                ShortString pin = FollowingPinLabel(g, item);
+                if (pin.length >= 2) out.text[out.length - 1] = pin.text[0];
             }
         }
         Pen.textColor = kBlue;

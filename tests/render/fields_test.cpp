@@ -327,3 +327,34 @@ TEST_F(Fields, FittedFramesGrowWithTheText) {
     EXPECT_GE(shortFrame.w, 15); // two characters: 5 x rint((2 x 10 x 0.65 + 2.5) / 5)
     EXPECT_GT(longFrame.w, shortFrame.w + 30);
 }
+
+TEST_F(Fields, ContactPositionPlaceholdersOnASymbolCanvas) {
+    g->kind = kGraphicCanvas;
+    pro.bmk = 2;
+    struct Case {
+        uint32_t canvasKind;
+        uint32_t argument;
+        const char* pinLabel; // of a 'qPin' field right after the position field; none when empty
+        const char* text;
+    };
+    const Case cases[] = {
+        {0xE00, 12 << 8, "", "012.0"}, // PLC module: slot 12
+        {0xD00, 3 << 8, "", "000.3"},  // contactor: contact 3
+        {0xD00, 0, "13", "000.1"},     // contactor: first character of the pin label
+        {0xD00, 0, "4", "000.0"},      // a one-character pin label is not used
+        {0x100, 0, "", ""},            // other kinds: nothing
+    };
+    for (const Case& c : cases) {
+        g->symKind = c.canvasKind;
+        FieldItemHead que{0xC6, 0, {0, 0, 40, 10}, c.argument, 0};
+        ObjNewField(g, que, ShortString{}, FourCC("sQue"), 0);
+        int32_t position = LastIndex();
+        if (*c.pinLabel) {
+            FieldItemHead pin{0xCE, 0, {0, 10, 40, 10}, 0, 0};
+            ObjNewField(g, pin, ShortStringFrom(c.pinLabel), FourCC("qPin"), 0);
+        }
+        ShortString out{};
+        SymFieldGetCanvasText(g, Main(Entry(position)), out);
+        EXPECT_EQ(ShortStringToStd(out), c.text) << std::hex << c.canvasKind << " " << c.argument;
+    }
+}

@@ -187,3 +187,16 @@ TEST_F(Selection, MarkDeletedDropsTheSelection) {
     EXPECT_FALSE(Selected(1));
     EXPECT_TRUE(Entry(1)->status & kStatusDeleted);
 }
+
+// A symbol is found by its own element's outline and selected by its head; its members are not visited.
+TEST_F(Selection, MarqueeSelectsASymbolByItsHead) {
+    int32_t head = AddSymbol(100, 100); // element 100..140; its label field lies below, at 145..155
+    GraphicMarqueeSelect(g, {90, 90, 150, 150});
+    EXPECT_TRUE(Selected(head));
+    for (int i = head + 1; i <= head + 3; ++i)
+        EXPECT_FALSE(Selected(i)) << i;
+    EXPECT_EQ(g->selCount, 1);
+    GraphicDeselectAll(g);
+    GraphicMarqueeSelect(g, {90, 90, 130, 150}); // cuts the element
+    EXPECT_FALSE(Selected(head));
+}
