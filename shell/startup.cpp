@@ -20,8 +20,10 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "render/translation.h"
+#include "render/pdf_links.h"
 #include "render/placed_images.h"
+#include "render/slot_symbols.h"
+#include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -249,6 +251,8 @@ int ShellMain(int argc, char** argv) {
     PrefsSetDomain(EditionShortName());
     AppInit();
     PageElementDrawersInstall();
+    PdfLinksInstall();
+    PageMarksInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());

@@ -2,6 +2,7 @@
 #include "texts/text_context.h"
 
 #include "core/project.h"
+#include "core/window_layer.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
 
@@ -14,7 +15,7 @@ TextContext TextContextInstall(const TextContext& context) {
 }
 
 int32_t TextContextFrontWindowKind() {
-    return gTextContext.frontWindowKind ? gTextContext.frontWindowKind() : 0;
+    return gTextContext.frontWindowKind ? gTextContext.frontWindowKind() : int32_t(FrontWindowKind());
 }
 
 ShortString TextContextTranslationTitle() {

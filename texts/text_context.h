@@ -2,7 +2,7 @@
 // loaded translation table's title; and the beep (the system's alert sound unless a test installs its own).
 // The designation norm and the wire-dash style are read from the preferences record, the page limit from the
 // project record.
-// The owners install their readers at start-up; a reader left null gives the value named beside it.
+// The shell installs its readers at start-up, tests their own; a reader left null gives the value named beside it.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "core/short_string.h"
 
 struct TextContext {
-    int32_t (*frontWindowKind)() = nullptr;               // WindowKind of the front document window; null: 0
+    int32_t (*frontWindowKind)() = nullptr;               // WindowKind of the front window; null: FrontWindowKind()
     void (*translationTitle)(ShortString& out) = nullptr; // title of the loaded translation table; null: none
     void (*beep)() = nullptr;                             // the beep; null: the system's alert sound
 };
