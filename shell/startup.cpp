@@ -20,9 +20,8 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "render/pdf_links.h"
+#include "render/composite_drawing.h"
 #include "render/placed_images.h"
-#include "render/slot_symbols.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
@@ -251,8 +250,7 @@ int ShellMain(int argc, char** argv) {
     PrefsSetDomain(EditionShortName());
     AppInit();
     PageElementDrawersInstall();
-    PdfLinksInstall();
-    PageMarksInstall();
+    CompositeDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
