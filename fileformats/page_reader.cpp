@@ -674,9 +674,10 @@ bool ReadHeader(KeyReader& r, GraphicRecord* g) {
         else if (key == "zero") {
             r.zero[0] = KeyReaderNextNumber(r);
             r.zero[1] = KeyReaderNextNumber(r);
-        } else if (key == "date")
-            g->dateFormat = int16_t(DateGetFormatIndex(r.value));
-        else if (key == "grid")
+        } else if (key == "date") {
+            // An empty pattern names no entry, even where the table has empty ones.
+            g->dateFormat = r.value.length ? int16_t(DateGetFormatIndex(r.value)) : 0;
+        } else if (key == "grid")
             g->grid = GridFromName(value);
         // The page's own label visibility is kept; the project words that follow are only informative.
         else if (key == "hide")

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/graphic_record.h"
+#include "core/object_store.h"
 #include "core/project.h"
 #include "editions/edition.h"
 #include "fileformats/page_file.h"
@@ -132,4 +133,19 @@ TEST_F(PageFile, DamagedFilesGiveAStatus) {
         EXPECT_EQ(DocReadPage(folder.string(), r, 9), c.status) << c.what;
         GraphicDispose(r);
     }
+}
+
+TEST_F(PageFile, GroupsComeBackAsGroups) {
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    std::string fixture = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/page_with_group.vrd";
+    ASSERT_EQ(DocReadFile(fixture, g), 0);
+    ASSERT_EQ(ObjIndexCount(g), 4);
+    const uint32_t kinds[4] = {0x83, 0xA4, 0xA6, 0x7C};
+    for (int32_t i = 1; i <= 4; ++i)
+        EXPECT_EQ(ObjIndexEntry(g, i)->status & 0xFF, kinds[i - 1]) << i;
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    std::string bytes = ReadBytes(folder / "0001.vrd");
+    EXPECT_NE(bytes.find("Obj GBeg\nbound 100 500 200 100\nEnd\n"), std::string::npos);
+    EXPECT_NE(bytes.find("Obj GEnd\nEnd\n"), std::string::npos);
+    GraphicDispose(g);
 }
