@@ -18,10 +18,18 @@
 #include "fileformats/page_sections.h"
 #include "platform/file_io.h"
 #include "render/fields.h"
+#include "render/pdf_pages.h"
 
 namespace {
 
-PagePreviewMaker gPreviewMaker = nullptr;
+// The page's one-page PDF; an empty buffer (no PDF context) counts as none.
+DataBuffer* PagePreviewPDF(GraphicRecord* g) {
+    DataBuffer* pdf = GraphicPageToPDFData(g, 0);
+    if (pdf && DataLength(pdf) == 0) pdf = ReleaseRef(pdf);
+    return pdf;
+}
+
+PagePreviewMaker gPreviewMaker = PagePreviewPDF;
 
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
@@ -334,7 +342,7 @@ OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
 } // namespace
 
 void DocSetPreviewMaker(PagePreviewMaker maker) {
-    gPreviewMaker = maker;
+    gPreviewMaker = maker ? maker : PagePreviewPDF;
 }
 
 ShortString PageFileName(int32_t number) {
