@@ -181,3 +181,24 @@ TEST_F(PageFile, GroupsComeBackAsGroups) {
     EXPECT_NE(bytes.find("Obj GEnd\nEnd\n"), std::string::npos);
     GraphicDispose(g);
 }
+
+TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
+    GraphicRecord* g = MakeSamplePage();
+    DocSetPreviewMaker(NoPreview);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    DocSetPreviewMaker(nullptr);
+    GraphicDispose(g);
+    std::string good = ReadBytes(folder / "0001.vrd");
+    for (size_t cut = 256; cut < good.size(); cut += 7) {
+        GraphicRecord* r = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut), r), 32) << cut;
+        GraphicDispose(r);
+    }
+    for (size_t at = 256; at < good.size(); at += 5) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x5A);
+        GraphicRecord* r = GraphicCreatePage(0, 0);
+        DocReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size()), r);
+        GraphicDispose(r);
+    }
+}
