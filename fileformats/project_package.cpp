@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "render/fields.h"
 #include "texts/text_lookup.h"
+#include "ui/alerts.h"
 #include "ui/debug.h"
 
 namespace {
@@ -251,5 +252,70 @@ OSStatusCode ProSaveIndex(const std::string& folder) {
     PgeMapRebuild();
     OSStatusCode status = ProWriteMain(folder);
     if (status == kStatusOK) pro.flags |= kProPreviewDue;
+    return status;
+}
+
+namespace {
+
+// Writes one page into a package being saved under a new name.
+OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecord* g) {
+    PageRecord r;
+    PgeGet(i, r);
+    PackedDate today = DateGetToday();
+    PgeSetCreate(i, today);
+    PgeSetModify(i, today);
+    PgeSetText(ShortStringFrom("-"), i, 1);
+    g->pageNumber = r.number;
+    g->createDate = today;
+    g->modifyDate = today;
+    g->owner = int32_t(i);
+    GraphicRefreshFields(g);
+    return DocWritePage(folder, g, r.number);
+}
+
+} // namespace
+
+OSStatusCode ProSaveAs(const std::string& folder) {
+    OSStatusCode status = PackageMakeFolder(folder) == 0 ? kStatusOK : kStatusCreatePageFile;
+    if (status == kStatusOK) PackageMakeQuickLookFolder(folder);
+    for (uint32_t i = PgeCount(); status == kStatusOK && i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.number <= 0) continue;
+        if (GraphicRecord* g = PgeGetView(i)) {
+            status = DocWriteNewPage(folder, i, g);
+            if (status == kStatusOK) {
+                PgeClearFlags(i, kPageChanges);
+                PgeDisposeViewIfIdle(i);
+            }
+        } else if (r.file > 0) {
+            GraphicRecord* g = GraphicCreatePage(uint16_t(r.number), uint16_t(r.format));
+            if (!g) {
+                status = kStatusWriteError;
+                break;
+            }
+            g->owner = int32_t(i);
+            status = DocReadPage(pro.url, g, r.file);
+            if (status == kStatusOK) status = DocWriteNewPage(folder, i, g);
+            GraphicDispose(g);
+        }
+    }
+    if (status == kStatusOK) {
+        for (uint32_t i = PgeCount(); i >= 1; --i) {
+            PageRecord r;
+            if (!PgeGet(i, r)) continue;
+            if (r.state & kPageRemoved) {
+                PgeDelete(i);
+                continue;
+            }
+            PgeSetFileNumber(i, r.number);
+            PgeClearFlags(i, kPageChanges);
+        }
+        PgeDropUnnumbered();
+        status = ProSaveIndex(folder);
+    }
+    if (status == kStatusOK)
+        pro.url = folder;
+    else
+        AlertFileError(folder, 1792, status);
     return status;
 }

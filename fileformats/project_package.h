@@ -32,5 +32,10 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
 // The log of the last save: one line per failed page-file operation, each ended by a carriage return.
 const ShortString& ProSaveLog();
 
+// Saves the project as a new package: every page written under its number with today's dates and the index text
+// "-" (pages not loaded are read from the current package first), removed pages dropped, then main.vrm. On success
+// the new package becomes the project's location; a failure is shown as an alert (message group 1792).
+OSStatusCode ProSaveAs(const std::string& folder);
+
 // Rebuilds the page map and writes main.vrm; on success the Quick Look preview becomes due.
 OSStatusCode ProSaveIndex(const std::string& folder);

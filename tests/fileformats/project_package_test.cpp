@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/dates.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -186,4 +187,34 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(ProjectPackage, SaveAsWritesEveryPageIntoTheNewPackage) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    std::string objects1 = PageDump(1);
+    objects1 = objects1.substr(objects1.find("\nlayer"));
+    Close();
+    Fresh();
+    pro.url = folder.string();
+    ASSERT_EQ(ProOpenMain(folder.string()), 0);
+    std::filesystem::path other = folder.string() + "_copy.vrf";
+    std::filesystem::remove_all(other);
+    ASSERT_EQ(ProSaveAs(other.string()), 0);
+    EXPECT_EQ(pro.url, other.string());
+    EXPECT_TRUE(std::filesystem::is_directory(other / "QuickLook"));
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadPage(other.string(), g, 1), 0);
+    std::string dump = DumpPage(g);
+    EXPECT_EQ(dump.substr(dump.find("\nlayer")), objects1) << "the page's content is carried over";
+    EXPECT_EQ(g->createDate, DateGetToday());
+    GraphicDispose(g);
+    ShortString index;
+    PgeGetText(index, 1, 1);
+    EXPECT_EQ(ShortStringToStd(index), "-");
+    Close();
+    Fresh();
+    EXPECT_EQ(ProOpenMain(other.string()), 0);
+    EXPECT_EQ(PgeCount(), 2u);
+    std::filesystem::remove_all(other);
 }
