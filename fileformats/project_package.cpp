@@ -1,6 +1,7 @@
 // Project packages: opening the index with its repairs, and saving the index.
 #include "fileformats/project_package.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -17,7 +18,10 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
+#include "platform/gfx.h"
+#include "platform/pdf.h"
 #include "render/fields.h"
+#include "shell/preferences.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/debug.h"
@@ -318,4 +322,47 @@ OSStatusCode ProSaveAs(const std::string& folder) {
     else
         AlertFileError(folder, 1792, status);
     return status;
+}
+
+void QuickLookFitPage(double w, double h, double W, double H, double& scale, double& tx, double& ty) {
+    scale = h > 0 ? H / h : 1.0;
+    tx = std::rint((W - w * scale) / 2);
+    ty = std::rint((H - h * scale) / 2);
+}
+
+void ProWriteQuickLookPreview(const std::string& folder) {
+    constexpr uint32_t kPrefQuickLook = 0x400;
+    if (!(prf.PrfAppOption & kPrefQuickLook)) {
+        pro.flags &= ~kProPreviewDue;
+        return;
+    }
+    GfxRect box{0, 0, 596, 842};
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
+    PackageMakeQuickLookFolder(folder);
+    GfxContext* ctx = GfxPDFContextCreateFile(folder + "/QuickLook/Preview.pdf", box, GfxPDFInfo{});
+    if (ctx) {
+        for (uint32_t n = 1; n <= 9999; ++n) {
+            uint32_t i = PgeMapGet(n);
+            if (i == 0) continue;
+            DataBuffer* data = DocReadPagePreview(folder, PgeGetFileNumber(i));
+            PdfDoc* doc = data ? PdfDocCreateWithData(DataBytes(data), DataLength(data)) : nullptr;
+            PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
+            if (page) {
+                PdfRect media = PdfPageGetBoxRect(page, PdfBox::Media);
+                double scale, tx, ty;
+                QuickLookFitPage(media.width, media.height, box.w, box.h, scale, tx, ty);
+                GfxPDFBeginPage(ctx, &box);
+                GfxTranslateCTM(ctx, tx, ty);
+                GfxScaleCTM(ctx, scale, scale);
+                PdfPageDraw(ctx, page);
+                GfxPDFEndPage(ctx);
+            }
+            if (doc) PdfDocRelease(doc);
+            ReleaseRef(data);
+        }
+        GfxPDFContextFinish(ctx);
+        GfxContextRelease(ctx);
+    }
+    pro.flags &= ~kProPreviewDue;
 }

@@ -18,7 +18,9 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
+#include "platform/pdf.h"
 #include "project_dump_testutil.h"
+#include "shell/preferences.h"
 
 namespace {
 
@@ -217,4 +219,33 @@ TEST_F(ProjectPackage, SaveAsWritesEveryPageIntoTheNewPackage) {
     EXPECT_EQ(ProOpenMain(other.string()), 0);
     EXPECT_EQ(PgeCount(), 2u);
     std::filesystem::remove_all(other);
+}
+
+TEST_F(ProjectPackage, QuickLookPreviewCollectsThePagePreviews) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    uint32_t option = prf.PrfAppOption;
+    prf.PrfAppOption = option & ~0x400u;
+    ProWriteQuickLookPreview(folder.string());
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QuickLook" / "Preview.pdf")) << "switched off: nothing written";
+    prf.PrfAppOption = option | 0x400u;
+    pro.flags |= kProPreviewDue;
+    ProWriteQuickLookPreview(folder.string());
+    prf.PrfAppOption = option;
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
+    PdfDoc* doc = PdfDocCreateWithFile((folder / "QuickLook" / "Preview.pdf").string());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PdfDocGetPageCount(doc), 2u);
+    PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(doc, 1), PdfBox::Media);
+    EXPECT_EQ(media.width, 1192) << "a landscape page widens every preview page";
+    EXPECT_EQ(media.height, 842);
+    PdfDocRelease(doc);
+    double s, tx, ty;
+    QuickLookFitPage(842, 596, 1192, 842, s, tx, ty);
+    EXPECT_NEAR(s, 842.0 / 596, 1e-9);
+    EXPECT_EQ(ty, 0);
+    QuickLookFitPage(596, 842, 1192, 842, s, tx, ty);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(tx, 298);
 }
