@@ -281,6 +281,73 @@ TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
     }
 }
 
+// Counts the warnings and criticals GLib, GObject and GTK log while it lives.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings() {
+        for (const char* domain : kDomains)
+            ids_.push_back(g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                                             Note, this));
+    }
+    ~ToolkitWarnings() {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            g_log_remove_handler(kDomains[i], ids_[i]);
+    }
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    static void Note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+        static_cast<ToolkitWarnings*>(self)->messages_.push_back(std::string(domain) + ": " + message);
+    }
+    static constexpr const char* kDomains[] = {"GLib", "GLib-GObject", "Gtk", "Gdk"};
+    std::vector<guint> ids_;
+    std::vector<std::string> messages_;
+};
+
+// A press of the first button on a menu bar item, delivered to the item's own input window as the display would.
+bool PressBarItem(GtkWidget* bar, GtkWidget* item) {
+    GdkWindow* target = nullptr;
+    for (GList* c = gdk_window_peek_children(gtk_widget_get_window(bar)); c; c = c->next) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(c->data), &owner);
+        if (owner == item) target = GDK_WINDOW(c->data);
+    }
+    if (!target) return false;
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(target));
+    e->button.send_event = TRUE;
+    e->button.time = GDK_CURRENT_TIME;
+    e->button.x = 4;
+    e->button.y = 4;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(target, &ox, &oy);
+    e->button.x_root = ox + 4;
+    e->button.y_root = oy + 4;
+    e->button.button = 1;
+    if (GdkDevice* pointer = TestPointer()) gdk_event_set_device(e, pointer);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+    return true;
+}
+
+TEST_F(MenuTest, AWindowClosedWhileItsMenuIsOpenClosesTheMenuQuietly) {
+    Menu* file = InstallBar();
+    MenuAppendItem(file, "Open", [] {});
+    Win* w = ShownWindow();
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_TRUE(PressBarItem(w->menuBar, fileItem));
+    EXPECT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(sub); }, 5)) << "the menu opened";
+    {
+        ToolkitWarnings warnings;
+        WinDispose(w);
+        WinProcessEvents();
+        EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
+    }
+}
+
 } // namespace
 
 namespace {
