@@ -286,8 +286,8 @@ class ToolkitWarnings {
 public:
     ToolkitWarnings() {
         for (const char* domain : kDomains)
-            ids_.push_back(g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                                             Note, this));
+            ids_.push_back(
+                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), Note, this));
     }
     ~ToolkitWarnings() {
         for (size_t i = 0; i < ids_.size(); ++i)
@@ -346,6 +346,64 @@ TEST_F(MenuTest, AWindowClosedWhileItsMenuIsOpenClosesTheMenuQuietly) {
         WinProcessEvents();
         EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
     }
+}
+
+// Whether anything is drawn in an item widget left of its title, where the check mark goes: the item is drawn
+// alone onto a clear surface.
+bool DrawsLeftOfTitle(GtkWidget* itemWidget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(itemWidget, &a);
+    int titleX = 0, titleY = 0;
+    gtk_widget_translate_coordinates(gtk_bin_get_child(GTK_BIN(itemWidget)), itemWidget, 0, 0, &titleX, &titleY);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(itemWidget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    bool drawn = false;
+    for (int y = 0; y < a.height && !drawn; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < titleX && !drawn; ++x)
+            drawn = row[x] != row[0];
+    }
+    cairo_surface_destroy(surface);
+    return drawn;
+}
+
+TEST_F(MenuTest, OnlyMarkedItemsShowACheckIndicator) {
+    Menu* file = InstallBar();
+    struct Case {
+        const char* title;
+        int state;
+        bool indicator;
+    } cases[] = {
+        {"Grid", 1, true},
+        {"Layers", -1, true},
+        {"Open", 0, false},
+        {"Rulers", 0, false},
+    };
+    std::vector<MenuItem*> items;
+    for (const Case& c : cases)
+        items.push_back(MenuAppendItem(file, c.title, [] {}));
+    MenuItemSetState(items[3], 1); // marked once, then cleared: the box goes with the mark
+    MenuItemSetEnabled(items[3], false);
+    for (size_t i = 0; i < items.size(); ++i)
+        MenuItemSetState(items[i], cases[i].state);
+    Win* w = ShownWindow();
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_TRUE(PressBarItem(w->menuBar, fileItem));
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(sub); }, 5));
+    WinProcessEvents();
+    std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+    ASSERT_EQ(widgets.size(), std::size(cases));
+    for (size_t i = 0; i < widgets.size(); ++i)
+        EXPECT_EQ(DrawsLeftOfTitle(widgets[i]), cases[i].indicator) << cases[i].title;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(w->menuBar));
 }
 
 } // namespace
