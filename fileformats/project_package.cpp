@@ -1,21 +1,171 @@
 // Project packages: opening the index with its repairs, and saving the index.
 #include "fileformats/project_package.h"
 
+#include <vector>
+
 #include "core/contact_slots.h"
+#include "core/dates.h"
 #include "core/device_tags.h"
 #include "core/file_services.h"
+#include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
+#include "fileformats/page_file.h"
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
+#include "render/fields.h"
 #include "texts/text_lookup.h"
+#include "ui/debug.h"
 
 namespace {
+
 bool gFieldCodeConversion = true;
+ShortString gSaveLog;
+
+constexpr uint16_t kPageChanges = 0x0E00;
+constexpr uint16_t kPageRemoved = 0x8000;
+
+void SaveLogAppend(const ShortString& name, const char* error) {
+    if (gSaveLog.length >= 230) return;
+    PStringAppend(gSaveLog, name);
+    PStringAppend(gSaveLog, error);
+    PStringAppend(gSaveLog, "\r");
+}
+
+ShortString TempPageFileName(int32_t number) {
+    ShortString name = ShortStringFrom("x");
+    PStringAppend(name, PageFileName(number));
+    return name;
+}
+
+// Writes the page of a record into the package under its page number, through a temporary file.
+OSStatusCode PageFileWrite(const std::string& folder, uint32_t i, const char* error) {
+    PageRecord r;
+    PgeGet(i, r);
+    GraphicRecord* g = PgeGetView(i);
+    g->pageNumber = r.number;
+    g->createDate = r.create;
+    g->modifyDate = r.modify;
+    g->owner = int32_t(i);
+    GraphicRefreshFields(g);
+    ShortString name = PageFileName(r.number);
+    int32_t fd = FolderCreateFile(folder, name);
+    OSStatusCode status = fd < 1 ? kStatusCreatePageFile : DocWriteOpenFile(fd, g);
+    if (fd >= 1) {
+        if (status != kStatusOK) FileIOAbandon(fd);
+        if (FileClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
+    }
+    if (status != kStatusOK) {
+        SaveLogAppend(name, error);
+        return status;
+    }
+    PgeSetFileNumber(i, r.number);
+    PgeClearFlags(i, kPageChanges);
+    PgeReleasePreview(i);
+    PgeDisposeViewIfIdle(i);
+    return kStatusOK;
+}
+
+OSStatusCode DeletePass(const std::string& folder, bool keepGoing) {
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.number != 0 || r.file <= 0 || !(r.state & kPageRemoved)) continue;
+        ShortString name = PageFileName(r.file);
+        int err = FolderRemoveFile(folder, name);
+        if (err != 0 && FolderFileExists(folder, name)) {
+            SaveLogAppend(name, " delete error");
+            if (!keepGoing) return kStatusCannotDelete;
+        }
+        PgeDelete(i);
+    }
+    return kStatusOK;
+}
+
+OSStatusCode RenamePass(const std::string& folder, bool keepGoing) {
+    struct Moved {
+        int16_t file, number;
+    };
+    std::vector<Moved> moved;
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.file <= 0 || r.number <= 0 || r.number == r.file) continue;
+        ShortString from = PageFileName(r.file);
+        if (FolderRenameFile(folder, from, TempPageFileName(r.number)) != 0) {
+            SaveLogAppend(from, " rename error");
+            if (!keepGoing) {
+                // Files moved aside so far go back to their names, so that every record still names its file.
+                for (const Moved& m : moved)
+                    FolderRenameFile(folder, TempPageFileName(m.number), PageFileName(m.file));
+                return kStatusCannotRename;
+            }
+            continue;
+        }
+        moved.push_back({r.file, r.number});
+    }
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.file <= 0 || r.number < 1 || r.number == r.file) continue;
+        ShortString from = TempPageFileName(r.number);
+        if (FolderRenameFile(folder, from, PageFileName(r.number)) != 0) {
+            SaveLogAppend(from, " rename error");
+            if (!keepGoing) return kStatusCannotRename;
+        }
+        PgeSetFileNumber(i, r.number);
+    }
+    return kStatusOK;
+}
+
+OSStatusCode CreatePass(const std::string& folder, bool keepGoing) {
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.number < 1 || r.file != 0) continue;
+        // A new page without its drawing cannot get a file: nothing could be written for it.
+        if (!PgeGetView(i)) return kStatusCreatePageFile;
+        if (PageFileWrite(folder, i, " create error") != kStatusOK && !keepGoing) return kStatusCreatePageFile;
+    }
+    return kStatusOK;
+}
+
+OSStatusCode UpdatePass(const std::string& folder, bool keepGoing) {
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.number < 1 || r.file < 1 || !PgeGetView(i)) continue;
+        if (r.state & kPageModified) PgeSetModify(i, DateGetToday());
+        if (PageFileWrite(folder, i, " update error") != kStatusOK && !keepGoing) return kStatusUpdatePageFile;
+    }
+    return kStatusOK;
+}
+
+} // namespace
+
+const ShortString& ProSaveLog() {
+    return gSaveLog;
+}
+
+OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
+    gSaveLog = ShortString{};
+    ProTimeFold();
+    bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
+    OSStatusCode status = DeletePass(folder, keepGoing);
+    if (status == kStatusOK) status = RenamePass(folder, keepGoing);
+    if (status == kStatusOK) status = CreatePass(folder, keepGoing);
+    if (status == kStatusOK) status = UpdatePass(folder, keepGoing);
+    if (status == kStatusOK) {
+        status = ProWriteMain(folder);
+        if (status == kStatusOK) {
+            pro.flags |= kProPreviewDue;
+            URLTouch(folder);
+        } else {
+            PStringAppend(gSaveLog, "main.vrm write error\r");
+        }
+    }
+    PgeMapRebuild();
+    if (gSaveLog.length) DebugMessage(gSaveLog);
+    return status;
 }
 
 bool FieldCodeConversion() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/short_string.h"
 #include "core/status.h"
 
 // The field-code conversion option: on at start-up; while on, interruption points keep their partner's name as
@@ -18,6 +19,18 @@ OSStatusCode ProOpenMain(const std::string& folder);
 // The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
 // contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.
 void ProReadFinish();
+
+// Modifier mask of keep-going saves (Shift or Option held as the save began): a failed page file is logged and the
+// save goes on.
+constexpr uint32_t kSaveKeepGoingMask = 0x0A00;
+
+// Saves the open project into its package in place: page files of removed pages deleted, renumbered page files
+// renamed through temporary names, new pages created, loaded pages rewritten, then main.vrm; every file is written
+// under a temporary name and renamed into place, so a failure leaves the previous file. 0, or the first failure:
+// 36 delete, 37 rename, 38 create, 39 update, 35, 33 or 41 for main.vrm.
+OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
+// The log of the last save: one line per failed page-file operation, each ended by a carriage return.
+const ShortString& ProSaveLog();
 
 // Rebuilds the page map and writes main.vrm; on success the Quick Look preview becomes due.
 OSStatusCode ProSaveIndex(const std::string& folder);

@@ -20,7 +20,7 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "render/pdf_links.h"
+#include "render/composite_drawing.h"
 #include "render/placed_images.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
@@ -250,7 +250,7 @@ int ShellMain(int argc, char** argv) {
     PrefsSetDomain(EditionShortName());
     AppInit();
     PageElementDrawersInstall();
-    PdfLinksInstall();
+    CompositeDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
