@@ -16,8 +16,8 @@ struct ObjectEntry;
 constexpr int32_t kPageFileRelease = 2;
 constexpr OSStatusCode kStatusSectionNotWrittenPage = 33;
 
-// The one-page PDF of a page for its PREVIEW block, or none. The page PDF writer installs its maker here; without
-// one the file carries the empty-preview marker.
+// The one-page PDF of a page for its PREVIEW block, or none (then the file carries the empty-preview marker). The
+// page's own PDF by default; none puts the default back.
 using PagePreviewMaker = DataBuffer* (*)(GraphicRecord* g);
 void DocSetPreviewMaker(PagePreviewMaker maker);
 

@@ -375,6 +375,88 @@ int32_t ReadSymb(KeyReader& r, bool work) {
     return ok ? 1 : 0;
 }
 
+// A list table: the head lines up to "end" (at most 256 rows), then column blocks up to the object's "End".
+int32_t ReadList(KeyReader& r, uint32_t flags) {
+    uint8_t head[48] = {};
+    std::vector<uint32_t> rows;
+    float rect[4] = {0, 0, 0, 0};
+    uint32_t kind = 0;
+    while (Next(r)) {
+        std::string_view key = SV(r.key);
+        if (key == "end" || key == "End") break;
+        if (key == "rect")
+            KeyReaderReadRectMapped(r, rect);
+        else if (key == "kind")
+            kind = ListKindFromName(SV(r.value));
+        else if (key == "header")
+            StoreF32(head + 20, float(KeyNumberFromText(SV(r.value))));
+        else if (key == "height")
+            StoreF32(head + 24, float(KeyNumberFromText(SV(r.value))));
+        else if (key == "choice")
+            StoreU16(head + 32, uint16_t(ListChoiceFromName(SV(r.value))));
+        else if (key == "number")
+            StoreI16(head + 34, int16_t(ValueInt(r)));
+        else if (key == "columns")
+            StoreI32(head + 44, ValueInt(r));
+        else if (key == "first")
+            StoreI32(head + 36, ValueInt(r));
+        else if (key == "row" && rows.size() < 256)
+            rows.push_back(uint32_t(ValueInt(r)));
+        else if (key != "lst" && key != "count")
+            ReadObjectAttribute(r, true);
+        if (r.damaged) return 0;
+    }
+    std::memcpy(head + 4, rect, 16);
+    StoreU32(head + 28, kind);
+    StoreI32(head + 40, int32_t(rows.size()));
+    StoreU16(head, 0xB6);
+    PlaceOnLayer(r);
+    Pen.lineWidth = r.attr.lineSize;
+    Pen.lineColor = r.attr.lineColor;
+    ObjNewList(r.record, head, rows.data(), flags);
+    KeyReaderAttributes& a = r.attr;
+    while (Next(r)) {
+        if (KeyIs(r, "End")) return 1;
+        if (!KeyIs(r, "column")) continue;
+        uint8_t column[48] = {};
+        StoreU32(column + 8, ListColumnFromName(SV(r.value), kind, 0) & 0xFF);
+        const uint8_t* title = nullptr;
+        int32_t length = 0;
+        bool inTitle = false;
+        while (Next(r)) {
+            std::string_view key = SV(r.key);
+            if (key == "end" || key == "End") break;
+            if (key == "width")
+                StoreF32(column + 4, float(KeyNumberFromText(SV(r.value))));
+            else if (key == "title") {
+                inTitle = true;
+                StoreU16(column + 12, uint16_t(a.font));
+                StoreU16(column + 14, uint16_t(a.face));
+                StoreF32(column + 16, a.textSize);
+                StoreU32(column + 20, a.textJust);
+                StoreU32(column + 24, a.textColor);
+            } else if (key == "tlines")
+                StoreI16(column + 38, int16_t(ValueInt(r)));
+            else if (key == "text") {
+                length = std::clamp(ValueInt(r), 0, 255);
+                title = KeyReaderGetData(r, ValueInt(r));
+                if (!title) return 0;
+            } else
+                ReadObjectAttribute(r, true);
+            if (r.damaged) return 0;
+        }
+        (void)inTitle;
+        StoreU16(column + 28, uint16_t(a.font));
+        StoreU16(column + 30, uint16_t(a.face));
+        StoreF32(column + 32, a.textSize);
+        StoreU16(column + 36, uint16_t(a.textJust));
+        StoreU32(column + 40, a.textColor);
+        StoreI16(column + 46, int16_t(length));
+        ObjAddColumn(r.record, column, title);
+    }
+    return 0;
+}
+
 int32_t SkipObject(KeyReader& r) {
     return ReadBlock(r, [](std::string_view) { return false; }) ? 1 : 0;
 }
@@ -616,6 +698,7 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
         return ok;
     }
     if (name == "Symb") return ReadSymb(r, false);
+    if (name == "List") return ReadList(r, flags);
     if (name == "Work") return ReadSymb(r, true);
     if (name == "Comp" || name == "Rail" || name == "Cond") {
         uint16_t code = name == "Cond" ? 0xD2 : 0xD1;

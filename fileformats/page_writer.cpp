@@ -1,4 +1,5 @@
 // Page file writer: turns a drawing record into the sections of a page file and writes them safely.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -18,10 +19,18 @@
 #include "fileformats/page_sections.h"
 #include "platform/file_io.h"
 #include "render/fields.h"
+#include "render/pdf_pages.h"
 
 namespace {
 
-PagePreviewMaker gPreviewMaker = nullptr;
+// The page's one-page PDF; an empty buffer (no PDF context) counts as none.
+DataBuffer* PagePreviewPDF(GraphicRecord* g) {
+    DataBuffer* pdf = GraphicPageToPDFData(g, 0);
+    if (pdf && DataLength(pdf) == 0) pdf = ReleaseRef(pdf);
+    return pdf;
+}
+
+PagePreviewMaker gPreviewMaker = PagePreviewPDF;
 
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
@@ -196,6 +205,63 @@ void WriteComponent(KeyWriter& w, const uint8_t* item, size_t size) {
     DataWriteLine(w.buffer, "end");
 }
 
+// A list table's head and rows, then one block per column item that follows it.
+void WriteList(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item, size_t size) {
+    WriteRect(w, "rect", item, size);
+    uint32_t kind = U32(item, 28, size);
+    DataWriteListKind(w.buffer, "kind", kind);
+    DataWriteInt(w.buffer, "lst", 0);
+    DataWriteFloat(w.buffer, "header", F(item, 20, size));
+    DataWriteFloat(w.buffer, "height", F(item, 24, size));
+    WriteListChoice(w.buffer, "choice", U16(item, 32, size));
+    DataWriteNonZero(w.buffer, "number", int16_t(U16(item, 34, size)));
+    DataWriteInt(w.buffer, "columns", int32_t(U32(item, 44, size)));
+    DataWriteInt(w.buffer, "first", int32_t(U32(item, 36, size)));
+    int32_t rows = int32_t(U32(item, 40, size));
+    int32_t room = size > 48 ? int32_t((size - 48) / 4) : 0;
+    rows = std::clamp(rows, 0, room);
+    DataWriteInt(w.buffer, "count", rows);
+    for (int32_t k = 0; k < rows; ++k)
+        DataWriteInt(w.buffer, "row", int32_t(U32(item, 48 + 4 * size_t(k), size)));
+    DataWriteLine(w.buffer, "end");
+    for (uint8_t* c = ObjItemNext(g, block, item); c; c = ObjItemNext(g, block, c)) {
+        if (LoadU16(c) != kItemColumn) continue;
+        size_t cs = LoadU16(c + 2);
+        DataWriteListColumn(w.buffer, "column", kind + (U32(c, 8, cs) & 0xFF));
+        DataWriteFloat(w.buffer, "width", F(c, 4, cs));
+        uint32_t face = U16(c, 14, cs);
+        if (w.cache.font != U16(c, 12, cs)) {
+            w.cache.font = U16(c, 12, cs);
+            DataWriteText(w.buffer, "tfont", ShortStringView(FontGetNameOrDefault(w.cache.font)));
+        }
+        if (w.cache.face != face) {
+            w.cache.face = face;
+            DataWriteInt(w.buffer, "tface", int32_t(face));
+        }
+        DocWriteTextSize(w, F(c, 16, cs));
+        DocWriteTextJust(w, U32(c, 20, cs));
+        DocWriteTextColor(w, U32(c, 24, cs));
+        DataWriteLine(w.buffer, "title");
+        uint32_t titleFace = U16(c, 30, cs);
+        if (w.cache.font != U16(c, 28, cs)) {
+            w.cache.font = U16(c, 28, cs);
+            DataWriteText(w.buffer, "tfont", ShortStringView(FontGetNameOrDefault(w.cache.font)));
+        }
+        if (w.cache.face != titleFace) {
+            w.cache.face = titleFace;
+            DataWriteInt(w.buffer, "tface", int32_t(titleFace));
+        }
+        DocWriteTextSize(w, F(c, 32, cs));
+        DocWriteTextJust(w, U16(c, 36, cs));
+        DataWriteInt(w.buffer, "tlines", int16_t(U16(c, 38, cs)));
+        DocWriteTextColor(w, U32(c, 40, cs));
+        size_t n = U16(c, 46, cs);
+        if (n > cs - 48) n = cs > 48 ? cs - 48 : 0;
+        DataWriteBlock(w.buffer, "text", c + 48, int32_t(n));
+        DataWriteLine(w.buffer, "end");
+    }
+}
+
 // The lines of a main item; `rest` walks the items after it (rail components).
 void WriteMainItem(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item, size_t size) {
     uint16_t code = LoadU16(item) & 0xFF;
@@ -311,6 +377,9 @@ void WriteMainItem(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item
         w.extReference = U32(item, 28, size);
         break;
     }
+    case 0xB6:
+        WriteList(w, g, block, item, size);
+        break;
     case 0xBA:
         WriteRect(w, "rect", item, size);
         DataWriteSymbolId(w.buffer, "sign", U32(item, 20, size));
@@ -334,7 +403,7 @@ OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
 } // namespace
 
 void DocSetPreviewMaker(PagePreviewMaker maker) {
-    gPreviewMaker = maker;
+    gPreviewMaker = maker ? maker : PagePreviewPDF;
 }
 
 ShortString PageFileName(int32_t number) {
@@ -423,7 +492,7 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry) {
         if (code == kItemEnd) break;
         if (ItemIsMain(code)) {
             WriteMainItem(w, g, entry.offset, item, size);
-            if ((code & 0xFF) == 0xB2) break; // its components are written with it
+            if ((code & 0xFF) == 0xB2 || (code & 0xFF) == 0xB6) break; // components and columns go with them
         } else if (code == kItemAnsPnt || code == kItemAnsRefPt || code == kItemSymRefPt) {
             float v[2] = {F(item, 4, size), F(item, 8, size)};
             TransformPoint(w.transform, v);

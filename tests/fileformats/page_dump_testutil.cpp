@@ -115,6 +115,64 @@ GraphicRecord* MakeSamplePage() {
     StoreU32(logo + 24, 3);
     ObjNewLogo(g, logo, 0);
 
+    // A list table with two rows and two columns, and a mounting rail with one rail component.
+    uint8_t list[48] = {};
+    StoreU16(list, 0xB6);
+    float lr[4] = {50, 900, 300, 100};
+    std::memcpy(list + 4, lr, 16);
+    StoreF32(list + 20, 12);
+    StoreF32(list + 24, 8);
+    StoreU32(list + 28, 0x5500);
+    StoreU16(list + 32, 16);
+    StoreI16(list + 34, 3);
+    StoreI32(list + 36, 1);
+    StoreI32(list + 40, 2);
+    StoreI32(list + 44, 2);
+    const uint32_t rows[2] = {4, 9};
+    ObjNewList(g, list, rows, 0);
+    for (int c = 0; c < 2; ++c) {
+        uint8_t column[48] = {};
+        StoreF32(column + 4, 60.0f + 10 * c);
+        StoreU32(column + 8, c ? 0x82 : 0x01);
+        StoreU16(column + 12, 21);
+        StoreU16(column + 14, uint16_t(c));
+        StoreF32(column + 16, 9);
+        StoreU32(column + 20, 1);
+        StoreU32(column + 24, 0x112233);
+        StoreU16(column + 28, 20);
+        StoreU16(column + 30, 1);
+        StoreF32(column + 32, 10);
+        StoreU16(column + 36, 2);
+        StoreI16(column + 38, 1);
+        StoreU32(column + 40, 0x445566);
+        StoreI16(column + 46, 3);
+        ObjAddColumn(g, column, c ? "Art" : "Tag");
+    }
+    uint8_t work[116] = {};
+    StoreU16(work, 0x8B2);
+    StoreU16(work + 2, 116);
+    float wr[4] = {400, 900, 300, 35};
+    std::memcpy(work + 4, wr, 16);
+    StoreU32(work + 20, 0x1C02);
+    StoreU32(work + 40, 1);
+    StoreF32(work + 44, 1);
+    StoreF32(work + 48, 35);
+    ObjNewWork(g, work, {400, 900});
+    uint8_t comp[116] = {};
+    StoreU16(comp, 0xD1);
+    StoreU16(comp + 2, 116);
+    float cr[4] = {410, 905, 100, 25};
+    std::memcpy(comp + 4, cr, 16);
+    StoreU32(comp + 24, 0xC0C0C0);
+    StoreI32(comp + 28, 1);
+    StoreI32(comp + 32, 10);
+    StoreU32(comp + 40, 35);
+    StoreF32(comp + 44, 2.5f);
+    StoreF32(comp + 48, 35);
+    comp[52] = 4;
+    std::memcpy(comp + 53, "TS35", 4);
+    ObjAddItem(g, comp);
+
     // A group and a placed symbol with its label fields.
     ObjNewSymbolBegin(g, FloatRect{700, 700, 40, 30}, 0, 0);
     uint8_t symb[100] = {};

@@ -48,7 +48,18 @@ protected:
 
 } // namespace
 
+// Sections from HEADER to EOF: what two saves of the same page must agree on (the preview PDF may differ).
+std::string Sections(const std::string& bytes) {
+    size_t at = bytes.find("\nHEADER\n");
+    return at == std::string::npos ? std::string() : bytes.substr(at);
+}
+
+DataBuffer* NoPreview(GraphicRecord*) {
+    return nullptr;
+}
+
 TEST_F(PageFile, HeaderBytesAndSectionsInOrder) {
+    DocSetPreviewMaker(NoPreview);
     GraphicRecord* g = MakeSamplePage();
     ASSERT_EQ(DocWritePage(folder.string(), g, 7), 0);
     EXPECT_EQ(g->pageNumber, 7);
@@ -71,6 +82,26 @@ TEST_F(PageFile, HeaderBytesAndSectionsInOrder) {
         ASSERT_NE(found, std::string::npos) << s;
         at = found;
     }
+    DocSetPreviewMaker(nullptr);
+    GraphicDispose(g);
+}
+
+TEST_F(PageFile, ThePreviewHoldsThePagesPdfAndReadsAlone) {
+    GraphicRecord* g = MakeSamplePage();
+    ASSERT_EQ(DocWritePage(folder.string(), g, 3), 0);
+    std::string bytes = ReadBytes(folder / "0003.vrd");
+    ASSERT_EQ(bytes.substr(256, 17), "PREVIEW pdf\ndata ");
+    DataBuffer* pdf = DocReadPagePreview(folder.string(), 3);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DataBytes(pdf)), 5), "%PDF-");
+    EXPECT_NE(bytes.find("\nEND\nHEADER\n"), std::string::npos);
+    ReleaseRef(pdf);
+    // A page file whose preview is the empty marker gives no preview.
+    DocSetPreviewMaker(NoPreview);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 4), 0);
+    DocSetPreviewMaker(nullptr);
+    EXPECT_EQ(DocReadPagePreview(folder.string(), 4), nullptr);
+    EXPECT_EQ(DocReadPagePreview(folder.string(), 5), nullptr);
     GraphicDispose(g);
 }
 
@@ -84,7 +115,8 @@ TEST_F(PageFile, EveryObjectComesBackEqualAndSavesToTheSameBytes) {
     EXPECT_EQ(DumpPage(back), before);
     ASSERT_EQ(DocWritePage(folder.string(), back, 1), 0);
     std::string second = ReadBytes(folder / "0001.vrd");
-    EXPECT_EQ(first.substr(256), second.substr(256));
+    EXPECT_EQ(Sections(first), Sections(second));
+    EXPECT_FALSE(Sections(first).empty());
     GraphicDispose(back);
     GraphicDispose(g);
 }
@@ -148,4 +180,25 @@ TEST_F(PageFile, GroupsComeBackAsGroups) {
     EXPECT_NE(bytes.find("Obj GBeg\nbound 100 500 200 100\nEnd\n"), std::string::npos);
     EXPECT_NE(bytes.find("Obj GEnd\nEnd\n"), std::string::npos);
     GraphicDispose(g);
+}
+
+TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
+    GraphicRecord* g = MakeSamplePage();
+    DocSetPreviewMaker(NoPreview);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    DocSetPreviewMaker(nullptr);
+    GraphicDispose(g);
+    std::string good = ReadBytes(folder / "0001.vrd");
+    for (size_t cut = 256; cut < good.size(); cut += 7) {
+        GraphicRecord* r = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut), r), 32) << cut;
+        GraphicDispose(r);
+    }
+    for (size_t at = 256; at < good.size(); at += 5) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x5A);
+        GraphicRecord* r = GraphicCreatePage(0, 0);
+        DocReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size()), r);
+        GraphicDispose(r);
+    }
 }

@@ -157,3 +157,22 @@ TEST_F(ProjectIndex, OpeningRepairsUseCountsAndDropsEmptyRecords) {
     EXPECT_GE(AnlCount(), 1u);
     EXPECT_GE(OrtCount(), 1u);
 }
+
+TEST_F(ProjectIndex, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
+    FillSampleProject();
+    ASSERT_EQ(ProWriteMain(folder.string()), 0);
+    std::string good = Index();
+    Close();
+    for (size_t cut = 256; cut < good.size(); cut += 5) {
+        Fresh();
+        EXPECT_EQ(ProReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut)), 32) << cut;
+        Close();
+    }
+    for (size_t at = 256; at < good.size(); at += 3) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x5A);
+        Fresh();
+        if (ProReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size())) == 0) ProReadFinish();
+        Close();
+    }
+}

@@ -28,6 +28,13 @@ std::string ReadBytes(const std::filesystem::path& p) {
     return o.str();
 }
 
+// A page file from its HEADER on: two saves of a page agree there (the preview PDF may differ).
+std::string Sections(const std::filesystem::path& p) {
+    std::string bytes = ReadBytes(p);
+    size_t at = bytes.find("\nHEADER\n");
+    return at == std::string::npos ? std::string() : bytes.substr(at);
+}
+
 class ProjectPackage : public ::testing::Test {
 protected:
     std::filesystem::path folder;
@@ -83,7 +90,7 @@ TEST_F(ProjectPackage, AProjectWithPagesComesBackAndSavesToTheSameBytes) {
     EXPECT_TRUE(std::filesystem::exists(folder / "0002.vrd"));
     std::string project = DumpProject();
     std::string page1 = PageDump(1), page2 = PageDump(2);
-    std::string main1 = ReadBytes(folder / "main.vrm"), file1 = ReadBytes(folder / "0001.vrd");
+    std::string main1 = ReadBytes(folder / "main.vrm"), file1 = Sections(folder / "0001.vrd");
     Close();
     Fresh();
     ASSERT_EQ(ProOpenMain(folder.string()), 0);
@@ -98,7 +105,7 @@ TEST_F(ProjectPackage, AProjectWithPagesComesBackAndSavesToTheSameBytes) {
     }
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
     EXPECT_EQ(ReadBytes(folder / "main.vrm").substr(256), main1.substr(256));
-    EXPECT_EQ(ReadBytes(folder / "0001.vrd").substr(256), file1.substr(256));
+    EXPECT_EQ(Sections(folder / "0001.vrd"), file1);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
@@ -106,7 +113,7 @@ TEST_F(ProjectPackage, AProjectWithPagesComesBackAndSavesToTheSameBytes) {
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
     FillWithDrawings();
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
-    std::string one = ReadBytes(folder / "0001.vrd").substr(256), two = ReadBytes(folder / "0002.vrd").substr(256);
+    std::string one = ReadBytes(folder / "0001.vrd"), two = ReadBytes(folder / "0002.vrd");
     // Swap the two pages' numbers; nothing is loaded, so the files are only renamed.
     for (uint32_t i = 1; i <= PgeCount(); ++i) {
         PgeDisposeView(i);
@@ -116,8 +123,8 @@ TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
         PgePut(i, r);
     }
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
-    EXPECT_EQ(ReadBytes(folder / "0002.vrd").substr(256), one);
-    EXPECT_EQ(ReadBytes(folder / "0001.vrd").substr(256), two);
+    EXPECT_EQ(ReadBytes(folder / "0002.vrd"), one);
+    EXPECT_EQ(ReadBytes(folder / "0001.vrd"), two);
     // Page 1 removed and page 2 renumbered to 1 in the same save.
     PageRecord r;
     for (uint32_t i = 1; i <= PgeCount(); ++i) {
@@ -133,7 +140,7 @@ TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
     EXPECT_EQ(PgeCount(), 1u);
     EXPECT_FALSE(std::filesystem::exists(folder / "0002.vrd"));
-    EXPECT_EQ(ReadBytes(folder / "0001.vrd").substr(256), one);
+    EXPECT_EQ(ReadBytes(folder / "0001.vrd"), one);
 }
 
 TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
