@@ -1,6 +1,7 @@
 // Project packages: opening the index with its repairs, and saving the index.
 #include "fileformats/project_package.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -17,8 +18,12 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
+#include "platform/gfx.h"
+#include "platform/pdf.h"
 #include "render/fields.h"
+#include "shell/preferences.h"
 #include "texts/text_lookup.h"
+#include "ui/alerts.h"
 #include "ui/debug.h"
 
 namespace {
@@ -252,4 +257,112 @@ OSStatusCode ProSaveIndex(const std::string& folder) {
     OSStatusCode status = ProWriteMain(folder);
     if (status == kStatusOK) pro.flags |= kProPreviewDue;
     return status;
+}
+
+namespace {
+
+// Writes one page into a package being saved under a new name.
+OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecord* g) {
+    PageRecord r;
+    PgeGet(i, r);
+    PackedDate today = DateGetToday();
+    PgeSetCreate(i, today);
+    PgeSetModify(i, today);
+    PgeSetText(ShortStringFrom("-"), i, 1);
+    g->pageNumber = r.number;
+    g->createDate = today;
+    g->modifyDate = today;
+    g->owner = int32_t(i);
+    GraphicRefreshFields(g);
+    return DocWritePage(folder, g, r.number);
+}
+
+} // namespace
+
+OSStatusCode ProSaveAs(const std::string& folder) {
+    OSStatusCode status = PackageMakeFolder(folder) == 0 ? kStatusOK : kStatusCreatePageFile;
+    if (status == kStatusOK) PackageMakeQuickLookFolder(folder);
+    for (uint32_t i = PgeCount(); status == kStatusOK && i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r) || r.number <= 0) continue;
+        if (GraphicRecord* g = PgeGetView(i)) {
+            status = DocWriteNewPage(folder, i, g);
+            if (status == kStatusOK) {
+                PgeClearFlags(i, kPageChanges);
+                PgeDisposeViewIfIdle(i);
+            }
+        } else if (r.file > 0) {
+            GraphicRecord* g = GraphicCreatePage(uint16_t(r.number), uint16_t(r.format));
+            if (!g) {
+                status = kStatusWriteError;
+                break;
+            }
+            g->owner = int32_t(i);
+            status = DocReadPage(pro.url, g, r.file);
+            if (status == kStatusOK) status = DocWriteNewPage(folder, i, g);
+            GraphicDispose(g);
+        }
+    }
+    if (status == kStatusOK) {
+        for (uint32_t i = PgeCount(); i >= 1; --i) {
+            PageRecord r;
+            if (!PgeGet(i, r)) continue;
+            if (r.state & kPageRemoved) {
+                PgeDelete(i);
+                continue;
+            }
+            PgeSetFileNumber(i, r.number);
+            PgeClearFlags(i, kPageChanges);
+        }
+        PgeDropUnnumbered();
+        status = ProSaveIndex(folder);
+    }
+    if (status == kStatusOK)
+        pro.url = folder;
+    else
+        AlertFileError(folder, 1792, status);
+    return status;
+}
+
+void QuickLookFitPage(double w, double h, double W, double H, double& scale, double& tx, double& ty) {
+    scale = h > 0 ? H / h : 1.0;
+    tx = std::rint((W - w * scale) / 2);
+    ty = std::rint((H - h * scale) / 2);
+}
+
+void ProWriteQuickLookPreview(const std::string& folder) {
+    constexpr uint32_t kPrefQuickLook = 0x400;
+    if (!(prf.PrfAppOption & kPrefQuickLook)) {
+        pro.flags &= ~kProPreviewDue;
+        return;
+    }
+    GfxRect box{0, 0, 596, 842};
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
+    PackageMakeQuickLookFolder(folder);
+    GfxContext* ctx = GfxPDFContextCreateFile(folder + "/QuickLook/Preview.pdf", box, GfxPDFInfo{});
+    if (ctx) {
+        for (uint32_t n = 1; n <= 9999; ++n) {
+            uint32_t i = PgeMapGet(n);
+            if (i == 0) continue;
+            DataBuffer* data = DocReadPagePreview(folder, PgeGetFileNumber(i));
+            PdfDoc* doc = data ? PdfDocCreateWithData(DataBytes(data), DataLength(data)) : nullptr;
+            PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
+            if (page) {
+                PdfRect media = PdfPageGetBoxRect(page, PdfBox::Media);
+                double scale, tx, ty;
+                QuickLookFitPage(media.width, media.height, box.w, box.h, scale, tx, ty);
+                GfxPDFBeginPage(ctx, &box);
+                GfxTranslateCTM(ctx, tx, ty);
+                GfxScaleCTM(ctx, scale, scale);
+                PdfPageDraw(ctx, page);
+                GfxPDFEndPage(ctx);
+            }
+            if (doc) PdfDocRelease(doc);
+            ReleaseRef(data);
+        }
+        GfxPDFContextFinish(ctx);
+        GfxContextRelease(ctx);
+    }
+    pro.flags &= ~kProPreviewDue;
 }

@@ -32,5 +32,17 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
 // The log of the last save: one line per failed page-file operation, each ended by a carriage return.
 const ShortString& ProSaveLog();
 
+// Saves the project as a new package: every page written under its number with today's dates and the index text
+// "-" (pages not loaded are read from the current package first), removed pages dropped, then main.vrm. On success
+// the new package becomes the project's location; a failure is shown as an alert (message group 1792).
+OSStatusCode ProSaveAs(const std::string& folder);
+
+// Writes "QuickLook/Preview.pdf" of the package from the stored previews of its pages, one PDF page per page
+// number, each fitted into a portrait A4 box (twice as wide when any page is landscape); only while the preference
+// asks for previews. The preview is no longer due afterwards.
+void ProWriteQuickLookPreview(const std::string& folder);
+// The transform that fits a preview page of w x h into the box W x H: scale H / h, centred, whole-point offsets.
+void QuickLookFitPage(double w, double h, double W, double H, double& scale, double& tx, double& ty);
+
 // Rebuilds the page map and writes main.vrm; on success the Quick Look preview becomes due.
 OSStatusCode ProSaveIndex(const std::string& folder);

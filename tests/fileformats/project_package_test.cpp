@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/dates.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -17,7 +18,9 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
+#include "platform/pdf.h"
 #include "project_dump_testutil.h"
+#include "shell/preferences.h"
 
 namespace {
 
@@ -186,4 +189,63 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(ProjectPackage, SaveAsWritesEveryPageIntoTheNewPackage) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    std::string objects1 = PageDump(1);
+    objects1 = objects1.substr(objects1.find("\nlayer"));
+    Close();
+    Fresh();
+    pro.url = folder.string();
+    ASSERT_EQ(ProOpenMain(folder.string()), 0);
+    std::filesystem::path other = folder.string() + "_copy.vrf";
+    std::filesystem::remove_all(other);
+    ASSERT_EQ(ProSaveAs(other.string()), 0);
+    EXPECT_EQ(pro.url, other.string());
+    EXPECT_TRUE(std::filesystem::is_directory(other / "QuickLook"));
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadPage(other.string(), g, 1), 0);
+    std::string dump = DumpPage(g);
+    EXPECT_EQ(dump.substr(dump.find("\nlayer")), objects1) << "the page's content is carried over";
+    EXPECT_EQ(g->createDate, DateGetToday());
+    GraphicDispose(g);
+    ShortString index;
+    PgeGetText(index, 1, 1);
+    EXPECT_EQ(ShortStringToStd(index), "-");
+    Close();
+    Fresh();
+    EXPECT_EQ(ProOpenMain(other.string()), 0);
+    EXPECT_EQ(PgeCount(), 2u);
+    std::filesystem::remove_all(other);
+}
+
+TEST_F(ProjectPackage, QuickLookPreviewCollectsThePagePreviews) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    uint32_t option = prf.PrfAppOption;
+    prf.PrfAppOption = option & ~0x400u;
+    ProWriteQuickLookPreview(folder.string());
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
+    EXPECT_FALSE(std::filesystem::exists(folder / "QuickLook" / "Preview.pdf")) << "switched off: nothing written";
+    prf.PrfAppOption = option | 0x400u;
+    pro.flags |= kProPreviewDue;
+    ProWriteQuickLookPreview(folder.string());
+    prf.PrfAppOption = option;
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
+    PdfDoc* doc = PdfDocCreateWithFile((folder / "QuickLook" / "Preview.pdf").string());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PdfDocGetPageCount(doc), 2u);
+    PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(doc, 1), PdfBox::Media);
+    EXPECT_EQ(media.width, 1192) << "a landscape page widens every preview page";
+    EXPECT_EQ(media.height, 842);
+    PdfDocRelease(doc);
+    double s, tx, ty;
+    QuickLookFitPage(842, 596, 1192, 842, s, tx, ty);
+    EXPECT_NEAR(s, 842.0 / 596, 1e-9);
+    EXPECT_EQ(ty, 0);
+    QuickLookFitPage(596, 842, 1192, 842, s, tx, ty);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(tx, 298);
 }
