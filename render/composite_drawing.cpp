@@ -7,9 +7,12 @@
 
 #include "core/char_table.h"
 #include "core/data_buffer.h"
+#include "core/graphic_extension.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "core/text_box.h"
 #include "platform/locale.h"
+#include "render/drawing_stream.h"
 #include "render/fields.h"
 #include "render/line_styles.h"
 #include "render/list_table.h"
@@ -122,7 +125,22 @@ void DrawMemo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
 }
 
 void DrawLogo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
-    if (DrawMode & kModeEditAids) DrawLogoFrame(ctx, FrameOf(item), 1 / Scale());
+    FloatRect f = FrameOf(item);
+    if (DrawMode & kModeEditAids) DrawLogoFrame(ctx, f, 1 / Scale());
+    if (LoadU16(item + 2) < 32 || (LoadU32(item + 20) & 0xFFFF) == 0) return;
+    // The logo's drawing as the project keeps it. Symbols of the open library are not read here: a logo whose
+    // drawing the project does not hold shows only its editing-aid frame.
+    if (!pro.extensions) return;
+    int32_t index = LoadI32(item + 28);
+    const uint8_t* data = GraphicExtData(pro.extensions, index);
+    int32_t n = GraphicExtDataSize(pro.extensions, index);
+    if (!data || n < kStreamHeaderSize) return;
+    StreamHeader head;
+    std::memcpy(&head, data, sizeof head);
+    StreamFitFrame(f, head.frame.w, head.frame.h);
+    GfxSaveGState(ctx);
+    StreamDraw(ctx, data, size_t(n), f, 0, 0, false);
+    GfxRestoreGState(ctx);
 }
 
 void DrawListDrawer(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {

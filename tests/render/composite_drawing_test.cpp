@@ -10,14 +10,22 @@
 #include "render/composite_drawing.h"
 #include "render/list_table.h"
 #include "render/renderer.h"
+#include "project_fixture_testutil.h"
 #include "render_testutil.h"
+
+#include <memory>
 
 namespace {
 
 struct CompositeTest : RenderFixture {
+    std::unique_ptr<CompositeDrawerScope> drawers;
     void SetUp() override {
         RenderFixture::SetUp();
-        CompositeDrawersInstall();
+        drawers = std::make_unique<CompositeDrawerScope>();
+    }
+    void TearDown() override {
+        drawers.reset();
+        RenderFixture::TearDown();
     }
     void AddText(const char* text, float size, float x, float y, float w, float h, uint32_t status = 0) {
         Pen.textSize = size;

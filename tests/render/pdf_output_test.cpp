@@ -20,6 +20,8 @@
 #include "platform/pdf.h"
 #include "project_fixture_testutil.h"
 #include "render/bounds.h"
+#include "render/composite_drawing.h"
+#include "render/drawing_stream.h"
 #include "render/line_styles.h"
 #include "render/list_table.h"
 #include "render/pdf_links.h"
@@ -89,15 +91,16 @@ double DestinationPageWidth(PdfDoc* doc, const std::string& name) {
 
 struct PdfOutputTest : ProjectFixture {
     std::vector<GraphicRecord*> records;
+    std::unique_ptr<CompositeDrawerScope> drawers;
     void SetUp() override {
         ProjectFixture::SetUp();
         PenReset();
-        PdfLinksInstall();
+        drawers = std::make_unique<CompositeDrawerScope>();
     }
     void TearDown() override {
         for (GraphicRecord* g : records)
             GraphicDispose(g);
-        RenderAddPageDestination = nullptr;
+        drawers.reset();
         RenderContext = nullptr;
         PenSetMode(0);
         ProjectFixture::TearDown();
@@ -286,10 +289,8 @@ TEST_F(PdfOutputTest, WholeTableLinksEveryCellByItsRow) {
         std::memcpy(ch, &c, 48);
         ObjAddColumn(g, ch, nullptr);
     }
-    ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
-    std::vector<uint8_t> bytes = WriteLinked({g}, [&](GfxContext* ctx, size_t) {
-        PdfAddTableLinks(ctx, g, e->offset, ObjFindMainItem(g, e->offset));
-    });
+    // The table's drawer adds the links while the page is drawn.
+    std::vector<uint8_t> bytes = WriteLinked({g}, [](GfxContext*, size_t) {});
     DocPtr doc = Open(bytes);
     ASSERT_TRUE(doc);
     // Only the number column links, and only for the rows whose page exists.
@@ -314,6 +315,31 @@ TEST_F(PdfOutputTest, RotatedLinkRectIsTurnedBeforeMapping) {
     GfxPDFEndPage(ctx);
     GfxPDFContextFinish(ctx);
     GfxContextRelease(ctx);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StreamPdf, MediaBoxIsTheStreamsSize) {
+    struct Case {
+        float w, h;
+    } const cases[] = {{120, 80}, {33, 200}};
+    for (const Case& c : cases) {
+        PenReset();
+        DataBuffer* s = StreamCreate(10, 20, c.w, c.h, 1, 0, 0);
+        ASSERT_NE(s, nullptr);
+        StreamAddRect(s, 10, 20, c.w, c.h);
+        StreamSetLength(s);
+        std::vector<uint8_t> bytes = BytesOf(StreamToPDFData(s));
+        ReleaseRef(s);
+        DocPtr doc = Open(bytes);
+        ASSERT_TRUE(doc) << c.w;
+        PdfRect box = PdfPageGetBoxRect(PdfDocGetPage(doc.get(), 1), PdfBox::Media);
+        EXPECT_NEAR(box.width, c.w, 1e-2);
+        EXPECT_NEAR(box.height, c.h, 1e-2);
+    }
+    EXPECT_EQ(StreamToPDFData(nullptr), nullptr);
 }
 
 } // namespace
