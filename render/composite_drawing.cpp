@@ -14,6 +14,7 @@
 #include "render/line_styles.h"
 #include "render/list_table.h"
 #include "render/pdf_links.h"
+#include "render/rail_editing.h"
 #include "render/rail_object.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
@@ -152,6 +153,7 @@ FloatRect CanvasMarkFrame(const uint8_t* item) {
 void DrawRailItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     FloatRect f = CanvasMarkFrame(item);
     DrawRailMark(ctx, f.x, f.y, f.w, f.h, LoadU16(item + 2) >= 44 ? LoadU32(item + 40) : 0, Pen.fillColor);
+    RailDrawNumber(ctx, item);
 }
 
 void DrawCondItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
