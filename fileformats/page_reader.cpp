@@ -26,6 +26,7 @@
 #include "render/line_styles.h"
 #include "render/selection.h"
 #include "texts/text_lookup.h"
+#include "ui/alerts.h"
 #include "ui/debug.h"
 
 namespace {
@@ -941,15 +942,18 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 }
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
-    int32_t fd = FolderOpenFile(folder, PageFileName(n), kFileReadOnly);
-    if (fd < 1) return kStatusCannotOpen;
-    uint8_t header[kFileHeaderSize];
+    ShortString name = PageFileName(n);
+    int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
     OSStatusCode status = kStatusCannotOpen;
-    if (FileReadHeader(fd, header) == kFileVersionText) {
-        status = DocRead(fd, g);
-        if (status == kStatusOK) DocReadFinish(g);
+    if (fd >= 1) {
+        uint8_t header[kFileHeaderSize];
+        if (FileReadHeader(fd, header) == kFileVersionText) {
+            status = DocRead(fd, g);
+            if (status == kStatusOK) DocReadFinish(g);
+        }
+        FileClose(fd);
     }
-    FileClose(fd);
+    if (status != kStatusOK) AlertFileErrorText(folder, 5120, status, name);
     return status;
 }
 

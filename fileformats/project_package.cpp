@@ -183,12 +183,18 @@ void FieldCodeConversionSet(bool on) {
 
 OSStatusCode ProOpenMain(const std::string& folder) {
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 1) {
+        AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
+        return kStatusCannotOpen;
+    }
     uint8_t header[kFileHeaderSize];
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) status = ProReadFile(fd);
     FileClose(fd);
-    if (status == kStatusOK) ProReadFinish();
+    if (status == kStatusOK)
+        ProReadFinish();
+    else
+        AlertFileErrorText(folder, 5120, status, ShortStringFrom(kProjectIndexName));
     return status;
 }
 

@@ -14,7 +14,8 @@ bool FieldCodeConversion();
 void FieldCodeConversionSet(bool on);
 
 // Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables.
-// 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end.
+// 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end. A
+// failure is shown as an alert (message group 5120).
 OSStatusCode ProOpenMain(const std::string& folder);
 // The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
 // contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.

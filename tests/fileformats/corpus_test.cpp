@@ -16,6 +16,7 @@
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
+#include "platform/dialog.h"
 #include "project_dump_testutil.h"
 #include "texts/text_lookup.h"
 
@@ -51,6 +52,15 @@ std::string Message(OSStatusCode status, const fs::path& item) {
     return "status " + std::to_string(status) + ": " + ShortStringToStd(text);
 }
 
+// Runs a read whose failure shows an alert, answering that alert so that nothing waits; an answer left unused is
+// taken back.
+template <class F> OSStatusCode Answered(F read) {
+    AlertScript(1);
+    OSStatusCode status = read();
+    if (AlertScriptedLeft() > 0) AlertRun(AlertSpec{});
+    return status;
+}
+
 // Reads a file or package; the status.
 OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& problem) {
     bool damaged = item.filename().string().rfind("damaged_", 0) == 0;
@@ -72,12 +82,12 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         return status;
     }
     FreshProject();
-    OSStatusCode status = ProOpenMain(item.string());
+    OSStatusCode status = Answered([&] { return ProOpenMain(item.string()); });
     if (status == 0) {
         std::vector<std::string> pages;
         for (uint32_t i = 1; i <= PgeCount() && status == 0; ++i) {
             GraphicRecord* g = GraphicCreatePage(0, 0);
-            status = DocReadPage(item.string(), g, PgeGetFileNumber(i));
+            status = Answered([&] { return DocReadPage(item.string(), g, PgeGetFileNumber(i)); });
             pages.push_back(DumpPage(g));
             PgeSetView(i, g);
         }
@@ -87,11 +97,11 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         if (status == 0) status = ProSavePackage(copy.string(), 0);
         CloseProject();
         FreshProject();
-        if (status == 0) status = ProOpenMain(copy.string());
+        if (status == 0) status = Answered([&] { return ProOpenMain(copy.string()); });
         if (status == 0 && DumpProject() != project) problem = "project differs after a save";
         for (uint32_t i = 1; status == 0 && i <= PgeCount(); ++i) {
             GraphicRecord* g = GraphicCreatePage(0, 0);
-            status = DocReadPage(copy.string(), g, PgeGetFileNumber(i));
+            status = Answered([&] { return DocReadPage(copy.string(), g, PgeGetFileNumber(i)); });
             if (status == 0 && (i > pages.size() || DumpPage(g) != pages[i - 1]))
                 problem = "a page differs after a save";
             GraphicDispose(g);

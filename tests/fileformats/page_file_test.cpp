@@ -13,6 +13,7 @@
 #include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "page_dump_testutil.h"
+#include "platform/dialog.h"
 
 namespace {
 
@@ -162,7 +163,9 @@ TEST_F(PageFile, DamagedFilesGiveAStatus) {
     for (const Case& c : cases) {
         WriteBytes(folder / "0009.vrd", c.bytes);
         GraphicRecord* r = GraphicCreatePage(0, 0);
+        if (c.status) AlertScript(1);
         EXPECT_EQ(DocReadPage(folder.string(), r, 9), c.status) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
         GraphicDispose(r);
     }
 }

@@ -13,6 +13,7 @@
 #include "core/symbol_refs.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
+#include "platform/dialog.h"
 #include "project_dump_testutil.h"
 
 namespace {
@@ -128,11 +129,17 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
     for (const Case& c : cases) {
         Fresh();
         WriteBytes(folder / "main.vrm", c.bytes);
+        if (c.status) AlertScript(1);
         EXPECT_EQ(ProOpenMain(folder.string()), c.status) << c.what;
+        if (c.status) {
+            EXPECT_EQ(AlertScriptedLeft(), 0u) << "the failure is shown";
+            EXPECT_NE(AlertLastShown().informative.find("main.vrm"), std::string::npos);
+        }
         Close();
     }
     Fresh();
     std::filesystem::remove(folder / "main.vrm");
+    AlertScript(1);
     EXPECT_EQ(ProOpenMain(folder.string()), 34);
 }
 
