@@ -9,6 +9,7 @@
 #include "core/project_lists.h"
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
+#include "core/system_helpers.h"
 #include "core/table_hooks.h"
 #include "render/cabinet_lists.h"
 #include "render/line_styles.h"
@@ -16,6 +17,8 @@
 #include "render/rail_articles.h"
 #include "render/rail_object.h"
 #include "render/text_drawing.h"
+#include "platform/win.h"
+#include "shell/graphic_window.h"
 #include "ui/alerts.h"
 
 namespace {
@@ -350,4 +353,150 @@ void RailDrawNumber(GfxContext* ctx, const uint8_t* railItem) {
     TextDrawSingle(ctx, 0, 0, 24, 12, ShortStringView(text));
     GfxRestoreGState(ctx);
     PenSetTextStyle(saved);
+}
+
+namespace {
+
+View* WorkTrackView(GraphicRecord* g) {
+    GraphicWindowRecord* w = g->window ? GraphicWindowRecordOf(g->window) : nullptr;
+    return w ? w->pageView : nullptr;
+}
+
+// A page-view point in document units (the view rect mapped onto the page rect).
+FloatPoint WorkViewToDocument(GraphicRecord* g, GfxPoint p) {
+    if (g->view.w > 0 && g->view.h > 0 && g->page.w > 0 && g->page.h > 0)
+        return {float(g->page.x + (p.x - g->view.x) * g->page.w / g->view.w),
+                float(g->page.y + (p.y - g->view.y) * g->page.h / g->view.h)};
+    return {float(p.x), float(p.y)};
+}
+
+float WorkTolerance(GraphicRecord* g) {
+    return (g->view.w > 0 && g->page.w > 0) ? 4 * g->page.w / g->view.w : 4;
+}
+
+// Follows the mouse until it is released, calling step with each point in document units and whether Shift is
+// held with it.
+template <class Step> void WorkTrack(GraphicRecord* g, Step step) {
+    View* view = WorkTrackView(g);
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        GfxPoint where;
+        uint32_t modifiers = 0;
+        WinTrackResult r = WinTrackMouse(view, &where, 0.05, &modifiers);
+        if (r != WinTrackTimedOut) step(WorkViewToDocument(g, where), (modifiers & WinModShift) != 0);
+        if (r == WinTrackMouseUp) break;
+    }
+}
+
+void WorkDragSelect(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
+    int32_t start = g->editRangeLoc;
+    WorkTrack(g, [&](FloatPoint p, bool shift) {
+        int32_t count = g->editRangeLen;
+        if (WorkHitTest(g, entry->offset, item, p, WorkTolerance(g)) == kWorkPartEntry &&
+            g->editCaret - start != count) {
+            g->editRangeLen = g->editCaret - start;
+            Redraw(g, entry);
+        }
+    });
+    g->objPart = kWorkPartEntry;
+    if (g->editRangeLen < 0) {
+        g->editRangeLoc += g->editRangeLen;
+        g->editRangeLen = -g->editRangeLen;
+    }
+}
+
+void WorkDragSelection(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
+    int32_t start = g->editRangeLoc, count = g->editRangeLen;
+    int32_t caretAtStart = g->editCaret, caret = caretAtStart;
+    bool valid = false;
+    WorkTrack(g, [&](FloatPoint p, bool shift) {
+        if (WorkHitTest(g, entry->offset, item, p, WorkTolerance(g)) == kWorkPartEntry) {
+            caret = g->editCaret;
+            valid = caret < start || caret > start + count;
+        }
+    });
+    g->editRangeLoc = start;
+    g->editRangeLen = count;
+    g->objPart = kWorkPartEntry;
+    uint32_t offset = CabGetListOffset(uint32_t(std::max(WorkGetBoxList(g, entry), 0)));
+    if (!offset || caret == caretAtStart || !valid) return;
+    g->editRangeLoc = CabMoveEntries(offset, start, count, caret);
+    Redraw(g, entry);
+}
+
+void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32_t part, FloatPoint grab) {
+    int32_t number = 1;
+    uint8_t* sub = nullptr;
+    for (uint8_t* p = ObjItemNext(g, entry->offset, item); p; p = ObjItemNext(g, entry->offset, p)) {
+        uint16_t code = LoadU16(p);
+        if ((code != 0xD1 && code != 0xD2) || LoadU16(p + 2) < sizeof(RailItem)) continue;
+        if (++number == g->fldKind) {
+            sub = p;
+            break;
+        }
+    }
+    if (!sub) return;
+    WorkItem w;
+    std::memcpy(&w, item, sizeof w);
+    FloatRect start{LoadF32(sub + 4), LoadF32(sub + 8), LoadF32(sub + 12), LoadF32(sub + 16)};
+    bool horizontal = RectIsHorizontal(start);
+    WorkTrack(g, [&](FloatPoint p, bool shift) {
+        FloatRect r = start;
+        float dx = p.x - grab.x, dy = p.y - grab.y;
+        if (part == kWorkPartStart) {
+            if (shift) (horizontal ? dy : dx) = 0;
+            r.x = std::clamp(start.x + dx, 0.0f, std::max(0.0f, w.frame.w - start.w));
+            r.y = std::clamp(start.y + dy, 0.0f, std::max(0.0f, w.frame.h - start.h));
+        } else if (horizontal) {
+            r.w = std::clamp(start.w + dx, 2 * start.h, std::max(2 * start.h, w.frame.w - start.x));
+        } else {
+            r.h = std::clamp(start.h + dy, 2 * start.w, std::max(2 * start.w, w.frame.h - start.y));
+        }
+        StoreF32(sub + 4, r.x);
+        StoreF32(sub + 8, r.y);
+        StoreF32(sub + 12, r.w);
+        StoreF32(sub + 16, r.h);
+        Redraw(g, entry);
+    });
+}
+
+} // namespace
+
+void WorkMouseDown(GraphicRecord* g, FloatPoint point) {
+    if (!g) return;
+    ObjectEntry* entry = ObjIndexEntry(g, g->selIndex);
+    uint8_t* item = WorkItemOf(g, entry);
+    if (!item) return;
+    int32_t& start = g->editRangeLoc;
+    int32_t& count = g->editRangeLen;
+    switch (g->objPart) {
+    case kWorkPartEntry: {
+        int32_t a = std::min(start, start + count), b = std::max(start, start + count);
+        if (count != 0 && g->editIndex >= a && g->editIndex < b) {
+            WorkDragSelection(g, entry, item);
+            return;
+        }
+        if (KeyGetModifiers() & 0x200) {
+            start = std::max(start, 1);
+            count = g->editCaret - start;
+        } else {
+            start = g->editCaret;
+            count = 0;
+        }
+        Redraw(g, entry);
+        WorkDragSelect(g, entry, item);
+        return;
+    }
+    case kWorkPartInside:
+        start = 0;
+        count = 0;
+        g->hitPoint = {0, 0};
+        Redraw(g, entry);
+        return;
+    case kWorkPartStart:
+    case kWorkPartEnd:
+        WorkTrackSubItem(g, entry, item, g->objPart, point);
+        return;
+    default:
+        return;
+    }
 }

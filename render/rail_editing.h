@@ -18,6 +18,13 @@ constexpr int32_t kKeyNotHandled = -9874;
 // element, 1 or 2 on a rail's or duct's start or far end, 2048 between entries, 8192 elsewhere inside.
 int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workItem, FloatPoint point,
                     float tolerance);
+// A mouse-down on the selected rail object after WorkHitTest: between entries it sets the insertion point (Shift
+// extends the selection) and follows the mouse to select a range, on a selected range it moves the range to where
+// it is dropped, on a rail's or duct's start it moves the sub-item and on its far end it changes its length; inside
+// the element off every part it clears the selection. Points are in document units; the drags follow the mouse in
+// the page view of the record's window.
+void WorkMouseDown(GraphicRecord* g, FloatPoint point);
+
 // The cabinet list the element shows (the second link of its cabinet symbol's reference).
 int32_t WorkGetBoxList(GraphicRecord* g, ObjectEntry* entry);
 // Steps from an index to the nearest stop before or after it (an empty entry, an entry outside the list, or an

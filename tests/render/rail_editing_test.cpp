@@ -11,6 +11,7 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
+#include "platform/win.h"
 #include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
@@ -186,6 +187,66 @@ TEST_F(RailEditingTest, ShownListAndNumberingMode) {
     EXPECT_EQ(WorkGetBoxList(g, E()), 1);
     WorkSetLabelMode(g, 2);
     EXPECT_EQ(LoadU32(Work() + 40), 2u);
+}
+
+TEST_F(RailEditingTest, MouseClicksSelectMoveAndResize) {
+    const uint32_t C = contactor, D = device;
+    auto press = [&](FloatPoint at, std::vector<WinTrackStep> steps, int64_t modifiers = 0) {
+        WinScriptModifiers(modifiers);
+        WorkHitTest(g, E()->offset, Work(), at, 4);
+        for (WinTrackStep& s : steps)
+            s.modifiers = uint32_t(modifiers);
+        WinScriptTracking(steps);
+        WorkMouseDown(g, at);
+        WinScriptModifiers(-1);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    };
+    auto up = [](double x, double y) { return WinTrackStep{WinTrackMouseUp, {x, y}, 0}; };
+    auto drag = [](double x, double y) { return WinTrackStep{WinTrackMouseDragged, {x, y}, 0}; };
+    struct Case {
+        const char* name;
+        FloatPoint at;
+        std::vector<WinTrackStep> steps;
+        int64_t modifiers;
+        int32_t start, count;
+    };
+    const Case cases[] = {
+        {"click between entries", {150, 137.5}, {up(150, 137.5)}, 0, 2, 0},
+        {"shift-click extends", {300, 137.5}, {up(300, 137.5)}, WinModShift, 2, 2},
+        {"drag selects", {120, 137.5}, {drag(160, 137.5), up(300, 137.5)}, 0, 1, 3},
+        {"drag backwards is turned round", {300, 137.5}, {drag(150, 137.5), up(150, 137.5)}, 0, 2, 2},
+        {"inside off every part clears", {300, 350}, {}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        press(c.at, c.steps, c.modifiers);
+        EXPECT_EQ(g->editRangeLoc, c.start) << c.name;
+        EXPECT_EQ(g->editRangeLen, c.count) << c.name;
+    }
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{C, 0, D}));
+
+    // The selected contactor dragged behind the last entry.
+    g->editRangeLoc = 1;
+    g->editRangeLen = 1;
+    press({120, 137.5}, {drag(200, 137.5), up(300, 137.5)});
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{0, D, C}));
+    EXPECT_EQ(g->editRangeLoc, 3);
+    EXPECT_EQ(g->editRangeLen, 1);
+    // Dropped inside its own range it stays.
+    Draw();
+    press({180, 137.5}, {up(181, 137.5)});
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{0, D, C}));
+
+    uint8_t* rail = ObjItemNext(g, E()->offset, Work());
+    press({111, 137}, {drag(121, 150), up(131, 160)}, WinModShift); // a horizontal rail moves only along x
+    EXPECT_FLOAT_EQ(LoadF32(rail + 4), 30);
+    EXPECT_FLOAT_EQ(LoadF32(rail + 8), 20);
+    press({131, 137}, {up(111, 147)});
+    EXPECT_FLOAT_EQ(LoadF32(rail + 4), 10);
+    EXPECT_FLOAT_EQ(LoadF32(rail + 8), 30);
+    press({541, 147}, {up(300, 147)}); // the far end: a shorter rail
+    EXPECT_FLOAT_EQ(LoadF32(rail + 12), 432 - 241);
+    press({300, 147}, {up(0, 147)}); // never shorter than twice its thickness
+    EXPECT_FLOAT_EQ(LoadF32(rail + 12), 70);
 }
 
 } // namespace
