@@ -240,3 +240,17 @@ TEST_F(PageFile, RailLocationsComeBackByName) {
     GraphicDispose(back);
     GraphicDispose(g);
 }
+
+TEST_F(PageFile, AProjectPageIsReadFromTheProjectsPackage) {
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    pro.url.clear();
+    EXPECT_EQ(DocReadProjectPage(g, 1), -1) << "no package yet: silent";
+    GraphicRecord* page = MakeSamplePage();
+    ASSERT_EQ(DocWritePage(folder.string(), page, 5), 0);
+    pro.url = folder.string();
+    EXPECT_EQ(DocReadProjectPage(g, 5), 0);
+    EXPECT_EQ(g->pageNumber, 5);
+    pro.url.clear();
+    GraphicDispose(page);
+    GraphicDispose(g);
+}
