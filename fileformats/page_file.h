@@ -40,6 +40,8 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
 // The page file of that number in a package; a failure is shown as an alert (message group 5120).
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
+// A page of the open project from its package; -1 (and nothing shown) when the project has no package yet.
+OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n);
 OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
 OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
 void DocReadFinish(GraphicRecord* g);

@@ -15,6 +15,7 @@
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
@@ -955,6 +956,11 @@ OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n)
     }
     if (status != kStatusOK) AlertFileErrorText(folder, 5120, status, name);
     return status;
+}
+
+OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n) {
+    if (pro.url.empty()) return kStatusSilent;
+    return DocReadPage(pro.url, g, n);
 }
 
 DataBuffer* DocReadPreview(int32_t fd) {

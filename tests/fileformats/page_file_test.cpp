@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/graphic_record.h"
+#include "core/names.h"
+#include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/project.h"
 #include "editions/edition.h"
@@ -204,4 +206,51 @@ TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
         DocReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size()), r);
         GraphicDispose(r);
     }
+}
+
+TEST_F(PageFile, RailLocationsComeBackByName) {
+    OrtAppend(ShortStringFrom("Cab1"));
+    OrtAppend(ShortStringFrom("Cab2"));
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    uint8_t work[116] = {};
+    StoreU16(work, 0x8B2);
+    StoreU16(work + 2, 116);
+    StoreU32(work + 36, 2);
+    StoreF32(work + 48, 35);
+    ObjNewWork(g, work, {0, 0});
+    uint8_t comp[116] = {};
+    StoreU16(comp, 0xD1);
+    StoreU16(comp + 2, 116);
+    StoreU32(comp + 36, 2);
+    ObjAddItem(g, comp);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    EXPECT_NE(ReadBytes(folder / "0001.vrd").find("\nort Cab2\n"), std::string::npos);
+    GraphicRecord* back = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadPage(folder.string(), back, 1), 0);
+    ObjectEntry* e = ObjIndexEntry(back, 1);
+    ASSERT_NE(e, nullptr);
+    uint8_t* main = ObjFindMainItem(back, e->offset);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(LoadU32(main + 36), 2u) << "the rail's location is found by its name, not taken as entry 1";
+    uint8_t* last = nullptr;
+    for (uint8_t* it = ObjItemFirst(back, e->offset); it; it = ObjItemNext(back, e->offset, it))
+        if (LoadU16(it) == 0xD1) last = it;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(LoadU32(last + 36), 2u);
+    GraphicDispose(back);
+    GraphicDispose(g);
+}
+
+TEST_F(PageFile, AProjectPageIsReadFromTheProjectsPackage) {
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    pro.url.clear();
+    EXPECT_EQ(DocReadProjectPage(g, 1), -1) << "no package yet: silent";
+    GraphicRecord* page = MakeSamplePage();
+    ASSERT_EQ(DocWritePage(folder.string(), page, 5), 0);
+    pro.url = folder.string();
+    EXPECT_EQ(DocReadProjectPage(g, 5), 0);
+    EXPECT_EQ(g->pageNumber, 5);
+    pro.url.clear();
+    GraphicDispose(page);
+    GraphicDispose(g);
 }
