@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/geometry.h"
+#include "core/page_format.h"
+#include "core/system_helpers.h"
 #include "platform/text.h"
+#include "platform/win.h"
 #include "shell/graphic_window.h"
 
 namespace {
@@ -206,4 +210,37 @@ void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy) {
     if (!w) return;
     w->rulerMark.x += dx;
     w->rulerMark.y += dy;
+}
+
+bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
+                    int32_t clickCount) {
+    if (!w || !w->graphic || (w->head.kindWord & 0xF) != 3) return false;
+    if (!RulerCornerCursor(3, true, rulersShown, frame, x, y)) return false;
+    GraphicRecord* g = w->graphic;
+    if (clickCount >= 2) {
+        GraphicSetZeroFromPfad(g);
+        return true;
+    }
+    const UnitRecord* unit = g->unitRecord;
+    float step = unit && unit->subdivisions ? 2 * unit->stepUnits / unit->subdivisions : 40;
+    FloatPoint zero = g->null, point = zero;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        GfxPoint where;
+        WinTrackResult r = WinTrackMouse(w->pageView, &where, 0.05);
+        if (r != WinTrackTimedOut) {
+            bool inside = where.x >= 0 && where.y >= 0 && where.x < frame.w && where.y < frame.h;
+            if (inside) {
+                FloatPoint p{float(where.x), float(where.y)};
+                if (g->view.w > 0 && g->view.h > 0) PointMapRect(p, g->view, g->page);
+                PointClampToRect(p, g->draw.x, g->draw.y, g->draw.w, g->draw.h);
+                point.x += GeoSnap(p.x - point.x, step);
+                point.y += GeoSnap(p.y - point.y, step);
+            } else {
+                point = zero;
+            }
+        }
+        if (r == WinTrackMouseUp) break;
+    }
+    if (point.x != zero.x || point.y != zero.y) g->null = point;
+    return true;
 }

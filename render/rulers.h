@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geometry_types.h"
+#include "core/graphic_record.h"
 #include "core/page_format.h"
 #include "platform/gfx.h"
 
@@ -56,5 +57,11 @@ int32_t RulerCornerCursor(int32_t windowKind, bool hasRecord, bool rulersShown, 
                           double y);
 // Stores the mouse point (page-view coordinates, moved by the frame's origin) as the ruler mark; true when it
 // changed, so that the marks must be redrawn.
+// A click in the corner square of a schematic window that shows its rulers: a double click puts the zero point
+// back on the path grid's origin, a single click drags it (snapped in steps of two subdivisions, within the
+// drawing area, back to where it was while the mouse is outside the page view) and sets it where the mouse is
+// released. True when the click was in the corner.
+bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
+                    int32_t clickCount);
 bool RulerTrackPoint(GraphicWindowRecord* w, const GfxRect& frame, float x, float y);
 void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy);

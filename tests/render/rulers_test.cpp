@@ -125,3 +125,49 @@ TEST(Rulers, DrawingFillsTheStripsAndTicksStandOnTheEdge) {
 }
 
 } // namespace
+
+#include "core/graphic_record.h"
+#include "platform/win.h"
+
+namespace {
+
+TEST(Rulers, CornerClicksMoveTheZeroPoint) {
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    g->draw = {0, 0, 1000, 800};
+    g->view = {};
+    g->null = {100, 100};
+    UnitRecord mm = Unit(10, 40, 10); // snap step 2 x 40 / 10 = 8
+    g->unitRecord = &mm;
+    GraphicWindowRecord w{};
+    w.head.kindWord = 3;
+    w.graphic = g;
+    GfxRect frame{20, 30, 2000, 2000};
+    auto up = [](double x, double y) { return WinTrackStep{WinTrackMouseUp, {x, y}, 0}; };
+    struct Case {
+        const char* name;
+        bool shown;
+        double x, y;
+        std::vector<WinTrackStep> steps;
+        bool handled;
+        FloatPoint zero;
+    } const cases[] = {
+        {"outside the corner", true, 100, 100, {}, false, {100, 100}},
+        {"rulers hidden", false, 10, 20, {}, false, {100, 100}},
+        {"snapped in whole steps of 8", true, 10, 20, {up(131, 97)}, true, {132, 100}},
+        // Clamped to the drawing area (x 1000), then moved by whole steps: 868 / 8 rounds to 109 steps.
+        {"clamped, then snapped", true, 10, 20, {up(1500, 96)}, true, {1004, 92}},
+        {"released outside the view: unchanged", true, 10, 20,
+         {WinTrackStep{WinTrackMouseDragged, {300, 300}, 0}, up(-5, 40)}, true, {1004, 92}},
+    };
+    for (const Case& c : cases) {
+        WinScriptTracking(c.steps);
+        EXPECT_EQ(RulerMouseDown(&w, c.shown, frame, c.x, c.y, 1), c.handled) << c.name;
+        EXPECT_FLOAT_EQ(g->null.x, c.zero.x) << c.name;
+        EXPECT_FLOAT_EQ(g->null.y, c.zero.y) << c.name;
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u) << c.name;
+    }
+    g->unitRecord = nullptr;
+    GraphicDispose(g);
+}
+
+} // namespace
