@@ -25,12 +25,18 @@ int32_t RailTypeIndex(GraphicRecord* g, ObjectEntry* entry) {
 int32_t CondWidthIndex(GraphicRecord* g, ObjectEntry* entry) {
     return LastTypeIndex(g, entry, 0xD2, [](uint32_t type) {
         switch (type) {
-        case 30: return 1;
-        case 40: return 2;
-        case 60: return 3;
-        case 80: return 4;
-        case 100: return 5;
-        default: return 0;
+        case 30:
+            return 1;
+        case 40:
+            return 2;
+        case 60:
+            return 3;
+        case 80:
+            return 4;
+        case 100:
+            return 5;
+        default:
+            return 0;
         }
     });
 }

@@ -257,11 +257,20 @@ void DrawMemoBubble(GfxContext* ctx, const FloatRect& r, int32_t side) {
         GfxClosePath(ctx);
     };
     switch (side) {
-    case 1: tail(x, y + (h - 8) / 2, x - 8, y + h / 2, x, y + (h + 8) / 2); break;
-    case 2: tail(x + (w - 8) / 2, y, x + w / 2, y - 8, x + (w + 8) / 2, y); break;
-    case 3: tail(x + w, y + (h - 8) / 2, x + w + 8, y + h / 2, x + w, y + (h + 8) / 2); break;
-    case 4: tail(x + (w - 8) / 2, y + h, x + w / 2, y + h + 8, x + (w + 8) / 2, y + h); break;
-    default: break;
+    case 1:
+        tail(x, y + (h - 8) / 2, x - 8, y + h / 2, x, y + (h + 8) / 2);
+        break;
+    case 2:
+        tail(x + (w - 8) / 2, y, x + w / 2, y - 8, x + (w + 8) / 2, y);
+        break;
+    case 3:
+        tail(x + w, y + (h - 8) / 2, x + w + 8, y + h / 2, x + w, y + (h + 8) / 2);
+        break;
+    case 4:
+        tail(x + (w - 8) / 2, y + h, x + w / 2, y + h + 8, x + (w + 8) / 2, y + h);
+        break;
+    default:
+        break;
     }
     GfxClosePath(ctx);
     GfxFillPath(ctx);
@@ -405,8 +414,7 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     }
     GfxRestoreGState(ctx);
     PenSetTextStyle(saved);
-    if (projectPage && (DrawMode & kModePdfLinks))
-        PdfAddTableLinks(ctx, g, entry->offset, const_cast<uint8_t*>(item));
+    if (projectPage && (DrawMode & kModePdfLinks)) PdfAddTableLinks(ctx, g, entry->offset, const_cast<uint8_t*>(item));
 }
 
 void CompositeDrawersInstall() {

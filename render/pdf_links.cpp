@@ -88,10 +88,17 @@ void PdfAddFieldLink(GfxContext* ctx, const FloatRect& frame, uint8_t code, uint
                      const ShortString& text) {
     if (text.length == 0) return;
     switch (code) {
-    case 0xC1: PdfAddDeviceLink(ctx, text, frame, reference); break;
-    case 0xC4: PdfAddMainRefLink(ctx, frame, reference); break;
-    case 0xC6: PdfAddContactLink(ctx, frame, reference); break;
-    default: break;
+    case 0xC1:
+        PdfAddDeviceLink(ctx, text, frame, reference);
+        break;
+    case 0xC4:
+        PdfAddMainRefLink(ctx, frame, reference);
+        break;
+    case 0xC6:
+        PdfAddContactLink(ctx, frame, reference);
+        break;
+    default:
+        break;
     }
 }
 
@@ -120,11 +127,20 @@ void PdfAddPageFieldLink(GfxContext* ctx, const FloatRect& frame, uint16_t field
     if ((fieldCode & 0xF0) != 0x30) return;
     uint32_t number;
     switch (fieldCode & 0xF) {
-    case 1: number = PgePrevNumber(pageIndex); break;
-    case 2: number = PgeNextNumber(pageIndex); break;
-    case 3: number = PgeLowestNumber(); break;
-    case 4: number = PgeHighestNumber(); break;
-    default: return;
+    case 1:
+        number = PgePrevNumber(pageIndex);
+        break;
+    case 2:
+        number = PgeNextNumber(pageIndex);
+        break;
+    case 3:
+        number = PgeLowestNumber();
+        break;
+    case 4:
+        number = PgeHighestNumber();
+        break;
+    default:
+        return;
     }
     LinkToPage(ctx, frame, int32_t(number));
 }

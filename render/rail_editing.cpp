@@ -11,13 +11,13 @@
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
 #include "core/table_hooks.h"
+#include "platform/win.h"
 #include "render/cabinet_lists.h"
 #include "render/line_styles.h"
 #include "render/list_table.h"
 #include "render/rail_articles.h"
 #include "render/rail_object.h"
 #include "render/text_drawing.h"
-#include "platform/win.h"
 #include "shell/graphic_window.h"
 #include "ui/alerts.h"
 
@@ -124,8 +124,7 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
     WorkItem w;
     std::memcpy(&w, workItem, sizeof w);
     g->objPart = 0;
-    FloatRect grown{w.frame.x - tolerance, w.frame.y - tolerance, w.frame.w + 2 * tolerance,
-                    w.frame.h + 2 * tolerance};
+    FloatRect grown{w.frame.x - tolerance, w.frame.y - tolerance, w.frame.w + 2 * tolerance, w.frame.h + 2 * tolerance};
     if (!(grown.x <= point.x && point.x < grown.x + grown.w && grown.y <= point.y && point.y < grown.y + grown.h))
         return 0;
     int32_t sub = 1, part = 0;
@@ -197,11 +196,17 @@ int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, in
     int32_t& start = g->editRangeLoc;
     int32_t& count = g->editRangeLen;
     switch (character) {
-    case 1: case 4: case 28: case 29: case 30: case 31: {
+    case 1:
+    case 4:
+    case 28:
+    case 29:
+    case 30:
+    case 31: {
         if (!offset) return 0;
         int32_t s = start, c = count;
         switch (character) {
-        case 1: case 30:
+        case 1:
+        case 30:
             if (shift) {
                 c = s + c - 1;
                 s = 1;
@@ -210,7 +215,8 @@ int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, in
                 c = 0;
             }
             break;
-        case 4: case 31:
+        case 4:
+        case 31:
             if (shift) {
                 s = 1;
                 c = n;

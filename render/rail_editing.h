@@ -16,8 +16,7 @@ constexpr int32_t kKeyNotHandled = -9874;
 // Fills the drawing record's edit state (objPart, fldKind = the sub-item number, editIndex = the entry under the
 // point, editCaret = the insertion index, hitPoint = the mark point) and returns the part code: 0 outside the
 // element, 1 or 2 on a rail's or duct's start or far end, 2048 between entries, 8192 elsewhere inside.
-int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workItem, FloatPoint point,
-                    float tolerance);
+int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workItem, FloatPoint point, float tolerance);
 // A mouse-down on the selected rail object after WorkHitTest: between entries it sets the insertion point (Shift
 // extends the selection) and follows the mouse to select a range, on a selected range it moves the range to where
 // it is dropped, on a rail's or duct's start it moves the sub-item and on its far end it changes its length; inside

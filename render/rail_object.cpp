@@ -66,11 +66,20 @@ void WorkDrawAccessories(RailLayoutState& s, uint32_t offset, int32_t index, uin
         float aw = TypGetDimension(type, kArticleWidth, s.scale), ah = TypGetDimension(type, kArticleHeight, s.scale);
         FloatRect box{x, y - ah / 2, aw, ah};
         switch (code) {
-        case 18: box.x = x + (cw - aw) / 2; break;
-        case 19: box.x = x + cw - aw; break;
-        case 20: box.y = y - ch / 2 - ah; break;
-        case 21: box.y = y + ch / 2; break;
-        default: break;
+        case 18:
+            box.x = x + (cw - aw) / 2;
+            break;
+        case 19:
+            box.x = x + cw - aw;
+            break;
+        case 20:
+            box.y = y - ch / 2 - ah;
+            break;
+        case 21:
+            box.y = y + ch / 2;
+            break;
+        default:
+            break;
         }
         if (s.mode & kWorkArticles) WorkDrawArticle(s.ctx, box, 0);
         SetEntryBits(offset, k, kCabAccessory);
@@ -190,7 +199,8 @@ int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start) {
             h = s.halfBand;
         }
         if (s.ctx && (s.mode & kWorkSelection)) {
-            int32_t a = std::min(s.selStart, s.selStart + s.selCount), b = std::max(s.selStart, s.selStart + s.selCount);
+            int32_t a = std::min(s.selStart, s.selStart + s.selCount),
+                    b = std::max(s.selStart, s.selStart + s.selCount);
             if (s.selCount != 0 && j >= a && j < b && w > 0) {
                 SelectionFill(s.ctx);
                 GfxFillRect(s.ctx, {left, y - h, w, 2 * h});

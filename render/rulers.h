@@ -28,8 +28,8 @@ struct RulerStep {
 RulerStep RulerStepFor(const UnitRecord* unit, float zoomPercent);
 
 struct RulerTick {
-    double position; // along the ruler, before the half-unit shift
-    double length;   // 15 major, 6 half-way, 4 others
+    double position;   // along the ruler, before the half-unit shift
+    double length;     // 15 major, 6 half-way, 4 others
     std::string label; // majors only: the distance from the zero point, with a leading blank
 };
 // Ticks from the zero point both ways, bounded by the strip (one spacing before it going back) and the page (one
@@ -39,10 +39,10 @@ std::vector<RulerTick> RulerTicks(double zero, double stripLow, double stripHigh
 
 // What the strips are drawn from.
 struct RulerView {
-    GfxRect frame;    // page view frame in the parent's coordinates
-    FloatRect view;   // the drawing record's view rectangle
-    FloatRect page;   // its page rectangle
-    FloatPoint zero;  // its zero point
+    GfxRect frame;   // page view frame in the parent's coordinates
+    FloatRect view;  // the drawing record's view rectangle
+    FloatRect page;  // its page rectangle
+    FloatPoint zero; // its zero point
     float zoomPercent = 100;
     const UnitRecord* unit = nullptr; // none: empty strips
     uint32_t state = 0;               // 1 active window, 0x20000 the highlighted state

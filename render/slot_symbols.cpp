@@ -121,7 +121,9 @@ void DrawSlotSymbol(GfxContext* ctx, float x, float y, std::string_view code) {
             double from, to;
             std::vector<double> circles;
         };
-        Row row = code == "2L" ? Row{-6, 6, {-6, 6}} : code == "3L" ? Row{-6, 9, {-6, 4, 9}} : Row{-9, 9, {-9, -4, 4, 9}};
+        Row row = code == "2L"   ? Row{-6, 6, {-6, 6}}
+                  : code == "3L" ? Row{-6, 9, {-6, 4, 9}}
+                                 : Row{-9, 9, {-9, -4, 4, 9}};
         StrokeLine(ctx, x + row.from, y, x + row.to, y);
         for (double c : row.circles)
             SlotCircle(ctx, x + c, y);

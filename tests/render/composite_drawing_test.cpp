@@ -7,10 +7,10 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/status.h"
+#include "project_fixture_testutil.h"
 #include "render/composite_drawing.h"
 #include "render/list_table.h"
 #include "render/renderer.h"
-#include "project_fixture_testutil.h"
 #include "render_testutil.h"
 
 #include <memory>
@@ -120,11 +120,11 @@ TEST_F(CompositeTest, ListGridAndTitlesOfWideEnoughColumns) {
     }
     PenSetMode(kModeColor);
     DrawAll();
-    EXPECT_GT(InkCount(10, 9, 160, 12), 100);   // top edge of the frame
-    EXPECT_GT(InkCount(39, 20, 42, 80), 20);    // the line between the columns
-    EXPECT_EQ(InkCount(13, 14, 38, 48), 0);     // 30 wide less twice the inset of 4: no title
-    EXPECT_GT(InkCount(45, 14, 155, 48), 20);   // the wide column's title
-    EXPECT_EQ(InkCount(45, 52, 155, 80), 0);    // no cells: the record belongs to no project page
+    EXPECT_GT(InkCount(10, 9, 160, 12), 100); // top edge of the frame
+    EXPECT_GT(InkCount(39, 20, 42, 80), 20);  // the line between the columns
+    EXPECT_EQ(InkCount(13, 14, 38, 48), 0);   // 30 wide less twice the inset of 4: no title
+    EXPECT_GT(InkCount(45, 14, 155, 48), 20); // the wide column's title
+    EXPECT_EQ(InkCount(45, 52, 155, 80), 0);  // no cells: the record belongs to no project page
 }
 
 } // namespace

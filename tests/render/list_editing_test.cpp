@@ -70,9 +70,9 @@ TEST_F(ListEditingTest, WhichCellsAcceptTyping) {
         int32_t table, column, row;
         bool editable;
     } const cases[] = {
-        {pge, 1, 0, true},  {pge, 1, 1, false}, {pge, 2, 1, true},  {pge, 3, 1, true},  {pge, 2, 2, false},
-        {ger, 1, 2, true},  {ger, 2, 2, false}, {ger, 2, 1, true},  {ger, 3, 1, false}, {stk, 1, 1, false},
-        {stk, 1, 0, true},
+        {pge, 1, 0, true},  {pge, 1, 1, false}, {pge, 2, 1, true},  {pge, 3, 1, true},
+        {pge, 2, 2, false}, {ger, 1, 2, true},  {ger, 2, 2, false}, {ger, 2, 1, true},
+        {ger, 3, 1, false}, {stk, 1, 1, false}, {stk, 1, 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Editable(c.table, c.column, c.row), c.editable) << c.table << ":" << c.column << "," << c.row;
@@ -170,7 +170,9 @@ TEST_F(ListEditingTest, TextAttributesByCurrentCell) {
         EXPECT_EQ(TextFaceApply(f.face, f.command), f.result) << f.face << " " << f.command;
 
     int32_t t = Table(kListPge, {1}, {{0x100, 80}, {0x101, 80}});
-    auto size = [&](int c, bool title) { return LoadF32(ListColumnAt(g, E(t)->offset, Item(t), c) + (title ? 32 : 16)); };
+    auto size = [&](int c, bool title) {
+        return LoadF32(ListColumnAt(g, E(t)->offset, Item(t), c) + (title ? 32 : 16));
+    };
     EXPECT_EQ(ObjListSetSize(g, E(t), 9), 1);
     EXPECT_FLOAT_EQ(size(1, false), 9);
     EXPECT_FLOAT_EQ(size(2, true), 9);

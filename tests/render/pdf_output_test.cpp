@@ -251,10 +251,13 @@ TEST_F(PdfOutputTest, TableCellAndFieldLinks) {
         {"main tag field is a target", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC1, ref, PS("-K1")); }, {}},
         {"empty field text", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC4, dependent, PS("")); }, {}},
         {"next page field", [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x32, uint32_t(g->owner)); }, {"page_5"}},
-        {"previous of the first page", [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x31, uint32_t(g->owner)); },
+        {"previous of the first page",
+         [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x31, uint32_t(g->owner)); },
          {"page_"}},
         {"not a navigation field", [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x22, uint32_t(g->owner)); }, {}},
-        {"URL", [&](GfxContext* c) { PdfAddURLLink(c, r, PS("https://example.org/a")); }, {"uri:https://example.org/a"}},
+        {"URL",
+         [&](GfxContext* c) { PdfAddURLLink(c, r, PS("https://example.org/a")); },
+         {"uri:https://example.org/a"}},
         {"text that is no URL", [&](GfxContext* c) { PdfAddURLLink(c, r, PS("see manual")); }, {}},
     };
     for (const Case& c : cases) {

@@ -150,17 +150,16 @@ TEST_F(RailEditingTest, KeyboardMovesSelectsInsertsAndDeletes) {
     };
     const uint32_t C = contactor, D = device, B = kCabRowBreak;
     const Step steps[] = {
-        {0x200, 4, 1, 3, {C, 0, D}},   // Shift+End: the whole list
-        {0, 1, 1, 0, {C, 0, D}},       // Home
-        {0, 29, 2, 0, {C, 0, D}},      // right to the next stop
-        {0, 13, 3, 0, {C, B, 0, D}},   // Return: a row break before the space
-        {0, 8, 2, 0, {C, 0, D}},       // Backspace removes it again
-        {0, 32, 3, 0, {C, 0, 0, D}},   // Space
-        {0x200, 29, 3, 1, {C, 0, 0, D}},
-        {0x200, 1, 1, 3, {C, 0, 0, D}}, // Shift+Home extends to the first entry
-        {0, 4, 4, 0, {C, 0, 0, D}},    // End
-        {0, 29, 5, 0, {C, 0, 0, D}},   // after the last entry
-        {0, 32, 5, 0, {C, 0, 0, D}},   // nothing is inserted there
+        {0x200, 4, 1, 3, {C, 0, D}},                                     // Shift+End: the whole list
+        {0, 1, 1, 0, {C, 0, D}},                                         // Home
+        {0, 29, 2, 0, {C, 0, D}},                                        // right to the next stop
+        {0, 13, 3, 0, {C, B, 0, D}},                                     // Return: a row break before the space
+        {0, 8, 2, 0, {C, 0, D}},                                         // Backspace removes it again
+        {0, 32, 3, 0, {C, 0, 0, D}},                                     // Space
+        {0x200, 29, 3, 1, {C, 0, 0, D}}, {0x200, 1, 1, 3, {C, 0, 0, D}}, // Shift+Home extends to the first entry
+        {0, 4, 4, 0, {C, 0, 0, D}},                                      // End
+        {0, 29, 5, 0, {C, 0, 0, D}},                                     // after the last entry
+        {0, 32, 5, 0, {C, 0, 0, D}},                                     // nothing is inserted there
     };
     g->editRangeLoc = 1;
     g->editRangeLen = 0;

@@ -14,8 +14,8 @@
 #include "platform/menu.h"
 #include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
-#include "render/rail_menus.h"
 #include "render/rail_editing.h"
+#include "render/rail_menus.h"
 #include "render/rail_object.h"
 #include "shell/ui_languages.h"
 
@@ -76,11 +76,10 @@ TEST_F(RailMenuTest, ContextMenuChoosesListAndNumbering) {
         int32_t list;
         uint32_t label;
     } const cases[] = {
-        {{7}, true, 2, 0},     // entry k + 5 is list k
-        {{3, 3}, true, 2, 2},  // Inscription > Position number
-        {{3, 1}, true, 2, 0},  // Inscription > Without
-        {{8}, true, 3, 0},
-        {{}, false, 3, 0},     // dismissed
+        {{7}, true, 2, 0},                       // entry k + 5 is list k
+        {{3, 3}, true, 2, 2},                    // Inscription > Position number
+        {{3, 1}, true, 2, 0},                    // Inscription > Without
+        {{8}, true, 3, 0},    {{}, false, 3, 0}, // dismissed
     };
     for (const Case& c : cases) {
         MenuScriptPopUp({c.path, {}});

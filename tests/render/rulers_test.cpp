@@ -47,8 +47,8 @@ TEST(Rulers, MajorSpacingAndLabelsFollowTheZoom) {
 
     // Zero at 100 on a strip from 0 to 300 over a page from 20 to 260.
     auto majors = Majors(RulerTicks(100, 0, 300, 20, 260, RulerStepFor(&mm, 50)));
-    std::vector<std::pair<double, std::string>> expected = {
-        {20, " 40"}, {60, " 20"}, {100, " 0"}, {140, " 20"}, {180, " 40"}, {220, " 60"}, {260, " 80"}};
+    std::vector<std::pair<double, std::string>> expected = {{20, " 40"},  {60, " 20"},  {100, " 0"}, {140, " 20"},
+                                                            {180, " 40"}, {220, " 60"}, {260, " 80"}};
     EXPECT_EQ(majors, expected);
 }
 
@@ -56,12 +56,14 @@ TEST(Rulers, TickLengthsAndTheirEnd) {
     UnitRecord pt = Unit(40, 40, 8);
     RulerStep step = RulerStepFor(&pt, 100);
     std::vector<RulerTick> ticks = RulerTicks(0, 0, 1000, 0, 100, step);
-    std::sort(ticks.begin(), ticks.end(), [](const RulerTick& a, const RulerTick& b) { return a.position < b.position; });
+    std::sort(ticks.begin(), ticks.end(),
+              [](const RulerTick& a, const RulerTick& b) { return a.position < b.position; });
     struct Case {
         double position, length;
     } const cases[] = {{0, 15}, {5, 4}, {15, 4}, {20, 6}, {35, 4}, {40, 15}, {60, 6}, {80, 15}, {95, 4}, {100, 6}};
     for (const Case& c : cases) {
-        auto it = std::find_if(ticks.begin(), ticks.end(), [&](const RulerTick& t) { return t.position == c.position; });
+        auto it =
+            std::find_if(ticks.begin(), ticks.end(), [&](const RulerTick& t) { return t.position == c.position; });
         ASSERT_NE(it, ticks.end()) << c.position;
         EXPECT_EQ(it->length, c.length) << c.position;
     }
@@ -88,8 +90,11 @@ TEST(Rulers, StripsCornerAndMarks) {
         bool record, shown;
         double x, y;
         int32_t cursor;
-    } const cursors[] = {{3, true, true, 10, 20, 32}, {3, true, true, 19, 20, 0}, {2, true, true, 10, 20, 0},
-                         {3, false, true, 10, 20, 0}, {3, true, false, 10, 20, 0}};
+    } const cursors[] = {{3, true, true, 10, 20, 32},
+                         {3, true, true, 19, 20, 0},
+                         {2, true, true, 10, 20, 0},
+                         {3, false, true, 10, 20, 0},
+                         {3, true, false, 10, 20, 0}};
     for (const CursorCase& c : cursors)
         EXPECT_EQ(RulerCornerCursor(c.kind, c.record, c.shown, frame, c.x, c.y), c.cursor);
 
@@ -156,8 +161,13 @@ TEST(Rulers, CornerClicksMoveTheZeroPoint) {
         {"snapped in whole steps of 8", true, 10, 20, {up(131, 97)}, true, {132, 100}},
         // Clamped to the drawing area (x 1000), then moved by whole steps: 868 / 8 rounds to 109 steps.
         {"clamped, then snapped", true, 10, 20, {up(1500, 96)}, true, {1004, 92}},
-        {"released outside the view: unchanged", true, 10, 20,
-         {WinTrackStep{WinTrackMouseDragged, {300, 300}, 0}, up(-5, 40)}, true, {1004, 92}},
+        {"released outside the view: unchanged",
+         true,
+         10,
+         20,
+         {WinTrackStep{WinTrackMouseDragged, {300, 300}, 0}, up(-5, 40)},
+         true,
+         {1004, 92}},
     };
     for (const Case& c : cases) {
         WinScriptTracking(c.steps);

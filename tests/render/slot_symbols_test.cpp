@@ -69,9 +69,9 @@ TEST_F(MarksTest, SlotSymbolsOnlyForKnownCodes) {
     struct Case {
         const char* code;
         bool drawn;
-    } const cases[] = {{"2L", true}, {"3L", true}, {"4L", true}, {"2S", true}, {"5S", true}, {"TK", true},
-                       {"LK", true}, {"DK", true}, {"MK", true}, {"SK", true}, {"2l", false}, {"XX", false},
-                       {"", false}};
+    } const cases[] = {{"2L", true},  {"3L", true},  {"4L", true}, {"2S", true}, {"5S", true},
+                       {"TK", true},  {"LK", true},  {"DK", true}, {"MK", true}, {"SK", true},
+                       {"2l", false}, {"XX", false}, {"", false}};
     for (const Case& c : cases) {
         GfxClearRect(ctx, {0, 0, 200, 200});
         DrawSlotSymbol(ctx, 100, 100, c.code);
@@ -101,18 +101,18 @@ TEST_F(MarksTest, SlotColumnTakesEachRowsTerminal) {
     GfxScaleCTM(ctx, 1, -1);
     DrawSlotSymbolColumn(ctx, item, 0, 0, 40, 20);
     GfxRestoreGState(ctx);
-    EXPECT_GT(InkIn(50, 20, 90, 40), 0);  // row 1
-    EXPECT_EQ(InkIn(50, 40, 90, 60), 0);  // row 2: no type code
-    EXPECT_GT(InkIn(50, 60, 90, 80), 0);  // row 3
-    EXPECT_TRUE(Ink(70, 30));             // "SK" centred in row 1
+    EXPECT_GT(InkIn(50, 20, 90, 40), 0); // row 1
+    EXPECT_EQ(InkIn(50, 40, 90, 60), 0); // row 2: no type code
+    EXPECT_GT(InkIn(50, 60, 90, 80), 0); // row 3
+    EXPECT_TRUE(Ink(70, 30));            // "SK" centred in row 1
 }
 
 TEST_F(MarksTest, BridgesJoinEqualNumbersAndRunToTheEdges) {
     struct Case {
         const char* name;
         std::vector<int16_t> before, rows, after;
-        std::vector<bool> dots;    // per row
-        int joinedAcrossRow2; // 1 a line crosses the second row's centre, 0 none, -1 not checked
+        std::vector<bool> dots; // per row
+        int joinedAcrossRow2;   // 1 a line crosses the second row's centre, 0 none, -1 not checked
         bool toTop, toBottom;
     };
     const Case cases[] = {
@@ -189,8 +189,8 @@ TEST_F(MarksTest, WatermarkTilesAndPen) {
         float w, h;
         size_t tiles;
         float tw, th;
-    } const cases[] = {{2400, 1700, 2, 1200, 1700}, {1000, 700, 1, 1000, 700}, {4000, 3500, 16, 1000, 875},
-                       {0, 500, 0, 0, 0}};
+    } const cases[] = {
+        {2400, 1700, 2, 1200, 1700}, {1000, 700, 1, 1000, 700}, {4000, 3500, 16, 1000, 875}, {0, 500, 0, 0, 0}};
     for (const Case& c : cases) {
         g->page = {0, 0, c.w, c.h};
         std::vector<FloatRect> tiles = GraphicWatermarkTiles(g);
