@@ -15,6 +15,7 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project_lists.h"
+#include "core/status.h"
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
 #include "platform/pdf.h"
@@ -343,6 +344,50 @@ TEST(StreamPdf, MediaBoxIsTheStreamsSize) {
         EXPECT_NEAR(box.height, c.h, 1e-2);
     }
     EXPECT_EQ(StreamToPDFData(nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// How often a text-showing operator stands as a word of the page's content.
+int CountTextShows(PdfDoc* doc) {
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc, 1));
+    std::vector<uint8_t> data;
+    if (content) PdfContentCopyData(content, &data);
+    if (content) PdfContentRelease(content);
+    int count = 0;
+    std::string word;
+    for (size_t i = 0; i <= data.size(); ++i) {
+        char c = i < data.size() ? char(data[i]) : ' ';
+        if (c == ' ' || c == '\n' || c == '\r' || c == ']' || c == ')' || c == '>') {
+            if (word == "Tj" || word == "TJ") ++count;
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return count;
+}
+
+TEST_F(PdfOutputTest, ThumbnailsLeaveSmallTextsOut) {
+    GraphicRecord* g = Page(1);
+    for (float size : {10.0f, 11.0f, 12.0f}) {
+        Pen.textSize = size;
+        Pen.font = 21;
+        TextItemHead head{kKindText, 0, {50, 50 + 3 * size, 200, size}, 0, 6};
+        ObjNewText(g, head, "Sample", FourCC("text"), 0);
+    }
+    DocPtr preview = Open(BytesOf(GraphicPageToPDFData(g, 0)));
+    DocPtr thumbnail = Open(BytesOf(GraphicPageToPDFData(g, kModeHideSmallText)));
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(thumbnail);
+    int all = CountTextShows(preview.get()), kept = CountTextShows(thumbnail.get());
+    EXPECT_GE(all, 3);
+    EXPECT_GE(kept, 1);
+    EXPECT_LT(kept, all);
+    EXPECT_EQ(all % 3, 0);
+    EXPECT_EQ(kept, all / 3); // only the 12-point text
 }
 
 } // namespace
