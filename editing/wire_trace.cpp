@@ -11,8 +11,8 @@
 namespace {
 
 struct Wire {
-    int32_t index;     // entry number
-    bool line;         // a line, else a junction point
+    int32_t index; // entry number
+    bool line;     // a line, else a junction point
     float x1, y1, x2, y2;
 };
 

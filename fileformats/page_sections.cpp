@@ -161,7 +161,7 @@ ShortString FontGetNameOrDefault(uint32_t font) {
 }
 
 void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face) {
-    if (w.cache.font != font || font == 0) {
+    if (w.cache.font != font) {
         w.cache.font = font;
         DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
     }

@@ -75,6 +75,8 @@ void WriteHeader(DataBuffer* b) {
     DataWriteNorm(b, "norm", pro.norm);
     DataWriteBmk(b, "bmk", pro.bmk);
     DataWritePositive(b, "pages", int32_t(pro.pages));
+    // The accumulated editing time, which readers have always taken, is kept across a save and an open.
+    DataWritePositive(b, "time", int32_t(pro.docTime));
     DataWriteSymbolIdIfAny(b, "logo", pro.logo);
     static constexpr const char* keys[kProTitleCount] = {"txt", "tx1", "tx2", "tx3", "tx4",
                                                          "tx5", "tx6", "tx7", "tx8", "tx9"};

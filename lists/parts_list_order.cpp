@@ -16,9 +16,24 @@ SortBy SortOf(int32_t column) {
     switch (column) {
     case 2:
         return SortBy::Used;
-    case 3: case 4: case 5: case 6: case 7: case 9: case 10:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 9:
+    case 10:
         return SortBy::Text;
-    case 8: case 11: case 12: case 13: case 14: case 15: case 19: case 20: case 21: case 23:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 19:
+    case 20:
+    case 21:
+    case 23:
         return SortBy::Number;
     default:
         return SortBy::Type;

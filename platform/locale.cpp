@@ -355,9 +355,10 @@ std::vector<std::string> LocalePreferredLanguages() {
     if (main == nullptr) main = EnvNonEmpty("LC_MESSAGES");
     if (main == nullptr) main = EnvNonEmpty("LANG");
     std::string mainId = LocaleIdFromPosix(main);
-    // As with message catalogues, the LANGUAGE list counts only when the locale is not the plain "C" locale.
+    // The LANGUAGE list comes first whatever the main locale, even the plain "C" one, as GTK reads it for its
+    // own texts: otherwise the program's texts and the toolkit's would follow different languages.
     const char* list = EnvNonEmpty("LANGUAGE");
-    if (list != nullptr && !mainId.empty()) {
+    if (list != nullptr) {
         std::string_view rest(list);
         while (!rest.empty()) {
             size_t colon = rest.find(':');

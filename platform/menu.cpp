@@ -59,6 +59,27 @@ struct PopUpRun {
 
 const char* kItemKey = "orvanta-menu-item";
 
+// Items are check menu items so that any of them can take a mark, but a check menu item draws an empty box while
+// it is off. Items without a mark carry this style class, and the rule below leaves their indicator blank; its
+// size stays, so the titles keep lining up.
+const char* kUnmarkedClass = "unmarked";
+const char* kUnmarkedStyle = "menuitem.unmarked check, menuitem.unmarked radio {"
+                             " border-color: transparent; background-color: transparent; background-image: none;"
+                             " box-shadow: none; outline-color: transparent; color: transparent;"
+                             " -gtk-icon-source: none; -gtk-icon-shadow: none; }";
+
+void InstallItemStyle() {
+    static bool installed = false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (installed || !screen) return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, kUnmarkedStyle, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+    installed = true;
+}
+
 void ForgetWidget(std::vector<GtkWidget*>& list, GtkWidget* widget) {
     list.erase(std::remove(list.begin(), list.end(), widget), list.end());
 }
@@ -128,6 +149,11 @@ void SyncItemWidget(MenuItem* item, GtkWidget* w) {
     if (GTK_IS_CHECK_MENU_ITEM(w)) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), item->state != 0);
         gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item->state < 0);
+        GtkStyleContext* style = gtk_widget_get_style_context(w);
+        if (item->state == 0)
+            gtk_style_context_add_class(style, kUnmarkedClass);
+        else
+            gtk_style_context_remove_class(style, kUnmarkedClass);
     }
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
     if (child && GTK_IS_ACCEL_LABEL(child)) {
@@ -270,6 +296,7 @@ gboolean ViewAreaRelease(GtkWidget* area, GdkEventButton* event, gpointer data) 
 }
 
 GtkWidget* BuildItemWidget(MenuItem* item, bool inBar) {
+    InstallItemStyle();
     GtkWidget* w = nullptr;
     if (item->separator) {
         w = gtk_separator_menu_item_new();

@@ -849,6 +849,13 @@ void WinDispose(Win* win) {
     gWins.erase(std::remove(gWins.begin(), gWins.end(), win), gWins.end());
     bool wasActive = gActiveWin == win;
     if (wasActive) gActiveWin = nullptr;
+    // The menu bar goes first, while it is still inside its window: a menu of it that is open closes then, and
+    // closing it reaches the window the bar is in. Destroying the window first would leave the bar in a box
+    // without a window by the time its menu closes.
+    if (win->menuBar) {
+        gtk_widget_destroy(win->menuBar);
+        win->menuBar = nullptr;
+    }
     gtk_widget_destroy(win->window);
     delete win;
     if (wasActive) WinActivateNextVisible();

@@ -16,6 +16,7 @@
 #include "core/system_helpers.h"
 #include "core/text_box.h"
 #include "render/fields.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -44,16 +45,23 @@ std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
 // Minimum item sizes by main code: shorter items are damaged and skipped by every walk here.
 size_t MainItemMinSize(uint8_t kind) {
     switch (kind) {
-    case kKindPnt: return 12;
-    case kKindLine: return 20;
+    case kKindPnt:
+        return 12;
+    case kKindLine:
+        return 20;
     case kKindCrve:
-    case kKindArc: return 28;
+    case kKindArc:
+        return 28;
     case kKindText:
     case kKindFeld:
-    case kKindMemo: return 24;
-    case kKindList: return 48;
-    case kKindForm: return 24;
-    default: return kind >= 0xA8 && kind <= 0xAA ? 4 : 20;
+    case kKindMemo:
+        return 24;
+    case kKindList:
+        return 48;
+    case kKindForm:
+        return 24;
+    default:
+        return kind >= 0xA8 && kind <= 0xAA ? 4 : 20;
     }
 }
 
@@ -118,8 +126,10 @@ void AddArrowCorners(FloatBounds& b, FloatPoint t, FloatPoint u, uint32_t c) {
 FloatRect LabelFrame(GraphicRecord* g, const ObjectEntry* e, const uint8_t* item) {
     FloatRect r = ItemRectAt(item);
     if (e->status & kStatusRelayout) {
-        if (g->kind & kGraphicCanvas) SymFieldGetStoredFrame(g, item, r, 0);
-        else SymFieldGetFrame(g, item, r, 0);
+        if (g->kind & kGraphicCanvas)
+            SymFieldGetStoredFrame(g, item, r, 0);
+        else
+            SymFieldGetFrame(g, item, r, 0);
     }
     return r;
 }
@@ -173,11 +183,20 @@ void MemoBounds(const ObjectEntry* e, const uint8_t* item, FloatBounds& b, int32
 // Adds 8 units on the memo's tail side.
 void MemoTail(const uint8_t* item, FloatBounds& b, float extra) {
     switch (LoadU16(item + 20) & 15) {
-    case 1: b.left -= extra; break;
-    case 2: b.top -= extra; break;
-    case 3: b.right += extra; break;
-    case 4: b.bottom += extra; break;
-    default: break;
+    case 1:
+        b.left -= extra;
+        break;
+    case 2:
+        b.top -= extra;
+        break;
+    case 3:
+        b.right += extra;
+        break;
+    case 4:
+        b.bottom += extra;
+        break;
+    default:
+        break;
     }
 }
 
@@ -216,7 +235,8 @@ void BoundsOfRect(FloatBounds& out, const FloatRect& r) {
 
 void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
     out = kEmptyBounds;
-    for (int32_t i = 0; i < n; i += 2) AddPoint(out, points[i].x, points[i].y);
+    for (int32_t i = 0; i < n; i += 2)
+        AddPoint(out, points[i].x, points[i].y);
 }
 
 // ---- Entry bounds
@@ -271,10 +291,12 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemSymbolEnd || code == kItemGroupEnd) g->nesting--;
+            if (code == kItemSymbolEnd || code == kItemGroupEnd)
+                g->nesting--;
             else if (code == kItemAnsRefPt || code == kItemAnsPnt) {
                 if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
-            } else if (code != kItemSymRefPt) PenApplyAttribute(item);
+            } else if (code != kItemSymRefPt)
+                PenApplyAttribute(item);
             continue;
         }
         if (!ItemFits(item)) continue;
@@ -286,13 +308,18 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             EntrySetRectBounds(entry, item, 4);
             g->nesting++;
             break;
-        case kKindPnt: EntrySetPointBounds(entry, item, 2 * w); break;
-        case kKindLine: ObjBoundsLine(entry, item, w / 2); break;
+        case kKindPnt:
+            EntrySetPointBounds(entry, item, 2 * w);
+            break;
+        case kKindLine:
+            ObjBoundsLine(entry, item, w / 2);
+            break;
         case kKindCrve: {
             FloatPoint p[3];
             std::memcpy(p, item + 4, 24);
             FloatBounds b = kEmptyBounds;
-            for (const FloatPoint& q : p) AddPoint(b, q.x, q.y);
+            for (const FloatPoint& q : p)
+                AddPoint(b, q.x, q.y);
             if (code & kFlag400) {
                 float wp = std::max(0.5f, w);
                 FloatPoint u;
@@ -313,13 +340,18 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
         case kKindRRct:
         case kKindOval:
         case kKindForm:
-        case kKindList: EntrySetRectBounds(entry, item, w / 2); break;
-        case kKindArc: EntrySetRectBounds(entry, item, ArcGrowth(item)); break;
+        case kKindList:
+            EntrySetRectBounds(entry, item, w / 2);
+            break;
+        case kKindArc:
+            EntrySetRectBounds(entry, item, ArcGrowth(item));
+            break;
         case kKindPoly:
         case kKindPath:
         case kKindFree: {
             FloatBounds b = kEmptyBounds;
-            for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+            for (const FloatPoint& p : ItemPoints(item))
+                AddPoint(b, p.x, p.y);
             Grow(b, w / 2);
             EntrySetBounds(entry, b);
             break;
@@ -344,10 +376,14 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             EntrySetBounds(entry, b);
             break;
         }
-        case kKindAns: EntryUnionRotatedRect(entry, item); break;
+        case kKindAns:
+            EntryUnionRotatedRect(entry, item);
+            break;
         default:
-            if (kind >= 0xA0 && kind <= 0xBF) EntrySetRectBounds(entry, item, 0);
-            else if (KindIsLabelField(kind)) SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
+            if (kind >= 0xA0 && kind <= 0xBF)
+                EntrySetRectBounds(entry, item, 0);
+            else if (KindIsLabelField(kind))
+                SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
             else if (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)) {
                 FloatRect r = ItemRectAt(item);
                 FloatBounds b;
@@ -430,7 +466,9 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
             continue;
         }
         case kKindRect:
-        case kKindForm: ib = RotatedBounds(r); break;
+        case kKindForm:
+            ib = RotatedBounds(r);
+            break;
         case kKindRRct:
         case kKindOval:
         case kKindArc:
@@ -439,15 +477,19 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
                 ib = {r.x, r.y, r.x + r.w, r.y + r.h};
                 break;
             }
-            if (kind == kKindRRct) PolyBufSetRoundRect(r, LoadF32(item + 20));
-            else if (kind == kKindOval) PolyBufSetOval(r);
-            else PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), (Pen.fillKind & 0xFF) != 0);
+            if (kind == kKindRRct)
+                PolyBufSetRoundRect(r, LoadF32(item + 20));
+            else if (kind == kKindOval)
+                PolyBufSetOval(r);
+            else
+                PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), (Pen.fillKind & 0xFF) != 0);
             if (Pen.rotation != 0) PolyBufRotate(r.x, r.y, Pen.rotation);
             PolyBufUnionBounds(b, Pen.lineWidth);
             continue;
         case kKindPoly:
         case kKindFree:
-            for (const FloatPoint& p : ItemPoints(item)) AddPoint(ib, p.x, p.y);
+            for (const FloatPoint& p : ItemPoints(item))
+                AddPoint(ib, p.x, p.y);
             break;
         case kKindPath: {
             auto pts = ItemPoints(item);
@@ -456,8 +498,11 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
         }
         case 0xA0:
         case 0xAD:
-        case 0xAF: continue;
-        default: BoundsUnion(b, RotatedBounds(r)); continue;
+        case 0xAF:
+            continue;
+        default:
+            BoundsUnion(b, RotatedBounds(r));
+            continue;
         }
         BoundsUnionGrown(b, ib, 2 * h);
     }
@@ -489,8 +534,10 @@ void GraphicVisualBoundsAll(GraphicRecord* g, FloatBounds& out) {
 
 void GraphicGetFrame(GraphicRecord* g, FloatRect& out, uint32_t flags) {
     FloatBounds b;
-    if (flags & 1) GraphicVisualBoundsSelected(g, b);
-    else GraphicVisualBoundsAll(g, b);
+    if (flags & 1)
+        GraphicVisualBoundsSelected(g, b);
+    else
+        GraphicVisualBoundsAll(g, b);
     out = {float(FloatToIntBelow(b.left)), float(FloatToIntBelow(b.top)), float(FloatToIntAbove(b.right - b.left)),
            float(FloatToIntAbove(b.bottom - b.top))};
 }
@@ -509,14 +556,18 @@ void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemRotate && ItemSize(item) >= 8) rotation = LoadF32(item + 4);
-            else if (code == kItemAnsPnt && ItemSize(item) >= 12) AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            if (code == kItemRotate && ItemSize(item) >= 8)
+                rotation = LoadF32(item + 4);
+            else if (code == kItemAnsPnt && ItemSize(item) >= 12)
+                AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
             continue;
         }
         if (!ItemFits(item)) continue;
         uint8_t kind = uint8_t(code);
         switch (kind) {
-        case kKindPnt: AddPoint(b, LoadF32(item + 4), LoadF32(item + 8)); break;
+        case kKindPnt:
+            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            break;
         case kKindLine:
             AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
             AddPoint(b, LoadF32(item + 12), LoadF32(item + 16));
@@ -527,11 +578,13 @@ void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
             break;
         case kKindPoly:
         case kKindFree:
-            for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+            for (const FloatPoint& p : ItemPoints(item))
+                AddPoint(b, p.x, p.y);
             break;
         case kKindPath: {
             auto pts = ItemPoints(item);
-            for (size_t i = 0; i < pts.size(); i += 2) AddPoint(b, pts[i].x, pts[i].y);
+            for (size_t i = 0; i < pts.size(); i += 2)
+                AddPoint(b, pts[i].x, pts[i].y);
             break;
         }
         case kKindBegGroup:
@@ -547,7 +600,9 @@ void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
         case kKindWork:
         case kKindList:
         case kKindFeld:
-        case kKindLogo: rotatedRect(item); break;
+        case kKindLogo:
+            rotatedRect(item);
+            break;
         default:
             if (KindIsLabelField(kind) || (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)))
                 rotatedRect(item);
@@ -578,7 +633,8 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         if (!ItemIsMain(code)) {
             if (code == kItemAnsRefPt || code == kItemAnsPnt) {
                 if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
-            } else if (code != kItemSymRefPt) PenApplyAttribute(item);
+            } else if (code != kItemSymRefPt)
+                PenApplyAttribute(item);
             continue;
         }
         if (!ItemFits(item)) continue;
@@ -587,11 +643,15 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         FloatRect r = ItemRectAt(item);
         if (KindIsLabelField(kind)) {
             FloatRect f = r;
-            if (g->kind & kGraphicCanvas) SymFieldGetStoredFrame(g, item, f, 0);
-            else SymFieldGetFrame(g, item, f, 0);
+            if (g->kind & kGraphicCanvas)
+                SymFieldGetStoredFrame(g, item, f, 0);
+            else
+                SymFieldGetFrame(g, item, f, 0);
             ItemSetRect(item, f);
-            if (kind == kKindAns) EntryUnionRotatedRect(entry, item);
-            else SetEntryShort(entry, f);
+            if (kind == kKindAns)
+                EntryUnionRotatedRect(entry, item);
+            else
+                SetEntryShort(entry, f);
             entry->status &= ~kStatusRelayout;
             continue;
         }
@@ -631,11 +691,20 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             q.right = Clamp16(q.right + 6);
             q.bottom = Clamp16(q.bottom + 6);
             switch (LoadU16(item + 20) & 15) {
-            case 1: q.left = Clamp16(q.left - 8); break;
-            case 2: q.top = Clamp16(q.top - 8); break;
-            case 3: q.right = Clamp16(q.right + 8); break;
-            case 4: q.bottom = Clamp16(q.bottom + 8); break;
-            default: break;
+            case 1:
+                q.left = Clamp16(q.left - 8);
+                break;
+            case 2:
+                q.top = Clamp16(q.top - 8);
+                break;
+            case 3:
+                q.right = Clamp16(q.right + 8);
+                break;
+            case 4:
+                q.bottom = Clamp16(q.bottom + 8);
+                break;
+            default:
+                break;
             }
             entry->top = q.top;
             entry->left = q.left;
@@ -654,8 +723,10 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             for (int32_t c = 0; c < columns && at + 8 <= available; ++c) {
                 uint16_t ccode = LoadU16(item + at), csize = LoadU16(item + at + 2);
                 if (ccode == kItemEnd || csize < 4 || (csize & 3) || at + csize > available) break;
-                if (ccode == kItemColumn && csize >= 8) width += LoadF32(item + at + 4);
-                else --c;
+                if (ccode == kItemColumn && csize >= 8)
+                    width += LoadF32(item + at + 4);
+                else
+                    --c;
                 at += csize;
             }
             r.w = width;
@@ -674,16 +745,26 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         case kKindForm: {
             // The same bounds as the entry-bounds walk, for this one item.
             switch (kind) {
-            case kKindPnt: EntrySetPointBounds(entry, item, 2 * w); break;
-            case kKindLine: ObjBoundsLine(entry, item, w / 2); break;
-            case kKindArc: EntrySetRectBounds(entry, item, ArcGrowth(item)); break;
-            case kKindForm: EntrySetRectBounds(entry, item, w / 2); break;
+            case kKindPnt:
+                EntrySetPointBounds(entry, item, 2 * w);
+                break;
+            case kKindLine:
+                ObjBoundsLine(entry, item, w / 2);
+                break;
+            case kKindArc:
+                EntrySetRectBounds(entry, item, ArcGrowth(item));
+                break;
+            case kKindForm:
+                EntrySetRectBounds(entry, item, w / 2);
+                break;
             default: {
                 FloatBounds b = kEmptyBounds;
                 if (kind == kKindCrve) {
-                    for (int i = 0; i < 3; ++i) AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
+                    for (int i = 0; i < 3; ++i)
+                        AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
                 } else {
-                    for (const FloatPoint& p : ItemPoints(item)) AddPoint(b, p.x, p.y);
+                    for (const FloatPoint& p : ItemPoints(item))
+                        AddPoint(b, p.x, p.y);
                 }
                 Grow(b, w / 2);
                 EntrySetBounds(entry, b);
@@ -692,7 +773,9 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             }
             break;
         }
-        default: SetEntryShort(entry, r); break;
+        default:
+            SetEntryShort(entry, r);
+            break;
         }
     }
 }
@@ -820,6 +903,8 @@ void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g) {
 
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
     if (!g || !head) return;
+    // Label texts are measured in the record's own text encoding.
+    RenderTextEncoding = g->coding;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = ObjIndexOfEntry(g, head) + 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -830,8 +915,10 @@ void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
         for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
             uint16_t code = LoadU16(item);
             if (!ItemIsMain(code)) {
-                if (code == kItemAnsRefPt && ItemSize(item) >= 12) EntrySetPointBounds(e, item, 4);
-                else if (code != kItemSymRefPt) PenApplyTextAttribute(item);
+                if (code == kItemAnsRefPt && ItemSize(item) >= 12)
+                    EntrySetPointBounds(e, item, 4);
+                else if (code != kItemSymRefPt)
+                    PenApplyTextAttribute(item);
                 continue;
             }
             if (ItemSize(item) < 28) continue;

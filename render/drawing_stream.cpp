@@ -302,17 +302,25 @@ namespace {
 size_t StreamShapeMinSize(uint8_t shape) {
     switch (shape) {
     case 0x90:
-    case 0x91: return 12;
+    case 0x91:
+        return 12;
     case 0x92:
     case 0x94:
-    case 0x96: return 20;
-    case 0x95: return 24;
+    case 0x96:
+        return 20;
+    case 0x95:
+        return 24;
     case 0x93:
-    case 0x97: return 28;
-    case 0x9C: return 24;
-    case 0x9D: return 28;
-    case 0x9E: return 20;
-    default: return 4;
+    case 0x97:
+        return 28;
+    case 0x9C:
+        return 24;
+    case 0x9D:
+        return 28;
+    case 0x9E:
+        return 20;
+    default:
+        return 4;
     }
 }
 
@@ -353,11 +361,13 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
         if (code == kStmEnd) break;
         if (!(code & 0x80)) {
             if (size < 8) continue;
-            if (code == kStmRotate) rotation = LoadF32(item + 4);
+            if (code == kStmRotate)
+                rotation = LoadF32(item + 4);
             else if (code == kStmLineSize) {
                 width = LoadF32(item + 4);
                 if (width <= 1.0f) width = 0;
-            } else if (code == kStmFillStyle) fillKind = LoadU16(item + 4);
+            } else if (code == kStmFillStyle)
+                fillKind = LoadU16(item + 4);
             continue;
         }
         uint8_t shape = uint8_t(code);
@@ -374,7 +384,9 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
                 BoundsGrowPoint(b, v[0] + 1, v[1] + 1, 0);
             }
             break;
-        case 0x91: BoundsGrowPoint(b, v[0], v[1], 2 * width); break;
+        case 0x91:
+            BoundsGrowPoint(b, v[0], v[1], 2 * width);
+            break;
         case 0x92:
             BoundsGrowPoint(b, v[0], v[1], h);
             BoundsGrowPoint(b, v[2], v[3], h);
@@ -396,8 +408,10 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
                 RectNormalize(n);
                 BoundsGrowBounds(b, {n.x, n.y, n.x + n.w, n.y + n.h}, h);
             } else {
-                if (shape == 0x95) PolyBufSetRoundRect(r, v[4]);
-                else PolyBufSetOval(r);
+                if (shape == 0x95)
+                    PolyBufSetRoundRect(r, v[4]);
+                else
+                    PolyBufSetOval(r);
                 BoundsGrowRotatedOutline(b, r, rotation, h);
             }
             break;
@@ -411,7 +425,8 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
             std::vector<FloatPoint> pts(static_cast<size_t>(n));
             std::memcpy(pts.data(), item + 4, size_t(n) * 8);
             if (shape == 0x98) {
-                for (const FloatPoint& p : pts) BoundsGrowPoint(b, p.x, p.y, h);
+                for (const FloatPoint& p : pts)
+                    BoundsGrowPoint(b, p.x, p.y, h);
             } else {
                 PolyBufSetPath(pts.data(), n, code & kStmCubic);
                 PolyBufUnionBounds(b, width);
@@ -425,7 +440,8 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
             BoundsGrowBounds(b, rb, 0);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (b.left > b.right) b.left = b.right = 0;
@@ -449,8 +465,8 @@ void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b) {
     std::memcpy(DataBytes(s) + 16, &frame, 16);
 }
 
-OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor,
-                             float textFactor, uint32_t defaultColor) {
+OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor, float textFactor,
+                             uint32_t defaultColor) {
     if (DataLength(s) < size_t(kStreamHeaderSize)) return kStatusStreamDamaged;
     uint8_t* bytes = DataBytes(s);
     // A length word beyond the buffer says the stream lost its tail.
@@ -477,22 +493,33 @@ OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotatio
         };
         if (!(code & 0x80)) {
             if (size >= 8) {
-                if (code == kStmRotate) StoreF32(item + 4, AngleNormalize(LoadF32(item + 4) + rotation));
-                else if (code == kStmRadius) StoreF32(item + 4, LoadF32(item + 4) * radiusFactor);
-                else if (code == kStmTextSize) StoreF32(item + 4, LoadF32(item + 4) * textFactor);
+                if (code == kStmRotate)
+                    StoreF32(item + 4, AngleNormalize(LoadF32(item + 4) + rotation));
+                else if (code == kStmRadius)
+                    StoreF32(item + 4, LoadF32(item + 4) * radiusFactor);
+                else if (code == kStmTextSize)
+                    StoreF32(item + 4, LoadF32(item + 4) * textFactor);
                 else if ((code == kStmLineColor || code == kStmFillColor || code == kStmTextColor) &&
                          (LoadU32(item + 4) & 0xFFFFFF) == 0)
                     StoreU32(item + 4, defaultColor);
             }
         } else if (size >= StreamShapeMinSize(uint8_t(code))) {
             switch (uint8_t(code)) {
-            case 0x91: mapPoints(1); break;
-            case 0x92: mapPoints(2); break;
-            case 0x93: mapPoints(3); break;
+            case 0x91:
+                mapPoints(1);
+                break;
+            case 0x92:
+                mapPoints(2);
+                break;
+            case 0x93:
+                mapPoints(3);
+                break;
             case 0x94:
             case 0x96:
             case 0x9E:
-            case 0x9C: mapRect(); break;
+            case 0x9C:
+                mapRect();
+                break;
             case 0x95:
                 mapRect();
                 StoreF32(item + 20, LoadF32(item + 20) * radiusFactor);
@@ -510,7 +537,8 @@ OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotatio
                 std::memcpy(item + 4, pts.data(), size_t(n) * 8);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         at += StreamItemSpan(bytes, limit, at);
@@ -565,7 +593,8 @@ FloatPoint StreamGetOrigin(const DataBuffer* s) {
         if (StreamItemSpan(bytes, limit, at) == 0) break;
         uint16_t code = LoadU16(bytes + at);
         if (code == kStmEnd || code == kStmPictCode) break;
-        if (code == kStmOrigin && LoadU16(bytes + at + 2) >= 12) return {LoadF32(bytes + at + 4), LoadF32(bytes + at + 8)};
+        if (code == kStmOrigin && LoadU16(bytes + at + 2) >= 12)
+            return {LoadF32(bytes + at + 4), LoadF32(bytes + at + 8)};
     }
     return {0, 0};
 }

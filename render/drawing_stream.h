@@ -110,8 +110,8 @@ size_t StreamNextOffset(const uint8_t* bytes, size_t limit, size_t offset);
 void StreamUpdateBounds(DataBuffer* s, bool countOrigin);
 void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b);
 // Maps the items in place; the header's frame stays. Returns a status: damaged items stop the walk where they start.
-OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor,
-                             float textFactor, uint32_t defaultColor);
+OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor, float textFactor,
+                             uint32_t defaultColor);
 FloatRect StreamGetBounds(const DataBuffer* s);
 uint32_t StreamGetId(const DataBuffer* s);
 uint32_t StreamGetStamp(const DataBuffer* s);

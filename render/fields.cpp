@@ -17,8 +17,8 @@
 #include "core/number_text.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
-#include "core/pstring_table.h"
 #include "core/project.h"
+#include "core/pstring_table.h"
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
@@ -73,7 +73,9 @@ void PageField(GraphicRecord* g, ShortString& out, uint16_t code) {
     if (!PgeGet(page, record)) return;
     uint16_t item = code & 15;
     switch (item) {
-    case 0: out = Filled("####", PgeGetNumber(page)); break;
+    case 0:
+        out = Filled("####", PgeGetNumber(page));
+        break;
     case 1:
     case 2:
     case 4:
@@ -89,16 +91,25 @@ void PageField(GraphicRecord* g, ShortString& out, uint16_t code) {
     case 11:
         if (g->flags & 0x0004) PgeGetOrtText(out, page, pro.bmk);
         break;
-    case 12: PgeGetCreateText(out, page, code >> 8); break;
-    case 13: PgeGetModifyText(out, page, code >> 8); break;
-    case 15: PgeGetFormatText(out, page); break;
-    default: break;
+    case 12:
+        PgeGetCreateText(out, page, code >> 8);
+        break;
+    case 13:
+        PgeGetModifyText(out, page, code >> 8);
+        break;
+    case 15:
+        PgeGetFormatText(out, page);
+        break;
+    default:
+        break;
     }
 }
 
 void NeighbourNumber(ShortString& out, int32_t value) {
-    if (value < 1 || uint32_t(value) > pro.pages) out = ShortStringFrom("-");
-    else out = Filled("####", value);
+    if (value < 1 || uint32_t(value) > pro.pages)
+        out = ShortStringFrom("-");
+    else
+        out = Filled("####", value);
 }
 
 void DocumentField(GraphicRecord* g, ShortString& out, const uint8_t* item, uint16_t code) {
@@ -115,20 +126,36 @@ void DocumentField(GraphicRecord* g, ShortString& out, const uint8_t* item, uint
         if (n > own) above = std::min(above, n);
     }
     switch (code & 15) {
-    case 0: out = count > 0 ? Filled("####", count) : ShortStringFrom("0"); break;
-    case 1: NeighbourNumber(out, below == INT_MIN ? 0 : below); break;
-    case 2: NeighbourNumber(out, above == INT_MAX ? 0 : above); break;
-    case 3: NeighbourNumber(out, first == INT_MAX ? 0 : first); break;
-    case 4: NeighbourNumber(out, last == INT_MIN ? 0 : last); break;
-    case 8: LageText(out, FieldGetPathNumber(g, item), pro.bmk & kBmkStyleMask); break;
+    case 0:
+        out = count > 0 ? Filled("####", count) : ShortStringFrom("0");
+        break;
+    case 1:
+        NeighbourNumber(out, below == INT_MIN ? 0 : below);
+        break;
+    case 2:
+        NeighbourNumber(out, above == INT_MAX ? 0 : above);
+        break;
+    case 3:
+        NeighbourNumber(out, first == INT_MAX ? 0 : first);
+        break;
+    case 4:
+        NeighbourNumber(out, last == INT_MIN ? 0 : last);
+        break;
+    case 8:
+        LageText(out, FieldGetPathNumber(g, item), pro.bmk & kBmkStyleMask);
+        break;
     case 9: {
         const std::string& url = pro.url;
         size_t slash = url.find_last_of('/');
-        out = ShortStringFrom(slash == std::string::npos ? std::string_view(url) : std::string_view(url).substr(slash + 1));
+        out = ShortStringFrom(slash == std::string::npos ? std::string_view(url)
+                                                         : std::string_view(url).substr(slash + 1));
         break;
     }
-    case 10: out = Filled("page_####", own); break;
-    default: break;
+    case 10:
+        out = Filled("page_####", own);
+        break;
+    default:
+        break;
     }
 }
 
@@ -152,11 +179,15 @@ void DeviceCount(ShortString& out, uint16_t code) {
 int32_t FieldTextKindOf(uint16_t code) {
     uint16_t group = FieldGroup(code), item = code & 15;
     switch (group) {
-    case kFieldGroupDocString: return item >= 1 ? kFieldTextShared : kFieldTextComputed;
-    case kFieldGroupPage: return item >= 4 && item <= 7 ? kFieldTextShared : kFieldTextComputed;
+    case kFieldGroupDocString:
+        return item >= 1 ? kFieldTextShared : kFieldTextComputed;
+    case kFieldGroupPage:
+        return item >= 4 && item <= 7 ? kFieldTextShared : kFieldTextComputed;
     case kFieldGroupDocument:
-    case kFieldGroupDeviceCount: return kFieldTextComputed;
-    default: return kFieldTextOwn;
+    case kFieldGroupDeviceCount:
+        return kFieldTextComputed;
+    default:
+        return kFieldTextOwn;
     }
 }
 
@@ -187,20 +218,27 @@ void FieldGetPlaceholder(ShortString& out, uint16_t code) {
     Pen.textColor = kColorPlaceholder;
     uint16_t group = FieldGroup(code), item = code & 15;
     switch (group) {
-    case kFieldGroupOwn: GetFieldLabel(out, 184, 0); break;
+    case kFieldGroupOwn:
+        GetFieldLabel(out, 184, 0);
+        break;
     case kFieldGroupDocString:
         if (item <= 8) GetMenuText(out, 97, FourCC('p', 'F', 'l', char('0' + item)));
         break;
     case kFieldGroupPage:
-        if (item == 1 || item == 2) GetFieldLabel(out, 184, code & 0xFF);
-        else if (item >= 4 && item <= 7) GetMenuText(out, 97, item);
-        else if (item == 10) out = AspectPlaceholder('=', 0x2A);
-        else if (item == 11) out = AspectPlaceholder('+', 0x2B);
+        if (item == 1 || item == 2)
+            GetFieldLabel(out, 184, code & 0xFF);
+        else if (item >= 4 && item <= 7)
+            GetMenuText(out, 97, item);
+        else if (item == 10)
+            out = AspectPlaceholder('=', 0x2A);
+        else if (item == 11)
+            out = AspectPlaceholder('+', 0x2B);
         break;
     case kFieldGroupDocument:
         if (item <= 4) GetFieldLabel(out, 184, code & 0xFF);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -218,10 +256,18 @@ int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, ui
                 CutTo(out, 250);
             }
             break;
-        case kFieldGroupPage: PageField(g, out, code); break;
-        case kFieldGroupDocument: DocumentField(g, out, item, code); break;
-        case kFieldGroupDeviceCount: DeviceCount(out, code); break;
-        default: FieldGetOwnText(out, item); break;
+        case kFieldGroupPage:
+            PageField(g, out, code);
+            break;
+        case kFieldGroupDocument:
+            DocumentField(g, out, item, code);
+            break;
+        case kFieldGroupDeviceCount:
+            DeviceCount(out, code);
+            break;
+        default:
+            FieldGetOwnText(out, item);
+            break;
         }
     }
     if (IsEmpty(out) && (mode & kModeEditAids)) FieldGetPlaceholder(out, code);
@@ -265,28 +311,51 @@ uint16_t FieldCodeFromMenuItem(int32_t item, int32_t dateFormat) {
     if (item >= 3 && item <= 11) return uint16_t(0x10 + item - 3);
     if (item >= 21 && item <= 24) return uint16_t(0x24 + item - 21);
     switch (item) {
-    case 13: return 0x20;
-    case 14: return 0x21;
-    case 15: return 0x2F;
-    case 16: return 0x22;
-    case 17: return uint16_t(0x2C | (dateFormat << 8));
-    case 18: return uint16_t(0x2D | (dateFormat << 8));
-    case 19: return 0x2A;
-    case 20: return 0x2B;
-    case 26: return 0x30;
-    case 27: return 0x31;
-    case 28: return 0x32;
-    case 29: return 0x33;
-    case 30: return 0x34;
-    case 31: return 0x38;
-    case 32: return 0x39;
-    case 34: return 0x40;
-    case 35: return 0x41;
-    case 36: return 0x43;
-    case 37: return 0x42;
-    case 38: return 0x44;
-    case 40: return 0x50;
-    default: Beep(); return 0;
+    case 13:
+        return 0x20;
+    case 14:
+        return 0x21;
+    case 15:
+        return 0x2F;
+    case 16:
+        return 0x22;
+    case 17:
+        return uint16_t(0x2C | (dateFormat << 8));
+    case 18:
+        return uint16_t(0x2D | (dateFormat << 8));
+    case 19:
+        return 0x2A;
+    case 20:
+        return 0x2B;
+    case 26:
+        return 0x30;
+    case 27:
+        return 0x31;
+    case 28:
+        return 0x32;
+    case 29:
+        return 0x33;
+    case 30:
+        return 0x34;
+    case 31:
+        return 0x38;
+    case 32:
+        return 0x39;
+    case 34:
+        return 0x40;
+    case 35:
+        return 0x41;
+    case 36:
+        return 0x43;
+    case 37:
+        return 0x42;
+    case 38:
+        return 0x44;
+    case 40:
+        return 0x50;
+    default:
+        Beep();
+        return 0;
     }
 }
 
@@ -313,8 +382,10 @@ int32_t FieldMenuItemOfSelection(GraphicRecord* g) {
     uint16_t code = ObjGetFieldCode(g, e);
     uint16_t item = code & 15;
     switch (FieldGroup(code)) {
-    case kFieldGroupOwn: return 1;
-    case kFieldGroupDocString: return item + 3;
+    case kFieldGroupOwn:
+        return 1;
+    case kFieldGroupDocString:
+        return item + 3;
     case kFieldGroupPage: {
         constexpr int8_t items[16] = {13, 14, 16, 0, 21, 22, 23, 24, 0, 0, 19, 20, 17, 18, 0, 15};
         return items[item];
@@ -323,7 +394,8 @@ int32_t FieldMenuItemOfSelection(GraphicRecord* g) {
         if (item <= 4) return 26 + item;
         if (item == 8 || item == 9) return 31 + item - 8;
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -352,21 +424,44 @@ int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t flags) {
     uint8_t kind = uint8_t(LoadU16(item));
     uint32_t arg = Argument(item), ref = Reference(item);
     switch (kind) {
-    case 0xC1: KenGetDesignationCol(out, ref, flags); break;
-    case 0xC3: KenGetOrtCol(out, ref, flags); break;
-    case 0xC4: SymRefGetMainLageText(out, ref, flags); break;
-    case 0xC5: SymRefGetPinLabelCol(out, ref, int(arg & 0xFF)); break;
-    case 0xC6: QueGetLageText(out, ref, flags); break;
-    case 0xC7: SymRefGetArticleField(out, ref, int(arg & 15)); break;
-    case 0xC8: SymRefGetTextCol(out, ref, arg & 7); break;
+    case 0xC1:
+        KenGetDesignationCol(out, ref, flags);
+        break;
+    case 0xC3:
+        KenGetOrtCol(out, ref, flags);
+        break;
+    case 0xC4:
+        SymRefGetMainLageText(out, ref, flags);
+        break;
+    case 0xC5:
+        SymRefGetPinLabelCol(out, ref, int(arg & 0xFF));
+        break;
+    case 0xC6:
+        QueGetLageText(out, ref, flags);
+        break;
+    case 0xC7:
+        SymRefGetArticleField(out, ref, int(arg & 15));
+        break;
+    case 0xC8:
+        SymRefGetTextCol(out, ref, arg & 7);
+        break;
     case 0xC9:
     case 0xCA:
     case 0xCB:
-    case 0xCC: SymRefGetFieldText(out, ref, arg, kind - 0xC8); break;
-    case 0xCD: out = SymFieldStoredText(item); break;
-    case 0xCE: QueGetPinLabel(out, ref, int(arg & 0xFF)); break;
-    case 0xCF: QueGetText(out, ref, int(arg & 7)); break;
-    default: return -1;
+    case 0xCC:
+        SymRefGetFieldText(out, ref, arg, kind - 0xC8);
+        break;
+    case 0xCD:
+        out = SymFieldStoredText(item);
+        break;
+    case 0xCE:
+        QueGetPinLabel(out, ref, int(arg & 0xFF));
+        break;
+    case 0xCF:
+        QueGetText(out, ref, int(arg & 7));
+        break;
+    default:
+        return -1;
     }
     return out.length;
 }
@@ -376,34 +471,49 @@ uint32_t SymFieldIsShown(GraphicRecord* g, const uint8_t* item) {
     uint8_t kind = uint8_t(LoadU16(item));
     uint32_t mask = g->flags, arg = Argument(item);
     switch (kind) {
-    case 0xC1: return mask & 0x0001;
-    case 0xC2: return mask & 0x0002;
-    case 0xC3: return mask & 0x0004;
+    case 0xC1:
+        return mask & 0x0001;
+    case 0xC2:
+        return mask & 0x0002;
+    case 0xC3:
+        return mask & 0x0004;
     case 0xC4:
         switch (arg & 0x700) {
         case 0x100:
-            if ((arg & 0xF7F) == 0x111 || (arg & 0xF7F) == 0x112)
-                return !(pro.bmk & 0x0004) && (arg & 0x1000) ? 1 : 0;
+            if ((arg & 0xF7F) == 0x111 || (arg & 0xF7F) == 0x112) return !(pro.bmk & 0x0004) && (arg & 0x1000) ? 1 : 0;
             return mask & 0x0008;
         case 0x200:
-        case 0x300: return (pro.bmkCompact & 0x0004) ? 0 : mask & 0x0008;
+        case 0x300:
+            return (pro.bmkCompact & 0x0004) ? 0 : mask & 0x0008;
         case 0x400:
-        case 0x500: return (pro.bmk & 0x0004) ? 0 : mask & 0x0008;
-        case 0x600: return mask & 0x0008;
-        default: return 0;
+        case 0x500:
+            return (pro.bmk & 0x0004) ? 0 : mask & 0x0008;
+        case 0x600:
+            return mask & 0x0008;
+        default:
+            return 0;
         }
-    case 0xC5: return (SymRefGetKind(Reference(item)) & 0x71F) == 0x20C ? mask & 0x2000 : mask & 0x0010;
-    case 0xC6: return mask & 0x0020;
-    case 0xC7: return mask & 0x0040;
-    case 0xC8: return mask & 0x0080;
+    case 0xC5:
+        return (SymRefGetKind(Reference(item)) & 0x71F) == 0x20C ? mask & 0x2000 : mask & 0x0010;
+    case 0xC6:
+        return mask & 0x0020;
+    case 0xC7:
+        return mask & 0x0040;
+    case 0xC8:
+        return mask & 0x0080;
     case 0xC9:
     case 0xCA:
     case 0xCB:
-    case 0xCC: return mask & (0x0100u << (kind - 0xC9));
-    case 0xCD: return mask & 0x1000;
-    case 0xCE: return mask & 0x0010;
-    case 0xCF: return mask & (0x0080u << (arg & 7));
-    default: return 0;
+    case 0xCC:
+        return mask & (0x0100u << (kind - 0xC9));
+    case 0xCD:
+        return mask & 0x1000;
+    case 0xCE:
+        return mask & 0x0010;
+    case 0xCF:
+        return mask & (0x0080u << (arg & 7));
+    default:
+        return 0;
     }
 }
 
@@ -415,10 +525,14 @@ int32_t SymFieldTextKind(const uint8_t* item) {
     if (kind == 0xC8) return ((arg & 7) == 0 && (arg & 0xF00) == 0x600) ? 0 : 3;
     if (kind == 0xC7) {
         switch (arg & 15) {
-        case 1: return 2;
-        case 11: return 1;
-        case 7: return 3;
-        default: return 0;
+        case 1:
+            return 2;
+        case 11:
+            return 1;
+        case 7:
+            return 3;
+        default:
+            return 0;
         }
     }
     return 0;
@@ -430,11 +544,20 @@ ShortString DesignationTemplate(uint32_t kind, uint32_t flags) {
     ShortString out = ShortStringFrom((flags & kBmkShowSigns) ? "-" : "");
     std::string letter = (kind & 0x800) ? std::string(1, char(64 + (kind & 31))) : std::string("?");
     switch (flags & kBmkStyleMask) {
-    case 2: PStringAppend(out, letter + "###"); break;
-    case 4: PStringAppend(out, letter + "####"); break;
-    case 5: PStringAppend(out, "###" + letter + "#"); break;
-    case 0: PStringAppend(out, "???"); break;
-    default: break;
+    case 2:
+        PStringAppend(out, letter + "###");
+        break;
+    case 4:
+        PStringAppend(out, letter + "####");
+        break;
+    case 5:
+        PStringAppend(out, "###" + letter + "#");
+        break;
+    case 0:
+        PStringAppend(out, "???");
+        break;
+    default:
+        break;
     }
     return out;
 }
@@ -472,16 +595,26 @@ ShortString DenotationTemplate(uint32_t kind, uint32_t textNumber) {
     }
     switch (kind & 0xF00) {
     case 0x100:
-        if ((kind & 0xFFF) == 0x112) GetFieldLabel(out, 256, 274);
-        else if ((kind & 0xFFF) == 0x111) GetFieldLabel(out, 256, 273);
-        else if ((kind & 0xFFF) == 0x100) GetFieldLabel(out, 256, 256);
-        else GetFieldLabel(out, 200, 8);
+        if ((kind & 0xFFF) == 0x112)
+            GetFieldLabel(out, 256, 274);
+        else if ((kind & 0xFFF) == 0x111)
+            GetFieldLabel(out, 256, 273);
+        else if ((kind & 0xFFF) == 0x100)
+            GetFieldLabel(out, 256, 256);
+        else
+            GetFieldLabel(out, 200, 8);
         break;
-    case 0x600: GetFieldLabel(out, 198, int32_t(kind & 31)); break;
+    case 0x600:
+        GetFieldLabel(out, 198, int32_t(kind & 31));
+        break;
     case 0xC00:
     case 0xD00:
-    case 0xE00: out = ShortStringFrom("00.00.000"); break;
-    default: GetFieldLabel(out, 200, 8); break;
+    case 0xE00:
+        out = ShortStringFrom("00.00.000");
+        break;
+    default:
+        GetFieldLabel(out, 200, 8);
+        break;
     }
     return out;
 }
@@ -513,22 +646,30 @@ ShortString PagePlaceholder(const uint8_t* item, uint32_t flags) {
     case 0xC1:
         if (((arg | 0x80) & 0xFFF) == 0x180) return ShortStringFrom("???");
         return DesignationTemplate(arg, BmkFlagsForKind(flags, arg));
-    case 0xC3: return LocationPlaceholder(flags);
-    case 0xC4: return (arg & 0xFF0) == 0x100 ? PositionTemplate(flags) : ShortString{};
+    case 0xC3:
+        return LocationPlaceholder(flags);
+    case 0xC4:
+        return (arg & 0xFF0) == 0x100 ? PositionTemplate(flags) : ShortString{};
     case 0xC5:
     case 0xCE: {
         ShortString stored = SymFieldStoredText(item);
         return IsEmpty(stored) ? ShortStringFrom("##") : stored;
     }
-    case 0xC7: return ArticleFieldLabel(arg & 15);
-    case 0xC8: return DenotationTemplate(SymRefGetKind(Reference(item)), arg & 7);
+    case 0xC7:
+        return ArticleFieldLabel(arg & 15);
+    case 0xC8:
+        return DenotationTemplate(SymRefGetKind(Reference(item)), arg & 7);
     case 0xC9:
     case 0xCA:
     case 0xCB:
-    case 0xCC: return FreeTextLabel(kind);
-    case 0xCD: return GeneralLabel();
-    case 0xCF: return (arg & 7) == 0 ? IoLabel(QueGetKind(Reference(item))) : ShortString{};
-    default: return ShortString{};
+    case 0xCC:
+        return FreeTextLabel(kind);
+    case 0xCD:
+        return GeneralLabel();
+    case 0xCF:
+        return (arg & 7) == 0 ? IoLabel(QueGetKind(Reference(item))) : ShortString{};
+    default:
+        return ShortString{};
     }
 }
 
@@ -554,11 +695,31 @@ int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t
         }
     }
     if (!IsEmpty(out) && out.text[0] == '<') {
-        if (DrawMode & kModeEditAids) Pen.textColor = kColorPlaceholder;
-        else out = ShortString{};
+        if (DrawMode & kModeEditAids)
+            Pen.textColor = kColorPlaceholder;
+        else
+            out = ShortString{};
     }
     return SymFieldTextKind(item);
 }
+
+namespace {
+
+// The stored label of the 'qPin' block that directly follows the block holding the item; empty when none does.
+ShortString FollowingPinLabel(GraphicRecord* g, const uint8_t* item) {
+    uint32_t at = ObjOffsetOfPointer(g, item);
+    for (int32_t i = 1; at && i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint32_t size = e ? ObjBlockSize(g, e->offset) : 0;
+        if (!e || at < e->offset || at >= e->offset + size) continue;
+        uint32_t next = e->offset + size;
+        if (ObjBlockTag(g, next) != FourCC("qPin")) return ShortString{};
+        return SymFieldStoredText(ObjFindMainItem(g, next));
+    }
+    return ShortString{};
+}
+
+} // namespace
 
 int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString& out) {
     out = ShortString{};
@@ -601,19 +762,24 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
         return 0;
     }
     case 0xC5:
-    case 0xCE: storedOr(ShortStringFrom("##"), kColorPlaceholder); return 0;
+    case 0xCE:
+        storedOr(ShortStringFrom("##"), kColorPlaceholder);
+        return 0;
     case 0xC6: {
         bool mode4 = (flags & kBmkStyleMask) == 4;
         std::string sign = (flags & kBmkShowSigns) ? "/" : "";
         int32_t number = int32_t((arg >> 8) & 0xFF);
         if ((canvasKind & 0xF00) == 0xE00) {
             out = ShortStringFrom(sign + (mode4 ? "0000" : "000.0"));
-            FillNumberTemplatePadded(out, mode4 ? number : number * 10, '0');
+            FillNumberTemplate(out, mode4 ? number : number * 10);
         } else if ((canvasKind & 0xF00) == 0xD00) {
             out = ShortStringFrom(sign + (mode4 ? "0000" : "000.0"));
-            if (number != 0 && out.length > 0) {
-                out.length--;
-                PStringAppend(out, std::to_string(number));
+            if (number != 0) {
+                out.text[out.length - 1] = uint8_t('0' + number);
+            } else {
+                // The contact's first pin label, from the 'qPin' field that directly follows this one.
+                ShortString pin = FollowingPinLabel(g, item);
+                if (pin.length >= 2) out.text[out.length - 1] = pin.text[0];
             }
         }
         Pen.textColor = kBlue;
@@ -635,27 +801,36 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
         }
         storedOr(ArticleFieldLabel(arg & 15), kColorPlaceholder);
         return 1;
-    case 0xC8: storedOr(DenotationTemplate(canvasKind, arg & 7), kBlue); return 0;
+    case 0xC8:
+        storedOr(DenotationTemplate(canvasKind, arg & 7), kBlue);
+        return 0;
     case 0xC9:
     case 0xCA:
     case 0xCB:
     case 0xCC: {
         ShortString p{};
-        if (FieldGroup(uint16_t(arg)) != 0) FieldGetPlaceholder(p, uint16_t(arg));
-        else p = FreeTextLabel(kind);
+        if (FieldGroup(uint16_t(arg)) != 0)
+            FieldGetPlaceholder(p, uint16_t(arg));
+        else
+            p = FreeTextLabel(kind);
         storedOr(p, kColorPlaceholder);
         return 1;
     }
-    case 0xCD: storedOr(GeneralLabel(), kColorPlaceholder); return 1;
+    case 0xCD:
+        storedOr(GeneralLabel(), kColorPlaceholder);
+        return 1;
     case 0xCF: {
         uint32_t n = arg & 7;
         ShortString p{};
-        if (n == 0) p = IoLabel(int32_t(Reference(item)));
-        else if (n <= 3) GetFieldLabel(p, 200 + int32_t(n), 0);
+        if (n == 0)
+            p = IoLabel(int32_t(Reference(item)));
+        else if (n <= 3)
+            GetFieldLabel(p, 200 + int32_t(n), 0);
         storedOr(p, kBlue);
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -683,13 +858,25 @@ void FrameForText(const uint8_t* item, FloatRect& out, const ShortString& text, 
     uint8_t kind = uint8_t(LoadU16(item));
     uint32_t arg = Argument(item);
     switch (kind) {
-    case 0xC1: TextBoxForString(item, out, text, 5); break;
-    case 0xC3: SymFieldFitFrame(item, out, text, 5, 0); break;
+    case 0xC1:
+        TextBoxForString(item, out, text, 5);
+        break;
+    case 0xC3:
+        SymFieldFitFrame(item, out, text, 5, 0);
+        break;
     case 0xC4:
-    case 0xC6: SymFieldFitFrame(item, out, text, 4, 0); break;
-    case 0xC5: SymFieldFitFrame(item, out, text, canvasStored ? 4 : 2, anchor); break;
-    case 0xC7: SymFieldFitFrame(item, out, text, 6, anchor); break;
-    case 0xCE: SymFieldFitFrame(item, out, text, 2, anchor); break;
+    case 0xC6:
+        SymFieldFitFrame(item, out, text, 4, 0);
+        break;
+    case 0xC5:
+        SymFieldFitFrame(item, out, text, canvasStored ? 4 : 2, anchor);
+        break;
+    case 0xC7:
+        SymFieldFitFrame(item, out, text, 6, anchor);
+        break;
+    case 0xCE:
+        SymFieldFitFrame(item, out, text, 2, anchor);
+        break;
     case 0xCF:
         if ((arg & 7) == 0) {
             SymFieldFitFrame(item, out, text, 6, anchor);
@@ -704,7 +891,9 @@ void FrameForText(const uint8_t* item, FloatRect& out, const ShortString& text, 
     case 0xCD:
         TextGetFrame(item, out, reinterpret_cast<const uint8_t*>(text.text), text.length, anchor);
         break;
-    default: std::memcpy(&out, item + 4, 16); break;
+    default:
+        std::memcpy(&out, item + 4, 16);
+        break;
     }
 }
 
@@ -799,10 +988,14 @@ void RefreshEntries(GraphicRecord* g, bool selectedOnly) {
         if (!e || (e->status & kStatusDeleted)) continue;
         if (selectedOnly && (!(e->status & kStatusSelected) || !ObjIsEditable(g, e))) continue;
         uint8_t kind = ObjStatusKind(e->status);
-        if (kind >= 0xC0 && kind <= 0xCC) SymFieldRefresh(g, e);
-        else if (kind == kKindFeld) FieldRefreshText(g, e);
-        else if (!selectedOnly && kind == kKindSymb) SymbRefreshType(g, e);
-        else if (!selectedOnly && kind == kKindWork) WorkRefreshType(g, e);
+        if (kind >= 0xC0 && kind <= 0xCC)
+            SymFieldRefresh(g, e);
+        else if (kind == kKindFeld)
+            FieldRefreshText(g, e);
+        else if (!selectedOnly && kind == kKindSymb)
+            SymbRefreshType(g, e);
+        else if (!selectedOnly && kind == kKindWork)
+            WorkRefreshType(g, e);
     }
 }
 

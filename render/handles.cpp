@@ -44,12 +44,15 @@ struct HandleWriter {
     AffineMatrix m;
 
     void Draw(std::vector<FloatPoint> pts, size_t firstRound, const FloatPoint* origin) {
-        if (origin && Pen.rotation != 0) PointsRotate(pts.data(), origin->x, origin->y, Pen.rotation, int32_t(pts.size()));
+        if (origin && Pen.rotation != 0)
+            PointsRotate(pts.data(), origin->x, origin->y, Pen.rotation, int32_t(pts.size()));
         for (size_t i = 0; i < pts.size(); ++i) {
             FloatPoint p = pts[i];
             MatrixMapPoint(m, p);
-            if (i >= firstRound) HandleDrawRound(ctx, p);
-            else HandleDrawSquare(ctx, p);
+            if (i >= firstRound)
+                HandleDrawRound(ctx, p);
+            else
+                HandleDrawSquare(ctx, p);
         }
     }
     void Corners(const FloatRect& r, const FloatPoint* origin) {
@@ -65,6 +68,43 @@ std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
     std::vector<FloatPoint> pts((ItemSize(item) - 4) / 8);
     if (!pts.empty()) std::memcpy(pts.data(), item + 4, pts.size() * 8);
     return pts;
+}
+
+// The outline of a list table's current cell (column in the high byte of the word at +46, 1-based; a low byte
+// other than 0 selects the body below the header, else the header): that column's width at the sum of the widths
+// of the columns before it, turned with the table.
+void DrawCellOutline(GfxContext* ctx, const uint8_t* table, int32_t available, const AffineMatrix& m) {
+    uint16_t cell = LoadU16(table + 46);
+    int32_t column = cell >> 8;
+    if (column < 1) return;
+    FloatRect r = RectAt(table);
+    float header = LoadF32(table + 20);
+    float x = r.x, width = -1;
+    int32_t at = int32_t(ItemSize(table)), seen = 0;
+    while (at + 8 <= available) {
+        uint16_t code = LoadU16(table + at), size = LoadU16(table + at + 2);
+        if (code == kItemEnd || size < 4 || (size & 3) || at + size > available) break;
+        if (code == kItemColumn && size >= 8) {
+            float w = LoadF32(table + at + 4);
+            if (++seen == column) {
+                width = w;
+                break;
+            }
+            x += w;
+        }
+        at += size;
+    }
+    if (width < 0) return;
+    FloatRect cellRect =
+        (cell & 0xFF) ? FloatRect{x, r.y + header, width, r.h - header} : FloatRect{x, r.y, width, header};
+    FloatPoint corners[4] = {{cellRect.x, cellRect.y},
+                             {cellRect.x + cellRect.w, cellRect.y},
+                             {cellRect.x + cellRect.w, cellRect.y + cellRect.h},
+                             {cellRect.x, cellRect.y + cellRect.h}};
+    if (Pen.rotation != 0) PointsRotate(corners, r.x, r.y, Pen.rotation, 4);
+    for (FloatPoint& p : corners)
+        MatrixMapPoint(m, p);
+    HandleDrawOutline(ctx, corners, 4);
 }
 
 void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const AffineMatrix& m) {
@@ -83,14 +123,16 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
         if (size < 12) continue;
         FloatPoint origin{LoadF32(item + 4), LoadF32(item + 8)};
         switch (kind) {
-        case kKindPnt: w.Draw({origin}, 1, nullptr); break;
+        case kKindPnt:
+            w.Draw({origin}, 1, nullptr);
+            break;
         case kKindLine:
             if (size >= 20) w.Draw({origin, {LoadF32(item + 12), LoadF32(item + 16)}}, 2, nullptr);
             break;
         case kKindCrve:
             if (size >= 28) {
-                std::vector<FloatPoint> p = {origin, {LoadF32(item + 20), LoadF32(item + 24)},
-                                             {LoadF32(item + 12), LoadF32(item + 16)}};
+                std::vector<FloatPoint> p = {
+                    origin, {LoadF32(item + 20), LoadF32(item + 24)}, {LoadF32(item + 12), LoadF32(item + 16)}};
                 w.Draw({p[0], p[1]}, 2, nullptr);
                 w.Draw({p[2]}, 0, nullptr);
             }
@@ -129,9 +171,12 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             auto pts = ItemPoints(item);
             for (size_t i = 0; i < pts.size(); ++i) {
                 bool square;
-                if (code & 0x200) square = i % 2 == 0;
-                else if (code & 0x100) square = i % 3 == 0;
-                else square = i % 2 == 0;
+                if (code & 0x200)
+                    square = i % 2 == 0;
+                else if (code & 0x100)
+                    square = i % 3 == 0;
+                else
+                    square = i % 2 == 0;
                 w.Draw({pts[i]}, square ? 1 : 0, nullptr);
             }
             break;
@@ -171,6 +216,7 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             std::vector<FloatPoint> pts = BufferPoints();
             // Corners and column ends are squares; the header-height point (the last) is round.
             w.Draw(pts, pts.size() > size_t(corners) ? pts.size() - 1 : pts.size(), &origin);
+            DrawCellOutline(ctx, item, available, m);
             break;
         }
         case kKindWork: {
@@ -179,7 +225,8 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             PolyBufSetCorners(r);
             std::vector<FloatPoint> outline = BufferPoints();
             if (Pen.rotation != 0) PointsRotate(outline.data(), r.x, r.y, Pen.rotation, 4);
-            for (FloatPoint& p : outline) MatrixMapPoint(m, p);
+            for (FloatPoint& p : outline)
+                MatrixMapPoint(m, p);
             HandleDrawOutline(ctx, outline.data(), 4);
             // The rail's entries follow the element's item: each one's centre line, relative to the element.
             uint8_t* sub = item;
@@ -203,8 +250,10 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
                 if (!canvas && !SymFieldIsShown(g, item)) break;
                 FloatRect r = RectAt(item);
                 if (entry->status & kStatusRelayout) {
-                    if (canvas) SymFieldGetStoredFrame(g, item, r, 0);
-                    else SymFieldGetFrame(g, item, r, 0);
+                    if (canvas)
+                        SymFieldGetStoredFrame(g, item, r, 0);
+                    else
+                        SymFieldGetFrame(g, item, r, 0);
                 }
                 w.Corners(r, &origin);
             } else if (kind >= 0xD0 && kind <= 0xDF) {
@@ -243,7 +292,8 @@ void HandleDrawOutline(GfxContext* ctx, const FloatPoint* points, int32_t n) {
     GfxSetStrokeColor(ctx, kOutlineColor);
     GfxBeginPath(ctx);
     GfxMoveToPoint(ctx, points[0].x, points[0].y);
-    for (int32_t i = 1; i < n; ++i) GfxAddLineToPoint(ctx, points[i].x, points[i].y);
+    for (int32_t i = 1; i < n; ++i)
+        GfxAddLineToPoint(ctx, points[i].x, points[i].y);
     GfxClosePath(ctx);
     GfxStrokePath(ctx);
     GfxRestoreGState(ctx);

@@ -128,7 +128,11 @@ void ReferenceFields(ShortString& out, int32_t& flags, uint32_t r, int f, int pi
     case 7:
         SymRefGetTypField(out, r, 0);
         break;
-    case 8: case 9: case 10: case 11: case 12:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
         SymRefGetText(out, r, f & 7);
         flags = kCellFreeText;
         break;
@@ -145,10 +149,14 @@ void PageFields(ShortString& out, int32_t& flags, uint32_t page, int f) {
     case 0:
         FillNumberTemplateText(out, "####", PgeGetNumber(page));
         break;
-    case 1: case 2:
+    case 1:
+    case 2:
         PgeGetText(out, page, f);
         break;
-    case 4: case 5: case 6: case 7:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
         PgeGetText(out, page, f);
         flags = kCellTranslatable;
         break;
@@ -291,8 +299,7 @@ int32_t ListGetTemplate(uint32_t kind) {
         int32_t n = std::min<int32_t>(int32_t(t.words.size()), kListTemplateMax);
         for (int32_t i = 0; i < n; ++i) {
             uint32_t w = t.words[size_t(i)];
-            if (((w >> 16) & 0xFF) == kWide)
-                w = (w & ~0xFF0000u) | ((DisplayFlags() & 0x4000 ? 120u : 80u) << 16);
+            if (((w >> 16) & 0xFF) == kWide) w = (w & ~0xFF0000u) | ((DisplayFlags() & 0x4000 ? 120u : 80u) << 16);
             ListTemplate[i + 1] = w;
         }
         return n;

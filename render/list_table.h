@@ -17,8 +17,7 @@ constexpr uint32_t kListPge = 0x100, kListAbb = 0x400, kListGer = 0x500, kListKl
 constexpr uint32_t kListKindMask = 0xF00;
 constexpr uint32_t kListFrame = 0x1000, kListColumnLines = 0x2000, kListRowLines = 0x4000, kListFlag8000 = 0x8000;
 // Row source selectors.
-constexpr uint16_t kListChoiceAll = 0, kListChoiceSel = 1, kListChoiceMan = 2, kListChoiceKen = 16,
-                   kListChoiceOrt = 32;
+constexpr uint16_t kListChoiceAll = 0, kListChoiceSel = 1, kListChoiceMan = 2, kListChoiceKen = 16, kListChoiceOrt = 32;
 // Cell text flags.
 constexpr int32_t kCellTranslatable = 2, kCellFreeText = 3;
 

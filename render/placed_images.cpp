@@ -42,10 +42,14 @@ namespace {
 GfxImage* ImageFromData(const uint8_t* data, size_t size, uint32_t type) {
     std::span<const uint8_t> bytes(data, size);
     switch (type) {
-    case kExtPng: return GfxImageCreateWithPNGData(bytes);
-    case kExtJpeg: return GfxImageCreateWithJPEGData(bytes);
-    case kExtJpeg2000: return GfxImageCreateWithJPEG2000Data(bytes);
-    default: return nullptr;
+    case kExtPng:
+        return GfxImageCreateWithPNGData(bytes);
+    case kExtJpeg:
+        return GfxImageCreateWithJPEGData(bytes);
+    case kExtJpeg2000:
+        return GfxImageCreateWithJPEG2000Data(bytes);
+    default:
+        return nullptr;
     }
 }
 
@@ -97,11 +101,16 @@ void DrawPDFInFrame(GfxContext* ctx, const FloatRect& frame, PdfDoc* doc) {
 
 void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size) {
     switch (uint32_t type = ImageDataType(data, size)) {
-    case kExtPdf: DrawPdfData(ctx, frame, data, size); break;
+    case kExtPdf:
+        DrawPdfData(ctx, frame, data, size);
+        break;
     case kExtPng:
     case kExtJpeg:
-    case kExtJpeg2000: DrawImageData(ctx, frame, data, size, type); break;
-    default: break;
+    case kExtJpeg2000:
+        DrawImageData(ctx, frame, data, size, type);
+        break;
+    default:
+        break;
     }
 }
 
@@ -122,8 +131,12 @@ void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) 
             GfxImageRelease(image);
         }
         break;
-    case kExtPdf: DrawPdfData(ctx, frame, data, size_t(n)); break;
-    case kExtStream: GraphicDrawExtStream(ctx, g, item, Pen.lineColor); break;
+    case kExtPdf:
+        DrawPdfData(ctx, frame, data, size_t(n));
+        break;
+    case kExtStream:
+        GraphicDrawExtStream(ctx, g, item, Pen.lineColor);
+        break;
     default:
         // Other type words go by the stored record's own type.
         DrawImageData(ctx, frame, data, size_t(n), record->type);

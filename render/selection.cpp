@@ -50,8 +50,10 @@ void Recount(GraphicRecord* g, bool setBounds) {
         g->selCount++;
     }
     if (!setBounds) return;
-    if (g->selCount > 0) g->selBounds = {float(left), float(top), float(right), float(bottom)};
-    else g->selBounds = {0, 0, 0, 0};
+    if (g->selCount > 0)
+        g->selBounds = {float(left), float(top), float(right), float(bottom)};
+    else
+        g->selBounds = {0, 0, 0, 0};
 }
 
 FloatRect ItemRectAt(const uint8_t* item) {
@@ -186,8 +188,10 @@ void ObjSelectOnly(GraphicRecord* g, int32_t n) {
     if (!g || ObjIndexCount(g) < 1) return;
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (i == n) ObjSelect(g, e);
-        else ObjDeselect(g, e);
+        if (i == n)
+            ObjSelect(g, e);
+        else
+            ObjDeselect(g, e);
     }
     g->selCount = 1;
 }
@@ -221,16 +225,20 @@ void ObjSelectSlotCompanions(GraphicRecord* g, ObjectEntry* entry) {
 void ObjSelectExtras(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry || !KeyIsCommandDown()) return;
     uint8_t kind = ObjStatusKind(entry->status);
-    if (kind == 0xC6) ObjSelectSlotCompanions(g, entry);
-    else if (kind == kKindLine) ObjSelectWireNet(g, entry);
+    if (kind == 0xC6)
+        ObjSelectSlotCompanions(g, entry);
+    else if (kind == kKindLine)
+        ObjSelectWireNet(g, entry);
 }
 
 int32_t GraphicClickSelect(GraphicRecord* g, int32_t n) {
     ObjectEntry* e = g ? ObjIndexEntry(g, n) : nullptr;
     if (!e || n < 1) return 0;
     if (KeyIsShiftDown()) {
-        if (e->status & kStatusSelected) ObjDeselect(g, e);
-        else ObjSelect(g, e);
+        if (e->status & kStatusSelected)
+            ObjDeselect(g, e);
+        else
+            ObjSelect(g, e);
     } else if (!(e->status & kStatusSelected)) {
         ObjSelectOnly(g, n);
     }
@@ -306,7 +314,8 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemRotate && ItemSize(item) >= 8) rotation = LoadF32(item + 4);
+            if (code == kItemRotate && ItemSize(item) >= 8)
+                rotation = LoadF32(item + 4);
             else if (code == kItemAnsPnt && ItemSize(item) >= 12) {
                 PolyBufSetPoint({LoadF32(item + 4), LoadF32(item + 8)});
                 result = PolyBufHitRectTouching(marquee, touching);
@@ -334,8 +343,10 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
         }
         if (kind == kKindPnt || kind == kKindLine) {
             if (size < (kind == kKindPnt ? 12u : 20u)) continue;
-            if (kind == kKindPnt) PolyBufSetPoint({LoadF32(item + 4), LoadF32(item + 8)});
-            else PolyBufSetLine({LoadF32(item + 4), LoadF32(item + 8)}, {LoadF32(item + 12), LoadF32(item + 16)});
+            if (kind == kKindPnt)
+                PolyBufSetPoint({LoadF32(item + 4), LoadF32(item + 8)});
+            else
+                PolyBufSetLine({LoadF32(item + 4), LoadF32(item + 8)}, {LoadF32(item + 12), LoadF32(item + 16)});
         } else if (kind == kKindCrve) {
             if (size < 28) continue;
             PolyBufSetCurve({LoadF32(item + 4), LoadF32(item + 8)}, {LoadF32(item + 12), LoadF32(item + 16)},
@@ -343,8 +354,10 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
         } else if (kind == kKindPoly || kind == kKindFree || kind == kKindPath) {
             std::vector<FloatPoint> pts((size - 4) / 8);
             if (!pts.empty()) std::memcpy(pts.data(), item + 4, pts.size() * 8);
-            if (kind == kKindPath) PolyBufSetPath(pts.data(), int32_t(pts.size()), code & kPathCubic);
-            else PolyBufSetPolygon(pts.data(), int32_t(pts.size()), 0);
+            if (kind == kKindPath)
+                PolyBufSetPath(pts.data(), int32_t(pts.size()), code & kPathCubic);
+            else
+                PolyBufSetPolygon(pts.data(), int32_t(pts.size()), 0);
         } else {
             if (size < 20) continue;
             FloatRect r = ItemRectAt(item);
@@ -402,7 +415,8 @@ void GraphicMarqueeSelect(GraphicRecord* g, const FloatBounds& view) {
                 g->selCount--;
             }
         }
-        while (depth > 0 && i < n) depth = GroupNestingStep(ObjStatusKind(ObjIndexEntry(g, ++i)->status), depth);
+        while (depth > 0 && i < n)
+            depth = GroupNestingStep(ObjStatusKind(ObjIndexEntry(g, ++i)->status), depth);
     }
     GraphicInvalSelection(g);
     GraphicUpdateSelection(g);

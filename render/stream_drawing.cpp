@@ -107,7 +107,9 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
         case kStmOval:
         case kStmArc:
         case kStmPoly:
-        case kStmPath: DrawAsObject(ctx, nullptr, item); break;
+        case kStmPath:
+            DrawAsObject(ctx, nullptr, item);
+            break;
         case kStmPict:
             if (itemSize >= 24) {
                 GfxSaveGState(ctx);
@@ -115,11 +117,13 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
                 GfxRestoreGState(ctx);
             }
             break;
-        case kStmComp: break; // the rail and conductor marks are not drawn yet
+        case kStmComp:
+            break; // the rail and conductor marks are not drawn yet
         case kStmText:
             if (itemSize >= 24) DrawStreamText(ctx, item);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     Pen.drawingScale = savedScale;

@@ -45,16 +45,21 @@ std::vector<FloatPoint> PointsOf(const uint8_t* item) {
 // Minimum sizes of the shape items by their low byte; shorter items are skipped.
 size_t ShapeMinSize(uint8_t shape) {
     switch (shape) {
-    case 0x91: return 12;
+    case 0x91:
+        return 12;
     case 0x92:
     case 0x94:
     case 0x96:
-    case 0x9E: return 20;
+    case 0x9E:
+        return 20;
     case 0x95:
-    case 0x9C: return 24;
+    case 0x9C:
+        return 24;
     case 0x93:
-    case 0x97: return 28;
-    default: return 4;
+    case 0x97:
+        return 28;
+    default:
+        return 4;
     }
 }
 
@@ -66,8 +71,8 @@ uint16_t PathCodeOf(uint16_t itemCode) {
 void AddPict(GraphicRecord* g, const FloatRect& frame, const uint8_t* data, size_t n) {
     if (!g->extensions) return;
     uint32_t type = ImageDataType(data, n);
-    int32_t index = type == kExtStream ? GraphicExtAddSharedStream(g, data, int32_t(n))
-                                       : GraphicExtAdd(g, data, int32_t(n), type);
+    int32_t index =
+        type == kExtStream ? GraphicExtAddSharedStream(g, data, int32_t(n)) : GraphicExtAdd(g, data, int32_t(n), type);
     if (index <= 0) return;
     PictItem item{0x8AC, 32, frame, type, 0, uint32_t(index)};
     ObjNewPict(g, item, kStatusSelected);
@@ -92,8 +97,8 @@ void AddPoly(GraphicRecord* g, const std::vector<FloatPoint>& pts, uint16_t code
 
 // M followed by R: points are mapped by M first.
 AffineMatrix MatrixThen(const AffineMatrix& m, const AffineMatrix& r) {
-    return {r.a * m.a + r.c * m.b,         r.b * m.a + r.d * m.b,         r.a * m.c + r.c * m.d,
-            r.b * m.c + r.d * m.d,         r.a * m.tx + r.c * m.ty + r.tx, r.b * m.tx + r.d * m.ty + r.ty};
+    return {r.a * m.a + r.c * m.b, r.b * m.a + r.d * m.b,          r.a * m.c + r.c * m.d,
+            r.b * m.c + r.d * m.d, r.a * m.tx + r.c * m.ty + r.tx, r.b * m.tx + r.d * m.ty + r.ty};
 }
 
 } // namespace
@@ -120,22 +125,43 @@ OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream) {
         std::memcpy(v, item + 4, std::min<size_t>(24, ItemSize(item) - 4));
         FloatRect r{v[0], v[1], v[2], v[3]};
         switch (shape) {
-        case 0x91: ObjNewPoint(g, {v[0], v[1]}, kStatusSelected); break;
-        case 0x92: ObjNewLine(g, v[0], v[1], v[2], v[3], kStatusSelected); break;
-        case 0x93: ObjNewCurve(g, v, kStatusSelected); break;
-        case 0x94: ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected); break;
-        case 0x95: ObjNewRRect(g, r, v[4], kStatusSelected); break;
-        case 0x96: ObjNewOval(g, r, kStatusSelected); break;
-        case 0x97: ObjNewArc(g, r, v[4], v[5], kStatusSelected); break;
-        case 0x98: AddPoly(g, PointsOf(item), code); break;
+        case 0x91:
+            ObjNewPoint(g, {v[0], v[1]}, kStatusSelected);
+            break;
+        case 0x92:
+            ObjNewLine(g, v[0], v[1], v[2], v[3], kStatusSelected);
+            break;
+        case 0x93:
+            ObjNewCurve(g, v, kStatusSelected);
+            break;
+        case 0x94:
+            ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
+            break;
+        case 0x95:
+            ObjNewRRect(g, r, v[4], kStatusSelected);
+            break;
+        case 0x96:
+            ObjNewOval(g, r, kStatusSelected);
+            break;
+        case 0x97:
+            ObjNewArc(g, r, v[4], v[5], kStatusSelected);
+            break;
+        case 0x98:
+            AddPoly(g, PointsOf(item), code);
+            break;
         case 0x99: {
             auto pts = PointsOf(item);
             ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
             break;
         }
-        case 0x9C: AddPict(g, r, item + 24, LoadU32(item + 20)); break;
-        case 0x9E: AddText(g, r, item); break;
-        default: break;
+        case 0x9C:
+            AddPict(g, r, item + 24, LoadU32(item + 20));
+            break;
+        case 0x9E:
+            AddText(g, r, item);
+            break;
+        default:
+            break;
         }
     }
     return kStatusOK;
@@ -168,8 +194,12 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
         if (!(code & 0x80)) {
             if (ItemSize(item) < 8) continue;
             switch (code) {
-            case kStmRotate: Pen.rotation = rotation + LoadF32(item + 4); break;
-            case kStmFillStyle: Pen.fillKind = LoadU16(item + 4); break;
+            case kStmRotate:
+                Pen.rotation = rotation + LoadF32(item + 4);
+                break;
+            case kStmFillStyle:
+                Pen.fillKind = LoadU16(item + 4);
+                break;
             case kStmRadius:
             case kStmLineType:
             case kStmLineSize:
@@ -178,8 +208,11 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
             case kStmTextFont:
             case kStmTextSize:
             case kStmTextView:
-            case kStmTextColor: PenApplyAttribute(item); break;
-            default: break;
+            case kStmTextColor:
+                PenApplyAttribute(item);
+                break;
+            default:
+                break;
             }
             continue;
         }
@@ -195,30 +228,47 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
         case 0x93: {
             FloatPoint p[3] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
             MatrixMapPoints(m, p, shape - 0x90);
-            if (shape == 0x91) ObjNewPoint(g, p[0], kStatusSelected);
-            else if (shape == 0x92) ObjNewLine(g, p[0].x, p[0].y, p[1].x, p[1].y, kStatusSelected);
+            if (shape == 0x91)
+                ObjNewPoint(g, p[0], kStatusSelected);
+            else if (shape == 0x92)
+                ObjNewLine(g, p[0].x, p[0].y, p[1].x, p[1].y, kStatusSelected);
             else {
                 const float c[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
                 ObjNewCurve(g, c, kStatusSelected);
             }
             break;
         }
-        case 0x94: ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected); break;
-        case 0x95: ObjNewRRect(g, r, v[4], kStatusSelected); break;
-        case 0x96: ObjNewOval(g, r, kStatusSelected); break;
-        case 0x97: ObjNewArc(g, r, v[4], v[5], kStatusSelected); break;
+        case 0x94:
+            ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
+            break;
+        case 0x95:
+            ObjNewRRect(g, r, v[4], kStatusSelected);
+            break;
+        case 0x96:
+            ObjNewOval(g, r, kStatusSelected);
+            break;
+        case 0x97:
+            ObjNewArc(g, r, v[4], v[5], kStatusSelected);
+            break;
         case 0x98:
         case 0x99: {
             // Every point is mapped: a long polygon is not cut to the point buffer's capacity.
             auto pts = PointsOf(item);
             MatrixMapPoints(m, pts.data(), int32_t(pts.size()));
-            if (shape == 0x98) AddPoly(g, pts, code);
-            else ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
+            if (shape == 0x98)
+                AddPoly(g, pts, code);
+            else
+                ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
             break;
         }
-        case 0x9C: AddPict(g, r, item + 24, LoadU32(item + 20)); break;
-        case 0x9E: AddText(g, r, item); break;
-        default: break;
+        case 0x9C:
+            AddPict(g, r, item + 24, LoadU32(item + 20));
+            break;
+        case 0x9E:
+            AddText(g, r, item);
+            break;
+        default:
+            break;
         }
     }
     return kStatusOK;
@@ -235,7 +285,8 @@ void StreamAddItemAs(DataBuffer* s, const uint8_t* item, uint16_t code) {
 
 void StreamAddTextBytes(DataBuffer* s, float x, float y, float w, float h, const uint8_t* bytes, int32_t n) {
     if (!bytes) return;
-    while (n > 0 && bytes[n - 1] < 32) --n;
+    while (n > 0 && bytes[n - 1] < 32)
+        --n;
     n = std::min(n, 250);
     if (n <= 0) return;
     StreamAddText(s, x, y, w, h, ShortStringFrom(std::string_view(reinterpret_cast<const char*>(bytes), size_t(n))));
@@ -301,7 +352,7 @@ float StreamAddArrow(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, ui
     }
     case 0xD00: {
         filled();
-        FloatPoint pts[7] = {at(0, 0, 1),  at(0, 1, 0),  at(1, 1, -1), at(1, 0, 0),
+        FloatPoint pts[7] = {at(0, 0, 1),   at(0, 1, 0),  at(1, 1, -1), at(1, 0, 0),
                              at(1, -1, -1), at(0, -1, 0), at(0, 0, 1)};
         StreamAddPoints(s, pts, 7, kStmPoly);
         p = far;
@@ -314,7 +365,8 @@ float StreamAddArrow(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, ui
         p = far;
         return outward ? -2.5f : 1.5f;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -478,7 +530,8 @@ void StreamObjectText(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
             size_t n = TextTypesetterSuggestLineBreak(typesetter, start, std::fabs(r.w));
             if (n == 0) break;
             std::string_view line = std::string_view(utf8).substr(start, n);
-            while (!line.empty() && uint8_t(line.back()) < 32) line.remove_suffix(1);
+            while (!line.empty() && uint8_t(line.back()) < 32)
+                line.remove_suffix(1);
             if (!line.empty() && line.size() <= 255) StreamAddText(s, p.x, p.y, r.w, size, ShortStringFrom(line));
             p.x += advance.x;
             p.y += advance.y;
@@ -561,7 +614,8 @@ void StreamObjectAttribute(DataBuffer* s, const uint8_t* item) {
     case kItemTextColor:
         if (size >= 8) StreamSetTextColor(s, u32(4));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -576,13 +630,17 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
         break;
     case kKindLine:
         if (!fits(20)) break;
-        if (code & kFlag400) StreamObjectLine(g, s, item);
-        else StreamAddItemAs(s, item, kStmLine);
+        if (code & kFlag400)
+            StreamObjectLine(g, s, item);
+        else
+            StreamAddItemAs(s, item, kStmLine);
         break;
     case kKindCrve:
         if (!fits(28)) break;
-        if (code & kFlag400) StreamObjectCurve(s, item);
-        else StreamAddItemAs(s, item, kStmCurve);
+        if (code & kFlag400)
+            StreamObjectCurve(s, item);
+        else
+            StreamAddItemAs(s, item, kStmCurve);
         break;
     case kKindRect:
     case kKindRRct:
@@ -604,11 +662,15 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
     }
     case kKindArc:
         if (!fits(28)) break;
-        if (code & kFlag400) StreamObjectArc(s, item);
-        else StreamAddItemAs(s, item, (code & kFlag200) ? uint16_t(kStmArc | kStmCircle) : uint16_t(kStmArc));
+        if (code & kFlag400)
+            StreamObjectArc(s, item);
+        else
+            StreamAddItemAs(s, item, (code & kFlag200) ? uint16_t(kStmArc | kStmCircle) : uint16_t(kStmArc));
         break;
     case kKindPoly:
-    case kKindFree: StreamAddItemAs(s, item, (code & kFlag400) ? uint16_t(kStmPoly | kStmClosed) : uint16_t(kStmPoly)); break;
+    case kKindFree:
+        StreamAddItemAs(s, item, (code & kFlag400) ? uint16_t(kStmPoly | kStmClosed) : uint16_t(kStmPoly));
+        break;
     case kKindPath:
         // A filled path (0x200) is written without fill; a closed path keeps its closed flag, so that it comes
         // back closed.
@@ -618,7 +680,9 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
     case kKindForm:
         if (fits(24)) StreamObjectForm(s, item);
         break;
-    case kKindPict: StreamObjectPict(g, s, item); break;
+    case kKindPict:
+        StreamObjectPict(g, s, item);
+        break;
     case kKindText:
         if (fits(24)) StreamObjectText(g, s, item);
         break;
@@ -629,7 +693,8 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
             StreamAddComp(s, r.x, r.y, r.w, r.h, kind, 0);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -639,8 +704,10 @@ void StreamAddObject(GraphicRecord* g, ObjectEntry* entry, DataBuffer* s) {
     if (!g || !entry || entry->offset < 1 || !s) return;
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
-        if (ItemIsMain(LoadU16(item))) StreamObjectMain(g, s, item);
-        else StreamObjectAttribute(s, item);
+        if (ItemIsMain(LoadU16(item)))
+            StreamObjectMain(g, s, item);
+        else
+            StreamObjectAttribute(s, item);
     }
 }
 

@@ -19,14 +19,14 @@ constexpr uint32_t kTranslationModified = 0x20000000;
 constexpr const char* kPrfTranslateURL = "PrfTranslateURL";
 
 struct TranslationDict {
-    uint32_t state = 0;       // added count (bits 0-15) and the kTranslation* bits
-    std::string url;          // the dictionary file; empty when none
-    bool loaded = false;      // the file's text is in `data`
-    std::u16string data;      // native-order UTF-16, CR LF turned into LF
-    uint32_t limit = 256;     // longest translation copied whole when it exceeds 256 characters
-    std::u16string suffix;    // scratch of the lookup in progress, in text order
-    std::u16string digits;    // masked digits, the last digit first
-    ShortString title{};      // at most 31 characters, UTF-8
+    uint32_t state = 0;    // added count (bits 0-15) and the kTranslation* bits
+    std::string url;       // the dictionary file; empty when none
+    bool loaded = false;   // the file's text is in `data`
+    std::u16string data;   // native-order UTF-16, CR LF turned into LF
+    uint32_t limit = 256;  // longest translation copied whole when it exceeds 256 characters
+    std::u16string suffix; // scratch of the lookup in progress, in text order
+    std::u16string digits; // masked digits, the last digit first
+    ShortString title{};   // at most 31 characters, UTF-8
 };
 
 extern TranslationDict Translation;

@@ -20,8 +20,9 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "render/translation.h"
+#include "render/composite_drawing.h"
 #include "render/placed_images.h"
+#include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -249,6 +250,7 @@ int ShellMain(int argc, char** argv) {
     PrefsSetDomain(EditionShortName());
     AppInit();
     PageElementDrawersInstall();
+    CompositeDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());

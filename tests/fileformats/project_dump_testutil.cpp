@@ -38,7 +38,7 @@ std::string DumpProject() {
     std::ostringstream o;
     o << "option " << pro.option << " connum " << pro.connum << " hide " << pro.hide << " norm " << pro.norm << " bmk "
       << pro.bmk << " create " << pro.create << " modify " << pro.modify << " pages " << pro.pages << " logo "
-      << pro.logo << "\n";
+      << pro.logo << " time " << pro.docTime << "\n";
     for (int k = 0; k < kProTitleCount; ++k)
         o << "title " << k << " " << T(pro.titles[k]) << "\n";
     ShortString t;
@@ -138,6 +138,7 @@ void FillSampleProject() {
     pro.create = DatePack(2024, 1, 2);
     pro.modify = DatePack(2025, 3, 4);
     pro.pages = 1500;
+    pro.docTime = 3725;
     pro.logo = SymbolGetSign(ShortStringFrom("ETA001"));
     pro.titles[0] = ShortStringFrom("Plant Nord – Halle 3");
     pro.titles[9] = ShortStringFrom("last title");

@@ -13,6 +13,7 @@
 #include "core/symbol_refs.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
+#include "platform/dialog.h"
 #include "project_dump_testutil.h"
 
 namespace {
@@ -128,11 +129,17 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
     for (const Case& c : cases) {
         Fresh();
         WriteBytes(folder / "main.vrm", c.bytes);
+        if (c.status) AlertScript(1);
         EXPECT_EQ(ProOpenMain(folder.string()), c.status) << c.what;
+        if (c.status) {
+            EXPECT_EQ(AlertScriptedLeft(), 0u) << "the failure is shown";
+            EXPECT_NE(AlertLastShown().informative.find("main.vrm"), std::string::npos);
+        }
         Close();
     }
     Fresh();
     std::filesystem::remove(folder / "main.vrm");
+    AlertScript(1);
     EXPECT_EQ(ProOpenMain(folder.string()), 34);
 }
 
@@ -156,4 +163,23 @@ TEST_F(ProjectIndex, OpeningRepairsUseCountsAndDropsEmptyRecords) {
     EXPECT_EQ(SymRefGetTyp(1), 1u) << "references follow their type when an unused one goes";
     EXPECT_GE(AnlCount(), 1u);
     EXPECT_GE(OrtCount(), 1u);
+}
+
+TEST_F(ProjectIndex, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
+    FillSampleProject();
+    ASSERT_EQ(ProWriteMain(folder.string()), 0);
+    std::string good = Index();
+    Close();
+    for (size_t cut = 256; cut < good.size(); cut += 5) {
+        Fresh();
+        EXPECT_EQ(ProReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut)), 32) << cut;
+        Close();
+    }
+    for (size_t at = 256; at < good.size(); at += 3) {
+        std::string bad = good;
+        bad[at] = char(bad[at] ^ 0x5A);
+        Fresh();
+        if (ProReadImage(reinterpret_cast<const uint8_t*>(bad.data()), int32_t(bad.size())) == 0) ProReadFinish();
+        Close();
+    }
 }

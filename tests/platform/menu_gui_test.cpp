@@ -281,6 +281,131 @@ TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
     }
 }
 
+// Counts the warnings and criticals GLib, GObject and GTK log while it lives.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings() {
+        for (const char* domain : kDomains)
+            ids_.push_back(
+                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), Note, this));
+    }
+    ~ToolkitWarnings() {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            g_log_remove_handler(kDomains[i], ids_[i]);
+    }
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    static void Note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+        static_cast<ToolkitWarnings*>(self)->messages_.push_back(std::string(domain) + ": " + message);
+    }
+    static constexpr const char* kDomains[] = {"GLib", "GLib-GObject", "Gtk", "Gdk"};
+    std::vector<guint> ids_;
+    std::vector<std::string> messages_;
+};
+
+// A press of the first button on a menu bar item, delivered to the item's own input window as the display would.
+bool PressBarItem(GtkWidget* bar, GtkWidget* item) {
+    GdkWindow* target = nullptr;
+    for (GList* c = gdk_window_peek_children(gtk_widget_get_window(bar)); c; c = c->next) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(GDK_WINDOW(c->data), &owner);
+        if (owner == item) target = GDK_WINDOW(c->data);
+    }
+    if (!target) return false;
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(target));
+    e->button.send_event = TRUE;
+    e->button.time = GDK_CURRENT_TIME;
+    e->button.x = 4;
+    e->button.y = 4;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(target, &ox, &oy);
+    e->button.x_root = ox + 4;
+    e->button.y_root = oy + 4;
+    e->button.button = 1;
+    if (GdkDevice* pointer = TestPointer()) gdk_event_set_device(e, pointer);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+    return true;
+}
+
+TEST_F(MenuTest, AWindowClosedWhileItsMenuIsOpenClosesTheMenuQuietly) {
+    Menu* file = InstallBar();
+    MenuAppendItem(file, "Open", [] {});
+    Win* w = ShownWindow();
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_TRUE(PressBarItem(w->menuBar, fileItem));
+    EXPECT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(sub); }, 5)) << "the menu opened";
+    {
+        ToolkitWarnings warnings;
+        WinDispose(w);
+        WinProcessEvents();
+        EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
+    }
+}
+
+// Whether anything is drawn in an item widget left of its title, where the check mark goes: the item is drawn
+// alone onto a clear surface.
+bool DrawsLeftOfTitle(GtkWidget* itemWidget) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(itemWidget, &a);
+    int titleX = 0, titleY = 0;
+    gtk_widget_translate_coordinates(gtk_bin_get_child(GTK_BIN(itemWidget)), itemWidget, 0, 0, &titleX, &titleY);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(itemWidget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    bool drawn = false;
+    for (int y = 0; y < a.height && !drawn; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+        for (int x = 0; x < titleX && !drawn; ++x)
+            drawn = row[x] != row[0];
+    }
+    cairo_surface_destroy(surface);
+    return drawn;
+}
+
+TEST_F(MenuTest, OnlyMarkedItemsShowACheckIndicator) {
+    Menu* file = InstallBar();
+    struct Case {
+        const char* title;
+        int state;
+        bool indicator;
+    } cases[] = {
+        {"Grid", 1, true},
+        {"Layers", -1, true},
+        {"Open", 0, false},
+        {"Rulers", 0, false},
+    };
+    std::vector<MenuItem*> items;
+    for (const Case& c : cases)
+        items.push_back(MenuAppendItem(file, c.title, [] {}));
+    MenuItemSetState(items[3], 1); // marked once, then cleared: the box goes with the mark
+    MenuItemSetEnabled(items[3], false);
+    for (size_t i = 0; i < items.size(); ++i)
+        MenuItemSetState(items[i], cases[i].state);
+    Win* w = ShownWindow();
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_TRUE(PressBarItem(w->menuBar, fileItem));
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(sub); }, 5));
+    WinProcessEvents();
+    std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+    ASSERT_EQ(widgets.size(), std::size(cases));
+    for (size_t i = 0; i < widgets.size(); ++i)
+        EXPECT_EQ(DrawsLeftOfTitle(widgets[i]), cases[i].indicator) << cases[i].title;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(w->menuBar));
+}
+
 } // namespace
 
 namespace {

@@ -29,11 +29,23 @@ TEST_F(Bounds, EntryBoundsByKind) {
         Box16 expected;
     };
     const Case cases[] = {
-        {"rect with width 2", [](GraphicRecord* g) { Pen.lineWidth = 2; ObjNewRect(g, 10, 20, 30, 40, 0); },
+        {"rect with width 2",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 2;
+             ObjNewRect(g, 10, 20, 30, 40, 0);
+         },
          {18, 8, 62, 42}},
-        {"point with width 1 reaches 2w", [](GraphicRecord* g) { Pen.lineWidth = 1; ObjNewPoint(g, {100, 100}, 0); },
+        {"point with width 1 reaches 2w",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 1;
+             ObjNewPoint(g, {100, 100}, 0);
+         },
          {97, 97, 103, 103}},
-        {"plain line", [](GraphicRecord* g) { Pen.lineWidth = 0; ObjNewLine(g, 0.5f, 0.5f, 10.5f, 0.5f, 0); },
+        {"plain line",
+         [](GraphicRecord* g) {
+             Pen.lineWidth = 0;
+             ObjNewLine(g, 0.5f, 0.5f, 10.5f, 0.5f, 0);
+         },
          {0, 0, 1, 11}},
         {"line with a triangle arrow at its start",
          [](GraphicRecord* g) {
@@ -137,11 +149,13 @@ TEST_F(Bounds, VisualBoundsIncludeWidthsButNotArrowsAndGiveWholeFrames) {
 TEST_F(Bounds, UpdateSelectedBoundsCountsAGroupOnceAndBoundsItsMembers) {
     int32_t head = AddGroup(3);
     Entry(head)->status |= kStatusSelected;
-    for (int i = head; i <= head + 4; ++i) Entry(i)->top = Entry(i)->bottom = 0;
+    for (int i = head; i <= head + 4; ++i)
+        Entry(i)->top = Entry(i)->bottom = 0;
     GraphicUpdateSelectedBounds(g);
     EXPECT_EQ(g->selCount, 1);
     EXPECT_EQ(g->nesting, 0);
-    for (int i = head + 1; i <= head + 3; ++i) EXPECT_GT(Entry(i)->bottom, 0) << "member " << i;
+    for (int i = head + 1; i <= head + 3; ++i)
+        EXPECT_GT(Entry(i)->bottom, 0) << "member " << i;
     EXPECT_GT(Entry(head)->bottom, 100); // the head's frame grown by 4
 }
 

@@ -77,12 +77,18 @@ TEST(DrawingStream, ItemSizesAndCodesByShape) {
         {"oval", [](DataBuffer* s) { StreamAddOval(s, 0, 0, 5, 6); }, 0x96, 20},
         {"circular arc", [](DataBuffer* s) { StreamAddArc(s, 0, 0, 5, 5, 0, 90); }, 0x297, 28},
         {"round rect", [](DataBuffer* s) { StreamAddRRect(s, 0, 0, 5, 5, 1); }, 0x95, 24},
-        {"curve", [](DataBuffer* s) { StreamAddCurve(s, {0, 0}, {1, 1}, {2, 0}); }, 0x93, 28},
+        {"curve",
+         [](DataBuffer* s) {
+             StreamAddCurve(s, {0, 0}, {1, 1}, {2, 0});
+         },
+         0x93, 28},
         {"comp", [](DataBuffer* s) { StreamAddComp(s, 0, 0, 1, 1, 0xD1, 0); }, 0x9D, 28},
-        {"closed poly of 3", [](DataBuffer* s) {
+        {"closed poly of 3",
+         [](DataBuffer* s) {
              FloatPoint p[3] = {{0, 0}, {1, 0}, {1, 1}};
              StreamAddPoints(s, p, 3, 0x498);
-         }, 0x498, 28},
+         },
+         0x498, 28},
         {"text of 5 letters", [](DataBuffer* s) { StreamAddText(s, 0, 0, 9, 9, ShortStringFrom("abcde")); }, 0x9E, 28},
         {"empty text", [](DataBuffer* s) { StreamAddText(s, 0, 0, 9, 9, ShortString{}); }, 0x9E, 24},
         {"name of 70 bytes", [](DataBuffer* s) { StreamAddName(s, ShortStringFrom(std::string(70, 'n'))); }, 4, 76},
@@ -144,28 +150,42 @@ TEST(DrawingStream, UpdateBoundsByShape) {
     };
     const Case cases[] = {
         {"only the end item", [](DataBuffer*) {}, {-1, -1, 1, 1}},
-        {"point, width 0", [](DataBuffer* s) { StreamAddPoint(s, {10, 20}); }, {9, 19, 1, 1}},
-        {"point, width 0.8 counts as 0", [](DataBuffer* s) {
+        {"point, width 0",
+         [](DataBuffer* s) {
+             StreamAddPoint(s, {10, 20});
+         },
+         {9, 19, 1, 1}},
+        {"point, width 0.8 counts as 0",
+         [](DataBuffer* s) {
              StreamSetLineSize(s, 0.8f);
              StreamAddPoint(s, {10, 20});
-         }, {9, 19, 1, 1}},
-        {"point, width 2 reaches 2w", [](DataBuffer* s) {
+         },
+         {9, 19, 1, 1}},
+        {"point, width 2 reaches 2w",
+         [](DataBuffer* s) {
              StreamSetLineSize(s, 2);
              StreamAddPoint(s, {10, 20});
-         }, {5, 15, 9, 9}},
-        {"line grows by half the width", [](DataBuffer* s) {
+         },
+         {5, 15, 9, 9}},
+        {"line grows by half the width",
+         [](DataBuffer* s) {
              StreamSetLineSize(s, 4);
              StreamAddLine(s, {0, 0}, {100, 0});
-         }, {-3, -3, 105, 5}},
-        {"rect rotated 90 about its origin", [](DataBuffer* s) {
+         },
+         {-3, -3, 105, 5}},
+        {"rect rotated 90 about its origin",
+         [](DataBuffer* s) {
              StreamSetRotate(s, 90);
              StreamAddRect(s, 0, 0, 20, 10);
-         }, {-11, -1, 11, 21}},
+         },
+         {-11, -1, 11, 21}},
         {"origin counted", [](DataBuffer* s) { StreamAddOrigin(s, 50, 50); }, {49, 49, 2, 2}},
-        {"picture not grown", [](DataBuffer* s) {
+        {"picture not grown",
+         [](DataBuffer* s) {
              StreamSetLineSize(s, 10);
              StreamAddImage(s, 0, 0, 10, 10, "abcd", 4);
-         }, {-1, -1, 11, 11}},
+         },
+         {-1, -1, 11, 11}},
     };
     for (const Case& c : cases) {
         StreamOwner o(StreamCreate(0, 0, 0, 0, 0, 0, 0));
@@ -197,7 +217,7 @@ TEST(DrawingStream, TransformMapsShapesAndAttributes) {
     MatrixSetScale(m, 0, 0, 2);
     ASSERT_EQ(StreamTransform(o.s, m, 90, 3, 1, 0xABCDEF), kStatusOK);
     const uint8_t* b = DataBytes(o.s);
-    EXPECT_FLOAT_EQ(LoadF32(b + 32 + 4), 30.0f);   // 300 + 90
+    EXPECT_FLOAT_EQ(LoadF32(b + 32 + 4), 30.0f);  // 300 + 90
     EXPECT_EQ(LoadU32(b + 40 + 4), 0x00FF00u);    // a colour is kept
     EXPECT_FLOAT_EQ(LoadF32(b + 48 + 4 + 12), 8); // y2 doubled
     EXPECT_EQ(LoadU32(b + 68 + 4), 0xABCDEFu);    // black became the default colour

@@ -137,7 +137,7 @@ TEST_F(Fields, AspectFieldFollowsTheLabelMask) {
 TEST_F(Fields, PathNumberFromTheElementsPosition) {
     uint32_t page = AddPage(12);
     g->owner = int32_t(page);
-    g->pfad = {40, 0, 100, 0}; // path columns 100 wide from x = 40
+    g->pfad = {40, 0, 100, 0};                    // path columns 100 wide from x = 40
     int32_t i = AddField(0x38, "", 330, 100, 40); // centre 350: path 3
     pro.bmk = 2;
     EXPECT_EQ(Text(i), "12.3");
@@ -186,7 +186,8 @@ TEST_F(Fields, EditableCodes) {
     const Case cases[] = {{0x00, true},  {0x15, true},  {0x20, true},  {0x23, false}, {0x24, true},
                           {0x2A, true},  {0x2D, true},  {0x2E, false}, {0x2F, false}, {0x30, false},
                           {0x38, false}, {0x80, false}, {0x40, false}};
-    for (const Case& c : cases) EXPECT_EQ(FieldIsEditable(c.code), c.editable) << std::hex << c.code;
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldIsEditable(c.code), c.editable) << std::hex << c.code;
 }
 
 TEST_F(Fields, PopupItemsAndCodesBothWays) {
@@ -223,9 +224,9 @@ TEST_F(Fields, LabelMaskDecidesWhichLabelsShow) {
         bool shown;
     };
     const Case cases[] = {
-        {0xC1, 0, 0x0001, true},   {0xC1, 0, 0xFFFE, false}, {0xC7, 0, 0x0040, true},
-        {0xCB, 0, 0x0400, true},   {0xCB, 0, 0x0100, false}, {0xCF, 3, 0x0400, true},
-        {0xCF, 3, 0x0200, false},  {0xC4, 0x600, 0x0008, true}, {0xC4, 0x700, 0xFFFF, false},
+        {0xC1, 0, 0x0001, true},      {0xC1, 0, 0xFFFE, false},    {0xC7, 0, 0x0040, true},
+        {0xCB, 0, 0x0400, true},      {0xCB, 0, 0x0100, false},    {0xCF, 3, 0x0400, true},
+        {0xCF, 3, 0x0200, false},     {0xC4, 0x600, 0x0008, true}, {0xC4, 0x700, 0xFFFF, false},
         {0xC4, 0x000, 0xFFFF, false},
     };
     for (const Case& c : cases) {
@@ -261,4 +262,99 @@ TEST_F(Fields, DamagedItemsGiveEmptyTexts) {
     EXPECT_EQ(Text(i), "");
     ShortString out{};
     EXPECT_EQ(SymFieldGetText(out, item, 0), -1); // no label field
+}
+
+TEST_F(Fields, LabelTextsComeFromTheReferenceAndAreRefreshed) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    SymRef r{};
+    r.kind = 0x105;
+    r.pgeRef = page;
+    uint32_t ref = SymRefAdd(r);
+    SymRefSetText(ShortStringFrom("Pump"), ref, 1);
+    FieldItemHead tx1{0xC9, 0, {0, 0, 40, 10}, 0, ref};
+    ObjNewField(g, tx1, ShortStringFrom("old"), FourCC("sTx1"), 0);
+    int32_t text1 = LastIndex();
+    FieldItemHead ken{0xC1, 0, {0, 20, 40, 10}, 0x105, ref};
+    ObjNewField(g, ken, ShortStringFrom("-K9"), FourCC("sKen"), 0);
+    int32_t tag = LastIndex();
+    FieldItemHead tx2{0xCA, 0, {0, 40, 40, 10}, 0, ref};
+    ObjNewField(g, tx2, ShortStringFrom("kept"), FourCC("sTx2"), 0);
+    int32_t text2 = LastIndex();
+
+    ShortString out{};
+    DrawMode = 0;
+    SymFieldGetDisplayText(g, out, Main(Entry(text1)));
+    EXPECT_EQ(ShortStringToStd(out), "Pump");
+    DrawMode = kModeEditAids;
+    SymFieldGetDisplayText(g, out, Main(Entry(text2)));
+    EXPECT_EQ(ShortStringToStd(out), "Text 2"); // the reference has no text 2: placeholder
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+    DrawMode = 0;
+
+    GraphicRefreshFields(g);
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(text1)))), "Pump");
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(tag)))), "");       // no device tag: cleared
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(text2)))), "kept"); // free texts keep theirs
+}
+
+TEST_F(Fields, CanvasShowsStoredTextsOrRedPlaceholders) {
+    g->kind = kGraphicCanvas;
+    FieldItemHead bem{0xCD, 0, {0, 0, 40, 10}, 0, 0};
+    ObjNewField(g, bem, ShortString{}, FourCC("sBem"), 0);
+    ShortString out{};
+    Pen.textColor = 0;
+    EXPECT_EQ(SymFieldGetCanvasText(g, Main(Last()), out), 1);
+    EXPECT_EQ(ShortStringToStd(out), "General");
+    EXPECT_EQ(Pen.textColor, 0xFF0101u);
+    ObjNewField(g, bem, ShortStringFrom("Note"), FourCC("sBem"), 0);
+    Pen.textColor = 0;
+    SymFieldGetCanvasText(g, Main(Last()), out);
+    EXPECT_EQ(ShortStringToStd(out), "Note");
+    EXPECT_EQ(Pen.textColor, 0u);
+}
+
+// A fitted label frame is as wide as its text needs, at least the minimum for its kind, one text size high.
+TEST_F(Fields, FittedFramesGrowWithTheText) {
+    Pen.textSize = 10;
+    Pen.font = 0;
+    FieldItemHead pin{0xC5, 0, {100, 100, 5, 10}, 0, 0};
+    ObjNewField(g, pin, ShortString{}, FourCC("sAns"), 0);
+    FloatRect shortFrame, longFrame;
+    SymFieldFitFrame(Main(Last()), shortFrame, ShortStringFrom("1"), 2, 0);
+    SymFieldFitFrame(Main(Last()), longFrame, ShortStringFrom("terminal 12345"), 2, 0);
+    EXPECT_EQ(shortFrame.h, 10);
+    EXPECT_GE(shortFrame.w, 15); // two characters: 5 x rint((2 x 10 x 0.65 + 2.5) / 5)
+    EXPECT_GT(longFrame.w, shortFrame.w + 30);
+}
+
+TEST_F(Fields, ContactPositionPlaceholdersOnASymbolCanvas) {
+    g->kind = kGraphicCanvas;
+    pro.bmk = 2;
+    struct Case {
+        uint32_t canvasKind;
+        uint32_t argument;
+        const char* pinLabel; // of a 'qPin' field right after the position field; none when empty
+        const char* text;
+    };
+    const Case cases[] = {
+        {0xE00, 12 << 8, "", "012.0"}, // PLC module: slot 12
+        {0xD00, 3 << 8, "", "000.3"},  // contactor: contact 3
+        {0xD00, 0, "13", "000.1"},     // contactor: first character of the pin label
+        {0xD00, 0, "4", "000.0"},      // a one-character pin label is not used
+        {0x100, 0, "", ""},            // other kinds: nothing
+    };
+    for (const Case& c : cases) {
+        g->symKind = c.canvasKind;
+        FieldItemHead que{0xC6, 0, {0, 0, 40, 10}, c.argument, 0};
+        ObjNewField(g, que, ShortString{}, FourCC("sQue"), 0);
+        int32_t position = LastIndex();
+        if (*c.pinLabel) {
+            FieldItemHead pin{0xCE, 0, {0, 10, 40, 10}, 0, 0};
+            ObjNewField(g, pin, ShortStringFrom(c.pinLabel), FourCC("qPin"), 0);
+        }
+        ShortString out{};
+        SymFieldGetCanvasText(g, Main(Entry(position)), out);
+        EXPECT_EQ(ShortStringToStd(out), c.text) << std::hex << c.canvasKind << " " << c.argument;
+    }
 }

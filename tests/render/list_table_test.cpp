@@ -35,7 +35,7 @@ struct ListTableTest : ProjectFixture {
     }
     // A table of the kind with one column per code; returns its index (entries move when the index grows).
     int32_t MakeTable(uint32_t kind, uint16_t choice, uint16_t number, int32_t first, int32_t count,
-                           std::vector<uint32_t> codes) {
+                      std::vector<uint32_t> codes) {
         ListHead h{};
         h.kind = kind | kListFrame;
         h.choice = choice;
@@ -84,7 +84,7 @@ TEST_F(ListTableTest, TemplatesOfEveryKind) {
         uint32_t firstCode;
         bool wideFirst;
     } const cases[] = {
-        {kListPge, 12, 0x100, false}, {kListGer, 20, 0x501, true}, {kListKle, 33, 0x611, true},
+        {kListPge, 12, 0x100, false}, {kListGer, 20, 0x501, true},  {kListKle, 33, 0x611, true},
         {kListKab, 21, 0x701, true},  {kListMod, 16, 0x908, false}, {kListStk, 15, 0xA91, false},
         {kListDev, 14, 0xC91, false}, {kListCon, 19, 0xE04, false}, {kListAbb, 0, 0, false},
     };

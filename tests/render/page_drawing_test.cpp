@@ -45,7 +45,9 @@ std::vector<uint8_t> RedLeftPdf() {
     GfxSetFillColor(pdf, GfxColor{1, 0, 0, 1});
     GfxFillRect(pdf, GfxRect{0, 0, 50, 100});
     GfxPDFEndPage(pdf);
-    return GfxPDFContextFinish(pdf);
+    std::vector<uint8_t> data = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
+    return data;
 }
 
 struct PageDrawing : RenderFixture {
@@ -99,6 +101,7 @@ TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
     GraphicDrawInContext(g, pdf, 0);
     GfxPDFEndPage(pdf);
     std::vector<uint8_t> out = GfxPDFContextFinish(pdf);
+    GfxContextRelease(pdf);
     ASSERT_FALSE(out.empty());
     std::string text(out.begin(), out.end());
     EXPECT_EQ(text.find("/Image"), std::string::npos);
@@ -162,8 +165,8 @@ TEST_F(PageDrawing, StreamLineWidthsFollowTheScaleOnlyWhenReduced) {
         StreamSetLineSize(b, 2);
         StreamAddLine(b, {5, 0}, {5, 10});
     });
-    StreamDrawData(ctx, s, {0, 0, 40, 40}, 0);   // line at x = 20, 2 wide
-    StreamDrawData(ctx, s, {100, 0, 5, 5}, 0);   // line at x = 102.5, 1 wide
+    StreamDrawData(ctx, s, {0, 0, 40, 40}, 0); // line at x = 20, 2 wide
+    StreamDrawData(ctx, s, {100, 0, 5, 5}, 0); // line at x = 102.5, 1 wide
     ReleaseRef(s);
     int enlarged = CoveredCount(0, 10, 40, 11);
     int reduced = CoveredCount(95, 2, 110, 3);
@@ -275,4 +278,28 @@ TEST_F(Handles, RotatedRectHandlesFollowTheRotationAndPolygonsDoNot) {
     EXPECT_GT(At(80, 140).a, 0);
     EXPECT_EQ(At(140, 100).a, 0); // where the unrotated corner would be
     EXPECT_GT(At(20, 60).a, 0);
+}
+
+TEST_F(Handles, SelectedBodyCellOfATableIsOutlined) {
+    uint8_t head[48] = {};
+    FloatRect frame{20, 20, 150, 100};
+    std::memcpy(head + 4, &frame, 16);
+    StoreF32(head + 20, 20);                     // header height
+    StoreF32(head + 24, 16);                     // row height
+    StoreI32(head + 44, 3);                      // columns
+    StoreU16(head + 46, uint16_t((2 << 8) | 1)); // body of column 2
+    ObjNewList(g, head, nullptr, kStatusSelected);
+    for (float width : {50.0f, 60.0f, 40.0f}) {
+        uint8_t column[48] = {};
+        StoreF32(column + 4, width);
+        ObjAddColumn(g, column, nullptr);
+    }
+    ObjUpdateBounds(g, LastEntry());
+    g->selCount = 1;
+    Draw();
+    GfxRGBA8 edge = At(100, 40); // the body's top edge in column 2 (x 70 to 130)
+    EXPECT_GT(edge.a, 0);
+    EXPECT_GT(edge.g, edge.r);
+    EXPECT_EQ(At(100, 30).a, 0); // the header is not outlined
+    EXPECT_EQ(At(45, 40).a, 0);  // nor column 1
 }

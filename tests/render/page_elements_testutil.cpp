@@ -70,7 +70,8 @@ int32_t PageFixture::AddSymbol(float x, float y) {
 int32_t PageFixture::AddGroup(int n) {
     ObjNewSymbolBegin(g, {0, 0, 100, 100}, 0, 0);
     int32_t first = LastIndex();
-    for (int i = 0; i < n; ++i) ObjNewRect(g, float(10 * i), 0, 5, 5, 0);
+    for (int i = 0; i < n; ++i)
+        ObjNewRect(g, float(10 * i), 0, 5, 5, 0);
     ObjNewSymbolEnd(g);
     return first;
 }

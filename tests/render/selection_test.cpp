@@ -76,7 +76,8 @@ TEST_F(Selection, SelectAllSkipsLockedAndTakesGroupsByTheirHead) {
     GraphicSelectAll(g);
     EXPECT_EQ(g->selCount, 1);
     EXPECT_TRUE(Selected(head));
-    for (int i = head + 1; i <= head + 3; ++i) EXPECT_FALSE(Selected(i)) << i;
+    for (int i = head + 1; i <= head + 3; ++i)
+        EXPECT_FALSE(Selected(i)) << i;
     EXPECT_FALSE(Selected(locked));
 }
 
@@ -148,21 +149,24 @@ TEST_F(Selection, ExpandAndCollapseAGroup) {
     int32_t head = AddGroup(2);
     ObjSelect(g, Entry(head));
     GraphicExpandGroupSelection(g);
-    for (int i = head; i <= head + 3; ++i) EXPECT_TRUE(Selected(i)) << i;
+    for (int i = head; i <= head + 3; ++i)
+        EXPECT_TRUE(Selected(i)) << i;
     EXPECT_EQ(g->selCount, 1);
     GraphicCollapseGroupSelection(g);
     EXPECT_TRUE(Selected(head));
-    for (int i = head + 1; i <= head + 3; ++i) EXPECT_FALSE(Selected(i)) << i;
+    for (int i = head + 1; i <= head + 3; ++i)
+        EXPECT_FALSE(Selected(i)) << i;
     EXPECT_EQ(g->selIndex, head);
 }
 
 TEST_F(Selection, CommandClickOnALineSelectsItsWireNet) {
-    ObjNewLine(g, 0, 0, 100, 0, 0);     // 1
-    ObjNewLine(g, 100, 0, 100, 100, 0); // 2: shares an end
-    ObjNewLine(g, 50, 0, 50, -50, 0);   // 3: T-junction on line 1
-    ObjNewLine(g, 300, 300, 400, 300, 0); // 4: apart
+    ObjNewLine(g, 0, 0, 100, 0, 0);                   // 1
+    ObjNewLine(g, 100, 0, 100, 100, 0);               // 2: shares an end
+    ObjNewLine(g, 50, 0, 50, -50, 0);                 // 3: T-junction on line 1
+    ObjNewLine(g, 300, 300, 400, 300, 0);             // 4: apart
     ObjNewLine(g, 100, 100, 200, 100, kStatusLocked); // 5: locked, not traced
-    for (int i = 1; i <= 5; ++i) ObjUpdateBounds(g, Entry(i));
+    for (int i = 1; i <= 5; ++i)
+        ObjUpdateBounds(g, Entry(i));
     WinScriptModifiers(WinModCommand);
     EXPECT_EQ(GraphicClickSelect(g, 1), 1);
     EXPECT_TRUE(Selected(1));
@@ -171,7 +175,8 @@ TEST_F(Selection, CommandClickOnALineSelectsItsWireNet) {
     EXPECT_FALSE(Selected(4));
     EXPECT_FALSE(Selected(5));
     EXPECT_EQ(g->selCount, 3);
-    for (int i = 1; i <= 5; ++i) EXPECT_FALSE(Entry(i)->status & kStatusTraced) << i;
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(Entry(i)->status & kStatusTraced) << i;
 }
 
 TEST_F(Selection, MarkDeletedDropsTheSelection) {
@@ -181,4 +186,17 @@ TEST_F(Selection, MarkDeletedDropsTheSelection) {
     EXPECT_EQ(g->selCount, 0);
     EXPECT_FALSE(Selected(1));
     EXPECT_TRUE(Entry(1)->status & kStatusDeleted);
+}
+
+// A symbol is found by its own element's outline and selected by its head; its members are not visited.
+TEST_F(Selection, MarqueeSelectsASymbolByItsHead) {
+    int32_t head = AddSymbol(100, 100); // element 100..140; its label field lies below, at 145..155
+    GraphicMarqueeSelect(g, {90, 90, 150, 150});
+    EXPECT_TRUE(Selected(head));
+    for (int i = head + 1; i <= head + 3; ++i)
+        EXPECT_FALSE(Selected(i)) << i;
+    EXPECT_EQ(g->selCount, 1);
+    GraphicDeselectAll(g);
+    GraphicMarqueeSelect(g, {90, 90, 130, 150}); // cuts the element
+    EXPECT_FALSE(Selected(head));
 }

@@ -31,7 +31,8 @@ std::vector<Item> Items(const DataBuffer* s) {
         Item item;
         item.code = LoadU16(b + at);
         size_t size = LoadU16(b + at + 2);
-        for (size_t k = 4; k + 4 <= size; k += 4) item.values.push_back(LoadF32(b + at + k));
+        for (size_t k = 4; k + 4 <= size; k += 4)
+            item.values.push_back(LoadF32(b + at + k));
         item.bytes.assign(b + at, b + at + StreamItemSpan(b, limit, at));
         out.push_back(item);
     }
@@ -45,7 +46,8 @@ struct Streams : PageFixture {
         return owned.back();
     }
     void TearDown() override {
-        for (DataBuffer* s : owned) ReleaseRef(s);
+        for (DataBuffer* s : owned)
+            ReleaseRef(s);
         PageFixture::TearDown();
     }
     // The objects of the page written into a new stream.
@@ -94,7 +96,8 @@ TEST_F(Streams, RoundTripThroughObjectsKeepsEveryItem) {
 
     ASSERT_EQ(StreamToObjects(g, s), kStatusOK);
     EXPECT_EQ(ObjIndexCount(g), 12);
-    for (int i = 1; i <= ObjIndexCount(g); ++i) EXPECT_TRUE(Entry(i)->status & kStatusSelected) << i;
+    for (int i = 1; i <= ObjIndexCount(g); ++i)
+        EXPECT_TRUE(Entry(i)->status & kStatusSelected) << i;
     // The closed path comes back closed.
     EXPECT_TRUE(LoadU16(Main(Entry(9))) & kFlag400);
 
@@ -140,7 +143,11 @@ TEST_F(Streams, PictureDataKinds) {
         {"PDF", "%PDF-1.4 ....", kExtPdf},
         {"PNG, first byte not tested", std::string("xPNG\r\n\x1a\n", 8), kExtPng},
         {"JPEG with JFIF", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), kExtJpeg},
-        {"JPEG with Exif and no JFIF", std::string("\xFF\xD8\xFF\xE1\0\x10""Exif\0\0", 12), kExtPicture},
+        {"JPEG with Exif and no JFIF",
+         std::string("\xFF\xD8\xFF\xE1\0\x10"
+                     "Exif\0\0",
+                     12),
+         kExtPicture},
         {"JPEG 2000", std::string(20, '\0') + "jp2 ", kExtJpeg2000},
         {"too short for any test", "%P", kExtPicture},
     };
@@ -183,7 +190,8 @@ TEST_F(Streams, PlacedConversionMapsFrameOntoTarget) {
     DataBuffer* s = NewStream();
     StreamAddLine(s, {0, 0}, {100, 50});
     std::vector<FloatPoint> many(3000);
-    for (size_t i = 0; i < many.size(); ++i) many[i] = {float(i % 100), float(i % 50)};
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = {float(i % 100), float(i % 50)};
     StreamAddPoints(s, many.data(), int32_t(many.size()), kStmPoly);
     StreamAddMark(s, kStmEnd);
     StreamSetLength(s);
@@ -207,9 +215,9 @@ TEST_F(Streams, ArrowheadsBecomePolygonsLinesAndDots) {
         const char* what;
         float length, width;
         uint16_t code;
-        uint16_t shapeCode;         // the arrow's own item; 0 for none
-        std::vector<float> shape;   // its payload
-        std::vector<float> line;    // the line item written last
+        uint16_t shapeCode;       // the arrow's own item; 0 for none
+        std::vector<float> shape; // its payload
+        std::vector<float> line;  // the line item written last
     };
     const Case cases[] = {
         {"triangle", 100, 1, 0x023, 0x98, {0, 0, 6, -3, 6, 3, 0, 0}, {6, 0, 100, 0}},
@@ -264,7 +272,8 @@ TEST_F(Streams, DeletedObjectsAndLabelFieldsLeaveNoTrace) {
     FieldItemHead field{0xC1, 0, {0, 0, 30, 10}, 0, 0};
     ObjNewField(g, field, ShortStringFrom("K1"), FourCC("sKen"), 0);
     std::vector<Item> items = Items(Written());
-    for (const Item& it : items) EXPECT_FALSE(it.code & 0x80) << it.code;
+    for (const Item& it : items)
+        EXPECT_FALSE(it.code & 0x80) << it.code;
 }
 
 TEST_F(Streams, TextBytesDropTrailingControls) {
@@ -329,4 +338,24 @@ TEST_F(Streams, SymbolDefinitionBlocks) {
     SymDefAddPoint(nullptr, {0, 0});
     EXPECT_EQ(SymDefAddBlock(nullptr, 8), 0);
     ReleaseRef(def);
+}
+
+// An arc with a triangle at its start: the head is written as a polygon and the arc starts where the head ends.
+TEST_F(Streams, ArcArrowPullsTheArcsStartBack) {
+    Line(1, 0x023, 0);
+    ObjNewArc(g, {0, 0, 100, 100}, 0, 90, kFlag400);
+    std::vector<Item> items = Items(Written());
+    const Item* arc = nullptr;
+    bool head = false;
+    for (const Item& it : items) {
+        if (it.code == kStmPoly) head = true;
+        if ((it.code & 0xFF) == kStmArc) arc = &it;
+    }
+    ASSERT_NE(arc, nullptr);
+    EXPECT_TRUE(head);
+    EXPECT_EQ(arc->code, kStmArc | kStmCircle);
+    float start = arc->values[4], sweep = arc->values[5];
+    EXPECT_GT(start, 3.0f); // pulled back by the head's length of 3 on a radius of 50: about 3.4 degrees
+    EXPECT_LT(start, 4.0f);
+    EXPECT_NEAR(start + sweep, 90.0f, 1e-3);
 }

@@ -96,16 +96,16 @@ TEST_F(TranslationTest, LookupTable) {
         const char* text;
         const char* drawn;
     } const cases[] = {
-        {"Motor 12", "Moteur 12"},                 // suffix set aside and put back
-        {"K7 Motor", "K7 moteur"},                 // digit masked, then put into the translation's '#'
-        {"(Reserve)", "(Réserve)"},                // '(' may begin a text
-        {"230V supply", "230V supply"},            // a leading digit is never looked up
-        {"Empty", "Empty"},                        // an empty translation keeps the text
-        {"Two lines", "Ligne un\rLigne deux"},     // line feed becomes CR, trailing blanks go
-        {"Alias", "Frein"},                        // a key without its own translation takes the next one
-        {"motor", "motor"},                        // case-sensitive: not found (and added)
-        {"Moto", "Moto"},                          // a shorter text is another key
-        {"M", "M"},                                // too short
+        {"Motor 12", "Moteur 12"},             // suffix set aside and put back
+        {"K7 Motor", "K7 moteur"},             // digit masked, then put into the translation's '#'
+        {"(Reserve)", "(Réserve)"},            // '(' may begin a text
+        {"230V supply", "230V supply"},        // a leading digit is never looked up
+        {"Empty", "Empty"},                    // an empty translation keeps the text
+        {"Two lines", "Ligne un\rLigne deux"}, // line feed becomes CR, trailing blanks go
+        {"Alias", "Frein"},                    // a key without its own translation takes the next one
+        {"motor", "motor"},                    // case-sensitive: not found (and added)
+        {"Moto", "Moto"},                      // a shorter text is another key
+        {"M", "M"},                            // too short
     };
     for (const Case& c : cases)
         EXPECT_EQ(Translate(c.text), c.drawn) << c.text;

@@ -1,0 +1,42 @@
+#include "editing/sub_item_kinds.h"
+
+#include "core/data_buffer.h"
+
+namespace {
+
+// The type word (offset 40) of the rail (0xD1) or duct (0xD2) items.
+template <class Map> int32_t LastTypeIndex(GraphicRecord* g, ObjectEntry* entry, uint16_t kind, Map map) {
+    if (!g || !entry) return 0;
+    int32_t result = 0;
+    for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
+        uint16_t code = LoadU16(p);
+        if (code != kind || LoadU16(p + 2) < 44) continue;
+        if (int32_t k = map(LoadU32(p + 40))) result = k;
+    }
+    return result;
+}
+
+} // namespace
+
+int32_t RailTypeIndex(GraphicRecord* g, ObjectEntry* entry) {
+    return LastTypeIndex(g, entry, 0xD1, [](uint32_t type) { return type == 35 ? 1 : type == 32 ? 2 : 0; });
+}
+
+int32_t CondWidthIndex(GraphicRecord* g, ObjectEntry* entry) {
+    return LastTypeIndex(g, entry, 0xD2, [](uint32_t type) {
+        switch (type) {
+        case 30:
+            return 1;
+        case 40:
+            return 2;
+        case 60:
+            return 3;
+        case 80:
+            return 4;
+        case 100:
+            return 5;
+        default:
+            return 0;
+        }
+    });
+}

@@ -1,0 +1,53 @@
+// Page file: one drawing record as key/value text behind the file header (PREVIEW, HEADER, LAYERS, EXTENSION,
+// OBJECTS, EOF), its writer and its reader. Page files in a package are named "0000.vrd" by page number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/data_buffer.h"
+#include "core/status.h"
+#include "fileformats/key_lines.h"
+#include "fileformats/project_index.h"
+
+struct GraphicRecord;
+struct ObjectEntry;
+
+constexpr int32_t kPageFileRelease = 2;
+constexpr OSStatusCode kStatusSectionNotWrittenPage = 33;
+
+// The one-page PDF of a page for its PREVIEW block, or none (then the file carries the empty-preview marker). The
+// page's own PDF by default; none puts the default back.
+using PagePreviewMaker = DataBuffer* (*)(GraphicRecord* g);
+void DocSetPreviewMaker(PagePreviewMaker maker);
+
+// The page file name of a page number: "0007.vrd".
+ShortString PageFileName(int32_t number);
+
+// Writing. Every entry point writes to a temporary name in the same folder and renames it into place only when
+// the whole file was written; a failure leaves the file that was there before.
+OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g);               // 0, 35, 33, 41
+OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
+OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g);                       // 0, 33, 41
+OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g);
+void DocWriteHeader(KeyWriter& w, GraphicRecord* g);
+void DocWriteLayers(KeyWriter& w, GraphicRecord* g);
+void DocWriteObjects(KeyWriter& w, GraphicRecord* g);
+void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
+
+// Reading into an empty drawing record. 0; 34 when the file cannot be opened or is not of version 'v100'; 32 when
+// it cannot be loaded or its data end before "EOF" (what was read stays in the record).
+OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
+// The page file of that number in a package; a failure is shown as an alert (message group 5120).
+OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
+// A page of the open project from its package; -1 (and nothing shown) when the project has no package yet.
+OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n);
+OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
+OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
+void DocReadFinish(GraphicRecord* g);
+// One object after its "Obj" line, with status flags to add (the clipping reader adds Selected).
+int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags);
+
+// The PDF bytes of a page file's PREVIEW block (reading only the start of the file), or none.
+DataBuffer* DocReadPreview(int32_t fd);
+DataBuffer* DocReadPagePreview(const std::string& folder, int32_t fileNumber);

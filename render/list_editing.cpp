@@ -1,0 +1,320 @@
+#include "render/list_editing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "core/data_buffer.h"
+#include "core/geometry.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project_lists.h"
+#include "core/shape_geometry.h"
+#include "core/symbol_refs.h"
+#include "core/system_helpers.h"
+#include "core/text_box.h"
+#include "render/list_table.h"
+
+namespace {
+
+uint8_t* ListItemOf(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return nullptr;
+    for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
+        if ((LoadU16(p) & 0xFF) == kKindList && (LoadU16(p) & kMainItemBit) && LoadU16(p + 2) >= 48) return p;
+    return nullptr;
+}
+
+bool FieldIn(int f, std::initializer_list<int> fields) {
+    return std::find(fields.begin(), fields.end(), f) != fields.end();
+}
+
+// Calls fn(column item, title style?) for the addressed styles.
+int32_t ForStyles(GraphicRecord* g, ObjectEntry* entry, const std::function<void(uint8_t*, bool)>& fn) {
+    uint8_t* item = ListItemOf(g, entry);
+    if (!item) return 0;
+    std::vector<uint8_t*> columns = ListColumns(g, entry->offset, item);
+    if (columns.empty()) return 0;
+    int16_t cell = LoadI16(item + 46);
+    if (cell > 0) {
+        int32_t c = (cell >> 8) & 0x1F, r = cell & 0xFF;
+        if (c < 1 || size_t(c) > columns.size()) return 0;
+        fn(columns[size_t(c - 1)], r == 0);
+        return 1;
+    }
+    for (uint8_t* column : columns) {
+        fn(column, false);
+        fn(column, true);
+    }
+    return 1;
+}
+
+// Offsets of the style fields in a column item.
+constexpr int kFont = 12, kFace = 14, kSize = 16, kJust = 20, kColor = 24, kTitle = 16;
+
+} // namespace
+
+int32_t ListCellEditable(const uint8_t* item, GraphicRecord* g, uint32_t blockOffset, int32_t column, int32_t row) {
+    if (row == 0) return 1;
+    uint8_t* c = ListColumnAt(g, blockOffset, const_cast<uint8_t*>(item), column);
+    if (!c) return 0;
+    uint32_t code = LoadU32(c + 8);
+    int f = int(code & 15), group = int((code >> 4) & 15);
+    uint32_t ref = ListGetRowRef(item, row);
+    switch (LoadU32(item + 28) & kListKindMask) {
+    case kListPge: {
+        uint32_t page = ref > 0 ? PgeMapGet(ref) : 0;
+        return page && (PgeGetFlags(page) & 0x100) && FieldIn(f, {1, 2, 4, 5, 6, 7, 10, 11, 12, 13});
+    }
+    case kListGer:
+        return ref == 0 ? f == 1 : (f == 1 || (f >= 7 && f <= 12));
+    case kListKle: {
+        static const int columns[] = {0, 3, 6, 7, 8};
+        int col = group >= 1 && group <= 4 ? columns[group] : 0;
+        return ref > 0 && col && KleGetConnection(ref, col) != 0 && (f == 5 || (f >= 7 && f <= 12));
+    }
+    case kListKab:
+        return ref > 0 && f >= 8 && f <= 12;
+    case kListMod:
+        return ref > 0 && (group != 6 || SymRefGetLink(ref) > 0) && f >= 9 && f <= 12;
+    case kListStk:
+    case kListDev:
+    case kListCon:
+        return 0;
+    default:
+        return ref > 0 && f >= 7 && f <= 12;
+    }
+}
+
+int32_t ListNextCell(GraphicRecord* g, ObjectEntry* entry, int32_t column, int32_t row, uint32_t modifiers) {
+    uint8_t* item = ListItemOf(g, entry);
+    if (!item) return (column << 8) | row;
+    int32_t columns = LoadI16(item + 44), count = LoadI32(item + 40);
+    if (columns < 1) return (column << 8) | row;
+    bool back = modifiers & kModifierShift;
+    int32_t c = column, r = row;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+        if (!back) {
+            if (c >= columns) {
+                c = 1;
+                r = r >= count ? 0 : r + 1;
+            } else {
+                ++c;
+            }
+        } else {
+            if (c < 2) {
+                c = columns;
+                r = r == 0 ? count : r - 1;
+            } else {
+                --c;
+            }
+        }
+        if (ListCellEditable(item, g, entry->offset, c, r)) break;
+    }
+    return (c << 8) | r;
+}
+
+void ListCellRect(FloatRect& out, GraphicRecord* g, uint32_t blockOffset, const uint8_t* item, int32_t column,
+                  int32_t row) {
+    ListHead h;
+    std::memcpy(&h, item, sizeof h);
+    float inset = TableCellInset(item);
+    std::vector<uint8_t*> columns = ListColumns(g, blockOffset, const_cast<uint8_t*>(item));
+    float x = h.x + inset;
+    for (int32_t k = 1; k < column && size_t(k) <= columns.size(); ++k)
+        x += LoadF32(columns[size_t(k - 1)] + 4);
+    float width = (column >= 1 && size_t(column) <= columns.size()) ? LoadF32(columns[size_t(column - 1)] + 4) : 0;
+    out.x = x;
+    out.w = width - 2 * inset;
+    if (row >= 1) {
+        out.y = h.y + h.header + float(row - 1) * h.height;
+        out.h = h.height;
+    } else {
+        out.y = h.y;
+        out.h = h.header;
+    }
+}
+
+void ListCurrentCellFrame(GraphicRecord* g, ObjectEntry* entry, FloatRect& out) {
+    out = {};
+    if (!g || !entry) return;
+    float rotation = 0;
+    for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
+        if (LoadU16(p) == kItemRotate && LoadU16(p + 2) >= 8) rotation = LoadF32(p + 4);
+        if ((LoadU16(p) & 0xFF) != kKindList || LoadU16(p + 2) < 48) continue;
+        ListCellRect(out, g, entry->offset, p, (g->objPart >> 8) & 0x1F, g->objPart & 0xFF);
+        RectNormalize(out);
+        if (rotation != 0) {
+            AffineMatrix m;
+            MatrixSetRotation(m, LoadF32(p + 4), LoadF32(p + 8), rotation);
+            MatrixMapRect(m, out);
+        }
+        return;
+    }
+}
+
+int32_t ListEditCellText(GraphicRecord* g, ObjectEntry* entry, ShortString& out) {
+    out.length = 0;
+    uint8_t* item = ListItemOf(g, entry);
+    if (!item) return 0;
+    int32_t c = (g->objPart >> 8) & 0x1F, r = g->objPart & 0xFF;
+    uint8_t* column = ListColumnAt(g, entry->offset, item, c);
+    if (!column) return 0;
+    int base = r >= 1 ? 0 : kTitle;
+    Pen.font = LoadU16(column + kFont + base);
+    Pen.face = LoadU16(column + kFace + base);
+    Pen.textSize = LoadF32(column + kSize + base);
+    Pen.justification = LoadU16(column + kJust + base);
+    Pen.textColor = LoadU32(column + kColor + base);
+    if (r >= 1) {
+        Pen.lineSpacing = 1;
+        g->fldKind = int16_t(LoadU32(column + 8) & 0xFFFF);
+        return ListGetCellText(out, item, r, LoadU32(column + 8));
+    }
+    Pen.lineSpacing = LoadU16(column + 38);
+    g->fldKind = 0;
+    ObjColnGetTitle(out, column);
+    return 0;
+}
+
+void ListSetHeaderHeight(GraphicRecord* g, uint8_t* item, float y) {
+    StoreF32(item + 20, std::max(16.0f, GraphicSnapValue(g, y - LoadF32(item + 8))));
+}
+
+void ListColumnTitleLines(uint8_t* columnItem, const uint8_t* title, int32_t length) {
+    int32_t savedFont = Pen.font, savedFace = Pen.face;
+    float savedSize = Pen.textSize;
+    Pen.font = LoadU16(columnItem + 28);
+    Pen.face = LoadU16(columnItem + 30);
+    Pen.textSize = LoadF32(columnItem + 32);
+    StoreU16(columnItem + 38, uint16_t(TextCountLinesPen(LoadF32(columnItem + 4) - 8, title, length)));
+    Pen.font = savedFont;
+    Pen.face = savedFace;
+    Pen.textSize = savedSize;
+}
+
+void ListSetColumnWidth(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, float x, int32_t column) {
+    std::vector<uint8_t*> columns = ListColumns(g, blockOffset, item);
+    if (column < 1 || size_t(column) > columns.size()) return;
+    float left = LoadF32(item + 4);
+    for (int32_t k = 1; k < column; ++k)
+        left += LoadF32(columns[size_t(k - 1)] + 4);
+    uint8_t* c = columns[size_t(column - 1)];
+    StoreF32(c + 4, std::max(24.0f, GraphicSnapValue(g, x - left)));
+    int32_t length = std::min<int32_t>(LoadU16(c + 46), LoadU16(c + 2) - 48);
+    ListColumnTitleLines(c, c + 48, std::max(length, 0));
+}
+
+bool ObjListGetHead(GraphicRecord* g, ObjectEntry* entry, uint8_t* out48) {
+    uint8_t* item = ListItemOf(g, entry);
+    if (!item) return false;
+    std::memcpy(out48, item, 48);
+    return true;
+}
+
+int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* head48) {
+    uint8_t* item = ListItemOf(g, entry);
+    if (!item || !head48) {
+        Beep();
+        return 0;
+    }
+    ListHead now, next;
+    std::memcpy(&now, item, sizeof now);
+    std::memcpy(&next, head48, sizeof next);
+    int32_t oldCount = std::max<int32_t>(0, (LoadU16(item + 2) - 48) / 4);
+    int32_t newCount = std::max<int32_t>(0, next.count);
+    if (48 + 4 * int64_t(newCount) > 0xFFFC) newCount = (0xFFFC - 48) / 4;
+    now.choice = next.choice;
+    now.number = next.number;
+    now.first = next.first;
+    now.count = newCount;
+    now.header = next.header;
+    now.height = next.height;
+    now.kind = next.kind;
+    if (newCount == oldCount) {
+        std::memcpy(item, &now, sizeof now);
+        return 0;
+    }
+    uint32_t block = entry->offset;
+    uint8_t* bytes = ObjGetBlock(g, block);
+    uint32_t blockSize = LoadU32(bytes);
+    size_t itemAt = size_t(item - bytes);
+    std::vector<uint8_t> copy(bytes, bytes + blockSize);
+    now.size = uint16_t(48 + 4 * newCount);
+    std::memcpy(copy.data() + itemAt, &now, sizeof now);
+    auto rows = copy.begin() + std::ptrdiff_t(itemAt + 48);
+    rows = copy.erase(rows, rows + 4 * oldCount);
+    copy.insert(rows, size_t(4 * newCount), 0);
+    StoreU32(copy.data(), uint32_t(copy.size()));
+    return ObjReplaceBlock(g, block, copy.data(), int32_t(copy.size()));
+}
+
+void ListSetNumber(GraphicRecord* g, ObjectEntry* entry, uint16_t number) {
+    if (!g || !entry) return;
+    for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
+        if ((LoadU16(p) & 0xFF) == kKindList && (LoadU16(p) & kMainItemBit) && LoadU16(p + 2) >= 48)
+            StoreU16(p + 34, number);
+}
+
+void GraphicSetListNumber(GraphicRecord* g, uint16_t number) {
+    if (!g) return;
+    ObjectEntry* entry = ObjIndexEntry(g, g->selIndex);
+    if (!entry) return;
+    ListSetNumber(g, entry, number);
+    ObjListRefresh(g, entry, true);
+    GraphicInvalEntry(g, entry);
+}
+
+uint16_t TextFaceApply(uint16_t face, uint32_t v) {
+    if (v == 0) return 0;
+    if (v < 0x1000) return (v & 0x60) ? uint16_t(v | (face & 7)) : uint16_t(face | v);
+    return uint16_t(face & v);
+}
+
+int32_t ObjListSetFontFace(GraphicRecord* g, ObjectEntry* entry, uint16_t font, uint16_t face) {
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) {
+        StoreU16(c + kFont + (title ? kTitle : 0), font);
+        StoreU16(c + kFace + (title ? kTitle : 0), face);
+    });
+}
+
+int32_t ObjListSetFont(GraphicRecord* g, ObjectEntry* entry, uint16_t font) {
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) { StoreU16(c + kFont + (title ? kTitle : 0), font); });
+}
+
+int32_t ObjListSetFace(GraphicRecord* g, ObjectEntry* entry, uint32_t command) {
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) {
+        uint8_t* p = c + kFace + (title ? kTitle : 0);
+        StoreU16(p, TextFaceApply(LoadU16(p), command));
+    });
+}
+
+int32_t ObjListSetSize(GraphicRecord* g, ObjectEntry* entry, float size) {
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) { StoreF32(c + kSize + (title ? kTitle : 0), size); });
+}
+
+int32_t ObjListSetJust(GraphicRecord* g, ObjectEntry* entry, uint16_t justification) {
+    return ForStyles(g, entry,
+                     [&](uint8_t* c, bool title) { StoreU16(c + kJust + (title ? kTitle : 0), justification); });
+}
+
+int32_t ObjListSetColor(GraphicRecord* g, ObjectEntry* entry, uint32_t add, uint32_t mask) {
+    ForStyles(g, entry, [&](uint8_t* c, bool title) {
+        uint8_t* p = c + kColor + (title ? kTitle : 0);
+        StoreU32(p, (LoadU32(p) & mask) + add);
+    });
+    return 1;
+}
+
+int32_t ObjListSetTextStyle(GraphicRecord* g, ObjectEntry* entry) {
+    ForStyles(g, entry, [&](uint8_t* c, bool title) {
+        int base = title ? kTitle : 0;
+        StoreU16(c + kFont + base, uint16_t(Pen.font & 0xFFFF));
+        StoreU16(c + kFace + base, uint16_t(Pen.face));
+        StoreF32(c + kSize + base, Pen.textSize);
+        StoreU16(c + kJust + base, Pen.justification);
+        StoreU32(c + kColor + base, Pen.textColor);
+    });
+    return 1;
+}

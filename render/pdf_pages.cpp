@@ -1,0 +1,108 @@
+#include "render/pdf_pages.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/pen_state.h"
+#include "render/bounds.h"
+#include "render/drawing_stream.h"
+#include "render/line_styles.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
+#include "render/stream_drawing.h"
+
+namespace {
+
+// Makes a PDF context into a new buffer, draws with it as the current context and puts the previous one back.
+template <class Draw> DataBuffer* DrawToPDF(const GfxRect& mediaBox, Draw draw) {
+    DataBuffer* buffer = DataCreate(0);
+    if (!buffer) return nullptr;
+    GfxContext* previous = RenderContext;
+    GfxContext* ctx = GfxPDFContextCreateData(mediaBox, GfxPDFInfo{});
+    if (!ctx) return buffer;
+    RenderContext = ctx;
+    draw(ctx);
+    bool ok = false;
+    std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &ok);
+    GfxContextRelease(ctx);
+    RenderContext = previous;
+    if (ok && !bytes.empty()) DataAppendBytes(buffer, bytes.data(), int32_t(bytes.size()));
+    return buffer;
+}
+
+// rint with halves to even, as the default rounding mode does.
+float RoundEven(double v) {
+    return float(std::nearbyint(v));
+}
+
+} // namespace
+
+int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t mode) {
+    GfxContext* ctx = RenderContext;
+    GfxPDFBeginPage(ctx, &box);
+    PenReset();
+    PenSetMode(mode);
+    float tx = RoundEven((box.w - g->page.w * scale) * 0.5);
+    float ty = RoundEven((box.h - g->page.h * scale) * 0.5);
+    DrawConcatFlip(ctx, tx + 0.5f, float(box.h - ty) + 0.5f, scale);
+    if (mode & kModePdfPaper) {
+        GfxSetGrayFillColor(ctx, 1.0, 1.0);
+        GfxFillRect(ctx, {0.5, 0.5, box.w, box.h});
+    }
+    if ((mode & kModePdfWatermark) && RenderDrawWatermark) RenderDrawWatermark(ctx, g);
+    GraphicDrawForOutput(g);
+    GfxPDFEndPage(ctx);
+    return 0;
+}
+
+int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode) {
+    GfxContext* ctx = RenderContext;
+    GfxPDFBeginPage(ctx, &box);
+    PenReset();
+    PenSetMode(mode);
+    DrawConcatFlip(ctx, float(0.5 - box.x), float(box.y + box.h + 0.5), 1.0f);
+    if (mode & kModePdfPaper) {
+        GfxSetGrayFillColor(ctx, 1.0, 1.0);
+        GfxFillRect(ctx, box);
+    }
+    GraphicDrawSelectionForOutput(g);
+    GfxPDFEndPage(ctx);
+    return 0;
+}
+
+DataBuffer* GraphicPageToPDFData(GraphicRecord* g, uint32_t bits) {
+    if (!g) return nullptr;
+    GfxRect media{0, 0, g->page.w + 1.0, g->page.h + 1.0};
+    return DrawToPDF(media, [&](GfxContext*) { PDFDrawPage(g, media, 1.0f, bits | 0x1101); });
+}
+
+DataBuffer* GraphicSelectionToPDFData(GraphicRecord* g) {
+    if (!g) return nullptr;
+    FloatRect frame;
+    GraphicGetFrame(g, frame, 1);
+    GfxRect box{frame.x, frame.y, frame.w, frame.h};
+    return DrawToPDF(box, [&](GfxContext*) { PDFDrawSelectionPage(g, box, 0x1100); });
+}
+
+DataBuffer* StreamToPDF(const uint8_t* stream, size_t size) {
+    if (!stream || size < size_t(kStreamHeaderSize)) return nullptr;
+    StreamHeader head;
+    std::memcpy(&head, stream, sizeof head);
+    float w = head.frame.w, h = head.frame.h;
+    GfxRect media{0, 0, w, h};
+    return DrawToPDF(media, [&](GfxContext* ctx) {
+        GfxPDFBeginPage(ctx, &media);
+        PenSetMode(kModeColor);
+        GfxSetGrayFillColor(ctx, 1.0, 1.0);
+        GfxFillRect(ctx, media);
+        DrawConcatFlip(ctx, 0, h, 1.0f);
+        StreamDraw(ctx, stream, size, FloatRect{0, 0, w, h}, 0, 0, false);
+        GfxPDFEndPage(ctx);
+    });
+}
+
+DataBuffer* StreamToPDFData(const DataBuffer* stream) {
+    if (!stream) return nullptr;
+    return StreamToPDF(DataBytes(stream), DataLength(stream));
+}

@@ -1,0 +1,68 @@
+// The rail object: the mounting plate of a cabinet with its rails and wire ducts, the rails filled left to right
+// with the articles of the devices of one cabinet list, drawn to scale, with accessories on their devices, optional
+// numbering labels and a note of what did not fit.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "platform/gfx.h"
+
+// Layout mode flags.
+constexpr uint32_t kWorkRails = 0x10000;
+constexpr uint32_t kWorkArticles = 0x40000;
+constexpr uint32_t kWorkNumbers = 0x80000;
+constexpr uint32_t kWorkSelection = 0x100000;
+constexpr uint32_t kWorkBreakGaps = 0x400000;
+
+// The objWork main item (116 bytes) and the rail and duct sub-items (116 bytes each).
+struct WorkItem {
+    uint16_t code, size;
+    FloatRect frame;
+    uint32_t kind, sym, ext, unused, ort, label;
+    float scale, width;
+    char typeKey[64];
+};
+static_assert(sizeof(WorkItem) == 116);
+
+struct RailItem {
+    uint16_t code, size;
+    FloatRect rect; // relative to the element's origin
+    uint32_t unused, color;
+    int32_t first, count; // what the rail showed at the last drawing
+    uint32_t ort, type;
+    float module, height;
+    uint8_t rest[64];
+};
+static_assert(sizeof(RailItem) == 116);
+
+// State of one layout pass.
+struct RailLayoutState {
+    uint32_t mode;
+    int16_t numbering;
+    uint8_t labelSide;
+    int32_t first, shown, selStart, selCount;
+    float scale, module, railHeight, originX, originY, halfBand, remaining;
+    int32_t list;
+    int32_t lastTag, counter;
+    uint16_t labelFont, labelFace;
+    float labelSize, labelFlush;
+    uint32_t labelColor;
+    GfxContext* ctx;
+};
+
+// The width an entry takes on the rail: an article's width (negative for an accessory), a space's module width,
+// 0 for a row break.
+float RailEntryWidth(uint32_t entry, const RailLayoutState& s);
+// Places the entries from `start` along the row at (x, y); returns the index of the first entry not shown.
+int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start);
+// The whole layout of an objWork item; rails' first and count fields are rewritten.
+void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockOffset, uint8_t* item, uint32_t mode);
+void WorkDrawElement(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, uint32_t mode);
+// The entries from `from` to the list's end that the note counts: entries that are not empty, and the sum of their
+// positive article widths in millimetres.
+void WorkOverflow(int32_t list, int32_t from, int32_t& count, float& widthMm);
+void WorkDrawInsertionMark(GfxContext* ctx, float x, float y, float h);
+void WorkDrawBreakMark(GfxContext* ctx, float x, float y, float h, float w);

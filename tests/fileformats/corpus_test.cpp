@@ -1,0 +1,170 @@
+// Corpus round trip: every project package (*.vrf) and page file (*.vrd) of the corpus folder is opened, saved to a
+// temporary folder, opened again and compared. ORVANTA_CORPUS names another folder to run through the same check.
+// A file that cannot be read reports its status and message; files named "damaged_*" must be refused that way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
+#include "page_dump_testutil.h"
+#include "platform/dialog.h"
+#include "project_dump_testutil.h"
+#include "texts/text_lookup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path CorpusFolder() {
+    const char* env = std::getenv("ORVANTA_CORPUS");
+    return env && *env ? fs::path(env) : fs::path(ORVANTA_SOURCE_DIR) / "tests" / "corpus";
+}
+
+void FreshProject() {
+    ProZeroRecord();
+    PgeMapClear();
+    pro.hide = 65535;
+    ProCreateTables();
+    ProjectExtCreate();
+}
+
+void CloseProject() {
+    ProDisposeTables();
+    ProjectExtFree();
+    ProZeroRecord();
+    PgeMapClear();
+}
+
+std::string Message(OSStatusCode status, const fs::path& item) {
+    ShortString title, text;
+    GetMessageText(title, text, 5120 + status);
+    ShortString name = ShortStringFrom(item.filename().string());
+    PStringSubstitute(text, nullptr, &name);
+    return "status " + std::to_string(status) + ": " + ShortStringToStd(text);
+}
+
+// Runs a read whose failure shows an alert, answering that alert so that nothing waits; an answer left unused is
+// taken back.
+template <class F> OSStatusCode Answered(F read) {
+    AlertScript(1);
+    OSStatusCode status = read();
+    if (AlertScriptedLeft() > 0) AlertRun(AlertSpec{});
+    return status;
+}
+
+// Reads a file or package; the status.
+OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& problem) {
+    bool damaged = item.filename().string().rfind("damaged_", 0) == 0;
+    if (item.extension() == ".vrd") {
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        OSStatusCode status = DocReadFile(item.string(), g);
+        if (status == 0) {
+            std::string first = DumpPage(g);
+            fs::path copy = scratch / "copy.vrd";
+            status = DocWriteFile(copy.string(), g);
+            GraphicRecord* back = GraphicCreatePage(0, 0);
+            if (status == 0) status = DocReadFile(copy.string(), back);
+            if (status == 0 && DumpPage(back) != first)
+                problem = "page differs after a save:\n" + first + "\n" + DumpPage(back);
+            GraphicDispose(back);
+        }
+        GraphicDispose(g);
+        if (damaged && status == 0) problem = "a damaged file was read";
+        return status;
+    }
+    FreshProject();
+    OSStatusCode status = Answered([&] { return ProOpenMain(item.string()); });
+    if (status == 0) {
+        std::vector<std::string> pages;
+        for (uint32_t i = 1; i <= PgeCount() && status == 0; ++i) {
+            GraphicRecord* g = GraphicCreatePage(0, 0);
+            status = Answered([&] { return DocReadPage(item.string(), g, PgeGetFileNumber(i)); });
+            pages.push_back(DumpPage(g));
+            PgeSetView(i, g);
+        }
+        std::string project = DumpProject();
+        fs::path copy = scratch / "copy.vrf";
+        fs::create_directories(copy);
+        if (status == 0) status = ProSavePackage(copy.string(), 0);
+        CloseProject();
+        FreshProject();
+        if (status == 0) status = Answered([&] { return ProOpenMain(copy.string()); });
+        if (status == 0 && DumpProject() != project) problem = "project differs after a save";
+        for (uint32_t i = 1; status == 0 && i <= PgeCount(); ++i) {
+            GraphicRecord* g = GraphicCreatePage(0, 0);
+            status = Answered([&] { return DocReadPage(copy.string(), g, PgeGetFileNumber(i)); });
+            if (status == 0 && (i > pages.size() || DumpPage(g) != pages[i - 1]))
+                problem = "a page differs after a save";
+            GraphicDispose(g);
+        }
+    }
+    CloseProject();
+    if (damaged && status == 0) problem = "a damaged package was read";
+    return status;
+}
+
+} // namespace
+
+TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
+    fs::path corpus = CorpusFolder();
+    ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
+    fs::path scratch = fs::temp_directory_path() / ("orvanta_corpus_" + std::to_string(::getpid()));
+    std::vector<fs::path> items;
+    for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
+        std::string ext = entry.path().extension().string();
+        if ((ext == ".vrf" && entry.is_directory()) ||
+            (ext == ".vrd" && entry.is_regular_file() && entry.path().parent_path().extension() != ".vrf"))
+            items.push_back(entry.path());
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_FALSE(items.empty());
+    for (const fs::path& item : items) {
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        std::string problem;
+        OSStatusCode status = Check(item, scratch, problem);
+        bool damaged = item.filename().string().rfind("damaged_", 0) == 0;
+        if (status != 0) std::cout << item.filename().string() << ": " << Message(status, item) << "\n";
+        EXPECT_TRUE(problem.empty()) << item << ": " << problem;
+        if (!damaged) {
+            EXPECT_EQ(status, 0) << item << ": " << Message(status, item);
+        }
+    }
+    fs::remove_all(scratch);
+}
+
+// Writes the small files of the default corpus with the program's own writers. Runs only when
+// ORVANTA_WRITE_CORPUS names the folder to fill.
+TEST(Corpus, GenerateTheDefaultCorpus) {
+    const char* target = std::getenv("ORVANTA_WRITE_CORPUS");
+    if (!target || !*target) GTEST_SKIP() << "ORVANTA_WRITE_CORPUS not set";
+    fs::path out(target);
+    fs::create_directories(out);
+    GraphicRecord* page = MakeSamplePage();
+    ASSERT_EQ(DocWriteFile((out / "sample_page.vrd").string(), page), 0);
+    GraphicDispose(page);
+
+    FreshProject();
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    fs::create_directories(out / "sample_project.vrf");
+    ASSERT_EQ(ProSavePackage((out / "sample_project.vrf").string(), 0), 0);
+    CloseProject();
+
+    FreshProject();
+    fs::create_directories(out / "empty_project.vrf");
+    ASSERT_EQ(ProSavePackage((out / "empty_project.vrf").string(), 0), 0);
+    CloseProject();
+}

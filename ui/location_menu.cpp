@@ -1,0 +1,22 @@
+#include "ui/location_menu.h"
+
+#include <string>
+
+#include "core/names.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "platform/menu.h"
+#include "render/cabinet_lists.h"
+
+void MenuAddLocationItems(Menu* menu, int32_t mode) {
+    if (!menu) return;
+    uint32_t n = OrtCount();
+    for (uint32_t i = 1; i <= n; ++i) {
+        ShortString name;
+        OrtGetText(name, i, pro.bmk);
+        std::string title = ShortStringToStd(name);
+        if (mode == 1) title += " (" + std::to_string(SymRefCountTypedAtOrt(i)) + ")";
+        if (mode == 2) title += " (" + std::to_string(CabGetListCount(i)) + ")";
+        if (MenuItem* item = MenuAppendItem(menu, title)) MenuItemSetTag(item, int64_t(i));
+    }
+}
