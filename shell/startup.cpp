@@ -193,6 +193,8 @@ int AppInit() {
 }
 
 int AppShutdown() {
+    // Texts collected for the translation dictionary are written back before the preferences remember its file.
+    TranslationShutdown();
     if (!StartedWithDefaults)
         PrfFinish();
     else

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/prefs.h"
 #include "platform/temp_folder_testutil.h"
 #include "platform/win.h"
+#include "platform/locale.h"
+#include "render/translation.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
@@ -373,4 +376,44 @@ TEST_F(AppStartup, TheFileAndWindowMenusFollowTheFrontWindow) {
     EXPECT_FALSE(IsOpen(motor.win));
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3)));
     EXPECT_EQ(MenuCountItems(SymWindowsMenu), 0) << "the closed window left the Window menu";
+}
+
+TEST_F(AppStartup, QuitWritesCollectedTranslationTextsBackAndRemembersTheDictionary) {
+    // A dictionary named in the preferences: a title line and one entry, as UTF-16 with its byte-order mark.
+    const std::string dict = tmp_ / "dict.txt";
+    auto utf16 = [](const std::string& text) {
+        std::u16string u;
+        LocaleUTF8ToUTF16(text, u);
+        u.insert(u.begin(), char16_t(0xFEFF));
+        std::string bytes;
+        for (char16_t c : u) {
+            bytes.push_back(char(uint16_t(c) & 0xFF));
+            bytes.push_back(char(uint16_t(c) >> 8));
+        }
+        return bytes;
+    };
+    {
+        std::ofstream out(dict, std::ios::binary);
+        out << utf16("Deutsch\n*Motor\n>Motor\n");
+    }
+    PrefsSetString(kPrfTranslateURL, dict);
+    ASSERT_EQ(PrefsSynchronize(), 0);
+
+    Start();
+    ASSERT_TRUE(Translation.state & kTranslationAvailable);
+    Translation.state |= kTranslationOn;
+    TranslationSync();
+    std::u16string text;
+    LocaleUTF8ToUTF16("Pump", text);
+    TranslateText(text); // unknown: collected as a new entry
+    AppShutdown();
+
+    std::ifstream in(dict, std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(written.find(utf16("*Pump").substr(2)), std::string::npos) << "collected text not written back";
+    EXPECT_NE(written.find(utf16("*Motor").substr(2)), std::string::npos) << "old entry lost";
+    PrefsDiscard();
+    std::string remembered;
+    ASSERT_TRUE(PrefsGetString(kPrfTranslateURL, remembered));
+    EXPECT_EQ(remembered, dict);
 }
