@@ -83,9 +83,7 @@ uint32_t QueFindByOwner(uint32_t after, uint32_t owner) {
 }
 
 uint16_t QueGetFlags(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.state;
+    return TableField(pro.queData, i, &QueRecord::state);
 }
 
 void QueSetFlags(uint32_t i, uint16_t mask) {
@@ -109,21 +107,15 @@ void QueMarkByContact(uint32_t contact) {
 }
 
 int16_t QueGetKind(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.kind;
+    return TableField(pro.queData, i, &QueRecord::kind);
 }
 
 uint32_t QueGetOwner(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.symRef;
+    return TableField(pro.queData, i, &QueRecord::symRef);
 }
 
 uint32_t QueGetContact(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.symVer;
+    return TableField(pro.queData, i, &QueRecord::symVer);
 }
 
 void QueSetContact(uint32_t i, uint32_t contact, uint16_t marks) {

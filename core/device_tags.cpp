@@ -23,13 +23,6 @@ void AppendChar(ShortString& out, char c) {
     if (out.length < 255) out.text[out.length++] = c;
 }
 
-// One field of a device tag; zero when the tag does not exist.
-template <class T> T FieldOf(uint32_t i, T KenRecord::*field) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.*field;
-}
-
 // Last part of a designation: the tag's own name, or when it has none its "+" name where that differs from the
 // page's.
 void AppendNameOrOtherOrt(ShortString& out, const KenRecord& r, uint32_t i, uint32_t page, uint32_t flags) {
@@ -143,31 +136,31 @@ void KenDeleteIfUnused(uint32_t i) {
 }
 
 int16_t KenGetUsed(uint32_t i) {
-    return FieldOf(i, &KenRecord::used);
+    return TableField(pro.kenData, i, &KenRecord::used);
 }
 
 uint32_t KenGetKind(uint32_t i) {
-    return FieldOf(i, &KenRecord::kind);
+    return TableField(pro.kenData, i, &KenRecord::kind);
 }
 
 uint16_t KenGetKeys(uint32_t i) {
-    return FieldOf(i, &KenRecord::keys);
+    return TableField(pro.kenData, i, &KenRecord::keys);
 }
 
 int16_t KenGetNumber(uint32_t i) {
-    return FieldOf(i, &KenRecord::number);
+    return TableField(pro.kenData, i, &KenRecord::number);
 }
 
 uint32_t KenGetAnl(uint32_t i) {
-    return FieldOf(i, &KenRecord::anlRef);
+    return TableField(pro.kenData, i, &KenRecord::anlRef);
 }
 
 uint32_t KenGetOrt(uint32_t i) {
-    return FieldOf(i, &KenRecord::ortRef);
+    return TableField(pro.kenData, i, &KenRecord::ortRef);
 }
 
 uint32_t KenGetNameOffset(uint32_t i) {
-    return FieldOf(i, &KenRecord::offset);
+    return TableField(pro.kenData, i, &KenRecord::offset);
 }
 
 void KenSetNumber(uint32_t i, int32_t n) {

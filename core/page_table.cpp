@@ -30,13 +30,6 @@ void Put(uint32_t i, const PageRecord& r) {
     TablePut(pro.pgeData, i, r);
 }
 
-// One field of a page record; zero when the record does not exist.
-template <class T> T FieldOf(uint32_t i, T PageRecord::*field) {
-    PageRecord r;
-    Get(i, r);
-    return r.*field;
-}
-
 // Stores a new value in one field of an existing record and returns the value it replaced (zero when the record
 // does not exist).
 template <class T> T SwapField(uint32_t i, T PageRecord::*field, T value) {
@@ -248,7 +241,7 @@ void PgeShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 uint16_t PgeGetFlags(uint32_t i) {
-    return FieldOf(i, &PageRecord::state);
+    return TableField(pro.pgeData, i, &PageRecord::state);
 }
 
 void PgeSetFlags(uint32_t i, uint16_t mask) {
@@ -276,15 +269,15 @@ uint16_t PgeToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 int16_t PgeGetFormat(uint32_t i) {
-    return FieldOf(i, &PageRecord::format);
+    return TableField(pro.pgeData, i, &PageRecord::format);
 }
 
 int16_t PgeGetNumber(uint32_t i) {
-    return FieldOf(i, &PageRecord::number);
+    return TableField(pro.pgeData, i, &PageRecord::number);
 }
 
 int16_t PgeGetFileNumber(uint32_t i) {
-    return FieldOf(i, &PageRecord::file);
+    return TableField(pro.pgeData, i, &PageRecord::file);
 }
 
 void PgeSetFileNumber(uint32_t i, int16_t file) {
@@ -298,7 +291,7 @@ void PgeSetFileNumber(uint32_t i, int16_t file) {
 }
 
 uint32_t PgeGetCreate(uint32_t i) {
-    return FieldOf(i, &PageRecord::create);
+    return TableField(pro.pgeData, i, &PageRecord::create);
 }
 
 void PgeSetCreate(uint32_t i, uint32_t date) {
@@ -306,7 +299,7 @@ void PgeSetCreate(uint32_t i, uint32_t date) {
 }
 
 uint32_t PgeGetModify(uint32_t i) {
-    return FieldOf(i, &PageRecord::modify);
+    return TableField(pro.pgeData, i, &PageRecord::modify);
 }
 
 void PgeSetModify(uint32_t i, uint32_t date) {
@@ -346,7 +339,7 @@ void PgeSetView(uint32_t i, GraphicRecord* drawing) {
 }
 
 uint32_t PgeGetPreview(uint32_t i) {
-    return FieldOf(i, &PageRecord::preview);
+    return TableField(pro.pgeData, i, &PageRecord::preview);
 }
 
 uint32_t PgeSetPreview(uint32_t i, uint32_t document) {

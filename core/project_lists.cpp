@@ -120,9 +120,7 @@ void TypDropUnused() {
 }
 
 uint16_t TypGetFlags(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.state;
+    return TableField(pro.typData, i, &TypRecord::state);
 }
 
 uint16_t TypToggleFlags(uint32_t i, uint16_t mask) {
@@ -135,15 +133,11 @@ uint16_t TypToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 int16_t TypGetUsed(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.used;
+    return TableField(pro.typData, i, &TypRecord::used);
 }
 
 int16_t TypGetPieces(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.piece;
+    return TableField(pro.typData, i, &TypRecord::piece);
 }
 
 void TypAddPiece(uint32_t i) {
@@ -197,9 +191,7 @@ void TypGetPiecesText(ShortString& out, uint32_t i) {
 }
 
 uint32_t TypGetOffset(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.offset;
+    return TableField(pro.typData, i, &TypRecord::offset);
 }
 
 void TypGrow(uint32_t n) {
@@ -325,9 +317,7 @@ void KleRelink() {
 }
 
 uint16_t KleGetFlags(uint32_t i) {
-    KleRecord r;
-    KleGet(i, r);
-    return r.state;
+    return TableField(pro.kleData, i, &KleRecord::state);
 }
 
 void KleSetFlags(uint32_t i, uint16_t mask) {
@@ -346,9 +336,7 @@ uint16_t KleToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 uint32_t KleGetSym(uint32_t i) {
-    KleRecord r;
-    KleGet(i, r);
-    return r.symRef;
+    return TableField(pro.kleData, i, &KleRecord::symRef);
 }
 
 uint32_t KleGetPage(uint32_t i) {

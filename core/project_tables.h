@@ -28,6 +28,13 @@ template <class T> bool TableGet(DataBuffer* table, uint32_t i, T& out) {
     return true;
 }
 
+// One field of record i; zero when the table or the record is missing.
+template <class T, class F> F TableField(DataBuffer* table, uint32_t i, F T::*field) {
+    T r;
+    TableGet(table, i, r);
+    return r.*field;
+}
+
 // Copies a record into slot i; false when the slot does not exist.
 template <class T> bool TablePut(DataBuffer* table, uint32_t i, const T& record) {
     static_assert(std::is_trivially_copyable_v<T>);

@@ -33,13 +33,6 @@ template <class F> void Change(uint32_t i, F f) {
     }
 }
 
-// One field of a reference; zero when the reference does not exist.
-template <class T> T FieldOf(uint32_t i, T SymRef::*field) {
-    SymRef r;
-    Get(i, r);
-    return r.*field;
-}
-
 // Stores a new value in one field, adds the marks to the state, and returns the value it replaced (zero when the
 // reference does not exist).
 uint32_t SwapField(uint32_t i, uint32_t SymRef::*field, uint32_t value, uint16_t marks = 0) {
@@ -214,7 +207,7 @@ void SymRefKenCleared(uint32_t tag) {
 // ---- Fields ----
 
 uint16_t SymRefGetFlags(uint32_t i) {
-    return FieldOf(i, &SymRef::state);
+    return TableField(pro.symData, i, &SymRef::state);
 }
 
 void SymRefSetFlags(uint32_t i, uint16_t marks) {
@@ -227,7 +220,7 @@ void SymRefMarkText(uint32_t i, int n) {
 }
 
 uint32_t SymRefGetKind(uint32_t i) {
-    return FieldOf(i, &SymRef::kind);
+    return TableField(pro.symData, i, &SymRef::kind);
 }
 
 uint32_t SymRefSetKind(uint32_t i, uint32_t kind) {
@@ -235,7 +228,7 @@ uint32_t SymRefSetKind(uint32_t i, uint32_t kind) {
 }
 
 int32_t SymRefGetLage(uint32_t i) {
-    return FieldOf(i, &SymRef::lage);
+    return TableField(pro.symData, i, &SymRef::lage);
 }
 
 void SymRefSetLage(uint32_t i, int32_t lage) {
@@ -243,19 +236,19 @@ void SymRefSetLage(uint32_t i, int32_t lage) {
 }
 
 uint32_t SymRefGetPage(uint32_t i) {
-    return FieldOf(i, &SymRef::pgeRef);
+    return TableField(pro.symData, i, &SymRef::pgeRef);
 }
 
 uint32_t SymRefGetSign(uint32_t i) {
-    return FieldOf(i, &SymRef::sign);
+    return TableField(pro.symData, i, &SymRef::sign);
 }
 
 uint32_t SymRefGetPins(uint32_t i) {
-    return FieldOf(i, &SymRef::ansRef);
+    return TableField(pro.symData, i, &SymRef::ansRef);
 }
 
 uint32_t SymRefGetTyp(uint32_t i) {
-    return FieldOf(i, &SymRef::typRef);
+    return TableField(pro.symData, i, &SymRef::typRef);
 }
 
 uint32_t SymRefSetTyp(uint32_t i, uint32_t typ) {
@@ -283,7 +276,7 @@ void SymRefSetPoint(uint32_t i, float x, float y) {
 }
 
 uint32_t SymRefGetKen(uint32_t i) {
-    return FieldOf(i, &SymRef::kenRef);
+    return TableField(pro.symData, i, &SymRef::kenRef);
 }
 
 uint32_t SymRefSetKenRaw(uint32_t i, uint32_t tag, uint16_t marks) {
@@ -291,7 +284,7 @@ uint32_t SymRefSetKenRaw(uint32_t i, uint32_t tag, uint16_t marks) {
 }
 
 uint32_t SymRefGetMain(uint32_t i) {
-    return FieldOf(i, &SymRef::verRef);
+    return TableField(pro.symData, i, &SymRef::verRef);
 }
 
 uint32_t SymRefSetMain(uint32_t i, uint32_t ref, uint16_t marks) {
@@ -299,7 +292,7 @@ uint32_t SymRefSetMain(uint32_t i, uint32_t ref, uint16_t marks) {
 }
 
 uint32_t SymRefGetLink(uint32_t i) {
-    return FieldOf(i, &SymRef::spzRef);
+    return TableField(pro.symData, i, &SymRef::spzRef);
 }
 
 uint32_t SymRefSetLink(uint32_t i, uint32_t link) {
