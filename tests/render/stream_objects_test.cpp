@@ -230,8 +230,8 @@ TEST_F(Streams, PlacedConversionMapsFramedShapes) {
         float x, y, w, h;
     };
     const Case cases[] = {
-        {0x94, 205, 105, 10, 5}, {0x95, 205, 115, 10, 5}, {0x96, 220, 110, 5, 5}, {0x97, 230, 110, 10, 10},
-        {0x9E, 230, 120, 15, 0},
+        {0x94, 205, 105, 10, 5},  {0x95, 205, 115, 10, 5}, {0x96, 220, 110, 5, 5},
+        {0x97, 230, 110, 10, 10}, {0x9E, 230, 120, 15, 0},
     };
     std::vector<Item> back = Items(Written());
     for (const Case& c : cases) {
