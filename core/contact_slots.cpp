@@ -19,11 +19,7 @@ void Put(uint32_t i, const QueRecord& r) {
 }
 
 template <class F> void Change(uint32_t i, F f) {
-    QueRecord r;
-    if (Get(i, r)) {
-        f(r);
-        Put(i, r);
-    }
+    TableChange<QueRecord>(pro.queData, i, f);
 }
 
 } // namespace

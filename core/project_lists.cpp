@@ -23,11 +23,7 @@ void TypPutRaw(uint32_t i, const TypRecord& r) {
 }
 
 template <class F> void TypChange(uint32_t i, F f) {
-    TypRecord r;
-    if (TypGet(i, r)) {
-        f(r);
-        TypPutRaw(i, r);
-    }
+    TableChange<TypRecord>(pro.typData, i, f);
 }
 
 void CountText(ShortString& out, int32_t n) {
@@ -227,11 +223,7 @@ bool KleGet(uint32_t i, KleRecord& r) {
 }
 
 template <class F> void KleChange(uint32_t i, F f) {
-    KleRecord r;
-    if (KleGet(i, r)) {
-        f(r);
-        TablePut(pro.kleData, i, r);
-    }
+    TableChange<KleRecord>(pro.kleData, i, f);
 }
 
 uint32_t* ConnectionField(KleRecord& r, int column) {

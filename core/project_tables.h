@@ -42,6 +42,15 @@ template <class T> bool TablePut(DataBuffer* table, uint32_t i, const T& record)
     return RecordArrayPut(table, int32_t(i), &record) > 0;
 }
 
+// Applies a change to record i and puts it back; nothing when the table or the record is missing.
+template <class T, class F> void TableChange(DataBuffer* table, uint32_t i, F change) {
+    T r;
+    if (TableGet(table, i, r)) {
+        change(r);
+        TablePut(table, i, r);
+    }
+}
+
 // Appends a record; its new index, 0 when the table is missing.
 template <class T> uint32_t TableAppend(DataBuffer* table, const T& record) {
     static_assert(std::is_trivially_copyable_v<T>);

@@ -26,11 +26,7 @@ void Put(uint32_t i, const SymRef& r) {
 
 // Applies a change to one reference when it exists.
 template <class F> void Change(uint32_t i, F f) {
-    SymRef r;
-    if (Get(i, r)) {
-        f(r);
-        Put(i, r);
-    }
+    TableChange<SymRef>(pro.symData, i, f);
 }
 
 // Stores a new value in one field, adds the marks to the state, and returns the value it replaced (zero when the
