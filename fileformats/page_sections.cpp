@@ -153,14 +153,8 @@ ShortString FontGetNameOrDefault(uint32_t font) {
 }
 
 void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face) {
-    if (w.cache.font != font) {
-        w.cache.font = font;
-        DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
-    }
-    if (w.cache.face != (face & 7)) {
-        w.cache.face = face & 7;
-        DataWriteInt(w.buffer, "tface", int32_t(face & 7));
-    }
+    if (CacheUpdate(w.cache.font, font)) DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
+    if (CacheUpdate(w.cache.face, face & 7)) DataWriteInt(w.buffer, "tface", int32_t(face & 7));
     float kern = (face & 0x20) && !(face & 0x40) ? -0.08f : (face & 0x40) && !(face & 0x20) ? 0.08f : 0.0f;
     DocWriteTextKern(w, kern);
 }
