@@ -490,9 +490,7 @@ uint32_t ConCount() {
 }
 
 uint32_t ConGetSym(uint32_t i) {
-    ConRecord r;
-    TableGet(pro.conData, i, r);
-    return r.sym;
+    return TableField(pro.conData, i, &ConRecord::sym);
 }
 
 uint32_t ConGetPage(uint32_t i) {
