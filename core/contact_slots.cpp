@@ -19,11 +19,7 @@ void Put(uint32_t i, const QueRecord& r) {
 }
 
 template <class F> void Change(uint32_t i, F f) {
-    QueRecord r;
-    if (Get(i, r)) {
-        f(r);
-        Put(i, r);
-    }
+    TableChange<QueRecord>(pro.queData, i, f);
 }
 
 } // namespace
@@ -83,9 +79,7 @@ uint32_t QueFindByOwner(uint32_t after, uint32_t owner) {
 }
 
 uint16_t QueGetFlags(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.state;
+    return TableField(pro.queData, i, &QueRecord::state);
 }
 
 void QueSetFlags(uint32_t i, uint16_t mask) {
@@ -109,21 +103,15 @@ void QueMarkByContact(uint32_t contact) {
 }
 
 int16_t QueGetKind(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.kind;
+    return TableField(pro.queData, i, &QueRecord::kind);
 }
 
 uint32_t QueGetOwner(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.symRef;
+    return TableField(pro.queData, i, &QueRecord::symRef);
 }
 
 uint32_t QueGetContact(uint32_t i) {
-    QueRecord r;
-    Get(i, r);
-    return r.symVer;
+    return TableField(pro.queData, i, &QueRecord::symVer);
 }
 
 void QueSetContact(uint32_t i, uint32_t contact, uint16_t marks) {

@@ -23,6 +23,19 @@ void AppendChar(ShortString& out, char c) {
     if (out.length < 255) out.text[out.length++] = c;
 }
 
+// Last part of a designation: the tag's own name, or when it has none its "+" name where that differs from the
+// page's.
+void AppendNameOrOtherOrt(ShortString& out, const KenRecord& r, uint32_t i, uint32_t page, uint32_t flags) {
+    ShortString part;
+    KenGetName(part, i, flags);
+    if (part.length > 0) {
+        AppendText(out, part);
+    } else if (r.ortRef != PgeGetOrt(page)) {
+        OrtGetText(part, r.ortRef, flags);
+        AppendText(out, part);
+    }
+}
+
 // Byte offset of label n of the labels that start at `offset`; 0 when it lies outside the table.
 uint32_t LabelOffset(uint32_t offset, int n) {
     const DataBuffer* t = pro.pinLabels;
@@ -123,45 +136,31 @@ void KenDeleteIfUnused(uint32_t i) {
 }
 
 int16_t KenGetUsed(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.used;
+    return TableField(pro.kenData, i, &KenRecord::used);
 }
 
 uint32_t KenGetKind(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.kind;
+    return TableField(pro.kenData, i, &KenRecord::kind);
 }
 
 uint16_t KenGetKeys(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.keys;
+    return TableField(pro.kenData, i, &KenRecord::keys);
 }
 
 int16_t KenGetNumber(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.number;
+    return TableField(pro.kenData, i, &KenRecord::number);
 }
 
 uint32_t KenGetAnl(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.anlRef;
+    return TableField(pro.kenData, i, &KenRecord::anlRef);
 }
 
 uint32_t KenGetOrt(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.ortRef;
+    return TableField(pro.kenData, i, &KenRecord::ortRef);
 }
 
 uint32_t KenGetNameOffset(uint32_t i) {
-    KenRecord r;
-    KenGetRecord(i, r);
-    return r.offset;
+    return TableField(pro.kenData, i, &KenRecord::offset);
 }
 
 void KenSetNumber(uint32_t i, int32_t n) {
@@ -253,13 +252,7 @@ void KenGetDesignation(ShortString& out, uint32_t i, uint32_t page, uint32_t fla
         AppendText(out, part);
         return;
     }
-    KenGetName(part, i, flags);
-    if (part.length > 0) {
-        AppendText(out, part);
-    } else if (r.ortRef != PgeGetOrt(page)) {
-        OrtGetText(part, r.ortRef, flags);
-        AppendText(out, part);
-    }
+    AppendNameOrOtherOrt(out, r, i, page, flags);
 }
 
 void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_t flags) {
@@ -291,13 +284,7 @@ void KenGetDesignationLines(ShortString& out, uint32_t i, uint32_t page, uint32_
         }
         return;
     }
-    KenGetName(part, i, flags);
-    if (part.length > 0) {
-        AppendText(out, part);
-    } else if (r.ortRef != PgeGetOrt(page)) {
-        OrtGetText(part, r.ortRef, flags);
-        AppendText(out, part);
-    }
+    AppendNameOrOtherOrt(out, r, i, page, flags);
 }
 
 void KenGetOrtIfOther(ShortString& out, uint32_t i, uint32_t page, uint32_t flags) {

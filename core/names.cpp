@@ -41,17 +41,11 @@ uint32_t Count(const Side& s) {
 }
 
 int16_t Used(const Side& s, uint32_t i) {
-    NameRecord r;
-    TableGet(s.data, i, r);
-    return r.used;
+    return TableField(s.data, i, &NameRecord::used);
 }
 
 void AddUses(const Side& s, uint32_t i, int delta) {
-    NameRecord r;
-    if (TableGet(s.data, i, r)) {
-        r.used = int16_t(r.used + delta);
-        TablePut(s.data, i, r);
-    }
+    TableChange<NameRecord>(s.data, i, [&](NameRecord& r) { r.used = int16_t(r.used + delta); });
 }
 
 void ShiftOffsets(const Side& s, uint32_t offset, int32_t change) {

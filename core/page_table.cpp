@@ -30,6 +30,17 @@ void Put(uint32_t i, const PageRecord& r) {
     TablePut(pro.pgeData, i, r);
 }
 
+// Stores a new value in one field of an existing record and returns the value it replaced (zero when the record
+// does not exist).
+template <class T> T SwapField(uint32_t i, T PageRecord::*field, T value) {
+    PageRecord r;
+    if (!Get(i, r)) return T{};
+    T old = r.*field;
+    r.*field = value;
+    Put(i, r);
+    return old;
+}
+
 uint32_t Pages() {
     return pro.pages;
 }
@@ -230,9 +241,7 @@ void PgeShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 uint16_t PgeGetFlags(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.state;
+    return TableField(pro.pgeData, i, &PageRecord::state);
 }
 
 void PgeSetFlags(uint32_t i, uint16_t mask) {
@@ -260,21 +269,15 @@ uint16_t PgeToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 int16_t PgeGetFormat(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.format;
+    return TableField(pro.pgeData, i, &PageRecord::format);
 }
 
 int16_t PgeGetNumber(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.number;
+    return TableField(pro.pgeData, i, &PageRecord::number);
 }
 
 int16_t PgeGetFileNumber(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.file;
+    return TableField(pro.pgeData, i, &PageRecord::file);
 }
 
 void PgeSetFileNumber(uint32_t i, int16_t file) {
@@ -288,31 +291,19 @@ void PgeSetFileNumber(uint32_t i, int16_t file) {
 }
 
 uint32_t PgeGetCreate(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.create;
+    return TableField(pro.pgeData, i, &PageRecord::create);
 }
 
 void PgeSetCreate(uint32_t i, uint32_t date) {
-    PageRecord r;
-    if (Get(i, r)) {
-        r.create = date;
-        Put(i, r);
-    }
+    SwapField(i, &PageRecord::create, date);
 }
 
 uint32_t PgeGetModify(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.modify;
+    return TableField(pro.pgeData, i, &PageRecord::modify);
 }
 
 void PgeSetModify(uint32_t i, uint32_t date) {
-    PageRecord r;
-    if (Get(i, r)) {
-        r.modify = date;
-        Put(i, r);
-    }
+    SwapField(i, &PageRecord::modify, date);
 }
 
 uint32_t PgeGetAnl(uint32_t i) {
@@ -326,21 +317,11 @@ uint32_t PgeGetOrt(uint32_t i) {
 }
 
 uint32_t PgeSetAnl(uint32_t i, uint32_t index) {
-    PageRecord r;
-    if (!Get(i, r)) return 0;
-    uint32_t old = r.anlRef;
-    r.anlRef = index;
-    Put(i, r);
-    return old;
+    return SwapField(i, &PageRecord::anlRef, index);
 }
 
 uint32_t PgeSetOrt(uint32_t i, uint32_t index) {
-    PageRecord r;
-    if (!Get(i, r)) return 0;
-    uint32_t old = r.ortRef;
-    r.ortRef = index;
-    Put(i, r);
-    return old;
+    return SwapField(i, &PageRecord::ortRef, index);
 }
 
 GraphicRecord* PgeGetView(uint32_t i) {
@@ -358,9 +339,7 @@ void PgeSetView(uint32_t i, GraphicRecord* drawing) {
 }
 
 uint32_t PgeGetPreview(uint32_t i) {
-    PageRecord r;
-    Get(i, r);
-    return r.preview;
+    return TableField(pro.pgeData, i, &PageRecord::preview);
 }
 
 uint32_t PgeSetPreview(uint32_t i, uint32_t document) {

@@ -23,11 +23,7 @@ void TypPutRaw(uint32_t i, const TypRecord& r) {
 }
 
 template <class F> void TypChange(uint32_t i, F f) {
-    TypRecord r;
-    if (TypGet(i, r)) {
-        f(r);
-        TypPutRaw(i, r);
-    }
+    TableChange<TypRecord>(pro.typData, i, f);
 }
 
 void CountText(ShortString& out, int32_t n) {
@@ -120,9 +116,7 @@ void TypDropUnused() {
 }
 
 uint16_t TypGetFlags(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.state;
+    return TableField(pro.typData, i, &TypRecord::state);
 }
 
 uint16_t TypToggleFlags(uint32_t i, uint16_t mask) {
@@ -135,15 +129,11 @@ uint16_t TypToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 int16_t TypGetUsed(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.used;
+    return TableField(pro.typData, i, &TypRecord::used);
 }
 
 int16_t TypGetPieces(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.piece;
+    return TableField(pro.typData, i, &TypRecord::piece);
 }
 
 void TypAddPiece(uint32_t i) {
@@ -197,9 +187,7 @@ void TypGetPiecesText(ShortString& out, uint32_t i) {
 }
 
 uint32_t TypGetOffset(uint32_t i) {
-    TypRecord r;
-    TypGet(i, r);
-    return r.offset;
+    return TableField(pro.typData, i, &TypRecord::offset);
 }
 
 void TypGrow(uint32_t n) {
@@ -235,11 +223,7 @@ bool KleGet(uint32_t i, KleRecord& r) {
 }
 
 template <class F> void KleChange(uint32_t i, F f) {
-    KleRecord r;
-    if (KleGet(i, r)) {
-        f(r);
-        TablePut(pro.kleData, i, r);
-    }
+    TableChange<KleRecord>(pro.kleData, i, f);
 }
 
 uint32_t* ConnectionField(KleRecord& r, int column) {
@@ -325,9 +309,7 @@ void KleRelink() {
 }
 
 uint16_t KleGetFlags(uint32_t i) {
-    KleRecord r;
-    KleGet(i, r);
-    return r.state;
+    return TableField(pro.kleData, i, &KleRecord::state);
 }
 
 void KleSetFlags(uint32_t i, uint16_t mask) {
@@ -346,9 +328,7 @@ uint16_t KleToggleFlags(uint32_t i, uint16_t mask) {
 }
 
 uint32_t KleGetSym(uint32_t i) {
-    KleRecord r;
-    KleGet(i, r);
-    return r.symRef;
+    return TableField(pro.kleData, i, &KleRecord::symRef);
 }
 
 uint32_t KleGetPage(uint32_t i) {
@@ -510,9 +490,7 @@ uint32_t ConCount() {
 }
 
 uint32_t ConGetSym(uint32_t i) {
-    ConRecord r;
-    TableGet(pro.conData, i, r);
-    return r.sym;
+    return TableField(pro.conData, i, &ConRecord::sym);
 }
 
 uint32_t ConGetPage(uint32_t i) {

@@ -28,11 +28,27 @@ template <class T> bool TableGet(DataBuffer* table, uint32_t i, T& out) {
     return true;
 }
 
+// One field of record i; zero when the table or the record is missing.
+template <class T, class F> F TableField(DataBuffer* table, uint32_t i, F T::*field) {
+    T r;
+    TableGet(table, i, r);
+    return r.*field;
+}
+
 // Copies a record into slot i; false when the slot does not exist.
 template <class T> bool TablePut(DataBuffer* table, uint32_t i, const T& record) {
     static_assert(std::is_trivially_copyable_v<T>);
     if (i < 1 || i > TableCount(table)) return false;
     return RecordArrayPut(table, int32_t(i), &record) > 0;
+}
+
+// Applies a change to record i and puts it back; nothing when the table or the record is missing.
+template <class T, class F> void TableChange(DataBuffer* table, uint32_t i, F change) {
+    T r;
+    if (TableGet(table, i, r)) {
+        change(r);
+        TablePut(table, i, r);
+    }
 }
 
 // Appends a record; its new index, 0 when the table is missing.

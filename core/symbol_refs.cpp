@@ -26,11 +26,19 @@ void Put(uint32_t i, const SymRef& r) {
 
 // Applies a change to one reference when it exists.
 template <class F> void Change(uint32_t i, F f) {
-    SymRef r;
-    if (Get(i, r)) {
-        f(r);
-        Put(i, r);
-    }
+    TableChange<SymRef>(pro.symData, i, f);
+}
+
+// Stores a new value in one field, adds the marks to the state, and returns the value it replaced (zero when the
+// reference does not exist).
+uint32_t SwapField(uint32_t i, uint32_t SymRef::*field, uint32_t value, uint16_t marks = 0) {
+    uint32_t old = 0;
+    Change(i, [&](SymRef& r) {
+        old = r.*field;
+        r.*field = value;
+        r.state |= marks;
+    });
+    return old;
 }
 
 uint32_t ClassOf(const SymRef& r) {
@@ -195,9 +203,7 @@ void SymRefKenCleared(uint32_t tag) {
 // ---- Fields ----
 
 uint16_t SymRefGetFlags(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.state;
+    return TableField(pro.symData, i, &SymRef::state);
 }
 
 void SymRefSetFlags(uint32_t i, uint16_t marks) {
@@ -210,24 +216,15 @@ void SymRefMarkText(uint32_t i, int n) {
 }
 
 uint32_t SymRefGetKind(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.kind;
+    return TableField(pro.symData, i, &SymRef::kind);
 }
 
 uint32_t SymRefSetKind(uint32_t i, uint32_t kind) {
-    uint32_t old = 0;
-    Change(i, [&](SymRef& r) {
-        old = r.kind;
-        r.kind = kind;
-    });
-    return old;
+    return SwapField(i, &SymRef::kind, kind);
 }
 
 int32_t SymRefGetLage(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.lage;
+    return TableField(pro.symData, i, &SymRef::lage);
 }
 
 void SymRefSetLage(uint32_t i, int32_t lage) {
@@ -235,36 +232,23 @@ void SymRefSetLage(uint32_t i, int32_t lage) {
 }
 
 uint32_t SymRefGetPage(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.pgeRef;
+    return TableField(pro.symData, i, &SymRef::pgeRef);
 }
 
 uint32_t SymRefGetSign(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.sign;
+    return TableField(pro.symData, i, &SymRef::sign);
 }
 
 uint32_t SymRefGetPins(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.ansRef;
+    return TableField(pro.symData, i, &SymRef::ansRef);
 }
 
 uint32_t SymRefGetTyp(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.typRef;
+    return TableField(pro.symData, i, &SymRef::typRef);
 }
 
 uint32_t SymRefSetTyp(uint32_t i, uint32_t typ) {
-    uint32_t old = 0;
-    Change(i, [&](SymRef& r) {
-        old = r.typRef;
-        r.typRef = typ;
-    });
-    return old;
+    return SwapField(i, &SymRef::typRef, typ);
 }
 
 uint32_t SymRefGetPoint(uint32_t i) {
@@ -288,50 +272,27 @@ void SymRefSetPoint(uint32_t i, float x, float y) {
 }
 
 uint32_t SymRefGetKen(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.kenRef;
+    return TableField(pro.symData, i, &SymRef::kenRef);
 }
 
 uint32_t SymRefSetKenRaw(uint32_t i, uint32_t tag, uint16_t marks) {
-    uint32_t old = 0;
-    Change(i, [&](SymRef& r) {
-        old = r.kenRef;
-        r.kenRef = tag;
-        r.state |= marks;
-    });
-    return old;
+    return SwapField(i, &SymRef::kenRef, tag, marks);
 }
 
 uint32_t SymRefGetMain(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.verRef;
+    return TableField(pro.symData, i, &SymRef::verRef);
 }
 
 uint32_t SymRefSetMain(uint32_t i, uint32_t ref, uint16_t marks) {
-    uint32_t old = 0;
-    Change(i, [&](SymRef& r) {
-        old = r.verRef;
-        r.verRef = ref;
-        r.state |= marks;
-    });
-    return old;
+    return SwapField(i, &SymRef::verRef, ref, marks);
 }
 
 uint32_t SymRefGetLink(uint32_t i) {
-    SymRef r;
-    Get(i, r);
-    return r.spzRef;
+    return TableField(pro.symData, i, &SymRef::spzRef);
 }
 
 uint32_t SymRefSetLink(uint32_t i, uint32_t link) {
-    uint32_t old = 0;
-    Change(i, [&](SymRef& r) {
-        old = r.spzRef;
-        r.spzRef = link;
-    });
-    return old;
+    return SwapField(i, &SymRef::spzRef, link);
 }
 
 uint32_t SymRefGetKenKind(uint32_t i) {

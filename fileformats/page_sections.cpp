@@ -15,6 +15,13 @@
 
 namespace {
 
+// Records a value in the writer's cache; true when it differs from the value last written, so the line is due.
+template <class T> bool CacheUpdate(T& cached, T value) {
+    if (cached == value) return false;
+    cached = value;
+    return true;
+}
+
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
@@ -46,15 +53,11 @@ void WritePoints(KeyWriter& w, const uint8_t* payload, int32_t n) {
 // ---- Attribute lines
 
 void DocWriteRotate(KeyWriter& w, float r) {
-    if (w.cache.rotation == r) return;
-    w.cache.rotation = r;
-    DataWriteFloat(w.buffer, "rotate", TurnAngle(r));
+    if (CacheUpdate(w.cache.rotation, r)) DataWriteFloat(w.buffer, "rotate", TurnAngle(r));
 }
 
 void DocWriteStreamRotate(KeyWriter& w, float r) {
-    if (w.cache.rotation == r) return;
-    w.cache.rotation = r;
-    DataWriteFloat(w.buffer, "rotate", r);
+    if (CacheUpdate(w.cache.rotation, r)) DataWriteFloat(w.buffer, "rotate", r);
 }
 
 void DocWriteRadius(KeyWriter& w, float r) {
@@ -84,33 +87,24 @@ void DocWriteWireKind(KeyWriter& w, uint32_t kind, uint32_t color) {
     int32_t code = WireColorCode(color);
     uint32_t value = 0x1000 + uint32_t(code > 0 ? code : 0) + ((kind & 0x1F) ? 0x800 : 0);
     if (code > 0) w.cache.lineColor = ~color; // the colour line is written again after a wire colour
-    if (w.cache.lineKindWritten == value) return;
-    w.cache.lineKindWritten = value;
-    DataWriteText(w.buffer, "lkind", "W_" + std::string(SV(WireColorGetName(value))));
+    if (CacheUpdate(w.cache.lineKindWritten, value))
+        DataWriteText(w.buffer, "lkind", "W_" + std::string(SV(WireColorGetName(value))));
 }
 
 void DocWriteLineCaps(KeyWriter& w, uint32_t caps) {
-    if (w.cache.caps == caps) return;
-    w.cache.caps = caps;
-    DataWriteInt(w.buffer, "lcaps", int32_t(caps));
+    if (CacheUpdate(w.cache.caps, caps)) DataWriteInt(w.buffer, "lcaps", int32_t(caps));
 }
 
 void DocWriteLineJoin(KeyWriter& w, uint32_t join) {
-    if (w.cache.join == join) return;
-    w.cache.join = join;
-    DataWriteInt(w.buffer, "ljoin", int32_t(join));
+    if (CacheUpdate(w.cache.join, join)) DataWriteInt(w.buffer, "ljoin", int32_t(join));
 }
 
 void DocWriteLineSize(KeyWriter& w, float size) {
-    if (w.cache.lineSize == size) return;
-    w.cache.lineSize = size;
-    DataWriteFloat(w.buffer, "lsize", size);
+    if (CacheUpdate(w.cache.lineSize, size)) DataWriteFloat(w.buffer, "lsize", size);
 }
 
 void DocWriteLineColor(KeyWriter& w, uint32_t color) {
-    if (w.cache.lineColor == color) return;
-    w.cache.lineColor = color;
-    DataWriteHex(w.buffer, "lcolor", color);
+    if (CacheUpdate(w.cache.lineColor, color)) DataWriteHex(w.buffer, "lcolor", color);
 }
 
 ShortString FillGetName(uint32_t kind, uint32_t width) {
@@ -150,9 +144,7 @@ void DocWriteFillKind(KeyWriter& w, uint32_t kind, uint32_t width) {
 }
 
 void DocWriteFillColor(KeyWriter& w, uint32_t color) {
-    if (w.cache.fillColor == color) return;
-    w.cache.fillColor = color;
-    DataWriteHex(w.buffer, "fcolor", color);
+    if (CacheUpdate(w.cache.fillColor, color)) DataWriteHex(w.buffer, "fcolor", color);
 }
 
 ShortString FontGetNameOrDefault(uint32_t font) {
@@ -161,52 +153,34 @@ ShortString FontGetNameOrDefault(uint32_t font) {
 }
 
 void DocWriteTextFont(KeyWriter& w, uint32_t font, uint32_t face) {
-    if (w.cache.font != font) {
-        w.cache.font = font;
-        DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
-    }
-    if (w.cache.face != (face & 7)) {
-        w.cache.face = face & 7;
-        DataWriteInt(w.buffer, "tface", int32_t(face & 7));
-    }
+    if (CacheUpdate(w.cache.font, font)) DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(font)));
+    if (CacheUpdate(w.cache.face, face & 7)) DataWriteInt(w.buffer, "tface", int32_t(face & 7));
     float kern = (face & 0x20) && !(face & 0x40) ? -0.08f : (face & 0x40) && !(face & 0x20) ? 0.08f : 0.0f;
     DocWriteTextKern(w, kern);
 }
 
 void DocWriteTextKern(KeyWriter& w, float kern) {
-    if (w.cache.kern == kern) return;
-    w.cache.kern = kern;
-    DataWriteFloat(w.buffer, "tkern", kern);
+    if (CacheUpdate(w.cache.kern, kern)) DataWriteFloat(w.buffer, "tkern", kern);
 }
 
 void DocWriteTextSize(KeyWriter& w, float size) {
-    if (w.cache.textSize == size) return;
-    w.cache.textSize = size;
-    DataWriteFloat(w.buffer, "tsize", size);
+    if (CacheUpdate(w.cache.textSize, size)) DataWriteFloat(w.buffer, "tsize", size);
 }
 
 void DocWriteTextJust(KeyWriter& w, uint32_t just) {
-    if (w.cache.textJust == just) return;
-    w.cache.textJust = just;
-    DataWriteInt(w.buffer, "tjust", int32_t(just));
+    if (CacheUpdate(w.cache.textJust, just)) DataWriteInt(w.buffer, "tjust", int32_t(just));
 }
 
 void DocWriteTextLine(KeyWriter& w, float line) {
-    if (w.cache.textLine == line) return;
-    w.cache.textLine = line;
-    DataWriteFloat(w.buffer, "tline", line);
+    if (CacheUpdate(w.cache.textLine, line)) DataWriteFloat(w.buffer, "tline", line);
 }
 
 void DocWriteTextColor(KeyWriter& w, uint32_t color) {
-    if (w.cache.textColor == color) return;
-    w.cache.textColor = color;
-    DataWriteHex(w.buffer, "tcolor", color);
+    if (CacheUpdate(w.cache.textColor, color)) DataWriteHex(w.buffer, "tcolor", color);
 }
 
 void DocWriteLayerNumber(KeyWriter& w, uint32_t layer) {
-    if (w.cache.layer == layer) return;
-    w.cache.layer = layer;
-    DataWriteInt(w.buffer, "layer", int32_t(layer));
+    if (CacheUpdate(w.cache.layer, layer)) DataWriteInt(w.buffer, "layer", int32_t(layer));
 }
 
 bool ReadObjectAttribute(KeyReader& r, bool turned) {

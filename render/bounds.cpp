@@ -284,6 +284,33 @@ void ObjBoundsLine(ObjectEntry* entry, const uint8_t* item, float h) {
     EntrySetBounds(entry, b);
 }
 
+// Bounds of a point, line, arc, polygon, path or freehand item drawn with line width w; false for any other kind.
+static bool SetStrokedShapeBounds(ObjectEntry* entry, const uint8_t* item, uint8_t kind, float w) {
+    switch (kind) {
+    case kKindPnt:
+        EntrySetPointBounds(entry, item, 2 * w);
+        return true;
+    case kKindLine:
+        ObjBoundsLine(entry, item, w / 2);
+        return true;
+    case kKindArc:
+        EntrySetRectBounds(entry, item, ArcGrowth(item));
+        return true;
+    case kKindPoly:
+    case kKindPath:
+    case kKindFree: {
+        FloatBounds b = kEmptyBounds;
+        for (const FloatPoint& p : ItemPoints(item))
+            AddPoint(b, p.x, p.y);
+        Grow(b, w / 2);
+        EntrySetBounds(entry, b);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     Pen.rotation = 0;
@@ -309,10 +336,12 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             g->nesting++;
             break;
         case kKindPnt:
-            EntrySetPointBounds(entry, item, 2 * w);
-            break;
         case kKindLine:
-            ObjBoundsLine(entry, item, w / 2);
+        case kKindArc:
+        case kKindPoly:
+        case kKindPath:
+        case kKindFree:
+            SetStrokedShapeBounds(entry, item, kind, w);
             break;
         case kKindCrve: {
             FloatPoint p[3];
@@ -343,19 +372,6 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
         case kKindList:
             EntrySetRectBounds(entry, item, w / 2);
             break;
-        case kKindArc:
-            EntrySetRectBounds(entry, item, ArcGrowth(item));
-            break;
-        case kKindPoly:
-        case kKindPath:
-        case kKindFree: {
-            FloatBounds b = kEmptyBounds;
-            for (const FloatPoint& p : ItemPoints(item))
-                AddPoint(b, p.x, p.y);
-            Grow(b, w / 2);
-            EntrySetBounds(entry, b);
-            break;
-        }
         case kKindText: {
             FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRectAt(item);
             SetEntryRotated(entry, r, 0);
@@ -744,33 +760,17 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         case kKindFree:
         case kKindForm: {
             // The same bounds as the entry-bounds walk, for this one item.
-            switch (kind) {
-            case kKindPnt:
-                EntrySetPointBounds(entry, item, 2 * w);
-                break;
-            case kKindLine:
-                ObjBoundsLine(entry, item, w / 2);
-                break;
-            case kKindArc:
-                EntrySetRectBounds(entry, item, ArcGrowth(item));
-                break;
-            case kKindForm:
+            if (SetStrokedShapeBounds(entry, item, kind, w)) break;
+            if (kind == kKindForm) {
                 EntrySetRectBounds(entry, item, w / 2);
                 break;
-            default: {
-                FloatBounds b = kEmptyBounds;
-                if (kind == kKindCrve) {
-                    for (int i = 0; i < 3; ++i)
-                        AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
-                } else {
-                    for (const FloatPoint& p : ItemPoints(item))
-                        AddPoint(b, p.x, p.y);
-                }
-                Grow(b, w / 2);
-                EntrySetBounds(entry, b);
-                break;
             }
-            }
+            // A curve: the box of its three points.
+            FloatBounds b = kEmptyBounds;
+            for (int i = 0; i < 3; ++i)
+                AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
+            Grow(b, w / 2);
+            EntrySetBounds(entry, b);
             break;
         }
         default:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/geometry.h"
 #include "core/graphic_stores.h"
 #include "core/handle_registry.h"
 #include "core/page_format.h"
@@ -661,14 +662,7 @@ void DrawPatternTableHatch(GfxContext* ctx, const FloatRect& rect, int32_t i, fl
     if (!PatternGet(e, i) || e[1] == 0) return;
     float unit = scale / 16;
     FloatRect r = rect;
-    if (r.w < 0) {
-        r.x += r.w;
-        r.w = -r.w;
-    }
-    if (r.h < 0) {
-        r.y += r.h;
-        r.h = -r.h;
-    }
+    RectNormalize(r);
     GfxEOClip(ctx);
     GfxSetLineWidth(ctx, 0.5);
     if (e[2] != 0) {

@@ -300,28 +300,26 @@ static float ColorAlphaWithOpacity(uint32_t color) {
     return ColorAlphaFromByte(color >> 24) * Pen.opacity;
 }
 
-void DrawSetStrokeColor(GfxContext* ctx, uint32_t color) {
+// Sets a colour through the gray setter when it is a device gray, else through the RGB setter.
+static void SetDeviceColor(GfxContext* ctx, uint32_t color, void (*setGray)(GfxContext*, double, double),
+                           void (*setRGB)(GfxContext*, GfxColor)) {
     float alpha = ColorAlphaWithOpacity(color);
     float gray;
     if (ColorDeviceGray(color, gray)) {
-        GfxSetGrayStrokeColor(ctx, gray, alpha);
+        setGray(ctx, gray, alpha);
         return;
     }
     float rgb[3];
     ColorToRGB(rgb, color);
-    GfxSetStrokeColor(ctx, GfxColor{rgb[0], rgb[1], rgb[2], alpha});
+    setRGB(ctx, GfxColor{rgb[0], rgb[1], rgb[2], alpha});
+}
+
+void DrawSetStrokeColor(GfxContext* ctx, uint32_t color) {
+    SetDeviceColor(ctx, color, GfxSetGrayStrokeColor, GfxSetStrokeColor);
 }
 
 void DrawSetFillColor(GfxContext* ctx, uint32_t color) {
-    float alpha = ColorAlphaWithOpacity(color);
-    float gray;
-    if (ColorDeviceGray(color, gray)) {
-        GfxSetGrayFillColor(ctx, gray, alpha);
-        return;
-    }
-    float rgb[3];
-    ColorToRGB(rgb, color);
-    GfxSetFillColor(ctx, GfxColor{rgb[0], rgb[1], rgb[2], alpha});
+    SetDeviceColor(ctx, color, GfxSetGrayFillColor, GfxSetFillColor);
 }
 
 uint32_t ColorWithFillLevel(uint32_t color, int32_t level) {

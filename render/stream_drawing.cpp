@@ -16,6 +16,7 @@
 #include "render/placed_images.h"
 #include "render/render_state.h"
 #include "render/shape_drawing.h"
+#include "render/slot_symbols.h"
 #include "render/text_drawing.h"
 
 namespace {
@@ -98,6 +99,8 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
         }
         uint8_t shape = uint8_t(code);
         size_t itemSize = ItemSize(item);
+        // A component item too short for its fields ends the walk as damage.
+        if (shape == kStmComp && itemSize < 28) break;
         switch (shape) {
         case kStmPoint:
         case kStmLine:
@@ -117,8 +120,17 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
                 GfxRestoreGState(ctx);
             }
             break;
-        case kStmComp:
-            break; // the rail and conductor marks are not drawn yet
+        case kStmComp: {
+            // {x, y, w, h, kind, extra}: a rail or conductor mark of a symbol, shown only where asked for.
+            if (!components) break;
+            FloatRect r = RectAt(item + 4);
+            uint32_t kind = LoadU32(item + 20);
+            if (kind == kKindCond)
+                DrawConductorMark(ctx, r.x, r.y, r.w, r.h, Pen.fillColor);
+            else if (kind == kKindRail)
+                DrawRailMark(ctx, r.x, r.y, r.w, r.h, 0, Pen.fillColor);
+            break;
+        }
         case kStmText:
             if (itemSize >= 24) DrawStreamText(ctx, item);
             break;

@@ -13,8 +13,8 @@
 #include "platform/gfx.h"
 
 // Draws the stream (size bytes) so that its bounds fill the frame, turned by the rotation about the frame's origin;
-// colour 0 in the stream stands for the default colour. Component items (rail and conductor marks of symbol
-// previews, asked for with components) are stepped over: their marks are not drawn yet.
+// colour 0 in the stream stands for the default colour. Component items are drawn as rail and conductor marks in
+// the pen's fill colour only when components is set (symbol previews); otherwise they are stepped over.
 // The context's transform is not restored (callers save and restore the graphics state). A damaged stream draws
 // the items before the damage and gives kStatusStreamDamaged; a stream with empty bounds draws nothing.
 OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame, float rotation,

@@ -95,6 +95,33 @@ void AddPoly(GraphicRecord* g, const std::vector<FloatPoint>& pts, uint16_t code
     }
 }
 
+// Adds a shape that is placed by its frame alone: rectangle, rounded rectangle, oval, arc, picture or text. Other
+// shapes are left to the caller.
+void AddFramedShape(GraphicRecord* g, uint8_t shape, const FloatRect& r, const float* v, const uint8_t* item) {
+    switch (shape) {
+    case 0x94:
+        ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
+        break;
+    case 0x95:
+        ObjNewRRect(g, r, v[4], kStatusSelected);
+        break;
+    case 0x96:
+        ObjNewOval(g, r, kStatusSelected);
+        break;
+    case 0x97:
+        ObjNewArc(g, r, v[4], v[5], kStatusSelected);
+        break;
+    case 0x9C:
+        AddPict(g, r, item + 24, LoadU32(item + 20));
+        break;
+    case 0x9E:
+        AddText(g, r, item);
+        break;
+    default:
+        break;
+    }
+}
+
 // M followed by R: points are mapped by M first.
 AffineMatrix MatrixThen(const AffineMatrix& m, const AffineMatrix& r) {
     return {r.a * m.a + r.c * m.b, r.b * m.a + r.d * m.b,          r.a * m.c + r.c * m.d,
@@ -134,18 +161,6 @@ OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream) {
         case 0x93:
             ObjNewCurve(g, v, kStatusSelected);
             break;
-        case 0x94:
-            ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
-            break;
-        case 0x95:
-            ObjNewRRect(g, r, v[4], kStatusSelected);
-            break;
-        case 0x96:
-            ObjNewOval(g, r, kStatusSelected);
-            break;
-        case 0x97:
-            ObjNewArc(g, r, v[4], v[5], kStatusSelected);
-            break;
         case 0x98:
             AddPoly(g, PointsOf(item), code);
             break;
@@ -154,13 +169,8 @@ OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream) {
             ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
             break;
         }
-        case 0x9C:
-            AddPict(g, r, item + 24, LoadU32(item + 20));
-            break;
-        case 0x9E:
-            AddText(g, r, item);
-            break;
         default:
+            AddFramedShape(g, shape, r, v, item);
             break;
         }
     }
@@ -238,18 +248,6 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
             }
             break;
         }
-        case 0x94:
-            ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
-            break;
-        case 0x95:
-            ObjNewRRect(g, r, v[4], kStatusSelected);
-            break;
-        case 0x96:
-            ObjNewOval(g, r, kStatusSelected);
-            break;
-        case 0x97:
-            ObjNewArc(g, r, v[4], v[5], kStatusSelected);
-            break;
         case 0x98:
         case 0x99: {
             // Every point is mapped: a long polygon is not cut to the point buffer's capacity.
@@ -261,13 +259,8 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
                 ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
             break;
         }
-        case 0x9C:
-            AddPict(g, r, item + 24, LoadU32(item + 20));
-            break;
-        case 0x9E:
-            AddText(g, r, item);
-            break;
         default:
+            AddFramedShape(g, shape, r, v, item);
             break;
         }
     }

@@ -159,6 +159,50 @@ TEST_F(Bounds, UpdateSelectedBoundsCountsAGroupOnceAndBoundsItsMembers) {
     EXPECT_GT(Entry(head)->bottom, 100); // the head's frame grown by 4
 }
 
+// Normalising a point, line, arc or polygon leaves it the bounds the bounds walk gives it.
+TEST_F(Bounds, NormalizeGivesStrokedShapesTheWalksBounds) {
+    struct Case {
+        const char* what;
+        std::function<void(GraphicRecord*)> make;
+    };
+    const Case cases[] = {
+        {"point",
+         [](GraphicRecord* g) {
+             ObjNewPoint(g, {100, 100}, 0);
+         }},
+        {"line with arrows",
+         [](GraphicRecord* g) {
+             Pen.beginArrow = 0x023;
+             Pen.endArrow = 0x023;
+             ObjNewLine(g, 0, 50, 100, 50, kFlag400);
+         }},
+        {"arc",
+         [](GraphicRecord* g) {
+             ObjNewArc(g, {10, 10, 40, 30}, 20, 200, 0);
+         }},
+        {"polygon",
+         [](GraphicRecord* g) {
+             FloatPoint p[3] = {{0, 0}, {10, 0}, {10, 10}};
+             ObjNewPoly(g, p, 3, 0xA8, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        PenReset();
+        Pen.lineWidth = 3;
+        c.make(g);
+        ObjectEntry* e = Last();
+        ObjUpdateBounds(g, e);
+        Box16 walk{e->top, e->left, e->bottom, e->right};
+        e->top = e->left = e->bottom = e->right = 0;
+        ObjNormalize(g, e);
+        EXPECT_EQ(e->top, walk.top) << c.what;
+        EXPECT_EQ(e->left, walk.left) << c.what;
+        EXPECT_EQ(e->bottom, walk.bottom) << c.what;
+        EXPECT_EQ(e->right, walk.right) << c.what;
+        EXPECT_GT(walk.bottom, walk.top) << c.what;
+    }
+}
+
 TEST_F(Bounds, NormalizeTurnsNegativeSizesAndSetsTheCircleFlag) {
     Pen.lineWidth = 0;
     ObjNewOval(g, {50, 50, -50, -50}, 0);

@@ -303,3 +303,91 @@ TEST_F(Handles, SelectedBodyCellOfATableIsOutlined) {
     EXPECT_EQ(At(100, 30).a, 0); // the header is not outlined
     EXPECT_EQ(At(45, 40).a, 0);  // nor column 1
 }
+
+// Rail and conductor marks of a symbol stand in its stream as component items; they are drawn, in the fill colour
+// in force, only where components are asked for (symbol previews), never on a page.
+TEST_F(PageDrawing, ComponentItemsDrawTheirMarksOnlyWhenAsked) {
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetFillColor(b, 0xFF0000);
+        StreamAddComp(b, 0, 0, 5, 5, kKindRail, 0);
+        StreamSetFillColor(b, 0x0000FF);
+        StreamAddComp(b, 5, 5, 5, 5, kKindCond, 0);
+        StreamAddComp(b, 5, 0, 5, 5, 0xD3, 0); // no mark of that kind
+    });
+    struct Case {
+        bool components;
+        bool marks;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.components);
+        GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+        GfxSaveGState(ctx);
+        EXPECT_EQ(StreamDraw(ctx, DataBytes(s), DataLength(s), {0, 0, 100, 100}, 0, 0, c.components), kStatusOK);
+        GfxRestoreGState(ctx);
+        EXPECT_EQ(Red(25, 25), c.marks);
+        EXPECT_EQ(Blue(75, 75), c.marks);
+        EXPECT_FALSE(Ink(75, 25));
+    }
+    ReleaseRef(s);
+}
+
+// Rail and conductor objects of a symbol canvas written into a stream come back as marks in their places.
+TEST_F(PageDrawing, RailAndConductorObjectsAreDrawnFromTheirStream) {
+    struct {
+        uint16_t code, size;
+        FloatRect r;
+    } rail{kKindRail, 20, {20, 20, 60, 30}}, cond{kKindCond, 20, {20, 120, 30, 60}};
+    Pen.fillColor = 0xFF0000;
+    ObjNewComponent(g, reinterpret_cast<const uint8_t*>(&rail), 0);
+    Pen.fillColor = 0x0000FF;
+    ObjNewComponent(g, reinterpret_cast<const uint8_t*>(&cond), 0);
+    DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 1, 0);
+    StreamAddObjects(g, s);
+    FloatRect frame{0, 0, 200, 200};
+    std::memcpy(DataBytes(s) + 16, &frame, 16);
+    EXPECT_EQ(StreamDraw(ctx, DataBytes(s), DataLength(s), frame, 0, 0, true), kStatusOK);
+    ReleaseRef(s);
+    EXPECT_TRUE(Red(50, 35));
+    EXPECT_TRUE(Blue(35, 150));
+    EXPECT_FALSE(Ink(100, 35));
+    EXPECT_FALSE(Ink(35, 100));
+}
+
+// A component item cut short, by its size word or by the end of the stream, ends the drawing as damage; the items
+// before it are drawn.
+TEST_F(PageDrawing, ShortComponentItemIsDamage) {
+    DataBuffer* s = TenByTen([](DataBuffer* b) {
+        StreamSetFillStyle(b, 1, 0);
+        StreamAddRect(b, 0, 0, 5, 10);
+    });
+    std::vector<uint8_t> sound(DataBytes(s), DataBytes(s) + DataLength(s) - 4); // without the end item
+    ReleaseRef(s);
+    auto put = [](std::vector<uint8_t>& v, uint32_t word) {
+        for (int i = 0; i < 4; ++i)
+            v.push_back(uint8_t(word >> (8 * i)));
+    };
+    const float half = 5, whole = 10;
+    uint32_t x, y;
+    std::memcpy(&x, &half, 4);
+    std::memcpy(&y, &whole, 4);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> tail; // words after the sound items
+    } cases[] = {
+        {"size word below the fields", {0x000C009D, x, 0, 0x0004000F}},
+        {"stream ends inside the item", {0x001C009D, x, 0, x, y}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = sound;
+        for (uint32_t w : c.tail)
+            put(bytes, w);
+        StoreU32(bytes.data(), uint32_t(bytes.size()));
+        GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
+        GfxSaveGState(ctx);
+        EXPECT_EQ(StreamDraw(ctx, bytes.data(), bytes.size(), {0, 0, 100, 100}, 0, 0, true), kStatusStreamDamaged);
+        GfxRestoreGState(ctx);
+        EXPECT_TRUE(Ink(20, 50));
+        EXPECT_FALSE(Ink(80, 50));
+    }
+}

@@ -2,6 +2,7 @@
 // pictures and symbol definition blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,6 +208,44 @@ TEST_F(Streams, PlacedConversionMapsFrameOntoTarget) {
     EXPECT_FLOAT_EQ(LoadF32(line + 16), 125);
     // Every point of a long polygon is kept.
     EXPECT_EQ((LoadU16(Main(Entry(2)) + 2) - 4) / 8, 3000);
+}
+
+// Shapes placed by their frame alone come through the placed conversion with the frame mapped onto the target.
+TEST_F(Streams, PlacedConversionMapsFramedShapes) {
+    DataBuffer* s = NewStream();
+    StreamAddRect(s, 10, 10, 20, 10);
+    StreamAddRRect(s, 10, 30, 20, 10, 2);
+    StreamAddOval(s, 40, 20, 10, 10);
+    StreamAddArc(s, 60, 20, 20, 20, 10, 120);
+    StreamAddText(s, 60, 40, 30, 8, ShortStringFrom("T"));
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    FloatRect frame{0, 0, 100, 50};
+    std::memcpy(DataBytes(s) + 16, &frame, 16);
+    ASSERT_EQ(StreamToObjectsPlaced(g, DataBytes(s), DataLength(s), 200, 100, 50, 25, 0), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g), 5);
+
+    struct Case {
+        uint16_t code;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        {0x94, 205, 105, 10, 5},  {0x95, 205, 115, 10, 5}, {0x96, 220, 110, 5, 5},
+        {0x97, 230, 110, 10, 10}, {0x9E, 230, 120, 15, 0},
+    };
+    std::vector<Item> back = Items(Written());
+    for (const Case& c : cases) {
+        auto it = std::find_if(back.begin(), back.end(), [&](const Item& i) { return (i.code & 0xFF) == c.code; });
+        ASSERT_NE(it, back.end()) << c.code;
+        ASSERT_GE(it->values.size(), 4u) << c.code;
+        EXPECT_FLOAT_EQ(it->values[0], c.x) << c.code;
+        EXPECT_FLOAT_EQ(it->values[1], c.y) << c.code;
+        EXPECT_FLOAT_EQ(it->values[2], c.w) << c.code;
+        // A text's written height comes from its text size, not from its frame.
+        if (c.code != 0x9E) {
+            EXPECT_FLOAT_EQ(it->values[3], c.h) << c.code;
+        }
+    }
 }
 
 // Arrowheads resolved into plain shapes, for a line (0, 0) to (L, 0) of width w with the begin arrow code.

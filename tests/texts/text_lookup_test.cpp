@@ -226,6 +226,8 @@ TEST_F(TextLookup, FileDialogReturnsTheLength) {
 
 TEST_F(TextLookup, MenuTexts) {
     RunCases({
+        {"support mail item", FR, 0, "", [](ShortString& s) { GetMenuText(s, 264, 1); },
+         "Mail à «support@orvanta.example» …"},
         {"menu without table empties", EN, 0, "x", [](ShortString& s) { GetMenuText(s, 999, 1); }, ""},
         {"missing item keeps", EN, 0, "kept", [](ShortString& s) { GetMenuText(s, 260, 12); }, "kept"},
         {"zoom keeps its blanks", FR, 0, "", [](ShortString& s) { GetMenuText(s, 325, 1); }, "    25%"},
@@ -346,6 +348,8 @@ TEST_F(TextLookup, DialogTexts) {
          "Export “Devices List”"},
         {"print title English", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8280, 1, 5); },
          "Print “Devices List”"},
+        {"print title with the print bit", EN, 0, "", [](ShortString& s) { GetDialogText(s, 8280, 1, 0x1000 | 6); },
+         "Print “Parts List”"},
         {"print title German", DE, 0, "", [](ShortString& s) { GetDialogText(s, 8280, 1, 5); }, "Geräteliste drucken"},
         {"export title French", FR, 0, "", [](ShortString& s) { GetDialogText(s, 8280, 1, 8192 + 9); },
          "Exporter «Tableau»"},
