@@ -166,6 +166,10 @@ void TranslationClose() {
     Translation = TranslationDict{};
 }
 
+void TranslationGetTitle(ShortString& out) {
+    out = (Translation.state & kTranslationAvailable) ? Translation.title : ShortString();
+}
+
 void TranslationShutdown() {
     TranslationUnload();
     if ((Translation.state & kTranslationAvailable) && !Translation.url.empty()) {

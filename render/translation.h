@@ -41,6 +41,8 @@ void TranslationLoadFile();
 // The file's bytes as native-order UTF-16 without CR before LF; false for empty data or an odd byte count.
 bool TranslationNormalise(const std::vector<uint8_t>& bytes, std::u16string& out);
 void TranslationReadTitle(const std::u16string& data);
+// The title of the available dictionary, as the Edit menu shows it; empty when no dictionary is available.
+void TranslationGetTitle(ShortString& out);
 // Loads the text while translation is on, unloads it while off.
 void TranslationSync();
 // Writes the text back when entries were added, then releases it.

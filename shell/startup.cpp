@@ -153,9 +153,11 @@ void AppInitGlobals() {
         step = 0;
     PanelClearFolders();
     PgeMapClear();
-    // The texts that name the front window's kind read it through the window layer; the beep is the system's.
+    // The texts that name the front window's kind read it through the window layer, the Edit menu's translation
+    // item the dictionary's title; the beep is the system's.
     TextContext context;
     context.frontWindowKind = ShellFrontWindowKind;
+    context.translationTitle = TranslationGetTitle;
     context.beep = WinBeep;
     TextContextInstall(context);
 }

@@ -22,6 +22,7 @@
 #include "platform/win.h"
 #include "platform/locale.h"
 #include "render/translation.h"
+#include "texts/text_lookup.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
@@ -401,6 +402,10 @@ TEST_F(AppStartup, QuitWritesCollectedTranslationTextsBackAndRemembersTheDiction
 
     Start();
     ASSERT_TRUE(Translation.state & kTranslationAvailable);
+    // The Edit menu's translation item names the dictionary by its title line.
+    ShortString item;
+    GetMenuText(item, 258, 21);
+    EXPECT_NE(ShortStringToStd(item).find("Deutsch"), std::string::npos) << ShortStringToStd(item);
     Translation.state |= kTranslationOn;
     TranslationSync();
     std::u16string text;
