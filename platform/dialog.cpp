@@ -135,19 +135,19 @@ AlertSpec AlertLastShown() {
 }
 
 int AlertRun(const AlertSpec& alert) {
-    AlertSpec spec = alert;
-    if (spec.buttons.size() > 3) spec.buttons.resize(3);
-    int count = int(spec.buttons.size());
-    gLastAlert = spec;
+    AlertSpec request = alert;
+    if (request.buttons.size() > 3) request.buttons.resize(3);
+    int count = int(request.buttons.size());
+    gLastAlert = request;
     if (!gAlertScript.empty()) {
         auto answer = gAlertScript.front();
         gAlertScript.pop_front();
-        int button = answer(spec);
+        int button = answer(request);
         return button >= 1 && button <= std::max(count, 1) ? button : 0;
     }
     if (!WinEnsureGtk()) return 0;
-    GtkMessageType type = spec.style == AlertStyle::Critical        ? GTK_MESSAGE_WARNING
-                          : spec.style == AlertStyle::Informational ? GTK_MESSAGE_INFO
+    GtkMessageType type = request.style == AlertStyle::Critical        ? GTK_MESSAGE_WARNING
+                          : request.style == AlertStyle::Informational ? GTK_MESSAGE_INFO
                                                                     : GTK_MESSAGE_OTHER;
     GtkWindow* parent = nullptr;
     for (Win* w : WinList())
@@ -156,15 +156,15 @@ int AlertRun(const AlertSpec& alert) {
             break;
         }
     GtkWidget* dialog =
-        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", spec.message.c_str());
-    if (!spec.informative.empty())
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", spec.informative.c_str());
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", request.message.c_str());
+    if (!request.informative.empty())
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", request.informative.c_str());
     if (count == 0) {
         gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", 1);
     } else {
         // The first button sits at the right, as the default does.
         for (int i = count; i >= 1; --i)
-            gtk_dialog_add_button(GTK_DIALOG(dialog), spec.buttons[size_t(i - 1)].c_str(), i);
+            gtk_dialog_add_button(GTK_DIALOG(dialog), request.buttons[size_t(i - 1)].c_str(), i);
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1);
     int result = 0;
@@ -172,8 +172,8 @@ int AlertRun(const AlertSpec& alert) {
         int response = gtk_dialog_run(GTK_DIALOG(dialog));
         if (response >= 1 && response <= std::max(count, 1))
             result = response;
-        else if (spec.cancelButton >= 1 && spec.cancelButton <= count)
-            result = spec.cancelButton;
+        else if (request.cancelButton >= 1 && request.cancelButton <= count)
+            result = request.cancelButton;
         else if (count <= 1)
             result = 1;
     }

@@ -31,16 +31,16 @@ bool AlertAsk(int style, int32_t alert, const ShortString* arg1, const ShortStri
     ShortString message, informative, button1, button2;
     message.length = informative.length = button1.length = button2.length = 0;
     GetAlertTexts(message, informative, button1, button2, alert);
-    AlertSpec spec;
-    spec.style = style == 1 ? AlertStyle::Informational : AlertStyle::Critical;
-    spec.message = ShortStringToStd(message);
-    spec.informative = AlertFill(informative, arg1, arg2);
+    AlertSpec request;
+    request.style = style == 1 ? AlertStyle::Informational : AlertStyle::Critical;
+    request.message = ShortStringToStd(message);
+    request.informative = AlertFill(informative, arg1, arg2);
     // A button without a title is left out; Escape chooses the second when it is there.
-    if (button1.length) spec.buttons.push_back(ShortStringToStd(button1));
-    if (button2.length) spec.buttons.push_back(ShortStringToStd(button2));
-    if (spec.buttons.empty()) return false;
-    if (spec.buttons.size() == 2) spec.cancelButton = 2;
-    return AlertRun(spec) == 1 && button1.length;
+    if (button1.length) request.buttons.push_back(ShortStringToStd(button1));
+    if (button2.length) request.buttons.push_back(ShortStringToStd(button2));
+    if (request.buttons.empty()) return false;
+    if (request.buttons.size() == 2) request.cancelButton = 2;
+    return AlertRun(request) == 1 && button1.length;
 }
 
 bool AlertConfirm(int32_t alert, const ShortString* arg1, const ShortString* arg2) {
@@ -66,11 +66,11 @@ int32_t AlertShowMessage(int32_t message, const ShortString* arg1, const ShortSt
     ShortString title, text;
     title.length = text.length = 0;
     GetMessageText(title, text, message);
-    AlertSpec spec;
-    spec.style = AlertStyle::Warning;
-    spec.message = AlertFill(title, arg1, arg2);
-    spec.informative = AlertFill(text, arg1, arg2);
-    AlertRun(spec);
+    AlertSpec request;
+    request.style = AlertStyle::Warning;
+    request.message = AlertFill(title, arg1, arg2);
+    request.informative = AlertFill(text, arg1, arg2);
+    AlertRun(request);
     return message;
 }
 
@@ -95,12 +95,12 @@ int AlertSaveChanges(const ShortString& documentName) {
     message.length = dontSave.length = save.length = cancel.length = 0;
     GetAlertTexts(message, dontSave, save, cancel, 9100);
     WinBeep();
-    AlertSpec spec;
-    spec.style = AlertStyle::Informational;
-    spec.message = AlertFill(message, &documentName, nullptr);
-    spec.buttons = {ShortStringToStd(save), ShortStringToStd(cancel), ShortStringToStd(dontSave)};
-    spec.cancelButton = 2;
-    int button = AlertRun(spec);
+    AlertSpec request;
+    request.style = AlertStyle::Informational;
+    request.message = AlertFill(message, &documentName, nullptr);
+    request.buttons = {ShortStringToStd(save), ShortStringToStd(cancel), ShortStringToStd(dontSave)};
+    request.cancelButton = 2;
+    int button = AlertRun(request);
     if (button == 0) return kSaveChangesSave; // no alert could be shown: keep the work
     if (button == 1) return kSaveChangesSave;
     if (button == 3) return kSaveChangesDontSave;
@@ -155,13 +155,13 @@ int AlertNote(const std::string& message, const std::string& informative) {
     okTitle.length = cancelTitle.length = unused1.length = unused2.length = 0;
     // The OK and Cancel titles of the UI language, which every alert lookup sets first.
     GetAlertTexts(unused1, unused2, okTitle, cancelTitle, 0);
-    AlertSpec spec;
-    spec.style = AlertStyle::Informational;
-    spec.message = message;
-    spec.informative = informative;
-    spec.buttons = {ShortStringToStd(okTitle), ShortStringToStd(cancelTitle)};
-    spec.cancelButton = 2;
-    return AlertRun(spec);
+    AlertSpec request;
+    request.style = AlertStyle::Informational;
+    request.message = message;
+    request.informative = informative;
+    request.buttons = {ShortStringToStd(okTitle), ShortStringToStd(cancelTitle)};
+    request.cancelButton = 2;
+    return AlertRun(request);
 }
 
 int32_t AlertNoteStrings(const ShortString& message, const ShortString& informative) {
