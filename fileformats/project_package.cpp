@@ -25,6 +25,7 @@
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/debug.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ ShortString gSaveLog;
 
 constexpr uint16_t kPageChanges = 0x0E00;
 constexpr uint16_t kPageRemoved = 0x8000;
+// Progress window titles.
+constexpr int32_t kProgressSavePreview = 9;
+constexpr int32_t kProgressSaveSchematic = 33;
 
 void SaveLogAppend(const ShortString& name, const char* error) {
     if (gSaveLog.length >= 230) return;
@@ -287,7 +291,13 @@ OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecor
 
 OSStatusCode ProSaveAs(const std::string& folder) {
     OSStatusCode status = PackageMakeFolder(folder) == 0 ? kStatusOK : kStatusCreatePageFile;
-    if (status == kStatusOK) PackageMakeQuickLookFolder(folder);
+    if (status == kStatusOK) {
+        PackageMakeQuickLookFolder(folder);
+        int pages = 0;
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            pages += PgeGetNumber(i) > 0;
+        ProgressOpen(pages, kProgressSaveSchematic);
+    }
     for (uint32_t i = PgeCount(); status == kStatusOK && i >= 1; --i) {
         PageRecord r;
         if (!PgeGet(i, r) || r.number <= 0) continue;
@@ -308,6 +318,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             if (status == kStatusOK) status = DocWriteNewPage(folder, i, g);
             GraphicDispose(g);
         }
+        ProgressIncrement();
     }
     if (status == kStatusOK) {
         for (uint32_t i = PgeCount(); i >= 1; --i) {
@@ -323,6 +334,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
         PgeDropUnnumbered();
         status = ProSaveIndex(folder);
     }
+    ProgressClose();
     if (status == kStatusOK)
         pro.url = folder;
     else
@@ -345,6 +357,7 @@ void ProWriteQuickLookPreview(const std::string& folder) {
     GfxRect box{0, 0, 596, 842};
     for (uint32_t i = 1; i <= PgeCount(); ++i)
         if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
+    ProgressOpen(0, kProgressSavePreview);
     PackageMakeQuickLookFolder(folder);
     GfxContext* ctx = GfxPDFContextCreateFile(folder + "/QuickLook/Preview.pdf", box, GfxPDFInfo{});
     if (ctx) {
@@ -370,5 +383,6 @@ void ProWriteQuickLookPreview(const std::string& folder) {
         GfxPDFContextFinish(ctx);
         GfxContextRelease(ctx);
     }
+    ProgressClose();
     pro.flags &= ~kProPreviewDue;
 }
