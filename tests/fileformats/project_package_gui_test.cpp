@@ -1,0 +1,119 @@
+// Saving a project package with a display: the progress window follows Save As page by page and the preview writer,
+// is gone when they return, and the package written while it shows holds the same content.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "editions/edition.h"
+#include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
+#include "page_dump_testutil.h"
+#include "platform/dialog.h"
+#include "platform/pdf.h"
+#include "platform/win.h"
+#include "project_dump_testutil.h"
+#include "shell/preferences.h"
+#include "shell/ui_languages.h"
+#include "ui/progress_window.h"
+
+namespace {
+
+struct Seen {
+    std::string title;
+    double value;
+    bool operator==(const Seen&) const = default;
+};
+
+class PackageProgress : public ::testing::Test {
+protected:
+    std::filesystem::path folder, copy;
+    uint16_t language = 0;
+    std::vector<Seen> seen;
+    void SetUp() override {
+        EditionSet(Edition::Zarvo);
+        language = UILanguages[0];
+        UILanguages[0] = kLanguageEnglish;
+        folder = std::filesystem::temp_directory_path() / ("orvanta_ppg_" + std::to_string(::getpid()) + ".vrf");
+        copy = folder.string() + "_copy.vrf";
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(copy);
+        std::filesystem::create_directories(folder);
+        ProZeroRecord();
+        PgeMapClear();
+        pro.hide = 65535;
+        ProCreateTables();
+        ProjectExtCreate();
+        ProgressSetStepObserver([this] {
+            View* bar = ProgressCurrentBar();
+            seen.push_back({WinGetTitle(ViewGetWindow(bar)), ControlGetProgress(bar)});
+        });
+    }
+    void TearDown() override {
+        ProgressSetStepObserver({});
+        ProDisposeTables();
+        ProjectExtFree();
+        ProZeroRecord();
+        PgeMapClear();
+        UILanguages[0] = language;
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(copy);
+    }
+    static long DialogWindows() {
+        auto list = WinList();
+        return std::count_if(list.begin(), list.end(), [](Win* w) { return WinGetClass(w) == WinClass::Dialog; });
+    }
+    static std::string Objects(const std::string& package, int32_t n) {
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(package, g, n), 0) << package << " " << n;
+        std::string dump = DumpPage(g);
+        GraphicDispose(g);
+        size_t at = dump.find("\nlayer");
+        return at == std::string::npos ? dump : dump.substr(at);
+    }
+};
+
+} // namespace
+
+TEST_F(PackageProgress, SaveAsAndThePreviewShowTheirStepsAndCloseTheWindow) {
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_TRUE(seen.empty()) << "saving in place shows no progress";
+    std::string page1 = Objects(folder.string(), 1), page2 = Objects(folder.string(), 2);
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        PgeDisposeView(i);
+    pro.url = folder.string();
+    long before = DialogWindows();
+
+    // Two pages: a bar from 0 to 1, full after the first page written and staying full.
+    ASSERT_EQ(ProSaveAs(copy.string()), 0);
+    EXPECT_EQ(seen, (std::vector<Seen>{{"Save Schematic …", 0}, {"Save Schematic …", 1}, {"Save Schematic …", 1}}));
+    EXPECT_EQ(ProgressCurrentBar(), nullptr);
+    EXPECT_EQ(DialogWindows(), before) << "no progress window left open";
+    EXPECT_EQ(Objects(copy.string(), 1), page1);
+    EXPECT_EQ(Objects(copy.string(), 2), page2);
+
+    seen.clear();
+    uint32_t option = prf.PrfAppOption;
+    prf.PrfAppOption = option | 0x400u;
+    ProWriteQuickLookPreview(copy.string());
+    prf.PrfAppOption = option;
+    EXPECT_EQ(seen, (std::vector<Seen>{{"Save Preview …", 0}})) << "one open, no steps";
+    EXPECT_EQ(ProgressCurrentBar(), nullptr);
+    EXPECT_EQ(DialogWindows(), before);
+    PdfDoc* doc = PdfDocCreateWithFile((copy / "QuickLook" / "Preview.pdf").string());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PdfDocGetPageCount(doc), 2u);
+    PdfDocRelease(doc);
+}
