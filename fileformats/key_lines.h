@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/data_buffer.h"
@@ -108,6 +109,8 @@ ShortString DataFormatFloat(float value);
 ShortString DataFormatCount(uint32_t value);
 ShortString DataFormatHex(uint32_t value);
 ShortString DataFormatDate(PackedDate date);
+// Plain decimal digits with a '-' for negative values, never through the locale: "12", "-3".
+std::string KeyDecimalText(int64_t value);
 
 // ---- Line writers to a section buffer; each appends one complete line (or nothing) and returns 0.
 int32_t DataWriteLine(DataBuffer* buffer, std::string_view text);

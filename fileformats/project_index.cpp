@@ -51,7 +51,7 @@ constexpr const char* kRefTextKeys[6] = {"txt", "tx1", "tx2", "tx3", "tx4", "nam
 // A connection word as "symbol pin".
 void WritePair(DataBuffer* b, std::string_view key, uint32_t word) {
     if (word >= 1)
-        DataWriteText(b, key, std::to_string(ConnectionRef(word)) + " " + std::to_string(ConnectionPin(word)));
+        DataWriteText(b, key, KeyDecimalText(ConnectionRef(word)) + " " + KeyDecimalText(ConnectionPin(word)));
 }
 
 // Position code with one decimal ("###0.0").
@@ -59,7 +59,7 @@ std::string LageText(int32_t lage) {
     int64_t v = lage;
     std::string sign = v < 0 ? "-" : "";
     if (v < 0) v = -v;
-    return sign + std::to_string(v / 10) + "." + std::to_string(v % 10);
+    return sign + KeyDecimalText(v / 10) + "." + KeyDecimalText(v % 10);
 }
 
 // ---- Section writers

@@ -91,6 +91,36 @@ int32_t FileIOClose(int32_t fd) {
     return -1;
 }
 
+int32_t FileIOCreateFresh(std::string_view path, std::string_view like, uint32_t mode) {
+    if (path.empty() || path.back() == '/') return -1;
+    std::string p(path);
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return -1;
+    struct stat st;
+    std::string l(like);
+    mode_t m = !l.empty() && ::stat(l.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(mode);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m);
+    if (fd >= 0) ::fchmod(fd, m);
+    return fd;
+}
+
+int32_t FileIOSync(int32_t fd) {
+    if (fd < 0) return -1;
+    for (;;) {
+        if (::fsync(fd) == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+int32_t FileIOSyncFolder(std::string_view folder) {
+    if (folder.empty()) return -1;
+    std::string p(folder);
+    int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int32_t result = FileIOSync(fd);
+    ::close(fd);
+    return result;
+}
+
 int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence) {
     int w = whence == kFileSeekEnd ? SEEK_END : whence == kFileSeekCurrent ? SEEK_CUR : SEEK_SET;
     return int64_t(::lseek(fd, off_t(offset), w));

@@ -17,6 +17,7 @@
 #include "core/window_layer.h"
 #include "editions/edition.h"
 #include "platform/app.h"
+#include "platform/locale.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
@@ -250,6 +251,8 @@ int AppEventQuit() {
 }
 
 int ShellMain(int argc, char** argv) {
+    // The user's locale is set before anything else, as the toolkit would set it when it starts.
+    LocaleStartUp();
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
     AppInit();
