@@ -1,8 +1,10 @@
 // Schematic-like pages for the benchmarks, drawn through the renderer and straight with cairo.
 #include "bench_page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -76,6 +78,11 @@ BenchPage BenchMakePage(int pageNumber, int columns, int rows) {
             p.push_back(Line(x + 20, y - 30, x + 20 + cellW, y - 30, 0.5f, color));
             p.push_back(Line(x + 20, y + 90, x + 20 + cellW, y + 90, 0.5f, kBlack, dash));
         }
+    }
+    if (const char* only = std::getenv("BENCH_KINDS")) {
+        std::string keep = only;
+        std::erase_if(page.prims,
+                      [&](const BenchPrim& p) { return keep.find("lrot"[int(p.kind)]) == std::string::npos; });
     }
     return page;
 }
@@ -244,7 +251,8 @@ void BenchDrawCairoBatched(cairo_t* cr, const BenchPage& page) {
     g_object_unref(context);
 }
 
-void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts) {
+void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts,
+                           float minimumWidth) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (size_t i = 0; i < page.prims.size(); ++i) {
         const BenchPrim& p = page.prims[i];
@@ -254,9 +262,10 @@ void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector
         }
         cairo_new_path(cr);
         AddShape(cr, p);
-        cairo_set_line_width(cr, p.lineWidth);
+        float width = std::max(p.lineWidth, minimumWidth);
+        cairo_set_line_width(cr, width);
         SetColor(cr, p.color);
-        SetDash(cr, p.dash, p.lineWidth);
+        SetDash(cr, p.dash, width);
         cairo_stroke(cr);
     }
 }

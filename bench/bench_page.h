@@ -39,9 +39,11 @@ GraphicRecord* BenchBuildRecord(const BenchPage& page);
 
 // The baseline, in document units on the cairo context's current transform. Batched: all strokes of one style as one
 // path (the fewest strokes raw cairo needs), then the texts. In order: every primitive by itself, in list order.
-// Texts are laid out on the spot unless layouts (one per primitive, null for non-texts) are given.
+// Batched texts are laid out on the spot; in order they come from layouts (one per primitive, null for non-texts).
+// Lines are at least minimumWidth wide, as the screen pass keeps every line at least half a view point wide.
 void BenchDrawCairoBatched(cairo_t* cr, const BenchPage& page);
-void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts);
+void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector<PangoLayout*>& layouts,
+                           float minimumWidth);
 // Layouts of the page's texts, one slot per primitive; released with BenchReleaseLayouts.
 std::vector<PangoLayout*> BenchMakeLayouts(PangoContext* context, const BenchPage& page);
 void BenchReleaseLayouts(std::vector<PangoLayout*>& layouts);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
         cairo_restore(cr);
         cairo_save(cr);
         cairo_scale(cr, kViewScale, kViewScale);
-        BenchDrawCairoInOrder(cr, page, layouts);
+        BenchDrawCairoInOrder(cr, page, layouts, 0.5f / kViewScale);
         cairo_restore(cr);
         cairo_surface_flush(surface);
     };
