@@ -17,7 +17,6 @@
 #include "core/project_lists.h"
 #include "core/status.h"
 #include "core/symbol_refs.h"
-#include "drawer_scope_testutil.h"
 #include "platform/gfx.h"
 #include "platform/pdf.h"
 #include "render/bounds.h"
@@ -93,16 +92,13 @@ double DestinationPageWidth(PdfDoc* doc, const std::string& name) {
 
 struct PdfOutputTest : ProjectTest {
     std::vector<GraphicRecord*> records;
-    std::unique_ptr<CompositeDrawerScope> drawers;
     void SetUp() override {
         ProjectTest::SetUp();
         PenReset();
-        drawers = std::make_unique<CompositeDrawerScope>();
     }
     void TearDown() override {
         for (GraphicRecord* g : records)
             GraphicDispose(g);
-        drawers.reset();
         RenderContext = nullptr;
         PenSetMode(0);
         ProjectTest::TearDown();
