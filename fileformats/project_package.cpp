@@ -302,7 +302,7 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     // whole version is still read as it stands.
     PackageRecover(folder);
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
-    if (fd < 1) {
+    if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
         return kStatusCannotOpen;
     }
