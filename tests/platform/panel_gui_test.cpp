@@ -3,7 +3,7 @@
 #include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/win_internal.h"
-#include "temp_folder_testutil.h"
+#include "support/temp_folder.h"
 #include "win_gui_testutil.h"
 
 #include <gtest/gtest.h>
