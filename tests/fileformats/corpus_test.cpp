@@ -168,6 +168,8 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         }
         fs::path again = scratch / "again.vrf";
         fs::create_directories(again);
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeSetFileNumber(i, 0);
         if (status == 0) status = ProSavePackage(again.string(), 0);
         if (status == 0 && problem.empty()) problem = SaveDifference(copy, again);
     }
