@@ -11,6 +11,8 @@
 
 constexpr char kProjectIndexName[] = "main.vrm";
 constexpr int32_t kProjectIndexRelease = 1;
+// Page numbers run from 1 to the largest that a four-digit page file name holds.
+constexpr int32_t kPageNumberMax = 9999;
 
 // Status codes of the native file formats.
 constexpr OSStatusCode kStatusFileDamaged = 32; // cannot be loaded, or its data end before "EOF"

@@ -22,13 +22,27 @@
 #include <stdexcept>
 #include <unistd.h>
 
-// Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side).
+// Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side):
+// 2^27 pixels take 512 MB as RGBA.
 constexpr int kGfxImageMaxSide = 32767;
-constexpr uint64_t kGfxImageMaxPixels = uint64_t(1) << 28;
+constexpr uint64_t kGfxImageMaxPixels = uint64_t(1) << 27;
+
+// The most pixels one byte of encoded data can stand for, with room to spare: a PNG's deflate data expands at most
+// 1032 times and one byte of 1-bit samples holds 8 pixels; a Huffman-coded JPEG takes at least one bit for every
+// 8 x 8 block of a component (512 pixels a byte; arithmetic coding gets further); a JPEG 2000 codestream can leave
+// whole code blocks empty. An image that claims more pixels than its data can hold is damaged, and it is refused
+// before anything its size asks for is allocated.
+constexpr uint64_t kGfxPNGPixelsPerByte = 16384;
+constexpr uint64_t kGfxJPEGPixelsPerByte = 4096;
+constexpr uint64_t kGfxJPEG2000PixelsPerByte = 65536;
 
 static bool GfxImageSizeUsable(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kGfxImageMaxSide && height <= kGfxImageMaxSide &&
            width * height <= kGfxImageMaxPixels;
+}
+
+static bool GfxImageSizeUsable(uint64_t width, uint64_t height, size_t dataSize, uint64_t pixelsPerByte) {
+    return GfxImageSizeUsable(width, height) && width * height <= uint64_t(dataSize) * pixelsPerByte;
 }
 
 // ---- Images ----
@@ -241,7 +255,7 @@ static GfxImage* GfxImageCreateWithPNGDataUnguarded(std::span<const uint8_t> dat
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) return nullptr;
-    if (!GfxImageSizeUsable(png.width, png.height)) {
+    if (!GfxImageSizeUsable(png.width, png.height, data.size(), kGfxPNGPixelsPerByte)) {
         png_image_free(&png);
         return nullptr;
     }
@@ -357,6 +371,11 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    // Checked before decompression starts: a progressive image's coefficient buffers for the whole size are made there.
+    if (!GfxImageSizeUsable(info.image_width, info.image_height, data.size(), kGfxJPEGPixelsPerByte)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -492,7 +511,9 @@ static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t
     opj_image_t* image = nullptr;
     GfxImage* result = nullptr;
     if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image &&
-        GfxImageSizeUsable(uint64_t(image->x1) - image->x0, uint64_t(image->y1) - image->y0) &&
+        GfxImageSizeUsable(uint64_t(image->x1) - image->x0, uint64_t(image->y1) - image->y0, data.size(),
+                           kGfxJPEG2000PixelsPerByte) &&
+        uint64_t(image->x1 - image->x0) * (image->y1 - image->y0) * image->numcomps <= 4 * kGfxImageMaxPixels &&
         opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
         int width = int(image->x1 - image->x0), height = int(image->y1 - image->y0);
         int n = int(image->numcomps);
