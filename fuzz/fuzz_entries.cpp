@@ -266,10 +266,9 @@ void FuzzFeedImage(const uint8_t* data, size_t size) {
 
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
-        {"fuzz_page", FuzzFeedPage},       {"fuzz_index", FuzzFeedIndex},
-        {"fuzz_keylines", FuzzFeedKeyLines}, {"fuzz_header", FuzzFeedHeader},
-        {"fuzz_stream", FuzzFeedStream},   {"fuzz_translation", FuzzFeedTranslation},
-        {"fuzz_pdf", FuzzFeedPdf},         {"fuzz_image", FuzzFeedImage},
+        {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
+        {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
+        {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
     };
     return targets;
 }
