@@ -491,6 +491,16 @@ static uint8_t GfxJ2KSample(const opj_image_comp_t& c, const opj_image_t& image,
     return uint8_t((v * 255 + maxValue / 2) / maxValue);
 }
 
+// Every tile of a codestream takes at least its tile-part header (SOT and SOD, 14 bytes). A header that asks for
+// more tiles than the data can hold would have the decoder set up every one of them.
+static bool GfxJ2KTilesFit(opj_codec_t* codec, size_t dataSize) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return false;
+    uint64_t tiles = uint64_t(info->tw) * info->th;
+    opj_destroy_cstr_info(&info);
+    return tiles >= 1 && tiles <= dataSize / 14 + 1;
+}
+
 static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG2000) return nullptr;
     bool codestream = data[0] == 0xFF;
@@ -514,7 +524,7 @@ static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t
         GfxImageSizeUsable(uint64_t(image->x1) - image->x0, uint64_t(image->y1) - image->y0, data.size(),
                            kGfxJPEG2000PixelsPerByte) &&
         uint64_t(image->x1 - image->x0) * (image->y1 - image->y0) * image->numcomps <= 4 * kGfxImageMaxPixels &&
-        opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
+        GfxJ2KTilesFit(codec, data.size()) && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
         int width = int(image->x1 - image->x0), height = int(image->y1 - image->y0);
         int n = int(image->numcomps);
         bool usable = n >= 1;
