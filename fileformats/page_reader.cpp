@@ -933,13 +933,13 @@ OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
 
 // The status of a page file that could not be opened: "not found" only when there is no such file; a file that is
 // there but cannot be read (no permission, a link to a folder or FIFO) is a read error.
-static OSStatusCode DocOpenFailure(int32_t fd) {
-    return fd < 0 && !FileIOOpenFailedAsMissing() ? kStatusFileDamaged : kStatusCannotOpen;
+static OSStatusCode DocOpenFailure() {
+    return FileIOOpenFailedAsMissing() ? kStatusCannotOpen : kStatusFileDamaged;
 }
 
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
-    if (fd < 1) return DocOpenFailure(fd);
+    if (fd < 0) return DocOpenFailure();
     uint8_t header[kFileHeaderSize];
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) {
@@ -953,8 +953,8 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
     int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
-    OSStatusCode status = fd >= 1 ? kStatusCannotOpen : DocOpenFailure(fd);
-    if (fd >= 1) {
+    OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
+    if (fd >= 0) {
         uint8_t header[kFileHeaderSize];
         if (FileReadHeader(fd, header) == kFileVersionText) {
             status = DocRead(fd, g);
@@ -996,7 +996,7 @@ DataBuffer* DocReadPreview(int32_t fd) {
 DataBuffer* DocReadPagePreview(const std::string& folder, int32_t fileNumber) {
     if (fileNumber < 1) return nullptr;
     int32_t fd = FolderOpenFile(folder, PageFileName(fileNumber), kFileReadOnly);
-    if (fd < 1) return nullptr;
+    if (fd < 0) return nullptr;
     DataBuffer* data = DocReadPreview(fd);
     FileClose(fd);
     return data;
