@@ -102,7 +102,7 @@ void FuzzFeedPage(const uint8_t* data, size_t size) {
         DocReadFinish(g);
         // What was read is written back: the number writer sees every value the reader let through.
         FuzzMemoryFile out(nullptr, 0);
-        if (out.fd >= 0) DocWriteOpenFile(out.fd, g);
+        if (out.fd >= 0 && DocWriteOpenFile(out.fd, g) == kStatusOK) FileIOSeek(out.fd, 0, kFileSeekSet);
     }
     GraphicDispose(g);
 }
@@ -115,7 +115,7 @@ void FuzzFeedIndex(const uint8_t* data, size_t size) {
     if (out.fd < 0) return;
     KeyWriter w;
     KeyWriterInit(w, out.fd, kProjectIndexRelease, kTextEncodingUTF8);
-    ProWriteFile(w);
+    if (ProWriteFile(w) == kStatusOK) FileIOSeek(out.fd, 0, kFileSeekSet);
 }
 
 void FuzzFeedKeyLines(const uint8_t* data, size_t size) {
@@ -172,7 +172,8 @@ void FuzzFeedHeader(const uint8_t* data, size_t size) {
 
 void FuzzFeedStream(const uint8_t* data, size_t size) {
     FuzzProject project;
-    StreamCheck(data, size);
+    // Statuses are not asked for here: every walk runs over the bytes whether or not an earlier one found damage.
+    static_cast<void>(StreamCheck(data, size));
     GraphicRecord* g = GraphicCreatePage(0, 0);
     if (g) {
         if (StreamToObjectsPlaced(g, data, size, 10, 10, 100, 50, 30) == kStatusOK) {
@@ -185,13 +186,13 @@ void FuzzFeedStream(const uint8_t* data, size_t size) {
         GraphicDispose(g);
     }
     if (GfxContext* ctx = GfxBitmapContextCreate(48, 48)) {
-        StreamDraw(ctx, data, size, FloatRect{0, 0, 48, 48}, 30, 0, true);
+        static_cast<void>(StreamDraw(ctx, data, size, FloatRect{0, 0, 48, 48}, 30, 0, true));
         GfxContextRelease(ctx);
     }
     DataBuffer* copy = DataCreate(size);
     if (copy) {
         DataAppendBytes(copy, data, FuzzSize(size));
-        StreamTransform(copy, AffineMatrix{2, 0, 0, -2, 5, 5}, 45, 2, 2, 0);
+        static_cast<void>(StreamTransform(copy, AffineMatrix{2, 0, 0, -2, 5, 5}, 45, 2, 2, 0));
         StreamGetBounds(copy);
         StreamGetName(copy);
         ReleaseRef(copy);
