@@ -111,8 +111,10 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
             break;
         case kStmPict:
             if (itemSize >= 24) {
+                // The data follows the item only when its flag says so; the walk has checked that it fits.
+                StreamPictData data = StreamItemPictData(item);
                 GfxSaveGState(ctx);
-                DrawDataInFrame(ctx, RectAt(item + 4), item + 24, LoadU32(item + 20));
+                DrawDataInFrame(ctx, RectAt(item + 4), data.bytes, data.length);
                 GfxRestoreGState(ctx);
             }
             break;
