@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "platform/file_io.h"
-#include "ui/debug.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/graphic_extension.h"
+#include "core/text_measure.h"
 #include "fileformats/key_names.h"
 #include "render/drawing_stream.h"
 #include "render/line_styles.h"
-#include "ui/text_measure.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "core/graphic_extension.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "core/text_box.h"
 #include "platform/locale.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
@@ -23,6 +22,7 @@
 #include "render/renderer.h"
 #include "render/slot_symbols.h"
 #include "render/stream_drawing.h"
+#include "render/text_box.h"
 #include "render/text_drawing.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "core/graphic_stores.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
-#include "core/text_box.h"
 #include "render/fields.h"
+#include "render/text_box.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "core/data_buffer.h"
 #include "core/graphic_stores.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/shape_geometry.h"
 #include "render/line_styles.h"
 #include "render/render_state.h"
 #include "render/shape_drawing.h"
 #include "render/text_drawing.h"
-#include "shell/preferences.h"
 
 RenderRecordProc RenderDrawWatermark = nullptr;
 RenderRecordProc RenderAddPageDestination = nullptr;

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/edition.h"
 #include "core/file_services.h"
-#include "editions/edition.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "platform/file_io.h"

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"

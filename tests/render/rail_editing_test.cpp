@@ -16,6 +16,7 @@
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
 #include "render/rail_object.h"
+#include "ui/rail_menus.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/graphic_window.h"
 #include "core/page_format.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/rulers.h"
-#include "shell/graphic_window.h"
 
 namespace {
 

@@ -12,21 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include "core/edition.h"
 #include "core/overlay_menu_items.h"
+#include "core/ui_languages.h"
 #include "core/window_layer.h"
-#include "editions/edition.h"
 #include "platform/dialog.h"
+#include "platform/locale.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/temp_folder_testutil.h"
 #include "platform/win.h"
-#include "platform/locale.h"
 #include "render/translation.h"
-#include "texts/text_lookup.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
-#include "shell/ui_languages.h"
+#include "texts/text_lookup.h"
 #include "ui/menu_build.h"
 
 namespace {

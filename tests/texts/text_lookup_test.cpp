@@ -7,8 +7,8 @@
 #include "core/project.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
+#include "core/ui_languages.h"
 #include "shell/preferences.h"
-#include "shell/ui_languages.h"
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ui_languages.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
-#include "shell/ui_languages.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ui_languages.h"
 #include "platform/files.h"
 #include "platform/panel.h"
 #include "platform/prefs.h"
 #include "platform/temp_folder_testutil.h"
-#include "shell/ui_languages.h"
 
 namespace {
 
