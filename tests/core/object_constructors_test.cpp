@@ -12,7 +12,7 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
-#include "graphic_testutil.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

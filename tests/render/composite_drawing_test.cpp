@@ -7,7 +7,6 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/status.h"
-#include "project_fixture_testutil.h"
 #include "render/composite_drawing.h"
 #include "render/list_table.h"
 #include "render/renderer.h"
@@ -18,15 +17,6 @@
 namespace {
 
 struct CompositeTest : RenderFixture {
-    std::unique_ptr<CompositeDrawerScope> drawers;
-    void SetUp() override {
-        RenderFixture::SetUp();
-        drawers = std::make_unique<CompositeDrawerScope>();
-    }
-    void TearDown() override {
-        drawers.reset();
-        RenderFixture::TearDown();
-    }
     void AddText(const char* text, float size, float x, float y, float w, float h, uint32_t status = 0) {
         Pen.textSize = size;
         Pen.font = 21;

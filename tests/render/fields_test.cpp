@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/dates.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
@@ -13,27 +14,20 @@
 #include "core/ui_languages.h"
 #include "page_elements_testutil.h"
 #include "render/fields.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 struct Fields : PageFixture {
-    uint16_t savedLanguage = 0;
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
     void SetUp() override {
         PageFixture::SetUp();
-        savedLanguage = UILanguages[0];
-        UILanguages[0] = kLanguageEnglish;
-        ProZeroRecord();
-        PgeMapClear();
+        TestProjectOpen();
         pro.pages = 999;
-        pro.hide = 65535;
-        ProCreateTables();
     }
     void TearDown() override {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
-        UILanguages[0] = savedLanguage;
+        TestProjectClose();
         PageFixture::TearDown();
     }
     uint32_t AddPage(int16_t number) {
@@ -94,6 +88,27 @@ TEST_F(Fields, PageAndDocumentFields) {
     }
 }
 
+TEST_F(Fields, PageDatesFollowTheirDateAndTheDateFormat) {
+    uint32_t page = AddPage(4);
+    g->owner = int32_t(page);
+    PgeSetCreate(page, DatePack(2024, 5, 6));
+    PgeSetModify(page, DatePack(2025, 11, 30));
+    ShortString saved = DateFormatTable[3];
+    DateFormatTable[3] = ShortStringFrom("yyyy-MM-dd");
+    int32_t created = AddField(uint16_t(0x2C | 3 << 8));
+    int32_t modified = AddField(uint16_t(0x2D | 3 << 8));
+    EXPECT_EQ(Text(created), "2024-05-06");
+    EXPECT_EQ(Text(modified), "2025-11-30");
+    EXPECT_EQ(Text(created), "2024-05-06") << "asked again";
+    // Texts already made must not outlive a change of the date or of the format.
+    PgeSetCreate(page, DatePack(2024, 5, 7));
+    EXPECT_EQ(Text(created), "2024-05-07");
+    DateFormatTable[3] = ShortStringFrom("dd.MM.yyyy");
+    EXPECT_EQ(Text(created), "07.05.2024");
+    EXPECT_EQ(Text(modified), "30.11.2025");
+    DateFormatTable[3] = saved;
+}
+
 TEST_F(Fields, NeighboursThatDoNotExistShowADash) {
     uint32_t low = AddPage(2);
     uint32_t high = AddPage(5);
@@ -120,6 +135,38 @@ TEST_F(Fields, WithoutAPageEveryFieldShowsItsOwnTextOrItsPlaceholder) {
     Pen.textColor = 0;
     EXPECT_EQ(Text(empty, kModeEditAids), "< ###");
     EXPECT_EQ(Pen.textColor, 0xFF0101u);
+}
+
+// An empty document string shows its red placeholder while the editing aids are on: the names of the title
+// texts for items 0 to 8, nothing for the items without a title text.
+TEST_F(Fields, EveryDocumentStringHasItsPlaceholder) {
+    g->owner = int32_t(AddPage(1));
+    const char* expected[16] = {"Schematic Number",
+                                "Project",
+                                "Client",
+                                "Schematic Text 4",
+                                "Schematic Text 5",
+                                "Schematic Text 6",
+                                "Schematic Text 7",
+                                "Schematic Text 8",
+                                "Schematic Text 9",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                ""};
+    for (uint16_t item = 0; item < 16; ++item) {
+        int32_t i = AddField(uint16_t(0x10 | item));
+        EXPECT_EQ(Text(i), "") << "item " << item << " without the editing aids";
+        Pen.textColor = 0;
+        EXPECT_EQ(Text(i, kModeEditAids), expected[item]) << "item " << item;
+        EXPECT_EQ(Pen.textColor, 0xFF0101u) << "item " << item;
+    }
+    // A document string that holds a text shows it, not the placeholder.
+    ProSetString(S("Works 7"), 1, 250);
+    EXPECT_EQ(Text(AddField(0x11), kModeEditAids), "Works 7");
 }
 
 TEST_F(Fields, AspectFieldFollowsTheLabelMask) {

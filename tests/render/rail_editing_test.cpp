@@ -11,25 +11,28 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/win.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
 #include "render/rail_object.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
+#include "support/project_fixture.h"
 #include "ui/rail_menus.h"
 
 namespace {
 
 // A rail object at (100, 100), 500 x 300, scale 1, with one horizontal rail of 432 mm at (10, 20) and a vertical
 // duct at (460, 0), showing cabinet list 1: a 45 mm contactor, a space, a 17.5 mm device.
-struct RailEditingTest : ProjectFixture {
+struct RailEditingTest : ProjectTest {
     GraphicRecord* g = nullptr;
     GfxContext* ctx = nullptr;
     uint32_t offset = 0, contactor = 0, device = 0;
     int32_t element = 0;
 
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
         g = GraphicCreatePage(1, 0);
         ctx = GfxViewBitmapContextCreate(20, 20);
@@ -42,7 +45,7 @@ struct RailEditingTest : ProjectFixture {
         offset = CabGetListOffset(1);
         for (uint32_t e : {contactor, 0u, device})
             CabAppendEntry(offset, e);
-        uint32_t cabinet = AddRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
+        uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
         SymRefSetLink(cabinet, 1);
 
         WorkItem w{};
@@ -77,11 +80,11 @@ struct RailEditingTest : ProjectFixture {
     void TearDown() override {
         GfxContextRelease(ctx);
         GraphicDispose(g);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     uint32_t Ref(const char* width, const char* tag, uint32_t ort) {
         uint32_t t = AddType(std::string("T") + width, {{16, width}, {17, "80"}});
-        uint32_t r = AddRef(kSymDevice | kSymMain, AddTag(tag, ort), 10);
+        uint32_t r = AddTaggedRef(kSymDevice | kSymMain, AddTag(tag, ort), 10);
         SymRefSetTyp(r, t);
         return r;
     }
@@ -106,6 +109,42 @@ TEST_F(RailEditingTest, DrawingRecordsWhatEachRailShowed) {
     ASSERT_EQ(LoadU16(rail), 0xD1);
     EXPECT_EQ(LoadI32(rail + 28), 1);
     EXPECT_EQ(LoadI32(rail + 32), 3);
+}
+
+// Drawn by the renderer, a selected rail object shades the entries of its selected range; an unselected one does not.
+TEST_F(RailEditingTest, OnlyASelectedRailObjectShadesItsSelectedEntries) {
+    g->editRangeLoc = 1; // the contactor
+    g->editRangeLen = 1;
+    struct Sample {
+        GfxRGBA8 inRange; // inside the contactor's article box, below the rail
+        GfxRGBA8 outside; // right of the contactor
+    };
+    auto draw = [&](bool selected) {
+        if (selected)
+            E()->status |= kStatusSelected;
+        else
+            E()->status &= ~kStatusSelected;
+        GfxContext* view = GfxViewBitmapContextCreate(700, 500);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E());
+        RenderContext = previous;
+        GfxContextFlush(view);
+        Sample s{GfxBitmapContextGetPixel(view, 130, 170), GfxBitmapContextGetPixel(view, 165, 170)};
+        GfxContextRelease(view);
+        return s;
+    };
+    Sample plain = draw(false), selected = draw(true);
+    EXPECT_EQ(plain.inRange.a, 255);
+    EXPECT_GT(plain.inRange.r, 245) << "an unselected article box is white";
+    EXPECT_GT(plain.inRange.b, 245);
+    EXPECT_EQ(selected.inRange.a, 255);
+    EXPECT_LT(selected.inRange.r, 190) << "the selected entry is shaded blue";
+    EXPECT_GT(selected.inRange.b, selected.inRange.r + 50);
+    EXPECT_EQ(selected.outside.r, plain.outside.r) << "the shade stays on the selected entry";
+    EXPECT_EQ(selected.outside.b, plain.outside.b);
+    EXPECT_EQ(selected.outside.a, plain.outside.a);
 }
 
 TEST_F(RailEditingTest, HitTestParts) {

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/panel.h"
 #include "platform/prefs.h"
-#include "platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 
