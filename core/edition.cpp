@@ -9,12 +9,13 @@ struct EditionFacts {
     uint32_t signature;
     std::string_view name;
     std::string_view shortName;
+    std::string_view programName;
 };
 
 constexpr EditionFacts kEditionFacts[] = {
-    {FourCC('Q', 'R', 'B', 'Z'), "orvanta-zarvo", "zarvo"},
-    {FourCC('Q', 'R', 'B', 'D'), "orvanta-dornel", "dornel"},
-    {FourCC('Q', 'R', 'B', 'F'), "orvanta-fennik", "fennik"},
+    {FourCC('Q', 'R', 'B', 'Z'), "orvanta-zarvo", "zarvo", "Orvanta Zarvo"},
+    {FourCC('Q', 'R', 'B', 'D'), "orvanta-dornel", "dornel", "Orvanta Dornel"},
+    {FourCC('Q', 'R', 'B', 'F'), "orvanta-fennik", "fennik", "Orvanta Fennik"},
 };
 
 Edition gEdition = Edition::Zarvo;
@@ -35,4 +36,7 @@ std::string_view EditionName() {
 }
 std::string_view EditionShortName() {
     return kEditionFacts[int(gEdition)].shortName;
+}
+std::string_view EditionProgramName() {
+    return kEditionFacts[int(gEdition)].programName;
 }

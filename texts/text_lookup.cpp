@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/edition.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
@@ -90,7 +91,9 @@ static ShortString TextCompose(const char* pattern, std::string_view caller, int
             out += TextNumber(number);
         else if (*p == kTextMarkAddress) {
             if (const char* address = TextFind(kMenuTexts, 264, 0, 3, lang)) out += address;
-        } else
+        } else if (*p == kTextMarkProgram)
+            out += EditionProgramName();
+        else
             out += *p;
         if (out.size() > 255) break;
     }
