@@ -281,13 +281,9 @@ int16_t PgeGetFileNumber(uint32_t i) {
 }
 
 void PgeSetFileNumber(uint32_t i, int16_t file) {
-    PageRecord r;
-    if (!Get(i, r)) return;
-    r.file = file;
-    // The drawing record is not disposed here: the caller still holds it.
-    HandleRelease(r.context);
-    r.context = 0;
-    Put(i, r);
+    // Only the file number changes: a loaded drawing record stays attached, since it may hold edits not written
+    // yet and may be the page a window shows; the page table keeps owning it.
+    SwapField(i, &PageRecord::file, file);
 }
 
 uint32_t PgeGetCreate(uint32_t i) {

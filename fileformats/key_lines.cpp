@@ -1,10 +1,12 @@
 // Key/value text lines: number texts, line writers, the line parser and tokenizer, data blocks and transforms.
 #include "fileformats/key_lines.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "core/debug.h"
 #include "core/file_services.h"
@@ -45,25 +47,51 @@ std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
 
+// Decimal digits of an unsigned value, never through the locale.
+void AppendDigits(std::string& text, uint64_t value) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, ec == std::errc() ? size_t(end - digits) : 0);
+}
+
 } // namespace
+
+std::string KeyDecimalText(int64_t value) {
+    std::string text;
+    if (value < 0) text.push_back('-');
+    AppendDigits(text, value < 0 ? 0 - uint64_t(value) : uint64_t(value));
+    return text;
+}
 
 // ---- Number texts
 
 ShortString DataFormatInt(int32_t value) {
     if (value == 0) return ShortStringFrom(" 0");
     std::string text(1, value < 0 ? '-' : ' ');
-    int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
-    text += std::to_string(magnitude);
+    AppendDigits(text, value < 0 ? uint64_t(-int64_t(value)) : uint64_t(value));
     return ShortStringFrom(text);
 }
 
 ShortString DataFormatFloat(float value) {
     if (!std::isfinite(value)) return ShortStringFrom(" 0");
+    if (std::fabs(value) >= 1e14f) {
+        // Beyond this a float has no fraction digits left, and ten thousand times the value would not fit the
+        // integer below: the shortest exponent form that reads back as the same float. The exponent's "+" goes,
+        // since the number tokenizer ends a number at it.
+        char digits[32];
+        auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific);
+        if (error != std::errc()) return ShortStringFrom(" 0");
+        std::string text(1, value < 0 ? '-' : ' ');
+        for (const char* c = digits; c != end; ++c)
+            if (*c != '+') text.push_back(*c);
+        return ShortStringFrom(text);
+    }
     float scaled = std::fabs(value) * 10000.0f;
     int64_t q = int64_t(std::nearbyint(scaled));
     if (q <= 9) return ShortStringFrom(" 0");
     std::string text(1, value < 0 ? '-' : ' ');
-    text += std::to_string(q / 10000);
+    AppendDigits(text, uint64_t(q / 10000));
     int64_t fraction = q % 10000;
     if (fraction != 0) {
         char digits[5];
@@ -81,7 +109,9 @@ ShortString DataFormatFloat(float value) {
 }
 
 ShortString DataFormatCount(uint32_t value) {
-    return ShortStringFrom(" " + std::to_string(value));
+    std::string text(1, ' ');
+    AppendDigits(text, value);
+    return ShortStringFrom(text);
 }
 
 ShortString DataFormatHex(uint32_t value) {
@@ -398,7 +428,9 @@ void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key,
 
 // ---- Numbers
 
-double KeyNumberFromText(std::string_view text) {
+namespace {
+
+double KeyNumberParse(std::string_view text) {
     size_t k = 0;
     while (k < text.size() && text[k] == ' ')
         ++k;
@@ -431,14 +463,26 @@ double KeyNumberFromText(std::string_view text) {
         return radixValue(text.substr(1), 16);
     }
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return radixValue(text.substr(2), 16);
-    // Only a plain decimal form: a sign, digits, a fraction and an exponent.
+    // Only a plain decimal form: a sign, digits, a fraction and an exponent, always with '.' as the decimal point
+    // whatever the user's locale. A leading '+' is taken as the standard conversion takes it.
+    if (text[0] == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] == '-' || text[0] == '+') return 0;
+    }
     char first = text[0];
-    if (!(first == '-' || first == '+' || first == '.' || (first >= '0' && first <= '9'))) return 0;
-    std::string copy(text.substr(0, 63));
-    char* end = nullptr;
-    double v = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || !std::isfinite(v)) return 0;
+    if (!(first == '-' || first == '.' || (first >= '0' && first <= '9'))) return 0;
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    if (ec != std::errc() || !std::isfinite(v)) return 0;
     return v;
+}
+
+} // namespace
+
+double KeyNumberFromText(std::string_view text) {
+    // Readers keep numbers as floats; a value beyond the float range would make that conversion undefined.
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
 }
 
 float KeyReaderNextNumber(KeyReader& reader) {
@@ -462,10 +506,7 @@ float KeyReaderNextNumber(KeyReader& reader) {
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
-    double v = KeyNumberFromText(ShortStringView(reader.value));
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
+    return KeyNumberClamp<int32_t>(KeyNumberFromText(ShortStringView(reader.value)));
 }
 
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/data_buffer.h"
 #include "core/dates.h"
@@ -108,6 +111,8 @@ ShortString DataFormatFloat(float value);
 ShortString DataFormatCount(uint32_t value);
 ShortString DataFormatHex(uint32_t value);
 ShortString DataFormatDate(PackedDate date);
+// Plain decimal digits with a '-' for negative values, never through the locale: "12", "-3".
+std::string KeyDecimalText(int64_t value);
 
 // ---- Line writers to a section buffer; each appends one complete line (or nothing) and returns 0.
 int32_t DataWriteLine(DataBuffer* buffer, std::string_view text);
@@ -162,7 +167,18 @@ void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key,
 
 // ---- Numbers and coordinates from the current value
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
+// The result always fits a float: a larger magnitude reads as the largest float of its sign.
 double KeyNumberFromText(std::string_view text);
+// A number read, as the integer type it is kept in: the fraction dropped, a value beyond the type's range taken as
+// the nearest end of that range. Every integer the readers take from a number goes through here, so that no
+// outside text reaches a conversion whose result is undefined.
+template <class T> T KeyNumberClamp(double v) {
+    static_assert(std::is_integral_v<T>);
+    if (v != v) return 0;
+    if (v <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return T(v);
+}
 float KeyReaderNextNumber(KeyReader& reader);
 int32_t KeyReaderValueInt(const KeyReader& reader);
 void KeyReaderReadRect(KeyReader& reader, float rect[4]);

@@ -321,7 +321,7 @@ uint32_t PatternFromName(std::string_view text) {
 ShortString GradientGetName(uint32_t kind) {
     uint32_t n = kind & 0xFF;
     std::string name = ((kind >> 8) & 0xFF) == 0x20 ? "GL_" : "GR_";
-    name += std::to_string(n & 0xF0) + "_" + std::to_string((n & 0xF) * 16);
+    name += KeyDecimalText(n & 0xF0) + "_" + KeyDecimalText((n & 0xF) * 16);
     return ShortStringFrom(name);
 }
 

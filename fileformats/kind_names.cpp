@@ -1,6 +1,5 @@
 // Keyword tables, part two: symbol kinds, contact kinds and labels, symbol text field kinds, rail and label words,
 // object kind lines, dynamic field kinds, list kinds, choices, columns and article field names.
-#include <cstdio>
 #include <string>
 
 #include "core/dates.h"
@@ -109,9 +108,8 @@ ShortString SymKindGetName(uint32_t kind) {
             if (kind & 0x1000) {
                 name = std::string("LMod_") + ContactName(kind & 0x1F);
             } else {
-                char digits[4];
-                std::snprintf(digits, sizeof digits, "%03u", unsigned(kind & 0xFF));
-                name = std::string("lMod_") + digits;
+                std::string digits = KeyDecimalText(kind & 0xFF);
+                name = "lMod_" + std::string(3 - digits.size(), '0') + digits;
             }
             break;
         default:
@@ -169,9 +167,9 @@ uint32_t SymKindFromName(std::string_view text) {
 
 ShortString ContactLabelGetName(uint32_t word) {
     std::string name = ContactName(word & 0x1F);
-    name += "_" + std::to_string((word >> 8) & 0xFF);
+    name += "_" + KeyDecimalText((word >> 8) & 0xFF);
     uint32_t variant = (word >> 5) & 7;
-    if (variant != 0) name += "_" + std::to_string(variant);
+    if (variant != 0) name += "_" + KeyDecimalText(variant);
     return ShortStringFrom(name);
 }
 
@@ -196,7 +194,7 @@ int32_t DataWriteTextFieldKind(DataBuffer* buffer, std::string_view key, uint32_
     case 64:
         return DataWriteText(buffer, key, "knx");
     default:
-        return DataWriteText(buffer, key, std::to_string(kind & 15));
+        return DataWriteText(buffer, key, KeyDecimalText(kind & 15));
     }
 }
 
@@ -393,7 +391,7 @@ int32_t DataWriteFeldKind(DataBuffer* buffer, uint32_t kind) {
     uint32_t group = kind & 0xF0, item = kind & 0xF;
     std::string value = "0";
     if (group == 0x10) {
-        value = "Pro_" + std::to_string(kind & 7);
+        value = "Pro_" + KeyDecimalText(kind & 7);
     } else if (group == 0x20) {
         static constexpr const char* items[16] = {
             "Pge_num", "Pge_idx", "Pge_vis", "Pge_0",   "Pge_tit_0", "Pge_tit_1", "Pge_tit_2", "Pge_tit_3",

@@ -1,7 +1,9 @@
 // Project packages: opening the index with its repairs, and saving the index.
 #include "fileformats/project_package.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -17,9 +19,11 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
+#include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
+#include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/pdf.h"
 #include "render/fields.h"
@@ -45,14 +49,36 @@ void SaveLogAppend(const ShortString& name, const char* error) {
     PStringAppend(gSaveLog, "\r");
 }
 
-ShortString TempPageFileName(int32_t number) {
-    ShortString name = ShortStringFrom("x");
-    PStringAppend(name, PageFileName(number));
-    return name;
+// What a save does with a page that keeps a number.
+enum class PageStage : uint8_t {
+    Keep,  // its file stays as it is, under its name
+    Write, // its drawing is written to a new file
+    Carry, // its file takes the name of its new number, unchanged
+};
+
+struct PagePlan {
+    uint32_t index;
+    int16_t number;
+    int16_t file;
+    PageStage stage;
+    bool written; // the drawing was staged: its change flags are cleared once the save is committed
+};
+
+std::string InPackage(const std::string& folder, std::string_view name) {
+    return PackageEntryPath(folder, name);
 }
 
-// Writes the page of a record into the package under its page number, through a temporary file.
-OSStatusCode PageFileWrite(const std::string& folder, uint32_t i, const char* error) {
+std::string StagedPagePath(const std::string& folder, int16_t number) {
+    return InPackage(folder, PackageStagedName(ShortStringView(PageFileName(number))));
+}
+
+// A page changed since it was last written: edited, or holding changes of another kind (0x0E00).
+bool PageChanged(uint32_t i) {
+    return (PgeGetFlags(i) & kPageChanges) != 0;
+}
+
+// Writes the drawing of a page to the staged name of its page number and flushes it. 0 or the writer's code.
+OSStatusCode StagePageWrite(const std::string& folder, uint32_t i) {
     PageRecord r;
     PgeGet(i, r);
     GraphicRecord* g = PgeGetView(i);
@@ -61,92 +87,160 @@ OSStatusCode PageFileWrite(const std::string& folder, uint32_t i, const char* er
     g->modifyDate = r.modify;
     g->owner = int32_t(i);
     GraphicRefreshFields(g);
-    ShortString name = PageFileName(r.number);
-    int32_t fd = FolderCreateFile(folder, name);
-    OSStatusCode status = fd < 0 ? kStatusCreatePageFile : DocWriteOpenFile(fd, g);
-    if (fd >= 0) {
-        if (status != kStatusOK) FileIOAbandon(fd);
-        if (FileClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
-    }
-    if (status != kStatusOK) {
-        SaveLogAppend(name, error);
-        return status;
-    }
-    PgeSetFileNumber(i, r.number);
-    PgeClearFlags(i, kPageChanges);
-    PgeReleasePreview(i);
-    PgeDisposeViewIfIdle(i);
-    return kStatusOK;
+    std::string path = StagedPagePath(folder, r.number);
+    int32_t fd = path.empty()
+                     ? -1
+                     : FileIOCreateFresh(path, InPackage(folder, ShortStringView(PageFileName(r.number))), kFileMode);
+    if (fd < 0) return kStatusCannotCreate;
+    OSStatusCode status = DocWriteOpenFile(fd, g);
+    if (status == kStatusOK && FileIOSync(fd) != 0) status = kStatusSectionNotWritten;
+    if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
+    if (status != kStatusOK) FilesRemove(path);
+    return status;
 }
 
-OSStatusCode DeletePass(const std::string& folder, bool keepGoing) {
-    for (uint32_t i = PgeCount(); i >= 1; --i) {
-        PageRecord r;
-        if (!PgeGet(i, r) || r.number != 0 || r.file <= 0 || !(r.state & kPageRemoved)) continue;
-        ShortString name = PageFileName(r.file);
-        int err = FolderRemoveFile(folder, name);
-        if (err != 0 && FolderFileExists(folder, name)) {
-            SaveLogAppend(name, " delete error");
-            if (!keepGoing) return kStatusCannotDelete;
-        }
-        PgeDelete(i);
-    }
-    return kStatusOK;
+// Gives the file of a renumbered page the staged name of its new number: a second name of the same file, or a copy
+// where the file system cannot link. The file under its old name stays untouched until the save is committed.
+bool StagePageCarry(const std::string& folder, int16_t file, int16_t number) {
+    std::string from = InPackage(folder, ShortStringView(PageFileName(file)));
+    std::string to = StagedPagePath(folder, number);
+    if (from.empty() || to.empty() || FilesKindOf(from) != FileKind::File) return false;
+    int err = FilesRemove(to);
+    if (err != 0 && err != ENOENT) return false;
+    if (FilesLink(from, to) == 0) return true;
+    std::vector<uint8_t> bytes;
+    if (FilesReadAll(from, bytes) != 0) return false;
+    int32_t fd = FileIOCreateFresh(to, from, kFileMode);
+    if (fd < 0) return false;
+    bool ok = FileIOWrite(fd, bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()) && FileIOSync(fd) == 0;
+    ok = FileIOClose(fd) == 0 && ok;
+    if (!ok) FilesRemove(to);
+    return ok;
 }
 
-OSStatusCode RenamePass(const std::string& folder, bool keepGoing) {
-    struct Moved {
-        int16_t file, number;
-    };
-    std::vector<Moved> moved;
+// Writes main.vrm of the project as it will be after the save to its staged name and flushes it.
+OSStatusCode StageIndex(const std::string& folder) {
+    std::string path = InPackage(folder, PackageStagedName(kProjectIndexName));
+    int32_t fd = path.empty() ? -1 : FileIOCreateFresh(path, InPackage(folder, kProjectIndexName), kFileMode);
+    if (fd < 0) return kStatusCannotCreate;
+    KeyWriter w;
+    KeyWriterInit(w, fd, kProjectIndexRelease, kTextEncodingUTF8);
+    OSStatusCode status = ProWriteFile(w);
+    if (status == kStatusOK && FileIOSync(fd) != 0) status = kStatusSectionNotWritten;
+    if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
+    if (status != kStatusOK) FilesRemove(path);
+    return status;
+}
+
+// Stages the new file of every page that needs one. Without keep-going the first failure ends the save with its
+// code; with it the failure is logged and the page keeps its file (a renumbered page its old content under the new
+// number when its drawing could not be written).
+OSStatusCode StagePages(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
-        if (!PgeGet(i, r) || r.file <= 0 || r.number <= 0 || r.number == r.file) continue;
-        ShortString from = PageFileName(r.file);
-        if (FolderRenameFile(folder, from, TempPageFileName(r.number)) != 0) {
-            SaveLogAppend(from, " rename error");
-            if (!keepGoing) {
-                // Files moved aside so far go back to their names, so that every record still names its file.
-                for (const Moved& m : moved)
-                    FolderRenameFile(folder, TempPageFileName(m.number), PageFileName(m.file));
-                return kStatusCannotRename;
+        if (!PgeGet(i, r) || r.number < 1) continue;
+        PagePlan plan{i, r.number, r.file, PageStage::Keep, false};
+        bool loaded = PgeGetView(i) != nullptr;
+        if (r.file == 0) {
+            // A new page without its drawing cannot get a file: nothing could be written for it.
+            if (!loaded) return kStatusCreatePageFile;
+            if (StagePageWrite(folder, i) == kStatusOK) {
+                plan.stage = PageStage::Write;
+            } else {
+                SaveLogAppend(PageFileName(r.number), " create error");
+                if (!keepGoing) return kStatusCreatePageFile;
             }
-            continue;
+        } else if (loaded && PageChanged(i)) {
+            if (r.state & kPageModified) PgeSetModify(i, DateGetToday());
+            if (StagePageWrite(folder, i) == kStatusOK) {
+                plan.stage = PageStage::Write;
+            } else {
+                SaveLogAppend(PageFileName(r.number), " update error");
+                if (!keepGoing) return kStatusUpdatePageFile;
+            }
         }
-        moved.push_back({r.file, r.number});
-    }
-    for (uint32_t i = PgeCount(); i >= 1; --i) {
-        PageRecord r;
-        if (!PgeGet(i, r) || r.file <= 0 || r.number < 1 || r.number == r.file) continue;
-        ShortString from = TempPageFileName(r.number);
-        if (FolderRenameFile(folder, from, PageFileName(r.number)) != 0) {
-            SaveLogAppend(from, " rename error");
-            if (!keepGoing) return kStatusCannotRename;
+        if (plan.stage == PageStage::Keep && r.file >= 1 && r.file != r.number) {
+            if (StagePageCarry(folder, r.file, r.number)) {
+                plan.stage = PageStage::Carry;
+            } else {
+                SaveLogAppend(PageFileName(r.file), " rename error");
+                if (!keepGoing) return kStatusCannotRename;
+            }
         }
-        PgeSetFileNumber(i, r.number);
+        plan.written = plan.stage == PageStage::Write;
+        plans.push_back(plan);
     }
     return kStatusOK;
 }
 
-OSStatusCode CreatePass(const std::string& folder, bool keepGoing) {
-    for (uint32_t i = PgeCount(); i >= 1; --i) {
-        PageRecord r;
-        if (!PgeGet(i, r) || r.number < 1 || r.file != 0) continue;
-        // A new page without its drawing cannot get a file: nothing could be written for it.
-        if (!PgeGetView(i)) return kStatusCreatePageFile;
-        if (PageFileWrite(folder, i, " create error") != kStatusOK && !keepGoing) return kStatusCreatePageFile;
+// A page that keeps its file holds its name: a staged page whose new number is that name gives up its new file
+// (its old one stays where it is), which may in turn hold another name. Only keep-going saves get here with pages
+// that failed.
+void DropBlockedStages(const std::string& folder, std::vector<PagePlan>& plans) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (PagePlan& plan : plans) {
+            if (plan.stage == PageStage::Keep || plan.number == plan.file) continue;
+            bool blocked = false;
+            for (const PagePlan& other : plans)
+                blocked = blocked || (other.stage == PageStage::Keep && other.file == plan.number);
+            if (!blocked) continue;
+            FilesRemove(StagedPagePath(folder, plan.number));
+            SaveLogAppend(PageFileName(plan.number), plan.written ? " update error" : " rename error");
+            plan.stage = PageStage::Keep;
+            plan.written = false;
+            changed = true;
+        }
     }
-    return kStatusOK;
 }
 
-OSStatusCode UpdatePass(const std::string& folder, bool keepGoing) {
+// The journal of the save: every staged page renamed onto its number, the files that no page keeps removed, and
+// main.vrm last.
+std::vector<PackageSaveStep> SaveSteps(const std::vector<PagePlan>& plans) {
+    std::vector<PackageSaveStep> steps;
+    std::vector<bool> kept(size_t(INT16_MAX) + 1, false);
+    for (const PagePlan& plan : plans) {
+        if (plan.stage != PageStage::Keep) {
+            steps.push_back({false, std::string(ShortStringView(PageFileName(plan.number)))});
+            kept[size_t(plan.number)] = true;
+        } else if (plan.file >= 1) {
+            kept[size_t(plan.file)] = true;
+        }
+    }
+    auto removeFile = [&](int16_t file) {
+        if (file < 1 || kept[size_t(file)]) return;
+        kept[size_t(file)] = true;
+        steps.push_back({true, std::string(ShortStringView(PageFileName(file)))});
+    };
+    for (const PagePlan& plan : plans)
+        if (plan.stage != PageStage::Keep) removeFile(plan.file);
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
-        if (!PgeGet(i, r) || r.number < 1 || r.file < 1 || !PgeGetView(i)) continue;
-        if (r.state & kPageModified) PgeSetModify(i, DateGetToday());
-        if (PageFileWrite(folder, i, " update error") != kStatusOK && !keepGoing) return kStatusUpdatePageFile;
+        if (PgeGet(i, r) && r.number == 0 && (r.state & kPageRemoved)) removeFile(r.file);
     }
-    return kStatusOK;
+    steps.push_back({false, kProjectIndexName});
+    return steps;
+}
+
+void LogFailedStep(const PackageSaveStep& step) {
+    SaveLogAppend(ShortStringFrom(step.name), step.remove ? " delete error" : " rename error");
+}
+
+// The records after a committed save: every staged page is named by its number, written pages are clean and give
+// up their cached preview and, when nothing else keeps it, their drawing; removed pages are dropped.
+void ApplyToRecords(const std::vector<PagePlan>& plans) {
+    for (const PagePlan& plan : plans) {
+        if (plan.stage == PageStage::Keep) continue;
+        PgeSetFileNumber(plan.index, plan.number);
+        if (!plan.written) continue;
+        PgeClearFlags(plan.index, kPageChanges);
+        PgeReleasePreview(plan.index);
+        PgeDisposeViewIfIdle(plan.index);
+    }
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (PgeGet(i, r) && r.number == 0 && r.file > 0 && (r.state & kPageRemoved)) PgeDelete(i);
+    }
 }
 
 } // namespace
@@ -159,18 +253,36 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     gSaveLog = ShortString{};
     ProTimeFold();
     bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
-    OSStatusCode status = DeletePass(folder, keepGoing);
-    if (status == kStatusOK) status = RenamePass(folder, keepGoing);
-    if (status == kStatusOK) status = CreatePass(folder, keepGoing);
-    if (status == kStatusOK) status = UpdatePass(folder, keepGoing);
+    // A save interrupted earlier is completed first, so that this one starts from whole files.
+    if (PackageRecover(folder) != 0) {
+        PStringAppend(gSaveLog, "journal error\r");
+        return kStatusCannotRename;
+    }
+    std::vector<PagePlan> plans;
+    OSStatusCode status = StagePages(folder, keepGoing, plans);
     if (status == kStatusOK) {
-        status = ProWriteMain(folder);
-        if (status == kStatusOK) {
-            pro.flags |= kProPreviewDue;
-            URLTouch(folder);
-        } else {
-            PStringAppend(gSaveLog, "main.vrm write error\r");
+        DropBlockedStages(folder, plans);
+        status = StageIndex(folder);
+        if (status != kStatusOK) PStringAppend(gSaveLog, "main.vrm write error\r");
+    }
+    // The commit point: up to here the package holds its old files and staged ones, which a failure removes.
+    std::vector<PackageSaveStep> steps;
+    if (status == kStatusOK) {
+        steps = SaveSteps(plans);
+        if (PackageJournalCommit(folder, steps) != 0) {
+            PStringAppend(gSaveLog, "journal write error\r");
+            status = kStatusCannotCreate;
         }
+    }
+    if (status != kStatusOK) {
+        PackageDiscardStaged(folder);
+    } else {
+        // From here the save is made: a step that fails now stays in the journal, which the next save or open
+        // completes; the failure is still reported.
+        status = PackageJournalApply(folder, steps, LogFailedStep);
+        ApplyToRecords(plans);
+        pro.flags |= kProPreviewDue;
+        if (status == kStatusOK) URLTouch(folder);
     }
     PgeMapRebuild();
     if (gSaveLog.length) DebugMessage(gSaveLog);
@@ -186,6 +298,9 @@ void FieldCodeConversionSet(bool on) {
 }
 
 OSStatusCode ProOpenMain(const std::string& folder) {
+    // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
+    // whole version is still read as it stands.
+    PackageRecover(folder);
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
     if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));

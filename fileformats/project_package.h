@@ -13,7 +13,8 @@
 bool FieldCodeConversion();
 void FieldCodeConversionSet(bool on);
 
-// Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables.
+// Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables. An
+// interrupted save is completed or undone first.
 // 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end. A
 // failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode ProOpenMain(const std::string& folder);
@@ -25,10 +26,12 @@ void ProReadFinish();
 // save goes on.
 constexpr uint32_t kSaveKeepGoingMask = 0x0A00;
 
-// Saves the open project into its package in place: page files of removed pages deleted, renumbered page files
-// renamed through temporary names, new pages created, loaded pages rewritten, then main.vrm; every file is written
-// under a temporary name and renamed into place, so a failure leaves the previous file. 0, or the first failure:
-// 36 delete, 37 rename, 38 create, 39 update, 35, 33 or 41 for main.vrm.
+// Saves the open project into its package in place. Every new file is first staged under a temporary name and
+// flushed: drawings of new and changed pages, the unchanged files of renumbered pages under their new numbers, and
+// main.vrm. A journal of the renames and removals that make the new package is then committed, carried out, and
+// removed; a save interrupted before the journal leaves the old package, one interrupted after it is completed by
+// the next open. Pages that did not change are not written. 0, or the first failure: 38 create, 39 update, 37
+// rename, 36 delete, 35, 33 or 41 for main.vrm (35 also when the journal cannot be written).
 [[nodiscard]] OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
 // The log of the last save: one line per failed page-file operation, each ended by a carriage return.
 const ShortString& ProSaveLog();

@@ -50,9 +50,29 @@ std::string UserName(std::string_view name) {
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
     if (path.empty()) return -1;
     std::string p(path);
-    int fd = ::open(p.c_str(), PosixFlags(flags), mode_t(mode));
-    if (fd >= 0 && (flags & kFileCreate)) ::fchmod(fd, mode_t(mode));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever. Anything but a regular file (FIFO, device,
+    // socket, folder) is refused once open; a regular file then goes back to blocking reads and writes.
+    int fd = ::open(p.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (flags & kFileCreate) ::fchmod(fd, mode_t(mode));
     return fd;
+}
+
+bool FileIOOpenFailedAsMissing() {
+    return errno == ENOENT || errno == ENOTDIR;
 }
 
 int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
@@ -89,6 +109,36 @@ int32_t FileIOClose(int32_t fd) {
     if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0) return 0;
     ::unlink(file.temporary.c_str());
     return -1;
+}
+
+int32_t FileIOCreateFresh(std::string_view path, std::string_view like, uint32_t mode) {
+    if (path.empty() || path.back() == '/') return -1;
+    std::string p(path);
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return -1;
+    struct stat st;
+    std::string l(like);
+    mode_t m = !l.empty() && ::stat(l.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(mode);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m);
+    if (fd >= 0) ::fchmod(fd, m);
+    return fd;
+}
+
+int32_t FileIOSync(int32_t fd) {
+    if (fd < 0) return -1;
+    for (;;) {
+        if (::fsync(fd) == 0) return 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+int32_t FileIOSyncFolder(std::string_view folder) {
+    if (folder.empty()) return -1;
+    std::string p(folder);
+    int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int32_t result = FileIOSync(fd);
+    ::close(fd);
+    return result;
 }
 
 int64_t FileIOSeek(int32_t fd, int64_t offset, int32_t whence) {

@@ -237,6 +237,11 @@ int FilesRemove(std::string_view path) {
     return remove(FilesPathString(path).c_str()) == 0 ? 0 : errno;
 }
 
+int FilesLink(std::string_view existing, std::string_view newPath) {
+    if (existing.empty() || newPath.empty()) return EINVAL;
+    return link(FilesPathString(existing).c_str(), FilesPathString(newPath).c_str()) == 0 ? 0 : errno;
+}
+
 int FilesDeleteTree(std::string_view folder) {
     if (folder.empty()) return EINVAL;
     fs::path given(FilesPathString(folder));

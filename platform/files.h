@@ -37,6 +37,9 @@ int FilesCreate(std::string_view path);
 // Items.
 int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does
 int FilesRemove(std::string_view path);                      // a file, a link or an empty folder
+// Gives the file at `existing` a second name `newPath` (a hard link); EEXIST when something is at `newPath`, and
+// ENOTSUP, EPERM, EXDEV or EMLINK where the file system cannot link.
+int FilesLink(std::string_view existing, std::string_view newPath);
 // Deletes a folder and everything below it. Symbolic links are removed as links, never followed. Refuses (EPERM) the
 // root folder, the home folder and any path that is an ancestor of the current folder; a path that is a file or a
 // link is removed by itself. Nothing there gives ENOENT.

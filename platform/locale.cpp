@@ -3,6 +3,7 @@
 #include "platform/locale.h"
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -386,6 +387,10 @@ std::string LocaleCurrent() {
     std::string id = LocaleChosen();
     // A machine without a locale (the plain "C" locale) still formats dates, in the neutral POSIX form.
     return id.empty() ? std::string(kLocalePosix) : id;
+}
+
+bool LocaleStartUp() {
+    return std::setlocale(LC_ALL, "") != nullptr;
 }
 
 void LocaleSetCurrent(std::string_view id) {

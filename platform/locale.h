@@ -29,6 +29,12 @@ bool LocaleEncodeFromUTF8(std::string_view utf8, TextEncoding encoding, std::str
 
 // ---- Languages and the current locale
 
+// Puts the process in the user's locale (LC_ALL, the LC_* variables and LANG), as the toolkit does when it starts:
+// messages of the system libraries and the toolkit's own texts follow it. The program's file readers and writers
+// never depend on it. False when the environment names a locale the system does not have (the process then stays
+// in the "C" locale).
+bool LocaleStartUp();
+
 // The user's preferred languages as two-letter codes, best first, without repeats: the list in LANGUAGE, then the
 // language of the first of LC_ALL, LC_MESSAGES and LANG that is set. A "C" or "POSIX" locale names no language.
 std::vector<std::string> LocalePreferredLanguages();

@@ -18,6 +18,7 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "platform/app.h"
+#include "platform/locale.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
@@ -250,6 +251,8 @@ OSStatusCode AppEventQuit() {
 }
 
 int ShellMain(int argc, char** argv) {
+    // The user's locale is set before anything else, as the toolkit would set it when it starts.
+    LocaleStartUp();
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
     AppInit();

@@ -149,6 +149,9 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
             pages.push_back(DumpDrawnPage(g));
         }
         std::string project = DumpProject();
+        // Every page is new to the copy below, so that the save gives each its file there.
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeSetFileNumber(i, 0);
         fs::path copy = scratch / "copy.vrf";
         fs::create_directories(copy);
         if (status == 0) status = ProSavePackage(copy.string(), 0);
@@ -165,6 +168,8 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         }
         fs::path again = scratch / "again.vrf";
         fs::create_directories(again);
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeSetFileNumber(i, 0);
         if (status == 0) status = ProSavePackage(again.string(), 0);
         if (status == 0 && problem.empty()) problem = SaveDifference(copy, again);
     }

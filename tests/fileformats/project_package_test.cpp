@@ -1,5 +1,6 @@
 // Project packages: a project with pages saved and opened again equal, page files kept named by page number
-// through renumbering, and failed saves that leave the package as it was.
+// through renumbering, edits of loaded pages kept through renumbering and repeated saves, only changed pages
+// written, failed saves that leave the package as it was, and interrupted saves completed or undone on opening.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -9,12 +10,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
+#include "core/modified_marks.h"
+#include "core/object_constructors.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/project.h"
+#include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
@@ -49,7 +56,10 @@ protected:
         std::filesystem::create_directories(folder);
         Fresh();
     }
-    void TearDown() override { Close(); }
+    void TearDown() override {
+        DocSetPreviewMaker(nullptr);
+        Close();
+    }
     static void Fresh() { TestProjectOpen(); }
     static void Close() { TestProjectClose(); }
     // The sample project with a drawing on each page; the pages have no files yet.
@@ -59,6 +69,47 @@ protected:
             PgeSetFileNumber(i, 0);
             PgeSetView(i, MakeSamplePage());
         }
+    }
+    // Opens the package again into a fresh project.
+    void Reopen() {
+        Close();
+        Fresh();
+        pro.url = folder.string();
+        ASSERT_EQ(ProOpenMain(folder.string()), 0);
+    }
+    // Reads the page file of record i into the drawing record the page keeps.
+    GraphicRecord* LoadPage(uint32_t i) {
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(folder.string(), g, PgeGetFileNumber(i)), 0);
+        g->owner = int32_t(i);
+        PgeSetView(i, g);
+        return g;
+    }
+    // An edit as the tools make one: a new object, and the page marked modified.
+    static void EditPage(GraphicRecord* g, float at) {
+        PenReset();
+        ObjNewRect(g, at, at, 10, 10, 0);
+        GraphicMarkModified(g);
+    }
+    // The objects of a page dump (header values such as the dates left out).
+    static std::string Objects(const std::string& dump) {
+        size_t at = dump.find("\nlayer");
+        return at == std::string::npos ? dump : dump.substr(at);
+    }
+    static void WriteBytes(const std::filesystem::path& p, std::string_view bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    // Every save's staged files, journals and writers' temporary files are gone.
+    void ExpectNoTemporaryFiles() const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name[0] != '.' && name.find(".tmp") == std::string::npos) << "left in the package: " << name;
+        }
+    }
+    static inline std::vector<int> previewed;
+    static DataBuffer* CountPreview(GraphicRecord* g) {
+        previewed.push_back(g->pageNumber);
+        return nullptr;
     }
     std::string PageDump(int32_t n) const {
         GraphicRecord* g = GraphicCreatePage(0, 0);
@@ -73,6 +124,9 @@ protected:
 
 TEST_F(ProjectPackage, AProjectWithPagesComesBackAndSavesToTheSameBytes) {
     FillWithDrawings();
+    // Dated today, so that the modified pages of the second save below are written with the same dates.
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        PgeSetModify(i, DateGetToday());
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
     EXPECT_TRUE(pro.flags & kProPreviewDue);
     EXPECT_TRUE(std::filesystem::exists(folder / "0001.vrd"));
@@ -86,17 +140,131 @@ TEST_F(ProjectPackage, AProjectWithPagesComesBackAndSavesToTheSameBytes) {
     EXPECT_EQ(DumpProject(), project);
     EXPECT_EQ(PageDump(1), page1);
     EXPECT_EQ(PageDump(2), page2);
-    // Saving again with every page loaded rewrites the same bytes apart from the header's date line.
+    // Saving again with every page loaded and marked modified rewrites the same bytes apart from the header's date
+    // line.
     for (uint32_t i = 1; i <= PgeCount(); ++i) {
         GraphicRecord* g = GraphicCreatePage(0, 0);
         ASSERT_EQ(DocReadPage(folder.string(), g, PgeGetFileNumber(i)), 0);
         PgeSetView(i, g);
+        PgeSetFlags(i, kPageModified);
     }
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
     EXPECT_EQ(ReadBytes(folder / "main.vrm").substr(256), main1.substr(256));
     EXPECT_EQ(Sections(folder / "0001.vrd"), file1);
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+    EXPECT_EQ(PgeGetView(1), nullptr) << "a written page that nothing keeps gives up its drawing";
+    ExpectNoTemporaryFiles();
+}
+
+TEST_F(ProjectPackage, EditsOfAPageRenumberedInTheSameSaveAreKept) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    Reopen();
+    GraphicRecord* g = LoadPage(1);
+    EditPage(g, 11);
+    std::string edited = Objects(DumpPage(g));
+    PageRecord r;
+    PgeGet(1, r);
+    r.number = 5;
+    PgePut(1, r);
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "0001.vrd"));
+    Reopen();
+    EXPECT_EQ(Objects(PageDump(5)), edited);
+    ExpectNoTemporaryFiles();
+}
+
+TEST_F(ProjectPackage, APageKeptOpenIsSavedAfterEveryEdit) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    Reopen();
+    GraphicRecord* g = LoadPage(2);
+    PgeSetFlags(2, kPageShown);
+    std::string before = Objects(DumpPage(g));
+    EditPage(g, 11);
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_EQ(PgeGetView(2), g) << "the page shown stays the page that is saved";
+    EXPECT_EQ(PgeGetFlags(2) & kPageModified, 0);
+    EditPage(g, 22);
+    std::string edited = Objects(DumpPage(g));
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    Reopen();
+    EXPECT_EQ(Objects(PageDump(2)), edited);
+    EXPECT_NE(edited, before);
+}
+
+TEST_F(ProjectPackage, OnlyChangedPagesAreWrittenAndPreviewed) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    std::string one = ReadBytes(folder / "0001.vrd");
+    Reopen();
+    DocSetPreviewMaker(CountPreview);
+    // Both pages loaded; page 1 unchanged and moved to number 3, page 2 edited.
+    LoadPage(1);
+    EditPage(LoadPage(2), 11);
+    PageRecord r;
+    PgeGet(1, r);
+    r.number = 3;
+    PgePut(1, r);
+    previewed.clear();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_EQ(previewed, std::vector<int>{2}) << "only the edited page is written";
+    EXPECT_EQ(ReadBytes(folder / "0003.vrd"), one) << "the moved page keeps its file as it was";
+    EXPECT_FALSE(std::filesystem::exists(folder / "0001.vrd"));
+    // Nothing changed since: nothing is written.
+    previewed.clear();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    EXPECT_TRUE(previewed.empty());
+    Reopen();
+    EXPECT_EQ(PgeCount(), 2u);
+    EXPECT_NE(PgeMapGet(3), 0u);
+}
+
+TEST_F(ProjectPackage, OpeningCompletesACommittedSaveAndDropsAnUncommittedOne) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string old1 = ReadBytes(folder / "0001.vrd"), old2 = ReadBytes(folder / "0002.vrd");
+    const std::string main = ReadBytes(folder / "main.vrm");
+    // The save being interrupted replaces page 1 by page 2's drawing and removes page 2's file.
+    const std::vector<PackageSaveStep> steps = {{false, "0001.vrd"}, {true, "0002.vrd"}, {false, "main.vrm"}};
+    struct Case {
+        const char* name;
+        const char* journal; // the journal in the package, or none
+        bool pageRenamed;    // the first step was carried out
+        bool opensNew;
+    };
+    const std::string committed = PackageJournalText(steps);
+    const Case cases[] = {
+        {"staged files without a journal", nullptr, false, false},
+        {"a journal, no step done", committed.c_str(), false, true},
+        {"a journal, the first step done", committed.c_str(), true, true},
+        {"a journal naming main.vrm to remove is refused", "remove main.vrm\nend\n", false, false},
+        {"a journal cut short is refused", "rename 0001.vrd\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "0001.vrd", old1);
+        WriteBytes(folder / "0002.vrd", old2);
+        WriteBytes(folder / ".0001.vrd.new", old2);
+        WriteBytes(folder / ".main.vrm.new", main);
+        WriteBytes(folder / ".0002.vrd.tmp123456", "partial");
+        std::filesystem::create_directories(folder / "QuickLook");
+        WriteBytes(folder / "QuickLook" / "Preview.pdf.tmp77", "partial");
+        if (c.journal) WriteBytes(folder / ".save-journal", c.journal);
+        if (c.pageRenamed) std::filesystem::rename(folder / ".0001.vrd.new", folder / "0001.vrd");
+        bool refused = c.journal && !c.opensNew;
+        EXPECT_EQ(PackageRecover(folder.string()), refused ? -1 : 0);
+        Reopen();
+        EXPECT_EQ(ReadBytes(folder / "0001.vrd"), c.opensNew ? old2 : old1);
+        EXPECT_EQ(std::filesystem::exists(folder / "0002.vrd"), !c.opensNew);
+        if (refused) {
+            // Nothing is undone on a guess: the journal and what it may name stay for a person to look at.
+            EXPECT_TRUE(std::filesystem::exists(folder / ".save-journal"));
+            EXPECT_TRUE(std::filesystem::exists(folder / ".0001.vrd.new"));
+            std::filesystem::remove(folder / ".save-journal");
+            ASSERT_EQ(PackageRecover(folder.string()), 0);
+        }
+        ExpectNoTemporaryFiles();
+    }
 }
 
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
@@ -173,8 +341,7 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_NE(status, 0) << "a short write is never counted as success";
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+    ExpectNoTemporaryFiles();
 }
 
 TEST_F(ProjectPackage, SaveAsWritesEveryPageIntoTheNewPackage) {

@@ -1,0 +1,140 @@
+// Reading page files: 100 schematic pages read by the page reader, side by side with the floor of any reader (the
+// same files read whole and split into key lines); and the number conversion of the readers over every number of
+// those files, side by side with the conversion they used before (a copy of the token and strtod).
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_harness.h"
+#include "bench_page.h"
+#include "core/graphic_record.h"
+#include "fileformats/key_lines.h"
+#include "fileformats/page_file.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kPages = 100;
+
+DataBuffer* NoPreview(GraphicRecord*) {
+    return nullptr;
+}
+
+// The conversion the readers used before: the token copied, then strtod (which follows the process locale).
+double StrtodNumber(std::string_view text) {
+    while (!text.empty() && text[0] == ' ')
+        text.remove_prefix(1);
+    if (text.empty()) return 0;
+    std::string copy(text.substr(0, 63));
+    char* end = nullptr;
+    double v = std::strtod(copy.c_str(), &end);
+    return end == copy.c_str() || !std::isfinite(v) ? 0 : v;
+}
+
+// Every number token of the files' lines, split as the readers' tokenizer splits values.
+std::vector<std::string> NumberTokens(const std::vector<std::vector<uint8_t>>& files) {
+    std::vector<std::string> tokens;
+    for (const std::vector<uint8_t>& bytes : files) {
+        KeyReader r{};
+        KeyReaderInit(r, -1, bytes.data(), int32_t(bytes.size()));
+        while (ReadKeyLine(r) > 0) {
+            std::string_view value = ShortStringView(r.value);
+            size_t k = 0;
+            while (k < value.size()) {
+                while (k < value.size() && value[k] == ' ')
+                    ++k;
+                size_t start = k++;
+                while (k < value.size() && value[k] > '-')
+                    ++k;
+                std::string_view token = value.substr(start, k - start);
+                if (!token.empty() && (token[0] == '-' || token[0] == '.' || (token[0] >= '0' && token[0] <= '9')))
+                    tokens.emplace_back(token);
+            }
+        }
+    }
+    return tokens;
+}
+
+template <class Ours, class Baseline>
+void Compare(const char* name, const char* baselineName, int runs, Ours ours, Baseline baseline) {
+    ours();
+    baseline();
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < runs; ++i) {
+        double ta = BenchTime(ours), tb = BenchTime(baseline);
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(tb > 0 ? ta / tb : 0);
+    }
+    std::printf("%-24s ours %9.2f ms   %s %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, BenchMedian(a) * 1e3,
+                baselineName, BenchMedian(b) * 1e3, BenchMedian(ratios), runs);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = BenchRuns(argc, argv, 15);
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvanta_open_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    DocSetPreviewMaker(NoPreview);
+    std::vector<std::string> paths;
+    std::vector<std::vector<uint8_t>> files(kPages);
+    for (int n = 1; n <= kPages; ++n) {
+        GraphicRecord* g = BenchBuildRecord(BenchMakePage(n, 8, 6));
+        paths.push_back((folder / ("page" + std::to_string(n) + ".vrd")).string());
+        if (DocWriteFile(paths.back(), g) != 0) return 1;
+        GraphicDispose(g);
+        FilesReadAll(paths.back(), files[size_t(n - 1)]);
+    }
+    DocSetPreviewMaker(nullptr);
+
+    Compare(
+        "read 100 page files", "split lines", runs,
+        [&] {
+            for (const std::string& path : paths) {
+                GraphicRecord* g = GraphicCreatePage(0, 0);
+                if (DocReadFile(path, g) != 0) std::abort();
+                GraphicDispose(g);
+            }
+        },
+        [&] {
+            size_t lines = 0;
+            for (const std::string& path : paths) {
+                std::vector<uint8_t> bytes;
+                FilesReadAll(path, bytes);
+                KeyReader r{};
+                KeyReaderInit(r, -1, bytes.data(), int32_t(bytes.size()));
+                while (ReadKeyLine(r) > 0)
+                    ++lines;
+            }
+            if (lines == 0) std::abort();
+        });
+
+    std::vector<std::string> tokens = NumberTokens(files);
+    volatile double sink = 0;
+    std::printf("%zu number tokens in the files\n", tokens.size());
+    Compare(
+        "convert their numbers", "strtod", runs,
+        [&] {
+            double sum = 0;
+            for (const std::string& t : tokens)
+                sum += KeyNumberFromText(t);
+            sink = sum;
+        },
+        [&] {
+            double sum = 0;
+            for (const std::string& t : tokens)
+                sum += StrtodNumber(t);
+            sink = sum;
+        });
+    (void)sink;
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,197 @@
+// Save journal of project packages: staged names, the journal file that is a save's commit point, carrying out
+// its steps, and the recovery that runs before a package is read or saved.
+#include "fileformats/package_journal.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+
+#include "core/debug.h"
+#include "core/file_services.h"
+#include "core/short_string.h"
+#include "fileformats/project_index.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr char kJournalName[] = ".save-journal";
+constexpr char kJournalTemporaryName[] = ".save-journal.new";
+constexpr char kStagedSuffix[] = ".new";
+constexpr char kQuickLookFolder[] = "QuickLook";
+// A journal names at most every page file twice and main.vrm; anything much larger is not one of ours.
+constexpr uintmax_t kJournalMaxBytes = 1 << 20;
+
+bool IsDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char ch : text)
+        if (ch < '0' || ch > '9') return false;
+    return true;
+}
+
+// "0007.vrd": the only page file names a package holds.
+bool IsPageFileName(std::string_view name) {
+    return name.size() == 8 && IsDigits(name.substr(0, 4)) && name.substr(4) == ".vrd";
+}
+
+bool IsPackageFileName(std::string_view name) {
+    return IsPageFileName(name) || name == kProjectIndexName;
+}
+
+// Leftovers of the package's own writers: staged files, a temporary journal, and the temporary names that the
+// atomic file writer (".0007.vrd.tmp123456") and the preview writer ("Preview.pdf.tmp123") give their files.
+bool IsLeftover(std::string_view name) {
+    if (name == kJournalTemporaryName) return true;
+    if (name.size() < 2 || name[0] != '.') return false;
+    std::string_view inner = name.substr(1);
+    if (inner.size() > 4 && inner.substr(inner.size() - 4) == kStagedSuffix)
+        return IsPackageFileName(inner.substr(0, inner.size() - 4));
+    size_t tmp = inner.rfind(".tmp");
+    return tmp != std::string_view::npos && IsPackageFileName(inner.substr(0, tmp)) && IsDigits(inner.substr(tmp + 4));
+}
+
+bool IsPreviewLeftover(std::string_view name) {
+    if (!name.empty() && name[0] == '.') name.remove_prefix(1);
+    constexpr std::string_view kPrefix = "Preview.pdf.tmp";
+    return name.size() > kPrefix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
+           IsDigits(name.substr(kPrefix.size()));
+}
+
+void Report(std::string_view what, std::string_view name) {
+    std::string text(what);
+    text += name;
+    DebugMessage(ShortStringFrom(text));
+}
+
+void RemoveLeftovers(const std::string& folder, bool (*isLeftover)(std::string_view)) {
+    std::vector<FolderEntry> entries;
+    if (FilesListFolder(folder, entries) != 0) return;
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind == FileKind::Folder || !isLeftover(entry.name)) continue;
+        std::string path = PackageEntryPath(folder, entry.name);
+        if (!path.empty()) FilesRemove(path);
+    }
+}
+
+} // namespace
+
+std::string PackageStagedName(std::string_view name) {
+    std::string staged = ".";
+    staged += name;
+    staged += kStagedSuffix;
+    return staged;
+}
+
+std::string PackageEntryPath(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty()) return {};
+    if (path != "/") path += '/';
+    path += name;
+    return path.size() <= size_t(kPathMax) ? path : std::string();
+}
+
+std::string PackageJournalText(const std::vector<PackageSaveStep>& steps) {
+    std::string text;
+    for (const PackageSaveStep& step : steps) {
+        text += step.remove ? "remove " : "rename ";
+        text += step.name;
+        text += '\n';
+    }
+    text += "end\n";
+    return text;
+}
+
+bool PackageJournalParse(std::string_view text, std::vector<PackageSaveStep>& steps) {
+    steps.clear();
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false; // a journal always ends with a line feed
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        if (line == "end") return text.empty();
+        bool remove = line.substr(0, 7) == "remove ";
+        if (!remove && line.substr(0, 7) != "rename ") return false;
+        std::string_view name = line.substr(7);
+        // Only page files may be removed: the index is always replaced, never left out.
+        if (remove ? !IsPageFileName(name) : !IsPackageFileName(name)) return false;
+        steps.push_back({remove, std::string(name)});
+    }
+    return false;
+}
+
+int PackageJournalCommit(const std::string& folder, const std::vector<PackageSaveStep>& steps) {
+    std::string temporary = PackageEntryPath(folder, kJournalTemporaryName);
+    std::string journal = PackageEntryPath(folder, kJournalName);
+    if (temporary.empty() || journal.empty()) return -1;
+    std::string text = PackageJournalText(steps);
+    int32_t fd = FileIOCreateFresh(temporary, {}, kFileMode);
+    if (fd < 0) return -1;
+    bool ok = FileIOWrite(fd, text.data(), int64_t(text.size())) == int64_t(text.size()) && FileIOSync(fd) == 0;
+    ok = FileIOClose(fd) == 0 && ok;
+    if (!ok || FilesRename(temporary, journal) != 0) {
+        FilesRemove(temporary);
+        return -1;
+    }
+    if (FileIOSyncFolder(folder) != 0) {
+        // The journal may not have reached the disk with the staged files: take it back unless it cannot be.
+        if (FilesRemove(journal) == 0) return -1;
+    }
+    return 0;
+}
+
+OSStatusCode PackageJournalApply(const std::string& folder, const std::vector<PackageSaveStep>& steps,
+                                 PackageStepFailed failed) {
+    OSStatusCode status = kStatusOK;
+    for (const PackageSaveStep& step : steps) {
+        std::string target = PackageEntryPath(folder, step.name);
+        bool ok;
+        if (step.remove) {
+            int err = target.empty() ? EINVAL : FilesRemove(target);
+            ok = err == 0 || err == ENOENT;
+        } else {
+            std::string staged = PackageEntryPath(folder, PackageStagedName(step.name));
+            // A staged file that is gone was renamed before an interruption: that step is done.
+            ok = !target.empty() && !staged.empty() &&
+                 (FilesKindOf(staged) == FileKind::None || FilesRename(staged, target) == 0);
+        }
+        if (ok) continue;
+        if (failed) failed(step);
+        if (status == kStatusOK) status = step.remove ? kStatusCannotDelete : kStatusCannotRename;
+    }
+    if (status != kStatusOK) return status;
+    FileIOSyncFolder(folder);
+    std::string journal = PackageEntryPath(folder, kJournalName);
+    if (journal.empty() || FilesRemove(journal) != 0) return kStatusCannotDelete;
+    FileIOSyncFolder(folder);
+    return kStatusOK;
+}
+
+void PackageDiscardStaged(const std::string& folder) {
+    RemoveLeftovers(folder, IsLeftover);
+    std::string quickLook = PackageEntryPath(folder, kQuickLookFolder);
+    if (!quickLook.empty() && FilesKindOf(quickLook) == FileKind::Folder) RemoveLeftovers(quickLook, IsPreviewLeftover);
+}
+
+int PackageRecover(const std::string& folder) {
+    std::string journal = PackageEntryPath(folder, kJournalName);
+    if (journal.empty()) return 0;
+    FileKind kind = FilesKindOf(journal);
+    if (kind != FileKind::None) {
+        std::error_code ec;
+        uintmax_t size = kind == FileKind::File ? std::filesystem::file_size(journal, ec) : 0;
+        std::vector<uint8_t> bytes;
+        std::vector<PackageSaveStep> steps;
+        if (kind != FileKind::File || ec || size > kJournalMaxBytes || FilesReadAll(journal, bytes) != 0 ||
+            !PackageJournalParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), steps)) {
+            Report("Package journal not readable: ", journal);
+            return -1;
+        }
+        OSStatusCode status = PackageJournalApply(
+            folder, steps, [](const PackageSaveStep& step) { Report("Journal step failed: ", step.name); });
+        if (status != kStatusOK) return -1;
+    }
+    PackageDiscardStaged(folder);
+    return 0;
+}
