@@ -7,11 +7,11 @@
 
 #include "core/file_services.h"
 #include "core/system_helpers.h"
+#include "core/ui_languages.h"
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/locale.h"
 #include "platform/net.h"
-#include "shell/ui_languages.h"
 #include "texts/text_lookup.h"
 
 std::string SupportMailAddress = "support@orvanta.example";

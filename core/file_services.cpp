@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/debug.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/locale.h"
-#include "ui/debug.h"
 
 namespace {
 

@@ -2,11 +2,10 @@
 #include "core/geometry.h"
 
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
 #include "platform/win.h"
-#include "shell/graphic_window.h"
-#include "ui/item_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,14 +267,4 @@ int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out) {
 void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out) {
     FloatRect area;
     GraphicInsertPointInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
-}
-
-void GraphicWindowSetTool(GraphicWindowRecord* w, uint32_t tool) {
-    if (w == nullptr || w->tool == tool) return;
-    w->tool = tool;
-    ItemBarSetActiveRedraw(w->toolColumn, int32_t(tool) + 1);
-}
-
-void GraphicSetTool(const GraphicRecord* g, uint32_t tool) {
-    if (g != nullptr) GraphicWindowSetTool(GraphicWindowRecordOf(g->window), tool);
 }

@@ -73,10 +73,3 @@ void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageView
 // The same for the record's window: the visible part is the page view's bounds.
 int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out);
 void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out);
-
-// Tools of a drawing window: a new current tool makes item tool + 1 the active item of the window's bar of tools,
-// which redraws the old and the new item; nothing when the tool is already current.
-struct GraphicWindowRecord;
-void GraphicWindowSetTool(GraphicWindowRecord* w, uint32_t tool);
-// The same for the window that shows the record; nothing without a window.
-void GraphicSetTool(const GraphicRecord* g, uint32_t tool);

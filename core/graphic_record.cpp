@@ -6,16 +6,14 @@
 #include "core/dates.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
+#include "core/graphic_window.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
-#include "editing/symbol_articles.h"
+#include "core/text_field.h"
 #include "platform/win.h"
-#include "shell/graphic_layers.h"
-#include "shell/graphic_window.h"
-#include "shell/preferences.h"
-#include "ui/text_field.h"
 
 static GraphicRecord* GraphicAllocate() {
     return static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord)));
@@ -121,6 +119,10 @@ void GraphicDispose(GraphicRecord* g) {
         PgeSetView(uint32_t(g->owner), nullptr);
     if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
+}
+
+void GraphicReleaseArticles(GraphicRecord* g) {
+    if (g) g->articles = ReleaseRef(g->articles);
 }
 
 void GraphicDisposeTextField(GraphicRecord* g) {

@@ -100,6 +100,8 @@ void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat);
 void GraphicApplyPageFormat(GraphicRecord* g);
 void GraphicStampDates(GraphicRecord* g);
 void GraphicDispose(GraphicRecord* g);
+// Releases the article type table of a symbol being edited on a canvas and clears it.
+void GraphicReleaseArticles(GraphicRecord* g);
 // Disposes the text view of in-place editing and clears it.
 void GraphicDisposeTextField(GraphicRecord* g);
 

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "core/handle_registry.h"
+#include "core/name_number.h"
 #include "core/object_store.h"
-#include "fileformats/name_number.h"
+#include "texts/text_lookup.h"
 
 // Layers
 
@@ -13,6 +14,14 @@ void GraphicCreateLayers(GraphicRecord* g) {
     if (!g) return;
     if (!g->layers) g->layers = RecordArrayCreate(sizeof(GraphicLayer), 0);
     if (!g->layerNames) g->layerNames = RecordArrayCreate(1, 0);
+}
+
+void GraphicAddDefaultLayer(GraphicRecord* g) {
+    if (!g || !g->layers) return;
+    ShortString name;
+    GetListText(name, 3, 22, 0);
+    LayerAdd(g, GraphicLayer{kLayerShow | kLayerPlot, 0, 0, 0, 0, 0, 0}, name);
+    g->layer = 0;
 }
 
 void GraphicDisposeLayers(GraphicRecord* g) {

@@ -28,6 +28,8 @@ constexpr uint32_t kLayerPlot = 0x200;
 constexpr uint32_t kLayerDeleted = 0x8000;
 
 void GraphicCreateLayers(GraphicRecord* g);
+// With a layer table: appends layer 0, shown and plotted, named by the list text for layer 0, and makes it current.
+void GraphicAddDefaultLayer(GraphicRecord* g);
 void GraphicDisposeLayers(GraphicRecord* g);
 GraphicLayer* LayerRecord(RecordArray* table, int32_t i);
 int32_t LayerCount(const GraphicRecord* g);

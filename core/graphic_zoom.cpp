@@ -5,12 +5,20 @@
 #include <cmath>
 
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "platform/win.h"
-#include "shell/app_services.h"
-#include "shell/graphic_window.h"
 
 static constexpr int kLargestStep = 11;
 static constexpr int kStep100 = 4;
+
+int16_t ZoomSteps[16] = {};
+
+void ZoomStepsInit() {
+    static constexpr int16_t kSteps[16] = {25,  25,  50,   75,   100,  200,  300,  400,
+                                           600, 800, 1200, 1600, 2400, 3200, 4800, 6400};
+    for (int i = 0; i < 16; ++i)
+        ZoomSteps[i] = kSteps[i];
+}
 
 int32_t GraphicZoomFitValue(const GraphicRecord* g, float width, float height) {
     if (!g || g->page.w <= 0 || g->page.h <= 0) return 0;

@@ -8,6 +8,11 @@
 struct GraphicWindowRecord;
 struct GraphicRecord;
 
+// Zoom percentages: entry 0 the current fit value, then the fixed steps.
+extern int16_t ZoomSteps[16];
+// The zoom steps with the fit value 25.
+void ZoomStepsInit();
+
 // The zoom percentage that fits the record's sheet into a frame of the given size, truncated.
 int32_t GraphicZoomFitValue(const GraphicRecord* g, float width, float height);
 // Lays out the record's view and matrix for the window's zoom.

@@ -3,10 +3,10 @@
 
 #include "core/dates.h"
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "platform/win.h"
-#include "shell/graphic_window.h"
 
 void GraphicMarkModified(GraphicRecord* g) {
     if (!g) return;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "shell/preferences.h"
+#include "core/preferences_record.h"
 
 namespace {
 inline uint8_t ByteAt(const ShortString& s, int i) {

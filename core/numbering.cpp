@@ -11,7 +11,7 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/table_hooks.h"
-#include "lists/wire_aliases.h"
+#include "core/wire_aliases.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "platform/win.h"
-#include "shell/graphic_window.h"
+#include "core/system_helpers.h"
 
 // Writing helpers
 
@@ -671,11 +670,11 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 
 // Composite constructors
 
-void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode) {
+void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
+                      uint32_t modifiers) {
     if (!g) return;
-    uint32_t keys = WinGetModifiers();
-    bool control = keys & WinModControl;
-    float sign = (keys & WinModShift) ? -1.0f : 1.0f;
+    bool control = modifiers & kKeyControl;
+    float sign = (modifiers & kKeyShift) ? -1.0f : 1.0f;
     for (int32_t k = 0; k < count; ++k) {
         ObjNewLine(g, line[0], line[1], line[2], line[3], flags);
         if (mode & 4) {
@@ -696,23 +695,10 @@ void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_
     }
 }
 
-// Where inserted elements go: the visible centre of the sheet in the record's window, or the sheet's centre.
-static FloatPoint ObjInsertPoint(GraphicRecord* g) {
-    FloatPoint p{};
-    GraphicWindowRecord* w = g->window ? GraphicWindowRecordOf(g->window) : nullptr;
-    if (w && w->pageView) {
-        GfxRect bounds = ViewGetBounds(w->pageView);
-        FloatRect frame{float(bounds.x), float(bounds.y), float(bounds.w), float(bounds.h)};
-        GraphicInsertPointInFrame(g, &frame, p);
-    } else {
-        GraphicInsertPointInFrame(g, nullptr, p);
-    }
-    return p;
-}
-
 void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length) {
     if (!g) return;
-    FloatPoint p = ObjInsertPoint(g);
+    FloatPoint p{};
+    GraphicGetInsertPoint(g, p);
     int32_t n = text ? std::clamp<int32_t>(length, 0, 32000) : 0;
     TextItemHead head{kKindText, 0, {p.x - 128, p.y, 256, Pen.textSize}, 0, int16_t(n)};
     ObjNewText(g, head, text, FourCC("text"), kStatusSelected);
@@ -722,7 +708,8 @@ int32_t ObjNewPlacedImage(GraphicRecord* g, const DataBuffer* image, uint32_t ty
     int32_t index = GraphicExtAddData(g, image, type);
     if (index < 1) return 0;
     Pen.rotation = 0;
-    FloatPoint p = ObjInsertPoint(g);
+    FloatPoint p{};
+    GraphicGetInsertPoint(g, p);
     FloatRect size;
     GraphicExtPictureSize(size, g, index);
     PictItem item{0x8AC, 32, {p.x - size.w / 2, p.y - size.h / 2, size.w, size.h}, type, 0, uint32_t(index)};

@@ -2,12 +2,10 @@
 #include "core/page_format.h"
 
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/modified_marks.h"
+#include "core/preferences_record.h"
 #include "core/shape_geometry.h"
-#include "shell/graphic_inval.h"
-#include "shell/graphic_window.h"
-#include "shell/preferences.h"
-#include "ui/item_bar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,13 +423,6 @@ void GraphicRedrawRulers(const GraphicRecord* g) {
     GraphicWindowPageFrame(w, frame);
     WindowInvalContentRect(g->window, frame);
     GraphicWindowRedrawInfoBar(w);
-}
-
-void GraphicRedrawFormatItems(const GraphicRecord* g) {
-    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
-    if (w == nullptr) return;
-    ItemBarRedrawId(w->toolBar, 1);
-    ItemBarRedrawId(w->toolBar, 143);
 }
 
 void GraphicSetUnit(GraphicRecord* g, int32_t unitIndex) {

@@ -147,8 +147,6 @@ int32_t GraphicGetUnit(const GraphicRecord* g);
 int32_t GraphicUnitMenuItem(const GraphicRecord* g);
 // Marks the rulers of the record's window, with the page view they surround, and its info bar for redraw.
 void GraphicRedrawRulers(const GraphicRecord* g);
-// Redraws the paper-format items (ids 1 and 143) of the record's window's toolbar.
-void GraphicRedrawFormatItems(const GraphicRecord* g);
 // A new display unit or drawing scale: the unit record is made again, the rulers redrawn and the record marked
 // modified when it changed; a page view keeps its unit as the default of new pages.
 void GraphicSetUnit(GraphicRecord* g, int32_t unitIndex);

@@ -1,8 +1,8 @@
 // The program-wide pen and drawing mode.
 #include "core/pen_state.h"
 
+#include "core/graphic_window.h"
 #include "core/point_buffer.h"
-#include "shell/graphic_window.h"
 
 PenState Pen = {};
 uint32_t DrawMode = 0;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "ui/debug.h"
+#include "core/debug.h"
 
 static bool HasHeader(const RecordArray* a) {
     return a && a->bytes.size() >= kRecordArrayHeaderSize;

@@ -3,13 +3,12 @@
 
 #include "core/geometry.h"
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/object_store.h"
+#include "core/palette.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
 #include "platform/win.h"
-#include "shell/graphic_inval.h"
-#include "shell/graphic_window.h"
-#include "ui/palette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,6 @@
 #include "platform/image.h"
 #include "platform/sys.h"
 #include "platform/win.h"
-#include "shell/app_services.h"
 
 void BitSet128Set(BitSet128& set, int n) {
     if (n < 0 || n > 127) return;
@@ -286,6 +285,8 @@ void QDRectOffset(QDRect& r, int16_t dh, int16_t dv) {
 bool QDPointInRect(QDPoint p, QDPoint topLeft, QDPoint bottomRight) {
     return topLeft.v <= p.v && p.v < bottomRight.v && topLeft.h <= p.h && p.h < bottomRight.h;
 }
+
+uint32_t SystemVersion = 0;
 
 void SystemGetVersionText(ShortString& out) {
     out = ShortString();

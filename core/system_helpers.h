@@ -158,7 +158,9 @@ constexpr uint32_t kAppVersionPatch = 0x640;
 constexpr uint32_t kAppBuildNumber = 419;
 constexpr char kAppShortVersion[] = "6.4.0";
 
-// "MacOS X ##.##.##" filled from the start-up's SystemVersion; "OS X" when that is 0.
+// The running system's version, major * 10000 + minor * 100 + patch level; 0 before start-up reads it.
+extern uint32_t SystemVersion;
+// "MacOS X ##.##.##" filled from SystemVersion; "OS X" when that is 0.
 void SystemGetVersionText(ShortString& out);
 // The short version string when it fits into maxLength bytes; false and an empty text otherwise.
 bool AppGetShortVersion(ShortString& out, int maxLength);

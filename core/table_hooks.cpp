@@ -5,7 +5,7 @@
 
 #include "core/graphic_record.h"
 #include "core/number_text.h"
-#include "library/symbol_id.h"
+#include "core/symbol_id.h"
 
 void HookDrawingPageDeleted(GraphicRecord* drawing, uint32_t deleted) {
     if (drawing && drawing->owner > int32_t(deleted)) drawing->owner--;

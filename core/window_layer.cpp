@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
-#include "editions/edition.h"
 #include "platform/files.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
@@ -85,7 +85,7 @@ uint32_t WindowTagForKind(uint32_t kind) {
     case kWindowSchematic:
         return FourCC('w', 'D', 'o', 'c');
     default:
-        return kind >= 4 && kind <= 10 ? FourCC('w', 'T', 'a', 'b') : 0;
+        return kind >= kWindowPageIndex && kind <= kWindowArticles ? FourCC('w', 'T', 'a', 'b') : 0;
     }
 }
 

@@ -12,15 +12,6 @@
 
 struct View;
 
-// WindowKind numbers beyond the three in window_record.h.
-constexpr uint32_t kWindowPageIndex = 4;
-constexpr uint32_t kWindowDeviceList = 5;
-constexpr uint32_t kWindowPartsList = 6;
-constexpr uint32_t kWindowTerminalPlan = 7;
-constexpr uint32_t kWindowConnectionList = 8;
-constexpr uint32_t kWindowCabinet = 9;
-constexpr uint32_t kWindowArticles = 10;
-
 // ---- Records and queries ----
 uint32_t GetWindowKind(Win* window); // 0 for no window or no record
 void WindowSetNumber(Win* window, uint32_t number);

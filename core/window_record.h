@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/window_kinds.h"
+
 struct Win; // platform window
 
 struct WindowRecord {
@@ -12,14 +14,8 @@ struct WindowRecord {
     Win* window;        // the window the record belongs to
 };
 
-enum WindowKind : uint32_t {
-    kWindowLibrary = 1,
-    kWindowSymbolEditor = 2,
-    kWindowSchematic = 3,
-};
-
 inline uint32_t WindowRecordKind(const WindowRecord* r) {
-    return r ? (r->kindWord & 0xF) : 0;
+    return r ? (r->kindWord & kWindowKindMask) : kWindowNone;
 }
 
 // Stores the record as the window's reference constant (none unbinds); the record stays owned by the window's owner.

@@ -1,5 +1,5 @@
 // Entry of orvanta-dornel: fixes the edition, then runs the program's start-up, event loop and shut-down.
-#include "editions/edition.h"
+#include "core/edition.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {

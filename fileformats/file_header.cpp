@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/system_helpers.h"
-#include "editions/edition.h"
 #include "platform/file_io.h"
 #include "platform/locale.h"
 #include "texts/text_lookup.h"

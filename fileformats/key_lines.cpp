@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/number_text.h"
 #include "core/status.h"
 #include "platform/file_io.h"
-#include "ui/debug.h"
 
 namespace {
 

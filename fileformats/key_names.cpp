@@ -9,8 +9,8 @@
 #include "core/graphic_stores.h"
 #include "core/page_format.h"
 #include "core/status.h"
+#include "core/symbol_id.h"
 #include "fileformats/key_lines.h"
-#include "library/symbol_id.h"
 
 namespace {
 

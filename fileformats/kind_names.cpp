@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/debug.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
-#include "ui/debug.h"
 
 namespace {
 

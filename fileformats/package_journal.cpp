@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/short_string.h"
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
-#include "ui/debug.h"
 
 namespace {
 

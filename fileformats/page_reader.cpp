@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/contact_slots.h"
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -29,7 +30,6 @@
 #include "render/selection.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
-#include "ui/debug.h"
 
 namespace {
 

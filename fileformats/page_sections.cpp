@@ -9,10 +9,10 @@
 
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
+#include "core/text_measure.h"
 #include "fileformats/key_names.h"
 #include "render/drawing_stream.h"
 #include "render/line_styles.h"
-#include "ui/text_measure.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/contact_slots.h"
+#include "core/debug.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/file_services.h"
@@ -21,7 +22,6 @@
 #include "fileformats/page_sections.h"
 #include "platform/file_io.h"
 #include "platform/locale.h"
-#include "ui/debug.h"
 
 namespace {
 

@@ -8,11 +8,13 @@
 
 #include "core/contact_slots.h"
 #include "core/dates.h"
+#include "core/debug.h"
 #include "core/device_tags.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -25,10 +27,8 @@
 #include "platform/gfx.h"
 #include "platform/pdf.h"
 #include "render/fields.h"
-#include "shell/preferences.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
-#include "ui/debug.h"
 #include "ui/progress_window.h"
 
 namespace {

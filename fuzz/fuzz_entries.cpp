@@ -12,12 +12,12 @@
 
 #include "core/data_buffer.h"
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"

@@ -15,9 +15,9 @@
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
-#include "core/text_box.h"
 #include "render/fields.h"
 #include "render/render_state.h"
+#include "render/text_box.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "core/text_box.h"
 #include "platform/locale.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
@@ -24,6 +23,7 @@
 #include "render/renderer.h"
 #include "render/slot_symbols.h"
 #include "render/stream_drawing.h"
+#include "render/text_box.h"
 #include "render/text_drawing.h"
 
 namespace {

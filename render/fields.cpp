@@ -24,11 +24,11 @@
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
-#include "core/text_box.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
 #include "render/render_state.h"
+#include "render/text_box.h"
 #include "texts/text_lookup.h"
-#include "ui/text_measure.h"
-#include "ui/text_metrics.h"
 
 namespace {
 

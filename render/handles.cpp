@@ -12,8 +12,8 @@
 #include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
-#include "core/text_box.h"
 #include "render/fields.h"
+#include "render/text_box.h"
 
 namespace {
 

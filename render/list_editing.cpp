@@ -14,8 +14,8 @@
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
-#include "core/text_box.h"
 #include "render/list_table.h"
+#include "render/text_box.h"
 
 namespace {
 

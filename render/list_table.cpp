@@ -9,6 +9,7 @@
 #include "core/device_tags.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
+#include "core/parts_list_order.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/project_lists.h"
@@ -17,10 +18,9 @@
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
 #include "core/table_hooks.h"
-#include "core/text_box.h"
-#include "lists/parts_list_order.h"
 #include "render/fields.h"
 #include "render/rail_articles.h"
+#include "render/text_box.h"
 #include "texts/text_lookup.h"
 
 uint32_t ListTemplate[kListTemplateMax + 1];

@@ -6,9 +6,9 @@
 
 #include "core/project_lists.h"
 #include "core/record_array.h"
+#include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "core/table_hooks.h"
-#include "library/symbol_id.h"
 
 int32_t TypGetMountingCode(uint32_t type) {
     ShortString s;

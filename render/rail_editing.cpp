@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/graphic_window.h"
 #include "core/pen_state.h"
 #include "core/project_lists.h"
 #include "core/shape_geometry.h"
@@ -18,8 +19,6 @@
 #include "render/rail_articles.h"
 #include "render/rail_object.h"
 #include "render/text_drawing.h"
-#include "shell/graphic_window.h"
-#include "ui/alerts.h"
 
 namespace {
 
@@ -319,20 +318,6 @@ void GraphicRefreshCabinetElements(GraphicRecord* g) {
         uint8_t kind = ObjStatusKind(e->status);
         if (kind == kKindList) ObjListRefresh(g, e, false);
         if (kind == kKindList || kind == kKindWork) GraphicInvalEntry(g, e);
-    }
-}
-
-void WorkMenuAction(GraphicRecord* g, int32_t item) {
-    if (!g) return;
-    if (item == 1) {
-        g->objPart = kWorkPartEntry;
-    } else if (item == 4) {
-        if (AlertConfirmChange(9178)) {
-            CabRebuild();
-            GraphicRefreshCabinetElements(g);
-        }
-    } else if (item >= 6) {
-        WorkSetBoxList(g, item - 5);
     }
 }
 

@@ -35,9 +35,6 @@ int32_t RailStepsForward(int32_t list, int32_t index);
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character);
 void WorkSetBoxList(GraphicRecord* g, int32_t list);
 void WorkSetLabelMode(GraphicRecord* g, int32_t mode);
-// Context-menu actions: 1 row editing, 4 rebuild every cabinet list (after confirmation), 6 and up show list
-// item - 5.
-void WorkMenuAction(GraphicRecord* g, int32_t item);
 // Every list table recomputes its rows, and every rail object and list table is redrawn.
 void GraphicRefreshCabinetElements(GraphicRecord* g);
 // The number a stand-alone rail of the symbol editor shows on its mark.

@@ -9,6 +9,7 @@
 #include "core/data_buffer.h"
 #include "core/graphic_stores.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/shape_geometry.h"
 #include "render/composite_drawing.h"
 #include "render/line_styles.h"
@@ -18,7 +19,6 @@
 #include "render/shape_drawing.h"
 #include "render/slot_symbols.h"
 #include "render/text_drawing.h"
-#include "shell/preferences.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "core/geometry.h"
+#include "core/graphic_window.h"
 #include "core/page_format.h"
 #include "core/system_helpers.h"
+#include "core/window_kinds.h"
 #include "platform/text.h"
 #include "platform/win.h"
-#include "shell/graphic_window.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void RulerDrawCorner(GfxContext* ctx, const RulerView& v) {
 
 int32_t RulerCornerCursor(int32_t windowKind, bool hasRecord, bool rulersShown, const GfxRect& frame, double x,
                           double y) {
-    if (windowKind != 3 || !hasRecord || !rulersShown) return 0;
+    if (windowKind != kWindowSchematic || !hasRecord || !rulersShown) return 0;
     GfxRect c = RulerCornerRect(frame);
     return (c.x <= x && x < c.x + c.w && c.y <= y && y < c.y + c.h) ? 32 : 0;
 }
@@ -214,8 +215,8 @@ void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy) {
 
 bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
                     int32_t clickCount) {
-    if (!w || !w->graphic || (w->head.kindWord & 0xF) != 3) return false;
-    if (!RulerCornerCursor(3, true, rulersShown, frame, x, y)) return false;
+    if (!w || !w->graphic || WindowRecordKind(&w->head) != kWindowSchematic) return false;
+    if (!RulerCornerCursor(kWindowSchematic, true, rulersShown, frame, x, y)) return false;
     GraphicRecord* g = w->graphic;
     if (clickCount >= 2) {
         GraphicSetZeroFromPfad(g);

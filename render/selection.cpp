@@ -13,7 +13,7 @@
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
-#include "editing/wire_trace.h"
+#include "core/wire_trace.h"
 #include "render/fields.h"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "core/data_buffer.h"
 #include "core/geometry.h"
+#include "core/length_format.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/short_string.h"
-#include "editing/length_format.h"
 #include "render/fills.h"
 #include "render/line_styles.h"
 #include "render/text_drawing.h"

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "core/data_buffer.h"
+#include "core/debug.h"
+#include "core/graphic_window.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "platform/locale.h"
@@ -14,9 +17,6 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "render/text_drawing.h"
-#include "shell/graphic_window.h"
-#include "shell/preferences.h"
-#include "ui/debug.h"
 
 namespace {
 

@@ -10,20 +10,20 @@
 #include "core/attribute_items.h"
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
+#include "core/length_format.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
-#include "editing/length_format.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "render/drawing_stream.h"
 #include "render/placed_images.h"
 #include "render/render_state.h"
 #include "render/shape_drawing.h"
-#include "ui/text_measure.h"
-#include "ui/text_metrics.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "core/geometry.h"
 #include "core/pen_state.h"
 #include "core/status.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
 #include "platform/locale.h"
 #include "render/line_styles.h"
 #include "render/render_state.h"
-#include "ui/text_lines.h"
-#include "ui/text_measure.h"
-#include "ui/text_metrics.h"
+#include "render/text_lines.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "core/data_buffer.h"
 #include "core/file_services.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "platform/locale.h"
 #include "render/render_state.h"
-#include "shell/preferences.h"
 
 TranslationDict Translation;
 

@@ -4,14 +4,10 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/ui_languages.h"
 #include "platform/locale.h"
 #include "platform/sys.h"
 #include "shell/preferences.h"
-#include "shell/ui_languages.h"
-
-uint32_t SystemVersion = 0;
-uint16_t CountryCode = kCountrySwitzerland;
-int16_t ZoomSteps[16] = {};
 
 void SystemReadVersion() {
     SystemVersion = 100905;
@@ -61,11 +57,4 @@ void DateFormatTableInit() {
         DateFormatTable[i] = ShortStringFrom(kDateFormatBuiltIn[i]);
     if (UILanguage() == kLanguageGerman || CountryCode == kCountrySwitzerland) return;
     DateFormatTableFromLocale();
-}
-
-void ZoomStepsInit() {
-    static constexpr int16_t kSteps[16] = {25,  25,  50,   75,   100,  200,  300,  400,
-                                           600, 800, 1200, 1600, 2400, 3200, 4800, 6400};
-    for (int i = 0; i < 16; ++i)
-        ZoomSteps[i] = kSteps[i];
 }

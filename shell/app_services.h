@@ -1,16 +1,12 @@
-// Start-up services that the document model reads: the running system's version, the locale's country, the zoom
-// steps, the language list and the date format table.
+// Start-up services that fill what the document model reads: the running system's version, the language list with
+// the locale's country, and the date format table.
 #pragma once
 
 #include <cstdint>
 
-// The running system's version, major * 10000 + minor * 100 + patch level; 0 before start-up reads it.
-extern uint32_t SystemVersion;
-// The locale's two-letter country code, first letter in the high byte; 'CH' by default.
-extern uint16_t CountryCode;
-constexpr uint16_t kCountrySwitzerland = 0x4348; // "CH"
-// Zoom percentages: entry 0 the current fit value, then the fixed steps.
-extern int16_t ZoomSteps[16];
+#include "core/graphic_zoom.h"
+#include "core/system_helpers.h"
+#include "core/ui_languages.h"
 
 // SystemVersion from the system, 100905 when the system gives no version number.
 void SystemReadVersion();
@@ -19,5 +15,3 @@ void SystemReadVersion();
 void LanguageListInit();
 // The ten built-in date patterns, rebuilt from the locale unless the UI language is German or the country is CH.
 void DateFormatTableInit();
-// The zoom steps with the fit value 25.
-void ZoomStepsInit();

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/edition.h"
+#include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
 #include "core/window_layer.h"
-#include "editions/edition.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
-#include "shell/graphic_window.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
@@ -668,22 +668,23 @@ void FileMenuUpdate(Menu* menu, Win* window) {
                 enabled = !ShellProjectIsOpen();
                 break;
             case 4:
-                enabled = kind == 2 || kind == 3 || kind == 10;
+                enabled = kind == kWindowSymbolEditor || kind == kWindowSchematic || kind == kWindowArticles;
                 break;
             case 5:
-                enabled = kind == 3;
+                enabled = kind == kWindowSchematic;
                 break;
             case 6:
-                enabled = kind == 3 || kind == 10;
+                enabled = kind == kWindowSchematic || kind == kWindowArticles;
                 break;
             case 13:
-                enabled = kind == 1 || kind == 2 || kind == 3 || kind == 10;
+                enabled = kind == kWindowLibrary || kind == kWindowSymbolEditor || kind == kWindowSchematic ||
+                          kind == kWindowArticles;
                 break;
             case 17:
-                enabled = kind != 2;
+                enabled = kind != kWindowSymbolEditor;
                 break;
             case 18:
-                enabled = kind == 3; // the page index's marked pages come with the list windows
+                enabled = kind == kWindowSchematic; // the page index's marked pages come with the list windows
                 break;
             default:
                 enabled = true;

@@ -6,15 +6,13 @@
 #include <cstring>
 #include <map>
 
+#include "core/edition.h"
 #include "core/short_string.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
-#include "editions/edition.h"
 #include "platform/locale.h"
 #include "platform/prefs.h"
 #include "texts/text_lookup.h"
-
-PrfRecord prf;
 
 namespace {
 // Paths of the URL references held by the record, by handle. Handles only grow, so a released one never returns.
@@ -214,10 +212,6 @@ void PrfSetUnit(std::string_view key, int32_t unit) {
 
 void PrfRemove(std::string_view key) {
     PrefsRemove(key);
-}
-
-bool PrfCopyAppValue(std::string_view key, std::string& value) {
-    return PrefsGetString(key, value);
 }
 
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data) {

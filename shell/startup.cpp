@@ -10,12 +10,13 @@
 
 #include "core/char_table.h"
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "core/ui_languages.h"
 #include "core/window_layer.h"
-#include "editions/edition.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -23,11 +24,11 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/project_reset.h"
 #include "shell/shell_state.h"
-#include "shell/ui_languages.h"
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -159,6 +160,7 @@ void AppInitGlobals() {
     context.translationTitle = TranslationGetTitle;
     context.beep = WinBeep;
     TextContextInstall(context);
+    GraphicWindowBarsInstall();
 }
 
 void AppInitServices() {

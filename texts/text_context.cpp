@@ -1,10 +1,10 @@
 // Readers of the program state that texts depend on, with the values used before their owners install them.
 #include "texts/text_context.h"
 
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_layer.h"
 #include "platform/win.h"
-#include "shell/preferences.h"
 
 static TextContext gTextContext;
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/edition.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
-#include "editions/edition.h"
-#include "shell/ui_languages.h"
+#include "core/ui_languages.h"
+#include "core/window_kinds.h"
 #include "texts/text_context.h"
 #include "texts/text_tables.h"
 
@@ -350,11 +351,11 @@ int32_t GetFieldLabel(ShortString& text, int32_t group, int32_t code) {
 int32_t GetListText(ShortString& text, int32_t kind, int32_t item, int32_t value) {
     int lang = TextLanguage();
     if (lang < 0) return text.length;
-    kind &= 15;
+    kind &= kWindowKindMask;
     if (item == 2) {
         TextSet(text, TextFind(kKindTexts, 2, 0, value, lang), lang);
     } else if (item == 3) {
-        int32_t column = value & (kind == 4 ? 0x0F : 0x1F);
+        int32_t column = value & (kind == kWindowPageIndex ? 0x0F : 0x1F);
         const TextRow* row = TextTableFind(kListTexts, kind, 3, column);
         if (!row)
             text.length = 0;
@@ -434,8 +435,9 @@ int32_t GetDialogText(ShortString& text, int32_t dialog, int32_t part, int32_t i
     }
     if (dialog == 8280 && part == 1) {
         const char* pattern = TextFind(kDialogStateTexts, 8280, 1, (item & 8192) ? 8192 : 0, lang);
-        const int32_t kind = item & 15;
-        const char* name = kind >= 1 && kind <= 10 ? TextFind(kWindowKindTexts, 0, 0, kind, lang) : nullptr;
+        const uint32_t kind = uint32_t(item) & kWindowKindMask;
+        const char* name =
+            kind >= kWindowLibrary && kind <= kWindowArticles ? TextFind(kWindowKindTexts, 0, 0, kind, lang) : nullptr;
         if (name)
             TextSetWrapping(text, pattern, name, lang);
         else

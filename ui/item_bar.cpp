@@ -1,8 +1,8 @@
 // Item bar records: creation, appending, accessors and redraw requests.
 #include "ui/item_bar.h"
 
+#include "core/debug.h"
 #include "core/shape_geometry.h"
-#include "ui/debug.h"
 
 #include <cstdlib>
 

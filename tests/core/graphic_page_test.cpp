@@ -3,10 +3,10 @@
 
 #include "core/dates.h"
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/page_table.h"
 #include "core/project.h"
-#include "shell/graphic_window.h"
 #include "shell/project_reset.h"
 
 namespace {

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/graphic_record.h"
+#include "core/graphic_window.h"
 #include "core/graphic_zoom.h"
 #include "platform/win.h"
-#include "shell/app_services.h"
-#include "shell/graphic_window.h"
 
 TEST(GraphicZoomView, ViewFollowsTheZoomAndCentresASheetAroundTheOrigin) {
     ZoomStepsInit();

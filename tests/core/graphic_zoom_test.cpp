@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/graphic_record.h"
-#include "shell/app_services.h"
-#include "shell/graphic_window.h"
+#include "core/graphic_window.h"
 
 TEST(GraphicZoom, StepsUpAndDown) {
     struct Case {

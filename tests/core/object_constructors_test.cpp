@@ -11,7 +11,7 @@
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "platform/win.h"
+#include "core/system_helpers.h"
 #include "support/graphic_handle.h"
 
 namespace {
@@ -499,26 +499,24 @@ TEST(ObjectConstructors, LineSeriesStepsByTheLineOffsets) {
     struct Case {
         const char* name;
         uint32_t mode;
-        int64_t keys;
+        uint32_t keys;
         float secondLine[4];
         float after[4];
     };
     const Case cases[] = {
         {"horizontal", 0, 0, {10, 0, 10, 50}, {20, 0, 20, 50}},
-        {"horizontal with Control", 0, WinModControl, {10, 4, 10, 54}, {20, 8, 20, 58}},
+        {"horizontal with Control", 0, kKeyControl, {10, 4, 10, 54}, {20, 8, 20, 58}},
         {"vertical", 4, 0, {0, 4, 0, 54}, {0, 8, 0, 58}},
-        {"vertical with Control and Shift", 4, WinModControl | WinModShift, {-10, 4, -10, 54}, {-20, 8, -20, 58}},
-        {"Shift alone changes nothing", 4, WinModShift, {0, 4, 0, 54}, {0, 8, 0, 58}},
+        {"vertical with Control and Shift", 4, kKeyControl | kKeyShift, {-10, 4, -10, 54}, {-20, 8, -20, 58}},
+        {"Shift alone changes nothing", 4, kKeyShift, {0, 4, 0, 54}, {0, 8, 0, 58}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestGraphic t(1);
         PenReset();
         t.g->lineDelta = {10, 4};
-        WinScriptModifiers(c.keys);
         float line[4] = {0, 0, 0, 50};
-        ObjNewLineSeries(t.g, line, 0, 2, c.mode);
-        WinScriptModifiers(-1);
+        ObjNewLineSeries(t.g, line, 0, 2, c.mode, c.keys);
         ASSERT_EQ(ObjIndexCount(t.g), 2);
         uint8_t* second = ObjFindMainItem(t.g, ObjIndexOffset(t.g, 2));
         for (int k = 0; k < 4; ++k) {

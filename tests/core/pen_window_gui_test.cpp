@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "core/graphic_window.h"
 #include "core/pen_state.h"
 #include "platform/win.h"
-#include "shell/graphic_window.h"
 
 namespace {
 

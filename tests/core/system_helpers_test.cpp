@@ -8,7 +8,6 @@
 
 #include "platform/dialog.h"
 #include "platform/win.h"
-#include "shell/app_services.h"
 
 namespace {
 

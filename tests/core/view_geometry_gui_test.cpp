@@ -4,14 +4,14 @@
 
 #include "core/draw_feedback.h"
 #include "core/geometry.h"
+#include "core/graphic_window.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
 #include "platform/image.h"
 #include "platform/win.h"
-#include "shell/graphic_inval.h"
-#include "shell/graphic_window.h"
+#include "shell/graphic_window_bars.h"
 #include "ui/item_bar.h"
 
 #include <vector>
@@ -143,6 +143,12 @@ TEST_F(DrawingWindow, ToolsInfoBarAndFormatItemsRedrawTheirItems) {
     ItemBarAppendCell(w.toolBar, 200, 2, 50, 24, 1, 0, kItemVisible);
     w.infoBar = ItemBarCreate(window, 0, 280, 420, 20, 1);
     Show();
+    // The info bar is redrawn through the handler the shell installs; put back whatever was there afterwards.
+    struct HooksRestore {
+        GraphicWindowHooks previous = GraphicWindowHooksInstall({});
+        ~HooksRestore() { GraphicWindowHooksInstall(previous); }
+    } restore;
+    GraphicWindowBarsInstall();
 
     GraphicSetTool(&g, 2);
     EXPECT_EQ(w.tool, 2u);

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "core/edition.h"
 #include "core/file_services.h"
-#include "editions/edition.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "platform/file_io.h"

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"

@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/modified_marks.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"

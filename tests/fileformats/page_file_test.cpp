@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
@@ -20,7 +21,6 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"

@@ -12,8 +12,8 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
+#include "core/symbol_id.h"
 #include "core/symbol_refs.h"
-#include "library/symbol_id.h"
 #include "render/drawing_stream.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
-#include "editions/edition.h"
+#include "core/ui_languages.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
@@ -21,7 +22,6 @@
 #include "platform/win.h"
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
-#include "shell/ui_languages.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"

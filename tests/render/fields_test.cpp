@@ -11,9 +11,9 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/ui_languages.h"
 #include "page_elements_testutil.h"
 #include "render/fields.h"
-#include "shell/ui_languages.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 

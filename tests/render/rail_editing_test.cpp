@@ -19,6 +19,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/project_fixture.h"
+#include "ui/rail_menus.h"
 
 namespace {
 

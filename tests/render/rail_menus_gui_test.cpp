@@ -11,13 +11,13 @@
 #include "core/pen_state.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "core/ui_languages.h"
 #include "platform/menu.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
-#include "render/rail_menus.h"
 #include "render/rail_object.h"
-#include "shell/ui_languages.h"
 #include "support/project_fixture.h"
+#include "ui/rail_menus.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/graphic_window.h"
 #include "core/page_format.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/rulers.h"
-#include "shell/graphic_window.h"
 
 namespace {
 
@@ -90,11 +90,11 @@ TEST(Rulers, StripsCornerAndMarks) {
         bool record, shown;
         double x, y;
         int32_t cursor;
-    } const cursors[] = {{3, true, true, 10, 20, 32},
-                         {3, true, true, 19, 20, 0},
-                         {2, true, true, 10, 20, 0},
-                         {3, false, true, 10, 20, 0},
-                         {3, true, false, 10, 20, 0}};
+    } const cursors[] = {{kWindowSchematic, true, true, 10, 20, 32},
+                         {kWindowSchematic, true, true, 19, 20, 0},
+                         {kWindowSymbolEditor, true, true, 10, 20, 0},
+                         {kWindowSchematic, false, true, 10, 20, 0},
+                         {kWindowSchematic, true, false, 10, 20, 0}};
     for (const CursorCase& c : cursors)
         EXPECT_EQ(RulerCornerCursor(c.kind, c.record, c.shown, frame, c.x, c.y), c.cursor);
 
@@ -144,7 +144,7 @@ TEST(Rulers, CornerClicksMoveTheZeroPoint) {
     UnitRecord mm = Unit(10, 40, 10); // snap step 2 x 40 / 10 = 8
     g->unitRecord = &mm;
     GraphicWindowRecord w{};
-    w.head.kindWord = 3;
+    w.head.kindWord = kWindowSchematic;
     w.graphic = g;
     GfxRect frame{20, 30, 2000, 2000};
     auto up = [](double x, double y) { return WinTrackStep{WinTrackMouseUp, {x, y}, 0}; };

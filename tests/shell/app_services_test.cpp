@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "core/dates.h"
+#include "core/ui_languages.h"
 #include "platform/locale.h"
 #include "platform/prefs.h"
-#include "shell/ui_languages.h"
 #include "support/temp_folder.h"
 
 namespace {

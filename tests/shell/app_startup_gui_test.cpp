@@ -14,9 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/edition.h"
 #include "core/overlay_menu_items.h"
+#include "core/ui_languages.h"
 #include "core/window_layer.h"
-#include "editions/edition.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/locale.h"
@@ -27,7 +28,6 @@
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
-#include "shell/ui_languages.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/edition.h"
 #include "core/status.h"
-#include "editions/edition.h"
+#include "core/ui_languages.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "shell/ui_languages.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 

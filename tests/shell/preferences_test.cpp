@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/edition.h"
 #include "core/short_string.h"
-#include "editions/edition.h"
-#include "shell/ui_languages.h"
+#include "core/ui_languages.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/status.h"
+#include "core/ui_languages.h"
 #include "shell/preferences.h"
-#include "shell/ui_languages.h"
 #include "texts/text_lookup.h"
 #include "texts/text_tables.h"
 

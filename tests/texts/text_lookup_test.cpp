@@ -4,12 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "core/edition.h"
 #include "core/project.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
-#include "editions/edition.h"
+#include "core/ui_languages.h"
 #include "shell/preferences.h"
-#include "shell/ui_languages.h"
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/status.h"
+#include "core/ui_languages.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
-#include "shell/ui_languages.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
+#include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "platform/menu.h"
 #include "platform/win.h"
-#include "shell/ui_languages.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 

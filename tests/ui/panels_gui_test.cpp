@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ui_languages.h"
 #include "platform/files.h"
 #include "platform/panel.h"
 #include "platform/prefs.h"
-#include "shell/ui_languages.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/overlay_menu_items.h"
+#include "core/ui_languages.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
-#include "shell/ui_languages.h"
 
 namespace {
 

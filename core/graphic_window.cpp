@@ -1,0 +1,57 @@
+// Window records of schematic and symbol-editor windows, and the redraws the document model asks of them.
+#include "core/graphic_window.h"
+
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "platform/win.h"
+
+GraphicWindowRecord* GraphicWindowRecordOf(Win* window) {
+    WindowRecord* r = WindowGetRecord(window);
+    uint32_t kind = WindowRecordKind(r);
+    if (kind != kWindowSymbolEditor && kind != kWindowSchematic) return nullptr;
+    return reinterpret_cast<GraphicWindowRecord*>(r);
+}
+
+Win* GraphicSchematicWindow() {
+    for (Win* window : WinList())
+        if (WindowRecordKind(WindowGetRecord(window)) == kWindowSchematic) return window;
+    return nullptr;
+}
+
+void GraphicInvalRect(const GraphicRecord* g, const FloatRect& rect) {
+    if (g == nullptr) return;
+    GraphicWindowRecord* w = GraphicWindowRecordOf(g->window);
+    if (w == nullptr || w->pageView == nullptr) return;
+    ViewInvalRect(w->pageView, GfxRect{rect.x, rect.y, rect.w, rect.h});
+}
+
+void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out) {
+    GfxRect frame = w->pageView ? ViewGetFrame(w->pageView) : GfxRect{};
+    out = {float(frame.x), float(frame.y), float(frame.w), float(frame.h)};
+    if (w->head.partFlags & kWindowPartRulers) {
+        out.x -= 16;
+        out.y -= 16;
+        out.w += 16;
+        out.h += 16;
+    }
+}
+
+static GraphicWindowHooks gGraphicWindowHooks;
+
+GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks) {
+    GraphicWindowHooks previous = gGraphicWindowHooks;
+    gGraphicWindowHooks = hooks;
+    return previous;
+}
+
+void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w) {
+    if (w != nullptr && gGraphicWindowHooks.redrawInfoBar) gGraphicWindowHooks.redrawInfoBar(w);
+}
+
+void WindowRefreshThumbnail(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || w->head.partFlags < 128) return;
+    ViewInvalidate(w->contentView);
+    if (w->graphic && (w->graphic->kind & kGraphicPage) && w->graphic->owner > 0)
+        PgeReleasePreview(uint32_t(w->graphic->owner));
+}

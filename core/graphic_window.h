@@ -1,0 +1,86 @@
+// The window record of schematic and symbol-editor windows: what the shown drawing record, the zoom and the
+// window's current attributes need. Views and bars are platform objects owned by the window.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/window_record.h"
+
+struct GraphicRecord;
+struct ItemBar;
+struct View; // platform view
+
+struct GraphicWindowRecord {
+    WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
+    void* overlay;          // clear overlay over the content
+    View* contentView;      // content view; every part but the page view draws into it
+    GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
+    View* pageView;         // the view that draws the drawing record
+    View* hScroll;          // scroll bars of the page view
+    View* vScroll;
+    void* barField;   // text view opened over a bar item
+    ItemBar* toolBar; // item bars
+    ItemBar* styleBar;
+    ItemBar* toolColumn; // the bar of tools: item tool + 1 shows the current tool
+    ItemBar* infoBar;
+    ItemBar* findBar;
+    int16_t zoomIndex;      // 0 fit the page, else a zoom step
+    int16_t zoomPercent;    // derived from the zoom step
+    uint32_t option;        // view options: DrawMode bits
+    uint32_t tool;          // current tool 0 to 18
+    FloatPoint rulerMark;   // mouse position the rulers' marks show
+    float rotateAngle;      // angle of the rotate command
+    float scalePercent;     // factor of the scale command
+    float cornerRadius;     // radius of new rounded rectangles
+    uint16_t lineWidthUnit; // 1 millimetres, 0 points
+    int16_t lineCount;      // lines of the multi-line tool
+    float lineDeltaX;       // distance between those lines
+    float lineDeltaY;
+    // The window pen: the attributes new objects receive.
+    uint16_t lineDash; // line kind
+    uint16_t lineCaps;
+    float lineSize; // line width in document units
+    uint32_t lineColor;
+    uint16_t lineFore; // begin arrow code
+    uint16_t lineBack; // end arrow code
+    uint16_t fillKind;
+    uint16_t fillWide;
+    uint32_t fillColor;
+    uint32_t gradColors; // fill colour of built-in gradient fills
+    int16_t textFont;
+    int16_t textFace;
+    float textSize;
+    uint16_t textJust;
+    uint16_t textLine; // line spacing in 1/256 of the size
+    uint32_t textColor;
+};
+
+// The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
+GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
+// The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
+Win* GraphicSchematicWindow();
+// When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
+// current page's cached preview so that it is made again.
+void WindowRefreshThumbnail(Win* window);
+
+// ---- Redraws
+
+// Part flag of a drawing window: the rulers are shown along the page view's left and top edges.
+constexpr uint32_t kWindowPartRulers = 0x400;
+
+// Marks a rect (page-view coordinates) of the page view of the window that shows the record for redraw; nothing when
+// no window with a page view shows it.
+void GraphicInvalRect(const GraphicRecord* g, const FloatRect& rect);
+// The page view's frame in the content view, grown by the ruler width 16 on the left and top when the rulers show.
+void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out);
+
+// What the document model asks of a drawing window's item bars. The bars are the window's own controls, above the
+// document model, so the shell installs the handlers at start-up; a handler left null does nothing.
+struct GraphicWindowHooks {
+    void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr; // the whole object-info bar
+};
+// Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
+GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);
+// Marks the whole object-info bar of the window for redraw, through the installed handler.
+void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w);

@@ -1,5 +1,0 @@
-// The user-interface languages, reset to German, English, French before start-up reorders them.
-#include "shell/ui_languages.h"
-
-uint16_t UILanguages[3] = {kLanguageGerman, kLanguageEnglish, kLanguageFrench};
-int32_t UILanguageCount = 3;
