@@ -16,6 +16,7 @@
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "editions/edition.h"
+#include "library/symbol_id.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
@@ -34,7 +35,6 @@
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
-uint32_t SectorPrefixes[4] = {};
 bool StartedWithDefaults = false;
 
 namespace {
@@ -145,7 +145,7 @@ void AppInitGlobals() {
     SystemVersion = 0;
     OldDataSwapFlag = 0;
     StartedWithDefaults = false;
-    for (uint32_t& prefix : SectorPrefixes)
+    for (uint32_t& prefix : SectorPrefixTable)
         prefix = 0;
     for (int i = 0; i < kDateFormatCount; ++i)
         DateFormatTable[i].length = 0;
@@ -169,10 +169,7 @@ void AppInitServices() {
     CharTableSetMacRoman(0);
     DateFormatTableInit();
     ZoomStepsInit();
-    SectorPrefixes[0] = 0x45540000; // ET
-    SectorPrefixes[1] = 0x45530000; // ES
-    SectorPrefixes[2] = 0x4B540000; // KT
-    SectorPrefixes[3] = 0x45490000; // EI
+    SymbolInitSectorPrefixes();
     // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
