@@ -187,27 +187,43 @@ cairo_surface_t* GfxContextBitmapSurface(const GfxContext* ctx) {
 // ---- Merged strokes ----
 
 // Output contexts pay for every drawing operation, and cairo's cost per stroke grows with the number of strokes on
-// a page. Consecutive strokes with the same state are therefore collected into one path and stroked once, as soon
-// as anything that would change their look happens (a state change, another kind of drawing, a page end).
+// a page. Consecutive opaque strokes that look alike are therefore collected into one path, kept in device space
+// together with the state they were made in, and stroked once. Changing the line state, the colour or the transform
+// does not write them out: the next stroke joins them when its state matches theirs (a transform that differs only
+// by its translation matches), and else writes them out before it is collected. They are written out before
+// anything else is painted (so that what is painted later stays on top), before the clip changes and at the end of
+// a page.
 
-static bool GfxStrokeStateEqual(const GfxState& a, const GfxState& b) {
-    auto same = [](const GfxMatrix& m, const GfxMatrix& n) {
-        return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
+// The parts of two states that decide how a stroke looks, the transform's translation left out.
+static bool GfxStrokeStyleEqual(const GfxState& a, const GfxState& b) {
+    auto sameLinear = [](const GfxMatrix& m, const GfxMatrix& n) {
+        return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d;
     };
     auto sameColor = [](const GfxColor& x, const GfxColor& y) {
         return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
     };
     return sameColor(a.stroke, b.stroke) && a.alpha == b.alpha && a.lineWidth == b.lineWidth && a.cap == b.cap &&
            a.join == b.join && a.miterLimit == b.miterLimit && a.dash == b.dash && a.dashPhase == b.dashPhase &&
-           same(a.ctm, b.ctm) && a.singular == b.singular && a.clipId == b.clipId && a.antialias == b.antialias &&
-           a.blend == b.blend && a.shadow.on == b.shadow.on;
+           sameLinear(a.ctm, b.ctm) && a.clipId == b.clipId && a.antialias == b.antialias && a.blend == b.blend &&
+           a.shadow.on == b.shadow.on;
+}
+
+static cairo_line_cap_t GfxCairoCap(GfxLineCap cap) {
+    return cap == GfxLineCap::Round    ? CAIRO_LINE_CAP_ROUND
+           : cap == GfxLineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                       : CAIRO_LINE_CAP_BUTT;
+}
+
+static cairo_line_join_t GfxCairoJoin(GfxLineJoin join) {
+    return join == GfxLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+           : join == GfxLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                        : CAIRO_LINE_JOIN_MITER;
 }
 
 // A line width of 0 asks for the thinnest line the device shows: one device pixel (one point on a page). cairo
 // would draw nothing, so the width is set for the stroke only.
-static void GfxStrokeWithWidth(GfxContext* ctx) {
-    cairo_t* cr = ctx->cr;
-    if (ctx->st.lineWidth > 0) {
+static void GfxStrokeWithWidth(cairo_t* cr, double lineWidth) {
+    if (lineWidth > 0) {
         cairo_stroke(cr);
         return;
     }
@@ -218,24 +234,62 @@ static void GfxStrokeWithWidth(GfxContext* ctx) {
     cairo_set_line_width(cr, 0);
 }
 
+static void GfxStrokeWithWidth(GfxContext* ctx) {
+    GfxStrokeWithWidth(ctx->cr, ctx->st.lineWidth);
+}
+
+// False when the context holds no path, known without copying it: every path this file builds has a current point
+// (a path object that adds nothing leaves the path as it was).
+static bool GfxPathHeld(cairo_t* cr) {
+    return cairo_has_current_point(cr);
+}
+
+// The current path in device space (cairo's matrix is left as it was).
+static cairo_path_t* GfxCopyDevicePath(cairo_t* cr) {
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_matrix(cr, &matrix);
+    return path;
+}
+
+static void GfxAppendDevicePath(cairo_t* cr, const cairo_path_t* path) {
+    if (path->status != CAIRO_STATUS_SUCCESS || path->num_data <= 0) return;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    cairo_append_path(cr, path);
+    cairo_set_matrix(cr, &matrix);
+}
+
 void GfxContextFlushPendingStrokes(GfxContext* ctx) {
     if (!ctx || !ctx->cr || ctx->pending.empty()) return;
     cairo_t* cr = ctx->cr;
-    cairo_path_t* current = cairo_copy_path(cr);
+    const GfxState& style = ctx->pendingStyle;
+    cairo_path_t* current = GfxPathHeld(cr) ? GfxCopyDevicePath(cr) : nullptr;
     cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
     cairo_path_t merged{CAIRO_STATUS_SUCCESS, ctx->pending.data(), int(ctx->pending.size())};
     cairo_append_path(cr, &merged);
-    const GfxColor& c = ctx->st.stroke;
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
-    GfxStrokeWithWidth(ctx);
+    cairo_matrix_t m = GfxToCairoMatrix(GfxMatrixConcat(style.ctm, GfxFromCairoMatrix(ctx->base)));
+    cairo_set_matrix(cr, &m);
+    cairo_set_line_width(cr, style.lineWidth);
+    cairo_set_line_cap(cr, GfxCairoCap(style.cap));
+    cairo_set_line_join(cr, GfxCairoJoin(style.join));
+    cairo_set_miter_limit(cr, style.miterLimit);
+    cairo_set_dash(cr, style.dash.empty() ? nullptr : style.dash.data(), int(style.dash.size()), style.dashPhase);
+    cairo_set_antialias(cr, style.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, style.blend == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
+    const GfxColor& c = style.stroke;
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * style.alpha);
+    GfxStrokeWithWidth(cr, style.lineWidth);
+    cairo_restore(cr);
     ctx->pending.clear();
-    if (current->status == CAIRO_STATUS_SUCCESS && current->num_data > 0) cairo_append_path(cr, current);
+    if (!current) return;
+    GfxAppendDevicePath(cr, current);
     cairo_path_destroy(current);
-}
-
-// Called before a part of the state changes: pending strokes are drawn with the state they were made in.
-static void GfxWillChangeStrokeState(GfxContext* ctx) {
-    GfxContextFlushPendingStrokes(ctx);
 }
 
 // ---- Graphics state ----
@@ -248,9 +302,11 @@ void GfxSaveGState(GfxContext* ctx) {
 
 void GfxRestoreGState(GfxContext* ctx) {
     if (!ctx || !ctx->cr || ctx->stack.empty()) return;
-    if (!ctx->pending.empty() && !GfxStrokeStateEqual(ctx->st, ctx->stack.back())) GfxContextFlushPendingStrokes(ctx);
+    // Merged strokes are drawn under the clip they were made in.
+    if (!ctx->pending.empty() && ctx->pendingStyle.clipId != ctx->stack.back().clipId)
+        GfxContextFlushPendingStrokes(ctx);
     // The path is not part of the graphics state: it stays where it was built on the page across cairo's restore.
-    cairo_path_t* path = cairo_copy_path(ctx->cr);
+    cairo_path_t* path = GfxPathHeld(ctx->cr) ? cairo_copy_path(ctx->cr) : nullptr;
     cairo_matrix_t builtIn;
     cairo_get_matrix(ctx->cr, &builtIn);
     bool builtSingular = ctx->st.singular;
@@ -258,6 +314,7 @@ void GfxRestoreGState(GfxContext* ctx) {
     ctx->st = ctx->stack.back();
     ctx->stack.pop_back();
     cairo_new_path(ctx->cr);
+    if (!path) return;
     if (!builtSingular && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
         cairo_matrix_t restored;
         cairo_get_matrix(ctx->cr, &restored);
@@ -272,32 +329,24 @@ void GfxSetLineWidth(GfxContext* ctx, double width) {
     if (!ctx || !ctx->cr || !std::isfinite(width)) return;
     width = std::max(width, 0.0);
     if (width == ctx->st.lineWidth) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.lineWidth = width;
     cairo_set_line_width(ctx->cr, width);
 }
 
 void GfxSetLineCap(GfxContext* ctx, GfxLineCap cap) {
     if (!ctx || !ctx->cr || cap == ctx->st.cap) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.cap = cap;
-    cairo_set_line_cap(ctx->cr, cap == GfxLineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                                : cap == GfxLineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                            : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_cap(ctx->cr, GfxCairoCap(cap));
 }
 
 void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join) {
     if (!ctx || !ctx->cr || join == ctx->st.join) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.join = join;
-    cairo_set_line_join(ctx->cr, join == GfxLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                 : join == GfxLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                              : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(ctx->cr, GfxCairoJoin(join));
 }
 
 void GfxSetMiterLimit(GfxContext* ctx, double limit) {
     if (!ctx || !ctx->cr || !std::isfinite(limit) || limit == ctx->st.miterLimit) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.miterLimit = limit;
     cairo_set_miter_limit(ctx->cr, limit);
 }
@@ -317,7 +366,6 @@ void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengt
         phase = 0;
     }
     if (dash == ctx->st.dash && phase == ctx->st.dashPhase) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.dash = dash;
     ctx->st.dashPhase = phase;
     cairo_set_dash(ctx->cr, dash.empty() ? nullptr : dash.data(), int(dash.size()), phase);
@@ -339,7 +387,6 @@ void GfxSetStrokeColor(GfxContext* ctx, GfxColor color) {
     color = GfxClampColor(color);
     const GfxColor& s = ctx->st.stroke;
     if (color.r == s.r && color.g == s.g && color.b == s.b && color.a == s.a) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.stroke = color;
 }
 
@@ -366,20 +413,17 @@ void GfxSetAlpha(GfxContext* ctx, double alpha) {
     if (!ctx || !std::isfinite(alpha)) return;
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == ctx->st.alpha) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.alpha = alpha;
 }
 
 void GfxSetShouldAntialias(GfxContext* ctx, bool antialias) {
     if (!ctx || !ctx->cr || antialias == ctx->st.antialias) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.antialias = antialias;
     cairo_set_antialias(ctx->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 void GfxSetBlendMode(GfxContext* ctx, GfxBlendMode mode) {
     if (!ctx || !ctx->cr || mode == ctx->st.blend) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.blend = mode;
     cairo_set_operator(ctx->cr, mode == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
 }
@@ -395,7 +439,6 @@ void GfxSetShadowWithColor(GfxContext* ctx, GfxSize offset, double blur, GfxColo
         GfxSetShadowOff(ctx);
         return;
     }
-    GfxWillChangeStrokeState(ctx);
     ctx->st.shadow = {true, offset, std::max(blur, 0.0), color};
 }
 
@@ -405,7 +448,6 @@ void GfxSetShadow(GfxContext* ctx, GfxSize offset, double blur) {
 
 void GfxSetShadowOff(GfxContext* ctx) {
     if (!ctx || !ctx->st.shadow.on) return;
-    GfxWillChangeStrokeState(ctx);
     ctx->st.shadow = {};
 }
 
@@ -414,10 +456,9 @@ void GfxSetShadowOff(GfxContext* ctx) {
 void GfxConcatCTM(GfxContext* ctx, const GfxMatrix& m) {
     if (!ctx || !ctx->cr) return;
     if (m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0) return;
-    GfxWillChangeStrokeState(ctx);
     // The current path keeps its place on the page, as it was built in device space.
     cairo_path_t* path = nullptr;
-    if (!ctx->st.singular) path = cairo_copy_path(ctx->cr);
+    if (!ctx->st.singular && GfxPathHeld(ctx->cr)) path = cairo_copy_path(ctx->cr);
     bool wasSingular = ctx->st.singular;
     ctx->st.ctm = GfxMatrixConcat(m, ctx->st.ctm);
     cairo_matrix_t oldMatrix;
@@ -680,10 +721,13 @@ static void GfxStrokeCurrentPath(GfxContext* ctx) {
     cairo_t* cr = ctx->cr;
     const GfxState& st = ctx->st;
     if (ctx->mergeStrokes && !st.shadow.on && st.stroke.a * st.alpha == 1) {
-        // Opaque strokes of one state look the same stroked one by one or as one path.
-        cairo_path_t* path = cairo_copy_path(cr);
-        if (path->status == CAIRO_STATUS_SUCCESS)
+        // Opaque strokes of one style look the same stroked one by one or as one path.
+        if (!ctx->pending.empty() && !GfxStrokeStyleEqual(st, ctx->pendingStyle)) GfxContextFlushPendingStrokes(ctx);
+        cairo_path_t* path = GfxCopyDevicePath(cr);
+        if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
+            if (ctx->pending.empty()) ctx->pendingStyle = st;
             ctx->pending.insert(ctx->pending.end(), path->data, path->data + path->num_data);
+        }
         cairo_path_destroy(path);
         cairo_new_path(cr);
         return;

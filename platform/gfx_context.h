@@ -69,9 +69,10 @@ struct GfxContext {
     std::vector<GfxState> stack;
     uint64_t nextClipId = 0;
     int width = 0, height = 0; // bitmap size in pixels
-    // Merged strokes not yet drawn, in the current user space.
+    // Merged strokes not yet drawn, in device space, and the state they were made in.
     bool mergeStrokes = false;
     std::vector<cairo_path_data_t> pending;
+    GfxState pendingStyle;
     // PDF output
     GfxRect defaultMediaBox;
     GfxRect pageBox;     // media box of the current page

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -186,12 +188,32 @@ struct TextFont {
 namespace {
 
 constexpr size_t kTextFontCacheLimit = 1024;
-constexpr size_t kTextLayoutCacheLimit = 512;
+// The layout cache starts at this many layouts and doubles (up to the most) whenever a layout it had to forget is
+// asked for again, so that it grows to hold all the lines one redraw of the largest page lays out.
+constexpr size_t kTextLayoutCacheStart = 512;
+constexpr size_t kTextLayoutCacheMost = size_t(1) << 16;
 constexpr const char* kTextDefaultFont = "Helvetica";
 constexpr double kTextDefaultSize = 12;
 
+// A single-line layout and its measures, taken once when first asked for and shared by every line made from it.
+struct TextLayoutData {
+    PangoLayout* layout = nullptr; // owned reference
+    bool measured = false;
+    double width = 0;   // logical width, trailing spaces included
+    double visible = 0; // width without trailing spaces
+    double ascent = 0, descent = 0;
+    bool leadingKnown = false;
+    double leading = 0;
+    explicit TextLayoutData(PangoLayout* l) : layout(l) {}
+    TextLayoutData(const TextLayoutData&) = delete;
+    TextLayoutData& operator=(const TextLayoutData&) = delete;
+    ~TextLayoutData() {
+        if (layout) g_object_unref(layout);
+    }
+};
+
 struct TextLayoutEntry {
-    PangoLayout* layout;
+    std::shared_ptr<TextLayoutData> data;
     std::list<std::string>::iterator age;
 };
 
@@ -202,6 +224,10 @@ struct TextEngine {
     std::unordered_map<std::string, std::shared_ptr<TextFontData>> fonts;
     std::unordered_map<std::string, TextLayoutEntry> layouts;
     std::list<std::string> layoutAges; // most recently used first
+    size_t layoutLimit = kTextLayoutCacheStart;
+    // Hashes of the keys forgotten last (at most layoutLimit of them), oldest first.
+    std::unordered_set<size_t> forgotten;
+    std::deque<size_t> forgottenOrder;
     std::shared_ptr<TextFontData> defaultFont;
 };
 
@@ -430,25 +456,40 @@ PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLin
     return layout;
 }
 
-// A single-line layout from the cache, or made and cached. The caller owns one reference.
-PangoLayout* TextLayoutGet(const TextAttrData& d, double extra) {
+void TextLayoutForget(TextEngine& e) {
+    auto oldest = e.layouts.find(e.layoutAges.back());
+    size_t hash = std::hash<std::string>{}(oldest->first);
+    e.layouts.erase(oldest);
+    e.layoutAges.pop_back();
+    if (e.forgotten.insert(hash).second) e.forgottenOrder.push_back(hash);
+    while (e.forgottenOrder.size() > e.layoutLimit) {
+        e.forgotten.erase(e.forgottenOrder.front());
+        e.forgottenOrder.pop_front();
+    }
+}
+
+// A single-line layout from the cache, or made and cached.
+std::shared_ptr<TextLayoutData> TextLayoutGet(const TextAttrData& d, double extra) {
     TextEngine& e = TextEngineGet();
     std::string key = TextLayoutKey(d, extra, true);
     auto found = e.layouts.find(key);
     if (found != e.layouts.end()) {
         e.layoutAges.splice(e.layoutAges.begin(), e.layoutAges, found->second.age);
-        return PANGO_LAYOUT(g_object_ref(found->second.layout));
+        return found->second.data;
     }
-    PangoLayout* layout = TextLayoutBuild(d, extra, true);
-    if (e.layouts.size() >= kTextLayoutCacheLimit) {
-        auto oldest = e.layouts.find(e.layoutAges.back());
-        g_object_unref(oldest->second.layout);
-        e.layouts.erase(oldest);
-        e.layoutAges.pop_back();
+    // A layout forgotten not long ago is needed again: the work no longer fits, so the cache grows.
+    if (!e.forgotten.empty() && e.layoutLimit < kTextLayoutCacheMost &&
+        e.forgotten.count(std::hash<std::string>{}(key))) {
+        e.layoutLimit *= 2;
+        e.forgotten.clear();
+        e.forgottenOrder.clear();
     }
+    auto data = std::make_shared<TextLayoutData>(TextLayoutBuild(d, extra, true));
+    while (e.layouts.size() >= e.layoutLimit)
+        TextLayoutForget(e);
     e.layoutAges.push_front(key);
-    e.layouts.emplace(std::move(key), TextLayoutEntry{PANGO_LAYOUT(g_object_ref(layout)), e.layoutAges.begin()});
-    return layout;
+    e.layouts.emplace(std::move(key), TextLayoutEntry{data, e.layoutAges.begin()});
+    return data;
 }
 
 bool TextIsSpaceAt(const std::string& text, size_t index) {
@@ -482,10 +523,7 @@ struct TextAttrString {
 struct TextLine {
     TextAttrData data;
     double extra = 0; // letter spacing added by justification, in points
-    PangoLayout* layout = nullptr;
-    ~TextLine() {
-        if (layout) g_object_unref(layout);
-    }
+    std::shared_ptr<TextLayoutData> laid;
 };
 
 struct TextTypesetter {
@@ -504,38 +542,58 @@ TextLine* TextLineMake(TextAttrData data, double extra) {
     auto* line = new TextLine;
     line->data = std::move(data);
     line->extra = extra;
-    line->layout = TextLayoutGet(line->data, extra);
+    line->laid = TextLayoutGet(line->data, extra);
     return line;
 }
 
 PangoLayoutLine* TextPangoLine(const TextLine* line) {
-    return pango_layout_get_line_readonly(line->layout, 0);
-}
-
-double TextLineWidth(const TextLine* line) {
-    PangoRectangle logical;
-    pango_layout_line_get_extents(TextPangoLine(line), nullptr, &logical);
-    return double(logical.width) / PANGO_SCALE;
+    return pango_layout_get_line_readonly(line->laid->layout, 0);
 }
 
 // The pen position before the character at a byte index, from the line's start.
-double TextLineX(const TextLine* line, size_t index) {
-    if (index >= line->data.text.size()) return TextLineWidth(line);
+double TextLineXUncached(const TextLine* line, size_t index) {
     int x = 0;
     pango_layout_line_index_to_x(TextPangoLine(line), int(index), FALSE, &x);
     return double(x) / PANGO_SCALE;
 }
 
+// Measures the line's layout once; every line made from the same cached layout reads them from there.
+const TextLayoutData& TextLineMeasures(const TextLine* line) {
+    TextLayoutData& d = *line->laid;
+    if (!d.measured) {
+        d.measured = true;
+        PangoRectangle logical;
+        pango_layout_line_get_extents(TextPangoLine(line), nullptr, &logical);
+        d.width = double(logical.width) / PANGO_SCALE;
+        d.ascent = -double(logical.y) / PANGO_SCALE;
+        d.descent = double(logical.height + logical.y) / PANGO_SCALE;
+        const std::string& text = line->data.text;
+        size_t end = TextTrimEnd(text, text.size());
+        d.visible = end >= text.size() ? d.width : TextLineXUncached(line, end);
+    }
+    return d;
+}
+
+double TextLineWidth(const TextLine* line) {
+    return TextLineMeasures(line).width;
+}
+
+// The pen position before the character at a byte index, from the line's start.
+double TextLineX(const TextLine* line, size_t index) {
+    if (index >= line->data.text.size()) return TextLineWidth(line);
+    return TextLineXUncached(line, index);
+}
+
 double TextLineVisibleWidth(const TextLine* line) {
-    return TextLineX(line, TextTrimEnd(line->data.text, line->data.text.size()));
+    return TextLineMeasures(line).visible;
 }
 
 // Byte offsets where the line may be cut: grapheme cluster boundaries, both ends included.
 std::vector<size_t> TextLineBoundaries(const TextLine* line) {
     std::vector<size_t> bounds;
     int count = 0;
-    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(line->layout, &count);
-    const char* text = pango_layout_get_text(line->layout);
+    const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(line->laid->layout, &count);
+    const char* text = pango_layout_get_text(line->laid->layout);
     const char* p = text;
     for (int i = 0; i < count; ++i) {
         if (attrs[i].is_cursor_position) bounds.push_back(size_t(p - text));
@@ -861,12 +919,13 @@ double TextLineGetTypographicBounds(const TextLine* line, double* ascent, double
         if (leading) *leading = 0;
         return 0;
     }
-    PangoLayoutLine* pl = TextPangoLine(line);
-    PangoRectangle logical;
-    pango_layout_line_get_extents(pl, nullptr, &logical);
-    if (ascent) *ascent = -double(logical.y) / PANGO_SCALE;
-    if (descent) *descent = double(logical.height + logical.y) / PANGO_SCALE;
-    if (leading) {
+    const TextLayoutData& measures = TextLineMeasures(line);
+    if (ascent) *ascent = measures.ascent;
+    if (descent) *descent = measures.descent;
+    if (leading && measures.leadingKnown) {
+        *leading = measures.leading;
+    } else if (leading) {
+        PangoLayoutLine* pl = TextPangoLine(line);
         double most = 0;
         bool any = false;
         for (GSList* l = pl->runs; l; l = l->next) {
@@ -885,8 +944,10 @@ double TextLineGetTypographicBounds(const TextLine* line, double* ascent, double
             most = TextDefaultFont()->leading;
         }
         *leading = most;
+        line->laid->leading = most;
+        line->laid->leadingKnown = true;
     }
-    return double(logical.width) / PANGO_SCALE;
+    return measures.width;
 }
 
 double TextLineGetTrailingWhitespaceWidth(const TextLine* line) {

@@ -67,7 +67,11 @@ void URLLinkOfText(GfxContext* ctx, ObjectEntry* entry, const FloatRect& f, std:
     PdfAddURLLink(ctx, f, ShortStringFrom(text.substr(0, 255)));
 }
 
-void DrawText(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+} // namespace
+
+// ---- The drawers the renderer's table names ----
+
+void DrawTextItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     const uint8_t* bytes = item + 24;
     int32_t length = ItemTextLength(item);
     FloatRect f = FrameOf(item);
@@ -80,7 +84,7 @@ void DrawText(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
     URLLinkOfText(ctx, entry, f, std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)));
 }
 
-void DrawFeld(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void DrawFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     ShortString text;
     int32_t kind = FieldGetText(g, text, item, DrawMode);
     FloatRect f = FrameOf(item);
@@ -94,7 +98,7 @@ void DrawFeld(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
     URLLinkOfText(ctx, entry, f, ShortStringView(text));
 }
 
-void DrawSymField(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void DrawSymFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     ShortString text;
     FloatRect f = FrameOf(item);
     bool relayout = entry->status & kStatusRelayout;
@@ -114,7 +118,7 @@ void DrawSymField(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     URLLinkOfText(ctx, entry, stored, ShortStringView(text));
 }
 
-void DrawMemo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void DrawMemoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     if (!(DrawMode & kModeMemos)) return;
     Pen.rotation = 0;
     FloatRect f = FrameOf(item);
@@ -124,7 +128,7 @@ void DrawMemo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
     DrawCountedText(ctx, t, item + 24, ItemTextLength(item));
 }
 
-void DrawLogo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     FloatRect f = FrameOf(item);
     if (DrawMode & kModeEditAids) DrawLogoFrame(ctx, f, 1 / Scale());
     if (LoadU16(item + 2) < 32 || (LoadU32(item + 20) & 0xFFFF) == 0) return;
@@ -143,11 +147,7 @@ void DrawLogo(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
     GfxRestoreGState(ctx);
 }
 
-void DrawListDrawer(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
-    DrawListItem(ctx, g, entry, item);
-}
-
-void DrawWork(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void DrawWorkItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     float rotation = Pen.rotation;
     TextAttributes text;
     PenGetTextStyle(text);
@@ -158,7 +158,7 @@ void DrawWork(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8
     WorkDraw(ctx, g, entry->offset, const_cast<uint8_t*>(item), mode);
 }
 
-FloatRect CanvasMarkFrame(const uint8_t* item) {
+static FloatRect CanvasMarkFrame(const uint8_t* item) {
     FloatRect f = FrameOf(item);
     f = {std::rint(f.x), std::rint(f.y), std::rint(f.w), std::rint(f.h)};
     if (Pen.drawingScale > 1) {
@@ -178,6 +178,8 @@ void DrawCondItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     FloatRect f = CanvasMarkFrame(item);
     DrawConductorMark(ctx, f.x, f.y, f.w, f.h, Pen.fillColor);
 }
+
+namespace {
 
 struct CellSource {
     const uint8_t* item;
@@ -415,19 +417,4 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     GfxRestoreGState(ctx);
     PenSetTextStyle(saved);
     if (projectPage && (DrawMode & kModePdfLinks)) PdfAddTableLinks(ctx, g, entry->offset, const_cast<uint8_t*>(item));
-}
-
-void CompositeDrawersInstall() {
-    RenderSetItemDrawer(kKindText, DrawText);
-    RenderSetItemDrawer(kKindFeld, DrawFeld);
-    RenderSetItemDrawer(kKindMemo, DrawMemo);
-    RenderSetItemDrawer(kKindLogo, DrawLogo);
-    RenderSetItemDrawer(kKindList, DrawListDrawer);
-    RenderSetItemDrawer(kKindWork, DrawWork);
-    RenderSetItemDrawer(kKindRail, DrawRailItem);
-    RenderSetItemDrawer(kKindCond, DrawCondItem);
-    for (uint8_t k = 0xC1; k <= 0xCF; ++k)
-        RenderSetItemDrawer(k, DrawSymField);
-    PdfLinksInstall();
-    PageMarksInstall();
 }

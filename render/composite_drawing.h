@@ -24,5 +24,14 @@ void StreamFitFrame(FloatRect& frame, float streamWidth, float streamHeight);
 // The list table's grid, titles and (on a project page) cells.
 void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
 
-// Registers the drawers with the renderer, and the page destination and watermark steps.
-void CompositeDrawersInstall();
+// ---- Drawers of main items, named by the renderer's table of drawers ----
+// A text box; a text with dynamic fields (kKindFeld); a symbol's label field (0xC1 to 0xCF); a memo (with memos
+// shown); a logo; a rail object (kKindWork) with its drawing; the symbol editor's rail and conductor marks.
+void DrawTextItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawSymFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawMemoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawWorkItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawRailItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawCondItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "core/attribute_items.h"
 #include "core/contact_slots.h"
 #include "core/data_buffer.h"
+#include "core/dates.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
 #include "core/graphic_stores.h"
@@ -92,10 +94,10 @@ void PageField(GraphicRecord* g, ShortString& out, uint16_t code) {
         if (g->flags & 0x0004) PgeGetOrtText(out, page, pro.bmk);
         break;
     case 12:
-        PgeGetCreateText(out, page, code >> 8);
+        PageDateText(out, page, false, code >> 8);
         break;
     case 13:
-        PgeGetModifyText(out, page, code >> 8);
+        PageDateText(out, page, true, code >> 8);
         break;
     case 15:
         PgeGetFormatText(out, page);
@@ -304,6 +306,27 @@ void ObjSetFieldCode(GraphicRecord* g, ObjectEntry* entry, uint16_t code) {
     if (!g || !entry) return;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item))
         if (ItemIsMain(LoadU16(item)) && ItemSize(item) >= 24) StoreU16(item + 20, code);
+}
+
+void PageDateText(ShortString& out, uint32_t page, bool modified, int dateFormat) {
+    out.length = 0;
+    PageRecord record;
+    if (!PgeGet(page, record)) return;
+    PackedDate date = modified ? record.modify : record.create;
+    // Formatting through the locale is slow and every redraw asks again: each text is made once and kept by its
+    // date and the pattern it was made with, so a changed date or date format table makes a new one.
+    const ShortString& pattern = DateFormatTable[std::clamp(dateFormat, 0, kDateFormatCount - 1)];
+    std::string key(reinterpret_cast<const char*>(&date), sizeof date);
+    key.append(reinterpret_cast<const char*>(pattern.text), pattern.length);
+    static std::unordered_map<std::string, ShortString> texts;
+    auto found = texts.find(key);
+    if (found != texts.end()) {
+        out = found->second;
+        return;
+    }
+    DateFormatText(out, date, dateFormat);
+    if (texts.size() >= 4096) texts.clear();
+    texts.emplace(std::move(key), out);
 }
 
 uint16_t FieldCodeFromMenuItem(int32_t item, int32_t dateFormat) {

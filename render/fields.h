@@ -26,6 +26,10 @@ constexpr int32_t kFieldTextOwn = 0x2003;
 constexpr int32_t kFieldTextShared = 0x2002;
 constexpr int32_t kFieldTextComputed = 0;
 
+// The page's creation (or modification) date in a date format index; empty when there is no such page. Each text
+// is formatted once and kept.
+void PageDateText(ShortString& out, uint32_t page, bool modified, int dateFormat);
+
 // Dynamic text elements (text items of code 0xB8: rect at +4, FieldCode at +20, length at +22, text at +24).
 // FieldGetText returns the FieldTextKind; mode bit 0x400 (editing aids) shows placeholders for empty texts.
 int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, uint32_t mode);

@@ -19,6 +19,7 @@
 #include "core/table_hooks.h"
 #include "core/text_box.h"
 #include "lists/parts_list_order.h"
+#include "render/fields.h"
 #include "render/rail_articles.h"
 #include "texts/text_lookup.h"
 
@@ -167,10 +168,10 @@ void PageFields(ShortString& out, int32_t& flags, uint32_t page, int f) {
         PgeGetOrtText(out, page, DisplayFlags());
         break;
     case 12:
-        PgeGetCreateText(out, page, 3);
+        PageDateText(out, page, false, 3);
         break;
     case 13:
-        PgeGetModifyText(out, page, 3);
+        PageDateText(out, page, true, 3);
         break;
     case 15:
         PgeGetFormatText(out, page);

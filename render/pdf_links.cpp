@@ -191,7 +191,3 @@ void PdfAddTableLinks(GfxContext* ctx, GraphicRecord* g, uint32_t blockOffset, u
         xl += width;
     }
 }
-
-void PdfLinksInstall() {
-    RenderAddPageDestination = PdfAddPageDestination;
-}

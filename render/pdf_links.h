@@ -40,6 +40,3 @@ void PdfAddPageNumberLink(GfxContext* ctx, const FloatRect& rect, uint32_t cellK
 void PdfAddTableCellLink(GfxContext* ctx, const FloatRect& rect, uint32_t cellKind, uint32_t rowReference);
 // Every cell of the table (main item in the entry's block), only while DrawMode asks for links.
 void PdfAddTableLinks(GfxContext* ctx, GraphicRecord* g, uint32_t blockOffset, uint8_t* listItem);
-
-// Makes the renderer add each page's destination to linked PDF output.
-void PdfLinksInstall();

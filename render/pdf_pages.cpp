@@ -5,28 +5,34 @@
 #include <vector>
 
 #include "core/pen_state.h"
+#include "core/status.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
 #include "render/line_styles.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "render/slot_symbols.h"
 #include "render/stream_drawing.h"
 
 namespace {
 
-// Makes a PDF context into a new buffer, draws with it as the current context and puts the previous one back.
+// Makes a PDF context into a new buffer and draws with it as the render context, the pass state saved around it.
+// The buffer stays empty when the drawing reports that it could not draw everything.
 template <class Draw> DataBuffer* DrawToPDF(const GfxRect& mediaBox, Draw draw) {
     DataBuffer* buffer = DataCreate(0);
     if (!buffer) return nullptr;
-    GfxContext* previous = RenderContext;
     GfxContext* ctx = GfxPDFContextCreateData(mediaBox, GfxPDFInfo{});
     if (!ctx) return buffer;
-    RenderContext = ctx;
-    draw(ctx);
     bool ok = false;
-    std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &ok);
+    std::vector<uint8_t> bytes;
+    {
+        RenderPassScope pass(ctx);
+        ok = draw(ctx);
+        bool written = false;
+        bytes = GfxPDFContextFinish(ctx, &written);
+        ok = ok && written;
+    }
     GfxContextRelease(ctx);
-    RenderContext = previous;
     if (ok && !bytes.empty()) DataAppendBytes(buffer, bytes.data(), int32_t(bytes.size()));
     return buffer;
 }
@@ -40,6 +46,7 @@ float RoundEven(double v) {
 
 int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t mode) {
     GfxContext* ctx = RenderContext;
+    RenderPassScope pass;
     GfxPDFBeginPage(ctx, &box);
     PenReset();
     PenSetMode(mode);
@@ -50,14 +57,15 @@ int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t 
         GfxSetGrayFillColor(ctx, 1.0, 1.0);
         GfxFillRect(ctx, {0.5, 0.5, box.w, box.h});
     }
-    if ((mode & kModePdfWatermark) && RenderDrawWatermark) RenderDrawWatermark(ctx, g);
-    GraphicDrawForOutput(g);
+    if (mode & kModePdfWatermark) GraphicDrawWatermark(ctx, g);
+    bool complete = GraphicDrawForOutput(g);
     GfxPDFEndPage(ctx);
-    return 0;
+    return complete ? kStatusOK : kStatusSilent;
 }
 
 int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode) {
     GfxContext* ctx = RenderContext;
+    RenderPassScope pass;
     GfxPDFBeginPage(ctx, &box);
     PenReset();
     PenSetMode(mode);
@@ -66,15 +74,15 @@ int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode
         GfxSetGrayFillColor(ctx, 1.0, 1.0);
         GfxFillRect(ctx, box);
     }
-    GraphicDrawSelectionForOutput(g);
+    bool complete = GraphicDrawSelectionForOutput(g);
     GfxPDFEndPage(ctx);
-    return 0;
+    return complete ? kStatusOK : kStatusSilent;
 }
 
 DataBuffer* GraphicPageToPDFData(GraphicRecord* g, uint32_t bits) {
     if (!g) return nullptr;
     GfxRect media{0, 0, g->page.w + 1.0, g->page.h + 1.0};
-    return DrawToPDF(media, [&](GfxContext*) { PDFDrawPage(g, media, 1.0f, bits | 0x1101); });
+    return DrawToPDF(media, [&](GfxContext*) { return PDFDrawPage(g, media, 1.0f, bits | 0x1101) == kStatusOK; });
 }
 
 DataBuffer* GraphicSelectionToPDFData(GraphicRecord* g) {
@@ -82,7 +90,7 @@ DataBuffer* GraphicSelectionToPDFData(GraphicRecord* g) {
     FloatRect frame;
     GraphicGetFrame(g, frame, 1);
     GfxRect box{frame.x, frame.y, frame.w, frame.h};
-    return DrawToPDF(box, [&](GfxContext*) { PDFDrawSelectionPage(g, box, 0x1100); });
+    return DrawToPDF(box, [&](GfxContext*) { return PDFDrawSelectionPage(g, box, 0x1100) == kStatusOK; });
 }
 
 DataBuffer* StreamToPDF(const uint8_t* stream, size_t size) {
@@ -99,6 +107,7 @@ DataBuffer* StreamToPDF(const uint8_t* stream, size_t size) {
         DrawConcatFlip(ctx, 0, h, 1.0f);
         StreamDraw(ctx, stream, size, FloatRect{0, 0, w, h}, 0, 0, false);
         GfxPDFEndPage(ctx);
+        return true;
     });
 }
 

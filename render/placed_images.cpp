@@ -67,6 +67,8 @@ void DrawPdfData(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, s
     }
 }
 
+} // namespace
+
 void DrawPictItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t* item) {
     GraphicDrawPicture(ctx, g, item);
 }
@@ -74,8 +76,6 @@ void DrawPictItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t
 void DrawSymbItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry*, const uint8_t* item) {
     GraphicDrawExtStream(ctx, g, item, Pen.lineColor);
 }
-
-} // namespace
 
 void DrawImageInFrame(GfxContext* ctx, const FloatRect& frame, const GfxImage* image) {
     if (!ctx || !image) return;
@@ -142,9 +142,4 @@ void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) 
         DrawImageData(ctx, frame, data, size_t(n), record->type);
         break;
     }
-}
-
-void PageElementDrawersInstall() {
-    RenderSetItemDrawer(kKindPict, DrawPictItem);
-    RenderSetItemDrawer(kKindSymb, DrawSymbItem);
 }

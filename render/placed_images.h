@@ -13,6 +13,7 @@ struct GfxContext;
 struct GfxImage;
 struct PdfDoc;
 struct GraphicRecord;
+struct ObjectEntry;
 struct FloatRect;
 
 // Draws the picture of an objPict item by its type word: images, the first page of a PDF, a drawing stream.
@@ -27,5 +28,6 @@ void DrawPDFInFrame(GfxContext* ctx, const FloatRect& frame, PdfDoc* doc);
 // Data of a stream's picture item, recognised and drawn.
 void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* data, size_t size);
 
-// Registers the drawers of placed pictures (objPict) and placed symbols (objSymb) with the renderer.
-void PageElementDrawersInstall();
+// Drawers of placed pictures (kKindPict) and placed symbols (kKindSymb), named by the renderer's table of drawers.
+void DrawPictItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void DrawSymbItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);

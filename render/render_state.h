@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/pen_state.h"
+#include "core/point_buffer.h"
 #include "core/record_array.h"
 #include "platform/gfx.h"
 #include "platform/locale.h"
@@ -31,3 +33,35 @@ using RenderTranslateProc = void (*)(std::string& utf8, int32_t lengthLimit);
 extern RenderTranslationProc RenderTranslationPrepare;
 extern RenderTranslationProc RenderTranslationRelease;
 extern RenderTranslateProc RenderTranslate;
+
+// The state a drawing pass changes: the pen, DrawMode with paper and ink, the render context, the text encoding,
+// the style store, the line-width divisor and the point buffer (the tool's points wait in the renderer's own
+// scratch buffer while the pass flattens its shapes there). Every draw entry opens a scope; the outermost one saves
+// that state and puts it back when it closes, on every path, so that a redraw the platform runs while a tool
+// tracks the mouse leaves the tool's pen, mode and points as they were. Scopes opened inside a pass change nothing,
+// so the objects of one pass still hand the pen on to each other as they always have.
+class RenderPassScope {
+public:
+    RenderPassScope();
+    // Also makes ctx the render context for the scope's life (a pass that draws into a context of its own).
+    explicit RenderPassScope(GfxContext* ctx);
+    ~RenderPassScope();
+    RenderPassScope(const RenderPassScope&) = delete;
+    RenderPassScope& operator=(const RenderPassScope&) = delete;
+
+    // True for the scope that opened the pass.
+    bool Outermost() const { return outermost_; }
+
+private:
+    bool outermost_ = false;
+    bool contextSet_ = false;
+    GfxContext* context_ = nullptr;
+    PenState pen_{};
+    uint32_t drawMode_ = 0, paper_ = 0, ink_ = 0;
+    TextEncoding encoding_ = kTextEncodingUTF8;
+    RecordArray* styles_ = nullptr;
+    float divisor_ = 1.0f;
+};
+
+// True while a drawing pass runs.
+bool RenderPassActive();

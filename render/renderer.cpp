@@ -2,6 +2,7 @@
 #include "render/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/attribute_items.h"
@@ -9,18 +10,48 @@
 #include "core/graphic_stores.h"
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
+#include "render/composite_drawing.h"
 #include "render/line_styles.h"
+#include "render/pdf_links.h"
+#include "render/placed_images.h"
 #include "render/render_state.h"
 #include "render/shape_drawing.h"
+#include "render/slot_symbols.h"
 #include "render/text_drawing.h"
 #include "shell/preferences.h"
 
-RenderRecordProc RenderDrawWatermark = nullptr;
-RenderRecordProc RenderAddPageDestination = nullptr;
-
 namespace {
 
-ObjectItemDrawer gItemDrawers[256] = {};
+// The drawer of every main item kind that is not a shape, fixed when the program is built: no start-up step has to
+// install it, so every way into the renderer (the program, printing, PDF export, previews, tests) draws alike.
+struct KindDrawer {
+    uint8_t first, last; // a range of kinds
+    ObjectItemDrawer drawer;
+};
+constexpr KindDrawer kKindDrawers[] = {
+    {kKindPict, kKindPict, DrawPictItem},
+    {kKindText, kKindText, DrawTextItem},
+    {kKindSymb, kKindSymb, DrawSymbItem},
+    {kKindWork, kKindWork, DrawWorkItem},
+    {kKindList, kKindList, DrawListItem},
+    {kKindFeld, kKindFeld, DrawFieldItem},
+    {kKindMemo, kKindMemo, DrawMemoItem},
+    {kKindLogo, kKindLogo, DrawLogoItem},
+    {kKindFieldFirst + 1, kKindFieldLast, DrawSymFieldItem},
+    {kKindRail, kKindRail, DrawRailItem},
+    {kKindCond, kKindCond, DrawCondItem},
+};
+
+constexpr std::array<ObjectItemDrawer, 256> kItemDrawers = [] {
+    std::array<ObjectItemDrawer, 256> table{};
+    for (const KindDrawer& k : kKindDrawers)
+        for (int kind = k.first; kind <= k.last; ++kind)
+            table[size_t(kind)] = k.drawer;
+    return table;
+}();
+
+// Main items of the current output pass that no drawer could draw.
+int32_t gUndrawnItems = 0;
 
 constexpr uint32_t kDrawableMask = 0x800080; // Deleted and the drawable-kind bit
 constexpr uint32_t kMarkRed = 0xFF0000;
@@ -80,7 +111,11 @@ void DrawMainItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     if (DrawShapeItem(ctx, g, item)) return;
     // The symbol editor's rail and conductor marks belong to the canvas.
     if ((kind == kKindRail || kind == kKindCond) && !(g->kind & kGraphicCanvas)) return;
-    if (ObjectItemDrawer drawer = gItemDrawers[kind]) drawer(ctx, g, entry, item);
+    if (kind == kKindBegGroup || kind == kKindBegSymbol) return; // heads draw nothing themselves
+    if (ObjectItemDrawer drawer = kItemDrawers[kind])
+        drawer(ctx, g, entry, item);
+    else
+        ++gUndrawnItems;
 }
 
 // Begins a pass over a record: its text encoding and style definitions, the translation made ready.
@@ -98,12 +133,8 @@ void PassEnd() {
 
 } // namespace
 
-void RenderSetItemDrawer(uint8_t kind, ObjectItemDrawer drawer) {
-    gItemDrawers[kind] = drawer;
-}
-
 ObjectItemDrawer RenderGetItemDrawer(uint8_t kind) {
-    return gItemDrawers[kind];
+    return kItemDrawers[kind];
 }
 
 float LayerDrawOpacity(GraphicRecord* g, int32_t layer) {
@@ -123,6 +154,7 @@ float LayerDrawOpacity(GraphicRecord* g, int32_t layer) {
 void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
     GfxContext* ctx = RenderContext;
     if (!g || !entry || !ctx) return;
+    RenderPassScope pass;
     Pen.rotation = 0;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
         uint16_t code = LoadU16(item);
@@ -150,6 +182,7 @@ void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
 
 void GraphicDrawAll(GraphicRecord* g) {
     if (!g || !g->objects) return;
+    RenderPassScope pass;
     uint32_t mode = DrawMode;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
@@ -161,6 +194,7 @@ void GraphicDrawAll(GraphicRecord* g) {
 
 void GraphicDrawSelected(GraphicRecord* g) {
     if (!g || !g->objects) return;
+    RenderPassScope pass;
     uint32_t mode = DrawMode;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
@@ -182,6 +216,7 @@ void GraphicDrawSelected(GraphicRecord* g) {
 void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
     GfxContext* ctx = RenderContext;
     if (!g || !ctx) return;
+    RenderPassScope pass;
     PassBegin(g);
     GfxSaveGState(ctx);
     DrawConcatView(ctx, g);
@@ -192,7 +227,7 @@ void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     uint32_t mode = DrawMode;
     bool allLayers = g->layerOptions & kLayerAllLayers;
-    if (allLayers && RenderDrawWatermark) RenderDrawWatermark(ctx, g);
+    if (allLayers) GraphicDrawWatermark(ctx, g);
     int32_t n = g->objects ? ObjIndexCount(g) : 0;
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -210,34 +245,38 @@ void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region) {
         DrawMarkCross(ctx, g->markPoint.x, g->markPoint.y, 5, kMarkRed);
     GfxRestoreGState(ctx);
     PassEnd();
-    Pen.opacity = 1.0f;
 }
 
-void GraphicDrawForOutput(GraphicRecord* g) {
+bool GraphicDrawForOutput(GraphicRecord* g) {
     GfxContext* ctx = RenderContext;
-    if (!g || !ctx) return;
+    if (!g || !ctx) return false;
+    RenderPassScope pass;
+    gUndrawnItems = 0;
     PassBegin(g);
     GfxSaveGState(ctx);
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     GraphicDrawAll(g);
-    if (RenderAddPageDestination) RenderAddPageDestination(ctx, g);
+    PdfAddPageDestination(ctx, g);
     GfxRestoreGState(ctx);
     PassEnd();
+    return gUndrawnItems == 0;
 }
 
-void GraphicDrawSelectionForOutput(GraphicRecord* g) {
+bool GraphicDrawSelectionForOutput(GraphicRecord* g) {
     GfxContext* ctx = RenderContext;
-    if (!g || !ctx) return;
+    if (!g || !ctx) return false;
+    RenderPassScope pass;
+    gUndrawnItems = 0;
     PassBegin(g);
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
     GraphicDrawSelected(g);
     PassEnd();
+    return gUndrawnItems == 0;
 }
 
 void GraphicDrawInContext(GraphicRecord* g, GfxContext* ctx, uint32_t flags) {
     if (!g || !ctx) return;
-    GfxContext* previous = RenderContext;
-    RenderContext = ctx;
+    RenderPassScope pass(ctx);
     RenderTextEncoding = g->coding;
     RenderStyles = g->styles;
     GfxSetLineJoin(ctx, GfxLineJoin::Round);
@@ -245,6 +284,4 @@ void GraphicDrawInContext(GraphicRecord* g, GfxContext* ctx, uint32_t flags) {
         GraphicDrawSelected(g);
     else
         GraphicDrawAll(g);
-    RenderStyles = nullptr;
-    RenderContext = previous;
 }

@@ -13,17 +13,13 @@
 // Drawers of the main items that other units draw: texts, pictures, symbols and their drawing streams, rails, list
 // tables, field texts, memos, logos, label fields and the symbol editor's rail and conductor marks. A drawer is
 // called with the pen as the object's attribute items have set it, the drawing record, its entry and the main item.
-// Kinds without a drawer draw nothing.
+// The table is constant; shapes and group and symbol heads have no drawer here.
 using ObjectItemDrawer = void (*)(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
-void RenderSetItemDrawer(uint8_t kind, ObjectItemDrawer drawer);
 ObjectItemDrawer RenderGetItemDrawer(uint8_t kind);
 
-// Steps of a pass that other units draw: the watermark under the page (screen pass with all layers shown) and the
-// page's named PDF destination (whole-page output). None: the step is left out.
-using RenderRecordProc = void (*)(GfxContext* ctx, GraphicRecord* g);
-extern RenderRecordProc RenderDrawWatermark;
-extern RenderRecordProc RenderAddPageDestination;
-
+// Every draw entry below saves the pass state (pen, DrawMode, render context, point buffer) when it opens a pass and
+// puts it back when it ends (RenderPassScope).
+//
 // The screen pass: every visible object whose bounds (grown by 4 view units) meet one of the region's rects (view
 // coordinates), with layer opacity, then the rotate tool's marker and the marker cross.
 void GraphicDraw(GraphicRecord* g, std::span<const GfxRect> region);
@@ -33,10 +29,11 @@ void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry);
 void GraphicDrawAll(GraphicRecord* g);
 // Every Selected object of a shown layer, with the members of the groups and symbols it opens.
 void GraphicDrawSelected(GraphicRecord* g);
-// Output passes; the caller has set up the page transform.
-void GraphicDrawForOutput(GraphicRecord* g);
-void GraphicDrawSelectionForOutput(GraphicRecord* g);
-// Draws into the given context: the selection when flags has 0x1, else everything.
+// Output passes; the caller has set up the page transform. False when an object's main item is of a kind no
+// drawer knows: the output lacks it.
+bool GraphicDrawForOutput(GraphicRecord* g);
+bool GraphicDrawSelectionForOutput(GraphicRecord* g);
+// Draws into the given context (the render context for the call): the selection when flags has 0x1, else everything.
 void GraphicDrawInContext(GraphicRecord* g, GfxContext* ctx, uint32_t flags);
 // The opacity of a layer's objects in the screen pass, also made the pen's opacity: 0 for hidden layers (and the
 // others with hide-others), 0.4 for the others with dim-others, else 1.

@@ -324,7 +324,3 @@ void DrawWatermarkTile(GfxContext* ctx, float x, float y, float w, float h, cons
     TextDrawSingle(ctx, 0, 0, std::fabs(w), size, text);
     GfxRestoreGState(ctx);
 }
-
-void PageMarksInstall() {
-    RenderDrawWatermark = GraphicDrawWatermark;
-}

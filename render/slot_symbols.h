@@ -43,6 +43,3 @@ void GraphicDrawWatermark(GfxContext* ctx, GraphicRecord* g);
 // One watermark text centred in the tile and turned by the angle; leaves the pen's text attributes set to the
 // watermark's. Nothing for a size of 8 or less.
 void DrawWatermarkTile(GfxContext* ctx, float x, float y, float w, float h, const WatermarkSettings& settings);
-
-// Makes the renderer draw the watermark under pages.
-void PageMarksInstall();

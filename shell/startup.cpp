@@ -21,8 +21,6 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
-#include "render/composite_drawing.h"
-#include "render/placed_images.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
 #include "shell/menu_bar.h"
@@ -250,8 +248,6 @@ int ShellMain(int argc, char** argv) {
     ShellReadEventHooks();
     PrefsSetDomain(EditionShortName());
     AppInit();
-    PageElementDrawersInstall();
-    CompositeDrawersInstall();
 
     AppConfig config;
     config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_buffer.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -18,6 +19,7 @@
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
+#include "render/pdf_pages.h"
 #include "texts/text_lookup.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,14 @@ std::string Message(OSStatusCode status, const fs::path& item) {
     return "status " + std::to_string(status) + ": " + ShortStringToStd(text);
 }
 
+// The page's dump after it has been drawn once. Drawing a rail object records what each of its rails shows, and a
+// save draws the page for its preview; drawing it first, as opening it in a window does, lets the comparison see
+// the layout the preview records rather than the one the file happened to keep.
+std::string DumpDrawnPage(GraphicRecord* g) {
+    ReleaseRef(GraphicPageToPDFData(g, 0));
+    return DumpPage(g);
+}
+
 // Runs a read whose failure shows an alert, answering that alert so that nothing waits; an answer left unused is
 // taken back.
 template <class F> OSStatusCode Answered(F read) {
@@ -68,7 +78,7 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         GraphicRecord* g = GraphicCreatePage(0, 0);
         OSStatusCode status = DocReadFile(item.string(), g);
         if (status == 0) {
-            std::string first = DumpPage(g);
+            std::string first = DumpDrawnPage(g);
             fs::path copy = scratch / "copy.vrd";
             status = DocWriteFile(copy.string(), g);
             GraphicRecord* back = GraphicCreatePage(0, 0);
@@ -88,8 +98,8 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
         for (uint32_t i = 1; i <= PgeCount() && status == 0; ++i) {
             GraphicRecord* g = GraphicCreatePage(0, 0);
             status = Answered([&] { return DocReadPage(item.string(), g, PgeGetFileNumber(i)); });
-            pages.push_back(DumpPage(g));
             PgeSetView(i, g);
+            pages.push_back(DumpDrawnPage(g));
         }
         std::string project = DumpProject();
         fs::path copy = scratch / "copy.vrf";

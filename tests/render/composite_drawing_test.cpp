@@ -18,15 +18,6 @@
 namespace {
 
 struct CompositeTest : RenderFixture {
-    std::unique_ptr<CompositeDrawerScope> drawers;
-    void SetUp() override {
-        RenderFixture::SetUp();
-        drawers = std::make_unique<CompositeDrawerScope>();
-    }
-    void TearDown() override {
-        drawers.reset();
-        RenderFixture::TearDown();
-    }
     void AddText(const char* text, float size, float x, float y, float w, float h, uint32_t status = 0) {
         Pen.textSize = size;
         Pen.font = 21;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/dates.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
@@ -92,6 +93,27 @@ TEST_F(Fields, PageAndDocumentFields) {
         int32_t i = AddField(c.code, "own");
         EXPECT_EQ(Text(i), c.text) << c.what;
     }
+}
+
+TEST_F(Fields, PageDatesFollowTheirDateAndTheDateFormat) {
+    uint32_t page = AddPage(4);
+    g->owner = int32_t(page);
+    PgeSetCreate(page, DatePack(2024, 5, 6));
+    PgeSetModify(page, DatePack(2025, 11, 30));
+    ShortString saved = DateFormatTable[3];
+    DateFormatTable[3] = ShortStringFrom("yyyy-MM-dd");
+    int32_t created = AddField(uint16_t(0x2C | 3 << 8));
+    int32_t modified = AddField(uint16_t(0x2D | 3 << 8));
+    EXPECT_EQ(Text(created), "2024-05-06");
+    EXPECT_EQ(Text(modified), "2025-11-30");
+    EXPECT_EQ(Text(created), "2024-05-06") << "asked again";
+    // Texts already made must not outlive a change of the date or of the format.
+    PgeSetCreate(page, DatePack(2024, 5, 7));
+    EXPECT_EQ(Text(created), "2024-05-07");
+    DateFormatTable[3] = ShortStringFrom("dd.MM.yyyy");
+    EXPECT_EQ(Text(created), "07.05.2024");
+    EXPECT_EQ(Text(modified), "30.11.2025");
+    DateFormatTable[3] = saved;
 }
 
 TEST_F(Fields, NeighboursThatDoNotExistShowADash) {

@@ -1,6 +1,7 @@
 // Fills: plain and transparent fills, fixed and scalable hatches, style patterns, gradients, pattern-table hatches.
 #include "render/fills.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/data_buffer.h"
@@ -89,6 +90,26 @@ TEST_F(Fills, ScreenHatchStartsAtTheShapeWhilePrintedHatchIsAnchoredToThePage) {
     // Printed, the rows start at the page origin: lines at 8.5 and 16.5 units.
     EXPECT_TRUE(Ink(60, 34));
     EXPECT_FALSE(Ink(60, 13));
+}
+
+// Hatch 32 printed at 4 pixels per unit: one short dash per row of the 8 x 8 cell, each a unit long and a unit wide
+// (the cell keeps the width it starts with), the cells anchored to the page's origin.
+TEST_F(Fills, PrintedHatch32PutsOneDashInEveryRowOfItsCell) {
+    SetScale(4);
+    PenSetMode(kModeColor | kModeOutput);
+    FilledRect(g, {0, 0, 48, 48}, 32, 0, 0x000000);
+    DrawAll();
+    // Row r of the cell has its dash from x0 to x0 + 1 at y = r + 0.5.
+    const float dashStart[8] = {0, 3, 7, 4, 1, 6, 2, 5};
+    for (int cell = 0; cell < 2; ++cell) {
+        for (int row = 0; row < 8; ++row) {
+            int y = (cell * 8 + row) * 4 + 2;
+            int x = int((cell * 8 + dashStart[row]) * 4) + 2;
+            EXPECT_TRUE(IsColor(At(x, y), 0x000000)) << "cell " << cell << ", dash of row " << row;
+            int away = int((cell * 8 + std::fmod(dashStart[row] + 4, 8.0f)) * 4) + 2;
+            EXPECT_EQ(At(away, y).a, 0) << "cell " << cell << ", row " << row << " is empty half a cell away";
+        }
+    }
 }
 
 TEST_F(Fills, ScalableHatchCellsAndKindsThatFillNothing) {

@@ -1,5 +1,6 @@
-// A page with one object of every kind the renderer draws itself, written as a one-page PDF (kept in the build folder
-// as render-all-kinds.pdf for people to look at) and read back: the page is drawn into a bitmap and sampled.
+// A page with one object of every kind, shapes as well as texts, a memo, a placed symbol, a list table and a picture,
+// all drawn through the renderer's object path, written as a one-page PDF (kept in the build folder as
+// render-all-kinds.pdf for people to look at) and read back: the page is drawn into a bitmap and sampled.
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/handle_registry.h"
 #include "core/object_constructors.h"
@@ -16,7 +18,9 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "render/drawing_stream.h"
 #include "render/line_styles.h"
+#include "render/list_table.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "render/text_drawing.h"
@@ -176,45 +180,106 @@ void BuildAllKinds(GraphicRecord* g) {
     PenFill(0, 0, 0);
     ObjNewRect(g, 40, 980, 200, 30, 0);
     ObjNewRect(g, 280, 980, 200, 120, 0);
-    ObjNewRect(g, 520, 980, 200, 40, 0);
 }
 
 struct TextBox {
     float x, y, w, h;
 };
-constexpr TextBox kSingleBox{40, 980, 200, 30}, kWrappedBox{280, 980, 200, 120}, kFieldBox{520, 980, 200, 40};
+constexpr TextBox kSingleBox{40, 980, 200, 30}, kWrappedBox{280, 980, 200, 120}, kMemoBox{520, 980, 200, 60};
+constexpr FloatRect kSymbolFrame{40, 1110, 60, 60}, kTableFrame{140, 1110, 300, 66}, kImageFrame{480, 1110, 80, 60};
 
-template <typename F> void InTextBox(GfxContext* ctx, const TextBox& b, F draw) {
-    GfxSaveGState(ctx);
-    DrawConcatTextFlip(ctx, b.x, b.y, 1, 1);
-    draw();
-    GfxRestoreGState(ctx);
+void TextObject(GraphicRecord* g, const FloatRect& frame, const char* text) {
+    TextItemHead head{kKindText, 0, frame, 0, int16_t(std::strlen(text))};
+    ObjNewText(g, head, text, FourCC('t', 'e', 'x', 't'), 0);
 }
 
-void DrawTexts(GfxContext* ctx) {
+// A 10 x 10 drawing stream: a blue square with a black diagonal.
+DataBuffer* SymbolStream() {
+    DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 1, 0);
+    StreamSetFillStyle(s, 1, 0);
+    StreamSetFillColor(s, 0x0000FF);
+    StreamAddRect(s, 0, 0, 10, 10);
+    StreamSetFillStyle(s, 0, 0);
+    StreamSetLineSize(s, 1);
+    StreamSetLineColor(s, 0x000000);
+    StreamAddLine(s, {0, 0}, {10, 10});
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    FloatRect frame{0, 0, 10, 10};
+    std::memcpy(DataBytes(s) + 16, &frame, 16);
+    return s;
+}
+
+// Texts, a memo, a placed symbol, a list table and a picture: made as objects and drawn by the renderer's drawers.
+void BuildElements(GraphicRecord* g) {
     Pen.font = 21;
     Pen.face = 0;
     Pen.textSize = 20;
     Pen.justification = 0;
     Pen.lineSpacing = 256;
     Pen.textColor = 0x000000;
-    InTextBox(ctx, kSingleBox,
-              [&] { TextDrawSingle(ctx, 0, 0, kSingleBox.w, kSingleBox.h, "A fitted line squeezed into its box"); });
+    TextObject(g, {kSingleBox.x, kSingleBox.y, kSingleBox.w, 20}, "A fitted line squeezed into its box");
     Pen.textSize = 14;
     Pen.justification = 1;
     Pen.textColor = 0x0000A0;
-    InTextBox(ctx, kWrappedBox, [&] {
-        TextDrawBox(ctx, 0, 0, kWrappedBox.w, kWrappedBox.h,
-                    "A wrapped text box: its words are broken into lines over the width of the box.");
-    });
+    TextObject(g, {kWrappedBox.x, kWrappedBox.y, kWrappedBox.w, kWrappedBox.h},
+               "A wrapped text box: its words are broken into lines over the width of the box.");
     Pen.textSize = 12;
-    Pen.justification = 2;
-    Pen.textColor = 0xFF0101;
-    const char field[] = "Placeholder field text";
-    InTextBox(ctx, kFieldBox, [&] {
-        TextDrawFieldBox(ctx, 0, 0, kFieldBox.w, kFieldBox.h, reinterpret_cast<const uint8_t*>(field),
-                         int32_t(std::strlen(field)), 2);
-    });
+    Pen.justification = 0;
+    Pen.textColor = 0x000000;
+    Line(0, 0, 1, 0x000000);
+    PenFill(1, 0, 0xFFFFC0);
+    const char memo[] = "A memo in its bubble";
+    TextItemHead head{kKindMemo, 0, {kMemoBox.x, kMemoBox.y, kMemoBox.w, kMemoBox.h}, 2, int16_t(std::strlen(memo))};
+    ObjNewMemo(g, head, memo, 0);
+
+    DataBuffer* stream = SymbolStream();
+    int32_t index = GraphicExtAddSharedStream(g, DataBytes(stream), int32_t(DataLength(stream)));
+    ReleaseRef(stream);
+    uint8_t symb[36] = {};
+    StoreU16(symb, 0x8B1);
+    StoreU16(symb + 2, 36);
+    std::memcpy(symb + 4, &kSymbolFrame, 16);
+    StoreU32(symb + 28, uint32_t(index));
+    Pen.lineColor = 0x000000;
+    ObjNewSymb(g, symb, {kSymbolFrame.x, kSymbolFrame.y});
+
+    ListHead h{};
+    h.kind = kListPge | kListFrame | kListColumnLines;
+    h.x = kTableFrame.x;
+    h.y = kTableFrame.y;
+    h.w = kTableFrame.w;
+    h.h = kTableFrame.h;
+    h.header = 30;
+    h.height = 18;
+    h.count = 2;
+    h.columns = 2;
+    uint8_t listHead[48];
+    std::memcpy(listHead, &h, 48);
+    uint32_t rows[2] = {1, 2};
+    Line(0, 0, 1, 0x000000);
+    PenFill(0, 0, 0);
+    ObjNewList(g, listHead, rows, 0);
+    for (float width : {100.0f, 200.0f}) {
+        ListColumn c{};
+        c.width = width;
+        c.columnCode = 0x100;
+        c.titleFont = c.cellFont = 21;
+        c.titleSize = c.cellSize = 12;
+        c.titleLines = 1;
+        c.titleLength = 5;
+        uint8_t column[48];
+        std::memcpy(column, &c, 48);
+        ObjAddColumn(g, column, "Title");
+    }
+
+    const std::vector<uint8_t> pixels = {255, 0, 0, 255, 0, 0, 255, 255}; // red, blue
+    GfxImage* image = GfxImageCreateWithRGBA(2, 1, pixels);
+    std::vector<uint8_t> png = GfxImagePNGData(image);
+    GfxImageRelease(image);
+    int32_t picture = GraphicExtAdd(g, png.data(), int32_t(png.size()), kExtPng);
+    PictItem item{0x8AC, 32, kImageFrame, kExtPng, 0, uint32_t(picture)};
+    ObjNewPict(g, item, 0);
 }
 
 struct OutputPdf : ::testing::Test {
@@ -224,11 +289,12 @@ struct OutputPdf : ::testing::Test {
 
     void SetUp() override {
         PenReset();
-        PenSetMode(kModeColor | kModeOutput);
+        PenSetMode(kModeColor | kModeOutput | kModeMemos);
         g = GraphicCreatePage(1, 0);
         ASSERT_NE(g, nullptr);
         AddStyles(g);
         BuildAllKinds(g);
+        BuildElements(g);
         GfxRect media{0, 0, kPageWidth, kPageHeight};
         GfxContext* ctx = GfxPDFContextCreateData(media, GfxPDFInfo{"Every kind of object", "", "", "", ""});
         ASSERT_NE(ctx, nullptr);
@@ -236,10 +302,7 @@ struct OutputPdf : ::testing::Test {
         RenderContext = ctx;
         GfxSaveGState(ctx);
         DrawConcatFlip(ctx, 0, float(kPageHeight), float(kPointsPerUnit));
-        GraphicDrawForOutput(g);
-        RenderStyles = g->styles;
-        DrawTexts(ctx);
-        RenderStyles = nullptr;
+        EXPECT_TRUE(GraphicDrawForOutput(g));
         GfxRestoreGState(ctx);
         GfxPDFEndPage(ctx);
         bool ok = false;
@@ -272,6 +335,17 @@ struct OutputPdf : ::testing::Test {
     GfxRGBA8 At(float x, float y) {
         double s = kPointsPerUnit * kPixelsPerPoint;
         return GfxBitmapContextGetPixel(page, int(std::lround(x * s)), int(std::lround(y * s)));
+    }
+    // Pixels drawn dark (text on a light fill).
+    int DarkIn(float x0, float y0, float x1, float y1) {
+        int n = 0;
+        double s = kPointsPerUnit * kPixelsPerPoint;
+        for (int row = int(y0 * s); row < int(y1 * s); ++row)
+            for (int col = int(x0 * s); col < int(x1 * s); ++col) {
+                GfxRGBA8 px = GfxBitmapContextGetPixel(page, col, row);
+                n += px.a > 200 && px.r < 100 && px.g < 100;
+            }
+        return n;
     }
     int InkIn(float x0, float y0, float x1, float y1) {
         int n = 0;
@@ -308,6 +382,36 @@ TEST_F(OutputPdf, EveryKindIsDrawnWhereItBelongs) {
                     kWrappedBox.y + kWrappedBox.h - 2),
               0)
         << "no fourth line";
+    EXPECT_TRUE(IsColor(At(kMemoBox.x + 150, kMemoBox.y + 45), 0xFFFFC0)) << "the memo's bubble";
+    EXPECT_GT(DarkIn(kMemoBox.x + 4, kMemoBox.y + 4, kMemoBox.x + kMemoBox.w - 4, kMemoBox.y + 20), 50)
+        << "the memo's text";
+    EXPECT_TRUE(IsColor(At(kSymbolFrame.x + 45, kSymbolFrame.y + 30), 0x0000FF)) << "the symbol's blue square";
+    EXPECT_TRUE(IsColor(At(kSymbolFrame.x + 30, kSymbolFrame.y + 30), 0x000000)) << "its diagonal";
+    EXPECT_GT(InkIn(kTableFrame.x, kTableFrame.y - 1, kTableFrame.x + kTableFrame.w, kTableFrame.y + 1), 100)
+        << "the list table's frame";
+    EXPECT_GT(InkIn(kTableFrame.x + 110, kTableFrame.y + 4, kTableFrame.x + 290, kTableFrame.y + 26), 20)
+        << "the wide column's title";
+    EXPECT_TRUE(IsColor(At(kImageFrame.x + 20, kImageFrame.y + 30), 0xFF0000)) << "the picture's left pixel";
+    EXPECT_TRUE(IsColor(At(kImageFrame.x + 60, kImageFrame.y + 30), 0x0000FF)) << "its right pixel";
+}
+
+// The operators of a content stream's form objects, and of theirs, appended to ops.
+void AppendFormOperators(PdfDict* resources, std::string& ops, int depth) {
+    PdfDict* forms = nullptr;
+    if (depth > 8 || !resources || !PdfDictGetDictionary(resources, "XObject", &forms)) return;
+    for (const std::string& name : PdfDictGetKeys(forms)) {
+        PdfStream* form = nullptr;
+        std::string subtype;
+        if (!PdfDictGetStream(forms, name, &form) ||
+            !PdfDictGetName(PdfStreamGetDictionary(form), "Subtype", &subtype) || subtype != "Form")
+            continue;
+        std::vector<uint8_t> data;
+        PdfDataFormat format;
+        if (PdfStreamCopyData(form, &data, &format)) ops.append(data.begin(), data.end());
+        PdfDict* own = nullptr;
+        if (PdfDictGetDictionary(PdfStreamGetDictionary(form), "Resources", &own))
+            AppendFormOperators(own, ops, depth + 1);
+    }
 }
 
 TEST_F(OutputPdf, TextsStayTextInThePdf) {
@@ -317,7 +421,9 @@ TEST_F(OutputPdf, TextsStayTextInThePdf) {
     ASSERT_NE(content, nullptr);
     std::vector<uint8_t> data;
     ASSERT_TRUE(PdfContentCopyData(content, &data));
+    // The memo's soft shadow makes cairo put the page's drawing into a form object.
     std::string ops(data.begin(), data.end());
+    AppendFormOperators(PdfContentGetResources(content), ops, 0);
     EXPECT_NE(ops.find("BT"), std::string::npos);
     EXPECT_NE(ops.find("Tf"), std::string::npos);
     PdfContentRelease(content);

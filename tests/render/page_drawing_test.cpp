@@ -51,10 +51,6 @@ std::vector<uint8_t> RedLeftPdf() {
 }
 
 struct PageDrawing : RenderFixture {
-    void SetUp() override {
-        RenderFixture::SetUp();
-        PageElementDrawersInstall();
-    }
     void Picture(const std::vector<uint8_t>& data, uint32_t type, FloatRect frame) {
         int32_t index = GraphicExtAdd(g, data.data(), int32_t(data.size()), type);
         ASSERT_GT(index, 0);

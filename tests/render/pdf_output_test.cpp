@@ -92,16 +92,13 @@ double DestinationPageWidth(PdfDoc* doc, const std::string& name) {
 
 struct PdfOutputTest : ProjectFixture {
     std::vector<GraphicRecord*> records;
-    std::unique_ptr<CompositeDrawerScope> drawers;
     void SetUp() override {
         ProjectFixture::SetUp();
         PenReset();
-        drawers = std::make_unique<CompositeDrawerScope>();
     }
     void TearDown() override {
         for (GraphicRecord* g : records)
             GraphicDispose(g);
-        drawers.reset();
         RenderContext = nullptr;
         PenSetMode(0);
         ProjectFixture::TearDown();

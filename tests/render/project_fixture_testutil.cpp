@@ -63,21 +63,3 @@ uint32_t ProjectFixture::AddType(const std::string& key, std::initializer_list<s
         TypSetField(PS(text), t, n);
     return t;
 }
-
-#include "render/composite_drawing.h"
-#include "render/renderer.h"
-
-CompositeDrawerScope::CompositeDrawerScope() {
-    for (int k = 0; k < 256; ++k)
-        saved_[k] = RenderGetItemDrawer(uint8_t(k));
-    watermark_ = RenderDrawWatermark;
-    destination_ = RenderAddPageDestination;
-    CompositeDrawersInstall();
-}
-
-CompositeDrawerScope::~CompositeDrawerScope() {
-    for (int k = 0; k < 256; ++k)
-        RenderSetItemDrawer(uint8_t(k), saved_[k]);
-    RenderDrawWatermark = watermark_;
-    RenderAddPageDestination = destination_;
-}

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/short_string.h"
-#include "render/renderer.h"
 
 struct ProjectFixture : ::testing::Test {
     void SetUp() override;
@@ -32,18 +31,3 @@ inline ShortString PS(const std::string& s) {
 inline std::string Std(const ShortString& s) {
     return ShortStringToStd(s);
 }
-
-// Installs the composite drawers for the lifetime of the scope and puts the renderer's previous drawers and steps
-// back afterwards, so that tests running later in the same process see the renderer as they left it.
-class CompositeDrawerScope {
-public:
-    CompositeDrawerScope();
-    ~CompositeDrawerScope();
-    CompositeDrawerScope(const CompositeDrawerScope&) = delete;
-    CompositeDrawerScope& operator=(const CompositeDrawerScope&) = delete;
-
-private:
-    ObjectItemDrawer saved_[256];
-    RenderRecordProc watermark_;
-    RenderRecordProc destination_;
-};

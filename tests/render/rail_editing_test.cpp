@@ -11,11 +11,14 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/win.h"
 #include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
 #include "render/rail_object.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
 
 namespace {
 
@@ -105,6 +108,42 @@ TEST_F(RailEditingTest, DrawingRecordsWhatEachRailShowed) {
     ASSERT_EQ(LoadU16(rail), 0xD1);
     EXPECT_EQ(LoadI32(rail + 28), 1);
     EXPECT_EQ(LoadI32(rail + 32), 3);
+}
+
+// Drawn by the renderer, a selected rail object shades the entries of its selected range; an unselected one does not.
+TEST_F(RailEditingTest, OnlyASelectedRailObjectShadesItsSelectedEntries) {
+    g->editRangeLoc = 1; // the contactor
+    g->editRangeLen = 1;
+    struct Sample {
+        GfxRGBA8 inRange; // inside the contactor's article box, below the rail
+        GfxRGBA8 outside; // right of the contactor
+    };
+    auto draw = [&](bool selected) {
+        if (selected)
+            E()->status |= kStatusSelected;
+        else
+            E()->status &= ~kStatusSelected;
+        GfxContext* view = GfxViewBitmapContextCreate(700, 500);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E());
+        RenderContext = previous;
+        GfxContextFlush(view);
+        Sample s{GfxBitmapContextGetPixel(view, 130, 170), GfxBitmapContextGetPixel(view, 165, 170)};
+        GfxContextRelease(view);
+        return s;
+    };
+    Sample plain = draw(false), selected = draw(true);
+    EXPECT_EQ(plain.inRange.a, 255);
+    EXPECT_GT(plain.inRange.r, 245) << "an unselected article box is white";
+    EXPECT_GT(plain.inRange.b, 245);
+    EXPECT_EQ(selected.inRange.a, 255);
+    EXPECT_LT(selected.inRange.r, 190) << "the selected entry is shaded blue";
+    EXPECT_GT(selected.inRange.b, selected.inRange.r + 50);
+    EXPECT_EQ(selected.outside.r, plain.outside.r) << "the shade stays on the selected entry";
+    EXPECT_EQ(selected.outside.b, plain.outside.b);
+    EXPECT_EQ(selected.outside.a, plain.outside.a);
 }
 
 TEST_F(RailEditingTest, HitTestParts) {

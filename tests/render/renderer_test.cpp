@@ -11,6 +11,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "render/pdf_pages.h"
 #include "render/render_state.h"
 #include "render_testutil.h"
 
@@ -169,57 +170,65 @@ TEST_F(Renderer, ReferencePointsNeedEditingAidsAndOnAPageTheLabelMask) {
     }
 }
 
-// Records what the renderer hands a drawer of another unit.
-struct DrawerLog {
-    int calls = 0;
-    float lineWidth = 0;
-    uint16_t code = 0;
-};
-DrawerLog gLog;
-
-void LogDrawer(GfxContext*, GraphicRecord*, ObjectEntry*, const uint8_t* item) {
-    ++gLog.calls;
-    gLog.lineWidth = Pen.lineWidth;
-    gLog.code = uint16_t(item[0] | item[1] << 8);
+TEST_F(Renderer, TextsAreDrawnByTheirDrawerWithThePenTheirItemsLoad) {
+    // No start-up step installs anything: the table of drawers is part of the renderer.
+    Pen.font = 21;
+    Pen.textSize = 24;
+    Pen.textColor = 0xFF0000;
+    const char text[] = "HHHH";
+    TextItemHead head{kKindText, 0, {10, 10, 150, 24}, 0, int16_t(std::strlen(text))};
+    ObjNewText(g, head, text, FourCC('t', 'e', 'x', 't'), 0);
+    Pen.textColor = 0x0000FF;
+    DrawAll();
+    int red = 0;
+    for (int y = 10; y < 34; ++y)
+        for (int x = 10; x < 160; ++x)
+            red += IsColor(At(x, y), 0xFF0000, 60);
+    EXPECT_GT(red, 40) << "the text is drawn in the colour its item holds, not the pen's";
+    EXPECT_EQ(InkCount(0, 40, 200, 200), 0);
 }
 
-TEST_F(Renderer, OtherKindsGoToTheirRegisteredDrawerWithThePenLoaded) {
-    gLog = {};
-    TextItemHead head{};
-    head.code = kKindText;
-    head.frame = FloatRect{10, 10, 100, 20};
-    PenLine(0, 0, 3.5f, 0);
-    ObjNewText(g, head, "Hello", FourCC('t', 'e', 'x', 't'), 0);
-    Pen.lineWidth = 0;
-    DrawAll();
-    EXPECT_EQ(gLog.calls, 0) << "no drawer: nothing";
-    ASSERT_EQ(RenderGetItemDrawer(kKindText), nullptr);
-    RenderSetItemDrawer(kKindText, LogDrawer);
-    DrawAll();
-    RenderSetItemDrawer(kKindText, nullptr);
-    EXPECT_EQ(gLog.calls, 1);
-    EXPECT_EQ(gLog.code & 0xFF, kKindText);
+// A block whose main item is of the kind, with a frame of (10, 10, 40, 30) at +4.
+void FramedItem(GraphicRecord* g, uint8_t kind) {
+    uint32_t offset = ObjNew(g, 8 + 24 + 4, kind);
+    uint8_t* p = StreamPtr(g, offset, 36);
+    ASSERT_NE(p, nullptr);
+    StoreU32(p, 36);
+    StoreU32(p + 4, FourCC('o', 'b', 'j', 'x'));
+    std::memset(p + 8, 0, 24);
+    StoreU16(p + 8, kind);
+    StoreU16(p + 10, 24);
+    float frame[4] = {10, 10, 40, 30};
+    std::memcpy(p + 12, frame, sizeof frame);
+    StoreU16(p + 32, kItemEnd);
+    StoreU16(p + 34, 4);
+}
+
+TEST_F(Renderer, AnItemNoDrawerKnowsMakesTheOutputFail) {
+    Square(100, 100);
+    EXPECT_TRUE(GraphicDrawForOutput(g));
+    DataBuffer* pdf = GraphicPageToPDFData(g, 0);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_GT(DataLength(pdf), 0);
+    ReleaseRef(pdf);
+    FramedItem(g, 0xBD); // a main item kind this program does not know
+    EXPECT_FALSE(GraphicDrawForOutput(g));
+    EXPECT_TRUE(Ink(110, 110)) << "the rest of the page is still drawn";
+    pdf = GraphicPageToPDFData(g, 0);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(DataLength(pdf), 0) << "no PDF of an incomplete page";
+    ReleaseRef(pdf);
 }
 
 TEST_F(Renderer, RailMarksAreDrawnOnACanvasOnly) {
-    gLog = {};
-    RenderSetItemDrawer(kKindRail, LogDrawer);
-    uint8_t block[] = {0xD1, 0x00, 8, 0, 0, 0, 0, 0};
-    uint32_t offset = ObjNew(g, 8 + 8 + 4, kKindRail);
-    uint8_t* p = StreamPtr(g, offset, 20);
-    ASSERT_NE(p, nullptr);
-    StoreU32(p, 20);
-    StoreU32(p + 4, FourCC('r', 'a', 'i', 'l'));
-    std::memcpy(p + 8, block, 8);
-    StoreU16(p + 16, kItemEnd);
-    StoreU16(p + 18, 4);
+    Pen.fillColor = 0x000000;
+    FramedItem(g, kKindCond);
     DrawAll();
-    EXPECT_EQ(gLog.calls, 0) << "not on a page view";
+    EXPECT_EQ(InkCount(0, 0, 200, 200), 0) << "not on a page view";
     g->kind = kGraphicCanvas;
     DrawAll();
-    EXPECT_EQ(gLog.calls, 1);
+    EXPECT_GT(InkCount(10, 10, 50, 40), 50) << "the conductor mark on the canvas";
     g->kind = kGraphicPage;
-    RenderSetItemDrawer(kKindRail, nullptr);
 }
 
 TEST_F(Renderer, ObjectsStartWithoutRotationButKeepOtherPenValues) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "core/attribute_items.h"
+#include "core/data_buffer.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
@@ -266,12 +268,22 @@ TEST_F(Shapes, RectangleRotatesAboutItsOrigin) {
     EXPECT_FALSE(Ink(130, 60));
 }
 
+// The shape drawer itself, outside a pass (a pass puts the pen back when it ends).
 TEST_F(Shapes, FillingClearsThePensFillKind) {
     PenLine(0, 0, 1, 0x000000);
     PenFill(1, 0, 0x0000FF);
     ObjNewRect(g, 10, 10, 50, 50, 0);
-    DrawAll();
+    ObjectEntry* e = LastEntry();
+    for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+        uint16_t code = LoadU16(item);
+        if (code == kItemEnd) break;
+        if (ItemIsMain(code))
+            EXPECT_TRUE(DrawShapeItem(ctx, g, item));
+        else
+            PenApplyAttribute(item);
+    }
     EXPECT_EQ(Pen.fillKind, 0);
+    EXPECT_TRUE(IsColor(At(35, 35), 0x0000FF)) << "the fill was drawn";
 }
 
 TEST(PolyBufForm, RegularPolygonsAndStars) {

@@ -1,0 +1,58 @@
+// A small side-by-side timing harness for the benchmarks: runs our code and its baseline in turn, reports the
+// median time of each and the median of the paired ratios (ours / baseline).
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+struct BenchFigures {
+    double ours = 0;     // median seconds
+    double baseline = 0; // median seconds
+    double ratio = 0;    // median of ours / baseline, pair by pair
+};
+
+inline double BenchMedian(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class Work> double BenchTime(Work& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating so that a drift in the
+// machine's speed touches both alike.
+template <class Ours, class Baseline>
+BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseline) {
+    ours();
+    baseline();
+    std::vector<double> a, b, ratios;
+    for (int i = 0; i < runs; ++i) {
+        double ta = BenchTime(ours);
+        double tb = BenchTime(baseline);
+        a.push_back(ta);
+        b.push_back(tb);
+        ratios.push_back(tb > 0 ? ta / tb : 0);
+    }
+    BenchFigures f{BenchMedian(a), BenchMedian(b), BenchMedian(ratios)};
+    std::printf("%-28s ours %9.2f ms   raw cairo %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, f.ours * 1e3,
+                f.baseline * 1e3, f.ratio, runs);
+    std::fflush(stdout);
+    return f;
+}
+
+// The number of runs: the first argument, else the default.
+inline int BenchRuns(int argc, char** argv, int fallback) {
+    if (argc > 1) {
+        int n = std::atoi(argv[1]);
+        if (n > 0) return n;
+    }
+    return fallback;
+}
