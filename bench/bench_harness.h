@@ -1,11 +1,12 @@
 // A small side-by-side timing harness for the benchmarks: runs our code and its baseline in turn, reports the
-// median time of each and the median of the paired ratios (ours / baseline).
+// median time of each and the median of the paired ratios (ours / baseline). Times are the thread's processor time,
+// which a busy machine disturbs far less than the wall clock.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 struct BenchFigures {
@@ -21,10 +22,16 @@ inline double BenchMedian(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+inline double BenchNow() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <class Work> double BenchTime(Work& work) {
-    auto start = std::chrono::steady_clock::now();
+    double start = BenchNow();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return BenchNow() - start;
 }
 
 // One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating so that a drift in the

@@ -13,6 +13,7 @@
 #include "core/pen_state.h"
 #include "core/status.h"
 #include "render/bounds.h"
+#include "render/line_styles.h"
 
 namespace {
 
@@ -146,13 +147,18 @@ void SetColor(cairo_t* cr, uint32_t color) {
     cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0);
 }
 
+// The dash our renderer gives the line kind at the pen's width, so that both sides stroke the same dashes.
 void SetDash(cairo_t* cr, uint16_t dash, float width) {
-    if (dash == 0) {
+    DashPattern d{};
+    if (dash != 0) DashForLine(d, width, dash);
+    if (d.count <= 0) {
         cairo_set_dash(cr, nullptr, 0, 0);
         return;
     }
-    double lengths[2] = {6.0 * width + 4, 3.0 * width + 2};
-    cairo_set_dash(cr, lengths, 2, 0);
+    double lengths[10];
+    for (int32_t i = 0; i < d.count && i < 10; ++i)
+        lengths[i] = d.lengths[i];
+    cairo_set_dash(cr, lengths, std::min(d.count, 10), 0);
 }
 
 // An ellipse in the rect as four Béziers, so that no save and restore is needed for its scale.
@@ -265,7 +271,7 @@ void BenchDrawCairoInOrder(cairo_t* cr, const BenchPage& page, const std::vector
         float width = std::max(p.lineWidth, minimumWidth);
         cairo_set_line_width(cr, width);
         SetColor(cr, p.color);
-        SetDash(cr, p.dash, width);
+        SetDash(cr, p.dash, p.lineWidth);
         cairo_stroke(cr);
     }
 }

@@ -225,7 +225,7 @@ struct TextEngine {
     std::unordered_map<std::string, TextLayoutEntry> layouts;
     std::list<std::string> layoutAges; // most recently used first
     size_t layoutLimit = kTextLayoutCacheStart;
-    // Hashes of the keys forgotten last (at most layoutLimit of them), oldest first.
+    // Hashes of the keys forgotten last, oldest first.
     std::unordered_set<size_t> forgotten;
     std::deque<size_t> forgottenOrder;
     std::shared_ptr<TextFontData> defaultFont;
@@ -462,7 +462,10 @@ void TextLayoutForget(TextEngine& e) {
     e.layouts.erase(oldest);
     e.layoutAges.pop_back();
     if (e.forgotten.insert(hash).second) e.forgottenOrder.push_back(hash);
-    while (e.forgottenOrder.size() > e.layoutLimit) {
+    // A page drawn over and over asks for each layout again only after all the others: the forgotten keys are kept
+    // long enough (several cache sizes) to see that happen.
+    size_t keep = std::min(8 * e.layoutLimit, kTextLayoutCacheMost);
+    while (e.forgottenOrder.size() > keep) {
         e.forgotten.erase(e.forgottenOrder.front());
         e.forgottenOrder.pop_front();
     }

@@ -61,24 +61,35 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
     cairo_t* cr = GfxContextCairoForDrawing(ctx);
     if (!cr) return;
     const GfxMatrix& m = state->matrix;
+    // Glyph space: the text matrix, then y up (pango lays out with y down).
+    cairo_matrix_t text;
+    cairo_matrix_init(&text, m.a, m.b, -m.c, -m.d, m.tx, m.ty);
     // The context's global alpha fades the text as a whole, coloured runs included.
     double alpha = ctx->st.alpha;
-    cairo_save(cr);
-    if (alpha < 1) cairo_push_group(cr);
-    cairo_matrix_t text;
-    cairo_matrix_init(&text, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_transform(cr, &text);
-    // Pango lays out with y down; glyph space is y up.
-    cairo_scale(cr, 1, -1);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout_line(cr, pangoLine);
     if (alpha < 1) {
+        cairo_save(cr);
+        cairo_push_group(cr);
+        cairo_transform(cr, &text);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout_line(cr, pangoLine);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    } else {
+        // Drawn without saving cairo's whole state: only the matrix is changed and put back, and the path the line
+        // leaves is cleared (every drawing operation sets its own source again).
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_transform(cr, &text);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 0);
+        pango_cairo_show_layout_line(cr, pangoLine);
+        cairo_new_path(cr);
+        cairo_set_matrix(cr, &user);
     }
-    cairo_restore(cr);
     double advance = TextLineAdvance(line);
     state->matrix.tx += m.a * advance;
     state->matrix.ty += m.b * advance;

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/char_table.h"
@@ -92,12 +94,59 @@ void TextDrawWrapped(GfxContext* ctx, float x, float y, float w, float h, const 
     TextTypesetterRelease(typesetter);
 }
 
+namespace {
+
+struct LineRelease {
+    void operator()(TextLine* line) const { TextLineRelease(line); }
+};
+using FittedLine = std::unique_ptr<TextLine, LineRelease>;
+
+// Fitted single lines, kept by their text, font, face, size, colour as drawn and width: a redraw draws the same
+// texts again, and fitting one anew takes its attributed string, its font and one or more laid-out lines.
+std::unordered_map<std::string, FittedLine>& FittedLines() {
+    static auto* lines = new std::unordered_map<std::string, FittedLine>;
+    return *lines;
+}
+
+constexpr size_t kFittedLinesMost = 1 << 15;
+
+template <typename T> void KeyAppend(std::string& key, const T& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The pen's fitted line of the text in the width; none when the text cannot be set.
+const TextLine* FittedPenLine(std::string_view utf8, float width) {
+    TextColor color = TextColorCreate(Pen.textColor);
+    std::string key;
+    key.reserve(utf8.size() + 64);
+    KeyAppend(key, Pen.font);
+    KeyAppend(key, Pen.face);
+    KeyAppend(key, Pen.textSize);
+    KeyAppend(key, width);
+    for (double c : {color.red, color.green, color.blue, color.alpha})
+        KeyAppend(key, c);
+    key.append(utf8);
+    auto& lines = FittedLines();
+    auto found = lines.find(key);
+    if (found != lines.end()) return found->second.get();
+    TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
+    if (!string) return nullptr;
+    FittedLine line(TextFitLineJustified(string, width));
+    TextAttrStringRelease(string);
+    if (!line) return nullptr;
+    if (lines.size() >= kFittedLinesMost) lines.clear();
+    return lines.emplace(std::move(key), std::move(line)).first->second.get();
+}
+
+} // namespace
+
 void TextDrawSingle(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {
     if (utf8.empty()) return;
-    TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
-    if (!string) return;
-    TextDrawFittedLine(ctx, x, y, w, h, string, TextAscent(Pen.textSize), PenFlush());
-    TextAttrStringRelease(string);
+    float width = std::fabs(w);
+    const TextLine* line = FittedPenLine(utf8, width);
+    if (!line) return;
+    TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), width), -TextAscent(Pen.textSize));
+    TextLineDraw(line, ctx);
 }
 
 void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::string_view utf8) {

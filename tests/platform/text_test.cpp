@@ -1,5 +1,6 @@
 // Text layout: font resolution and metrics, attributed strings, line breaking, truncation, justification, flush.
 #include "platform/text.h"
+#include "platform/text_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,24 @@ TEST(TextLine, LinesOutliveTheLayoutCache) {
     EXPECT_EQ(TextLineCopyText(kept.get()), "Kept line");
     LinePtr again = LineOf("Kept line");
     EXPECT_EQ(Width(again.get()), width);
+}
+
+TEST(TextLine, TheLayoutCacheGrowsUntilARepeatedRedrawLaysNothingOutAgain) {
+    // A redraw asks for the same lines over and over. After a few redraws of far more lines than the cache first
+    // holds, every line comes from the cache: the same laid-out line as last time.
+    constexpr int kLines = 3000;
+    std::vector<PangoLayoutLine*> previous(kLines, nullptr);
+    int reused = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        reused = 0;
+        for (int i = 0; i < kLines; ++i) {
+            LinePtr line = LineOf("Redrawn text " + std::to_string(i));
+            PangoLayoutLine* laid = TextLinePangoLine(line.get());
+            reused += laid == previous[size_t(i)];
+            previous[size_t(i)] = laid;
+        }
+    }
+    EXPECT_EQ(reused, kLines);
 }
 
 } // namespace

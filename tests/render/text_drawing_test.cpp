@@ -105,6 +105,30 @@ TEST_F(TextDrawing, LongLinesAreSqueezedIntoTheirBoxButTwoCharactersOverflow) {
     EXPECT_GT(w.right, 60);
 }
 
+// A redraw finds the fitted lines it drew before; the same text in another width, size or colour is fitted anew.
+TEST_F(TextDrawing, TheSameTextRedrawnInOtherAttributesIsFittedAnew) {
+    Pen.textSize = 20;
+    const char text[] = "ABCDEFGHIJKLMNOP";
+    auto draw = [&](float w) {
+        GfxClearRect(ctx, GfxRect{0, 0, double(width), double(height)});
+        InBox(10, 10, [&] { TextDrawSingle(ctx, 0, 0, w, 30, text); });
+        return Bounds(0, 0, width, 45);
+    };
+    InkBox wide = draw(1000), narrow = draw(100), again = draw(1000);
+    EXPECT_GT(wide.right, 150) << "natural width";
+    EXPECT_LE(narrow.right, 112) << "squeezed into 100";
+    EXPECT_EQ(again.right, wide.right) << "the wide line again";
+    Pen.textColor = 0xFF0000;
+    draw(1000);
+    int red = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < wide.right; ++x)
+            red += IsColor(At(x, y), 0xFF0000, 60);
+    EXPECT_GT(red, 50) << "drawn in the new colour";
+    Pen.textSize = 10;
+    EXPECT_LT(draw(1000).right, wide.right - 40) << "drawn at the new size";
+}
+
 TEST_F(TextDrawing, BoxesBreakIntoLinesWhenTheLineHeightIsBelowTheBoxHeight) {
     Pen.textSize = 10;
     // 10 high: one line, its baseline 7.5 below the top.
