@@ -3,7 +3,9 @@
 #include "core/file_services.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -187,27 +189,25 @@ int FSRefRename(const std::string& item, const ShortString& macRomanName) {
 // ---- Descriptors ----
 
 int32_t URLOpenFile(const std::string& url, int32_t flags) {
-    if (!Fits(url)) return 0;
+    if (!Fits(url)) return -1;
     return FileIOOpen(url, flags, kFileMode);
 }
 
 int32_t URLCreateFile(const std::string& url) {
-    if (!Fits(url)) return 0;
+    if (!Fits(url)) return -1;
     return FileIOCreateAtomic(url, kFileMode);
 }
 
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags) {
-    if (folder.empty()) return 0;
-    if (!PlainName(View(name))) return -1;
+    if (folder.empty() || !PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
-    return Fits(path) ? FileIOOpen(path, flags, kFileMode) : 0;
+    return Fits(path) ? FileIOOpen(path, flags, kFileMode) : -1;
 }
 
 int32_t FolderCreateFile(const std::string& folder, const ShortString& name) {
-    if (folder.empty()) return 0;
-    if (!PlainName(View(name))) return -1;
+    if (folder.empty() || !PlainName(View(name))) return -1;
     std::string path = Join(folder, View(name));
-    return Fits(path) ? FileIOCreateAtomic(path, kFileMode) : 0;
+    return Fits(path) ? FileIOCreateAtomic(path, kFileMode) : -1;
 }
 
 int32_t PathOpenFile(const ShortString& folderPath, const ShortString& name, int32_t flags) {
@@ -385,10 +385,11 @@ int FileRenamePath(const ShortString& oldPath, const ShortString& newPath) {
 }
 
 int FolderFileExists(const std::string& folder, const ShortString& name) {
-    int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
-    if (fd < 0) return fd;
-    FileIOClose(fd);
-    return fd + 1;
+    // Asked of the file system, without opening anything: no descriptor can be left open or closed by mistake.
+    if (folder.empty() || !PlainName(View(name))) return 0;
+    std::string path = Join(folder, View(name));
+    std::error_code ec;
+    return Fits(path) && std::filesystem::is_regular_file(path, ec) ? 1 : 0;
 }
 
 bool URLSetTypeIdentifier(const std::string& url, const ShortString& type) {
@@ -420,14 +421,23 @@ bool URLIsPackage(const std::string& url) {
     return endsWith(".vrf") || endsWith(".vrl");
 }
 
-std::string URLCreatePackageFolder(const std::string& url) {
+std::string URLCreatePackageFolder(const std::string& url, int* error) {
+    int ignored = 0;
+    int& result = error ? *error : ignored;
     std::string p = StripSlashes(url);
     std::string parent = FolderOf(p);
     std::u16string name16;
     if (!Fits(p) || parent.empty() || FilesKindOf(parent) != FileKind::Folder ||
-        !LocaleUTF8ToUTF16(LastComponent(p), name16) || name16.size() > 255 || FilesExists(p))
+        !LocaleUTF8ToUTF16(LastComponent(p), name16) || name16.size() > 255) {
+        result = ENOENT;
         return url;
-    if (FilesMakeFolder(p) != 0) return url;
+    }
+    if (FilesExists(p)) {
+        result = EEXIST;
+        return url;
+    }
+    result = FilesMakeFolder(p);
+    if (result != 0) return url;
     URLSetNumberProperty(p, "package", 1);
     return p + "/";
 }

@@ -32,7 +32,8 @@ int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding);
 // Renames the item within its folder; the name's bytes are Mac OS Roman. 0 or an error number.
 int FSRefRename(const std::string& item, const ShortString& macRomanName);
 
-// File descriptors: values above 0 are open files.
+// File descriptors: -1 is the only failure value (also for a URL without a path or one that is too long), so
+// callers test `fd < 0`; 0 is a valid descriptor.
 int32_t URLOpenFile(const std::string& url, int32_t flags);
 int32_t URLCreateFile(const std::string& url);
 int32_t FolderOpenFile(const std::string& folder, const ShortString& name, int32_t flags);
@@ -59,12 +60,16 @@ int FolderRemoveFile(const std::string& folder, const ShortString& name);
 int PathRemoveFile(const ShortString& folderPath, const ShortString& name);
 int FolderRenameFile(const std::string& folder, const ShortString& oldName, const ShortString& newName);
 int FileRenamePath(const ShortString& oldPath, const ShortString& newPath);
+// 1 when folder/name is a file or a link to one (asked of the file system; nothing is opened), 0 otherwise.
 int FolderFileExists(const std::string& folder, const ShortString& name);
 bool URLSetTypeIdentifier(const std::string& url, const ShortString& type);
 bool URLGetBoolProperty(const std::string& url, const char* key);
 bool URLSetNumberProperty(const std::string& url, const char* key, uint8_t value);
 bool URLIsPackage(const std::string& url);
-std::string URLCreatePackageFolder(const std::string& url);
+// Makes the folder and marks it as a package; its URL with a trailing slash. On failure the URL given comes back,
+// which a caller cannot tell from success when the URL already ends in a slash: `error` (when given) receives 0
+// or the reason (ENOENT the parent or name is unusable, EEXIST something is there, else the system's error).
+std::string URLCreatePackageFolder(const std::string& url, int* error = nullptr);
 int PathMakeSubfolder(const ShortString& parentPath, const ShortString& macRomanName);
 
 // Folders.

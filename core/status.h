@@ -6,24 +6,32 @@
 
 using OSStatusCode = int32_t;
 
+// Every status code the program passes around, each once. The alert for a failed file operation is the
+// operation's message group plus the code's low byte, so the positive codes name the failure to the user.
 constexpr OSStatusCode kStatusOK = 0;
-constexpr OSStatusCode kStatusSilent = -1;         // failed, nothing to tell the user
-constexpr OSStatusCode kStatusCancel = 128;        // the user cancelled; no alert
-constexpr OSStatusCode kStatusNoDatabase = 5;
-constexpr OSStatusCode kStatusFolderNotMade = 9;
-constexpr OSStatusCode kStatusBadVersion = 16;     // version not recognised
-constexpr OSStatusCode kStatusHeaderNotWritten = 33;
-constexpr OSStatusCode kStatusCannotOpen = 34;     // cannot open, or wrong version
-constexpr OSStatusCode kStatusCannotCreate = 35;
-constexpr OSStatusCode kStatusCannotDelete = 36;
-constexpr OSStatusCode kStatusCannotRename = 37;
-constexpr OSStatusCode kStatusCreatePageFile = 38;
-constexpr OSStatusCode kStatusUpdatePageFile = 39;
-constexpr OSStatusCode kStatusWriteError = 41;
+constexpr OSStatusCode kStatusSilent = -1;            // failed, nothing to tell the user
+constexpr OSStatusCode kStatusCancel = 128;           // the user cancelled; no alert
+constexpr OSStatusCode kStatusNoDatabase = 5;         // no article database
+constexpr OSStatusCode kStatusFolderNotMade = 9;      // a folder could not be made
+constexpr OSStatusCode kStatusBadVersion = 16;        // version not recognised
+constexpr OSStatusCode kStatusFileDamaged = 32;       // cannot be loaded, or its data end before "EOF"
+constexpr OSStatusCode kStatusSectionNotWritten = 33; // a section, or the project index's header, not written
+constexpr OSStatusCode kStatusCannotOpen = 34;        // cannot open, or wrong version
+constexpr OSStatusCode kStatusCannotCreate = 35;      // the named file cannot be created
+constexpr OSStatusCode kStatusCannotDelete = 36;      // a page file cannot be deleted
+constexpr OSStatusCode kStatusCannotRename = 37;      // a page file cannot be renamed
+constexpr OSStatusCode kStatusCreatePageFile = 38;    // a page file or the package folder cannot be created
+constexpr OSStatusCode kStatusUpdatePageFile = 39;    // a page file cannot be rewritten
+constexpr OSStatusCode kStatusWriteError = 41;        // a section buffer not made (a page file: or its header)
+constexpr OSStatusCode kStatusStreamDamaged = 44;     // a drawing stream's lengths do not fit its bytes
+constexpr OSStatusCode kStatusNoLibraryOpen = 8713;   // a symbol editor saved without an open library (alert 8713)
 
 // A four-character code as the program stores it: the first character in the high byte.
 constexpr uint32_t FourCC(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
 }
 
-constexpr uint32_t FourCC(const char (&s)[5]) { return FourCC(s[0], s[1], s[2], s[3]); }
+constexpr uint32_t FourCC(const char (&s)[5]) {
+    return FourCC(s[0], s[1], s[2], s[3]);
+}

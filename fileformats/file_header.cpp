@@ -92,7 +92,7 @@ uint32_t FileReadHeader(int32_t fd, uint8_t header[kFileHeaderSize]) {
 
 uint32_t FileReadVersion(const std::string& url) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
-    if (fd < 1) return 0;
+    if (fd < 0) return 0;
     uint8_t header[kFileHeaderSize];
     uint32_t version = FileReadHeader(fd, header);
     FileClose(fd);
@@ -101,7 +101,7 @@ uint32_t FileReadVersion(const std::string& url) {
 
 uint32_t FileReadKind(const std::string& url) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
-    if (fd < 1) return 0;
+    if (fd < 0) return 0;
     uint8_t bytes[8] = {};
     int64_t got = 0;
     while (got < 8) {

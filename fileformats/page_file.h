@@ -14,7 +14,6 @@ struct GraphicRecord;
 struct ObjectEntry;
 
 constexpr int32_t kPageFileRelease = 2;
-constexpr OSStatusCode kStatusSectionNotWrittenPage = 33;
 
 // The one-page PDF of a page for its PREVIEW block, or none (then the file carries the empty-preview marker). The
 // page's own PDF by default; none puts the default back.
@@ -26,10 +25,10 @@ ShortString PageFileName(int32_t number);
 
 // Writing. Every entry point writes to a temporary name in the same folder and renames it into place only when
 // the whole file was written; a failure leaves the file that was there before.
-OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g);               // 0, 35, 33, 41
-OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
-OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g);                       // 0, 33, 41
-OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g);
+[[nodiscard]] OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g);               // 0, 35, 33, 41
+[[nodiscard]] OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
+[[nodiscard]] OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g);                       // 0, 33, 41
+[[nodiscard]] OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g);
 void DocWriteHeader(KeyWriter& w, GraphicRecord* g);
 void DocWriteLayers(KeyWriter& w, GraphicRecord* g);
 void DocWriteObjects(KeyWriter& w, GraphicRecord* g);
@@ -37,13 +36,13 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 
 // Reading into an empty drawing record. 0; 34 when the file cannot be opened or is not of version 'v100'; 32 when
 // it cannot be loaded or its data end before "EOF" (what was read stays in the record).
-OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
+[[nodiscard]] OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
 // The page file of that number in a package; a failure is shown as an alert (message group 5120).
-OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
+[[nodiscard]] OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);
 // A page of the open project from its package; -1 (and nothing shown) when the project has no package yet.
-OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n);
-OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
-OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
+[[nodiscard]] OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n);
+[[nodiscard]] OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
+[[nodiscard]] OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
 void DocReadFinish(GraphicRecord* g);
 // One object after its "Obj" line, with status flags to add (the clipping reader adds Selected).
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags);

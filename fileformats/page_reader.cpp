@@ -931,7 +931,7 @@ OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
 
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 0) return kStatusCannotOpen;
     uint8_t header[kFileHeaderSize];
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) {
@@ -946,7 +946,7 @@ OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n)
     ShortString name = PageFileName(n);
     int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
     OSStatusCode status = kStatusCannotOpen;
-    if (fd >= 1) {
+    if (fd >= 0) {
         uint8_t header[kFileHeaderSize];
         if (FileReadHeader(fd, header) == kFileVersionText) {
             status = DocRead(fd, g);
@@ -988,7 +988,7 @@ DataBuffer* DocReadPreview(int32_t fd) {
 DataBuffer* DocReadPagePreview(const std::string& folder, int32_t fileNumber) {
     if (fileNumber < 1) return nullptr;
     int32_t fd = FolderOpenFile(folder, PageFileName(fileNumber), kFileReadOnly);
-    if (fd < 1) return nullptr;
+    if (fd < 0) return nullptr;
     DataBuffer* data = DocReadPreview(fd);
     FileClose(fd);
     return data;

@@ -396,7 +396,7 @@ void WriteMainItem(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item
 OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
     OSStatusCode status = DocWriteOpenFile(fd, g);
     if (status != kStatusOK) FileIOAbandon(fd);
-    if (FileClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWrittenPage;
+    if (FileClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
     return status;
 }
 
@@ -542,7 +542,7 @@ OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
     section(g->objects != nullptr, [&] { DocWriteObjects(w, g); });
     if (FileWriteLine(w.fd, "EOF") < 1) w.status = -1;
     if (w.status == 0) return kStatusOK;
-    return w.status == -1 ? kStatusSectionNotWrittenPage : kStatusWriteError;
+    return w.status == -1 ? kStatusSectionNotWritten : kStatusWriteError;
 }
 
 OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g) {
@@ -555,7 +555,7 @@ OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g) {
 
 OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLCreateFile(url);
-    if (fd < 1) return kStatusCannotCreate;
+    if (fd < 0) return kStatusCannotCreate;
     GraphicRefreshFields(g);
     OSStatusCode status = WriteTo(fd, g);
     if (status == kStatusOK) URLSetTypeIdentifier(url, ShortStringFrom("com.brenlow.vrd"));
@@ -564,7 +564,7 @@ OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g) {
 
 OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n) {
     int32_t fd = FolderCreateFile(folder, PageFileName(n));
-    if (fd < 1) return kStatusCreatePageFile;
+    if (fd < 0) return kStatusCreatePageFile;
     g->pageNumber = int16_t(n);
     return WriteTo(fd, g);
 }

@@ -339,7 +339,7 @@ OSStatusCode ProWriteFile(KeyWriter& w) {
 
 OSStatusCode ProWriteMain(const std::string& folder) {
     int32_t fd = FolderCreateFile(folder, ShortStringFrom(kProjectIndexName));
-    if (fd < 1) return kStatusCannotCreate;
+    if (fd < 0) return kStatusCannotCreate;
     KeyWriter w;
     KeyWriterInit(w, fd, kProjectIndexRelease, kTextEncodingUTF8);
     OSStatusCode status = ProWriteFile(w);

@@ -12,18 +12,14 @@
 constexpr char kProjectIndexName[] = "main.vrm";
 constexpr int32_t kProjectIndexRelease = 1;
 
-// Status codes of the native file formats.
-constexpr OSStatusCode kStatusFileDamaged = 32; // cannot be loaded, or its data end before "EOF"
-constexpr OSStatusCode kStatusSectionNotWritten = 33;
-
 // Writes main.vrm into the package folder: to a temporary name, renamed into place only when every part was
 // written. 0; 35 when the file cannot be created; 33 or 41 as ProWriteFile; 33 when it cannot be put in place.
-OSStatusCode ProWriteMain(const std::string& folder);
+[[nodiscard]] OSStatusCode ProWriteMain(const std::string& folder);
 // Writes the header and every section to the writer's open file. 0, 33 (header or a section not written) or 41.
-OSStatusCode ProWriteFile(KeyWriter& writer);
+[[nodiscard]] OSStatusCode ProWriteFile(KeyWriter& writer);
 
 // Reads the index from an open file (whose version the caller checked) into a fresh `pro` with empty tables:
 // 0 when read to "EOF", 32 otherwise.
-OSStatusCode ProReadFile(int32_t fd);
+[[nodiscard]] OSStatusCode ProReadFile(int32_t fd);
 // The same from the bytes of a whole file.
-OSStatusCode ProReadImage(const uint8_t* image, int32_t size);
+[[nodiscard]] OSStatusCode ProReadImage(const uint8_t* image, int32_t size);

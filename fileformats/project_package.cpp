@@ -63,8 +63,8 @@ OSStatusCode PageFileWrite(const std::string& folder, uint32_t i, const char* er
     GraphicRefreshFields(g);
     ShortString name = PageFileName(r.number);
     int32_t fd = FolderCreateFile(folder, name);
-    OSStatusCode status = fd < 1 ? kStatusCreatePageFile : DocWriteOpenFile(fd, g);
-    if (fd >= 1) {
+    OSStatusCode status = fd < 0 ? kStatusCreatePageFile : DocWriteOpenFile(fd, g);
+    if (fd >= 0) {
         if (status != kStatusOK) FileIOAbandon(fd);
         if (FileClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
     }
@@ -187,7 +187,7 @@ void FieldCodeConversionSet(bool on) {
 
 OSStatusCode ProOpenMain(const std::string& folder) {
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
-    if (fd < 1) {
+    if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
         return kStatusCannotOpen;
     }

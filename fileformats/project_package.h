@@ -16,7 +16,7 @@ void FieldCodeConversionSet(bool on);
 // Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables.
 // 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end. A
 // failure is shown as an alert (message group 5120).
-OSStatusCode ProOpenMain(const std::string& folder);
+[[nodiscard]] OSStatusCode ProOpenMain(const std::string& folder);
 // The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
 // contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.
 void ProReadFinish();
@@ -32,14 +32,14 @@ constexpr uint32_t kSaveKeepGoingMask = 0x0A00;
 // renamed through temporary names, new pages created, loaded pages rewritten, then main.vrm; every file is written
 // under a temporary name and renamed into place, so a failure leaves the previous file. 0, or the first failure:
 // 36 delete, 37 rename, 38 create, 39 update, 35, 33 or 41 for main.vrm.
-OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
+[[nodiscard]] OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
 // The log of the last save: one line per failed page-file operation, each ended by a carriage return.
 const ShortString& ProSaveLog();
 
 // Saves the project as a new package: every page written under its number with today's dates and the index text
 // "-" (pages not loaded are read from the current package first), removed pages dropped, then main.vrm. On success
 // the new package becomes the project's location; a failure is shown as an alert (message group 1792).
-OSStatusCode ProSaveAs(const std::string& folder);
+[[nodiscard]] OSStatusCode ProSaveAs(const std::string& folder);
 
 // Writes "QuickLook/Preview.pdf" of the package from the stored previews of its pages, one PDF page per page
 // number, each fitted into a portrait A4 box (twice as wide when any page is landscape); only while the preference
@@ -49,4 +49,4 @@ void ProWriteQuickLookPreview(const std::string& folder);
 void QuickLookFitPage(double w, double h, double W, double H, double& scale, double& tx, double& ty);
 
 // Rebuilds the page map and writes main.vrm; on success the Quick Look preview becomes due.
-OSStatusCode ProSaveIndex(const std::string& folder);
+[[nodiscard]] OSStatusCode ProSaveIndex(const std::string& folder);

@@ -143,7 +143,8 @@ void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     std::memcpy(&head, data, sizeof head);
     StreamFitFrame(f, head.frame.w, head.frame.h);
     GfxSaveGState(ctx);
-    StreamDraw(ctx, data, size_t(n), f, 0, 0, false);
+    // A damaged logo draws its items up to the damage; a redraw has no one to tell.
+    static_cast<void>(StreamDraw(ctx, data, size_t(n), f, 0, 0, false));
     GfxRestoreGState(ctx);
 }
 

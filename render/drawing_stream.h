@@ -11,9 +11,6 @@
 #include "core/short_string.h"
 #include "core/status.h"
 
-// A stream whose length word, item sizes or data lengths do not fit the bytes it was given.
-constexpr OSStatusCode kStatusStreamDamaged = 44;
-
 struct StreamHeader {
     uint32_t length; // byte length of the whole stream; 32 while it is built
     uint32_t stream; // identity of the drawing (symbol id, importer's running number)
@@ -99,7 +96,7 @@ void StreamSetLength(DataBuffer* s);
 // Checking and walking. StreamCheck accepts a stream whose header fits, whose length word lies within the bytes
 // given and whose items (and Pict data blocks) lie inside that length up to an end item. The walkers never read
 // past the limit: the next item's offset, or 0 at the end item or at an item that does not fit.
-OSStatusCode StreamCheck(const uint8_t* bytes, size_t size);
+[[nodiscard]] OSStatusCode StreamCheck(const uint8_t* bytes, size_t size);
 // The number of bytes the walk may read: the length word when it is sound, else the bytes given.
 size_t StreamLimit(const uint8_t* bytes, size_t size);
 // Bytes the item at offset takes, its data block included; 0 when it does not fit below the limit.
@@ -110,8 +107,8 @@ size_t StreamNextOffset(const uint8_t* bytes, size_t limit, size_t offset);
 void StreamUpdateBounds(DataBuffer* s, bool countOrigin);
 void StreamSetBounds(DataBuffer* s, float l, float t, float r, float b);
 // Maps the items in place; the header's frame stays. Returns a status: damaged items stop the walk where they start.
-OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor, float textFactor,
-                             uint32_t defaultColor);
+[[nodiscard]] OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotation, float radiusFactor,
+                                           float textFactor, uint32_t defaultColor);
 FloatRect StreamGetBounds(const DataBuffer* s);
 uint32_t StreamGetId(const DataBuffer* s);
 uint32_t StreamGetStamp(const DataBuffer* s);

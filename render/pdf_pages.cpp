@@ -105,7 +105,8 @@ DataBuffer* StreamToPDF(const uint8_t* stream, size_t size) {
         GfxSetGrayFillColor(ctx, 1.0, 1.0);
         GfxFillRect(ctx, media);
         DrawConcatFlip(ctx, 0, h, 1.0f);
-        StreamDraw(ctx, stream, size, FloatRect{0, 0, w, h}, 0, 0, false);
+        // A preview of a damaged stream shows its items up to the damage.
+        static_cast<void>(StreamDraw(ctx, stream, size, FloatRect{0, 0, w, h}, 0, 0, false));
         GfxPDFEndPage(ctx);
         return true;
     });

@@ -159,6 +159,7 @@ void GraphicDrawExtStream(GfxContext* ctx, GraphicRecord* g, const uint8_t* item
     int32_t n = GraphicExtDataSize(g->extensions, index);
     if (!data || n < kStreamHeaderSize) return;
     GfxSaveGState(ctx);
-    StreamDraw(ctx, data, size_t(n), RectAt(item + 4), Pen.rotation, defaultColor, false);
+    // A damaged stream draws its items up to the damage; a redraw has no one to tell.
+    static_cast<void>(StreamDraw(ctx, data, size_t(n), RectAt(item + 4), Pen.rotation, defaultColor, false));
     GfxRestoreGState(ctx);
 }

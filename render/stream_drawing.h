@@ -17,10 +17,11 @@
 // the pen's fill colour only when components is set (symbol previews); otherwise they are stepped over.
 // The context's transform is not restored (callers save and restore the graphics state). A damaged stream draws
 // the items before the damage and gives kStatusStreamDamaged; a stream with empty bounds draws nothing.
-OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame, float rotation,
-                        uint32_t defaultColor, bool components);
+[[nodiscard]] OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, const FloatRect& frame,
+                                      float rotation, uint32_t defaultColor, bool components);
 // The same for a buffer, inside a save and restore, default colour 0, no components.
-OSStatusCode StreamDrawData(GfxContext* ctx, const DataBuffer* stream, const FloatRect& frame, float rotation);
+[[nodiscard]] OSStatusCode StreamDrawData(GfxContext* ctx, const DataBuffer* stream, const FloatRect& frame,
+                                          float rotation);
 // The 'xStm' extension that the item (objSymb, objWork or objPict) names, drawn into the item's frame with the pen's
 // rotation; nothing without an extension store or data.
 void GraphicDrawExtStream(GfxContext* ctx, GraphicRecord* g, const uint8_t* item, uint32_t defaultColor);

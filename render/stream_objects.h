@@ -15,9 +15,9 @@
 
 // Stream to objects. Both add Selected objects through the object constructors and overwrite the pen. A damaged
 // stream gives kStatusStreamDamaged and makes no object.
-OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream);
-OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* stream, size_t size, float x, float y, float w,
-                                   float h, float rotation);
+[[nodiscard]] OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream);
+[[nodiscard]] OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* stream, size_t size, float x, float y,
+                                                 float w, float h, float rotation);
 // The matrix that maps the stream's frame onto (x, y, w, h), then turns by the rotation about (x, y).
 void StreamSetPlacement(const uint8_t* stream, size_t size, float x, float y, float w, float h, float rotation,
                         AffineMatrix& out);

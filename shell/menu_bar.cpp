@@ -114,7 +114,8 @@ void FileOpenCommand() {
 
 void FileCloseCommand() {
     Win* front = FrontDocumentWindow();
-    if (front) WindowCloseByKind(front);
+    // A refusal (cancel, a failed save) leaves the window open; the close operation has shown its own alert.
+    if (front) static_cast<void>(WindowCloseByKind(front));
     MenuUpdateFront();
 }
 

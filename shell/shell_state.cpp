@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/short_string.h"
+#include "core/status.h"
 #include "core/window_layer.h"
 #include "platform/app.h"
 #include "platform/win.h"
@@ -22,9 +23,6 @@ std::function<void(const std::string&)> gOpenByKind;
 std::map<uint32_t, std::function<int(Win*)>> gCloseOperations;
 std::function<int(Win*)> gSymbolSave;
 std::function<void(Win*)> gSymbolDispose;
-
-constexpr int kStatusNoLibraryOpen = 8713;
-constexpr int kStatusCancelled = 128;
 
 // The front window that is not a floating palette, hidden windows included, as the window list orders them.
 Win* FrontNonFloatingWindow() {
@@ -54,13 +52,13 @@ void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void
     gSymbolDispose = std::move(dispose);
 }
 
-int SymbolWindowSave(Win* window) {
+OSStatusCode SymbolWindowSave(Win* window) {
     return gSymbolSave ? gSymbolSave(window) : kStatusNoLibraryOpen;
 }
 
-int SymbolWindowsSaveAll(Win* first) {
+OSStatusCode SymbolWindowsSaveAll(Win* first) {
     for (Win* w = first; w; w = WinNext(w)) {
-        if (GetWindowKind(w) == kWindowSymbolEditor && SymbolWindowSave(w) == kStatusCancelled) break;
+        if (GetWindowKind(w) == kWindowSymbolEditor && SymbolWindowSave(w) == kStatusCancel) break;
     }
     return 0;
 }
@@ -74,7 +72,7 @@ void SymbolWindowDispose(Win* window) {
         WinDispose(window);
 }
 
-int SymbolWindowClose(Win* window) {
+OSStatusCode SymbolWindowClose(Win* window) {
     if (!window) return 0;
     if (!WinIsModified(window)) {
         SymbolWindowDispose(window);
@@ -88,14 +86,14 @@ int SymbolWindowClose(Win* window) {
         SymbolWindowDispose(window);
         return 0;
     }
-    if (answer == kSaveChangesCancel) return kStatusCancelled;
+    if (answer == kSaveChangesCancel) return kStatusCancel;
     int status = SymbolWindowSave(window);
     if (status != 0) return status;
     SymbolWindowDispose(window);
     return 0;
 }
 
-int SymbolWindowsCloseAll(Win* first) {
+OSStatusCode SymbolWindowsCloseAll(Win* first) {
     int last = 0;
     std::set<Win*> asked; // a window that stays open after its answer is not asked again
     Win* w = first;
@@ -106,14 +104,14 @@ int SymbolWindowsCloseAll(Win* first) {
         }
         asked.insert(w);
         last = SymbolWindowClose(w);
-        if (last == kStatusCancelled) break;
+        if (last == kStatusCancel) break;
         // Go on from the front document window, hidden windows included: closing changed the list.
         w = FrontDocumentWindowAny();
     }
     return last;
 }
 
-int WindowCloseByKind(Win* window) {
+OSStatusCode WindowCloseByKind(Win* window) {
     if (!window) return 0;
     uint32_t kind = GetWindowKind(window);
     if (kind == kWindowSymbolEditor) {
@@ -126,7 +124,7 @@ int WindowCloseByKind(Win* window) {
     return 0;
 }
 
-int AppQuitClosingWindows() {
+OSStatusCode AppQuitClosingWindows() {
     for (;;) {
         Win* front = FrontNonFloatingWindow();
         if (!front) {

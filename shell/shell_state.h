@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 struct Win;
 
 // Counts the open-application, open-documents and print-documents events downwards: 0 before the first, -1 after.
@@ -25,24 +27,24 @@ void ShellSetOpenByKind(std::function<void(const std::string& path)> open);
 
 // ---- Closing windows ----
 // Closes the window by its kind: 0 closed, 128 the user cancelled, another code from the kind's close operation.
-int WindowCloseByKind(Win* window);
+[[nodiscard]] OSStatusCode WindowCloseByKind(Win* window);
 // The close operation of a window kind (1 library, 3 schematic, 4 to 10 lists and articles), installed by the
 // subsystem serving it. A kind without one is disposed of at once.
 void WindowCloseSetOperation(uint32_t kind, std::function<int(Win*)> close);
 // Symbol editors (kind 2): the save into the open library and the disposal of the window's record are installed
 // by their owners; without a library the save answers 8713 (no library open).
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose);
-int SymbolWindowSave(Win* window);
-int SymbolWindowsSaveAll(Win* first);
+[[nodiscard]] OSStatusCode SymbolWindowSave(Win* window);
+[[nodiscard]] OSStatusCode SymbolWindowsSaveAll(Win* first);
 void SymbolWindowDispose(Win* window);
 // Not modified: disposed. Else the save-changes question: don't save disposes, cancel answers 128, save saves
 // and disposes unless the save fails.
-int SymbolWindowClose(Win* window);
+[[nodiscard]] OSStatusCode SymbolWindowClose(Win* window);
 // SymbolWindowClose on every symbol editor from the window on, until one answers 128; the last answer.
-int SymbolWindowsCloseAll(Win* first);
+[[nodiscard]] OSStatusCode SymbolWindowsCloseAll(Win* first);
 // The last answer of a save-changes question.
 extern int LastAlertAnswer;
 
 // Closes the front window again and again until none is left (then the main loop ends and 0 is returned) or one
 // refuses, whose status is returned; the refusing window and those behind it stay open.
-int AppQuitClosingWindows();
+[[nodiscard]] OSStatusCode AppQuitClosingWindows();

@@ -240,7 +240,7 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
     return 0;
 }
 
-int AppEventQuit() {
+OSStatusCode AppEventQuit() {
     return AppQuitClosingWindows();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
+
 // Runs the whole program for the edition already set: start-up, the application event loop, shut-down.
 // Returns the process exit status.
 int ShellMain(int argc, char** argv);
@@ -26,6 +28,6 @@ int AppEventOpenApplication();
 int AppEventOpenDocuments(const std::vector<std::string>& paths);
 int AppEventPrintDocuments(const std::vector<std::string>& paths);
 // Closes every window front to back; 0 when all closed, else the refusing status (128 cancelled).
-int AppEventQuit();
+[[nodiscard]] OSStatusCode AppEventQuit();
 // Acts on the first open-application, open-documents or print-documents event of the run only.
 void AppFirstEvent();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/file_services.h"
+#include "core/status.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
@@ -117,7 +118,7 @@ int AlertSaveChangesURL(const std::string& url) {
 }
 
 int32_t AlertFileError(const std::string& url, int32_t base, int32_t code) {
-    if (code == 128) return code;
+    if (code == kStatusCancel) return code;
     ShortString name = ShortStringFrom(AlertFileName(url));
     ShortString number = ShortStringFrom(std::to_string(code));
     WinBeep();
@@ -126,7 +127,7 @@ int32_t AlertFileError(const std::string& url, int32_t base, int32_t code) {
 }
 
 int32_t AlertFileErrorText(const std::string& url, int32_t base, int32_t code, const ShortString& text) {
-    if (code == 128) return code;
+    if (code == kStatusCancel) return code;
     ShortString name = ShortStringFrom(AlertFileName(url));
     WinBeep();
     AlertShowMessage(base + (code & 255), &name, &text);
@@ -134,7 +135,7 @@ int32_t AlertFileErrorText(const std::string& url, int32_t base, int32_t code, c
 }
 
 int32_t AlertFileErrorNumber(const std::string& url, int32_t base, int32_t code, int32_t number) {
-    if (code == 128) return 0;
+    if (code == kStatusCancel) return 0;
     ShortString digits = ShortStringFrom(number == 0 ? std::string() : std::to_string(number));
     ShortString name = ShortStringFrom(AlertFileName(url));
     WinBeep();

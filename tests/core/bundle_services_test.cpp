@@ -10,6 +10,8 @@
 
 #include "platform/files.h"
 #include "platform/net.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -68,16 +70,9 @@ TEST(SupportMail, PartsAreEncodedIntoOneValidURL) {
 
 class TextReports : public ::testing::Test {
 protected:
-    std::string folder;
-    void SetUp() override {
-        folder = (fs::temp_directory_path() / "orvanta-report-test").string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        TextReportEnd();
-        fs::remove_all(folder);
-    }
+    TempFolder temp;
+    std::string folder = temp.Path();
+    void TearDown() override { TextReportEnd(); }
     std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -111,17 +106,14 @@ TEST(BundleResources, MissingAndBadNames) {
 }
 
 TEST(BundleResources, ReadsAResourceFile) {
-    std::string dir = (fs::temp_directory_path() / "orvanta-bundle-test").string();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir + "/Library.txt") << "Elektro\tElectrical\tElectrique\n";
-    FilesSetResourceFolder(dir);
+    TempFolder temp;
+    std::ofstream(temp / "Library.txt") << "Elektro\tElectrical\tElectrique\n";
+    FilesSetResourceFolder(temp.Path());
+    AtScopeEnd putBack([] { FilesSetResourceFolder(""); });
     DataBuffer* data = BundleReadResource(S("Library.txt"));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(Lookup(data, "Elektro", 2), "Electrique");
     ReleaseRef(data);
-    FilesSetResourceFolder("");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_store.h"
-#include "graphic_testutil.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/project_lists.h"
 #include "core/record_array.h"
 #include "core/symbol_refs.h"
-#include "project_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "project_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 

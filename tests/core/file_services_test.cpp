@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +29,8 @@ std::string Str(const ShortString& s) {
 
 class FileServices : public ::testing::Test {
 protected:
-    std::string root;
-    void SetUp() override {
-        root = (fs::temp_directory_path() /
-                ("orvanta-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                   .string();
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    TempFolder temp;
+    std::string root = temp.Path();
     void Write(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
@@ -151,7 +148,7 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     Write(file, "old contents");
     size_t before = OpenDescriptors();
     int32_t fd = URLCreateFile(file);
-    ASSERT_GT(fd, 0);
+    ASSERT_GE(fd, 0);
     DataBuffer* data = Data("new");
     EXPECT_EQ(FileWriteData(fd, data), 3);
     EXPECT_EQ(Read(file), "old contents"); // the old file stays whole until the new one is complete
@@ -160,7 +157,7 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     EXPECT_EQ(Entries(root), 1u);
 
     fd = URLOpenFile(file, kFileReadOnly);
-    ASSERT_GT(fd, 0);
+    ASSERT_GE(fd, 0);
     EXPECT_EQ(FileGetSize(fd), 3);
     DataBuffer* all = FileReadAll(fd);
     ASSERT_NE(all, nullptr);
@@ -171,13 +168,14 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     FileClose(fd);
     EXPECT_EQ(OpenDescriptors(), before);
 
-    EXPECT_EQ(FolderFileExists(root, S("page.vrd")) > 0, true);
-    EXPECT_LE(FolderFileExists(root, S("missing.vrd")), 0);
-    EXPECT_EQ(OpenDescriptors(), before);
-
     std::string longPath = root + "/" + std::string(260 - root.size(), 'x');
-    EXPECT_EQ(URLOpenFile(longPath, kFileReadOnly), 0);
-    EXPECT_EQ(URLOpenFile("", kFileReadOnly), 0);
+    // -1 is the one failure value: 0 is a descriptor like any other.
+    EXPECT_EQ(URLOpenFile(longPath, kFileReadOnly), -1);
+    EXPECT_EQ(URLOpenFile("", kFileReadOnly), -1);
+    EXPECT_EQ(URLCreateFile(longPath), -1);
+    EXPECT_EQ(FolderOpenFile("", S("page.vrd"), kFileReadOnly), -1);
+    EXPECT_EQ(FolderCreateFile("", S("page.vrd")), -1);
+    EXPECT_EQ(FolderOpenFile(longPath, S("page.vrd"), kFileReadOnly), -1);
     EXPECT_EQ(URLWriteData(longPath, data), -1);
     EXPECT_EQ(URLOpenFile(root + "/missing", kFileReadOnly), -1);
     DataBuffer* none = DataCreate();
@@ -186,6 +184,30 @@ TEST_F(FileServices, DescriptorsAndTheirLimits) {
     ReleaseRef(data);
     ReleaseRef(all);
     ReleaseRef(rest);
+}
+
+TEST_F(FileServices, FileExistsAsksTheFileSystemAndLeavesDescriptorsAlone) {
+    Write(root + "/page.vrd", "p");
+    fs::create_directories(root + "/QuickLook");
+    fs::create_symlink(root + "/page.vrd", root + "/linked.vrd");
+    size_t before = OpenDescriptors();
+    struct Case {
+        const char* what;
+        std::string folder, name;
+        int expected;
+    } cases[] = {
+        {"a file", root, "page.vrd", 1},
+        {"a link to a file", root, "linked.vrd", 1},
+        {"a missing file", root, "missing.vrd", 0},
+        {"a folder is no file", root, "QuickLook", 0},
+        {"a folder URL without a path", "", "page.vrd", 0},
+        {"a name reaching outside", root + "/QuickLook", "../page.vrd", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderFileExists(c.folder, S(c.name)), c.expected) << c.what;
+    // Standard input is still open: nothing was closed that the call did not open.
+    EXPECT_NE(::fcntl(0, F_GETFD), -1);
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(FileServices, OlderTableChunksGetTheRecordArrayHeader) {
@@ -198,7 +220,7 @@ TEST_F(FileServices, OlderTableChunksGetTheRecordArrayHeader) {
                                     "CCCC",
                                     12));
     int32_t fd = URLOpenFile(file, kFileReadOnly);
-    ASSERT_GT(fd, 0);
+    ASSERT_GE(fd, 0);
     uint32_t header[2] = {24, 0};
     DataBuffer* table = FileReadTableChunk(fd, header);
     ASSERT_NE(table, nullptr);
@@ -258,10 +280,25 @@ TEST_F(FileServices, PackagesAreMadeAndDeletedWithoutAShell) {
 
 TEST_F(FileServices, PackageFoldersAndFlags) {
     std::string lib = root + "/Symbols.vrl";
-    EXPECT_EQ(URLCreatePackageFolder(lib), lib + "/");
+    int error = -1;
+    EXPECT_EQ(URLCreatePackageFolder(lib, &error), lib + "/");
+    EXPECT_EQ(error, 0);
     EXPECT_TRUE(fs::is_directory(lib));
     EXPECT_TRUE(URLIsPackage(lib));
-    EXPECT_EQ(URLCreatePackageFolder(root + "/missing/parent/x.vrl"), root + "/missing/parent/x.vrl");
+    // A failure gives back the URL as it was given, which for a URL ending in a slash is what success gives too:
+    // the reason tells the caller.
+    EXPECT_EQ(URLCreatePackageFolder(lib + "/", &error), lib + "/");
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(URLCreatePackageFolder(root + "/missing/parent/x.vrl", &error), root + "/missing/parent/x.vrl");
+    EXPECT_EQ(error, ENOENT);
+    fs::create_directories(root + "/locked");
+    fs::permissions(root + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((root + "/locked").c_str(), W_OK) != 0) { // root may write anywhere
+        EXPECT_EQ(URLCreatePackageFolder(root + "/locked/Symbols.vrl/", &error), root + "/locked/Symbols.vrl/");
+        EXPECT_EQ(error, EACCES);
+        EXPECT_FALSE(fs::exists(root + "/locked/Symbols.vrl"));
+    }
+    fs::permissions(root + "/locked", fs::perms::owner_all);
     fs::create_directories(root + "/plain");
     EXPECT_FALSE(URLIsPackage(root + "/plain"));
     if (URLSetNumberProperty(root + "/plain", "package", 1)) { // only where the file system keeps attributes

@@ -8,7 +8,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "graphic_testutil.h"
+#include "support/graphic_handle.h"
 
 namespace {
 
@@ -115,6 +115,33 @@ TEST(GraphicExtension, FreedRecordsStayAsSlotsUnlessLast) {
             EXPECT_EQ(LoadU32(GraphicExtData(t.g->extensions, 3)), 3u);
         }
     }
+}
+
+// The use count is a signed 16-bit word: releases go below zero (a record at 0 or below is free to go), and
+// neither direction wraps round, so that a count released too often never comes back as a large positive one.
+TEST(GraphicExtension, UseCountsGoBelowZeroAndStopAtTheLimitsOfTheirWord) {
+    TestGraphic t(1);
+    uint32_t data[2] = {1, 2};
+    int32_t i = GraphicExtAdd(t.g, data, 8, kExtPicture);
+    ASSERT_EQ(i, 1);
+    EXPECT_EQ(GraphicExtRelease(t.g->extensions, i), 0);
+    EXPECT_EQ(GraphicExtRelease(t.g->extensions, i), -1);
+    for (int k = 0; k < 40000; ++k)
+        GraphicExtRelease(t.g->extensions, i);
+    EXPECT_EQ(Uses(t.g, i), INT16_MIN) << "the floor";
+    EXPECT_EQ(GraphicExtRelease(t.g->extensions, i), INT16_MIN);
+    EXPECT_EQ(GraphicExtRetain(t.g->extensions, i), INT16_MIN + 1);
+    GraphicExtFree(t.g->extensions, i);
+    EXPECT_EQ(GraphicExtCount(t.g->extensions), 0) << "a negative count frees the record";
+
+    i = GraphicExtAdd(t.g, data, 8, kExtPicture);
+    for (int k = 0; k < 40000; ++k)
+        GraphicExtRetain(t.g->extensions, i);
+    EXPECT_EQ(Uses(t.g, i), INT16_MAX) << "the ceiling";
+    EXPECT_EQ(GraphicExtRelease(t.g->extensions, i), INT16_MAX - 1);
+    // A record that is not there answers its index and changes nothing.
+    EXPECT_EQ(GraphicExtRelease(t.g->extensions, 7), 7);
+    EXPECT_EQ(GraphicExtRelease(nullptr, 3), 3);
 }
 
 TEST(GraphicExtension, StreamsShareByIdentityAndStamp) {

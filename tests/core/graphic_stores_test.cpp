@@ -9,7 +9,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "graphic_testutil.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "core/graphic_extension.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "graphic_testutil.h"
 #include "platform/win.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

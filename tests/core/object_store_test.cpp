@@ -7,7 +7,7 @@
 
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
-#include "graphic_testutil.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

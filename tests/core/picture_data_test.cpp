@@ -5,10 +5,10 @@
 
 #include "core/attribute_items.h"
 #include "core/graphic_extension.h"
-#include "graphic_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "support/graphic_handle.h"
 
 namespace {
 

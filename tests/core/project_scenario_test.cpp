@@ -11,7 +11,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "project_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "platform/sys.h"
-#include "project_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 
@@ -247,6 +247,34 @@ TEST_F(ProjectSymbolRefs, FreedSlotsAreReusedAndTrailingOnesRemoved) {
     EXPECT_EQ(Str(t), "kept");
 }
 
+// A freed slot keeps its text record: the record put over it uses that record, so its texts land there and the
+// texts of the other references stay where they were.
+TEST_F(ProjectSymbolRefs, AReusedSlotKeepsItsTextRecord) {
+    uint32_t p = AddPage(1);
+    uint32_t a = AddRef(kSymDevice, p, 11), b = AddRef(kSymDevice, p, 12), c = AddRef(kSymDevice, p, 13);
+    SymRefSetText(S("first"), a, 0);
+    SymRefSetText(S("middle"), b, 0);
+    SymRefSetText(S("last"), c, 0);
+    SymRefSetText(S("c5"), c, 5);
+    SymRefFree(b);
+    uint32_t d = AddRef(kSymContact, p, 14);
+    ASSERT_EQ(d, b);
+    ShortString t;
+    SymRefGetText(t, d, 0);
+    EXPECT_EQ(Str(t), "") << "the freed slot's texts were emptied";
+    SymRefSetText(S("reused"), d, 0);
+    SymRefSetText(S("d3"), d, 3);
+    const struct {
+        uint32_t ref;
+        int n;
+        const char* text;
+    } expected[] = {{a, 0, "first"}, {d, 0, "reused"}, {d, 3, "d3"}, {c, 0, "last"}, {c, 5, "c5"}, {a, 3, ""}};
+    for (const auto& e : expected) {
+        SymRefGetText(t, e.ref, e.n);
+        EXPECT_EQ(Str(t), e.text) << "reference " << e.ref << " text " << e.n;
+    }
+}
+
 TEST_F(ProjectSymbolRefs, PositionTexts) {
     struct Case {
         int32_t lage;
@@ -396,6 +424,36 @@ TEST_F(ProjectTagsAndPins, GrowingAnEarlierListKeepsTheOthersIntact) {
     EXPECT_EQ(SymRefGetPins(r), 1u);
     PinGetLabel(t, 1, 1);
     EXPECT_EQ(Str(t), "y");
+}
+
+// The references holding a tag are searched from the highest index down, down to and including reference 1.
+TEST_F(ProjectTagsAndPins, PinsOfATagAreFoundFromTheHighestReferenceDownToTheFirst) {
+    uint32_t page = AddPage(1);
+    uint32_t tag = AddTag("K1", 0), other = AddTag("K2", 0);
+    uint32_t r1 = AddRef(kSymContactor | kSymMain, page, 11, 0, 0, AddPins({"A1", "A2", "13", "14"}));
+    uint32_t r2 = AddRef(kSymContact, page, 12, 0, 0, AddPins({"A1", "21"}));
+    uint32_t r3 = AddRef(kSymContact, page, 13, 0, 0, AddPins({"23", "A1"}));
+    ASSERT_EQ(r1, 1u);
+    SymRefSetKen(r1, tag);
+    SymRefSetKen(r2, other);
+    SymRefSetKen(r3, tag);
+    struct Case {
+        const char* what;
+        uint32_t tag;
+        const char* label;
+        uint32_t found;
+    } cases[] = {
+        {"only on reference 1", tag, "13", (r1 << 8) | 2},
+        {"on references 1 and 3: the higher one", tag, "A1", (r3 << 8) | 1},
+        {"on a reference of another tag only", tag, "21", 0},
+        {"the other tag", other, "A1", (r2 << 8) | 0},
+        {"nowhere", tag, "99", 0},
+        {"no tag", 0, "13", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PinFindForKen(c.tag, S(c.label)), c.found) << c.what;
+    EXPECT_EQ(PinFindForConnection(S("14"), (r3 << 8) | 0), (r1 << 8) | 3)
+        << "by the tag of the connection's reference";
 }
 
 TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
@@ -555,6 +613,25 @@ TEST_F(ProjectCabinet, ListsEntriesAndMoves) {
     EXPECT_EQ(CabGetListCount(), 0u);
 }
 
+TEST_F(ProjectCabinet, InsertingBeforeTheLastEntryKeepsTheNextList) {
+    uint32_t first = CabAddList();
+    for (uint32_t e = 1; e <= 3; ++e)
+        CabAppendEntry(first, e);
+    uint32_t second = CabAddList();
+    CabAppendEntry(second, 77);
+    EXPECT_EQ(CabInsertEntry(first, 3, 9), 3u);
+    ASSERT_EQ(CabGetWord(first), 4u);
+    const uint32_t entries[] = {1, 2, 9, 3};
+    for (uint32_t j = 1; j <= 4; ++j)
+        EXPECT_EQ(CabGetEntry(first, j), entries[j - 1]) << j;
+    second = CabGetListOffset(2);
+    EXPECT_EQ(CabGetWord(second), 1u);
+    EXPECT_EQ(CabGetEntry(second, 1), 77u);
+    EXPECT_EQ(CabInsertEntry(first, 5, 10), 0u) << "after the last entry is no position to insert at";
+    EXPECT_EQ(CabInsertEntry(first, 0, 10), 0u);
+    EXPECT_EQ(CabGetWord(first), 4u);
+}
+
 class ProjectRecordTest : public ProjectTest {};
 
 TEST_F(ProjectRecordTest, TitleStringsAreCut) {
@@ -592,6 +669,11 @@ TEST_F(ProjectRecordTest, EditingClockCountsShortPausesOnly) {
     ProTimeFold();
     EXPECT_GE(pro.docTime, 70u);
     EXPECT_LE(pro.docTime, 72u);
+    // Folding again at once adds nothing: the first fold moved the start of the span to now.
+    uint32_t folded = pro.docTime;
+    ProTimeFold();
+    EXPECT_LE(pro.docTime, folded + 1);
+    EXPECT_GE(pro.timeStart, now);
     // A negative total is clamped to 0.
     pro.docTime = uint32_t(-1000);
     pro.timeStart = SysTicks() / 60;

@@ -20,6 +20,8 @@
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
 #include "render/pdf_pages.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
 #include "texts/text_lookup.h"
 
 namespace fs = std::filesystem;
@@ -32,18 +34,11 @@ fs::path CorpusFolder() {
 }
 
 void FreshProject() {
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    ProCreateTables();
-    ProjectExtCreate();
+    TestProjectOpen();
 }
 
 void CloseProject() {
-    ProDisposeTables();
-    ProjectExtFree();
-    ProZeroRecord();
-    PgeMapClear();
+    TestProjectClose();
 }
 
 std::string Message(OSStatusCode status, const fs::path& item) {
@@ -127,7 +122,8 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
 TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
     fs::path corpus = CorpusFolder();
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
-    fs::path scratch = fs::temp_directory_path() / ("orvanta_corpus_" + std::to_string(::getpid()));
+    TempFolder temp;
+    fs::path scratch = temp.FsPath() / "scratch";
     std::vector<fs::path> items;
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();
@@ -149,7 +145,6 @@ TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
             EXPECT_EQ(status, 0) << item << ": " << Message(status, item);
         }
     }
-    fs::remove_all(scratch);
 }
 
 // Writes the small files of the default corpus with the program's own writers. Runs only when

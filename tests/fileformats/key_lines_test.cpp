@@ -10,21 +10,13 @@
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "platform/file_io.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 std::string Text(const DataBuffer& b) {
     return std::string(b.bytes.begin(), b.bytes.end());
 }
-
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        path = std::filesystem::temp_directory_path() / ("orvanta_kl_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-};
 
 // A reader over the given body, placed after a 256-byte header as in a file.
 struct ImageReader {
@@ -74,6 +66,30 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
     EXPECT_EQ(KeyNumberFromText("0x10"), 16);
     EXPECT_EQ(KeyNumberFromText("abc"), 0);
     EXPECT_EQ(KeyNumberFromText("inf"), 0);
+}
+
+// A text line is built as a short string: key, blank, text and LF together take at most 255 bytes, and a cut never
+// ends inside a UTF-8 sequence.
+TEST(KeyLines, TextLinesAreCutAtExactlyTheShortStringLimit) {
+    const std::string e2 = "\xC3\xA9"; // two-byte é
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string expectedText;
+    } cases[] = {
+        {"one byte short of the limit", std::string(251, 'a'), std::string(251, 'a')},
+        {"exactly at the limit", std::string(252, 'a'), std::string(252, 'a')},
+        {"one byte over", std::string(253, 'a'), std::string(252, 'a')},
+        {"far over", std::string(1000, 'a'), std::string(252, 'a')},
+        {"a sequence across the limit goes whole", std::string(251, 'a') + e2, std::string(251, 'a')},
+        {"a sequence ending at the limit stays", std::string(250, 'a') + e2 + "z", std::string(250, 'a') + e2},
+    };
+    for (const Case& c : cases) {
+        DataBuffer b;
+        DataWriteText(&b, "t", c.text);
+        EXPECT_EQ(Text(b), "t " + c.expectedText + "\n") << c.what;
+        EXPECT_LE(Text(b).size(), 255u) << c.what;
+    }
 }
 
 TEST(KeyLines, NumberListsKeepOneSeparatorAndReadBack) {
@@ -236,9 +252,9 @@ TEST(FileHeader, BytesOfAPageFileFromTheFullestEdition) {
 
 TEST(FileHeader, ReadersOfVersionAndKind) {
     TempFolder tmp;
-    std::string page = (tmp.path / "p.vrd").string();
+    std::string page = (tmp.FsPath() / "p.vrd").string();
     int32_t fd = URLCreateFile(page);
-    ASSERT_GT(fd, 0);
+    ASSERT_GE(fd, 0);
     EXPECT_EQ(FileWriteHeader(fd, kFileTypePage, kFileVersionText), 256);
     ASSERT_EQ(FileClose(fd), 0);
     EXPECT_EQ(FileReadVersion(page), kFileVersionText);
@@ -254,16 +270,16 @@ TEST(FileHeader, ReadersOfVersionAndKind) {
         {std::string("abcd\0\0\x03\xE8", 8), 1000},
     };
     for (const Case& c : cases) {
-        std::string path = (tmp.path / "k").string();
+        std::string path = (tmp.FsPath() / "k").string();
         std::filesystem::remove(path);
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
         std::fclose(f);
         EXPECT_EQ(FileReadKind(path), c.kind);
     }
-    EXPECT_EQ(FileReadVersion((tmp.path / "missing").string()), 0u);
+    EXPECT_EQ(FileReadVersion((tmp.FsPath() / "missing").string()), 0u);
 
-    std::string shortFile = (tmp.path / "short").string();
+    std::string shortFile = (tmp.FsPath() / "short").string();
     std::string bytes(100, 'z');
     std::memcpy(bytes.data() + 8, "v001", 4);
     FILE* f = std::fopen(shortFile.c_str(), "wb");

@@ -15,6 +15,8 @@
 #include "fileformats/project_package.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -32,30 +34,15 @@ void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
 
 class ProjectIndex : public ::testing::Test {
 protected:
-    std::filesystem::path folder;
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Project.vrf";
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("orvanta_pi_" + std::to_string(::getpid()) + ".vrf");
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Fresh();
     }
-    void TearDown() override {
-        Close();
-        std::filesystem::remove_all(folder);
-    }
-    static void Fresh() {
-        ProZeroRecord();
-        PgeMapClear();
-        pro.hide = 65535;
-        ProCreateTables();
-        ProjectExtCreate();
-    }
-    static void Close() {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
-    }
+    void TearDown() override { Close(); }
+    static void Fresh() { TestProjectOpen(); }
+    static void Close() { TestProjectClose(); }
     std::string Index() const { return ReadBytes(folder / "main.vrm"); }
 };
 
@@ -140,7 +127,7 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
     Fresh();
     std::filesystem::remove(folder / "main.vrm");
     AlertScript(1);
-    EXPECT_EQ(ProOpenMain(folder.string()), 34);
+    EXPECT_EQ(ProOpenMain(folder.string()), kStatusCannotOpen);
 }
 
 TEST_F(ProjectIndex, OpeningRepairsUseCountsAndDropsEmptyRecords) {
@@ -172,7 +159,7 @@ TEST_F(ProjectIndex, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
     Close();
     for (size_t cut = 256; cut < good.size(); cut += 5) {
         Fresh();
-        EXPECT_EQ(ProReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut)), 32) << cut;
+        EXPECT_EQ(ProReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut)), kStatusFileDamaged) << cut;
         Close();
     }
     for (size_t at = 256; at < good.size(); at += 3) {

@@ -22,6 +22,9 @@
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
 #include "shell/ui_languages.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
 #include "ui/progress_window.h"
 
 namespace {
@@ -34,23 +37,14 @@ struct Seen {
 
 class PackageProgress : public ::testing::Test {
 protected:
-    std::filesystem::path folder, copy;
-    uint16_t language = 0;
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Project.vrf", copy = temp.FsPath() / "Project_copy.vrf";
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
     std::vector<Seen> seen;
     void SetUp() override {
         EditionSet(Edition::Zarvo);
-        language = UILanguages[0];
-        UILanguages[0] = kLanguageEnglish;
-        folder = std::filesystem::temp_directory_path() / ("orvanta_ppg_" + std::to_string(::getpid()) + ".vrf");
-        copy = folder.string() + "_copy.vrf";
-        std::filesystem::remove_all(folder);
-        std::filesystem::remove_all(copy);
         std::filesystem::create_directories(folder);
-        ProZeroRecord();
-        PgeMapClear();
-        pro.hide = 65535;
-        ProCreateTables();
-        ProjectExtCreate();
+        TestProjectOpen();
         ProgressSetStepObserver([this] {
             View* bar = ProgressCurrentBar();
             seen.push_back({WinGetTitle(ViewGetWindow(bar)), ControlGetProgress(bar)});
@@ -58,13 +52,7 @@ protected:
     }
     void TearDown() override {
         ProgressSetStepObserver({});
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
-        UILanguages[0] = language;
-        std::filesystem::remove_all(folder);
-        std::filesystem::remove_all(copy);
+        TestProjectClose();
     }
     static long DialogWindows() {
         auto list = WinList();

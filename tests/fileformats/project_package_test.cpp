@@ -21,6 +21,8 @@
 #include "platform/pdf.h"
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -40,32 +42,16 @@ std::string Sections(const std::filesystem::path& p) {
 
 class ProjectPackage : public ::testing::Test {
 protected:
-    std::filesystem::path folder;
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Project.vrf";
     void SetUp() override {
         EditionSet(Edition::Zarvo);
-        folder = std::filesystem::temp_directory_path() / ("orvanta_pp_" + std::to_string(::getpid()) + ".vrf");
-        std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Fresh();
     }
-    void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        Close();
-        std::filesystem::remove_all(folder);
-    }
-    static void Fresh() {
-        ProZeroRecord();
-        PgeMapClear();
-        pro.hide = 65535;
-        ProCreateTables();
-        ProjectExtCreate();
-    }
-    static void Close() {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
-    }
+    void TearDown() override { Close(); }
+    static void Fresh() { TestProjectOpen(); }
+    static void Close() { TestProjectClose(); }
     // The sample project with a drawing on each page; the pages have no files yet.
     static void FillWithDrawings() {
         FillSampleProject();
@@ -155,7 +141,7 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     p.number = 3;
     p.state = kPageUsed;
     PgeAdd(p);
-    EXPECT_EQ(ProSavePackage(folder.string(), kSaveKeepGoingMask), 38);
+    EXPECT_EQ(ProSavePackage(folder.string(), kSaveKeepGoingMask), kStatusCreatePageFile);
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
     PgeDelete(PgeCount());
     // A package that cannot be written to: the update fails, the old page file and index stay.

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "platform/child_process_testutil.h"
-#include "platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

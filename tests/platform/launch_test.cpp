@@ -11,7 +11,7 @@
 
 #include "platform/child_process_testutil.h"
 #include "platform/files.h"
-#include "platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

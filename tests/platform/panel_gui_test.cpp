@@ -1,7 +1,7 @@
 // The real open panel: opening a package folder chooses it as the document instead of browsing into it.
 #include "platform/panel.h"
 #include "platform/win_internal.h"
-#include "temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

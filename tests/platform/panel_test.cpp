@@ -1,7 +1,7 @@
 // Panels: scripted answers pass through the same checks the real panel makes (types, packages), a save panel adds
 // the type's extension, and a cancelled panel returns nothing.
 #include "platform/panel.h"
-#include "temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

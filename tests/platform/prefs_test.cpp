@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/files.h"
-#include "platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
+#include "support/project_fixture.h"
 
 namespace {
 
-struct CabinetListTest : ProjectFixture {
+struct CabinetListTest : ProjectTest {
     // Raw entries of list i.
     std::vector<uint32_t> Entries(uint32_t list) {
         std::vector<uint32_t> out;
@@ -25,13 +25,13 @@ TEST_F(CabinetListTest, BuildMakesOneListPerLocationDevicesSortedThenTerminals) 
     uint32_t a = AddOrt("A1"), b = AddOrt("B2");
     AddOrt("C3"); // no equipment: its list stays empty
     uint32_t k1 = AddTag("K1", a), k2 = AddTag("K2", a), x1 = AddTag("X1", a), q1 = AddTag("Q1", b);
-    uint32_t term1 = AddRef(kSymTerminal | kSymMain, x1, 30);
-    uint32_t late = AddRef(kSymDevice | kSymMain, k1, 52);
-    uint32_t early = AddRef(kSymDevice | kSymMain, k2, 21);
-    uint32_t contactor = AddRef(kSymContactor | kSymMain, k2, 11);
-    uint32_t contact = AddRef(kSymContact, k1, 12); // a dependent contact is no cabinet equipment
-    uint32_t other = AddRef(kSymDevice | kSymMain, q1, 40);
-    uint32_t term2 = AddRef(kSymTerminal | kSymMain, x1, 10);
+    uint32_t term1 = AddTaggedRef(kSymTerminal | kSymMain, x1, 30);
+    uint32_t late = AddTaggedRef(kSymDevice | kSymMain, k1, 52);
+    uint32_t early = AddTaggedRef(kSymDevice | kSymMain, k2, 21);
+    uint32_t contactor = AddTaggedRef(kSymContactor | kSymMain, k2, 11);
+    uint32_t contact = AddTaggedRef(kSymContact, k1, 12); // a dependent contact is no cabinet equipment
+    uint32_t other = AddTaggedRef(kSymDevice | kSymMain, q1, 40);
+    uint32_t term2 = AddTaggedRef(kSymTerminal | kSymMain, x1, 10);
     KleAdd(term1);
     KleAdd(term2);
     (void)contact;
@@ -47,7 +47,7 @@ TEST_F(CabinetListTest, BuildMakesOneListPerLocationDevicesSortedThenTerminals) 
 
 TEST_F(CabinetListTest, RebuildDropsSpacesAndBreaksResetKeepsStoreAlive) {
     uint32_t a = AddOrt("A1");
-    uint32_t d = AddRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
+    uint32_t d = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
     CabRebuild();
     uint32_t offset = CabGetListOffset(1);
     CabInsertValue(offset, 1, 0, 0);
@@ -63,7 +63,7 @@ TEST_F(CabinetListTest, RebuildDropsSpacesAndBreaksResetKeepsStoreAlive) {
 TEST_F(CabinetListTest, AddAndMoveReferences) {
     uint32_t a = AddOrt("A1"), b = AddOrt("B2");
     uint32_t k1 = AddTag("K1", a);
-    uint32_t d1 = AddRef(kSymDevice | kSymMain, k1, 10);
+    uint32_t d1 = AddTaggedRef(kSymDevice | kSymMain, k1, 10);
     // Without cabinet lists nothing happens.
     BoxDispose();
     CabAddReference(d1);
@@ -71,9 +71,9 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
     EXPECT_EQ(pro.boxData, nullptr);
 
     CabRebuild();
-    uint32_t t = AddRef(kSymTerminal | kSymMain, AddTag("X1", a), 5);
-    uint32_t d2 = AddRef(kSymDevice | kSymMain, AddTag("K2", a), 1);
-    uint32_t cable = AddRef(kSymCable | kSymMain, AddTag("W1", a), 1);
+    uint32_t t = AddTaggedRef(kSymTerminal | kSymMain, AddTag("X1", a), 5);
+    uint32_t d2 = AddTaggedRef(kSymDevice | kSymMain, AddTag("K2", a), 1);
+    uint32_t cable = AddTaggedRef(kSymCable | kSymMain, AddTag("W1", a), 1);
     CabAddReference(t);
     CabAddReference(d2);
     CabAddReference(cable); // cables are not cabinet equipment
@@ -92,7 +92,7 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
 
 TEST_F(CabinetListTest, DeleteSpacesInRanges) {
     uint32_t a = AddOrt("A1");
-    uint32_t d = AddRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
+    uint32_t d = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", a), 10);
     struct Case {
         const char* name;
         std::vector<uint32_t> list;

@@ -7,7 +7,6 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/status.h"
-#include "project_fixture_testutil.h"
 #include "render/composite_drawing.h"
 #include "render/list_table.h"
 #include "render/renderer.h"

@@ -14,27 +14,20 @@
 #include "page_elements_testutil.h"
 #include "render/fields.h"
 #include "shell/ui_languages.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 struct Fields : PageFixture {
-    uint16_t savedLanguage = 0;
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
     void SetUp() override {
         PageFixture::SetUp();
-        savedLanguage = UILanguages[0];
-        UILanguages[0] = kLanguageEnglish;
-        ProZeroRecord();
-        PgeMapClear();
+        TestProjectOpen();
         pro.pages = 999;
-        pro.hide = 65535;
-        ProCreateTables();
     }
     void TearDown() override {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
-        UILanguages[0] = savedLanguage;
+        TestProjectClose();
         PageFixture::TearDown();
     }
     uint32_t AddPage(int16_t number) {
@@ -142,6 +135,38 @@ TEST_F(Fields, WithoutAPageEveryFieldShowsItsOwnTextOrItsPlaceholder) {
     Pen.textColor = 0;
     EXPECT_EQ(Text(empty, kModeEditAids), "< ###");
     EXPECT_EQ(Pen.textColor, 0xFF0101u);
+}
+
+// An empty document string shows its red placeholder while the editing aids are on: the names of the title
+// texts for items 0 to 8, nothing for the items without a title text.
+TEST_F(Fields, EveryDocumentStringHasItsPlaceholder) {
+    g->owner = int32_t(AddPage(1));
+    const char* expected[16] = {"Schematic Number",
+                                "Project",
+                                "Client",
+                                "Schematic Text 4",
+                                "Schematic Text 5",
+                                "Schematic Text 6",
+                                "Schematic Text 7",
+                                "Schematic Text 8",
+                                "Schematic Text 9",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                ""};
+    for (uint16_t item = 0; item < 16; ++item) {
+        int32_t i = AddField(uint16_t(0x10 | item));
+        EXPECT_EQ(Text(i), "") << "item " << item << " without the editing aids";
+        Pen.textColor = 0;
+        EXPECT_EQ(Text(i, kModeEditAids), expected[item]) << "item " << item;
+        EXPECT_EQ(Pen.textColor, 0xFF0101u) << "item " << item;
+    }
+    // A document string that holds a text shows it, not the placeholder.
+    ProSetString(S("Works 7"), 1, 250);
+    EXPECT_EQ(Text(AddField(0x11), kModeEditAids), "Works 7");
 }
 
 TEST_F(Fields, AspectFieldFollowsTheLabelMask) {

@@ -11,22 +11,22 @@
 #include "core/pen_state.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "project_fixture_testutil.h"
 #include "render/list_editing.h"
 #include "render/list_table.h"
+#include "support/project_fixture.h"
 
 namespace {
 
-struct ListEditingTest : ProjectFixture {
+struct ListEditingTest : ProjectTest {
     GraphicRecord* g = nullptr;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
         g = GraphicCreatePage(1, 0);
     }
     void TearDown() override {
         GraphicDispose(g);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     int32_t Table(uint32_t kind, std::vector<uint32_t> rows, std::vector<std::pair<uint32_t, float>> columns,
                   float x = 100, float y = 50) {
@@ -62,7 +62,7 @@ struct ListEditingTest : ProjectFixture {
 TEST_F(ListEditingTest, WhichCellsAcceptTyping) {
     uint32_t page = AddPage(4);
     PgeSetFlags(page, 0x100);
-    uint32_t dev = AddRef(kSymDevice | kSymMain, AddTag("K1", 0), 41);
+    uint32_t dev = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", 0), 41);
     int32_t pge = Table(kListPge, {4, 5}, {{0x100, 60}, {0x101, 60}, {0x10C, 60}});
     int32_t ger = Table(kListGer, {dev, 0}, {{0x501, 60}, {0x507, 60}, {0x504, 60}});
     int32_t stk = Table(kListStk, {1}, {{0xA81, 60}});
@@ -79,7 +79,7 @@ TEST_F(ListEditingTest, WhichCellsAcceptTyping) {
 }
 
 TEST_F(ListEditingTest, TabWalksToTheNextEditableCell) {
-    uint32_t dev = AddRef(kSymDevice | kSymMain, AddTag("K1", 0), 41);
+    uint32_t dev = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", 0), 41);
     int32_t ger = Table(kListGer, {dev, 0}, {{0x501, 60}, {0x504, 60}});
     int32_t stk = Table(kListStk, {1, 2}, {{0xA81, 60}, {0xA82, 60}});
     struct Case {
@@ -188,7 +188,7 @@ TEST_F(ListEditingTest, TextAttributesByCurrentCell) {
     g->objPart = (2 << 8) | 0;
     ShortString text;
     ListEditCellText(g, E(t), text);
-    EXPECT_EQ(Std(text), "Title");
+    EXPECT_EQ(Str(text), "Title");
     EXPECT_FLOAT_EQ(Pen.textSize, 14);
     EXPECT_EQ(g->fldKind, 0);
 }

@@ -15,23 +15,23 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/list_table.h"
+#include "support/project_fixture.h"
 
 namespace {
 
-struct ListTableTest : ProjectFixture {
+struct ListTableTest : ProjectTest {
     GraphicRecord* g = nullptr;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
         g = GraphicCreatePage(1, 0);
         ASSERT_NE(g, nullptr);
     }
     void TearDown() override {
         GraphicDispose(g);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     // A table of the kind with one column per code; returns its index (entries move when the index grows).
     int32_t MakeTable(uint32_t kind, uint16_t choice, uint16_t number, int32_t first, int32_t count,
@@ -73,7 +73,7 @@ struct ListTableTest : ProjectFixture {
         ShortString s;
         int32_t f = ListGetCellText(s, Item(e), row, code);
         if (flags) *flags = f;
-        return Std(s);
+        return Str(s);
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(ListTableTest, InsertedTableHasItsSizePlaceAndColumns) {
 TEST_F(ListTableTest, PageListRowsAndCells) {
     pro.pages = 6;
     uint32_t p5 = AddPage(5);
-    PgeSetText(PS("Motors"), p5, 4);
+    PgeSetText(S("Motors"), p5, 4);
     int32_t e = MakeTable(kListPge, 0, 0, 5, 3, {0x100, 0x104});
     Refresh(e, false);
     EXPECT_EQ(Rows(e), (std::vector<uint32_t>{5, 6, 7}));
@@ -163,12 +163,12 @@ TEST_F(ListTableTest, PageListRowsAndCells) {
 TEST_F(ListTableTest, ReferenceSourcesBuildTheirRows) {
     uint32_t ort = AddOrt("S1");
     uint32_t x1 = AddTag("X1", ort), x2 = AddTag("X2", ort), w1 = AddTag("W1", ort);
-    uint32_t t1 = AddRef(kSymTerminal | kSymMain, x1, 11);
-    uint32_t t2 = AddRef(kSymTerminal | kSymMain, x2, 12);
-    uint32_t t3 = AddRef(kSymTerminal | kSymMain, x1, 13);
+    uint32_t t1 = AddTaggedRef(kSymTerminal | kSymMain, x1, 11);
+    uint32_t t2 = AddTaggedRef(kSymTerminal | kSymMain, x2, 12);
+    uint32_t t3 = AddTaggedRef(kSymTerminal | kSymMain, x1, 13);
     uint32_t k1 = KleAdd(t1), k2 = KleAdd(t2), k3 = KleAdd(t3);
-    uint32_t cableA = AddRef(kSymCable | kSymMain | 0x1000, w1, 20);
-    uint32_t cableB = AddRef(kSymCable | kSymMain | 0x1000, w1, 30);
+    uint32_t cableA = AddTaggedRef(kSymCable | kSymMain | 0x1000, w1, 20);
+    uint32_t cableB = AddTaggedRef(kSymCable | kSymMain | 0x1000, w1, 30);
     (void)cableB;
 
     int32_t all = MakeTable(kListKle, kListChoiceKen, 0, 1, 5, {0x611});
@@ -189,8 +189,8 @@ TEST_F(ListTableTest, ReferenceSourcesBuildTheirRows) {
 
 TEST_F(ListTableTest, MarkedSourcesChangeOnlyOnAFullRefresh) {
     uint32_t ort = AddOrt("S1");
-    uint32_t a = AddRef(kSymDevice | kSymMain, AddTag("K1", ort), 11);
-    uint32_t b = AddRef(kSymDevice | kSymMain, AddTag("K2", ort), 12);
+    uint32_t a = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", ort), 11);
+    uint32_t b = AddTaggedRef(kSymDevice | kSymMain, AddTag("K2", ort), 12);
     SymRefSetFlags(a, 0x1000);
     int32_t e = MakeTable(kListGer, kListChoiceSel, 0, 1, 3, {0x501});
     Refresh(e, true);
@@ -225,10 +225,10 @@ TEST_F(ListTableTest, CabinetDeviceListWithPositionNumbers) {
     uint32_t ort = AddOrt("S1");
     uint32_t wide = AddType("W", {{16, "17.5"}}), none = AddType("N", {{16, "0"}});
     uint32_t km = AddTag("K1", ort);
-    uint32_t k1 = AddRef(kSymContactor | kSymMain, km, 11);
-    uint32_t aux = AddRef(kSymDevice | kSymMain, km, 12);
-    uint32_t k2 = AddRef(kSymDevice | kSymMain, AddTag("K2", ort), 13);
-    uint32_t flat = AddRef(kSymDevice | kSymMain, AddTag("K3", ort), 14);
+    uint32_t k1 = AddTaggedRef(kSymContactor | kSymMain, km, 11);
+    uint32_t aux = AddTaggedRef(kSymDevice | kSymMain, km, 12);
+    uint32_t k2 = AddTaggedRef(kSymDevice | kSymMain, AddTag("K2", ort), 13);
+    uint32_t flat = AddTaggedRef(kSymDevice | kSymMain, AddTag("K3", ort), 14);
     for (uint32_t r : {k1, aux, k2})
         SymRefSetTyp(r, wide);
     SymRefSetTyp(flat, none);

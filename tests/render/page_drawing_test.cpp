@@ -161,8 +161,8 @@ TEST_F(PageDrawing, StreamLineWidthsFollowTheScaleOnlyWhenReduced) {
         StreamSetLineSize(b, 2);
         StreamAddLine(b, {5, 0}, {5, 10});
     });
-    StreamDrawData(ctx, s, {0, 0, 40, 40}, 0); // line at x = 20, 2 wide
-    StreamDrawData(ctx, s, {100, 0, 5, 5}, 0); // line at x = 102.5, 1 wide
+    EXPECT_EQ(StreamDrawData(ctx, s, {0, 0, 40, 40}, 0), kStatusOK); // line at x = 20, 2 wide
+    EXPECT_EQ(StreamDrawData(ctx, s, {100, 0, 5, 5}, 0), kStatusOK); // line at x = 102.5, 1 wide
     ReleaseRef(s);
     int enlarged = CoveredCount(0, 10, 40, 11);
     int reduced = CoveredCount(95, 2, 110, 3);

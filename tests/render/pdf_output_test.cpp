@@ -19,7 +19,6 @@
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
 #include "platform/pdf.h"
-#include "project_fixture_testutil.h"
 #include "render/bounds.h"
 #include "render/composite_drawing.h"
 #include "render/drawing_stream.h"
@@ -29,6 +28,7 @@
 #include "render/pdf_pages.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "support/project_fixture.h"
 
 namespace {
 
@@ -90,10 +90,10 @@ double DestinationPageWidth(PdfDoc* doc, const std::string& name) {
     return -1;
 }
 
-struct PdfOutputTest : ProjectFixture {
+struct PdfOutputTest : ProjectTest {
     std::vector<GraphicRecord*> records;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
     }
     void TearDown() override {
@@ -101,7 +101,7 @@ struct PdfOutputTest : ProjectFixture {
             GraphicDispose(g);
         RenderContext = nullptr;
         PenSetMode(0);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     GraphicRecord* Page(int16_t number, uint16_t format = 0) {
         GraphicRecord* g = GraphicCreatePage(uint16_t(number), format);
@@ -174,8 +174,8 @@ TEST_F(PdfOutputTest, CrossReferenceLinksToTheDestinationOnTheOtherPage) {
     GraphicRecord* second = Page(12, 1); // another sheet size tells the pages apart
     ASSERT_NE(first->page.w, second->page.w);
     uint32_t tag = AddTag("K1", 0);
-    uint32_t main = AddRef(kSymContactor | kSymMain, tag, 123, uint32_t(second->owner));
-    uint32_t contact = AddRef(kSymContact, tag, 14, uint32_t(first->owner));
+    uint32_t main = AddTaggedRef(kSymContactor | kSymMain, tag, 123, uint32_t(second->owner));
+    uint32_t contact = AddTaggedRef(kSymContact, tag, 14, uint32_t(first->owner));
     SymRefSetMain(contact, main, 0);
     std::vector<uint8_t> bytes = WriteLinked({first, second}, [&](GfxContext* ctx, size_t i) {
         if (i == 0) PdfAddMainRefLink(ctx, {40, 40, 30, 10}, contact);
@@ -213,7 +213,7 @@ TEST_F(PdfOutputTest, DestinationNames) {
     for (const Case& c : cases) {
         ShortString s;
         PdfPageDestinationName(s, c.number);
-        EXPECT_EQ(Std(s), c.name);
+        EXPECT_EQ(Str(s), c.name);
     }
 }
 
@@ -221,9 +221,9 @@ TEST_F(PdfOutputTest, TableCellAndFieldLinks) {
     GraphicRecord* g = Page(3);
     AddPage(5);
     uint32_t tag = AddTag("K1", 0);
-    uint32_t ref = AddRef(kSymDevice | kSymMain, tag, 123);
-    uint32_t dependent = AddRef(kSymContact, tag, 51);
-    uint32_t term = AddRef(kSymTerminal | kSymMain, AddTag("X1", 0), 31);
+    uint32_t ref = AddTaggedRef(kSymDevice | kSymMain, tag, 123);
+    uint32_t dependent = AddTaggedRef(kSymContact, tag, 51);
+    uint32_t term = AddTaggedRef(kSymTerminal | kSymMain, AddTag("X1", 0), 31);
     uint32_t k1 = KleAdd(term);
     uint32_t k2 = KleAdd(term);
     KleSetConnection(k2, 7, 0);
@@ -245,18 +245,16 @@ TEST_F(PdfOutputTest, TableCellAndFieldLinks) {
         {"terminal without connection", [&](GfxContext* c) { PdfAddTableCellLink(c, r, 0x634, k2); }, {}},
         {"empty row", [&](GfxContext* c) { PdfAddTableCellLink(c, r, 0x704, 0); }, {}},
         {"other class", [&](GfxContext* c) { PdfAddTableCellLink(c, r, 0xA04, ref); }, {}},
-        {"contact's tag field", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC1, dependent, PS("-K1")); }, {"-K1"}},
-        {"main tag field is a target", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC1, ref, PS("-K1")); }, {}},
-        {"empty field text", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC4, dependent, PS("")); }, {}},
+        {"contact's tag field", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC1, dependent, S("-K1")); }, {"-K1"}},
+        {"main tag field is a target", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC1, ref, S("-K1")); }, {}},
+        {"empty field text", [&](GfxContext* c) { PdfAddFieldLink(c, r, 0xC4, dependent, S("")); }, {}},
         {"next page field", [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x32, uint32_t(g->owner)); }, {"page_5"}},
         {"previous of the first page",
          [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x31, uint32_t(g->owner)); },
          {"page_"}},
         {"not a navigation field", [&](GfxContext* c) { PdfAddPageFieldLink(c, r, 0x22, uint32_t(g->owner)); }, {}},
-        {"URL",
-         [&](GfxContext* c) { PdfAddURLLink(c, r, PS("https://example.org/a")); },
-         {"uri:https://example.org/a"}},
-        {"text that is no URL", [&](GfxContext* c) { PdfAddURLLink(c, r, PS("see manual")); }, {}},
+        {"URL", [&](GfxContext* c) { PdfAddURLLink(c, r, S("https://example.org/a")); }, {"uri:https://example.org/a"}},
+        {"text that is no URL", [&](GfxContext* c) { PdfAddURLLink(c, r, S("see manual")); }, {}},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = WriteLinked({g}, [&](GfxContext* ctx, size_t) { c.add(ctx); });

@@ -13,25 +13,25 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/win.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
 #include "render/rail_object.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 // A rail object at (100, 100), 500 x 300, scale 1, with one horizontal rail of 432 mm at (10, 20) and a vertical
 // duct at (460, 0), showing cabinet list 1: a 45 mm contactor, a space, a 17.5 mm device.
-struct RailEditingTest : ProjectFixture {
+struct RailEditingTest : ProjectTest {
     GraphicRecord* g = nullptr;
     GfxContext* ctx = nullptr;
     uint32_t offset = 0, contactor = 0, device = 0;
     int32_t element = 0;
 
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
         g = GraphicCreatePage(1, 0);
         ctx = GfxViewBitmapContextCreate(20, 20);
@@ -44,7 +44,7 @@ struct RailEditingTest : ProjectFixture {
         offset = CabGetListOffset(1);
         for (uint32_t e : {contactor, 0u, device})
             CabAppendEntry(offset, e);
-        uint32_t cabinet = AddRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
+        uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
         SymRefSetLink(cabinet, 1);
 
         WorkItem w{};
@@ -79,11 +79,11 @@ struct RailEditingTest : ProjectFixture {
     void TearDown() override {
         GfxContextRelease(ctx);
         GraphicDispose(g);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     uint32_t Ref(const char* width, const char* tag, uint32_t ort) {
         uint32_t t = AddType(std::string("T") + width, {{16, width}, {17, "80"}});
-        uint32_t r = AddRef(kSymDevice | kSymMain, AddTag(tag, ort), 10);
+        uint32_t r = AddTaggedRef(kSymDevice | kSymMain, AddTag(tag, ort), 10);
         SymRefSetTyp(r, t);
         return r;
     }

@@ -12,21 +12,21 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "platform/menu.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
 #include "render/rail_menus.h"
 #include "render/rail_object.h"
 #include "shell/ui_languages.h"
+#include "support/project_fixture.h"
 
 namespace {
 
-struct RailMenuTest : ProjectFixture {
+struct RailMenuTest : ProjectTest {
     GraphicRecord* g = nullptr;
     uint16_t language = 0;
     int32_t element = 0;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         language = UILanguages[0];
         UILanguages[0] = kLanguageEnglish;
         PenReset();
@@ -35,7 +35,7 @@ struct RailMenuTest : ProjectFixture {
         AddOrt("B2");
         AddOrt("C3");
         CabRebuild();
-        uint32_t cabinet = AddRef(kSymDevice | kSymMain, AddTag("S1", a), 1);
+        uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", a), 1);
         SymRefSetLink(cabinet, 1);
         WorkItem w{};
         w.code = kKindWork;
@@ -64,7 +64,7 @@ struct RailMenuTest : ProjectFixture {
     void TearDown() override {
         GraphicDispose(g);
         UILanguages[0] = language;
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     ObjectEntry* E() { return ObjIndexEntry(g, element); }
 };

@@ -5,17 +5,17 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "project_fixture_testutil.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_object.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 // One cabinet list (location 1) filled by hand; the layout runs without a context.
-struct RailLayoutTest : ProjectFixture {
+struct RailLayoutTest : ProjectTest {
     uint32_t ort = 0, offset = 0;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         ort = AddOrt("S1");
         BoxDispose();
         BoxReset();
@@ -26,7 +26,7 @@ struct RailLayoutTest : ProjectFixture {
     uint32_t Device(const char* width, uint32_t kind = kSymDevice | kSymMain, uint32_t tag = 0,
                     const char* mounting = "") {
         uint32_t t = AddType(std::string("T") + width + mounting, {{16, width}, {17, "60"}, {15, mounting}});
-        uint32_t r = AddRef(kind, tag ? tag : AddTag("K", ort), 10);
+        uint32_t r = AddTaggedRef(kind, tag ? tag : AddTag("K", ort), 10);
         SymRefSetTyp(r, t);
         return r;
     }

@@ -14,18 +14,18 @@
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "project_fixture_testutil.h"
 #include "render/list_table.h"
 #include "render/render_state.h"
 #include "render/slot_symbols.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 // A 200 x 200 y-down bitmap (one pixel per unit) over a small project.
-struct MarksTest : ProjectFixture {
+struct MarksTest : ProjectTest {
     GfxContext* ctx = nullptr;
     void SetUp() override {
-        ProjectFixture::SetUp();
+        ProjectTest::SetUp();
         PenReset();
         PenSetMode(kModeColor);
         Pen.drawingScale = 1;
@@ -35,7 +35,7 @@ struct MarksTest : ProjectFixture {
     void TearDown() override {
         GfxContextRelease(ctx);
         PenSetMode(0);
-        ProjectFixture::TearDown();
+        ProjectTest::TearDown();
     }
     // A pixel that a black stroke reaches, on the clear background or over a white fill.
     bool Ink(int x, int y) {
@@ -55,10 +55,10 @@ struct MarksTest : ProjectFixture {
         uint32_t first = 0;
         auto type = types.begin();
         for (int16_t b : bridges) {
-            uint32_t ref = AddRef(kSymTerminal | kSymMain, 0, 10);
+            uint32_t ref = AddTaggedRef(kSymTerminal | kSymMain, 0, 10);
             uint32_t t = KleAdd(ref);
             KleSetBridge(t, 4, b);
-            if (type != types.end()) SymRefSetText(PS(*type++), ref, 4);
+            if (type != types.end()) SymRefSetText(S(*type++), ref, 4);
             if (!first) first = t;
         }
         return first;
@@ -122,14 +122,14 @@ TEST_F(MarksTest, BridgesJoinEqualNumbersAndRunToTheEdges) {
         {"continues below", {}, {0, 6, 0}, {0, 6}, {false, true, false}, -1, false, true},
     };
     for (const Case& c : cases) {
-        ProjectFixture::TearDown();
-        ProjectFixture::SetUp();
+        ProjectTest::TearDown();
+        ProjectTest::SetUp();
         std::vector<int16_t> all = c.before;
         all.insert(all.end(), c.rows.begin(), c.rows.end());
         all.insert(all.end(), c.after.begin(), c.after.end());
         uint32_t t1 = 0;
         for (int16_t b : all) {
-            uint32_t t = KleAdd(AddRef(kSymTerminal | kSymMain, 0, 10));
+            uint32_t t = KleAdd(AddTaggedRef(kSymTerminal | kSymMain, 0, 10));
             KleSetBridge(t, 4, b);
             if (!t1) t1 = t;
         }
@@ -207,7 +207,7 @@ TEST_F(MarksTest, WatermarkTilesAndPen) {
     EXPECT_TRUE(GraphicWatermarkOn(g));
     GraphicDispose(g);
 
-    WatermarkSettings s{48, 30, 0xB7000000, PS("DRAFT")};
+    WatermarkSettings s{48, 30, 0xB7000000, S("DRAFT")};
     Pen.font = 3;
     DrawWatermarkTile(ctx, 0, 0, 200, 200, s);
     EXPECT_EQ(Pen.font, 21);
@@ -218,7 +218,7 @@ TEST_F(MarksTest, WatermarkTilesAndPen) {
     PenReset();
     GfxClearRect(ctx, {0, 0, 200, 200});
     int32_t font = Pen.font;
-    DrawWatermarkTile(ctx, 0, 0, 200, 200, WatermarkSettings{8, 30, 0, PS("DRAFT")});
+    DrawWatermarkTile(ctx, 0, 0, 200, 200, WatermarkSettings{8, 30, 0, S("DRAFT")});
     EXPECT_EQ(Pen.font, font);
     EXPECT_EQ(InkIn(0, 0, 200, 200), 0);
 }

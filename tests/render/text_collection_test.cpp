@@ -12,7 +12,7 @@
 #include "render/list_table.h"
 #include "render/text_collection.h"
 #include "render/translation.h"
-#include "tests/platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/locale.h"
 #include "render/render_state.h"
 #include "render/translation.h"
-#include "tests/platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/locale.h"
 #include "platform/prefs.h"
 #include "shell/ui_languages.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -53,18 +54,12 @@ std::string Codes() {
 // The stored preferences of these tests live in a file of their own, removed afterwards.
 class LanguageListInitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-lang-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        PrefsSetFilePath(folder_ + "/prefs.conf");
-    }
+    void SetUp() override { PrefsSetFilePath(temp_ / "prefs.conf"); }
     void TearDown() override {
         PrefsDiscard();
         PrefsSetFilePath("");
-        std::filesystem::remove_all(folder_);
     }
-    std::string folder_;
+    TempFolder temp_;
 };
 
 TEST_F(LanguageListInitTest, TakesTheUsersLanguagesInOrder) {

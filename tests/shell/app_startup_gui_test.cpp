@@ -16,17 +16,18 @@
 #include "core/window_layer.h"
 #include "editions/edition.h"
 #include "platform/dialog.h"
+#include "platform/locale.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
-#include "platform/temp_folder_testutil.h"
 #include "platform/win.h"
-#include "platform/locale.h"
 #include "render/translation.h"
-#include "texts/text_lookup.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
 #include "shell/ui_languages.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
+#include "texts/text_lookup.h"
 #include "ui/menu_build.h"
 
 namespace {
@@ -87,6 +88,8 @@ protected:
         bool had;
     };
     std::vector<Saved> saved_;
+    // The menu bar goes with each test; so does the list of symbol windows that its Window menu registers.
+    Override<Menu*> symWindowsMenu_{SymWindowsMenu};
     TempFolder tmp_;
 };
 
@@ -270,6 +273,37 @@ TEST_F(AppStartup, PreferencesItemsChangeTheRecordAndTheirCheckMarks) {
         AlertRun(AlertSpec{});
 }
 
+// Every on/off item of the Preferences submenu flips its bit and its check mark, and a second choice puts both
+// back; the antialiasing item is checked while its "no antialiasing" bit is clear.
+TEST_F(AppStartup, PreferencesTogglesTurnOnAndOffAgain) {
+    Start();
+    Menu* app = MenuFindInMainMenu(256);
+    ASSERT_NE(app, nullptr);
+    Menu* prefs = MenuGetItemSubmenu(app, 3);
+    ASSERT_NE(prefs, nullptr);
+    struct Case {
+        int item;
+        uint32_t bit;
+        bool checkedWhenClear;
+    } cases[] = {
+        {6, kPrfAppInstalledFonts, false}, {7, 0x4000, false},
+        {8, kPrfAppNoAntialias, true},     {12, kPrfAppSaveOnClose, false},
+        {13, kPrfAppQuickLook, false},     {16, kPrfAppUpdateCheck, false},
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = prf.PrfAppOption;
+        auto mark = [&] { return MenuItemGetState(MenuGetItem(prefs, c.item)); };
+        auto expectedMark = [&] { return ((prf.PrfAppOption & c.bit) != 0) != c.checkedWhenClear ? 1 : 0; };
+        EXPECT_EQ(mark(), expectedMark()) << "item " << c.item << " at start";
+        ASSERT_TRUE(MenuItemPerform(MenuGetItem(prefs, c.item))) << c.item;
+        EXPECT_EQ(prf.PrfAppOption ^ before, c.bit) << "item " << c.item << " flips its bit only";
+        EXPECT_EQ(mark(), expectedMark()) << "item " << c.item << " after the first choice";
+        ASSERT_TRUE(MenuItemPerform(MenuGetItem(prefs, c.item))) << c.item;
+        EXPECT_EQ(prf.PrfAppOption, before) << "item " << c.item << " chosen twice";
+        EXPECT_EQ(mark(), expectedMark()) << "item " << c.item << " after the second choice";
+    }
+}
+
 TEST_F(AppStartup, OnlyTheFirstEventOfTheRunOpensTheApplicationWindow) {
     Start();
     EXPECT_EQ(FirstEventCounter, 0);
@@ -325,7 +359,7 @@ TEST_F(AppStartup, QuitClosesWindowsFrontToBackAndStopsAtACancel) {
         asked.push_back(a.message);
         return 2; // Cancel
     });
-    EXPECT_EQ(AppEventQuit(), 128);
+    EXPECT_EQ(AppEventQuit(), kStatusCancel);
     EXPECT_FALSE(IsOpen(front.win)) << "the window in front of the refusing one was closed";
     EXPECT_TRUE(IsOpen(middle.win));
     EXPECT_TRUE(IsOpen(back.win)) << "nothing behind the refusing window is closed";
@@ -343,7 +377,7 @@ TEST_F(AppStartup, SavingASymbolWindowThatCannotBeSavedKeepsItOpen) {
     Start();
     SymbolWindow editor("Motor", true);
     AlertScript(1); // Save, with no library open to save into
-    EXPECT_EQ(WindowCloseByKind(editor.win), 8713);
+    EXPECT_EQ(WindowCloseByKind(editor.win), kStatusNoLibraryOpen);
     EXPECT_TRUE(IsOpen(editor.win));
     SymbolWindowSetOperations([](Win*) { return 0; }, {});
     AlertScript(1);
@@ -361,7 +395,9 @@ TEST_F(AppStartup, TheFileAndWindowMenusFollowTheFrontWindow) {
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(file, 3))) << "nothing to close";
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(window, 2))) << "no symbol window listed";
 
-    SymWindowsMenu = MenuGetItemSubmenu(window, 2);
+    // Building the Window menu registered its Symbol submenu as the list of symbol windows.
+    ASSERT_NE(SymWindowsMenu, nullptr);
+    EXPECT_EQ(SymWindowsMenu, MenuGetItemSubmenu(window, 2));
     SymbolWindow motor("Motor", false);
     WinShow(motor.win);
     WinSelect(motor.win);

@@ -16,26 +16,24 @@
 #include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/ui_languages.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class PreferencesStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-prf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
         PrefsSetFilePath(folder_ + "/prefs.conf");
         EditionSet(Edition::Zarvo);
-        UILanguages[0] = kLanguageEnglish;
     }
     void TearDown() override {
         PrefsDiscard();
         PrefsSetFilePath("");
-        std::filesystem::remove_all(folder_);
         EditionSet(Edition::Zarvo);
-        UILanguages[0] = kLanguageGerman;
     }
+    TempFolder temp_;
+    Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
     // A record loaded as the next start would load it.
     PrfRecord Restart(bool shiftHeld = false) {
         PrefsDiscard();
@@ -55,7 +53,7 @@ protected:
     std::string WaterText(const PrfRecord& r) {
         return ShortStringToStd(PStringFromField(r.PrfWaterText, sizeof r.PrfWaterText));
     }
-    std::string folder_;
+    std::string folder_ = temp_.Path();
 };
 
 TEST_F(PreferencesStore, FirstStartAppliesTheStartUpRules) {

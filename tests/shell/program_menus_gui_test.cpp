@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/child_process_testutil.h"
-#include "platform/temp_folder_testutil.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -11,9 +11,10 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "shell/preferences.h"
+#include "support/overrides.h"
 
 TEST(ProjectReset, AFreshRecordComesFromThePreferences) {
-    PrfRecord saved = prf;
+    Override<PrfRecord> preferences(prf);
     PrfSetDefaults(prf);
     prf.PrfDocOption = 0x1234;
     prf.PrfPageFormat = 9;
@@ -40,7 +41,6 @@ TEST(ProjectReset, AFreshRecordComesFromThePreferences) {
     EXPECT_EQ(pro.bmk, 0xC05u);
     EXPECT_EQ(pro.bmkCompact, 0x402u);
     EXPECT_EQ(pro.pgeData, nullptr); // no table is made here
-    prf = saved;
 }
 
 TEST(ProjectReset, ClosingReleasesEverything) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/status.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "shell/ui_languages.h"
@@ -50,9 +51,10 @@ TEST_F(Alerts, FileErrorsNameTheFileAndCancelStaysSilent) {
         const char* title;       // expected message line, empty: nothing shown
         const char* informative; // expected informative text
     } cases[] = {
-        {"save write error", kMessageSaveError, 33, "Save document “Works.vrf” error:", "File write error!"},
+        {"save write error", kMessageSaveError, kStatusSectionNotWritten,
+         "Save document “Works.vrf” error:", "File write error!"},
         {"negative code names itself", kMessageOpenError, -1, "Open document “Works.vrf” error:", "Unknown error -1"},
-        {"user cancel", kMessageSaveError, 128, "", ""},
+        {"user cancel", kMessageSaveError, kStatusCancel, "", ""},
     };
     for (const Case& c : cases) {
         shown_.clear();

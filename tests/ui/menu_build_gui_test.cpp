@@ -16,22 +16,19 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/ui_languages.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 class MenuBuild : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = UILanguages[0];
-        UILanguages[0] = kLanguageEnglish;
         menu_ = MenuCreateTitled(257);
         ASSERT_NE(menu_, nullptr);
     }
-    void TearDown() override {
-        MenuRelease(menu_);
-        UILanguages[0] = saved_;
-    }
-    uint16_t saved_ = 0;
+    void TearDown() override { MenuRelease(menu_); }
+    Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
     Menu* menu_ = nullptr;
 };
 
@@ -130,15 +127,11 @@ class ProjectMenus : public MenuBuild {
 protected:
     void SetUp() override {
         MenuBuild::SetUp();
-        ProZeroRecord();
-        PgeMapClear();
+        TestProjectOpen();
         pro.pages = 999;
-        ProCreateTables();
     }
     void TearDown() override {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
+        TestProjectClose();
         MenuBuild::TearDown();
     }
     uint32_t AddTag(const char* name) {

@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/panel.h"
 #include "platform/prefs.h"
-#include "platform/temp_folder_testutil.h"
 #include "shell/ui_languages.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "ui/text_metrics.h"
 
 #include "core/pen_state.h"
+#include "support/overrides.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,11 @@ TEST(TextMetrics, LabelWidthsRoundToFiveUnitsPerFont) {
         {21, 10, 0, 0, "no characters: 2.5 / 5 rounds to even 0"},
         {21, 20, 3, 40, "39 + 2.5 = 41.5, 8.3 rounds to 8"},
     };
-    PenState saved = Pen;
+    Override<PenState> pen(Pen);
     for (const Case& c : cases) {
         Pen.font = c.font;
         EXPECT_FLOAT_EQ(TextLineHeight(c.size, c.count), c.width) << c.what;
     }
-    Pen = saved;
 }
 
 TEST(TextMetrics, BaselineOffsetsForLineHeights) {

@@ -1,11 +1,19 @@
-// A drawing record with all its stores, for tests of the stores.
-#include "graphic_testutil.h"
+// Self-disposing drawing records for tests.
+#include "support/graphic_handle.h"
 
 #include <string>
 
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_store.h"
+
+void GraphicDisposer::operator()(GraphicRecord* g) const {
+    GraphicDispose(g);
+}
+
+GraphicHandle NewTestPage(uint16_t pageNumber, uint16_t pageFormat) {
+    return GraphicHandle(GraphicCreatePage(pageNumber, pageFormat));
+}
 
 TestGraphic::TestGraphic(int layers, uint32_t kind) {
     g = static_cast<GraphicRecord*>(MemAllocClear(sizeof(GraphicRecord)));

@@ -1,5 +1,5 @@
-// An open, empty project for tests of the project tables.
-#include "project_testutil.h"
+// An open, empty project for tests, and its record builders.
+#include "support/project_fixture.h"
 
 #include "core/device_tags.h"
 #include "core/names.h"
@@ -8,20 +8,30 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 
-void ProjectTest::SetUp() {
+void TestProjectOpen() {
     ProZeroRecord();
     PgeMapClear();
-    pro.pages = 999;
-    pro.deviceSort = 4;
     pro.hide = 65535;
     ProCreateTables();
+    ProjectExtCreate();
 }
 
-void ProjectTest::TearDown() {
+void TestProjectClose() {
+    BoxDispose();
     ProDisposeTables();
     ProjectExtFree();
     ProZeroRecord();
     PgeMapClear();
+}
+
+void ProjectTest::SetUp() {
+    TestProjectOpen();
+    pro.pages = 999;
+    pro.deviceSort = 4;
+}
+
+void ProjectTest::TearDown() {
+    TestProjectClose();
 }
 
 uint32_t ProjectTest::AddPage(int16_t number) {
@@ -36,6 +46,18 @@ uint32_t ProjectTest::AddPage(int16_t number) {
     return i;
 }
 
+uint32_t ProjectTest::AddOrt(const std::string& name) {
+    return OrtAppend(S(name));
+}
+
+uint32_t ProjectTest::AddTag(const std::string& name, uint32_t ort) {
+    KenRecord r{};
+    r.kind = kSymDevice | 11;
+    r.ortRef = ort;
+    if (ort) OrtRetain(ort);
+    return KenAdd(r, S(name));
+}
+
 uint32_t ProjectTest::AddRef(uint32_t kind, uint32_t page, int32_t lage, int16_t h, int16_t v, uint32_t pins) {
     SymRef r{};
     r.kind = kind;
@@ -47,11 +69,24 @@ uint32_t ProjectTest::AddRef(uint32_t kind, uint32_t page, int32_t lage, int16_t
     return SymRefAdd(r);
 }
 
+uint32_t ProjectTest::AddTaggedRef(uint32_t kind, uint32_t tag, int32_t lage, uint32_t page, int16_t h) {
+    uint32_t i = AddRef(kind, page, lage, h);
+    if (tag) SymRefSetKen(i, tag);
+    return i;
+}
+
 uint32_t ProjectTest::AddPins(std::initializer_list<const char*> labels) {
     uint32_t p = 0;
     for (const char* l : labels)
         p = PinAppendLabel(p, S(l));
     return p;
+}
+
+uint32_t ProjectTest::AddType(const std::string& key, std::initializer_list<std::pair<int, const char*>> fields) {
+    uint32_t t = TypAdd(S(key));
+    for (auto& [n, text] : fields)
+        TypSetField(S(text), t, n);
+    return t;
 }
 
 void ProjectTest::ExpectUseCountsRight() {
