@@ -8,7 +8,7 @@
 #include "core/names.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "project_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 

@@ -12,25 +12,17 @@
 #include "core/project.h"
 #include "fileformats/project_package.h"
 #include "library/symbol_id.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 class PageLoading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ProZeroRecord();
-        PgeMapClear();
-        pro.hide = 65535;
-        ProCreateTables();
-        ProjectExtCreate();
-    }
+    void SetUp() override { TestProjectOpen(); }
     void TearDown() override {
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
+        TestProjectClose();
     }
     static void OpenSample() {
         std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";

@@ -11,12 +11,9 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "fileformats/project_package.h"
+#include "support/project_fixture.h"
 
 namespace {
-
-ShortString S(const std::string& s) {
-    return ShortStringFrom(s);
-}
 
 std::vector<std::vector<uint8_t>> Tables() {
     std::vector<std::vector<uint8_t>> out;
@@ -46,23 +43,10 @@ void KeepPartnerNamesReference() {
 
 class PartnerNames : public ::testing::Test {
 protected:
-    void SetUp() override { Fresh(); }
+    void SetUp() override { TestProjectOpen(); }
     void TearDown() override {
         FieldCodeConversionSet(true);
-        Close();
-    }
-    static void Fresh() {
-        ProZeroRecord();
-        PgeMapClear();
-        pro.hide = 65535;
-        ProCreateTables();
-        ProjectExtCreate();
-    }
-    static void Close() {
-        ProDisposeTables();
-        ProjectExtFree();
-        ProZeroRecord();
-        PgeMapClear();
+        TestProjectClose();
     }
 
     // Pages with devices and interruption points as an older package leaves them: pairs of points sharing a tag
@@ -132,14 +116,14 @@ TEST_F(PartnerNames, OpeningGivesTheSameTablesAsReleasingEachTagInTurn) {
         ProReadFinish();
         KeepPartnerNamesReference();
         auto reference = Tables();
-        Close();
-        Fresh();
+        TestProjectClose();
+        TestProjectOpen();
         BuildOldPackage(freeSlot);
         FieldCodeConversionSet(true);
         ProReadFinish();
         EXPECT_EQ(Tables(), reference) << (freeSlot ? "with a free tag slot" : "ordinary package");
-        Close();
-        Fresh();
+        TestProjectClose();
+        TestProjectOpen();
     }
 }
 
