@@ -7,6 +7,7 @@
 
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
+#include "core/object_items.h"
 #include "core/short_string.h"
 
 // Writing helpers: each writes at an address and returns the bytes written (or the address behind the item).
@@ -20,34 +21,8 @@ uint8_t* ItemWriteLineStyle(uint8_t* address);
 uint8_t* ItemWriteTextStyle(uint8_t* address);
 int32_t ItemWriteEnd(uint8_t* address);
 
-// Heads that callers fill for the constructors that copy a caller's item.
-struct TextItemHead {
-    uint16_t code;      // main item code (0xAE text, 0xB8 field, 0xB9 memo)
-    uint16_t size;      // set by the constructor
-    FloatRect frame;    // the text's frame
-    uint16_t fieldCode; // FieldCode; memo: tail side in the low 4 bits
-    int16_t length;     // text length in bytes
-};
-static_assert(sizeof(TextItemHead) == 24);
-
-struct FieldItemHead {
-    uint16_t code;      // 0xC1 to 0xCF
-    uint16_t size;      // set by the constructor
-    FloatRect frame;    // the field's frame
-    uint32_t argument;  // field argument
-    uint32_t reference; // symbol reference (contact slot reference for 0xC6, 0xCE, 0xCF)
-};
-static_assert(sizeof(FieldItemHead) == 28);
-
-struct PictItem {
-    uint16_t code;      // 0x8AC
-    uint16_t size;      // 32
-    FloatRect frame;    // the picture's frame
-    uint32_t type;      // extension type
-    uint32_t zero;      // 0
-    uint32_t extension; // extension record index
-};
-static_assert(sizeof(PictItem) == 32);
+// The item records callers fill for the constructors that copy a caller's item (TextItemHead, FieldItemHead,
+// PictItem) are in core/object_items.h.
 
 // Constructors (all return 0 unless noted; none make anything without an object stream).
 uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags);

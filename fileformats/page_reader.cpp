@@ -12,6 +12,7 @@
 #include "core/graphic_stores.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
@@ -149,63 +150,96 @@ void MakeGroupEnd(GraphicRecord* g) {
     ItemWriteEnd(p);
 }
 
+template <class T> const uint8_t* Bytes(const T& item) {
+    return reinterpret_cast<const uint8_t*>(&item);
+}
+
+template <class Byte> void SetTypeKey(Byte (&type)[64], std::string_view value) {
+    ShortString t = ShortStringFrom(value, 63);
+    type[0] = Byte(t.length);
+    std::memcpy(type + 1, t.text, t.length);
+}
+
+float ValueFloat(const KeyReader& r) {
+    return float(KeyNumberFromText(SV(r.value)));
+}
+
 bool ReadComp(KeyReader& r, uint16_t code) {
-    uint8_t item[116] = {};
-    StoreU16(item, code);
-    StoreU16(item + 2, 116);
+    RailItem item{};
+    item.code = code;
+    item.size = uint16_t(sizeof item);
     float rect[4] = {0, 0, 0, 0};
     uint32_t label = 0, turn = 0;
     while (Next(r)) {
         std::string_view key = SV(r.key);
         if (key == "end" || key == "End") break;
-        if (key == "comp")
-            StoreU16(item, uint16_t(RailKindFromName(SV(r.value)) ? RailKindFromName(SV(r.value)) : code));
-        else if (key == "rect")
+        if (key == "comp") {
+            uint32_t kind = RailKindFromName(SV(r.value));
+            item.code = uint16_t(kind ? kind : code);
+        } else if (key == "rect")
             KeyReaderReadRectMapped(r, rect);
         else if (key == "color")
-            StoreU32(item + 24, uint32_t(KeyNumberFromText(SV(r.value))));
+            item.color = uint32_t(KeyNumberFromText(SV(r.value)));
         else if (key == "ort")
-            StoreU32(item + 36, OrtFind(ShortStringFrom(SV(r.value), 30), 0));
+            item.ort = OrtFind(ShortStringFrom(SV(r.value), 30), 0);
         else if (key == "first")
-            StoreI32(item + 28, ValueInt(r));
+            item.first = ValueInt(r);
         else if (key == "count")
-            StoreI32(item + 32, ValueInt(r));
+            item.count = ValueInt(r);
         else if (key == "label")
             label = uint32_t(ValueInt(r)) & 0xFF;
         else if (key == "turn")
             turn = uint32_t(ValueInt(r));
         else if (key == "space")
-            StoreF32(item + 44, float(KeyNumberFromText(SV(r.value))));
+            item.module = ValueFloat(r);
         else if (key == "width")
-            StoreF32(item + 48, float(KeyNumberFromText(SV(r.value))));
-        else if (key == "typ") {
-            ShortString t = ShortStringFrom(SV(r.value), 63);
-            item[52] = t.length;
-            std::memcpy(item + 53, t.text, t.length);
-        } else if (key == "layer" || key == "rotate")
+            item.height = ValueFloat(r);
+        else if (key == "typ")
+            SetTypeKey(item.rest, SV(r.value));
+        else if (key == "layer" || key == "rotate")
             ReadObjectAttribute(r, true);
     }
-    std::memcpy(item + 4, rect, 16);
-    uint16_t kind = LoadU16(item);
-    float width = LoadF32(item + 48);
-    if (label == 0) label = width > 80 ? 90 : uint32_t(std::lround(width));
+    item.rect = Rect(rect);
+    if (label == 0) label = item.height > 80 ? 90 : uint32_t(std::lround(item.height));
     if (turn == 0 && rect[3] > rect[2]) turn = 1;
-    StoreU32(item + 40, label | (turn << 8));
-    if (LoadU32(item + 24) == 0) StoreU32(item + 24, kind == 0xD1 ? 0xFFFFFF : 0x918F89);
-    ObjAddItem(r.record, item);
+    item.type = label | (turn << 8);
+    if (item.color == 0) item.color = item.code == kKindRail ? 0xFFFFFF : 0x918F89;
+    ObjAddItem(r.record, Bytes(item));
     return !r.damaged;
 }
 
-int32_t ReadField(KeyReader& r, uint16_t code, std::string_view name) {
-    FieldItemHead head{};
-    head.code = code == 355 ? uint16_t(kKindAns) : code;
-    float rect[4] = {0, 0, 0, 0}, point[2] = {0, 0};
-    ShortString text;
-    bool ok = ReadBlock(r, [&](std::string_view key) {
+// The state of one object being read: its lines' rectangle and point, and the status flags from its "Obj" line.
+struct ObjectRead {
+    KeyReader& r;
+    std::string_view name; // the object word of the "Obj" line
+    uint32_t flags;
+    float rect[4] = {0, 0, 0, 0};
+    float point[2] = {0, 0};
+
+    bool RectOrPoint(std::string_view key) {
         if (key == "rect")
             KeyReaderReadRectMapped(r, rect);
         else if (key == "pt")
             KeyReaderReadPointMapped(r, point);
+        else
+            return false;
+        return true;
+    }
+};
+
+// Reads one object kind; `code` is the main item code the table gives for it.
+using ObjectReader = int32_t (*)(ObjectRead& o, uint16_t code);
+
+int32_t ReadFieldObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    FieldItemHead head{};
+    head.code = code == kItemAnsPnt ? uint16_t(kKindAns) : code;
+    ShortString text;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "rect")
+            KeyReaderReadRectMapped(r, o.rect);
+        else if (key == "pt")
+            KeyReaderReadPointMapped(r, o.point);
         else if (key == "sym" || key == "que")
             head.reference = uint32_t(ValueInt(r));
         else if (key == "text")
@@ -236,7 +270,7 @@ int32_t ReadField(KeyReader& r, uint16_t code, std::string_view name) {
             return false;
         return true;
     });
-    head.frame = Rect(rect);
+    head.frame = Rect(o.rect);
     if (code == 0xC8 && (head.argument & 0xF0) == 0) {
         head.code = uint16_t(0xC8 + (head.argument & 7));
         head.argument = 0;
@@ -244,27 +278,27 @@ int32_t ReadField(KeyReader& r, uint16_t code, std::string_view name) {
     if (code == 0xC1 && FieldCodeConversion() && r.symbolKind == 0x100) head.code = 0xC8;
     PlaceOnLayer(r);
     PenText(r);
-    FloatPoint p{point[0], point[1]};
-    if (code == 355)
+    FloatPoint p{o.point[0], o.point[1]};
+    if (code == kItemAnsPnt)
         ObjNewAnsPoint(r.record, p, 0);
-    else if (code == 0xC5)
+    else if (code == kKindAns)
         ObjNewAns(r.record, head, p, text, 0);
     else
-        ObjNewField(r.record, head, text, Tag(name), 0);
+        ObjNewField(r.record, head, text, Tag(o.name), 0);
     return ok ? 1 : 0;
 }
 
-int32_t ReadText(KeyReader& r, uint16_t code, uint32_t flags) {
+int32_t ReadTextObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
     TextItemHead head{};
     head.code = code;
-    float rect[4] = {0, 0, 0, 0};
     const uint8_t* text = nullptr;
     int32_t length = -1;
     bool ok = ReadBlock(r, [&](std::string_view key) {
         if (key == "rect")
-            KeyReaderReadRectMapped(r, rect);
+            KeyReaderReadRectMapped(r, o.rect);
         else if (key == "kind")
-            head.fieldCode = uint16_t(code == 0xB9 ? SideFromName(SV(r.value)) : FeldKindFromName(SV(r.value)));
+            head.fieldCode = uint16_t(code == kKindMemo ? SideFromName(SV(r.value)) : FeldKindFromName(SV(r.value)));
         else if (key == "text") {
             length = ValueInt(r);
             text = KeyReaderGetData(r, length);
@@ -273,188 +307,199 @@ int32_t ReadText(KeyReader& r, uint16_t code, uint32_t flags) {
             return false;
         return true;
     });
-    if (length < 0 && code != 0xB8) return ok ? 1 : 0; // a text or memo without text makes no object
+    if (length < 0 && code != kKindFeld) return ok ? 1 : 0; // a text or memo without text makes no object
     if (length < 0) length = 0;
     length = std::min(length, 32000);
-    head.frame = Rect(rect);
+    head.frame = Rect(o.rect);
     head.length = int16_t(length);
     PlaceOnLayer(r);
     PenText(r);
-    if (code == 0xB9) {
+    if (code == kKindMemo) {
         PenFill(r);
-        ObjNewMemo(r.record, head, text, flags);
+        ObjNewMemo(r.record, head, text, o.flags);
     } else {
-        ObjNewText(r.record, head, text, code == 0xAE ? FourCC('t', 'e', 'x', 't') : FourCC('f', 'e', 'l', 'd'), flags);
+        ObjNewText(r.record, head, text, code == kKindText ? FourCC("text") : FourCC("feld"), o.flags);
     }
     return ok ? 1 : 0;
 }
 
-int32_t ReadSymb(KeyReader& r, bool work) {
-    uint8_t item[116] = {};
-    float rect[4] = {0, 0, 0, 0}, point[2] = {0, 0};
-    uint32_t kind = 0;
+// A symbol body: its lines up to the object's "End".
+int32_t ReadSymbObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    SymbMainItem item{};
+    SymbItem& symb = item.symb;
     ShortString typ;
-    auto take = [&](std::string_view key) {
-        if (key == "rect")
-            KeyReaderReadRectMapped(r, rect);
-        else if (key == "pt")
-            KeyReaderReadPointMapped(r, point);
-        else if (key == "kind")
-            kind = SymKindFromName(SV(r.value));
-        else if (key == "sym")
-            StoreU32(item + 24, uint32_t(ValueInt(r)));
-        else if (key == "ref" && !work)
-            StoreU32(item + 32, uint32_t(ValueInt(r)));
-        else if (key == "ext")
-            StoreU32(item + 28, uint32_t(ValueInt(r)));
-        else if (key == "typ")
-            typ = ShortStringFrom(SV(r.value), 63);
-        else if (work && key == "ort")
-            StoreU32(item + 36, OrtFind(ShortStringFrom(SV(r.value), 30), 0));
-        else if (work && key == "label")
-            StoreU32(item + 40, LabelKindFromName(SV(r.value)));
-        else if (work && key == "scale")
-            StoreF32(item + 44, float(KeyNumberFromText(SV(r.value))));
-        else if (work && key == "width")
-            StoreF32(item + 48, float(KeyNumberFromText(SV(r.value))));
-        else if (key == "lcolor" || key == "layer" || key == "rotate" || (work && key[0] == 't'))
-            ReadObjectAttribute(r, true);
-        else if (work && key == "end")
+    bool ok = ReadBlock(
+        r,
+        [&](std::string_view key) {
+            if (key == "rect" || key == "pt")
+                o.RectOrPoint(key);
+            else if (key == "kind")
+                symb.kind = SymKindFromName(SV(r.value));
+            else if (key == "sym")
+                symb.symbol = ValueInt(r);
+            else if (key == "ref")
+                symb.reference = ValueInt(r);
+            else if (key == "ext")
+                symb.extension = uint32_t(ValueInt(r));
+            else if (key == "typ")
+                typ = ShortStringFrom(SV(r.value), 63);
+            else if (key == "lcolor" || key == "layer" || key == "rotate")
+                ReadObjectAttribute(r, true);
             return true;
-        return true;
-    };
-    bool ok = true;
-    if (work) {
-        // The rail's own lines end at "end"; its components follow up to the object's "End".
-        while (Next(r)) {
-            if (KeyIs(r, "end") || KeyIs(r, "End")) break;
-            take(SV(r.key));
-            if (r.damaged) return 0;
-        }
-    } else {
-        ok = ReadBlock(r, take, false);
+        },
+        false);
+    symb.frame = Rect(o.rect);
+    if (symb.kind == 0) symb.symbol = 0;
+    uint16_t size = sizeof(SymbItem);
+    if (symb.kind & 0x800) {
+        // A main reference refers to itself.
+        symb.reference = symb.symbol;
+        item.type[0] = typ.length;
+        std::memcpy(item.type + 1, typ.text, typ.length);
+        size = sizeof(SymbMainItem);
     }
-    std::memcpy(item + 4, rect, 16);
-    StoreU32(item + 20, kind);
-    uint32_t ref = LoadU32(item + 24);
-    if (kind == 0) StoreU32(item + 24, ref = 0);
-    int32_t size = work ? 116 : 100;
-    if (!work) {
-        if (kind & 0x800) {
-            StoreU32(item + 32, ref);
-            item[36] = typ.length;
-            std::memcpy(item + 37, typ.text, typ.length);
-        } else {
-            size = 36;
-        }
-    } else {
-        item[52] = typ.length;
-        std::memcpy(item + 53, typ.text, typ.length);
-    }
-    StoreU16(item, work ? 0x8B2 : 0x8B1);
-    StoreU16(item + 2, uint16_t(size));
+    symb.head = {uint16_t(0x800 | kKindSymb), size};
     PlaceOnLayer(r);
     Pen.lineColor = r.attr.lineColor;
-    if (ref) SymRefSetPoint(ref, point[0], point[1]);
-    FloatPoint p{point[0], point[1]};
-    r.symbolKind = kind;
-    if (work) {
-        PenText(r);
-        ObjNewWork(r.record, item, p);
-        while (Next(r)) {
-            if (KeyIs(r, "End")) return 1;
-            if (KeyIs(r, "comp")) {
-                if (!ReadComp(r, uint16_t(RailKindFromName(SV(r.value)) ? RailKindFromName(SV(r.value)) : 0xD1)))
-                    return 0;
-            } else if (KeyIs(r, "fcolor")) {
-                ReadObjectAttribute(r, true);
-            }
-            if (r.damaged) return 0;
-        }
-        return 0;
-    }
-    ObjNewSymb(r.record, item, p);
+    if (symb.symbol) SymRefSetPoint(symb.symbol, o.point[0], o.point[1]);
+    r.symbolKind = symb.kind;
+    ObjNewSymb(r.record, Bytes(item), {o.point[0], o.point[1]});
     return ok ? 1 : 0;
+}
+
+// A rail object: its own lines up to "end", then its rail and duct blocks up to the object's "End".
+int32_t ReadWorkObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    WorkItem item{};
+    while (Next(r)) {
+        std::string_view key = SV(r.key);
+        if (key == "end" || key == "End") break;
+        if (key == "rect" || key == "pt")
+            o.RectOrPoint(key);
+        else if (key == "kind")
+            item.kind = SymKindFromName(SV(r.value));
+        else if (key == "sym")
+            item.sym = uint32_t(ValueInt(r));
+        else if (key == "ext")
+            item.ext = uint32_t(ValueInt(r));
+        else if (key == "typ")
+            SetTypeKey(item.typeKey, SV(r.value));
+        else if (key == "ort")
+            item.ort = OrtFind(ShortStringFrom(SV(r.value), 30), 0);
+        else if (key == "label")
+            item.label = LabelKindFromName(SV(r.value));
+        else if (key == "scale")
+            item.scale = ValueFloat(r);
+        else if (key == "width")
+            item.width = ValueFloat(r);
+        else if (key == "lcolor" || key == "layer" || key == "rotate" || (!key.empty() && key[0] == 't'))
+            ReadObjectAttribute(r, true);
+        if (r.damaged) return 0;
+    }
+    item.frame = Rect(o.rect);
+    if (item.kind == 0) item.sym = 0;
+    item.code = uint16_t(0x800 | kKindWork);
+    item.size = uint16_t(sizeof item);
+    PlaceOnLayer(r);
+    Pen.lineColor = r.attr.lineColor;
+    if (item.sym) SymRefSetPoint(item.sym, o.point[0], o.point[1]);
+    r.symbolKind = item.kind;
+    PenText(r);
+    ObjNewWork(r.record, Bytes(item), {o.point[0], o.point[1]});
+    while (Next(r)) {
+        if (KeyIs(r, "End")) return 1;
+        if (KeyIs(r, "comp")) {
+            uint32_t kind = RailKindFromName(SV(r.value));
+            if (!ReadComp(r, kind ? uint16_t(kind) : uint16_t(kKindRail))) return 0;
+        } else if (KeyIs(r, "fcolor")) {
+            ReadObjectAttribute(r, true);
+        }
+        if (r.damaged) return 0;
+    }
+    return 0;
+}
+
+// One column block of a list table, after its "column" line.
+bool ReadColumn(KeyReader& r, uint32_t kind) {
+    KeyReaderAttributes& a = r.attr;
+    ColumnItemHead column{};
+    column.column = ListColumnFromName(SV(r.value), kind, 0) & 0xFF;
+    const uint8_t* title = nullptr;
+    int32_t length = 0;
+    while (Next(r)) {
+        std::string_view key = SV(r.key);
+        if (key == "end" || key == "End") break;
+        if (key == "width")
+            column.width = ValueFloat(r);
+        else if (key == "title") {
+            // The text attributes read so far are the cells'; those that follow are the title's.
+            column.cellFont = uint16_t(a.font);
+            column.cellFace = uint16_t(a.face);
+            column.cellSize = a.textSize;
+            column.cellJust = uint16_t(a.textJust);
+            column.cellLines = 1;
+            column.cellColor = a.textColor;
+        } else if (key == "tlines")
+            column.titleLines = int16_t(ValueInt(r));
+        else if (key == "text") {
+            length = std::clamp(ValueInt(r), 0, 255);
+            title = KeyReaderGetData(r, ValueInt(r));
+            if (!title) return false;
+        } else
+            ReadObjectAttribute(r, true);
+        if (r.damaged) return false;
+    }
+    column.titleFont = uint16_t(a.font);
+    column.titleFace = uint16_t(a.face);
+    column.titleSize = a.textSize;
+    column.titleJust = uint16_t(a.textJust);
+    column.titleColor = a.textColor;
+    column.titleLength = int16_t(length);
+    ObjAddColumn(r.record, Bytes(column), title);
+    return true;
 }
 
 // A list table: the head lines up to "end" (at most 256 rows), then column blocks up to the object's "End".
-int32_t ReadList(KeyReader& r, uint32_t flags) {
-    uint8_t head[48] = {};
+int32_t ReadListObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    ListItemHead head{};
     std::vector<uint32_t> rows;
-    float rect[4] = {0, 0, 0, 0};
-    uint32_t kind = 0;
     while (Next(r)) {
         std::string_view key = SV(r.key);
         if (key == "end" || key == "End") break;
         if (key == "rect")
-            KeyReaderReadRectMapped(r, rect);
+            KeyReaderReadRectMapped(r, o.rect);
         else if (key == "kind")
-            kind = ListKindFromName(SV(r.value));
+            head.kind = ListKindFromName(SV(r.value));
         else if (key == "header")
-            StoreF32(head + 20, float(KeyNumberFromText(SV(r.value))));
+            head.header = ValueFloat(r);
         else if (key == "height")
-            StoreF32(head + 24, float(KeyNumberFromText(SV(r.value))));
+            head.height = ValueFloat(r);
         else if (key == "choice")
-            StoreU16(head + 32, uint16_t(ListChoiceFromName(SV(r.value))));
+            head.choice = uint16_t(ListChoiceFromName(SV(r.value)));
         else if (key == "number")
-            StoreI16(head + 34, int16_t(ValueInt(r)));
+            head.number = int16_t(ValueInt(r));
         else if (key == "columns")
-            StoreI32(head + 44, ValueInt(r));
+            head.columns = int16_t(ValueInt(r));
         else if (key == "first")
-            StoreI32(head + 36, ValueInt(r));
+            head.first = ValueInt(r);
         else if (key == "row" && rows.size() < 256)
             rows.push_back(uint32_t(ValueInt(r)));
         else if (key != "lst" && key != "count")
             ReadObjectAttribute(r, true);
         if (r.damaged) return 0;
     }
-    std::memcpy(head + 4, rect, 16);
-    StoreU32(head + 28, kind);
-    StoreI32(head + 40, int32_t(rows.size()));
-    StoreU16(head, 0xB6);
+    head.frame = Rect(o.rect);
+    head.rows = int32_t(rows.size());
+    head.head.code = kKindList;
     PlaceOnLayer(r);
     Pen.lineWidth = r.attr.lineSize;
     Pen.lineColor = r.attr.lineColor;
-    ObjNewList(r.record, head, rows.data(), flags);
-    KeyReaderAttributes& a = r.attr;
+    ObjNewList(r.record, Bytes(head), rows.data(), o.flags);
     while (Next(r)) {
         if (KeyIs(r, "End")) return 1;
-        if (!KeyIs(r, "column")) continue;
-        uint8_t column[48] = {};
-        StoreU32(column + 8, ListColumnFromName(SV(r.value), kind, 0) & 0xFF);
-        const uint8_t* title = nullptr;
-        int32_t length = 0;
-        bool inTitle = false;
-        while (Next(r)) {
-            std::string_view key = SV(r.key);
-            if (key == "end" || key == "End") break;
-            if (key == "width")
-                StoreF32(column + 4, float(KeyNumberFromText(SV(r.value))));
-            else if (key == "title") {
-                inTitle = true;
-                StoreU16(column + 12, uint16_t(a.font));
-                StoreU16(column + 14, uint16_t(a.face));
-                StoreF32(column + 16, a.textSize);
-                StoreU32(column + 20, a.textJust);
-                StoreU32(column + 24, a.textColor);
-            } else if (key == "tlines")
-                StoreI16(column + 38, int16_t(ValueInt(r)));
-            else if (key == "text") {
-                length = std::clamp(ValueInt(r), 0, 255);
-                title = KeyReaderGetData(r, ValueInt(r));
-                if (!title) return 0;
-            } else
-                ReadObjectAttribute(r, true);
-            if (r.damaged) return 0;
-        }
-        (void)inTitle;
-        StoreU16(column + 28, uint16_t(a.font));
-        StoreU16(column + 30, uint16_t(a.face));
-        StoreF32(column + 32, a.textSize);
-        StoreU16(column + 36, uint16_t(a.textJust));
-        StoreU32(column + 40, a.textColor);
-        StoreI16(column + 46, int16_t(length));
-        ObjAddColumn(r.record, column, title);
+        if (KeyIs(r, "column") && !ReadColumn(r, head.kind)) return 0;
     }
     return 0;
 }
@@ -463,10 +508,272 @@ int32_t SkipObject(KeyReader& r) {
     return ReadBlock(r, [](std::string_view) { return false; }) ? 1 : 0;
 }
 
+int32_t ReadPointObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        return key == "pnt" ? (KeyReaderReadPointMapped(r, o.point), true) : o.RectOrPoint(key);
+    });
+    PlaceOnLayer(r);
+    Pen.lineWidth = r.attr.lineSize;
+    Pen.lineColor = r.attr.lineColor;
+    ObjNewPoint(r.record, {o.point[0], o.point[1]}, o.flags);
+    return ok;
+}
+
+int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    KeyReaderAttributes& a = r.attr;
+    GraphicRecord* g = r.record;
+    a.arrowBegin = a.arrowEnd = 0;
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    bool dim = false;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "line" || key == "curve") {
+            for (float& x : v)
+                x = KeyReaderNextNumber(r);
+        } else if (key == "arrbeg" || key == "arrend") {
+            ReadObjectAttribute(r, true);
+            o.flags |= 0x400;
+        } else if (key == "dim") {
+            dim = true;
+        } else
+            return false;
+        return true;
+    });
+    if (dim) a.arrowBegin |= 0x4000;
+    TransformPoints(r.transform, v, 3);
+    PlaceOnLayer(r);
+    PenLine(r);
+    if (o.flags & 0x400) {
+        PenText(r);
+        PenArrows(r);
+    }
+    if (code == kKindCrve) {
+        const float pts[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        ObjNewCurve(g, pts, o.flags);
+    } else if ((o.flags & 0x400) && (a.arrowBegin & 0x4000)) {
+        ObjNewMeasureLine(g, v[0], v[1], v[2], v[3], nullptr, o.flags);
+    } else {
+        ObjNewLine(g, v[0], v[1], v[2], v[3], o.flags);
+    }
+    return ok;
+}
+
+// Rectangles, rounded rectangles, ovals and forms.
+int32_t ReadBoxObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    KeyReaderAttributes& a = r.attr;
+    GraphicRecord* g = r.record;
+    a.radius = 0;
+    uint16_t corners = 0;
+    float inset = 0;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "count" && code == kKindForm)
+            corners = uint16_t(ValueInt(r));
+        else if (key == "inset" && code == kKindForm)
+            inset = ValueFloat(r);
+        else
+            return o.RectOrPoint(key);
+        return true;
+    });
+    PlaceOnLayer(r);
+    PenLine(r);
+    PenFill(r);
+    FloatRect f = Rect(o.rect);
+    if (code == kKindOval)
+        ObjNewOval(g, f, o.flags);
+    else if (code == kKindForm)
+        ObjNewForm(g, f, corners, uint16_t(std::lround(inset * r.scale * 256)), o.flags);
+    else if (a.radius != 0)
+        ObjNewRRect(g, f, a.radius, o.flags);
+    else
+        ObjNewRect(g, f.x, f.y, f.w, f.h, o.flags);
+    return ok;
+}
+
+int32_t ReadArcObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    KeyReaderAttributes& a = r.attr;
+    a.arrowBegin = a.arrowEnd = 0;
+    float start = 0, sweep = 0;
+    bool dim = false;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "ang")
+            start = ValueFloat(r);
+        else if (key == "arc")
+            sweep = ValueFloat(r);
+        else if (key == "arrbeg" || key == "arrend") {
+            ReadObjectAttribute(r, true);
+            o.flags |= 0x400;
+        } else if (key == "dim")
+            dim = true;
+        else
+            return o.RectOrPoint(key);
+        return true;
+    });
+    if (dim) a.arrowBegin |= 0x4000;
+    PlaceOnLayer(r);
+    PenLine(r);
+    PenFill(r);
+    if (o.flags & 0x400) {
+        PenText(r);
+        PenArrows(r);
+    }
+    if ((o.flags & 0x400) && (a.arrowBegin & 0x4000))
+        ObjNewMeasureArc(r.record, Rect(o.rect), start, sweep, nullptr, o.flags);
+    else
+        ObjNewArc(r.record, Rect(o.rect), start, sweep, o.flags);
+    return ok;
+}
+
+// Polygons, paths and freehand lines; `code` is the main item code with its path flags.
+int32_t ReadPointsObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    KeyReaderAttributes& a = r.attr;
+    GraphicRecord* g = r.record;
+    a.radius = 0;
+    Points pts;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "poly" || key == "pnts")
+            ReadPoints(r, pts);
+        else
+            return false;
+        return true;
+    });
+    std::vector<FloatPoint> p = pts.Take(r.transform);
+    PlaceOnLayer(r);
+    PenLine(r);
+    PenFill(r);
+    int32_t n = int32_t(p.size());
+    if (code == kKindPoly) {
+        if (a.radius > 0)
+            ObjNewPolyRadius(g, p.data(), n, a.radius * r.scale, o.flags);
+        else
+            ObjNewPoly(g, p.data(), n, kKindPoly, o.flags);
+    } else if (code == 0x2A9) {
+        ObjNewPath(g, p.data(), n, code, o.flags);
+    } else {
+        ObjNewFilledPath(g, p.data(), n, code, o.flags);
+    }
+    return ok;
+}
+
+int32_t ReadPictObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    PictItem item{0x800 | kKindPict, sizeof(PictItem), {}, 0, 0, 0};
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "type")
+            item.type = ExtensionKindFromText(SV(r.value));
+        else if (key == "ext")
+            item.extension = uint32_t(ValueInt(r));
+        else
+            return o.RectOrPoint(key);
+        return true;
+    });
+    item.frame = Rect(o.rect);
+    PlaceOnLayer(r);
+    if (item.type == kExtStream) {
+        Pen.lineColor = r.attr.lineColor;
+        ObjNewPictWithRef(r.record, Bytes(item), {o.point[0], o.point[1]}, o.flags);
+    } else {
+        ObjNewPict(r.record, item, o.flags);
+    }
+    return ok;
+}
+
+int32_t ReadLogoObject(ObjectRead& o, uint16_t) {
+    KeyReader& r = o.r;
+    LogoItem item{};
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "sign")
+            item.sign = SymbolIdFromText(SV(r.value));
+        else if (key == "align")
+            item.align = ValueInt(r);
+        else if (key == "logo")
+            item.index = uint32_t(ValueInt(r));
+        else if (key == "layer" || key == "rotate")
+            return false;
+        else
+            o.RectOrPoint(key);
+        return true;
+    });
+    item.frame = Rect(o.rect);
+    PlaceOnLayer(r);
+    ObjNewLogo(r.record, Bytes(item), o.flags);
+    return ok;
+}
+
+// Symbol and group heads.
+int32_t ReadHeadObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    bool ok = ReadBlock(r, [&](std::string_view key) {
+        if (key == "bound")
+            KeyReaderReadRectMapped(r, o.rect);
+        else if (key == "layer" || key == "rotate")
+            return false;
+        return true;
+    });
+    PlaceOnLayer(r);
+    if (code == kKindBegSymbol)
+        ObjNewSymbolBegin(r.record, Rect(o.rect), r.attr.rotation, o.flags);
+    else
+        MakeGroupBegin(r.record, Rect(o.rect), r.attr.rotation, o.flags);
+    return ok;
+}
+
+int32_t ReadEndObject(ObjectRead& o, uint16_t code) {
+    bool ok = ReadBlock(o.r, [](std::string_view) { return true; });
+    if (code == kItemSymbolEnd)
+        ObjNewSymbolEnd(o.r.record);
+    else
+        MakeGroupEnd(o.r.record);
+    return ok;
+}
+
+// A rail or duct standing alone: it ends at its "end", then the object block closes.
+int32_t ReadCompObject(ObjectRead& o, uint16_t code) {
+    KeyReader& r = o.r;
+    bool ok = ReadComp(r, code);
+    while (ok && Next(r) && !KeyIs(r, "End")) {
+    }
+    return ok && !r.damaged;
+}
+
+// The reader of every object word of an "Obj" line, with the main item code it makes.
+struct ObjectReaderEntry {
+    std::string_view word;
+    ObjectReader read;
+    uint16_t code;
+};
+
+constexpr ObjectReaderEntry kObjectReaders[] = {
+    {"Point", ReadPointObject, kKindPnt},     {"Line", ReadLineObject, kKindLine},
+    {"Curve", ReadLineObject, kKindCrve},     {"Rect", ReadBoxObject, kKindRect},
+    {"RRect", ReadBoxObject, kKindRRct},      {"Oval", ReadBoxObject, kKindOval},
+    {"Form", ReadBoxObject, kKindForm},       {"Arc", ReadArcObject, kKindArc},
+    {"Poly", ReadPointsObject, kKindPoly},    {"CPath", ReadPointsObject, 0x1A9},
+    {"QPath", ReadPointsObject, kKindPath},   {"SPath", ReadPointsObject, 0x2A9},
+    {"Free", ReadPointsObject, kKindFree},    {"Pict", ReadPictObject, kKindPict},
+    {"Text", ReadTextObject, kKindText},      {"Feld", ReadTextObject, kKindFeld},
+    {"Memo", ReadTextObject, kKindMemo},      {"Logo", ReadLogoObject, kKindLogo},
+    {"SBeg", ReadHeadObject, kKindBegSymbol}, {"GBeg", ReadHeadObject, kKindBegGroup},
+    {"SEnd", ReadEndObject, kItemSymbolEnd},  {"GEnd", ReadEndObject, kItemGroupEnd},
+    {"Symb", ReadSymbObject, kKindSymb},      {"List", ReadListObject, kKindList},
+    {"Work", ReadWorkObject, kKindWork},      {"Comp", ReadCompObject, kKindRail},
+    {"Rail", ReadCompObject, kKindRail},      {"Cond", ReadCompObject, kKindCond},
+    {"sKen", ReadFieldObject, 0xC1},          {"sAnl", ReadFieldObject, 0xC2},
+    {"sOrt", ReadFieldObject, 0xC3},          {"sLge", ReadFieldObject, 0xC4},
+    {"sAns", ReadFieldObject, kKindAns},      {"sQue", ReadFieldObject, 0xC6},
+    {"sTyp", ReadFieldObject, 0xC7},          {"sBez", ReadFieldObject, 0xC8},
+    {"sTx1", ReadFieldObject, 0xC9},          {"sTx2", ReadFieldObject, 0xCA},
+    {"sTx3", ReadFieldObject, 0xCB},          {"sTx4", ReadFieldObject, 0xCC},
+    {"sBem", ReadFieldObject, 0xCD},          {"qPin", ReadFieldObject, 0xCE},
+    {"qBez", ReadFieldObject, 0xCF},          {"sPnt", ReadFieldObject, kItemAnsPnt},
+};
+
 } // namespace
 
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
-    GraphicRecord* g = r.record;
     std::string_view value = SV(r.value);
     ShortString kind;
     uint32_t flags = addedFlags;
@@ -484,240 +791,9 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
             flags |= 0x400;
         }
     }
-    std::string_view name = SV(kind);
-    KeyReaderAttributes& a = r.attr;
-    float rect[4] = {0, 0, 0, 0}, point[2] = {0, 0};
-    auto rectOrPoint = [&](std::string_view key) {
-        if (key == "rect")
-            KeyReaderReadRectMapped(r, rect);
-        else if (key == "pt")
-            KeyReaderReadPointMapped(r, point);
-        else
-            return false;
-        return true;
-    };
-    if (name == "Point") {
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            return key == "pnt" ? (KeyReaderReadPointMapped(r, point), true) : rectOrPoint(key);
-        });
-        PlaceOnLayer(r);
-        Pen.lineWidth = a.lineSize;
-        Pen.lineColor = a.lineColor;
-        ObjNewPoint(g, {point[0], point[1]}, flags);
-        return ok;
-    }
-    if (name == "Line" || name == "Curve") {
-        a.arrowBegin = a.arrowEnd = 0;
-        float v[6] = {0, 0, 0, 0, 0, 0};
-        bool dim = false;
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "line" || key == "curve") {
-                for (float& x : v)
-                    x = KeyReaderNextNumber(r);
-            } else if (key == "arrbeg" || key == "arrend") {
-                ReadObjectAttribute(r, true);
-                flags |= 0x400;
-            } else if (key == "dim") {
-                dim = true;
-            } else
-                return false;
-            return true;
-        });
-        if (dim) a.arrowBegin |= 0x4000;
-        TransformPoints(r.transform, v, 3);
-        PlaceOnLayer(r);
-        PenLine(r);
-        if (flags & 0x400) {
-            PenText(r);
-            PenArrows(r);
-        }
-        if (name == "Curve") {
-            const float pts[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
-            ObjNewCurve(g, pts, flags);
-        } else if ((flags & 0x400) && (a.arrowBegin & 0x4000)) {
-            ObjNewMeasureLine(g, v[0], v[1], v[2], v[3], nullptr, flags);
-        } else {
-            ObjNewLine(g, v[0], v[1], v[2], v[3], flags);
-        }
-        return ok;
-    }
-    if (name == "Rect" || name == "RRect" || name == "Oval" || name == "Form") {
-        a.radius = 0;
-        uint16_t corners = 0;
-        float inset = 0;
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "count" && name == "Form")
-                corners = uint16_t(ValueInt(r));
-            else if (key == "inset" && name == "Form")
-                inset = float(KeyNumberFromText(SV(r.value)));
-            else
-                return rectOrPoint(key);
-            return true;
-        });
-        PlaceOnLayer(r);
-        PenLine(r);
-        PenFill(r);
-        FloatRect f = Rect(rect);
-        if (name == "Oval")
-            ObjNewOval(g, f, flags);
-        else if (name == "Form")
-            ObjNewForm(g, f, corners, uint16_t(std::lround(inset * r.scale * 256)), flags);
-        else if (a.radius != 0)
-            ObjNewRRect(g, f, a.radius, flags);
-        else
-            ObjNewRect(g, f.x, f.y, f.w, f.h, flags);
-        return ok;
-    }
-    if (name == "Arc") {
-        a.arrowBegin = a.arrowEnd = 0;
-        float start = 0, sweep = 0;
-        bool dim = false;
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "ang")
-                start = float(KeyNumberFromText(SV(r.value)));
-            else if (key == "arc")
-                sweep = float(KeyNumberFromText(SV(r.value)));
-            else if (key == "arrbeg" || key == "arrend") {
-                ReadObjectAttribute(r, true);
-                flags |= 0x400;
-            } else if (key == "dim")
-                dim = true;
-            else
-                return rectOrPoint(key);
-            return true;
-        });
-        if (dim) a.arrowBegin |= 0x4000;
-        PlaceOnLayer(r);
-        PenLine(r);
-        PenFill(r);
-        if (flags & 0x400) {
-            PenText(r);
-            PenArrows(r);
-        }
-        if ((flags & 0x400) && (a.arrowBegin & 0x4000))
-            ObjNewMeasureArc(g, Rect(rect), start, sweep, nullptr, flags);
-        else
-            ObjNewArc(g, Rect(rect), start, sweep, flags);
-        return ok;
-    }
-    if (name == "Poly" || name == "CPath" || name == "QPath" || name == "SPath" || name == "Free") {
-        a.radius = 0;
-        Points pts;
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "poly" || key == "pnts")
-                ReadPoints(r, pts);
-            else
-                return false;
-            return true;
-        });
-        std::vector<FloatPoint> p = pts.Take(r.transform);
-        PlaceOnLayer(r);
-        PenLine(r);
-        PenFill(r);
-        int32_t n = int32_t(p.size());
-        if (name == "Poly") {
-            if (a.radius > 0)
-                ObjNewPolyRadius(g, p.data(), n, a.radius * r.scale, flags);
-            else
-                ObjNewPoly(g, p.data(), n, 0xA8, flags);
-        } else if (name == "SPath") {
-            ObjNewPath(g, p.data(), n, 0x2A9, flags);
-        } else {
-            ObjNewFilledPath(g, p.data(), n, name == "CPath" ? 0x1A9 : name == "QPath" ? 0xA9 : 0xAA, flags);
-        }
-        return ok;
-    }
-    if (name == "Pict") {
-        PictItem item{0x8AC, 32, {}, 0, 0, 0};
-        bool hasPoint = false;
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "type")
-                item.type = ExtensionKindFromText(SV(r.value));
-            else if (key == "ext")
-                item.extension = uint32_t(ValueInt(r));
-            else if (key == "pt") {
-                KeyReaderReadPointMapped(r, point);
-                hasPoint = true;
-            } else
-                return rectOrPoint(key);
-            return true;
-        });
-        item.frame = Rect(rect);
-        PlaceOnLayer(r);
-        if (item.type == kExtStream) {
-            Pen.lineColor = a.lineColor;
-            ObjNewPictWithRef(g, reinterpret_cast<const uint8_t*>(&item), {point[0], point[1]}, flags);
-        } else {
-            (void)hasPoint;
-            ObjNewPict(g, item, flags);
-        }
-        return ok;
-    }
-    if (name == "Text") return ReadText(r, 0xAE, flags);
-    if (name == "Feld") return ReadText(r, 0xB8, flags);
-    if (name == "Memo") return ReadText(r, 0xB9, flags);
-    if (name == "Logo") {
-        uint8_t item[32] = {};
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "sign")
-                StoreU32(item + 20, SymbolIdFromText(SV(r.value)));
-            else if (key == "align")
-                StoreI32(item + 24, ValueInt(r));
-            else if (key == "logo")
-                StoreI32(item + 28, ValueInt(r));
-            else if (key == "layer" || key == "rotate")
-                return false;
-            else if (!rectOrPoint(key))
-                return true;
-            return true;
-        });
-        std::memcpy(item + 4, rect, 16);
-        PlaceOnLayer(r);
-        ObjNewLogo(g, item, flags);
-        return ok;
-    }
-    if (name == "SBeg" || name == "GBeg") {
-        bool ok = ReadBlock(r, [&](std::string_view key) {
-            if (key == "bound")
-                KeyReaderReadRectMapped(r, rect);
-            else if (key == "layer" || key == "rotate")
-                return false;
-            return true;
-        });
-        PlaceOnLayer(r);
-        if (name == "SBeg")
-            ObjNewSymbolBegin(g, Rect(rect), a.rotation, flags);
-        else
-            MakeGroupBegin(g, Rect(rect), a.rotation, flags);
-        return ok;
-    }
-    if (name == "SEnd" || name == "GEnd") {
-        bool ok = ReadBlock(r, [](std::string_view) { return true; });
-        if (name == "SEnd")
-            ObjNewSymbolEnd(g);
-        else
-            MakeGroupEnd(g);
-        return ok;
-    }
-    if (name == "Symb") return ReadSymb(r, false);
-    if (name == "List") return ReadList(r, flags);
-    if (name == "Work") return ReadSymb(r, true);
-    if (name == "Comp" || name == "Rail" || name == "Cond") {
-        uint16_t code = name == "Cond" ? 0xD2 : 0xD1;
-        bool ok = ReadComp(r, code);
-        // The component ends at its "end"; the object block then closes.
-        while (ok && Next(r) && !KeyIs(r, "End")) {
-        }
-        return ok && !r.damaged;
-    }
-    static constexpr struct {
-        const char* name;
-        uint16_t code;
-    } fields[] = {{"sKen", 0xC1}, {"sAnl", 0xC2}, {"sOrt", 0xC3}, {"sLge", 0xC4}, {"sAns", 0xC5}, {"sQue", 0xC6},
-                  {"sTyp", 0xC7}, {"sBez", 0xC8}, {"sTx1", 0xC9}, {"sTx2", 0xCA}, {"sTx3", 0xCB}, {"sTx4", 0xCC},
-                  {"sBem", 0xCD}, {"qPin", 0xCE}, {"qBez", 0xCF}, {"sPnt", 355}};
-    for (const auto& f : fields)
-        if (name == f.name) return ReadField(r, f.code, name);
+    ObjectRead o{r, SV(kind), flags};
+    for (const ObjectReaderEntry& e : kObjectReaders)
+        if (e.word == o.name) return e.read(o, e.code);
     KeyReaderReportUnknown("DocReadObjects", r.key, r.value);
     return SkipObject(r);
 }
@@ -850,21 +926,22 @@ void LinkSymbolFields(GraphicRecord* g, int32_t from) {
         uint32_t code = e->status & 0xFF;
         if (code == kKindSymbolEnd) break;
         uint8_t* item = ObjFindMainItem(g, e->offset);
-        if (!item || LoadU16(item + 2) < 28) continue;
-        uint32_t main = LoadU16(item) & 0xFF;
-        if (main == 0xB1 || main == 0xB2) {
-            kind = LoadU32(item + 20);
-            ref = LoadU32(item + 24);
+        if (!item || !ItemFits(item) || ItemSize(item) < sizeof(FieldItemHead)) continue;
+        constexpr size_t kArgument = offsetof(FieldItemHead, argument), kReference = offsetof(FieldItemHead, reference);
+        uint32_t main = ItemCode(item) & 0xFF;
+        if (main == kKindSymb || main == kKindWork) {
+            kind = ItemU32(item, offsetof(SymbItem, kind));
+            ref = ItemU32(item, offsetof(SymbItem, symbol));
         } else if (main >= 0xC1 && main <= 0xC4) {
-            StoreU32(item + 20, kind);
+            ItemSetU32(item, kArgument, kind);
         } else if (main == 0xC6) {
             slot = QueFindByOwner(slot, ref);
-            StoreU32(item + 24, slot);
-        } else if (main == 0xC5 || (main >= 0xC7 && main <= 0xCD) || main == 0xCF) {
-            StoreU32(item + 20, LoadU32(item + 20) + (kind & 0x1F00));
-            if (main == 0xCF) StoreU32(item + 24, slot);
+            ItemSetU32(item, kReference, slot);
+        } else if (main == kKindAns || (main >= 0xC7 && main <= 0xCD) || main == 0xCF) {
+            ItemSetU32(item, kArgument, ItemU32(item, kArgument) + (kind & 0x1F00));
+            if (main == 0xCF) ItemSetU32(item, kReference, slot);
         } else if (main == 0xCE) {
-            StoreU32(item + 24, slot);
+            ItemSetU32(item, kReference, slot);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "fileformats/key_names.h"
 #include "render/drawing_stream.h"
 #include "render/line_styles.h"
@@ -38,14 +39,6 @@ float TurnAngle(float r) {
     float t = std::fmod(360.0f - r, 360.0f);
     if (t < 0) t += 360.0f;
     return t;
-}
-
-void WritePoints(KeyWriter& w, const uint8_t* payload, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) {
-        float p[2] = {LoadF32(payload + 8 * k), LoadF32(payload + 8 * k + 4)};
-        TransformPoint(w.transform, p);
-        DataWritePoint(w.buffer, "pt", p);
-    }
 }
 
 } // namespace
@@ -250,11 +243,13 @@ uint32_t PictureDataKind(const uint8_t* data, size_t n) {
     return kExtImage;
 }
 
-void WriteMappedRect(KeyWriter& w, std::string_view key, const uint8_t* p, int extra = 0) {
-    float v[6] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12), 0, 0};
+// The item's frame (and `extra` words after it) as a number list, the frame turned by the transform.
+void WriteMappedRect(KeyWriter& w, std::string_view key, const uint8_t* item, int extra = 0) {
+    FloatRect r = ItemRect(item);
+    float v[6] = {r.x, r.y, r.w, r.h, 0, 0};
     TransformRect(w.transform, v);
     for (int k = 0; k < extra; ++k)
-        v[4 + k] = LoadF32(p + 16 + 4 * k);
+        v[4 + k] = ItemF32(item, 20 + 4 * size_t(k));
     DataWriteNumbers(w.buffer, key, v, 4 + extra);
 }
 
@@ -263,138 +258,128 @@ void WriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
     for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(s, limit, at)) {
         if (StreamItemSpan(s, limit, at) == 0) break;
         const uint8_t* item = s + at;
-        uint16_t code = LoadU16(item);
-        size_t size = LoadU16(item + 2);
-        const uint8_t* p = item + 4;
-        size_t payload = size >= 4 ? size - 4 : 0;
+        uint16_t code = ItemCode(item);
         if (code == kStmEnd) break;
-        auto has = [&](size_t n) { return payload >= n; };
+        if (!StreamItemFits(item)) continue; // a damaged item writes nothing
+        PairItem pair{};
+        ItemLoad(item, pair);
+        float value = ItemF32(item, 4);
         switch (code & 0xFF) {
         case kStmRotate:
-            if (has(4)) DocWriteStreamRotate(w, LoadF32(p));
+            DocWriteStreamRotate(w, value);
             break;
         case kStmRadius:
-            if (has(4)) DocWriteRadius(w, LoadF32(p));
+            DocWriteRadius(w, value);
             break;
         case kStmLineType:
-            if (has(4)) {
-                uint16_t kind = LoadU16(p);
-                if (!(kind & 0x20)) DocWriteLineKind(w, kind);
-                DocWriteLineCaps(w, LoadU16(p + 2));
-                DocWriteLineJoin(w, 1);
-            }
+            if (!(pair.first & 0x20)) DocWriteLineKind(w, pair.first);
+            DocWriteLineCaps(w, pair.second);
+            DocWriteLineJoin(w, 1);
             break;
         case kStmLineSize:
-            if (has(4)) DocWriteLineSize(w, LoadF32(p));
+            DocWriteLineSize(w, value);
             break;
         case kStmLineColor:
-            if (has(4)) DocWriteLineColor(w, LoadU32(p));
+            DocWriteLineColor(w, ItemU32(item, 4));
             break;
         case kStmFillStyle:
-            if (has(4)) DocWriteFillKind(w, LoadU16(p), LoadU16(p + 2));
+            DocWriteFillKind(w, pair.first, pair.second);
             break;
         case kStmFillColor:
-            if (has(4)) DocWriteFillColor(w, LoadU32(p));
+            DocWriteFillColor(w, ItemU32(item, 4));
             break;
         case kStmTextFont:
-            if (has(4)) {
-                if (w.cache.font != LoadU16(p)) {
-                    w.cache.font = LoadU16(p);
-                    DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(LoadU16(p))));
-                }
-                if (w.cache.face != LoadU16(p + 2)) {
-                    w.cache.face = LoadU16(p + 2);
-                    DataWriteInt(w.buffer, "tface", LoadU16(p + 2));
-                }
+            if (w.cache.font != pair.first) {
+                w.cache.font = pair.first;
+                DataWriteText(w.buffer, "tfont", SV(FontGetNameOrDefault(pair.first)));
+            }
+            if (w.cache.face != pair.second) {
+                w.cache.face = pair.second;
+                DataWriteInt(w.buffer, "tface", pair.second);
             }
             break;
         case kStmTextSize:
-            if (has(4)) DocWriteTextSize(w, LoadF32(p));
+            DocWriteTextSize(w, value);
             break;
         case kStmTextView:
-            if (has(4)) {
-                DocWriteTextJust(w, LoadU16(p));
-                DocWriteTextLine(w, LoadU16(p + 2) / 256.0f);
-            }
+            DocWriteTextJust(w, pair.first);
+            DocWriteTextLine(w, pair.second / 256.0f);
             break;
         case kStmTextColor:
-            if (has(4)) DocWriteTextColor(w, LoadU32(p));
+            DocWriteTextColor(w, ItemU32(item, 4));
             break;
         case kStmOrigin & 0xFF:
         case kStmPoint & 0xFF:
-            if (has(8)) {
-                float v[2] = {LoadF32(p), LoadF32(p + 4)};
-                TransformPoint(w.transform, v);
-                DataWritePoint(w.buffer, (code & 0xFF) == (kStmOrigin & 0xFF) ? "pt" : "Point", v);
-            }
-            break;
         case kStmLine & 0xFF:
         case kStmCurve & 0xFF: {
-            int n = (code & 0xFF) == (kStmLine & 0xFF) ? 2 : 3;
-            if (!has(size_t(8 * n))) break;
-            float v[6];
-            for (int k = 0; k < n; ++k) {
-                v[2 * k] = LoadF32(p + 8 * k);
-                v[2 * k + 1] = LoadF32(p + 8 * k + 4);
+            std::vector<FloatPoint> pts = ItemPoints(item);
+            float v[6] = {0, 0, 0, 0, 0, 0};
+            for (size_t k = 0; k < pts.size() && k < 3; ++k) {
+                v[2 * k] = pts[k].x;
+                v[2 * k + 1] = pts[k].y;
                 TransformPoint(w.transform, v + 2 * k);
             }
-            DataWriteNumbers(w.buffer, n == 2 ? "Line" : "Curve", v, 2 * n);
+            uint8_t shape = code & 0xFF;
+            const char* key = shape == (kStmOrigin & 0xFF)  ? "pt"
+                              : shape == (kStmPoint & 0xFF) ? "Point"
+                              : shape == (kStmLine & 0xFF)  ? "Line"
+                                                            : "Curve";
+            if (shape == (kStmOrigin & 0xFF) || shape == (kStmPoint & 0xFF))
+                DataWritePoint(w.buffer, key, v);
+            else
+                DataWriteNumbers(w.buffer, key, v, int32_t(2 * std::min<size_t>(pts.size(), 3)));
             break;
         }
         case kStmRect & 0xFF:
-            if (has(16)) WriteMappedRect(w, "Rect", p);
+            WriteMappedRect(w, "Rect", item);
             break;
         case kStmRRect & 0xFF:
-            if (has(20)) {
-                DocWriteRadius(w, LoadF32(p + 16));
-                WriteMappedRect(w, "RRect", p);
-            }
+            DocWriteRadius(w, ItemF32(item, 20));
+            WriteMappedRect(w, "RRect", item);
             break;
         case kStmOval & 0xFF:
-            if (has(16)) WriteMappedRect(w, "Oval", p);
+            WriteMappedRect(w, "Oval", item);
             break;
         case kStmArc & 0xFF:
-            if (has(24)) WriteMappedRect(w, "Arc", p, 2);
+            WriteMappedRect(w, "Arc", item, 2);
             break;
         case kStmPoly & 0xFF:
         case kStmPath & 0xFF: {
-            int32_t n = int32_t(payload / 8);
-            const char* key = (code & 0xFF) == (kStmPoly & 0xFF) ? "Poly" : (code & 0x100) ? "CPath" : "QPath";
-            DataWriteInt(w.buffer, key, n);
-            WritePoints(w, p, n);
+            std::vector<FloatPoint> pts = ItemPoints(item);
+            const char* key = (code & 0xFF) == (kStmPoly & 0xFF) ? "Poly" : (code & kStmCubic) ? "CPath" : "QPath";
+            DataWriteInt(w.buffer, key, int32_t(pts.size()));
+            for (const FloatPoint& p : pts) {
+                float v[2] = {p.x, p.y};
+                TransformPoint(w.transform, v);
+                DataWritePoint(w.buffer, "pt", v);
+            }
             DataWriteLine(w.buffer, "end");
             break;
         }
-        case kStmPict & 0xFF:
-            if (has(20)) {
-                uint32_t n = LoadU32(p + 16);
-                size_t span = StreamItemSpan(s, limit, at);
-                if (n > span - size) n = uint32_t(span - size);
-                const uint8_t* data = item + size;
-                DataWriteExtensionKind(w.buffer, "type", PictureDataKind(data, n));
-                WriteMappedRect(w, "rect", p);
-                DataWriteBlock(w.buffer, "Pict", data, int32_t(n));
-            }
+        case kStmPict & 0xFF: {
+            // Only an item with the has-data flag carries data; the walk has checked that it lies in the stream.
+            StreamPictData data = StreamItemPictData(item);
+            DataWriteExtensionKind(w.buffer, "type", PictureDataKind(data.bytes, data.length));
+            WriteMappedRect(w, "rect", item);
+            DataWriteBlock(w.buffer, "Pict", data.bytes, int32_t(data.length));
             break;
-        case kStmComp & 0xFF:
-            if (has(24)) {
-                WriteMappedRect(w, "rect", p);
-                uint32_t kind = LoadU32(p + 16);
-                if (has(24)) DocWriteFillColor(w, LoadU32(p + 20));
-                if (kind == 209)
-                    DataWriteText(w.buffer, "Comp", "rail");
-                else if (kind == 210)
-                    DataWriteText(w.buffer, "Comp", "cond");
-            }
+        }
+        case kStmComp & 0xFF: {
+            WriteMappedRect(w, "rect", item);
+            uint32_t kind = ItemU32(item, 20);
+            DocWriteFillColor(w, ItemU32(item, 24));
+            if (kind == kKindRail)
+                DataWriteText(w.buffer, "Comp", "rail");
+            else if (kind == kKindCond)
+                DataWriteText(w.buffer, "Comp", "cond");
             break;
-        case kStmText & 0xFF:
-            if (has(17)) {
-                WriteMappedRect(w, "rect", p);
-                size_t n = p[16];
-                if (n > payload - 17) n = payload - 17;
-                DataWriteBlock(w.buffer, "Text", p + 17, int32_t(n));
-            }
+        }
+        case kStmText & 0xFF: {
+            WriteMappedRect(w, "rect", item);
+            ShortString text = StreamItemText(item);
+            DataWriteBlock(w.buffer, "Text", text.text, text.length);
             break;
+        }
         default:
             break;
         }
@@ -424,9 +409,13 @@ void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const Shor
 
 void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record) {
     uint32_t size = LoadU32(record);
-    if (size < 16) return;
+    size_t n = size > 16 ? size - 16 : 0;
+    if (n < size_t(kStreamHeaderSize)) {
+        // No stream to write: the entry is still closed, so that the next one is read as its own.
+        DataWriteLine(w.buffer, "End");
+        return;
+    }
     const uint8_t* s = record + 16;
-    size_t n = size - 16;
     ShortString name =
         n > size_t(kStreamHeaderSize) ? StreamItemName(s + kStreamHeaderSize, n - kStreamHeaderSize) : ShortString{};
     DocWriteStreamEntry(w, s, n, name);
@@ -628,8 +617,7 @@ void DocWriteExtensions(KeyWriter& w, DataBuffer* store) {
         DataWriteInt(w.buffer, "cnt", head->uses);
         switch (head->type) {
         case kExtStream:
-            DocWriteStreamExtension(w, record);
-            DataWriteLine(w.buffer, "End");
+            DocWriteStreamExtension(w, record); // the stream entry ends with its own "End"
             break;
         case 0:
             DocWriteImageEntry(w, record, "0");

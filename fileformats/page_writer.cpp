@@ -10,6 +10,7 @@
 #include "core/graphic_stores.h"
 #include "core/names.h"
 #include "core/number_text.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/project.h"
 #include "editing/length_format.h"
@@ -36,120 +37,334 @@ std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
 
-float F(const uint8_t* item, size_t at, size_t size) {
-    return at + 4 <= size ? LoadF32(item + at) : 0.0f;
-}
-uint32_t U32(const uint8_t* item, size_t at, size_t size) {
-    return at + 4 <= size ? LoadU32(item + at) : 0;
-}
-uint16_t U16(const uint8_t* item, size_t at, size_t size) {
-    return at + 2 <= size ? LoadU16(item + at) : 0;
-}
-
-void WriteRect(KeyWriter& w, std::string_view key, const uint8_t* item, size_t size) {
-    float v[4] = {F(item, 4, size), F(item, 8, size), F(item, 12, size), F(item, 16, size)};
+void WriteRect(KeyWriter& w, std::string_view key, const uint8_t* item) {
+    FloatRect r = ItemRect(item);
+    float v[4] = {r.x, r.y, r.w, r.h};
     TransformRect(w.transform, v);
     DataWriteRect(w.buffer, key, v);
 }
 
-void WritePoints(KeyWriter& w, const uint8_t* p, int32_t n) {
-    for (int32_t k = 0; k < n; ++k) {
-        float v[2] = {LoadF32(p + 8 * k), LoadF32(p + 8 * k + 4)};
-        TransformPoint(w.transform, v);
-        DataWritePoint(w.buffer, "pt", v);
-    }
+void WritePointLine(KeyWriter& w, std::string_view key, FloatPoint p) {
+    float v[2] = {p.x, p.y};
+    TransformPoint(w.transform, v);
+    DataWritePoint(w.buffer, key, v);
 }
 
-// A short string stored in an item at `at`, bounded by the item.
-ShortString ItemString(const uint8_t* item, size_t at, size_t size, size_t max) {
-    if (at >= size) return {};
-    size_t n = item[at];
-    if (n > size - at - 1) n = size - at - 1;
-    if (n > max) n = max;
-    ShortString s;
-    PStringFromBytes(s, item + at + 1, n);
-    return s;
-}
-
-void WriteAttribute(KeyWriter& w, const uint8_t* item, size_t size) {
-    uint16_t code = LoadU16(item);
-    switch (code) {
+void WriteAttribute(KeyWriter& w, const uint8_t* item) {
+    switch (ItemCode(item)) {
     case kItemRotate:
-        DocWriteRotate(w, F(item, 4, size));
+        DocWriteRotate(w, ItemF32(item, offsetof(ValueItem, value)));
         break;
     case kItemRadius:
-        DocWriteRadius(w, F(item, 4, size));
+        DocWriteRadius(w, ItemF32(item, offsetof(ValueItem, value)));
         break;
     case kItemLineStyle: {
-        uint16_t kind = U16(item, 4, size);
-        if (kind & 0x20)
-            DocWriteWireKind(w, kind, U32(item, 12, size));
+        LineStyleItem a{};
+        if (!ItemLoad(item, a)) break;
+        if (a.dash & 0x20)
+            DocWriteWireKind(w, a.dash, a.color);
         else
-            DocWriteLineKind(w, kind);
-        DocWriteLineCaps(w, U16(item, 6, size));
+            DocWriteLineKind(w, a.dash);
+        DocWriteLineCaps(w, a.caps);
         DocWriteLineJoin(w, 1);
-        DocWriteLineSize(w, F(item, 8, size));
-        DocWriteLineColor(w, U32(item, 12, size));
+        DocWriteLineSize(w, a.width);
+        DocWriteLineColor(w, a.color);
         break;
     }
     case kItemLineKind: {
-        uint16_t kind = U16(item, 4, size);
-        if (kind & 0x20)
-            w.cache.lineKindGiven = kind;
+        PairItem a{};
+        if (!ItemLoad(item, a)) break;
+        if (a.first & 0x20)
+            w.cache.lineKindGiven = a.first;
         else
-            DocWriteLineKind(w, kind);
-        DocWriteLineCaps(w, U16(item, 6, size));
+            DocWriteLineKind(w, a.first);
+        DocWriteLineCaps(w, a.second);
         DocWriteLineJoin(w, 1);
         break;
     }
     case kItemLineSize:
-        DocWriteLineSize(w, F(item, 4, size));
+        DocWriteLineSize(w, ItemF32(item, offsetof(ValueItem, value)));
         break;
     case kItemLineColor:
-        DocWriteLineColor(w, U32(item, 4, size));
+        DocWriteLineColor(w, ItemU32(item, offsetof(ValueItem, value)));
         break;
-    case kItemLineArrow:
-        DocWriteArrowBegin(w, U16(item, 4, size));
-        DocWriteArrowEnd(w, U16(item, 6, size));
+    case kItemLineArrow: {
+        PairItem a{};
+        if (!ItemLoad(item, a)) break;
+        DocWriteArrowBegin(w, a.first);
+        DocWriteArrowEnd(w, a.second);
         break;
-    case kItemFillStyle:
-        DocWriteFillKind(w, U16(item, 4, size), U16(item, 6, size));
-        DocWriteFillColor(w, U32(item, 8, size));
+    }
+    case kItemFillStyle: {
+        FillStyleItem a{};
+        if (!ItemLoad(item, a)) break;
+        DocWriteFillKind(w, a.kind, a.wide);
+        DocWriteFillColor(w, a.color);
         break;
-    case kItemFillKind:
-        DocWriteFillKind(w, U16(item, 4, size), U16(item, 6, size));
+    }
+    case kItemFillKind: {
+        PairItem a{};
+        if (ItemLoad(item, a)) DocWriteFillKind(w, a.first, a.second);
         break;
+    }
     case kItemFillColor:
-        DocWriteFillColor(w, U32(item, 4, size));
+        DocWriteFillColor(w, ItemU32(item, offsetof(ValueItem, value)));
         break;
-    case kItemTextStyle:
-        DocWriteTextFont(w, U16(item, 4, size), U16(item, 6, size));
-        DocWriteTextSize(w, F(item, 8, size));
-        DocWriteTextJust(w, U16(item, 12, size));
-        DocWriteTextLine(w, U16(item, 14, size) / 256.0f);
-        DocWriteTextColor(w, U32(item, 16, size));
+    case kItemTextStyle: {
+        TextStyleItem a{};
+        if (!ItemLoad(item, a)) break;
+        DocWriteTextFont(w, uint16_t(a.font), uint16_t(a.face));
+        DocWriteTextSize(w, a.size);
+        DocWriteTextJust(w, a.justification);
+        DocWriteTextLine(w, a.lineSpacing / 256.0f);
+        DocWriteTextColor(w, a.color);
         break;
-    case kItemTextFont:
-        DocWriteTextFont(w, U16(item, 4, size), U16(item, 6, size));
+    }
+    case kItemTextFont: {
+        PairItem a{};
+        if (ItemLoad(item, a)) DocWriteTextFont(w, a.first, a.second);
         break;
+    }
     case kItemTextSize:
-        DocWriteTextSize(w, F(item, 4, size));
+        DocWriteTextSize(w, ItemF32(item, offsetof(ValueItem, value)));
         break;
-    case kItemTextView:
-        DocWriteTextJust(w, U16(item, 4, size));
-        DocWriteTextLine(w, U16(item, 6, size) / 256.0f);
+    case kItemTextView: {
+        PairItem a{};
+        if (!ItemLoad(item, a)) break;
+        DocWriteTextJust(w, a.first);
+        DocWriteTextLine(w, a.second / 256.0f);
         break;
+    }
     case kItemTextColor:
-        DocWriteTextColor(w, U32(item, 4, size));
+        DocWriteTextColor(w, ItemU32(item, offsetof(ValueItem, value)));
+        break;
+    case kItemAnsPnt:
+    case kItemAnsRefPt:
+    case kItemSymRefPt:
+        WritePointLine(w, "pt", ItemPointAt(item, 0));
         break;
     default:
         break;
     }
 }
 
-void WriteFieldLines(KeyWriter& w, const uint8_t* item, size_t size) {
-    uint16_t code = LoadU16(item) & 0xFF;
-    uint32_t kind = U32(item, 20, size);
+// ---- Main items, one writer per kind. Each gets an item that holds at least its kind's fixed fields.
+
+using MainItemWriter = void (*)(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item);
+
+void WriteBound(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    WriteRect(w, "bound", item);
+}
+
+void WritePoint(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    WritePointLine(w, "pt", ItemPointAt(item, 0));
+}
+
+void WriteLineOrCurve(KeyWriter& w, GraphicRecord* g, uint32_t, uint8_t* item) {
+    int32_t n = std::min(ItemPointCount(item), 3);
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    for (int32_t k = 0; k < n; ++k) {
+        FloatPoint p = ItemPointAt(item, k);
+        v[2 * k] = p.x;
+        v[2 * k + 1] = p.y;
+        TransformPoint(w.transform, v + 2 * k);
+    }
+    DataWriteNumbers(w.buffer, n == 2 ? "line" : "curve", v, 2 * n);
+    if (n == 2 && w.dimension) {
+        ShortString text;
+        GraphicFormatLength(g, text, std::hypot(v[2] - v[0], v[3] - v[1]));
+        DataWriteText(w.buffer, "dim", SV(text));
+    }
+}
+
+void WriteFrame(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    WriteRect(w, "rect", item);
+}
+
+void WriteRRect(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    DocWriteRadius(w, ItemF32(item, offsetof(RRectItem, radius)));
+    WriteRect(w, "rect", item);
+}
+
+void WriteArc(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    ArcItem a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteFloat(w.buffer, "ang", a.start);
+    DataWriteFloat(w.buffer, "arc", a.sweep);
+    if (w.dimension) {
+        ShortString text;
+        FormatAngle(text, a.sweep);
+        DataWriteText(w.buffer, "dim", SV(text));
+    }
+}
+
+void WritePointList(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    int32_t n = ItemPointCount(item);
+    DataWriteInt(w.buffer, (ItemCode(item) & 0xFF) == kKindPoly ? "poly" : "pnts", n);
+    for (const FloatPoint& p : ItemPoints(item))
+        WritePointLine(w, "pt", p);
+    DataWriteLine(w.buffer, "end");
+}
+
+void WriteForm(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    FormItem a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteInt(w.buffer, "count", a.corners);
+    DataWriteFloat(w.buffer, "inset", a.depth / 256.0f * w.scale);
+}
+
+void WritePict(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    PictItem a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteExtensionKind(w.buffer, "type", a.type);
+    DataWriteInt(w.buffer, "ext", int32_t(a.extension));
+    w.extReference = a.extension;
+}
+
+void WriteTextItem(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    uint16_t kind = ItemCode(item) & 0xFF;
+    int32_t n = ItemTextLength(item);
+    uint16_t fieldCode = ItemU16(item, offsetof(TextItemHead, fieldCode));
+    if (kind == kKindFeld) DataWriteFeldKind(w.buffer, fieldCode);
+    if (kind == kKindMemo) DataWriteSide(w.buffer, "kind", fieldCode);
+    WriteRect(w, "rect", item);
+    if (kind != kKindFeld || n >= 1) DataWriteBlock(w.buffer, "text", ItemTextBytes(item), n);
+}
+
+void WriteSymb(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    SymbItem a{};
+    ItemLoad(item, a);
+    DataWriteSymKind(w.buffer, "kind", a.kind);
+    WriteRect(w, "rect", item);
+    DataWriteInt(w.buffer, "sym", a.symbol);
+    DataWriteInt(w.buffer, "ref", a.reference);
+    DataWriteInt(w.buffer, "ext", int32_t(a.extension));
+    if (a.kind & 0x800) DataWriteTextIfAny(w.buffer, "typ", SV(ItemShortString(item, sizeof(SymbItem), 63)));
+    w.extReference = a.extension;
+}
+
+void WriteComponent(KeyWriter& w, const uint8_t* item) {
+    uint16_t code = ItemCode(item) & 0xFF;
+    RailItem a{};
+    ItemLoad(item, a);
+    DataWriteRailKind(w.buffer, "comp", code);
+    WriteRect(w, "rect", item);
+    DataWriteHex(w.buffer, "color", a.color);
+    if (code == kKindRail) {
+        ShortString ort;
+        OrtGetText(ort, a.ort, 0);
+        DataWriteTextIfAny(w.buffer, "ort", SV(ort));
+        DataWriteInt(w.buffer, "first", a.first);
+        DataWriteInt(w.buffer, "count", a.count);
+    }
+    DataWriteInt(w.buffer, "label", int32_t(a.type & 0xFF));
+    DataWriteInt(w.buffer, "turn", int32_t(a.type >> 8));
+    if (code == kKindRail) DataWriteFloat(w.buffer, "space", a.module);
+    DataWriteFloat(w.buffer, "width", a.height);
+    DataWriteTextIfAny(w.buffer, "typ", SV(ItemShortString(item, offsetof(RailItem, rest), 63)));
+    DataWriteLine(w.buffer, "end");
+}
+
+// A rail object's own lines, then one block per rail and duct item that follows it.
+void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
+    WorkItem a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteSymKind(w.buffer, "kind", a.kind);
+    DataWriteInt(w.buffer, "sym", int32_t(a.sym));
+    DataWriteInt(w.buffer, "ext", int32_t(a.ext));
+    ShortString ort;
+    OrtGetText(ort, a.ort, 0);
+    DataWriteTextIfAny(w.buffer, "ort", SV(ort));
+    DataWriteLabelKind(w.buffer, "label", a.label);
+    DataWriteFloat(w.buffer, "scale", a.scale);
+    DataWriteFloat(w.buffer, "width", a.width);
+    DataWriteTextIfAny(w.buffer, "typ", SV(ItemShortString(item, offsetof(WorkItem, typeKey), 63)));
+    auto isComponent = [](const uint8_t* it) {
+        uint16_t c = ItemCode(it) & 0xFF;
+        return (c == kKindRail || c == kKindCond) && ItemFits(it);
+    };
+    int32_t comps = 0;
+    for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
+        if (isComponent(it)) ++comps;
+    DataWriteInt(w.buffer, "comps", comps);
+    DataWriteLine(w.buffer, "end");
+    for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
+        if (isComponent(it)) WriteComponent(w, it);
+    w.extReference = a.ext;
+}
+
+void WriteColumnFont(KeyWriter& w, uint16_t font, uint16_t face) {
+    if (w.cache.font != font) {
+        w.cache.font = font;
+        DataWriteText(w.buffer, "tfont", ShortStringView(FontGetNameOrDefault(font)));
+    }
+    if (w.cache.face != face) {
+        w.cache.face = face;
+        DataWriteInt(w.buffer, "tface", int32_t(face));
+    }
+}
+
+void WriteColumn(KeyWriter& w, uint32_t kind, const uint8_t* item) {
+    ColumnItemHead c{};
+    ItemLoad(item, c);
+    DataWriteListColumn(w.buffer, "column", kind + (c.column & 0xFF));
+    DataWriteFloat(w.buffer, "width", c.width);
+    WriteColumnFont(w, c.cellFont, c.cellFace);
+    DocWriteTextSize(w, c.cellSize);
+    DocWriteTextJust(w, c.cellJust);
+    DocWriteTextColor(w, c.cellColor);
+    DataWriteLine(w.buffer, "title");
+    WriteColumnFont(w, c.titleFont, c.titleFace);
+    DocWriteTextSize(w, c.titleSize);
+    DocWriteTextJust(w, c.titleJust);
+    DataWriteInt(w.buffer, "tlines", c.titleLines);
+    DocWriteTextColor(w, c.titleColor);
+    int32_t n = ItemCountedLength(item, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
+    DataWriteBlock(w.buffer, "text", item + sizeof(ColumnItemHead), n);
+    DataWriteLine(w.buffer, "end");
+}
+
+// A list table's head and rows, then one block per column item that follows it.
+void WriteList(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
+    ListItemHead a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteListKind(w.buffer, "kind", a.kind);
+    DataWriteInt(w.buffer, "lst", 0);
+    DataWriteFloat(w.buffer, "header", a.header);
+    DataWriteFloat(w.buffer, "height", a.height);
+    WriteListChoice(w.buffer, "choice", a.choice);
+    DataWriteNonZero(w.buffer, "number", a.number);
+    DataWriteInt(w.buffer, "columns", a.columns);
+    DataWriteInt(w.buffer, "first", a.first);
+    int32_t room = int32_t((ItemSize(item) - sizeof(ListItemHead)) / 4);
+    int32_t rows = std::clamp(a.rows, 0, room);
+    DataWriteInt(w.buffer, "count", rows);
+    for (int32_t k = 0; k < rows; ++k)
+        DataWriteInt(w.buffer, "row", ItemI32(item, sizeof(ListItemHead) + 4 * size_t(k)));
+    DataWriteLine(w.buffer, "end");
+    for (uint8_t* c = ObjItemNext(g, block, item); c; c = ObjItemNext(g, block, c))
+        if (ItemCode(c) == kItemColumn && ItemFits(c)) WriteColumn(w, a.kind, c);
+}
+
+void WriteLogo(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    LogoItem a{};
+    ItemLoad(item, a);
+    WriteRect(w, "rect", item);
+    DataWriteSymbolId(w.buffer, "sign", a.sign);
+    DataWriteInt(w.buffer, "align", a.align);
+    DataWriteInt(w.buffer, "logo", int32_t(a.index));
+}
+
+void WriteFieldLines(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
+    uint16_t code = ItemCode(item) & 0xFF;
+    FieldItemHead a{};
+    ItemLoad(item, a);
+    uint32_t kind = a.argument;
     switch (code) {
     case 0xC5:
     case 0xCE:
@@ -177,219 +392,41 @@ void WriteFieldLines(KeyWriter& w, const uint8_t* item, size_t size) {
         break;
     }
     bool slot = code == 0xC6 || code == 0xCE || code == 0xCF;
-    DataWriteInt(w.buffer, slot ? "que" : "sym", int32_t(U32(item, 24, size)));
-    WriteRect(w, "rect", item, size);
+    DataWriteInt(w.buffer, slot ? "que" : "sym", int32_t(a.reference));
+    WriteRect(w, "rect", item);
     ShortString text;
-    if (SymFieldGetText(text, item, pro.bmk) < 1 || text.length == 0) text = ItemString(item, 28, size, 255);
+    if (SymFieldGetText(text, item, pro.bmk) < 1 || text.length == 0)
+        text = ItemShortString(item, sizeof(FieldItemHead));
     if (text.length) DataWriteBlock(w.buffer, "text", text.text, text.length);
 }
 
-void WriteComponent(KeyWriter& w, const uint8_t* item, size_t size) {
-    uint16_t code = LoadU16(item) & 0xFF;
-    DataWriteRailKind(w.buffer, "comp", code);
-    WriteRect(w, "rect", item, size);
-    DataWriteHex(w.buffer, "color", U32(item, 24, size));
-    if (code == 0xD1) {
-        ShortString ort;
-        OrtGetText(ort, U32(item, 36, size), 0);
-        DataWriteTextIfAny(w.buffer, "ort", SV(ort));
-        DataWriteInt(w.buffer, "first", int32_t(U32(item, 28, size)));
-        DataWriteInt(w.buffer, "count", int32_t(U32(item, 32, size)));
-    }
-    uint32_t label = U32(item, 40, size);
-    DataWriteInt(w.buffer, "label", int32_t(label & 0xFF));
-    DataWriteInt(w.buffer, "turn", int32_t(label >> 8));
-    if (code == 0xD1) DataWriteFloat(w.buffer, "space", F(item, 44, size));
-    DataWriteFloat(w.buffer, "width", F(item, 48, size));
-    DataWriteTextIfAny(w.buffer, "typ", SV(ItemString(item, 52, size, 63)));
-    DataWriteLine(w.buffer, "end");
-}
+// The writer of each main item kind (by the low byte of its code); none for kinds that write no lines. Rail
+// objects and list tables write the items that follow them (rails, ducts, columns) themselves.
+struct MainItemEntry {
+    uint8_t kind;
+    MainItemWriter write;
+    bool takesRest;
+};
 
-// A list table's head and rows, then one block per column item that follows it.
-void WriteList(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item, size_t size) {
-    WriteRect(w, "rect", item, size);
-    uint32_t kind = U32(item, 28, size);
-    DataWriteListKind(w.buffer, "kind", kind);
-    DataWriteInt(w.buffer, "lst", 0);
-    DataWriteFloat(w.buffer, "header", F(item, 20, size));
-    DataWriteFloat(w.buffer, "height", F(item, 24, size));
-    WriteListChoice(w.buffer, "choice", U16(item, 32, size));
-    DataWriteNonZero(w.buffer, "number", int16_t(U16(item, 34, size)));
-    DataWriteInt(w.buffer, "columns", int32_t(U32(item, 44, size)));
-    DataWriteInt(w.buffer, "first", int32_t(U32(item, 36, size)));
-    int32_t rows = int32_t(U32(item, 40, size));
-    int32_t room = size > 48 ? int32_t((size - 48) / 4) : 0;
-    rows = std::clamp(rows, 0, room);
-    DataWriteInt(w.buffer, "count", rows);
-    for (int32_t k = 0; k < rows; ++k)
-        DataWriteInt(w.buffer, "row", int32_t(U32(item, 48 + 4 * size_t(k), size)));
-    DataWriteLine(w.buffer, "end");
-    for (uint8_t* c = ObjItemNext(g, block, item); c; c = ObjItemNext(g, block, c)) {
-        if (LoadU16(c) != kItemColumn) continue;
-        size_t cs = LoadU16(c + 2);
-        DataWriteListColumn(w.buffer, "column", kind + (U32(c, 8, cs) & 0xFF));
-        DataWriteFloat(w.buffer, "width", F(c, 4, cs));
-        uint32_t face = U16(c, 14, cs);
-        if (w.cache.font != U16(c, 12, cs)) {
-            w.cache.font = U16(c, 12, cs);
-            DataWriteText(w.buffer, "tfont", ShortStringView(FontGetNameOrDefault(w.cache.font)));
-        }
-        if (w.cache.face != face) {
-            w.cache.face = face;
-            DataWriteInt(w.buffer, "tface", int32_t(face));
-        }
-        DocWriteTextSize(w, F(c, 16, cs));
-        DocWriteTextJust(w, U32(c, 20, cs));
-        DocWriteTextColor(w, U32(c, 24, cs));
-        DataWriteLine(w.buffer, "title");
-        uint32_t titleFace = U16(c, 30, cs);
-        if (w.cache.font != U16(c, 28, cs)) {
-            w.cache.font = U16(c, 28, cs);
-            DataWriteText(w.buffer, "tfont", ShortStringView(FontGetNameOrDefault(w.cache.font)));
-        }
-        if (w.cache.face != titleFace) {
-            w.cache.face = titleFace;
-            DataWriteInt(w.buffer, "tface", int32_t(titleFace));
-        }
-        DocWriteTextSize(w, F(c, 32, cs));
-        DocWriteTextJust(w, U16(c, 36, cs));
-        DataWriteInt(w.buffer, "tlines", int16_t(U16(c, 38, cs)));
-        DocWriteTextColor(w, U32(c, 40, cs));
-        size_t n = U16(c, 46, cs);
-        if (n > cs - 48) n = cs > 48 ? cs - 48 : 0;
-        DataWriteBlock(w.buffer, "text", c + 48, int32_t(n));
-        DataWriteLine(w.buffer, "end");
-    }
-}
+constexpr MainItemEntry kMainItemWriters[] = {
+    {kKindBegGroup, WriteBound, false},   {kKindBegSymbol, WriteBound, false},  {kKindPnt, WritePoint, false},
+    {kKindLine, WriteLineOrCurve, false}, {kKindCrve, WriteLineOrCurve, false}, {kKindRect, WriteFrame, false},
+    {kKindRRct, WriteRRect, false},       {kKindOval, WriteFrame, false},       {kKindArc, WriteArc, false},
+    {kKindPoly, WritePointList, false},   {kKindPath, WritePointList, false},   {kKindFree, WritePointList, false},
+    {kKindForm, WriteForm, false},        {kKindPict, WritePict, false},        {kKindText, WriteTextItem, false},
+    {kKindSymb, WriteSymb, false},        {kKindWork, WriteWork, true},         {kKindList, WriteList, true},
+    {kKindFeld, WriteTextItem, false},    {kKindMemo, WriteTextItem, false},    {kKindLogo, WriteLogo, false},
+    {0xC1, WriteFieldLines, false},       {0xC2, WriteFieldLines, false},       {0xC3, WriteFieldLines, false},
+    {0xC4, WriteFieldLines, false},       {0xC5, WriteFieldLines, false},       {0xC6, WriteFieldLines, false},
+    {0xC7, WriteFieldLines, false},       {0xC8, WriteFieldLines, false},       {0xC9, WriteFieldLines, false},
+    {0xCA, WriteFieldLines, false},       {0xCB, WriteFieldLines, false},       {0xCC, WriteFieldLines, false},
+    {0xCD, WriteFieldLines, false},       {0xCE, WriteFieldLines, false},       {0xCF, WriteFieldLines, false},
+};
 
-// The lines of a main item; `rest` walks the items after it (rail components).
-void WriteMainItem(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item, size_t size) {
-    uint16_t code = LoadU16(item) & 0xFF;
-    switch (code) {
-    case 0x83:
-    case 0x84:
-        WriteRect(w, "bound", item, size);
-        break;
-    case 0xA1: {
-        float v[2] = {F(item, 4, size), F(item, 8, size)};
-        TransformPoint(w.transform, v);
-        DataWritePoint(w.buffer, "pt", v);
-        break;
-    }
-    case 0xA2:
-    case 0xA3: {
-        int n = code == 0xA2 ? 2 : 3;
-        float v[6];
-        for (int k = 0; k < n; ++k) {
-            v[2 * k] = F(item, 4 + 8 * size_t(k), size);
-            v[2 * k + 1] = F(item, 8 + 8 * size_t(k), size);
-            TransformPoint(w.transform, v + 2 * k);
-        }
-        DataWriteNumbers(w.buffer, n == 2 ? "line" : "curve", v, 2 * n);
-        if (n == 2 && w.dimension) {
-            ShortString text;
-            GraphicFormatLength(g, text, std::hypot(v[2] - v[0], v[3] - v[1]));
-            DataWriteText(w.buffer, "dim", SV(text));
-        }
-        break;
-    }
-    case 0xA4:
-    case 0xA6:
-        WriteRect(w, "rect", item, size);
-        break;
-    case 0xA5:
-        DocWriteRadius(w, F(item, 20, size));
-        WriteRect(w, "rect", item, size);
-        break;
-    case 0xA7:
-        WriteRect(w, "rect", item, size);
-        DataWriteFloat(w.buffer, "ang", F(item, 20, size));
-        DataWriteFloat(w.buffer, "arc", F(item, 24, size));
-        if (w.dimension) {
-            ShortString text;
-            FormatAngle(text, F(item, 24, size));
-            DataWriteText(w.buffer, "dim", SV(text));
-        }
-        break;
-    case 0xA8:
-    case 0xA9:
-    case 0xAA: {
-        int32_t n = int32_t((size - 4) / 8);
-        DataWriteInt(w.buffer, code == 0xA8 ? "poly" : "pnts", n);
-        WritePoints(w, item + 4, n);
-        DataWriteLine(w.buffer, "end");
-        break;
-    }
-    case 0xAB:
-        WriteRect(w, "rect", item, size);
-        DataWriteInt(w.buffer, "count", U16(item, 20, size));
-        DataWriteFloat(w.buffer, "inset", U16(item, 22, size) / 256.0f * w.scale);
-        break;
-    case 0xAC:
-        WriteRect(w, "rect", item, size);
-        DataWriteExtensionKind(w.buffer, "type", U32(item, 20, size));
-        DataWriteInt(w.buffer, "ext", int32_t(U32(item, 28, size)));
-        w.extReference = U32(item, 28, size);
-        break;
-    case 0xAE:
-    case 0xB8:
-    case 0xB9: {
-        size_t n = U16(item, 22, size);
-        if (n > size - 24) n = size > 24 ? size - 24 : 0;
-        if (code == 0xB8) DataWriteFeldKind(w.buffer, U16(item, 20, size));
-        if (code == 0xB9) DataWriteSide(w.buffer, "kind", U16(item, 20, size));
-        WriteRect(w, "rect", item, size);
-        if (code != 0xB8 || n >= 1) DataWriteBlock(w.buffer, "text", item + 24, int32_t(n));
-        break;
-    }
-    case 0xB1: {
-        uint32_t kind = U32(item, 20, size);
-        DataWriteSymKind(w.buffer, "kind", kind);
-        WriteRect(w, "rect", item, size);
-        DataWriteInt(w.buffer, "sym", int32_t(U32(item, 24, size)));
-        DataWriteInt(w.buffer, "ref", int32_t(U32(item, 32, size)));
-        DataWriteInt(w.buffer, "ext", int32_t(U32(item, 28, size)));
-        if (kind & 0x800) DataWriteTextIfAny(w.buffer, "typ", SV(ItemString(item, 36, size, 63)));
-        w.extReference = U32(item, 28, size);
-        break;
-    }
-    case 0xB2: {
-        WriteRect(w, "rect", item, size);
-        DataWriteSymKind(w.buffer, "kind", U32(item, 20, size));
-        DataWriteInt(w.buffer, "sym", int32_t(U32(item, 24, size)));
-        DataWriteInt(w.buffer, "ext", int32_t(U32(item, 28, size)));
-        ShortString ort;
-        OrtGetText(ort, U32(item, 36, size), 0);
-        DataWriteTextIfAny(w.buffer, "ort", SV(ort));
-        DataWriteLabelKind(w.buffer, "label", U32(item, 40, size));
-        DataWriteFloat(w.buffer, "scale", F(item, 44, size));
-        DataWriteFloat(w.buffer, "width", F(item, 48, size));
-        DataWriteTextIfAny(w.buffer, "typ", SV(ItemString(item, 52, size, 63)));
-        int32_t comps = 0;
-        for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
-            if ((LoadU16(it) & 0xF0) == 0xD0) ++comps;
-        DataWriteInt(w.buffer, "comps", comps);
-        DataWriteLine(w.buffer, "end");
-        for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it)) {
-            uint16_t c = LoadU16(it) & 0xFF;
-            if (c == 0xD1 || c == 0xD2) WriteComponent(w, it, LoadU16(it + 2));
-        }
-        w.extReference = U32(item, 28, size);
-        break;
-    }
-    case 0xB6:
-        WriteList(w, g, block, item, size);
-        break;
-    case 0xBA:
-        WriteRect(w, "rect", item, size);
-        DataWriteSymbolId(w.buffer, "sign", U32(item, 20, size));
-        DataWriteInt(w.buffer, "align", int32_t(U32(item, 24, size)));
-        DataWriteInt(w.buffer, "logo", int32_t(U32(item, 28, size)));
-        break;
-    default:
-        if (code >= 0xC1 && code <= 0xCF) WriteFieldLines(w, item, size);
-        break;
-    }
+const MainItemEntry* MainItemWriterOf(uint16_t code) {
+    for (const MainItemEntry& e : kMainItemWriters)
+        if (e.kind == (code & 0xFF)) return &e;
+    return nullptr;
 }
 
 // Creates or opens a file through `open`, writes the page and closes it; an incomplete file is dropped.
@@ -487,19 +524,17 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry) {
     if (DataWriteObjKind(w.buffer, entry.status, LoadU16(first)) == 0) return;
     DocWriteLayerNumber(w, entry.status >> kStatusLayerShift);
     for (uint8_t* item = first; item; item = ObjItemNext(g, entry.offset, item)) {
-        uint16_t code = LoadU16(item);
-        size_t size = LoadU16(item + 2);
+        uint16_t code = ItemCode(item);
         if (code == kItemEnd) break;
-        if (ItemIsMain(code)) {
-            WriteMainItem(w, g, entry.offset, item, size);
-            if ((code & 0xFF) == 0xB2 || (code & 0xFF) == 0xB6) break; // components and columns go with them
-        } else if (code == kItemAnsPnt || code == kItemAnsRefPt || code == kItemSymRefPt) {
-            float v[2] = {F(item, 4, size), F(item, 8, size)};
-            TransformPoint(w.transform, v);
-            DataWritePoint(w.buffer, "pt", v);
-        } else {
-            WriteAttribute(w, item, size);
+        if (!ItemFits(item)) continue; // a damaged item writes nothing
+        if (!ItemIsMain(code)) {
+            WriteAttribute(w, item);
+            continue;
         }
+        const MainItemEntry* writer = MainItemWriterOf(code);
+        if (!writer) continue;
+        writer->write(w, g, entry.offset, item);
+        if (writer->takesRest) break;
     }
     DataWriteLine(w.buffer, "End");
 }

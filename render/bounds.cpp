@@ -10,6 +10,7 @@
 #include "core/data_buffer.h"
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
@@ -19,51 +20,6 @@
 #include "render/render_state.h"
 
 namespace {
-
-FloatRect ItemRectAt(const uint8_t* item) {
-    FloatRect r;
-    std::memcpy(&r, item + 4, 16);
-    return r;
-}
-
-void ItemSetRect(uint8_t* item, const FloatRect& r) {
-    std::memcpy(item + 4, &r, 16);
-}
-
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
-// Points of a point-list item (the 4 head bytes make no point).
-std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
-    size_t n = (ItemSize(item) - 4) / 8;
-    std::vector<FloatPoint> pts(n);
-    if (n) std::memcpy(pts.data(), item + 4, n * 8);
-    return pts;
-}
-
-// Minimum item sizes by main code: shorter items are damaged and skipped by every walk here.
-size_t MainItemMinSize(uint8_t kind) {
-    switch (kind) {
-    case kKindPnt:
-        return 12;
-    case kKindLine:
-        return 20;
-    case kKindCrve:
-    case kKindArc:
-        return 28;
-    case kKindText:
-    case kKindFeld:
-    case kKindMemo:
-        return 24;
-    case kKindList:
-        return 48;
-    case kKindForm:
-        return 24;
-    default:
-        return kind >= 0xA8 && kind <= 0xAA ? 4 : 20;
-    }
-}
 
 void Grow(FloatBounds& b, float g) {
     b.left -= g;
@@ -96,13 +52,6 @@ void EntryUnionShort(ObjectEntry* e, const QDRect& r) {
     e->right = std::max(e->right, r.right);
 }
 
-// Text bytes of a text or field item, bounded by the item.
-int32_t ItemTextLength(const uint8_t* item) {
-    int32_t length = LoadI16(item + 22);
-    int32_t room = int32_t(ItemSize(item)) - 24;
-    return std::clamp(length, 0, std::max(room, 0));
-}
-
 // Arrowhead corners at tip t, direction u (length w'), code c.
 void AddArrowCorners(FloatBounds& b, FloatPoint t, FloatPoint u, uint32_t c) {
     float k = float(c & 15);
@@ -124,7 +73,7 @@ void AddArrowCorners(FloatBounds& b, FloatPoint t, FloatPoint u, uint32_t c) {
 
 // Current frame of a label field for the record's kind: page or canvas frame with the relayout mark, else the item's.
 FloatRect LabelFrame(GraphicRecord* g, const ObjectEntry* e, const uint8_t* item) {
-    FloatRect r = ItemRectAt(item);
+    FloatRect r = ItemRect(item);
     if (e->status & kStatusRelayout) {
         if (g->kind & kGraphicCanvas)
             SymFieldGetStoredFrame(g, item, r, 0);
@@ -144,7 +93,7 @@ FloatRect FieldTextFrame(GraphicRecord* g, const uint8_t* item, int32_t anchor) 
 
 FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
     FloatRect frame;
-    TextGetFrame(item, frame, item + 24, ItemTextLength(item), anchor);
+    TextGetFrame(item, frame, ItemTextBytes(item), ItemTextLength(item), anchor);
     return frame;
 }
 
@@ -174,7 +123,7 @@ float ArcGrowth(const uint8_t* item) {
 }
 
 void MemoBounds(const ObjectEntry* e, const uint8_t* item, FloatBounds& b, int32_t anchor) {
-    FloatRect r = ItemRectAt(item);
+    FloatRect r = ItemRect(item);
     if (e->status & kStatusRelayout) MemoGetFrame(item, r, anchor);
     RectNormalize(r);
     b = {r.x, r.y, r.x + r.w, r.y + r.h};
@@ -182,7 +131,7 @@ void MemoBounds(const ObjectEntry* e, const uint8_t* item, FloatBounds& b, int32
 
 // Adds 8 units on the memo's tail side.
 void MemoTail(const uint8_t* item, FloatBounds& b, float extra) {
-    switch (LoadU16(item + 20) & 15) {
+    switch (ItemU16(item, offsetof(TextItemHead, fieldCode)) & 15) {
     case 1:
         b.left -= extra;
         break;
@@ -198,10 +147,6 @@ void MemoTail(const uint8_t* item, FloatBounds& b, float extra) {
     default:
         break;
     }
-}
-
-bool ItemFits(const uint8_t* item) {
-    return ItemSize(item) >= MainItemMinSize(uint8_t(LoadU16(item)));
 }
 
 } // namespace
@@ -249,23 +194,23 @@ void EntrySetBounds(ObjectEntry* entry, const FloatBounds& b) {
 }
 
 void EntrySetPointBounds(ObjectEntry* entry, const uint8_t* item, float r) {
-    FloatPoint p;
-    ItemGetPoint(item, p);
+    FloatPoint p = ItemPointAt(item, 0);
     EntrySetBounds(entry, {p.x - r, p.y - r, p.x + r, p.y + r});
 }
 
 void EntrySetRectBounds(ObjectEntry* entry, const uint8_t* item, float grow) {
-    SetEntryRotated(entry, ItemRectAt(item), grow);
+    SetEntryRotated(entry, ItemRect(item), grow);
 }
 
 void EntryUnionRotatedRect(ObjectEntry* entry, const uint8_t* item) {
     QDRect q;
-    RectToShortRect(q, ItemRectAt(item), Pen.rotation);
+    RectToShortRect(q, ItemRect(item), Pen.rotation);
     EntryUnionShort(entry, q);
 }
 
 void ObjBoundsLine(ObjectEntry* entry, const uint8_t* item, float h) {
-    float x1 = LoadF32(item + 4), y1 = LoadF32(item + 8), x2 = LoadF32(item + 12), y2 = LoadF32(item + 16);
+    FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
+    float x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     FloatBounds b{std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h};
     if (LoadU16(item) & kFlag400) {
         float wp = std::max(0.5f, Pen.lineWidth);
@@ -321,7 +266,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             if (code == kItemSymbolEnd || code == kItemGroupEnd)
                 g->nesting--;
             else if (code == kItemAnsRefPt || code == kItemAnsPnt) {
-                if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
+                if (ItemFits(item)) EntrySetPointBounds(entry, item, 4);
             } else if (code != kItemSymRefPt)
                 PenApplyAttribute(item);
             continue;
@@ -344,8 +289,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             SetStrokedShapeBounds(entry, item, kind, w);
             break;
         case kKindCrve: {
-            FloatPoint p[3];
-            std::memcpy(p, item + 4, 24);
+            FloatPoint p[3] = {ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2)};
             FloatBounds b = kEmptyBounds;
             for (const FloatPoint& q : p)
                 AddPoint(b, q.x, q.y);
@@ -373,12 +317,12 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             EntrySetRectBounds(entry, item, w / 2);
             break;
         case kKindText: {
-            FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRectAt(item);
+            FloatRect r = (entry->status & kStatusRelayout) ? TextItemFrame(item, g->objPart) : ItemRect(item);
             SetEntryRotated(entry, r, 0);
             break;
         }
         case kKindFeld: {
-            FloatRect r = (entry->status & kStatusRelayout) ? FieldTextFrame(g, item, g->objPart) : ItemRectAt(item);
+            FloatRect r = (entry->status & kStatusRelayout) ? FieldTextFrame(g, item, g->objPart) : ItemRect(item);
             SetEntryRotated(entry, r, 0);
             break;
         }
@@ -401,7 +345,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             else if (KindIsLabelField(kind))
                 SetEntryRotated(entry, LabelFrame(g, entry, item), 0);
             else if (kind >= 0xD0 && kind <= 0xDF && (g->kind & kGraphicCanvas)) {
-                FloatRect r = ItemRectAt(item);
+                FloatRect r = ItemRect(item);
                 FloatBounds b;
                 RectRotatedBounds(b, r, 0);
                 EntrySetBounds(entry, b);
@@ -460,12 +404,11 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
         uint8_t kind = uint8_t(code);
         if (!ItemFits(item)) continue;
         float h = Pen.lineWidth / 2;
-        FloatRect r = ItemRectAt(item);
+        FloatRect r = ItemRect(item);
         FloatBounds ib = kEmptyBounds;
         switch (kind) {
         case kKindPnt: {
-            FloatPoint p;
-            ItemGetPoint(item, p);
+            FloatPoint p = ItemPointAt(item, 0);
             ib = {p.x, p.y, p.x, p.y};
             BoundsUnionGrown(b, ib, 4 * Pen.lineWidth);
             continue;
@@ -475,8 +418,7 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
             AddPoint(ib, r.w, r.h); // the second end point
             break;
         case kKindCrve: {
-            FloatPoint p[3];
-            std::memcpy(p, item + 4, 24);
+            FloatPoint p[3] = {ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2)};
             PolyBufSetCurve(p[0], p[1], p[2]);
             PolyBufUnionBounds(b, Pen.lineWidth);
             continue;
@@ -494,11 +436,12 @@ void ObjVisualBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
                 break;
             }
             if (kind == kKindRRct)
-                PolyBufSetRoundRect(r, LoadF32(item + 20));
+                PolyBufSetRoundRect(r, ItemF32(item, offsetof(RRectItem, radius)));
             else if (kind == kKindOval)
                 PolyBufSetOval(r);
             else
-                PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), (Pen.fillKind & 0xFF) != 0);
+                PolyBufSetArc(r, ItemF32(item, offsetof(ArcItem, start)), ItemF32(item, offsetof(ArcItem, sweep)),
+                              (Pen.fillKind & 0xFF) != 0);
             if (Pen.rotation != 0) PolyBufRotate(r.x, r.y, Pen.rotation);
             PolyBufUnionBounds(b, Pen.lineWidth);
             continue;
@@ -565,33 +508,32 @@ void ObjGeometricBounds(GraphicRecord* g, ObjectEntry* entry, FloatBounds& b) {
     float rotation = 0;
     auto rotatedRect = [&](const uint8_t* item) {
         FloatBounds rb;
-        RectRotatedBounds(rb, ItemRectAt(item), rotation);
+        RectRotatedBounds(rb, ItemRect(item), rotation);
         BoundsUnion(b, rb);
     };
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemRotate && ItemSize(item) >= 8)
-                rotation = LoadF32(item + 4);
-            else if (code == kItemAnsPnt && ItemSize(item) >= 12)
-                AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
+            if (code == kItemRotate)
+                rotation = ItemF32(item, offsetof(ValueItem, value));
+            else if (code == kItemAnsPnt && ItemFits(item))
+                AddPoint(b, ItemPointAt(item, 0).x, ItemPointAt(item, 0).y);
             continue;
         }
         if (!ItemFits(item)) continue;
         uint8_t kind = uint8_t(code);
         switch (kind) {
         case kKindPnt:
-            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
-            break;
         case kKindLine:
-            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
-            AddPoint(b, LoadF32(item + 12), LoadF32(item + 16));
+        case kKindCrve: {
+            // Both ends; a curve's control point is left out.
+            int32_t n = ItemPointCount(item);
+            FloatPoint first = ItemPointAt(item, 0), last = ItemPointAt(item, n - 1);
+            AddPoint(b, first.x, first.y);
+            AddPoint(b, last.x, last.y);
             break;
-        case kKindCrve:
-            AddPoint(b, LoadF32(item + 4), LoadF32(item + 8));
-            AddPoint(b, LoadF32(item + 20), LoadF32(item + 24));
-            break;
+        }
         case kKindPoly:
         case kKindFree:
             for (const FloatPoint& p : ItemPoints(item))
@@ -648,7 +590,7 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
             if (code == kItemAnsRefPt || code == kItemAnsPnt) {
-                if (ItemSize(item) >= 12) EntrySetPointBounds(entry, item, 4);
+                if (ItemFits(item)) EntrySetPointBounds(entry, item, 4);
             } else if (code != kItemSymRefPt)
                 PenApplyAttribute(item);
             continue;
@@ -656,7 +598,7 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         if (!ItemFits(item)) continue;
         uint8_t kind = uint8_t(code);
         float w = Pen.lineWidth;
-        FloatRect r = ItemRectAt(item);
+        FloatRect r = ItemRect(item);
         if (KindIsLabelField(kind)) {
             FloatRect f = r;
             if (g->kind & kGraphicCanvas)
@@ -706,7 +648,7 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             RectToShortRect(q, f, Pen.rotation);
             q.right = Clamp16(q.right + 6);
             q.bottom = Clamp16(q.bottom + 6);
-            switch (LoadU16(item + 20) & 15) {
+            switch (ItemU16(item, offsetof(TextItemHead, fieldCode)) & 15) {
             case 1:
                 q.left = Clamp16(q.left - 8);
                 break;
@@ -731,22 +673,17 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
         }
         case kKindList: {
             // Width from the column items that follow the table item inside the block, height from the rows.
-            uint8_t* blockStart = ObjGetBlock(g, block);
-            size_t available = blockStart ? size_t(blockStart + ObjBlockSize(g, block) - item) : 0;
+            ListItemHead head{};
+            ItemLoad(item, head);
             float width = 0;
-            int32_t columns = LoadI32(item + 44);
-            size_t at = ItemSize(item);
-            for (int32_t c = 0; c < columns && at + 8 <= available; ++c) {
-                uint16_t ccode = LoadU16(item + at), csize = LoadU16(item + at + 2);
-                if (ccode == kItemEnd || csize < 4 || (csize & 3) || at + csize > available) break;
-                if (ccode == kItemColumn && csize >= 8)
-                    width += LoadF32(item + at + 4);
-                else
-                    --c;
-                at += csize;
+            int32_t columns = 0;
+            for (uint8_t* c = ObjItemNext(g, block, item); c && columns < head.columns; c = ObjItemNext(g, block, c)) {
+                if (ItemCode(c) != kItemColumn) continue;
+                width += ItemF32(c, offsetof(ColumnItemHead, width));
+                ++columns;
             }
             r.w = width;
-            r.h = float(LoadI32(item + 40)) * LoadF32(item + 24) + LoadF32(item + 20);
+            r.h = float(head.rows) * head.height + head.header;
             ItemSetRect(item, r);
             SetEntryRotated(entry, r, w / 2);
             break;
@@ -767,8 +704,8 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             }
             // A curve: the box of its three points.
             FloatBounds b = kEmptyBounds;
-            for (int i = 0; i < 3; ++i)
-                AddPoint(b, LoadF32(item + 4 + 8 * i), LoadF32(item + 8 + 8 * i));
+            for (const FloatPoint& p : ItemPoints(item))
+                AddPoint(b, p.x, p.y);
             Grow(b, w / 2);
             EntrySetBounds(entry, b);
             break;
@@ -802,7 +739,7 @@ void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber) {
             continue;
         }
         if (uint8_t(code) != kKindText || !ItemFits(item)) continue;
-        FloatRect r = ItemRectAt(item);
+        FloatRect r = ItemRect(item);
         RectNormalizeRotated(r, Pen.rotation);
         ItemSetRect(item, r);
         FloatRect f = TextItemFrame(item, 0);
@@ -832,12 +769,12 @@ int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head) {
         for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
             uint16_t code = LoadU16(item);
             if (!ItemIsMain(code)) {
-                if (code == kItemRotate && ItemSize(item) >= 8) r = LoadF32(item + 4);
+                if (code == kItemRotate) r = ItemF32(item, offsetof(ValueItem, value));
                 continue;
             }
-            if (ItemSize(item) < 20) continue;
+            if (!ItemFits(item)) continue;
             uint8_t kind = uint8_t(code);
-            FloatRect rect = ItemRectAt(item);
+            FloatRect rect = ItemRect(item);
             if (kind == kKindSymb || kind == kKindWork) {
                 MatrixSetRotation(m, rect.x, rect.y, -r);
                 origin = {rect.x, rect.y};
@@ -870,7 +807,7 @@ int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head) {
     // The head's own rotation item takes the symbol element's rotation.
     uint32_t block = head->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
-        if (LoadU16(item) == kItemRotate && ItemSize(item) >= 8) StoreF32(item + 4, r0);
+        if (ItemCode(item) == kItemRotate) ItemSetF32(item, offsetof(ValueItem, value), r0);
     QDRect q;
     RectToShortRect(q, frame, r0);
     head->top = q.top;
@@ -915,24 +852,24 @@ void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
         for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
             uint16_t code = LoadU16(item);
             if (!ItemIsMain(code)) {
-                if (code == kItemAnsRefPt && ItemSize(item) >= 12)
+                if (code == kItemAnsRefPt && ItemFits(item))
                     EntrySetPointBounds(e, item, 4);
                 else if (code != kItemSymRefPt)
                     PenApplyTextAttribute(item);
                 continue;
             }
-            if (ItemSize(item) < 28) continue;
+            if (!ItemFits(item)) continue;
             uint8_t kind = uint8_t(code);
             if (kind == kKindSymb || kind == kKindWork) {
                 EntryUnionRotatedRect(e, item);
             } else if (kind == kKindAns) {
-                FloatRect f = ItemRectAt(item);
+                FloatRect f = ItemRect(item);
                 SymFieldGetFrame(g, item, f, 0);
                 QDRect q;
                 RectToShortRect(q, f, Pen.rotation);
                 EntryUnionShort(e, q);
             } else if (KindIsLabelField(kind)) {
-                FloatRect f = ItemRectAt(item);
+                FloatRect f = ItemRect(item);
                 SymFieldGetFrame(g, item, f, 0);
                 ItemSetRect(item, f);
                 SetEntryShort(e, f);

@@ -8,6 +8,7 @@
 #include "core/char_table.h"
 #include "core/data_buffer.h"
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/text_box.h"
@@ -39,13 +40,6 @@ float Scale() {
 
 bool HiddenSmallText() {
     return (DrawMode & kModeHideSmallText) && Pen.textSize <= 11;
-}
-
-// The text of a counted text item, bounded by the item's size.
-int32_t ItemTextLength(const uint8_t* item) {
-    int32_t length = LoadI16(item + 22);
-    int32_t room = int32_t(LoadU16(item + 2)) - 24;
-    return std::max(0, std::min(length, room));
 }
 
 void DrawUTF8InFrame(GfxContext* ctx, const FloatRect& f, const std::string& utf8) {

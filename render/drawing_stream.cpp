@@ -15,10 +15,8 @@
 namespace {
 
 void StreamAppendHead(DataBuffer* s, uint16_t code, uint16_t size) {
-    uint8_t head[4];
-    StoreU16(head, code);
-    StoreU16(head + 2, size);
-    DataAppendBytes(s, head, 4);
+    ObjectItemHead head{code, size};
+    DataAppendBytes(s, &head, sizeof head);
 }
 
 void StreamAppendFloats(DataBuffer* s, uint16_t code, const float* values, int n) {
@@ -294,35 +292,76 @@ OSStatusCode StreamCheck(const uint8_t* bytes, size_t size) {
     }
 }
 
-// ---- Bounds
+// ---- Item kinds
 
 namespace {
 
-// Minimum sizes of the shape items by their low byte; an item shorter than its fields is skipped by every reader.
-size_t StreamShapeMinSize(uint8_t shape) {
-    switch (shape) {
-    case 0x90:
-    case 0x91:
-        return 12;
-    case 0x92:
-    case 0x94:
-    case 0x96:
-        return 20;
-    case 0x95:
-        return 24;
-    case 0x93:
-    case 0x97:
-        return 28;
-    case 0x9C:
-        return 24;
-    case 0x9D:
-        return 28;
-    case 0x9E:
-        return 20;
-    default:
-        return 4;
-    }
+constexpr ItemKindInfo kStreamItemKinds[] = {
+    {"name", 0, kStmName, 8, false, false, kItemNoPoints}, // a short string, padded
+    {"end", 0, kStmEnd, 4, true, false, kItemNoPoints},
+    {"scale", 0, kStmScale, 8, true, false, kItemNoPoints},
+    {"rotate", 0, kStmRotate, 8, true, false, kItemNoPoints},
+    {"radius", 0, kStmRadius, 8, true, false, kItemNoPoints},
+    {"lineType", 0, kStmLineType, 8, true, false, kItemNoPoints},
+    {"lineSize", 0, kStmLineSize, 8, true, false, kItemNoPoints},
+    {"lineColor", 0, kStmLineColor, 8, true, false, kItemNoPoints},
+    {"fillStyle", 0, kStmFillStyle, 8, true, false, kItemNoPoints},
+    {"fillColor", 0, kStmFillColor, 8, true, false, kItemNoPoints},
+    {"textFont", 0, kStmTextFont, 8, true, false, kItemNoPoints},
+    {"textSize", 0, kStmTextSize, 8, true, false, kItemNoPoints},
+    {"textView", 0, kStmTextView, 8, true, false, kItemNoPoints},
+    {"textColor", 0, kStmTextColor, 8, true, false, kItemNoPoints},
+    {"origin", 0, kStmOrigin, 12, true, false, 1},
+    {"Point", 0, kStmPoint, 12, true, false, 1},
+    {"Line", 0, kStmLine, 20, true, false, 2},
+    {"Curve", 0, kStmCurve, 28, true, false, 3},
+    {"Rect", 0, kStmRect, 20, true, true, kItemNoPoints},
+    {"RRect", 0, kStmRRect, 24, true, true, kItemNoPoints},
+    {"Oval", 0, kStmOval, 20, true, true, kItemNoPoints},
+    {"Arc", 0, kStmArc, 28, true, true, kItemNoPoints},
+    {"Poly", 0, kStmPoly, 4, false, false, kItemPointList},
+    {"Path", 0, kStmPath, 4, false, false, kItemPointList},
+    {"Pict", 0, kStmPict, 24, true, true, kItemNoPoints}, // then the data block, with the has-data flag
+    {"Comp", 0, kStmComp, 28, true, true, kItemNoPoints},
+    {"Text", 0, kStmText, 24, false, true, kItemNoPoints}, // a short string from +20, padded
+};
+
+// Offsets inside the items with more than a frame.
+constexpr size_t kStmRadiusAt = 20;   // RRect: corner radius
+constexpr size_t kStmArcAt = 20;      // Arc: start and sweep
+constexpr size_t kStmDataSizeAt = 20; // Pict: data length
+constexpr size_t kStmTextAt = 20;     // Text: the short string
+
+} // namespace
+
+const ItemKindInfo* StreamItemKindOf(uint16_t code) {
+    uint16_t key = (code & 0x80) ? uint16_t(code & 0xFF) : code;
+    for (const ItemKindInfo& k : kStreamItemKinds)
+        if (k.code == key) return &k;
+    return nullptr;
 }
+
+bool StreamItemFits(const uint8_t* item) {
+    if (!item) return false;
+    const ItemKindInfo* k = StreamItemKindOf(ItemCode(item));
+    size_t size = ItemSize(item);
+    if (size < (k ? k->size : 4)) return false;
+    if ((ItemCode(item) & 0xFF) == kStmText) return size_t(item[kStmTextAt]) + kStmTextAt + 1 <= size;
+    return true;
+}
+
+StreamPictData StreamItemPictData(const uint8_t* item) {
+    if (!item || !(ItemCode(item) & kStmHasData) || ItemSize(item) < kStmDataSizeAt + 4) return {nullptr, 0};
+    return {item + ItemSize(item), ItemU32(item, kStmDataSizeAt)};
+}
+
+ShortString StreamItemText(const uint8_t* item) {
+    return ItemShortString(item, kStmTextAt);
+}
+
+// ---- Bounds
+
+namespace {
 
 void BoundsGrowPoint(FloatBounds& b, float x, float y, float g) {
     b.left = std::min(b.left, x - g);
@@ -356,25 +395,24 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
     for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(bytes, limit, at)) {
         if (StreamItemSpan(bytes, limit, at) == 0) break;
         const uint8_t* item = bytes + at;
-        uint16_t code = LoadU16(item);
-        size_t size = LoadU16(item + 2);
+        uint16_t code = ItemCode(item);
         if (code == kStmEnd) break;
+        if (!StreamItemFits(item)) continue;
         if (!(code & 0x80)) {
-            if (size < 8) continue;
             if (code == kStmRotate)
-                rotation = LoadF32(item + 4);
+                rotation = ItemF32(item, 4);
             else if (code == kStmLineSize) {
-                width = LoadF32(item + 4);
+                width = ItemF32(item, 4);
                 if (width <= 1.0f) width = 0;
             } else if (code == kStmFillStyle)
-                fillKind = LoadU16(item + 4);
+                fillKind = ItemU16(item, 4);
             continue;
         }
         uint8_t shape = uint8_t(code);
-        if (size < StreamShapeMinSize(shape)) continue;
-        const float* f = reinterpret_cast<const float*>(item + 4);
-        float v[6] = {};
-        std::memcpy(v, f, std::min<size_t>(24, size - 4));
+        // The first six words of the payload, zero where the item ends before them.
+        float v[6];
+        for (int k = 0; k < 6; ++k)
+            v[k] = ItemF32(item, 4 + 4 * size_t(k));
         FloatRect r{v[0], v[1], v[2], v[3]};
         float h = width / 2;
         switch (shape) {
@@ -421,9 +459,8 @@ void StreamUpdateBounds(DataBuffer* s, bool countOrigin) {
             break;
         case 0x98:
         case 0x99: {
-            int32_t n = int32_t((size - 4) / 8);
-            std::vector<FloatPoint> pts(static_cast<size_t>(n));
-            std::memcpy(pts.data(), item + 4, size_t(n) * 8);
+            std::vector<FloatPoint> pts = ItemPoints(item);
+            int32_t n = int32_t(pts.size());
             if (shape == 0x98) {
                 for (const FloatPoint& p : pts)
                     BoundsGrowPoint(b, p.x, p.y, h);
@@ -476,43 +513,39 @@ OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotatio
     while (true) {
         if (StreamItemSpan(bytes, limit, at) == 0) return kStatusStreamDamaged;
         uint8_t* item = bytes + at;
-        uint16_t code = LoadU16(item);
-        size_t size = LoadU16(item + 2);
+        uint16_t code = ItemCode(item);
         if (code == kStmEnd) return kStatusOK;
-        auto mapPoints = [&](int n) {
-            FloatPoint pts[3];
-            std::memcpy(pts, item + 4, size_t(n) * 8);
-            MatrixMapPoints(m, pts, n);
-            std::memcpy(item + 4, pts, size_t(n) * 8);
+        auto mapPoints = [&] {
+            std::vector<FloatPoint> pts = ItemPoints(item);
+            MatrixMapPoints(m, pts.data(), int32_t(pts.size()));
+            ItemSetPoints(item, pts.data(), int32_t(pts.size()));
         };
         auto mapRect = [&] {
-            FloatRect r;
-            std::memcpy(&r, item + 4, 16);
+            FloatRect r = ItemRect(item);
             MatrixMapRect(m, r);
-            std::memcpy(item + 4, &r, 16);
+            ItemSetRect(item, r);
         };
-        if (!(code & 0x80)) {
-            if (size >= 8) {
-                if (code == kStmRotate)
-                    StoreF32(item + 4, AngleNormalize(LoadF32(item + 4) + rotation));
-                else if (code == kStmRadius)
-                    StoreF32(item + 4, LoadF32(item + 4) * radiusFactor);
-                else if (code == kStmTextSize)
-                    StoreF32(item + 4, LoadF32(item + 4) * textFactor);
-                else if ((code == kStmLineColor || code == kStmFillColor || code == kStmTextColor) &&
-                         (LoadU32(item + 4) & 0xFFFFFF) == 0)
-                    StoreU32(item + 4, defaultColor);
-            }
-        } else if (size >= StreamShapeMinSize(uint8_t(code))) {
+        if (!StreamItemFits(item)) {
+            // Left as it is.
+        } else if (!(code & 0x80)) {
+            float value = ItemF32(item, 4);
+            if (code == kStmRotate)
+                ItemSetF32(item, 4, AngleNormalize(value + rotation));
+            else if (code == kStmRadius)
+                ItemSetF32(item, 4, value * radiusFactor);
+            else if (code == kStmTextSize)
+                ItemSetF32(item, 4, value * textFactor);
+            else if ((code == kStmLineColor || code == kStmFillColor || code == kStmTextColor) &&
+                     (ItemU32(item, 4) & 0xFFFFFF) == 0)
+                ItemSetU32(item, 4, defaultColor);
+        } else {
             switch (uint8_t(code)) {
             case 0x91:
-                mapPoints(1);
-                break;
             case 0x92:
-                mapPoints(2);
-                break;
             case 0x93:
-                mapPoints(3);
+            case 0x98:
+            case 0x99:
+                mapPoints();
                 break;
             case 0x94:
             case 0x96:
@@ -522,21 +555,12 @@ OSStatusCode StreamTransform(DataBuffer* s, const AffineMatrix& m, float rotatio
                 break;
             case 0x95:
                 mapRect();
-                StoreF32(item + 20, LoadF32(item + 20) * radiusFactor);
+                ItemSetF32(item, kStmRadiusAt, ItemF32(item, kStmRadiusAt) * radiusFactor);
                 break;
             case 0x97:
                 mapRect();
-                if (rotation != 0) StoreF32(item + 20, AngleNormalize(LoadF32(item + 20) + rotation));
+                if (rotation != 0) ItemSetF32(item, kStmArcAt, AngleNormalize(ItemF32(item, kStmArcAt) + rotation));
                 break;
-            case 0x98:
-            case 0x99: {
-                int32_t n = int32_t((size - 4) / 8);
-                std::vector<FloatPoint> pts(static_cast<size_t>(n));
-                std::memcpy(pts.data(), item + 4, size_t(n) * 8);
-                MatrixMapPoints(m, pts.data(), n);
-                std::memcpy(item + 4, pts.data(), size_t(n) * 8);
-                break;
-            }
             default:
                 break;
             }
@@ -567,15 +591,12 @@ void StreamSetKind(DataBuffer* s, uint32_t kind) {
 
 ShortString StreamItemName(const uint8_t* item, size_t available) {
     ShortString out{};
-    if (!item || available < 8 || LoadU16(item) != kStmName) return out;
-    size_t size = std::min<size_t>(LoadU16(item + 2), available);
-    size_t length = item[4];
-    // The text must lie inside the item; a longer length byte is cut to what the item holds.
-    length = std::min(length, size > 5 ? size - 5 : 0);
-    length = std::min<size_t>(length, 63);
-    out.length = uint8_t(length);
-    std::memcpy(out.text, item + 5, length);
-    return out;
+    if (!item || available < 8 || ItemCode(item) != kStmName) return out;
+    // The text must lie inside the item and inside the bytes given; a longer length byte is cut to what they hold.
+    if (ItemSize(item) <= available) return ItemShortString(item, 4, 63);
+    std::vector<uint8_t> cut(item, item + available);
+    StoreU16(cut.data() + 2, uint16_t(available));
+    return ItemShortString(cut.data(), 4, 63);
 }
 
 ShortString StreamGetName(const DataBuffer* s) {

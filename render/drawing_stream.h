@@ -8,6 +8,7 @@
 
 #include "core/data_buffer.h"
 #include "core/geometry_types.h"
+#include "core/object_items.h"
 #include "core/short_string.h"
 #include "core/status.h"
 
@@ -56,6 +57,21 @@ constexpr uint16_t kStmClosed = 0x400;  // Poly, paths: closed
 constexpr uint16_t kStmCubic = 0x100;   // paths: cubic segments
 constexpr uint16_t kStmHasData = 0x800; // a data block follows the item (Pict)
 constexpr uint16_t kStmPictCode = 0x89C;
+
+// What each stream item holds, in the layout of the object items (name, code, fixed or minimum size, frame,
+// points); codes by their low byte for shapes, whole for attributes. None for codes no reader knows.
+const ItemKindInfo* StreamItemKindOf(uint16_t code);
+// True when the item is long enough for its kind's fields; a text item must also hold the text its length byte
+// claims. Readers skip items that do not fit.
+bool StreamItemFits(const uint8_t* item);
+// The data block that follows a Pict item: only an item with the has-data flag has one.
+struct StreamPictData {
+    const uint8_t* bytes; // none when the item carries no data
+    size_t length;        // in bytes
+};
+StreamPictData StreamItemPictData(const uint8_t* item);
+// The line of text of a Text item, cut to the item.
+ShortString StreamItemText(const uint8_t* item);
 
 // Building. The builder keeps no state: the global pen is its attribute cache, so one stream is built at a time and
 // building overwrites the pen. StreamCreate returns none when no buffer can be made.

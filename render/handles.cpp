@@ -9,6 +9,7 @@
 #include "core/data_buffer.h"
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/text_box.h"
@@ -20,16 +21,6 @@ constexpr GfxColor kHandleStroke{0.2, 0.2, 0.8, 1};
 constexpr GfxColor kHandleFill{0, 1, 0, 0.5};
 constexpr GfxColor kHandleLockedFill{1, 1, 1, 1};
 constexpr GfxColor kOutlineColor{0, 1, 0, 0.5};
-
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
-FloatRect RectAt(const uint8_t* item) {
-    FloatRect r;
-    std::memcpy(&r, item + 4, 16);
-    return r;
-}
 
 AffineMatrix HandleMatrix(const GraphicRecord* g) {
     AffineMatrix m;
@@ -64,35 +55,27 @@ std::vector<FloatPoint> BufferPoints(int32_t from = 0) {
     return std::vector<FloatPoint>(gPointBuffer.points + from, gPointBuffer.points + gPointBuffer.count);
 }
 
-std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
-    std::vector<FloatPoint> pts((ItemSize(item) - 4) / 8);
-    if (!pts.empty()) std::memcpy(pts.data(), item + 4, pts.size() * 8);
-    return pts;
-}
-
 // The outline of a list table's current cell (column in the high byte of the word at +46, 1-based; a low byte
 // other than 0 selects the body below the header, else the header): that column's width at the sum of the widths
 // of the columns before it, turned with the table.
-void DrawCellOutline(GfxContext* ctx, const uint8_t* table, int32_t available, const AffineMatrix& m) {
-    uint16_t cell = LoadU16(table + 46);
+void DrawCellOutline(GfxContext* ctx, GraphicRecord* g, uint32_t block, uint8_t* table, const AffineMatrix& m) {
+    ListItemHead head{};
+    if (!ItemLoad(table, head)) return;
+    uint16_t cell = uint16_t(head.cell);
     int32_t column = cell >> 8;
     if (column < 1) return;
-    FloatRect r = RectAt(table);
-    float header = LoadF32(table + 20);
+    FloatRect r = head.frame;
+    float header = head.header;
     float x = r.x, width = -1;
-    int32_t at = int32_t(ItemSize(table)), seen = 0;
-    while (at + 8 <= available) {
-        uint16_t code = LoadU16(table + at), size = LoadU16(table + at + 2);
-        if (code == kItemEnd || size < 4 || (size & 3) || at + size > available) break;
-        if (code == kItemColumn && size >= 8) {
-            float w = LoadF32(table + at + 4);
-            if (++seen == column) {
-                width = w;
-                break;
-            }
-            x += w;
+    int32_t seen = 0;
+    for (uint8_t* c = ObjItemNext(g, block, table); c; c = ObjItemNext(g, block, c)) {
+        if (ItemCode(c) != kItemColumn) continue;
+        float w = ItemF32(c, offsetof(ColumnItemHead, width));
+        if (++seen == column) {
+            width = w;
+            break;
         }
-        at += size;
+        x += w;
     }
     if (width < 0) return;
     FloatRect cellRect =
@@ -113,53 +96,42 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
     GfxSetFillColor(ctx, (entry->status & kStatusLocked) ? kHandleLockedFill : kHandleFill);
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
-        uint16_t code = LoadU16(item);
+        uint16_t code = ItemCode(item);
         if (!ItemIsMain(code)) {
             PenApplyTextAttribute(item);
             continue;
         }
         uint8_t kind = uint8_t(code);
-        size_t size = ItemSize(item);
-        if (size < 12) continue;
-        FloatPoint origin{LoadF32(item + 4), LoadF32(item + 8)};
+        if (!ItemFits(item) || ItemSize(item) < sizeof(PointItem)) continue;
+        FloatPoint origin = ItemPointAt(item, 0);
+        FloatRect r = ItemRect(item);
         switch (kind) {
         case kKindPnt:
             w.Draw({origin}, 1, nullptr);
             break;
         case kKindLine:
-            if (size >= 20) w.Draw({origin, {LoadF32(item + 12), LoadF32(item + 16)}}, 2, nullptr);
+            w.Draw({origin, ItemPointAt(item, 1)}, 2, nullptr);
             break;
         case kKindCrve:
-            if (size >= 28) {
-                std::vector<FloatPoint> p = {
-                    origin, {LoadF32(item + 20), LoadF32(item + 24)}, {LoadF32(item + 12), LoadF32(item + 16)}};
-                w.Draw({p[0], p[1]}, 2, nullptr);
-                w.Draw({p[2]}, 0, nullptr);
-            }
+            // The ends are squares, the control point is round.
+            w.Draw({origin, ItemPointAt(item, 2)}, 2, nullptr);
+            w.Draw({ItemPointAt(item, 1)}, 0, nullptr);
             break;
         case kKindRRct:
-            if (size >= 24) {
-                FloatRect r = RectAt(item);
-                PolyBufSetCorners(r);
-                PolyBufAddRadiusHandle(r, LoadF32(item + 20));
-                w.Draw(BufferPoints(), 4, &origin);
-            }
+            PolyBufSetCorners(r);
+            PolyBufAddRadiusHandle(r, ItemF32(item, offsetof(RRectItem, radius)));
+            w.Draw(BufferPoints(), 4, &origin);
             break;
         case kKindArc:
-            if (size >= 28) {
-                FloatRect r = RectAt(item);
-                PolyBufSetCorners(r);
-                PolyBufAddArcEnds(r, LoadF32(item + 20), LoadF32(item + 24));
-                w.Draw(BufferPoints(), 4, &origin);
-            }
+            PolyBufSetCorners(r);
+            PolyBufAddArcEnds(r, ItemF32(item, offsetof(ArcItem, start)), ItemF32(item, offsetof(ArcItem, sweep)));
+            w.Draw(BufferPoints(), 4, &origin);
             break;
         case kKindForm:
-            if (size >= 24) {
-                FloatRect r = RectAt(item);
-                PolyBufSetCorners(r);
-                PolyBufAddFormHandles(r, LoadI16(item + 20), LoadI16(item + 22));
-                w.Draw(BufferPoints(), 4, &origin);
-            }
+            PolyBufSetCorners(r);
+            PolyBufAddFormHandles(r, int16_t(ItemU16(item, offsetof(FormItem, corners))),
+                                  int16_t(ItemU16(item, offsetof(FormItem, depth))));
+            w.Draw(BufferPoints(), 4, &origin);
             break;
         case kKindPoly:
         case kKindFree: {
@@ -183,31 +155,25 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
         }
         case kKindText:
         case kKindFeld: {
-            if (size < 24) break;
-            FloatRect r = RectAt(item);
             if (entry->status & kStatusRelayout) {
                 ShortString text{};
                 if (kind == kKindFeld) {
                     FieldGetText(g, text, item, DrawMode);
                     TextGetFrame(item, r, reinterpret_cast<const uint8_t*>(text.text), text.length, 0);
                 } else {
-                    int32_t n = std::max<int32_t>(0, std::min<int32_t>(LoadI16(item + 22), int32_t(size) - 24));
-                    TextGetFrame(item, r, item + 24, n, 0);
+                    TextGetFrame(item, r, ItemTextBytes(item), ItemTextLength(item), 0);
                 }
             }
             w.Corners(r, &origin);
             break;
         }
         case kKindMemo: {
-            if (!(DrawMode & kModeMemos) || size < 24) break;
-            FloatRect r = RectAt(item);
+            if (!(DrawMode & kModeMemos)) break;
             if (entry->status & kStatusRelayout) MemoGetFrame(item, r, 0);
             w.Corners(r, nullptr);
             break;
         }
         case kKindList: {
-            if (size < 48) break;
-            FloatRect r = RectAt(item);
             PolyBufSetCorners(r);
             uint8_t* blockStart = ObjGetBlock(g, block);
             int32_t available = blockStart ? int32_t(blockStart + ObjBlockSize(g, block) - item) : 0;
@@ -216,12 +182,10 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             std::vector<FloatPoint> pts = BufferPoints();
             // Corners and column ends are squares; the header-height point (the last) is round.
             w.Draw(pts, pts.size() > size_t(corners) ? pts.size() - 1 : pts.size(), &origin);
-            DrawCellOutline(ctx, item, available, m);
+            DrawCellOutline(ctx, g, block, item, m);
             break;
         }
         case kKindWork: {
-            if (size < 20) break;
-            FloatRect r = RectAt(item);
             PolyBufSetCorners(r);
             std::vector<FloatPoint> outline = BufferPoints();
             if (Pen.rotation != 0) PointsRotate(outline.data(), r.x, r.y, Pen.rotation, 4);
@@ -231,8 +195,8 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             // The rail's entries follow the element's item: each one's centre line, relative to the element.
             uint8_t* sub = item;
             while ((sub = ObjItemNext(g, block, sub)) != nullptr) {
-                if (ItemSize(sub) < 20 || !ItemIsMain(LoadU16(sub))) continue;
-                FloatRect f = RectAt(sub);
+                FloatRect f;
+                if (!ItemIsMain(ItemCode(sub)) || !ItemGetRect(sub, f)) continue;
                 f.x += r.x;
                 f.y += r.y;
                 PolyBufSetCenterLine(f);
@@ -245,10 +209,8 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
         }
         default:
             if (KindIsLabelField(kind)) {
-                if (size < 28) break;
                 bool canvas = g->kind & kGraphicCanvas;
                 if (!canvas && !SymFieldIsShown(g, item)) break;
-                FloatRect r = RectAt(item);
                 if (entry->status & kStatusRelayout) {
                     if (canvas)
                         SymFieldGetStoredFrame(g, item, r, 0);
@@ -257,13 +219,13 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
                 }
                 w.Corners(r, &origin);
             } else if (kind >= 0xD0 && kind <= 0xDF) {
-                if (!(g->kind & kGraphicCanvas) || size < 20) break;
-                PolyBufSetCenterLine(RectAt(item));
+                if (!(g->kind & kGraphicCanvas) || ItemSize(item) < sizeof(FrameItem)) break;
+                PolyBufSetCenterLine(r);
                 w.Draw(BufferPoints(), 2, nullptr);
             } else if (kind == kKindRect || kind == kKindOval || kind == kKindPict || kind == kKindBegGroup ||
                        kind == kKindBegSymbol || kind == kKindSymb || kind == kKindLogo ||
                        (kind >= 0xB3 && kind <= 0xB5) || kind == 0xB7 || (kind >= 0xBB && kind <= 0xBF)) {
-                if (size >= 20) w.Corners(RectAt(item), &origin);
+                if (ItemSize(item) >= sizeof(FrameItem)) w.Corners(r, &origin);
             }
             break;
         }

@@ -7,6 +7,7 @@
 
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "platform/gfx.h"
 
@@ -17,26 +18,7 @@ constexpr uint32_t kWorkNumbers = 0x80000;
 constexpr uint32_t kWorkSelection = 0x100000;
 constexpr uint32_t kWorkBreakGaps = 0x400000;
 
-// The objWork main item (116 bytes) and the rail and duct sub-items (116 bytes each).
-struct WorkItem {
-    uint16_t code, size;
-    FloatRect frame;
-    uint32_t kind, sym, ext, unused, ort, label;
-    float scale, width;
-    char typeKey[64];
-};
-static_assert(sizeof(WorkItem) == 116);
-
-struct RailItem {
-    uint16_t code, size;
-    FloatRect rect; // relative to the element's origin
-    uint32_t unused, color;
-    int32_t first, count; // what the rail showed at the last drawing
-    uint32_t ort, type;
-    float module, height;
-    uint8_t rest[64];
-};
-static_assert(sizeof(RailItem) == 116);
+// The objWork main item and its rail and duct sub-items are WorkItem and RailItem of core/object_items.h.
 
 // State of one layout pass.
 struct RailLayoutState {

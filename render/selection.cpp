@@ -8,6 +8,7 @@
 #include "core/data_buffer.h"
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
@@ -56,18 +57,8 @@ void Recount(GraphicRecord* g, bool setBounds) {
         g->selBounds = {0, 0, 0, 0};
 }
 
-FloatRect ItemRectAt(const uint8_t* item) {
-    FloatRect r;
-    std::memcpy(&r, item + 4, 16);
-    return r;
-}
-
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
 void RectOutline(const uint8_t* item, float rotation) {
-    FloatRect r = ItemRectAt(item);
+    FloatRect r = ItemRect(item);
     PolyBufSetRect(r);
     if (rotation != 0) PolyBufRotate(r.x, r.y, rotation);
 }
@@ -312,64 +303,59 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
     float rotation = 0;
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
-        uint16_t code = LoadU16(item);
+        uint16_t code = ItemCode(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemRotate && ItemSize(item) >= 8)
-                rotation = LoadF32(item + 4);
-            else if (code == kItemAnsPnt && ItemSize(item) >= 12) {
-                PolyBufSetPoint({LoadF32(item + 4), LoadF32(item + 8)});
+            if (code == kItemRotate)
+                rotation = ItemF32(item, offsetof(ValueItem, value));
+            else if (code == kItemAnsPnt && ItemFits(item)) {
+                PolyBufSetPoint(ItemPointAt(item, 0));
                 result = PolyBufHitRectTouching(marquee, touching);
             }
             continue;
         }
         uint8_t kind = uint8_t(code);
-        size_t size = ItemSize(item);
+        if (!ItemFits(item)) continue;
         if (kind == kKindBegSymbol) {
             // The symbol's own element, in the block of the entry that follows the head.
             ObjectEntry* member = ObjIndexEntry(g, ObjIndexOfEntry(g, entry) + 1);
             if (!member) continue;
             float r = 0;
             for (uint8_t* m = ObjItemFirst(g, member->offset); m; m = ObjItemNext(g, member->offset, m)) {
-                uint16_t mc = LoadU16(m);
+                uint16_t mc = ItemCode(m);
                 if (!ItemIsMain(mc)) {
-                    if (mc == kItemRotate && ItemSize(m) >= 8) r = LoadF32(m + 4);
+                    if (mc == kItemRotate) r = ItemF32(m, offsetof(ValueItem, value));
                     continue;
                 }
-                if (uint8_t(mc) >= 0xD0 || ItemSize(m) < 20) continue;
+                if (uint8_t(mc) >= 0xD0 || ItemSize(m) < sizeof(FrameItem)) continue;
                 RectOutline(m, r);
                 result = PolyBufHitRectTouching(marquee, touching);
             }
             continue;
         }
-        if (kind == kKindPnt || kind == kKindLine) {
-            if (size < (kind == kKindPnt ? 12u : 20u)) continue;
-            if (kind == kKindPnt)
-                PolyBufSetPoint({LoadF32(item + 4), LoadF32(item + 8)});
-            else
-                PolyBufSetLine({LoadF32(item + 4), LoadF32(item + 8)}, {LoadF32(item + 12), LoadF32(item + 16)});
+        if (kind == kKindPnt) {
+            PolyBufSetPoint(ItemPointAt(item, 0));
+        } else if (kind == kKindLine) {
+            PolyBufSetLine(ItemPointAt(item, 0), ItemPointAt(item, 1));
         } else if (kind == kKindCrve) {
-            if (size < 28) continue;
-            PolyBufSetCurve({LoadF32(item + 4), LoadF32(item + 8)}, {LoadF32(item + 12), LoadF32(item + 16)},
-                            {LoadF32(item + 20), LoadF32(item + 24)});
+            PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
         } else if (kind == kKindPoly || kind == kKindFree || kind == kKindPath) {
-            std::vector<FloatPoint> pts((size - 4) / 8);
-            if (!pts.empty()) std::memcpy(pts.data(), item + 4, pts.size() * 8);
+            std::vector<FloatPoint> pts = ItemPoints(item);
             if (kind == kKindPath)
                 PolyBufSetPath(pts.data(), int32_t(pts.size()), code & kPathCubic);
             else
                 PolyBufSetPolygon(pts.data(), int32_t(pts.size()), 0);
         } else {
-            if (size < 20) continue;
-            FloatRect r = ItemRectAt(item);
-            if (kind == kKindRRct && rotation != 0 && size >= 24) {
-                PolyBufSetRoundRect(r, LoadF32(item + 20));
+            FloatRect r;
+            if (!ItemGetRect(item, r)) continue;
+            if (kind == kKindRRct && rotation != 0) {
+                PolyBufSetRoundRect(r, ItemF32(item, offsetof(RRectItem, radius)));
                 PolyBufRotate(r.x, r.y, rotation);
             } else if (kind == kKindOval && rotation != 0) {
                 PolyBufSetOval(r);
                 PolyBufRotate(r.x, r.y, rotation);
             } else if (kind == kKindArc) {
-                if (size < 28) continue;
-                PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), (Pen.fillKind & 0xFF) != 0);
+                PolyBufSetArc(r, ItemF32(item, offsetof(ArcItem, start)), ItemF32(item, offsetof(ArcItem, sweep)),
+                              (Pen.fillKind & 0xFF) != 0);
                 if (rotation != 0) PolyBufRotate(r.x, r.y, rotation);
             } else if (kind == kKindMemo) {
                 if (!(DrawMode & kModeMemos)) {

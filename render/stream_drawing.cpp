@@ -21,10 +21,6 @@
 
 namespace {
 
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
 FloatRect RectAt(const uint8_t* p) {
     FloatRect r;
     std::memcpy(&r, p, 16);

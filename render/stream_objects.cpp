@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
@@ -27,41 +28,10 @@
 
 namespace {
 
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
-FloatRect RectAt(const uint8_t* p) {
-    FloatRect r;
-    std::memcpy(&r, p, 16);
-    return r;
-}
-
-std::vector<FloatPoint> PointsOf(const uint8_t* item) {
-    std::vector<FloatPoint> pts((ItemSize(item) - 4) / 8);
-    if (!pts.empty()) std::memcpy(pts.data(), item + 4, pts.size() * 8);
-    return pts;
-}
-
-// Minimum sizes of the shape items by their low byte; shorter items are skipped.
-size_t ShapeMinSize(uint8_t shape) {
-    switch (shape) {
-    case 0x91:
-        return 12;
-    case 0x92:
-    case 0x94:
-    case 0x96:
-    case 0x9E:
-        return 20;
-    case 0x95:
-    case 0x9C:
-        return 24;
-    case 0x93:
-    case 0x97:
-        return 28;
-    default:
-        return 4;
-    }
+FloatRect HeaderFrame(const uint8_t* stream) {
+    StreamHeader h;
+    std::memcpy(&h, stream, sizeof h);
+    return h.frame;
 }
 
 // The path code an object gets back from a path item: cubic and closed flags kept.
@@ -69,22 +39,24 @@ uint16_t PathCodeOf(uint16_t itemCode) {
     return uint16_t(kKindPath | (itemCode & (kStmCubic | kStmClosed)));
 }
 
-void AddPict(GraphicRecord* g, const FloatRect& frame, const uint8_t* data, size_t n) {
-    if (!g->extensions) return;
-    uint32_t type = ImageDataType(data, n);
+// A picture from a Pict item's data block; an item without data makes none.
+void AddPict(GraphicRecord* g, const FloatRect& frame, const uint8_t* item) {
+    StreamPictData data = StreamItemPictData(item);
+    if (!g->extensions || !data.bytes || data.length == 0) return;
+    int32_t n = int32_t(data.length);
+    uint32_t type = ImageDataType(data.bytes, data.length);
     int32_t index =
-        type == kExtStream ? GraphicExtAddSharedStream(g, data, int32_t(n)) : GraphicExtAdd(g, data, int32_t(n), type);
+        type == kExtStream ? GraphicExtAddSharedStream(g, data.bytes, n) : GraphicExtAdd(g, data.bytes, n, type);
     if (index <= 0) return;
-    PictItem item{0x8AC, 32, frame, type, 0, uint32_t(index)};
-    ObjNewPict(g, item, kStatusSelected);
+    PictItem pict{0x800 | kKindPict, sizeof(PictItem), frame, type, 0, uint32_t(index)};
+    ObjNewPict(g, pict, kStatusSelected);
 }
 
 void AddText(GraphicRecord* g, const FloatRect& frame, const uint8_t* item) {
     Pen.lineSpacing = 256;
-    size_t room = ItemSize(item) - 21;
-    size_t length = std::min<size_t>(item[20], room);
-    TextItemHead head{kKindText, 0, frame, 0, int16_t(length)};
-    ObjNewText(g, head, item + 21, FourCC("text"), kStatusSelected);
+    ShortString text = StreamItemText(item);
+    TextItemHead head{kKindText, 0, frame, 0, int16_t(text.length)};
+    ObjNewText(g, head, text.text, FourCC("text"), kStatusSelected);
 }
 
 void AddPoly(GraphicRecord* g, const std::vector<FloatPoint>& pts, uint16_t code) {
@@ -96,26 +68,27 @@ void AddPoly(GraphicRecord* g, const std::vector<FloatPoint>& pts, uint16_t code
     }
 }
 
-// Adds a shape that is placed by its frame alone: rectangle, rounded rectangle, oval, arc, picture or text. Other
-// shapes are left to the caller.
-void AddFramedShape(GraphicRecord* g, uint8_t shape, const FloatRect& r, const float* v, const uint8_t* item) {
-    switch (shape) {
-    case 0x94:
+// Adds a shape that is placed by its frame alone: rectangle, rounded rectangle, oval, arc, picture or text, at the
+// frame r (the item's own, or mapped by the caller). Other shapes are left to the caller.
+void AddFramedShape(GraphicRecord* g, const uint8_t* item, const FloatRect& r) {
+    switch (uint8_t(ItemCode(item))) {
+    case kStmRect:
         ObjNewRect(g, r.x, r.y, r.w, r.h, kStatusSelected);
         break;
-    case 0x95:
-        ObjNewRRect(g, r, v[4], kStatusSelected);
+    case kStmRRect:
+        ObjNewRRect(g, r, ItemF32(item, offsetof(RRectItem, radius)), kStatusSelected);
         break;
-    case 0x96:
+    case kStmOval:
         ObjNewOval(g, r, kStatusSelected);
         break;
-    case 0x97:
-        ObjNewArc(g, r, v[4], v[5], kStatusSelected);
+    case kStmArc:
+        ObjNewArc(g, r, ItemF32(item, offsetof(ArcItem, start)), ItemF32(item, offsetof(ArcItem, sweep)),
+                  kStatusSelected);
         break;
-    case 0x9C:
-        AddPict(g, r, item + 24, LoadU32(item + 20));
+    case kStmPict & 0xFF:
+        AddPict(g, r, item);
         break;
-    case 0x9E:
+    case kStmText:
         AddText(g, r, item);
         break;
     default:
@@ -141,37 +114,35 @@ OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream) {
     size_t limit = StreamLimit(bytes, size);
     for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(bytes, limit, at)) {
         const uint8_t* item = bytes + at;
-        uint16_t code = LoadU16(item);
+        uint16_t code = ItemCode(item);
         if (code == kStmEnd) break;
+        if (!StreamItemFits(item)) continue;
         if (!(code & 0x80)) {
             if (code != kStmName && code != kStmScale) PenApplyAttribute(item);
             continue;
         }
         uint8_t shape = uint8_t(code);
-        if (ItemSize(item) < ShapeMinSize(shape)) continue;
-        float v[6] = {};
-        std::memcpy(v, item + 4, std::min<size_t>(24, ItemSize(item) - 4));
-        FloatRect r{v[0], v[1], v[2], v[3]};
+        std::vector<FloatPoint> pts = ItemPoints(item);
         switch (shape) {
-        case 0x91:
-            ObjNewPoint(g, {v[0], v[1]}, kStatusSelected);
+        case kStmPoint:
+            ObjNewPoint(g, pts[0], kStatusSelected);
             break;
-        case 0x92:
-            ObjNewLine(g, v[0], v[1], v[2], v[3], kStatusSelected);
+        case kStmLine:
+            ObjNewLine(g, pts[0].x, pts[0].y, pts[1].x, pts[1].y, kStatusSelected);
             break;
-        case 0x93:
-            ObjNewCurve(g, v, kStatusSelected);
-            break;
-        case 0x98:
-            AddPoly(g, PointsOf(item), code);
-            break;
-        case 0x99: {
-            auto pts = PointsOf(item);
-            ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
+        case kStmCurve: {
+            const float c[6] = {pts[0].x, pts[0].y, pts[1].x, pts[1].y, pts[2].x, pts[2].y};
+            ObjNewCurve(g, c, kStatusSelected);
             break;
         }
+        case kStmPoly:
+            AddPoly(g, pts, code);
+            break;
+        case kStmPath:
+            ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
+            break;
         default:
-            AddFramedShape(g, shape, r, v, item);
+            AddFramedShape(g, item, ItemRect(item));
             break;
         }
     }
@@ -181,7 +152,7 @@ OSStatusCode StreamToObjects(GraphicRecord* g, const DataBuffer* stream) {
 void StreamSetPlacement(const uint8_t* stream, size_t size, float x, float y, float w, float h, float rotation,
                         AffineMatrix& out) {
     FloatRect frame{0, 0, 1, 1};
-    if (stream && size >= size_t(kStreamHeaderSize)) frame = RectAt(stream + 16);
+    if (stream && size >= size_t(kStreamHeaderSize)) frame = HeaderFrame(stream);
     MatrixSetBoxToBox(out, frame, {x, y, w, h});
     if (rotation != 0) {
         AffineMatrix r;
@@ -200,16 +171,16 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
     size_t limit = StreamLimit(bytes, size);
     for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(bytes, limit, at)) {
         const uint8_t* item = bytes + at;
-        uint16_t code = LoadU16(item);
+        uint16_t code = ItemCode(item);
         if (code == kStmEnd) break;
+        if (!StreamItemFits(item)) continue;
         if (!(code & 0x80)) {
-            if (ItemSize(item) < 8) continue;
             switch (code) {
             case kStmRotate:
-                Pen.rotation = rotation + LoadF32(item + 4);
+                Pen.rotation = rotation + ItemF32(item, 4);
                 break;
             case kStmFillStyle:
-                Pen.fillKind = LoadU16(item + 4);
+                Pen.fillKind = ItemU16(item, 4);
                 break;
             case kStmRadius:
             case kStmLineType:
@@ -228,41 +199,33 @@ OSStatusCode StreamToObjectsPlaced(GraphicRecord* g, const uint8_t* bytes, size_
             continue;
         }
         uint8_t shape = uint8_t(code);
-        if (ItemSize(item) < ShapeMinSize(shape)) continue;
-        float v[6] = {};
-        std::memcpy(v, item + 4, std::min<size_t>(24, ItemSize(item) - 4));
-        FloatRect r{v[0], v[1], v[2], v[3]};
-        if (shape >= 0x94 && shape != 0x98 && shape != 0x99) MatrixMapRect(m, r);
+        // Every point is mapped: a long polygon is not cut to the point buffer's capacity.
+        std::vector<FloatPoint> p = ItemPoints(item);
+        MatrixMapPoints(m, p.data(), int32_t(p.size()));
         switch (shape) {
-        case 0x91:
-        case 0x92:
-        case 0x93: {
-            FloatPoint p[3] = {{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}};
-            MatrixMapPoints(m, p, shape - 0x90);
-            if (shape == 0x91)
-                ObjNewPoint(g, p[0], kStatusSelected);
-            else if (shape == 0x92)
-                ObjNewLine(g, p[0].x, p[0].y, p[1].x, p[1].y, kStatusSelected);
-            else {
-                const float c[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
-                ObjNewCurve(g, c, kStatusSelected);
-            }
+        case kStmPoint:
+            ObjNewPoint(g, p[0], kStatusSelected);
+            break;
+        case kStmLine:
+            ObjNewLine(g, p[0].x, p[0].y, p[1].x, p[1].y, kStatusSelected);
+            break;
+        case kStmCurve: {
+            const float c[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+            ObjNewCurve(g, c, kStatusSelected);
             break;
         }
-        case 0x98:
-        case 0x99: {
-            // Every point is mapped: a long polygon is not cut to the point buffer's capacity.
-            auto pts = PointsOf(item);
-            MatrixMapPoints(m, pts.data(), int32_t(pts.size()));
-            if (shape == 0x98)
-                AddPoly(g, pts, code);
-            else
-                ObjNewFilledPath(g, pts.data(), int32_t(pts.size()), PathCodeOf(code), kStatusSelected);
+        case kStmPoly:
+            AddPoly(g, p, code);
+            break;
+        case kStmPath:
+            ObjNewFilledPath(g, p.data(), int32_t(p.size()), PathCodeOf(code), kStatusSelected);
+            break;
+        default: {
+            FloatRect r = ItemRect(item);
+            MatrixMapRect(m, r);
+            AddFramedShape(g, item, r);
             break;
         }
-        default:
-            AddFramedShape(g, shape, r, v, item);
-            break;
         }
     }
     return kStatusOK;
@@ -389,7 +352,7 @@ void StreamAddArcLabel(DataBuffer* s, float cx, float cy, float radius, double m
 namespace {
 
 void StreamObjectLine(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
-    FloatPoint p1{LoadF32(item + 4), LoadF32(item + 8)}, p2{LoadF32(item + 12), LoadF32(item + 16)};
+    FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     float wp = std::max(0.5f, Pen.lineWidth);
     FloatPoint d;
     auto length = float(GeoVectorOfLength(d, p2.x - p1.x, p2.y - p1.y, wp));
@@ -407,8 +370,7 @@ void StreamObjectLine(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
 }
 
 void StreamObjectCurve(DataBuffer* s, const uint8_t* item) {
-    FloatPoint p0{LoadF32(item + 4), LoadF32(item + 8)}, p1{LoadF32(item + 12), LoadF32(item + 16)},
-        p2{LoadF32(item + 20), LoadF32(item + 24)};
+    FloatPoint p0 = ItemPointAt(item, 0), p1 = ItemPointAt(item, 1), p2 = ItemPointAt(item, 2);
     float wp = std::max(0.5f, Pen.lineWidth);
     uint16_t fore = Pen.beginArrow & 0xFFF, back = Pen.endArrow & 0xFFF;
     FloatPoint d;
@@ -425,8 +387,10 @@ void StreamObjectCurve(DataBuffer* s, const uint8_t* item) {
 }
 
 void StreamObjectArc(DataBuffer* s, const uint8_t* item) {
-    FloatRect r = RectAt(item + 4);
-    float start = LoadF32(item + 20), sweep = LoadF32(item + 24);
+    ArcItem arc{};
+    ItemLoad(item, arc);
+    FloatRect r = arc.frame;
+    float start = arc.start, sweep = arc.sweep;
     float wp = std::max(0.5f, Pen.lineWidth);
     float q = wp / 2, rx = r.w / 2;
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
@@ -475,31 +439,34 @@ void StreamObjectArc(DataBuffer* s, const uint8_t* item) {
 }
 
 void StreamObjectForm(DataBuffer* s, const uint8_t* item) {
-    FloatRect r = RectAt(item + 4);
-    PolyBufSetForm(r, LoadU16(item + 20), LoadU16(item + 22));
+    FormItem form{};
+    ItemLoad(item, form);
+    FloatRect r = form.frame;
+    PolyBufSetForm(r, form.corners, form.depth);
     if (Pen.rotation != 0) PolyBufRotate(r.x, r.y, Pen.rotation);
     StreamAddPoints(s, gPointBuffer.points, gPointBuffer.count, kStmPoly);
 }
 
 void StreamObjectPict(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
-    if (ItemSize(item) < 32) return;
-    int32_t index = LoadI32(item + 28);
+    PictItem pict{};
+    if (!ItemLoad(item, pict)) return;
+    int32_t index = int32_t(pict.extension);
     ExtensionHead* record = g->extensions ? GraphicExtRecord(g->extensions, index) : nullptr;
     if (!record) return;
     const uint8_t* data = GraphicExtData(g->extensions, index);
     int32_t n = GraphicExtDataSize(g->extensions, index);
     if (!data || n < 0) return;
-    FloatRect r = RectAt(item + 4);
+    FloatRect r = pict.frame;
     RectNormalizeRotated(r, Pen.rotation);
-    std::memcpy(item + 4, &r, 16);
+    ItemSetRect(item, r);
     // The data is copied before the stream grows: the store and the stream are different buffers.
     StreamAddImage(s, r.x, r.y, r.w, r.h, data, n);
 }
 
 void StreamObjectText(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
-    FloatRect r = RectAt(item + 4);
-    int32_t length = std::clamp<int32_t>(LoadI16(item + 22), 0, int32_t(ItemSize(item)) - 24);
-    const uint8_t* bytes = item + 24;
+    FloatRect r = ItemRect(item);
+    int32_t length = ItemTextLength(item);
+    const uint8_t* bytes = ItemTextBytes(item);
     float size = Pen.textSize;
     float lh = TextScale256(size, float(Pen.lineSpacing));
     FloatPoint p{r.x, r.y};
@@ -535,76 +502,73 @@ void StreamObjectText(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
 }
 
 void StreamObjectAttribute(DataBuffer* s, const uint8_t* item) {
-    uint16_t code = LoadU16(item);
-    size_t size = ItemSize(item);
-    auto f = [&](size_t at) { return LoadF32(item + at); };
-    auto u16 = [&](size_t at) { return LoadU16(item + at); };
-    auto i16 = [&](size_t at) { return int32_t(LoadI16(item + at)); };
-    auto u32 = [&](size_t at) { return LoadU32(item + at); };
-    switch (code) {
+    if (!ItemFits(item)) return;
+    float value = ItemF32(item, offsetof(ValueItem, value));
+    PairItem pair{};
+    ItemLoad(item, pair);
+    switch (ItemCode(item)) {
     case kItemRotate:
-        if (size >= 8) StreamSetRotate(s, f(4));
+        StreamSetRotate(s, value);
         break;
     case kItemRadius:
-        if (size >= 8) StreamAddRadius(s, f(4));
+        StreamAddRadius(s, value);
         break;
-    case kItemLineStyle:
-        if (size >= 16) {
-            StreamSetLineType(s, u16(4), u16(6));
-            StreamSetLineSize(s, f(8));
-            StreamSetLineColor(s, u32(12));
-        }
+    case kItemLineStyle: {
+        LineStyleItem a{};
+        ItemLoad(item, a);
+        StreamSetLineType(s, a.dash, a.caps);
+        StreamSetLineSize(s, a.width);
+        StreamSetLineColor(s, a.color);
         break;
+    }
     case kItemLineKind:
-        if (size >= 8) StreamSetLineType(s, u16(4), u16(6));
+        StreamSetLineType(s, pair.first, pair.second);
         break;
     case kItemLineSize:
-        if (size >= 8) StreamSetLineSize(s, f(4));
+        StreamSetLineSize(s, value);
         break;
     case kItemLineColor:
-        if (size >= 8) StreamSetLineColor(s, u32(4));
+        StreamSetLineColor(s, ItemU32(item, offsetof(ValueItem, value)));
         break;
     case kItemLineArrow:
-        if (size >= 8) {
-            Pen.beginArrow = u16(4);
-            Pen.endArrow = u16(6);
-        }
+        Pen.beginArrow = pair.first;
+        Pen.endArrow = pair.second;
         break;
-    case kItemFillStyle:
-        if (size >= 12) {
-            StreamSetFillStyle(s, u16(4), u16(6));
-            StreamSetFillColor(s, u32(8));
-        }
+    case kItemFillStyle: {
+        FillStyleItem a{};
+        ItemLoad(item, a);
+        StreamSetFillStyle(s, a.kind, a.wide);
+        StreamSetFillColor(s, a.color);
         break;
+    }
     case kItemFillKind:
-        if (size >= 8) StreamSetFillStyle(s, u16(4), u16(6));
+        StreamSetFillStyle(s, pair.first, pair.second);
         break;
     case kItemFillColor:
-        if (size >= 8) StreamSetFillColor(s, u32(4));
+        StreamSetFillColor(s, ItemU32(item, offsetof(ValueItem, value)));
         break;
-    case kItemTextStyle:
-        if (size >= 20) {
-            StreamSetTextFont(s, i16(4), i16(6));
-            StreamSetTextSize(s, f(8));
-            StreamSetTextView(s, u16(12));
-            StreamSetTextColor(s, u32(16));
-            Pen.lineSpacing = u16(14);
-        }
+    case kItemTextStyle: {
+        TextStyleItem a{};
+        ItemLoad(item, a);
+        StreamSetTextFont(s, a.font, a.face);
+        StreamSetTextSize(s, a.size);
+        StreamSetTextView(s, a.justification);
+        StreamSetTextColor(s, a.color);
+        Pen.lineSpacing = a.lineSpacing;
         break;
+    }
     case kItemTextFont:
-        if (size >= 8) StreamSetTextFont(s, i16(4), i16(6));
+        StreamSetTextFont(s, int16_t(pair.first), int16_t(pair.second));
         break;
     case kItemTextSize:
-        if (size >= 8) StreamSetTextSize(s, f(4));
+        StreamSetTextSize(s, value);
         break;
     case kItemTextView:
-        if (size >= 8) {
-            StreamSetTextView(s, u16(4));
-            Pen.lineSpacing = u16(6);
-        }
+        StreamSetTextView(s, pair.first);
+        Pen.lineSpacing = pair.second;
         break;
     case kItemTextColor:
-        if (size >= 8) StreamSetTextColor(s, u32(4));
+        StreamSetTextColor(s, ItemU32(item, offsetof(ValueItem, value)));
         break;
     default:
         break;
@@ -612,23 +576,20 @@ void StreamObjectAttribute(DataBuffer* s, const uint8_t* item) {
 }
 
 void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
-    uint16_t code = LoadU16(item);
+    uint16_t code = ItemCode(item);
     uint8_t kind = uint8_t(code);
-    size_t size = ItemSize(item);
-    auto fits = [&](size_t n) { return size >= n; };
+    if (!ItemFits(item)) return;
     switch (kind) {
     case kKindPnt:
-        if (fits(12)) StreamAddItemAs(s, item, kStmPoint);
+        StreamAddItemAs(s, item, kStmPoint);
         break;
     case kKindLine:
-        if (!fits(20)) break;
         if (code & kFlag400)
             StreamObjectLine(g, s, item);
         else
             StreamAddItemAs(s, item, kStmLine);
         break;
     case kKindCrve:
-        if (!fits(28)) break;
         if (code & kFlag400)
             StreamObjectCurve(s, item);
         else
@@ -637,15 +598,14 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
     case kKindRect:
     case kKindRRct:
     case kKindOval: {
-        if (!fits(kind == kKindRRct ? 24 : 20)) break;
-        FloatRect r = RectAt(item + 4);
+        FloatRect r = ItemRect(item);
         RectNormalizeRotated(r, Pen.rotation);
-        std::memcpy(item + 4, &r, 16);
+        ItemSetRect(item, r);
         if (kind == kKindRect) {
             StreamAddItemAs(s, item, kStmRect);
         } else if (kind == kKindRRct) {
-            float radius = std::min({LoadF32(item + 20), r.w / 2, r.h / 2});
-            StoreF32(item + 20, radius);
+            constexpr size_t kRadius = offsetof(RRectItem, radius);
+            ItemSetF32(item, kRadius, std::min({ItemF32(item, kRadius), r.w / 2, r.h / 2}));
             StreamAddItemAs(s, item, kStmRRect);
         } else {
             StreamAddItemAs(s, item, (code & kFlag200) ? uint16_t(kStmOval | kStmCircle) : uint16_t(kStmOval));
@@ -653,7 +613,6 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
         break;
     }
     case kKindArc:
-        if (!fits(28)) break;
         if (code & kFlag400)
             StreamObjectArc(s, item);
         else
@@ -670,21 +629,20 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
         StreamAddItemAs(s, item, uint16_t(kStmPath | (code & (kStmCubic | kStmClosed))));
         break;
     case kKindForm:
-        if (fits(24)) StreamObjectForm(s, item);
+        StreamObjectForm(s, item);
         break;
     case kKindPict:
         StreamObjectPict(g, s, item);
         break;
     case kKindText:
-        if (fits(24)) StreamObjectText(g, s, item);
+        StreamObjectText(g, s, item);
         break;
     case kKindRail:
-    case kKindCond:
-        if (fits(20)) {
-            FloatRect r = RectAt(item + 4);
-            StreamAddComp(s, r.x, r.y, r.w, r.h, kind, 0);
-        }
+    case kKindCond: {
+        FloatRect r = ItemRect(item);
+        StreamAddComp(s, r.x, r.y, r.w, r.h, kind, 0);
         break;
+    }
     default:
         break;
     }
@@ -696,7 +654,7 @@ void StreamAddObject(GraphicRecord* g, ObjectEntry* entry, DataBuffer* s) {
     if (!g || !entry || entry->offset < 1 || !s) return;
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
-        if (ItemIsMain(LoadU16(item)))
+        if (ItemIsMain(ItemCode(item)))
             StreamObjectMain(g, s, item);
         else
             StreamObjectAttribute(s, item);
@@ -769,7 +727,7 @@ struct BlockFill {
 
 int32_t CallerSize(const uint8_t* item) {
     if (!item) return 0;
-    int32_t size = LoadU16(item + 2);
+    int32_t size = int32_t(ItemSize(item));
     return size >= 4 && (size & 3) == 0 ? size : 0;
 }
 

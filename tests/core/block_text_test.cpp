@@ -78,3 +78,38 @@ TEST(BlockText, ADamagedStoredLengthChangesNothing) {
     EXPECT_EQ(StreamReplaceCountedText(t.g, 100000, "x", 1), 0);
     EXPECT_EQ(StreamReplaceString(t.g, 100000, ShortStringFrom("x")), 0);
 }
+
+// A stored length is taken only when its padded text fits the item: at the edge the text is replaced, one byte
+// beyond it (or below zero) the block is left as it was.
+TEST(BlockText, AStoredLengthMustFitItsItem) {
+    struct Case {
+        const char* what;
+        int16_t stored;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the whole padded room", 8, true},
+        {"fewer bytes than the room", 5, true},
+        {"one word beyond the room", 9, false},
+        {"a negative length", -1, false},
+    };
+    for (const Case& c : cases) {
+        TestGraphic t(1);
+        PenReset();
+        ObjNewText(t.g, TextItemHead{kKindText, 0, {0, 0, 10, 10}, 0, 8}, "abcdefgh", FourCC("text"), 0);
+        ObjNewPoint(t.g, {1, 1}, 0);
+        uint8_t* item = DataBytes(t.g->stream) + ObjFirstMainItemOffset(t.g, 8);
+        ASSERT_EQ(LoadU16(item + 2), 32) << c.what;
+        StoreI16(item + 22, c.stored);
+        uint32_t second = ObjIndexOffset(t.g, 2);
+        ObjSetTextData(t.g, 8, "a longer text", 13);
+        if (c.replaced) {
+            EXPECT_EQ(TextOf(t.g, 1), "a longer text") << c.what;
+            EXPECT_EQ(ObjIndexOffset(t.g, 2), second + 8) << c.what;
+        } else {
+            EXPECT_EQ(LoadI16(DataBytes(t.g->stream) + ObjFirstMainItemOffset(t.g, 8) + 22), c.stored) << c.what;
+            EXPECT_EQ(ObjIndexOffset(t.g, 2), second) << c.what;
+        }
+        EXPECT_EQ(ObjBlockTag(t.g, ObjIndexOffset(t.g, 2)), FourCC("pnt ")) << c.what;
+    }
+}

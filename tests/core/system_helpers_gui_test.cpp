@@ -10,6 +10,8 @@
 #include "core/view_points.h"
 #include "platform/files.h"
 #include "platform/win.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,14 +51,12 @@ TEST(SetProgramCursor, EveryImageCursorHasItsImage) {
 }
 
 TEST(SetProgramCursor, MissingImageSetsNothingButKeepsTheId) {
-    std::string empty = (std::filesystem::temp_directory_path() / "orvanta-no-cursors").string();
-    std::filesystem::create_directories(empty);
-    FilesSetResourceFolder(empty);
+    TempFolder empty;
+    FilesSetResourceFolder(empty.Path());
+    AtScopeEnd putBack([] { FilesSetResourceFolder(""); });
     CurrentCursorId = -1;
     EXPECT_FALSE(SetProgramCursor(150));
     EXPECT_EQ(CurrentCursorId, 150);
-    FilesSetResourceFolder("");
-    std::filesystem::remove_all(empty);
 }
 
 TEST(ViewPoints, ParentAndViewCoordinates) {

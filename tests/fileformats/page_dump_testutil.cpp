@@ -137,7 +137,8 @@ GraphicRecord* MakeSamplePage() {
         StoreU16(column + 12, 21);
         StoreU16(column + 14, uint16_t(c));
         StoreF32(column + 16, 9);
-        StoreU32(column + 20, 1);
+        StoreU16(column + 20, 1); // cell justification
+        StoreU16(column + 22, 1); // cell lines, always 1
         StoreU32(column + 24, 0x112233);
         StoreU16(column + 28, 20);
         StoreU16(column + 30, 1);

@@ -7,15 +7,21 @@
 #include <sstream>
 #include <string>
 
+#include "core/dates.h"
+#include "core/graphic_extension.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "editions/edition.h"
 #include "fileformats/page_file.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
+#include "render/drawing_stream.h"
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
@@ -186,7 +192,8 @@ TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
         ASSERT_EQ(DocWritePage(folder.string(), g.get(), 1), 0);
     }
     std::string good = ReadBytes(folder / "0001.vrd");
-    for (size_t cut = 256; cut < good.size(); cut += 7) {
+    // Every cut before the last line's LF (a cut there leaves the "EOF" line whole).
+    for (size_t cut = 256; cut + 1 < good.size(); cut += 7) {
         GraphicHandle r = NewTestPage();
         EXPECT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut), r.get()),
                   kStatusFileDamaged)
@@ -242,4 +249,77 @@ TEST_F(PageFile, AProjectPageIsReadFromTheProjectsPackage) {
     EXPECT_EQ(DocReadProjectPage(g.get(), 5), 0);
     EXPECT_EQ(g->pageNumber, 5);
     pro.url.clear();
+}
+
+// A small page written from HEADER on equals a reference file written by hand from the format; a drawing-stream
+// entry of the EXTENSION section ends with its own "End" and nothing more.
+TEST_F(PageFile, AWrittenPageEqualsItsReferenceFile) {
+    DocSetPreviewMaker(NoPreview);
+    AtScopeEnd putBack([] { DocSetPreviewMaker(nullptr); });
+    for (int k = 0; k < kDateFormatCount; ++k)
+        DateFormatTable[k] = ShortStringFrom(kDateFormatBuiltIn[k]);
+    GraphicHandle page(GraphicCreatePage(3, 8));
+    GraphicRecord* g = page.get();
+    GraphicDisposeLayers(g);
+    g->pageFormat = 8;
+    g->createDate = (2024u << 16) | (3 << 8) | 4;
+    g->modifyDate = (2025u << 16) | (6 << 8) | 7;
+    g->unit = 1;
+    g->scale = 1;
+    g->res = 100;
+    g->page = {0, 0, 1188, 840};
+    g->draw = {20, 20, 1148, 800};
+    g->pfad = {0, 0, 0, 0};
+    g->null = {0, 0};
+    g->dateFormat = 3;
+    g->grid = 5;
+    g->flags = 0xFFFF;
+    DataBuffer* s = StreamCreate(0, 0, 20, 10, 0x45544101, 777, 32);
+    StreamAddName(s, ShortStringFrom("Coil"));
+    StreamAddOrigin(s, 0, 0);
+    StreamSetLineSize(s, 0.25f);
+    StreamAddRect(s, 0, 0, 20, 10);
+    StreamAddLine(s, {0, 5}, {-4, 5});
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    int32_t ext = GraphicExtAddStream(g, s);
+    ReleaseRef(s);
+    ASSERT_EQ(ext, 1);
+    GraphicExtRecord(g->extensions, ext)->uses = 1;
+    PenReset();
+    Pen.lineCaps = 0;
+    Pen.fillKind = 0;
+    Pen.fillWide = 0;
+    Pen.lineWidth = 2;
+    Pen.lineColor = 0xFF0000;
+    ObjNewRect(g, 10, 20, 100, 50, 0);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 3), 0);
+    std::string expected =
+        ReadBytes(std::filesystem::path(ORVANTA_SOURCE_DIR) / "tests" / "fixtures" / "page_stream_entry_ends_once.txt");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ReadBytes(folder / "0003.vrd").substr(265), expected);
+}
+
+// Column items shorter than their fixed head are damaged: the list writes the sound columns only.
+TEST_F(PageFile, AListWritesOnlyColumnsThatHoldTheirHead) {
+    GraphicHandle page(GraphicCreatePage(1, 9));
+    GraphicRecord* g = page.get();
+    ListItemHead head{};
+    head.head.code = kKindList;
+    head.frame = {10, 10, 100, 40};
+    head.columns = 2;
+    ObjNewList(g, reinterpret_cast<const uint8_t*>(&head), nullptr, 0);
+    ColumnItemHead column{};
+    column.width = 30;
+    ObjAddColumn(g, reinterpret_cast<const uint8_t*>(&column), nullptr);
+    const uint8_t shortColumn[8] = {102, 0, 8, 0, 0, 0, 0x20, 0x41}; // code 102, size 8, width 10
+    ObjAddItem(g, shortColumn);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    std::string bytes = Sections(ReadBytes(folder / "0001.vrd"));
+    // Each column block has one "width" line; the list head has none.
+    size_t columns = 0;
+    for (size_t at = bytes.find("\nwidth "); at != std::string::npos; at = bytes.find("\nwidth ", at + 1))
+        ++columns;
+    EXPECT_EQ(columns, 1u);
+    EXPECT_NE(bytes.find("\nwidth 30\n"), std::string::npos);
 }

@@ -157,7 +157,8 @@ TEST_F(ProjectIndex, EveryTruncationAndFlippedByteIsReadWithoutHarm) {
     ASSERT_EQ(ProWriteMain(folder.string()), 0);
     std::string good = Index();
     Close();
-    for (size_t cut = 256; cut < good.size(); cut += 5) {
+    // Every cut before the last line's LF (a cut there leaves the "EOF" line whole).
+    for (size_t cut = 256; cut + 1 < good.size(); cut += 5) {
         Fresh();
         EXPECT_EQ(ProReadImage(reinterpret_cast<const uint8_t*>(good.data()), int32_t(cut)), kStatusFileDamaged) << cut;
         Close();

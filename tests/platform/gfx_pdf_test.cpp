@@ -164,8 +164,8 @@ TEST(GfxPDF, LinksAndDestinationsAreFoundAgainInTheDocument) {
 }
 
 TEST(GfxPDF, PagesKeepTheirMediaBoxesAndTheDocumentItsInformation) {
-    GfxTestTempDir dir;
-    std::string path = dir.file("info.pdf");
+    TempFolder dir;
+    std::string path = dir / "info.pdf";
     GfxPDFInfo info{"Schaltplan \xC3\xBC", "An Author", "A Subject", "A Creator", "one two"};
     GfxContext* ctx = GfxPDFContextCreateFile(path, {0, 0, 595, 842}, info);
     ASSERT_TRUE(ctx);
@@ -181,7 +181,7 @@ TEST(GfxPDF, PagesKeepTheirMediaBoxesAndTheDocumentItsInformation) {
     GfxPDFContextFinish(ctx, &ok);
     GfxContextRelease(ctx);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left over
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left over
 
     DocPtr doc(PdfDocCreateWithFile(path));
     ASSERT_TRUE(doc);
@@ -200,8 +200,8 @@ TEST(GfxPDF, PagesKeepTheirMediaBoxesAndTheDocumentItsInformation) {
 }
 
 TEST(GfxPDF, ContextsThatCannotBeMadeAreNone) {
-    GfxTestTempDir dir;
-    EXPECT_EQ(GfxPDFContextCreateFile(dir.file("missing/folder/out.pdf"), {0, 0, 100, 100}, {}), nullptr);
+    TempFolder dir;
+    EXPECT_EQ(GfxPDFContextCreateFile(dir / "missing/folder/out.pdf", {0, 0, 100, 100}, {}), nullptr);
     EXPECT_EQ(GfxPDFContextCreateData({0, 0, 0, 100}, {}), nullptr);
     EXPECT_EQ(GfxPDFContextCreateData({0, 0, NAN, 100}, {}), nullptr);
     EXPECT_EQ(GfxPDFContextCreateData({0, 0, -5, 100}, {}), nullptr);

@@ -1,4 +1,4 @@
-// Helpers for the drawing tests: temporary folders, running command-line tools, rendering PDF pages to pixels.
+// Helpers for the drawing tests: running command-line tools, rendering PDF pages to pixels.
 #include "gfx_testutil.h"
 
 #include <cstdlib>
@@ -6,16 +6,6 @@
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
-
-GfxTestTempDir::GfxTestTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-gfx-XXXXXX").string();
-    if (char* made = mkdtemp(pattern.data())) path_ = made;
-}
-
-GfxTestTempDir::~GfxTestTempDir() {
-    std::error_code error;
-    if (!path_.empty()) std::filesystem::remove_all(path_, error);
-}
 
 int GfxTestRun(const std::vector<std::string>& argv, std::string* output) {
     int fds[2];
@@ -62,14 +52,14 @@ std::vector<uint8_t> GfxTestReadFile(const std::string& path) {
 }
 
 GfxImage* GfxTestRenderPDFPage(const std::vector<uint8_t>& pdf, int page) {
-    GfxTestTempDir dir;
-    std::string input = dir.file("in.pdf");
+    TempFolder dir;
+    std::string input = dir / "in.pdf";
     if (!GfxTestWriteFile(input, pdf)) return nullptr;
     std::string number = std::to_string(page);
     if (GfxTestRun(
-            {"pdftoppm", "-png", "-r", "72", "-f", number, "-l", number, "-singlefile", input, dir.file("out")}) != 0)
+            {"pdftoppm", "-png", "-r", "72", "-f", number, "-l", number, "-singlefile", input, dir / "out"}) != 0)
         return nullptr;
-    return GfxImageCreateWithFile(dir.file("out.png"));
+    return GfxImageCreateWithFile(dir / "out.png");
 }
 
 GfxRGBA8 GfxTestImagePixel(const GfxImage* image, int x, int row) {

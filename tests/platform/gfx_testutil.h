@@ -1,4 +1,4 @@
-// Helpers for the drawing tests: temporary folders, running command-line tools, rendering PDF pages to pixels.
+// Helpers for the drawing tests: running command-line tools, rendering PDF pages to pixels.
 #pragma once
 
 #include "platform/gfx.h"
@@ -11,19 +11,7 @@
 #include <string>
 #include <vector>
 
-// A folder that is removed with everything in it when the object goes.
-class GfxTestTempDir {
-public:
-    GfxTestTempDir();
-    ~GfxTestTempDir();
-    GfxTestTempDir(const GfxTestTempDir&) = delete;
-    GfxTestTempDir& operator=(const GfxTestTempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+#include "support/temp_folder.h"
 
 // Runs a program (looked up in PATH) with arguments, without a shell; its standard output goes to *output.
 // Returns the exit status, or -1 when it could not be run.

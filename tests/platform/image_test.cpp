@@ -134,8 +134,8 @@ TEST(GfxImageDecoding, DamagedOrForeignDataIsRefused) {
     EXPECT_FALSE(GfxTestImagePtr(GfxImageCreateWithPNGData(jpeg)));
     EXPECT_FALSE(GfxTestImagePtr(GfxImageCreateWithJPEGData(png)));
     EXPECT_FALSE(GfxTestImagePtr(GfxImageCreateWithJPEG2000Data(jpeg)));
-    GfxTestTempDir dir;
-    EXPECT_FALSE(GfxTestImagePtr(GfxImageCreateWithFile(dir.file("missing.png"))));
+    TempFolder dir;
+    EXPECT_FALSE(GfxTestImagePtr(GfxImageCreateWithFile(dir / "missing.png")));
 }
 
 TEST(GfxImageEncoding, PNGRoundTripKeepsEveryPixelAndTheResolution) {
@@ -170,12 +170,12 @@ TEST(GfxImageEncoding, PNGRoundTripKeepsEveryPixelAndTheResolution) {
     EXPECT_NEAR(GfxImageGetDpiX(again.get()), 300, 0.05);
     EXPECT_EQ(GfxImageCopyRGBA(again.get()), GfxImageCopyRGBA(highResolution.get()));
 
-    GfxTestTempDir dir;
-    std::string path = dir.file("out.png");
+    TempFolder dir;
+    std::string path = dir / "out.png";
     ASSERT_TRUE(GfxImageWritePNGFile(original.get(), path));
     EXPECT_EQ(GfxTestReadFile(path), png);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1); // no temporary left over
-    EXPECT_FALSE(GfxImageWritePNGFile(original.get(), dir.file("missing/out.png")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1); // no temporary left over
+    EXPECT_FALSE(GfxImageWritePNGFile(original.get(), dir / "missing/out.png"));
 }
 
 TEST(GfxImageMask, MaskSamplesBecomeCoverage) {

@@ -145,17 +145,17 @@ TEST(PdfDraw, PdfOutputKeepsThePageAsVectors) {
 }
 
 TEST(PdfDraw, EncryptedDocumentsOpenOnlyWithoutAUserPassword) {
-    GfxTestTempDir dir;
+    TempFolder dir;
     std::string plain = PdfTestOnePage("[0 0 100 100]", "/Label (bar)", kRedBar);
-    ASSERT_TRUE(GfxTestWriteFile(dir.file("plain.pdf"), std::vector<uint8_t>(plain.begin(), plain.end())));
+    ASSERT_TRUE(GfxTestWriteFile(dir / "plain.pdf", std::vector<uint8_t>(plain.begin(), plain.end())));
     struct Case {
         const char* what;
         std::string userPassword;
         bool opens;
     } cases[] = {{"owner password only", "", true}, {"user password", "secret", false}};
     for (const Case& c : cases) {
-        std::string out = dir.file("encrypted.pdf");
-        ASSERT_EQ(GfxTestRun({"qpdf", "--encrypt", c.userPassword, "owner", "256", "--", dir.file("plain.pdf"), out}),
+        std::string out = dir / "encrypted.pdf";
+        ASSERT_EQ(GfxTestRun({"qpdf", "--encrypt", c.userPassword, "owner", "256", "--", dir / "plain.pdf", out}),
                   0);
         DocPtr doc(PdfDocCreateWithFile(out));
         EXPECT_EQ(bool(doc), c.opens) << c.what;

@@ -1,6 +1,7 @@
 // PDF reading: documents, page boxes through the page tree, the object model, stream data and content streams.
 #include "pdf_testutil.h"
 #include "platform/pdf.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,15 +61,14 @@ TEST(PdfDoc, OpensPagesFromDataAndFile) {
     ASSERT_NE(PdfDocGetPage(doc.get(), 2), nullptr);
     EXPECT_EQ(PdfPageGetPageNumber(PdfDocGetPage(doc.get(), 2)), 2u);
 
-    auto folder = std::filesystem::temp_directory_path() / ("orvanta_pdf_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    TempFolder temp;
+    auto folder = temp.FsPath();
     auto path = folder / "two pages.pdf";
     std::ofstream(path, std::ios::binary) << bytes;
     DocPtr fromFile(PdfDocCreateWithFile(path.string()));
     EXPECT_TRUE(fromFile);
     EXPECT_EQ(PdfDocGetPageCount(fromFile.get()), 2u);
     EXPECT_EQ(PdfDocCreateWithFile((folder / "missing.pdf").string()), nullptr);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PdfPage, BoxesAndRotationFollowThePageTree) {

@@ -159,6 +159,23 @@ TEST_F(Selection, ExpandAndCollapseAGroup) {
     EXPECT_EQ(g->selIndex, head);
 }
 
+// Members selected on their own inside an unselected group lose the selection when groups are expanded, and each
+// one leaves the count.
+TEST_F(Selection, ExpandingDeselectsMembersOfAnUnselectedGroup) {
+    int32_t head = AddGroup(2);
+    Rects(1);
+    int32_t loose = LastIndex();
+    ObjSelect(g, Entry(head + 1));
+    ObjSelect(g, Entry(head + 2));
+    ObjSelect(g, Entry(loose));
+    ASSERT_EQ(g->selCount, 3);
+    GraphicExpandGroupSelection(g);
+    EXPECT_FALSE(Selected(head + 1));
+    EXPECT_FALSE(Selected(head + 2));
+    EXPECT_TRUE(Selected(loose));
+    EXPECT_EQ(g->selCount, 1);
+}
+
 TEST_F(Selection, CommandClickOnALineSelectsItsWireNet) {
     ObjNewLine(g, 0, 0, 100, 0, 0);                   // 1
     ObjNewLine(g, 100, 0, 100, 100, 0);               // 2: shares an end

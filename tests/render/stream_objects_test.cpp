@@ -398,3 +398,132 @@ TEST_F(Streams, ArcArrowPullsTheArcsStartBack) {
     EXPECT_LT(start, 4.0f);
     EXPECT_NEAR(start + sweep, 90.0f, 1e-3);
 }
+
+namespace {
+
+// A stream holding one raw item (its bytes as given), then the end item.
+DataBuffer* StreamWithItem(const std::vector<uint8_t>& item) {
+    DataBuffer* s = StreamCreate(0, 0, 10, 10, 0, 0, 0);
+    DataAppendBytes(s, item.data(), int32_t(item.size()));
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    return s;
+}
+
+std::vector<uint8_t> RawItem(uint16_t code, uint16_t size) {
+    std::vector<uint8_t> item(size, 0);
+    StoreU16(item.data(), code);
+    StoreU16(item.data() + 2, size);
+    for (size_t k = 4; k + 4 <= 20 && k + 4 <= size; k += 4)
+        StoreF32(item.data() + k, 5.0f); // frame 5, 5, 5, 5
+    return item;
+}
+
+} // namespace
+
+// Items that claim more than they hold make nothing, in both conversions; under AddressSanitizer the reads past
+// the items would also show.
+TEST_F(Streams, HostileTextAndPictureItemsMakeNothing) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> item;
+        size_t objects; // made from the stream
+    };
+    std::vector<uint8_t> textNoString = RawItem(kStmText, 20);
+    std::vector<uint8_t> textLong = RawItem(kStmText, 24);
+    textLong[20] = 200; // claims 200 bytes in an item that holds 3
+    std::vector<uint8_t> textSound = RawItem(kStmText, 24);
+    textSound[20] = 2;
+    textSound[21] = 'o';
+    textSound[22] = 'k';
+    std::vector<uint8_t> pictNoFlag = RawItem(kStmPict & 0xFF, 24);
+    StoreU32(pictNoFlag.data() + 20, 4000); // a data length without the has-data flag counts for nothing
+    const Case cases[] = {
+        {"text item without its length byte", textNoString, 0},
+        {"text item shorter than its text", textLong, 0},
+        {"sound text item", textSound, 1},
+        {"picture item without data", pictNoFlag, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool placed : {false, true}) {
+            GraphicDispose(g);
+            g = GraphicCreatePage(1, 0);
+            int32_t extensions = GraphicExtCount(g->extensions);
+            DataBuffer* s = StreamWithItem(c.item);
+            ASSERT_EQ(StreamCheck(DataBytes(s), DataLength(s)), kStatusOK) << c.what;
+            OSStatusCode status =
+                placed ? StreamToObjectsPlaced(g, DataBytes(s), DataLength(s), 0, 0, 10, 10, 0) : StreamToObjects(g, s);
+            EXPECT_EQ(status, kStatusOK) << c.what;
+            EXPECT_EQ(size_t(ObjIndexCount(g)), c.objects) << c.what << (placed ? ", placed" : "");
+            EXPECT_EQ(GraphicExtCount(g->extensions), extensions) << c.what;
+            if (c.objects == 1) {
+                uint8_t* main = Main(Last());
+                ASSERT_EQ(ItemTextLength(main), 2) << c.what;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(ItemTextBytes(main)), 2), "ok") << c.what;
+            }
+            ReleaseRef(s);
+        }
+    }
+}
+
+// A picture's data is the block after the item, however long the item is.
+TEST_F(Streams, PictureDataIsTheBlockAfterItsItem) {
+    DataBuffer* s = NewStream();
+    StreamAddImage(s, 0, 0, 10, 10, "%PDF-1.4", 8);
+    StreamAddMark(s, kStmEnd);
+    StreamSetLength(s);
+    ASSERT_EQ(StreamToObjects(g, s), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g), 1);
+    PictItem pict{};
+    ASSERT_TRUE(ItemLoad(Main(Last()), pict));
+    ASSERT_EQ(GraphicExtDataSize(g->extensions, int32_t(pict.extension)), 8);
+    EXPECT_EQ(std::memcmp(GraphicExtData(g->extensions, int32_t(pict.extension)), "%PDF-1.4", 8), 0);
+}
+
+// The values written into a symbol definition's blocks read back as given: the reference point in x, y order and
+// the text style with justification and line spacing each in its own field.
+TEST_F(Streams, SymbolDefinitionBlocksKeepTheirValues) {
+    DataBuffer* def = DataCreate();
+    uint8_t head[8] = {0, 0, 0, 0, 0x20, 0, 0, 0};
+    DataAppendBytes(def, head, 8);
+    PenReset();
+    Pen.font = 21;
+    Pen.face = 2;
+    Pen.textSize = 9;
+    Pen.justification = 2;
+    Pen.lineSpacing = 384;
+    Pen.textColor = 0x123456;
+    SymbItem symb{{0xB1, 36}, {0, 0, 10, 10}, 0x1501, 0, 0, 0};
+    SymDefAddSymb(def, reinterpret_cast<const uint8_t*>(&symb), {12, 34});
+    FieldItemHead field{0xC1, 28, {0, 0, 10, 4}, 0, 0};
+    SymDefAddField(def, reinterpret_cast<const uint8_t*>(&field), ShortStringFrom("K"), FourCC("sKen"));
+    const uint8_t* b = DataBytes(def);
+    bool sawReference = false, sawStyle = false;
+    for (size_t block = 8; block + 8 <= DataLength(def); block += LoadU32(b + block)) {
+        size_t end = block + LoadU32(b + block);
+        ASSERT_GT(end, block);
+        for (size_t at = block + 8; at + 4 <= end && ItemSize(b + at) >= 4; at += ItemSize(b + at)) {
+            const uint8_t* item = b + at;
+            if (ItemCode(item) == kItemSymRefPt) {
+                PointItem p{};
+                ASSERT_TRUE(ItemLoad(item, p));
+                EXPECT_EQ(p.point.x, 12.0f);
+                EXPECT_EQ(p.point.y, 34.0f);
+                sawReference = true;
+            } else if (ItemCode(item) == kItemTextStyle) {
+                TextStyleItem t{};
+                ASSERT_TRUE(ItemLoad(item, t));
+                EXPECT_EQ(t.font, 21);
+                EXPECT_EQ(t.face, 2);
+                EXPECT_EQ(t.size, 9.0f);
+                EXPECT_EQ(t.justification, 2);
+                EXPECT_EQ(t.lineSpacing, 384);
+                EXPECT_EQ(t.color, 0x123456u);
+                sawStyle = true;
+            }
+        }
+    }
+    EXPECT_TRUE(sawReference);
+    EXPECT_TRUE(sawStyle);
+    ReleaseRef(def);
+}
