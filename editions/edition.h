@@ -16,3 +16,6 @@ Edition EditionCurrent();
 uint32_t EditionSignature();         // application signature: 'QRBZ', 'QRBD' or 'QRBF'
 std::string_view EditionName();      // program name, e.g. "orvanta-zarvo"
 std::string_view EditionShortName(); // "zarvo", "dornel" or "fennik": names the preferences file and similar
+// The name the program calls itself in its texts (window title, application menu, About, messages):
+// "Orvanta Zarvo", "Orvanta Dornel" or "Orvanta Fennik".
+std::string_view EditionProgramName();

@@ -61,9 +61,10 @@ const char* kItemKey = "orvanta-menu-item";
 
 // Items are check menu items so that any of them can take a mark, but a check menu item draws an empty box while
 // it is off. Items without a mark carry this style class, and the rule below leaves their indicator blank; its
-// size stays, so the titles keep lining up.
+// size stays, so the titles keep lining up. The rule names the item's own indicator only (a child, not any
+// descendant): a submenu's nodes hang below the item that opens it, and their marks must still show.
 const char* kUnmarkedClass = "unmarked";
-const char* kUnmarkedStyle = "menuitem.unmarked check, menuitem.unmarked radio {"
+const char* kUnmarkedStyle = "menuitem.unmarked > check, menuitem.unmarked > radio {"
                              " border-color: transparent; background-color: transparent; background-image: none;"
                              " box-shadow: none; outline-color: transparent; color: transparent;"
                              " -gtk-icon-source: none; -gtk-icon-shadow: none; }";

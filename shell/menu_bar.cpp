@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "core/window_layer.h"
 #include "editions/edition.h"
+#include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/graphic_window.h"
@@ -171,6 +172,10 @@ void AppMenuBuild() {
     MenuAddSubmenuItem(prefs, 272, 17, 0, SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
     DisableItemsWithoutCommand(prefs);
     MenuAddSubmenuItem(menu, 256, 3, 0, prefs);
+    // Quit asks the program to quit as the desktop would: every window is closed front to back, and a cancelled
+    // save question stops it.
+    MenuAddSeparator(menu);
+    MenuAddItem(menu, 256, C("quit"), 'q', [] { AppRequestQuit(); });
     DisableItemsWithoutCommand(menu);
 
     MenuBarInstall(menu, ShortStringToStd(name));

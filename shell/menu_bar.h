@@ -14,6 +14,7 @@ void AppBuildMenus();
 // Whether the current edition has the menu.
 bool MenuBarEditionHasMenu(int32_t menuId);
 
+// The application menu: About, the Preferences submenu and Quit (Command-Q).
 void AppMenuBuild();
 void FileMenuBuild();
 void EditMenuBuild();

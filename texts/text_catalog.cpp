@@ -851,7 +851,7 @@ static constexpr TextRow kDialogRows[] = {
 constexpr TextTable kDialogTexts{kDialogRows};
 
 static constexpr TextRow kDialogStateRows[] = {
-    {8000, 8, 4u, kTextMatchExact, {"Orvanta Zarvo", "Orvanta Zarvo", "Orvanta Zarvo"}, {}},
+    {8000, 8, 4u, kTextMatchExact, {"\004", "\004", "\004"}, {}},
     {8000, 8, 5u, kTextMatchExact, {"Version: \001", "Version: \001", "Version\u00A0: \001"}, {}},
     {8230, 3, 0u, kTextMatchExact, {"\001:", "\001:", "\001 :"}, {}},
     {8230, 3, 2u, kTextMatchExact, {"Gruppe:", "Group:", "Groupe :"}, {}},
@@ -1647,9 +1647,10 @@ static constexpr TextRow kMenuRows[] = {
     {118, 0, 18u, kTextMatchExact, {"Analoger Eingang", "Analog Input", "Entrée analogique"}, {}},
     {118, 0, 19u, kTextMatchExact, {"Analoger Ausgang", "Analog Output", "Sortie analogique"}, {}},
     {168, 0, 1u, kTextMatchExact, {"1mm Radius", "1mm Radius", "1mm rayon"}, {}},
-    {256, 0, 0u, kTextMatchExact, {"Orvanta Zarvo", nullptr, nullptr}, {}},
-    {256, 0, 1u, kTextMatchExact, {"Über Orvanta Zarvo", "About Orvanta Zarvo", "À propos Orvanta Zarvo"}, {}},
+    {256, 0, 0u, kTextMatchExact, {"\004", nullptr, nullptr}, {}},
+    {256, 0, 1u, kTextMatchExact, {"Über \004", "About \004", "À propos \004"}, {}},
     {256, 0, 3u, kTextMatchExact, {"Einstellungen", "Preferences", "Préférences"}, {}},
+    {256, 0, 1903520116u, kTextMatchExact, {"\004 beenden", "Quit \004", "Quitter \004"}, {}},
     {257, 0, 0u, kTextMatchExact, {"Ablage", "File", "Fichier"}, {}},
     {257, 0, 8u, kTextMatchExact, {"Schema wiederherstellen …", "Restore Schematic …", "Restaurer le schéma …"}, {}},
     {257, 0, 90u, kTextMatchExact, {"Alle schliessen …", "Close all …", "Fermer tous …"}, {}},
@@ -1780,6 +1781,7 @@ static constexpr TextRow kMenuRows[] = {
     {264, 0, 7u, kTextMatchExact, {"Kurzbefehle …", "Short Instructions …", "Raccourcis …"}, {}},
     {264, 0, 8u, kTextMatchExact, {"Benutzerhandbuch …", "User Guide …", "Guide de l'utilisateur …"}, {}},
     {264, 0, 10u, kTextMatchExact, {"Orvanta Infos & News …", "Orvanta Infos & News …", "Orvanta Infos & News …"}, {}},
+    {264, 0, 11u, kTextMatchExact, {"Lizenzvertrag …", "License agreement …", "Contrat de licence …"}, {}},
     {264, 0, 98u, kTextMatchExact, {"Handbuch Erweiterung …", "Guide Extension …", "Extension de guide …"}, {}},
     {272, 0, 1u, kTextMatchExact, {"Kennzeichnungsnorm", "Norm Designation", "Norme de repérage"}, {}},
     {272, 0, 3u, kTextMatchExact, {"Rasterfarbe", "Gridlines Color", "Quadrillage Couleur"}, {}},
@@ -2212,7 +2214,7 @@ static constexpr TextRow kMenuStateRows[] = {
 constexpr TextTable kMenuStateTexts{kMenuStateRows};
 
 static constexpr TextRow kMessageRows[] = {
-    {515, 0, 0u, kTextMatchExact, {"Für Orvanta Zarvo 6.4 benötigen Sie Mac OS X 10.9 (oder neuer).", "For Orvanta Zarvo 6.4 you need Mac OS X 10.9 (or greater).", "Orvanta Zarvo 6.4 nécessite Mac OS X 10.9 (ou plus récent)."}, {}},
+    {515, 0, 0u, kTextMatchExact, {"Für \004 6.4 benötigen Sie Mac OS X 10.9 (oder neuer).", "For \004 6.4 you need Mac OS X 10.9 (or greater).", "\004 6.4 nécessite Mac OS X 10.9 (ou plus récent)."}, {}},
     {515, 1, 0u, kTextMatchExact, {"Verwenden Sie die Version Orvanta 6.3 (ab Mac OS X 10.6).\r\r\003", "Use the version Orvanta 6.3 (from Mac OS X 10.6).\r\r\003", "Utilisez la version Orvanta 6.3 (à partir de Mac OS X 10.6).\r\r\003"}, {}},
     {516, 0, 0u, kTextMatchExact, {"Diese Änderung wird erst nach dem Neustart des Programms wirksam.", "This modification comes into force only after the restart of the program.", "Cette modification ne prend effet qu'après le redémarrage du programme."}, {}},
     {516, 1, 0u, kTextMatchExact, {"", "", ""}, {}},
@@ -2441,7 +2443,7 @@ static constexpr TextRow kMiscRows[] = {
     {7, 0, 1364345412u, kTextMatchExact, {"https://download.orvanta.example/dornel/", "https://download.orvanta.example/dornel/", "https://download.orvanta.example/dornel/"}, {}},
     {7, 0, 1364345414u, kTextMatchExact, {"https://download.orvanta.example/fennik/", "https://download.orvanta.example/fennik/", "https://download.orvanta.example/fennik/"}, {}},
     {7, 0, 1364345434u, kTextMatchExact, {"https://download.orvanta.example/zarvo/", "https://download.orvanta.example/zarvo/", "https://download.orvanta.example/zarvo/"}, {}},
-    {10, 0, 0u, kTextMatchExact, {"Orvanta Zarvo", "Orvanta Zarvo", "Orvanta Zarvo"}, {}},
+    {10, 0, 0u, kTextMatchExact, {"\004", "\004", "\004"}, {}},
     {30, 0, 0u, kTextMatchExact, {"Montag", "Monday", "lundi"}, {}},
     {30, 0, 1u, kTextMatchExact, {"Dienstag", "Tuesday", "mardi"}, {}},
     {30, 0, 2u, kTextMatchExact, {"Mittwoch", "Wednesday", "mercredi"}, {}},

@@ -7,6 +7,7 @@
 
 #include "core/status.h"
 #include "core/system_helpers.h"
+#include "editions/edition.h"
 #include "shell/ui_languages.h"
 #include "texts/text_context.h"
 #include "texts/text_tables.h"
@@ -89,7 +90,9 @@ static ShortString TextCompose(const char* pattern, std::string_view caller, int
             out += TextNumber(number);
         else if (*p == kTextMarkAddress) {
             if (const char* address = TextFind(kMenuTexts, 264, 0, 3, lang)) out += address;
-        } else
+        } else if (*p == kTextMarkProgram)
+            out += EditionProgramName();
+        else
             out += *p;
         if (out.size() > 255) break;
     }

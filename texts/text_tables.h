@@ -14,10 +14,11 @@ enum TextMatch : uint8_t {
     kTextMatchNegative = 3, // the item, as a signed value, is below zero
 };
 
-// Texts may hold two composition marks besides their "^1"/"^2" placeholders and "#" templates:
+// Texts may hold these composition marks besides their "^1"/"^2" placeholders and "#" templates:
 constexpr char kTextMarkCaller = '\001';  // the caller's text (or another text the lookup supplies)
 constexpr char kTextMarkNumber = '\002';  // a number, written with a leading blank when not negative
 constexpr char kTextMarkAddress = '\003'; // the maker's download web page address
+constexpr char kTextMarkProgram = '\004'; // the program's name, which differs between the editions
 
 enum TextLanguageIndex : int { kTextGerman = 0, kTextEnglish = 1, kTextFrench = 2 };
 

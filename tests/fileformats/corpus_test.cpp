@@ -1,25 +1,33 @@
 // Corpus round trip: every project package (*.vrf) and page file (*.vrd) of the corpus folder is opened, saved to a
-// temporary folder, opened again and compared. ORVANTA_CORPUS names another folder to run through the same check.
-// A file that cannot be read reports its status and message; files named "damaged_*" must be refused that way.
+// temporary folder, opened again and compared, then saved a second time: both saves must hold the same bytes.
+// ORVANTA_CORPUS names another folder to run through the same check. A file that cannot be read reports its status
+// and message; files named "damaged_*" must be refused that way. The date patterns are the ones the program sets up
+// at start-up, so that the pages' date formats are read and written as in the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/dates.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
 #include "render/pdf_pages.h"
+#include "shell/app_services.h"
+#include "shell/ui_languages.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
@@ -66,6 +74,47 @@ template <class F> OSStatusCode Answered(F read) {
     return status;
 }
 
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes two saves must share: all of a file but what names the moment of the save: the text lines of its file
+// header (which also name the system and the user) and the creation date of a preview PDF.
+std::string SavedBytes(const fs::path& path) {
+    std::string bytes = FileBytes(path);
+    if (bytes.size() >= size_t(kFileHeaderSize) && bytes.compare(0, 4, std::string("\0\0\1\0", 4)) == 0)
+        bytes.erase(16, size_t(kFileHeaderSize) - 16);
+    const std::string date = "/CreationDate (";
+    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1)) {
+        size_t end = bytes.find(')', at);
+        if (end != std::string::npos) bytes.erase(at + date.size(), end - at - date.size());
+    }
+    return bytes;
+}
+
+// Where two saves (a file, or two package folders) differ; empty when they hold the same files and bytes.
+std::string SaveDifference(const fs::path& first, const fs::path& second) {
+    if (!fs::is_directory(first)) {
+        std::string a = SavedBytes(first), b = SavedBytes(second);
+        if (a == b) return {};
+        size_t at = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+        return first.filename().string() + " differs at byte " + std::to_string(at) + ": \"" + a.substr(at, 40) +
+               "\" / \"" + b.substr(at, 40) + "\"";
+    }
+    std::vector<std::string> names, others;
+    for (const auto& e : fs::directory_iterator(first))
+        names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(second))
+        others.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(others.begin(), others.end());
+    if (names != others) return "the saves hold different files";
+    for (const std::string& name : names)
+        if (std::string d = SaveDifference(first / name, second / name); !d.empty()) return d;
+    return {};
+}
+
 // Reads a file or package; the status.
 OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& problem) {
     bool damaged = item.filename().string().rfind("damaged_", 0) == 0;
@@ -80,6 +129,9 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
             if (status == 0) status = DocReadFile(copy.string(), back);
             if (status == 0 && DumpPage(back) != first)
                 problem = "page differs after a save:\n" + first + "\n" + DumpPage(back);
+            fs::path again = scratch / "again.vrd";
+            if (status == 0) status = DocWriteFile(again.string(), back);
+            if (status == 0 && problem.empty()) problem = SaveDifference(copy, again);
             GraphicDispose(back);
         }
         GraphicDispose(g);
@@ -109,17 +161,43 @@ OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& p
             status = Answered([&] { return DocReadPage(copy.string(), g, PgeGetFileNumber(i)); });
             if (status == 0 && (i > pages.size() || DumpPage(g) != pages[i - 1]))
                 problem = "a page differs after a save";
-            GraphicDispose(g);
+            PgeSetView(i, g);
         }
+        fs::path again = scratch / "again.vrf";
+        fs::create_directories(again);
+        if (status == 0) status = ProSavePackage(again.string(), 0);
+        if (status == 0 && problem.empty()) problem = SaveDifference(copy, again);
     }
     CloseProject();
     if (damaged && status == 0) problem = "a damaged package was read";
     return status;
 }
 
+// The date patterns of a start-up in the given language, put back afterwards.
+class StartUpDates {
+public:
+    explicit StartUpDates(uint16_t language) {
+        for (int i = 0; i < kDateFormatCount; ++i)
+            saved_[i] = DateFormatTable[i];
+        savedLanguage_ = UILanguages[0];
+        UILanguages[0] = language;
+        DateFormatTableInit();
+    }
+    ~StartUpDates() {
+        for (int i = 0; i < kDateFormatCount; ++i)
+            DateFormatTable[i] = saved_[i];
+        UILanguages[0] = savedLanguage_;
+    }
+
+private:
+    ShortString saved_[kDateFormatCount];
+    uint16_t savedLanguage_;
+};
+
 } // namespace
 
 TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
+    StartUpDates dates(kLanguageGerman);
     fs::path corpus = CorpusFolder();
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
     TempFolder temp;

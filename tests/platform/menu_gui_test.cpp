@@ -281,29 +281,6 @@ TEST_F(MenuTest, AnAlternateTakesItsItemsPlaceWhileItsModifiersAreHeld) {
     }
 }
 
-// Counts the warnings and criticals GLib, GObject and GTK log while it lives.
-class ToolkitWarnings {
-public:
-    ToolkitWarnings() {
-        for (const char* domain : kDomains)
-            ids_.push_back(
-                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), Note, this));
-    }
-    ~ToolkitWarnings() {
-        for (size_t i = 0; i < ids_.size(); ++i)
-            g_log_remove_handler(kDomains[i], ids_[i]);
-    }
-    const std::vector<std::string>& Messages() const { return messages_; }
-
-private:
-    static void Note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
-        static_cast<ToolkitWarnings*>(self)->messages_.push_back(std::string(domain) + ": " + message);
-    }
-    static constexpr const char* kDomains[] = {"GLib", "GLib-GObject", "Gtk", "Gdk"};
-    std::vector<guint> ids_;
-    std::vector<std::string> messages_;
-};
-
 // A press of the first button on a menu bar item, delivered to the item's own input window as the display would.
 bool PressBarItem(GtkWidget* bar, GtkWidget* item) {
     GdkWindow* target = nullptr;
@@ -403,6 +380,83 @@ TEST_F(MenuTest, OnlyMarkedItemsShowACheckIndicator) {
     ASSERT_EQ(widgets.size(), std::size(cases));
     for (size_t i = 0; i < widgets.size(); ++i)
         EXPECT_EQ(DrawsLeftOfTitle(widgets[i]), cases[i].indicator) << cases[i].title;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(w->menuBar));
+}
+
+// Writes what the widget draws to a PNG file in the build folder, for a person to look at.
+void WriteWidgetPicture(GtkWidget* widget, const std::string& name) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(widget, &a);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, a.width, a.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(cairo_surface_write_to_png(surface, (std::string(ORVANTA_BINARY_DIR) + "/" + name).c_str()),
+              CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+}
+
+// A submenu's items hang below an item that carries no mark itself, as the Preferences submenu does: the rule that
+// blanks the unmarked item's indicator must not reach the marks of the items inside its submenu.
+TEST_F(MenuTest, MarksShowInsideTheSubmenuOfAnUnmarkedItem) {
+    Menu* file = InstallBar();
+    Menu* prefs = MenuCreate("Preferences");
+    Menu* norm = MenuCreate("Norm");
+    struct Case {
+        const char* title;
+        int state;
+        bool indicator;
+    } cases[] = {
+        {"Auto Save", 1, true},
+        {"Save with Preview", 0, false},
+        {"All Fonts", -1, true},
+        {"Norm", 0, false}, // holds a submenu
+    };
+    for (const Case& c : cases)
+        MenuItemSetState(MenuAppendItem(prefs, c.title, [] {}), c.state);
+    MenuItemSetSubmenu(MenuGetItem(prefs, 4), norm);
+    MenuItemSetState(MenuAppendItem(norm, "IEC", [] {}), 1);
+    MenuItemSetState(MenuAppendItem(norm, "DIN", [] {}), 0);
+    MenuItem* holder = MenuAppendItem(file, "Preferences");
+    MenuItemSetSubmenu(holder, prefs);
+    MenuRelease(prefs);
+    MenuRelease(norm);
+
+    Win* w = ShownWindow();
+    GList* top = gtk_container_get_children(GTK_CONTAINER(w->menuBar));
+    GtkWidget* fileItem = GTK_WIDGET(g_list_nth_data(top, 1));
+    g_list_free(top);
+    GtkWidget* fileMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileItem));
+    ASSERT_TRUE(PressBarItem(w->menuBar, fileItem));
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(fileMenu); }, 5));
+    std::vector<GtkWidget*> fileWidgets = FileMenuWidgets(w);
+    ASSERT_EQ(fileWidgets.size(), 1u);
+    GtkWidget* prefsMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(fileWidgets[0]));
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(fileMenu), fileWidgets[0]);
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(prefsMenu); }, 5)) << "the submenu opened";
+    WinProcessEvents();
+
+    GList* children = gtk_container_get_children(GTK_CONTAINER(prefsMenu));
+    std::vector<GtkWidget*> widgets;
+    for (GList* c = children; c; c = c->next)
+        widgets.push_back(GTK_WIDGET(c->data));
+    g_list_free(children);
+    ASSERT_EQ(widgets.size(), std::size(cases));
+    for (size_t i = 0; i < widgets.size(); ++i)
+        EXPECT_EQ(DrawsLeftOfTitle(widgets[i]), cases[i].indicator) << cases[i].title;
+    // One level further down the same holds.
+    GtkWidget* normMenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widgets[3]));
+    gtk_menu_shell_select_item(GTK_MENU_SHELL(prefsMenu), widgets[3]);
+    ASSERT_TRUE(WinRunUntil([&] { return gtk_widget_get_mapped(normMenu); }, 5));
+    WinProcessEvents();
+    children = gtk_container_get_children(GTK_CONTAINER(normMenu));
+    ASSERT_EQ(g_list_length(children), 2u);
+    EXPECT_TRUE(DrawsLeftOfTitle(GTK_WIDGET(g_list_nth_data(children, 0)))) << "IEC";
+    EXPECT_FALSE(DrawsLeftOfTitle(GTK_WIDGET(g_list_nth_data(children, 1)))) << "DIN";
+    g_list_free(children);
+    WriteWidgetPicture(prefsMenu, "menu-marks-in-submenu.png");
     gtk_menu_shell_cancel(GTK_MENU_SHELL(w->menuBar));
 }
 

@@ -1,7 +1,10 @@
-// The real open panel: opening a package folder chooses it as the document instead of browsing into it.
+// The real open panel: opening a package folder chooses it as the document instead of browsing into it; closing it
+// from the keyboard cancels it without a toolkit warning.
+#include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/win_internal.h"
 #include "support/temp_folder.h"
+#include "win_gui_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +48,80 @@ TEST(PanelGui, OpeningAPackageFolderChoosesIt) {
     std::vector<std::string> chosen = PanelChooseFiles(opts);
     g_source_remove(guard);
     EXPECT_EQ(chosen, std::vector<std::string>{(root / "Works.vrf").string()});
+}
+
+bool gEscapeSent = false;
+
+// Presses and releases Escape in the open panel once it is on screen.
+gboolean PressEscapeInPanel(gpointer) {
+    GtkWidget* panel = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_mapped(GTK_WIDGET(t->data)))
+            panel = GTK_WIDGET(t->data);
+    g_list_free(tops);
+    if (!panel) return G_SOURCE_CONTINUE;
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* e = gdk_event_new(type);
+        e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(panel)));
+        e->key.send_event = TRUE;
+        e->key.time = GDK_CURRENT_TIME;
+        e->key.keyval = GDK_KEY_Escape;
+        e->key.string = g_strdup("");
+        GdkKeymapKey* keys = nullptr;
+        gint n = 0;
+        if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_Escape,
+                                              &keys, &n) &&
+            n > 0)
+            e->key.hardware_keycode = guint16(keys[0].keycode);
+        g_free(keys);
+        if (GdkDevice* keyboard = TestKeyboard()) gdk_event_set_device(e, keyboard);
+        gtk_main_do_event(e);
+        gdk_event_free(e);
+    }
+    gEscapeSent = true;
+    return G_SOURCE_REMOVE;
+}
+
+TEST(PanelGui, EscapeClosesTheOpenPanelQuietly) {
+    ASSERT_TRUE(WinEnsureGtk());
+    TempFolder tmp;
+    std::ofstream(tmp / "page.vrd") << "x";
+    WinOptions o;
+    o.title = "doc";
+    o.content = {40, 40, 300, 200};
+    Win* w = WinCreate(o);
+    ASSERT_TRUE(ShowAndWait(w));
+    PanelOptions opts;
+    opts.title = "Open Schematic";
+    opts.message = "Choose a page";
+    opts.startFolder = tmp.Path();
+    opts.allowedTypes = {"vrd"};
+    opts.packageTypes = {"vrf", "vrl"};
+    std::vector<std::string> chosen;
+    Menu* main = MenuCreate("Main");
+    Menu* file = MenuCreate("File");
+    MenuItemSetSubmenu(MenuAppendItem(main, "File"), file);
+    MenuItem* open = MenuAppendItem(file, "Open", [&] { chosen = PanelChooseFiles(opts); });
+    MenuItemSetKeyEquivalent(open, "o");
+    MenuBarSet(main);
+    MenuRelease(file);
+    MenuRelease(main);
+    {
+        ToolkitWarnings warnings;
+        gEscapeSent = false;
+        guint escape = g_timeout_add(50, PressEscapeInPanel, nullptr);
+        guint guard = g_timeout_add(10000, CancelPanel, nullptr);
+        SendKey(w, GDK_KEY_o, GDK_CONTROL_MASK);
+        g_source_remove(guard);
+        if (!gEscapeSent) g_source_remove(escape);
+        EXPECT_TRUE(gEscapeSent) << "the panel was closed by the guard, not by Escape";
+        WinProcessEvents();
+        EXPECT_EQ(warnings.Messages(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(chosen.empty());
+    WinDispose(w);
+    MenuBarSet(nullptr);
 }
 
 } // namespace

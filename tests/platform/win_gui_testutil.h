@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 inline bool ShowAndWait(Win* win) {
     WinShow(win);
     bool mapped = WinRunUntil([&] { return gtk_widget_get_mapped(win->content->widget); }, 5);
@@ -70,3 +73,26 @@ inline void SendButton(View* view, GdkEventType type, guint button, double x, do
 inline GfxRGBA8 PixelAt(GfxContext* bitmap, int x, int row) {
     return GfxBitmapContextGetPixel(bitmap, x, row);
 }
+
+// Counts the warnings and criticals GLib, GObject and GTK log while it lives.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings() {
+        for (const char* domain : kDomains)
+            ids_.push_back(
+                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), Note, this));
+    }
+    ~ToolkitWarnings() {
+        for (size_t i = 0; i < ids_.size(); ++i)
+            g_log_remove_handler(kDomains[i], ids_[i]);
+    }
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    static void Note(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+        static_cast<ToolkitWarnings*>(self)->messages_.push_back(std::string(domain) + ": " + message);
+    }
+    static constexpr const char* kDomains[] = {"GLib", "GLib-GObject", "Gtk", "Gdk"};
+    std::vector<guint> ids_;
+    std::vector<std::string> messages_;
+};

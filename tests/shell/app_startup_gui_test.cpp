@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/overlay_menu_items.h"
 #include "core/window_layer.h"
 #include "editions/edition.h"
+#include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -210,6 +213,108 @@ TEST_F(AppStartup, EachEditionBuildsItsMenus) {
             tags.push_back(MenuItemGetTag(MenuGetItem(main, i)));
         EXPECT_EQ(tags, c.menus) << EditionName();
     }
+}
+
+TEST_F(AppStartup, EachEditionCallsItselfByItsOwnName) {
+    struct Case {
+        Edition edition;
+        const char* lang;
+        const char* language;
+        const char* name;
+        const char* about;
+        const char* quit;
+    } cases[] = {
+        {Edition::Zarvo, "en_GB.UTF-8", "en", "Orvanta Zarvo", "About Orvanta Zarvo", "Quit Orvanta Zarvo"},
+        {Edition::Dornel, "de_DE.UTF-8", "de", "Orvanta Dornel", "Über Orvanta Dornel", "Orvanta Dornel beenden"},
+        {Edition::Fennik, "fr_FR.UTF-8", "fr", "Orvanta Fennik", "À propos Orvanta Fennik", "Quitter Orvanta Fennik"},
+    };
+    for (const Case& c : cases) {
+        EditionSet(c.edition);
+        SetLanguages(c.lang, c.language);
+        Start();
+        AppEventOpenApplication();
+        ASSERT_EQ(WinList().size(), 1u) << c.name;
+        EXPECT_EQ(WinGetTitle(WinList().front()), c.name) << "window title";
+        Menu* app = MenuFindInMainMenu(256);
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(MenuGetTitle(app), c.name) << "application menu";
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(app, 1)), c.about);
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(app, MenuCountItems(app))), c.quit);
+        for (Win* w : WinList())
+            WinDispose(w);
+    }
+}
+
+// Every item of every menu of the bar, down through the submenus, has a title in each language: an item whose text
+// the tables lack would show as an empty line.
+TEST_F(AppStartup, EveryMenuItemHasATitleInEachLanguage) {
+    std::function<void(Menu*, const std::string&)> walk = [&](Menu* menu, const std::string& path) {
+        for (int i = 1; i <= MenuCountItems(menu); ++i) {
+            MenuItem* item = MenuGetItem(menu, i);
+            if (MenuItemIsSeparator(item)) continue;
+            std::string where = path + " > " + std::to_string(i);
+            if (Menu* sub = MenuItemGetSubmenu(item)) walk(sub, where);
+            if (MenuItemHasImage(item) || MenuItemHasView(item)) continue;
+            EXPECT_NE(MenuItemGetTitle(item), "") << where;
+        }
+    };
+    for (const char* language : {"de", "en", "fr"}) {
+        SetLanguages((std::string(language) + "_CH.UTF-8").c_str(), language);
+        Start();
+        Menu* main = MenuBarGet();
+        ASSERT_NE(main, nullptr);
+        for (int i = 1; i <= MenuCountItems(main); ++i) {
+            MenuItem* head = MenuGetItem(main, i);
+            walk(MenuItemGetSubmenu(head), std::string(language) + " menu " + std::to_string(MenuItemGetTag(head)));
+        }
+    }
+}
+
+// Command-Q runs the quit sequence: the program asks every window to close front to back, a cancelled save question
+// keeps it running, and once every window has closed the run ends.
+TEST_F(AppStartup, CommandQQuitsThroughTheQuitSequence) {
+    Start();
+    Menu* app = MenuFindInMainMenu(256);
+    ASSERT_NE(app, nullptr);
+    MenuItem* quit = MenuGetItem(app, MenuCountItems(app));
+    EXPECT_EQ(MenuItemGetKeyEquivalent(quit), "q");
+    EXPECT_EQ(MenuItemGetKeyModifiers(quit), uint32_t(WinModCommand));
+    EXPECT_TRUE(MenuItemIsEnabled(quit));
+
+    std::optional<SymbolWindow> back, front;
+    int asked = 0;
+    std::vector<std::string> steps;
+    AppHandlers handlers;
+    handlers.quitRequested = [&] {
+        ++asked;
+        return AppEventQuit() == 0;
+    };
+    handlers.openApplication = [&] {
+        back.emplace("Back", false);
+        front.emplace("Front", true);
+        WinSelect(front->win);
+        WinKeyEvent key;
+        key.character = 'q';
+        key.text = "q";
+        key.modifiers = WinModCommand;
+        AlertScript(2); // Cancel: the modified window stays, and so does the program
+        EXPECT_TRUE(MenuBarHandleKey(key));
+        steps.push_back(IsOpen(front->win) && IsOpen(back->win) ? "both open" : "closed");
+        AlertScript(3); // Don't Save
+        EXPECT_TRUE(MenuBarHandleKey(key));
+        steps.push_back(!IsOpen(front->win) && !IsOpen(back->win) ? "all closed" : "open");
+    };
+    setenv("ORVANTA_NON_UNIQUE", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    AppConfig config;
+    config.applicationId = "com.brenlow.orvanta.quittest";
+    config.placeholderWindow = false;
+    std::string arg0 = "shell_gui_tests";
+    char* argv[] = {arg0.data(), nullptr};
+    EXPECT_EQ(AppRun(config, handlers, 1, argv), 0);
+    EXPECT_FALSE(AppIsRunning()) << "the run ended";
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(steps, (std::vector<std::string>{"both open", "all closed"}));
 }
 
 TEST_F(AppStartup, WithoutAWindowOnlyTheFileItemsThatNeedNoneAreOffered) {

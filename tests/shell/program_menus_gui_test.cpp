@@ -43,11 +43,11 @@ TEST(ProgramMenus, EachProgramShowsTheMenusOfItsEditionAndQuits) {
           "263 Fenster", "264 Hilfe"}},
         {"orvanta-dornel",
          "en_GB.UTF-8",
-         {"256 Orvanta Zarvo", "257 File", "258 Edit", "259 Object", "260 Layout", "262 Special", "263 Window",
+         {"256 Orvanta Dornel", "257 File", "258 Edit", "259 Object", "260 Layout", "262 Special", "263 Window",
           "264 Help"}},
         {"orvanta-fennik",
          "fr_FR.UTF-8",
-         {"256 Orvanta Zarvo", "257 Fichier", "258 Édition", "259 Objet", "260 Présentation", "263 Fenêtre",
+         {"256 Orvanta Fennik", "257 Fichier", "258 Édition", "259 Objet", "260 Présentation", "263 Fenêtre",
           "264 Aide"}},
     };
     TempFolder tmp;

@@ -7,6 +7,7 @@
 #include "core/project.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
+#include "editions/edition.h"
 #include "shell/preferences.h"
 #include "shell/ui_languages.h"
 #include "texts/text_context.h"
@@ -99,6 +100,46 @@ TEST_F(TextLookup, MiscTextsByLanguageAndMissingKeys) {
         {"download archive by signature", EN, 0, "", [](ShortString& s) { GetMiscText(s, 7, FourCC("QRBD")); },
          "https://download.orvanta.example/dornel/"},
     });
+}
+
+// Each edition calls itself by its own name wherever a text names the program, in every language.
+TEST_F(TextLookup, TextsNameTheRunningEdition) {
+    struct Lookup {
+        const char* what;
+        std::function<void(ShortString&)> get;
+    } lookups[] = {
+        {"program name", [](ShortString& s) { GetMiscText(s, 10, 0); }},
+        {"program name and version", [](ShortString& s) { GetMiscText(s, 10, 2); }},
+        {"About item", [](ShortString& s) { GetMenuText(s, 256, 1); }},
+        {"Quit item", [](ShortString& s) { GetMenuText(s, 256, FourCC("quit")); }},
+        {"About box", [](ShortString& s) { GetDialogText(s, 8000, 8, 4); }},
+        {"system message",
+         [](ShortString& s) {
+             ShortString text;
+             GetMessageText(s, text, 515);
+         }},
+    };
+    const Edition editions[] = {Edition::Zarvo, Edition::Dornel, Edition::Fennik};
+    for (Edition edition : editions) {
+        EditionSet(edition);
+        for (uint16_t language : {DE, EN, FR}) {
+            UILanguages[0] = language;
+            for (const Lookup& l : lookups) {
+                ShortString out;
+                l.get(out);
+                std::string text = Str(out);
+                EXPECT_NE(text.find(EditionProgramName()), std::string::npos) << l.what << ": " << text;
+                for (Edition other : editions) {
+                    if (other == edition) continue;
+                    EditionSet(other);
+                    std::string otherName(EditionProgramName());
+                    EditionSet(edition);
+                    EXPECT_EQ(text.find(otherName), std::string::npos) << l.what << ": " << text;
+                }
+            }
+        }
+    }
+    EditionSet(Edition::Zarvo);
 }
 
 TEST_F(TextLookup, PageOfCount) {
