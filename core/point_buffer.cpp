@@ -160,6 +160,14 @@ int32_t PolyBufAddCubicSegment(int32_t slot, const FloatPoint& p0, const FloatPo
 }
 
 int32_t PolyBufAddEllipseArc(int32_t slot, float cx, float cy, float rx, float ry, double a0, double a1) {
+    // Angles come from files. The start is taken modulo a full turn and the sweep held to one turn, so that the
+    // steps always move t (at 1e17 a step of 0.1 would not) and no arc takes more than one turn's points.
+    if (!std::isfinite(a0) || !std::isfinite(a1)) a0 = a1 = 0;
+    if (std::fabs(a0) >= kTwoPi || a1 - a0 > kTwoPi) {
+        double sweep = std::min(a1 - a0, kTwoPi);
+        a0 = std::fmod(a0, kTwoPi);
+        a1 = a0 + sweep;
+    }
     if (a1 > a0) {
         for (double t = a0; t < a1; t += kArcStep)
             slot = Put(slot, float(cx + std::cos(t) * rx), float(cy + std::sin(t) * ry));
@@ -226,8 +234,12 @@ int32_t PolyBufSetOval(const FloatRect& r) {
 
 int32_t PolyBufSetArc(const FloatRect& r, float startDegrees, float sweepDegrees, bool pie) {
     float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    int32_t slot = PolyBufAddEllipseArc(PolyBufReset(), cx, cy, r.w / 2, r.h / 2, GeoDegToRad(startDegrees),
-                                        GeoDegToRad(double(startDegrees) + sweepDegrees));
+    // The start within one turn and the sweep at most one turn, in degrees, before radians lose the sweep in the
+    // start's rounding.
+    double start = startDegrees, sweep = std::min(double(sweepDegrees), 360.0);
+    if (std::fabs(start) >= 360) start = std::fmod(start, 360.0);
+    int32_t slot =
+        PolyBufAddEllipseArc(PolyBufReset(), cx, cy, r.w / 2, r.h / 2, GeoDegToRad(start), GeoDegToRad(start + sweep));
     if (pie && gPointBuffer.count > 0) {
         FloatPoint first = gPointBuffer.points[0];
         Put(Put(slot, cx, cy), first);

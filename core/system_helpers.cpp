@@ -103,12 +103,20 @@ float AngleNormalize(float degrees) {
     return std::fmod(degrees + 360.0f, 360.0f);
 }
 
+// Coordinates come from files: a value beyond the int32 range (or not a number) is held at the range's end, since
+// converting it would be undefined.
+static int32_t FloatToIntClamped(double x) {
+    if (!(x > -2147483648.0)) return x != x ? 0 : INT32_MIN;
+    if (x >= 2147483647.0) return INT32_MAX;
+    return int32_t(x);
+}
+
 int32_t FloatToIntBelow(float x) {
-    return int32_t(std::rint(x - 0.99f));
+    return FloatToIntClamped(std::rint(x - 0.99f));
 }
 
 int32_t FloatToIntAbove(float x) {
-    return int32_t(std::rint(x + 0.99f));
+    return FloatToIntClamped(std::rint(x + 0.99f));
 }
 
 void RectSet(FloatRect& r, float x, float y, float w, float h) {

@@ -1,6 +1,8 @@
 // Key/value text lines: number texts, line writers, the line parser and tokenizer, data blocks and transforms.
 #include "fileformats/key_lines.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,19 @@ ShortString DataFormatInt(int32_t value) {
 
 ShortString DataFormatFloat(float value) {
     if (!std::isfinite(value)) return ShortStringFrom(" 0");
+    if (std::fabs(value) >= 1e14f) {
+        // Beyond this a float has no fraction digits left, and ten thousand times the value would not fit the
+        // integer below: the shortest exponent form that reads back as the same float. The exponent's "+" goes,
+        // since the number tokenizer ends a number at it.
+        char digits[32];
+        auto [end, error] =
+            std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific);
+        if (error != std::errc()) return ShortStringFrom(" 0");
+        std::string text(1, value < 0 ? '-' : ' ');
+        for (const char* c = digits; c != end; ++c)
+            if (*c != '+') text.push_back(*c);
+        return ShortStringFrom(text);
+    }
     float scaled = std::fabs(value) * 10000.0f;
     int64_t q = int64_t(std::nearbyint(scaled));
     if (q <= 9) return ShortStringFrom(" 0");
@@ -398,7 +413,9 @@ void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key,
 
 // ---- Numbers
 
-double KeyNumberFromText(std::string_view text) {
+namespace {
+
+double KeyNumberParse(std::string_view text) {
     size_t k = 0;
     while (k < text.size() && text[k] == ' ')
         ++k;
@@ -441,6 +458,14 @@ double KeyNumberFromText(std::string_view text) {
     return v;
 }
 
+} // namespace
+
+double KeyNumberFromText(std::string_view text) {
+    // Readers keep numbers as floats; a value beyond the float range would make that conversion undefined.
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
+}
+
 float KeyReaderNextNumber(KeyReader& reader) {
     uint32_t length = reader.value.length;
     uint32_t p = reader.tokenPosition;
@@ -462,10 +487,7 @@ float KeyReaderNextNumber(KeyReader& reader) {
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
-    double v = KeyNumberFromText(ShortStringView(reader.value));
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(v);
+    return KeyNumberClamp<int32_t>(KeyNumberFromText(ShortStringView(reader.value)));
 }
 
 void KeyReaderReadRect(KeyReader& reader, float rect[4]) {

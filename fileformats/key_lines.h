@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "core/data_buffer.h"
 #include "core/dates.h"
@@ -162,7 +164,18 @@ void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key,
 
 // ---- Numbers and coordinates from the current value
 // One number conversion of a text: decimal with fraction and exponent, '&' hexadecimal, "&H", "&O", "&X", "0x".
+// The result always fits a float: a larger magnitude reads as the largest float of its sign.
 double KeyNumberFromText(std::string_view text);
+// A number read, as the integer type it is kept in: the fraction dropped, a value beyond the type's range taken as
+// the nearest end of that range. Every integer the readers take from a number goes through here, so that no
+// outside text reaches a conversion whose result is undefined.
+template <class T> T KeyNumberClamp(double v) {
+    static_assert(std::is_integral_v<T>);
+    if (v != v) return 0;
+    if (v <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (v >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return T(v);
+}
 float KeyReaderNextNumber(KeyReader& reader);
 int32_t KeyReaderValueInt(const KeyReader& reader);
 void KeyReaderReadRect(KeyReader& reader, float rect[4]);

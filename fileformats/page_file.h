@@ -34,8 +34,9 @@ void DocWriteLayers(KeyWriter& w, GraphicRecord* g);
 void DocWriteObjects(KeyWriter& w, GraphicRecord* g);
 void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 
-// Reading into an empty drawing record. 0; 34 when the file cannot be opened or is not of version 'v100'; 32 when
-// it cannot be loaded or its data end before "EOF" (what was read stays in the record).
+// Reading into an empty drawing record. 0; 34 when there is no such file or it is not of version 'v100'; 32 when it
+// is there but cannot be read (no permission, not a regular file), cannot be loaded or its data end before "EOF"
+// (what was read stays in the record).
 [[nodiscard]] OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g);
 // The page file of that number in a package; a failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n);

@@ -67,7 +67,7 @@ void PenText(KeyReader& r) {
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
     Pen.textSize = a.textSize;
     Pen.justification = uint16_t(a.textJust);
-    Pen.lineSpacing = a.textLine == 0 ? 256 : uint16_t(std::lround(a.textLine * 256));
+    Pen.lineSpacing = a.textLine == 0 ? 256 : KeyNumberClamp<uint16_t>(std::round(double(a.textLine) * 256));
     Pen.textColor = a.textColor;
 }
 
@@ -179,7 +179,7 @@ bool ReadComp(KeyReader& r, uint16_t code) {
         } else if (key == "rect")
             KeyReaderReadRectMapped(r, rect);
         else if (key == "color")
-            item.color = uint32_t(KeyNumberFromText(SV(r.value)));
+            item.color = KeyNumberClamp<uint32_t>(KeyNumberFromText(SV(r.value)));
         else if (key == "ort")
             item.ort = OrtFind(ShortStringFrom(SV(r.value), 30), 0);
         else if (key == "first")
@@ -200,7 +200,7 @@ bool ReadComp(KeyReader& r, uint16_t code) {
             ReadObjectAttribute(r, true);
     }
     item.rect = Rect(rect);
-    if (label == 0) label = item.height > 80 ? 90 : uint32_t(std::lround(item.height));
+    if (label == 0) label = item.height > 80 ? 90 : KeyNumberClamp<uint32_t>(std::round(double(item.height)));
     if (turn == 0 && rect[3] > rect[2]) turn = 1;
     item.type = label | (turn << 8);
     if (item.color == 0) item.color = item.code == kKindRail ? 0xFFFFFF : 0x918F89;
@@ -583,7 +583,7 @@ int32_t ReadBoxObject(ObjectRead& o, uint16_t code) {
     if (code == kKindOval)
         ObjNewOval(g, f, o.flags);
     else if (code == kKindForm)
-        ObjNewForm(g, f, corners, uint16_t(std::lround(inset * r.scale * 256)), o.flags);
+        ObjNewForm(g, f, corners, KeyNumberClamp<uint16_t>(std::round(double(inset) * r.scale * 256)), o.flags);
     else if (a.radius != 0)
         ObjNewRRect(g, f, a.radius, o.flags);
     else
@@ -880,7 +880,9 @@ bool ReadLayers(KeyReader& r, GraphicRecord* g) {
                 }
                 layer.bits = bits;
             } else if (key == "flags")
-                layer.flags = int16_t(KeyNumberFromText(value));
+                // Written as four hexadecimal digits: the 16 bits as they stand, in either notation.
+                layer.flags =
+                    int16_t(uint16_t(std::clamp(KeyNumberClamp<int32_t>(KeyNumberFromText(value)), -32768, 65535)));
             else if (key == "color")
                 layer.color = int16_t(ValueInt(r));
             else if (key == "ltype")
@@ -1006,9 +1008,15 @@ OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
     return status;
 }
 
+// The status of a page file that could not be opened: "not found" only when there is no such file; a file that is
+// there but cannot be read (no permission, a link to a folder or FIFO) is a read error.
+static OSStatusCode DocOpenFailure() {
+    return FileIOOpenFailedAsMissing() ? kStatusCannotOpen : kStatusFileDamaged;
+}
+
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
-    if (fd < 0) return kStatusCannotOpen;
+    if (fd < 0) return DocOpenFailure();
     uint8_t header[kFileHeaderSize];
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) {
@@ -1022,7 +1030,7 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
     int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
-    OSStatusCode status = kStatusCannotOpen;
+    OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         uint8_t header[kFileHeaderSize];
         if (FileReadHeader(fd, header) == kFileVersionText) {
@@ -1051,7 +1059,7 @@ DataBuffer* DocReadPreview(int32_t fd) {
     for (int lines = 0; lines < 16; ++lines) {
         if (FileReadKeyLine(fd, key, value) <= 0 || SV(key) == "END") return nullptr;
         if (SV(key) != "data") continue;
-        int64_t n = int64_t(KeyNumberFromText(SV(value)));
+        int64_t n = KeyNumberClamp<int64_t>(KeyNumberFromText(SV(value)));
         int64_t at = FileSeek(fd, 0, kFileSeekCurrent);
         if (n < 1 || at < 0 || n > fileSize - at) return nullptr; // the count must lie inside the file
         DataBuffer* data = DataCreate(size_t(n));

@@ -439,7 +439,7 @@ DataBuffer* DocReadStream(KeyReader& r) {
         }
         if (key == "End") break;
         if (key == "secs")
-            secs = uint32_t(KeyNumberFromText(SV(r.value)));
+            secs = KeyNumberClamp<uint32_t>(KeyNumberFromText(SV(r.value)));
         else if (key == "kind")
             kind = SymKindFromName(SV(r.value));
         else if (key == "scale")

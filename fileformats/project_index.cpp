@@ -486,9 +486,15 @@ bool ReadPage(KeyReader& r, uint32_t i) {
             return true;
         }
         any = true;
-        if (key == "num")
-            p.number = int16_t(std::clamp(KeyReaderValueInt(r), 0, 32767));
-        else if (key == "fmt")
+        if (key == "num") {
+            // A page file name holds four digits: a number beyond them would name another page's file.
+            int32_t number = KeyReaderValueInt(r);
+            if (number < 1 || number > kPageNumberMax) {
+                r.damaged = true;
+                return false;
+            }
+            p.number = int16_t(number);
+        } else if (key == "fmt")
             p.format = int16_t(PaperFromName(SV(r.value)));
         else if (key == "cre")
             p.create = DateParseYMD(r.value);
@@ -631,7 +637,7 @@ bool ReadSymbol(IndexReader& x, uint32_t i) {
         else if (key == "kind")
             s.kind = SymKindFromName(SV(r.value));
         else if (key == "lage")
-            s.lage = int32_t(std::llround(KeyNumberFromText(SV(r.value)) * 10.0));
+            s.lage = KeyNumberClamp<int32_t>(std::round(KeyNumberFromText(SV(r.value)) * 10.0));
         else if (key == "pt") {
             s.ptH = int16_t(std::clamp(KeyReaderNextNumber(r), -32768.0f, 32767.0f));
             s.ptV = int16_t(std::clamp(KeyReaderNextNumber(r), -32768.0f, 32767.0f));

@@ -11,6 +11,8 @@
 
 constexpr char kProjectIndexName[] = "main.vrm";
 constexpr int32_t kProjectIndexRelease = 1;
+// Page numbers run from 1 to the largest that a four-digit page file name holds.
+constexpr int32_t kPageNumberMax = 9999;
 
 // Writes main.vrm into the package folder: to a temporary name, renamed into place only when every part was
 // written. 0; 35 when the file cannot be created; 33 or 41 as ProWriteFile; 33 when it cannot be put in place.

@@ -50,9 +50,29 @@ std::string UserName(std::string_view name) {
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
     if (path.empty()) return -1;
     std::string p(path);
-    int fd = ::open(p.c_str(), PosixFlags(flags), mode_t(mode));
-    if (fd >= 0 && (flags & kFileCreate)) ::fchmod(fd, mode_t(mode));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever. Anything but a regular file (FIFO, device,
+    // socket, folder) is refused once open; a regular file then goes back to blocking reads and writes.
+    int fd = ::open(p.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (flags & kFileCreate) ::fchmod(fd, mode_t(mode));
     return fd;
+}
+
+bool FileIOOpenFailedAsMissing() {
+    return errno == ENOENT || errno == ENOTDIR;
 }
 
 int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {

@@ -19,7 +19,11 @@ constexpr int32_t kFileSeekCurrent = 1;
 constexpr int32_t kFileSeekEnd = 2;
 
 // A descriptor of the file opened with the flags (a file that is created gets the permission bits `mode`), or -1.
+// Only regular files are opened: a FIFO, device, socket or folder gives -1 at once, without waiting for a writer.
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode);
+// Right after FileIOOpen gave -1: whether the file does not exist (or a folder on its path does not), as opposed to
+// existing and not being readable (no permission, not a regular file, or any other error).
+bool FileIOOpenFailedAsMissing();
 // Creates a file under a temporary name in the folder of `path` for writing; FileIOClose puts it in place of
 // `path` once it was written completely, so that an old file stays whole until then. -1 when it cannot be made.
 int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode);

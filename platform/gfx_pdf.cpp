@@ -1,15 +1,9 @@
 // PDF output contexts on cairo's PDF surface: pages with their own media boxes, document information; URL links
-// and named destinations added with qpdf.
+// and named destinations added with qpdf (platform/pdf_marks.cpp).
 #include "platform/gfx_context.h"
+#include "platform/pdf_marks.h"
 
 #include <cairo-pdf.h>
-// qpdf's smart pointers are plain std::shared_ptr here.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -135,85 +129,15 @@ void GfxPDFAddDestinationAtPoint(GfxContext* ctx, std::string_view name, GfxPoin
         {ctx->pageIndex, {point.x - ctx->pageBox.x, point.y - ctx->pageBox.y}, std::string(name)});
 }
 
-// Adds the link annotations and the destination name tree to the document in `bytes`. False when qpdf cannot
-// read what cairo wrote or fails to write it again.
+// Adds the links and destinations kept while drawing to the finished document in `bytes`.
 static bool GfxPDFAddLinks(const GfxContext* ctx, std::vector<uint8_t>* bytes) {
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("output", reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        auto number = [](double v) { return QPDFObjectHandle::newReal(v, 4, true); };
-        for (const GfxPDFLink& link : ctx->links) {
-            if (link.page < 0 || size_t(link.page) >= pages.size()) continue;
-            QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
-            annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-            annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-            QPDFObjectHandle rect = QPDFObjectHandle::newArray();
-            rect.appendItem(number(link.rect.x));
-            rect.appendItem(number(link.rect.y));
-            rect.appendItem(number(link.rect.x + link.rect.w));
-            rect.appendItem(number(link.rect.y + link.rect.h));
-            annot.replaceKey("/Rect", rect);
-            QPDFObjectHandle border = QPDFObjectHandle::newArray();
-            for (int i = 0; i < 3; ++i)
-                border.appendItem(QPDFObjectHandle::newInteger(0));
-            annot.replaceKey("/Border", border);
-            if (!link.url.empty()) {
-                QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-                action.replaceKey("/Type", QPDFObjectHandle::newName("/Action"));
-                action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
-                action.replaceKey("/URI", QPDFObjectHandle::newString(link.url));
-                annot.replaceKey("/A", action);
-            } else {
-                annot.replaceKey("/Dest", QPDFObjectHandle::newString(link.destination));
-            }
-            QPDFObjectHandle page = pages[size_t(link.page)].getObjectHandle();
-            QPDFObjectHandle annots = page.getKey("/Annots");
-            if (!annots.isArray()) {
-                annots = QPDFObjectHandle::newArray();
-                page.replaceKey("/Annots", annots);
-            }
-            annots.appendItem(pdf.makeIndirectObject(annot));
-        }
-        if (!ctx->destinations.empty()) {
-            // A name tree's leaf lists its names in byte order.
-            std::vector<const GfxPDFDestination*> sorted;
-            for (const GfxPDFDestination& d : ctx->destinations)
-                if (d.page >= 0 && size_t(d.page) < pages.size()) sorted.push_back(&d);
-            std::sort(sorted.begin(), sorted.end(),
-                      [](const GfxPDFDestination* a, const GfxPDFDestination* b) { return a->name < b->name; });
-            QPDFObjectHandle names = QPDFObjectHandle::newArray();
-            for (const GfxPDFDestination* d : sorted) {
-                QPDFObjectHandle target = QPDFObjectHandle::newArray();
-                target.appendItem(pages[size_t(d->page)].getObjectHandle());
-                target.appendItem(QPDFObjectHandle::newName("/XYZ"));
-                target.appendItem(number(d->point.x));
-                target.appendItem(number(d->point.y));
-                target.appendItem(QPDFObjectHandle::newNull());
-                names.appendItem(QPDFObjectHandle::newString(d->name));
-                names.appendItem(target);
-            }
-            QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
-            dests.replaceKey("/Names", names);
-            QPDFObjectHandle catalog = pdf.getRoot();
-            QPDFObjectHandle nameDictionary = catalog.getKey("/Names");
-            if (!nameDictionary.isDictionary()) {
-                nameDictionary = QPDFObjectHandle::newDictionary();
-                catalog.replaceKey("/Names", nameDictionary);
-            }
-            nameDictionary.replaceKey("/Dests", pdf.makeIndirectObject(dests));
-        }
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setStaticID(false);
-        writer.write();
-        std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        bytes->assign(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize());
-        return true;
-    } catch (...) {
-        return false;
-    }
+    std::vector<PdfMarkLink> links;
+    for (const GfxPDFLink& link : ctx->links)
+        links.push_back({link.page, link.rect.x, link.rect.y, link.rect.w, link.rect.h, link.url, link.destination});
+    std::vector<PdfMarkDestination> destinations;
+    for (const GfxPDFDestination& d : ctx->destinations)
+        destinations.push_back({d.page, d.point.x, d.point.y, d.name});
+    return PdfAddMarks(bytes, links, destinations);
 }
 
 static bool GfxPDFWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -22,13 +22,27 @@
 #include <stdexcept>
 #include <unistd.h>
 
-// Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side).
+// Decoded images larger than this are refused rather than allocated (and cairo draws at most 32767 pixels a side):
+// 2^27 pixels take 512 MB as RGBA.
 constexpr int kGfxImageMaxSide = 32767;
-constexpr uint64_t kGfxImageMaxPixels = uint64_t(1) << 28;
+constexpr uint64_t kGfxImageMaxPixels = uint64_t(1) << 27;
+
+// The most pixels one byte of encoded data can stand for, with room to spare: a PNG's deflate data expands at most
+// 1032 times and one byte of 1-bit samples holds 8 pixels; a Huffman-coded JPEG takes at least one bit for every
+// 8 x 8 block of a component (512 pixels a byte; arithmetic coding gets further); a JPEG 2000 codestream can leave
+// whole code blocks empty. An image that claims more pixels than its data can hold is damaged, and it is refused
+// before anything its size asks for is allocated.
+constexpr uint64_t kGfxPNGPixelsPerByte = 16384;
+constexpr uint64_t kGfxJPEGPixelsPerByte = 4096;
+constexpr uint64_t kGfxJPEG2000PixelsPerByte = 65536;
 
 static bool GfxImageSizeUsable(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kGfxImageMaxSide && height <= kGfxImageMaxSide &&
            width * height <= kGfxImageMaxPixels;
+}
+
+static bool GfxImageSizeUsable(uint64_t width, uint64_t height, size_t dataSize, uint64_t pixelsPerByte) {
+    return GfxImageSizeUsable(width, height) && width * height <= uint64_t(dataSize) * pixelsPerByte;
 }
 
 // ---- Images ----
@@ -241,7 +255,7 @@ static GfxImage* GfxImageCreateWithPNGDataUnguarded(std::span<const uint8_t> dat
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data.data(), data.size())) return nullptr;
-    if (!GfxImageSizeUsable(png.width, png.height)) {
+    if (!GfxImageSizeUsable(png.width, png.height, data.size(), kGfxPNGPixelsPerByte)) {
         png_image_free(&png);
         return nullptr;
     }
@@ -360,6 +374,11 @@ static bool GfxJPEGDecode(std::span<const uint8_t> data, std::vector<uint8_t>* r
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // Checked before decompression starts: a progressive image's coefficient buffers for the whole size are made there.
+    if (!GfxImageSizeUsable(info.image_width, info.image_height, data.size(), kGfxJPEGPixelsPerByte)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     *cmykOut = cmyk;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
@@ -472,6 +491,16 @@ static uint8_t GfxJ2KSample(const opj_image_comp_t& c, const opj_image_t& image,
     return uint8_t((v * 255 + maxValue / 2) / maxValue);
 }
 
+// Every tile of a codestream takes at least its tile-part header (SOT and SOD, 14 bytes). A header that asks for
+// more tiles than the data can hold would have the decoder set up every one of them.
+static bool GfxJ2KTilesFit(opj_codec_t* codec, size_t dataSize) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return false;
+    uint64_t tiles = uint64_t(info->tw) * info->th;
+    opj_destroy_cstr_info(&info);
+    return tiles >= 1 && tiles <= dataSize / 14 + 1;
+}
+
 static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG2000) return nullptr;
     bool codestream = data[0] == 0xFF;
@@ -492,8 +521,10 @@ static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t
     opj_image_t* image = nullptr;
     GfxImage* result = nullptr;
     if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image &&
-        GfxImageSizeUsable(uint64_t(image->x1) - image->x0, uint64_t(image->y1) - image->y0) &&
-        opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
+        GfxImageSizeUsable(uint64_t(image->x1) - image->x0, uint64_t(image->y1) - image->y0, data.size(),
+                           kGfxJPEG2000PixelsPerByte) &&
+        uint64_t(image->x1 - image->x0) * (image->y1 - image->y0) * image->numcomps <= 4 * kGfxImageMaxPixels &&
+        GfxJ2KTilesFit(codec, data.size()) && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
         int width = int(image->x1 - image->x0), height = int(image->y1 - image->y0);
         int n = int(image->numcomps);
         bool usable = n >= 1;

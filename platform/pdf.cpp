@@ -6,15 +6,19 @@
 // qpdf 11: use its standard smart pointers, not the older PointerHolder.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +38,7 @@ struct PdfPage {
     PdfDoc* doc = nullptr;
     QPDFObjectHandle dict;
     size_t number = 0;
+    int drawable = -1; // whether the page's content lies within the drawing limits; -1 not checked yet
 };
 
 struct PdfDoc {
@@ -152,18 +157,79 @@ std::string PdfFilterName(QPDFObjectHandle h) {
     return h.isName() ? h.getName() : std::string();
 }
 
-// Decodes stream data through qpdf's lossless filters. False when a filter is not supported or fails.
-bool PdfDecodeLossless(QPDFObjectHandle stream, std::vector<uint8_t>* data) {
-    Pl_Buffer buffer("pdf stream");
+// Decoded stream data is bounded twice: by what the encoded bytes can expand to through their filters, and by a
+// fixed ceiling, so that a few kilobytes of nested deflate data cannot ask for gigabytes.
+constexpr uint64_t kPdfDecodedMax = uint64_t(256) << 20;
+
+// The most bytes one encoded byte can become through a filter: deflate expands at most 1032 times, an LZW code
+// of 9 to 12 bits stands for at most 4096 bytes, a run-length pair for 128 and ASCII85's "z" for 4.
+uint64_t PdfFilterExpansion(const std::string& filter) {
+    if (filter == "/FlateDecode" || filter == "/Fl") return 1033;
+    if (filter == "/LZWDecode" || filter == "/LZW") return 4096;
+    if (filter == "/RunLengthDecode" || filter == "/RL") return 128;
+    if (filter == "/ASCII85Decode" || filter == "/A85") return 4;
+    if (filter == "/ASCIIHexDecode" || filter == "/AHx") return 1;
+    return kPdfDecodedMax;
+}
+
+uint64_t PdfDecodedLimit(QPDFObjectHandle stream) {
+    QPDFObjectHandle dict = stream.getDict();
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    std::vector<QPDFObjectHandle> filters;
+    if (filter.isArray()) {
+        filters = filter.getArrayAsVector();
+    } else if (filter.isName()) {
+        filters.push_back(filter);
+    }
+    // The encoded bytes as qpdf found them (a wrong /Length is repaired from the data), with a little room for
+    // filters that end by adding a few bytes.
+    uint64_t limit = uint64_t(stream.getRawStreamData()->getSize()) + 64;
+    for (QPDFObjectHandle& f : filters) {
+        uint64_t factor = PdfFilterExpansion(f.isName() ? f.getName() : std::string());
+        if (limit >= kPdfDecodedMax / factor) return kPdfDecodedMax;
+        limit *= factor;
+    }
+    return std::min(limit, kPdfDecodedMax);
+}
+
+// A buffer that refuses to grow beyond its limit: qpdf stops decoding at the first write past it.
+class PdfBoundedBuffer : public Pipeline {
+public:
+    PdfBoundedBuffer(uint64_t limit) : Pipeline("bounded pdf stream", nullptr), limit_(limit) {}
+    void write(unsigned char const* data, size_t len) override {
+        if (len > limit_ - bytes.size()) {
+            exceeded = true;
+            throw std::length_error("decoded pdf stream beyond its limit");
+        }
+        bytes.insert(bytes.end(), data, data + len);
+    }
+    void finish() override {}
+    std::vector<uint8_t> bytes;
+    bool exceeded = false;
+
+private:
+    uint64_t limit_;
+};
+
+// Decodes stream data through qpdf's lossless filters. False when a filter is not supported or fails, or when the
+// data decode to more than the stream can hold.
+bool PdfDecodeLossless(QPDFObjectHandle stream, std::vector<uint8_t>* data, bool* exceeded = nullptr,
+                       uint64_t ceiling = kPdfDecodedMax) {
+    PdfBoundedBuffer buffer(std::min(PdfDecodedLimit(stream), ceiling));
     bool filtered = false;
-    bool ok = stream.pipeStreamData(&buffer, &filtered, 0, qpdf_dl_specialized, true);
-    if (!ok) return false;
+    bool ok = false;
+    try {
+        ok = stream.pipeStreamData(&buffer, &filtered, 0, qpdf_dl_specialized, true);
+    } catch (...) {
+        ok = false;
+    }
+    if (exceeded) *exceeded = buffer.exceeded;
+    if (!ok || buffer.exceeded) return false;
     // qpdf hands back the raw data when it cannot apply a filter; that is not decoded data.
     QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
     bool hasFilter = filter.isName() || (filter.isArray() && filter.getArrayNItems() > 0);
     if (hasFilter && !filtered) return false;
-    std::shared_ptr<Buffer> bytes = buffer.getBufferSharedPointer();
-    data->assign(bytes->getBuffer(), bytes->getBuffer() + bytes->getSize());
+    *data = std::move(buffer.bytes);
     return true;
 }
 
@@ -306,6 +372,171 @@ template <typename T> bool PdfGetAs(const PdfObject* o, PdfObjectType type, T** 
     if (!o || o->type != type) return false;
     *value = static_cast<T*>(const_cast<PdfObject*>(o));
     return true;
+}
+
+// ---- What the page renderer is given
+// Poppler draws what it is handed for as long as that takes, with no way to stop it. Before a page goes to it, the
+// page is measured here: its content streams and form XObjects decoded within their bounds, each form counted as
+// often as the content paints it, images by the pixels they claim, against fixed ceilings and a deadline. A page
+// beyond them is not drawn.
+constexpr uint64_t kPdfDrawContentMax = uint64_t(64) << 20; // content bytes run, forms counted per use
+constexpr uint64_t kPdfDrawPixelsMax = uint64_t(1) << 28;   // image pixels drawn, images counted per use
+constexpr uint64_t kPdfImagePixelsMax = uint64_t(1) << 27;  // pixels of one image
+constexpr uint64_t kPdfImagePixelsPerByte = 65536;          // the most pixels one byte of image data stands for
+constexpr int kPdfDrawDepthMax = 28;
+constexpr auto kPdfDrawCheckTime = std::chrono::seconds(2);
+
+struct PdfDrawCost {
+    uint64_t bytes = 0;
+    uint64_t pixels = 0;
+    bool ok = true;
+};
+
+struct PdfDrawBudget {
+    std::chrono::steady_clock::time_point deadline;
+    std::map<QPDFObjGen, PdfDrawCost> measured; // forms and images measured, for one use
+    std::set<QPDFObjGen> open;                  // forms being measured: one that paints itself is damaged
+};
+
+uint64_t PdfSaturatingMultiply(uint64_t a, uint64_t b) {
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// Adds `times` uses of the part; false once the total passes a ceiling.
+bool PdfCostAdd(PdfDrawCost& total, const PdfDrawCost& part, uint64_t times) {
+    uint64_t bytes = PdfSaturatingMultiply(part.bytes, times), pixels = PdfSaturatingMultiply(part.pixels, times);
+    total.bytes = bytes > UINT64_MAX - total.bytes ? UINT64_MAX : total.bytes + bytes;
+    total.pixels = pixels > UINT64_MAX - total.pixels ? UINT64_MAX : total.pixels + pixels;
+    if (!part.ok || total.bytes > kPdfDrawContentMax || total.pixels > kPdfDrawPixelsMax) total.ok = false;
+    return total.ok;
+}
+
+bool PdfIsSpace(uint8_t c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+}
+
+bool PdfIsDelimiter(uint8_t c) {
+    return PdfIsSpace(c) || c == '/' || c == '[' || c == ']' || c == '<' || c == '>' || c == '(' || c == ')' ||
+           c == '{' || c == '}' || c == '%';
+}
+
+// A name as written in content ("/F#31", from its slash to `end`) as a dictionary key: "#" and two hexadecimal
+// digits stand for that byte.
+std::string PdfNameFromContent(const std::vector<uint8_t>& content, size_t start, size_t end) {
+    auto hex = [](uint8_t c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string name;
+    for (size_t i = start; i < end; ++i) {
+        if (content[i] == '#' && i + 2 < end && hex(content[i + 1]) >= 0 && hex(content[i + 2]) >= 0) {
+            name.push_back(char(hex(content[i + 1]) * 16 + hex(content[i + 2])));
+            i += 2;
+        } else {
+            name.push_back(char(content[i]));
+        }
+    }
+    return name;
+}
+
+// The XObject names the content paints ("/Name Do"), with how often. Names inside strings or inline images may be
+// counted too; that only makes the measure larger.
+std::map<std::string, uint64_t> PdfPaintedNames(const std::vector<uint8_t>& content) {
+    std::map<std::string, uint64_t> names;
+    size_t n = content.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (content[i] != '/') continue;
+        size_t end = i + 1;
+        while (end < n && !PdfIsDelimiter(content[end]))
+            ++end;
+        size_t k = end;
+        while (k < n && PdfIsSpace(content[k]))
+            ++k;
+        if (k + 1 < n && content[k] == 'D' && content[k + 1] == 'o' && (k + 2 == n || PdfIsDelimiter(content[k + 2])))
+            ++names[PdfNameFromContent(content, i, end)];
+        i = end - 1;
+    }
+    return names;
+}
+
+PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>& content, QPDFObjectHandle resources,
+                              int depth);
+
+PdfDrawCost PdfMeasureXObject(PdfDrawBudget& budget, QPDFObjectHandle x, QPDFObjectHandle resources, int depth) {
+    if (!x.isStream()) return {};
+    QPDFObjGen id = x.getObjGen();
+    auto known = budget.measured.find(id);
+    if (known != budget.measured.end()) return known->second;
+    QPDFObjectHandle dict = x.getDict();
+    QPDFObjectHandle subtype = dict.getKey("/Subtype");
+    std::string kind = subtype.isName() ? subtype.getName() : std::string();
+    PdfDrawCost cost;
+    if (kind == "/Image") {
+        QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
+        if (w.isInteger() && h.isInteger() && w.getIntValue() > 0 && h.getIntValue() > 0) {
+            uint64_t pixels = PdfSaturatingMultiply(uint64_t(w.getIntValue()), uint64_t(h.getIntValue()));
+            uint64_t data = uint64_t(x.getRawStreamData()->getSize());
+            cost.pixels = pixels;
+            cost.ok = pixels <= kPdfImagePixelsMax && pixels <= PdfSaturatingMultiply(data, kPdfImagePixelsPerByte);
+        }
+    } else if (kind == "/Form") {
+        if (depth > kPdfDrawDepthMax || budget.open.count(id)) return {0, 0, false};
+        std::vector<uint8_t> data;
+        bool exceeded = false;
+        // A form that cannot be decoded is drawn as nothing; one that decodes beyond its bounds is refused.
+        if (!PdfDecodeLossless(x, &data, &exceeded, kPdfDrawContentMax)) return {0, 0, !exceeded};
+        QPDFObjectHandle own = dict.getKey("/Resources");
+        budget.open.insert(id);
+        cost = PdfMeasureContent(budget, data, own.isDictionary() ? own : resources, depth + 1);
+        budget.open.erase(id);
+    }
+    budget.measured[id] = cost;
+    return cost;
+}
+
+PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>& content, QPDFObjectHandle resources,
+                              int depth) {
+    PdfDrawCost cost;
+    PdfCostAdd(cost, PdfDrawCost{content.size(), 0, true}, 1);
+    if (std::chrono::steady_clock::now() > budget.deadline) cost.ok = false;
+    if (!cost.ok || !resources.isDictionary()) return cost;
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) return cost;
+    for (const auto& [name, times] : PdfPaintedNames(content)) {
+        QPDFObjectHandle x = xobjects.getKey(name);
+        if (!PdfCostAdd(cost, PdfMeasureXObject(budget, x, resources, depth), times)) break;
+    }
+    return cost;
+}
+
+bool PdfPageMeasure(PdfPage* page) {
+    PdfDrawBudget budget;
+    budget.deadline = std::chrono::steady_clock::now() + kPdfDrawCheckTime;
+    QPDFObjectHandle contents = page->dict.getKey("/Contents");
+    std::vector<QPDFObjectHandle> parts;
+    if (contents.isArray()) {
+        parts = contents.getArrayAsVector();
+    } else {
+        parts.push_back(contents);
+    }
+    std::vector<uint8_t> content;
+    for (QPDFObjectHandle& part : parts) {
+        if (!part.isStream()) continue;
+        if (content.size() >= kPdfDrawContentMax) return false;
+        std::vector<uint8_t> data;
+        bool exceeded = false;
+        if (!PdfDecodeLossless(part, &data, &exceeded, kPdfDrawContentMax - content.size())) {
+            if (exceeded) return false;
+            continue;
+        }
+        content.insert(content.end(), data.begin(), data.end());
+        // Streams are joined as the renderer joins them, with a blank between.
+        content.push_back(' ');
+    }
+    PdfDrawCost cost = PdfMeasureContent(budget, content, PdfInherited(page->dict, "/Resources"), 0);
+    return cost.ok;
 }
 
 } // namespace
@@ -632,4 +863,10 @@ const std::string& PdfDocBytes(const PdfDoc* doc) {
 }
 PdfRendererDoc*& PdfDocRenderer(PdfDoc* doc) {
     return doc->renderer;
+}
+
+bool PdfPageWithinDrawLimits(PdfPage* page) {
+    if (!page) return false;
+    if (page->drawable < 0) page->drawable = PdfGuard([&] { return PdfPageMeasure(page); }, false) ? 1 : 0;
+    return page->drawable == 1;
 }

@@ -61,6 +61,8 @@ cairo_matrix_t PdfPopplerToPage(const PdfRect& crop, int rotation) {
 
 bool PdfPageRenderCairo(cairo_t* cr, PdfPage* page) {
     if (!cr || !page) return false;
+    // The page's data comes from outside: the renderer only gets pages whose work is bounded.
+    if (!PdfPageWithinDrawLimits(page)) return false;
     PopplerDocument* document = PdfRendererDocument(PdfPageGetDocument(page));
     if (!document) return false;
     // The two readers may disagree about the pages of a damaged file.

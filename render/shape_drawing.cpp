@@ -97,6 +97,13 @@ void PathAddPolyline(GfxPath* path, const FloatPoint* points, int32_t n, bool cl
 // degrees; the first point is joined by a line unless the path is empty.
 void PathAddEllipseArc(GfxPath* path, double cx, double cy, double rx, double ry, double a0, double a1) {
     if (!std::isfinite(a0) || !std::isfinite(a1)) return;
+    // Angles come from files. Far from zero a turn added to an angle is lost in its rounding, so the start is taken
+    // within one turn and the span held to one turn before a piece count is taken from it.
+    if (std::fabs(a0) >= 2 * kPi || !(a1 - a0 >= 0 && a1 - a0 <= 2 * kPi)) {
+        double span = std::clamp(a1 - a0, 0.0, 2 * kPi);
+        a0 = std::fmod(a0, 2 * kPi);
+        a1 = a0 + span;
+    }
     auto point = [&](double a) { return GfxPoint{cx + rx * std::cos(a), cy + ry * std::sin(a)}; };
     GfxPoint p = point(a0);
     if (GfxPathIsEmpty(path))

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -348,4 +349,32 @@ TEST(PointBuffer, HitRectTouchesOnlyWhileOptionIsHeld) {
     WinScriptModifiers(WinModOption | WinModShift);
     EXPECT_TRUE(PolyBufHitRect(small));
     WinScriptModifiers(-1);
+}
+
+// Angles come from files. A start of 1e17 degrees once left the step loop unable to move (it never ended); a huge
+// sweep is one turn. Either way the arc is at most one turn of points, beginning where the start angle points.
+TEST(PointBuffer, ArcsOfAnyAngleEndWithinOneTurn) {
+    FloatRect r{0, 0, 20, 20};
+    struct Case {
+        const char* what;
+        float start, sweep;
+        int32_t most;
+    } cases[] = {
+        {"start 1e17", 1e17f, 90, 66},
+        {"start -1e17", -1e17f, 90, 66},
+        {"start and sweep 1e17", 1e17f, 1e17f, 66},
+        {"sweep 1e9", 0, 1e9f, 66},
+        {"start 720 + 90", 810, 90, 17},
+        {"start and sweep near the float limit", 3e38f, 3e38f, 66},
+        {"endless sweep", 0, std::numeric_limits<float>::infinity(), 66},
+    };
+    for (const Case& c : cases) {
+        int32_t n = PolyBufSetArc(r, c.start, c.sweep, false);
+        EXPECT_GE(n, 1) << c.what;
+        EXPECT_LE(n, c.most) << c.what;
+    }
+    PolyBufSetArc(r, 810, 90, false);
+    ExpectPoint(gPointBuffer.points[0], 10, 20, "810 degrees start where 90 does");
+    ExpectPoint(Last(), 0, 10, "and sweep a quarter turn");
+    EXPECT_EQ(PolyBufSetArc(r, std::nanf(""), 90, false), 1) << "no start angle: one point";
 }

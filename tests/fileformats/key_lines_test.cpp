@@ -1,8 +1,10 @@
 // Key/value lines and the file header: exact bytes written, lines parsed back, numbers tokenized, blocks bounded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "core/file_services.h"
@@ -66,6 +68,44 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
     EXPECT_EQ(KeyNumberFromText("0x10"), 16);
     EXPECT_EQ(KeyNumberFromText("abc"), 0);
     EXPECT_EQ(KeyNumberFromText("inf"), 0);
+}
+
+// Numbers from a file may lie far beyond any drawing: reading holds them to the float range, the writer puts any
+// float into a text that the tokenizer reads back as the same float, and integers taken from them are held at the
+// ends of their type.
+TEST(KeyLines, NumbersBeyondTheirRangesAreHeldAndWrittenBackExactly) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    EXPECT_EQ(KeyNumberFromText("1e300"), kMax);
+    EXPECT_EQ(KeyNumberFromText("-1e39"), -kMax);
+    for (float value : {1e14f, 123456789e7f, 1e28f, -9.999999e27f, 3e38f, -kMax, 65504.25f}) {
+        DataBuffer b;
+        float p[2] = {value, value};
+        DataWritePoint(&b, "zero", p);
+        ImageReader r(Text(b));
+        ASSERT_EQ(ReadKeyLine(r.reader), 1);
+        EXPECT_EQ(KeyReaderNextNumber(r.reader), value) << Text(b);
+        EXPECT_EQ(KeyReaderNextNumber(r.reader), value) << Text(b);
+    }
+    struct Case {
+        double value;
+        int64_t asInt16, asUInt32, asInt64;
+    } cases[] = {
+        {1e10, 32767, 4294967295, 10000000000},
+        {-1e10, -32768, 0, -10000000000},
+        {3.4e38, 32767, 4294967295, INT64_MAX},
+        {-3.4e38, -32768, 0, INT64_MIN},
+        {-2.7, -2, 0, -2},
+        {65535.9, 32767, 65535, 65535},
+        {std::nan(""), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyNumberClamp<int16_t>(c.value), c.asInt16) << c.value;
+        EXPECT_EQ(KeyNumberClamp<uint32_t>(c.value), c.asUInt32) << c.value;
+        EXPECT_EQ(KeyNumberClamp<int64_t>(c.value), c.asInt64) << c.value;
+    }
+    ImageReader r("n 1e30\n");
+    ReadKeyLine(r.reader);
+    EXPECT_EQ(KeyReaderValueInt(r.reader), INT32_MAX);
 }
 
 // A text line is built as a short string: key, blank, text and LF together take at most 255 bytes, and a cut never

@@ -7,6 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/dates.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -182,6 +185,60 @@ TEST_F(PageFile, GroupsComeBackAsGroups) {
     std::string bytes = ReadBytes(folder / "0001.vrd");
     EXPECT_NE(bytes.find("Obj GBeg\nbound 100 500 200 100\nEnd\n"), std::string::npos);
     EXPECT_NE(bytes.find("Obj GEnd\nEnd\n"), std::string::npos);
+}
+
+// Numbers beyond what their fields hold are held at the fields' ends: the read ends (an arc of 1e17 degrees once
+// stepped for ever), and what was read is written and read back unchanged, 28-digit coordinates included.
+TEST_F(PageFile, NumbersBeyondTheirFieldsAreReadWrittenAndReadBackUnchanged) {
+    std::string bytes = ReadBytes(std::filesystem::path(ORVANTA_FIXTURES_DIR) / "page_numbers_out_of_range.vrd");
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), g), 0);
+    DocReadFinish(g);
+    ASSERT_EQ(LayerCount(g), 1);
+    EXPECT_EQ(LayerRecord(g->layers, 0)->flags, -1) << "flags beyond 16 bits keep all 16";
+    DocSetPreviewMaker(NoPreview);
+    ASSERT_EQ(DocWritePage(folder.string(), g, 1), 0);
+    DocSetPreviewMaker(nullptr);
+    std::string written = ReadBytes(folder / "0001.vrd");
+    EXPECT_NE(written.find("secs 4294967295\n"), std::string::npos) << "stamp held at the largest";
+    GraphicRecord* back = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(written.data()), int32_t(written.size()), back), 0);
+    DocReadFinish(back);
+    EXPECT_EQ(DumpPage(back), DumpPage(g));
+    GraphicDispose(back);
+    GraphicDispose(g);
+}
+
+// A page file that is a FIFO, or a link to something that is not a readable file, is a read error (32) at once;
+// only a page file that is not there is "not found" (34).
+TEST_F(PageFile, APageFileThatCannotBeReadIsAReadErrorWithoutWaiting) {
+    std::filesystem::create_directory(folder / "sub");
+    ASSERT_EQ(::mkfifo((folder / "0001.vrd").c_str(), 0600), 0);
+    std::filesystem::create_directory_symlink(folder / "sub", folder / "0002.vrd");
+    std::filesystem::create_symlink(folder / "missing.vrd", folder / "0003.vrd");
+    WriteBytes(folder / "locked.vrd", "x");
+    std::filesystem::permissions(folder / "locked.vrd", std::filesystem::perms::none);
+    std::filesystem::create_symlink(folder / "locked.vrd", folder / "0004.vrd");
+    struct Case {
+        const char* what;
+        int32_t n;
+        OSStatusCode status;
+    } cases[] = {
+        {"FIFO", 1, 32},          {"link to a folder", 2, 32},
+        {"dangling link", 3, 34}, {"link to an unreadable file", 4, 32},
+        {"no file", 5, 34},
+    };
+    for (const Case& c : cases) {
+        // Root reads any file whatever its permissions.
+        if (c.n == 4 && ::geteuid() == 0) continue;
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        AlertScript(1);
+        EXPECT_EQ(DocReadPage(folder.string(), g, c.n), c.status) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << c.what << ": the failure is shown";
+        EXPECT_EQ(DocReadPagePreview(folder.string(), c.n), nullptr) << c.what;
+        GraphicDispose(g);
+    }
+    std::filesystem::permissions(folder / "locked.vrd", std::filesystem::perms::owner_all);
 }
 
 TEST_F(PageFile, EveryTruncationAndFlippedByteIsReadWithoutHarm) {

@@ -130,6 +130,32 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
     EXPECT_EQ(ProOpenMain(folder.string()), kStatusCannotOpen);
 }
 
+// A page file name holds four digits: page 10001 would open and overwrite 0001.vrd, so such an index is damaged.
+TEST_F(ProjectIndex, PageNumbersOutsideOneTo9999AreDamage) {
+    std::filesystem::copy_file(std::filesystem::path(ORVANTA_FIXTURES_DIR) / "page_number_10001.vrm",
+                               folder / "main.vrm");
+    AlertScript(1);
+    EXPECT_EQ(ProOpenMain(folder.string()), 32);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the damage is shown";
+    Close();
+    struct Case {
+        const char* number;
+        OSStatusCode status;
+    } cases[] = {{"1", 0},      {"9999", 0}, {"10000", 32}, {"10001", 32},
+                 {"32767", 32}, {"0", 32},   {"-3", 32},    {"1e9", 32}};
+    for (const Case& c : cases) {
+        Fresh();
+        WriteBytes(folder / "main.vrm", std::string(256, '\0').replace(8, 4, "v100") +
+                                            "HEADER\nEND\nPAGES 1\nPge 1\nnum " + c.number + "\nEnd\nEND\nEOF\n");
+        if (c.status) AlertScript(1);
+        EXPECT_EQ(ProOpenMain(folder.string()), c.status) << c.number;
+        if (c.status == 0) {
+            EXPECT_EQ(PgeGetNumber(1), std::stoi(c.number));
+        }
+        Close();
+    }
+}
+
 TEST_F(ProjectIndex, OpeningRepairsUseCountsAndDropsEmptyRecords) {
     std::string body =
         "HEADER\nrelease 1\npages 500\nEND\n"

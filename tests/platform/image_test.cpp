@@ -124,6 +124,9 @@ TEST(GfxImageDecoding, DamagedOrForeignDataIsRefused) {
         {"JPEG 2000 box signature only", cut(jp2, 12)},
         {"JPEG 2000 file cut inside its header", cut(jp2, 60)},
         {"JPEG 2000 code stream cut inside its header", cut(j2k, 20)},
+        // Decoding it in full once took 1.9 GB: no 141 bytes hold 237 megapixels.
+        {"JPEG declaring 15400 x 15400 pixels in 141 bytes", Fixture("jpeg_237_megapixels.jpg")},
+        {"JPEG 2000 code stream declaring 49153 tiles in 144 bytes", Fixture("j2k_49153_tiles.j2k")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,6 +171,81 @@ TEST(PdfDraw, EncryptedDocumentsOpenOnlyWithoutAUserPassword) {
         ASSERT_TRUE(image);
         EXPECT_TRUE(GfxTestNear(GfxTestImagePixel(image.get(), 15, 85), kRed, 12));
     }
+}
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// A form XObject painting `inner` (none for the red bar) `times` times.
+std::string Form(const std::string& inner, int times) {
+    std::string resources = inner.empty() ? "" : "/Resources << /XObject << /F " + inner + " >> >>";
+    return PdfTestStream("/Type /XObject /Subtype /Form /BBox [0 0 100 100] " + resources,
+                         inner.empty() ? kRedBar : Repeat("/F Do\n", times));
+}
+
+// A page painting XObject 5 as /X; `xobjects` are objects 5, 6, ...
+std::string PageWithXObjects(const std::vector<std::string>& xobjects) {
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Resources << /XObject << /X 5 0 R >> >> "
+        "/Contents 4 0 R >>",
+        PdfTestStream("", "/X Do"),
+    };
+    objects.insert(objects.end(), xobjects.begin(), xobjects.end());
+    return PdfTestMake(objects);
+}
+
+std::string FixtureText(const std::string& name) {
+    std::vector<uint8_t> bytes = GfxTestReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Outside data reach the renderer only when the work they ask for is bounded: a 2 KB page whose content inflates
+// twice over to 1 GB, forms painting forms a thousand times at each of three levels, and an image claiming more
+// pixels than its bytes can hold are not drawn (the renderer would run for ever or exhaust memory), while an
+// ordinary page and a form painted a few times are.
+TEST(PdfDraw, PagesBeyondTheWorkLimitsAreNotDrawn) {
+    std::string bomb = FixtureText("preview_flate_bomb.pdf");
+    std::string nested = PageWithXObjects({Form("6 0 R", 1000), Form("7 0 R", 1000), Form("8 0 R", 1000), Form("", 0)});
+    std::string hexNamed = nested;
+    hexNamed.replace(hexNamed.find("/X Do"), 5, "/#58 Do");
+    struct Case {
+        const char* what;
+        std::string pdf;
+        bool drawn;
+    } cases[] = {
+        {"content inflating to 1 GB", bomb, false},
+        {"a billion forms", nested, false},
+        {"a billion forms under an escaped name", hexNamed, false},
+        {"an image claiming 400 megapixels in 16 bytes",
+         PageWithXObjects({PdfTestStream("/Type /XObject /Subtype /Image /Width 20000 /Height 20000 "
+                                         "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                                         std::string(16, '\x80'))}),
+         false},
+        {"a form painted three times", PageWithXObjects({Form("6 0 R", 3), Form("", 0)}), true},
+        {"an ordinary preview", FixtureText("one_page_preview.pdf"), true},
+    };
+    for (const Case& c : cases) {
+        DocPtr doc = Open(c.pdf);
+        ASSERT_TRUE(doc) << c.what;
+        GfxContext* ctx = GfxBitmapContextCreate(20, 20);
+        EXPECT_EQ(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)), c.drawn) << c.what;
+        GfxContextRelease(ctx);
+    }
+    // The content stream of the bomb is refused as data too, never decoded beyond its bound.
+    DocPtr doc = Open(bomb);
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
+    ASSERT_TRUE(content);
+    std::vector<uint8_t> data;
+    PdfDataFormat format;
+    EXPECT_FALSE(PdfStreamCopyData(PdfContentGetStream(content, 0), &data, &format));
+    EXPECT_TRUE(data.empty());
+    PdfContentRelease(content);
 }
 
 TEST(PdfDraw, NothingToDrawGivesFalse) {

@@ -1,0 +1,275 @@
+// The readers as the fuzz targets and the regression test drive them. Every entry starts from the same state (a
+// fresh, empty project), so that an input does the same thing whatever ran before it, and releases what it made.
+#include "fuzz/fuzz_entries.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "core/data_buffer.h"
+#include "core/dates.h"
+#include "core/file_services.h"
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "editions/edition.h"
+#include "fileformats/file_header.h"
+#include "fileformats/key_lines.h"
+#include "fileformats/key_names.h"
+#include "fileformats/page_file.h"
+#include "fileformats/page_sections.h"
+#include "fileformats/project_index.h"
+#include "fileformats/project_package.h"
+#include "platform/file_io.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
+#include "render/drawing_stream.h"
+#include "render/stream_drawing.h"
+#include "render/stream_objects.h"
+#include "render/translation.h"
+
+namespace {
+
+// Inputs larger than the readers take (their sizes are 32-bit) are cut.
+int32_t FuzzSize(size_t size) {
+    return int32_t(std::min<size_t>(size, INT32_MAX));
+}
+
+DataBuffer* FuzzNoPreview(GraphicRecord*) {
+    return nullptr;
+}
+
+void FuzzOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    EditionSet(Edition::Zarvo);
+    // A written page carries no preview: drawing one is the renderer's business, not the reader's.
+    DocSetPreviewMaker(FuzzNoPreview);
+}
+
+// The empty project every input starts from, disposed again afterwards.
+struct FuzzProject {
+    FuzzProject() {
+        FuzzOnce();
+        ProZeroRecord();
+        PgeMapClear();
+        pro.hide = 65535;
+        ProCreateTables();
+        ProjectExtCreate();
+        PenReset();
+    }
+    ~FuzzProject() {
+        ProDisposeTables();
+        ProjectExtFree();
+        ProZeroRecord();
+        PgeMapClear();
+    }
+};
+
+// A descriptor of an anonymous in-memory file, holding the bytes (if any) and positioned at its start.
+struct FuzzMemoryFile {
+    int fd = -1;
+    FuzzMemoryFile(const uint8_t* data, size_t size) {
+        fd = ::memfd_create("fuzz", MFD_CLOEXEC);
+        if (fd < 0) return;
+        if (size > 0 && FileIOWrite(fd, data, int64_t(size)) != int64_t(size)) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
+        ::lseek(fd, 0, SEEK_SET);
+    }
+    ~FuzzMemoryFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
+};
+
+} // namespace
+
+void FuzzFeedPage(const uint8_t* data, size_t size) {
+    FuzzProject project;
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    if (!g) return;
+    if (DocReadImage(data, FuzzSize(size), g) == kStatusOK) {
+        DocReadFinish(g);
+        // What was read is written back: the number writer sees every value the reader let through.
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0 && DocWriteOpenFile(out.fd, g) == kStatusOK) FileIOSeek(out.fd, 0, kFileSeekSet);
+    }
+    GraphicDispose(g);
+}
+
+void FuzzFeedIndex(const uint8_t* data, size_t size) {
+    FuzzProject project;
+    if (ProReadImage(data, FuzzSize(size)) != kStatusOK) return;
+    ProReadFinish();
+    FuzzMemoryFile out(nullptr, 0);
+    if (out.fd < 0) return;
+    KeyWriter w;
+    KeyWriterInit(w, out.fd, kProjectIndexRelease, kTextEncodingUTF8);
+    if (ProWriteFile(w) == kStatusOK) FileIOSeek(out.fd, 0, kFileSeekSet);
+}
+
+void FuzzFeedKeyLines(const uint8_t* data, size_t size) {
+    FuzzProject project;
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    if (!g) return;
+    KeyReader r;
+    KeyReaderInit(r, -1, data, FuzzSize(size));
+    r.position = 0;
+    r.record = g;
+    std::vector<float> points(2 * kReaderPointMax);
+    while (ReadKeyLine(r) > 0 || r.key.length > 0) {
+        std::string_view value = ShortStringView(r.value);
+        DataFormatFloat(float(KeyNumberFromText(value)));
+        DataFormatInt(KeyReaderValueInt(r));
+        float rect[4];
+        KeyReaderReadRectMapped(r, rect);
+        for (float v : rect)
+            DataFormatFloat(v);
+        r.tokenPosition = 1;
+        ReadObjectAttribute(r, true);
+        FillKindFromText(value);
+        DashFromName(g, value);
+        DateParseYMD(r.value);
+        if (KeyIs(r, "data")) {
+            KeyReaderGetData(r, KeyReaderValueInt(r));
+        } else if (KeyIs(r, "text")) {
+            ShortString text;
+            KeyReaderGetText(r, text, KeyReaderValueInt(r));
+        } else if (KeyIs(r, "pts")) {
+            int32_t count = 0;
+            KeyReaderReadPoints(r, points.data(), &count);
+        }
+        if (r.damaged) break;
+    }
+    GraphicDispose(g);
+    // The same bytes through the descriptor's line reader, which every line moves on by at least one byte.
+    FuzzMemoryFile in(data, size);
+    if (in.fd < 0) return;
+    ShortString key, value;
+    while (FileReadKeyLine(in.fd, key, value) > 0) {
+    }
+}
+
+void FuzzFeedHeader(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    FuzzMemoryFile in(data, size);
+    if (in.fd < 0) return;
+    uint8_t header[kFileHeaderSize];
+    FileReadHeader(in.fd, header);
+    FileReadKind(in.Path());
+    ReleaseRef(DocReadPreview(in.fd));
+}
+
+void FuzzFeedStream(const uint8_t* data, size_t size) {
+    FuzzProject project;
+    // Statuses are not asked for here: every walk runs over the bytes whether or not an earlier one found damage.
+    static_cast<void>(StreamCheck(data, size));
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    if (g) {
+        if (StreamToObjectsPlaced(g, data, size, 10, 10, 100, 50, 30) == kStatusOK) {
+            DataBuffer* back = StreamCreate(0, 0, 0, 0, 1, 0, 0);
+            if (back) {
+                StreamAddObjects(g, back);
+                ReleaseRef(back);
+            }
+        }
+        GraphicDispose(g);
+    }
+    if (GfxContext* ctx = GfxBitmapContextCreate(48, 48)) {
+        static_cast<void>(StreamDraw(ctx, data, size, FloatRect{0, 0, 48, 48}, 30, 0, true));
+        GfxContextRelease(ctx);
+    }
+    DataBuffer* copy = DataCreate(size);
+    if (copy) {
+        DataAppendBytes(copy, data, FuzzSize(size));
+        static_cast<void>(StreamTransform(copy, AffineMatrix{2, 0, 0, -2, 5, 5}, 45, 2, 2, 0));
+        StreamGetBounds(copy);
+        StreamGetName(copy);
+        ReleaseRef(copy);
+    }
+}
+
+void FuzzFeedTranslation(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    PenReset();
+    Translation = TranslationDict{};
+    std::u16string text;
+    if (TranslationNormalise(std::vector<uint8_t>(data, data + size), text)) {
+        TranslationReadTitle(text);
+        TextLongestLetterRun(text.data(), int32_t(std::min<size_t>(text.size(), INT32_MAX)));
+        // No file behind it: look-ups that add entries are never written anywhere.
+        Translation.data = std::move(text);
+        Translation.loaded = true;
+        Translation.state = kTranslationAvailable | kTranslationOn;
+        for (const char16_t* sample : {u"Motor 12", u"(Pumpe) 3.", u"Schütz K1-3", u"Aa", u"Not-Aus 24 V"}) {
+            std::u16string t = sample;
+            TranslateText(t);
+        }
+        std::string utf8 = "Hauptschalter 400 V";
+        TranslateUTF8(utf8, 40);
+    }
+    Translation = TranslationDict{};
+}
+
+void FuzzFeedPdf(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    PdfDoc* doc = PdfDocCreateWithData(data, size);
+    if (!doc) return;
+    if (PdfDict* catalog = PdfDocGetCatalog(doc)) PdfDictGetKeys(catalog);
+    size_t pages = std::min<size_t>(PdfDocGetPageCount(doc), 3);
+    for (size_t n = 1; n <= pages; ++n) {
+        PdfPage* page = PdfDocGetPage(doc, n);
+        if (!page) continue;
+        for (PdfBox box : {PdfBox::Media, PdfBox::Crop, PdfBox::Bleed, PdfBox::Trim, PdfBox::Art})
+            PdfPageGetBoxRect(page, box);
+        PdfPageGetRotationAngle(page);
+        if (PdfContent* content = PdfContentCreateWithPage(page)) {
+            std::vector<uint8_t> bytes;
+            PdfContentCopyData(content, &bytes);
+            if (PdfDict* resources = PdfContentGetResources(content)) {
+                PdfDict* xobjects = nullptr;
+                if (PdfDictGetDictionary(resources, "XObject", &xobjects)) {
+                    for (const std::string& key : PdfDictGetKeys(xobjects)) {
+                        PdfStream* stream = nullptr;
+                        PdfDataFormat format;
+                        if (PdfDictGetStream(xobjects, key, &stream)) PdfStreamCopyData(stream, &bytes, &format);
+                    }
+                }
+            }
+            PdfContentRelease(content);
+        }
+        if (GfxContext* ctx = GfxBitmapContextCreate(32, 32)) {
+            PdfPageDraw(ctx, page);
+            GfxContextRelease(ctx);
+        }
+    }
+    PdfDocRelease(doc);
+}
+
+void FuzzFeedImage(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    std::span<const uint8_t> bytes(data, size);
+    if (GfxImage* image = GfxImageCreateWithData(bytes)) {
+        GfxImageGetSizeInPoints(image);
+        GfxImageRelease(image);
+    }
+}
+
+std::span<const FuzzTarget> FuzzTargets() {
+    static constexpr FuzzTarget targets[] = {
+        {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
+        {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
+        {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
+    };
+    return targets;
+}

@@ -1,0 +1,26 @@
+// The readers as the fuzz targets and the regression test drive them: each entry takes one input of outside bytes,
+// runs it through a reader (and what the program does next with what was read) and releases everything again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+using FuzzEntry = void (*)(const uint8_t* data, size_t size);
+
+struct FuzzTarget {
+    const char* name; // the target's name, also its regression folder under fuzz/regressions
+    FuzzEntry feed;
+};
+
+void FuzzFeedPage(const uint8_t* data, size_t size);        // a page file: read, finished, written back
+void FuzzFeedIndex(const uint8_t* data, size_t size);       // a project index main.vrm: read, repaired, written back
+void FuzzFeedKeyLines(const uint8_t* data, size_t size);    // key/value lines, numbers, names and data blocks
+void FuzzFeedHeader(const uint8_t* data, size_t size);      // the file header and the PREVIEW block from a descriptor
+void FuzzFeedStream(const uint8_t* data, size_t size);      // a drawing stream: checked, made into objects, drawn
+void FuzzFeedTranslation(const uint8_t* data, size_t size); // a translation dictionary: title and look-ups
+void FuzzFeedPdf(const uint8_t* data, size_t size);         // a PDF: pages, boxes, objects, content, drawing
+void FuzzFeedImage(const uint8_t* data, size_t size);       // PNG, JPEG or JPEG 2000 data decoded
+
+std::span<const FuzzTarget> FuzzTargets();
