@@ -2,6 +2,8 @@
 #include "core/device_tags.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
@@ -50,6 +52,12 @@ uint32_t LabelOffset(uint32_t offset, int n) {
     return uint32_t(at);
 }
 
+// Every tag below pro.kenFreeHint is in use (0 counts as 1), so that adding many tags in a row does not search the
+// whole table each time. Whatever frees a slot lowers the hint to it.
+void NoteFree(uint32_t i) {
+    if (i >= 1 && (pro.kenFreeHint == 0 || i < pro.kenFreeHint)) pro.kenFreeHint = i;
+}
+
 } // namespace
 
 // ---- Device tags ----
@@ -61,7 +69,7 @@ bool KenGetRecord(uint32_t i, KenRecord& out) {
     return TableGet(pro.kenData, i, out);
 }
 void KenPut(uint32_t i, const KenRecord& r) {
-    TablePut(pro.kenData, i, r);
+    if (TablePut(pro.kenData, i, r) && r.kind == 0) NoteFree(i);
 }
 
 uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
@@ -84,8 +92,13 @@ uint32_t KenAdd(const KenRecord& record, const ShortString& name) {
 
 uint32_t KenFindFree() {
     uint32_t n = KenCount();
-    for (uint32_t i = 1; i <= n; ++i)
-        if (KenGetKind(i) == 0) return i;
+    for (uint32_t i = pro.kenFreeHint > 1 ? pro.kenFreeHint : 1; i <= n; ++i) {
+        if (KenGetKind(i) == 0) {
+            pro.kenFreeHint = i;
+            return i;
+        }
+    }
+    pro.kenFreeHint = n + 1;
     return 0;
 }
 
@@ -131,8 +144,75 @@ void KenDeleteIfUnused(uint32_t i) {
     KenPut(i, r);
     KenSetName(ShortString{}, i);
     RecordArrayClear(pro.kenData, int32_t(i));
+    NoteFree(i);
     SymRefKenCleared(i);
     KenTrim();
+}
+
+void KenDeleteIfUnusedMany(std::span<const uint32_t> tags) {
+    // Plan without changing anything: which tags lose their last use, and which free tags then end the table and
+    // go. The batch takes only the ordinary case: every tag in use when released, none released again once freed,
+    // every name record its own. Anything else goes one by one, which is exact for whatever the tables hold.
+    uint32_t count = KenCount();
+    std::unordered_map<uint32_t, int32_t> uses;
+    std::vector<bool> freed(size_t(count) + 1, false);
+    std::vector<uint32_t> order;
+    bool plain = true;
+    for (uint32_t i : tags) {
+        KenRecord r;
+        if (!KenGetRecord(i, r)) continue;
+        if (r.kind == 0 || freed[i]) {
+            plain = false;
+            break;
+        }
+        auto [it, added] = uses.try_emplace(i, r.used);
+        if (--it->second <= 0) {
+            freed[i] = true;
+            order.push_back(i);
+        }
+    }
+    uint32_t keep = count;
+    std::vector<PStringEdit> edits;
+    if (plain && !order.empty()) {
+        while (keep >= 1 && (freed[keep] || KenGetKind(keep) == 0))
+            --keep;
+        std::unordered_map<uint32_t, bool> offsets;
+        for (uint32_t i : order)
+            if (i <= keep) edits.push_back({int32_t(KenGetNameOffset(i)), 0, false, ShortString{}});
+        for (uint32_t i = count; i > keep; --i)
+            edits.push_back({int32_t(KenGetNameOffset(i)), 0, true, ShortString{}});
+        for (const PStringEdit& e : edits)
+            if (!offsets.try_emplace(uint32_t(e.offset), true).second) plain = false;
+        plain = plain && PStringTableEditsFit(pro.kenNames, edits);
+    }
+    if (!plain) {
+        for (uint32_t i : tags)
+            KenDeleteIfUnused(i);
+        return;
+    }
+    // Uses and "=" and "+" names in the order the one-by-one releases take, since releasing a name can renumber
+    // the names of every tag.
+    for (uint32_t i : tags) {
+        KenRecord r;
+        if (!KenGetRecord(i, r)) continue;
+        r.used--;
+        KenPut(i, r);
+        if (r.used > 0) continue;
+        AnlRelease(r.anlRef);
+        OrtRelease(r.ortRef);
+        KenGetRecord(i, r);
+        r.anlRef = r.ortRef = 0;
+        KenPut(i, r);
+        RecordArrayClear(pro.kenData, int32_t(i));
+        NoteFree(i);
+    }
+    if (order.empty()) return;
+    SymRefKenClearedMany(freed);
+    PStringShift shift;
+    PStringTableApplyEdits(pro.kenNames, std::move(edits), shift);
+    TableMapOffsets<KenRecord>(pro.kenData, shift);
+    for (uint32_t i = count; i > keep; --i)
+        TableDelete(pro.kenData, i);
 }
 
 int16_t KenGetUsed(uint32_t i) {
@@ -216,7 +296,9 @@ uint32_t KenAppendName() {
 }
 
 void KenGrow(uint32_t n) {
-    if (pro.kenData && n >= 1) RecordArrayGrow(pro.kenData, int32_t(n));
+    if (!pro.kenData || n < 1) return;
+    NoteFree(KenCount() + 1);
+    RecordArrayGrow(pro.kenData, int32_t(n));
 }
 
 bool KenNameEquals(const ShortString& text, uint32_t offset) {
@@ -358,6 +440,7 @@ void KenShiftNameOffsets(uint32_t offset, int32_t change) {
 }
 
 void KenDispose() {
+    pro.kenFreeHint = 0;
     pro.kenData = ReleaseRef(pro.kenData);
     pro.kenNames = ReleaseRef(pro.kenNames);
 }

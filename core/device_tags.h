@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/short_string.h"
 
@@ -40,6 +41,9 @@ void KenTrim();
 int32_t KenRelease(uint32_t i);
 uint32_t KenRetain(uint32_t i);
 void KenDeleteIfUnused(uint32_t i);
+// KenDeleteIfUnused for each tag of the list in turn, with one rebuild of the name table and one walk over the
+// references instead of one per tag.
+void KenDeleteIfUnusedMany(std::span<const uint32_t> tags);
 int16_t KenGetUsed(uint32_t i);
 uint32_t KenGetKind(uint32_t i);
 uint16_t KenGetKeys(uint32_t i);

@@ -165,6 +165,14 @@ bool PathMakeBackupName(ShortString& path) {
     return true;
 }
 
+int FileRenameToBackup(const std::string& url) {
+    ShortString path;
+    if (URLGetPath(url, path, false) == 0) return -1;
+    ShortString backup = path;
+    if (!PathMakeBackupName(backup)) return -1;
+    return FileRenamePath(path, backup);
+}
+
 int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding) {
     return URLGetLastComponent(item, out, 255, encoding);
 }

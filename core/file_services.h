@@ -24,6 +24,9 @@ std::string URLReplaceColons(const std::string& url);
 std::string URLAppendToName(const std::string& url, const ShortString& suffix);
 int PStringStripExtension(ShortString& name, const ShortString& extension);
 bool PathMakeBackupName(ShortString& path);
+// Moves the file to its backup name in the same folder (x.vrc becomes *x.vrc). 0; -1 when the URL gives no path;
+// else the rename's failure status.
+[[nodiscard]] int FileRenameToBackup(const std::string& url);
 // The item's name in the file system, converted to the encoding; its length.
 int FSRefGetName(const std::string& item, ShortString& out, uint32_t encoding);
 // Renames the item within its folder; the name's bytes are Mac OS Roman. 0 or an error number.

@@ -3,6 +3,7 @@
 
 #include "core/graphic_record.h"
 #include "core/page_table.h"
+#include "core/window_layer.h"
 #include "platform/win.h"
 
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window) {
@@ -10,6 +11,15 @@ GraphicWindowRecord* GraphicWindowRecordOf(Win* window) {
     uint32_t kind = WindowRecordKind(r);
     if (kind != kWindowSymbolEditor && kind != kWindowSchematic) return nullptr;
     return reinterpret_cast<GraphicWindowRecord*>(r);
+}
+
+int32_t WindowGetPageNumber(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w && WindowRecordKind(&w->head) == kWindowSchematic && w->graphic && w->graphic->owner > 0) {
+        int16_t number = PgeGetNumber(uint32_t(w->graphic->owner));
+        if (number > 0) return number;
+    }
+    return PgeMapFirstUsed();
 }
 
 Win* GraphicSchematicWindow() {

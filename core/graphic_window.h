@@ -58,6 +58,9 @@ struct GraphicWindowRecord {
 
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
+// The number of the page a schematic window shows; for any other window, or while no page is shown, the lowest
+// page number in use (1 when none).
+int32_t WindowGetPageNumber(Win* window);
 // The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
 Win* GraphicSchematicWindow();
 // When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the

@@ -357,7 +357,7 @@ void PgeDisposeView(uint32_t i) {
     Put(i, r);
 }
 
-void PgeDisposeViewIfIdle(uint32_t i) {
+void PgeReleaseView(uint32_t i) {
     if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown)) return;
     PgeDisposeView(i);
 }

@@ -80,6 +80,8 @@ struct ProjectRecord {
     uint32_t pages;                     // largest allowed page number ("pages")
     uint32_t logo;                      // SymbolId of the title-block logo ("logo"); 0 none
     ShortString titles[kProTitleCount]; // title-block texts ("txt", "tx1" .. "tx9")
+    uint32_t symFreeHint;               // every symbol reference below this index is in use (0 as 1)
+    uint32_t kenFreeHint;               // every device tag below this index is in use (0 as 1)
 };
 
 // The one open project.

@@ -2,6 +2,7 @@
 // change the texts of a record, all through the record containers. Shared by the project table modules.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -107,16 +108,30 @@ inline int32_t TextClearFields(DataBuffer* texts, uint32_t offset, int first, in
     return change;
 }
 
+// The text offset of every record of a table, in place: f(offset) gives the new value. Walks the records' bytes
+// directly, since this runs after every text change and visits every record of the table.
+template <class T, class F> void TableMapEachOffset(DataBuffer* table, F f) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint32_t n = TableCount(table);
+    if (n == 0 || RecordArrayElementSize(table) < int32_t(sizeof(T)) || !RecordArrayAt(table, int32_t(n))) return;
+    uint8_t* first = RecordArrayAt(table, 1);
+    size_t stride = size_t(RecordArrayElementSize(table));
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* word = first + i * stride + offsetof(T, offset);
+        uint32_t offset = LoadU32(word), moved = f(offset);
+        if (moved != offset) StoreU32(word, moved);
+    }
+}
+
+// Moves the offset stored in the last word of each record of a table as a batch of text edits moved its record.
+template <class T> void TableMapOffsets(DataBuffer* table, const PStringShift& shift) {
+    if (!shift.at.empty()) TableMapEachOffset<T>(table, [&](uint32_t offset) { return shift.Map(offset); });
+}
+
 // Adds `change` to every offset greater than `offset` stored in the last word of each record of a table.
 template <class T> void TableShiftOffsets(DataBuffer* table, uint32_t offset, int32_t change) {
     if (change == 0) return;
-    uint32_t n = TableCount(table);
-    for (uint32_t i = 1; i <= n; ++i) {
-        T r;
-        TableGet(table, i, r);
-        if (r.offset > offset) {
-            r.offset = uint32_t(int64_t(r.offset) + change);
-            TablePut(table, i, r);
-        }
-    }
+    TableMapEachOffset<T>(table, [&](uint32_t stored) {
+        return stored > offset ? uint32_t(int64_t(stored) + change) : stored;
+    });
 }

@@ -1,6 +1,8 @@
 // Text tables of short strings over a record array buffer.
 #include "core/pstring_table.h"
 
+#include <algorithm>
+
 static int32_t StringsPerRecord(const PStringTable* t) {
     return RecordArrayElementSize(t);
 }
@@ -155,4 +157,93 @@ int32_t PStringTableSetChar(PStringTable* table, int32_t offset, uint8_t charact
     s.length = 1;
     s.text[0] = char(character);
     return PStringTableReplace(table, offset, 0, s);
+}
+
+uint32_t PStringShift::Map(uint32_t offset) const {
+    // Changes of records that start before the offset apply; the record at the offset itself keeps its start.
+    auto k = std::lower_bound(at.begin(), at.end(), int64_t(offset), [](int32_t a, int64_t o) { return a < o; });
+    if (k == at.begin()) return offset;
+    return uint32_t(int64_t(offset) + total[size_t(k - at.begin()) - 1]);
+}
+
+namespace {
+
+struct EditSpan {
+    ByteRange range;
+    const PStringEdit* edit;
+};
+
+// Sorts the edits and turns them into ascending byte ranges of the table; false when two ranges overlap.
+bool PlanEdits(const PStringTable* table, std::vector<PStringEdit>& edits, std::vector<EditSpan>& kept) {
+    // Later edits of the same field win: keep input order among equal keys, then take the last of each key.
+    std::stable_sort(edits.begin(), edits.end(), [](const PStringEdit& a, const PStringEdit& b) {
+        if (a.offset != b.offset) return a.offset < b.offset;
+        if (a.removeRecord != b.removeRecord) return b.removeRecord;
+        return !a.removeRecord && a.field < b.field;
+    });
+    kept.clear();
+    kept.reserve(edits.size());
+    for (size_t k = 0; k < edits.size(); ++k) {
+        const PStringEdit& e = edits[k];
+        if (k + 1 < edits.size()) {
+            const PStringEdit& next = edits[k + 1];
+            if (next.offset == e.offset && next.removeRecord == e.removeRecord &&
+                (e.removeRecord || next.field == e.field))
+                continue;
+        }
+        ByteRange r = e.removeRecord ? PStringTableRunRange(table, e.offset, StringsPerRecord(table))
+                                     : PStringTableFieldRange(table, e.offset, e.field);
+        if (r.offset == 0 || (e.removeRecord && r.size == 0)) continue;
+        if (e.removeRecord) {
+            // A removal swallows the field edits of its own record.
+            while (!kept.empty() && kept.back().edit->offset == e.offset)
+                kept.pop_back();
+        }
+        if (!kept.empty() && r.offset < kept.back().range.offset + kept.back().range.size) return false;
+        kept.push_back({r, &e});
+    }
+    return true;
+}
+
+} // namespace
+
+bool PStringTableEditsFit(const PStringTable* table, std::vector<PStringEdit> edits) {
+    std::vector<EditSpan> kept;
+    return PlanEdits(table, edits, kept);
+}
+
+bool PStringTableApplyEdits(PStringTable* table, std::vector<PStringEdit> edits, PStringShift& shift) {
+    shift = {};
+    if (!table || edits.empty()) return true;
+    std::vector<EditSpan> kept;
+    if (!PlanEdits(table, edits, kept)) return false;
+    // One pass: copy the untouched runs and the new fields into a new byte vector.
+    const std::vector<uint8_t>& old = table->bytes;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(old.size());
+    size_t from = 0;
+    int32_t total = 0, removed = 0;
+    for (const EditSpan& s : kept) {
+        bytes.insert(bytes.end(), old.begin() + ptrdiff_t(from), old.begin() + s.range.offset);
+        int32_t change = -s.range.size;
+        if (s.edit->removeRecord) {
+            ++removed;
+        } else {
+            bytes.push_back(uint8_t(s.edit->text.length));
+            bytes.insert(bytes.end(), s.edit->text.text, s.edit->text.text + s.edit->text.length);
+            change += s.edit->text.length + 1;
+        }
+        from = size_t(s.range.offset + s.range.size);
+        total += change;
+        if (!shift.at.empty() && shift.at.back() == s.edit->offset) {
+            shift.total.back() = total;
+        } else {
+            shift.at.push_back(s.edit->offset);
+            shift.total.push_back(total);
+        }
+    }
+    bytes.insert(bytes.end(), old.begin() + ptrdiff_t(from), old.end());
+    table->bytes = std::move(bytes);
+    if (removed) RecordArraySetCount(table, RecordArrayCount(table) - removed);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/record_array.h"
 #include "core/short_string.h"
@@ -46,3 +47,28 @@ int32_t PStringTableSetEmptyField(PStringTable* table, int32_t offset, int32_t f
 int32_t PStringTableClearField(PStringTable* table, int32_t offset, int32_t field);
 int32_t PStringTableClearRun(PStringTable* table, int32_t offset, int32_t n);
 int32_t PStringTableSetChar(PStringTable* table, int32_t offset, uint8_t character);
+
+// Many changes in one rebuild. Each edit replaces one field of the record at `offset` with `text`, or with
+// `removeRecord` deletes the whole record. The result is the same as making the edits one by one and shifting the
+// stored offsets after each, but costs one pass over the table instead of one per edit.
+struct PStringEdit {
+    int32_t offset = 0; // byte offset of the record
+    int32_t field = 0;
+    bool removeRecord = false;
+    ShortString text;
+};
+
+// How the offsets of the records behind the edits moved: an offset maps to itself plus the changes of every edited
+// record that starts before it (the rule that the one-by-one shifts follow).
+struct PStringShift {
+    std::vector<int32_t> at;    // edited record offsets, ascending
+    std::vector<int32_t> total; // total change of the edits at and before at[k]
+    uint32_t Map(uint32_t offset) const;
+};
+
+// Applies the edits and fills the shift. Two edits of one field: the later one counts. Edits whose fields lie outside
+// the table are dropped, as the single operations ignore them. False, with the table unchanged, when the bytes that
+// two edits touch overlap (records whose offsets point into each other); the caller then edits one by one.
+bool PStringTableApplyEdits(PStringTable* table, std::vector<PStringEdit> edits, PStringShift& shift);
+// True when PStringTableApplyEdits would take the edits; changes nothing.
+bool PStringTableEditsFit(const PStringTable* table, std::vector<PStringEdit> edits);

@@ -17,16 +17,25 @@
 
 namespace {
 
+// Every reference below pro.symFreeHint is in use (0 counts as 1), so that adding many references in a row does not
+// search the whole table each time. Whatever frees a slot lowers the hint to it.
+void NoteFree(uint32_t i) {
+    if (i >= 1 && (pro.symFreeHint == 0 || i < pro.symFreeHint)) pro.symFreeHint = i;
+}
+
 bool Get(uint32_t i, SymRef& r) {
     return TableGet(pro.symData, i, r);
 }
 void Put(uint32_t i, const SymRef& r) {
-    TablePut(pro.symData, i, r);
+    if (TablePut(pro.symData, i, r) && r.kind == 0) NoteFree(i);
 }
 
 // Applies a change to one reference when it exists.
 template <class F> void Change(uint32_t i, F f) {
-    TableChange<SymRef>(pro.symData, i, f);
+    SymRef r;
+    if (!Get(i, r)) return;
+    f(r);
+    Put(i, r);
 }
 
 // Stores a new value in one field, adds the marks to the state, and returns the value it replaced (zero when the
@@ -134,6 +143,7 @@ void SymRefFree(uint32_t i) {
     int32_t change = TextClearFields(pro.symTexts, r.offset, 0, kSymRefTexts);
     SymRefShiftTextOffsets(r.offset, change);
     RecordArrayClear(pro.symData, int32_t(i));
+    NoteFree(i);
     SymRefTrim();
 }
 
@@ -150,13 +160,20 @@ void SymRefTrim() {
 
 uint32_t SymRefFindFree() {
     uint32_t n = SymRefCount();
-    for (uint32_t i = 1; i <= n; ++i)
-        if (SymRefGetKind(i) == 0) return i;
+    for (uint32_t i = pro.symFreeHint > 1 ? pro.symFreeHint : 1; i <= n; ++i) {
+        if (SymRefGetKind(i) == 0) {
+            pro.symFreeHint = i;
+            return i;
+        }
+    }
+    pro.symFreeHint = n + 1;
     return 0;
 }
 
 void SymRefGrow(uint32_t n) {
-    if (pro.symData && n >= 1) RecordArrayGrow(pro.symData, int32_t(n));
+    if (!pro.symData || n < 1) return;
+    NoteFree(SymRefCount() + 1);
+    RecordArrayGrow(pro.symData, int32_t(n));
 }
 
 void SymRefPut(uint32_t i, const SymRef& record) {
@@ -175,6 +192,7 @@ void SymRefShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 void SymDispose() {
+    pro.symFreeHint = 0;
     pro.symData = ReleaseRef(pro.symData);
     pro.symTexts = ReleaseRef(pro.symTexts);
 }
@@ -197,6 +215,14 @@ void SymRefKenCleared(uint32_t tag) {
     for (uint32_t i = 1; i <= n; ++i)
         Change(i, [&](SymRef& r) {
             if (r.kenRef == tag) r.kenRef = 0;
+        });
+}
+
+void SymRefKenClearedMany(const std::vector<bool>& cleared) {
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        Change(i, [&](SymRef& r) {
+            if (r.kenRef != 0 && r.kenRef < cleared.size() && cleared[r.kenRef]) r.kenRef = 0;
         });
 }
 
@@ -328,6 +354,24 @@ void SymRefSetText(const ShortString& text, uint32_t i, int n) {
     if (!Get(i, r) || n < 0 || n >= kSymRefTexts) return;
     int32_t change = TextReplace(pro.symTexts, r.offset, n, text);
     SymRefShiftTextOffsets(r.offset, change);
+}
+
+void SymRefSetTextMany(std::span<const SymRefText> texts) {
+    std::vector<PStringEdit> edits;
+    edits.reserve(texts.size());
+    for (const SymRefText& t : texts) {
+        SymRef r;
+        if (!Get(t.ref, r) || t.n < 0 || t.n >= kSymRefTexts || r.offset < 1) continue;
+        edits.push_back({int32_t(r.offset), t.n, false, t.text});
+    }
+    PStringShift shift;
+    if (PStringTableApplyEdits(pro.symTexts, edits, shift)) {
+        TableMapOffsets<SymRef>(pro.symData, shift);
+        return;
+    }
+    // Text records that overlap (a damaged table): the one-by-one result is the one to keep.
+    for (const SymRefText& t : texts)
+        SymRefSetText(t.text, t.ref, t.n);
 }
 
 void SymRefEmptyText(uint32_t i, int n) {

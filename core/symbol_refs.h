@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "core/data_buffer.h"
 #include "core/short_string.h"
@@ -71,6 +73,8 @@ void SymDispose();
 // Fix-ups when records of other tables go.
 void SymRefPageFix(uint32_t page);
 void SymRefKenCleared(uint32_t tag);
+// SymRefKenCleared for every tag marked in `cleared` (indexed by tag), in one walk.
+void SymRefKenClearedMany(const std::vector<bool>& cleared);
 void SymRefTypFix(uint32_t typ);
 void SymRefPinsFix(uint32_t pins);
 
@@ -102,6 +106,13 @@ uint32_t SymRefGetOwner(uint32_t i);
 uint32_t SymRefGetMainKen(uint32_t i);
 void SymRefGetText(ShortString& out, uint32_t i, int n);
 void SymRefSetText(const ShortString& text, uint32_t i, int n);
+// SymRefSetText for many texts at once, as if set one after the other, with one rebuild of the text table.
+struct SymRefText {
+    uint32_t ref;
+    int n;
+    ShortString text;
+};
+void SymRefSetTextMany(std::span<const SymRefText> texts);
 void SymRefEmptyText(uint32_t i, int n);
 bool SymRefTextEquals(const ShortString& text, uint32_t i, int n);
 int SymRefCompareText(uint32_t a, uint32_t b, int n);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/text_encoding.h"
+
 namespace {
 struct FixedFace {
     int32_t number;
@@ -51,6 +53,21 @@ TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size) {
     const char* name = FontFixedName(fontNumber, style);
     if (name == nullptr || !(size > 0)) return nullptr;
     return TextFontCreate(name, size);
+}
+
+TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size) {
+    TextFont* font = FontCreateCTFont(fontNumber, style, size);
+    family = ShortStringFrom("Style");
+    if (font) {
+        ShortString name = ShortStringFrom(TextFontGetFamilyName(font));
+        PStringConvert(name, kTextEncodingUTF8, kTextEncodingMacRoman);
+        family = name;
+    }
+    return font;
+}
+
+DataBuffer* FontsRefCopyData() {
+    return nullptr;
 }
 
 ShortString FontGetName(int32_t fontNumber) {

@@ -2,6 +2,7 @@
 // counts, for texts given as UTF-8 or as bytes in a text encoding.
 #pragma once
 
+#include "core/data_buffer.h"
 #include "core/short_string.h"
 #include "platform/locale.h"
 #include "platform/text.h"
@@ -22,6 +23,12 @@ TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size);
 ShortString FontGetName(int32_t fontNumber);
 // The font number of a stored name (any face's name of a family, or a single face's name); 0 when none matches.
 int32_t FontGetNumber(const ShortString& name);
+// The font a font number, style and size give (the caller releases it; none when there is none), and its family
+// name in Mac OS Roman in `family`, or "Style" when there is no font.
+TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size);
+// A font-number list of its own for readers to use in place of the application's; this program has none, so its
+// readers use the application's list.
+DataBuffer* FontsRefCopyData();
 // A colour from a packed colour word 0xTTRRGGBB (alpha (255 - TT) / 255).
 TextColor ColorCreateFromPacked(uint32_t packed);
 // The text in the font, size and style (kerning of -/+0.08 size for condensed/extended, underline) and, when it is

@@ -17,6 +17,7 @@
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
+#include "core/text_encoding.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
 #include "fileformats/page_sections.h"
@@ -369,11 +370,6 @@ ShortString FromMacRoman(const ShortString& text) {
     return ShortStringFrom(out);
 }
 
-bool IsUTF8(const ShortString& text) {
-    std::u16string ignored;
-    return LocaleUTF8ToUTF16(SV(text), ignored);
-}
-
 // A section's record count, bounded by the data: every record takes at least its tag line and "End".
 bool SectionCount(const KeyReader& r, int32_t& n) {
     n = KeyReaderValueInt(r);
@@ -664,7 +660,7 @@ bool ReadSymbol(IndexReader& x, uint32_t i) {
             for (int k = 0; k < kSymRefTexts; ++k)
                 if (key == kRefTextKeys[k]) {
                     ShortString v = r.value;
-                    if (k == 5 && !IsUTF8(v)) v = FromMacRoman(v);
+                    if (k == 5) PStringMakeUTF8(v);
                     texts[k] = Cut(v, 250);
                 }
         }

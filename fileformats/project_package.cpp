@@ -317,6 +317,70 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     return status;
 }
 
+namespace {
+
+bool IsOldInterruptionPoint(const SymRef& s) {
+    return (s.kind & 0xF7F) == 0x100;
+}
+
+// The one-by-one form of ProKeepPartnerNames, for tables the batch does not take.
+void KeepPartnerNamesOneByOne() {
+    uint32_t refs = SymRefCount();
+    for (uint32_t i = 1; i <= refs; ++i) {
+        SymRef s;
+        if (!SymRefGetRecord(i, s) || !IsOldInterruptionPoint(s)) continue;
+        SymRefSetKind(i, 0x100);
+        if (s.kenRef) {
+            ShortString name;
+            KenGetNameAt(KenGetNameOffset(s.kenRef), name);
+            SymRefSetText(name, i, 0);
+            KenDeleteIfUnused(s.kenRef);
+            SymRefGetRecord(i, s);
+            s.kenRef = 0;
+            SymRefPut(i, s);
+        }
+    }
+}
+
+} // namespace
+
+void ProKeepPartnerNames() {
+    // Interruption points of older packages hold a device tag named after their partner: the name becomes text 0
+    // of the point and the tag is released. Done as one batch (one rebuild of each text table, one walk over the
+    // references) so that opening a package of thousands of pages stays linear. A point whose tag slot is free
+    // (damaged tables) goes the one-by-one way, whose result depends on the order of the releases.
+    uint32_t refs = SymRefCount();
+    std::vector<uint32_t> points;
+    for (uint32_t i = 1; i <= refs; ++i) {
+        SymRef s;
+        if (!SymRefGetRecord(i, s) || !IsOldInterruptionPoint(s)) continue;
+        if (s.kenRef && KenGetKind(s.kenRef) == 0) {
+            KeepPartnerNamesOneByOne();
+            return;
+        }
+        points.push_back(i);
+    }
+    std::vector<SymRefText> names;
+    std::vector<uint32_t> tags;
+    for (uint32_t i : points) {
+        SymRefSetKind(i, 0x100);
+        uint32_t tag = SymRefGetKen(i);
+        if (!tag) continue;
+        ShortString name;
+        KenGetNameAt(KenGetNameOffset(tag), name);
+        names.push_back({i, 0, name});
+        tags.push_back(tag);
+    }
+    SymRefSetTextMany(names);
+    KenDeleteIfUnusedMany(tags);
+    for (const SymRefText& t : names) {
+        SymRef s;
+        SymRefGetRecord(t.ref, s);
+        s.kenRef = 0;
+        SymRefPut(t.ref, s);
+    }
+}
+
 void ProReadFinish() {
     // Device-tag uses are counted again from the references; a reference to a tag that does not exist loses it.
     uint32_t tags = KenCount();
@@ -345,23 +409,7 @@ void ProReadFinish() {
         QueRecord r;
         if (QueGetRecord(q, r) && r.symVer != 0) SymRefSetLink(r.symVer, q);
     }
-    // Interruption points keep their partner's name as text 0.
-    if (FieldCodeConversion()) {
-        for (uint32_t i = 1; i <= refs; ++i) {
-            SymRef s;
-            if (!SymRefGetRecord(i, s) || (s.kind & 0xF7F) != 0x100) continue;
-            SymRefSetKind(i, 0x100);
-            if (s.kenRef) {
-                ShortString name;
-                KenGetNameAt(KenGetNameOffset(s.kenRef), name);
-                SymRefSetText(name, i, 0);
-                KenDeleteIfUnused(s.kenRef);
-                SymRefGetRecord(i, s);
-                s.kenRef = 0;
-                SymRefPut(i, s);
-            }
-        }
-    }
+    if (FieldCodeConversion()) ProKeepPartnerNames();
     if (AnlCount() == 0) {
         ShortString label;
         GetFieldLabel(label, 184, 42);
@@ -420,7 +468,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             status = DocWriteNewPage(folder, i, g);
             if (status == kStatusOK) {
                 PgeClearFlags(i, kPageChanges);
-                PgeDisposeViewIfIdle(i);
+                PgeReleaseView(i);
             }
         } else if (r.file > 0) {
             GraphicRecord* g = GraphicCreatePage(uint16_t(r.number), uint16_t(r.format));

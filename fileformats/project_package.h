@@ -21,6 +21,9 @@ void FieldCodeConversionSet(bool on);
 // The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
 // contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.
 void ProReadFinish();
+// Turns the device tags that interruption points of older packages hold into the points' text 0 (part of
+// ProReadFinish when field codes are converted).
+void ProKeepPartnerNames();
 
 // Modifier mask of keep-going saves (Shift or Option held as the save began): a failed page file is logged and the
 // save goes on.

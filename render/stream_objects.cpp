@@ -16,6 +16,8 @@
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
+#include "core/length_format.h"
+#include "core/text_encoding.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "platform/locale.h"
@@ -489,10 +491,8 @@ void StreamObjectText(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
         while (start < utf8.size()) {
             size_t n = TextTypesetterSuggestLineBreak(typesetter, start, std::fabs(r.w));
             if (n == 0) break;
-            std::string_view line = std::string_view(utf8).substr(start, n);
-            while (!line.empty() && uint8_t(line.back()) < 32)
-                line.remove_suffix(1);
-            if (!line.empty() && line.size() <= 255) StreamAddText(s, p.x, p.y, r.w, size, ShortStringFrom(line));
+            ShortString line;
+            if (PStringFromSubstring(utf8, start, n, line) > 0) StreamAddText(s, p.x, p.y, r.w, size, line);
             p.x += advance.x;
             p.y += advance.y;
             start += n;

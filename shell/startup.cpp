@@ -14,6 +14,7 @@
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/symbol_id.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
@@ -34,7 +35,6 @@
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
-uint32_t SectorPrefixes[4] = {};
 bool StartedWithDefaults = false;
 
 namespace {
@@ -145,7 +145,7 @@ void AppInitGlobals() {
     SystemVersion = 0;
     OldDataSwapFlag = 0;
     StartedWithDefaults = false;
-    for (uint32_t& prefix : SectorPrefixes)
+    for (uint32_t& prefix : SectorPrefixTable)
         prefix = 0;
     for (int i = 0; i < kDateFormatCount; ++i)
         DateFormatTable[i].length = 0;
@@ -170,10 +170,7 @@ void AppInitServices() {
     CharTableSetMacRoman(0);
     DateFormatTableInit();
     ZoomStepsInit();
-    SectorPrefixes[0] = 0x45540000; // ET
-    SectorPrefixes[1] = 0x45530000; // ES
-    SectorPrefixes[2] = 0x4B540000; // KT
-    SectorPrefixes[3] = 0x45490000; // EI
+    SymbolInitSectorPrefixes();
     // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();

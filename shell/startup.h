@@ -20,7 +20,6 @@ void AppInitServices();
 int AppShutdown();
 
 // The four symbol-sector letter pairs, each in the upper 16 bits.
-extern uint32_t SectorPrefixes[4];
 // True when the Shift key was held at start-up: the defaults are used and nothing is stored at quit.
 extern bool StartedWithDefaults;
 

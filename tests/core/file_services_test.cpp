@@ -336,3 +336,19 @@ TEST_F(FileServices, SpecialFolders) {
 }
 
 } // namespace
+
+TEST_F(FileServices, OldFilesMoveToTheirBackupNameInTheirFolder) {
+    std::string file = root + "/clip.vrc";
+    Write(file, "old clipping");
+    EXPECT_EQ(FileRenameToBackup(file), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Read(root + "/*clip.vrc"), "old clipping");
+    // A second old file of the same name replaces the earlier backup.
+    Write(file, "newer");
+    EXPECT_EQ(FileRenameToBackup(file), 0);
+    EXPECT_EQ(Read(root + "/*clip.vrc"), "newer");
+    EXPECT_EQ(FileRenameToBackup(""), -1);
+    EXPECT_NE(FileRenameToBackup(root + "/missing.vrc"), 0);
+    EXPECT_FALSE(fs::exists(root + "/*missing.vrc"));
+    EXPECT_EQ(Entries(root), 1u);
+}

@@ -175,3 +175,93 @@ TEST(PStringTable, AppendStringAndDeleteString) {
     EXPECT_EQ(Field(t, 8, 0), "two");
     ReleaseRef(t);
 }
+
+namespace {
+
+// The edits made one by one with the single operations, every stored offset behind an edited record moved by its
+// change: the result that a batch must equal.
+void ApplyOneByOne(PStringTable* t, const std::vector<PStringEdit>& edits, const std::vector<int32_t>& original,
+                   std::vector<int32_t>& stored) {
+    for (const PStringEdit& e : edits) {
+        // Where the edited record is now: its stored offset moved with the edits before it.
+        int32_t at = e.offset;
+        for (size_t k = 0; k < original.size(); ++k)
+            if (original[k] == e.offset) at = stored[k];
+        int32_t change = e.removeRecord ? PStringTableDeleteRecord(t, at) : PStringTableReplace(t, at, e.field, e.text);
+        for (int32_t& o : stored)
+            if (o > at) o += change;
+    }
+}
+
+} // namespace
+
+TEST(PStringTable, ABatchOfEditsEqualsTheEditsOneByOne) {
+    const std::vector<std::string> strings = {"a", "bb", "ccc", "dddd", "", "f", "gg", "hhh", "i", "jj", "k", "l"};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, PStringEdit>> edits; // record number, edit (offset filled in)
+    } cases[] = {
+        {"longer and shorter texts", {{0, {0, 1, false, S("longer text")}}, {2, {0, 0, false, S("")}}}},
+        {"edits out of order", {{3, {0, 2, false, S("x")}}, {1, {0, 0, false, S("yy")}}, {0, {0, 2, false, S("z")}}}},
+        {"several fields of one record", {{1, {0, 0, false, S("p")}}, {1, {0, 2, false, S("qqqqq")}}}},
+        {"a record removed", {{1, {0, 0, true, S("")}}, {3, {0, 1, false, S("tail")}}}},
+        {"a field edit then the removal of its record", {{2, {0, 1, false, S("gone")}}, {2, {0, 0, true, S("")}}}},
+        {"the last record removed", {{3, {0, 0, true, S("")}}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> offsets;
+        PStringTable* batch = MakeTable(3, strings, offsets);
+        std::vector<int32_t> base;
+        PStringTable* single = MakeTable(3, strings, base);
+        std::vector<PStringEdit> edits;
+        for (auto [record, e] : c.edits) {
+            e.offset = offsets[size_t(record)];
+            edits.push_back(e);
+        }
+        std::vector<int32_t> stored = offsets;
+        ApplyOneByOne(single, edits, offsets, stored);
+        PStringShift shift;
+        ASSERT_TRUE(PStringTableApplyEdits(batch, edits, shift)) << c.what;
+        EXPECT_EQ(batch->bytes, single->bytes) << c.what;
+        for (size_t k = 0; k < offsets.size(); ++k) {
+            bool removed = false;
+            for (const PStringEdit& e : edits)
+                removed = removed || (e.removeRecord && e.offset == offsets[k]);
+            if (!removed) {
+                EXPECT_EQ(int32_t(shift.Map(uint32_t(offsets[k]))), stored[k]) << c.what << " record " << k;
+            }
+        }
+        ReleaseRef(batch);
+        ReleaseRef(single);
+    }
+}
+
+TEST(PStringTable, ABatchTakesTheLastEditOfAFieldAndDropsFieldsOutsideTheTable) {
+    std::vector<int32_t> offsets;
+    PStringTable* t = MakeTable(2, {"one", "two", "three", "four"}, offsets);
+    PStringShift shift;
+    ASSERT_TRUE(PStringTableApplyEdits(t,
+                                       {{offsets[0], 1, false, S("first")},
+                                        {offsets[0], 1, false, S("second")},
+                                        {offsets[1], 5, false, S("beyond")},
+                                        {9999, 0, false, S("nowhere")}},
+                                       shift));
+    EXPECT_EQ(Field(t, offsets[0], 1), "second");
+    EXPECT_EQ(int32_t(shift.Map(uint32_t(offsets[1]))), offsets[1] + 3);
+    EXPECT_EQ(Field(t, int32_t(shift.Map(uint32_t(offsets[1]))), 0), "three");
+    EXPECT_EQ(RecordArrayCount(t), 2);
+    ReleaseRef(t);
+}
+
+TEST(PStringTable, ABatchWhoseFieldsOverlapIsRefusedAndChangesNothing) {
+    std::vector<int32_t> offsets;
+    PStringTable* t = MakeTable(2, {"one", "two", "three", "four"}, offsets);
+    std::vector<uint8_t> before = t->bytes;
+    // A record offset that points at the second string of another record (damaged tables).
+    std::vector<PStringEdit> edits = {{offsets[0], 1, false, S("x")}, {offsets[0] + 4, 0, false, S("y")}};
+    EXPECT_FALSE(PStringTableEditsFit(t, edits));
+    PStringShift shift;
+    EXPECT_FALSE(PStringTableApplyEdits(t, edits, shift));
+    EXPECT_EQ(t->bytes, before);
+    ReleaseRef(t);
+}

@@ -60,3 +60,22 @@ TEST(TextMeasure, FontsByNumber) {
     EXPECT_DOUBLE_EQ(red.green, 0);
     EXPECT_NEAR(red.alpha, 127.0 / 255.0, 1e-9);
 }
+
+TEST(TextMeasure, FamilyNamesOfFontNumbers) {
+    struct Case {
+        int32_t number, style;
+        const char* family; // nullptr: no font
+    } cases[] = {{21, 0, "Helvetica"},        {21, 3, "Helvetica"}, {4684, 1, "Helvetica Neue"},
+                 {-25408, 2, "Arial Narrow"}, {20, 0, "Times"},     {12345, 0, nullptr}};
+    for (const Case& c : cases) {
+        ShortString family = ShortStringFrom("stale");
+        TextFont* font = FontGetFamilyName(family, c.number, c.style, 11);
+        EXPECT_EQ(font != nullptr, c.family != nullptr) << c.number;
+        EXPECT_EQ(ShortStringToStd(family), c.family ? c.family : "Style") << c.number;
+        if (font) {
+            EXPECT_DOUBLE_EQ(TextFontGetSize(font), 11);
+        }
+        TextFontRelease(font);
+    }
+    EXPECT_EQ(FontsRefCopyData(), nullptr);
+}

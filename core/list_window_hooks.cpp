@@ -1,0 +1,8 @@
+// List-window notifications before the list windows exist: nothing to refresh.
+#include "lists/list_window_hooks.h"
+
+void GerRefreshWindow(Win* window) {}
+void StkRefreshWindow(Win* window) {}
+void KleRefreshWindow(Win* window) {}
+void ConRefreshWindow(Win* window) {}
+void ListWindowRedrawItems(Win* window, uint32_t mask) {}

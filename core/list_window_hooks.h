@@ -1,0 +1,15 @@
+// What the project's tables tell the list windows after a change. The list windows are not in place yet: each
+// operation does nothing until they fill it in.
+#pragma once
+
+#include <cstdint>
+
+struct Win; // platform window
+
+// The device, parts, terminal and connection lists rebuild their rows from the project's tables.
+void GerRefreshWindow(Win* window);
+void StkRefreshWindow(Win* window);
+void KleRefreshWindow(Win* window);
+void ConRefreshWindow(Win* window);
+// Redraws the list window's columns whose column code has its bit (1 << code) in the mask.
+void ListWindowRedrawItems(Win* window, uint32_t mask);
