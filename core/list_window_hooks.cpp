@@ -1,5 +1,5 @@
 // List-window notifications before the list windows exist: nothing to refresh.
-#include "lists/list_window_hooks.h"
+#include "core/list_window_hooks.h"
 
 void GerRefreshWindow(Win* window) {}
 void StkRefreshWindow(Win* window) {}

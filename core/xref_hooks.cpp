@@ -1,4 +1,4 @@
 // Cross-reference upkeep not yet in place: each operation leaves the page as it is.
-#include "lists/xref_hooks.h"
+#include "core/xref_hooks.h"
 
 void GraphicRelinkWires(GraphicRecord* g) {}

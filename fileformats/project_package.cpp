@@ -235,7 +235,7 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
         if (!plan.written) continue;
         PgeClearFlags(plan.index, kPageChanges);
         PgeReleasePreview(plan.index);
-        PgeDisposeViewIfIdle(plan.index);
+        PgeReleaseView(plan.index);
     }
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
