@@ -16,6 +16,7 @@
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "support/project_fixture.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
@@ -42,21 +43,6 @@ std::string Body(const fs::path& p) {
     return at == std::string::npos ? bytes.substr(bytes.size() < 256 ? bytes.size() : 256) : bytes.substr(at);
 }
 
-void Fresh() {
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    ProCreateTables();
-    ProjectExtCreate();
-}
-
-void Close() {
-    ProDisposeTables();
-    ProjectExtFree();
-    ProZeroRecord();
-    PgeMapClear();
-}
-
 struct Written {
     std::string pageBytes, pageRead, indexBytes, projectRead;
 };
@@ -76,19 +62,19 @@ Written WriteAndRead(const fs::path& folder) {
     GraphicDispose(g);
 
     std::string package = (folder / "project.vrf").string();
-    Fresh();
+    TestProjectOpen();
     FillSampleProject();
     for (uint32_t i = 1; i <= PgeCount(); ++i) {
         PgeSetFileNumber(i, 0);
         PgeSetView(i, MakeSamplePage());
     }
     EXPECT_EQ(ProSavePackage(package, 0), 0);
-    Close();
+    TestProjectClose();
     out.indexBytes = Body(folder / "project.vrf" / "main.vrm");
-    Fresh();
+    TestProjectOpen();
     EXPECT_EQ(ProOpenMain(package), 0);
     out.projectRead = DumpProject();
-    Close();
+    TestProjectClose();
     return out;
 }
 

@@ -23,6 +23,7 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "support/project_fixture.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
@@ -36,21 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPages = 20;
 constexpr int kKills = 200;
 constexpr uint32_t kSeed = 20261213;
-
-void Fresh() {
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    ProCreateTables();
-    ProjectExtCreate();
-}
-
-void Close() {
-    ProDisposeTables();
-    ProjectExtFree();
-    ProZeroRecord();
-    PgeMapClear();
-}
 
 // A page that tells itself from every other page by a square at its own place.
 GraphicRecord* MakeMarkedPage(int marker) {
@@ -67,7 +53,7 @@ void AttachPage(uint32_t i, GraphicRecord* g) {
 
 // The package before the save: the sample project with 20 pages, each with its own drawing.
 void MakeOldPackage(const fs::path& folder) {
-    Fresh();
+    TestProjectOpen();
     FillSampleProject();
     for (uint32_t i = 1; i <= PgeCount(); ++i) {
         PgeSetFileNumber(i, 0);
@@ -84,7 +70,7 @@ void MakeOldPackage(const fs::path& folder) {
     }
     fs::create_directories(folder);
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
-    Close();
+    TestProjectClose();
 }
 
 void Renumber(uint32_t i, int16_t number, uint16_t addFlags = 0) {
@@ -97,7 +83,7 @@ void Renumber(uint32_t i, int16_t number, uint16_t addFlags = 0) {
 
 // In the child: opens the package, changes it, says that the save begins and saves. Never returns.
 [[noreturn]] void EditAndSave(const fs::path& folder, int beginFd) {
-    Fresh();
+    TestProjectOpen();
     pro.url = folder.string();
     if (ProOpenMain(folder.string()) != 0) _exit(2);
     uint32_t page[kPages + 1];
@@ -138,7 +124,7 @@ void Renumber(uint32_t i, int16_t number, uint16_t addFlags = 0) {
 // What opening the package shows: the project's tables and every page's objects by page number; empty when the
 // package does not open whole.
 std::string OpenedVersion(const fs::path& folder) {
-    Fresh();
+    TestProjectOpen();
     pro.url = folder.string();
     std::string version;
     if (ProOpenMain(folder.string()) == 0) {
@@ -156,7 +142,7 @@ std::string OpenedVersion(const fs::path& folder) {
             GraphicDispose(g);
         }
     }
-    Close();
+    TestProjectClose();
     return version;
 }
 
