@@ -142,6 +142,7 @@ TEST(Rulers, CornerClicksMoveTheZeroPoint) {
     g->view = {};
     g->null = {100, 100};
     UnitRecord mm = Unit(10, 40, 10); // snap step 2 x 40 / 10 = 8
+    UnitRecord* own = g->unitRecord;  // given back before the record is disposed
     g->unitRecord = &mm;
     GraphicWindowRecord w{};
     w.head.kindWord = kWindowSchematic;
@@ -176,7 +177,7 @@ TEST(Rulers, CornerClicksMoveTheZeroPoint) {
         EXPECT_FLOAT_EQ(g->null.y, c.zero.y) << c.name;
         EXPECT_EQ(WinScriptedTrackingLeft(), 0u) << c.name;
     }
-    g->unitRecord = nullptr;
+    g->unitRecord = own;
     GraphicDispose(g);
 }
 
