@@ -22,7 +22,9 @@ constexpr OSStatusCode kStatusCannotDelete = 36;      // a page file cannot be d
 constexpr OSStatusCode kStatusCannotRename = 37;      // a page file cannot be renamed
 constexpr OSStatusCode kStatusCreatePageFile = 38;    // a page file or the package folder cannot be created
 constexpr OSStatusCode kStatusUpdatePageFile = 39;    // a page file cannot be rewritten
+constexpr OSStatusCode kStatusFileProtected = 40;     // an output file (PDF) cannot be created or written
 constexpr OSStatusCode kStatusWriteError = 41;        // a section buffer not made (a page file: or its header)
+constexpr OSStatusCode kStatusPrintFailed = 42;       // the print service could not make or run the print job
 constexpr OSStatusCode kStatusStreamDamaged = 44;     // a drawing stream's lengths do not fit its bytes
 constexpr OSStatusCode kStatusNoLibraryOpen = 8713;   // a symbol editor saved without an open library (alert 8713)
 

@@ -16,6 +16,7 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
+#include "shell/print_commands.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -387,8 +388,8 @@ void PrefsMenuRefresh(int item) {
 // ---- File ----
 
 void FileMenuBuild() {
-    // New, Save, Save As, Convert, Restore, libraries, articles, import, export, page setup and printing come with
-    // the project lifecycle, the libraries and printing; their items are in place now.
+    // New, Save, Save As, Convert, Restore, libraries, articles, import and export come with the project lifecycle,
+    // the libraries and the exporters; their items are in place now.
     static constexpr MenuEntry kItems[] = {
         {C("new "), 'n', nullptr},
         {C("open"), 'o', FileOpenCommand},
@@ -405,9 +406,9 @@ void FileMenuBuild() {
         {C("Impt"), 'I', nullptr},
         {C("Expt"), 'E', nullptr},
         {kSeparator, 0, nullptr},
-        {C("page"), 'P', nullptr},
-        {17, 'p', nullptr},
-        {18, 0x00188070u, nullptr},
+        {C("page"), 'P', FilePageSetupCommand},
+        {17, 'p', FilePrintCommand},
+        {18, 0x00188070u, FilePrintPageCommand},
     };
     Menu* menu = MenuCreateTitled(257);
     if (!menu) return;

@@ -10,6 +10,7 @@
 #include "core/short_string.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
+#include "lists/label_formats.h"
 #include "platform/locale.h"
 #include "platform/prefs.h"
 #include "texts/text_lookup.h"
@@ -360,6 +361,14 @@ bool PrfEditionHasArticleLists() {
 
 } // namespace
 
+void PrfLoadLabels() {
+    std::vector<uint8_t> data;
+    if (PrfGetData("PrfLabels1", data))
+        static_cast<void>(LabelFormatsLoad(data.data(), data.size()));
+    else if (PrfGetData("PrfLabels", data))
+        static_cast<void>(LabelFormatsLoadOld(data.data(), data.size()));
+}
+
 void PrfLoad(PrfRecord& record) {
     if (!KeyIsShiftDown()) {
         PrfGetCode("PrfCountry", record.PrfCountry, 2);
@@ -377,6 +386,7 @@ void PrfLoad(PrfRecord& record) {
         std::memset(record.PrfWaterText, 0, sizeof record.PrfWaterText);
         PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText, water);
         if (PrfEditionHasProjectLists()) PrfReadFields(record, kPrfProjectListFields);
+        PrfLoadLabels();
         if (PrfEditionHasArticleLists()) PrfReadFields(record, kPrfArticleListFields);
 
         // The smaller editions have no page columns; bit 0x2000 is always on after a start.
@@ -404,6 +414,7 @@ int PrfSave(const PrfRecord& record) {
     PrfSetText("PrfWaterText", PStringFromField(record.PrfWaterText, sizeof record.PrfWaterText));
     if (PrfEditionHasProjectLists()) PrfWriteFields(record, kPrfProjectListFields);
     if (PrfEditionHasArticleLists()) PrfWriteFields(record, kPrfArticleListFields);
+    if (LabelFormats) PrfSetData("PrfLabels1", LabelFormats->bytes);
     PrfRemove("PrfStyleData");
     PrfRemove("PrfLabels");
     return PrefsSynchronize();

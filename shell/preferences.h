@@ -68,6 +68,10 @@ void PrfSetData(std::string_view key, const std::vector<uint8_t>& data);
 void PrfSetUnit(std::string_view key, int32_t unit);
 void PrfRemove(std::string_view key);
 
+// The label-sheet list from PrfLabels1, or else from the older PrfLabels; a stored list that is not whole leaves
+// the list as it was (the built-in list is made at start-up when none was loaded).
+void PrfLoadLabels();
+
 // Style data (a record array of entries, each beginning with its byte length and kind): the size word at byte 44 of
 // every 'text' and 'line' entry that still holds 16.16 fixed point becomes a float.
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data);

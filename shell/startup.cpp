@@ -18,6 +18,7 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "lists/label_formats.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -28,6 +29,7 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
+#include "shell/print_commands.h"
 #include "shell/project_reset.h"
 #include "shell/shell_state.h"
 #include "texts/text_context.h"
@@ -174,6 +176,7 @@ void AppInitServices() {
     // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
+    if (!LabelFormats) LabelFormatsCreate();
     if (!StartedWithDefaults) PanelLoadFolders();
     PaperColor = prf.PrfBackColor;
     InkColor = prf.PrfForeColor;
@@ -199,6 +202,7 @@ int AppShutdown() {
         PrfFinish();
     else
         PrfReleaseURLs(prf);
+    LabelFormatsDispose();
     ProjectDispose();
     return 0;
 }
@@ -236,8 +240,9 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
             AlertFileMessage(path, 840);
         else if (extension == "vrl")
             continue;
-        // Printing a project comes with the project lifecycle and printing.
-        else if (extension != "vrf")
+        else if (extension == "vrf")
+            static_cast<void>(ShellPrintProjectFile(path));
+        else
             AlertFileMessage(path, 841);
     }
     return 0;

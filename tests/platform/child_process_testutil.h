@@ -30,6 +30,7 @@ struct ChildOptions {
     std::map<std::string, std::string> env; // variables set or replaced
     std::vector<std::string> unsetEnv;      // variables removed
     std::string workingFolder;              // empty: the current folder
+    std::string stdoutPath, stderrPath;     // files that take the child's output; empty: the caller's
 };
 
 // A started child; Wait() must be called once to reap it.
@@ -58,6 +59,8 @@ public:
             args.push_back(s.data());
         args.push_back(nullptr);
         const char* folder = options.workingFolder.empty() ? nullptr : options.workingFolder.c_str();
+        const char* outPath = options.stdoutPath.empty() ? nullptr : options.stdoutPath.c_str();
+        const char* errPath = options.stderrPath.empty() ? nullptr : options.stderrPath.c_str();
 
         int errPipe[2];
         if (pipe2(errPipe, O_CLOEXEC) != 0) return;
@@ -68,7 +71,13 @@ public:
             return;
         }
         if (pid_ == 0) {
-            if (!folder || chdir(folder) == 0) execve(args[0], args.data(), envp.data());
+            auto redirect = [](const char* path, int fd) {
+                if (!path) return true;
+                int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                return file >= 0 && dup2(file, fd) == fd;
+            };
+            bool redirected = redirect(outPath, 1) && redirect(errPath, 2);
+            if (redirected && (!folder || chdir(folder) == 0)) execve(args[0], args.data(), envp.data());
             int err = errno;
             (void)!write(errPipe[1], &err, sizeof err);
             _exit(127);

@@ -14,6 +14,7 @@
 #include "core/edition.h"
 #include "core/status.h"
 #include "core/ui_languages.h"
+#include "lists/label_formats.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
 #include "support/overrides.h"
@@ -210,6 +211,48 @@ TEST_F(PreferencesStore, TypedAccessors) {
     EXPECT_FALSE(PrfGetInt("T", v));
     EXPECT_EQ(v, 77) << "a text is no number";
     EXPECT_EQ(PrfGetFloatOrZero("missing"), 0.0f);
+}
+
+// The label-sheet list: kept as PrfLabels1 at quit, taken back at the next start; the older PrfLabels is read only
+// while PrfLabels1 is missing and is removed by the next save.
+TEST_F(PreferencesStore, LabelSheetListSurvivesARestartAndReplacesTheOlderKey) {
+    AtScopeEnd dispose([] { LabelFormatsDispose(); });
+    LabelFormatsCreate();
+    LabelFormat added = *LabelFormatGet(4);
+    PStringCopyToField(added.name, sizeof added.name, ShortStringFrom("Added"));
+    RecordArrayAppend(LabelFormats, &added);
+    LabelFormatGet(2)->start = 12;
+    std::vector<uint8_t> old(16 + 100, 0);
+    StoreU32(old.data() + 4, kLabelFormatsOldTag);
+    StoreU16(old.data() + 10, 100);
+    StoreU16(old.data() + 14, 1);
+    old[16] = 3, old[17] = 'O', old[18] = 'l', old[19] = 'd';
+    PrefsSetData("PrfLabels", old.data(), old.size());
+    PrfRecord r;
+    PrfSetDefaults(r);
+    ASSERT_EQ(PrfSave(r), 0);
+    EXPECT_FALSE(PrefsHasKey("PrfLabels"));
+
+    LabelFormatsDispose();
+    Restart();
+    ASSERT_EQ(RecordArrayCount(LabelFormats), 5);
+    EXPECT_EQ(LabelFormatCurrent, 1);
+    EXPECT_EQ(LabelFormatGet(2)->start, 12);
+    EXPECT_EQ(ShortStringToStd(PStringFromField(LabelFormatGet(5)->name, 32)), "Added");
+
+    // Only the older key: its list is taken.
+    PrefsRemove("PrfLabels1");
+    PrefsSetData("PrfLabels", old.data(), old.size());
+    PrefsSynchronize();
+    LabelFormatsDispose();
+    Restart();
+    ASSERT_EQ(RecordArrayCount(LabelFormats), 1);
+    EXPECT_EQ(ShortStringToStd(PStringFromField(LabelFormatGet(1)->name, 32)), "Old");
+
+    // A Shift start reads nothing: no list until start-up makes the built-in one.
+    LabelFormatsDispose();
+    Restart(true);
+    EXPECT_EQ(LabelFormats, nullptr);
 }
 
 TEST(PrfStyleEntriesToFloat, ConvertsFixedPointSizesOnly) {

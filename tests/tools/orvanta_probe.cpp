@@ -1,0 +1,150 @@
+// orvanta-probe: a headless driver over the program's libraries for tests and benchmarks. Every subcommand takes
+// its input first and its output second, then options. Exit status 0 on success; 1 with one line on standard error
+// when the input is refused; 2 for a wrong command line. Nothing is ever shown on a screen.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/char_table.h"
+#include "core/device_tags.h"
+#include "core/edition.h"
+#include "core/names.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/status.h"
+#include "core/symbol_refs.h"
+#include "core/ui_languages.h"
+#include "core/window_layer.h"
+#include "fileformats/pdf_export.h"
+#include "fileformats/project_package.h"
+#include "platform/dialog.h"
+#include "project_dump_testutil.h"
+#include "shell/app_services.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+int Usage() {
+    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n",
+               stderr);
+    return 2;
+}
+
+// A refused input: one line naming the file and why.
+int Refuse(const std::string& file, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
+    return 1;
+}
+
+// The failure as the alert the program would have shown, else the status code.
+std::string Why(OSStatusCode status) {
+    AlertSpec shown = AlertLastShown();
+    std::string why = shown.message;
+    if (!shown.informative.empty()) why += (why.empty() ? "" : " ") + shown.informative;
+    if (why.empty()) why = "failed";
+    for (char& c : why)
+        if (c == '\n' || c == '\r') c = ' ';
+    return why + " (status " + std::to_string(status) + ")";
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path p = std::filesystem::absolute(path, error);
+    return error ? path : p.lexically_normal().string();
+}
+
+// Opens the package into a fresh project; 0 or the open's status.
+OSStatusCode Open(const std::string& file) {
+    std::string folder = Absolute(file);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return kStatusCannotOpen;
+    TestProjectOpen();
+    pro.url = folder;
+    return ProOpenMain(folder);
+}
+
+int CommandOpen(const Args& a) {
+    if (a.size() != 1) return Usage();
+    if (OSStatusCode status = Open(a[0])) return Refuse(a[0], Why(status));
+    std::printf("pages %u\n", PgeCountNumbered());
+    std::printf("page-records %u\n", PgeCount());
+    std::printf("functions %u\n", AnlCount());
+    std::printf("locations %u\n", OrtCount());
+    std::printf("device-tags %u\n", KenCount());
+    std::printf("symbol-references %u\n", SymRefCount());
+    std::printf("article-types %u\n", TypCount());
+    std::printf("terminals %u\n", KleCount());
+    std::printf("connections %u\n", ConCount());
+    return 0;
+}
+
+int CommandSave(const Args& a) {
+    if (a.size() != 2) return Usage();
+    if (OSStatusCode status = Open(a[0])) return Refuse(a[0], Why(status));
+    if (OSStatusCode status = ProSaveAs(Absolute(a[1]))) return Refuse(a[1], Why(status));
+    return 0;
+}
+
+bool ParseNumber(const std::string& text, int32_t& out) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < 1 || v >= kPageMapSlots) return false;
+    out = int32_t(v);
+    return true;
+}
+
+int CommandPdf(const Args& a) {
+    if (a.size() != 2 && a.size() != 4) return Usage();
+    int32_t first = 1, last = kPageMapSlots - 1;
+    if (a.size() == 4 && (!ParseNumber(a[2], first) || !ParseNumber(a[3], last))) return Usage();
+    if (OSStatusCode status = Open(a[0])) return Refuse(a[0], Why(status));
+    PgeMapRebuild();
+    uint32_t pages = PgeMapCountRange(first, last);
+    if (pages == 0) return Refuse(a[0], "no page in use from " + std::to_string(first) + " to " + std::to_string(last));
+    OSStatusCode status = PDFExportPages(Absolute(a[1]), first, last, kResolutionMetric);
+    if (status == kStatusFileProtected) return Refuse(a[1], "cannot be written (status 40)");
+    if (status != kStatusOK) return Refuse(a[0], "a page could not be loaded (status " + std::to_string(status) + ")");
+    std::printf("pages %u\n", pages);
+    return 0;
+}
+
+int CommandTables(const Args& a) {
+    if (a.size() != 1) return Usage();
+    if (OSStatusCode status = Open(a[0])) return Refuse(a[0], Why(status));
+    std::fputs(DumpProject().c_str(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Headless: no window, alert or panel can appear, whatever display the caller has.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (argc < 2) return Usage();
+    EditionSet(Edition::Zarvo);
+    UILanguages[0] = kLanguageEnglish;
+    UILanguageCount = 1;
+    CharTableSetMacRoman(0);
+    DateFormatTableInit();
+    PatternTableInit();
+    const std::map<std::string_view, int (*)(const Args&)> commands = {
+        {"open", CommandOpen}, {"save", CommandSave}, {"pdf", CommandPdf}, {"tables", CommandTables}};
+    auto found = commands.find(argv[1]);
+    if (found == commands.end()) return Usage();
+    Args args(argv + 2, argv + argc);
+    int status = found->second(args);
+    std::fflush(stdout);
+    // The process ends here; the project's tables go with it.
+    return status;
+}

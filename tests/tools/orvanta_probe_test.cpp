@@ -1,0 +1,119 @@
+// orvanta-probe run as the tests and benchmarks run it: every subcommand on the sample project, and refused inputs
+// that end with status 1 and one line on standard error, never a crash.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/child_process_testutil.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+const std::string kProbe = std::string(ORVANTA_BINARY_DIR) + "/orvanta-probe";
+const std::string kSample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct ProbeRun {
+    int status = -1; // exit status; -1 when it did not end by itself
+    std::string out, err;
+};
+
+ProbeRun Probe(const TempFolder& temp, std::vector<std::string> args) {
+    args.insert(args.begin(), kProbe);
+    ChildOptions options;
+    options.stdoutPath = temp / "probe.out";
+    options.stderrPath = temp / "probe.err";
+    ChildProcess child(args, options);
+    ChildResult r = child.Wait(std::chrono::seconds(120));
+    ProbeRun run;
+    if (r.started && r.exited) run.status = r.exitStatus;
+    run.out = ReadText(options.stdoutPath);
+    run.err = ReadText(options.stderrPath);
+    return run;
+}
+
+size_t Lines(const std::string& s) {
+    size_t n = 0;
+    for (char c : s)
+        n += c == '\n';
+    return n;
+}
+
+TEST(OrvantaProbe, OpenPrintsThePageCountAndTableSizes) {
+    TempFolder temp;
+    ProbeRun run = Probe(temp, {"open", kSample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("pages 2\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("symbol-references "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("device-tags "), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST(OrvantaProbe, SavedPackageOpensWithTheSameTables) {
+    TempFolder temp;
+    ProbeRun tables = Probe(temp, {"tables", kSample});
+    ASSERT_EQ(tables.status, 0) << tables.err;
+    EXPECT_NE(tables.out.find("page 1 "), std::string::npos);
+    std::string copy = temp / "Copy.vrf";
+    ProbeRun save = Probe(temp, {"save", kSample, copy});
+    ASSERT_EQ(save.status, 0) << save.err;
+    EXPECT_TRUE(std::filesystem::exists(copy + "/main.vrm"));
+    ProbeRun again = Probe(temp, {"open", copy});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("pages 2\n"), std::string::npos) << again.out;
+}
+
+TEST(OrvantaProbe, PdfOfARangeIsOneCheckedFile) {
+    TempFolder temp;
+    std::string pdf = temp / "range.pdf";
+    ProbeRun run = Probe(temp, {"pdf", kSample, pdf, "2", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "pages 1\n");
+    ChildResult check = RunChild({"/usr/bin/qpdf", "--check", pdf}, {}, std::chrono::seconds(60));
+    EXPECT_TRUE(check.exited && check.exitStatus == 0);
+    ProbeRun all = Probe(temp, {"pdf", kSample, temp / "all.pdf"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "pages 2\n");
+}
+
+TEST(OrvantaProbe, RefusedInputsEndWithOneLineAndStatusOne) {
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "Empty.vrf");
+    std::string damaged = temp / "Damaged.vrf";
+    std::filesystem::create_directories(damaged);
+    std::ofstream(damaged + "/main.vrm") << "not a project index";
+    std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/damaged_no_eof.vrf", temp / "NoEof.vrf",
+                          std::filesystem::copy_options::recursive);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"missing package", {"open", temp / "Missing.vrf"}},
+        {"folder without an index", {"open", temp / "Empty.vrf"}},
+        {"damaged index", {"tables", damaged}},
+        {"index without its end", {"open", temp / "NoEof.vrf"}},
+        {"range without pages", {"pdf", kSample, temp / "x.pdf", "5", "9"}},
+        {"unwritable output", {"pdf", kSample, temp / "no/such/folder/x.pdf"}},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Probe(temp, c.args);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+        EXPECT_EQ(Lines(run.err), 1u) << c.what << ": " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "x.pdf"));
+    EXPECT_EQ(Probe(temp, {"frobnicate", kSample}).status, 2);
+    EXPECT_EQ(Probe(temp, {"pdf", kSample}).status, 2);
+}
+
+} // namespace
