@@ -16,13 +16,13 @@
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "support/project_fixture.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "platform/locale.h"
 #include "project_dump_testutil.h"
-#include "support/project_fixture.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "support/project_fixture.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "project_dump_testutil.h"
-#include "support/project_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "core/symbol_id.h"
 #include "fileformats/project_package.h"
+#include "core/symbol_id.h"
 #include "support/project_fixture.h"
 
 namespace {
