@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         PageRecord r{};
         r.state = kPageUsed | kPageKeep;
         r.number = int16_t(n);
-        r.format = int16_t(kPaperA3 | kPaperLandscape);
+        r.format = int16_t(kPaperA3); // portrait, as the generated pages are
         uint32_t index = PgeAdd(r);
         GraphicRecord* g = BenchBuildRecord(pages.back());
         g->owner = int32_t(index);

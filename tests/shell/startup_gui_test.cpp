@@ -61,9 +61,10 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     FilesWriteAtomic(tmp / "project.vrf", "");
     FilesWriteAtomic(tmp / "page with blank.vrd", "");
     FilesWriteAtomic(tmp / "print.vrd", "");
-    // Printing a page file on its own is refused with a message that waits for the user; a library is passed over
-    // silently, so the print cases hand one of those.
+    // Printing a page file on its own is refused with a message that waits for the user, and a project package
+    // opens the print dialog; a library is passed over silently, so the print cases hand libraries.
     FilesWriteAtomic(tmp / "print.vrl", "");
+    FilesWriteAtomic(tmp / "other.vrl", "");
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -75,8 +76,8 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
          "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrd") + "\nquit\n"},
         {"a file after --", {"--", "print.vrd"}, "open-documents " + (tmp / "print.vrd") + "\nquit\n"},
         {"--print with files",
-         {"--print", "print.vrl", tmp / "project.vrf"},
-         "print-documents " + (tmp / "print.vrl") + " " + (tmp / "project.vrf") + "\nquit\n"},
+         {"--print", "print.vrl", tmp / "other.vrl"},
+         "print-documents " + (tmp / "print.vrl") + " " + (tmp / "other.vrl") + "\nquit\n"},
         {"files before --print", {"print.vrl", "--print"}, "print-documents " + (tmp / "print.vrl") + "\nquit\n"},
     };
     for (const char* program : kPrograms) {
@@ -130,6 +131,8 @@ TEST(Startup, ASecondStartHandsItsFilesToTheRunningProgram) {
     TempFolder tmp;
     ASSERT_EQ(FilesMakeFolder(tmp / "elsewhere"), 0);
     FilesWriteAtomic(tmp / "elsewhere/a.vrf", "");
+    // A library is printed without a dialog that would wait for the user.
+    FilesWriteAtomic(tmp / "elsewhere/a.vrl", "");
     std::string socket = tmp / "bus";
     std::string address = "unix:path=" + socket;
     ChildProcess bus({busDaemon, "--session", "--nofork", "--nopidfile", "--address=" + address});
@@ -155,9 +158,9 @@ TEST(Startup, ASecondStartHandsItsFilesToTheRunningProgram) {
     EXPECT_EQ(r.exitStatus, 0);
     std::string opened = "open-documents " + (tmp / "elsewhere/a.vrf") + "\n";
     EXPECT_TRUE(WaitForText(log, opened, kTimeout));
-    r = ChildProcess({ProgramPath("orvanta-dornel"), "--print", "a.vrf"}, second).Wait(kTimeout);
+    r = ChildProcess({ProgramPath("orvanta-dornel"), "--print", "a.vrl"}, second).Wait(kTimeout);
     EXPECT_EQ(r.exitStatus, 0);
-    std::string printed = "print-documents " + (tmp / "elsewhere/a.vrf") + "\n";
+    std::string printed = "print-documents " + (tmp / "elsewhere/a.vrl") + "\n";
     EXPECT_TRUE(WaitForText(log, printed, kTimeout));
     EXPECT_FALSE(FilesExists(tmp / "second.log")) << "the second start must not handle events itself";
 
