@@ -150,7 +150,7 @@ uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
 }
 
 uint32_t ObjNewLine(GraphicRecord* g, float x1, float y1, float x2, float y2, uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 56 : 48, kKindLine + flags, FourCC("line"));
     if (!w) return 0;
     w.LineStyle();
@@ -179,7 +179,7 @@ uint32_t ObjNewMeasureLine(GraphicRecord* g, float x1, float y1, float x2, float
 }
 
 uint32_t ObjNewCurve(GraphicRecord* g, const float (&points)[6], uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 64 : 56, kKindCrve + flags, FourCC("curv"));
     if (!w) return 0;
     w.LineStyle();
@@ -245,7 +245,7 @@ uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uin
 
 uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
     uint32_t status = kKindOval + flags;
-    if (frame.w == frame.h) status |= kFlag200;
+    if (frame.w == frame.h) status |= kFlagCircle;
     BlockWriter w(g, 68, status, FourCC("oval"));
     if (!w) return 0;
     w.LineStyle();
@@ -258,7 +258,7 @@ uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
 }
 
 uint32_t ObjNewArc(GraphicRecord* g, const FloatRect& frame, float start, float sweep, uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 72 : 76, kKindArc + flags, FourCC("arc "));
     if (!w) return 0;
     w.LineStyle();

@@ -526,7 +526,7 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
-    if (ItemCode(item) & 0x400) {
+    if (ItemCode(item) & kFlagArrows) {
         float width = Pen.lineWidth;
         FloatPoint v;
         float length = float(GeoVectorOfLength(v, p2.x - p1.x, p2.y - p1.y, std::max(0.5f, width)));
@@ -564,7 +564,7 @@ void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
     float centre = ObjCurveLength(item);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
-    if (ItemCode(item) & 0x400) {
+    if (ItemCode(item) & kFlagArrows) {
         float width = Pen.lineWidth, u = std::max(0.5f, width);
         FloatPoint vb, ve;
         GeoVectorOfLength(vb, control.x - start.x, control.y - start.y, u);
@@ -747,7 +747,7 @@ void DrawObjArc(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
         GfxMoveToPoint(ctx, cx, cy);
         GfxAddLineToPoint(ctx, cx + f.w / 2.0 * std::cos(start), cy + f.h / 2.0 * std::sin(start));
         GfxStrokePath(ctx);
-    } else if (ItemCode(item) & 0x400) {
+    } else if (ItemCode(item) & kFlagArrows) {
         DrawArcWithArrows(ctx, g, f, start, sweep, item);
     } else {
         PathOwner arc;
@@ -788,7 +788,7 @@ void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
         }
         Pen.radius = 0;
     } else {
-        int32_t held = PolyBufSetPoints(points.data(), n, code & 0x400);
+        int32_t held = PolyBufSetPoints(points.data(), n, code & kFlagClosed);
         std::vector<FloatPoint> buffer(gPointBuffer.points, gPointBuffer.points + held);
         if (PenFills()) {
             PathOwner fill;
@@ -805,7 +805,7 @@ void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
                     PathAddPolyline(path.path, buffer.data(), held, false);
                     DrawWireStroke(ctx, path.path);
                 }
-            } else if (Pen.lineKind > 0 && Pen.lineCaps == 1 && !(code & 0x200)) {
+            } else if (Pen.lineKind > 0 && Pen.lineCaps == 1 && !(code & kFlagSmooth)) {
                 StrokeSegmentsCentred(ctx, buffer.data(), held);
             } else {
                 bool closed = held > 1 && buffer[held - 1].x == buffer[0].x && buffer[held - 1].y == buffer[0].y;
@@ -827,7 +827,7 @@ void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
     GfxSaveGState(ctx);
     PathOwner path;
     if (path) {
-        if (code & 0x100)
+        if (code & kFlagCubic)
             PathAddCubicCurves(path.path, points.data(), int32_t(points.size()));
         else
             PathAddQuadCurves(path.path, points.data(), int32_t(points.size()));

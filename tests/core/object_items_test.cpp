@@ -84,7 +84,7 @@ TEST(ObjectItems, EveryConstructedBlockMatchesTheTable) {
             ASSERT_NE(k, nullptr) << kind->name << " item " << ItemCode(it);
             EXPECT_TRUE(ItemFits(it)) << kind->name << " item " << k->name;
             // A dimension line or arc carries its text part beyond the table's size.
-            bool dimension = (ItemCode(it) & kFlag400) && (k->code == kKindLine || k->code == kKindArc);
+            bool dimension = (ItemCode(it) & kFlagArrows) && (k->code == kKindLine || k->code == kKindArc);
             if (k->fixed && !dimension) {
                 EXPECT_EQ(ItemSize(it), k->size) << kind->name << " item " << k->name;
             }
