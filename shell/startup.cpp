@@ -34,6 +34,7 @@
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
+#include "ui/text_field.h"
 #include "ui/panels.h"
 
 bool StartedWithDefaults = false;
@@ -185,6 +186,9 @@ void AppInitServices() {
     ProjectReset();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
+    FindTextCreate();
+    ReplaceTextCreate();
+    ListFindTextCreate();
 }
 
 int AppInit() {
@@ -204,6 +208,9 @@ int AppShutdown() {
         PrfReleaseURLs(prf);
     ProjectDispose();
     FontsRefRelease();
+    FindTextRelease();
+    ReplaceTextRelease();
+    ListFindTextRelease();
     return 0;
 }
 
