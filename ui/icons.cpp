@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/locale.h"
 #include "platform/text.h"
 #include "ui/item_bar.h"
 
@@ -143,6 +144,11 @@ void QuadFrom(GfxContext* ctx, Centre b, std::initializer_list<Pt> controlsAndEn
 void RotatedLabel(GfxContext* ctx, double px, double py, double cs, double sn, const std::string& text,
                   uint32_t state) {
     ShowText(ctx, "Helvetica-Bold", 7, px, py, text, GfxMatrix{cs, sn, sn, -cs, 0, 0}, StateFillGrey(state));
+}
+
+// The current fill colour as a text colour (menu-item images draw in the bitmap's default black).
+GfxColor FillOf(GfxContext* ctx) {
+    return GfxGetFillColor(ctx);
 }
 
 // Arrowheads of the info family: small closed triangles stroked with their path.
@@ -921,4 +927,194 @@ int32_t IconDrawById(const FloatRect& r, int32_t id, uint32_t state) {
     }
     GfxStrokePath(ctx);
     return 0;
+}
+
+void IconDrawRotatedLabel(GfxContext* ctx, double px, double py, double cs, double sn, const char* text,
+                          int32_t length) {
+    if (text == nullptr || length <= 0) return;
+    std::string utf8;
+    if (!LocaleDecodeToUTF8(std::string_view(text, size_t(std::min(length, 4))), kTextEncodingMacRoman, utf8)) return;
+    ShowText(ctx, "Helvetica-Bold", 7, px, py, utf8, GfxMatrix{cs, sn, sn, -cs, 0, 0}, FillOf(ctx));
+}
+
+// ---- Menu-item images ----
+
+static void CapAxisAndTick(GfxContext* ctx, const FloatRect& r, double axisStart) {
+    double mid = r.y + r.h / 2;
+    GfxSetGrayStrokeColor(ctx, 0.8, 1);
+    GfxBeginPath(ctx);
+    Seg(ctx, r.x + axisStart, mid, r.x + r.w, mid);
+    Seg(ctx, r.x + 5.5, mid - 2.5, r.x + 5.5, mid + 2.5);
+    GfxStrokePath(ctx);
+}
+
+void DrawCapSampleButt(GfxContext* ctx, const FloatRect& r) {
+    double mid = r.y + r.h / 2;
+    GfxSetGrayFillColor(ctx, 0, 1);
+    GfxFillRect(ctx, GfxRect{r.x + 5.0, mid - 5.5, r.w - 5.0, 11});
+    CapAxisAndTick(ctx, r, 5);
+}
+
+void DrawCapSampleRound(GfxContext* ctx, const FloatRect& r) {
+    double mid = r.y + r.h / 2;
+    GfxSetGrayFillColor(ctx, 0, 1);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, r.x + r.w, mid - 5.5);
+    GfxAddLineToPoint(ctx, r.x + r.w, mid + 5.5);
+    GfxAddLineToPoint(ctx, r.x + 5.5, mid + 5.5);
+    GfxAddArcToPoint(ctx, r.x, mid + 5.5, r.x, mid, 5.5);
+    GfxAddArcToPoint(ctx, r.x, mid - 5.5, r.x + r.w, mid - 5.5, 5.5);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+    CapAxisAndTick(ctx, r, 3);
+}
+
+void DrawCapSampleSquare(GfxContext* ctx, const FloatRect& r) {
+    double mid = r.y + r.h / 2;
+    GfxSetGrayFillColor(ctx, 0, 1);
+    GfxFillRect(ctx, GfxRect{r.x, mid - 5.5, r.w, 11});
+    CapAxisAndTick(ctx, r, 3);
+}
+
+void DrawCapSample(GfxContext* ctx, const FloatRect& r, int32_t cap) {
+    if (cap == 1) DrawCapSampleButt(ctx, r);
+    if (cap == 2) DrawCapSampleRound(ctx, r);
+    if (cap == 3) DrawCapSampleSquare(ctx, r);
+}
+
+static void ArrowPair(GfxContext* ctx, const FloatRect& r, double bar, double shaftFrom, double shaftTo,
+                      double headBase) {
+    double c = r.x + r.w / 2;
+    GfxBeginPath(ctx);
+    for (double s : {-1.0, 1.0}) {
+        Seg(ctx, c + s * bar, 1, c + s * bar, 16);
+        Seg(ctx, c + s * shaftFrom, 8.5, c + s * shaftTo, 8.5);
+    }
+    GfxStrokePath(ctx);
+    GfxBeginPath(ctx);
+    for (double s : {-1.0, 1.0}) {
+        GfxMoveToPoint(ctx, c + s * shaftTo, 8.5);
+        GfxAddLineToPoint(ctx, c + s * headBase, 5.5);
+        GfxAddLineToPoint(ctx, c + s * headBase, 11.5);
+        GfxClosePath(ctx);
+    }
+    GfxDrawPath(ctx, GfxPathMode::FillStroke);
+}
+
+void DrawArrowsInward(GfxContext* ctx, const FloatRect& r) {
+    ArrowPair(ctx, r, 2.5, 15.5, 2.5, 8.5);
+}
+
+void DrawArrowsOutward(GfxContext* ctx, const FloatRect& r) {
+    ArrowPair(ctx, r, 4.5, 4.5, 15.5, 9.5);
+}
+
+void ToolImagePoint(GfxContext* ctx, const FloatRect& r, int32_t value) {
+    (void)r;
+    GState g(ctx);
+    GfxBeginPath(ctx);
+    if (value < 1) {
+        AddCircle(ctx, 16, 12.5, 2.5);
+        GfxFillPath(ctx);
+    } else {
+        Seg(ctx, 12, 8.5, 20, 16.5);
+        GfxStrokePath(ctx);
+    }
+}
+
+void ToolImageLine(GfxContext* ctx, const FloatRect& r, int32_t value) {
+    (void)r;
+    if (value > 0) {
+        IconArrowHead(ctx, 8, 17, 1.75, -1);
+        IconArrowHead(ctx, 24, 8, -1.75, 1);
+    }
+    GfxBeginPath(ctx);
+    Seg(ctx, 7.5, 17, 24.5, 8);
+    GfxStrokePath(ctx);
+    if (value & 2) IconDrawRotatedLabel(ctx, 11, 12.5, 0.87, -0.49, "20", 2);
+}
+
+void ToolImageCurve(GfxContext* ctx, const FloatRect& r, int32_t value) {
+    (void)r;
+    if (value > 0) {
+        IconArrowHead(ctx, 15, 18.5, -2, -0.33);
+        IconArrowHead(ctx, 24, 6.5, -2, 0);
+    }
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, 15, 18.5);
+    GfxAddQuadCurveToPoint(ctx, 8, 18, 8, 14);
+    GfxAddQuadCurveToPoint(ctx, 8, 7, 24, 6.5);
+    GfxStrokePath(ctx);
+}
+
+void ToolImageArc(GfxContext* ctx, const FloatRect& r, int32_t value) {
+    (void)r;
+    if (value > 0) {
+        IconArrowHead(ctx, 23, 6.5, -2, 0.33);
+        IconArrowHead(ctx, 10, 19.5, 0.33, -2);
+    }
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, 10, 19.5);
+    GfxAddArc(ctx, 23, 19.5, 13, 3.1416, 4.7124, false);
+    GfxStrokePath(ctx);
+    if (value & 2) IconDrawRotatedLabel(ctx, 10, 11.5, 0.7, -0.7, "90\xA1", 3);
+}
+
+// ---- List-row painters ----
+
+void ListRowFillSelection(GfxContext* ctx, const FloatRect& r, uint32_t state) {
+    if (state & kDrawActive) {
+        GfxSetFillColor(ctx, GfxColor{0.27, 0.55, 0.87, 1});
+        GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
+        GfxSetGrayFillColor(ctx, 1, 1);
+    } else {
+        GfxSetGrayFillColor(ctx, 0.85, 1);
+        GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
+        GfxSetGrayFillColor(ctx, 0, 1);
+    }
+}
+
+void ListRowFillDragged(GfxContext* ctx, const FloatRect& r) {
+    GfxSaveGState(ctx);
+    GfxSetGrayFillColor(ctx, 0.6, 1);
+    GfxFillRect(ctx, GfxRect{r.x, r.y, r.w, r.h});
+    struct Rule {
+        double grey, y;
+    };
+    const Rule rules[] = {{0.4, r.y + 0.5}, {0.5, r.y + 1.5}, {0.5, r.y + r.h - 0.5}};
+    for (const Rule& rule : rules) {
+        GfxSetGrayStrokeColor(ctx, rule.grey, 1);
+        GfxBeginPath(ctx);
+        Seg(ctx, r.x, rule.y, r.x + r.w, rule.y);
+        GfxStrokePath(ctx);
+    }
+    GfxRestoreGState(ctx);
+    GfxSetGrayFillColor(ctx, 1, 1);
+}
+
+void DrawCountPill(GfxContext* ctx, const FloatRect& r) {
+    GfxSaveGState(ctx);
+    double rad = r.h / 2;
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, r.x + rad, r.y);
+    GfxAddArcToPoint(ctx, r.x + r.w, r.y, r.x + r.w, r.y + r.h, rad);
+    GfxAddArcToPoint(ctx, r.x + r.w, r.y + r.h, r.x, r.y + r.h, rad);
+    GfxAddArcToPoint(ctx, r.x, r.y + r.h, r.x, r.y, rad);
+    GfxAddArcToPoint(ctx, r.x, r.y, r.x + r.w, r.y, rad);
+    GfxClosePath(ctx);
+    GfxSetGrayFillColor(ctx, 0.5, 1);
+    GfxFillPath(ctx);
+    GfxRestoreGState(ctx);
+    GfxSetGrayFillColor(ctx, 1, 1);
+}
+
+void DrawGripLines(GfxContext* ctx, const FloatRect& r) {
+    GState g(ctx);
+    GfxSetGrayStrokeColor(ctx, 0.7, 1);
+    GfxSetLineWidth(ctx, 2);
+    double t = std::trunc(r.y + r.h / 2) + 1;
+    GfxBeginPath(ctx);
+    for (double dy : {-4.0, 0.0, 4.0})
+        Seg(ctx, r.x + r.w - 30, t + dy, r.x + r.w - 10, t + dy);
+    GfxStrokePath(ctx);
 }

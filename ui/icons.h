@@ -80,6 +80,34 @@ int32_t DrawSearchGlass(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawRemoveMark(GfxContext* ctx, const FloatRect& rect, uint32_t state);
 int32_t DrawCloseBadge(GfxContext* ctx, float x, float y, float w);
 
+// ---- Menu-item images (drawn into y-down bitmaps; no save or restore, the bitmap's line width) ----
+// Line-cap samples in an 11-point black band with the axis and an end tick in grey 0.8: 1 butt, 2 round, 3 square.
+void DrawCapSampleButt(GfxContext* ctx, const FloatRect& rect);
+void DrawCapSampleRound(GfxContext* ctx, const FloatRect& rect);
+void DrawCapSampleSquare(GfxContext* ctx, const FloatRect& rect);
+void DrawCapSample(GfxContext* ctx, const FloatRect& rect, int32_t cap);
+// Two arrows pointing at two close bars, and two pointing away from them.
+void DrawArrowsInward(GfxContext* ctx, const FloatRect& rect);
+void DrawArrowsOutward(GfxContext* ctx, const FloatRect& rect);
+// The variants of the point, line, curve and arc tools in a 32 x 23 image.
+void ToolImagePoint(GfxContext* ctx, const FloatRect& rect, int32_t value);
+void ToolImageLine(GfxContext* ctx, const FloatRect& rect, int32_t value);
+void ToolImageCurve(GfxContext* ctx, const FloatRect& rect, int32_t value);
+void ToolImageArc(GfxContext* ctx, const FloatRect& rect, int32_t value);
+
+// ---- List-row painters ----
+// The selected row's background (blue when active, grey 0.85 otherwise); leaves the text colour as the fill.
+void ListRowFillSelection(GfxContext* ctx, const FloatRect& rect, uint32_t state);
+// The dragged row's background; leaves white as the fill.
+void ListRowFillDragged(GfxContext* ctx, const FloatRect& rect);
+// A grey pill for the count of marked rows; leaves white as the fill.
+void DrawCountPill(GfxContext* ctx, const FloatRect& rect);
+// Three grip lines near the right end.
+void DrawGripLines(GfxContext* ctx, const FloatRect& rect);
+
 // ---- Tool helpers ----
 // A filled triangle pointing along -(dx, dy) with its tip at (px - dx, py - dy); no save or restore.
 void IconArrowHead(GfxContext* ctx, double px, double py, double dx, double dy);
+// A label of up to four bytes running along (cos, sin), upright in a y-down context, in Helvetica Bold 7.
+void IconDrawRotatedLabel(GfxContext* ctx, double px, double py, double cs, double sn, const char* text,
+                          int32_t length);

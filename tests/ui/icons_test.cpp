@@ -213,3 +213,50 @@ TEST(Icons, ToolVariantsChangeThePicture) {
     EXPECT_EQ(badge1, 0);
     EXPECT_GT(badge3, 5);
 }
+
+TEST(Icons, MenuImagesAndListRowPainters) {
+    // Cap samples: the butt cap starts at 5, the round one curves from 0, the square one fills its corners too.
+    for (int32_t cap : {1, 2, 3}) {
+        Bitmap b(32, 23);
+        DrawCapSample(b.ctx, FloatRect{0, 0, 32, 23}, cap);
+        EXPECT_EQ(b.At(1, 7).a > 128, cap == 3) << cap;
+        EXPECT_EQ(b.At(3, 11).a > 128, cap != 1) << cap;
+        EXPECT_GT(b.At(20, 11).r, 150) << "the grey axis over the black band";
+        EXPECT_EQ(b.At(20, 8).r, 0);
+    }
+    Bitmap in(40, 17), out(40, 17);
+    DrawArrowsInward(in.ctx, FloatRect{0, 0, 40, 17});
+    DrawArrowsOutward(out.ctx, FloatRect{0, 0, 40, 17});
+    EXPECT_GT(in.At(17, 8).a, 100) << "an inward head next to the bars";
+    EXPECT_GT(out.At(5, 8).a, 100) << "an outward head at the far end";
+    EXPECT_EQ(out.At(17, 4).a, 0);
+
+    struct Tool {
+        void (*draw)(GfxContext*, const FloatRect&, int32_t);
+        int32_t value;
+        int x, y;
+        bool ink;
+    } tools[] = {
+        {ToolImagePoint, 0, 16, 12, true}, {ToolImagePoint, 1, 16, 12, true}, {ToolImagePoint, 1, 13, 15, false},
+        {ToolImageLine, 0, 16, 12, true},  {ToolImageLine, 1, 8, 16, true},   {ToolImageCurve, 0, 8, 12, true},
+        {ToolImageArc, 0, 10, 19, true},
+    };
+    for (const Tool& t : tools) {
+        Bitmap b(32, 23);
+        t.draw(b.ctx, FloatRect{0, 0, 32, 23}, t.value);
+        EXPECT_EQ(b.At(t.x, t.y).a > 60, t.ink) << t.value << " at " << t.x << "," << t.y;
+    }
+
+    Bitmap rows(100, 40);
+    ListRowFillSelection(rows.ctx, FloatRect{0, 0, 100, 20}, kDrawActive);
+    EXPECT_DOUBLE_EQ(GfxGetFillColor(rows.ctx).r, 1) << "white text on blue";
+    ListRowFillSelection(rows.ctx, FloatRect{0, 20, 100, 20}, 0);
+    EXPECT_DOUBLE_EQ(GfxGetFillColor(rows.ctx).r, 0) << "black text on grey";
+    EXPECT_GT(rows.At(50, 10).b, rows.At(50, 10).r + 60);
+    EXPECT_NEAR(rows.At(50, 30).r, 217, 2);
+    Bitmap pill(40, 16);
+    DrawCountPill(pill.ctx, FloatRect{0, 0, 40, 16});
+    EXPECT_EQ(pill.At(0, 0).a, 0) << "rounded ends";
+    EXPECT_NEAR(pill.At(20, 8).r, 128, 2);
+    EXPECT_DOUBLE_EQ(GfxGetFillColor(pill.ctx).r, 1);
+}

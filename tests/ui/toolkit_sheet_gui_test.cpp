@@ -22,7 +22,7 @@
 namespace {
 
 constexpr float kSheetWidth = 1000;
-constexpr float kSheetHeight = 860;
+constexpr float kSheetHeight = 890;
 constexpr uint32_t kStates[] = {0, kDrawActive, kDrawPressed, kDrawPressed | kDrawActive};
 constexpr int32_t kPictureIds[] = {514, 516, 518, 525, 528, 533, 534, 538, 539, 540, 541, 544, 545, 548,
                                    549, 554, 562, 563, 591, 592, 593, 594, 595, 596, 128, 803, 871};
@@ -236,6 +236,34 @@ void DrawSheet(GfxContext* ctx) {
     WidgetDrawFocusRing(ctx, 910, y + 30, 70, 30, 4);
     for (int s = 0; s < 3; ++s)
         WidgetDrawCloseBox(ctx, FloatRect{480 + s * 22.0f, y + 90, 17, 17}, buttonStates[s]);
+
+    // Menu-item images (cap samples, arrows, tool variants) and list-row backgrounds.
+    y = 852;
+    Caption(8, y - 14, "Menu images and list rows");
+    auto image = [&](float x, auto draw) {
+        GfxSaveGState(ctx);
+        GfxTranslateCTM(ctx, x, y);
+        GfxSetGrayFillColor(ctx, 0, 1);
+        GfxSetGrayStrokeColor(ctx, 0, 1);
+        draw(FloatRect{0, 0, 32, 23});
+        GfxRestoreGState(ctx);
+    };
+    for (int32_t cap = 1; cap <= 3; ++cap)
+        image(8 + (cap - 1) * 40.0f, [&](FloatRect r) { DrawCapSample(ctx, r, cap); });
+    image(128, [&](FloatRect r) { DrawArrowsInward(ctx, r); });
+    image(168, [&](FloatRect r) { DrawArrowsOutward(ctx, r); });
+    const struct {
+        void (*draw)(GfxContext*, const FloatRect&, int32_t);
+        int32_t value;
+    } toolImages[] = {{ToolImagePoint, 0}, {ToolImagePoint, 1}, {ToolImageLine, 0}, {ToolImageLine, 1}, {ToolImageLine, 2},
+                 {ToolImageCurve, 0}, {ToolImageCurve, 1}, {ToolImageArc, 0},  {ToolImageArc, 1},  {ToolImageArc, 2}};
+    for (size_t i = 0; i < std::size(toolImages); ++i)
+        image(220 + i * 36.0f, [&](FloatRect r) { toolImages[i].draw(ctx, r, toolImages[i].value); });
+    ListRowFillSelection(ctx, FloatRect{600, y, 120, 18}, kDrawActive);
+    ListRowFillSelection(ctx, FloatRect{600, y + 20, 120, 18}, 0);
+    ListRowFillDragged(ctx, FloatRect{730, y, 120, 18});
+    DrawCountPill(ctx, FloatRect{730, y + 21, 30, 16});
+    DrawGripLines(ctx, FloatRect{860, y, 120, 38});
 }
 
 // The sheet drawn into a bitmap at a scale; written to the build folder.
