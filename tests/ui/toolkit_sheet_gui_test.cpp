@@ -255,8 +255,9 @@ void DrawSheet(GfxContext* ctx) {
     const struct {
         void (*draw)(GfxContext*, const FloatRect&, int32_t);
         int32_t value;
-    } toolImages[] = {{ToolImagePoint, 0}, {ToolImagePoint, 1}, {ToolImageLine, 0}, {ToolImageLine, 1}, {ToolImageLine, 2},
-                 {ToolImageCurve, 0}, {ToolImageCurve, 1}, {ToolImageArc, 0},  {ToolImageArc, 1},  {ToolImageArc, 2}};
+    } toolImages[] = {{ToolImagePoint, 0}, {ToolImagePoint, 1}, {ToolImageLine, 0},  {ToolImageLine, 1},
+                      {ToolImageLine, 2},  {ToolImageCurve, 0}, {ToolImageCurve, 1}, {ToolImageArc, 0},
+                      {ToolImageArc, 1},   {ToolImageArc, 2}};
     for (size_t i = 0; i < std::size(toolImages); ++i)
         image(220 + i * 36.0f, [&](FloatRect r) { toolImages[i].draw(ctx, r, toolImages[i].value); });
     ListRowFillSelection(ctx, FloatRect{600, y, 120, 18}, kDrawActive);
