@@ -15,7 +15,9 @@
 #include "fileformats/key_lines.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "shell/preferences.h"
+#include "ui/menu_build.h"
 
 LibraryState libraryState{};
 bool libraryOpen = false;
@@ -515,4 +517,26 @@ OSStatusCode LibraryRemoveSector(LibraryState& state) {
     ++state.sectorCount;
     state.currentSector = formerCurrent;
     return kStatusSilent;
+}
+
+void LibrarySectorMenu(LibraryState& state, Menu* menu) {
+    if (!menu) return;
+    int32_t n = TableCount(state.sectors);
+    for (int32_t i = 0; i < n; ++i) {
+        ShortString title;
+        LibrarySectorName(state.sectors, i, title, false);
+        MenuAppendItem(menu, ShortStringToStd(title));
+        // Command-Option and the digit: key '1' in the low byte, the modifier mask above.
+        if (i < 9) MenuSetItemKey(menu, MenuCountItems(menu), MenuKey(0x180031 + i));
+    }
+}
+
+void LibraryGroupMenu(LibraryState& state, Menu* menu) {
+    if (!menu) return;
+    int32_t n = TableCount(state.groups);
+    for (int32_t i = 0; i < n; ++i) {
+        ShortString title;
+        LibraryGroupName(state.groups, i, title, false);
+        MenuAppendItem(menu, ShortStringToStd(title));
+    }
 }
