@@ -240,25 +240,35 @@ void LibraryReleaseGroups(LibraryState& state) {
     state.groups = ReleaseRef(state.groups);
 }
 
-OSStatusCode LibraryOpenAtStart() {
+namespace {
+
+// Loads the library; a sector or group remembered from another library, or one that is gone, gives way to the
+// first one rather than failing the whole library.
+OSStatusCode LoadAtStart(const std::string& path) {
     LibraryStateInit(libraryState);
+    OSStatusCode status = LibraryLoadFile(libraryState, path);
+    if (status != kStatusOK && libraryState.sectors && libraryState.sectorCount > 0 &&
+        (prf.PrfLibSector != 0 || prf.PrfLibGroup != 0)) {
+        prf.PrfLibSector = 0;
+        prf.PrfLibGroup = 0;
+        status = LibraryLoadFile(libraryState, path);
+    }
+    return status;
+}
+
+} // namespace
+
+OSStatusCode LibraryOpenAtStart() {
     libraryOpen = false;
     if (prf.PrfLibraryURL) {
-        if (LibraryLoadFile(libraryState, PrfURLGetPath(prf.PrfLibraryURL)) == kStatusOK) {
+        if (LoadAtStart(PrfURLGetPath(prf.PrfLibraryURL)) == kStatusOK) {
             libraryOpen = true;
             return kStatusOK;
         }
         LibraryForgetURL();
-        LibraryStateInit(libraryState);
     }
     std::string fallback = LibraryDefaultURL();
-    OSStatusCode status = LibraryLoadFile(libraryState, fallback);
-    // A sector or group remembered from another library may not exist in this one: start at the first.
-    if (status != kStatusOK && libraryState.sectorCount > 0 && libraryState.sectors) {
-        prf.PrfLibSector = 0;
-        prf.PrfLibGroup = 0;
-        status = LibraryLoadFile(libraryState, fallback);
-    }
+    OSStatusCode status = LoadAtStart(fallback);
     if (status != kStatusOK) return status;
     LibrarySetURL(fallback);
     libraryOpen = true;
