@@ -19,6 +19,8 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "library/article_file.h"
+#include "library/library_folder.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -34,6 +36,7 @@
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
+#include "ui/text_field.h"
 #include "ui/panels.h"
 
 bool StartedWithDefaults = false;
@@ -185,6 +188,9 @@ void AppInitServices() {
     ProjectReset();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
+    FindTextCreate();
+    ReplaceTextCreate();
+    ListFindTextCreate();
 }
 
 int AppInit() {
@@ -198,17 +204,27 @@ int AppInit() {
 int AppShutdown() {
     // Texts collected for the translation dictionary are written back before the preferences remember its file.
     TranslationShutdown();
+    // The article database's location goes into the preferences that are stored next.
+    ArtCloseDatabase();
+    LibraryStateInit(libraryState);
+    libraryOpen = false;
     if (!StartedWithDefaults)
         PrfFinish();
     else
         PrfReleaseURLs(prf);
     ProjectDispose();
     FontsRefRelease();
+    FindTextRelease();
+    ReplaceTextRelease();
+    ListFindTextRelease();
     return 0;
 }
 
 void AppFirstEvent() {
     if (FirstEventCounter != -1) return;
+    // The library is loaded before any document opens, so that logos and symbols can be read from it; a missing
+    // library is the library window's to report.
+    (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
     MenuUpdateFront();
 }
