@@ -39,6 +39,7 @@
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
+#include "ui/text_field.h"
 
 bool StartedWithDefaults = false;
 
@@ -190,6 +191,9 @@ void AppInitServices() {
     ProjectReset();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
+    FindTextCreate();
+    ReplaceTextCreate();
+    ListFindTextCreate();
 }
 
 int AppInit() {
@@ -214,6 +218,9 @@ int AppShutdown() {
     LabelFormatsDispose();
     ProjectDispose();
     FontsRefRelease();
+    FindTextRelease();
+    ReplaceTextRelease();
+    ListFindTextRelease();
     return 0;
 }
 
