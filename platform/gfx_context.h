@@ -3,6 +3,7 @@
 
 #include "platform/gfx_internal.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,19 @@ struct GfxShadow {
     GfxColor color;
 };
 
+// The lengths of a dash, held in the state itself so that saving the state copies no storage of its own.
+struct GfxDash {
+    static constexpr size_t kMost = 16;
+    double lengths[kMost] = {};
+    size_t count = 0; // none: solid lines
+    bool empty() const { return count == 0; }
+    const double* data() const { return lengths; }
+    size_t size() const { return count; }
+    bool operator==(const GfxDash& other) const {
+        return count == other.count && std::equal(lengths, lengths + count, other.lengths);
+    }
+};
+
 // The graphics state as the program sets it; cairo holds the parts it knows (line settings, matrix, clip) too, and
 // both are saved and restored together.
 struct GfxState {
@@ -48,7 +62,7 @@ struct GfxState {
     GfxLineCap cap = GfxLineCap::Butt;
     GfxLineJoin join = GfxLineJoin::Miter;
     double miterLimit = 10;
-    std::vector<double> dash;
+    GfxDash dash;
     double dashPhase = 0;
     GfxMatrix ctm;         // user space -> default space
     bool singular = false; // ctm cannot be inverted: nothing is drawn
@@ -59,14 +73,22 @@ struct GfxState {
     std::shared_ptr<GfxFillPattern> fillPattern;
 };
 
+// One level of saved graphics state. cairo's own save is taken only when the level sets a clip: everything else
+// the level may change in cairo (line settings, operator, antialiasing, transform) is set back from the saved state
+// on restore, which costs far less than cairo's save and restore of its whole state around every object.
+struct GfxSavedState {
+    GfxState st;
+    bool cairoSaved = false; // cairo_save was done for this level
+};
+
 struct GfxContext {
     GfxContextKind kind = GfxContextKind::Cairo;
     cairo_t* cr = nullptr;              // owned reference
     cairo_surface_t* surface = nullptr; // owned reference (bitmap and PDF contexts)
     cairo_matrix_t base;                // default space -> cairo device space
     bool ownerSaved = false;            // cairo_save done on the owner's cairo context
-    GfxState st;
-    std::vector<GfxState> stack;
+    GfxState st;                        // cairo's line settings, operator, antialiasing and matrix always match it
+    std::vector<GfxSavedState> stack;
     uint64_t nextClipId = 0;
     int width = 0, height = 0; // bitmap size in pixels
     // Merged strokes not yet drawn, in device space, and the state they were made in.
