@@ -59,8 +59,9 @@ GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m) {
 
 void GfxContextApplyMatrix(GfxContext* ctx) {
     GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
-    GfxMatrix inverse;
-    bool ok = GfxMatrixInvert(full, &inverse);
+    // Invertible exactly when GfxMatrixInvert would invert it, without working out the inverse.
+    double det = full.a * full.d - full.b * full.c;
+    bool ok = det != 0 && std::isfinite(det);
     for (double v : {full.a, full.b, full.c, full.d, full.tx, full.ty})
         if (!std::isfinite(v)) ok = false;
     // cairo refuses a matrix that cannot be inverted and stops drawing for good; such a transform draws
@@ -76,6 +77,7 @@ void GfxContextApplyMatrix(GfxContext* ctx) {
 void GfxContextResetState(GfxContext* ctx) {
     ctx->st = GfxState{};
     ctx->stack.clear();
+    ctx->patterns.clear();
     ctx->pending.clear();
     cairo_t* cr = ctx->cr;
     cairo_set_line_width(cr, 1);
@@ -421,7 +423,7 @@ static GfxColor GfxClampColor(GfxColor c) {
 void GfxSetFillColor(GfxContext* ctx, GfxColor color) {
     if (!ctx) return;
     ctx->st.fill = GfxClampColor(color);
-    ctx->st.fillPattern.reset();
+    ctx->st.fillPattern = nullptr;
 }
 
 void GfxSetStrokeColor(GfxContext* ctx, GfxColor color) {
@@ -969,6 +971,23 @@ GfxFillPattern::~GfxFillPattern() {
     if (pattern) cairo_pattern_destroy(pattern);
 }
 
+// Makes the pattern (taking over its reference) the fill of the current state, and lets go of the patterns that
+// neither the current state nor a saved one uses any more.
+static void GfxContextAddFillPattern(GfxContext* ctx, cairo_pattern_t* pattern, const GfxMatrix& matrix) {
+    auto used = [ctx](const GfxFillPattern* p) {
+        if (ctx->st.fillPattern == p) return true;
+        for (const GfxSavedState& saved : ctx->stack)
+            if (saved.st.fillPattern == p) return true;
+        return false;
+    };
+    std::erase_if(ctx->patterns, [&](const std::unique_ptr<GfxFillPattern>& p) { return !used(p.get()); });
+    auto fp = std::make_unique<GfxFillPattern>();
+    fp->pattern = pattern;
+    fp->matrix = matrix;
+    ctx->st.fillPattern = fp.get();
+    ctx->patterns.push_back(std::move(fp));
+}
+
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color) {
     if (!ctx || !draw) return;
@@ -1016,10 +1035,7 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(colored);
     cairo_surface_destroy(colored);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    auto fp = std::make_shared<GfxFillPattern>();
-    fp->pattern = pattern;
-    fp->matrix = matrix;
-    ctx->st.fillPattern = fp;
+    GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
 void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color) {
@@ -1046,10 +1062,7 @@ void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatri
     cairo_surface_destroy(cell);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    auto fp = std::make_shared<GfxFillPattern>();
-    fp->pattern = pattern;
-    fp->matrix = matrix;
-    ctx->st.fillPattern = fp;
+    GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
 // ---- Images ----

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 enum class GfxContextKind { Cairo, Bitmap, PDF };
@@ -70,8 +71,10 @@ struct GfxState {
     bool antialias = true;
     GfxBlendMode blend = GfxBlendMode::Normal;
     GfxShadow shadow;
-    std::shared_ptr<GfxFillPattern> fillPattern;
+    const GfxFillPattern* fillPattern = nullptr; // one of the context's patterns; none: the fill colour
 };
+// Saving and restoring copy the state as plain bytes.
+static_assert(std::is_trivially_copyable_v<GfxState>);
 
 // One level of saved graphics state. cairo's own save is taken only when the level sets a clip: everything else
 // the level may change in cairo (line settings, operator, antialiasing, transform) is set back from the saved state
@@ -89,6 +92,8 @@ struct GfxContext {
     bool ownerSaved = false;            // cairo_save done on the owner's cairo context
     GfxState st;                        // cairo's line settings, operator, antialiasing and matrix always match it
     std::vector<GfxSavedState> stack;
+    // The fill patterns made in this context; those no state uses any more go when the next one is made.
+    std::vector<std::unique_ptr<GfxFillPattern>> patterns;
     uint64_t nextClipId = 0;
     int width = 0, height = 0; // bitmap size in pixels
     // Merged strokes not yet drawn, in device space, and the state they were made in.
