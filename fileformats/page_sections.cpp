@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/font_numbers.h"
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
 #include "core/text_measure.h"
@@ -141,7 +142,8 @@ void DocWriteFillColor(KeyWriter& w, uint32_t color) {
 }
 
 ShortString FontGetNameOrDefault(uint32_t font) {
-    ShortString name = FontGetName(int32_t(int16_t(font)));
+    ShortString name;
+    FontGetName(name, int32_t(int16_t(font)), kFontStopWhole);
     return name.length ? name : ShortStringFrom("Helvetica");
 }
 
@@ -211,7 +213,7 @@ bool ReadObjectAttribute(KeyReader& r, bool turned) {
     else if (key == "fcolor")
         a.fillColor = word();
     else if (key == "tfont") {
-        int32_t font = FontGetNumber(r.value);
+        int32_t font = FontGetNumber(FontsRefData, r.value);
         a.font = uint32_t(font ? font : 21);
     } else if (key == "tface")
         a.face = word();
@@ -388,7 +390,7 @@ void WriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
 
 } // namespace
 
-void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& name) {
+void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& name, int32_t unit) {
     if (!s || size < size_t(kStreamHeaderSize)) return;
     KeyWriterResetAttributes(w);
     StreamHeader h;
@@ -398,7 +400,10 @@ void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const Shor
     DataWriteCount(w.buffer, "secs", h.secs);
     DataWriteSymKind(w.buffer, "kind", h.kind);
     float scale = StreamItemScale(s, limit, kStreamHeaderSize);
-    DataWriteText(w.buffer, "unit", scale > 0 ? "mm" : "pt");
+    if (unit < 0)
+        DataWriteText(w.buffer, "unit", scale > 0 ? "mm" : "pt");
+    else
+        DataWriteUnit(w.buffer, "unit", scale > 0 ? 1 : unit);
     DataWriteFloat(w.buffer, "scale", scale);
     float frame[4] = {h.frame.x, -(h.frame.y + h.frame.h), h.frame.w, h.frame.h};
     DataWriteRect(w.buffer, "frame", frame);

@@ -11,6 +11,7 @@
 #include "core/char_table.h"
 #include "core/dates.h"
 #include "core/edition.h"
+#include "core/font_numbers.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
@@ -18,6 +19,8 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "library/article_file.h"
+#include "library/library_folder.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -182,6 +185,8 @@ void AppInitServices() {
     PatternTableInit();
     TranslationInit();
     ProjectReset();
+    // The font-number list is read whole last, once the other services stand.
+    FontsRefLoad();
 }
 
 int AppInit() {
@@ -195,16 +200,24 @@ int AppInit() {
 int AppShutdown() {
     // Texts collected for the translation dictionary are written back before the preferences remember its file.
     TranslationShutdown();
+    // The article database's location goes into the preferences that are stored next.
+    ArtCloseDatabase();
+    LibraryStateInit(libraryState);
+    libraryOpen = false;
     if (!StartedWithDefaults)
         PrfFinish();
     else
         PrfReleaseURLs(prf);
     ProjectDispose();
+    FontsRefRelease();
     return 0;
 }
 
 void AppFirstEvent() {
     if (FirstEventCounter != -1) return;
+    // The library is loaded before any document opens, so that logos and symbols can be read from it; a missing
+    // library is the library window's to report.
+    (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
     MenuUpdateFront();
 }
