@@ -4,7 +4,7 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "fileformats/page_file.h"
-#include "core/xref_hooks.h"
+#include "lists/xref_links.h"
 #include "render/bounds.h"
 #include "render/list_table.h"
 

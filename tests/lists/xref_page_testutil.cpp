@@ -1,0 +1,27 @@
+// Pages for the cross-reference tests.
+#include "lists/xref_page_testutil.h"
+
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+
+GraphicHandle NewXrefPage(uint32_t page, int16_t number) {
+    GraphicHandle g = NewTestPage(uint16_t(number));
+    g->owner = int32_t(page);
+    g->pageNumber = number;
+    g->pfad = {0, 0, 100, 100};
+    return g;
+}
+
+void DrawWire(GraphicRecord* g, float x1, float y1, float x2, float y2) {
+    ObjNewLine(g, x1, y1, x2, y2, 0);
+}
+
+void DrawConnectionField(GraphicRecord* g, float x, float y, uint32_t ref, uint32_t fieldKind,
+                         const std::string& label) {
+    FieldItemHead head{};
+    head.frame = {x, y - 8, 20, 8};
+    head.argument = fieldKind;
+    head.reference = ref;
+    ObjNewAns(g, head, {x, y}, ShortStringFrom(label), 0);
+}

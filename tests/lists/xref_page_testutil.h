@@ -1,0 +1,17 @@
+// Pages for the cross-reference tests: a page record with its drawing record, and one-line builders for the wires,
+// connection fields and symbols drawn on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/graphic_record.h"
+#include "support/graphic_handle.h"
+
+// A drawing record bound to the page record `page` with the given number, path columns 100 units wide from x 0.
+GraphicHandle NewXrefPage(uint32_t page, int16_t number);
+// A straight wire.
+void DrawWire(GraphicRecord* g, float x1, float y1, float x2, float y2);
+// A connection field of reference `ref` at the point; fieldKind carries the class bits of the symbol's kind.
+void DrawConnectionField(GraphicRecord* g, float x, float y, uint32_t ref, uint32_t fieldKind,
+                         const std::string& label = "");
