@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/font_numbers.h"
 #include "core/text_encoding.h"
 
 namespace {
@@ -50,9 +51,25 @@ struct StringOwner {
 } // namespace
 
 TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size) {
+    if (!(size > 0)) return nullptr;
     const char* name = FontFixedName(fontNumber, style);
-    if (name == nullptr || !(size > 0)) return nullptr;
+    if (name == nullptr) return FontCreateCTFontByName(fontNumber, style, size);
     return TextFontCreate(name, size);
+}
+
+TextFont* FontCreateCTFontByName(int32_t fontNumber, int32_t style, float size) {
+    ShortString name;
+    if (!(size > 0) || FontPostScriptName(name, fontNumber, style) == 0) return nullptr;
+    return TextFontCreate(ShortStringView(name), size);
+}
+
+int32_t FontFacePostScriptName(ShortString& out, int32_t fontNumber, int32_t style) {
+    if (const char* name = FontFixedName(fontNumber, style)) {
+        out = ShortStringFrom(name);
+        return out.length;
+    }
+    if (FontPostScriptName(out, fontNumber, style) > 0) return out.length;
+    return FontsRefGetName(FontsRefData, out, fontNumber, kFontStopFamily);
 }
 
 TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size) {
@@ -68,21 +85,6 @@ TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t sty
 
 DataBuffer* FontsRefCopyData() {
     return nullptr;
-}
-
-ShortString FontGetName(int32_t fontNumber) {
-    const char* name = FontFixedName(fontNumber, 0);
-    return name ? ShortStringFrom(name) : ShortString{};
-}
-
-int32_t FontGetNumber(const ShortString& name) {
-    std::string_view text = ShortStringView(name);
-    for (const FixedFace& f : kFixedFaces)
-        for (const char* face : f.names)
-            if (text == face) return f.number;
-    for (const SingleFace& f : kSingleFaces)
-        if (text == f.name) return f.number;
-    return 0;
 }
 
 TextColor ColorCreateFromPacked(uint32_t packed) {

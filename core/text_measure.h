@@ -17,12 +17,14 @@ constexpr int32_t kFaceUnderline = 0x4;
 constexpr int32_t kFaceCondensed = 0x20;
 constexpr int32_t kFaceExtended = 0x40;
 
-// A font for a font number, style and size; none when the number names no known face. The caller releases it.
+// A font for a font number, style and size: the common fonts by their fixed faces, every other number by the
+// PostScript name of its face; none when the number names no face. The caller releases it.
 TextFont* FontCreateCTFont(int32_t fontNumber, int32_t style, float size);
-// The name files store for a font number (the plain face's name); empty for a number that names no known face.
-ShortString FontGetName(int32_t fontNumber);
-// The font number of a stored name (any face's name of a family, or a single face's name); 0 when none matches.
-int32_t FontGetNumber(const ShortString& name);
+// The font named by FontPostScriptName for the number and style; none when that name is empty.
+TextFont* FontCreateCTFontByName(int32_t fontNumber, int32_t style, float size);
+// The PostScript name FontCreateCTFont uses; for a number without a face name its Fonts.txt family part. Returns
+// the length, 0 when there is no name.
+int32_t FontFacePostScriptName(ShortString& out, int32_t fontNumber, int32_t style);
 // The font a font number, style and size give (the caller releases it; none when there is none), and its family
 // name in Mac OS Roman in `family`, or "Style" when there is no font.
 TextFont* FontGetFamilyName(ShortString& family, int32_t fontNumber, int32_t style, float size);

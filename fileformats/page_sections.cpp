@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/font_numbers.h"
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
 #include "core/text_measure.h"
@@ -141,7 +142,8 @@ void DocWriteFillColor(KeyWriter& w, uint32_t color) {
 }
 
 ShortString FontGetNameOrDefault(uint32_t font) {
-    ShortString name = FontGetName(int32_t(int16_t(font)));
+    ShortString name;
+    FontGetName(name, int32_t(int16_t(font)), kFontStopWhole);
     return name.length ? name : ShortStringFrom("Helvetica");
 }
 
@@ -211,7 +213,7 @@ bool ReadObjectAttribute(KeyReader& r, bool turned) {
     else if (key == "fcolor")
         a.fillColor = word();
     else if (key == "tfont") {
-        int32_t font = FontGetNumber(r.value);
+        int32_t font = FontGetNumber(FontsRefData, r.value);
         a.font = uint32_t(font ? font : 21);
     } else if (key == "tface")
         a.face = word();

@@ -11,6 +11,7 @@
 #include "core/char_table.h"
 #include "core/dates.h"
 #include "core/edition.h"
+#include "core/font_numbers.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
@@ -182,6 +183,8 @@ void AppInitServices() {
     PatternTableInit();
     TranslationInit();
     ProjectReset();
+    // The font-number list is read whole last, once the other services stand.
+    FontsRefLoad();
 }
 
 int AppInit() {
@@ -200,6 +203,7 @@ int AppShutdown() {
     else
         PrfReleaseURLs(prf);
     ProjectDispose();
+    FontsRefRelease();
     return 0;
 }
 

@@ -1,12 +1,21 @@
-// Item bar records: creation, appending, accessors and redraw requests.
+// Item bar records: creation and filling, accessors, redraw requests, visibility, hit tests, press tracking, Tab
+// order, layout and the find-and-replace bar.
 #include "ui/item_bar.h"
 
 #include "core/debug.h"
 #include "core/shape_geometry.h"
+#include "core/system_helpers.h"
+#include "core/window_layer.h"
+#include "platform/text.h"
+#include "platform/win.h"
+#include "texts/text_lookup.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
+
 ItemBarItem* Items(const ItemBar* bar) {
     return reinterpret_cast<ItemBarItem*>(const_cast<ItemBar*>(bar) + 1);
 }
@@ -14,7 +23,47 @@ ItemBarItem* Items(const ItemBar* bar) {
 int32_t Capacity(const ItemBar* bar) {
     return int32_t((bar->size - 32) / 32);
 }
+
+ItemBarItem* ItemAt(const ItemBar* bar, int32_t i) {
+    if (bar == nullptr || i < 1 || i > bar->count) return nullptr;
+    return &Items(bar)[i - 1];
+}
+
+bool IsVisible(const ItemBarItem* item) {
+    return (item->flags & kItemVisible) != 0;
+}
+
+bool InRect(float x, float y, float w, float h, float px, float py) {
+    return x <= px && px < x + w && y <= py && py < y + h;
+}
+
+bool InItem(const ItemBarItem* item, float px, float py) {
+    return InRect(item->x, item->y, item->w, item->h, px, py);
+}
+
+// Width of a kind text's label in a user-interface font; an id without a text measures as an empty label.
+int32_t LabelWidth(int32_t group, int32_t id, int32_t uiFontType) {
+    ShortString label;
+    GetKindText(label, group, id);
+    return TextMeasureUIWidth(label, uiFontType);
+}
+
+void SetFlag(ItemBar* bar, int32_t i, uint32_t flag, bool on, bool redraw) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr || ((item->flags & flag) != 0) == on) return;
+    item->flags = on ? item->flags | flag : item->flags & ~flag;
+    if (redraw) ItemBarInvalidateItem(bar, item);
+}
+
+void InvalPlainFrame(const ItemBar* bar, const ItemBarItem* item) {
+    FloatRect frame;
+    ItemBarGetItemFrame(bar, item, frame);
+    ItemBarInvalRect(bar, frame);
+}
+
 } // namespace
+
+// ---- Creation and filling ----
 
 ItemBar* ItemBarCreate(Win* window, float x, float y, float w, float h, int32_t capacity) {
     if (capacity < 0) return nullptr;
@@ -42,6 +91,11 @@ void AppendItem(ItemBar* bar, const ItemBarItem& item) {
     ++bar->count;
 }
 
+int32_t CheckItems(const ItemBar* bar) {
+    if (uint32_t(32 * bar->count + 32) != bar->size) DebugMessage(ShortStringFrom("CheckItems Error"));
+    return 0;
+}
+
 float ItemBarAppendCell(ItemBar* bar, float x, float y, float w, float h, int32_t id, int32_t value, uint32_t flags) {
     AppendItem(bar, ItemBarItem{flags, id, value, 0, x, y, w, h});
     return x + w;
@@ -52,10 +106,61 @@ float ItemBarAppendEnabledCell(ItemBar* bar, float x, float y, float w, float h,
     return ItemBarAppendCell(bar, x, y, w, h, id, value, flags | kItemEnabled);
 }
 
+float ItemBarAppendCustomCell(ItemBar* bar, float x, float y, float w, int32_t id, int32_t value, uint32_t flags) {
+    return ItemBarAppendCell(bar, x, y, w, 22, id, value, flags | 0x1123);
+}
+
+float ItemBarAppendEditField(ItemBar* bar, float x, float y, float w, int32_t id, uint32_t flags) {
+    return ItemBarAppendCell(bar, x, y, w, 17, id, 0, flags | 0x831);
+}
+
 float ItemBarAppendToolButton(ItemBar* bar, float x, float y, int32_t id, uint32_t flags) {
     AppendItem(bar, ItemBarItem{flags | 0x121, id, 0, 0, x, y, 33, 27});
     return y + 26;
 }
+
+float ItemBarAppendIconButton(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
+    float w = float(std::max(56, LabelWidth(2, id, 4) + 16));
+    return ItemBarAppendCell(bar, x, y, w, 48, id, value, flags | kItemKindIconButton);
+}
+
+float ItemBarAppendTab(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
+    float w = float(LabelWidth(4, id, 2) + 32);
+    return ItemBarAppendCell(bar, x, y, w, 21, id, value, flags | 0x126) - 1;
+}
+
+float ItemBarAppendTextButton(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
+    float w = float(std::max(40, LabelWidth(12, id, 4) + 20));
+    return ItemBarAppendCell(bar, x, y - 1, w, 18, id, value, flags | 0x12C);
+}
+
+float ItemBarAppendListCell(ItemBar* bar, float w, int32_t id, int32_t value, uint32_t flags) {
+    ItemBarAppendCell(bar, 0, 0, w, 17, id, value, flags | kItemKindSegment);
+    return 0;
+}
+
+int32_t TextMeasureUIWidth(const ShortString& text, int32_t uiFontType) {
+    std::string utf8 = ShortStringToStd(text);
+    TextFont* font = TextFontCreateUI(TextUIFontType(uiFontType), 0);
+    if (font == nullptr) return 32;
+    double width = 0;
+    if (!utf8.empty()) {
+        TextAttrString* s = TextAttrStringCreate(utf8);
+        if (s == nullptr) {
+            TextFontRelease(font);
+            return 32;
+        }
+        TextAttrStringSetFont(s, 0, TextAttrStringGetLength(s), font);
+        TextLine* line = TextLineCreate(s);
+        width = line ? TextLineGetTypographicBounds(line, nullptr, nullptr, nullptr) : 32;
+        TextLineRelease(line);
+        TextAttrStringRelease(s);
+    }
+    TextFontRelease(font);
+    return int32_t(width) & 0x7FFE;
+}
+
+// ---- Accessors ----
 
 int32_t ItemBarCount(const ItemBar* bar) {
     return bar->count;
@@ -73,14 +178,135 @@ Win* ItemBarGetWindow(const ItemBar* bar) {
     return bar->window;
 }
 
+void ItemBarGetOrigin(const ItemBar* bar, FloatPoint& out) {
+    out = {bar->x, bar->y};
+}
+
+void ItemBarSetOrigin(ItemBar* bar, float x, float y) {
+    bar->x = x;
+    bar->y = y;
+}
+
+void ItemBarMoveBy(ItemBar* bar, float dx, float dy) {
+    bar->x += dx;
+    bar->y += dy;
+}
+
+FloatRect ItemBarGetFrame(const ItemBar* bar) {
+    return {bar->x, bar->y, bar->w, bar->h};
+}
+
+void ItemBarSetFrame(ItemBar* bar, const FloatRect& rect) {
+    bar->x = rect.x;
+    bar->y = rect.y;
+    bar->w = rect.w;
+    bar->h = rect.h;
+}
+
+void ItemBarSetWidth(ItemBar* bar, float w) {
+    bar->w = w;
+}
+
+void ItemBarSetHeight(ItemBar* bar, float h) {
+    bar->h = h;
+}
+
+bool ItemBarToLocal(const ItemBar* bar, FloatPoint& point) {
+    if (!InRect(bar->x, bar->y, bar->w, bar->h, point.x, point.y)) return false;
+    point.x -= bar->x;
+    point.y -= bar->y;
+    return true;
+}
+
+int32_t ItemBarItemOffset(const ItemBar* bar, int32_t i) {
+    return ItemAt(bar, i) ? 32 * i : 0;
+}
+
 ItemBarItem* ItemBarGetItem(ItemBar* bar, int32_t i) {
-    if (bar == nullptr || i < 1 || i > bar->count) return nullptr;
-    return &Items(bar)[i - 1];
+    return ItemAt(bar, i);
+}
+
+const ItemBarItem* ItemBarGetItem(const ItemBar* bar, int32_t i) {
+    return ItemAt(bar, i);
+}
+
+int32_t ItemBarCopyItem(const ItemBar* bar, ItemBarItem& out, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr) return 0;
+    out = *item;
+    out.x += bar->x;
+    out.y += bar->y;
+    return 32 * i;
 }
 
 void ItemBarGetItemFrame(const ItemBar* bar, const ItemBarItem* item, FloatRect& out) {
     out = {bar->x + item->x, bar->y + item->y, item->w, item->h};
 }
+
+void ItemBarGetItemRect(const ItemBar* bar, int32_t i, FloatRect& out) {
+    if (const ItemBarItem* item = ItemAt(bar, i)) ItemBarGetItemFrame(bar, item, out);
+}
+
+void ItemBarFindItemRect(const ItemBar* bar, int32_t id, FloatRect& out) {
+    if (bar == nullptr) return;
+    for (int32_t i = 1; i <= bar->count; ++i)
+        if (Items(bar)[i - 1].id == id) {
+            ItemBarGetItemFrame(bar, &Items(bar)[i - 1], out);
+            return;
+        }
+}
+
+float ItemBarGetItemLeft(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? bar->x + item->x : 0.0f;
+}
+
+float ItemBarGetItemRight(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? bar->x + item->x + item->w : 0.0f;
+}
+
+float ItemBarGetItemWidth(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? item->w : 64.0f;
+}
+
+void ItemBarSetItemWidth(ItemBar* bar, int32_t i, float w) {
+    if (ItemBarItem* item = ItemAt(bar, i)) item->w = w;
+}
+
+uint32_t ItemBarTestItemFlags(const ItemBar* bar, int32_t i, uint32_t mask) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? item->flags & mask : 0;
+}
+
+int32_t ItemBarGetItemId(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? item->id : 0;
+}
+
+int32_t ItemBarGetItemValue(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item ? item->value : 0;
+}
+
+void ItemBarSetItemValue(ItemBar* bar, int32_t i, int32_t value) {
+    if (ItemBarItem* item = ItemAt(bar, i)) item->value = value;
+}
+
+void ItemBarChangeItemValue(ItemBar* bar, int32_t i, int32_t value) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr || item->value == value) return;
+    item->value = value;
+    ItemBarInvalidateItem(bar, item);
+}
+
+void ItemBarGetPopupPoint(const ItemBar* bar, int32_t i, FloatPoint& out) {
+    // Pop-ups open relative to the window, never at global screen positions.
+    if (const ItemBarItem* item = ItemAt(bar, i)) out = {bar->x + item->x - 1, bar->y + item->y + item->h + 5};
+}
+
+// ---- Redraw requests ----
 
 void ItemBarInvalRect(const ItemBar* bar, const FloatRect& rect) {
     WindowInvalContentRect(bar->window, rect);
@@ -98,19 +324,39 @@ void ItemBarInvalidateItem(const ItemBar* bar, const ItemBarItem* item) {
 }
 
 void ItemBarRedrawItem(ItemBar* bar, int32_t i) {
-    ItemBarItem* item = ItemBarGetItem(bar, i);
-    if (item != nullptr && (item->flags & kItemVisible)) ItemBarInvalidateItem(bar, item);
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item != nullptr && IsVisible(item)) ItemBarInvalidateItem(bar, item);
+}
+
+void ItemBarRedrawItemRect(ItemBar* bar, int32_t i) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item != nullptr && IsVisible(item)) InvalPlainFrame(bar, item);
+}
+
+void ItemBarRedrawKind(ItemBar* bar, uint32_t kind) {
+    if (bar == nullptr) return;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        const ItemBarItem* item = &Items(bar)[i - 1];
+        if (ItemBarKindOf(item) == kind && IsVisible(item)) ItemBarInvalidateItem(bar, item);
+    }
 }
 
 void ItemBarRedrawId(ItemBar* bar, int32_t id) {
     if (bar == nullptr) return;
     for (int32_t i = 1; i <= bar->count; ++i) {
         const ItemBarItem& item = Items(bar)[i - 1];
-        if (item.id == id && (item.flags & kItemVisible)) {
+        if (item.id == id && IsVisible(&item)) {
             ItemBarInvalidateItem(bar, &item);
             return;
         }
     }
+}
+
+void ItemBarSetCurrent(ItemBar* bar, int32_t i) {
+    if (bar == nullptr || i == bar->active) return;
+    ItemBarRedrawItemRect(bar, bar->active);
+    bar->active = i;
+    ItemBarRedrawItemRect(bar, i);
 }
 
 void ItemBarSetActiveRedraw(ItemBar* bar, int32_t i) {
@@ -118,4 +364,258 @@ void ItemBarSetActiveRedraw(ItemBar* bar, int32_t i) {
     ItemBarRedrawItem(bar, bar->active);
     bar->active = i;
     ItemBarRedrawItem(bar, i);
+}
+
+void ItemBarClearActive(ItemBar* bar) {
+    ItemBarItem* item = ItemAt(bar, bar ? bar->active : 0);
+    if (item == nullptr) return;
+    bar->active = 0;
+    ItemBarInvalidateItem(bar, item);
+}
+
+// ---- Enabling, visibility, check state ----
+
+void ItemBarEnableItem(ItemBar* bar, int32_t i, bool redraw) {
+    SetFlag(bar, i, kItemEnabled, true, redraw);
+}
+
+void ItemBarDisableItem(ItemBar* bar, int32_t i, bool redraw) {
+    SetFlag(bar, i, kItemEnabled, false, redraw);
+}
+
+void ItemBarShowItem(ItemBar* bar, int32_t i, bool redraw) {
+    SetFlag(bar, i, kItemVisible, true, redraw);
+}
+
+void ItemBarHideItem(ItemBar* bar, int32_t i, bool redraw) {
+    SetFlag(bar, i, kItemVisible, false, redraw);
+}
+
+void ItemBarShowByMask(ItemBar* bar, uint32_t mask) {
+    if (bar == nullptr) return;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        ItemBarItem& item = Items(bar)[i - 1];
+        if ((item.id & 0xF00) != 0x500) continue;
+        bool visible = (mask >> (item.id & 31)) & 1;
+        item.flags = visible ? item.flags | kItemVisible : item.flags & ~kItemVisible;
+    }
+}
+
+void ItemBarCheckItem(ItemBar* bar, int32_t id, bool on) {
+    if (bar == nullptr) return;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        ItemBarItem& item = Items(bar)[i - 1];
+        if (item.id != id) continue;
+        item.flags = on ? item.flags | kItemOn : item.flags & ~kItemOn;
+        if (IsVisible(&item)) ItemBarInvalidateItem(bar, &item);
+        return;
+    }
+}
+
+// ---- Hit testing ----
+
+bool ItemBarHitIconShape(const FloatRect& r, FloatPoint p) {
+    return InRect(r.x + r.w / 2 - 16, r.y, 32, 32, p.x, p.y) || InRect(r.x, r.y + r.h - 16, r.w, 16, p.x, p.y);
+}
+
+bool ItemBarHitTabShape(const FloatRect& r, FloatPoint p) {
+    if (!(r.y <= p.y && p.y < r.y + r.h)) return false;
+    double lhs = 6.0 * (10.0 * double(r.w) / 6.0 + double(p.y) - (double(r.y) + double(r.h)));
+    double rhs = std::fabs(20.0 * (double(p.x) - (double(r.x) + double(r.w) / 2.0)));
+    return lhs > rhs;
+}
+
+bool ItemBarHitItemRect(const ItemBarItem* item, const FloatRect& rect, FloatPoint point) {
+    if (!IsVisible(item)) return false;
+    switch (ItemBarKindOf(item)) {
+    case kItemKindTab:
+        return ItemBarHitTabShape(rect, point);
+    case kItemKindIconButton:
+        return ItemBarHitIconShape(rect, point);
+    default:
+        return InRect(rect.x, rect.y, rect.w, rect.h, point.x, point.y);
+    }
+}
+
+bool ItemBarHitItem(const ItemBarItem* item, FloatPoint point) {
+    return ItemBarHitItemRect(item, FloatRect{item->x, item->y, item->w, item->h}, point);
+}
+
+int32_t ItemBarHitSegment(const ItemBarItem* item, float px, float py) {
+    int32_t code = kHitNone;
+    if (InItem(item, px, py)) code = (item->flags & kItemEnabled) ? kHitPress : kHitDisabled;
+    float right = item->x + item->w;
+    if ((item->flags & kItemResizable) && right - 5 < px && px < right + 5) code = kHitResize;
+    return code;
+}
+
+int32_t ItemBarHitTab(const ItemBarItem* item, float px, float py) {
+    return ItemBarHitTabShape(FloatRect{item->x, item->y, item->w, item->h}, FloatPoint{px, py}) ? kHitPress : 0;
+}
+
+int32_t ItemBarHitIconButton(const ItemBarItem* item, float px, float py) {
+    if (!(item->flags & kItemEnabled)) return kHitNone;
+    if (!ItemBarHitIconShape(FloatRect{item->x, item->y, item->w, item->h}, FloatPoint{px, py})) return kHitNone;
+    return (item->flags & kItemPopup) ? kHitPopup : kHitPress;
+}
+
+int32_t ItemBarHitButton(const ItemBarItem* item, float px, float py) {
+    return InItem(item, px, py) ? kHitPress : kHitNone;
+}
+
+int32_t ItemBarHitIconCell(const ItemBarItem* item, float px, float py) {
+    if (!InItem(item, px, py)) return kHitNone;
+    return (item->flags & kItemPopup) ? kHitPopup : kHitIconCell;
+}
+
+int32_t ItemBarHitField(const ItemBarItem* item, float px, float py) {
+    return InItem(item, px, py) ? kHitField : kHitNone;
+}
+
+int32_t ItemBarHitEditField(const ItemBarItem* item, float px, float py) {
+    if (!InItem(item, px, py)) return kHitNone;
+    if (px > item->x + item->w - 20) return item->id == kSearchFieldId ? kHitClearSearch : kHitNone;
+    if (px < item->x + 20) return item->id == kFindFieldId ? kHitPopup : kHitNone;
+    return kHitField;
+}
+
+// ---- Tracking and pressing ----
+
+int32_t ItemBarTrack(ItemBar* bar, FloatPoint point, int32_t i) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr) return 0;
+    FloatRect rect;
+    ItemBarGetItemFrame(bar, item, rect);
+    if (ItemBarKindOf(item) == kItemKindIconCell) {
+        rect.x -= 1;
+        rect.w += 1;
+    }
+    bool pressed = false;
+    GfxPoint where{point.x, point.y};
+    for (;;) {
+        bool inside = ItemBarHitItemRect(item, rect, FloatPoint{float(where.x), float(where.y)});
+        if (inside != pressed) {
+            pressed = inside;
+            item->flags = (item->flags & 0xFFFF) | (pressed ? kItemPressed : 0);
+            ItemBarInvalRect(bar, rect);
+            SetProgramCursor(pressed ? 10 : 0);
+        }
+        if (WindowTrackMouse(bar->window, where, -1.0) == 2) break;
+    }
+    // The release point decides, as the last move may have happened with the release.
+    bool inside = ItemBarHitItemRect(item, rect, FloatPoint{float(where.x), float(where.y)});
+    item->flags &= 0xFFFF;
+    if (pressed || inside) ItemBarInvalRect(bar, rect);
+    return inside ? item->id : 0;
+}
+
+ItemBarItem* ItemBarPressItem(ItemBar* bar, int32_t i, FloatRect& out) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr) return nullptr;
+    item->flags = (item->flags & 0xFFFF) | kItemPressed;
+    ItemBarGetItemFrame(bar, item, out);
+    ItemBarInvalRect(bar, out);
+    return item;
+}
+
+void ItemBarReleaseItem(ItemBar* bar, ItemBarItem* item, const FloatRect& rect) {
+    item->flags &= 0xFFFF;
+    ItemBarInvalRect(bar, rect);
+}
+
+void ItemBarFlashItem(ItemBar* bar, int32_t i, uint32_t state) {
+    ItemBarItem* item = ItemAt(bar, i);
+    if (item == nullptr) return;
+    item->flags = (item->flags & 0xFFFF) | state;
+    InvalPlainFrame(bar, item);
+    if (state != 0) WinProcessEvents();
+}
+
+void SetProgramCursorIf(int32_t cursorId, bool condition) {
+    SetProgramCursor(condition ? cursorId : 0);
+}
+
+// ---- Edit fields ----
+
+bool ItemBarIsEditField(const ItemBar* bar, int32_t i) {
+    const ItemBarItem* item = ItemAt(bar, i);
+    return item != nullptr && (item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField);
+}
+
+int32_t ItemBarNextField(const ItemBar* bar, int32_t i) {
+    bool backwards = (WinGetModifiers() & WinModShift) != 0;
+    int32_t start = i;
+    // One full cycle at most: a bar without any visible field gives the start back.
+    for (int32_t steps = 0; steps <= bar->count; ++steps) {
+        if (backwards)
+            i = i < 2 ? bar->count : i - 1;
+        else
+            i = i < bar->count ? i + 1 : 1;
+        if (ItemBarIsEditField(bar, i)) return i;
+    }
+    return start;
+}
+
+// ---- Layout ----
+
+float ItemBarLayout(ItemBar* bar) {
+    if (bar == nullptr) return 0;
+    float running = 0;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        ItemBarItem& item = Items(bar)[i - 1];
+        if (!IsVisible(&item)) continue;
+        item.x = running;
+        running += item.w - 1;
+    }
+    bar->w = running;
+    return running < 512.0f ? 512.0f : running - 1.0f;
+}
+
+float ItemBarLayoutFlexible(ItemBar* bar, FloatRect& rect) {
+    if (bar == nullptr) return 0;
+    float running = 0;
+    float available = rect.w;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        ItemBarItem& item = Items(bar)[i - 1];
+        if (!IsVisible(&item)) continue;
+        switch (ItemBarKindOf(&item)) {
+        case kItemKindSpace:
+            item.w = float(double(available) - double(item.value) - double(item.x));
+            running = item.w > 0 ? item.x + item.w : item.x;
+            rect.x = item.x;
+            break;
+        case kItemKindToggle:
+            if (running > 8.0f) {
+                item.x = running;
+                running += item.w - 1;
+            }
+            break;
+        default:
+            if (running > 0.0f) {
+                item.x = running;
+                running += item.w;
+            }
+            break;
+        }
+    }
+    return running;
+}
+
+// ---- The find-and-replace bar ----
+
+ItemBar* ItemBarCreateFindBar(Win* window, const FloatRect& frame) {
+    ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, 9);
+    if (bar == nullptr) return nullptr;
+    ItemBarAppendCell(bar, 28, 4, 200, 17, kFindFieldId, 0, 0x4832);
+    ItemBarAppendCell(bar, 236, 4, 20, 16, 135, 1, 0x412C);
+    ItemBarAppendCell(bar, 256, 4, 20, 16, 137, 3, 0x412C);
+    ItemBarAppendCell(bar, 296, 4, 200, 17, kReplaceFieldId, 0, 0x4831);
+    float x = ItemBarAppendTextButton(bar, 504, 4, 120, 0, kItemVisible);
+    x = ItemBarAppendTextButton(bar, x + 8, 4, 121, 0, kItemVisible);
+    x = ItemBarAppendTextButton(bar, x + 8, 4, 122, 0, kItemVisible);
+    ItemBarAppendCell(bar, x + 16, 4, 0, 0, 0, 22, 0x4001);
+    ItemBarAppendCell(bar, x + 16, 4, 17, 17, 142, 0, 0x412F);
+    FloatRect layout = frame;
+    ItemBarLayoutFlexible(bar, layout);
+    return bar;
 }

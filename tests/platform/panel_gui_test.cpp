@@ -15,13 +15,17 @@ namespace {
 
 std::string gFolderToOpen;
 
+// Moves the panel into the package folder once the panel is on screen; a loaded machine may take a while to show it.
 gboolean OpenFolderInPanel(gpointer) {
+    bool done = false;
     GList* tops = gtk_window_list_toplevels();
     for (GList* t = tops; t; t = t->next)
-        if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+        if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data))) {
             gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(t->data), gFolderToOpen.c_str());
+            done = true;
+        }
     g_list_free(tops);
-    return G_SOURCE_REMOVE;
+    return done ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 gboolean CancelPanel(gpointer) {
@@ -43,10 +47,12 @@ TEST(PanelGui, OpeningAPackageFolderChoosesIt) {
     opts.startFolder = root.string();
     opts.packageTypes = {"vrf", "vrl"};
     gFolderToOpen = (root / "Works.vrf").string();
-    g_timeout_add(100, OpenFolderInPanel, nullptr);
-    guint guard = g_timeout_add(5000, CancelPanel, nullptr);
+    guint opener = g_timeout_add(100, OpenFolderInPanel, nullptr);
+    // Only a panel that never chooses is cancelled: the guard is far beyond what a slow run needs.
+    guint guard = g_timeout_add(60000, CancelPanel, nullptr);
     std::vector<std::string> chosen = PanelChooseFiles(opts);
     g_source_remove(guard);
+    if (GSource* left = g_main_context_find_source_by_id(nullptr, opener)) g_source_destroy(left);
     EXPECT_EQ(chosen, std::vector<std::string>{(root / "Works.vrf").string()});
 }
 
@@ -111,7 +117,7 @@ TEST(PanelGui, EscapeClosesTheOpenPanelQuietly) {
         ToolkitWarnings warnings;
         gEscapeSent = false;
         guint escape = g_timeout_add(50, PressEscapeInPanel, nullptr);
-        guint guard = g_timeout_add(10000, CancelPanel, nullptr);
+        guint guard = g_timeout_add(60000, CancelPanel, nullptr);
         SendKey(w, GDK_KEY_o, GDK_CONTROL_MASK);
         g_source_remove(guard);
         if (!gEscapeSent) g_source_remove(escape);

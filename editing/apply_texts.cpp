@@ -1,0 +1,530 @@
+// Applying edited texts of label fields to the project's tables.
+#include "editing/apply_texts.h"
+
+#include "core/contact_slots.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/names.h"
+#include "core/numbering.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "core/wire_aliases.h"
+#include "lists/contact_assign.h"
+#include "lists/reference_sync.h"
+#include "lists/xref_links.h"
+#include "render/bounds.h"
+#include "ui/alerts.h"
+
+namespace {
+
+bool Exists(uint32_t i) {
+    return i >= 1 && i <= SymRefCount() && SymRefGetKind(i) != 0;
+}
+
+uint32_t ClassOf(uint32_t ref) {
+    return SymRefGetKind(ref) & kSymClassMask;
+}
+
+void Append(ShortString& out, char sign, const ShortString& part) {
+    if (out.length < 255 && sign) out.text[out.length++] = sign;
+    for (int k = 0; k < part.length && out.length < 255; ++k)
+        out.text[out.length++] = part.text[k];
+}
+
+// The last device tag that matches the designation under the flags.
+uint32_t LastMatchingTag(const Designation& d, uint32_t flags) {
+    for (uint32_t t = KenCount(); t >= 1; --t)
+        if (KenMatches(t, d, flags)) return t;
+    return 0;
+}
+
+// The reference of a main class with its own tag whose tag matches.
+uint32_t FindMainWithTag(const Designation& d, uint32_t flags, uint32_t cls) {
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        uint32_t kind = SymRefGetKind(i);
+        if ((kind & (kSymMain | kSymOwnTag)) != (kSymMain | kSymOwnTag)) continue;
+        if (cls && (kind & 0x700) != (cls & 0x700)) continue;
+        if (KenMatches(SymRefGetKen(i), d, flags)) return i;
+    }
+    return 0;
+}
+
+// The tag with the same "=", "+" and "-" names; a project without such names compares the "-" name alone.
+uint32_t SameNamedTag(const Designation& d) {
+    if (d.name.length == 0) return 0;
+    for (uint32_t t = KenCount(); t >= 1; --t) {
+        KenRecord k;
+        if (KenGetRecord(t, k) && k.kind != 0 && k.anlRef == d.anl && k.ortRef == d.ort &&
+            KenNameEquals(d.name, k.offset))
+            return t;
+    }
+    return 0;
+}
+
+void ShareTexts(uint32_t main, uint32_t alias) {
+    for (int n = 0; n <= 4; ++n) {
+        ShortString t;
+        SymRefGetText(t, main, n);
+        if (t.length > 0) {
+            SymRefSetText(t, alias, n);
+            SymRefMarkText(alias, n);
+        } else {
+            SymRefGetText(t, alias, n);
+            SymRefSetText(t, main, n);
+            SymRefMarkText(main, n);
+        }
+    }
+}
+
+int32_t ApplyInterruption(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    uint32_t low = SymRefGetKind(ref) & 0xFFF;
+    if (low == kRefManual) {
+        Designation d;
+        if (!KenParseDesignation(d, text, flags)) return kMessageDesignationInvalid;
+        KenResolveForPage(d, page, flags);
+        uint32_t tag = SymRefGetKen(ref);
+        if (tag) {
+            KenApplyDesignation(tag, d);
+        } else {
+            SymRefNewKen(ref, d);
+            SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
+        }
+        SymRefSetFlags(ref, kSymMarkTag);
+        return 0;
+    }
+    if (low != kRefBackward && low != kRefForward) return kMessageTextNotChangeable;
+    if (text.length == 0) {
+        if (low == kRefBackward)
+            SymRefUnlinkBackward(ref);
+        else
+            SymRefUnlinkForward(ref);
+        return 0;
+    }
+    Designation d;
+    if (!KenParseDesignation(d, text, flags)) return kMessageNoDevice;
+    KenResolveForPage(d, page, flags);
+    uint32_t tag = LastMatchingTag(d, flags);
+    if (tag == 0) return kMessageNoDevice;
+    if (low == kRefBackward) {
+        int32_t partner = SymRefFindForwardByTag(ref, tag);
+        if (partner <= 0) return SymRefPositionMessage(partner);
+        if (SymRefGetMain(uint32_t(partner)) != 0) return kMessageTerminationPointTaken;
+        SymRefUnlinkPair(ref);
+        SymRefLinkChained(uint32_t(partner), ref);
+        return 0;
+    }
+    SymRefSetKen(ref, tag);
+    uint32_t partner = SymRefGetMain(ref);
+    if (Exists(partner)) {
+        SymRefSetKen(partner, tag);
+        SymRefCopyPins(ref, partner);
+        SymRefPropagateChain(partner);
+    }
+    return 0;
+}
+
+int32_t ApplyAlias(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    Designation d;
+    if (text.length == 0 || !KenParseDesignation(d, text, flags)) {
+        SymRefUnlinkClearTag(ref);
+        return 0;
+    }
+    KenResolveForPage(d, page, flags);
+    uint32_t main = FindMainWithTag(d, flags, SymRefGetKind(ref) & 0x700);
+    if (main == 0) return kMessageNoDevice;
+    SymRefLinkMain(ref, main);
+    if (!(SymRefGetKind(ref) & 0x80)) SymRefCopyPins(main, ref);
+    ShareTexts(main, ref);
+    return 0;
+}
+
+int32_t ApplySharedTag(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    if (text.length == 0) return kMessageDesignationNotDeletable;
+    Designation d;
+    if (!KenParseDesignation(d, text, flags) || d.name.length == 0) return kMessageDesignationInvalid;
+    uint32_t own = SymRefGetKen(ref);
+    KenResolveForTag(d, own, page, flags);
+    if (own && KenMatches(own, d, flags | kBmkShowAnl | kBmkShowOrt)) return 0;
+    uint32_t other = SameNamedTag(d);
+    if (other)
+        SymRefMoveKen(ref, other);
+    else
+        SymRefNewKen(ref, d);
+    SymRefSetFlags(ref, kSymMarkTag);
+    return 0;
+}
+
+int32_t ApplyOwnTag(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    if (text.length == 0) return kMessageDesignationNotDeletable;
+    Designation d;
+    if (!KenParseDesignation(d, text, flags)) return kMessageDesignationInvalid;
+    uint32_t tag = SymRefGetKen(ref);
+    bool typedOrt = d.ortText.length > 0;
+    KenResolveForRef(d, ref, page, flags);
+    if (typedOrt) {
+        if (tag && d.ort == KenGetOrt(tag) && KenNameEquals(d.name, KenGetNameOffset(tag))) return 0;
+        uint32_t other = KenFindOther(tag, d, flags | kBmkShowOrt);
+        if (other) return kMessageDesignationUsed;
+    } else if (KenFindOther(tag, d, flags) != 0) {
+        return kMessageDesignationUsed;
+    }
+    if (tag == 0) {
+        SymRefNewKen(ref, d);
+        SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
+    } else {
+        KenApplyDesignation(tag, d);
+        SymRefMarkSameKen(ref, tag);
+    }
+    SymRefSetFlags(ref, kSymMarkTag);
+    return 0;
+}
+
+int32_t ApplyContact(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    Designation d;
+    if (text.length == 0 || !KenParseDesignation(d, text, flags)) {
+        SymRefUnlink(ref);
+        return 0;
+    }
+    KenResolveForPage(d, page, flags);
+    return QueAssignByDesignation(d, ref, flags);
+}
+
+void RetypeAsPosition(ShortString& text, uint32_t page, uint32_t flags) {
+    LageText(text, KenNumberFromText(text, page), flags);
+}
+
+// The field item of the entry's block.
+uint8_t* FieldItem(GraphicRecord* g, ObjectEntry* entry) {
+    uint8_t* item = ObjFindMainItem(g, entry->offset);
+    return item && KindIsLabelField(ItemCode(item) & 0xFF) ? item : nullptr;
+}
+
+} // namespace
+
+void EditDesignationMessageText(const Designation& d, ShortString& out, uint32_t flags) {
+    out.length = 0;
+    if ((flags & kBmkShowAnl) && d.anlText.length > 0) Append(out, '=', d.anlText);
+    if ((flags & (kBmkShowAnl | kBmkShowOrt)) && d.ortText.length > 0) Append(out, '+', d.ortText);
+    bool signs = (flags & (kBmkShowAnl | kBmkShowOrt)) || (flags & kBmkShowSigns);
+    Append(out, signs ? '-' : 0, d.name);
+}
+
+int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    if (!Exists(ref)) return kMessageUnknownSymbolKind;
+    switch (ClassOf(ref)) {
+    case kSymInterruptIn:
+        return ApplyInterruption(text, ref, page, flags);
+    case kSymAliasCable:
+    case kSymAliasTerminal:
+        return ApplyAlias(text, ref, page, KenCompactFlags(flags));
+    case kSymAliasDevice:
+        return ApplyAlias(text, ref, page, flags | kBmkShowOrt);
+    case kSymContact:
+        return ApplyContact(text, ref, page, flags);
+    case kSymPlcPoint:
+        return 0;
+    case kSymInterruptOut:
+    case kSymCable:
+    case kSymTerminal:
+        return ApplySharedTag(text, ref, page, ClassOf(ref) == kSymInterruptOut ? flags : KenCompactFlags(flags));
+    case kSymDevice:
+    case kSymContactor:
+    case kSymPlcModule:
+        return ApplyOwnTag(text, ref, page, flags);
+    default:
+        return kMessageUnknownSymbolKind;
+    }
+}
+
+int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    if (!Exists(ref)) return 0;
+    uint32_t low = SymRefGetKind(ref) & 0xFFF;
+    if (text.length == 0) {
+        if (low == kRefBackward || low == kRefForward) {
+            SymRefUnlinkClearTag(ref);
+        } else if (low == kRefManual) {
+            SymRefUnlinkManual(ref);
+        } else {
+            SymRefUnlinkPair(ref);
+        }
+        return 0;
+    }
+    int32_t code = KenNumberFromText(text, page), own = SymRefGetLage(ref);
+    int32_t result = 0;
+    if (low == kRefForward || low == kRefBackward) {
+        if (low == kRefForward && code <= own) {
+            result = kMessagePositionLarger;
+        } else if (low == kRefBackward && code >= own) {
+            result = kMessagePositionSmaller;
+        } else {
+            int32_t found = SymRefFindAtPosition(ref, code, low == kRefForward ? kRefBackward : kRefForward);
+            result = SymRefPositionMessage(found);
+            if (result == 0) {
+                uint32_t other = uint32_t(found);
+                uint32_t fwd = low == kRefForward ? ref : other, back = low == kRefForward ? other : ref;
+                SymRefUnlinkPair(ref);
+                SymRefUnlinkPair(other);
+                SymRefLinkChained(fwd, back);
+                SymRefPropagateChain(back);
+            }
+        }
+    } else if (low == kRefManual) {
+        if (code < 1) {
+            result = kMessageNoTerminationPoint;
+        } else {
+            int32_t found = SymRefFindAtPosition(ref, code, kRefManual);
+            if (found > 0 && uint32_t(found) != ref) {
+                if (SymRefGetMain(uint32_t(found)) != 0) {
+                    result = kMessageTerminationPointTaken;
+                } else {
+                    SymRefUnlinkManual(ref);
+                    SymRefLinkPair(ref, uint32_t(found));
+                    SymRefCopyPins(uint32_t(found), ref);
+                }
+            }
+        }
+    }
+    if (result != 0) RetypeAsPosition(text, page, flags);
+    return result;
+}
+
+int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin) {
+    uint32_t kind = SymRefGetKind(ref);
+    if (kind == kSymWireNumber) {
+        uint32_t other = WireFindByLabel(text, ref);
+        if (text.length > 0 && other != 0) return kMessageWireNumberUsed;
+        SymRefSetPinLabelMark(ref, pin, text);
+        SymRefSetAliasWireNumber(ref, text);
+        return 0;
+    }
+    if (kind == 0x20C) {
+        uint32_t wire = WireFindByLabel(text, ref);
+        if (wire == 0) return kMessageNoSuchWire;
+        SymRefSetMain(ref, wire, 0);
+        SymRefSetPinLabelMark(ref, pin, text);
+        return 0;
+    }
+    SymRefSetPinLabelMark(ref, pin, text);
+    return 0;
+}
+
+int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord) {
+    if (!Exists(ref) || SymRefGetPins(ref) == 0) return 0;
+    int pin = int(kindWord & 0xFF);
+    uint32_t main = SymRefGetMain(ref), kind = SymRefGetKind(ref);
+    switch (kindWord & 0x700) {
+    case 0x100:
+        SymRefSetPinLabelMark(ref, pin, text);
+        if ((kind & 0xFFF) == kRefBackward || (kind & 0xFFF) == kRefForward) {
+            SymRefUnlinkPair(ref);
+            uint32_t wired = SymRefGetLink(ref);
+            if (Exists(wired)) SymRefSetPinLabelMark(wired, pin, text);
+            SymRefRelinkAllPages();
+        } else if (Exists(main)) {
+            SymRefCopyPins(ref, main);
+        }
+        return 0;
+    case 0x200:
+        return EditApplyWireNumber(text, ref, pin);
+    case 0x400:
+        SymRefSetPinLabelMark(ref, pin, text);
+        if (kindWord & kSymMain) {
+            if (KenGetUsed(SymRefGetKen(ref)) >= 2) SymRefCopyPinsToLinked(ref);
+        } else if (!(kind & 0x80) && Exists(main)) {
+            SymRefCopyPins(ref, main);
+        }
+        return 0;
+    case 0x600:
+        SymRefSetPinLabelMark(ref, pin, text);
+        if (Exists(main)) SymRefCopyPins(ref, main);
+        return 0;
+    default:
+        SymRefSetPinLabelMark(ref, pin, text);
+        return 0;
+    }
+}
+
+void EditApplyArticleField(const ShortString& text, uint32_t ref, int field) {
+    if (!Exists(ref)) return;
+    if (field == 0) {
+        if (text.length == 0 || text.text[0] == '<') {
+            uint32_t old = SymRefSetTyp(ref, 0);
+            if (old) TypRelease(old);
+        } else {
+            SymRefSetTypByKey(text, ref);
+        }
+        return;
+    }
+    TypSetField(text, SymRefGetTyp(ref), field);
+}
+
+void EditApplyText0(const ShortString& text, uint32_t ref) {
+    SymRefSetText(text, ref, 0);
+    SymRefMarkText(ref, 0);
+    uint32_t main = SymRefGetMain(ref);
+    if (Exists(main)) {
+        SymRefSetText(text, main, 0);
+        SymRefMarkText(main, 0);
+    }
+}
+
+int32_t EditApplyDenotation(const ShortString& text, uint32_t ref) {
+    if (!Exists(ref) || SymRefTextEquals(text, ref, 0)) return 0;
+    uint32_t kind = SymRefGetKind(ref);
+    switch (kind & kSymClassMask) {
+    case kSymPlcPoint:
+        if (kind & kSymOwnTag) {
+            if (text.length == 0) {
+                SymRefUnlink(ref);
+                SymRefEmptyText(ref, 0);
+                SymRefMarkText(ref, 0);
+                return 0;
+            }
+            ShortString address = text;
+            int32_t result = QueAssignModuleIO(address, ref, int(kind & 0x1F));
+            if (result == 0) {
+                SymRefSetText(address, ref, 0);
+                SymRefMarkText(ref, 0);
+            }
+            return result;
+        }
+        SymRefSetText(text, ref, 0);
+        SymRefMarkText(ref, 0);
+        return 0;
+    case kSymDevice:
+    case kSymContactor:
+        SymRefSetTextOfTagged(text, SymRefGetKen(ref), 0);
+        SymRefSetText(text, ref, 0);
+        SymRefMarkText(ref, 0);
+        return 0;
+    default:
+        EditApplyText0(text, ref);
+        return 0;
+    }
+}
+
+void EditApplySymbolText(const ShortString& text, uint32_t ref, int n) {
+    if (!Exists(ref) || n < 1 || n > 4) return;
+    uint32_t kind = SymRefGetKind(ref), main = SymRefGetMain(ref);
+    switch (kind & kSymClassMask) {
+    case kSymInterruptIn:
+    case kSymAliasCable:
+    case kSymAliasTerminal:
+    case kSymAliasDevice:
+    case kSymContact:
+        if (Exists(main)) {
+            SymRefSetText(text, main, n);
+            SymRefMarkText(main, n);
+            bool crossPoint = (kind & kSymClassMask) == kSymInterruptIn && (kind & 0x10);
+            if (!crossPoint) SymRefSetTextOfTagged(text, SymRefGetKen(main), n);
+        }
+        break;
+    case kSymPlcPoint:
+        if (Exists(main)) {
+            if (kind & kSymOwnTag) {
+                uint32_t slot = SymRefGetLink(ref);
+                QueSetText(text, slot, n);
+                QueSetFlags(slot, kQueChanged);
+            } else {
+                SymRefSetText(text, main, n);
+                SymRefMarkText(main, n);
+            }
+        }
+        break;
+    case kSymDevice:
+    case kSymContactor:
+        SymRefSetTextOfTagged(text, SymRefGetKen(ref), n);
+        break;
+    default:
+        break;
+    }
+    SymRefSetText(text, ref, n);
+    SymRefMarkText(ref, n);
+}
+
+void EditApplySlotPin(const ShortString& text, uint32_t slot, int pin) {
+    QueRecord q;
+    if (!QueGetRecord(slot, q)) return;
+    if (q.ansRef) PinSetLabel(text, q.ansRef, pin);
+    if (Exists(q.symVer)) SymRefSetPinLabelMark(q.symVer, pin, text);
+    QueSetFlags(slot, 0x40);
+}
+
+void EditApplySlotText(const ShortString& text, uint32_t slot, int n) {
+    QueRecord q;
+    if (!QueGetRecord(slot, q) || n < 0 || n > 3) return;
+    QueSetText(text, slot, n);
+    QueSetFlags(slot, kQueChanged);
+    if (Exists(q.symVer)) {
+        SymRefSetText(text, q.symVer, n);
+        SymRefMarkText(q.symVer, n);
+    }
+}
+
+int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& typed) {
+    if (!g || !entry) return 0;
+    uint8_t* item = FieldItem(g, entry);
+    if (!item) return 0;
+    uint8_t kind = uint8_t(ItemCode(item));
+    uint32_t ref = ItemU32(item, 24), word = ItemU32(item, 20);
+    uint32_t page = g->owner > 0 ? uint32_t(g->owner) : 0, flags = pro.bmk;
+    ShortString text = typed;
+    int32_t status = 0;
+    if (ref != 0 && kind != 0xCD) {
+        switch (kind) {
+        case 0xC1:
+            status = EditApplyDesignation(text, ref, page, flags);
+            if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
+            break;
+        case 0xC3:
+            break;
+        case 0xC4:
+            status = EditApplyPosition(text, ref, page, flags);
+            if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
+            break;
+        case 0xC5:
+            status = EditApplyConnection(text, ref, word);
+            if (status == 0) SymRefSetFlags(ref, kSymMarkPins);
+            break;
+        case 0xC6:
+            if (text.length > 0 && (flags & 7)) RetypeAsPosition(text, page, flags);
+            QueSetFlags(ref, kQueChanged);
+            break;
+        case 0xC7: {
+            uint32_t owner = (SymRefGetKind(ref) & kSymMain) ? ref : SymRefGetMain(ref);
+            EditApplyArticleField(text, owner, int(word & 15));
+            SymRefMarkWithLinked(owner, 0x10);
+            break;
+        }
+        case 0xC8:
+            status = EditApplyDenotation(text, ref);
+            break;
+        case 0xC9:
+        case 0xCA:
+        case 0xCB:
+        case 0xCC:
+            EditApplySymbolText(text, ref, kind - 0xC9 + 1);
+            break;
+        case 0xCE:
+            EditApplySlotPin(text, ref, int(word & 0xFF));
+            break;
+        case 0xCF:
+            EditApplySlotText(text, ref, int(word & 7));
+            break;
+        default:
+            break;
+        }
+    }
+    if (status != 0) {
+        ShortString shown = text;
+        AlertMessageBeep(status, nullptr, &shown);
+        return status;
+    }
+    ObjSetItemString(g, entry->offset, text);
+    SymbolUpdateFrameOf(g, entry);
+    GraphicRefreshChangedFieldsAndClear(g);
+    return 0;
+}

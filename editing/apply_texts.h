@@ -1,0 +1,37 @@
+// Applying edited texts: a text committed into a label field of a placed symbol becomes a change of the project's
+// tables (device tags, links, slots, pins, texts). Results are 0 or the message number of the refusal.
+#pragma once
+
+#include <cstdint>
+
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "core/short_string.h"
+
+struct Designation;
+
+// Refusals of the text application.
+constexpr int32_t kMessageDesignationUsed = 12290;
+constexpr int32_t kMessageDesignationNotDeletable = 12292;
+constexpr int32_t kMessageDesignationInvalid = 12293;
+constexpr int32_t kMessageLocationInName = 12295;
+constexpr int32_t kMessageUnknownSymbolKind = 12296;
+constexpr int32_t kMessageWireNumberUsed = 13825;
+constexpr int32_t kMessageNoSuchWire = 13826;
+constexpr int32_t kMessageTextNotChangeable = 8450;
+
+// The commit of a label field on a page: applies the text by field kind, stores it in the field on success and
+// rewrites the marked label fields. A refusal is shown with the typed text and returned; the field keeps its text.
+int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
+int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
+int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
+void EditApplyArticleField(const ShortString& text, uint32_t ref, int field);
+int32_t EditApplyDenotation(const ShortString& text, uint32_t ref);
+void EditApplyText0(const ShortString& text, uint32_t ref);
+void EditApplySymbolText(const ShortString& text, uint32_t ref, int n);
+void EditApplySlotPin(const ShortString& text, uint32_t slot, int pin);
+void EditApplySlotText(const ShortString& text, uint32_t slot, int n);
+// The "^2" of designation messages.
+void EditDesignationMessageText(const Designation& d, ShortString& out, uint32_t flags);

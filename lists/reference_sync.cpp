@@ -1,0 +1,642 @@
+// Reference sync: registration of placed symbols, deletion of the references of deleted symbols, position updates
+// after moves, the rewrite of changed label fields and the refresh of the list windows.
+#include "lists/reference_sync.h"
+
+#include <cmath>
+
+#include "core/contact_slots.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/graphic_extension.h"
+#include "core/graphic_stores.h"
+#include "core/graphic_window.h"
+#include "core/list_window_hooks.h"
+#include "core/numbering.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/shape_geometry.h"
+#include "core/symbol_refs.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "lists/part_attach.h"
+#include "lists/refresh_flags.h"
+#include "lists/xref_links.h"
+#include "platform/win.h"
+#include "render/bounds.h"
+#include "render/fields.h"
+
+namespace {
+
+bool Exists(uint32_t i) {
+    return i >= 1 && i <= SymRefCount() && SymRefGetKind(i) != 0;
+}
+
+uint32_t PageOf(const GraphicRecord* g) {
+    return g && g->owner > 0 ? uint32_t(g->owner) : 0;
+}
+
+ShortString ItemString(const uint8_t* item, size_t at) {
+    ShortString s;
+    s.length = 0;
+    if (!ItemHas(item, at, 1)) return s;
+    size_t n = item[at];
+    if (!ItemHas(item, at, 1 + n)) return s;
+    s.length = uint8_t(n);
+    for (size_t k = 0; k < n; ++k)
+        s.text[k] = char(item[at + 1 + k]);
+    return s;
+}
+
+// The entry number of the symbol's end entry; the last entry when it has none.
+int32_t SymbolEnd(GraphicRecord* g, int32_t head) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && ObjStatusKind(e->status) == kKindSymbolEnd) return i;
+    }
+    return n;
+}
+
+template <class Visit> void ForEachMemberItem(GraphicRecord* g, ObjectEntry* head, Visit visit) {
+    int32_t first = ObjIndexOfEntry(g, head);
+    if (first < 1) return;
+    int32_t end = SymbolEnd(g, first);
+    for (int32_t i = first + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !(e->status & 0x80)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            visit(i, item);
+    }
+}
+
+void InvalEntry(GraphicRecord* g, const ObjectEntry* e) {
+    if (!g || !e || !g->window) return;
+    QDRect q{e->top, e->left, e->bottom, e->right};
+    GraphicInvalRect(g, GraphicEntryInvalRect(g, q));
+}
+
+// Text n of a field kind word: a page or document text named by the low byte.
+bool FieldCodeText(ShortString& out, uint32_t page, uint32_t code) {
+    out.length = 0;
+    uint32_t group = code & 0xF0, item = code & 0x0F;
+    if (group == 0x20) {
+        if (item == 0) {
+            PgeGetNumberText(out, page);
+        } else if (item <= 8) {
+            PgeGetText(out, page, int(item) - 1);
+        } else if (item == 9) {
+            PgeGetAnlText(out, page, 0);
+        } else if (item == 10) {
+            PgeGetOrtText(out, page, 0);
+        }
+    } else if (group == 0x10) {
+        ProGetString(out, int(item), 255);
+    }
+    return out.length > 0;
+}
+
+void AutoDesignate(uint32_t ref, uint32_t fieldKind) {
+    Designation d{};
+    d.letter1 = uint8_t(fieldKind & 0x1F);
+    uint32_t cls = fieldKind & 0x700;
+    if (cls == 0x300)
+        KenCreateForTerminal(d, ref, pro.bmkCompact);
+    else
+        KenCreateForRef(d, ref, cls == 0x200 ? pro.bmkCompact : pro.bmk);
+    SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
+}
+
+// The mark that says a label field of that kind shows changed data (slot flags for the contact-slot fields).
+bool FieldChanged(uint8_t kind, const uint8_t* item) {
+    uint32_t ref = ItemU32(item, 24);
+    if (kind == 0xC6 || kind == 0xCF) return ref && (QueGetFlags(ref) & kQueChanged);
+    if (kind == 0xCE) return ref && (QueGetFlags(ref) & 0x40);
+    if (!Exists(ref)) return false;
+    uint16_t marks = SymRefGetFlags(ref);
+    switch (kind) {
+    case 0xC1:
+    case 0xC4:
+        return marks & kSymMarkTag;
+    case 0xC3:
+        return marks & kSymMarkTagEdited;
+    case 0xC5:
+        return marks & kSymMarkPins;
+    case 0xC7:
+        return marks & 0x10;
+    case 0xC8:
+        return marks & kSymMarkText0;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+        return marks & (0x100 << (kind - 0xC9));
+    default:
+        return false;
+    }
+}
+
+// The list windows by kind, front to back.
+template <class Act> void ForEachWindow(Act act) {
+    for (Win* w : WinList())
+        act(w, GetWindowKind(w));
+}
+
+void RedrawColumns(uint32_t kind, uint32_t deviceMask, uint32_t terminalMask, uint32_t connectionMask) {
+    ForEachWindow([&](Win* w, uint32_t k) {
+        if (k == kWindowDeviceList && deviceMask) ListWindowRedrawItems(w, deviceMask);
+        if (k == kWindowTerminalPlan && terminalMask) ListWindowRedrawItems(w, terminalMask);
+        if (k == kWindowConnectionList && connectionMask) ListWindowRedrawItems(w, connectionMask);
+    });
+    (void)kind;
+}
+
+} // namespace
+
+// ---- Registration ----
+
+void SymRefRequestAttach(uint32_t kind) {
+    if ((kind & kSymMain) || (kind & 0x700) == 0x600) RefreshFlags |= kRefreshAttach;
+}
+
+uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+    uint32_t kind = ItemU32(item, 20);
+    if (kind == 0) {
+        ItemSetU32(item, 24, 0);
+        return 0;
+    }
+    SymRef r{};
+    r.kind = kind;
+    r.ptH = int16_t(std::lrint(point.x));
+    r.ptV = int16_t(std::lrint(point.y));
+    r.lage = GraphicPositionCode(g, r.ptH);
+    r.pgeRef = PageOf(g);
+    uint32_t ext = ItemU32(item, 28);
+    r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
+    if (kind & kSymMain) {
+        ShortString key = ItemString(item, 36);
+        // An article group in angle brackets resolves through the article master data; without it, no type.
+        if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
+    }
+    SymRefRequestAttach(kind);
+    uint32_t i = SymRefAdd(r);
+    if (i == 0) {
+        if (r.typRef) TypRelease(r.typRef);
+        ItemSetU32(item, 24, 0);
+        return 0;
+    }
+    if ((kind & 0x700) == 0x300) SymRefSetLink(i, KleAdd(i));
+    if (g) {
+        ShortString name = GraphicExtStreamName(g->extensions, int32_t(ext));
+        if (name.length > 0) SymRefSetText(name, i, 5);
+    }
+    RefreshFlags |= kRefreshCreated;
+    ItemSetU32(item, 24, i);
+    return i;
+}
+
+void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
+    if (!g || !head) return;
+    uint32_t ref = 0, slot = 0, page = PageOf(g);
+    FloatPoint point{0, 0};
+    ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) {
+        uint16_t code = ItemCode(item);
+        if (code == kItemSymRefPt) {
+            point = {std::nearbyint(ItemF32(item, 4)), std::nearbyint(ItemF32(item, 8))};
+            return;
+        }
+        if (!ItemIsMain(code)) return;
+        uint32_t fieldKind = ItemU32(item, 20);
+        ShortString text = ItemString(item, 28);
+        switch (uint8_t(code)) {
+        case kKindSymb:
+            ref = SymRefCreateForSymbol(g, item, point);
+            return;
+        case 0xC1:
+            if (ref >= 1 && (fieldKind & kSymMain)) AutoDesignate(ref, fieldKind);
+            break;
+        case 0xC5:
+            if (ref >= 1) {
+                uint32_t pins = PinAppendLabel(SymRefGetPins(ref), text);
+                SymRef r;
+                if (SymRefGetRecord(ref, r) && r.ansRef != pins) {
+                    r.ansRef = pins;
+                    SymRefPut(ref, r);
+                }
+            }
+            break;
+        case 0xC6:
+            slot = ref >= 1 ? QueAdd(ref, int16_t(fieldKind & 0xFFFF)) : 0;
+            ItemSetU32(item, 24, slot);
+            return;
+        case 0xC7:
+            if (ref >= 1 && text.length > 0) TypSetField(text, SymRefGetTyp(ref), int(fieldKind & 15));
+            break;
+        case 0xC8:
+            if (ref >= 1 && (fieldKind & kSymMain) && text.length > 0) SymRefSetText(text, ref, int(fieldKind & 7));
+            break;
+        case 0xC9:
+        case 0xCA:
+        case 0xCB:
+        case 0xCC: {
+            int n = int(uint8_t(code) - 0xC9) + 1;
+            ShortString shown;
+            if (fieldKind & 0xFF) {
+                if (ref >= 1 && FieldCodeText(shown, page, fieldKind & 0xFF)) SymRefSetText(shown, ref, n);
+            } else if (ref >= 1 && text.length > 0 &&
+                       ((fieldKind & kSymMain) || (fieldKind & 0xF00) == 0x100 || (fieldKind & 0xF00) == 0x600)) {
+                SymRefSetText(text, ref, n);
+            }
+            break;
+        }
+        case 0xCE:
+            if (slot >= 1) {
+                QueRecord q;
+                QueGetRecord(slot, q);
+                QueSetPins(slot, PinAppendLabel(q.ansRef, text));
+            }
+            ItemSetU32(item, 24, slot);
+            return;
+        case 0xCF:
+            ItemSetU32(item, 24, slot);
+            return;
+        case 0xC3:
+        case 0xC4:
+        case 0xCD:
+            break;
+        default:
+            return;
+        }
+        ItemSetU32(item, 24, ref);
+    });
+    WireNumberInitLabel(ref);
+}
+
+void SymRefSyncView(GraphicRecord* g) {
+    if (!g) return;
+    RefreshFlags = 0;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !ObjIsEditable(g, e) || (e->status & 0x1000FF) != (kStatusSelected | kKindBegSymbol)) continue;
+        GraphicRegisterSymbol(g, e);
+        GraphicSymbolRelink(g, ObjIndexEntry(g, i));
+        SymbolRefreshFields(g, ObjIndexEntry(g, i));
+    }
+    GraphicAttachIfRequested(g);
+    GraphicRefreshChangedFieldsAndClear(g);
+    ListsRebuildIfRequested();
+    RefreshFlags = 0;
+    GraphicRelinkWires(g);
+}
+
+void SymRefSyncAfterEdit(GraphicRecord* g) {
+    // A symbol canvas keeps no references in the project's tables.
+    if (g && (g->kind & kGraphicPage)) SymRefSyncView(g);
+}
+
+void SymRefSyncAfterDelete(GraphicRecord* g) {
+    if (g && (g->kind & kGraphicPage)) GraphicDeleteSymbolRefs(g);
+}
+
+// ---- Deletion ----
+
+void GraphicDeleteSymbolRefs(GraphicRecord* g) {
+    if (!g) return;
+    RefreshFlags = 0;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & 0x8000FF) != (kStatusDeleted | kKindBegSymbol)) continue;
+        ForEachMemberItem(g, e, [&](int32_t, uint8_t* item) {
+            uint16_t code = ItemCode(item);
+            if (code != (kMainItemBit | kKindSymb) && code != (kMainItemBit | kKindWork)) return;
+            uint32_t ref = ItemU32(item, 24);
+            if (ref < 1) return;
+            if (uint8_t(code) == kKindSymb) SymRefRequestAttach(ItemU32(item, 20));
+            SymRefDelete(ref);
+            RefreshFlags |= kRefreshDeleted;
+            ItemSetU32(item, 24, 0);
+        });
+    }
+    GraphicAttachIfRequested(g);
+    GraphicInvalChangedFields(g);
+    ListsRebuildIfRequested();
+    SymRefRelinkAllIfRequested();
+    RefreshFlags = 0;
+}
+
+void SymRefDelete(uint32_t r) {
+    SymRef rec;
+    if (!Exists(r) || !SymRefGetRecord(r, rec)) return;
+    uint32_t cls = rec.kind & kSymClassMask;
+    // 1. Partner link.
+    if (!(rec.kind & kSymMain)) {
+        uint32_t p = rec.verRef;
+        if (p > 0 && p <= SymRefCount()) {
+            if (cls == kSymPlcPoint && !(rec.kind & kSymOwnTag)) {
+                SymRefClearKen(p);
+                SymRefEmptyText(p, 0);
+                SymRefSetFlags(p, kSymMarkText0);
+            } else if (cls == kSymPlcPoint) {
+                SymRefUnlink(r);
+            } else if (cls == kSymInterruptIn) {
+                SymRefClearTexts1to4(p);
+            } else {
+                QueFreeContact(r, 0);
+            }
+            uint32_t now = SymRefGetMain(r);
+            if (now >= 1 && now <= SymRefCount()) SymRefSetMain(now, 0, kSymMarkTag);
+            SymRefSetMain(r, 0, 0);
+        }
+    } else if (rec.kenRef && KenGetUsed(rec.kenRef) >= 2) {
+        SymRefDetachLinked(r);
+    }
+    // 2. Tag.
+    uint32_t tag = SymRefGetKen(r);
+    if (tag) {
+        SymRefSetKenRaw(r, 0, 0);
+        if (rec.kind & kSymMain)
+            KenDeleteIfUnused(tag);
+        else
+            KenRelease(tag);
+    }
+    // 3. Pin list; 4. article type.
+    SymRefGetRecord(r, rec);
+    if (rec.ansRef) {
+        uint32_t pins = rec.ansRef;
+        rec.ansRef = 0;
+        SymRefPut(r, rec);
+        PinDelete(pins);
+    }
+    SymRefGetRecord(r, rec);
+    if (rec.typRef) {
+        uint32_t typ = rec.typRef;
+        rec.typRef = 0;
+        SymRefPut(r, rec);
+        TypRelease(typ);
+    }
+    // 5. Second link.
+    SymRefGetRecord(r, rec);
+    if (rec.spzRef >= 1) {
+        if (cls == kSymAliasTerminal || cls == kSymTerminal) {
+            KleDelete(rec.spzRef);
+        } else if (cls == kSymInterruptIn && rec.spzRef <= SymRefCount()) {
+            SymRefSetLink(rec.spzRef, 0);
+        }
+        SymRefSetLink(r, 0);
+    }
+    // 6. Slots of contactors and modules.
+    if (cls == kSymContactor || cls == kSymPlcModule) QueFreeOwner(r);
+    // 7. Terminal connections that name r.
+    uint32_t terminals = KleCount();
+    for (uint32_t k = 1; k <= terminals; ++k) {
+        KleRecord kr;
+        if (!KleGetRecord(k, kr)) continue;
+        bool changed = false;
+        auto clear = [&](uint32_t& word) {
+            if (word && (word >> 8) == r) {
+                word = 0;
+                changed = true;
+            }
+        };
+        if ((rec.kind & 0x700) == 0x200) {
+            clear(kr.kabAns);
+        } else {
+            clear(kr.extAns);
+            clear(kr.intAns);
+        }
+        if (changed) KlePut(k, kr);
+    }
+    // 8. The record is freed; trailing free records go.
+    SymRefFree(r);
+}
+
+void PgeDeleteSymRefs(uint32_t page) {
+    if (page < 1) return;
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        if (i > SymRefCount()) continue;
+        if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page) SymRefDelete(i);
+    }
+}
+
+void PgeCopyToGraphic(uint32_t page, GraphicRecord* g) {
+    PageRecord r;
+    if (!g || !PgeGet(page, r)) return;
+    g->owner = int32_t(page);
+    g->pageNumber = r.number;
+    g->createDate = r.create;
+    g->modifyDate = r.modify;
+}
+
+// ---- Moves ----
+
+void SymRefUpdatePosition(GraphicRecord* g, FloatPoint point, uint32_t r) {
+    SymRef rec;
+    if (!g || !Exists(r) || !SymRefGetRecord(r, rec)) return;
+    auto y = int16_t(std::lrint(point.y)), x = int16_t(std::lrint(point.x));
+    uint32_t low = rec.kind & 0xFFF;
+    if (y != rec.ptV) {
+        rec.ptV = y;
+        SymRefPut(r, rec);
+        SymRefRequestAttach(rec.kind);
+        if (low == kRefBackward || low == kRefForward) {
+            SymRefSetFlags(r, 0x2000);
+            RefreshFlags |= kRefreshMoved;
+        }
+        if (low == 0x20C && rec.ansRef) WireCopyFromLeft(r, rec.ansRef);
+        SymRefGetRecord(r, rec);
+    }
+    if (x != rec.ptH) {
+        rec.ptH = x;
+        SymRefPut(r, rec);
+        SymRefRequestAttach(rec.kind);
+        SymRefGetRecord(r, rec);
+    }
+    int32_t code = GraphicPositionCode(g, x);
+    if (code != rec.lage) {
+        SymRefSetLage(r, code);
+        SymRefSetFlags(r, 0x2000);
+        RefreshFlags |= kRefreshMoved;
+        if (rec.kind == kSymWireNumber && rec.ansRef) WireAssign(r, rec.ansRef);
+    }
+}
+
+void SymRefPositionChanged(uint32_t kind, uint32_t r) {
+    bool main = kind & kSymMain, own = kind & kSymOwnTag;
+    uint32_t tag = SymRefGetKen(r);
+    switch (kind & 0x700) {
+    case 0x100:
+        if (main) {
+            if (own) SymRefRenumberFresh(r, pro.bmk);
+        } else if (uint32_t p = SymRefGetMain(r); Exists(p)) {
+            SymRefSetFlags(p, kSymMarkTag);
+        }
+        break;
+    case 0x200:
+    case 0x300:
+        if (main && own) {
+            SymRefRenumberFresh(r, pro.bmkCompact);
+            SymRefMarkSameKen(r, tag);
+        }
+        break;
+    case 0x400:
+    case 0x600:
+        if (main && own) {
+            SymRefRenumberFresh(r, pro.bmk);
+            SymRefMarkSameKen(r, tag);
+        } else if (!main && own) {
+            QueSetFlags(SymRefGetLink(r), kQueChanged);
+        }
+        break;
+    case 0x500:
+        if (main && own) {
+            SymRefRenumberFresh(r, pro.bmk);
+            SymRefMarkSameKen(r, tag);
+        } else if (!main && (kind & 0x1F)) {
+            QueMarkByContact(r);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SymRefDispatchMoved() {
+    for (uint32_t i = SymRefCount(); i >= 1; --i) {
+        SymRef rec;
+        if (!SymRefGetRecord(i, rec) || rec.kind == 0 || !(rec.state & 0x2000)) continue;
+        rec.state &= uint16_t(~0x2000);
+        SymRefPut(i, rec);
+        SymRefPositionChanged(rec.kind, i);
+    }
+}
+
+void SymRefDispatchMovedIfRequested() {
+    if (RefreshFlags & kRefreshMoved) SymRefDispatchMoved();
+}
+
+void GraphicRelinkAfterMove(GraphicRecord* g) {
+    if (!g || !(g->kind & kGraphicPage)) return;
+    GraphicRelinkSelectedWires(g);
+    SymRefDispatchMovedIfRequested();
+    GraphicAttachIfRequested(g);
+    GraphicRefreshChangedFieldsAndClear(g);
+}
+
+// ---- Label fields ----
+
+bool SymbolRefreshChangedFields(GraphicRecord* g, ObjectEntry* head) {
+    if (!g || !head) return false;
+    bool changed = false;
+    int32_t first = ObjIndexOfEntry(g, head);
+    ForEachMemberItem(g, head, [&](int32_t i, uint8_t* item) {
+        uint16_t code = ItemCode(item);
+        if (!ItemIsMain(code)) return;
+        uint8_t kind = uint8_t(code);
+        if (kind == kKindSymb || kind == 0xC1) {
+            uint32_t ref = ItemU32(item, 24), word = ItemU32(item, 20);
+            if ((word & kSymMain) && Exists(ref) && (SymRefGetFlags(ref) & kSymMarkTag))
+                ItemSetU32(item, 20,
+                           kind == kKindSymb ? SymRefGetKind(ref) : (word & 0xFF) | (SymRefGetKind(ref) & 0x1F00));
+        }
+        if (!KindIsLabelField(kind) || !FieldChanged(kind, item)) return;
+        SymFieldRefresh(g, ObjIndexEntry(g, i));
+        changed = true;
+    });
+    // The frames of the rewritten fields follow their new texts.
+    if (changed) SymbolRefreshFields(g, ObjIndexEntry(g, first));
+    return changed;
+}
+
+void GraphicRefreshChangedFields(GraphicRecord* g) {
+    if (!g) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind == kKindBegSymbol) {
+            if (!SymbolRefreshChangedFields(g, e)) continue;
+            e = ObjIndexEntry(g, i);
+            InvalEntry(g, e);
+            SymbolUpdateFrame(g, e);
+            InvalEntry(g, ObjIndexEntry(g, i));
+        } else if (kind == kKindList) {
+            InvalEntry(g, e);
+        }
+    }
+}
+
+void GraphicRefreshChangedFieldsAndClear(GraphicRecord* g) {
+    GraphicRefreshChangedFields(g);
+    SymRefClearMarks(0);
+}
+
+void GraphicInvalChangedFields(GraphicRecord* g) {
+    if (!g) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & (kStatusDeleted | kStatusSelected))) continue;
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind == kKindList) {
+            uint8_t* item = ObjFindMainItem(g, e->offset);
+            if ((ItemU32(item, 28) & 0xF00) >= 0x200) InvalEntry(g, e);
+            continue;
+        }
+        if (!KindIsLabelField(kind) || kind == 0xC2 || kind == 0xCD || kind == 0xCE) continue;
+        uint8_t* item = ObjFindMainItem(g, e->offset);
+        if (item && FieldChanged(kind, item)) InvalEntry(g, e);
+    }
+    SymRefClearMarks(0);
+}
+
+void WindowRefreshChangedFieldsAndClear(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w && w->graphic) GraphicRefreshChangedFieldsAndClear(w->graphic);
+}
+
+void WindowInvalChangedFields(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w && w->graphic) GraphicInvalChangedFields(w->graphic);
+}
+
+// ---- List windows ----
+
+void ListsRefreshAfterMove() {
+    if (RefreshFlags & (kRefreshMoved | kRefreshAttach)) RedrawColumns(0, 656, 460, 56);
+    RefreshFlags = 0;
+}
+
+void ListsRebuildWindows() {
+    ForEachWindow([](Win* w, uint32_t k) {
+        if (k == kWindowDeviceList) GerRefreshWindow(w);
+        if (k == kWindowPartsList) StkRefreshWindow(w);
+        if (k == kWindowTerminalPlan) KleRefreshWindow(w);
+        if (k == kWindowConnectionList) ConRefreshWindow(w);
+    });
+}
+
+void ListsRebuildIfRequested() {
+    if (RefreshFlags & (kRefreshCreated | kRefreshDeleted)) ListsRebuildWindows();
+}
+
+void ListsRefreshPinColumns() {
+    RedrawColumns(0, 256, 456, 56);
+}
+
+void TerminalsRenumbered() {
+    ForEachWindow([](Win* w, uint32_t k) {
+        if (k == kWindowSchematic) WindowInvalChangedFields(w);
+    });
+    RedrawColumns(0, 256, 392, 56);
+}
+
+void CablesRenumbered() {
+    ForEachWindow([](Win* w, uint32_t k) {
+        if (k == kWindowSchematic) WindowInvalChangedFields(w);
+    });
+    RedrawColumns(0, 256, 64, 0);
+}

@@ -1,0 +1,172 @@
+// Applying edited texts of label fields: designations rename or link devices, positions link interruption points,
+// texts and pins spread to the references that share them, refusals leave the tables as they were.
+#include "editing/apply_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "core/contact_slots.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/names.h"
+#include "core/numbering.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "lists/contact_assign.h"
+#include "lists/xref_links.h"
+#include "platform/dialog.h"
+#include "render/fields.h"
+#include "support/graphic_handle.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+constexpr uint32_t kCoil = kSymContactor | kSymOwnTag | 1;
+
+class ApplyTexts : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        pro.bmk = kBmkStyleNumbered;
+        pro.bmkCompact = kBmkStyleNumbered;
+        page = AddPage(1);
+    }
+    uint32_t Device(uint32_t kind, const char* name, int32_t lage = 12) {
+        uint32_t r = AddRef(kind, page, lage);
+        KenRecord k{};
+        k.kind = (kind & 0x1F00) | uint32_t(name[0] & 31);
+        // Tags carry the "=" and "+" names of their page, as tags made on a page do.
+        k.anlRef = PgeGetAnl(page);
+        k.ortRef = PgeGetOrt(page);
+        if (k.anlRef) AnlRetain(k.anlRef);
+        if (k.ortRef) OrtRetain(k.ortRef);
+        uint32_t t = KenAdd(k, S(name));
+        SymRefSetKen(r, t);
+        return r;
+    }
+    std::string TagName(uint32_t ref) {
+        ShortString s;
+        SymRefGetKenName(s, ref, 0);
+        return Str(s);
+    }
+    std::string Text(uint32_t ref, int n) {
+        ShortString s;
+        SymRefGetText(s, ref, n);
+        return Str(s);
+    }
+    uint32_t page = 0;
+};
+
+TEST_F(ApplyTexts, DesignationsRenameOrAreRefusedByClass) {
+    uint32_t k1 = Device(kCoil, "K1"), k2 = Device(kCoil, "K2");
+    EXPECT_EQ(EditApplyDesignation(S("-K2"), k1, page, kBmkStyleNumbered), kMessageDesignationUsed);
+    EXPECT_EQ(TagName(k1), "K1") << "a refusal leaves both tags";
+    EXPECT_EQ(TagName(k2), "K2");
+    EXPECT_EQ(EditApplyDesignation(S("-K7"), k1, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(TagName(k1), "K7");
+    EXPECT_EQ(EditApplyDesignation(S(""), k1, page, kBmkStyleNumbered), kMessageDesignationNotDeletable);
+    EXPECT_EQ(EditApplyDesignation(S("x"), AddRef(0x700, page, 10), page, kBmkStyleNumbered),
+              kMessageUnknownSymbolKind);
+    EXPECT_EQ(EditApplyDesignation(S("x"), 999, page, kBmkStyleNumbered), kMessageUnknownSymbolKind)
+        << "no such reference";
+    ExpectUseCountsRight();
+}
+
+TEST_F(ApplyTexts, ATerminalJoinsAnExistingStripAndAContactLinksToItsCoil) {
+    uint32_t x1 = Device(kSymTerminal | kSymOwnTag, "X1");
+    uint32_t x9 = Device(kSymTerminal | kSymOwnTag, "X9");
+    EXPECT_EQ(EditApplyDesignation(S("-X1"), x9, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(SymRefGetKen(x9), SymRefGetKen(x1)) << "the terminal joins the strip's tag";
+
+    uint32_t coil = Device(kCoil, "K1");
+    uint32_t slot = QueAdd(coil, 1);
+    uint32_t contact = AddRef(kSymContact | 1, page, 25);
+    EXPECT_EQ(EditApplyDesignation(S("-K1"), contact, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(SymRefGetMain(contact), coil);
+    EXPECT_EQ(QueGetContact(slot), contact);
+    EXPECT_EQ(EditApplyDesignation(S("-K5"), AddRef(kSymContact | 1, page, 26), page, kBmkStyleNumbered),
+              kMessageNoDevice);
+    EXPECT_EQ(EditApplyDesignation(S(""), contact, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(SymRefGetMain(contact), 0u) << "emptying a contact's designation unlinks it";
+    EXPECT_EQ(QueGetContact(slot), 0u);
+    ExpectUseCountsRight();
+}
+
+TEST_F(ApplyTexts, PositionsLinkInterruptionPointsInPageOrder) {
+    uint32_t fwd = AddRef(kRefForward, page, 19);
+    uint32_t back = AddRef(kRefBackward, AddPage(2), 21);
+    ShortString typed = S("1.5");
+    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), kMessagePositionLarger);
+    ShortString shown;
+    LageText(shown, 15, 0);
+    EXPECT_EQ(Str(typed), Str(shown)) << "the refused text is shown as a position number";
+    typed = S("2.2");
+    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), kMessageNoTerminationPoint);
+    typed = S("2.1");
+    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(SymRefGetMain(fwd), back);
+    EXPECT_EQ(SymRefGetMain(back), fwd);
+    typed = S("2.5");
+    EXPECT_EQ(EditApplyPosition(typed, back, page, kBmkStyleNumbered), kMessagePositionSmaller);
+}
+
+TEST_F(ApplyTexts, WireNumbersRefuseUsedLabelsAndAliasesNeedTheirWire) {
+    uint32_t w1 = AddRef(kSymWireNumber, page, 11, 0, 0, AddPins({"101"}));
+    uint32_t w2 = AddRef(kSymWireNumber, page, 12, 0, 0, AddPins({"102"}));
+    uint32_t alias = AddRef(0x20C, page, 13, 0, 0, AddPins({""}));
+    EXPECT_EQ(EditApplyWireNumber(S("101"), w2, 0), kMessageWireNumberUsed);
+    EXPECT_EQ(EditApplyWireNumber(S("777"), alias, 0), kMessageNoSuchWire);
+    EXPECT_EQ(EditApplyWireNumber(S("101"), alias, 0), 0);
+    EXPECT_EQ(SymRefGetMain(alias), w1);
+    EXPECT_EQ(EditApplyWireNumber(S("105"), w1, 0), 0);
+    ShortString label;
+    SymRefGetPinLabel(label, alias, 0);
+    EXPECT_EQ(Str(label), "105") << "the alias follows its wire number";
+}
+
+TEST_F(ApplyTexts, TextsOfAContactReachItsCoilAndEveryContactOfIt) {
+    uint32_t coil = Device(kCoil, "K1");
+    uint32_t a = AddRef(kSymContact | 1, page, 20), b = AddRef(kSymContact | 2, page, 21);
+    QueAdd(coil, 1);
+    QueAdd(coil, 2);
+    ASSERT_EQ(QueAssignToDevice(a, coil, 1), 0);
+    ASSERT_EQ(QueAssignToDevice(b, coil, 2), 0);
+    EditApplySymbolText(S("Fan"), a, 2);
+    EXPECT_EQ(Text(coil, 2), "Fan");
+    EXPECT_EQ(Text(b, 2), "Fan");
+    EXPECT_TRUE(SymRefGetFlags(b) & 0x200);
+    EXPECT_EQ(EditApplyDenotation(S("Pump"), coil), 0);
+    EXPECT_EQ(Text(a, 0), "Pump");
+    EXPECT_EQ(Text(b, 0), "Pump");
+}
+
+TEST_F(ApplyTexts, ALabelFieldCommitStoresTheTextOrKeepsItAndShowsTheRefusal) {
+    uint32_t k1 = Device(kCoil, "K1");
+    Device(kCoil, "K2");
+    GraphicHandle g = NewTestPage(1);
+    g->owner = int32_t(page);
+    FieldItemHead h{};
+    h.code = 0xC1;
+    h.frame = {10, 10, 30, 8};
+    h.argument = kSymMain | kSymContactor | 11;
+    h.reference = k1;
+    ObjNewField(g.get(), h, S("K1"), FourCC('s', 'K', 'e', 'n'), 0);
+    ObjectEntry* field = ObjIndexEntry(g.get(), 1);
+
+    AlertScript(1);
+    EXPECT_EQ(EditApplyLabelField(g.get(), field, S("K2")), kMessageDesignationUsed);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the refusal was shown";
+    EXPECT_NE(AlertLastShown().informative.find("K2"), std::string::npos) << "with the typed text";
+    field = ObjIndexEntry(g.get(), 1);
+    EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g.get(), field->offset))), "K1");
+
+    EXPECT_EQ(EditApplyLabelField(g.get(), field, S("K3")), 0);
+    field = ObjIndexEntry(g.get(), 1);
+    EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g.get(), field->offset))), "K3");
+    EXPECT_EQ(TagName(k1), "K3") << "typing the designation renamed the device";
+    EXPECT_EQ(SymRefGetFlags(k1) & 0xFFF, 0) << "the marks are consumed by the refresh";
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Reference sync: registering placed symbols, deleting the references of deleted symbols and pages, position
+// updates after moves, and the label fields that show the results.
+#include "lists/reference_sync.h"
+
+#include <gtest/gtest.h>
+
+#include "core/contact_slots.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "lists/contact_assign.h"
+#include "lists/refresh_flags.h"
+#include "lists/xref_links.h"
+#include "lists/xref_page_testutil.h"
+#include "render/fields.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+constexpr uint32_t kContactorKind = kSymContactor | 1; // main contactor, sub-kind 1
+constexpr uint32_t kLetterK = 11;
+
+struct Field {
+    uint8_t code;
+    uint32_t kind;
+    const char* text;
+};
+
+class ReferenceSync : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        pro.bmk = kBmkStyleNumbered;
+        pro.bmkCompact = KenCompactFlags(pro.bmk);
+        RefreshFlags = 0;
+    }
+    // A selected symbol of that kind at (x, y) with its label fields; the entry number of its head.
+    int32_t DrawSymbol(GraphicRecord* g, uint32_t kind, float x, float y, std::initializer_list<Field> fields) {
+        ObjNewSymbolBegin(g, {x - 10, y - 10, 20, 20}, 0, kStatusSelected);
+        int32_t head = ObjIndexCount(g);
+        SymbItem item{};
+        item.head = {kKindSymb, sizeof(SymbItem)};
+        item.frame = {x - 10, y - 10, 20, 20};
+        item.kind = kind;
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+        for (const Field& f : fields) {
+            FieldItemHead h{};
+            h.code = f.code;
+            h.frame = {x, y + 12, 20, 8};
+            h.argument = f.kind;
+            if (f.code == kKindAns)
+                ObjNewAns(g, h, {x, y}, S(f.text), 0);
+            else
+                ObjNewField(g, h, S(f.text), FourCC('s', 'F', 'l', 'd'), 0);
+        }
+        ObjNewSymbolEnd(g);
+        return head;
+    }
+    uint32_t RefOfSymbol(GraphicRecord* g, int32_t head) {
+        return ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, head + 1)->offset), 24);
+    }
+    // The text the symbol's first label field of that code shows.
+    std::string ShownField(GraphicRecord* g, int32_t head, uint8_t code) {
+        for (int32_t i = head + 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) == kKindSymbolEnd) break;
+            if (ObjStatusKind(e->status) != code) continue;
+            ShortString text;
+            SymFieldGetText(text, ObjFindMainItem(g, e->offset), pro.bmk);
+            return Str(text);
+        }
+        return "<none>";
+    }
+    uint32_t FieldRef(GraphicRecord* g, int32_t head, uint8_t code) {
+        for (int32_t i = head + 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) == code) return ItemU32(ObjFindMainItem(g, e->offset), 24);
+        }
+        return 0xFFFFFFFF;
+    }
+    void Deselect(GraphicRecord* g) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status &= ~kStatusSelected;
+        g->selCount = 0;
+    }
+    void DeleteSymbol(GraphicRecord* g, int32_t head) {
+        for (int32_t i = head; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            bool end = ObjStatusKind(e->status) == kKindSymbolEnd;
+            e->status |= kStatusDeleted;
+            if (end) break;
+        }
+    }
+};
+
+// A contactor on page 1 and its closing contact on page 2: registered, assigned by designation, and each shows
+// where the other lies.
+TEST_F(ReferenceSync, PlacedSymbolsAreRegisteredAndShowTheirPartnersPosition) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    GraphicHandle g1 = NewXrefPage(p1, 1), g2 = NewXrefPage(p2, 2);
+    int32_t coil = DrawSymbol(g1.get(), kContactorKind, 440, 100,
+                              {{0xC1, kSymMain | kSymContactor | kLetterK, ""},
+                               {0xC6, 1, ""},
+                               {kKindAns, kSymContactor, "A1"},
+                               {kKindAns, kSymContactor, "A2"}});
+    SymRefSyncView(g1.get());
+    uint32_t coilRef = RefOfSymbol(g1.get(), coil);
+    ASSERT_GE(coilRef, 1u);
+    EXPECT_EQ(SymRefGetLage(coilRef), 14);
+    EXPECT_EQ(SymRefGetKind(coilRef), kContactorKind | kSymOwnTag) << "a symbol with a designation field owns a tag";
+    ShortString name;
+    SymRefGetKenName(name, coilRef, 0);
+    EXPECT_EQ(Str(name), "K1");
+    EXPECT_EQ(ShownField(g1.get(), coil, 0xC1), "K1") << "the designation field shows the new tag";
+    uint32_t slot = FieldRef(g1.get(), coil, 0xC6);
+    EXPECT_EQ(QueGetOwner(slot), coilRef);
+    EXPECT_EQ(FieldRef(g1.get(), coil, kKindAns), coilRef);
+    ShortString pin;
+    SymRefGetPinLabel(pin, coilRef, 1);
+    EXPECT_EQ(Str(pin), "A2");
+
+    int32_t contact =
+        DrawSymbol(g2.get(), kSymContact | 1, 250, 60, {{0xC4, kSymContact, ""}, {kKindAns, kSymContact, "13"}});
+    SymRefSyncView(g2.get());
+    uint32_t contactRef = RefOfSymbol(g2.get(), contact);
+    Designation d;
+    ASSERT_TRUE(KenParseDesignation(d, S("-K1"), 2));
+    ASSERT_EQ(QueAssignByDesignation(d, contactRef, kBmkNameOnly), 0);
+    GraphicRefreshChangedFieldsAndClear(g2.get());
+    GraphicRefreshChangedFieldsAndClear(g1.get());
+    ShortString coilCode, contactCode;
+    LageText(coilCode, 14, pro.bmk);
+    LageText(contactCode, 22, pro.bmk);
+    EXPECT_EQ(ShownField(g2.get(), contact, 0xC4), Str(coilCode)) << "the contact shows its coil's position";
+    EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(g2.get(), ObjIndexEntry(g2.get(), contact + 2)->offset))),
+              Str(coilCode))
+        << "the marked field was rewritten";
+    ShortString slotText;
+    QueGetLageText(slotText, slot, pro.bmk);
+    EXPECT_EQ(Str(slotText), Str(contactCode)) << "the coil's contact mirror shows the contact's position";
+    EXPECT_EQ(SymRefGetFlags(contactRef) & 0xFFF, 0) << "the marks are cleared";
+    ExpectUseCountsRight();
+}
+
+TEST_F(ReferenceSync, PureGraphicsGetNoReferenceAndFreedRecordsAreReused) {
+    uint32_t p = AddPage(1);
+    GraphicHandle g = NewXrefPage(p, 1);
+    int32_t art = DrawSymbol(g.get(), 0, 100, 100, {{0xC8, 0, "note"}});
+    int32_t a = DrawSymbol(g.get(), kSymContact | 1, 200, 100, {});
+    int32_t b = DrawSymbol(g.get(), kSymContact | 2, 300, 100, {});
+    SymRefSyncView(g.get());
+    EXPECT_EQ(RefOfSymbol(g.get(), art), 0u);
+    EXPECT_EQ(FieldRef(g.get(), art, 0xC8), 0u);
+    uint32_t ra = RefOfSymbol(g.get(), a), rb = RefOfSymbol(g.get(), b);
+    EXPECT_EQ(SymRefCount(), 2u);
+    EXPECT_TRUE(RefreshFlags == 0) << "the sync sequence ends with the flags cleared";
+
+    Deselect(g.get());
+    DeleteSymbol(g.get(), b);
+    GraphicDeleteSymbolRefs(g.get());
+    EXPECT_EQ(SymRefCount(), 1u) << "a freed record at the end is dropped";
+    EXPECT_EQ(RefOfSymbol(g.get(), b), 0u);
+    int32_t c = DrawSymbol(g.get(), kSymContact | 1, 400, 100, {});
+    SymRefSyncView(g.get());
+    EXPECT_EQ(RefOfSymbol(g.get(), c), 2u);
+    Deselect(g.get());
+    DeleteSymbol(g.get(), a);
+    GraphicDeleteSymbolRefs(g.get());
+    EXPECT_EQ(SymRefCount(), 2u) << "a freed record in the middle stays as a free slot";
+    EXPECT_EQ(SymRefGetKind(ra), 0u);
+    int32_t d = DrawSymbol(g.get(), kSymContact | 1, 500, 100, {});
+    SymRefSyncView(g.get());
+    EXPECT_EQ(RefOfSymbol(g.get(), d), ra) << "the next reference takes the freed record";
+    (void)rb;
+}
+
+TEST_F(ReferenceSync, DeletingADeviceOrItsPageLeavesNoLinkBehind) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    GraphicHandle g1 = NewXrefPage(p1, 1), g2 = NewXrefPage(p2, 2);
+    int32_t coil = DrawSymbol(g1.get(), kContactorKind, 440, 100,
+                              {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC6, 1, ""}});
+    SymRefSyncView(g1.get());
+    int32_t contact = DrawSymbol(g2.get(), kSymContact | 1, 250, 60, {{0xC4, kSymContact, ""}});
+    SymRefSyncView(g2.get());
+    uint32_t coilRef = RefOfSymbol(g1.get(), coil), contactRef = RefOfSymbol(g2.get(), contact);
+    ASSERT_EQ(QueAssignToDevice(contactRef, coilRef, 1), 0);
+    SymRefClearMarks(0);
+
+    // The coil's page goes: its references first, then the page record.
+    PgeDeleteSymRefs(p1);
+    g1.reset();
+    PgeDelete(p1);
+    ASSERT_EQ(PgeCount(), 1u);
+    contactRef = RefOfSymbol(g2.get(), contact);
+    EXPECT_EQ(SymRefGetMain(contactRef), 0u) << "the contact no longer names the deleted coil";
+    EXPECT_TRUE(SymRefGetFlags(contactRef) & kSymMarkTag) << "its label fields are due for a rewrite";
+    EXPECT_EQ(SymRefGetPage(contactRef), 1u) << "the contact's page record moved down with the table";
+    EXPECT_EQ(QueCount() == 0 || QueGetOwner(1) == 0, true) << "the coil's slots went with it";
+    g2->owner = 1;
+    GraphicRefreshChangedFieldsAndClear(g2.get());
+    EXPECT_EQ(ShownField(g2.get(), contact, 0xC4), "");
+    ExpectUseCountsRight();
+}
+
+TEST_F(ReferenceSync, MovesUpdatePositionsAndMarkWhatShowsThem) {
+    uint32_t p = AddPage(3);
+    GraphicHandle g = NewXrefPage(p, 3);
+    uint32_t fwd = AddRef(kRefForward, p, 32, 250, 100);
+    RefreshFlags = 0;
+    SymRefUpdatePosition(g.get(), {250, 180}, fwd);
+    EXPECT_EQ(SymRefGetLage(fwd), 32) << "a vertical move keeps the code";
+    EXPECT_TRUE(SymRefGetFlags(fwd) & 0x2000);
+    EXPECT_TRUE(RefreshFlags & kRefreshMoved);
+
+    uint32_t coil = AddRef(kContactorKind | kSymOwnTag, p, 32, 250, 50);
+    uint32_t contact = AddRef(kSymContact | 1, p, 35, 550, 50);
+    uint32_t slot = QueAdd(coil, 1);
+    QueSetContact(slot, contact, 0);
+    SymRefClearMarks(0);
+    RefreshFlags = 0;
+    SymRefUpdatePosition(g.get(), {750, 50}, contact);
+    EXPECT_EQ(SymRefGetLage(contact), 37);
+    EXPECT_TRUE(RefreshFlags & kRefreshMoved);
+    SymRefDispatchMovedIfRequested();
+    EXPECT_EQ(SymRefGetFlags(contact) & 0x2000, 0) << "the move mark is consumed";
+    EXPECT_TRUE(QueGetFlags(slot) & kQueChanged) << "the coil's slot that shows the contact is marked";
+
+    RefreshFlags = kRefreshCreated;
+    ListsRefreshAfterMove();
+    EXPECT_EQ(RefreshFlags, 0) << "cleared also when neither moved nor attach was asked";
+}
+
+TEST_F(ReferenceSync, ATerminalGetsItsTerminalRecordAndLosesItWithItsReference) {
+    uint32_t p = AddPage(1);
+    GraphicHandle g = NewXrefPage(p, 1);
+    int32_t t = DrawSymbol(g.get(), kSymMain | kSymTerminal | 24, 100, 100,
+                           {{0xC1, kSymMain | kSymTerminal | 24, ""}, {kKindAns, kSymTerminal, "1"}});
+    SymRefSyncView(g.get());
+    uint32_t ref = RefOfSymbol(g.get(), t);
+    ASSERT_GE(SymRefGetLink(ref), 1u);
+    EXPECT_EQ(KleGetSym(SymRefGetLink(ref)), ref);
+    Deselect(g.get());
+    DeleteSymbol(g.get(), t);
+    GraphicDeleteSymbolRefs(g.get());
+    EXPECT_EQ(KleCount(), 0u);
+    ExpectUseCountsRight();
+}
+
+} // namespace
