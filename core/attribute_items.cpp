@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "platform/image.h"
@@ -13,55 +14,61 @@
 
 namespace {
 
-// Item fields are read only when the item's size word covers them.
-bool Has(const uint8_t* item, int32_t bytes) {
-    return item && LoadU16(item + 2) >= bytes;
+// Every field is read through the item's own size word: an item too short for its record applies nothing.
+float Value(const uint8_t* item) {
+    return ItemF32(item, offsetof(ValueItem, value));
+}
+uint32_t Word(const uint8_t* item) {
+    return ItemU32(item, offsetof(ValueItem, value));
 }
 
-void ApplyLineKind(const uint8_t* item) {
-    Pen.lineKind = LoadU16(item + 4);
-    Pen.lineCaps = LoadU16(item + 6);
+void ApplyLineKind(const PairItem& p) {
+    Pen.lineKind = p.first;
+    Pen.lineCaps = p.second;
 }
 
-void ApplyFillKind(const uint8_t* item) {
-    Pen.fillKind = LoadU16(item + 4);
-    Pen.fillWide = LoadU16(item + 6);
+void ApplyFillKind(const PairItem& p) {
+    Pen.fillKind = p.first;
+    Pen.fillWide = p.second;
 }
 
-void ApplyTextFont(const uint8_t* item) {
-    Pen.font = LoadI16(item + 4);
-    Pen.face = LoadI16(item + 6);
+void ApplyTextFont(const PairItem& p) {
+    Pen.font = int16_t(p.first);
+    Pen.face = int16_t(p.second);
 }
 
-void ApplyTextView(const uint8_t* item) {
-    Pen.justification = LoadU16(item + 4);
-    Pen.lineSpacing = LoadU16(item + 6);
+void ApplyTextView(const PairItem& p) {
+    Pen.justification = p.first;
+    Pen.lineSpacing = p.second;
+}
+
+void ApplyArrows(const PairItem& p) {
+    Pen.beginArrow = p.first;
+    Pen.endArrow = p.second;
 }
 
 // Applies the line items 32 to 38; false for any other code.
 bool ApplyLine(const uint8_t* item, uint16_t code) {
+    PairItem pair{};
     switch (code) {
     case kItemLineStyle:
-        if (Has(item, 16)) {
-            ApplyLineKind(item);
-            Pen.lineWidth = LoadF32(item + 8);
-            Pen.lineColor = LoadU32(item + 12);
+        if (LineStyleItem style{}; ItemLoad(item, style)) {
+            ApplyLineKind({style.head, style.dash, style.caps});
+            Pen.lineWidth = style.width;
+            Pen.lineColor = style.color;
         }
         return true;
     case kItemLineKind:
-        if (Has(item, 8)) ApplyLineKind(item);
+        if (ItemLoad(item, pair)) ApplyLineKind(pair);
         return true;
     case kItemLineSize:
-        if (Has(item, 8)) Pen.lineWidth = LoadF32(item + 4);
+        if (ItemFits(item)) Pen.lineWidth = Value(item);
         return true;
     case kItemLineColor:
-        if (Has(item, 8)) Pen.lineColor = LoadU32(item + 4);
+        if (ItemFits(item)) Pen.lineColor = Word(item);
         return true;
     case kItemLineArrow:
-        if (Has(item, 8)) {
-            Pen.beginArrow = LoadU16(item + 4);
-            Pen.endArrow = LoadU16(item + 6);
-        }
+        if (ItemLoad(item, pair)) ApplyArrows(pair);
         return true;
     default:
         return false;
@@ -70,57 +77,64 @@ bool ApplyLine(const uint8_t* item, uint16_t code) {
 
 // Applies the rotation and the text items 64 to 68; false for any other code.
 bool ApplyText(const uint8_t* item, uint16_t code) {
+    PairItem pair{};
     switch (code) {
     case kItemRotate:
-        if (Has(item, 8)) Pen.rotation = LoadF32(item + 4);
+        if (ItemFits(item)) Pen.rotation = Value(item);
         return true;
     case kItemTextStyle:
-        if (Has(item, 20)) {
-            ApplyTextFont(item);
-            Pen.textSize = LoadF32(item + 8);
-            Pen.justification = LoadU16(item + 12);
-            Pen.lineSpacing = LoadU16(item + 14);
-            Pen.textColor = LoadU32(item + 16);
+        if (TextStyleItem style{}; ItemLoad(item, style)) {
+            Pen.font = style.font;
+            Pen.face = style.face;
+            Pen.textSize = style.size;
+            Pen.justification = style.justification;
+            Pen.lineSpacing = style.lineSpacing;
+            Pen.textColor = style.color;
         }
         return true;
     case kItemTextFont:
-        if (Has(item, 8)) ApplyTextFont(item);
+        if (ItemLoad(item, pair)) ApplyTextFont(pair);
         return true;
     case kItemTextSize:
-        if (Has(item, 8)) Pen.textSize = LoadF32(item + 4);
+        if (ItemFits(item)) Pen.textSize = Value(item);
         return true;
     case kItemTextView:
-        if (Has(item, 8)) ApplyTextView(item);
+        if (ItemLoad(item, pair)) ApplyTextView(pair);
         return true;
     case kItemTextColor:
-        if (Has(item, 8)) Pen.textColor = LoadU32(item + 4);
+        if (ItemFits(item)) Pen.textColor = Word(item);
         return true;
     default:
         return false;
     }
 }
 
+bool HasHead(const uint8_t* item) {
+    return item && ItemSize(item) >= sizeof(ObjectItemHead);
+}
+
 } // namespace
 
 void PenApplyAttribute(const uint8_t* item) {
-    if (!Has(item, 4)) return;
-    uint16_t code = LoadU16(item);
+    if (!HasHead(item)) return;
+    uint16_t code = ItemCode(item);
     if (ApplyLine(item, code) || ApplyText(item, code)) return;
+    PairItem pair{};
     switch (code) {
     case kItemRadius:
-        if (Has(item, 8)) Pen.radius = LoadF32(item + 4);
+        if (ItemFits(item)) Pen.radius = Value(item);
         break;
     case kItemFillStyle:
-        if (Has(item, 12)) {
-            ApplyFillKind(item);
-            Pen.fillColor = LoadU32(item + 8);
+        if (FillStyleItem style{}; ItemLoad(item, style)) {
+            ApplyFillKind({style.head, style.kind, style.wide});
+            Pen.fillColor = style.color;
         }
         break;
     case kItemFillKind:
-        if (Has(item, 8)) ApplyFillKind(item);
+        if (ItemLoad(item, pair)) ApplyFillKind(pair);
         break;
     case kItemFillColor:
-        if (Has(item, 8)) Pen.fillColor = LoadU32(item + 4);
+        if (ItemFits(item)) Pen.fillColor = Word(item);
         break;
     default:
         break;
@@ -128,32 +142,35 @@ void PenApplyAttribute(const uint8_t* item) {
 }
 
 void PenApplyTextAttribute(const uint8_t* item) {
-    if (Has(item, 4)) ApplyText(item, LoadU16(item));
+    if (HasHead(item)) ApplyText(item, ItemCode(item));
 }
 
 void PenApplyLineAttribute(const uint8_t* item) {
-    if (Has(item, 4)) ApplyLine(item, LoadU16(item));
+    if (HasHead(item)) ApplyLine(item, ItemCode(item));
 }
 
+// The extent readers take what changes an object's bounds from any item of at least 8 bytes: the first value word,
+// or the first pair; a line style's width only when the item holds it.
 void PenApplyExtentAttribute(const uint8_t* item) {
-    if (!Has(item, 8)) return;
-    switch (LoadU16(item)) {
+    PairItem pair{};
+    if (!ItemLoad(item, pair)) return;
+    switch (pair.head.code) {
     case kItemRotate:
-        Pen.rotation = LoadF32(item + 4);
+        Pen.rotation = Value(item);
         break;
     case kItemLineStyle:
-        if (Has(item, 12)) Pen.lineWidth = LoadF32(item + 8);
+        if (ItemHas(item, offsetof(LineStyleItem, width), sizeof(float)))
+            Pen.lineWidth = ItemF32(item, offsetof(LineStyleItem, width));
         break;
     case kItemLineSize:
-        Pen.lineWidth = LoadF32(item + 4);
+        Pen.lineWidth = Value(item);
         break;
     case kItemLineArrow:
-        Pen.beginArrow = LoadU16(item + 4);
-        Pen.endArrow = LoadU16(item + 6);
+        ApplyArrows(pair);
         break;
     case kItemFillStyle:
     case kItemFillKind:
-        Pen.fillKind = LoadU16(item + 4);
+        Pen.fillKind = pair.first;
         break;
     default:
         break;
@@ -165,42 +182,43 @@ static uint32_t OrDefault(uint32_t color, uint32_t defaultColor) {
 }
 
 int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor) {
-    if (!Has(item, 4)) return 0;
-    int32_t size = LoadU16(item + 2);
-    if (!Has(item, 8)) return size;
-    switch (LoadU16(item)) {
+    if (!HasHead(item)) return 0;
+    auto size = int32_t(ItemSize(item));
+    PairItem pair{};
+    if (!ItemLoad(item, pair)) return size;
+    switch (pair.head.code) {
     case kItemRotate:
-        Pen.rotation = LoadF32(item + 4);
+        Pen.rotation = Value(item);
         break;
     case kItemRadius:
-        Pen.radius = LoadF32(item + 4);
+        Pen.radius = Value(item);
         break;
     case kItemLineKind:
-        ApplyLineKind(item);
+        ApplyLineKind(pair);
         break;
     case kItemLineSize:
-        Pen.lineWidth = LoadF32(item + 4);
+        Pen.lineWidth = Value(item);
         break;
     case kItemLineColor:
-        Pen.lineColor = OrDefault(LoadU32(item + 4), defaultColor);
+        Pen.lineColor = OrDefault(Word(item), defaultColor);
         break;
     case kItemFillKind:
-        ApplyFillKind(item);
+        ApplyFillKind(pair);
         break;
     case kItemFillColor:
-        Pen.fillColor = OrDefault(LoadU32(item + 4), defaultColor);
+        Pen.fillColor = OrDefault(Word(item), defaultColor);
         break;
     case kItemTextFont:
-        ApplyTextFont(item);
+        ApplyTextFont(pair);
         break;
     case kItemTextSize:
-        Pen.textSize = LoadF32(item + 4);
+        Pen.textSize = Value(item);
         break;
     case kItemTextView:
-        ApplyTextView(item);
+        ApplyTextView(pair);
         break;
     case kItemTextColor:
-        Pen.textColor = OrDefault(LoadU32(item + 4), defaultColor);
+        Pen.textColor = OrDefault(Word(item), defaultColor);
         break;
     default:
         break;
@@ -209,18 +227,19 @@ int32_t StreamApplyAttribute(const uint8_t* item, uint32_t defaultColor) {
 }
 
 int32_t StreamApplyExtentAttribute(const uint8_t* item) {
-    if (!Has(item, 4)) return 0;
-    int32_t size = LoadU16(item + 2);
-    if (!Has(item, 8)) return size;
-    switch (LoadU16(item)) {
+    if (!HasHead(item)) return 0;
+    auto size = int32_t(ItemSize(item));
+    PairItem pair{};
+    if (!ItemLoad(item, pair)) return size;
+    switch (pair.head.code) {
     case kItemFillKind:
-        Pen.fillKind = LoadU16(item + 4);
+        Pen.fillKind = pair.first;
         break;
     case kItemLineSize:
-        Pen.lineWidth = LoadF32(item + 4);
+        Pen.lineWidth = Value(item);
         break;
     case kItemRotate:
-        Pen.rotation = LoadF32(item + 4);
+        Pen.rotation = Value(item);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/handle_registry.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
@@ -275,11 +276,16 @@ void GraphicExtFreeUnused(RecordArray* store) {
         GraphicExtFree(store, i);
 }
 
+// Pictures, symbols and cabinet elements keep the index of their extension record at the same place.
+constexpr size_t kExtensionIndexAt = offsetof(PictItem, extension);
+static_assert(offsetof(SymbItem, extension) == kExtensionIndexAt && offsetof(WorkItem, ext) == kExtensionIndexAt);
+
 // Calls op with the record index of every item of the object's block that refers to an extension record.
 template <class Op> static void ForEachExtensionRef(GraphicRecord* g, const ObjectEntry* entry, Op op) {
     if (!g || !entry) return;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item))
-        if (ItemRefersToExtension(LoadU16(item)) && LoadU16(item + 2) >= 32) op(int32_t(LoadU32(item + 28)));
+        if (ItemRefersToExtension(ItemCode(item)) && ItemHas(item, kExtensionIndexAt, sizeof(uint32_t)))
+            op(int32_t(ItemU32(item, kExtensionIndexAt)));
 }
 
 void ObjRetainExtensions(GraphicRecord* g, const ObjectEntry* entry) {

@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
@@ -23,22 +24,27 @@ int32_t ItemWriteHead(uint8_t* address, uint16_t code, uint16_t size) {
     return 4;
 }
 
+namespace {
+// Writes a whole fixed item record; returns its size.
+template <class T> int32_t WriteRecord(uint8_t* address, const T& record) {
+    std::memcpy(address, &record, sizeof record);
+    return int32_t(sizeof record);
+}
+} // namespace
+
 int32_t ItemWriteValue(uint8_t* address, uint16_t code, uint32_t value) {
-    ItemWriteHead(address, code, 8);
-    StoreU32(address + 4, value);
-    return 8;
+    return WriteRecord(address, ValueItem{{code, sizeof(ValueItem)}, value});
 }
 
 int32_t ItemWriteFloat(uint8_t* address, uint16_t code, float value) {
-    ItemWriteHead(address, code, 8);
-    StoreF32(address + 4, value);
-    return 8;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return ItemWriteValue(address, code, bits);
 }
 
 int32_t ItemWritePoint(uint8_t* address, FloatPoint point) {
-    StoreF32(address, point.x);
-    StoreF32(address + 4, point.y);
-    return 8;
+    std::memcpy(address, &point, sizeof point);
+    return int32_t(sizeof point);
 }
 
 int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n) {
@@ -51,23 +57,20 @@ int32_t ItemWriteBytes(uint8_t* address, const void* bytesOrNull, int32_t n) {
 }
 
 uint8_t* ItemWriteLineStyle(uint8_t* address) {
-    ItemWriteHead(address, kItemLineStyle, 16);
-    StoreU16(address + 4, Pen.lineKind);
-    StoreU16(address + 6, Pen.lineCaps);
-    StoreF32(address + 8, Pen.lineWidth);
-    StoreU32(address + 12, Pen.lineColor);
-    return address + 16;
+    LineStyleItem item{
+        {kItemLineStyle, sizeof(LineStyleItem)}, Pen.lineKind, Pen.lineCaps, Pen.lineWidth, Pen.lineColor};
+    return address + WriteRecord(address, item);
 }
 
 uint8_t* ItemWriteTextStyle(uint8_t* address) {
-    ItemWriteHead(address, kItemTextStyle, 20);
-    StoreU16(address + 4, uint16_t(Pen.font));
-    StoreU16(address + 6, uint16_t(Pen.face));
-    StoreF32(address + 8, Pen.textSize);
-    StoreU16(address + 12, Pen.justification);
-    StoreU16(address + 14, Pen.lineSpacing);
-    StoreU32(address + 16, Pen.textColor);
-    return address + 20;
+    TextStyleItem item{{kItemTextStyle, sizeof(TextStyleItem)},
+                       int16_t(Pen.font),
+                       int16_t(Pen.face),
+                       Pen.textSize,
+                       Pen.justification,
+                       Pen.lineSpacing,
+                       Pen.textColor};
+    return address + WriteRecord(address, item);
 }
 
 int32_t ItemWriteEnd(uint8_t* address) {
@@ -92,19 +95,13 @@ struct BlockWriter {
     void LineStyle() { p = ItemWriteLineStyle(p); }
     void TextStyle() { p = ItemWriteTextStyle(p); }
     void LineArrow() {
-        ItemWriteHead(p, kItemLineArrow, 8);
-        StoreU16(p + 4, Pen.beginArrow);
-        StoreU16(p + 6, Pen.endArrow);
-        p += 8;
+        p += WriteRecord(p, PairItem{{kItemLineArrow, sizeof(PairItem)}, Pen.beginArrow, Pen.endArrow});
     }
     void LineSize() { p += ItemWriteFloat(p, kItemLineSize, Pen.lineWidth); }
     void LineColor() { p += ItemWriteValue(p, kItemLineColor, Pen.lineColor); }
     void FillStyle() {
-        ItemWriteHead(p, kItemFillStyle, 12);
-        StoreU16(p + 4, Pen.fillKind);
-        StoreU16(p + 6, Pen.fillWide);
-        StoreU32(p + 8, Pen.fillColor);
-        p += 12;
+        p += WriteRecord(
+            p, FillStyleItem{{kItemFillStyle, sizeof(FillStyleItem)}, Pen.fillKind, Pen.fillWide, Pen.fillColor});
     }
     void FillColor() { p += ItemWriteValue(p, kItemFillColor, Pen.fillColor); }
     void Rotate() { p += ItemWriteFloat(p, kItemRotate, Pen.rotation); }
@@ -150,7 +147,7 @@ uint32_t ObjNewPoint(GraphicRecord* g, FloatPoint point, uint32_t flags) {
 }
 
 uint32_t ObjNewLine(GraphicRecord* g, float x1, float y1, float x2, float y2, uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 56 : 48, kKindLine + flags, FourCC("line"));
     if (!w) return 0;
     w.LineStyle();
@@ -179,7 +176,7 @@ uint32_t ObjNewMeasureLine(GraphicRecord* g, float x1, float y1, float x2, float
 }
 
 uint32_t ObjNewCurve(GraphicRecord* g, const float (&points)[6], uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 64 : 56, kKindCrve + flags, FourCC("curv"));
     if (!w) return 0;
     w.LineStyle();
@@ -245,7 +242,7 @@ uint32_t ObjNewRRect(GraphicRecord* g, const FloatRect& frame, float radius, uin
 
 uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
     uint32_t status = kKindOval + flags;
-    if (frame.w == frame.h) status |= kFlag200;
+    if (frame.w == frame.h) status |= kFlagCircle;
     BlockWriter w(g, 68, status, FourCC("oval"));
     if (!w) return 0;
     w.LineStyle();
@@ -258,7 +255,7 @@ uint32_t ObjNewOval(GraphicRecord* g, const FloatRect& frame, uint32_t flags) {
 }
 
 uint32_t ObjNewArc(GraphicRecord* g, const FloatRect& frame, float start, float sweep, uint32_t flags) {
-    bool arrows = flags & kFlag400;
+    bool arrows = flags & kFlagArrows;
     BlockWriter w(g, arrows ? 72 : 76, kKindArc + flags, FourCC("arc "));
     if (!w) return 0;
     w.LineStyle();

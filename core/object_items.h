@@ -242,6 +242,12 @@ struct RailItem { // Rail and Cond, inside a 'work' or 'sCom' block
 };
 static_assert(sizeof(RailItem) == 116);
 
+// Grid flags of a list table's kind word (its table kind is in bits 8 to 11).
+constexpr uint32_t kListFrame = 0x1000;       // frame and the line under the title row
+constexpr uint32_t kListColumnLines = 0x2000; // lines between the columns
+constexpr uint32_t kListRowLines = 0x4000;    // lines between the rows
+constexpr uint32_t kListCableMark = 0x8000;   // page-file word "kab": kept and written back, drawn nowhere
+
 struct ListItemHead { // objList; one u32 row reference per row follows
     ObjectItemHead head;
     FloatRect frame;
@@ -249,7 +255,7 @@ struct ListItemHead { // objList; one u32 row reference per row follows
     float height;    // height of a row
     uint32_t kind;   // table kind and grid flags
     uint16_t choice; // row source
-    int16_t number;  // parameter of the row source
+    uint16_t number; // parameter of the row source
     int32_t first;   // entry shown in row 1
     int32_t rows;    // number of rows
     int16_t columns; // number of column items
@@ -271,7 +277,7 @@ struct ColumnItemHead { // objColn; the title follows
     uint16_t titleFace;  //
     float titleSize;     //
     uint16_t titleJust;  //
-    int16_t titleLines;  //
+    uint16_t titleLines; // lines of the title wrapped to the column width
     uint32_t titleColor; //
     uint16_t zero;       // 0
     int16_t titleLength; // title bytes
@@ -392,6 +398,19 @@ inline void ItemSetU16(uint8_t* item, size_t at, uint16_t v) {
     if (ItemHas(item, at, 2)) StoreU16(item + at, v);
 }
 
+// The item that follows `item` when it lies whole before `limit` (the end of the bytes the caller may read) and is
+// not the end item; nullptr otherwise, also when `item` itself reaches past `limit` or its size word is damaged.
+inline const uint8_t* ItemAfter(const uint8_t* item, const uint8_t* limit) {
+    auto whole = [limit](const uint8_t* p) {
+        if (!p || limit - p < std::ptrdiff_t(sizeof(ObjectItemHead))) return false;
+        size_t size = ItemSize(p);
+        return size >= sizeof(ObjectItemHead) && (size & 3) == 0 && std::ptrdiff_t(size) <= limit - p;
+    };
+    if (!whole(item)) return nullptr;
+    const uint8_t* next = item + ItemSize(item);
+    return whole(next) && ItemCode(next) != kItemEnd ? next : nullptr;
+}
+
 // The frame at +4; false (and an empty frame) when the item is too short to hold one.
 inline bool ItemGetRect(const uint8_t* item, FloatRect& out) {
     out = {0, 0, 0, 0};
@@ -442,3 +461,12 @@ inline const uint8_t* ItemTextBytes(const uint8_t* item) {
 ShortString ItemShortString(const uint8_t* item, size_t at, size_t max = 255);
 // Bytes after a head of `headSize` with a length word at `lengthAt` (a column's title): clamped to the item.
 int32_t ItemCountedLength(const uint8_t* item, size_t lengthAt, size_t headSize);
+
+// Row slots of a list table (objList), numbered from 1: the offset of a row's reference, and how many rows the item
+// holds. A row outside them reads 0 through ItemU32 and is never written by ItemSetU32.
+constexpr size_t ListItemRowAt(int32_t row) {
+    return row < 1 ? 0 : sizeof(ListItemHead) + 4 * size_t(row - 1);
+}
+inline int32_t ListItemRowSlots(const uint8_t* item) {
+    return item && ItemSize(item) > sizeof(ListItemHead) ? int32_t((ItemSize(item) - sizeof(ListItemHead)) / 4) : 0;
+}

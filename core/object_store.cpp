@@ -4,6 +4,7 @@
 
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
+#include "core/object_items.h"
 
 int32_t GraphicRemovedObjectCount = 0;
 
@@ -393,21 +394,26 @@ static void GrowItemAndBlock(GraphicRecord* g, uint32_t blockOffset, uint32_t it
 void ObjSetTextData(GraphicRecord* g, uint32_t blockOffset, const void* text, int32_t length) {
     uint32_t item = ObjFirstMainItemOffset(g, blockOffset);
     if (!item) return;
+    constexpr auto kHead = int32_t(sizeof(TextItemHead));
     uint8_t* p = DataBytes(g->stream) + item;
-    int32_t oldLength = LoadI16(p + 22);
-    if (LoadU16(p + 2) < 24 || oldLength < 0 || 24 + RoundUp4(oldLength) > LoadU16(p + 2))
+    int32_t oldLength = ItemI16(p, offsetof(TextItemHead, length));
+    auto size = int32_t(ItemSize(p));
+    if (size < kHead || oldLength < 0 || kHead + RoundUp4(oldLength) > size)
         return; // the stored length does not fit its item: leave the block alone
-    if (24 + RoundUp4(length) > 0xFFFC) length = 0xFFFC - 24;
-    int32_t change = StreamReplaceCountedText(g, item + 24, text, length);
+    if (kHead + RoundUp4(length) > 0xFFFC) length = 0xFFFC - kHead;
+    int32_t change = StreamReplaceCountedText(g, item + kHead, text, length);
     GrowItemAndBlock(g, blockOffset, item, change);
 }
 
 void ObjSetItemString(GraphicRecord* g, uint32_t blockOffset, const ShortString& s) {
     uint32_t item = ObjFirstMainItemOffset(g, blockOffset);
     if (!item) return;
+    // The label field's short string follows its head, padded to a multiple of four.
+    constexpr auto kHead = int32_t(sizeof(FieldItemHead));
     uint8_t* p = DataBytes(g->stream) + item;
-    if (LoadU16(p + 2) < 32 || 28 + RoundUp4(p[28] + 1) > LoadU16(p + 2)) return;
-    int32_t change = StreamReplaceString(g, item + 28, s);
+    auto size = int32_t(ItemSize(p));
+    if (size < kHead + 4 || kHead + RoundUp4(p[kHead] + 1) > size) return;
+    int32_t change = StreamReplaceString(g, item + kHead, s);
     GrowItemAndBlock(g, blockOffset, item, change);
 }
 
@@ -418,22 +424,22 @@ void ObjClearItemString(GraphicRecord* g, uint32_t blockOffset) {
 void ObjColnGetTitle(ShortString& out, const uint8_t* columnItem) {
     out.length = 0;
     if (!columnItem) return;
-    int32_t size = LoadU16(columnItem + 2);
-    int32_t length = LoadI16(columnItem + 46);
-    if (length < 0 || size < 48) return;
-    if (length > size - 48) length = size - 48;
-    if (length > 255) length = 255;
-    out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(columnItem + 48), size_t(length)));
+    if (ItemI16(columnItem, offsetof(ColumnItemHead, titleLength)) < 0) return;
+    int32_t length = ItemCountedLength(columnItem, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
+    out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(columnItem + sizeof(ColumnItemHead)),
+                                           size_t(std::min(length, 255))));
 }
 
 void ObjColnSetTitle(GraphicRecord* g, ObjectEntry* entry, uint8_t* columnItem, const void* text, int32_t length) {
     if (!g || !entry || !columnItem) return;
     uint32_t blockOffset = entry->offset;
     uint8_t* block = ObjGetBlock(g, blockOffset);
-    if (!block || columnItem < block + 8 || columnItem + 48 > block + LoadU32(block)) return;
+    constexpr auto kHead = int32_t(sizeof(ColumnItemHead));
+    if (!block || columnItem < block + 8 || columnItem + kHead > block + LoadU32(block)) return;
     auto item = uint32_t(columnItem - DataBytes(g->stream));
-    int32_t oldLength = LoadI16(columnItem + 46);
-    if (LoadU16(columnItem + 2) < 48 || oldLength < 0 || 48 + RoundUp4(oldLength) > LoadU16(columnItem + 2)) return;
-    int32_t change = StreamReplaceCountedText(g, item + 48, text, length);
+    int32_t oldLength = ItemI16(columnItem, offsetof(ColumnItemHead, titleLength));
+    auto size = int32_t(ItemSize(columnItem));
+    if (size < kHead || oldLength < 0 || kHead + RoundUp4(oldLength) > size) return;
+    int32_t change = StreamReplaceCountedText(g, item + kHead, text, length);
     GrowItemAndBlock(g, blockOffset, item, change);
 }

@@ -23,9 +23,13 @@ static_assert(sizeof(ObjectEntry) == 16);
 // ObjectStatus bits.
 constexpr uint32_t kStatusKindMask = 0xFF;
 constexpr uint32_t kStatusKindFlags = 0xF00;
-constexpr uint32_t kFlag100 = 0x100;
-constexpr uint32_t kFlag200 = 0x200;       // oval: circle; poly: no dashing per segment
-constexpr uint32_t kFlag400 = 0x400;       // arrows, closed, link
+// Kind flags: bits 8 to 10 of the status repeat those of the main item's code; what each means depends on the kind.
+constexpr uint32_t kFlagCubic = 0x100;     // objPath: cubic segments (two control points), else quadratic
+constexpr uint32_t kFlagCircle = 0x200;    // objOval, objArc: a circle (width equals height)
+constexpr uint32_t kFlagSmooth = 0x200;    // objPoly, objFree: one dash run over all segments; objPath: smooth
+constexpr uint32_t kFlagArrows = 0x400;    // objLine, objCrve, objArc: arrow heads
+constexpr uint32_t kFlagClosed = 0x400;    // objPoly, objFree, objPath: closed outline
+constexpr uint32_t kFlagLink = 0x400;      // objText: the text is a link
 constexpr uint32_t kFlagExtension = 0x800; // the object's items refer to extension records
 constexpr uint32_t kStatusTraced = 0x1000; // wire-trace mark
 constexpr uint32_t kStatusMark2 = 0x2000;

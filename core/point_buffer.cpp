@@ -2,6 +2,7 @@
 #include "core/point_buffer.h"
 
 #include "core/geometry.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
 
@@ -18,8 +19,6 @@ constexpr double kTwoPi = 6.28318530718;
 constexpr double kHalfPi = 1.570796326795;
 constexpr double kPi = 3.14159265359;
 constexpr float kCurveStep = 0.0625f; // 16 points per curve segment
-constexpr uint16_t kItemColumnCode = 102;
-constexpr uint16_t kItemEndCode = 15;
 
 // The last slot a single-point store may fill: a store at count 2046 is the last one.
 bool PolyBufHasRoom(int32_t slot) {
@@ -384,56 +383,42 @@ int32_t PolyBufSetArrowCurve(const FloatPoint& start, const FloatPoint& control,
 }
 
 namespace {
-struct TableGeometry {
-    FloatRect rect;
-    float header;
-    int16_t columns;
-};
-
-TableGeometry TableRead(const uint8_t* item) {
-    TableGeometry t;
-    std::memcpy(&t.rect, item + 4, sizeof t.rect);
-    std::memcpy(&t.header, item + 20, sizeof t.header);
-    std::memcpy(&t.columns, item + 44, sizeof t.columns);
+// The table's head; a list item too short to hold one gives an empty table at the origin.
+ListItemHead TableRead(const uint8_t* item) {
+    ListItemHead t{};
+    ItemLoad(item, t);
     return t;
 }
 } // namespace
 
 int32_t PolyBufAddRowLine(const uint8_t* tableItem, float y) {
-    TableGeometry t = TableRead(tableItem);
-    Put(Put(PolyBufEnd(), t.rect.x, y), t.rect.x + t.rect.w, y);
+    ListItemHead t = TableRead(tableItem);
+    Put(Put(PolyBufEnd(), t.frame.x, y), t.frame.x + t.frame.w, y);
     return gPointBuffer.count;
 }
 
 int32_t PolyBufAddColumnLine(const uint8_t* tableItem, float x) {
-    TableGeometry t = TableRead(tableItem);
-    Put(Put(PolyBufEnd(), x, t.rect.y), x, t.rect.y + t.rect.h);
+    ListItemHead t = TableRead(tableItem);
+    Put(Put(PolyBufEnd(), x, t.frame.y), x, t.frame.y + t.frame.h);
     return gPointBuffer.count;
 }
 
 int32_t PolyBufAddTableColumns(const uint8_t* tableItem, int32_t available) {
-    TableGeometry t = TableRead(tableItem);
+    ListItemHead t = TableRead(tableItem);
     int32_t slot = PolyBufEnd();
-    float x = t.rect.x;
-    uint16_t size;
-    std::memcpy(&size, tableItem + 2, 2);
-    int32_t offset = size;
-    for (int32_t visited = 0; visited < t.columns - 1; ++visited) {
-        // A sub-item must lie whole inside the block; a damaged size ends the walk.
-        if (offset + 4 > available) break;
-        uint16_t code, itemSize;
-        std::memcpy(&code, tableItem + offset, 2);
-        std::memcpy(&itemSize, tableItem + offset + 2, 2);
-        if (code == kItemEndCode || itemSize < 4 || (itemSize & 3) != 0 || offset + itemSize > available) break;
-        if (code == kItemColumnCode && itemSize >= 8) {
-            float width;
-            std::memcpy(&width, tableItem + offset + 4, 4);
-            x += width;
-            slot = Put(Put(slot, x, t.rect.y), x, t.rect.y + t.rect.h);
-        }
-        offset += itemSize;
+    float x = t.frame.x;
+    // The column items follow the table's item in its block; an item that does not lie whole inside the block's
+    // rest ends the walk, and so does the end item when the head promises more columns than there are.
+    const uint8_t* limit = tableItem + std::max(available, 0);
+    int32_t lines = 0;
+    for (const uint8_t* c = ItemAfter(tableItem, limit); c && lines < t.columns - 1; c = ItemAfter(c, limit)) {
+        constexpr size_t kWidth = offsetof(ColumnItemHead, width);
+        if (ItemCode(c) != kItemColumn || !ItemHas(c, kWidth, sizeof(float))) continue;
+        x += ItemF32(c, kWidth);
+        slot = Put(Put(slot, x, t.frame.y), x, t.frame.y + t.frame.h);
+        ++lines;
     }
-    Put(slot, t.rect.x + t.rect.w / 2, t.rect.y + t.header);
+    Put(slot, t.frame.x + t.frame.w / 2, t.frame.y + t.header);
     return gPointBuffer.count;
 }
 

@@ -4,6 +4,7 @@
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/palette.h"
 #include "core/pen_state.h"
@@ -139,9 +140,8 @@ int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, float x1, fl
 }
 
 int32_t SegmentSideCode(const FloatPoint& p0, const FloatPoint& p1, const uint8_t* lineItem) {
-    float line[4];
-    std::memcpy(line, lineItem + 4, sizeof line);
-    return SegmentSideCode(p0, p1, line[0], line[1], line[2], line[3]);
+    FloatPoint a = ItemPointAt(lineItem, 0), b = ItemPointAt(lineItem, 1);
+    return SegmentSideCode(p0, p1, a.x, a.y, b.x, b.y);
 }
 
 void BoundsOfPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
@@ -276,7 +276,7 @@ void ColorToRGB16ForMode(RGBColor16& out, uint32_t colour) {
 }
 
 void ItemGetPoint(const uint8_t* item, FloatPoint& out) {
-    std::memcpy(&out, item + 4, sizeof out);
+    out = ItemPointAt(item, 0);
 }
 
 // Rounds to the nearest integer, ties to even, kept inside the 16-bit range (NaN gives 0).
@@ -294,9 +294,8 @@ void PointToShortPoint(const uint8_t* item, QDPoint& out) {
 }
 
 uint32_t FieldConnectionKey(const uint8_t* fieldItem) {
-    uint32_t argument, reference;
-    std::memcpy(&argument, fieldItem + 20, 4);
-    std::memcpy(&reference, fieldItem + 24, 4);
+    uint32_t argument = ItemU32(fieldItem, offsetof(FieldItemHead, argument));
+    uint32_t reference = ItemU32(fieldItem, offsetof(FieldItemHead, reference));
     return (reference << 8) | (argument & 0xFF);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/data_buffer.h"
 #include "core/graphic_record.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 
 namespace {
@@ -54,13 +55,13 @@ int32_t WireMarkNet(GraphicRecord* g, const uint8_t* lineItem) {
         if (e->status & (kStatusLocked | kStatusDeleted | kStatusTraced)) continue;
         uint8_t* item = ObjFindMainItem(g, e->offset);
         if (!item) continue;
-        uint16_t size = LoadU16(item + 2);
         Wire w{i, kind == kKindLine, 0, 0, 0, 0};
-        if (size < (w.line ? 20 : 12)) continue;
-        w.x1 = LoadF32(item + 4);
-        w.y1 = LoadF32(item + 8);
-        w.x2 = w.line ? LoadF32(item + 12) : w.x1;
-        w.y2 = w.line ? LoadF32(item + 16) : w.y1;
+        if (ItemPointCount(item) < (w.line ? 2 : 1)) continue;
+        FloatPoint p1 = ItemPointAt(item, 0), p2 = w.line ? ItemPointAt(item, 1) : p1;
+        w.x1 = p1.x;
+        w.y1 = p1.y;
+        w.x2 = p2.x;
+        w.y2 = p2.y;
         uint32_t itemAt = ObjOffsetOfPointer(g, item);
         if (itemAt == at && w.line) start = int32_t(wires.size());
         wires.push_back(w);

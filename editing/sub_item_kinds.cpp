@@ -1,6 +1,7 @@
 #include "editing/sub_item_kinds.h"
 
 #include "core/data_buffer.h"
+#include "core/object_items.h"
 
 namespace {
 
@@ -9,9 +10,9 @@ template <class Map> int32_t LastTypeIndex(GraphicRecord* g, ObjectEntry* entry,
     if (!g || !entry) return 0;
     int32_t result = 0;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
-        uint16_t code = LoadU16(p);
-        if (code != kind || LoadU16(p + 2) < 44) continue;
-        if (int32_t k = map(LoadU32(p + 40))) result = k;
+        constexpr size_t kType = offsetof(RailItem, type);
+        if (ItemCode(p) != kind || !ItemHas(p, kType, sizeof(uint32_t))) continue;
+        if (int32_t k = map(ItemU32(p, kType))) result = k;
     }
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include "core/dates.h"
 #include "core/debug.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
 
@@ -241,8 +243,8 @@ uint32_t MarkFromName(std::string_view text) {
 // ---- Object kinds
 
 void ObjKindAppendFlags(ShortString& name, uint32_t status) {
-    if (status & 0x400000) PStringAppend(name, "_lck");
-    if (status & 0x400) PStringAppend(name, "_arr");
+    if (status & kStatusLocked) PStringAppend(name, "_lck");
+    if (status & kFlagArrows) PStringAppend(name, "_arr");
 }
 
 int32_t DataWriteObjKind(DataBuffer* buffer, uint32_t status, uint32_t firstItemCode) {
@@ -286,7 +288,7 @@ int32_t DataWriteObjKind(DataBuffer* buffer, uint32_t status, uint32_t firstItem
         word = "Poly";
         break;
     case 0xA9:
-        word = (status & 0x100) ? "CPath" : (status & 0x200) ? "SPath" : "QPath";
+        word = (status & kFlagCubic) ? "CPath" : (status & kFlagSmooth) ? "SPath" : "QPath";
         break;
     case 0xAA:
         word = "Free";
@@ -456,7 +458,8 @@ struct ClassName {
 };
 constexpr ClassName kListClasses[] = {{0x100, "Pge"}, {0x400, "Abb"}, {0x500, "Ger"}, {0x600, "Kle"}, {0x700, "Kab"},
                                       {0x900, "Mod"}, {0xA00, "Stk"}, {0xC00, "Dev"}, {0xE00, "Con"}};
-constexpr ClassName kListFlags[] = {{0x1000, "box"}, {0x2000, "col"}, {0x4000, "row"}, {0x8000, "kab"}};
+constexpr ClassName kListFlags[] = {
+    {kListFrame, "box"}, {kListColumnLines, "col"}, {kListRowLines, "row"}, {kListCableMark, "kab"}};
 constexpr ClassName kChoices[] = {{0, "all"}, {1, "sel"}, {2, "man"}, {16, "ken"}, {32, "ort"}};
 
 constexpr const char* kPageItems[16] = {"num", "idx", "vis", "",    "txt", "tx1", "tx2", "tx3",

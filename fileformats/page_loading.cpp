@@ -1,6 +1,7 @@
 // Pages of the open project loaded on demand.
 #include "fileformats/page_loading.h"
 
+#include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "fileformats/page_file.h"
@@ -10,17 +11,22 @@
 
 namespace {
 
-constexpr uint16_t kItemLogo = kKindLogo;
 constexpr int32_t kLogoAlignCentred = 85;
 constexpr int32_t kLogoExtension = 1;        // the project's logo drawing is its first extension record
 constexpr uint16_t kSingleLineSpacing = 256; // line spacing in 1/256 of the text size
 
-// The items of an object's block with their sizes, so that a field is written only inside its item.
+// The items of an object's block; their fields are written through the size-checked setters, never past an item.
 template <class F> void ForEachItem(GraphicRecord* g, ObjectEntry* entry, F f) {
     if (!g || !entry) return;
     uint32_t block = entry->offset;
     for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
-        f(item, LoadU16(item), LoadU16(item + 2));
+        f(item);
+}
+
+// Raises a line spacing word below single spacing to single spacing.
+void AtLeastSingleSpacing(uint8_t* item, size_t at) {
+    if (ItemHas(item, at, sizeof(uint16_t)) && ItemU16(item, at) < kSingleLineSpacing)
+        ItemSetU16(item, at, kSingleLineSpacing);
 }
 
 } // namespace
@@ -70,19 +76,19 @@ void DocRefreshPageObjects(GraphicRecord* g) {
 }
 
 void DocSetLogoItems(GraphicRecord* g, ObjectEntry* entry) {
-    ForEachItem(g, entry, [](uint8_t* item, uint16_t code, uint16_t size) {
-        if (code != kItemLogo || size < 32) return;
-        StoreU32(item + 20, pro.logo);
-        StoreI32(item + 24, kLogoAlignCentred);
-        StoreI32(item + 28, kLogoExtension);
+    ForEachItem(g, entry, [](uint8_t* item) {
+        if (ItemCode(item) != kKindLogo || ItemSize(item) < sizeof(LogoItem)) return;
+        ItemSetU32(item, offsetof(LogoItem, sign), pro.logo);
+        ItemSetU32(item, offsetof(LogoItem, align), uint32_t(kLogoAlignCentred));
+        ItemSetU32(item, offsetof(LogoItem, index), uint32_t(kLogoExtension));
     });
 }
 
 void ObjNormalizeTextItems(GraphicRecord* g, ObjectEntry* entry) {
-    ForEachItem(g, entry, [](uint8_t* item, uint16_t code, uint16_t size) {
-        if (code == kItemTextView && size >= 8 && LoadU16(item + 6) < kSingleLineSpacing)
-            StoreU16(item + 6, kSingleLineSpacing);
-        else if (code == kItemTextStyle && size >= 16 && LoadU16(item + 14) < kSingleLineSpacing)
-            StoreU16(item + 14, kSingleLineSpacing);
+    ForEachItem(g, entry, [](uint8_t* item) {
+        if (ItemCode(item) == kItemTextView)
+            AtLeastSingleSpacing(item, offsetof(PairItem, second));
+        else if (ItemCode(item) == kItemTextStyle)
+            AtLeastSingleSpacing(item, offsetof(TextStyleItem, lineSpacing));
     });
 }

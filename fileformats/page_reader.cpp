@@ -441,7 +441,7 @@ bool ReadColumn(KeyReader& r, uint32_t kind) {
             column.cellLines = 1;
             column.cellColor = a.textColor;
         } else if (key == "tlines")
-            column.titleLines = int16_t(ValueInt(r));
+            column.titleLines = uint16_t(ValueInt(r));
         else if (key == "text") {
             length = std::clamp(ValueInt(r), 0, 255);
             title = KeyReaderGetData(r, ValueInt(r));
@@ -479,7 +479,7 @@ int32_t ReadListObject(ObjectRead& o, uint16_t) {
         else if (key == "choice")
             head.choice = uint16_t(ListChoiceFromName(SV(r.value)));
         else if (key == "number")
-            head.number = int16_t(ValueInt(r));
+            head.number = uint16_t(ValueInt(r));
         else if (key == "columns")
             head.columns = int16_t(ValueInt(r));
         else if (key == "first")
@@ -533,7 +533,7 @@ int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
                 x = KeyReaderNextNumber(r);
         } else if (key == "arrbeg" || key == "arrend") {
             ReadObjectAttribute(r, true);
-            o.flags |= 0x400;
+            o.flags |= kFlagArrows;
         } else if (key == "dim") {
             dim = true;
         } else
@@ -544,14 +544,14 @@ int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
     TransformPoints(r.transform, v, 3);
     PlaceOnLayer(r);
     PenLine(r);
-    if (o.flags & 0x400) {
+    if (o.flags & kFlagArrows) {
         PenText(r);
         PenArrows(r);
     }
     if (code == kKindCrve) {
         const float pts[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
         ObjNewCurve(g, pts, o.flags);
-    } else if ((o.flags & 0x400) && (a.arrowBegin & 0x4000)) {
+    } else if ((o.flags & kFlagArrows) && (a.arrowBegin & 0x4000)) {
         ObjNewMeasureLine(g, v[0], v[1], v[2], v[3], nullptr, o.flags);
     } else {
         ObjNewLine(g, v[0], v[1], v[2], v[3], o.flags);
@@ -604,7 +604,7 @@ int32_t ReadArcObject(ObjectRead& o, uint16_t) {
             sweep = ValueFloat(r);
         else if (key == "arrbeg" || key == "arrend") {
             ReadObjectAttribute(r, true);
-            o.flags |= 0x400;
+            o.flags |= kFlagArrows;
         } else if (key == "dim")
             dim = true;
         else
@@ -615,11 +615,11 @@ int32_t ReadArcObject(ObjectRead& o, uint16_t) {
     PlaceOnLayer(r);
     PenLine(r);
     PenFill(r);
-    if (o.flags & 0x400) {
+    if (o.flags & kFlagArrows) {
         PenText(r);
         PenArrows(r);
     }
-    if ((o.flags & 0x400) && (a.arrowBegin & 0x4000))
+    if ((o.flags & kFlagArrows) && (a.arrowBegin & 0x4000))
         ObjNewMeasureArc(r.record, Rect(o.rect), start, sweep, nullptr, o.flags);
     else
         ObjNewArc(r.record, Rect(o.rect), start, sweep, o.flags);
@@ -788,7 +788,7 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
         } else if (SV(part) == "lck") {
             flags |= kStatusLocked;
         } else if (SV(part) == "arr") {
-            flags |= 0x400;
+            flags |= kFlagArrows;
         }
     }
     ObjectRead o{r, SV(kind), flags};

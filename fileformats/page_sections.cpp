@@ -390,7 +390,7 @@ void WriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
 
 } // namespace
 
-void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& name) {
+void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& name, int32_t unit) {
     if (!s || size < size_t(kStreamHeaderSize)) return;
     KeyWriterResetAttributes(w);
     StreamHeader h;
@@ -400,7 +400,10 @@ void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const Shor
     DataWriteCount(w.buffer, "secs", h.secs);
     DataWriteSymKind(w.buffer, "kind", h.kind);
     float scale = StreamItemScale(s, limit, kStreamHeaderSize);
-    DataWriteText(w.buffer, "unit", scale > 0 ? "mm" : "pt");
+    if (unit < 0)
+        DataWriteText(w.buffer, "unit", scale > 0 ? "mm" : "pt");
+    else
+        DataWriteUnit(w.buffer, "unit", scale > 0 ? 1 : unit);
     DataWriteFloat(w.buffer, "scale", scale);
     float frame[4] = {h.frame.x, -(h.frame.y + h.frame.h), h.frame.w, h.frame.h};
     DataWriteRect(w.buffer, "frame", frame);

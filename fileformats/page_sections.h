@@ -40,6 +40,8 @@ ShortString FontGetNameOrDefault(uint32_t font);
 // Takes one attribute line into the reader's current attributes; false when the key is not an attribute.
 // `turned`: the rotation is written turned about the y axis (objects), not as stored (drawing streams).
 bool ReadObjectAttribute(KeyReader& r, bool turned);
+// Writes one attribute item (rotation, line, fill and text attributes, reference points as "pt") through the cache.
+void DocWriteAttributeItem(KeyWriter& w, const uint8_t* item);
 
 // ---- EXTENSION section
 // Writes the whole section of a store (nothing without a store) in one write; a failed write sets the status.
@@ -52,7 +54,9 @@ int32_t DocReadExtensions(KeyReader& r);
 int32_t DocReadExtension(KeyReader& r);
 
 // ---- Drawing-stream entries
-void DocWriteStreamEntry(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& name);
+// The "unit" line names `unit` (a unit code) for a stream without scale and unit 1 for one with a scale; a negative
+// unit writes "mm" or "pt" by the scale alone.
+void DocWriteStreamEntry(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& name, int32_t unit = -1);
 void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record);
 // Reads a stream whose "symbol" line is current, up to its "End"; a new buffer (the caller releases it), or none.
 DataBuffer* DocReadStream(KeyReader& r);

@@ -439,6 +439,10 @@ OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
 
 } // namespace
 
+void DocWriteAttributeItem(KeyWriter& w, const uint8_t* item) {
+    if (item && ItemFits(item)) WriteAttribute(w, item);
+}
+
 void DocSetPreviewMaker(PagePreviewMaker maker) {
     gPreviewMaker = maker ? maker : PagePreviewPDF;
 }

@@ -114,7 +114,7 @@ void SetEntryShort(ObjectEntry* e, const FloatRect& r) {
 
 float ArcGrowth(const uint8_t* item) {
     float w = Pen.lineWidth;
-    if (!(LoadU16(item) & kFlag400)) return w / 2;
+    if (!(LoadU16(item) & kFlagArrows)) return w / 2;
     if (Pen.beginArrow & 0x4000) return w + Pen.textSize;
     float g = w / 2;
     if (Pen.beginArrow & 0xFFF) g = std::max(g, PenArrowReach(w, Pen.beginArrow));
@@ -212,7 +212,7 @@ void ObjBoundsLine(ObjectEntry* entry, const uint8_t* item, float h) {
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     float x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y;
     FloatBounds b{std::min(x1, x2) - h, std::min(y1, y2) - h, std::max(x1, x2) + h, std::max(y1, y2) + h};
-    if (LoadU16(item) & kFlag400) {
+    if (LoadU16(item) & kFlagArrows) {
         float wp = std::max(0.5f, Pen.lineWidth);
         FloatPoint u;
         float length = float(GeoVectorOfLength(u, x2 - x1, y2 - y1, wp));
@@ -293,7 +293,7 @@ void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
             FloatBounds b = kEmptyBounds;
             for (const FloatPoint& q : p)
                 AddPoint(b, q.x, q.y);
-            if (code & kFlag400) {
+            if (code & kFlagArrows) {
                 float wp = std::max(0.5f, w);
                 FloatPoint u;
                 if (Pen.beginArrow & 0xFFF) {
@@ -620,9 +620,9 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             RectNormalize(r);
             ItemSetRect(item, r);
             if (kind == kKindOval) {
-                uint16_t c = uint16_t(r.w == r.h ? (code | kFlag200) : (code & ~kFlag200));
+                uint16_t c = uint16_t(r.w == r.h ? (code | kFlagCircle) : (code & ~kFlagCircle));
                 StoreU16(item, c);
-                entry->status = r.w == r.h ? (entry->status | kFlag200) : (entry->status & ~kFlag200);
+                entry->status = r.w == r.h ? (entry->status | kFlagCircle) : (entry->status & ~kFlagCircle);
             }
             SetEntryRotated(entry, r, w / 2);
             break;

@@ -28,10 +28,8 @@
 
 namespace {
 
-constexpr uint32_t kStatusLink = 0x400;
-
 FloatRect FrameOf(const uint8_t* item) {
-    return {LoadF32(item + 4), LoadF32(item + 8), LoadF32(item + 12), LoadF32(item + 16)};
+    return ItemRect(item);
 }
 
 float Scale() {
@@ -57,7 +55,7 @@ void BeginText(GfxContext* ctx, const FloatRect& f) {
 }
 
 void URLLinkOfText(GfxContext* ctx, ObjectEntry* entry, const FloatRect& f, std::string_view text) {
-    if (!(DrawMode & kModeOutput) || !(entry->status & kStatusLink)) return;
+    if (!(DrawMode & kModeOutput) || !(entry->status & kFlagLink)) return;
     PdfAddURLLink(ctx, f, ShortStringFrom(text.substr(0, 255)));
 }
 
@@ -66,7 +64,7 @@ void URLLinkOfText(GfxContext* ctx, ObjectEntry* entry, const FloatRect& f, std:
 // ---- The drawers the renderer's table names ----
 
 void DrawTextItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
-    const uint8_t* bytes = item + 24;
+    const uint8_t* bytes = ItemTextBytes(item);
     int32_t length = ItemTextLength(item);
     FloatRect f = FrameOf(item);
     if (entry->status & kStatusRelayout) {
@@ -88,7 +86,8 @@ void DrawFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const 
         return;
     }
     DrawLabelText(ctx, f, text, kind);
-    if (DrawMode & kModePdfLinks) PdfAddPageFieldLink(ctx, f, LoadU16(item + 20), uint32_t(std::max(g->owner, 0)));
+    if (DrawMode & kModePdfLinks)
+        PdfAddPageFieldLink(ctx, f, ItemU16(item, offsetof(TextItemHead, fieldCode)), uint32_t(std::max(g->owner, 0)));
     URLLinkOfText(ctx, entry, f, ShortStringView(text));
 }
 
@@ -108,7 +107,8 @@ void DrawSymFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, con
     FloatRect stored = f;
     if (relayout) SymFieldGetFrame(g, item, f, 0);
     DrawLabelText(ctx, f, text, kind);
-    if (DrawMode & kModePdfLinks) PdfAddFieldLink(ctx, f, uint8_t(LoadU16(item) & 0xFF), LoadU32(item + 24), text);
+    if (DrawMode & kModePdfLinks)
+        PdfAddFieldLink(ctx, f, uint8_t(ItemCode(item)), ItemU32(item, offsetof(FieldItemHead, reference)), text);
     URLLinkOfText(ctx, entry, stored, ShortStringView(text));
 }
 
@@ -116,20 +116,21 @@ void DrawMemoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     if (!(DrawMode & kModeMemos)) return;
     Pen.rotation = 0;
     FloatRect f = FrameOf(item);
-    DrawMemoBubble(ctx, f, LoadU16(item + 20) & 0xF);
+    DrawMemoBubble(ctx, f, ItemU16(item, offsetof(TextItemHead, fieldCode)) & 0xF);
     FloatRect t{f.x + 4, f.y + 4, f.w - 8, f.h - 8};
     if (entry->status & kStatusRelayout) MemoGetFrame(item, t, 0);
-    DrawCountedText(ctx, t, item + 24, ItemTextLength(item));
+    DrawCountedText(ctx, t, ItemTextBytes(item), ItemTextLength(item));
 }
 
 void DrawLogoItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     FloatRect f = FrameOf(item);
     if (DrawMode & kModeEditAids) DrawLogoFrame(ctx, f, 1 / Scale());
-    if (LoadU16(item + 2) < 32 || (LoadU32(item + 20) & 0xFFFF) == 0) return;
+    LogoItem logo{};
+    if (!ItemLoad(item, logo) || (logo.sign & 0xFFFF) == 0) return;
     // The logo's drawing as the project keeps it. Symbols of the open library are not read here: a logo whose
     // drawing the project does not hold shows only its editing-aid frame.
     if (!pro.extensions) return;
-    int32_t index = LoadI32(item + 28);
+    auto index = int32_t(logo.index);
     const uint8_t* data = GraphicExtData(pro.extensions, index);
     int32_t n = GraphicExtDataSize(pro.extensions, index);
     if (!data || n < kStreamHeaderSize) return;
@@ -165,7 +166,7 @@ static FloatRect CanvasMarkFrame(const uint8_t* item) {
 
 void DrawRailItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     FloatRect f = CanvasMarkFrame(item);
-    DrawRailMark(ctx, f.x, f.y, f.w, f.h, LoadU16(item + 2) >= 44 ? LoadU32(item + 40) : 0, Pen.fillColor);
+    DrawRailMark(ctx, f.x, f.y, f.w, f.h, ItemU32(item, offsetof(RailItem, type)), Pen.fillColor);
     RailDrawNumber(ctx, item);
 }
 
@@ -189,7 +190,7 @@ bool CellText(void* info, int32_t row, std::string& bytes, uint32_t& flags) {
     return true;
 }
 
-void ColumnTextStyle(const ListColumn& c, bool title) {
+void ColumnTextStyle(const ColumnItemHead& c, bool title) {
     Pen.font = title ? c.titleFont : c.cellFont;
     Pen.face = title ? c.titleFace : c.cellFace;
     Pen.textSize = title ? c.titleSize : c.cellSize;
@@ -319,26 +320,25 @@ void DrawLabelText(GfxContext* ctx, const FloatRect& frame, const ShortString& t
 }
 
 void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
-    if (!ctx || !g || !entry || !item || LoadU16(item + 2) < 48) return;
-    ListHead h;
-    std::memcpy(&h, item, sizeof h);
-    std::vector<ListColumn> columns;
+    ListItemHead h{};
+    if (!ctx || !g || !entry || !ItemLoad(item, h)) return;
+    std::vector<ColumnItemHead> columns;
     std::vector<const uint8_t*> titles;
     for (uint8_t* c : ListColumns(g, entry->offset, const_cast<uint8_t*>(item))) {
-        ListColumn col;
-        std::memcpy(&col, c, sizeof col);
-        col.titleLength = uint16_t(std::min<int32_t>(col.titleLength, int32_t(LoadU16(c + 2)) - 48));
+        ColumnItemHead col{};
+        ItemLoad(c, col);
+        col.titleLength = int16_t(ItemCountedLength(c, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead)));
         columns.push_back(col);
-        titles.push_back(c + 48);
+        titles.push_back(c + sizeof(ColumnItemHead));
     }
     TextAttributes saved;
     PenGetTextStyle(saved);
     GfxSaveGState(ctx);
-    if (Pen.rotation != 0) DrawConcatRotation(ctx, h.x, h.y, Pen.rotation);
+    if (Pen.rotation != 0) DrawConcatRotation(ctx, h.frame.x, h.frame.y, Pen.rotation);
     float inset = TableCellInset(item);
     float header = h.header, height = h.height;
     if (h.kind & (kListFrame | kListColumnLines | kListRowLines)) {
-        if (h.h < 0) {
+        if (h.frame.h < 0) {
             header = -header;
             height = -height;
         }
@@ -346,36 +346,36 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
         DrawSetStrokeColor(ctx, Pen.lineColor);
         auto across = [&](float y) {
             GfxBeginPath(ctx);
-            GfxMoveToPoint(ctx, h.x, y);
-            GfxAddLineToPoint(ctx, h.x + h.w, y);
+            GfxMoveToPoint(ctx, h.frame.x, y);
+            GfxAddLineToPoint(ctx, h.frame.x + h.frame.w, y);
             GfxStrokePath(ctx);
         };
         if (h.kind & kListFrame) {
-            GfxStrokeRect(ctx, {h.x, h.y, h.w, h.h});
-            across(h.y + header);
+            GfxStrokeRect(ctx, {h.frame.x, h.frame.y, h.frame.w, h.frame.h});
+            across(h.frame.y + header);
         }
         if ((h.kind & kListRowLines) && height != 0) {
             DrawSetLineWidth(ctx, 0.0625f);
-            for (float offset = header; std::fabs(h.h) > std::fabs(offset);) {
+            for (float offset = header; std::fabs(h.frame.h) > std::fabs(offset);) {
                 offset += height;
-                across(h.y + offset);
+                across(h.frame.y + offset);
             }
         }
         if ((h.kind & kListColumnLines) && columns.size() >= 2) {
             DrawSetLineWidth(ctx, Pen.lineWidth);
-            float x = h.x;
+            float x = h.frame.x;
             GfxBeginPath(ctx);
             for (size_t i = 0; i + 1 < columns.size(); ++i) {
                 x += columns[i].width;
-                GfxMoveToPoint(ctx, x, h.y);
-                GfxAddLineToPoint(ctx, x, h.y + h.h);
+                GfxMoveToPoint(ctx, x, h.frame.y);
+                GfxAddLineToPoint(ctx, x, h.frame.y + h.frame.h);
             }
             GfxStrokePath(ctx);
         }
     }
     if (h.header > 0) {
         GfxSaveGState(ctx);
-        DrawConcatTextFlip(ctx, h.x + inset, h.y, 1, 1);
+        DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.y, 1, 1);
         for (size_t i = 0; i < columns.size(); ++i) {
             float tw = columns[i].width - 2 * inset;
             if (tw >= 24) {
@@ -389,11 +389,11 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
     bool projectPage = (g->kind & kGraphicPage) && g->owner > 0;
     if (projectPage) {
         GfxSaveGState(ctx);
-        DrawConcatTextFlip(ctx, h.x + inset, h.h < 0 ? h.y - h.header : h.y + h.header, 1, 1);
+        DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.h < 0 ? h.frame.y - h.header : h.frame.y + h.header, 1, 1);
         for (size_t i = 0; i < columns.size(); ++i) {
-            const ListColumn& c = columns[i];
+            const ColumnItemHead& c = columns[i];
             float tw = c.width - 2 * inset;
-            uint32_t kind = c.columnCode & 0xF0F;
+            uint32_t kind = c.column & 0xF0F;
             if (kind == 0x60E) {
                 DrawSlotSymbolColumn(ctx, item, 0, 0, tw, h.height);
             } else if (kind == 0x60F) {
@@ -401,8 +401,8 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
             } else {
                 ColumnTextStyle(c, false);
                 if (tw >= Pen.textSize) {
-                    CellSource source{item, c.columnCode};
-                    DrawTableColumnCells(ctx, h.count, 0, 0, tw, h.height, CellText, &source);
+                    CellSource source{item, c.column};
+                    DrawTableColumnCells(ctx, h.rows, 0, 0, tw, h.height, CellText, &source);
                 }
             }
             GfxTranslateCTM(ctx, c.width, 0);

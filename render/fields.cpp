@@ -17,6 +17,7 @@
 #include "core/designations.h"
 #include "core/graphic_stores.h"
 #include "core/number_text.h"
+#include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -34,17 +35,20 @@ namespace {
 
 constexpr uint32_t kHandTypedContacts = 0x8000; // reserved word after `window`: contact positions typed by hand
 
-size_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
-
 uint32_t Argument(const uint8_t* item) {
-    return LoadU32(item + 20);
+    return ItemU32(item, offsetof(FieldItemHead, argument));
 }
 
 uint32_t Reference(const uint8_t* item) {
-    return LoadU32(item + 24);
+    return ItemU32(item, offsetof(FieldItemHead, reference));
 }
+
+uint16_t FieldCodeOf(const uint8_t* item) {
+    return ItemU16(item, offsetof(TextItemHead, fieldCode));
+}
+
+// The short string a label field keeps after its head.
+constexpr size_t kFieldStringAt = sizeof(FieldItemHead);
 
 ShortString Template(const char* text) {
     return ShortStringFrom(text);
@@ -208,11 +212,11 @@ ShortString AspectPlaceholder(char sign, uint16_t code) {
 
 void FieldGetOwnText(ShortString& out, const uint8_t* item) {
     out = ShortString{};
-    if (!item || ItemSize(item) < 24) return;
+    if (!item || ItemSize(item) < sizeof(TextItemHead)) return;
     // A length that does not fit its item marks a damaged item: no text.
-    int32_t length = LoadI16(item + 22);
-    if (length < 0 || length > int32_t(ItemSize(item)) - 24) return;
-    out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(item + 24), size_t(length)));
+    int32_t length = ItemI16(item, offsetof(TextItemHead, length));
+    if (length != ItemTextLength(item)) return;
+    out = ShortStringFrom(std::string_view(reinterpret_cast<const char*>(ItemTextBytes(item)), size_t(length)));
 }
 
 void FieldGetPlaceholder(ShortString& out, uint16_t code) {
@@ -246,8 +250,8 @@ void FieldGetPlaceholder(ShortString& out, uint16_t code) {
 
 int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, uint32_t mode) {
     out = ShortString{};
-    if (!item || ItemSize(item) < 24) return kFieldTextOwn;
-    uint16_t code = LoadU16(item + 20);
+    if (!item || ItemSize(item) < sizeof(TextItemHead)) return kFieldTextOwn;
+    uint16_t code = FieldCodeOf(item);
     if (!g || g->owner < 1) {
         FieldGetOwnText(out, item);
     } else {
@@ -277,8 +281,9 @@ int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, ui
 }
 
 int32_t FieldGetPathNumber(GraphicRecord* g, const uint8_t* item) {
-    if (!g || !item || ItemSize(item) < 20) return 0;
-    float x = LoadF32(item + 4), w = LoadF32(item + 12);
+    FloatRect frame;
+    if (!g || !ItemGetRect(item, frame)) return 0;
+    float x = frame.x, w = frame.w;
     auto centre = int32_t(std::nearbyint(x + w * 0.5f));
     if (g->pfad.w == 0) return PageNumberOf(g) * 10;
     float path = (float(centre) - g->pfad.x) / g->pfad.w + float(PageNumberOf(g) * 10);
@@ -298,14 +303,15 @@ uint16_t ObjGetFieldCode(GraphicRecord* g, ObjectEntry* entry) {
     uint16_t code = 0;
     if (!g || !entry) return 0;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item))
-        if (ItemIsMain(LoadU16(item)) && ItemSize(item) >= 24) code = LoadU16(item + 20);
+        if (ItemIsMain(ItemCode(item)) && ItemSize(item) >= sizeof(TextItemHead)) code = FieldCodeOf(item);
     return code;
 }
 
 void ObjSetFieldCode(GraphicRecord* g, ObjectEntry* entry, uint16_t code) {
     if (!g || !entry) return;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item))
-        if (ItemIsMain(LoadU16(item)) && ItemSize(item) >= 24) StoreU16(item + 20, code);
+        if (ItemIsMain(ItemCode(item)) && ItemSize(item) >= sizeof(TextItemHead))
+            ItemSetU16(item, offsetof(TextItemHead, fieldCode), code);
 }
 
 void PageDateText(ShortString& out, uint32_t page, bool modified, int dateFormat) {
@@ -432,9 +438,7 @@ int32_t FieldSetSelectedCode(GraphicRecord* g, uint16_t code) {
 // ---- Label fields
 
 ShortString SymFieldStoredText(const uint8_t* item) {
-    if (!item || ItemSize(item) < 29) return ShortString{};
-    size_t length = std::min<size_t>(item[28], ItemSize(item) - 29);
-    return ShortStringFrom(std::string_view(reinterpret_cast<const char*>(item + 29), length));
+    return ItemShortString(item, kFieldStringAt);
 }
 
 bool SymFieldIsQueCompanion(uint32_t kind) {
@@ -444,7 +448,7 @@ bool SymFieldIsQueCompanion(uint32_t kind) {
 int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t flags) {
     out = ShortString{};
     if (!item || ItemSize(item) < 28) return -1;
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item), ref = Reference(item);
     switch (kind) {
     case 0xC1:
@@ -491,7 +495,7 @@ int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t flags) {
 
 uint32_t SymFieldIsShown(GraphicRecord* g, const uint8_t* item) {
     if (!g || !item) return 0;
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t mask = g->flags, arg = Argument(item);
     switch (kind) {
     case 0xC1:
@@ -542,7 +546,7 @@ uint32_t SymFieldIsShown(GraphicRecord* g, const uint8_t* item) {
 
 int32_t SymFieldTextKind(const uint8_t* item) {
     if (!item) return 0;
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     if ((kind >= 0xC9 && kind <= 0xCC) || kind == 0xCD) return 3;
     if (kind == 0xC8) return ((arg & 7) == 0 && (arg & 0xF00) == 0x600) ? 0 : 3;
@@ -663,7 +667,7 @@ ShortString IoLabel(int32_t kind) {
 
 // The placeholder a page shows for an empty label with the editing aids; empty when the kind has none.
 ShortString PagePlaceholder(const uint8_t* item, uint32_t flags) {
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     switch (kind) {
     case 0xC1:
@@ -708,7 +712,7 @@ int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t
     uint32_t flags = pro.bmk;
     SymFieldGetText(out, item, flags);
     if (IsEmpty(out)) {
-        if (uint8_t(LoadU16(item)) == 0xC6 && (g->importWord & kHandTypedContacts)) out = SymFieldStoredText(item);
+        if (uint8_t(ItemCode(item)) == 0xC6 && (g->importWord & kHandTypedContacts)) out = SymFieldStoredText(item);
         if (IsEmpty(out) && (DrawMode & kModeEditAids)) {
             ShortString p = PagePlaceholder(item, flags);
             if (!IsEmpty(p)) {
@@ -748,7 +752,7 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
     out = ShortString{};
     if (!g || !item || ItemSize(item) < 28) return 0;
     constexpr uint32_t kBlue = 0x0000AA;
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item), canvasKind = g->symKind, flags = pro.bmk;
     ShortString stored = SymFieldStoredText(item);
     auto storedOr = [&](const ShortString& placeholder, uint32_t colour) {
@@ -878,7 +882,7 @@ void SymFieldFitFrame(const uint8_t* item, FloatRect& out, const ShortString& te
 namespace {
 
 void FrameForText(const uint8_t* item, FloatRect& out, const ShortString& text, int32_t anchor, bool canvasStored) {
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     switch (kind) {
     case 0xC1:
@@ -915,7 +919,7 @@ void FrameForText(const uint8_t* item, FloatRect& out, const ShortString& text, 
         TextGetFrame(item, out, reinterpret_cast<const uint8_t*>(text.text), text.length, anchor);
         break;
     default:
-        std::memcpy(&out, item + 4, 16);
+        ItemGetRect(item, out);
         break;
     }
 }
@@ -923,9 +927,9 @@ void FrameForText(const uint8_t* item, FloatRect& out, const ShortString& text, 
 } // namespace
 
 void SymFieldGetFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int32_t anchor) {
-    if (!item || ItemSize(item) < 28) return;
-    std::memcpy(&out, item + 4, 16);
-    uint8_t kind = uint8_t(LoadU16(item));
+    if (!item || ItemSize(item) < sizeof(FieldItemHead)) return;
+    ItemGetRect(item, out);
+    uint8_t kind = uint8_t(ItemCode(item));
     ShortString text{};
     SymFieldGetText(text, item, pro.bmk);
     if (kind == 0xC5 && IsEmpty(text)) text = SymFieldStoredText(item);
@@ -933,9 +937,9 @@ void SymFieldGetFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int
 }
 
 void SymFieldGetStoredFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int32_t anchor) {
-    if (!item || ItemSize(item) < 28) return;
-    std::memcpy(&out, item + 4, 16);
-    uint8_t kind = uint8_t(LoadU16(item));
+    if (!item || ItemSize(item) < sizeof(FieldItemHead)) return;
+    ItemGetRect(item, out);
+    uint8_t kind = uint8_t(ItemCode(item));
     ShortString text = SymFieldStoredText(item);
     if (kind == 0xC1) text = DesignationTemplate(Argument(item), BmkFlagsForKind(pro.bmk, Argument(item)));
     bool wide = kind == 0xC5 && g && (g->symKind & 0x71F) == 0x20C;
@@ -950,7 +954,7 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
     if (!item || ItemSize(item) < 28) return;
     ShortString text{};
     if (SymFieldGetText(text, item, pro.bmk) < 0) return;
-    uint8_t kind = uint8_t(LoadU16(item));
+    uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     if (IsEmpty(text)) {
         bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !(g->importWord & kHandTypedContacts)) ||
@@ -964,7 +968,7 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
 void FieldRefreshText(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
-    if (!item || ItemSize(item) < 24 || LoadU16(item + 20) < 1) return;
+    if (!item || ItemSize(item) < sizeof(TextItemHead) || FieldCodeOf(item) < 1) return;
     ShortString text{};
     FieldGetText(g, text, item, 0);
     ShortString own{};
@@ -986,19 +990,19 @@ void StoreTypeKey(uint8_t* field, uint32_t ref) {
 void SymbRefreshType(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
-    if (!item || ItemSize(item) < 36) return;
-    int32_t ref = LoadI32(item + 24);
-    if (ref < 1) return;
-    StoreI32(item + 32, int32_t(SymRefGetMain(uint32_t(ref))));
-    if ((LoadU32(item + 20) & 0x800) && ItemSize(item) >= 100) StoreTypeKey(item + 36, uint32_t(ref));
+    SymbItem symb{};
+    if (!ItemLoad(item, symb) || symb.symbol < 1) return;
+    ItemSetU32(item, offsetof(SymbItem, reference), SymRefGetMain(uint32_t(symb.symbol)));
+    if ((symb.kind & kSymMain) && ItemSize(item) >= sizeof(SymbMainItem))
+        StoreTypeKey(item + offsetof(SymbMainItem, type), uint32_t(symb.symbol));
 }
 
 void WorkRefreshType(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
-    if (!item || ItemSize(item) < 116) return;
-    int32_t ref = LoadI32(item + 24);
-    if (ref >= 1) StoreTypeKey(item + 52, uint32_t(ref));
+    WorkItem work{};
+    if (!ItemLoad(item, work)) return;
+    if (int32_t(work.sym) >= 1) StoreTypeKey(item + offsetof(WorkItem, typeKey), work.sym);
 }
 
 namespace {

@@ -143,9 +143,9 @@ void DrawObjectHandles(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, co
             auto pts = ItemPoints(item);
             for (size_t i = 0; i < pts.size(); ++i) {
                 bool square;
-                if (code & 0x200)
+                if (code & kFlagSmooth)
                     square = i % 2 == 0;
-                else if (code & 0x100)
+                else if (code & kFlagCubic)
                     square = i % 3 == 0;
                 else
                     square = i % 2 == 0;

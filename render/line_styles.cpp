@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "platform/text.h"
@@ -71,32 +72,27 @@ float MatrixForEllipse(AffineMatrix& m, const FloatRect& r) {
 
 // ---- Lengths ----
 
-static FloatPoint ItemPoint(const uint8_t* item, int32_t index) {
-    return FloatPoint{LoadF32(item + 4 + 8 * index), LoadF32(item + 8 + 8 * index)};
-}
-
 float ObjCurveLength(const uint8_t* item) {
-    if (!item || LoadU16(item + 2) < 28) return 0;
-    int32_t n = PolyBufSetCurve(ItemPoint(item, 0), ItemPoint(item, 1), ItemPoint(item, 2));
+    if (!item || ItemSize(item) < sizeof(CurveItem)) return 0;
+    int32_t n = PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
     return PolylineLength(gPointBuffer.points, n);
 }
 
 float ObjPathLength(const uint8_t* item) {
     if (!item) return 0;
-    uint16_t code = LoadU16(item);
-    if (code & 0x400) return 0;
-    int32_t n = (LoadU16(item + 2) - 4) / 8;
+    uint16_t code = ItemCode(item);
+    if (code & kFlagClosed) return 0;
+    std::vector<FloatPoint> points = ItemPoints(item);
+    auto n = int32_t(points.size());
     if (n < 1) return 0;
-    std::vector<FloatPoint> points(static_cast<size_t>(n));
-    std::memcpy(points.data(), item + 4, size_t(n) * 8);
     int32_t held = PolyBufSetPath(points.data(), n, code);
     return PolylineLength(gPointBuffer.points, held);
 }
 
 float ObjArcLength(const uint8_t* item) {
-    if (!item || LoadU16(item + 2) < 28) return 0;
-    FloatRect r{LoadF32(item + 4), LoadF32(item + 8), LoadF32(item + 12), LoadF32(item + 16)};
-    int32_t n = PolyBufSetArc(r, LoadF32(item + 20), LoadF32(item + 24), false);
+    ArcItem arc{};
+    if (!ItemLoad(item, arc)) return 0;
+    int32_t n = PolyBufSetArc(arc.frame, arc.start, arc.sweep, false);
     return PolylineLength(gPointBuffer.points, n);
 }
 

@@ -22,7 +22,7 @@ namespace {
 uint8_t* ListItemOf(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return nullptr;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
-        if ((LoadU16(p) & 0xFF) == kKindList && (LoadU16(p) & kMainItemBit) && LoadU16(p + 2) >= 48) return p;
+        if (uint8_t(ItemCode(p)) == kKindList && ItemSize(p) >= sizeof(ListItemHead)) return p;
     return nullptr;
 }
 
@@ -36,7 +36,7 @@ int32_t ForStyles(GraphicRecord* g, ObjectEntry* entry, const std::function<void
     if (!item) return 0;
     std::vector<uint8_t*> columns = ListColumns(g, entry->offset, item);
     if (columns.empty()) return 0;
-    int16_t cell = LoadI16(item + 46);
+    int16_t cell = ItemI16(item, offsetof(ListItemHead, cell));
     if (cell > 0) {
         int32_t c = (cell >> 8) & 0x1F, r = cell & 0xFF;
         if (c < 1 || size_t(c) > columns.size()) return 0;
@@ -50,8 +50,14 @@ int32_t ForStyles(GraphicRecord* g, ObjectEntry* entry, const std::function<void
     return 1;
 }
 
-// Offsets of the style fields in a column item.
-constexpr int kFont = 12, kFace = 14, kSize = 16, kJust = 20, kColor = 24, kTitle = 16;
+// Offsets of the cell style fields in a column item; the title's follow at kTitle further on.
+constexpr size_t kFont = offsetof(ColumnItemHead, cellFont), kFace = offsetof(ColumnItemHead, cellFace),
+                 kSize = offsetof(ColumnItemHead, cellSize), kJust = offsetof(ColumnItemHead, cellJust),
+                 kColor = offsetof(ColumnItemHead, cellColor),
+                 kTitle = offsetof(ColumnItemHead, titleFont) - offsetof(ColumnItemHead, cellFont);
+static_assert(offsetof(ColumnItemHead, titleColor) == kColor + kTitle);
+
+constexpr size_t kColumnCode = offsetof(ColumnItemHead, column), kColumnWidth = offsetof(ColumnItemHead, width);
 
 } // namespace
 
@@ -59,10 +65,10 @@ int32_t ListCellEditable(const uint8_t* item, GraphicRecord* g, uint32_t blockOf
     if (row == 0) return 1;
     uint8_t* c = ListColumnAt(g, blockOffset, const_cast<uint8_t*>(item), column);
     if (!c) return 0;
-    uint32_t code = LoadU32(c + 8);
+    uint32_t code = ItemU32(c, kColumnCode);
     int f = int(code & 15), group = int((code >> 4) & 15);
     uint32_t ref = ListGetRowRef(item, row);
-    switch (LoadU32(item + 28) & kListKindMask) {
+    switch (ItemU32(item, offsetof(ListItemHead, kind)) & kListKindMask) {
     case kListPge: {
         uint32_t page = ref > 0 ? PgeMapGet(ref) : 0;
         return page && (PgeGetFlags(page) & 0x100) && FieldIn(f, {1, 2, 4, 5, 6, 7, 10, 11, 12, 13});
@@ -90,7 +96,8 @@ int32_t ListCellEditable(const uint8_t* item, GraphicRecord* g, uint32_t blockOf
 int32_t ListNextCell(GraphicRecord* g, ObjectEntry* entry, int32_t column, int32_t row, uint32_t modifiers) {
     uint8_t* item = ListItemOf(g, entry);
     if (!item) return (column << 8) | row;
-    int32_t columns = LoadI16(item + 44), count = LoadI32(item + 40);
+    int32_t columns = ItemI16(item, offsetof(ListItemHead, columns)),
+            count = ItemI32(item, offsetof(ListItemHead, rows));
     if (columns < 1) return (column << 8) | row;
     bool back = modifiers & kModifierShift;
     int32_t c = column, r = row;
@@ -117,21 +124,22 @@ int32_t ListNextCell(GraphicRecord* g, ObjectEntry* entry, int32_t column, int32
 
 void ListCellRect(FloatRect& out, GraphicRecord* g, uint32_t blockOffset, const uint8_t* item, int32_t column,
                   int32_t row) {
-    ListHead h;
-    std::memcpy(&h, item, sizeof h);
+    ListItemHead h{};
+    ItemLoad(item, h);
     float inset = TableCellInset(item);
     std::vector<uint8_t*> columns = ListColumns(g, blockOffset, const_cast<uint8_t*>(item));
-    float x = h.x + inset;
+    float x = h.frame.x + inset;
     for (int32_t k = 1; k < column && size_t(k) <= columns.size(); ++k)
-        x += LoadF32(columns[size_t(k - 1)] + 4);
-    float width = (column >= 1 && size_t(column) <= columns.size()) ? LoadF32(columns[size_t(column - 1)] + 4) : 0;
+        x += ItemF32(columns[size_t(k - 1)], kColumnWidth);
+    float width =
+        (column >= 1 && size_t(column) <= columns.size()) ? ItemF32(columns[size_t(column - 1)], kColumnWidth) : 0;
     out.x = x;
     out.w = width - 2 * inset;
     if (row >= 1) {
-        out.y = h.y + h.header + float(row - 1) * h.height;
+        out.y = h.frame.y + h.header + float(row - 1) * h.height;
         out.h = h.height;
     } else {
-        out.y = h.y;
+        out.y = h.frame.y;
         out.h = h.header;
     }
 }
@@ -141,13 +149,14 @@ void ListCurrentCellFrame(GraphicRecord* g, ObjectEntry* entry, FloatRect& out) 
     if (!g || !entry) return;
     float rotation = 0;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
-        if (LoadU16(p) == kItemRotate && LoadU16(p + 2) >= 8) rotation = LoadF32(p + 4);
-        if ((LoadU16(p) & 0xFF) != kKindList || LoadU16(p + 2) < 48) continue;
+        if (ItemCode(p) == kItemRotate && ItemFits(p)) rotation = ItemF32(p, offsetof(ValueItem, value));
+        if (uint8_t(ItemCode(p)) != kKindList || ItemSize(p) < sizeof(ListItemHead)) continue;
         ListCellRect(out, g, entry->offset, p, (g->objPart >> 8) & 0x1F, g->objPart & 0xFF);
         RectNormalize(out);
         if (rotation != 0) {
             AffineMatrix m;
-            MatrixSetRotation(m, LoadF32(p + 4), LoadF32(p + 8), rotation);
+            FloatRect frame = ItemRect(p);
+            MatrixSetRotation(m, frame.x, frame.y, rotation);
             MatrixMapRect(m, out);
         }
         return;
@@ -161,34 +170,35 @@ int32_t ListEditCellText(GraphicRecord* g, ObjectEntry* entry, ShortString& out)
     int32_t c = (g->objPart >> 8) & 0x1F, r = g->objPart & 0xFF;
     uint8_t* column = ListColumnAt(g, entry->offset, item, c);
     if (!column) return 0;
-    int base = r >= 1 ? 0 : kTitle;
-    Pen.font = LoadU16(column + kFont + base);
-    Pen.face = LoadU16(column + kFace + base);
-    Pen.textSize = LoadF32(column + kSize + base);
-    Pen.justification = LoadU16(column + kJust + base);
-    Pen.textColor = LoadU32(column + kColor + base);
+    size_t base = r >= 1 ? 0 : kTitle;
+    Pen.font = ItemU16(column, kFont + base);
+    Pen.face = ItemU16(column, kFace + base);
+    Pen.textSize = ItemF32(column, kSize + base);
+    Pen.justification = ItemU16(column, kJust + base);
+    Pen.textColor = ItemU32(column, kColor + base);
     if (r >= 1) {
         Pen.lineSpacing = 1;
-        g->fldKind = int16_t(LoadU32(column + 8) & 0xFFFF);
-        return ListGetCellText(out, item, r, LoadU32(column + 8));
+        g->fldKind = int16_t(ItemU32(column, kColumnCode) & 0xFFFF);
+        return ListGetCellText(out, item, r, ItemU32(column, kColumnCode));
     }
-    Pen.lineSpacing = LoadU16(column + 38);
+    Pen.lineSpacing = ItemU16(column, offsetof(ColumnItemHead, titleLines));
     g->fldKind = 0;
     ObjColnGetTitle(out, column);
     return 0;
 }
 
 void ListSetHeaderHeight(GraphicRecord* g, uint8_t* item, float y) {
-    StoreF32(item + 20, std::max(16.0f, GraphicSnapValue(g, y - LoadF32(item + 8))));
+    ItemSetF32(item, offsetof(ListItemHead, header), std::max(16.0f, GraphicSnapValue(g, y - ItemRect(item).y)));
 }
 
 void ListColumnTitleLines(uint8_t* columnItem, const uint8_t* title, int32_t length) {
     int32_t savedFont = Pen.font, savedFace = Pen.face;
     float savedSize = Pen.textSize;
-    Pen.font = LoadU16(columnItem + 28);
-    Pen.face = LoadU16(columnItem + 30);
-    Pen.textSize = LoadF32(columnItem + 32);
-    StoreU16(columnItem + 38, uint16_t(TextCountLinesPen(LoadF32(columnItem + 4) - 8, title, length)));
+    Pen.font = ItemU16(columnItem, offsetof(ColumnItemHead, titleFont));
+    Pen.face = ItemU16(columnItem, offsetof(ColumnItemHead, titleFace));
+    Pen.textSize = ItemF32(columnItem, offsetof(ColumnItemHead, titleSize));
+    ItemSetU16(columnItem, offsetof(ColumnItemHead, titleLines),
+               uint16_t(TextCountLinesPen(ItemF32(columnItem, kColumnWidth) - 8, title, length)));
     Pen.font = savedFont;
     Pen.face = savedFace;
     Pen.textSize = savedSize;
@@ -197,19 +207,19 @@ void ListColumnTitleLines(uint8_t* columnItem, const uint8_t* title, int32_t len
 void ListSetColumnWidth(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, float x, int32_t column) {
     std::vector<uint8_t*> columns = ListColumns(g, blockOffset, item);
     if (column < 1 || size_t(column) > columns.size()) return;
-    float left = LoadF32(item + 4);
+    float left = ItemRect(item).x;
     for (int32_t k = 1; k < column; ++k)
-        left += LoadF32(columns[size_t(k - 1)] + 4);
+        left += ItemF32(columns[size_t(k - 1)], kColumnWidth);
     uint8_t* c = columns[size_t(column - 1)];
-    StoreF32(c + 4, std::max(24.0f, GraphicSnapValue(g, x - left)));
-    int32_t length = std::min<int32_t>(LoadU16(c + 46), LoadU16(c + 2) - 48);
-    ListColumnTitleLines(c, c + 48, std::max(length, 0));
+    ItemSetF32(c, kColumnWidth, std::max(24.0f, GraphicSnapValue(g, x - left)));
+    int32_t length = ItemCountedLength(c, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
+    ListColumnTitleLines(c, c + sizeof(ColumnItemHead), length);
 }
 
 bool ObjListGetHead(GraphicRecord* g, ObjectEntry* entry, uint8_t* out48) {
     uint8_t* item = ListItemOf(g, entry);
     if (!item) return false;
-    std::memcpy(out48, item, 48);
+    std::memcpy(out48, item, sizeof(ListItemHead));
     return true;
 }
 
@@ -219,16 +229,16 @@ int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* 
         Beep();
         return 0;
     }
-    ListHead now, next;
-    std::memcpy(&now, item, sizeof now);
+    ListItemHead now{}, next{};
+    ItemLoad(item, now);
     std::memcpy(&next, head48, sizeof next);
-    int32_t oldCount = std::max<int32_t>(0, (LoadU16(item + 2) - 48) / 4);
-    int32_t newCount = std::max<int32_t>(0, next.count);
+    int32_t oldCount = ListItemRowSlots(item);
+    int32_t newCount = std::max<int32_t>(0, next.rows);
     if (48 + 4 * int64_t(newCount) > 0xFFFC) newCount = (0xFFFC - 48) / 4;
     now.choice = next.choice;
     now.number = next.number;
     now.first = next.first;
-    now.count = newCount;
+    now.rows = newCount;
     now.header = next.header;
     now.height = next.height;
     now.kind = next.kind;
@@ -241,9 +251,9 @@ int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* 
     uint32_t blockSize = LoadU32(bytes);
     size_t itemAt = size_t(item - bytes);
     std::vector<uint8_t> copy(bytes, bytes + blockSize);
-    now.size = uint16_t(48 + 4 * newCount);
+    now.head.size = uint16_t(sizeof(ListItemHead) + 4 * size_t(newCount));
     std::memcpy(copy.data() + itemAt, &now, sizeof now);
-    auto rows = copy.begin() + std::ptrdiff_t(itemAt + 48);
+    auto rows = copy.begin() + std::ptrdiff_t(itemAt + sizeof(ListItemHead));
     rows = copy.erase(rows, rows + 4 * oldCount);
     copy.insert(rows, size_t(4 * newCount), 0);
     StoreU32(copy.data(), uint32_t(copy.size()));
@@ -253,8 +263,7 @@ int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* 
 void ListSetNumber(GraphicRecord* g, ObjectEntry* entry, uint16_t number) {
     if (!g || !entry) return;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
-        if ((LoadU16(p) & 0xFF) == kKindList && (LoadU16(p) & kMainItemBit) && LoadU16(p + 2) >= 48)
-            StoreU16(p + 34, number);
+        if (uint8_t(ItemCode(p)) == kKindList) ItemSetU16(p, offsetof(ListItemHead, number), number);
 }
 
 void GraphicSetListNumber(GraphicRecord* g, uint16_t number) {
@@ -274,47 +283,47 @@ uint16_t TextFaceApply(uint16_t face, uint32_t v) {
 
 int32_t ObjListSetFontFace(GraphicRecord* g, ObjectEntry* entry, uint16_t font, uint16_t face) {
     return ForStyles(g, entry, [&](uint8_t* c, bool title) {
-        StoreU16(c + kFont + (title ? kTitle : 0), font);
-        StoreU16(c + kFace + (title ? kTitle : 0), face);
+        ItemSetU16(c, kFont + (title ? kTitle : 0), font);
+        ItemSetU16(c, kFace + (title ? kTitle : 0), face);
     });
 }
 
 int32_t ObjListSetFont(GraphicRecord* g, ObjectEntry* entry, uint16_t font) {
-    return ForStyles(g, entry, [&](uint8_t* c, bool title) { StoreU16(c + kFont + (title ? kTitle : 0), font); });
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) { ItemSetU16(c, kFont + (title ? kTitle : 0), font); });
 }
 
 int32_t ObjListSetFace(GraphicRecord* g, ObjectEntry* entry, uint32_t command) {
     return ForStyles(g, entry, [&](uint8_t* c, bool title) {
-        uint8_t* p = c + kFace + (title ? kTitle : 0);
-        StoreU16(p, TextFaceApply(LoadU16(p), command));
+        size_t at = kFace + (title ? kTitle : 0);
+        ItemSetU16(c, at, TextFaceApply(ItemU16(c, at), command));
     });
 }
 
 int32_t ObjListSetSize(GraphicRecord* g, ObjectEntry* entry, float size) {
-    return ForStyles(g, entry, [&](uint8_t* c, bool title) { StoreF32(c + kSize + (title ? kTitle : 0), size); });
+    return ForStyles(g, entry, [&](uint8_t* c, bool title) { ItemSetF32(c, kSize + (title ? kTitle : 0), size); });
 }
 
 int32_t ObjListSetJust(GraphicRecord* g, ObjectEntry* entry, uint16_t justification) {
     return ForStyles(g, entry,
-                     [&](uint8_t* c, bool title) { StoreU16(c + kJust + (title ? kTitle : 0), justification); });
+                     [&](uint8_t* c, bool title) { ItemSetU16(c, kJust + (title ? kTitle : 0), justification); });
 }
 
 int32_t ObjListSetColor(GraphicRecord* g, ObjectEntry* entry, uint32_t add, uint32_t mask) {
     ForStyles(g, entry, [&](uint8_t* c, bool title) {
-        uint8_t* p = c + kColor + (title ? kTitle : 0);
-        StoreU32(p, (LoadU32(p) & mask) + add);
+        size_t at = kColor + (title ? kTitle : 0);
+        ItemSetU32(c, at, (ItemU32(c, at) & mask) + add);
     });
     return 1;
 }
 
 int32_t ObjListSetTextStyle(GraphicRecord* g, ObjectEntry* entry) {
     ForStyles(g, entry, [&](uint8_t* c, bool title) {
-        int base = title ? kTitle : 0;
-        StoreU16(c + kFont + base, uint16_t(Pen.font & 0xFFFF));
-        StoreU16(c + kFace + base, uint16_t(Pen.face));
-        StoreF32(c + kSize + base, Pen.textSize);
-        StoreU16(c + kJust + base, Pen.justification);
-        StoreU32(c + kColor + base, Pen.textColor);
+        size_t base = title ? kTitle : 0;
+        ItemSetU16(c, kFont + base, uint16_t(Pen.font & 0xFFFF));
+        ItemSetU16(c, kFace + base, uint16_t(Pen.face));
+        ItemSetF32(c, kSize + base, Pen.textSize);
+        ItemSetU16(c, kJust + base, Pen.justification);
+        ItemSetU32(c, kColor + base, Pen.textColor);
     });
     return 1;
 }

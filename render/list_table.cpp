@@ -100,12 +100,6 @@ uint32_t DisplayFlags() {
     return pro.bmk;
 }
 
-uint8_t* RowSlot(const uint8_t* item, int32_t row) {
-    int32_t count = LoadU16(item + 2) >= 48 ? (LoadU16(item + 2) - 48) / 4 : 0;
-    if (row < 1 || row > count) return nullptr;
-    return const_cast<uint8_t*>(item) + 44 + 4 * row;
-}
-
 void ReferenceFields(ShortString& out, int32_t& flags, uint32_t r, int f, int pin) {
     out.length = 0;
     flags = 0;
@@ -199,7 +193,7 @@ std::vector<uint32_t> WordsOf(DataBuffer* list) {
 }
 
 // The row source of a table; false when it gives no list (the rows then stay).
-bool SourceList(const ListHead& h, bool full, std::vector<uint32_t>& words) {
+bool SourceList(const ListItemHead& h, bool full, std::vector<uint32_t>& words) {
     uint32_t kind = h.kind & kListKindMask;
     words.clear();
     switch (kind) {
@@ -274,9 +268,9 @@ bool SourceList(const ListHead& h, bool full, std::vector<uint32_t>& words) {
 }
 
 void RefreshItem(uint8_t* item, bool full) {
-    ListHead h;
-    std::memcpy(&h, item, sizeof h);
-    int32_t rows = std::min<int32_t>(h.count, (LoadU16(item + 2) - 48) / 4);
+    ListItemHead h{};
+    if (!ItemLoad(item, h)) return;
+    int32_t rows = std::min<int32_t>(h.rows, ListItemRowSlots(item));
     uint32_t kind = h.kind & kListKindMask;
     if (kind == kListPge || kind == kListCon) {
         for (int32_t i = 1; i <= rows; ++i)
@@ -329,11 +323,11 @@ uint32_t ListCreate(GraphicRecord* g, uint32_t kind, int32_t n, float defaultWid
     Pen.rotation = 0;
     Pen.lineWidth = 1.0f;
     Pen.lineColor = 0;
-    ListHead h{};
-    h.x = 160 + std::fmod(g->null.x, 40.0f);
-    h.y = 160 + std::fmod(g->null.y, 40.0f);
-    h.w = ListTemplateWidth(n, defaultWidth);
-    h.h = 552;
+    ListItemHead h{};
+    h.frame.x = 160 + std::fmod(g->null.x, 40.0f);
+    h.frame.y = 160 + std::fmod(g->null.y, 40.0f);
+    h.frame.w = ListTemplateWidth(n, defaultWidth);
+    h.frame.h = 552;
     h.header = 40;
     h.height = 16;
     h.kind = 0x3000 + kind;
@@ -345,7 +339,7 @@ uint32_t ListCreate(GraphicRecord* g, uint32_t kind, int32_t n, float defaultWid
         h.number = 1;
     }
     h.first = 1;
-    h.count = 32;
+    h.rows = 32;
     h.columns = int16_t(n);
     uint8_t head[48];
     std::memcpy(head, &h, sizeof head);
@@ -359,11 +353,11 @@ int32_t ListAddColumns(GraphicRecord* g, uint32_t kind, int32_t n, float default
     float savedSize = Pen.textSize;
     for (int32_t i = 1; i <= std::min(n, kListTemplateMax); ++i) {
         uint32_t t = ListTemplate[i];
-        ListColumn c{};
-        c.code = kItemColumn;
+        ColumnItemHead c{};
+        c.head.code = kItemColumn;
         uint32_t w = (t >> 16) & 0xFF;
         c.width = w ? float(w) : defaultWidth;
-        c.columnCode = t;
+        c.column = t;
         c.cellFont = 21;
         c.cellSize = 12;
         c.cellJust = uint16_t((t >> 24) & 3);
@@ -380,7 +374,7 @@ int32_t ListAddColumns(GraphicRecord* g, uint32_t kind, int32_t n, float default
         Pen.textSize = 12;
         c.titleLines =
             uint16_t(TextCountLinesPen(c.width - 8, reinterpret_cast<const uint8_t*>(title.text), title.length));
-        c.titleLength = title.length;
+        c.titleLength = int16_t(title.length);
         uint8_t head[48];
         std::memcpy(head, &c, sizeof head);
         ObjAddColumn(g, head, title.text);
@@ -392,18 +386,17 @@ int32_t ListAddColumns(GraphicRecord* g, uint32_t kind, int32_t n, float default
 }
 
 void ListSetRowRef(uint8_t* item, int32_t row, uint32_t reference) {
-    if (uint8_t* p = RowSlot(item, row)) StoreU32(p, reference);
+    ItemSetU32(item, ListItemRowAt(row), reference);
 }
 
 uint32_t ListGetRowRef(const uint8_t* item, int32_t row) {
-    const uint8_t* p = RowSlot(item, row);
-    return p ? LoadU32(p) : 0;
+    return ItemU32(item, ListItemRowAt(row));
 }
 
 std::vector<uint8_t*> ListColumns(GraphicRecord* g, uint32_t blockOffset, uint8_t* item) {
     std::vector<uint8_t*> columns;
     for (uint8_t* p = ObjItemNext(g, blockOffset, item); p; p = ObjItemNext(g, blockOffset, p))
-        if (LoadU16(p) == kItemColumn && LoadU16(p + 2) >= 48) columns.push_back(p);
+        if (ItemCode(p) == kItemColumn && ItemSize(p) >= sizeof(ColumnItemHead)) columns.push_back(p);
     return columns;
 }
 
@@ -417,7 +410,7 @@ float ListColumnsWidth(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, in
     int32_t k = 0;
     for (uint8_t* c : ListColumns(g, blockOffset, item)) {
         if (k++ >= n) break;
-        sum += LoadF32(c + 4);
+        sum += ItemF32(c, offsetof(ColumnItemHead, width));
     }
     return sum;
 }
@@ -430,7 +423,7 @@ int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint
     uint32_t kind = columnCode & kListKindMask;
     int g = int((columnCode >> 4) & 0xF);
     int f = int(columnCode & 0xF);
-    uint16_t number = LoadU16(item + 34);
+    uint16_t number = ItemU16(item, offsetof(ListItemHead, number));
     switch (kind) {
     case kListPge:
     case kListAbb:
@@ -531,7 +524,7 @@ void ObjListRefresh(GraphicRecord* g, ObjectEntry* entry, bool full) {
     if (!g || !entry) return;
     uint32_t block = entry->offset;
     for (uint8_t* p = ObjItemFirst(g, block); p; p = ObjItemNext(g, block, p))
-        if ((LoadU16(p) & 0xFF) == kKindList && LoadU16(p + 2) >= 48) RefreshItem(p, full);
+        if (uint8_t(ItemCode(p)) == kKindList) RefreshItem(p, full);
 }
 
 void GraphicRefreshNewLists(GraphicRecord* g) {

@@ -8,47 +8,18 @@
 #include <vector>
 
 #include "core/graphic_record.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/short_string.h"
 
-// Table kinds (bits 8 to 11 of the kind word) and grid flags.
+// Table kinds (bits 8 to 11 of the kind word).
 constexpr uint32_t kListPge = 0x100, kListAbb = 0x400, kListGer = 0x500, kListKle = 0x600, kListKab = 0x700,
                    kListMod = 0x900, kListStk = 0xA00, kListDev = 0xC00, kListCon = 0xE00;
-constexpr uint32_t kListKindMask = 0xF00;
-constexpr uint32_t kListFrame = 0x1000, kListColumnLines = 0x2000, kListRowLines = 0x4000, kListFlag8000 = 0x8000;
+constexpr uint32_t kListKindMask = 0xF00; // the grid flags are in core/object_items.h
 // Row source selectors.
 constexpr uint16_t kListChoiceAll = 0, kListChoiceSel = 1, kListChoiceMan = 2, kListChoiceKen = 16, kListChoiceOrt = 32;
 // Cell text flags.
 constexpr int32_t kCellTranslatable = 2, kCellFreeText = 3;
-
-// The main item (objList), 48 bytes before the rows.
-struct ListHead {
-    uint16_t code, size;
-    float x, y, w, h;
-    float header, height;
-    uint32_t kind;
-    uint16_t choice, number;
-    int32_t first, count;
-    int16_t columns, cell;
-};
-static_assert(sizeof(ListHead) == 48);
-
-// A column item (objColn), 48 bytes before the title.
-struct ListColumn {
-    uint16_t code, size;
-    float width;
-    uint32_t columnCode;
-    uint16_t cellFont, cellFace;
-    float cellSize;
-    uint16_t cellJust, cellLines;
-    uint32_t cellColor;
-    uint16_t titleFont, titleFace;
-    float titleSize;
-    uint16_t titleJust, titleLines;
-    uint32_t titleColor;
-    uint16_t unused, titleLength;
-};
-static_assert(sizeof(ListColumn) == 48);
 
 // The shared template array: entries 1 to n hold template words (column code, width << 16, justification << 24).
 constexpr int kListTemplateMax = 64;

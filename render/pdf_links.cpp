@@ -177,15 +177,14 @@ void PdfAddTableCellLink(GfxContext* ctx, const FloatRect& rect, uint32_t cellKi
 }
 
 void PdfAddTableLinks(GfxContext* ctx, GraphicRecord* g, uint32_t blockOffset, uint8_t* listItem) {
-    if (!ctx || !g || !listItem || !(DrawMode & kModePdfLinks)) return;
-    ListHead h;
-    std::memcpy(&h, listItem, sizeof h);
-    float xl = h.x;
+    ListItemHead h{};
+    if (!ctx || !g || !(DrawMode & kModePdfLinks) || !ItemLoad(listItem, h)) return;
+    float xl = h.frame.x;
     for (uint8_t* column : ListColumns(g, blockOffset, listItem)) {
-        float width = LoadF32(column + 4);
-        uint32_t kind = LoadU32(column + 8);
-        for (int32_t row = 1; row <= h.count; ++row) {
-            FloatRect cell{xl, h.y + h.header + float(row - 1) * h.height, width, h.height};
+        float width = ItemF32(column, offsetof(ColumnItemHead, width));
+        uint32_t kind = ItemU32(column, offsetof(ColumnItemHead, column));
+        for (int32_t row = 1; row <= h.rows; ++row) {
+            FloatRect cell{xl, h.frame.y + h.header + float(row - 1) * h.height, width, h.height};
             PdfAddTableCellLink(ctx, cell, kind, ListGetRowRef(listItem, row));
         }
         xl += width;

@@ -9,6 +9,7 @@
 #include "core/data_buffer.h"
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "platform/gfx.h"
@@ -115,11 +116,11 @@ void DrawDataInFrame(GfxContext* ctx, const FloatRect& frame, const uint8_t* dat
 }
 
 void GraphicDrawPicture(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
-    if (!ctx || !g || !item || LoadU16(item + 2) < 32 || !g->extensions) return;
-    FloatRect frame;
-    std::memcpy(&frame, item + 4, 16);
-    uint32_t type = LoadU32(item + 20);
-    int32_t index = LoadI32(item + 28);
+    PictItem pict{};
+    if (!ctx || !g || !ItemLoad(item, pict) || !g->extensions) return;
+    FloatRect frame = pict.frame;
+    uint32_t type = pict.type;
+    auto index = int32_t(pict.extension);
     ExtensionHead* record = GraphicExtRecord(g->extensions, index);
     const uint8_t* data = GraphicExtData(g->extensions, index);
     int32_t n = GraphicExtDataSize(g->extensions, index);

@@ -29,8 +29,7 @@ bool NearPoint(FloatPoint p, float x, float y, float tolerance) {
 uint8_t* WorkItemOf(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return nullptr;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
-        if ((LoadU16(p) & 0xFF) == kKindWork && (LoadU16(p) & kMainItemBit) && LoadU16(p + 2) >= sizeof(WorkItem))
-            return p;
+        if (uint8_t(ItemCode(p)) == kKindWork && ItemSize(p) >= sizeof(WorkItem)) return p;
     return nullptr;
 }
 
@@ -119,9 +118,8 @@ void DeleteSpacesOfSelection(GraphicRecord* g, uint32_t offset, int32_t& removed
 
 int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workItem, FloatPoint point,
                     float tolerance) {
-    if (!g || !workItem) return 0;
-    WorkItem w;
-    std::memcpy(&w, workItem, sizeof w);
+    WorkItem w{};
+    if (!g || !ItemLoad(workItem, w)) return 0;
     g->objPart = 0;
     FloatRect grown{w.frame.x - tolerance, w.frame.y - tolerance, w.frame.w + 2 * tolerance, w.frame.h + 2 * tolerance};
     if (!(grown.x <= point.x && point.x < grown.x + grown.w && grown.y <= point.y && point.y < grown.y + grown.h))
@@ -131,11 +129,10 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
     g->editCaret = 0;
     for (uint8_t* p = ObjItemNext(g, blockOffset, const_cast<uint8_t*>(workItem)); p && !part;
          p = ObjItemNext(g, blockOffset, p)) {
-        uint16_t code = LoadU16(p);
-        if ((code != 0xD1 && code != 0xD2) || LoadU16(p + 2) < sizeof(RailItem)) continue;
+        uint16_t code = ItemCode(p);
+        RailItem r{};
+        if ((code != kKindRail && code != kKindCond) || !ItemLoad(p, r)) continue;
         ++sub;
-        RailItem r;
-        std::memcpy(&r, p, sizeof r);
         float x = w.frame.x + r.rect.x, y = w.frame.y + r.rect.y;
         FloatPoint a, b;
         if (RectIsHorizontal(r.rect)) {
@@ -151,7 +148,7 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
         } else if (NearPoint(point, b.x, b.y, tolerance)) {
             part = kWorkPartEnd;
             g->hitPoint = b;
-        } else if (code == 0xD1) {
+        } else if (code == kKindRail) {
             RailHitEntries(g, r, w, point, part);
         }
         if (part) g->fldKind = int16_t(sub);
@@ -163,7 +160,7 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
 
 int32_t WorkGetBoxList(GraphicRecord* g, ObjectEntry* entry) {
     uint8_t* item = WorkItemOf(g, entry);
-    return item ? int32_t(SymRefGetLink(LoadU32(item + 24))) : 0;
+    return item ? int32_t(SymRefGetLink(ItemU32(item, offsetof(WorkItem, sym)))) : 0;
 }
 
 int32_t RailStepsBack(int32_t list, int32_t index) {
@@ -293,10 +290,11 @@ void WorkSetBoxList(GraphicRecord* g, int32_t list) {
     ObjectEntry* entry = ObjIndexEntry(g, g->objIndex);
     uint8_t* item = WorkItemOf(g, entry);
     if (!item) return;
-    StoreU32(item + 36, uint32_t(list));
+    ItemSetU32(item, offsetof(WorkItem, ort), uint32_t(list));
     for (uint8_t* p = ObjItemNext(g, entry->offset, item); p; p = ObjItemNext(g, entry->offset, p))
-        if (LoadU16(p) == 0xD1 && LoadU16(p + 2) >= sizeof(RailItem)) StoreU32(p + 36, uint32_t(list));
-    SymRefSetLink(LoadU32(item + 24), uint32_t(list));
+        if (ItemCode(p) == kKindRail && ItemSize(p) >= sizeof(RailItem))
+            ItemSetU32(p, offsetof(RailItem, ort), uint32_t(list));
+    SymRefSetLink(ItemU32(item, offsetof(WorkItem, sym)), uint32_t(list));
     Redraw(g, entry);
 }
 
@@ -305,7 +303,7 @@ void WorkSetLabelMode(GraphicRecord* g, int32_t mode) {
     ObjectEntry* entry = ObjIndexEntry(g, g->selIndex);
     uint8_t* item = WorkItemOf(g, entry);
     if (!item) return;
-    StoreU32(item + 40, uint32_t(mode));
+    ItemSetU32(item, offsetof(WorkItem, label), uint32_t(mode));
     Redraw(g, entry);
 }
 
@@ -322,9 +320,8 @@ void GraphicRefreshCabinetElements(GraphicRecord* g) {
 }
 
 void RailDrawNumber(GfxContext* ctx, const uint8_t* railItem) {
-    if (!ctx || !railItem || LoadU16(railItem + 2) < sizeof(RailItem)) return;
-    RailItem r;
-    std::memcpy(&r, railItem, sizeof r);
+    RailItem r{};
+    if (!ctx || !ItemLoad(railItem, r)) return;
     FloatRect f{std::rint(r.rect.x), std::rint(r.rect.y), std::rint(r.rect.w), std::rint(r.rect.h)};
     if (Pen.drawingScale > 1) {
         f.x += 0.5f / Pen.drawingScale;
@@ -418,17 +415,17 @@ void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32
     int32_t number = 1;
     uint8_t* sub = nullptr;
     for (uint8_t* p = ObjItemNext(g, entry->offset, item); p; p = ObjItemNext(g, entry->offset, p)) {
-        uint16_t code = LoadU16(p);
-        if ((code != 0xD1 && code != 0xD2) || LoadU16(p + 2) < sizeof(RailItem)) continue;
+        uint16_t code = ItemCode(p);
+        if ((code != kKindRail && code != kKindCond) || ItemSize(p) < sizeof(RailItem)) continue;
         if (++number == g->fldKind) {
             sub = p;
             break;
         }
     }
     if (!sub) return;
-    WorkItem w;
-    std::memcpy(&w, item, sizeof w);
-    FloatRect start{LoadF32(sub + 4), LoadF32(sub + 8), LoadF32(sub + 12), LoadF32(sub + 16)};
+    WorkItem w{};
+    ItemLoad(item, w);
+    FloatRect start = ItemRect(sub);
     bool horizontal = RectIsHorizontal(start);
     WorkTrack(g, [&](FloatPoint p, bool shift) {
         FloatRect r = start;
@@ -442,10 +439,7 @@ void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32
         } else {
             r.h = std::clamp(start.h + dy, 2 * start.w, std::max(2 * start.w, w.frame.h - start.y));
         }
-        StoreF32(sub + 4, r.x);
-        StoreF32(sub + 8, r.y);
-        StoreF32(sub + 12, r.w);
-        StoreF32(sub + 16, r.h);
+        ItemSetRect(sub, r);
         Redraw(g, entry);
     });
 }

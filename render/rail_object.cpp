@@ -285,9 +285,9 @@ void WorkDrawBreakMark(GfxContext* ctx, float x, float y, float h, float w) {
 }
 
 void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* item, uint32_t mode) {
-    if (!ctx || !g || !item) return;
-    WorkItem w;
-    std::memcpy(&w, item, sizeof w);
+    // An element whose item is too short for its record draws nothing: its fields would be read from the next item.
+    WorkItem w{};
+    if (!ctx || !g || !ItemLoad(item, w)) return;
     GfxSaveGState(ctx);
     RailLayoutState s{};
     s.ctx = ctx;
@@ -309,18 +309,17 @@ void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* i
     if (Pen.rotation != 0) DrawConcatRotation(ctx, s.originX, s.originY, Pen.rotation);
     int32_t index = 1;
     for (uint8_t* p = blockStart ? ObjItemNext(g, blockStart, item) : nullptr; p; p = ObjItemNext(g, blockStart, p)) {
-        uint16_t code = LoadU16(p);
-        if (LoadU16(p + 2) < sizeof(RailItem)) continue;
-        RailItem r;
-        std::memcpy(&r, p, sizeof r);
+        uint16_t code = ItemCode(p);
+        RailItem r{};
+        if (!ItemLoad(p, r)) continue;
         FloatRect at{s.originX + r.rect.x, s.originY + r.rect.y, r.rect.w, r.rect.h};
-        if (code == 0xD2) {
+        if (code == kKindCond) {
             if (mode & kWorkRails) DrawConductorMark(ctx, at.x, at.y, at.w, at.h, r.color);
-        } else if (code == 0xD1) {
+        } else if (code == kKindRail) {
             if (mode & kWorkRails) DrawRailMark(ctx, at.x, at.y, at.w, at.h, r.type, r.color);
             index = RailLayout(r, s, index);
-            StoreI32(p + 28, r.first);
-            StoreI32(p + 32, r.count);
+            ItemSetU32(p, offsetof(RailItem, first), uint32_t(r.first));
+            ItemSetU32(p, offsetof(RailItem, count), uint32_t(r.count));
         }
     }
     if ((mode & kWorkArticles) && !(DrawMode & kModeOutput)) {
@@ -352,8 +351,8 @@ void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* i
 void WorkDrawElement(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, uint32_t mode) {
     if (!g || !entry) return;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p)) {
-        if (LoadU16(p) == kItemRotate && LoadU16(p + 2) >= 8) Pen.rotation = LoadF32(p + 4);
-        if ((LoadU16(p) & 0xFF) == kKindWork && LoadU16(p + 2) >= sizeof(WorkItem)) {
+        if (ItemCode(p) == kItemRotate && ItemFits(p)) Pen.rotation = ItemF32(p, offsetof(ValueItem, value));
+        if (uint8_t(ItemCode(p)) == kKindWork && ItemSize(p) >= sizeof(WorkItem)) {
             WorkDraw(ctx, g, entry->offset, p, mode);
             return;
         }

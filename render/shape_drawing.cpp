@@ -10,6 +10,7 @@
 #include "core/data_buffer.h"
 #include "core/geometry.h"
 #include "core/length_format.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
@@ -22,34 +23,13 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// ---- Item fields ----
+// ---- Item fields, read through the item's size word ----
 
-uint16_t ItemCode(const uint8_t* item) {
-    return LoadU16(item);
-}
-int32_t ItemSize(const uint8_t* item) {
-    return LoadU16(item + 2);
-}
 float ItemFloat(const uint8_t* item, int32_t index) {
-    return LoadF32(item + 4 + 4 * index);
-}
-FloatPoint ItemPointAt(const uint8_t* item, int32_t index) {
-    return FloatPoint{ItemFloat(item, 2 * index), ItemFloat(item, 2 * index + 1)};
+    return ItemF32(item, 4 + 4 * size_t(index));
 }
 FloatRect ItemFrame(const uint8_t* item) {
-    return FloatRect{ItemFloat(item, 0), ItemFloat(item, 1), ItemFloat(item, 2), ItemFloat(item, 3)};
-}
-// The points of a point-list item (whole 8-byte points after the head).
-std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
-    int32_t n = std::max(0, (ItemSize(item) - 4) / 8);
-    std::vector<FloatPoint> points(static_cast<size_t>(n));
-    if (n > 0) std::memcpy(points.data(), item + 4, size_t(n) * 8);
-    return points;
-}
-// A short string stored in an item's tail of n bytes (a length byte, then the text).
-ShortString ItemTailString(const uint8_t* tail, int32_t n) {
-    int32_t length = std::min<int32_t>(tail[0], n - 1);
-    return ShortStringFrom(std::string_view(reinterpret_cast<const char*>(tail + 1), size_t(std::max(0, length))));
+    return ItemRect(item);
 }
 
 bool PenFills() {
@@ -248,8 +228,8 @@ void RotateByPen(GfxContext* ctx, float x, float y) {
 
 ShortString DimensionText(GraphicRecord* g, const uint8_t* item, int32_t plainSize, int32_t tailSize, float value,
                           bool angle) {
-    if (ItemSize(item) > plainSize && ItemSize(item) >= plainSize + tailSize) {
-        ShortString own = ItemTailString(item + plainSize, tailSize);
+    if (auto size = int32_t(ItemSize(item)); size > plainSize && size >= plainSize + tailSize) {
+        ShortString own = ItemShortString(item, size_t(plainSize), size_t(tailSize - 1));
         if (own.length > 0) return own;
     }
     ShortString text{};
@@ -526,7 +506,7 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
-    if (ItemCode(item) & 0x400) {
+    if (ItemCode(item) & kFlagArrows) {
         float width = Pen.lineWidth;
         FloatPoint v;
         float length = float(GeoVectorOfLength(v, p2.x - p1.x, p2.y - p1.y, std::max(0.5f, width)));
@@ -564,7 +544,7 @@ void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
     float centre = ObjCurveLength(item);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
-    if (ItemCode(item) & 0x400) {
+    if (ItemCode(item) & kFlagArrows) {
         float width = Pen.lineWidth, u = std::max(0.5f, width);
         FloatPoint vb, ve;
         GeoVectorOfLength(vb, control.x - start.x, control.y - start.y, u);
@@ -747,7 +727,7 @@ void DrawObjArc(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
         GfxMoveToPoint(ctx, cx, cy);
         GfxAddLineToPoint(ctx, cx + f.w / 2.0 * std::cos(start), cy + f.h / 2.0 * std::sin(start));
         GfxStrokePath(ctx);
-    } else if (ItemCode(item) & 0x400) {
+    } else if (ItemCode(item) & kFlagArrows) {
         DrawArcWithArrows(ctx, g, f, start, sweep, item);
     } else {
         PathOwner arc;
@@ -788,7 +768,7 @@ void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
         }
         Pen.radius = 0;
     } else {
-        int32_t held = PolyBufSetPoints(points.data(), n, code & 0x400);
+        int32_t held = PolyBufSetPoints(points.data(), n, code & kFlagClosed);
         std::vector<FloatPoint> buffer(gPointBuffer.points, gPointBuffer.points + held);
         if (PenFills()) {
             PathOwner fill;
@@ -805,7 +785,7 @@ void DrawObjPoly(GfxContext* ctx, const uint8_t* item) {
                     PathAddPolyline(path.path, buffer.data(), held, false);
                     DrawWireStroke(ctx, path.path);
                 }
-            } else if (Pen.lineKind > 0 && Pen.lineCaps == 1 && !(code & 0x200)) {
+            } else if (Pen.lineKind > 0 && Pen.lineCaps == 1 && !(code & kFlagSmooth)) {
                 StrokeSegmentsCentred(ctx, buffer.data(), held);
             } else {
                 bool closed = held > 1 && buffer[held - 1].x == buffer[0].x && buffer[held - 1].y == buffer[0].y;
@@ -827,7 +807,7 @@ void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
     GfxSaveGState(ctx);
     PathOwner path;
     if (path) {
-        if (code & 0x100)
+        if (code & kFlagCubic)
             PathAddCubicCurves(path.path, points.data(), int32_t(points.size()));
         else
             PathAddQuadCurves(path.path, points.data(), int32_t(points.size()));
@@ -847,7 +827,7 @@ void DrawObjForm(GfxContext* ctx, const uint8_t* item) {
     if (ItemSize(item) < 24) return;
     FloatRect f = ItemFrame(item);
     if (f.w == 0 && f.h == 0) return;
-    int32_t corners = LoadU16(item + 20), depth = LoadU16(item + 22);
+    int32_t corners = ItemU16(item, offsetof(FormItem, corners)), depth = ItemU16(item, offsetof(FormItem, depth));
     GfxSaveGState(ctx);
     RotateByPen(ctx, f.x, f.y);
     int32_t held = PolyBufSetForm(f, corners, depth);

@@ -9,6 +9,7 @@
 #include "core/attribute_items.h"
 #include "core/char_table.h"
 #include "core/graphic_extension.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "platform/locale.h"
 #include "render/drawing_stream.h"
@@ -35,7 +36,7 @@ void DrawAsObject(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
     uint8_t shape = uint8_t(code);
     uint16_t flags = code & 0xF00;
     // Lines, curves and arcs carry no arrows in a stream; polygons and paths keep their closed flag.
-    if (shape == kStmLine || shape == kStmCurve || shape == kStmArc) flags &= ~0x400;
+    if (shape == kStmLine || shape == kStmCurve || shape == kStmArc) flags &= ~kFlagArrows;
     std::string copy(reinterpret_cast<const char*>(item), ItemSize(item));
     StoreU16(copy.data(), uint16_t((shape + 0x10) | flags));
     uint16_t fillKind = Pen.fillKind, lineKind = Pen.lineKind;
@@ -47,13 +48,12 @@ void DrawAsObject(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
 }
 
 void DrawStreamText(GfxContext* ctx, const uint8_t* item) {
-    FloatRect r = RectAt(item + 4);
-    size_t length = std::min<size_t>(item[20], ItemSize(item) - 21);
-    if (length == 0) return;
+    FloatRect r = ItemRect(item);
+    // {frame, text as a short string}
+    ShortString text = ItemShortString(item, sizeof(FrameItem));
+    if (text.length == 0) return;
     std::string utf8;
-    if (!LocaleDecodeToUTF8(std::string_view(reinterpret_cast<const char*>(item + 21), length), RenderTextEncoding,
-                            utf8))
-        return;
+    if (!LocaleDecodeToUTF8(ShortStringView(text), RenderTextEncoding, utf8)) return;
     GfxSaveGState(ctx);
     if (Pen.rotation != 0) DrawConcatRotation(ctx, r.x, r.y, Pen.rotation);
     DrawConcatTextFlip(ctx, r.x, r.y, 1, 1);
@@ -114,15 +114,15 @@ OSStatusCode StreamDraw(GfxContext* ctx, const uint8_t* stream, size_t size, con
                 // The data follows the item only when its flag says so; the walk has checked that it fits.
                 StreamPictData data = StreamItemPictData(item);
                 GfxSaveGState(ctx);
-                DrawDataInFrame(ctx, RectAt(item + 4), data.bytes, data.length);
+                DrawDataInFrame(ctx, ItemRect(item), data.bytes, data.length);
                 GfxRestoreGState(ctx);
             }
             break;
         case kStmComp: {
             // {x, y, w, h, kind, extra}: a rail or conductor mark of a symbol, shown only where asked for.
             if (!components) break;
-            FloatRect r = RectAt(item + 4);
-            uint32_t kind = LoadU32(item + 20);
+            FloatRect r = ItemRect(item);
+            uint32_t kind = ItemU32(item, sizeof(FrameItem));
             if (kind == kKindCond)
                 DrawConductorMark(ctx, r.x, r.y, r.w, r.h, Pen.fillColor);
             else if (kind == kKindRail)
@@ -151,13 +151,16 @@ OSStatusCode StreamDrawData(GfxContext* ctx, const DataBuffer* stream, const Flo
 }
 
 void GraphicDrawExtStream(GfxContext* ctx, GraphicRecord* g, const uint8_t* item, uint32_t defaultColor) {
-    if (!ctx || !g || !g->extensions || !item || ItemSize(item) < 32) return;
-    int32_t index = LoadI32(item + 28);
+    // A symbol's or a cabinet element's drawing, named by the extension index both keep at the same place.
+    static_assert(offsetof(SymbItem, extension) == offsetof(WorkItem, ext));
+    constexpr size_t kExtension = offsetof(SymbItem, extension);
+    if (!ctx || !g || !g->extensions || !ItemHas(item, kExtension, sizeof(uint32_t))) return;
+    auto index = int32_t(ItemU32(item, kExtension));
     const uint8_t* data = GraphicExtData(g->extensions, index);
     int32_t n = GraphicExtDataSize(g->extensions, index);
     if (!data || n < kStreamHeaderSize) return;
     GfxSaveGState(ctx);
     // A damaged stream draws its items up to the damage; a redraw has no one to tell.
-    static_cast<void>(StreamDraw(ctx, data, size_t(n), RectAt(item + 4), Pen.rotation, defaultColor, false));
+    static_cast<void>(StreamDraw(ctx, data, size_t(n), ItemRect(item), Pen.rotation, defaultColor, false));
     GfxRestoreGState(ctx);
 }

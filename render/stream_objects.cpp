@@ -16,7 +16,6 @@
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
-#include "core/length_format.h"
 #include "core/text_encoding.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
@@ -585,13 +584,13 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
         StreamAddItemAs(s, item, kStmPoint);
         break;
     case kKindLine:
-        if (code & kFlag400)
+        if (code & kFlagArrows)
             StreamObjectLine(g, s, item);
         else
             StreamAddItemAs(s, item, kStmLine);
         break;
     case kKindCrve:
-        if (code & kFlag400)
+        if (code & kFlagArrows)
             StreamObjectCurve(s, item);
         else
             StreamAddItemAs(s, item, kStmCurve);
@@ -609,24 +608,23 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
             ItemSetF32(item, kRadius, std::min({ItemF32(item, kRadius), r.w / 2, r.h / 2}));
             StreamAddItemAs(s, item, kStmRRect);
         } else {
-            StreamAddItemAs(s, item, (code & kFlag200) ? uint16_t(kStmOval | kStmCircle) : uint16_t(kStmOval));
+            StreamAddItemAs(s, item, (code & kFlagCircle) ? uint16_t(kStmOval | kStmCircle) : uint16_t(kStmOval));
         }
         break;
     }
     case kKindArc:
-        if (code & kFlag400)
+        if (code & kFlagArrows)
             StreamObjectArc(s, item);
         else
-            StreamAddItemAs(s, item, (code & kFlag200) ? uint16_t(kStmArc | kStmCircle) : uint16_t(kStmArc));
+            StreamAddItemAs(s, item, (code & kFlagCircle) ? uint16_t(kStmArc | kStmCircle) : uint16_t(kStmArc));
         break;
     case kKindPoly:
     case kKindFree:
-        StreamAddItemAs(s, item, (code & kFlag400) ? uint16_t(kStmPoly | kStmClosed) : uint16_t(kStmPoly));
+        StreamAddItemAs(s, item, (code & kFlagClosed) ? uint16_t(kStmPoly | kStmClosed) : uint16_t(kStmPoly));
         break;
     case kKindPath:
-        // A filled path (0x200) is written without fill; a closed path keeps its closed flag, so that it comes
-        // back closed.
-        if (code & kFlag200) StreamSetFillStyle(s, 0, 0);
+        // A smooth path is written without fill; a closed path keeps its closed flag, so that it comes back closed.
+        if (code & kFlagSmooth) StreamSetFillStyle(s, 0, 0);
         StreamAddItemAs(s, item, uint16_t(kStmPath | (code & (kStmCubic | kStmClosed))));
         break;
     case kKindForm:

@@ -2,6 +2,7 @@
 #include "render/text_box.h"
 
 #include "core/geometry.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace {
-FloatRect ItemRect(const uint8_t* item) {
-    FloatRect r;
-    std::memcpy(&r, item + 4, sizeof r);
-    return r;
-}
-
 // The x of a box of width bw inside the item by the anchor: anchor 0 follows the pen's justification.
 float BoxX(const FloatRect& item, float bw, int32_t anchor) {
     if (anchor == 0) {
@@ -31,8 +26,7 @@ float BoxX(const FloatRect& item, float bw, int32_t anchor) {
 } // namespace
 
 float TableCellInset(const uint8_t* tableItem) {
-    float height;
-    std::memcpy(&height, tableItem + 24, sizeof height);
+    float height = ItemF32(tableItem, offsetof(ListItemHead, height));
     return std::rint((height - 8) / 2);
 }
 
@@ -62,17 +56,6 @@ int32_t TextCountLinesPen(float width, const uint8_t* text, int32_t length) {
     return lines;
 }
 
-// The counted text of a memo or text item, bounded by the item's own size.
-static int32_t ItemTextLength(const uint8_t* item) {
-    uint16_t size;
-    int16_t length;
-    std::memcpy(&size, item + 2, 2);
-    std::memcpy(&length, item + 22, 2);
-    int32_t room = int32_t(size) - 24;
-    if (room < 0 || length < 0) return 0;
-    return std::min<int32_t>(length, room);
-}
-
 void MemoGetFrame(const uint8_t* memoItem, FloatRect& frame, int32_t anchor) {
     FloatRect r = ItemRect(memoItem);
     frame.y = r.y;
@@ -83,7 +66,7 @@ void MemoGetFrame(const uint8_t* memoItem, FloatRect& frame, int32_t anchor) {
         frame.x = r.x;
         frame.w = r.w;
     }
-    int32_t lines = TextCountLinesPen(frame.w - 8, memoItem + 24, ItemTextLength(memoItem));
+    int32_t lines = TextCountLinesPen(frame.w - 8, ItemTextBytes(memoItem), ItemTextLength(memoItem));
     frame.h = float(lines) * TextScale256(Pen.textSize, Pen.lineSpacing) + 8;
 }
 

@@ -26,17 +26,17 @@ void CollectStream(const uint8_t* bytes, size_t size) {
         uint16_t code = LoadU16(bytes + offset), itemSize = LoadU16(bytes + offset + 2);
         if ((code & 0xFF) == kStmEnd && itemSize <= 4) break;
         if ((code & 0xFF) != (kStmText & 0xFF) || itemSize < 21 || offset + itemSize > limit) continue;
-        const uint8_t* s = bytes + offset + 20;
-        ShortString text;
-        text.length = uint8_t(std::min<int32_t>(s[0], itemSize - 21));
-        std::memcpy(text.text, s + 1, text.length);
-        TextCollect(text);
+        // {frame, text as a short string}
+        TextCollect(ItemShortString(bytes + offset, sizeof(FrameItem)));
     }
 }
 
 void CollectExtension(GraphicRecord* g, const uint8_t* item) {
-    if (!g->extensions || LoadU16(item + 2) < 32) return;
-    int32_t index = LoadI32(item + 28);
+    // Symbols and pictures keep the index of their drawing at the same place.
+    static_assert(offsetof(SymbItem, extension) == offsetof(PictItem, extension));
+    constexpr size_t kExtension = offsetof(SymbItem, extension);
+    if (!g->extensions || !ItemHas(item, kExtension, sizeof(uint32_t))) return;
+    auto index = int32_t(ItemU32(item, kExtension));
     const uint8_t* data = GraphicExtData(g->extensions, index);
     int32_t n = GraphicExtDataSize(g->extensions, index);
     if (data && n > 0) CollectStream(data, size_t(n));
@@ -74,13 +74,14 @@ void GraphicCollectTexts(GraphicRecord* g) {
         if (!e || (e->status & 0x800080) != 0x80) continue;
         uint32_t block = e->offset;
         for (uint8_t* p = ObjItemFirst(g, block); p; p = ObjItemNext(g, block, p)) {
-            uint16_t code = LoadU16(p), size = LoadU16(p + 2);
+            uint16_t code = ItemCode(p);
+            size_t size = ItemSize(p);
             uint8_t kind = uint8_t(code & 0xFF);
             if (!(code & kMainItemBit)) continue;
             ShortString s;
             switch (kind) {
             case kKindText:
-                if (size >= 24) TextCollectCounted(p + 24, std::clamp<int32_t>(LoadI16(p + 22), 0, size - 24));
+                TextCollectCounted(ItemTextBytes(p), ItemTextLength(p));
                 break;
             case kKindFeld:
                 if (FieldGetText(g, s, p, 0) & 2) TextCollect(s);
@@ -89,20 +90,21 @@ void GraphicCollectTexts(GraphicRecord* g) {
                 CollectExtension(g, p);
                 break;
             case kKindPict:
-                if (size >= 32 && LoadU32(p + 20) == kExtStream) CollectExtension(g, p);
+                if (ItemU32(p, offsetof(PictItem, type)) == kExtStream) CollectExtension(g, p);
                 break;
             case kKindList: {
-                if (size < 48) break;
+                if (size < sizeof(ListItemHead)) break;
                 std::vector<uint8_t*> columns = ListColumns(g, block, p);
                 for (uint8_t* c : columns) {
                     ObjColnGetTitle(s, c);
                     TextCollect(s);
                 }
                 if (!projectPage) break;
-                int32_t rows = LoadI32(p + 40);
+                int32_t rows = ItemI32(p, offsetof(ListItemHead, rows));
                 for (uint8_t* c : columns)
                     for (int32_t row = 1; row <= rows; ++row)
-                        if (ListGetCellText(s, p, row, LoadU32(c + 8)) & 2) TextCollect(s);
+                        if (ListGetCellText(s, p, row, ItemU32(c, offsetof(ColumnItemHead, column))) & 2)
+                            TextCollect(s);
                 break;
             }
             default:

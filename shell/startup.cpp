@@ -19,6 +19,8 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "library/article_file.h"
+#include "library/library_folder.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -198,6 +200,10 @@ int AppInit() {
 int AppShutdown() {
     // Texts collected for the translation dictionary are written back before the preferences remember its file.
     TranslationShutdown();
+    // The article database's location goes into the preferences that are stored next.
+    ArtCloseDatabase();
+    LibraryStateInit(libraryState);
+    libraryOpen = false;
     if (!StartedWithDefaults)
         PrfFinish();
     else
@@ -209,6 +215,9 @@ int AppShutdown() {
 
 void AppFirstEvent() {
     if (FirstEventCounter != -1) return;
+    // The library is loaded before any document opens, so that logos and symbols can be read from it; a missing
+    // library is the library window's to report.
+    (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
     MenuUpdateFront();
 }

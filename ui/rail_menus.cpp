@@ -2,6 +2,7 @@
 #include "ui/rail_menus.h"
 
 #include "core/data_buffer.h"
+#include "core/object_items.h"
 #include "editing/sub_item_kinds.h"
 #include "platform/menu.h"
 #include "render/cabinet_lists.h"
@@ -25,7 +26,7 @@ int32_t ShowPopup(Menu* menu, int32_t checked, View* view, GfxPoint where) {
 uint8_t* WorkItemOfEntry(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return nullptr;
     for (uint8_t* p = ObjItemFirst(g, entry->offset); p; p = ObjItemNext(g, entry->offset, p))
-        if (LoadU16(p) == kKindWork && LoadU16(p + 2) >= 44) return p;
+        if (uint8_t(ItemCode(p)) == kKindWork && ItemFits(p)) return p;
     return nullptr;
 }
 
@@ -58,7 +59,7 @@ bool WorkContextMenu(GraphicRecord* g, View* view, GfxPoint where) {
     if (numbering) {
         for (uint32_t k = 1; k <= 3; ++k)
             PopupAddItem(numbering, kPopupNumbering, k);
-        int32_t mode = int32_t(LoadU32(item + 40));
+        auto mode = int32_t(ItemU32(item, offsetof(WorkItem, label)));
         if (mode >= 0 && mode < 3) MenuItemSetState(MenuGetItem(numbering, mode + 1), 1);
         if (inscription) MenuItemSetSubmenu(inscription, numbering);
     }

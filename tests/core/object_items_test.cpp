@@ -84,7 +84,7 @@ TEST(ObjectItems, EveryConstructedBlockMatchesTheTable) {
             ASSERT_NE(k, nullptr) << kind->name << " item " << ItemCode(it);
             EXPECT_TRUE(ItemFits(it)) << kind->name << " item " << k->name;
             // A dimension line or arc carries its text part beyond the table's size.
-            bool dimension = (ItemCode(it) & kFlag400) && (k->code == kKindLine || k->code == kKindArc);
+            bool dimension = (ItemCode(it) & kFlagArrows) && (k->code == kKindLine || k->code == kKindArc);
             if (k->fixed && !dimension) {
                 EXPECT_EQ(ItemSize(it), k->size) << kind->name << " item " << k->name;
             }
@@ -103,7 +103,7 @@ TEST(ObjectItems, FieldsOutsideTheItemReadAsZeroAndAreNeverWritten) {
     const Case cases[] = {
         {"a point holds one point and no frame", kKindPnt, 12, false, 1},
         {"a line holds two points", kKindLine, 20, true, 2},
-        {"a dimension line still holds two points", uint16_t(0x400 | kKindLine), 36, true, 2},
+        {"a dimension line still holds two points", uint16_t(kFlagArrows | kKindLine), 36, true, 2},
         {"a curve cut short holds none", kKindCrve, 20, true, 0},
         {"a polygon holds what its size gives", kKindPoly, 4 + 3 * 8, true, 3},
         {"an empty polygon holds none", kKindPoly, 4, false, 0},
@@ -175,4 +175,51 @@ TEST(ObjectItems, RecordsLoadOnlyFromItemsLongEnough) {
     EXPECT_EQ(arc.frame.x, 4.0f);
     EXPECT_EQ(arc.start, 20.0f);
     EXPECT_EQ(arc.sweep, 24.0f);
+}
+
+// The walk over the items after a table's item stops at the end item and at anything that does not lie whole inside
+// the bytes the caller may read.
+TEST(ObjectItems, ItemAfterStaysInsideTheBytesGiven) {
+    // A 12-byte item, then an 8-byte item, then the end item: 24 bytes.
+    std::vector<uint8_t> b(24, 0);
+    auto head = [&](size_t at, uint16_t code, uint16_t size) {
+        StoreU16(b.data() + at, code);
+        StoreU16(b.data() + at + 2, size);
+    };
+    head(0, kKindPnt, 12);
+    head(12, kItemLineSize, 8);
+    head(20, kItemEnd, 4);
+    const uint8_t* first = b.data();
+    const uint8_t* limit = b.data() + b.size();
+    EXPECT_EQ(ItemAfter(first, limit), b.data() + 12);
+    EXPECT_EQ(ItemAfter(b.data() + 12, limit), nullptr) << "the end item ends the walk";
+    EXPECT_EQ(ItemAfter(first, b.data() + 16), nullptr) << "an item reaching past the limit is not given";
+    EXPECT_EQ(ItemAfter(first, b.data() + 10), nullptr) << "nor one after an item that reaches past it";
+    struct Case {
+        const char* what;
+        uint16_t size; // of the second item
+    } const damaged[] = {
+        {"a size below the head", 2}, {"a size not a multiple of four", 6}, {"a size past the end", 40}};
+    for (const Case& c : damaged) {
+        head(12, kItemLineSize, c.size);
+        EXPECT_EQ(ItemAfter(first, limit), nullptr) << c.what;
+    }
+}
+
+TEST(ObjectItems, ListRowsOutsideTheItemReadAsZero) {
+    GuardedItem list(kKindList, sizeof(ListItemHead) + 2 * 4);
+    uint8_t* item = list.item();
+    EXPECT_EQ(ListItemRowSlots(item), 2);
+    ItemSetU32(item, ListItemRowAt(1), 7);
+    ItemSetU32(item, ListItemRowAt(2), 8);
+    ItemSetU32(item, ListItemRowAt(3), 9);
+    ItemSetU32(item, ListItemRowAt(0), 9); // no row 0: nothing in the head is touched
+    EXPECT_EQ(ItemU32(item, ListItemRowAt(1)), 7u);
+    EXPECT_EQ(ItemU32(item, ListItemRowAt(2)), 8u);
+    EXPECT_EQ(ItemU32(item, ListItemRowAt(3)), 0u);
+    EXPECT_EQ(ItemCode(item), kKindList);
+    EXPECT_EQ(ItemSize(item), sizeof(ListItemHead) + 8);
+    EXPECT_TRUE(list.GuardIntact(uint16_t(sizeof(ListItemHead) + 8)));
+    GuardedItem bare(kKindList, 40);
+    EXPECT_EQ(ListItemRowSlots(bare.item()), 0) << "an item shorter than its head holds no rows";
 }

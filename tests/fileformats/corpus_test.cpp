@@ -23,12 +23,16 @@
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
+#include "library/article_file.h"
+#include "library/articles.h"
+#include "library/symbol_file.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
 #include "render/pdf_pages.h"
 #include "shell/app_services.h"
 #include "support/project_fixture.h"
+#include "support/symbol_builder.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
 
@@ -115,9 +119,56 @@ std::string SaveDifference(const fs::path& first, const fs::path& second) {
     return {};
 }
 
+// A symbol file: read, saved, read and saved again; both saves must hold the same bytes.
+OSStatusCode CheckSymbol(const fs::path& item, const fs::path& scratch, std::string& problem) {
+    SymbolRecord first{};
+    OSStatusCode status = SymbolReadPath(item.string(), first, kSymbolReadLibrary);
+    fs::path copy = scratch / "copy.vrs", again = scratch / "again.vrs";
+    if (status == 0) status = SymbolSaveRecord(copy.string(), first);
+    SymbolRecord back{};
+    if (status == 0) status = SymbolReadPath(copy.string(), back, kSymbolReadLibrary);
+    if (status == 0) status = SymbolSaveRecord(again.string(), back);
+    if (status == 0) problem = SaveDifference(copy, again);
+    SymbolRecordRelease(first);
+    SymbolRecordRelease(back);
+    return status;
+}
+
+// An article database, older versions included: opened from a copy (an older one leaves its former self beside
+// it), saved, opened and saved again; both saves must hold the same bytes.
+OSStatusCode CheckArticles(const fs::path& item, const fs::path& scratch, std::string& problem) {
+    fs::path source = scratch / item.filename(), copy = scratch / "copy.vra", again = scratch / "again.vra";
+    fs::copy_file(item, source);
+    ArtFree();
+    ArtSetURL(source.string());
+    OSStatusCode status = ArtOpenDatabase();
+    if (status == 0) {
+        ArtSetURL(copy.string());
+        status = ArtSaveFile(nullptr);
+    }
+    if (status == 0) {
+        ArtFree();
+        status = ArtOpenDatabase();
+    }
+    if (status == 0) {
+        ArtSetURL(again.string());
+        status = ArtSaveFile(nullptr);
+    }
+    if (status == 0) problem = SaveDifference(copy, again);
+    ArtFree();
+    artDatabase.file.clear();
+    return status;
+}
+
 // Reads a file or package; the status.
 OSStatusCode Check(const fs::path& item, const fs::path& scratch, std::string& problem) {
     bool damaged = item.filename().string().rfind("damaged_", 0) == 0;
+    if (item.extension() == ".vrs" || item.extension() == ".vra") {
+        OSStatusCode status =
+            item.extension() == ".vrs" ? CheckSymbol(item, scratch, problem) : CheckArticles(item, scratch, problem);
+        if (damaged && status == 0) problem = "a damaged file was read";
+        return status;
+    }
     if (item.extension() == ".vrd") {
         GraphicRecord* g = GraphicCreatePage(0, 0);
         OSStatusCode status = DocReadFile(item.string(), g);
@@ -211,7 +262,8 @@ TEST(Corpus, EveryFileSurvivesASaveAndAnOpen) {
     for (const auto& entry : fs::recursive_directory_iterator(corpus)) {
         std::string ext = entry.path().extension().string();
         if ((ext == ".vrf" && entry.is_directory()) ||
-            (ext == ".vrd" && entry.is_regular_file() && entry.path().parent_path().extension() != ".vrf"))
+            (ext == ".vrd" && entry.is_regular_file() && entry.path().parent_path().extension() != ".vrf") ||
+            ((ext == ".vrs" || ext == ".vra") && entry.is_regular_file()))
             items.push_back(entry.path());
     }
     std::sort(items.begin(), items.end());
@@ -255,4 +307,28 @@ TEST(Corpus, GenerateTheDefaultCorpus) {
     fs::create_directories(out / "empty_project.vrf");
     ASSERT_EQ(ProSavePackage((out / "empty_project.vrf").string(), 0), 0);
     CloseProject();
+
+    SymbolRecord symbol{};
+    BuildTestSymbol(symbol, 0x45544101, 0xD01, "Contactor", "K-1");
+    ASSERT_EQ(SymbolSaveRecord((out / "sample_symbol.vrs").string(), symbol), 0);
+    SymbolRecordRelease(symbol);
+
+    ArtFree();
+    ArtCreateTable();
+    ArtIndexRebuild();
+    const char* rows[][4] = {{"Contactors", "K-1", "Contactor 3 poles", "4711"},
+                             {"Contactors", "K-2", "Contactor 4 poles", "4712"},
+                             {"Motors", "M-100", "Motor 1.1 kW", "0815"}};
+    for (int i = 0; i < 3; ++i) {
+        int32_t r = ArtAppendRecord();
+        ArtSetFlagsChar(r, 0);
+        for (int f = 0; f < 4; ++f)
+            ArtFillField(ShortStringFrom(rows[i][f]), r, f == 0 ? 2 : f + 3);
+        ArtSetColorMark(r, uint8_t(i + 1));
+    }
+    ArtSetURL((out / "sample_articles.vra").string());
+    std::vector<ArtColumn> header = {{2, 90, true}, {4 | 0x1000, 120, true}, {5, 200, true}, {11, 200, true}};
+    ASSERT_EQ(ArtSaveFile(&header), 0);
+    ArtFree();
+    artDatabase.file.clear();
 }

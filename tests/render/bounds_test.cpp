@@ -52,7 +52,7 @@ TEST_F(Bounds, EntryBoundsByKind) {
              Pen.lineWidth = 1;
              Pen.beginArrow = 0x023; // half-width 3 line widths, length 2 half-widths
              Pen.endArrow = 0;
-             ObjNewLine(g, 0, 50, 100, 50, kFlag400);
+             ObjNewLine(g, 0, 50, 100, 50, kFlagArrows);
          },
          {46, -1, 54, 101}},
         {"short line: arrowheads flipped outward",
@@ -60,7 +60,7 @@ TEST_F(Bounds, EntryBoundsByKind) {
              Pen.lineWidth = 1;
              Pen.beginArrow = 0x023;
              Pen.endArrow = 0x023;
-             ObjNewLine(g, 0, 50, 2, 50, kFlag400);
+             ObjNewLine(g, 0, 50, 2, 50, kFlagArrows);
          },
          // Tips moved back by 3 * ((c >> 3) & 14) = 3 * 4 = 12 line widths beyond each end.
          {46, -13, 54, 15}},
@@ -134,7 +134,7 @@ TEST_F(Bounds, SelectionBoxIgnoresMemosAndCurveControls) {
 
 TEST_F(Bounds, VisualBoundsIncludeWidthsButNotArrowsAndGiveWholeFrames) {
     Line(4, 0x023, 0x023);
-    ObjNewLine(g, 0, 0, 100, 0, kFlag400 | kStatusSelected);
+    ObjNewLine(g, 0, 0, 100, 0, kFlagArrows | kStatusSelected);
     FloatBounds b;
     GraphicVisualBoundsSelected(g, b);
     EXPECT_EQ(b.left, -2);
@@ -174,7 +174,7 @@ TEST_F(Bounds, NormalizeGivesStrokedShapesTheWalksBounds) {
          [](GraphicRecord* g) {
              Pen.beginArrow = 0x023;
              Pen.endArrow = 0x023;
-             ObjNewLine(g, 0, 50, 100, 50, kFlag400);
+             ObjNewLine(g, 0, 50, 100, 50, kFlagArrows);
          }},
         {"arc",
          [](GraphicRecord* g) {
@@ -213,12 +213,12 @@ TEST_F(Bounds, NormalizeTurnsNegativeSizesAndSetsTheCircleFlag) {
     std::memcpy(&r, item + 4, 16);
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.w, 50);
-    EXPECT_TRUE(LoadU16(item) & kFlag200);
-    EXPECT_TRUE(e->status & kFlag200);
+    EXPECT_TRUE(LoadU16(item) & kFlagCircle);
+    EXPECT_TRUE(e->status & kFlagCircle);
     StoreF32(item + 16, 40); // resized to 50 x 40
     ObjNormalize(g, e);
-    EXPECT_FALSE(LoadU16(Main(e)) & kFlag200);
-    EXPECT_FALSE(e->status & kFlag200);
+    EXPECT_FALSE(LoadU16(Main(e)) & kFlagCircle);
+    EXPECT_FALSE(e->status & kFlagCircle);
 }
 
 TEST_F(Bounds, SymbolFrameSurroundsItsElementAndFields) {

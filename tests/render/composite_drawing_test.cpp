@@ -80,15 +80,15 @@ TEST_F(CompositeTest, StreamFitFrameNeverEnlarges) {
 }
 
 TEST_F(CompositeTest, ListGridAndTitlesOfWideEnoughColumns) {
-    ListHead h{};
+    ListItemHead h{};
     h.kind = kListPge | kListFrame | kListColumnLines;
-    h.x = 10;
-    h.y = 10;
-    h.w = 150;
-    h.h = 40 + 2 * 16;
+    h.frame.x = 10;
+    h.frame.y = 10;
+    h.frame.w = 150;
+    h.frame.h = 40 + 2 * 16;
     h.header = 40;
     h.height = 16;
-    h.count = 2;
+    h.rows = 2;
     h.columns = 2;
     uint8_t head[48];
     std::memcpy(head, &h, 48);
@@ -97,9 +97,9 @@ TEST_F(CompositeTest, ListGridAndTitlesOfWideEnoughColumns) {
     Pen.lineColor = 0;
     ObjNewList(g, head, rows, 0);
     for (float width : {30.0f, 120.0f}) {
-        ListColumn c{};
+        ColumnItemHead c{};
         c.width = width;
-        c.columnCode = 0x100;
+        c.column = 0x100;
         c.titleFont = c.cellFont = 21;
         c.titleSize = c.cellSize = 12;
         c.titleLines = 1;

@@ -30,22 +30,22 @@ struct ListEditingTest : ProjectTest {
     }
     int32_t Table(uint32_t kind, std::vector<uint32_t> rows, std::vector<std::pair<uint32_t, float>> columns,
                   float x = 100, float y = 50) {
-        ListHead h{};
+        ListItemHead h{};
         h.kind = kind;
-        h.x = x;
-        h.y = y;
+        h.frame.x = x;
+        h.frame.y = y;
         h.header = 40;
         h.height = 16;
         h.first = 1;
-        h.count = int32_t(rows.size());
+        h.rows = int32_t(rows.size());
         h.columns = int16_t(columns.size());
         uint8_t head[48];
         std::memcpy(head, &h, 48);
         ObjNewList(g, head, rows.data(), 0);
         for (auto [code, width] : columns) {
-            ListColumn c{};
+            ColumnItemHead c{};
             c.width = width;
-            c.columnCode = code;
+            c.column = code;
             c.titleSize = c.cellSize = 12;
             c.titleLength = 5;
             uint8_t ch[48];
@@ -141,11 +141,11 @@ TEST_F(ListEditingTest, NewHeadWithFewerRowsShrinksTheBlock) {
     uint32_t blockSize = ObjBlockSize(g, E(t)->offset);
     uint8_t head[48];
     ASSERT_TRUE(ObjListGetHead(g, E(t), head));
-    ListHead h;
+    ListItemHead h;
     std::memcpy(&h, head, 48);
-    h.count = 10;
+    h.rows = 10;
     h.number = 5;
-    h.x = 999; // the rect stays
+    h.frame.x = 999; // the rect stays
     std::memcpy(head, &h, 48);
     EXPECT_EQ(ObjListReplaceHead(g, E(t), head), -88);
     EXPECT_EQ(ObjBlockSize(g, E(t)->offset), blockSize - 88);

@@ -36,12 +36,12 @@ struct ListTableTest : ProjectTest {
     // A table of the kind with one column per code; returns its index (entries move when the index grows).
     int32_t MakeTable(uint32_t kind, uint16_t choice, uint16_t number, int32_t first, int32_t count,
                       std::vector<uint32_t> codes) {
-        ListHead h{};
+        ListItemHead h{};
         h.kind = kind | kListFrame;
         h.choice = choice;
         h.number = number;
         h.first = first;
-        h.count = count;
+        h.rows = count;
         h.header = 40;
         h.height = 16;
         h.columns = int16_t(codes.size());
@@ -50,9 +50,9 @@ struct ListTableTest : ProjectTest {
         std::vector<uint32_t> rows(size_t(count), 0);
         ObjNewList(g, head, rows.data(), 0);
         for (uint32_t c : codes) {
-            ListColumn col{};
+            ColumnItemHead col{};
             col.width = 50;
-            col.columnCode = c;
+            col.column = c;
             uint8_t ch[48];
             std::memcpy(ch, &col, 48);
             ObjAddColumn(g, ch, nullptr);
@@ -118,20 +118,20 @@ TEST_F(ListTableTest, InsertedTableHasItsSizePlaceAndColumns) {
     EXPECT_EQ(ListAddColumns(g, kListPge, 0, 80), 0);
     int32_t e = ObjIndexCount(g);
     EXPECT_EQ(E(e)->status & 0x1000FF, kStatusSelected | kKindList);
-    ListHead h;
+    ListItemHead h;
     std::memcpy(&h, Item(e), sizeof h);
-    EXPECT_FLOAT_EQ(h.x, 160 + 13);
-    EXPECT_FLOAT_EQ(h.y, 160 + 7);
-    EXPECT_FLOAT_EQ(h.w, 240);
-    EXPECT_FLOAT_EQ(h.h, 552);
-    EXPECT_EQ(h.count, 32);
+    EXPECT_FLOAT_EQ(h.frame.x, 160 + 13);
+    EXPECT_FLOAT_EQ(h.frame.y, 160 + 7);
+    EXPECT_FLOAT_EQ(h.frame.w, 240);
+    EXPECT_FLOAT_EQ(h.frame.h, 552);
+    EXPECT_EQ(h.rows, 32);
     EXPECT_EQ(h.kind, 0x3000u | kListPge);
     std::vector<uint8_t*> cols = ListColumns(g, E(e)->offset, Item(e));
     ASSERT_EQ(cols.size(), 3u);
     EXPECT_FLOAT_EQ(ListColumnsWidth(g, E(e)->offset, Item(e), 3), 240);
     EXPECT_EQ(ListColumnAt(g, E(e)->offset, Item(e), 3), cols[2]);
     EXPECT_EQ(ListColumnAt(g, E(e)->offset, Item(e), 4), nullptr);
-    ListColumn c;
+    ColumnItemHead c;
     std::memcpy(&c, cols[2], sizeof c);
     EXPECT_EQ(c.cellJust, 2);
     EXPECT_EQ(c.titleFace, 1);

@@ -72,7 +72,7 @@ void BuildAllKinds(GraphicRecord* g) {
     Line(0, 1, 1, 0x000000);
     Pen.beginArrow = 0x064;
     Pen.endArrow = 0x164;
-    ObjNewLine(g, 40, 90, 300, 90, kFlag400);
+    ObjNewLine(g, 40, 90, 300, 90, kFlagArrows);
     Pen.beginArrow = 0x4055;
     Pen.endArrow = 0x055;
     Pen.font = 21;
@@ -84,16 +84,16 @@ void BuildAllKinds(GraphicRecord* g) {
     Pen.beginArrow = 0x0D64;
     Pen.endArrow = 0xE64;
     float curve[6] = {340, 110, 440, 20, 540, 110};
-    ObjNewCurve(g, curve, kFlag400);
+    ObjNewCurve(g, curve, kFlagArrows);
     Line(0, 0, 3, 0x008000);
     ObjNewPoint(g, FloatPoint{600, 60}, 0);
     Line(0, 0, 1, 0x000000);
     Pen.beginArrow = 0x344;
     Pen.endArrow = 0x544;
-    ObjNewLine(g, 640, 60, 800, 60, kFlag400);
+    ObjNewLine(g, 640, 60, 800, 60, kFlagArrows);
     Pen.beginArrow = 0x244;
     Pen.endArrow = 0x444;
-    ObjNewLine(g, 640, 100, 800, 100, kFlag400);
+    ObjNewLine(g, 640, 100, 800, 100, kFlagArrows);
 
     // Every built-in dash, and the three caps.
     for (int k = 1; k <= 13; ++k) {
@@ -244,15 +244,15 @@ void BuildElements(GraphicRecord* g) {
     Pen.lineColor = 0x000000;
     ObjNewSymb(g, symb, {kSymbolFrame.x, kSymbolFrame.y});
 
-    ListHead h{};
+    ListItemHead h{};
     h.kind = kListPge | kListFrame | kListColumnLines;
-    h.x = kTableFrame.x;
-    h.y = kTableFrame.y;
-    h.w = kTableFrame.w;
-    h.h = kTableFrame.h;
+    h.frame.x = kTableFrame.x;
+    h.frame.y = kTableFrame.y;
+    h.frame.w = kTableFrame.w;
+    h.frame.h = kTableFrame.h;
     h.header = 30;
     h.height = 18;
-    h.count = 2;
+    h.rows = 2;
     h.columns = 2;
     uint8_t listHead[48];
     std::memcpy(listHead, &h, 48);
@@ -261,9 +261,9 @@ void BuildElements(GraphicRecord* g) {
     PenFill(0, 0, 0);
     ObjNewList(g, listHead, rows, 0);
     for (float width : {100.0f, 200.0f}) {
-        ListColumn c{};
+        ColumnItemHead c{};
         c.width = width;
-        c.columnCode = 0x100;
+        c.column = 0x100;
         c.titleFont = c.cellFont = 21;
         c.titleSize = c.cellSize = 12;
         c.titleLines = 1;

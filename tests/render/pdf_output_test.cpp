@@ -267,23 +267,23 @@ TEST_F(PdfOutputTest, TableCellAndFieldLinks) {
 TEST_F(PdfOutputTest, WholeTableLinksEveryCellByItsRow) {
     GraphicRecord* g = Page(1);
     AddPage(2);
-    ListHead h{};
+    ListItemHead h{};
     h.kind = kListPge | kListFrame;
-    h.x = 10;
-    h.y = 10;
+    h.frame.x = 10;
+    h.frame.y = 10;
     h.header = 20;
     h.height = 10;
     h.first = 1;
-    h.count = 3;
+    h.rows = 3;
     h.columns = 2;
     uint8_t head[48];
     std::memcpy(head, &h, 48);
     uint32_t rows[3] = {1, 2, 3};
     ObjNewList(g, head, rows, 0);
     for (uint32_t code : {0x100u, 0x104u}) {
-        ListColumn c{};
+        ColumnItemHead c{};
         c.width = 40;
-        c.columnCode = code;
+        c.column = code;
         uint8_t ch[48];
         std::memcpy(ch, &c, 48);
         ObjAddColumn(g, ch, nullptr);

@@ -147,6 +147,38 @@ TEST_F(RailEditingTest, OnlyASelectedRailObjectShadesItsSelectedEntries) {
     EXPECT_EQ(selected.outside.a, plain.outside.a);
 }
 
+// A cabinet element whose item is too short for its record (a damaged block) draws nothing: the rest of its fields
+// would otherwise be taken from the rail item behind it, which would then be laid out and rewritten.
+TEST_F(RailEditingTest, AnElementTooShortForItsRecordDrawsNothing) {
+    WorkItem w{};
+    w.code = kFlagExtension | kKindWork;
+    w.size = 52;
+    w.frame = {100, 100, 500, 300};
+    w.ort = 1;
+    w.scale = 1;
+    ObjNewWork(g, reinterpret_cast<uint8_t*>(&w), {100, 100});
+    RailItem r{};
+    r.code = kKindRail;
+    r.size = sizeof r;
+    r.rect = {10, 20, 432, 35};
+    r.ort = 1;
+    r.type = 35;
+    r.module = 18;
+    r.height = 35;
+    ObjAddItem(g, reinterpret_cast<uint8_t*>(&r));
+    ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
+    uint8_t* work = ObjItemFirst(g, e->offset);
+    while (work && uint8_t(ItemCode(work)) != kKindWork)
+        work = ObjItemNext(g, e->offset, work);
+    ASSERT_NE(work, nullptr);
+    ASSERT_EQ(ItemSize(work), 52u);
+    WorkDraw(ctx, g, e->offset, work, 0xF0000);
+    uint8_t* rail = ObjItemNext(g, e->offset, work);
+    ASSERT_NE(rail, nullptr);
+    EXPECT_EQ(ItemU32(rail, offsetof(RailItem, first)), 0u);
+    EXPECT_EQ(ItemU32(rail, offsetof(RailItem, count)), 0u);
+}
+
 TEST_F(RailEditingTest, HitTestParts) {
     // The rail's centre line runs at y = 100 + 20 + 17.5 from x = 110 to 542.
     struct Case {

@@ -38,7 +38,7 @@ struct RailMenuTest : ProjectTest {
         uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", a), 1);
         SymRefSetLink(cabinet, 1);
         WorkItem w{};
-        w.code = kKindWork;
+        w.code = kFlagExtension | kKindWork; // the code a cabinet element is stored with
         w.size = sizeof w;
         w.frame = {0, 0, 500, 300};
         w.sym = cabinet;
@@ -86,10 +86,10 @@ TEST_F(RailMenuTest, ContextMenuChoosesListAndNumbering) {
         EXPECT_EQ(WorkContextMenu(g, nullptr, {0, 0}), c.chosen);
         EXPECT_EQ(WorkGetBoxList(g, E()), c.list);
         uint8_t* work = ObjItemFirst(g, E()->offset);
-        while (work && LoadU16(work) != kKindWork)
+        while (work && uint8_t(ItemCode(work)) != kKindWork)
             work = ObjItemNext(g, E()->offset, work);
         ASSERT_NE(work, nullptr);
-        EXPECT_EQ(LoadU32(work + 40), c.label);
+        EXPECT_EQ(ItemU32(work, offsetof(WorkItem, label)), c.label);
     }
     EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
 }

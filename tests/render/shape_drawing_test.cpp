@@ -71,10 +71,10 @@ TEST_F(Shapes, TriangleArrowheadPointsAlongTheLineAndTheStrokeStopsAtItsBase) {
     PenLine(0, 0, 1, 0x000000);
     Pen.beginArrow = 0;
     Pen.endArrow = kTriangle4x8;
-    ObjNewLine(g, 20, 50, 150, 50, kFlag400);
+    ObjNewLine(g, 20, 50, 150, 50, kFlagArrows);
     Pen.endArrow = 0;
     Pen.beginArrow = kTriangle4x8;
-    ObjNewLine(g, 20, 120, 150, 120, kFlag400);
+    ObjNewLine(g, 20, 120, 150, 120, kFlagArrows);
     DrawAll();
     // End arrow: the tip at 150, the base 32 units back at 118, 4 units to each side.
     EXPECT_TRUE(Ink(121, 53)) << "wide near the base";
@@ -92,7 +92,7 @@ TEST_F(Shapes, ArrowsOfAShortLineAreTurnedOutwards) {
     PenLine(0, 0, 1, 0x000000);
     Pen.beginArrow = kTriangle4x8;
     Pen.endArrow = kTriangle4x8;
-    ObjNewLine(g, 90, 100, 110, 100, kFlag400);
+    ObjNewLine(g, 90, 100, 110, 100, kFlagArrows);
     DrawAll();
     // The triangles lie outside the 20-unit line, their tips at its ends and their bases 32 units beyond.
     EXPECT_TRUE(Ink(62, 102)) << "left triangle's base side";
@@ -126,7 +126,7 @@ TEST_F(Shapes, ArrowShapes) {
         PenLine(0, 0, 1, 0x000000);
         Pen.beginArrow = 0;
         Pen.endArrow = uint16_t(c.shape | kTriangle4x8);
-        ObjNewLine(g, 20, 50, 150, 50, kFlag400);
+        ObjNewLine(g, 20, 50, 150, 50, kFlagArrows);
         DrawAll();
         EXPECT_EQ(Ink(c.x, c.y), c.ink) << c.what;
     }
@@ -182,7 +182,7 @@ TEST_F(Shapes, ArcWithArrowsIsCircularWhatEverTheFrameHeight) {
     PenLine(0, 0, 1, 0x000000);
     Pen.beginArrow = 0;
     Pen.endArrow = 0x022;
-    ObjNewArc(g, FloatRect{20, 60, 160, 80}, 180, 180, kFlag400);
+    ObjNewArc(g, FloatRect{20, 60, 160, 80}, 180, 180, kFlagArrows);
     DrawAll();
     // From 180 to 360 degrees: the top half of a circle of radius 80 about (100, 100), reaching y 20.
     EXPECT_TRUE(Ink(100, 20)) << "circular, not the 80-high ellipse";
@@ -193,7 +193,7 @@ TEST_F(Shapes, ArcWithArrowsOfNoWidthDrawsNothing) {
     PenLine(0, 0, 1, 0x000000);
     Pen.beginArrow = 0x044;
     Pen.endArrow = 0x044;
-    ObjNewArc(g, FloatRect{100, 20, 0, 80}, 0, 90, kFlag400);
+    ObjNewArc(g, FloatRect{100, 20, 0, 80}, 0, 90, kFlagArrows);
     DrawAll();
     EXPECT_EQ(CoveredCount(0, 0, width, height), 0);
 }

@@ -87,9 +87,9 @@ TEST_F(MarksTest, SlotSymbolsOnlyForKnownCodes) {
 
 TEST_F(MarksTest, SlotColumnTakesEachRowsTerminal) {
     uint32_t first = Terminals({0, 0, 0}, {"SK", "", "2L"});
-    ListHead h{};
+    ListItemHead h{};
     h.kind = kListKle;
-    h.count = 3;
+    h.rows = 3;
     uint8_t item[48 + 12];
     std::memcpy(item, &h, 48);
     StoreU16(item + 2, 60);

@@ -100,7 +100,7 @@ TEST_F(Streams, RoundTripThroughObjectsKeepsEveryItem) {
     for (int i = 1; i <= ObjIndexCount(g); ++i)
         EXPECT_TRUE(Entry(i)->status & kStatusSelected) << i;
     // The closed path comes back closed.
-    EXPECT_TRUE(LoadU16(Main(Entry(9))) & kFlag400);
+    EXPECT_TRUE(LoadU16(Main(Entry(9))) & kFlagArrows);
 
     DataBuffer* back = Written();
     std::vector<Item> a = Items(s), b = Items(back);
@@ -270,7 +270,7 @@ TEST_F(Streams, ArrowheadsBecomePolygonsLinesAndDots) {
         g = GraphicCreatePage(1, 0);
         PenReset();
         Line(c.width, c.code, 0, 0x112233);
-        ObjNewLine(g, 0, 0, c.length, 0, kFlag400);
+        ObjNewLine(g, 0, 0, c.length, 0, kFlagArrows);
         std::vector<Item> items = Items(Written());
         ASSERT_GE(items.size(), 2u) << c.what;
         const Item& last = items[items.size() - 2]; // before the end item
@@ -382,7 +382,7 @@ TEST_F(Streams, SymbolDefinitionBlocks) {
 // An arc with a triangle at its start: the head is written as a polygon and the arc starts where the head ends.
 TEST_F(Streams, ArcArrowPullsTheArcsStartBack) {
     Line(1, 0x023, 0);
-    ObjNewArc(g, {0, 0, 100, 100}, 0, 90, kFlag400);
+    ObjNewArc(g, {0, 0, 100, 100}, 0, 90, kFlagArrows);
     std::vector<Item> items = Items(Written());
     const Item* arc = nullptr;
     bool head = false;

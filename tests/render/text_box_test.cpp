@@ -13,8 +13,9 @@
 #include "core/text_measure.h"
 
 namespace {
+// A list table's item (its head says 48 bytes), read for its frame and its row height.
 struct Item {
-    uint8_t bytes[48] = {};
+    uint8_t bytes[48] = {0xB6, 0, 48, 0};
     explicit Item(FloatRect r, float rowHeight = 0) {
         std::memcpy(bytes + 4, &r, sizeof r);
         std::memcpy(bytes + 24, &rowHeight, 4);

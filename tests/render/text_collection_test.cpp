@@ -56,14 +56,14 @@ TEST_F(TextCollectionTest, OffersEveryTextThatDrawingWould) {
     Text("Gone text", kStatusDeleted);
     Text("K1");
     Text("");
-    ListHead h{};
+    ListItemHead h{};
     h.kind = kListPge;
-    h.count = 0;
+    h.rows = 0;
     h.columns = 1;
     uint8_t head[48];
     std::memcpy(head, &h, 48);
     ObjNewList(g, head, nullptr, 0);
-    ListColumn c{};
+    ColumnItemHead c{};
     c.width = 80;
     c.titleLength = 12;
     uint8_t ch[48];

@@ -1,0 +1,206 @@
+// Applying the texts of a page's dynamic fields and of the symbol editor's label fields.
+#include "editing/apply_page_fields.h"
+
+#include <set>
+
+#include "core/dates.h"
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/modified_marks.h"
+#include "core/names.h"
+#include "core/number_text.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "fileformats/page_loading.h"
+#include "lists/renumbering.h"
+#include "lists/xref_links.h"
+#include "render/fields.h"
+#include "ui/alerts.h"
+
+void (*EditPageNumberSaveHook)() = nullptr;
+
+namespace {
+
+constexpr uint32_t kPrefSaveAfterPageNumber = 0x200;
+
+// Moves the page's devices from the old "=" (or "+") name to the new one, unless a device of the same designation
+// exists under the new name; the number left behind.
+int32_t MoveDevices(uint32_t page, uint32_t oldName, uint32_t newName, bool anl) {
+    std::set<uint32_t> tags;
+    for (uint32_t i = 1; i <= SymRefCount(); ++i)
+        if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page && SymRefGetKen(i) != 0) tags.insert(SymRefGetKen(i));
+    int32_t left = 0;
+    for (uint32_t t : tags) {
+        KenRecord k;
+        if (!KenGetRecord(t, k) || (anl ? k.anlRef : k.ortRef) != oldName) continue;
+        ShortString name;
+        KenGetNameAt(k.offset, name);
+        uint32_t other = anl ? KenFindExact(newName, k.ortRef, name) : KenFindExact(k.anlRef, newName, name);
+        if (other != 0) {
+            ++left;
+            continue;
+        }
+        (anl ? k.anlRef : k.ortRef) = newName;
+        KenPut(t, k);
+        if (anl) {
+            AnlRetain(newName);
+            AnlDecrement(oldName);
+        } else {
+            OrtRetain(newName);
+            OrtDecrement(oldName);
+        }
+        SymRefMarkSameKen(0, t);
+    }
+    return left;
+}
+
+int32_t ApplyPageName(const ShortString& typed, uint32_t page, uint32_t flags, bool anl) {
+    ShortString text = typed;
+    if (anl)
+        AnlCleanText(text, flags);
+    else
+        OrtCleanText(text, flags);
+    uint32_t old = anl ? PgeGetAnl(page) : PgeGetOrt(page);
+    if (text.length == 0) {
+        if (anl) {
+            PgeSetAnl(page, 0);
+            AnlRelease(old);
+        } else {
+            PgeSetOrt(page, 0);
+            OrtRelease(old);
+        }
+        return 0;
+    }
+    uint32_t found = anl ? AnlFind(text, 0) : OrtFind(text, 0);
+    if (found == old && old != 0) return 0;
+    uint32_t now = anl ? AnlFindOrAdd(text, 0) : OrtFindOrAdd(text, 0);
+    if (now == 0) return 0;
+    if (anl)
+        PgeSetAnl(page, now);
+    else
+        PgeSetOrt(page, now);
+    int32_t left = 0;
+    int16_t uses = old ? (anl ? AnlGetUsed(old) : OrtGetUsed(old)) : 0;
+    if (old != 0 && uses > 1) left = MoveDevices(page, old, now, anl);
+    if (old != 0) {
+        if (anl)
+            AnlRelease(old);
+        else
+            OrtRelease(old);
+    }
+    return left;
+}
+
+} // namespace
+
+void EditApplyPageIndex(const ShortString& text, uint32_t page) {
+    PgeSetText(text.length ? text : ShortStringFrom("-"), page, 1);
+}
+
+void EditApplyPageText2(const ShortString& text, uint32_t page) {
+    PgeSetText(text, page, 2);
+}
+
+void EditApplyPageCreated(const ShortString& text, uint32_t page) {
+    PgeSetCreate(page, DateParseText(text));
+}
+
+void EditApplyPageModified(const ShortString& text, uint32_t page) {
+    PgeSetModify(page, DateParseText(text));
+}
+
+int32_t EditApplyPageAnl(const ShortString& text, uint32_t page, uint32_t flags) {
+    return ApplyPageName(text, page, flags, true);
+}
+
+int32_t EditApplyPageOrt(const ShortString& text, uint32_t page, uint32_t flags) {
+    return ApplyPageName(text, page, flags, false);
+}
+
+int32_t EditApplyPageText(const ShortString& text, uint32_t page, int n) {
+    if (n >= 0 && n <= 7) PgeSetText(text, page, n);
+    return 0;
+}
+
+int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
+    if (!g || g->owner < 1) return 0;
+    auto page = uint32_t(g->owner);
+    int32_t number = PStringToInt(text), old = PgeGetNumber(page);
+    if (number == old) return 0;
+    int32_t refusal = PgeCheckNumber(number);
+    if (refusal != 0) return refusal;
+    g->pageNumber = int16_t(number);
+    text = ShortStringFrom("####");
+    FillNumberTemplate(text, number);
+    if (PgeSetNumber(page, number) == 0) return 0;
+    SymRefRelinkAllPages();
+    GraphicWindowsInvalidate();
+    ProMarkModified();
+    if ((prf.PrfAppOption & kPrefSaveAfterPageNumber) && (pro.flags & kProModified) && EditPageNumberSaveHook)
+        EditPageNumberSaveHook();
+    return 0;
+}
+
+int32_t EditApplyPageField(GraphicRecord* g, ObjectEntry* entry, const ShortString& typed) {
+    if (!g || !entry) return 0;
+    uint8_t* item = ObjFindMainItem(g, entry->offset);
+    if (!item || ItemCode(item) != (kMainItemBit | kKindFeld)) return 0;
+    uint16_t code = ItemU16(item, 20);
+    auto page = g->owner > 0 ? uint32_t(g->owner) : 0;
+    ShortString text = typed;
+    int32_t status = 0;
+    if (FieldGroup(code) == kFieldGroupPage && page) {
+        switch (code & 15) {
+        case 0:
+            status = EditApplyPageNumber(g, text);
+            break;
+        case 1:
+            EditApplyPageIndex(text, page);
+            break;
+        case 2:
+            EditApplyPageText2(text, page);
+            break;
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            EditApplyPageText(text, page, code & 15);
+            break;
+        case 10:
+            EditApplyPageAnl(text, page, pro.bmk);
+            break;
+        case 11:
+            EditApplyPageOrt(text, page, pro.bmk);
+            break;
+        case 12:
+            EditApplyPageCreated(text, page);
+            break;
+        case 13:
+            EditApplyPageModified(text, page);
+            break;
+        default:
+            break;
+        }
+    } else if (FieldGroup(code) == kFieldGroupDocString) {
+        ShortString cut = text;
+        if (cut.length > 250) cut.length = 250;
+        ProSetString(cut, code & 15, 250);
+    }
+    if (status != 0) {
+        AlertMessageBeep(status, nullptr, &text);
+        return status;
+    }
+    ObjSetTextData(g, entry->offset, text.text, text.length);
+    ObjNormalizeTextItems(g, ObjIndexEntry(g, ObjIndexOfEntry(g, entry)));
+    return 0;
+}
+
+void EditApplyCanvasField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text) {
+    if (!g || !entry) return;
+    int32_t index = ObjIndexOfEntry(g, entry);
+    ObjSetItemString(g, entry->offset, text);
+    ObjNormalizeTextItems(g, ObjIndexEntry(g, index));
+}

@@ -1,0 +1,111 @@
+// Reading symbols of the open library, the project's logo slot, and the article kinds and keys of symbols.
+#include "library/library_symbols.h"
+
+#include "core/debug.h"
+#include "core/graphic_extension.h"
+#include "core/project.h"
+#include "core/symbol_id.h"
+#include "fileformats/file_header.h"
+#include "fileformats/page_file.h"
+#include "platform/file_io.h"
+
+namespace {
+
+// The PREVIEW block of a symbol file (same form as a page file's), or none.
+DataBuffer* ReadPreview(const std::string& path) {
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    if (fd < 0) return nullptr;
+    DataBuffer* preview = DocReadPreview(fd);
+    FileIOClose(fd);
+    return preview;
+}
+
+} // namespace
+
+OSStatusCode LibraryGetSymbol(SymbolRecord& record, uint32_t id) {
+    if (!libraryOpen) return kStatusSilent;
+    std::string path = LibrarySymbolFilePath(id);
+    if (path.empty()) return kStatusCannotOpen;
+    OSStatusCode status = SymbolReadPath(path, record, kSymbolReadLibrary);
+    if (status == kStatusOK) {
+        ReleaseRef(record.preview);
+        record.preview = ReadPreview(path);
+    }
+    return status;
+}
+
+OSStatusCode LibraryGetSymbolTypes(SymbolRecord& record, uint32_t id) {
+    if (!libraryOpen) return kStatusSilent;
+    std::string path = LibrarySymbolFilePath(id);
+    if (path.empty()) return kStatusSilent;
+    return SymbolReadTypes(path, record);
+}
+
+int32_t LibraryGetChosenSymbol(SymbolRecord& record) {
+    if (!libraryOpen) return 0;
+    return LibraryReadCurrentSymbol(libraryState, record) == kStatusOK ? 1 : 0;
+}
+
+OSStatusCode LibraryReadSymbol(const std::string& groupPath, SymbolRecord& record, uint32_t id) {
+    std::string path = groupPath + std::string(ShortStringView(SymbolFileName(id)));
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    if (fd < 0) {
+        DebugMessage(ShortStringFrom(path));
+        return 1;
+    }
+    uint8_t header[kFileHeaderSize];
+    OSStatusCode status;
+    if (FileReadHeader(fd, header) != kFileVersionText) {
+        DebugMessage(ShortStringFrom("LibraryReadSymbol: Header Error"));
+        status = 1;
+    } else {
+        status = SymbolReadFile(fd, record, kSymbolReadLibrary);
+    }
+    FileIOClose(fd);
+    return status;
+}
+
+OSStatusCode LibraryReadCurrentSymbol(LibraryState& state, SymbolRecord& record) {
+    uint32_t id = LibraryCurrentSymbol(state);
+    std::string group = LibraryGroupPath(state);
+    if (id == 0 || group.empty()) return 1;
+    return LibraryReadSymbol(group, record, id);
+}
+
+OSStatusCode LibraryLoadSymbol(SymbolRecord& record, int32_t oldId) {
+    SymbolRecordRelease(record);
+    record = SymbolRecord{};
+    std::string group = LibraryOldSymbolPath(oldId);
+    if (group.empty()) return kStatusSilent;
+    return LibraryReadSymbol(group, record, uint32_t(oldId) & 0xFF);
+}
+
+uint32_t ProjectExtLoadSymbol(uint32_t id, uint32_t slot) {
+    if (id < 1) {
+        ProjectExtClearSlot(slot);
+        return slot;
+    }
+    SymbolRecord record{};
+    if (LibraryGetSymbol(record, id) == kStatusOK && record.stream) ProjectExtPutStream(record.stream, slot);
+    SymbolRecordRelease(record);
+    return slot;
+}
+
+int32_t ProjectExtResetLogo() {
+    if (!pro.extensions) return 0;
+    ExtensionHead empty{uint32_t(kProjectExtHeadSize), 0, 1, 0, 0};
+    GraphicExtAppendRecord(pro.extensions, empty, nullptr, 0);
+    if (pro.logo >= 1) ProjectExtLoadSymbol(pro.logo, 1);
+    return 0;
+}
+
+bool SymKindHasArticles(uint32_t kind) {
+    return (kind & 0x800) != 0 && (kind & 0xF00) != 0x900;
+}
+
+ShortString SymbolArticleKey(const PStringTable* types) {
+    ShortString key;
+    if (!types || RecordArrayCount(types) < 1) return key;
+    PStringTableGet(types, PStringTableRecordOffset(types, 1), 0, key);
+    return ShortStringFrom(ShortStringView(key), 63);
+}

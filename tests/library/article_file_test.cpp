@@ -1,0 +1,296 @@
+// Article database file: the written text, reading it back, the older chunked versions and damaged or missing
+// files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/symbol_id.h"
+#include "fileformats/file_header.h"
+#include "library/article_file.h"
+#include "library/articles.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "texts/text_lookup.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void PutBE32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(v >> shift));
+}
+
+// An older chunked database: header, one 'pStr' chunk with the articles (32 strings each), and 'fEnd' unless left
+// out.
+std::vector<uint8_t> OldFile(uint32_t version, const std::vector<std::vector<std::pair<int, std::string>>>& articles,
+                             bool withEnd = true) {
+    std::vector<uint8_t> bytes(kFileHeaderSize);
+    FileBuildHeader(bytes.data(), kFileTypeArticles, version);
+    std::vector<uint8_t> payload = {0, 0, 0, 32};
+    PutBE32(payload, uint32_t(articles.size()));
+    for (const auto& fields : articles) {
+        std::vector<std::string> texts(32);
+        for (const auto& [field, text] : fields)
+            texts[size_t(field)] = text;
+        for (const std::string& t : texts) {
+            payload.push_back(uint8_t(t.size()));
+            payload.insert(payload.end(), t.begin(), t.end());
+        }
+    }
+    PutBE32(bytes, uint32_t(payload.size() + 8));
+    PutBE32(bytes, FourCC("pStr"));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    if (withEnd) {
+        PutBE32(bytes, 8);
+        PutBE32(bytes, FourCC("fEnd"));
+    }
+    return bytes;
+}
+
+class ArticleFile : public ::testing::Test {
+protected:
+    TempFolder folder;
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ArtFree();
+        artDatabase.file.clear();
+        std::fill(std::begin(artDatabase.columnWidths), std::end(artDatabase.columnWidths), 0);
+        std::fill(std::begin(artDatabase.columnFlags), std::end(artDatabase.columnFlags), 0);
+    }
+    static int32_t Add(std::initializer_list<std::pair<int, std::string>> fields) {
+        int32_t record = ArtAppendRecord();
+        ArtSetFlagsChar(record, 0);
+        for (auto& [field, text] : fields)
+            ArtFillField(S(text), record, field);
+        return record;
+    }
+    static void NewData() {
+        ArtCreateTable();
+        ArtIndexRebuild();
+    }
+    static std::string At(int32_t index, int32_t field) {
+        ShortString s;
+        ArtGetFieldAt(s, index, field);
+        return Str(s);
+    }
+    // Loads the file as the database; the status.
+    static OSStatusCode Open(const std::string& path) {
+        ArtFree();
+        ArtSetURL(path);
+        return ArtOpenDatabase();
+    }
+};
+
+TEST_F(ArticleFile, WritesSectionsInTheirOrder) {
+    NewData();
+    int32_t first = Add({{4, "K-1"}, {5, "Contactor"}});
+    ArtSetColorMark(first, 3);
+    Add({{4, "Q-2"}, {7, "Maker"}, {2, "Relays"}});
+    std::vector<ArtColumn> header = {{4 | 0x1000, 120.7f, true}, {5, 80, false}, {1, 10, true}, {11, 200, true}};
+    std::string path = folder / "two.vra";
+    ArtSetURL(path);
+    ASSERT_EQ(ArtSaveFile(&header), kStatusOK);
+    std::string text = ReadText(path);
+    ASSERT_GT(text.size(), size_t(kFileHeaderSize));
+    EXPECT_EQ(text.substr(kFileHeaderSize), "COLUMNS 3\n"
+                                            "typ 120 5\n"
+                                            "bez 80 0\n"
+                                            "END\n"
+                                            "ARTICLES 2\n"
+                                            "Art 1\n"
+                                            "tag gn\n"
+                                            "typ K-1\n"
+                                            "bez Contactor\n"
+                                            "End\n"
+                                            "Art 2\n"
+                                            "gru Relays\n"
+                                            "typ Q-2\n"
+                                            "her Maker\n"
+                                            "End\n"
+                                            "END\n"
+                                            "EOF\n");
+    EXPECT_EQ(FileReadVersion(path), kFileVersionText);
+}
+
+TEST_F(ArticleFile, RoundTripKeepsFieldsColoursAndOrder) {
+    NewData();
+    for (int i = 0; i < 40; ++i) {
+        int32_t r = Add({{4, "T" + std::to_string(i)}, {5, "Denotation " + std::to_string(i)}, {27, "4006381333931"}});
+        ArtSetColorMark(r, uint8_t(i % 5));
+    }
+    // Display order differs from the order of adding: the file follows the rows.
+    ArtIndexRemove(1);
+    ArtIndexInsert(kRecordArrayHeaderSize, 40);
+    std::string path = folder / "many.vra";
+    ArtSetURL(path);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    ASSERT_EQ(Open(path), kStatusOK);
+    ASSERT_EQ(ArtIndexCount(), 40);
+    EXPECT_EQ(At(1, 4), "T1");
+    EXPECT_EQ(At(40, 4), "T0");
+    EXPECT_EQ(At(40, 27), "4006381333931");
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(3)), 3); // T3
+    EXPECT_EQ(artDatabase.flags & kArtModified, 0u);
+}
+
+TEST_F(ArticleFile, LongFieldsAreCutAndEmptyDatabasesStayEmpty) {
+    NewData();
+    Add({{5, std::string(255, 'x')}});
+    std::string path = folder / "long.vra";
+    ArtSetURL(path);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    ASSERT_EQ(Open(path), kStatusOK);
+    EXPECT_EQ(At(1, 5), std::string(250, 'x'));
+
+    NewData();
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    EXPECT_NE(ReadText(path).find("ARTICLES 0\nEND\nEOF\n"), std::string::npos);
+    ASSERT_EQ(Open(path), kStatusOK);
+    EXPECT_NE(artDatabase.articles, nullptr);
+    EXPECT_EQ(ArtIndexCount(), 0);
+}
+
+TEST_F(ArticleFile, ColumnWidthsAreTakenOnceAndUnknownColoursIgnored) {
+    std::vector<uint8_t> bytes(kFileHeaderSize);
+    FileBuildHeader(bytes.data(), kFileTypeArticles, kFileVersionText);
+    std::string body = "COLUMNS 2\ntyp 120 5\nxyz 3 4\nEND\nARTICLES 1\nArt 1\ntag violet\ntyp A\nEnd\nEND\nEOF\n";
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::string path = folder / "columns.vra";
+    WriteBytes(path, bytes);
+    ASSERT_EQ(Open(path), kStatusOK);
+    EXPECT_EQ(artDatabase.columnWidths[4], 120);
+    EXPECT_EQ(artDatabase.columnFlags[4], 5);
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(1)), 0);
+    std::string second = body;
+    second.replace(second.find("120"), 3, "333");
+    bytes.resize(kFileHeaderSize);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    WriteBytes(path, bytes);
+    ASSERT_EQ(Open(path), kStatusOK);
+    EXPECT_EQ(artDatabase.columnWidths[4], 120);
+}
+
+TEST_F(ArticleFile, OlderVersionsConvertOnLoading) {
+    uint32_t id = SymbolConvertID(0x2A05);
+    ASSERT_NE(id, 0u);
+    struct Case {
+        const char* name;
+        uint32_t version;
+        std::string sym;
+        bool modified;
+    } cases[] = {
+        {"v001 hex symbol number", kFileVersionOld1, Str(SymbolGetCode(id)), true},
+        {"v002 symbol code kept", kFileVersionOld2, "2A05", false},
+    };
+    for (const Case& c : cases) {
+        std::string path = folder / (std::string(c.name) + ".vra");
+        WriteBytes(path, OldFile(c.version, {{{4, "K-1"}, {23, "2A05"}}, {{4, "K-2"}}}));
+        ASSERT_EQ(Open(path), kStatusOK) << c.name;
+        ASSERT_EQ(ArtIndexCount(), 2) << c.name;
+        EXPECT_EQ(At(1, 23), c.sym) << c.name;
+        EXPECT_EQ(At(2, 4), "K-2") << c.name;
+        EXPECT_EQ((artDatabase.flags & kArtModified) != 0, c.modified) << c.name;
+        // Every article has its status character, so that colours can be set.
+        ArtSetColorMark(ArtRecordAt(2), 4);
+        EXPECT_EQ(ArtGetColorMark(ArtRecordAt(2)), 4) << c.name;
+    }
+    // The file as it was stays beside it under the articles' name.
+    ShortString articles;
+    GetFileDialogText(articles, 10, 4);
+    EXPECT_TRUE(std::filesystem::exists(folder / ("*" + Str(articles) + ".vra")));
+}
+
+TEST_F(ArticleFile, BadFilesAreRefusedAndForgotten) {
+    std::string truncated = folder / "truncated.vra";
+    {
+        std::vector<uint8_t> bytes(kFileHeaderSize);
+        FileBuildHeader(bytes.data(), kFileTypeArticles, kFileVersionText);
+        std::string body = "ARTICLES 1\nArt 1\ntyp A\n";
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        WriteBytes(truncated, bytes);
+    }
+    std::string unterminated = folder / "unterminated.vra";
+    {
+        std::vector<uint8_t> bytes(kFileHeaderSize);
+        FileBuildHeader(bytes.data(), kFileTypeArticles, kFileVersionText);
+        std::string body = "ARTICLES 0\nEND\nEO";
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        WriteBytes(unterminated, bytes);
+    }
+    std::string newer = folder / "newer.vra";
+    {
+        std::vector<uint8_t> bytes(kFileHeaderSize);
+        FileBuildHeader(bytes.data(), kFileTypeArticles, FourCC("v200"));
+        WriteBytes(newer, bytes);
+    }
+    std::string noEnd = folder / "noend.vra";
+    WriteBytes(noEnd, OldFile(kFileVersionOld2, {{{4, "K"}}}, false));
+    std::string shortTable = folder / "shorttable.vra";
+    {
+        std::vector<uint8_t> bytes = OldFile(kFileVersionOld2, {{{4, "K"}}});
+        // The chunk promises a hundred articles but holds one.
+        bytes[kFileHeaderSize + 8 + 7] = 100;
+        WriteBytes(shortTable, bytes);
+    }
+    struct Case {
+        std::string path;
+        OSStatusCode status;
+    } cases[] = {
+        {truncated, kStatusFileDamaged}, {unterminated, kStatusFileDamaged},          {newer, kStatusBadVersion},
+        {noEnd, kStatusFileDamaged},     {folder / "missing.vra", kStatusCannotOpen},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Open(c.path), c.status) << c.path;
+        EXPECT_EQ(artDatabase.articles, nullptr) << c.path;
+        EXPECT_TRUE(artDatabase.file.empty()) << c.path;
+    }
+    ASSERT_EQ(Open(shortTable), kStatusOK);
+    EXPECT_EQ(ArtIndexCount(), 1);
+    EXPECT_EQ(ArtRecordCount(), 1);
+    EXPECT_EQ(At(1, 4), "K");
+}
+
+TEST_F(ArticleFile, AFailedSaveKeepsTheFormerFileAndTheModifiedMark) {
+    NewData();
+    Add({{4, "A"}});
+    std::string path = folder / "kept.vra";
+    ArtSetURL(path);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    std::string before = ReadText(path);
+    Add({{4, "B"}});
+    artDatabase.flags |= kArtModified;
+    ArtSetURL(folder / "no such folder/kept.vra");
+    EXPECT_EQ(ArtSaveFile(nullptr), kStatusCannotCreate);
+    EXPECT_NE(artDatabase.flags & kArtModified, 0u);
+    ArtSetURL(path);
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+    OSStatusCode status = ArtSaveFile(nullptr);
+    chmod(folder.Path().c_str(), 0755);
+    if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into read-only folders";
+    EXPECT_EQ(status, kStatusCannotCreate);
+    EXPECT_NE(artDatabase.flags & kArtModified, 0u);
+    EXPECT_EQ(ReadText(path), before);
+    artDatabase.file.clear();
+    EXPECT_EQ(ArtSaveFile(nullptr), kStatusNoDatabase);
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Library folders: a library made by the program opens again as it was made; index edge cases; paths that stay
+// inside the library; sectors created, imported and refused; failed index writes that change nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/preferences_record.h"
+#include "core/symbol_id.h"
+#include "library/library_folder.h"
+#include "library/library_sectors.h"
+#include "library/symbol_file.h"
+#include "shell/preferences.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/symbol_builder.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A temporary library folder remembered as the library, with the remembered choices put back afterwards.
+class Library : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string library;
+    LibraryState state{};
+    Override<uint32_t> url{prf.PrfLibraryURL, 0};
+    Override<int32_t> sector{prf.PrfLibSector, 0};
+    Override<int32_t> group{prf.PrfLibGroup, 0};
+    Override<bool> keepOpen{libraryOpen};
+
+    void SetUp() override {
+        library = folder / "Test.vrl";
+        fs::create_directory(library);
+        LibrarySetURL(library);
+        LibraryStateInit(state);
+        state.sectors = RecordArrayCreate(1, 0);
+        state.sectorCount = 0;
+    }
+    void TearDown() override {
+        LibraryStateInit(state);
+        LibraryStateInit(libraryState);
+        PrfURLRelease(prf.PrfLibraryURL);
+    }
+    // A sector made the way the library window makes one.
+    void AddSector(const std::string& prefix, const std::string& name) {
+        ASSERT_EQ(LibraryCreateSector(LibraryGetPath(), S(prefix)), kStatusOK) << prefix;
+        ASSERT_EQ(LibraryAddSector(state, S(prefix + " " + name)), kStatusOK) << prefix;
+    }
+    // Symbols added to a group as the library window adds them: id, file, index.
+    std::vector<uint32_t> AddSymbols(int32_t sectorIndex, int32_t groupIndex, int n) {
+        std::vector<uint32_t> ids;
+        EXPECT_EQ(LibrarySelectSector(state, sectorIndex), kStatusOK);
+        EXPECT_EQ(LibrarySelectGroup(state, groupIndex), kStatusOK);
+        for (int k = 0; k < n; ++k) {
+            uint32_t id = LibraryNewSymbolId(state);
+            SymbolRecord r{};
+            BuildTestSymbol(r, id, k % 2 ? 0xD01 : 0x501, "Symbol " + std::to_string(id & 0xFF),
+                            "K-" + std::to_string(k));
+            EXPECT_EQ(SymbolSaveRecord(LibrarySymbolPath(state, id), r), kStatusOK);
+            SymbolRecordRelease(r);
+            LibraryAddSymbolId(state, id);
+            ids.push_back(id);
+        }
+        EXPECT_EQ(LibraryWriteSymbols(state), kStatusOK);
+        return ids;
+    }
+};
+
+TEST_F(Library, AMadeLibraryOpensAgainAsItWasMade) {
+    AddSector("ET", "Elektrotechnik");
+    AddSector("ES", "Schaltschrank");
+    std::vector<uint32_t> motors = AddSymbols(0, 12, 7);
+    std::vector<uint32_t> cabinet = AddSymbols(1, 27, 5);
+    std::vector<std::string> files;
+    for (uint32_t id : motors)
+        files.push_back(ReadText(LibrarySymbolFilePath(id)));
+
+    prf.PrfLibSector = 0;
+    prf.PrfLibGroup = 12;
+    LibraryState reopened{};
+    LibraryStateInit(reopened);
+    ASSERT_EQ(LibraryLoadFile(reopened, library), kStatusOK);
+    EXPECT_EQ(reopened.sectorCount, 2);
+    EXPECT_EQ(reopened.groupCount, 32);
+    ASSERT_EQ(reopened.symbolCount, 7);
+    for (size_t k = 0; k < motors.size(); ++k)
+        EXPECT_EQ(reopened.symbols[k], motors[k]) << k;
+    EXPECT_EQ(Str(SymbolGetCode(motors[0])), "ETM001");
+    EXPECT_EQ(LibraryCountSectorSymbols(reopened), 7);
+    // Every symbol reads back and writes the same file again.
+    for (size_t k = 0; k < motors.size(); ++k) {
+        SymbolRecord r{};
+        ASSERT_EQ(SymbolReadPath(LibrarySymbolPath(reopened, motors[k]), r, kSymbolReadLibrary), kStatusOK);
+        r.name = ShortStringFrom("Symbol " + std::to_string(motors[k] & 0xFF));
+        std::string again = folder / "again.vrs";
+        ASSERT_EQ(SymbolSaveRecord(again, r), kStatusOK);
+        std::string text = ReadText(again);
+        EXPECT_EQ(text.substr(text.find("GRAPHIC")), files[k].substr(files[k].find("GRAPHIC"))) << k;
+        SymbolRecordRelease(r);
+    }
+    ASSERT_EQ(LibrarySelectSector(reopened, 1), kStatusOK);
+    ASSERT_EQ(LibrarySelectGroup(reopened, 27), kStatusOK);
+    ASSERT_EQ(reopened.symbolCount, 5);
+    EXPECT_EQ(reopened.symbols[4], cabinet[4]);
+    EXPECT_EQ(SymbolGroupLetter(27), '2');
+    EXPECT_EQ(Str(SymbolGetCode(cabinet[0])), "ES2001");
+    LibraryStateInit(reopened);
+}
+
+TEST_F(Library, TheStartOpensTheRememberedLibraryOrForgetsIt) {
+    AddSector("ET", "Elektrotechnik");
+    AddSymbols(0, 0, 2);
+    ASSERT_EQ(LibraryOpenAtStart(), kStatusOK);
+    EXPECT_TRUE(libraryOpen);
+    EXPECT_EQ(libraryState.symbolCount, 2);
+    EXPECT_EQ(PrfURLGetPath(prf.PrfLibraryURL), library);
+
+    // A remembered library that is gone is forgotten; the default one is tried instead.
+    fs::remove_all(library);
+    OSStatusCode status = LibraryOpenAtStart();
+    if (fs::exists(LibraryDefaultURL())) GTEST_SKIP() << "a default library is installed";
+    EXPECT_NE(status, kStatusOK);
+    EXPECT_FALSE(libraryOpen);
+    EXPECT_EQ(prf.PrfLibraryURL, 0u);
+}
+
+TEST_F(Library, IndexFilesAreReadAsFarAsTheyGo) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t count;
+        int32_t entries;
+    } cases[] = {
+        {"count above the names", "SECTORS 3\nname ET A\nname ES B\nEND\nEOF\n", 3, 2},
+        {"no END", "SECTORS 2\nname ET A\nname ES B", 2, 2},
+        {"names after END are not taken", "SECTORS 1\nname ET A\nEND\nname ES B\nEOF\n", 1, 1},
+        {"another section", "GROUPS 32\nname A\nEND\nEOF\n", 0, 0},
+        {"negative count", "SECTORS -4\nEND\nEOF\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        WriteText(library + "/_index.txt", c.text);
+        PStringTable* table = RecordArrayCreate(1, 0);
+        EXPECT_EQ(LibraryReadIndex(library + "/", table, "SECTORS"), c.count) << c.name;
+        EXPECT_EQ(RecordArrayCount(table), c.entries) << c.name;
+        ReleaseRef(table);
+    }
+    fs::remove(library + "/_index.txt");
+    EXPECT_EQ(LibraryReadIndex(library + "/", nullptr, "SECTORS"), 0);
+    EXPECT_EQ(LibraryLoadSectors(state, library), kStatusSilent);
+}
+
+TEST_F(Library, SymbolListNumbersAndSelection) {
+    AddSector("ET", "Elektrotechnik");
+    ASSERT_EQ(LibrarySelectSector(state, 0), kStatusOK);
+    WriteText(library + "/ET/A/_index.txt", "SYMBOLS 3\nitem 001\nitem 002\nitem 004\nEND\nEOF\n");
+    ASSERT_EQ(LibrarySelectGroup(state, 0), kStatusOK);
+    EXPECT_EQ(LibraryNewSymbolId(state), 0x45544103u);
+    std::string full = "SYMBOLS 255\n";
+    for (int n = 1; n <= 255; ++n)
+        full += "item " + std::to_string(n) + "\n";
+    WriteText(library + "/ET/A/_index.txt", full + "END\nEOF\n");
+    ASSERT_EQ(LibrarySelectGroup(state, 0), kStatusOK);
+    EXPECT_EQ(LibraryNewSymbolId(state), 0u);
+    // A group index at or past the count selects the first group.
+    ASSERT_EQ(LibrarySelectGroup(state, state.groupCount), kStatusOK);
+    EXPECT_EQ(state.currentGroup, 0);
+    EXPECT_EQ(LibraryFindSector(state, SymbolGetSign(S("KTA001"))), state.sectorCount);
+    EXPECT_EQ(LibraryFindSector(state, SymbolGetSign(S("ETA001"))), 0);
+    state.currentSymbol = 1;
+    LibraryRemoveCurrentSymbol(state);
+    EXPECT_EQ(state.symbolCount, 254);
+    EXPECT_EQ(state.symbols[1] & 0xFF, 3u);
+    LibrarySelectSymbolId(state, state.symbols[9]);
+    EXPECT_EQ(state.currentSymbol, 9);
+}
+
+TEST_F(Library, NamesAndPaths) {
+    PrfURLRelease(prf.PrfLibraryURL);
+    prf.PrfLibraryURL = PrfURLCreate("/L/Symbols.vrl");
+    EXPECT_EQ(LibrarySymbolFilePath(0x45544107), "/L/Symbols.vrl/ET/A/007.vrs");
+    PStringTable* table = RecordArrayCreate(1, 0);
+    PStringTableAppendString(table, S("ET"));
+    PStringTableAppendString(table, S("ET Elektrotechnik"));
+    ShortString name;
+    EXPECT_EQ(LibrarySectorName(table, 0, name, true), 0);
+    LibrarySectorName(table, 1, name, true);
+    EXPECT_EQ(Str(name), "Elektrotechnik");
+    LibrarySectorName(table, 1, name, false);
+    EXPECT_EQ(Str(name), "ET Elektrotechnik");
+    ReleaseRef(table);
+}
+
+TEST_F(Library, PathsNeverLeaveTheLibrary) {
+    // A decoy index beside the library that a path leaving it would reach.
+    WriteText(folder / "_index.txt", "GROUPS 32\nname A\nEND\nEOF\n");
+    fs::create_directory(folder / "A");
+    WriteText(folder / "A/_index.txt", "SYMBOLS 1\nitem 001\nEND\nEOF\n");
+    struct Case {
+        const char* entry;
+    } sectors[] = {{".. Parent"}, {"./ Here"}, {"E/ Slash"}, {"/E Root"}};
+    for (const Case& c : sectors) {
+        WriteText(library + "/_index.txt", std::string("SECTORS 1\nname ") + c.entry + "\nEND\nEOF\n");
+        ASSERT_EQ(LibraryLoadSectors(state, library), kStatusOK) << c.entry;
+        EXPECT_EQ(LibrarySectorPath(state, 0), "") << c.entry;
+        EXPECT_EQ(LibrarySelectSector(state, 0), kStatusSilent) << c.entry;
+    }
+    // A group entry is one path step too.
+    AddSector("ET", "Elektrotechnik");
+    for (const char* letter : {".", "/"}) {
+        WriteText(library + "/ET/_index.txt", std::string("GROUPS 1\nname ") + letter + "\nEND\nEOF\n");
+        ASSERT_EQ(LibraryLoadSectors(state, library), kStatusOK);
+        ASSERT_EQ(LibrarySelectSector(state, state.sectorCount - 1), kStatusOK) << letter;
+        EXPECT_EQ(LibraryGroupPath(state), "") << letter;
+        EXPECT_EQ(LibrarySelectGroup(state, 0), kStatusSilent) << letter;
+    }
+    // Identifiers read from pages make symbol paths: their letters must be names inside the library.
+    for (uint32_t id : {0x2E2E4101u, 0x452F4101u, 0x45542E01u, 0x45542F01u, 0x00544101u})
+        EXPECT_EQ(LibrarySymbolFilePath(id), "") << std::hex << id;
+    EXPECT_EQ(LibraryCreateSector(library, S("..")), kStatusSilent);
+    EXPECT_EQ(LibraryCreateSector(library, S("a/b")), kStatusSilent);
+    EXPECT_FALSE(LibraryNameIsSafe(std::string_view("A\0", 2)));
+}
+
+TEST_F(Library, FailedIndexWritesChangeNothing) {
+    AddSector("ET", "Elektrotechnik");
+    std::string index = library + "/_index.txt";
+    std::string before = ReadText(index);
+    // The index cannot be replaced while a folder stands in its place.
+    fs::rename(index, library + "/saved");
+    fs::create_directory(index);
+    EXPECT_EQ(LibraryAddSector(state, S("ES Schaltschrank")), kStatusSilent);
+    EXPECT_EQ(state.sectorCount, 1);
+    EXPECT_EQ(RecordArrayCount(state.sectors), 1);
+    state.currentSector = 0;
+    EXPECT_EQ(LibraryRemoveSector(state), kStatusSilent);
+    EXPECT_EQ(state.sectorCount, 1);
+    ShortString entry = LibraryGetEntryPrefix(state.sectors, 0, 255);
+    EXPECT_EQ(Str(entry), "ET Elektrotechnik");
+    fs::remove(index);
+    fs::rename(library + "/saved", index);
+    EXPECT_EQ(ReadText(index), before);
+    EXPECT_EQ(LibraryRemoveSector(state), kStatusOK);
+    EXPECT_EQ(state.sectorCount, 0);
+}
+
+TEST_F(Library, NewSectorsGetFreePrefixesAndTheirGroups) {
+    AddSector("ET", "Elektrotechnik");
+    EXPECT_EQ(ReadText(library + "/ET/1/_index.txt"), "SYMBOLS 0\nEND\nEOF\n");
+    EXPECT_NE(ReadText(library + "/ET/_index.txt").find("name 6\nEND"), std::string::npos);
+    EXPECT_EQ(LibraryCreateSector(library, S("ET")), kStatusSilent); // exists
+    AddSector("E1", "Zwei");
+    ShortString prefix = S("ET");
+    EXPECT_EQ(LibraryFreePrefix(library, prefix), 2);
+    EXPECT_EQ(Str(prefix), "E2");
+    std::string all = "SECTORS 10\nname ET A\nname E1 B\n";
+    for (char c = '2'; c <= '9'; ++c)
+        all += std::string("name E") + c + " More\n";
+    WriteText(library + "/_index.txt", all + "END\nEOF\n");
+    prefix = S("ET");
+    EXPECT_EQ(LibraryFreePrefix(library, prefix), 0);
+    prefix = S("KT");
+    EXPECT_EQ(LibraryFreePrefix(library, prefix), 10);
+    EXPECT_EQ(Str(prefix), "KT");
+}
+
+TEST_F(Library, ASectorOfAnotherLibraryIsCopiedUnderAFreePrefix) {
+    AddSector("ET", "Elektrotechnik");
+    // The source library, made the same way in another folder.
+    std::string source = folder / "Other.vrl";
+    fs::create_directory(source);
+    ASSERT_EQ(LibraryCreateSector(source, S("ET")), kStatusOK);
+    WriteText(source + "/_index.txt", "SECTORS 1\nname ET Other\nEND\nEOF\n");
+    WriteText(source + "/ET/C/_index.txt", "SYMBOLS 1\nitem 009\nEND\nEOF\n");
+    WriteText(source + "/ET/C/009.vrs", "symbol");
+    WriteText(source + "/ET/C/.hidden", "x");
+    ASSERT_EQ(LibraryImportSectorFrom(state, source, nullptr), kStatusOK);
+    EXPECT_EQ(ReadText(library + "/E1/C/009.vrs"), "symbol");
+    EXPECT_FALSE(fs::exists(library + "/E1/C/.hidden"));
+    EXPECT_EQ(state.sectorCount, 2);
+    EXPECT_NE(ReadText(library + "/_index.txt").find("name E1 Other\n"), std::string::npos);
+    // Two sectors and nobody to choose: nothing is imported.
+    WriteText(source + "/_index.txt", "SECTORS 2\nname ET Other\nname ES Else\nEND\nEOF\n");
+    EXPECT_EQ(LibraryImportSectorFrom(state, source, [](const PStringTable*, int32_t) { return int32_t(-1); }),
+              kStatusSilent);
+    EXPECT_FALSE(fs::exists(library + "/E2"));
+}
+
+} // namespace

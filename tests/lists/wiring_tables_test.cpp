@@ -1,0 +1,181 @@
+// Terminal plan and connection table computed from the drawn wires of a fixture with terminals, cables, devices and
+// wire numbers.
+#include "lists/wiring_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "core/device_tags.h"
+#include "core/numbering.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/project_tables.h"
+#include "core/symbol_refs.h"
+#include "lists/xref_page_testutil.h"
+#include "support/project_fixture.h"
+
+namespace {
+
+class WiringTables : public ProjectTest {
+protected:
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        ProjectTest::TearDown();
+    }
+    // A page whose drawing stays in memory for the commands.
+    GraphicRecord* Page(int16_t number) {
+        uint32_t p = AddPage(number);
+        PgeSetFlags(p, kPageKeep);
+        GraphicRecord* g = NewXrefPage(p, number).release();
+        PgeSetView(p, g);
+        return g;
+    }
+    uint32_t Terminal(uint32_t page, uint32_t ort) {
+        uint32_t t = AddRef(kSymTerminal | kSymOwnTag, page, 10);
+        SymRefSetKen(t, AddTag("X1", ort));
+        SymRefSetLink(t, KleAdd(t));
+        return t;
+    }
+    uint32_t Device(uint32_t page, const char* name, uint32_t ort = 0) {
+        uint32_t d = AddRef(kSymContactor | kSymOwnTag | 1, page, 10);
+        SymRefSetKen(d, AddTag(name, ort));
+        return d;
+    }
+    KleRecord Kle(uint32_t terminal) {
+        KleRecord r{};
+        KleGetRecord(SymRefGetLink(terminal), r);
+        return r;
+    }
+    static uint32_t W(uint32_t ref, uint32_t pin) { return ref << 8 | pin; }
+};
+
+TEST_F(WiringTables, ATerminalGetsTheDevicesOnBothSidesAndItsOwnLocationInside) {
+    uint32_t here = AddOrt("S1"), there = AddOrt("S2");
+    GraphicRecord* g = Page(1);
+    uint32_t p = uint32_t(g->owner);
+    uint32_t t = Terminal(p, here);
+    uint32_t k1 = Device(p, "K1", here), x5 = AddRef(kSymTerminal | kSymOwnTag, p, 10);
+    DrawConnectionField(g, 100, 100, t, kSymTerminal | 1);
+    DrawWire(g, 100, 100, 50, 100);
+    DrawConnectionField(g, 50, 100, k1, kSymContactor | 2);
+    DrawWire(g, 100, 100, 200, 100);
+    DrawConnectionField(g, 200, 100, x5, kSymTerminal | 1);
+    ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
+    EXPECT_EQ(Kle(t).intAns, W(k1, 2)) << "found first";
+    EXPECT_EQ(Kle(t).extAns, W(x5, 1));
+    EXPECT_EQ(Kle(t).kabAns, 0u);
+
+    // The device moves to another location: the two sides are exchanged so that inside is the terminal's own.
+    SymRefSetKen(k1, AddTag("K1", there));
+    ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
+    EXPECT_EQ(Kle(t).intAns, W(x5, 1));
+    EXPECT_EQ(Kle(t).extAns, W(k1, 2));
+}
+
+TEST_F(WiringTables, ACableConductorOnTheWayIsRecordedWithTheDeviceOutside) {
+    GraphicRecord* g = Page(1);
+    uint32_t p = uint32_t(g->owner);
+    uint32_t t = Terminal(p, 0);
+    uint32_t w1 = AddRef(kSymCable | kSymOwnTag, p, 10), m1 = Device(p, "M1");
+    DrawConnectionField(g, 100, 100, t, kSymTerminal | 1);
+    DrawWire(g, 100, 100, 100, 300);
+    DrawConnectionField(g, 100, 300, w1, kSymCable | 3);
+    DrawConnectionField(g, 101, 299, m1, kSymContactor | 1);
+    ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
+    EXPECT_EQ(Kle(t).kabAns, W(w1, 3));
+    EXPECT_EQ(Kle(t).extAns, W(m1, 1));
+    EXPECT_EQ(Kle(t).intAns, 0u);
+}
+
+TEST_F(WiringTables, LockedRecordsKeepTheirConnectionsAndTheClearingVariantLeavesThemToo) {
+    GraphicRecord* g = Page(1);
+    uint32_t p = uint32_t(g->owner);
+    uint32_t t = Terminal(p, 0), locked = Terminal(p, 0), k1 = Device(p, "K1");
+    KleRecord r = Kle(locked);
+    r.state |= 0x4000;
+    r.extAns = 0x777;
+    KlePut(SymRefGetLink(locked), r);
+    DrawConnectionField(g, 100, 100, t, kSymTerminal | 1);
+    DrawConnectionField(g, 300, 100, locked, kSymTerminal | 1);
+    DrawWire(g, 100, 100, 300, 100);
+    DrawWire(g, 300, 100, 500, 100);
+    DrawConnectionField(g, 500, 100, k1, kSymContactor | 1);
+    ASSERT_EQ(KleCreatePlanFromWiring(false), 0);
+    EXPECT_EQ(Kle(locked).extAns, 0x777u);
+    EXPECT_EQ(Kle(t).extAns, W(locked, 1)) << "the neighbouring terminal is reached";
+    ASSERT_EQ(KleCreatePlanFromWiring(true), 0);
+    EXPECT_EQ(Kle(t).extAns, 0u);
+    EXPECT_EQ(Kle(locked).extAns, 0x777u);
+}
+
+TEST_F(WiringTables, WithoutTerminalsThePlanReportsIt) {
+    Page(1);
+    EXPECT_EQ(KleCreatePlanFromWiring(false), kMessageNoTerminal);
+}
+
+TEST_F(WiringTables, ConnectionsRunFromWireNumbersToDevicePinsOverPages) {
+    GraphicRecord* g1 = Page(1);
+    GraphicRecord* g2 = Page(2);
+    uint32_t p1 = uint32_t(g1->owner), p2 = uint32_t(g2->owner);
+    uint32_t a = Device(p1, "K1"), b = Device(p1, "K2"), c = Device(p2, "K3");
+    // Page 1: a wire number in the middle of a wire between two pins.
+    uint32_t n1 = AddRef(kSymWireNumber, p1, 13);
+    DrawConnectionField(g1, 250, 50, a, kSymContactor | 1);
+    DrawWire(g1, 250, 50, 350, 50);
+    DrawConnectionField(g1, 350, 50, b, kSymContactor | 2);
+    DrawConnectionField(g1, 300, 50, n1, kSymAliasCable | 0);
+    // Page 1: a wire number whose wire reaches one pin; its alias on page 2 supplies the other end.
+    uint32_t n2 = AddRef(kSymWireNumber, p1, 14);
+    DrawWire(g1, 400, 200, 500, 200);
+    DrawConnectionField(g1, 500, 200, b, kSymContactor | 3);
+    DrawConnectionField(g1, 400, 200, n2, kSymAliasCable | 0);
+    uint32_t alias = AddRef(0x20C, p2, 21);
+    SymRefSetMain(alias, n2, 0);
+    DrawWire(g2, 100, 100, 200, 100);
+    DrawConnectionField(g2, 200, 100, c, kSymContactor | 4);
+    DrawConnectionField(g2, 100, 100, alias, kSymAliasCable | 0);
+    // A main wire number on a wire to nowhere is listed empty; an alias to nowhere is not.
+    uint32_t lonely = AddRef(kSymWireNumber, p2, 25);
+    DrawWire(g2, 500, 500, 600, 500);
+    DrawConnectionField(g2, 500, 500, lonely, kSymAliasCable | 0);
+    uint32_t strayAlias = AddRef(0x20C, p2, 26);
+    DrawConnectionField(g2, 700, 700, strayAlias, kSymAliasCable | 0);
+
+    ConCalculateFromWiring(false);
+    ASSERT_EQ(ConCount(), 3u);
+    struct Expect {
+        uint32_t sym, fst, sec;
+    } expected[] = {{n1, W(a, 1), W(b, 2)}, {n2, W(b, 3), W(c, 4)}, {lonely, 0, 0}};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ConGetSym(i + 1), expected[i].sym) << i;
+        EXPECT_EQ(ConGetEnd(i + 1, 4), expected[i].fst) << i;
+        EXPECT_EQ(ConGetEnd(i + 1, 5), expected[i].sec) << i;
+    }
+    for (GraphicRecord* g : {g1, g2})
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            EXPECT_EQ(ObjIndexEntry(g, i)->status & 0xF000, 0u) << "every trace mark is cleared";
+    ConCalculateFromWiring(true);
+    EXPECT_EQ(ConCount(), 0u);
+}
+
+TEST_F(WiringTables, CrossingWiresJoinOnlyAtTheTracedSegmentsEnd) {
+    GraphicRecord* g = Page(1);
+    uint32_t p = uint32_t(g->owner);
+    uint32_t a = Device(p, "K1"), b = Device(p, "K2"), crossing = Device(p, "K3");
+    uint32_t n = AddRef(kSymWireNumber, p, 13);
+    DrawConnectionField(g, 100, 100, a, kSymContactor | 1);
+    DrawWire(g, 100, 100, 400, 100);
+    DrawConnectionField(g, 400, 100, b, kSymContactor | 1);
+    DrawConnectionField(g, 250, 100, n, kSymAliasCable | 0);
+    // A vertical wire crossing the horizontal one half-way, with a pin at its lower end.
+    DrawWire(g, 180, 0, 180, 300);
+    DrawConnectionField(g, 180, 300, crossing, kSymContactor | 1);
+    ConCalculateFromWiring(false);
+    ASSERT_EQ(ConCount(), 1u);
+    EXPECT_EQ(ConGetEnd(1, 4), W(a, 1));
+    EXPECT_EQ(ConGetEnd(1, 5), W(b, 1)) << "the crossing away from the segment's end is not a junction";
+}
+
+} // namespace
