@@ -103,7 +103,7 @@ TEST_F(Attributes, ArrowCommandsCombineWithTheOldWordAndOnlyTouchExistingArrowIt
     };
     for (const Case& c : cases) {
         Pen.beginArrow = c.old;
-        ObjNewLine(g, 0, 0, 10, 10, kFlag400);
+        ObjNewLine(g, 0, 0, 10, 10, kFlagArrows);
         int32_t line = Count();
         SelectOnly({line});
         window.lineFore = c.old;

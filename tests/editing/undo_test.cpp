@@ -34,7 +34,7 @@ struct Undo : EditFixture {
         objects.push_back(Rect(100, 10, 40, 20, 90));
         objects.push_back(Line(0, 200, 80, 200));
         Pen.beginArrow = 0x143;
-        ObjNewLine(g, 0, 220, 80, 260, kFlag400);
+        ObjNewLine(g, 0, 220, 80, 260, kFlagArrows);
         ObjUpdateBounds(g, Entry(Count()));
         objects.push_back(Count());
         Pen.beginArrow = 0;
