@@ -37,7 +37,8 @@ template <class Work> double BenchTime(Work& work) {
 // One unrecorded warm-up of each, then `runs` pairs, ours and the baseline alternating so that a drift in the
 // machine's speed touches both alike.
 template <class Ours, class Baseline>
-BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseline) {
+BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseline,
+                          const char* baselineName = "raw cairo") {
     ours();
     baseline();
     std::vector<double> a, b, ratios;
@@ -49,8 +50,8 @@ BenchFigures BenchCompare(const char* name, int runs, Ours ours, Baseline baseli
         ratios.push_back(tb > 0 ? ta / tb : 0);
     }
     BenchFigures f{BenchMedian(a), BenchMedian(b), BenchMedian(ratios)};
-    std::printf("%-28s ours %9.2f ms   raw cairo %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, f.ours * 1e3,
-                f.baseline * 1e3, f.ratio, runs);
+    std::printf("%-28s ours %9.2f ms   %s %9.2f ms   ratio %.3f   (%d runs, medians)\n", name, f.ours * 1e3,
+                baselineName, f.baseline * 1e3, f.ratio, runs);
     std::fflush(stdout);
     return f;
 }

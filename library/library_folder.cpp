@@ -15,7 +15,9 @@
 #include "fileformats/key_lines.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/menu.h"
 #include "shell/preferences.h"
+#include "ui/menu_build.h"
 
 LibraryState libraryState{};
 bool libraryOpen = false;
@@ -238,25 +240,35 @@ void LibraryReleaseGroups(LibraryState& state) {
     state.groups = ReleaseRef(state.groups);
 }
 
-OSStatusCode LibraryOpenAtStart() {
+namespace {
+
+// Loads the library; a sector or group remembered from another library, or one that is gone, gives way to the
+// first one rather than failing the whole library.
+OSStatusCode LoadAtStart(const std::string& path) {
     LibraryStateInit(libraryState);
+    OSStatusCode status = LibraryLoadFile(libraryState, path);
+    if (status != kStatusOK && libraryState.sectors && libraryState.sectorCount > 0 &&
+        (prf.PrfLibSector != 0 || prf.PrfLibGroup != 0)) {
+        prf.PrfLibSector = 0;
+        prf.PrfLibGroup = 0;
+        status = LibraryLoadFile(libraryState, path);
+    }
+    return status;
+}
+
+} // namespace
+
+OSStatusCode LibraryOpenAtStart() {
     libraryOpen = false;
     if (prf.PrfLibraryURL) {
-        if (LibraryLoadFile(libraryState, PrfURLGetPath(prf.PrfLibraryURL)) == kStatusOK) {
+        if (LoadAtStart(PrfURLGetPath(prf.PrfLibraryURL)) == kStatusOK) {
             libraryOpen = true;
             return kStatusOK;
         }
         LibraryForgetURL();
-        LibraryStateInit(libraryState);
     }
     std::string fallback = LibraryDefaultURL();
-    OSStatusCode status = LibraryLoadFile(libraryState, fallback);
-    // A sector or group remembered from another library may not exist in this one: start at the first.
-    if (status != kStatusOK && libraryState.sectorCount > 0 && libraryState.sectors) {
-        prf.PrfLibSector = 0;
-        prf.PrfLibGroup = 0;
-        status = LibraryLoadFile(libraryState, fallback);
-    }
+    OSStatusCode status = LoadAtStart(fallback);
     if (status != kStatusOK) return status;
     LibrarySetURL(fallback);
     libraryOpen = true;
@@ -515,4 +527,26 @@ OSStatusCode LibraryRemoveSector(LibraryState& state) {
     ++state.sectorCount;
     state.currentSector = formerCurrent;
     return kStatusSilent;
+}
+
+void LibrarySectorMenu(LibraryState& state, Menu* menu) {
+    if (!menu) return;
+    int32_t n = TableCount(state.sectors);
+    for (int32_t i = 0; i < n; ++i) {
+        ShortString title;
+        LibrarySectorName(state.sectors, i, title, false);
+        MenuAppendItem(menu, ShortStringToStd(title));
+        // Command-Option and the digit: key '1' in the low byte, the modifier mask above.
+        if (i < 9) MenuSetItemKey(menu, MenuCountItems(menu), MenuKey(0x180031 + i));
+    }
+}
+
+void LibraryGroupMenu(LibraryState& state, Menu* menu) {
+    if (!menu) return;
+    int32_t n = TableCount(state.groups);
+    for (int32_t i = 0; i < n; ++i) {
+        ShortString title;
+        LibraryGroupName(state.groups, i, title, false);
+        MenuAppendItem(menu, ShortStringToStd(title));
+    }
 }

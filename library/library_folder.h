@@ -11,6 +11,8 @@
 #include "core/short_string.h"
 #include "core/status.h"
 
+struct Menu;
+
 constexpr int32_t kLibrarySymbolSlots = 256;
 constexpr int32_t kLibraryGroups = 32;
 constexpr const char* kLibraryIndexName = "_index.txt";
@@ -93,6 +95,11 @@ void LibraryWriteNames(std::string& text, const PStringTable* table);
 // Each rewrites the library's index; when that fails the table is put back as it was and -1 returned.
 [[nodiscard]] OSStatusCode LibraryAddSector(LibraryState& state, const ShortString& entry);
 [[nodiscard]] OSStatusCode LibraryRemoveSector(LibraryState& state);
+
+// Appends one item per sector entry (translated, with its prefix); the first nine get Command-Option-1 to 9.
+void LibrarySectorMenu(LibraryState& state, Menu* menu);
+// Appends one item per group entry (translated, with its letter).
+void LibraryGroupMenu(LibraryState& state, Menu* menu);
 
 // Writes an index file ("_index.txt" in the folder) under a temporary name and renames it into place; 0 or -1.
 [[nodiscard]] OSStatusCode LibraryWriteIndexFile(const std::string& folder, const std::string& text);

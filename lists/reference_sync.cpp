@@ -20,6 +20,7 @@
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "library/articles.h"
 #include "lists/part_attach.h"
 #include "lists/refresh_flags.h"
 #include "lists/xref_links.h"
@@ -176,7 +177,17 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
     r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
     if (kind & kSymMain) {
         ShortString key = ItemString(item, 36);
-        // An article group in angle brackets resolves through the article master data; without it, no type.
+        // An article group in angle brackets resolves through the article master data to the group's first typed
+        // article, which then stands in the symbol; a group that resolves to nothing gives no type.
+        if (key.length > 0 && key.text[0] == '<' && ItemHas(item, 36, 64)) {
+            ShortString group = ArtStripBrackets(key);
+            if (group.length > 0) {
+                ArtResolveGroupReference(key, group);
+                item[36] = key.length;
+                for (size_t k = 0; k < key.length; ++k)
+                    item[37 + k] = uint8_t(key.text[k]);
+            }
+        }
         if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
     }
     SymRefRequestAttach(kind);

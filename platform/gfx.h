@@ -188,6 +188,8 @@ void GfxDrawImage(GfxContext* ctx, const GfxRect& rect, const GfxImage* image);
 // ---- Paths as objects ----
 GfxPath* GfxPathCreate();
 GfxPath* GfxPathCreateCopy(const GfxPath* path);
+// A path object holding the context's current path in user space (empty when there is none); the context keeps it.
+GfxPath* GfxCopyPath(const GfxContext* ctx);
 void GfxPathRelease(GfxPath* path);
 void GfxPathMoveToPoint(GfxPath* path, double x, double y);
 void GfxPathAddLineToPoint(GfxPath* path, double x, double y);

@@ -169,3 +169,33 @@ void GfxAddPath(GfxContext* ctx, const GfxPath* path) {
         }
     }
 }
+
+GfxPath* GfxCopyPath(const GfxContext* ctx) {
+    auto* path = new GfxPath;
+    if (!ctx || !ctx->cr || ctx->st.singular) return path;
+    cairo_path_t* p = cairo_copy_path(ctx->cr);
+    if (p->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < p->num_data; i += p->data[i].header.length) {
+            const cairo_path_data_t* d = &p->data[i];
+            GfxPathElement e{};
+            switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                e = {GfxPathOp::Move, {{d[1].point.x, d[1].point.y}}};
+                break;
+            case CAIRO_PATH_LINE_TO:
+                e = {GfxPathOp::Line, {{d[1].point.x, d[1].point.y}}};
+                break;
+            case CAIRO_PATH_CURVE_TO:
+                e = {GfxPathOp::Curve,
+                     {{d[1].point.x, d[1].point.y}, {d[2].point.x, d[2].point.y}, {d[3].point.x, d[3].point.y}}};
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                e = {GfxPathOp::Close, {}};
+                break;
+            }
+            path->elements.push_back(e);
+        }
+    }
+    cairo_path_destroy(p);
+    return path;
+}

@@ -66,7 +66,7 @@ TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint3
 void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float b,
                         float flush) {
     float width = std::fabs(w);
-    TextLine* line = TextFitLineJustified(string, width);
+    TextLine* line = TextJustifyLine(string, width);
     if (!line) return;
     TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, flush, width), -b);
     TextLineDraw(line, ctx);
@@ -131,7 +131,7 @@ const TextLine* FittedPenLine(std::string_view utf8, float width) {
     if (found != lines.end()) return found->second.get();
     TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
     if (!string) return nullptr;
-    FittedLine line(TextFitLineJustified(string, width));
+    FittedLine line(TextJustifyLine(string, width));
     TextAttrStringRelease(string);
     if (!line) return nullptr;
     if (lines.size() >= kFittedLinesMost) lines.clear();
@@ -178,7 +178,7 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
     if (!string) return;
     int32_t n = lines < 1 ? 1 : lines;
     FloatRect box{x, 0, w, h};
-    float step = TextLinesBox(box, size, n);
+    float step = TextBoxFitLines(box, size, n);
     if (n > 1)
         TextDrawWrapped(ctx, x, box.y, w, box.h, string, size, step, PenFlush());
     else

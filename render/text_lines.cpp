@@ -1,5 +1,11 @@
-// Fitting text lines into widths, and the text matrix of y-down contexts.
+// Text lines: fitting, drawing lines and paragraphs into the current context, classic text, view mapping.
 #include "render/text_lines.h"
+
+#include "core/current_context.h"
+#include "core/graphic_record.h"
+#include "core/pen_state.h"
+
+#include <cmath>
 
 namespace {
 
@@ -30,7 +36,7 @@ TextLine* TextFitLine(const TextAttrString* string, double width, const TextLine
     return fitted;
 }
 
-TextLine* TextFitLineJustified(const TextAttrString* string, double width) {
+TextLine* TextJustifyLine(const TextAttrString* string, double width) {
     TextLine* line = string ? TextLineCreate(string) : nullptr;
     if (!line) return nullptr;
     if (LineCharacterCount(string) < 3 || LineTextWidth(line) <= width) return line;
@@ -46,4 +52,191 @@ void TextSetMatrixFlipped(GfxContext* ctx) {
 
 void TextSetMatrixIdentity(GfxContext* ctx) {
     TextSetMatrix(ctx, GfxMatrix{});
+}
+
+namespace {
+
+struct LineHolder {
+    TextLine* line = nullptr;
+    ~LineHolder() { TextLineRelease(line); }
+};
+struct StringHolder {
+    TextAttrString* string = nullptr;
+    ~StringHolder() { TextAttrStringRelease(string); }
+};
+
+// The classic text font selected per context.
+struct SelectedFont {
+    const GfxContext* ctx = nullptr;
+    std::string name;
+    float size = 0;
+};
+SelectedFont gSelectedFont;
+
+} // namespace
+
+TextLine* TextEllipsisLine(const TextFont* font, const TextColor* color) {
+    StringHolder s{TextCreateAttributed("\xE2\x80\xA6", font, color)};
+    return s.string ? TextLineCreate(s.string) : nullptr;
+}
+
+TextAttrString* TextCreateAttributed(std::string_view utf8, const TextFont* font, const TextColor* color) {
+    if (utf8.empty()) return nullptr;
+    TextAttrString* s = TextAttrStringCreate(utf8);
+    if (s == nullptr) return nullptr;
+    size_t n = TextAttrStringGetLength(s);
+    if (font) TextAttrStringSetFont(s, 0, n, font);
+    if (color) TextAttrStringSetColor(s, 0, n, *color);
+    return s;
+}
+
+float TextMeasureWithFont(std::string_view utf8, const TextFont* font) {
+    StringHolder s{TextCreateAttributed(utf8, font, nullptr)};
+    if (s.string == nullptr) return 12;
+    LineHolder line{TextLineCreate(s.string)};
+    if (line.line == nullptr) return 12;
+    return float(TextLineGetTypographicBounds(line.line, nullptr, nullptr, nullptr));
+}
+
+static void DrawPlacedLine(GfxContext* ctx, TextLine* line, float x, float y, float w, float flush) {
+    double offset = TextLineGetPenOffsetForFlush(line, flush, w);
+    TextSetPosition(ctx, x + offset, y);
+    TextLineDraw(line, ctx);
+}
+
+void TextDrawLine(float x, float y, float w, float h, std::string_view utf8, const TextFont* font,
+                  const TextColor* color, float flush, TextTruncation kind) {
+    (void)h;
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    TextSetMatrixFlipped(ctx);
+    StringHolder s{TextCreateAttributed(utf8, font, color)};
+    LineHolder token{TextEllipsisLine(font, color)};
+    if (s.string != nullptr) {
+        LineHolder line{TextFitLine(s.string, w, token.line, kind)};
+        if (line.line) DrawPlacedLine(ctx, line.line, x, y, w, flush);
+    }
+    TextSetMatrixIdentity(ctx);
+}
+
+void TextDrawLineAt(float x, float y, float w, float h, std::string_view utf8, const TextFont* font,
+                    const TextColor* color, float flush) {
+    (void)h;
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    TextSetMatrixFlipped(ctx);
+    StringHolder s{TextCreateAttributed(utf8, font, color)};
+    if (s.string != nullptr) {
+        LineHolder line{TextLineCreate(s.string)};
+        if (line.line) DrawPlacedLine(ctx, line.line, x, y, w, flush);
+    }
+    TextSetMatrixIdentity(ctx);
+}
+
+void TextDrawWrapped(float x, float y, float w, float h, std::string_view utf8, float step, float first, float flush,
+                     const TextFont* font, const TextColor* color) {
+    GfxContext* ctx = CurrentContext;
+    StringHolder s{TextCreateAttributed(utf8, font, color)};
+    if (ctx == nullptr || s.string == nullptr) return;
+    TextTypesetter* typesetter = TextTypesetterCreate(s.string);
+    if (typesetter == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxConcatCTM(ctx, GfxMatrix{1, 0, 0, -1, x, y});
+    size_t length = TextAttrStringGetLength(s.string), position = 0;
+    double baseline = first;
+    while (position < length && baseline <= h) {
+        size_t count = TextTypesetterSuggestLineBreak(typesetter, position, w);
+        if (count == 0) break;
+        LineHolder line{TextTypesetterCreateLine(typesetter, position, count)};
+        if (line.line) {
+            TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line.line, flush, w), -baseline);
+            TextLineDraw(line.line, ctx);
+        }
+        position += count;
+        baseline += step;
+    }
+    GfxRestoreGState(ctx);
+    TextTypesetterRelease(typesetter);
+}
+
+void TextSelectFont(GfxContext* ctx, const ShortString& fontName, float size) {
+    gSelectedFont = {ctx, ShortStringToStd(fontName), size};
+}
+
+void TextShowAt(GfxContext* ctx, float x, float y, const ShortString& macRomanText) {
+    if (gSelectedFont.ctx != ctx || gSelectedFont.name.empty()) return;
+    std::string utf8;
+    if (!LocaleDecodeToUTF8(ShortStringView(macRomanText), kTextEncodingMacRoman, utf8) || utf8.empty()) return;
+    TextFont* font = TextFontCreate(gSelectedFont.name, gSelectedFont.size);
+    StringHolder s{TextCreateAttributed(utf8, font, nullptr)};
+    TextFontRelease(font);
+    if (s.string == nullptr) return;
+    LineHolder line{TextLineCreate(s.string)};
+    if (line.line == nullptr) return;
+    TextSetPosition(ctx, x, y);
+    TextLineDraw(line.line, ctx);
+}
+
+float RectToViewAt(const GraphicRecord* g, float px, float py, FloatRect& r) {
+    if (Pen.rotation != 0) {
+        double a = Pen.rotation * 3.14159265358979323846 / 180.0;
+        double cx = px - r.w / 2.0, cy = py - r.h / 2.0;
+        double dx = r.x - cx, dy = r.y - cy;
+        r.x = float(cx + dx * std::cos(a) - dy * std::sin(a));
+        r.y = float(cy + dx * std::sin(a) + dy * std::cos(a));
+    }
+    const FloatRect& v = g->view;
+    const FloatRect& d = g->page;
+    float sx = d.w != 0 ? v.w / d.w : 1, sy = d.h != 0 ? v.h / d.h : 1;
+    float tx = v.x - d.x * sx, ty = v.y - d.y * sy;
+    if (sx <= 1) {
+        tx += 0.5f;
+        ty += 0.5f;
+    }
+    float x0 = r.x * sx + tx, y0 = r.y * sy + ty, w = r.w * sx, h = r.h * sy;
+    if (w < 0) {
+        x0 += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y0 += h;
+        h = -h;
+    }
+    r = {x0, y0, w, h};
+    return sy;
+}
+
+float RectToView(const GraphicRecord* g, FloatRect& r) {
+    return RectToViewAt(g, r.x, r.y, r);
+}
+
+int32_t CharIsLetter(int32_t c) {
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? -1 : 0;
+}
+
+int32_t CharIsDigit(int32_t c) {
+    return (c >= '0' && c <= '9') ? -1 : 0;
+}
+
+void TextFieldColor(uint16_t out[3], uint32_t packed) {
+    uint32_t rgb = packed & 0xFFFFFF;
+    bool colour = (DrawMode & 0x100) != 0 && packed != 0 && rgb != 0xFFFFFF;
+    for (int i = 0; i < 3; ++i)
+        out[i] = colour ? uint16_t(((rgb >> (16 - 8 * i)) & 0xFF) * 257) : 0;
+}
+
+bool PStringFromUniChars(const char16_t* chars, size_t count, ShortString& out, TextEncoding encoding) {
+    std::string utf8;
+    if (chars == nullptr || !LocaleUTF16ToUTF8(std::u16string_view(chars, count), utf8)) return false;
+    std::string bytes;
+    if (!LocaleEncodeFromUTF8(utf8, encoding, bytes) || bytes.size() > 255) return false;
+    out = ShortStringFrom(bytes);
+    return true;
+}
+
+size_t MutableStringClear(std::string* string) {
+    if (string == nullptr) return 0;
+    size_t n = string->size();
+    string->clear();
+    return n;
 }

@@ -36,6 +36,7 @@
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
+#include "ui/text_field.h"
 #include "ui/panels.h"
 
 bool StartedWithDefaults = false;
@@ -187,6 +188,9 @@ void AppInitServices() {
     ProjectReset();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
+    FindTextCreate();
+    ReplaceTextCreate();
+    ListFindTextCreate();
 }
 
 int AppInit() {
@@ -210,6 +214,9 @@ int AppShutdown() {
         PrfReleaseURLs(prf);
     ProjectDispose();
     FontsRefRelease();
+    FindTextRelease();
+    ReplaceTextRelease();
+    ListFindTextRelease();
     return 0;
 }
 

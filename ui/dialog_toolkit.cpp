@@ -7,15 +7,18 @@
 #include <map>
 #include <set>
 
+#include "core/current_context.h"
 #include "core/number_text.h"
 #include "core/overlay_menu_items.h"
 #include "core/status.h"
 #include "platform/dialog.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
+#include "ui/icons.h"
 #include "ui/menu_build.h"
 
 namespace {
@@ -691,4 +694,39 @@ void EditMenuRestore() {
 
 void EditMenuSetApplicationFill(std::function<void(Menu* editMenu)> fill) {
     gEditMenuApplicationFill = std::move(fill);
+}
+
+View* UserPaneCreate(View* parent, float x, float y, float w, float h, uint32_t features) {
+    auto whole = [](float v) { return double(int16_t(v)); };
+    View* pane = ViewCreate(parent, GfxRect{whole(x), whole(y), whole(x + w) - whole(x), whole(y + h) - whole(y)});
+    if (pane != nullptr) ViewSetAcceptsFocus(pane, ((features | 0x106) & 0x4) != 0);
+    return pane;
+}
+
+void DialogDrawLine(View* view, float x, float y, float w, float h) {
+    GfxContext* ctx = CurrentContext;
+    if (view == nullptr || ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0.5, 1);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, x, y);
+    GfxAddLineToPoint(ctx, x + w, y + h);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void DialogDrawIcon(View* view, GfxRect rect, const char* iconName) {
+    GfxContext* ctx = CurrentContext;
+    if (view == nullptr || ctx == nullptr) return;
+    GfxImage* image = IconLoadPNG(iconName);
+    if (image == nullptr) return;
+    GfxSaveGState(ctx);
+    IconFlipRect(ctx, FloatRect{float(rect.x), float(rect.y), float(rect.w), float(rect.h)});
+    GfxDrawImage(ctx, rect, image);
+    GfxRestoreGState(ctx);
+    GfxImageRelease(image);
+}
+
+TextFont* DialogFontCreate(int32_t fontNumber, float size) {
+    return TextFontCreate(fontNumber == 4684 ? "HelveticaNeue" : "LucidaGrande", size);
 }

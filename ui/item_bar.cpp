@@ -3,12 +3,14 @@
 #include "ui/item_bar.h"
 
 #include "core/debug.h"
+#include "core/pen_state.h"
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
+#include "ui/text_field.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -554,6 +556,38 @@ int32_t ItemBarNextField(const ItemBar* bar, int32_t i) {
         if (ItemBarIsEditField(bar, i)) return i;
     }
     return start;
+}
+
+View* ItemBarOpenField(ItemBar* bar, const ShortString& text, int32_t i, float dx, float dy) {
+    ItemBarItem* item = ItemAt(bar, i);
+    View* content = item ? WindowGetContentView(bar->window) : nullptr;
+    if (content == nullptr) return nullptr;
+    FloatRect frame;
+    ItemBarGetItemFrame(bar, item, frame);
+    RectInset(frame, dx, dy);
+    View* field = TextFieldCreateBarField(content, frame, text);
+    if (field == nullptr) return nullptr;
+    bar->active = i;
+    ItemBarInvalidateItem(bar, item);
+    EditorWindow = bar->window;
+    return field;
+}
+
+static void ItemBarSetFieldAttributes() {
+    Pen.font = 1024;
+    Pen.face = 0;
+    Pen.textSize = 11.0f;
+    Pen.justification = 0;
+}
+
+View* ItemBarEditField(ItemBar* bar, const ShortString& text, int32_t i) {
+    ItemBarSetFieldAttributes();
+    return ItemBarOpenField(bar, text, i, 2, 2);
+}
+
+View* ItemBarEditSearchField(ItemBar* bar, const ShortString& text, int32_t i) {
+    ItemBarSetFieldAttributes();
+    return ItemBarOpenField(bar, text, i, 24, 2);
 }
 
 // ---- Layout ----

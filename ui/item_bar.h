@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct Win;
+struct View;
 
 // One item: kind in bits 0-7 of the flags, item flags in bits 8-15, the press state in bits 16-31.
 struct ItemBarItem {
@@ -217,6 +218,13 @@ void SetProgramCursorIf(int32_t cursorId, bool condition);
 // ---- Edit fields ----
 // True when item i is a visible edit field.
 bool ItemBarIsEditField(const ItemBar* bar, int32_t i);
+// Opens a single-line text field with the text over item i inset by dx and dy; the item becomes the active one and
+// the bar's window the editor window. The field's view, or none (nothing changed).
+View* ItemBarOpenField(ItemBar* bar, const ShortString& text, int32_t i, float dx, float dy);
+// The same in the bar fields' font (Lucida Grande 11, plain, left aligned), inset for an edit field or for a search
+// field with its magnifier and clear button.
+View* ItemBarEditField(ItemBar* bar, const ShortString& text, int32_t i);
+View* ItemBarEditSearchField(ItemBar* bar, const ShortString& text, int32_t i);
 // The next visible edit field after i in Tab order (before i with Shift held), wrapping around.
 int32_t ItemBarNextField(const ItemBar* bar, int32_t i);
 

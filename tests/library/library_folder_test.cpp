@@ -132,6 +132,13 @@ TEST_F(Library, TheStartOpensTheRememberedLibraryOrForgetsIt) {
     EXPECT_TRUE(libraryOpen);
     EXPECT_EQ(libraryState.symbolCount, 2);
     EXPECT_EQ(PrfURLGetPath(prf.PrfLibraryURL), library);
+    // A remembered sector and group the library no longer has give way to the first ones.
+    prf.PrfLibSector = 3;
+    prf.PrfLibGroup = 40;
+    ASSERT_EQ(LibraryOpenAtStart(), kStatusOK);
+    EXPECT_EQ(libraryState.currentSector, 0);
+    EXPECT_EQ(libraryState.symbolCount, 2);
+    EXPECT_EQ(PrfURLGetPath(prf.PrfLibraryURL), library);
 
     // A remembered library that is gone is forgotten; the default one is tried instead.
     fs::remove_all(library);

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/current_context.h"
 #include "core/overlay_menu_items.h"
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
+#include "platform/image.h"
 #include "platform/menu.h"
+#include "platform/text.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
@@ -253,4 +256,40 @@ TEST_F(DialogToolkit, LayoutBindingsKeepViewsOnTheSidesTheyAreBoundTo) {
         ViewDispose(parent);
     }
     WinDispose(win);
+}
+
+TEST_F(DialogToolkit, PanesLinesIconsAndFonts) {
+    Win* window = WinCreate(WinOptions{GfxRect{30, 30, 200, 120}, "pane"});
+    View* pane = UserPaneCreate(WinGetContentView(window), 10.7f, 20.2f, 100.9f, 50, 0);
+    ASSERT_NE(pane, nullptr);
+    GfxRect f = ViewGetFrame(pane);
+    EXPECT_EQ(f.x, 10);
+    EXPECT_EQ(f.y, 20);
+    EXPECT_EQ(f.w, 101) << "right edge 111.6 truncated to 111";
+    EXPECT_EQ(UserPaneCreate(nullptr, 0, 0, 10, 10, 0), nullptr);
+
+    GfxContext* ctx = GfxViewBitmapContextCreate(60, 60);
+    {
+        CurrentContextScope scope(ctx);
+        DialogDrawLine(pane, 0, 10.5f, 60, 0);
+        DialogDrawIcon(pane, GfxRect{10, 20, 32, 32}, "514.png");
+        DialogDrawIcon(pane, GfxRect{10, 20, 32, 32}, "no-such-icon.png");
+    }
+    GfxContextFlush(ctx);
+    GfxRGBA8 line = GfxBitmapContextGetPixel(ctx, 30, 10);
+    EXPECT_EQ(line.a, 255);
+    EXPECT_NEAR(line.r, 128, 2) << "grey 0.5";
+    GfxRGBA8 label = GfxBitmapContextGetPixel(ctx, 26, 45);
+    GfxRGBA8 shutter = GfxBitmapContextGetPixel(ctx, 26, 25);
+    EXPECT_GT(label.r, shutter.r + 40) << "upright: the white label at the bottom, the grey shutter at the top";
+    GfxContextRelease(ctx);
+
+    TextFont* neue = DialogFontCreate(4684, 13);
+    TextFont* other = DialogFontCreate(21, 11);
+    EXPECT_EQ(TextFontGetName(neue), "HelveticaNeue");
+    EXPECT_EQ(TextFontGetName(other), "LucidaGrande");
+    EXPECT_EQ(TextFontGetSize(other), 11);
+    TextFontRelease(neue);
+    TextFontRelease(other);
+    WinDispose(window);
 }

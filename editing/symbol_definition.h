@@ -1,0 +1,25 @@
+// Symbol definition from the symbol editor's canvas: the binding blocks (symbol or rail block, one block per label
+// field), the drawing stream of the canvas's graphics, the symbol record that the symbol file and the library store,
+// and the symbol's drawing as a one-page PDF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/data_buffer.h"
+#include "core/graphic_record.h"
+#include "core/status.h"
+#include "library/symbol_file.h"
+
+// Moves every label field of the canvas behind the graphics: designation, location, position and connection labels
+// in this order, then the other fields in the order they had; rails and conduits are never passed.
+void SymbolOrderFields(GraphicRecord* canvas);
+// A new definition (the caller releases it) with the symbol or rail block for that frame and the field blocks.
+DataBuffer* SymbolDefinition(GraphicRecord* canvas, float x, float y, float w, float h);
+// A new drawing stream of the canvas's graphics, label fields left out (the caller releases it).
+DataBuffer* SymbolGraphicStream(GraphicRecord* canvas, uint32_t identifier);
+// Fills an empty record for saving: 1, or 0 when no stream could be made (the record stays empty).
+int32_t SymbolRecordFromCanvas(GraphicRecord* canvas, SymbolRecord& record, bool withPreview);
+// Writes the canvas's graphics as a one-page PDF whose page is the drawing's bounds (under a temporary name,
+// renamed into place); a file that cannot be made is reported with the export's file alert. 0 or 40.
+OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* canvas);

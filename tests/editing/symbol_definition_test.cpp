@@ -1,0 +1,185 @@
+// Symbol definition from the symbol editor's canvas: block layout per kind, field order and pin numbers, rails
+// moved to the frame's origin, the saved record read back from its file, and the PDF of the drawing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "editing/symbol_definition.h"
+#include "library/library_symbols.h"
+#include "render/drawing_stream.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+struct Block {
+    uint32_t tag;
+    uint32_t size;
+    size_t at;
+};
+
+std::vector<Block> Blocks(const DataBuffer* def) {
+    std::vector<Block> out;
+    const uint8_t* b = DataBytes(def);
+    size_t at = 8;
+    for (uint32_t i = 0; i < LoadU32(b) && at + 8 <= DataLength(def); ++i) {
+        uint32_t size = LoadU32(b + at);
+        out.push_back({LoadU32(b + at + 4), size, at});
+        at += size;
+    }
+    return out;
+}
+
+// The field word of the block's label field, or ~0.
+uint32_t FieldWord(const DataBuffer* def, const Block& block) {
+    const uint8_t* b = DataBytes(def) + block.at;
+    for (size_t at = 8; at + 4 <= block.size;) {
+        uint16_t code = LoadU16(b + at), n = LoadU16(b + at + 2);
+        if (code == kItemEnd || n < 4) break;
+        if ((code & 0xFF) >= 0xC1 && (code & 0xFF) <= 0xCF) return LoadU32(b + at + 20);
+        at += n;
+    }
+    return ~0u;
+}
+
+// A symbol canvas of the kind, named, with a rectangle and a line.
+GraphicRecord* Canvas(uint32_t kind, uint32_t id, const char* name) {
+    GraphicRecord* g = GraphicCreateCanvas(id);
+    g->symKind = kind;
+    g->symId = id;
+    g->symName[0] = char(std::strlen(name));
+    std::memcpy(g->symName + 1, name, std::strlen(name));
+    PenReset();
+    return g;
+}
+
+FieldItemHead Field(uint16_t code, float x, float y) {
+    FieldItemHead h{};
+    h.code = code;
+    h.frame = {x, y, 20, 8};
+    return h;
+}
+
+void AddGraphics(GraphicRecord* g) {
+    ObjNewRect(g, 0, 0, 40, 20, 0);
+    ObjNewLine(g, 0, 10, 40, 10, 0);
+}
+
+TEST(SymbolDefinition, AContactWritesItsFieldsBehindTheSymbolBlockInOrder) {
+    GraphicRecord* g = Canvas(0x501, 0x45544101, "Contact");
+    // The designation is drawn first, before the graphics; the index is put in order.
+    ObjNewField(g, Field(0xC1, 44, 0), S("-K"), FourCC("sKen"), 0);
+    AddGraphics(g);
+    ObjNewAns(g, Field(0xC5, 0, -8), {0, 10}, S("13"), 0);
+    ObjNewAnsPoint(g, {20, 0}, 0);
+    ObjNewAns(g, Field(0xC5, 40, -8), {40, 10}, S("14"), 0);
+    ObjNewAns(g, Field(0xC5, 40, 20), {40, 20}, S("x"), 0);
+    DataBuffer* def = SymbolDefinition(g, 0, 0, 40, 20);
+    std::vector<Block> blocks = Blocks(def);
+    ASSERT_EQ(blocks.size(), 6u);
+    EXPECT_EQ(blocks[0].tag, FourCC("symb"));
+    EXPECT_EQ(blocks[0].size, 76u);
+    EXPECT_EQ(blocks[1].tag, FourCC("sKen"));
+    std::vector<uint32_t> tags, pins;
+    for (size_t k = 2; k < blocks.size(); ++k) {
+        tags.push_back(blocks[k].tag);
+        if (blocks[k].tag == FourCC("sAns")) pins.push_back(FieldWord(def, blocks[k]));
+    }
+    EXPECT_EQ(tags, (std::vector<uint32_t>{FourCC("sAns"), FourCC("sPnt"), FourCC("sAns"), FourCC("sAns")}));
+    EXPECT_EQ(pins, (std::vector<uint32_t>{0, 1, 2}));
+    // Graphics first in the canvas index now.
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, 1)->status), kKindRect);
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, 3)->status), 0xC1);
+    ReleaseRef(def);
+    GraphicDispose(g);
+}
+
+TEST(SymbolDefinition, AMainKindCarriesItsArticleKeyAndTypes) {
+    GraphicRecord* g = Canvas(0xD01, 0x45544102, "Contactor");
+    AddGraphics(g);
+    g->articles = RecordArrayCreate(1, 0);
+    PStringTableAppendString(g->articles, S("K-1"));
+    PStringTableAppendString(g->articles, S("K-2"));
+    SymbolRecord r{};
+    ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+    std::vector<Block> blocks = Blocks(r.definition);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].size, 140u);
+    EXPECT_EQ(Str(r.name), "Contactor");
+    ASSERT_NE(r.types, nullptr);
+    EXPECT_EQ(RecordArrayCount(r.types), 2);
+    StreamHeader h;
+    std::memcpy(&h, DataBytes(r.stream), sizeof h);
+    EXPECT_EQ(h.stream, 0x45544102u);
+    // The frame holds the drawing, its strokes included.
+    EXPECT_LE(h.frame.x, 0);
+    EXPECT_GE(h.frame.x + h.frame.w, 40);
+    EXPECT_LT(h.frame.w, 42);
+
+    // Saved, read back: the kind, the key, the types and the drawing come back.
+    TempFolder folder;
+    ASSERT_EQ(SymbolSaveRecord(folder / "c.vrs", r), kStatusOK);
+    SymbolRecord back{};
+    ASSERT_EQ(SymbolReadPath(folder / "c.vrs", back, kSymbolReadWindow), kStatusOK);
+    EXPECT_EQ(back.kind, 0xD01u);
+    EXPECT_EQ(Str(SymbolArticleKey(back.types)), "K-1");
+    EXPECT_EQ(Blocks(back.definition)[0].size, 140u);
+    EXPECT_EQ(SymbolRecordName(back), "Contactor");
+    SymbolRecordRelease(r);
+    SymbolRecordRelease(back);
+    GraphicDispose(g);
+}
+
+TEST(SymbolDefinition, RailsFollowTheWorkItemMovedToTheFrameOrigin) {
+    GraphicRecord* g = Canvas(0x4801, 0x45544103, "Box");
+    ObjNewRect(g, 10, 20, 200, 100, 0);
+    RailItem rail{};
+    rail.code = kKindRail;
+    rail.size = sizeof rail;
+    rail.rect = {10, 40, 200, 10};
+    ObjNewComponent(g, reinterpret_cast<const uint8_t*>(&rail), 0);
+    DataBuffer* def = SymbolDefinition(g, 10, 20, 200, 100);
+    std::vector<Block> blocks = Blocks(def);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].tag, FourCC("work"));
+    const uint8_t* b = DataBytes(def) + blocks[0].at;
+    bool found = false;
+    for (size_t at = 8; at + 4 <= blocks[0].size;) {
+        uint16_t code = LoadU16(b + at), n = LoadU16(b + at + 2);
+        if (code == kItemEnd || n < 4) break;
+        if ((code & 0xFF) == kKindRail) {
+            EXPECT_FLOAT_EQ(LoadF32(b + at + 4), 0);
+            EXPECT_FLOAT_EQ(LoadF32(b + at + 8), 20);
+            found = true;
+        }
+        at += n;
+    }
+    EXPECT_TRUE(found);
+    ReleaseRef(def);
+    GraphicDispose(g);
+}
+
+TEST(SymbolDefinition, TheDrawingExportsAsOnePagePDF) {
+    GraphicRecord* g = Canvas(0x501, 0x45544104, "Contact");
+    Pen.lineWidth = 1;
+    AddGraphics(g);
+    ObjNewOval(g, {15, 5, 10, 10}, 0);
+    std::string path = std::string(ORVANTA_BINARY_DIR) + "/symbol_export.pdf";
+    ASSERT_EQ(SymbolExportPDF(path, g), kStatusOK);
+    std::ifstream in(path, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    GraphicDispose(g);
+}
+
+} // namespace

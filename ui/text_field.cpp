@@ -1,0 +1,450 @@
+// Text fields over the platform's text views: creation styled from the pen, text and selection in UTF-16 units,
+// typing under a length limit with the m2/m3 rule, fitting to the text, and the find and replace texts.
+#include "ui/text_field.h"
+
+#include "core/current_context.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/pen_state.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
+#include "platform/locale.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "render/text_lines.h"
+#include "shell/menu_state_hooks.h"
+#include "ui/widget_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+Win* EditorWindow = nullptr;
+uint32_t SearchOptions = 0;
+
+namespace {
+
+// The option word and the justification live in the text view's tag: options in the low 32 bits, the
+// justification code in bits 61 to 63 (code << 29 of the high word).
+constexpr int kJustShift = 61;
+
+void SetOptions(View* view, uint32_t options, int32_t just) {
+    ViewSetTag(view, int64_t((uint64_t(just & 7) << kJustShift) | options));
+}
+
+std::u16string Utf16Of(const View* view) {
+    std::u16string out;
+    LocaleUTF8ToUTF16(TextViewGetText(view), out);
+    return out;
+}
+
+std::string Utf8Of(std::u16string_view text) {
+    std::string out;
+    LocaleUTF16ToUTF8(text, out);
+    return out;
+}
+
+// The platform's alignment codes: 0 left, 1 right, 2 centre.
+int PlatformAlignment(int32_t just) {
+    return just == 1 ? 2 : just == 2 ? 1 : 0;
+}
+
+void StyleFromPen(View* view, float size, float lineHeight) {
+    TextFieldSetFont(view, Pen.font, Pen.face, size);
+    if (lineHeight > 0) TextViewSetLineHeight(view, lineHeight);
+    TextFieldSetColor(view, Pen.textColor & 0xFFFFFF);
+    TextFieldSetJust(view, Pen.justification);
+}
+
+bool InsertUnits(View* view, std::u16string_view units, int32_t maxLength) {
+    if (TextFieldLengthWithoutSelection(view) >= maxLength) {
+        WinBeep();
+        return false;
+    }
+    TextViewInsert(view, Utf8Of(units));
+    TextFieldUpdateEditMenu(view);
+    return true;
+}
+
+struct TextSlot {
+    bool made = false;
+    std::string text;
+};
+TextSlot gFind, gReplace, gListFind;
+
+// Texts keep at most 255 UTF-16 units.
+std::string Capped(const View* view) {
+    if (view == nullptr) return {};
+    std::u16string units = Utf16Of(view);
+    if (units.size() > 255) units.resize(255);
+    return Utf8Of(units);
+}
+
+const std::string kEmpty;
+
+} // namespace
+
+// ---- Creation ----
+
+View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lineHeight, uint32_t options) {
+    View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
+    if (view == nullptr) return nullptr;
+    SetOptions(view, options, 0);
+    StyleFromPen(view, size, lineHeight);
+    return view;
+}
+
+View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options) {
+    View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
+    if (view == nullptr) return nullptr;
+    SetOptions(view, options, 0);
+    TextFieldSetFont(view, Pen.font, Pen.face, Pen.textSize);
+    TextViewSetLineHeight(view, Pen.textSize + 3);
+    TextFieldSetColor(view, 0);
+    TextFieldSetJust(view, Pen.justification);
+    return view;
+}
+
+View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortString& text) {
+    View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, false);
+    if (view == nullptr) return nullptr;
+    SetOptions(view, kTextFieldSuperscript, 0);
+    TextFieldSetFont(view, Pen.font, Pen.face, Pen.textSize);
+    TextFieldSetColor(view, 0);
+    TextFieldSetJust(view, Pen.justification);
+    TextFieldSetPString(view, &text);
+    ViewSetVisible(view, true);
+    return view;
+}
+
+View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_view utf8, uint32_t options) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr || w->pageView == nullptr) return nullptr;
+    FloatRect r = rect;
+    float z = RectToView(g, r);
+    float size = z * Pen.textSize;
+    float lineHeight = TextScale256(size, float(std::abs(int16_t(Pen.lineSpacing))));
+    View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
+    g->textField = view;
+    if (view == nullptr) return nullptr;
+    EditorSetTextUTF8(g, utf8);
+    EditorWindow = g->window;
+    return view;
+}
+
+uint32_t TextFieldGetOptions(const View* view) {
+    return view ? uint32_t(uint64_t(ViewGetTag(view)) & 0xFFFFFFFF) : 0;
+}
+
+void TextFieldSetJust(View* view, int32_t just) {
+    if (view == nullptr) return;
+    SetOptions(view, TextFieldGetOptions(view), just);
+    TextViewSetAlignment(view, PlatformAlignment(just));
+}
+
+int32_t TextFieldGetJust(const View* view) {
+    return view ? int32_t(uint64_t(ViewGetTag(view)) >> kJustShift) : 0;
+}
+
+// ---- Text and selection ----
+
+void TextFieldSetText(View* view, std::string_view utf8) {
+    if (view == nullptr) return;
+    TextViewSetText(view, std::string(utf8));
+    ViewSetFocus(view);
+}
+
+void TextFieldSetPString(View* view, const ShortString* text) {
+    if (text != nullptr) TextFieldSetText(view, ShortStringView(*text));
+}
+
+void EditorSetTextUTF8(GraphicRecord* g, std::string_view utf8) {
+    if (g == nullptr || g->textField == nullptr) return;
+    TextFieldSetText(g->textField, utf8);
+    TextFieldFitToText(g->textField);
+    ViewSetVisible(g->textField, true);
+}
+
+int32_t TextFieldGetPString(const View* view, ShortString& out) {
+    out = ShortStringFrom(view ? TextViewGetText(view) : std::string(), 254);
+    return out.length;
+}
+
+std::string TextFieldCopyUTF8(const View* view) {
+    return view ? TextViewGetText(view) : std::string();
+}
+
+int32_t TextFieldGetLength(const View* view) {
+    return view ? int32_t(Utf16Of(view).size()) : 0;
+}
+
+int32_t TextFieldLengthWithoutSelection(const View* view) {
+    uint64_t selection = TextFieldGetSelection(view);
+    return TextFieldGetLength(view) - int32_t(selection >> 32);
+}
+
+void TextFieldSelectAll(View* view) {
+    TextFieldSetSelection(view, 0, TextFieldGetLength(view));
+}
+
+void TextFieldSetSelection(View* view, int32_t start, int32_t length) {
+    if (view == nullptr) return;
+    TextViewSetSelection(view, start, start + length);
+    TextFieldUpdateEditMenu(view);
+}
+
+uint64_t TextFieldGetSelection(const View* view) {
+    if (view == nullptr) return 0;
+    int start = 0, end = 0;
+    TextViewGetSelection(view, &start, &end);
+    if (end < start) std::swap(start, end);
+    return uint64_t(uint32_t(start)) | (uint64_t(uint32_t(end - start)) << 32);
+}
+
+void TextFieldMoveToStart(View* view) {
+    TextFieldSetSelection(view, 0, 0);
+}
+
+int32_t TextFieldMoveCaretHomeEnd(View* view, int32_t keyCode) {
+    if (keyCode == 1) {
+        TextFieldSetSelection(view, 0, 0);
+        return 0;
+    }
+    if (keyCode == 4) {
+        TextFieldSetSelection(view, TextFieldGetLength(view), 0);
+        return 0;
+    }
+    return -9874;
+}
+
+int32_t TextFieldReplaceSelection(View* view, std::string_view utf8) {
+    if (view == nullptr) return 0;
+    int32_t start = int32_t(TextFieldGetSelection(view) & 0xFFFFFFFF);
+    TextViewInsert(view, std::string(utf8));
+    std::u16string inserted;
+    LocaleUTF8ToUTF16(utf8, inserted);
+    TextFieldUpdateEditMenu(view);
+    return start + int32_t(inserted.size());
+}
+
+// ---- Editing ----
+
+bool TextFieldUndo(View* view) {
+    TextViewPerform(view, EditAction::Undo);
+    TextFieldUpdateEditMenu(view);
+    return true;
+}
+
+bool TextFieldRedo(View* view) {
+    TextViewPerform(view, EditAction::Redo);
+    TextFieldUpdateEditMenu(view);
+    return true;
+}
+
+bool TextFieldCut(View* view) {
+    bool done = TextViewPerform(view, EditAction::Cut);
+    TextFieldUpdateEditMenu(view);
+    return done;
+}
+
+bool TextFieldCopy(View* view) {
+    bool done = TextViewPerform(view, EditAction::Copy);
+    TextFieldUpdateEditMenu(view);
+    return done;
+}
+
+bool TextFieldClear(View* view) {
+    bool done = TextViewPerform(view, EditAction::Delete);
+    TextFieldUpdateEditMenu(view);
+    return done;
+}
+
+bool TextFieldPaste(View* view, int32_t maxLength) {
+    if (TextFieldLengthWithoutSelection(view) >= maxLength) return false;
+    bool done = TextViewPerform(view, EditAction::Paste);
+    TextFieldUpdateEditMenu(view);
+    return done;
+}
+
+char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options) {
+    if (!(options & kTextFieldSuperscript) || caret < 1 || caret > int32_t(text.size()) || (c != u'2' && c != u'3'))
+        return c;
+    char16_t p1 = text[caret - 1];
+    if (p1 != u'm') return c;
+    char16_t raised = c == u'2' ? u'\u00B2' : u'\u00B3';
+    if (caret == 1) return raised;
+    char16_t p2 = text[caret - 2];
+    if (p2 == u' ') return raised;
+    if (p2 == u'c' || p2 == u'd' || p2 == u'm' || p2 == u'[') {
+        if (caret == 2) return raised;
+        char16_t p3 = text[caret - 3];
+        if (p3 == u' ' || p3 == u'[') return raised;
+    }
+    return c;
+}
+
+bool TextFieldInsertUniChar(View* view, char16_t c, int32_t maxLength) {
+    if (view == nullptr) return false;
+    int32_t start = int32_t(TextFieldGetSelection(view) & 0xFFFFFFFF);
+    char16_t unit = TextSuperscriptDigit(Utf16Of(view), start, c, TextFieldGetOptions(view));
+    return InsertUnits(view, std::u16string_view(&unit, 1), maxLength);
+}
+
+bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength) {
+    std::string utf8;
+    std::u16string units;
+    char byte = char(c);
+    if (!LocaleDecodeToUTF8(std::string_view(&byte, 1), kTextEncodingMacRoman, utf8) ||
+        !LocaleUTF8ToUTF16(utf8, units) || units.size() != 1)
+        return false;
+    return TextFieldInsertUniChar(view, units[0], maxLength);
+}
+
+void TextFieldUpdateEditMenu(View* view) {
+    (void)view;
+    EditMenuUpdateTextBar();
+}
+
+// ---- View handling ----
+
+void TextFieldSetFocus(View* view, bool focus) {
+    if (view == nullptr) return;
+    if (focus)
+        ViewSetFocus(view);
+    else
+        ViewResignFocus(view);
+}
+
+bool TextFieldContainsPoint(const View* view, float x, float y) {
+    if (view == nullptr) return false;
+    GfxRect f = ViewGetFrame(view);
+    return f.x <= x && x < f.x + f.w && f.y <= y && y < f.y + f.h;
+}
+
+void TextFieldInvalidate(View* view) {
+    View* parent = view ? ViewGetParent(view) : nullptr;
+    if (parent == nullptr) return;
+    GfxRect f = ViewGetFrame(view);
+    ViewInvalRect(parent, GfxRect{f.x - 6, f.y - 6, f.w + 12, f.h + 12});
+}
+
+void EditorInvalidate(GraphicRecord* g) {
+    if (g != nullptr) TextFieldInvalidate(g->textField);
+}
+
+void TextFieldDrawFocus(View* view, uint32_t state) {
+    if (view == nullptr || CurrentContext == nullptr || !(state & 0x1)) return;
+    GfxRect f = ViewGetFrame(view);
+    WidgetDrawFocusRing(CurrentContext, float(f.x), float(f.y), float(f.w), float(f.h), 2);
+}
+
+void TextFieldSetVisible(View* view, bool visible) {
+    if (view != nullptr) ViewSetVisible(view, visible);
+}
+
+void ViewMoveBy(View* view, float dx, float dy) {
+    if (view == nullptr) return;
+    GfxRect f = ViewGetFrame(view);
+    ViewSetFrame(view, GfxRect{f.x + dx, f.y + dy, f.w, f.h});
+}
+
+void ViewGetCentre(const View* view, FloatPoint& out) {
+    if (view == nullptr) return;
+    GfxRect f = ViewGetFrame(view);
+    out = {float(f.x + f.w / 2), float(f.y + f.h / 2)};
+}
+
+void TextFieldFitToText(View* view) {
+    if (view == nullptr) return;
+    GfxRect old = ViewGetFrame(view);
+    std::string text = TextViewGetText(view);
+    TextFont* font = FontCreateCTFont(Pen.font, Pen.face, Pen.textSize > 0 ? Pen.textSize : 12);
+    double lineHeight = font ? TextFontGetAscent(font) + TextFontGetDescent(font) + TextFontGetLeading(font) : 14;
+    size_t lines = 0;
+    double widest = 0;
+    for (size_t start = 0;;) {
+        size_t end = text.find_first_of("\r\n", start);
+        std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+        if (!line.empty() && font) widest = std::max<double>(widest, TextMeasureWithFont(line, font));
+        ++lines;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    TextFontRelease(font);
+    GfxRect f = old;
+    if (TextFieldGetOptions(view) & kTextFieldAutoWidth) {
+        double width = std::trunc(widest + lineHeight);
+        double growth = width - f.w;
+        int32_t just = TextFieldGetJust(view);
+        if (just == 1) f.x -= growth / 2;
+        if (just == 2) f.x -= growth;
+        f.w = width;
+        f.h = double(lines) * lineHeight;
+    } else {
+        f.h = double(std::max<size_t>(lines, 1)) * lineHeight;
+    }
+    if (f.x != old.x || f.w != old.w || f.h != old.h) {
+        TextFieldInvalidate(view);
+        ViewSetFrame(view, f);
+    }
+    TextFieldInvalidate(view);
+}
+
+// ---- Attributes ----
+
+void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face, float size) {
+    if (view == nullptr) return;
+    TextFont* font = FontCreateCTFont(fontNumber, face, size > 0 ? size : 12);
+    std::string family = font ? TextFontGetFamilyName(font) : std::string("Helvetica");
+    TextFontRelease(font);
+    TextViewSetFont(view, family, size > 0 ? size : 12, face & 1, face & 2, face & 4);
+}
+
+void TextFieldSetColor(View* view, uint32_t rgb) {
+    if (view == nullptr) return;
+    uint16_t c[3];
+    TextFieldColor(c, rgb);
+    TextViewSetTextColor(view, GfxColor{c[0] / 65535.0, c[1] / 65535.0, c[2] / 65535.0, 1});
+}
+
+// ---- Find, replace and list search texts ----
+
+void FindTextCreate() {
+    gFind = {true, {}};
+    SearchOptions = 0x10000;
+}
+void FindTextRelease() {
+    gFind = {};
+}
+void ReplaceTextCreate() {
+    gReplace = {true, {}};
+}
+void ReplaceTextRelease() {
+    gReplace = {};
+}
+void ListFindTextCreate() {
+    gListFind = {true, {}};
+}
+void ListFindTextRelease() {
+    gListFind = {};
+}
+bool FindTextIsSet() {
+    return gFind.made && !gFind.text.empty();
+}
+void FindSetText(View* view) {
+    gFind = {true, Capped(view)};
+}
+void ReplaceSetText(View* view) {
+    gReplace = {true, Capped(view)};
+}
+void ListFindSetText(View* view) {
+    gListFind = {true, Capped(view)};
+}
+const std::string& FindTextGet() {
+    return gFind.made ? gFind.text : kEmpty;
+}
+const std::string& ReplaceTextGet() {
+    return gReplace.made ? gReplace.text : kEmpty;
+}
+const std::string& ListFindTextGet() {
+    return gListFind.made ? gListFind.text : kEmpty;
+}

@@ -1,0 +1,112 @@
+// Text fields: the text views the program places over its own surfaces for typing (the in-place editor over a
+// text object, the cell editor of the list windows, the edit field of an item bar), styled from the pen's text
+// attributes, with the Edit-menu commands, typing under a length limit with the raised digits of m2 and m3, fitting
+// to the text; and the application-wide find, replace and list search texts. Lengths and selections count UTF-16
+// units.
+#pragma once
+
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+#include "core/text_field.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct View;
+struct Win;
+struct GraphicRecord;
+
+// Option word of a text field.
+constexpr uint32_t kTextFieldSuperscript = 0x1; // '2' and '3' after a metre 'm' become U+00B2 and U+00B3
+constexpr uint32_t kTextFieldAutoWidth = 0x100; // the width follows the widest line
+constexpr uint32_t kTextFieldSpelling = 0x2000; // spelling checked as you type (when the preferences allow it)
+
+// The window that holds the open text editor; none when no editor is open.
+extern Win* EditorWindow;
+
+// ---- Creation ----
+// The in-place editor: multi-line, styled from the pen's font, face and colour at the size and line height.
+View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lineHeight, uint32_t options);
+// The list-cell editor: the pen's attributes, line height size + 3.
+View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options);
+// The item bar's edit field: single line, the superscript rule on, shown with the text.
+View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortString& text);
+// Opens the record's in-place editor over a rectangle in document units; none when the record has no page view
+// or the field cannot be made.
+View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_view utf8, uint32_t options);
+
+// The option word and justification (0 left, 1 centred, 2 right) kept with a field.
+uint32_t TextFieldGetOptions(const View* view);
+void TextFieldSetJust(View* view, int32_t just);
+int32_t TextFieldGetJust(const View* view);
+
+// ---- Text and selection ----
+void TextFieldSetText(View* view, std::string_view utf8); // also takes the focus
+void TextFieldSetPString(View* view, const ShortString* text);
+void EditorSetTextUTF8(GraphicRecord* g, std::string_view utf8);
+// The text as UTF-8 cut to at most 254 bytes at a character boundary; returns the length.
+int32_t TextFieldGetPString(const View* view, ShortString& out);
+std::string TextFieldCopyUTF8(const View* view);
+int32_t TextFieldGetLength(const View* view);
+int32_t TextFieldLengthWithoutSelection(const View* view);
+void TextFieldSelectAll(View* view);
+void TextFieldSetSelection(View* view, int32_t start, int32_t length);
+// Start in the low 32 bits, length in the high 32 bits.
+uint64_t TextFieldGetSelection(const View* view);
+void TextFieldMoveToStart(View* view);
+// Key code 1 Home, 4 End: 0; any other code -9874 (not handled).
+int32_t TextFieldMoveCaretHomeEnd(View* view, int32_t keyCode);
+// Replaces the selection (deletes it for an empty text); returns the caret index behind the inserted text.
+int32_t TextFieldReplaceSelection(View* view, std::string_view utf8);
+
+// ---- Editing ----
+bool TextFieldUndo(View* view);
+bool TextFieldRedo(View* view);
+bool TextFieldCut(View* view);
+bool TextFieldCopy(View* view);
+bool TextFieldClear(View* view);
+// Refused when the text without the selection already has the maximum length.
+bool TextFieldPaste(View* view, int32_t maxLength);
+// One character in place of the selection when the text without the selection is shorter than the maximum; a
+// beep and false otherwise. The 8-bit form takes a Mac OS Roman character.
+bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength);
+bool TextFieldInsertUniChar(View* view, char16_t c, int32_t maxLength);
+// The superscript rule: the character to insert at the caret of the text.
+char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options);
+void TextFieldUpdateEditMenu(View* view);
+
+// ---- View handling ----
+void TextFieldSetFocus(View* view, bool focus);
+bool TextFieldContainsPoint(const View* view, float x, float y);
+// Redraws the frame grown by 6 in the parent, where the focus ring lies.
+void TextFieldInvalidate(View* view);
+void EditorInvalidate(GraphicRecord* g);
+// The focus ring around the frame in CurrentContext when the state has the active bit.
+void TextFieldDrawFocus(View* view, uint32_t state);
+void TextFieldSetVisible(View* view, bool visible);
+void ViewMoveBy(View* view, float dx, float dy);
+void ViewGetCentre(const View* view, FloatPoint& out);
+// Auto width: as wide as the widest line, as high as the lines, keeping centred and right alignment; else only
+// the height follows the line count.
+void TextFieldFitToText(View* view);
+
+// ---- Attributes ----
+void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face, float size);
+void TextFieldSetColor(View* view, uint32_t rgb);
+
+// ---- Find, replace and list search texts ----
+void FindTextCreate();
+void FindTextRelease();
+void ReplaceTextCreate();
+void ReplaceTextRelease();
+void ListFindTextCreate();
+void ListFindTextRelease();
+bool FindTextIsSet();
+void FindSetText(View* view);
+void ReplaceSetText(View* view);
+void ListFindSetText(View* view);
+const std::string& FindTextGet();
+const std::string& ReplaceTextGet();
+const std::string& ListFindTextGet();
+extern uint32_t SearchOptions;
