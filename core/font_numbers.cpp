@@ -12,8 +12,6 @@ DataBuffer* FontsRefData = nullptr;
 
 namespace {
 
-constexpr uint8_t kLineEnd = 13;
-
 struct BuiltinFont {
     int32_t number;
     const char* name;        // the name given for the number

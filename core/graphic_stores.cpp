@@ -216,22 +216,40 @@ uint8_t* StyleRecord(RecordArray* store, int32_t n) {
     return record;
 }
 
+// Hands every whole style record to visit in store order, walking the size words once (finding record n by its
+// number walks all records before it, which made look-ups over every style grow with the cube of their count). The
+// walk ends where RecordArrayVarOffset's would: at a size word that cannot be a record's. A record too short for a
+// style head is passed over. Returns the record visit stopped at by returning true.
+template <typename Visit> static uint8_t* StyleWalk(RecordArray* store, Visit visit) {
+    int32_t count = RecordArrayCount(store);
+    int64_t length = int64_t(DataLength(store));
+    int64_t offset = kRecordArrayHeaderSize;
+    for (int32_t n = 1; n <= count && offset + 4 <= length; ++n) {
+        uint8_t* record = DataBytes(store) + offset;
+        uint32_t size = LoadU32(record);
+        if (size < 4 || offset + int64_t(size) > length) break;
+        if (size >= sizeof(StyleHead) && visit(record)) return record;
+        offset += size;
+    }
+    return nullptr;
+}
+
 void GraphicDisposeStyles(GraphicRecord* g) {
     if (!g) return;
-    for (int32_t n = 1; n <= RecordArrayCount(g->styles); ++n) {
-        uint8_t* r = StyleRecord(g->styles, n);
-        if (r && LoadU32(r + 4) == kStylePattern && StyleBodySize(r) >= kPatternBodySize)
+    StyleWalk(g->styles, [](uint8_t* r) {
+        if (LoadU32(r + 4) == kStylePattern && StyleBodySize(r) >= kPatternBodySize)
             StyleReleasePattern(r + sizeof(StyleHead));
-    }
+        return false;
+    });
     g->styles = ReleaseRef(g->styles);
 }
 
 int32_t StyleCount(RecordArray* store, uint32_t tag) {
     int32_t count = 0;
-    for (int32_t n = 1; n <= RecordArrayCount(store); ++n) {
-        uint8_t* r = StyleRecord(store, n);
-        if (r && LoadU32(r + 4) == tag) ++count;
-    }
+    StyleWalk(store, [&](uint8_t* r) {
+        if (LoadU32(r + 4) == tag) ++count;
+        return false;
+    });
     return count;
 }
 
@@ -262,20 +280,14 @@ static bool StyleNameIs(const uint8_t* record, const ShortString& name) {
 }
 
 int32_t StyleFindByName(RecordArray* store, void* outBody, int32_t outSize, const ShortString& name) {
-    for (int32_t n = 1; n <= RecordArrayCount(store); ++n) {
-        uint8_t* r = StyleRecord(store, n);
-        if (r && StyleNameIs(r, name)) return CopyBody(r, outBody, outSize);
-    }
-    return 0;
+    uint8_t* r = StyleWalk(store, [&](uint8_t* record) { return StyleNameIs(record, name); });
+    return r ? CopyBody(r, outBody, outSize) : 0;
 }
 
 static uint8_t* StyleNth(RecordArray* store, uint32_t tag, int32_t n) {
     if (n < 1) return nullptr;
-    for (int32_t k = 1, seen = 0; k <= RecordArrayCount(store); ++k) {
-        uint8_t* r = StyleRecord(store, k);
-        if (r && LoadU32(r + 4) == tag && ++seen == n) return r;
-    }
-    return nullptr;
+    int32_t seen = 0;
+    return StyleWalk(store, [&](uint8_t* r) { return LoadU32(r + 4) == tag && ++seen == n; });
 }
 
 int32_t StyleGetBody(RecordArray* store, void* out, int32_t outSize, uint32_t tag, int32_t n) {
@@ -283,13 +295,22 @@ int32_t StyleGetBody(RecordArray* store, void* out, int32_t outSize, uint32_t ta
     return r ? CopyBody(r, out, outSize) : 0;
 }
 
-int32_t StyleGetDash(RecordArray* store, DashPattern& out, int32_t n) {
+// A dash record's body; its stored count never reaches past the ten lengths a dash holds, nor past the stored body.
+static int32_t StoredDash(const uint8_t* record, DashPattern& out) {
     out = DashPattern{};
-    int32_t size = StyleGetBody(store, &out, sizeof(DashPattern), kStyleDash, n);
-    // A stored count never reaches past the ten lengths a dash holds, nor past the stored body.
+    int32_t size = CopyBody(record, &out, sizeof(DashPattern));
     int32_t held = std::clamp((std::min<int32_t>(size, sizeof(DashPattern)) - 8) / 4, 0, 10);
     out.count = std::clamp(out.count, 0, held);
     return size;
+}
+
+int32_t StyleGetDash(RecordArray* store, DashPattern& out, int32_t n) {
+    uint8_t* r = StyleNth(store, kStyleDash, n);
+    if (!r) {
+        out = DashPattern{};
+        return 0;
+    }
+    return StoredDash(r, out);
 }
 
 int32_t StyleGetPattern(RecordArray* store, uint8_t (&out)[kPatternBodySize], int32_t n) {
@@ -312,18 +333,17 @@ int32_t DashEqual(const DashPattern& a, const DashPattern& b) {
 
 int32_t StyleFindDash(GraphicRecord* g, const DashPattern& dash) {
     if (!g) return 0;
-    for (int32_t n = 1; n <= StyleCount(g->styles, kStyleDash); ++n) {
+    uint8_t* r = StyleWalk(g->styles, [&](uint8_t* record) {
+        if (LoadU32(record + 4) != kStyleDash) return false;
         DashPattern stored;
-        StyleGetDash(g->styles, stored, n);
-        if (DashEqual(stored, dash)) {
-            uint8_t* r = StyleNth(g->styles, kStyleDash, n);
-            ShortString name;
-            name.length = std::min<uint8_t>(r[8], 31);
-            std::memcpy(name.text, r + 9, name.length);
-            return 256 + NameNumberAfter(name, 1);
-        }
-    }
-    return 0;
+        StoredDash(record, stored);
+        return DashEqual(stored, dash) != 0;
+    });
+    if (!r) return 0;
+    ShortString name;
+    name.length = std::min<uint8_t>(r[8], 31);
+    std::memcpy(name.text, r + 9, name.length);
+    return 256 + NameNumberAfter(name, 1);
 }
 
 int32_t StyleAddDash(GraphicRecord* g, const DashPattern& dash) {

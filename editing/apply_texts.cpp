@@ -239,6 +239,69 @@ int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t pag
     }
 }
 
+int32_t EditApplyLocation(const ShortString& typed, uint32_t ref, uint32_t page, uint32_t flags) {
+    uint32_t tag = Exists(ref) ? SymRefGetKen(ref) : 0;
+    if (tag == 0) return 0;
+    KenRecord k;
+    if (!KenGetRecord(tag, k)) return 0;
+    ShortString name;
+    KenGetNameAt(k.offset, name);
+    if (name.length == 0) return kMessageLocationInName;
+    ShortString text = typed;
+    OrtCleanText(text, flags);
+    uint32_t ort = text.length > 0 ? OrtFindOrAdd(text, 0) : OrtRetain(PgeGetOrt(page));
+    if (ort == k.ortRef) {
+        OrtRelease(ort);
+        return 0;
+    }
+    if (KenGetUsed(tag) >= 2) {
+        for (uint32_t i = 1; i <= SymRefCount(); ++i)
+            if (i != ref && SymRefGetKind(i) != 0 && SymRefGetKen(i) == tag) SymRefSetFlags(i, kSymMarkTagEdited);
+    }
+    uint32_t old = k.ortRef;
+    k.ortRef = ort;
+    KenPut(tag, k);
+    OrtRelease(old);
+    return 0;
+}
+
+namespace {
+
+// The stored designation of a label field applied again; devices need their tag.
+int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags, bool device) {
+    if (!Exists(ref)) return 0;
+    Designation d;
+    if (!KenParseDesignation(d, text, flags) || d.name.length == 0) return 0;
+    KenResolveForPage(d, page, flags);
+    uint32_t own = SymRefGetKen(ref);
+    if (device && own == 0) return kMessageDesignationInvalid;
+    uint32_t other = KenFindMatch(d, flags);
+    if (other != 0 && other != own) {
+        SymRefMoveKen(ref, other);
+    } else if (own != 0) {
+        KenApplyDesignation(own, d);
+    } else {
+        SymRefNewKen(ref, d);
+    }
+    if (device) SymRefMarkSameKen(ref, SymRefGetKen(ref));
+    SymRefSetFlags(ref, kSymMarkTag);
+    return 0;
+}
+
+} // namespace
+
+int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page) {
+    return ApplyStored(text, ref, page, pro.bmk, false);
+}
+
+int32_t EditApplyStoredCableOrTerminal(const ShortString& text, uint32_t ref, uint32_t page) {
+    return ApplyStored(text, ref, page, pro.bmkCompact, false);
+}
+
+int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t page) {
+    return ApplyStored(text, ref, page, pro.bmk, true);
+}
+
 int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
     if (!Exists(ref)) return 0;
     uint32_t low = SymRefGetKind(ref) & 0xFFF;
@@ -480,6 +543,8 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
             if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
             break;
         case 0xC3:
+            status = EditApplyLocation(text, ref, page, flags);
+            if (status == 0) SymRefSetFlags(ref, kSymMarkTagEdited);
             break;
         case 0xC4:
             status = EditApplyPosition(text, ref, page, flags);

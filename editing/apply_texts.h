@@ -24,6 +24,7 @@ constexpr int32_t kMessageTextNotChangeable = 8450;
 // rewrites the marked label fields. A refusal is shown with the typed text and returned; the field keeps its text.
 int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
 int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
@@ -33,5 +34,10 @@ void EditApplyText0(const ShortString& text, uint32_t ref);
 void EditApplySymbolText(const ShortString& text, uint32_t ref, int n);
 void EditApplySlotPin(const ShortString& text, uint32_t slot, int pin);
 void EditApplySlotText(const ShortString& text, uint32_t slot, int n);
+// The designation stored in a label field applied again (the page check after an import): interruption points,
+// cables, wire numbers and terminals join a matching tag or take the designation; devices must have a tag.
+int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page);
+int32_t EditApplyStoredCableOrTerminal(const ShortString& text, uint32_t ref, uint32_t page);
+int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t page);
 // The "^2" of designation messages.
 void EditDesignationMessageText(const Designation& d, ShortString& out, uint32_t flags);

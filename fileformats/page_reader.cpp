@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,11 @@ template <class F> bool ReadBlock(KeyReader& r, F take, bool attributes = true) 
 }
 
 struct Points {
-    std::vector<float> xy = std::vector<float>(2 * kReaderPointMax);
+    // Room for the most points a line holds, not cleared: only the points read are ever used.
+    std::unique_ptr<float[]> xy = std::make_unique_for_overwrite<float[]>(2 * kReaderPointMax);
     int32_t count = 0; // from the counting line, bounded by the points read
     std::vector<FloatPoint> Take(const AffineMatrix& m) {
-        TransformPoints(m, xy.data(), count);
+        TransformPoints(m, xy.get(), count);
         std::vector<FloatPoint> out(static_cast<size_t>(count));
         for (int32_t k = 0; k < count; ++k)
             out[size_t(k)] = {xy[size_t(2 * k)], xy[size_t(2 * k + 1)]};
@@ -112,7 +114,7 @@ struct Points {
 void ReadPoints(KeyReader& r, Points& p) {
     int32_t announced = ValueInt(r);
     int32_t read = 0;
-    KeyReaderReadPoints(r, p.xy.data(), &read);
+    KeyReaderReadPoints(r, p.xy.get(), &read);
     // The object is built from the points the file holds, never beyond them.
     p.count = std::clamp(announced, 0, read);
 }

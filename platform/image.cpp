@@ -501,9 +501,56 @@ static bool GfxJ2KTilesFit(opj_codec_t* codec, size_t dataSize) {
     return tiles >= 1 && tiles <= dataSize / 14 + 1;
 }
 
+static uint64_t GfxJ2KLoad(std::span<const uint8_t> data, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int k = 0; k < bytes; ++k)
+        v = (v << 8) | data[at + size_t(k)];
+    return v;
+}
+
+// The tile count the codestream's size marker (SIZ, right after its start marker) declares, found before the
+// decoder reads the header: reading the header already sets up every tile it declares, hundreds of megabytes for
+// a few bytes that ask for tens of thousands. In a JP2 file the codestream is the content of its "jp2c" box. Zero
+// when no size marker is found where it belongs (the decoder then refuses the data itself).
+static uint64_t GfxJ2KDeclaredTiles(std::span<const uint8_t> data, bool codestream) {
+    size_t at = 0;
+    if (!codestream) {
+        bool found = false;
+        while (!found && data.size() >= 8 && at <= data.size() - 8) {
+            uint64_t length = GfxJ2KLoad(data, at, 4);
+            uint64_t header = 8;
+            if (length == 1) {
+                if (at + 16 > data.size()) return 0;
+                length = GfxJ2KLoad(data, at + 8, 8);
+                header = 16;
+            } else if (length == 0) {
+                length = data.size() - at;
+            }
+            if (GfxJ2KLoad(data, at + 4, 4) == 0x6A703263) { // "jp2c"
+                at += header;
+                found = true;
+            } else if (length < header || length > data.size() - at) {
+                return 0;
+            } else {
+                at += length;
+            }
+        }
+        if (!found) return 0;
+    }
+    // SOC, then SIZ: length, capabilities, image size, image offset, tile size, tile offset (32 bits each).
+    if (data.size() < at + 4 + 2 + 2 + 8 * 4 || GfxJ2KLoad(data, at, 4) != 0xFF4FFF51) return 0;
+    size_t siz = at + 8;
+    uint64_t width = GfxJ2KLoad(data, siz, 4), height = GfxJ2KLoad(data, siz + 4, 4);
+    uint64_t tileWidth = GfxJ2KLoad(data, siz + 16, 4), tileHeight = GfxJ2KLoad(data, siz + 20, 4);
+    uint64_t tileX = GfxJ2KLoad(data, siz + 24, 4), tileY = GfxJ2KLoad(data, siz + 28, 4);
+    if (tileWidth == 0 || tileHeight == 0 || tileX >= width || tileY >= height) return 0;
+    return ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
+}
+
 static GfxImage* GfxImageCreateWithJPEG2000DataUnguarded(std::span<const uint8_t> data) {
     if (GfxImageFormatOfData(data) != GfxImageFormat::JPEG2000) return nullptr;
     bool codestream = data[0] == 0xFF;
+    if (GfxJ2KDeclaredTiles(data, codestream) > data.size() / 14 + 1) return nullptr;
     GfxJ2KSource source{data, 0};
     opj_stream_t* stream = opj_stream_create(64 * 1024, OPJ_TRUE);
     if (!stream) return nullptr;

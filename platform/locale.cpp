@@ -2,6 +2,7 @@
 // iconv, and dates through ICU's date formatter and calendar.
 #include "platform/locale.h"
 
+#include <atomic>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -211,6 +212,32 @@ DateFormatPtr OpenStyleFormatter(int dateStyle, int timeStyle) {
     return DateFormatPtr(f);
 }
 
+// Set whenever the default time zone changes: a formatter takes the zone in force when it is opened.
+std::atomic<uint32_t> gTimeZoneChanges{0};
+
+// Opening a style formatter loads the locale's symbols and builds its number formats, which costs far more than a
+// format; every file header formats the time with the same styles, so the last formatter a thread opened is kept
+// for its next call with the same locale, styles and time zone.
+UDateFormat* KeptStyleFormatter(int dateStyle, int timeStyle) {
+    struct Kept {
+        std::string locale;
+        int dateStyle = 0, timeStyle = 0;
+        uint32_t zoneChanges = 0;
+        DateFormatPtr formatter;
+    };
+    thread_local Kept kept;
+    std::string locale = LocaleCurrent();
+    if (!kept.formatter || kept.locale != locale || kept.dateStyle != dateStyle || kept.timeStyle != timeStyle ||
+        kept.zoneChanges != gTimeZoneChanges) {
+        kept.formatter = OpenStyleFormatter(dateStyle, timeStyle);
+        kept.locale = locale;
+        kept.dateStyle = dateStyle;
+        kept.timeStyle = timeStyle;
+        kept.zoneChanges = gTimeZoneChanges;
+    }
+    return kept.formatter.get();
+}
+
 CalendarPtr OpenCalendar() {
     UErrorCode status = U_ZERO_ERROR;
     UCalendar* c = ucal_open(nullptr, 0, "en_US_POSIX", UCAL_GREGORIAN, &status);
@@ -412,6 +439,7 @@ bool LocaleSetTimeZone(std::string_view olsonId) {
     if (!LocaleUTF8ToUTF16(olsonId, id)) return false;
     UErrorCode status = U_ZERO_ERROR;
     ucal_setDefaultTimeZone(reinterpret_cast<const UChar*>(id.c_str()), &status);
+    ++gTimeZoneChanges;
     return U_SUCCESS(status);
 }
 
@@ -463,8 +491,8 @@ bool LocaleFormatPattern(double seconds, std::string_view pattern, std::string& 
 
 bool LocaleFormatStyles(double seconds, int dateStyle, int timeStyle, std::string& out) {
     if (dateStyle == kLocaleStyleNone && timeStyle == kLocaleStyleNone) return false;
-    DateFormatPtr f = OpenStyleFormatter(dateStyle, timeStyle);
-    return f && FormatWith(f.get(), seconds, out);
+    UDateFormat* f = KeptStyleFormatter(dateStyle, timeStyle);
+    return f && FormatWith(f, seconds, out);
 }
 
 bool LocaleParsePattern(std::string_view text, std::string_view pattern, double& seconds) {

@@ -158,8 +158,12 @@ std::string PdfFilterName(QPDFObjectHandle h) {
 }
 
 // Decoded stream data is bounded twice: by what the encoded bytes can expand to through their filters, and by a
-// fixed ceiling, so that a few kilobytes of nested deflate data cannot ask for gigabytes.
-constexpr uint64_t kPdfDecodedMax = uint64_t(256) << 20;
+// fixed ceiling, so that a few kilobytes of nested deflate data cannot ask for gigabytes. Fuzzing builds lower the
+// ceiling (ORVANTA_PDF_DECODED_MAX_MB): under the sanitizers, decoding up to the full one takes about a minute.
+#ifndef ORVANTA_PDF_DECODED_MAX_MB
+#define ORVANTA_PDF_DECODED_MAX_MB 256
+#endif
+constexpr uint64_t kPdfDecodedMax = uint64_t(ORVANTA_PDF_DECODED_MAX_MB) << 20;
 
 // The most bytes one encoded byte can become through a filter: deflate expands at most 1032 times, an LZW code
 // of 9 to 12 bits stands for at most 4096 bytes, a run-length pair for 128 and ASCII85's "z" for 4.

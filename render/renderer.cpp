@@ -8,6 +8,7 @@
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
 #include "core/graphic_stores.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/shape_geometry.h"
@@ -107,7 +108,7 @@ void DrawConnectionMark(GfxContext* ctx, GraphicRecord* g, const ObjectEntry* en
 }
 
 void DrawMainItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
-    uint8_t kind = uint8_t(LoadU16(item) & 0xFF);
+    auto kind = uint8_t(ItemCode(item));
     if (DrawShapeItem(ctx, g, item)) return;
     // The symbol editor's rail and conductor marks belong to the canvas.
     if ((kind == kKindRail || kind == kKindCond) && !(g->kind & kGraphicCanvas)) return;
@@ -157,14 +158,14 @@ void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
     RenderPassScope pass;
     Pen.rotation = 0;
     for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
-        uint16_t code = LoadU16(item);
+        uint16_t code = ItemCode(item);
         if (code == kItemEnd) break;
         if (ItemIsMain(code)) {
             DrawMainItem(ctx, g, entry, item);
             continue;
         }
         if (code == kItemSymRefPt || code == kItemAnsRefPt || code == kItemAnsPnt) {
-            if (MarksShown(g) && LoadU16(item + 2) >= 12) {
+            if (MarksShown(g) && ItemFits(item)) {
                 FloatPoint p;
                 ItemGetPoint(item, p);
                 GfxSaveGState(ctx);

@@ -7,6 +7,7 @@
 #include "core/data_buffer.h"
 #include "core/debug.h"
 #include "core/graphic_window.h"
+#include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
@@ -174,7 +175,7 @@ void DrawSlotSymbolColumn(GfxContext* ctx, const uint8_t* listItem, float x, flo
     GfxTranslateCTM(ctx, x, y);
     GfxScaleCTM(ctx, 1, -1);
     float cx = std::rint(w / 2);
-    int32_t rows = LoadI32(listItem + 40);
+    int32_t rows = ItemI32(listItem, offsetof(ListItemHead, rows));
     for (int32_t row = 1; row <= rows; ++row) {
         ShortString code;
         KleGetText(code, ListGetRowRef(listItem, row), 4);
@@ -193,7 +194,7 @@ void DrawTableBridges(GfxContext* ctx, const uint8_t* listItem, float x, float y
     DrawSetFillColor(ctx, 0);
     DrawSetStrokeColor(ctx, 0);
     uint32_t first = ListGetRowRef(listItem, 1);
-    int32_t rows = LoadI32(listItem + 40);
+    int32_t rows = ItemI32(listItem, offsetof(ListItemHead, rows));
     float x1 = std::rint(w / 4) + 0.5f;
     DrawBridgeColumn(ctx, first, rows, x1, 0, -h, 4);
     DrawBridgeColumn(ctx, first, rows, x1 + std::rint(w / 2), 0, -h, 5);

@@ -150,6 +150,49 @@ TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
     EXPECT_EQ(LoadU32(StyleRecord(t.g->styles, 2)), 56u);
 }
 
+TEST(GraphicStyles, ManyDashesAreEachFoundAgainByNumberAndByPattern) {
+    // A page may name hundreds of distinct dashes; each keeps its number, between other kinds of style.
+    TestGraphic t(1);
+    StyleHead other{};
+    other.size = 40 + kGradientBodySize;
+    other.tag = kStyleGradient;
+    uint8_t gradient[kGradientBodySize] = {};
+    for (int i = 0; i < 400; ++i) {
+        if (i % 50 == 0) {
+            StyleAddHead(t.g->styles, other);
+            StyleAddBody(t.g->styles, gradient, sizeof gradient);
+        }
+        ASSERT_EQ(StyleFindOrAddDash(t.g, Dash({1, float(i + 2)})), 257 + i);
+    }
+    EXPECT_EQ(GraphicStyleCount(t.g, kStyleDash), 400);
+    for (int i : {0, 1, 199, 398, 399}) {
+        EXPECT_EQ(StyleFindDash(t.g, Dash({1, float(i + 2)})), 257 + i) << i;
+        DashPattern got;
+        StyleGetDash(t.g->styles, got, i + 1);
+        EXPECT_EQ(DashEqual(got, Dash({1, float(i + 2)})), 1) << i;
+    }
+}
+
+TEST(GraphicStyles, LookUpsPassOverShortRecordsAndStopAtABrokenSize) {
+    TestGraphic t(1);
+    StyleFindOrAddDash(t.g, Dash({4, 2}));
+    uint32_t shortRecord[2] = {8, kStyleDash}; // too short for a style head
+    RecordArrayAppendBytes(t.g->styles, shortRecord, sizeof shortRecord);
+    StyleFindOrAddDash(t.g, Dash({5, 1}));
+    EXPECT_EQ(GraphicStyleCount(t.g, kStyleDash), 2);
+    EXPECT_EQ(StyleFindDash(t.g, Dash({5, 1})), 258);
+    DashPattern got;
+    EXPECT_EQ(StyleGetDash(t.g->styles, got, 2), 16);
+    EXPECT_EQ(DashEqual(got, Dash({5, 1})), 1);
+
+    uint32_t broken[2] = {2, kStyleDash}; // no record is shorter than its size word
+    RecordArrayAppendBytes(t.g->styles, broken, sizeof broken);
+    StyleFindOrAddDash(t.g, Dash({6, 6}));
+    EXPECT_EQ(GraphicStyleCount(t.g, kStyleDash), 2) << "nothing after the broken size is reached";
+    EXPECT_EQ(StyleGetDash(t.g->styles, got, 3), 0);
+    EXPECT_EQ(got.count, 0);
+}
+
 TEST(GraphicStyles, StoredDashCountNeverReachesPastTheBody) {
     TestGraphic t(1);
     StyleHead head{};

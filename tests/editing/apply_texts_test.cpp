@@ -170,3 +170,44 @@ TEST_F(ApplyTexts, ALabelFieldCommitStoresTheTextOrKeepsItAndShowsTheRefusal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ApplyTexts, ALocationTypedForADeviceMovesItsTagAndMarksItsOtherParts) {
+    uint32_t coil = Device(kCoil, "K1");
+    uint32_t part = AddRef(kSymContactor | 1, page, 13);
+    SymRefSetKen(part, SymRefGetKen(coil));
+    uint32_t tag = SymRefGetKen(coil);
+    SymRefClearMarks(0);
+    EXPECT_EQ(EditApplyLocation(S("s9"), coil, page, kBmkCapitals), 0);
+    ShortString ort;
+    KenGetOrtText(ort, tag, 0);
+    EXPECT_EQ(Str(ort), "S9");
+    EXPECT_TRUE(SymRefGetFlags(part) & kSymMarkTagEdited) << "the device's other part shows the location";
+    EXPECT_EQ(EditApplyLocation(S("x"), AddRef(kSymContact | 1, page, 20), page, 0), 0) << "no tag, no change";
+    KenRecord k{};
+    k.kind = kSymContactor | 11;
+    uint32_t nameless = AddRef(kCoil, page, 30);
+    SymRefSetKen(nameless, KenAdd(k, S("")));
+    EXPECT_EQ(EditApplyLocation(S("S1"), nameless, page, 0), kMessageLocationInName);
+    ExpectUseCountsRight();
+}
+
+TEST_F(ApplyTexts, StoredDesignationsJoinMatchingTagsOrNameTheirOwn) {
+    uint32_t x1 = Device(kSymTerminal | kSymOwnTag, "X1");
+    uint32_t imported = AddRef(kSymTerminal | kSymOwnTag, page, 14);
+    EXPECT_EQ(EditApplyStoredCableOrTerminal(S("-X1"), imported, page), 0);
+    EXPECT_EQ(SymRefGetKen(imported), SymRefGetKen(x1)) << "the imported terminal joins the strip";
+    uint32_t fresh = AddRef(kSymTerminal | kSymOwnTag, page, 15);
+    EXPECT_EQ(EditApplyStoredCableOrTerminal(S("-X4"), fresh, page), 0);
+    EXPECT_EQ(TagName(fresh), "X4") << "a reference without a tag gets one";
+    EXPECT_EQ(EditApplyStoredCableOrTerminal(S(""), AddRef(kSymTerminal, page, 16), page), 0);
+    EXPECT_EQ(EditApplyStoredDevice(S("-K3"), AddRef(kCoil, page, 17), page), kMessageDesignationInvalid)
+        << "a device must come with its tag";
+    uint32_t coil = Device(kCoil, "K1");
+    EXPECT_EQ(EditApplyStoredDevice(S("-K8"), coil, page), 0);
+    EXPECT_EQ(TagName(coil), "K8");
+    ExpectUseCountsRight();
+}
+
+} // namespace

@@ -107,6 +107,14 @@ TEST(GfxImageDecoding, DamagedOrForeignDataIsRefused) {
     auto cut = [](const std::vector<uint8_t>& data, size_t length) {
         return std::vector<uint8_t>(data.begin(), data.begin() + std::min(length, data.size()));
     };
+    // The tile-heavy code stream inside a JP2 file: the boxes of the small file up to its own code stream box.
+    std::vector<uint8_t> tiles = Fixture("j2k_49153_tiles.j2k");
+    std::vector<uint8_t> tilesJP2 = cut(jp2, 0x4d);
+    uint32_t boxLength = uint32_t(8 + tiles.size());
+    for (int shift : {24, 16, 8, 0})
+        tilesJP2.push_back(uint8_t(boxLength >> shift));
+    tilesJP2.insert(tilesJP2.end(), {'j', 'p', '2', 'c'});
+    tilesJP2.insert(tilesJP2.end(), tiles.begin(), tiles.end());
     std::vector<uint8_t> corruptPNG = png;
     corruptPNG[20] ^= 0xFF; // inside IHDR: its checksum no longer matches
     struct Case {
@@ -126,7 +134,8 @@ TEST(GfxImageDecoding, DamagedOrForeignDataIsRefused) {
         {"JPEG 2000 code stream cut inside its header", cut(j2k, 20)},
         // Decoding it in full once took 1.9 GB: no 141 bytes hold 237 megapixels.
         {"JPEG declaring 15400 x 15400 pixels in 141 bytes", Fixture("jpeg_237_megapixels.jpg")},
-        {"JPEG 2000 code stream declaring 49153 tiles in 144 bytes", Fixture("j2k_49153_tiles.j2k")},
+        {"JPEG 2000 code stream declaring 49153 tiles in 144 bytes", tiles},
+        {"JPEG 2000 file whose code stream declares 49153 tiles", tilesJP2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

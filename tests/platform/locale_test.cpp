@@ -104,6 +104,37 @@ TEST(LocaleDates, OrderNamesAndStylesPerLanguage) {
     LocaleSetCurrent("");
 }
 
+TEST(LocaleDates, FormatsFollowEachChangeOfLocaleStyleAndTimeZone) {
+    // The same moment formatted again after each change: nothing of an earlier call's set-up may carry over.
+    ASSERT_TRUE(LocaleSetTimeZone("UTC"));
+    double seconds = 0;
+    ASSERT_TRUE(LocaleTimeOfDate(2024, 5, 6, seconds));
+    seconds += 23.5 * 3600; // 23:30 UTC, already the next day in Tokyo
+    struct Case {
+        const char* locale;
+        const char* zone;
+        int dateStyle, timeStyle;
+        const char* expected;
+    } cases[] = {
+        {"en_US", "UTC", kLocaleStyleMedium, kLocaleStyleNone, "May 6, 2024"},
+        {"en_US", "Asia/Tokyo", kLocaleStyleMedium, kLocaleStyleNone, "May 7, 2024"},
+        {"en_US", "Asia/Tokyo", kLocaleStyleShort, kLocaleStyleNone, "5/7/24"},
+        {"en_US", "UTC", kLocaleStyleShort, kLocaleStyleNone, "5/6/24"},
+        {"de_DE", "UTC", kLocaleStyleNone, kLocaleStyleShort, "23:30"},
+        {"de_DE", "Asia/Tokyo", kLocaleStyleNone, kLocaleStyleShort, "08:30"},
+        {"de_DE", "Asia/Tokyo", kLocaleStyleMedium, kLocaleStyleNone, "07.05.2024"},
+    };
+    for (const Case& c : cases) {
+        LocaleSetCurrent(c.locale);
+        ASSERT_TRUE(LocaleSetTimeZone(c.zone));
+        std::string text;
+        ASSERT_TRUE(LocaleFormatStyles(seconds, c.dateStyle, c.timeStyle, text)) << c.zone;
+        EXPECT_EQ(text, c.expected) << c.locale << " " << c.zone << " " << c.dateStyle << " " << c.timeStyle;
+    }
+    ASSERT_TRUE(LocaleSetTimeZone("UTC"));
+    LocaleSetCurrent("");
+}
+
 TEST(LocaleUTF, ConversionsRejectBrokenInput) {
     struct Case {
         const char* name;
