@@ -36,8 +36,8 @@
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
-#include "ui/text_field.h"
 #include "ui/panels.h"
+#include "ui/text_field.h"
 
 bool StartedWithDefaults = false;
 
