@@ -79,6 +79,7 @@ struct GraphicRecord {
     FloatPoint markPoint;   // where the snap marker is drawn; (0, 0) none
     FloatPoint dupOffset;   // offset given to duplicated objects
     FloatPoint hitPoint;    // the point inside the object hit last
+    FloatPoint handlePoint; // where the handle hit last lies; a handle drag starts there
     uint32_t coding;        // text encoding of the page's texts (UTF-8)
     int16_t infoField;      // info field being edited, -1 none
     uint16_t infoFlags;     // info fields that apply to the selection

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_services.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
@@ -209,6 +210,25 @@ int32_t SymbolRecordFromCanvas(GraphicRecord* g, SymbolRecord& record, bool with
     }
     if (withPreview) record.preview = StreamToPDFData(stream);
     return 1;
+}
+
+OSStatusCode SymbolSaveCanvas(const std::string& url, GraphicRecord* g) {
+    SymbolRecord record{};
+    if (!g || SymbolRecordFromCanvas(g, record, true) == 0) return kStatusCannotCreate;
+    int32_t fd = FileIOCreateAtomic(url, 0644);
+    if (fd < 0) {
+        SymbolRecordRelease(record);
+        return kStatusCannotCreate;
+    }
+    KeyWriter w{};
+    KeyWriterInit(w, fd, 0, kTextEncodingUTF8);
+    w.scale = 1.0f;
+    OSStatusCode status = SymbolWriteFile(w, record);
+    SymbolRecordRelease(record);
+    if (status != kStatusOK) FileIOAbandon(fd);
+    if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
+    if (status == kStatusOK) URLSetTypeIdentifier(url, ShortStringFrom("com.brenlow.vrs"));
+    return status;
 }
 
 OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* g) {

@@ -20,6 +20,9 @@ DataBuffer* SymbolDefinition(GraphicRecord* canvas, float x, float y, float w, f
 DataBuffer* SymbolGraphicStream(GraphicRecord* canvas, uint32_t identifier);
 // Fills an empty record for saving: 1, or 0 when no stream could be made (the record stays empty).
 int32_t SymbolRecordFromCanvas(GraphicRecord* canvas, SymbolRecord& record, bool withPreview);
+// Saves the canvas as a symbol file with its preview (under a temporary name, renamed into place): 0, 35 when the
+// file cannot be created or no record could be made, 33 when it was not written whole.
+[[nodiscard]] OSStatusCode SymbolSaveCanvas(const std::string& url, GraphicRecord* canvas);
 // Writes the canvas's graphics as a one-page PDF whose page is the drawing's bounds (under a temporary name,
 // renamed into place); a file that cannot be made is reported with the export's file alert. 0 or 40.
 OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* canvas);

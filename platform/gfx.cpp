@@ -59,8 +59,9 @@ GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m) {
 
 void GfxContextApplyMatrix(GfxContext* ctx) {
     GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
-    GfxMatrix inverse;
-    bool ok = GfxMatrixInvert(full, &inverse);
+    // Invertible exactly when GfxMatrixInvert would invert it, without working out the inverse.
+    double det = full.a * full.d - full.b * full.c;
+    bool ok = det != 0 && std::isfinite(det);
     for (double v : {full.a, full.b, full.c, full.d, full.tx, full.ty})
         if (!std::isfinite(v)) ok = false;
     // cairo refuses a matrix that cannot be inverted and stops drawing for good; such a transform draws
@@ -76,6 +77,7 @@ void GfxContextApplyMatrix(GfxContext* ctx) {
 void GfxContextResetState(GfxContext* ctx) {
     ctx->st = GfxState{};
     ctx->stack.clear();
+    ctx->patterns.clear();
     ctx->pending.clear();
     cairo_t* cr = ctx->cr;
     cairo_set_line_width(cr, 1);
@@ -151,10 +153,8 @@ void GfxContextRelease(GfxContext* ctx) {
     GfxContextFlushPendingStrokes(ctx);
     if (ctx->cr) {
         if (ctx->ownerSaved) {
-            while (!ctx->stack.empty()) {
-                ctx->stack.pop_back();
-                cairo_restore(ctx->cr);
-            }
+            for (; !ctx->stack.empty(); ctx->stack.pop_back())
+                if (ctx->stack.back().cairoSaved) cairo_restore(ctx->cr);
             cairo_new_path(ctx->cr);
             cairo_restore(ctx->cr);
         }
@@ -296,31 +296,73 @@ void GfxContextFlushPendingStrokes(GfxContext* ctx) {
 
 void GfxSaveGState(GfxContext* ctx) {
     if (!ctx || !ctx->cr) return;
-    ctx->stack.push_back(ctx->st);
+    ctx->stack.push_back(GfxSavedState{ctx->st, false});
+}
+
+// cairo's save for the innermost saved level, before that level changes what only cairo's restore can undo (the
+// clip).
+static void GfxSaveCairoForLevel(GfxContext* ctx) {
+    if (ctx->stack.empty() || ctx->stack.back().cairoSaved) return;
     cairo_save(ctx->cr);
+    ctx->stack.back().cairoSaved = true;
+}
+
+// Sets cairo's line settings, operator and antialiasing to `to`, where cairo holds those of `from` (all of them
+// when `all`).
+static void GfxCairoSetLineState(cairo_t* cr, const GfxState& from, const GfxState& to, bool all) {
+    if (all || from.lineWidth != to.lineWidth) cairo_set_line_width(cr, to.lineWidth);
+    if (all || from.cap != to.cap) cairo_set_line_cap(cr, GfxCairoCap(to.cap));
+    if (all || from.join != to.join) cairo_set_line_join(cr, GfxCairoJoin(to.join));
+    if (all || from.miterLimit != to.miterLimit) cairo_set_miter_limit(cr, to.miterLimit);
+    if (all || from.dash != to.dash || from.dashPhase != to.dashPhase)
+        cairo_set_dash(cr, to.dash.empty() ? nullptr : to.dash.data(), int(to.dash.size()), to.dashPhase);
+    if (all || from.antialias != to.antialias)
+        cairo_set_antialias(cr, to.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    if (all || from.blend != to.blend)
+        cairo_set_operator(cr, to.blend == GfxBlendMode::Multiply ? CAIRO_OPERATOR_MULTIPLY : CAIRO_OPERATOR_OVER);
+}
+
+static bool GfxMatrixEqual(const GfxMatrix& m, const GfxMatrix& n) {
+    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty;
 }
 
 void GfxRestoreGState(GfxContext* ctx) {
     if (!ctx || !ctx->cr || ctx->stack.empty()) return;
+    cairo_t* cr = ctx->cr;
     // Merged strokes are drawn under the clip they were made in.
-    if (!ctx->pending.empty() && ctx->pendingStyle.clipId != ctx->stack.back().clipId)
+    if (!ctx->pending.empty() && ctx->pendingStyle.clipId != ctx->stack.back().st.clipId)
         GfxContextFlushPendingStrokes(ctx);
-    // The path is not part of the graphics state: it stays where it was built on the page across cairo's restore.
-    cairo_path_t* path = GfxPathHeld(ctx->cr) ? cairo_copy_path(ctx->cr) : nullptr;
-    cairo_matrix_t builtIn;
-    cairo_get_matrix(ctx->cr, &builtIn);
     bool builtSingular = ctx->st.singular;
-    cairo_restore(ctx->cr);
-    ctx->st = ctx->stack.back();
+    if (!ctx->stack.back().cairoSaved) {
+        GfxState restored = std::move(ctx->stack.back().st);
+        ctx->stack.pop_back();
+        GfxCairoSetLineState(cr, ctx->st, restored, false);
+        bool transformed = builtSingular != restored.singular || !GfxMatrixEqual(ctx->st.ctm, restored.ctm);
+        ctx->st = std::move(restored);
+        if (transformed) GfxContextApplyMatrix(ctx);
+        // A path begun under a transform that could not be inverted does not outlive it.
+        if (builtSingular && GfxPathHeld(cr)) cairo_new_path(cr);
+        return;
+    }
+    // The path is not part of the graphics state: it stays where it was built on the page across cairo's restore.
+    cairo_path_t* path = GfxPathHeld(cr) ? cairo_copy_path(cr) : nullptr;
+    cairo_matrix_t builtIn;
+    cairo_get_matrix(cr, &builtIn);
+    cairo_restore(cr);
+    // cairo is back where it was when the level set its clip, which need not be where the level began.
+    GfxState inCairo = std::move(ctx->st);
+    ctx->st = std::move(ctx->stack.back().st);
     ctx->stack.pop_back();
-    cairo_new_path(ctx->cr);
+    GfxCairoSetLineState(cr, inCairo, ctx->st, true);
+    GfxContextApplyMatrix(ctx);
+    cairo_new_path(cr);
     if (!path) return;
     if (!builtSingular && path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) {
         cairo_matrix_t restored;
-        cairo_get_matrix(ctx->cr, &restored);
-        cairo_set_matrix(ctx->cr, &builtIn);
-        cairo_append_path(ctx->cr, path);
-        cairo_set_matrix(ctx->cr, &restored);
+        cairo_get_matrix(cr, &restored);
+        cairo_set_matrix(cr, &builtIn);
+        cairo_append_path(cr, path);
+        cairo_set_matrix(cr, &restored);
     }
     cairo_path_destroy(path);
 }
@@ -353,16 +395,18 @@ void GfxSetMiterLimit(GfxContext* ctx, double limit) {
 
 void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths) {
     if (!ctx || !ctx->cr) return;
-    std::vector<double> dash(lengths.begin(), lengths.end());
+    GfxDash dash;
+    dash.count = std::min(lengths.size(), GfxDash::kMost);
+    std::copy_n(lengths.begin(), dash.count, dash.lengths);
     // cairo stops drawing for good on a negative or all-zero dash; such a dash draws solid lines.
     bool usable = !dash.empty();
     bool anyPositive = false;
-    for (double v : dash) {
+    for (double v : std::span<const double>(dash.lengths, dash.count)) {
         if (!std::isfinite(v) || v < 0) usable = false;
         if (v > 0) anyPositive = true;
     }
     if (!usable || !anyPositive || !std::isfinite(phase)) {
-        dash.clear();
+        dash = GfxDash{};
         phase = 0;
     }
     if (dash == ctx->st.dash && phase == ctx->st.dashPhase) return;
@@ -379,7 +423,7 @@ static GfxColor GfxClampColor(GfxColor c) {
 void GfxSetFillColor(GfxContext* ctx, GfxColor color) {
     if (!ctx) return;
     ctx->st.fill = GfxClampColor(color);
-    ctx->st.fillPattern.reset();
+    ctx->st.fillPattern = nullptr;
 }
 
 void GfxSetStrokeColor(GfxContext* ctx, GfxColor color) {
@@ -821,6 +865,7 @@ static void GfxClipWithRule(GfxContext* ctx, bool evenOdd) {
         return;
     }
     GfxContextFlushPendingStrokes(ctx);
+    GfxSaveCairoForLevel(ctx);
     cairo_set_fill_rule(ctx->cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(ctx->cr);
     ctx->st.clipId = ++ctx->nextClipId;
@@ -926,6 +971,23 @@ GfxFillPattern::~GfxFillPattern() {
     if (pattern) cairo_pattern_destroy(pattern);
 }
 
+// Makes the pattern (taking over its reference) the fill of the current state, and lets go of the patterns that
+// neither the current state nor a saved one uses any more.
+static void GfxContextAddFillPattern(GfxContext* ctx, cairo_pattern_t* pattern, const GfxMatrix& matrix) {
+    auto used = [ctx](const GfxFillPattern* p) {
+        if (ctx->st.fillPattern == p) return true;
+        for (const GfxSavedState& saved : ctx->stack)
+            if (saved.st.fillPattern == p) return true;
+        return false;
+    };
+    std::erase_if(ctx->patterns, [&](const std::unique_ptr<GfxFillPattern>& p) { return !used(p.get()); });
+    auto fp = std::make_unique<GfxFillPattern>();
+    fp->pattern = pattern;
+    fp->matrix = matrix;
+    ctx->st.fillPattern = fp.get();
+    ctx->patterns.push_back(std::move(fp));
+}
+
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color) {
     if (!ctx || !draw) return;
@@ -973,10 +1035,7 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(colored);
     cairo_surface_destroy(colored);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-    auto fp = std::make_shared<GfxFillPattern>();
-    fp->pattern = pattern;
-    fp->matrix = matrix;
-    ctx->st.fillPattern = fp;
+    GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
 void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color) {
@@ -1003,10 +1062,7 @@ void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatri
     cairo_surface_destroy(cell);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    auto fp = std::make_shared<GfxFillPattern>();
-    fp->pattern = pattern;
-    fp->matrix = matrix;
-    ctx->st.fillPattern = fp;
+    GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
 // ---- Images ----
@@ -1039,7 +1095,8 @@ void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
 cairo_t* GfxContextCairoForDrawing(GfxContext* ctx) {
     if (!GfxContextCanDraw(ctx)) return nullptr;
     GfxContextFlushPendingStrokes(ctx);
-    GfxContextApplyMatrix(ctx);
+    // cairo's matrix already is the current transform: every change of the transform sets it, and everything here
+    // that moves it for its own drawing puts it back.
     GfxSetSourceColor(ctx, ctx->st.fill);
     return ctx->cr;
 }

@@ -90,8 +90,8 @@ void GfxSetLineWidth(GfxContext* ctx, double width);
 void GfxSetLineCap(GfxContext* ctx, GfxLineCap cap);
 void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join);
 void GfxSetMiterLimit(GfxContext* ctx, double limit);
-// Lengths alternately drawn and skipped, starting `phase` into the pattern. No lengths (or only zeros, or a
-// negative length): solid lines.
+// Lengths alternately drawn and skipped, starting `phase` into the pattern; the first 16 are kept. No lengths (or
+// only zeros, or a negative length): solid lines.
 void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths);
 void GfxSetFillColor(GfxContext* ctx, GfxColor color);
 void GfxSetStrokeColor(GfxContext* ctx, GfxColor color);

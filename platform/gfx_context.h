@@ -3,8 +3,10 @@
 
 #include "platform/gfx_internal.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 enum class GfxContextKind { Cairo, Bitmap, PDF };
@@ -39,6 +41,19 @@ struct GfxShadow {
     GfxColor color;
 };
 
+// The lengths of a dash, held in the state itself so that saving the state copies no storage of its own.
+struct GfxDash {
+    static constexpr size_t kMost = 16;
+    double lengths[kMost] = {};
+    size_t count = 0; // none: solid lines
+    bool empty() const { return count == 0; }
+    const double* data() const { return lengths; }
+    size_t size() const { return count; }
+    bool operator==(const GfxDash& other) const {
+        return count == other.count && std::equal(lengths, lengths + count, other.lengths);
+    }
+};
+
 // The graphics state as the program sets it; cairo holds the parts it knows (line settings, matrix, clip) too, and
 // both are saved and restored together.
 struct GfxState {
@@ -48,7 +63,7 @@ struct GfxState {
     GfxLineCap cap = GfxLineCap::Butt;
     GfxLineJoin join = GfxLineJoin::Miter;
     double miterLimit = 10;
-    std::vector<double> dash;
+    GfxDash dash;
     double dashPhase = 0;
     GfxMatrix ctm;         // user space -> default space
     bool singular = false; // ctm cannot be inverted: nothing is drawn
@@ -56,7 +71,17 @@ struct GfxState {
     bool antialias = true;
     GfxBlendMode blend = GfxBlendMode::Normal;
     GfxShadow shadow;
-    std::shared_ptr<GfxFillPattern> fillPattern;
+    const GfxFillPattern* fillPattern = nullptr; // one of the context's patterns; none: the fill colour
+};
+// Saving and restoring copy the state as plain bytes.
+static_assert(std::is_trivially_copyable_v<GfxState>);
+
+// One level of saved graphics state. cairo's own save is taken only when the level sets a clip: everything else
+// the level may change in cairo (line settings, operator, antialiasing, transform) is set back from the saved state
+// on restore, which costs far less than cairo's save and restore of its whole state around every object.
+struct GfxSavedState {
+    GfxState st;
+    bool cairoSaved = false; // cairo_save was done for this level
 };
 
 struct GfxContext {
@@ -65,8 +90,10 @@ struct GfxContext {
     cairo_surface_t* surface = nullptr; // owned reference (bitmap and PDF contexts)
     cairo_matrix_t base;                // default space -> cairo device space
     bool ownerSaved = false;            // cairo_save done on the owner's cairo context
-    GfxState st;
-    std::vector<GfxState> stack;
+    GfxState st;                        // cairo's line settings, operator, antialiasing and matrix always match it
+    std::vector<GfxSavedState> stack;
+    // The fill patterns made in this context; those no state uses any more go when the next one is made.
+    std::vector<std::unique_ptr<GfxFillPattern>> patterns;
     uint64_t nextClipId = 0;
     int width = 0, height = 0; // bitmap size in pixels
     // Merged strokes not yet drawn, in device space, and the state they were made in.

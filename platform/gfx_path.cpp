@@ -27,14 +27,44 @@ static bool GfxPathFinite(std::initializer_list<double> values) {
     return true;
 }
 
+// Released paths kept for reuse with their element storage: drawers make a path for every object they draw, and
+// allocating and growing its storage each time costs more than building it.
+namespace {
+constexpr size_t kGfxPathsKept = 16;
+constexpr size_t kGfxPathElementsKept = 64; // larger storage is given back
+std::vector<GfxPath*>& GfxPathsKept() {
+    static auto* kept = new std::vector<GfxPath*>;
+    return *kept;
+}
+} // namespace
+
 GfxPath* GfxPathCreate() {
-    return new GfxPath;
+    std::vector<GfxPath*>& kept = GfxPathsKept();
+    if (kept.empty()) {
+        auto* path = new GfxPath;
+        path->elements.reserve(8);
+        return path;
+    }
+    GfxPath* path = kept.back();
+    kept.pop_back();
+    return path;
 }
 GfxPath* GfxPathCreateCopy(const GfxPath* path) {
-    return path ? new GfxPath(*path) : new GfxPath;
+    GfxPath* copy = GfxPathCreate();
+    if (path) *copy = *path;
+    return copy;
 }
 void GfxPathRelease(GfxPath* path) {
-    delete path;
+    if (!path) return;
+    std::vector<GfxPath*>& kept = GfxPathsKept();
+    if (kept.size() >= kGfxPathsKept || path->elements.capacity() > kGfxPathElementsKept) {
+        delete path;
+        return;
+    }
+    path->elements.clear();
+    path->hasCurrent = false;
+    path->current = path->subpathStart = GfxPoint{};
+    kept.push_back(path);
 }
 
 void GfxPathMoveToPoint(GfxPath* path, double x, double y) {
@@ -101,12 +131,46 @@ static void GfxPathAddEllipticArc(GfxPath* path, double cx, double cy, double rx
     }
 }
 
+namespace {
+// The sines and cosines a whole turn from angle 0 takes in GfxPathAddEllipticArc (four quarter pieces), worked out
+// once by the same expressions, so that a full ellipse has exactly the points the arc would give it.
+struct GfxFullTurn {
+    double cos0, sin0;
+    double k;
+    struct Piece {
+        double cos0, sin0, cos1, sin1;
+    } pieces[4];
+};
+const GfxFullTurn& GfxFullTurnGet() {
+    static const GfxFullTurn turn = [] {
+        GfxFullTurn t{};
+        double a0 = 0, sweep = 2 * std::numbers::pi - a0;
+        t.cos0 = std::cos(a0);
+        t.sin0 = std::sin(a0);
+        double step = sweep / 4;
+        t.k = 4.0 / 3.0 * std::tan(step / 4);
+        for (int i = 0; i < 4; ++i) {
+            double b0 = a0 + i * step, b1 = b0 + step;
+            t.pieces[i] = {std::cos(b0), std::sin(b0), std::cos(b1), std::sin(b1)};
+        }
+        return t;
+    }();
+    return turn;
+}
+} // namespace
+
 void GfxPathAddEllipseInRect(GfxPath* path, const GfxRect& r) {
     if (!path || !GfxPathFinite({r.x, r.y, r.w, r.h})) return;
     double rx = std::fabs(r.w) / 2, ry = std::fabs(r.h) / 2;
     double cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-    path->hasCurrent = false; // an ellipse is a subpath of its own
-    GfxPathAddEllipticArc(path, cx, cy, rx, ry, 0, 2 * std::numbers::pi);
+    // An ellipse is a subpath of its own: the arc of a whole turn from angle 0, begun with a move.
+    const GfxFullTurn& t = GfxFullTurnGet();
+    GfxPathMoveToPoint(path, cx + rx * t.cos0, cy + ry * t.sin0);
+    for (const GfxFullTurn::Piece& q : t.pieces) {
+        GfxPoint p0{cx + rx * q.cos0, cy + ry * q.sin0}, p3{cx + rx * q.cos1, cy + ry * q.sin1};
+        GfxPathAddCurveToPoint(path, p0.x - t.k * rx * q.sin0, p0.y + t.k * ry * q.cos0, p3.x + t.k * rx * q.sin1,
+                               p3.y - t.k * ry * q.cos1, p3.x, p3.y);
+    }
     GfxPathCloseSubpath(path);
 }
 

@@ -296,14 +296,10 @@ void DrawCountedText(GfxContext* ctx, const FloatRect& frame, const uint8_t* byt
     if (!ctx || HiddenSmallText()) return;
     BeginText(ctx, frame);
     std::string utf8;
-    if (bytes && length > 0) {
-        std::vector<uint16_t> units(size_t(length) + 1);
-        int count = TextToUniChars(units.data(), bytes, length, RenderTextEncoding == kTextEncodingUTF8);
-        if (count > 0 &&
-            LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(units.data()), size_t(count)), utf8)) {
-            if (RenderTranslate) RenderTranslate(utf8, std::max(256, 2 * count));
-            DrawUTF8InFrame(ctx, frame, utf8);
-        }
+    int32_t units = 0;
+    if (TextBytesToUTF8(bytes, length, utf8, RenderTranslate ? &units : nullptr)) {
+        if (RenderTranslate) RenderTranslate(utf8, std::max(256, 2 * units));
+        DrawUTF8InFrame(ctx, frame, utf8);
     }
     GfxRestoreGState(ctx);
 }

@@ -235,6 +235,12 @@ void DrawSetLineDashForLength(GfxContext* ctx, float length) {
     DrawSetDashCentered(ctx, d, length);
 }
 
+bool PenDashed() {
+    DashPattern d;
+    DashForLine(d, Pen.lineWidth, PenDashKind());
+    return d.count > 0;
+}
+
 void DrawSetLineWidth(GfxContext* ctx, float width) {
     float m = (DrawMode & kModeOutput) ? 0.25f : 0.5f;
     float s = Pen.drawingScale;

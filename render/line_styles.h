@@ -51,6 +51,8 @@ void DrawSetPenDash(GfxContext* ctx);
 // The dash centred on a stroke of that length, so that both ends show the same part of the pattern.
 void DrawSetDashCentered(GfxContext* ctx, const DashPattern& dash, float length);
 void DrawSetLineDashForLength(GfxContext* ctx, float length);
+// True when the pen's line kind gives a dash (only then does the length of a stroke place its dash).
+bool PenDashed();
 // The width, raised to a hairline of 0.25 device units in output (0.5 on screen), else divided by LineWidthDivisor.
 void DrawSetLineWidth(GfxContext* ctx, float width);
 // Cap 0 butt, 1 round, 2 square; the join is miter for square caps, round otherwise.

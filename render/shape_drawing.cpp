@@ -505,8 +505,10 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
     if (ItemSize(item) < 20) return;
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     GfxSaveGState(ctx);
-    StrokeSetup(ctx);
-    if (ItemCode(item) & kFlagArrows) {
+    bool arrows = ItemCode(item) & kFlagArrows;
+    // The pen stroke sets itself up; arrowheads and wires take the line state from here.
+    if (arrows || PenIsWire()) StrokeSetup(ctx);
+    if (arrows) {
         float width = Pen.lineWidth;
         FloatPoint v;
         float length = float(GeoVectorOfLength(v, p2.x - p1.x, p2.y - p1.y, std::max(0.5f, width)));
@@ -528,7 +530,7 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
         GfxPathAddLineToPoint(path.path, p2.x, p2.y);
         if (PenIsWire()) {
             DrawWireStroke(ctx, path.path);
-        } else if (Pen.lineKind & kLineKindNoCentring) {
+        } else if ((Pen.lineKind & kLineKindNoCentring) || !PenDashed()) {
             PenStroke(ctx, path.path, nullptr);
         } else {
             float length = Length(Sub(p2, p1));

@@ -44,6 +44,33 @@ TextColor TextColorCreate(uint32_t color) {
     return TextColor{rgb[0], rgb[1], rgb[2], alpha};
 }
 
+bool TextBytesToUTF8(const uint8_t* bytes, int32_t length, std::string& utf8, int32_t* units) {
+    utf8.clear();
+    if (units) *units = 0;
+    if (!bytes || length <= 0) return false;
+    if (RenderTextEncoding == kTextEncodingUTF8) {
+        // Valid UTF-8 is its own text: no round trip through UTF-16 is needed to know it.
+        if (!LocaleDecodeToUTF8(std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)),
+                                kTextEncodingUTF8, utf8) ||
+            utf8.empty())
+            return false;
+        // One unit a character, two for those beyond the basic plane (four-byte sequences).
+        if (units)
+            for (uint8_t b : std::string_view(utf8))
+                *units += int32_t((b & 0xC0) != 0x80) + int32_t(b >= 0xF0);
+        return true;
+    }
+    std::vector<uint16_t> text(size_t(length) + 1);
+    int count = TextToUniChars(text.data(), bytes, length, false);
+    if (count <= 0 ||
+        !LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(text.data()), size_t(count)), utf8)) {
+        utf8.clear();
+        return false;
+    }
+    if (units) *units = count;
+    return true;
+}
+
 TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint32_t color) {
     if (utf8.empty()) return nullptr;
     TextFont* font = FontCreateCTFont(Pen.font, Pen.face, size);
@@ -117,8 +144,10 @@ template <typename T> void KeyAppend(std::string& key, const T& value) {
 // The pen's fitted line of the text in the width; none when the text cannot be set.
 const TextLine* FittedPenLine(std::string_view utf8, float width) {
     TextColor color = TextColorCreate(Pen.textColor);
-    std::string key;
-    key.reserve(utf8.size() + 64);
+    // The key is built in storage kept from one text to the next: only a line not found yet copies it.
+    static auto* keyStorage = new std::string;
+    std::string& key = *keyStorage;
+    key.clear();
     KeyAppend(key, Pen.font);
     KeyAppend(key, Pen.face);
     KeyAppend(key, Pen.textSize);
@@ -135,7 +164,7 @@ const TextLine* FittedPenLine(std::string_view utf8, float width) {
     TextAttrStringRelease(string);
     if (!line) return nullptr;
     if (lines.size() >= kFittedLinesMost) lines.clear();
-    return lines.emplace(std::move(key), std::move(line)).first->second.get();
+    return lines.emplace(key, std::move(line)).first->second.get();
 }
 
 } // namespace
@@ -165,13 +194,8 @@ void TextDrawBox(GfxContext* ctx, float x, float y, float w, float h, std::strin
 
 void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* bytes, int32_t length,
                       int32_t lines) {
-    if (!bytes || length <= 0) return;
-    std::vector<uint16_t> units(size_t(length) + 1);
-    int count = TextToUniChars(units.data(), bytes, length, RenderTextEncoding == kTextEncodingUTF8);
     std::string utf8;
-    if (count <= 0 ||
-        !LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<char16_t*>(units.data()), size_t(count)), utf8))
-        return;
+    if (!TextBytesToUTF8(bytes, length, utf8)) return;
     if (RenderTranslate) RenderTranslate(utf8, 256);
     float size = Pen.textSize;
     TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);

@@ -23,6 +23,10 @@ TextColor TextColorCreate(uint32_t color);
 // The caller releases it.
 TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint32_t color);
 
+// The bytes of a counted text in the encoding in force as UTF-8, and (when asked) how many UTF-16 units they hold;
+// false (and nothing) when they cannot be decoded.
+bool TextBytesToUTF8(const uint8_t* bytes, int32_t length, std::string& utf8, int32_t* units = nullptr);
+
 // One line squeezed into |w| (when it has at least 3 characters), placed by the flush factor, baseline b below
 // the top.
 void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float b,

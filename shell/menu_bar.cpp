@@ -7,11 +7,13 @@
 
 #include "core/edition.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
 #include "core/window_layer.h"
+#include "editing/undo.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -118,6 +120,15 @@ void FileCloseCommand() {
     Win* front = FrontDocumentWindow();
     // A refusal (cancel, a failed save) leaves the window open; the close operation has shown its own alert.
     if (front) static_cast<void>(WindowCloseByKind(front));
+    MenuUpdateFront();
+}
+
+// Edit > Undo on a drawing window: the one stored step is undone, or redone when it is undone.
+void EditUndoCommand() {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(FrontDocumentWindow());
+    if (!w || !w->graphic || !UndoCurrentAction(w->graphic)) return;
+    UndoPerform(w->graphic);
+    GraphicMarkModified(w->graphic);
     MenuUpdateFront();
 }
 
@@ -438,7 +449,9 @@ void EditMenuFill(Menu* menu) {
             // The date-format submenu: the ten formats, filled with their sample dates by the editing commands.
             MenuAddSubmenuItem(menu, 258, e.code, 0, MenuCreate("Date"));
         } else {
-            MenuAddItem(menu, 258, e.code, e.key, {});
+            MenuHandler handler;
+            if (e.code == C("undo")) handler = EditUndoCommand;
+            MenuAddItem(menu, 258, e.code, e.key, handler);
         }
     }
     EditMenuUpdate(menu, FrontDocumentWindow());

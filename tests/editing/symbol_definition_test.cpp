@@ -168,6 +168,26 @@ TEST(SymbolDefinition, RailsFollowTheWorkItemMovedToTheFrameOrigin) {
     GraphicDispose(g);
 }
 
+TEST(SymbolDefinition, ASavedCanvasReadsBackAsALibrarySymbol) {
+    GraphicRecord* g = Canvas(0x501, 0x45544105, "Contact");
+    AddGraphics(g);
+    ObjNewField(g, Field(0xC1, 44, 0), S("-K"), FourCC("sKen"), 0);
+    ObjNewAns(g, Field(0xC5, 0, -8), {0, 10}, S("13"), 0);
+    TempFolder folder;
+    ASSERT_EQ(SymbolSaveCanvas(folder / "saved.vrs", g), kStatusOK);
+    SymbolRecord back{};
+    ASSERT_EQ(SymbolReadPath(folder / "saved.vrs", back, kSymbolReadLibrary), kStatusOK);
+    std::vector<Block> blocks = Blocks(back.definition);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1].tag, FourCC("sKen"));
+    EXPECT_EQ(blocks[2].tag, FourCC("sAns"));
+    EXPECT_EQ(SymbolRecordName(back), "Contact");
+    EXPECT_EQ(back.id, 0x45544105u);
+    SymbolRecordRelease(back);
+    EXPECT_EQ(SymbolSaveCanvas(folder / "no folder/x.vrs", g), kStatusCannotCreate);
+    GraphicDispose(g);
+}
+
 TEST(SymbolDefinition, TheDrawingExportsAsOnePagePDF) {
     GraphicRecord* g = Canvas(0x501, 0x45544104, "Contact");
     Pen.lineWidth = 1;

@@ -511,6 +511,50 @@ TEST(GfxPath, ObjectsKeepTheirOutlineAndBounds) {
     EXPECT_TRUE(GfxTestNear(Pixel(image, 12, 22), kWhitePixel)); // the ellipse's corner is outside it
 }
 
+TEST(GfxPath, AReleasedPathComesBackEmpty) {
+    // Paths are handed out again after their release: nothing of the old outline may remain, not even its
+    // current point.
+    std::vector<GfxPath*> paths;
+    for (int i = 0; i < 40; ++i) {
+        GfxPath* p = GfxPathCreate();
+        GfxPathAddRect(p, {double(i), 0, 5, 5});
+        paths.push_back(p);
+    }
+    for (GfxPath* p : paths)
+        GfxPathRelease(p);
+    for (int i = 0; i < 40; ++i) {
+        GfxPath* p = GfxPathCreate();
+        EXPECT_TRUE(GfxPathIsEmpty(p)) << i;
+        GfxPathAddLineToPoint(p, 50, 50);
+        EXPECT_TRUE(GfxPathIsEmpty(p)) << i << ": a line needs a current point first";
+        GfxPathRelease(p);
+    }
+}
+
+TEST(GfxPath, AnEllipseIsTheWholeTurnOfItsArc) {
+    // Both outlines of a circle, stroked: they must give the same pixels.
+    auto draw = [](bool ellipse) {
+        return GfxTestSnapshot(GfxTestKind::View, 80, 80, [&](GfxContext* ctx) {
+            GfxPath* p = GfxPathCreate();
+            if (ellipse) {
+                GfxPathAddEllipseInRect(p, {13.3, 11.7, 51.9, 51.9});
+            } else {
+                GfxPathAddArc(p, 13.3 + 51.9 / 2, 11.7 + 51.9 / 2, 51.9 / 2, 0, 2 * std::numbers::pi, false);
+                GfxPathCloseSubpath(p);
+            }
+            GfxSetLineWidth(ctx, 1.3);
+            GfxSetStrokeColor(ctx, kBlue);
+            GfxAddPath(ctx, p);
+            GfxStrokePath(ctx);
+            GfxPathRelease(p);
+        });
+    };
+    GfxTestImagePtr a = draw(true), b = draw(false);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(GfxTestCountDifferentPixels(a.get(), b.get(), 0), 0);
+    EXPECT_FALSE(GfxTestNear(Pixel(a, 40, 12), kWhitePixel, 40)) << "the circle is drawn at all";
+}
+
 TEST(GfxContext, AntialiasingOffLeavesNoPartlyCoveredPixels) {
     struct Case {
         bool antialias;
@@ -633,4 +677,121 @@ TEST(GfxContext, MultiplyBlendDarkensWithoutHiding) {
         EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 10), {255, 255, 0, 255}, 2)); // white times yellow
         EXPECT_TRUE(GfxTestNear(Pixel(image, 38, 10), {128, 128, 255, 255}, 2));
     }
+}
+
+// Saving and restoring around changes of every line setting, the transform, the blend mode, antialiasing and the
+// clip, nested and in both orders (a clip before and after other changes): what each probe draws after a restore
+// must be what the same probe draws in a fresh context given that state directly.
+TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
+    constexpr int kBand = 40, kWidth = 120;
+    struct State {
+        double width = 1;
+        GfxLineCap cap = GfxLineCap::Butt;
+        GfxLineJoin join = GfxLineJoin::Miter;
+        double miter = 10;
+        std::vector<double> dash;
+        double shift = 0; // translation in x
+        GfxBlendMode blend = GfxBlendMode::Normal;
+        bool antialias = true;
+        GfxRect clip{0, 0, 0, 0}; // none when empty
+    };
+    auto apply = [](GfxContext* ctx, const State& s) {
+        GfxSetLineWidth(ctx, s.width);
+        GfxSetLineCap(ctx, s.cap);
+        GfxSetLineJoin(ctx, s.join);
+        GfxSetMiterLimit(ctx, s.miter);
+        GfxSetLineDash(ctx, 0, s.dash);
+        GfxTranslateCTM(ctx, s.shift, 0);
+        GfxSetBlendMode(ctx, s.blend);
+        GfxSetShouldAntialias(ctx, s.antialias);
+        if (s.clip.w > 0) GfxClipToRect(ctx, s.clip);
+    };
+    // A sharp corner, a slanted line and a filled square in the band of row `row`.
+    auto probe = [](GfxContext* ctx, int row) {
+        double y = row * kBand;
+        GfxSetStrokeColor(ctx, {0, 0, 0.6, 1});
+        GfxSetFillColor(ctx, {0.8, 0.2, 0, 1});
+        GfxBeginPath(ctx);
+        GfxMoveToPoint(ctx, 10, y + 30);
+        GfxAddLineToPoint(ctx, 30, y + 8);
+        GfxAddLineToPoint(ctx, 50, y + 30);
+        GfxMoveToPoint(ctx, 60, y + 10);
+        GfxAddLineToPoint(ctx, 100, y + 28);
+        GfxStrokePath(ctx);
+        GfxFillRect(ctx, {85, y + 5, 12, 12});
+    };
+    State base;
+    base.width = 3;
+    base.join = GfxLineJoin::Round;
+    State outer = base;
+    outer.width = 9;
+    outer.cap = GfxLineCap::Square;
+    outer.join = GfxLineJoin::Bevel;
+    outer.dash = {6, 3};
+    outer.shift = 5;
+    outer.blend = GfxBlendMode::Multiply;
+    outer.antialias = false;
+    State inner = outer; // line settings changed, then a clip, then the width back to the outer level's
+    inner.miter = 1.5;
+    inner.join = GfxLineJoin::Miter;
+    inner.clip = {0, 0, 45, 5 * kBand};
+    State clipped = base;
+    clipped.clip = {20, 0, 60, 5 * kBand};
+
+    GfxTestImagePtr nested = GfxTestSnapshot(GfxTestKind::View, kWidth, 6 * kBand, [&](GfxContext* ctx) {
+        apply(ctx, base);
+        GfxSaveGState(ctx);
+        apply(ctx, outer);
+        GfxSaveGState(ctx);
+        GfxSetMiterLimit(ctx, inner.miter);
+        GfxSetLineJoin(ctx, inner.join);
+        GfxSetLineWidth(ctx, 1);
+        GfxClipToRect(ctx, inner.clip);
+        GfxSetLineWidth(ctx, inner.width);
+        probe(ctx, 0);
+        GfxRestoreGState(ctx);
+        probe(ctx, 1);
+        GfxRestoreGState(ctx);
+        probe(ctx, 2);
+        GfxSaveGState(ctx);
+        GfxClipToRect(ctx, clipped.clip);
+        GfxSaveGState(ctx);
+        GfxSetLineWidth(ctx, 7);
+        GfxScaleCTM(ctx, 2, 2);
+        GfxRestoreGState(ctx);
+        probe(ctx, 3);
+        GfxRestoreGState(ctx);
+        probe(ctx, 4);
+        // A path built in a level stays where it was built.
+        GfxSaveGState(ctx);
+        GfxTranslateCTM(ctx, 0, 5 * kBand);
+        GfxAddRect(ctx, {30, 10, 20, 20});
+        GfxRestoreGState(ctx);
+        GfxFillPath(ctx);
+    });
+    ASSERT_TRUE(nested);
+    struct Row {
+        const State* state;
+        int row;
+        const char* what;
+    } rows[] = {{&inner, 0, "inside both levels"},
+                {&outer, 1, "the inner level's clip and settings undone"},
+                {&base, 2, "both levels undone"},
+                {&clipped, 3, "a level's clip kept across an inner level without one"},
+                {&base, 4, "the clip undone"}};
+    for (const Row& r : rows) {
+        GfxTestImagePtr fresh = GfxTestSnapshot(GfxTestKind::View, kWidth, 6 * kBand, [&](GfxContext* ctx) {
+            apply(ctx, *r.state);
+            probe(ctx, r.row);
+        });
+        ASSERT_TRUE(fresh);
+        std::vector<uint8_t> a = GfxImageCopyRGBA(nested.get()), b = GfxImageCopyRGBA(fresh.get());
+        ASSERT_EQ(a.size(), b.size());
+        size_t band = size_t(kBand) * kWidth * 4, from = band * size_t(r.row);
+        int differing = 0;
+        for (size_t i = from; i < from + band; i += 4)
+            differing += !std::equal(a.begin() + long(i), a.begin() + long(i) + 4, b.begin() + long(i));
+        EXPECT_EQ(differing, 0) << r.what;
+    }
+    EXPECT_TRUE(GfxTestNear(Pixel(nested, 40, 5 * kBand + 20), {204, 51, 0, 255})) << "the path built in a level";
 }

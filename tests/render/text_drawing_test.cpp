@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/char_table.h"
 #include "core/data_buffer.h"
 #include "core/pen_state.h"
 #include "core/status.h"
 #include "render/line_styles.h"
+#include "render/render_state.h"
 #include "render_testutil.h"
+#include "support/overrides.h"
 
 namespace {
 
@@ -70,6 +73,43 @@ TEST(TextColors, PlaceholderRedStaysRedInEveryDisplay) {
     EXPECT_NEAR(TextColorCreate(0x7F0000FF).alpha, 0.5 * 128 / 255.0, 1e-3);
     PenReset();
     PenSetMode(0);
+}
+
+TEST(TextBytes, DecodeInTheEncodingInForceAndCountTheirUTF16Units) {
+    struct Case {
+        TextEncoding encoding;
+        std::string bytes;
+        bool decoded;
+        std::string utf8;
+        int32_t units;
+        const char* what;
+    } cases[] = {
+        {kTextEncodingUTF8, "-K12.1", true, "-K12.1", 6, "plain ASCII"},
+        {kTextEncodingUTF8, "Sch\xC3\xBCtz 24\xE2\x80\xAFV", true, "Sch\xC3\xBCtz 24\xE2\x80\xAFV", 11,
+         "two- and three-byte characters are one unit each"},
+        {kTextEncodingUTF8, "\xF0\x9F\x94\x8C!", true, "\xF0\x9F\x94\x8C!", 3,
+         "a character beyond the basic plane takes two units"},
+        {kTextEncodingUTF8, "ab\xC3", false, "", 0, "a sequence cut off at the end"},
+        {kTextEncodingUTF8, "\xC0\xAF", false, "", 0, "an overlong sequence"},
+        {kTextEncodingUTF8, "\xED\xA0\x80", false, "", 0, "an encoded surrogate"},
+        {kTextEncodingUTF8, "", false, "", 0, "nothing"},
+        {kTextEncodingMacRoman, "Sch\x9Ftz \xA5", true, "Sch\xC3\xBCtz \xE2\x80\xA2", 8, "Mac OS Roman bytes"},
+    };
+    Override<TextEncoding> encoding(RenderTextEncoding);
+    PenReset();
+    CharTableSetMacRoman(0); // as the program sets it at start-up
+    for (const Case& c : cases) {
+        RenderTextEncoding = c.encoding;
+        std::string utf8 = "left over";
+        int32_t units = -1;
+        auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(TextBytesToUTF8(bytes, int32_t(c.bytes.size()), utf8, &units), c.decoded) << c.what;
+        EXPECT_EQ(utf8, c.utf8) << c.what;
+        EXPECT_EQ(units, c.units) << c.what;
+        std::string again;
+        EXPECT_EQ(TextBytesToUTF8(bytes, int32_t(c.bytes.size()), again), c.decoded) << c.what << ", units not asked";
+        EXPECT_EQ(again, c.utf8) << c.what;
+    }
 }
 
 TEST_F(TextDrawing, SingleLineIsUprightAndInsideItsBox) {

@@ -1,0 +1,118 @@
+// The single undo step of a drawing record: recorders that overwrite it with what an operation needs to be reversed,
+// and UndoPerform, which reverses it and, called again, redoes it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry_types.h"
+#include "core/graphic_record.h"
+
+// The action block after the undo buffer's 8-byte header; fields a kind does not use stay 0.
+struct UndoAction {
+    uint32_t size;  // 0
+    uint32_t kind;  // 1 to 28; kUndoUndone while the step is undone
+    uint32_t part;  // handle code or mode bits (objPart), or the kind's own parameter
+    uint32_t data;  // object kind byte (objKind) or an option word
+    uint32_t layer; // the current layer when the step was recorded
+    int32_t index;  // selIndex
+    int32_t count;  // entries in the step's data, or the selection count
+    float value;    // scale percentage
+    float angle;    // rotation angle in degrees
+    float x;        // offset or centre
+    float y;
+};
+static_assert(sizeof(UndoAction) == 44);
+
+constexpr uint32_t kUndoUndone = 128;
+constexpr int32_t kUndoActionAt = 8; // the action block's offset in the buffer
+constexpr int32_t kUndoDataAt = 52;  // the step's data
+
+enum UndoKind : uint32_t {
+    kUndoSelection = 1,
+    kUndoDelete = 2,
+    kUndoMove = 3,
+    kUndoResize = 4,
+    kUndoFlip = 8,
+    kUndoRotate = 9,
+    kUndoScale = 10,
+    kUndoPositions = 11,
+    kUndoLock = 12,
+    kUndoUnlock = 13,
+    kUndoOrderFront = 17,
+    kUndoOrderBack = 18,
+    kUndoOrder = 19,
+    kUndoArrows = 20,
+    kUndoLineStyle = 21,
+    kUndoFill = 22,
+    kUndoTextStyle = 23,
+    kUndoTextEdit = 24,
+    kUndoObject = 25,
+    kUndoList = 26,
+    kUndoRail = 27,
+    kUndoLayerDelete = 28,
+};
+
+// Records of the attribute steps, one per object, after the action block. The text style step keeps
+// {u32 index, whole block} per object instead, since laying texts out again must give their frames back exactly.
+struct UndoArrowRecord {
+    uint32_t index;
+    uint16_t fore;
+    uint16_t back;
+};
+static_assert(sizeof(UndoArrowRecord) == 8);
+struct UndoLineRecord {
+    uint32_t index;
+    uint16_t dash;
+    uint16_t caps;
+    float width;
+    uint32_t color;
+};
+static_assert(sizeof(UndoLineRecord) == 16);
+struct UndoFillRecord {
+    uint32_t index;
+    uint16_t kind;
+    uint16_t wide;
+    uint32_t color;
+};
+static_assert(sizeof(UndoFillRecord) == 12);
+struct UndoPositionRecord {
+    uint32_t index;
+    float x;
+    float y;
+};
+static_assert(sizeof(UndoPositionRecord) == 12);
+
+// Starts a new step: the kept editor text is released and the buffer holds only this block, step count 1.
+void UndoBegin(GraphicRecord* g, const UndoAction& block);
+// Appends the indexes of the selected, unlocked entries on the current layer (any layer while it is layer 0) and
+// stores their number in the block's count.
+void UndoSaveSelection(GraphicRecord* g);
+// The stored action block; none when no step is stored.
+const UndoAction* UndoCurrentAction(GraphicRecord* g);
+
+// Recorders; each does nothing when the record has no undo buffer.
+void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part);
+void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part);
+void UndoRecordFlip(GraphicRecord* g, FloatPoint centre, int32_t direction);
+void UndoRecordRotate(GraphicRecord* g, FloatPoint centre, float angle);
+void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_t options);
+void UndoRecordPositions(GraphicRecord* g);
+void UndoRecordLock(GraphicRecord* g);
+void UndoRecordUnlock(GraphicRecord* g);
+void UndoRecordOrderFront(GraphicRecord* g);
+void UndoRecordOrderBack(GraphicRecord* g);
+void UndoRecordArrows(GraphicRecord* g);
+void UndoRecordLineStyle(GraphicRecord* g);
+void UndoRecordFill(GraphicRecord* g);
+void UndoRecordTextStyle(GraphicRecord* g);
+// Copies of the current object's (selIndex) whole block. A run of the same kind on the same object with the same
+// selection count keeps the first copy, so that the run is undone in one go.
+void UndoRecordObject(GraphicRecord* g);
+void UndoRecordList(GraphicRecord* g);
+void UndoRecordRail(GraphicRecord* g);
+// The single selected element, before a change of its own (a field's code, a typed value).
+void UndoRecordObjectChange(GraphicRecord* g);
+void UndoRecordLayerDelete(GraphicRecord* g);
+
+// Undoes the stored step, or redoes it when it is undone; with no step it only deselects.
+void UndoPerform(GraphicRecord* g);

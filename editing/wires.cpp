@@ -1,0 +1,550 @@
+// Wires attached to moved objects: follow marks, cutting symbols into wires and healing them out again.
+#include "editing/wires.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/attribute_items.h"
+#include "core/graphic_stores.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "core/point_buffer.h"
+#include "core/shape_geometry.h"
+#include "core/system_helpers.h"
+#include "editing/path_smooth.h"
+#include "editing/transform.h"
+#include "render/bounds.h"
+
+namespace {
+
+constexpr uint32_t kUnavailable = kStatusSelected | kStatusLocked | kStatusDeleted;
+constexpr uint16_t kPathSmooth = 0x200;
+constexpr int32_t kHealMaxPins = 63;
+
+// Members of the selected groups while a drag marks what is attached: they move with their group already and are
+// never marked to follow as well.
+std::vector<bool> gMovingMembers;
+
+bool MovesWithSelection(int32_t i) {
+    return size_t(i) < gMovingMembers.size() && gMovingMembers[size_t(i)];
+}
+
+uint8_t KindOf(uint16_t code) {
+    return uint8_t(code & 0xFF);
+}
+
+void OrCode(uint8_t* item, uint16_t bits) {
+    StoreU16(item, uint16_t(ItemCode(item) | bits));
+}
+
+bool Inside(const FloatBounds& r, FloatPoint p) {
+    return BoundsContainsPoint(r, p);
+}
+
+// Bits carried along a straight wire to its other end.
+uint16_t PassedOn(FloatPoint a, FloatPoint b, uint16_t bits) {
+    if (a.y == b.y) return bits & 0xA000;
+    if (a.x == b.x) return bits & 0x5000;
+    if (std::fabs(b.x - a.x) == std::fabs(b.y - a.y)) return bits;
+    return 0;
+}
+
+bool Is45(FloatPoint a, FloatPoint b) {
+    return a.x != b.x && a.y != b.y && std::fabs(b.x - a.x) == std::fabs(b.y - a.y);
+}
+
+void MovePoint(uint8_t* item, int32_t k, float dx, float dy, bool moveX, bool moveY) {
+    if (!moveX && !moveY) return;
+    FloatPoint p = ItemPointAt(item, k);
+    if (moveX) p.x += dx;
+    if (moveY) p.y += dy;
+    ItemSetPointAt(item, k, p);
+}
+
+void Remeasure(GraphicRecord* g, ObjectEntry* e) {
+    GraphicInvalEntry(g, e);
+    ObjUpdateBounds(g, e);
+    GraphicInvalEntry(g, e);
+}
+
+// A whole symbol follows its body: every entry from its head up to its end entry.
+void MoveSymbolOfBody(GraphicRecord* g, int32_t body, float dx, float dy) {
+    int32_t head = body - 1;
+    ObjectEntry* h = ObjIndexEntry(g, head);
+    if (!h || ObjStatusKind(h->status) != kKindBegSymbol || (h->status & kStatusSelected)) return;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (ObjStatusKind(e->status) == kKindSymbolEnd) break;
+        FloatPoint reference{0, 0};
+        uint32_t symRef = 0;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemSymRefPt || code == kItemAnsRefPt || code == kItemAnsPnt) {
+                MovePoint(item, 0, dx, dy, true, true);
+                if (code == kItemSymRefPt) reference = ItemPointAt(item, 0);
+            } else if (ItemIsMain(code)) {
+                if (ItemHas(item, 4, 8)) {
+                    ItemSetF32(item, 4, ItemF32(item, 4) + dx);
+                    ItemSetF32(item, 8, ItemF32(item, 8) + dy);
+                }
+                if (KindOf(code) == kKindSymb) symRef = ItemU32(item, offsetof(SymbItem, symbol));
+            }
+        }
+        if (symRef) {
+            auto r16 = [](float v) { return int16_t(std::clamp(std::nearbyint(v), -32768.0f, 32767.0f)); };
+            SymRefMoveTo(g, QDPoint{r16(reference.y), r16(reference.x)}, symRef);
+        }
+        Remeasure(g, e);
+    }
+}
+
+bool BoundsOverlapGrown(const ObjectEntry* e, const FloatBounds& b) {
+    QDRect r{e->top, e->left, e->bottom, e->right};
+    return BoundsOverlapShortRect(b, r);
+}
+
+FloatBounds Grown(const FloatBounds& b, float d) {
+    return {b.left - d, b.top - d, b.right + d, b.bottom + d};
+}
+
+FloatBounds EntryBounds(const ObjectEntry* e) {
+    return {float(e->left), float(e->top), float(e->right), float(e->bottom)};
+}
+
+// Symbol heads that are selected and editable, with their numbers.
+template <class Visit> void ForSelectedSymbols(GraphicRecord* g, Visit visit) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (ObjStatusKind(e->status) != kKindBegSymbol) continue;
+        if ((e->status & (kStatusSelected | kStatusDeleted)) != kStatusSelected || !ObjIsEditable(g, e)) continue;
+        visit(i, e);
+    }
+}
+
+uint8_t* LineItemOf(GraphicRecord* g, ObjectEntry* e) {
+    uint8_t* item = ObjFindMainItem(g, e->offset);
+    return item && KindOf(ItemCode(item)) == kKindLine && ItemPointCount(item) >= 2 ? item : nullptr;
+}
+
+} // namespace
+
+void GraphicWireModeBegin(GraphicRecord* g, uint32_t options) {
+    if (!g || !(g->kind & kGraphicPage)) return;
+    g->objPart = 0;
+    if (KeyIsOptionDown()) {
+        if (options & kWindowSymbolsInWires) g->objPart |= kDragModeInsert;
+        return;
+    }
+    if ((options & kWindowWiresFollow) && !(g->kind & kSkipFollowOnce)) g->objPart |= kDragModeFollow;
+    if ((options & kWindowSymbolsInWires) && !(g->kind & kSkipInsertOnce)) g->objPart |= kDragModeInsert;
+}
+
+void GraphicWireModeReset(GraphicRecord* g, uint32_t options) {
+    if (!g) return;
+    g->objPart = 0;
+    g->kind &= ~(kSkipFollowOnce | kSkipInsertOnce);
+    if ((g->kind & kGraphicPage) && (options & kWindowSymbolsInWires)) g->objPart |= kDragModeInsert;
+}
+
+void WireFollowBegin(GraphicRecord* g) {
+    if (!g || !g->objects) return;
+    if (!(g->objPart & kDragModeFollow)) {
+        GraphicHealWires(g);
+        return;
+    }
+    int32_t n = ObjIndexCount(g);
+    std::vector<int32_t> moving;
+    gMovingMembers.assign(size_t(n) + 1, false);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if ((e->status & kUnavailable) != kStatusSelected || !ObjIsEditable(g, e)) continue;
+        int32_t depth = 0;
+        int32_t k = i;
+        do {
+            moving.push_back(k);
+            gMovingMembers[size_t(k)] = true;
+            depth = GroupNestingStep(ObjStatusKind(ObjIndexEntry(g, k)->status), depth);
+        } while (depth > 0 && ++k <= n);
+        i = std::max(i, std::min(k, n));
+    }
+    for (int32_t k : moving)
+        ObjMarkAttached(g, ObjIndexEntry(g, k));
+    gMovingMembers.clear();
+}
+
+void ObjMarkAttached(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
+        uint16_t code = ItemCode(item);
+        if (code == kItemSymRefPt || code == kItemAnsRefPt) {
+            FloatPoint p = ItemPointAt(item, 0);
+            WireMarkAttached(g, p, p, kFollowBits);
+            continue;
+        }
+        if (!ItemIsMain(code)) continue;
+        int32_t n = ItemPointCount(item);
+        switch (KindOf(code)) {
+        case kKindLine: {
+            if (n < 2) break;
+            FloatPoint a = ItemPointAt(item, 0), b = ItemPointAt(item, 1);
+            if (a.x == b.x || a.y == b.y) {
+                WireMarkAttached(g, a, b, kFollowBits);
+            } else {
+                WireMarkAttached(g, a, a, kFollowBits);
+                WireMarkAttached(g, b, b, kFollowBits);
+            }
+            break;
+        }
+        case kKindCrve:
+            if (n < 3) break;
+            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), kFollowBits);
+            WireMarkAttached(g, ItemPointAt(item, 2), ItemPointAt(item, 2), kFollowBits);
+            break;
+        case kKindPoly:
+        case kKindPath:
+            if (n < 1) break;
+            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), kFollowBits);
+            WireMarkAttached(g, ItemPointAt(item, n - 1), ItemPointAt(item, n - 1), kFollowBits);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bits) {
+    FloatBounds r;
+    SegmentHitRect(r, a, b);
+    int32_t count = ObjIndexCount(g);
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if ((e->status & kUnavailable) || MovesWithSelection(i)) continue;
+        if (!ObjGetBlock(g, e->offset)) continue;
+        FloatPoint reference{0, 0};
+        bool marked = false;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemSymRefPt) {
+                reference = ItemPointAt(item, 0);
+                continue;
+            }
+            if (!ItemIsMain(code)) continue;
+            int32_t n = ItemPointCount(item);
+            switch (KindOf(code)) {
+            case kKindSymb: {
+                if (e->status & kFollowMark) break;
+                uint32_t symKind = ItemU32(item, offsetof(SymbItem, kind));
+                if (((symKind | 0x100) & 0x700) == 0x300 && Inside(r, reference)) {
+                    OrCode(item, bits);
+                    marked = true;
+                }
+                break;
+            }
+            case kKindPnt:
+                if (n > 0 && Inside(r, ItemPointAt(item, 0))) {
+                    OrCode(item, bits);
+                    marked = true;
+                }
+                break;
+            case kKindLine: {
+                if ((e->status & kFollowMark) || n < 2) break;
+                FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
+                uint16_t passed = PassedOn(s, t, bits);
+                bool diagonal = Is45(s, t);
+                if (Inside(r, s)) {
+                    OrCode(item, uint16_t((bits & 0x3000) | (passed & 0xC000)));
+                    e->status |= kFollowMark;
+                    g->objPart |= kDragModeMarked;
+                    marked = true;
+                    if (passed) WireMarkAttached(g, diagonal ? t : s, t, passed);
+                } else if (Inside(r, t)) {
+                    OrCode(item, uint16_t((bits & 0xC000) | (passed & 0x3000)));
+                    e->status |= kFollowMark;
+                    g->objPart |= kDragModeMarked;
+                    marked = true;
+                    if (passed) WireMarkAttached(g, s, diagonal ? s : t, passed);
+                }
+                break;
+            }
+            case kKindCrve:
+                if (n < 3) break;
+                if (Inside(r, ItemPointAt(item, 0))) {
+                    OrCode(item, bits & 0x3000);
+                    marked = true;
+                } else if (Inside(r, ItemPointAt(item, 2))) {
+                    OrCode(item, bits & 0xC000);
+                    marked = true;
+                }
+                break;
+            case kKindPoly:
+            case kKindPath:
+                if (n < 1) break;
+                if (Inside(r, ItemPointAt(item, 0))) {
+                    OrCode(item, bits & 0x3000);
+                    marked = true;
+                } else if (Inside(r, ItemPointAt(item, n - 1))) {
+                    OrCode(item, bits & 0xC000);
+                    marked = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (marked) {
+            e->status |= kFollowMark;
+            g->objPart |= kDragModeMarked;
+        }
+    }
+}
+
+void WireFollowMove(GraphicRecord* g, float dx, float dy) {
+    if (!g || !(g->objPart & kDragModeMarked)) return;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    int32_t count = ObjIndexCount(g);
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!(e->status & kFollowMark)) continue;
+        bool changed = false;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (!ItemIsMain(code) || !(code & kFollowBits)) continue;
+            int32_t n = ItemPointCount(item);
+            bool sx = code & kFollowStartX, sy = code & kFollowStartY;
+            bool ex = code & kFollowEndX, ey = code & kFollowEndY;
+            switch (KindOf(code)) {
+            case kKindPnt:
+                MovePoint(item, 0, dx, dy, sx || ex, sy || ey);
+                changed = true;
+                break;
+            case kKindLine:
+                MovePoint(item, 0, dx, dy, sx, sy);
+                MovePoint(item, 1, dx, dy, ex, ey);
+                changed = true;
+                break;
+            case kKindCrve:
+                MovePoint(item, 0, dx, dy, sx, sy);
+                MovePoint(item, 2, dx, dy, ex, ey);
+                changed = true;
+                break;
+            case kKindPoly:
+            case kKindPath:
+                if (n < 1) break;
+                MovePoint(item, 0, dx, dy, sx, sy);
+                MovePoint(item, n - 1, dx, dy, ex, ey);
+                if (KindOf(code) == kKindPath && (code & kPathSmooth)) {
+                    std::vector<FloatPoint> points = ItemPoints(item);
+                    PathSmooth(points.data(), int32_t(points.size()));
+                    ItemSetPoints(item, points.data(), int32_t(points.size()));
+                }
+                changed = true;
+                break;
+            case kKindSymb:
+                MoveSymbolOfBody(g, i, (sx || ex) ? dx : 0, (sy || ey) ? dy : 0);
+                break;
+            default:
+                break;
+            }
+        }
+        if (changed) Remeasure(g, e);
+    }
+}
+
+void WireFollowEnd(GraphicRecord* g) {
+    if (!g || !g->objects) return;
+    if (!(g->objPart & kDragModeFollow)) {
+        GraphicInsertSymbolsInWires(g);
+        return;
+    }
+    int32_t count = ObjIndexCount(g);
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!(e->status & kFollowMark)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            if (ItemIsMain(ItemCode(item))) StoreU16(item, uint16_t(ItemCode(item) & ~kFollowBits));
+        e->status &= ~kFollowMark;
+    }
+}
+
+int32_t SymbolCollectPins(GraphicRecord* g, int32_t head) {
+    PolyBufReset();
+    int32_t slot = 0;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind == kKindSymbolEnd) break;
+        if (kind != kKindAns) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            if (ItemCode(item) != kItemAnsRefPt) continue;
+            FloatPoint p = ItemPointAt(item, 0);
+            slot += PolyBufAddPoint(slot, p.x, p.y);
+        }
+    }
+    return gPointBuffer.count;
+}
+
+void GraphicInsertSymbolsInWires(GraphicRecord* g) {
+    if (!g || !(g->objPart & kDragModeInsert)) return;
+    ForSelectedSymbols(g, [&](int32_t i, ObjectEntry* head) {
+        if (SymbolCollectPins(g, i) < 2) return;
+        GraphicSplitWires(g, EntryBounds(head));
+    });
+}
+
+void GraphicSplitWires(GraphicRecord* g, const FloatBounds& symbolBounds) {
+    FloatBounds grown = Grown(symbolBounds, 2);
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (ObjStatusKind(e->status) != kKindLine || (e->status & kUnavailable) || !ObjIsEditable(g, e)) continue;
+        if (!BoundsOverlapGrown(e, grown)) continue;
+        // ObjSplitWire: the line's look goes to the pen so that the cut-off piece looks the same.
+        uint8_t* line = nullptr;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemLineStyle || code == kItemLineKind || code == kItemLineSize || code == kItemLineColor ||
+                code == kItemLineArrow)
+                PenApplyLineAttribute(item);
+            else if (ItemIsMain(code) && KindOf(code) == kKindLine)
+                line = item;
+        }
+        FloatPoint piece[2];
+        if (!line || !WireCutAtPins(line, piece)) continue;
+        uint32_t status = e->status;
+        ObjUpdateBounds(g, e);
+        WireNewLine(g, piece, status);
+        GraphicInvalBounds(g, symbolBounds.left - 8, symbolBounds.top - 8, symbolBounds.right + 8,
+                           symbolBounds.bottom + 8);
+    }
+}
+
+bool WireCutAtPins(uint8_t* lineItem, FloatPoint piece[2]) {
+    if (!lineItem || ItemPointCount(lineItem) < 2) return false;
+    FloatPoint s = ItemPointAt(lineItem, 0), t = ItemPointAt(lineItem, 1);
+    bool vertical = s.x == t.x, horizontal = s.y == t.y;
+    if (vertical == horizontal) return false; // slanted lines and single points are never cut
+    FloatPoint found[2];
+    int32_t k = 0;
+    for (int32_t i = 0; i < gPointBuffer.count && k < 2; ++i) {
+        FloatPoint p = gPointBuffer.points[i];
+        bool on = vertical ? (p.x == s.x && (p.y > s.y) != (p.y > t.y)) : (p.y == s.y && (p.x > s.x) != (p.x > t.x));
+        if (on) found[k++] = p;
+    }
+    if (k < 2) return false;
+    FloatPoint p = found[0], q = found[1];
+    float lineRun = vertical ? t.y - s.y : t.x - s.x;
+    float pinRun = vertical ? q.y - p.y : q.x - p.x;
+    if ((lineRun > 0) == (pinRun > 0)) {
+        ItemSetPointAt(lineItem, 1, p);
+        piece[0] = q;
+        piece[1] = t;
+    } else {
+        ItemSetPointAt(lineItem, 0, p);
+        piece[0] = s;
+        piece[1] = q;
+    }
+    return true;
+}
+
+int32_t WireNewLine(GraphicRecord* g, const FloatPoint piece[2], uint32_t status) {
+    constexpr int32_t kLineBlockSize = 48;
+    uint32_t offset = StreamAddBlock(g, kLineBlockSize);
+    uint8_t* p = offset ? StreamPtr(g, offset, kLineBlockSize) : nullptr;
+    if (!p) return 0;
+    p += BlockWriteHead(p, FourCC("line"), kLineBlockSize);
+    p = ItemWriteLineStyle(p);
+    p += ItemWriteHead(p, kKindLine, 20);
+    p += ItemWritePoint(p, piece[0]);
+    p += ItemWritePoint(p, piece[1]);
+    ItemWriteEnd(p);
+    ObjIndexAppend(g, ObjectEntry{status, offset, 0, 0, 0, 0});
+    int32_t index = ObjIndexCount(g);
+    ObjectEntry* e = ObjIndexEntry(g, index);
+    if (!e) return 0;
+    ObjUpdateBounds(g, e);
+    LayerRetain(g, ObjStatusLayer(status));
+    return index;
+}
+
+void GraphicHealWires(GraphicRecord* g) {
+    if (!g || !(g->objPart & kDragModeInsert)) return;
+    ForSelectedSymbols(g, [&](int32_t i, ObjectEntry* head) {
+        int32_t n = SymbolCollectPins(g, i);
+        if (n < 2 || n > kHealMaxPins) return;
+        WireJoinAtPins(g, EntryBounds(head));
+    });
+}
+
+void WireJoinAtPins(GraphicRecord* g, const FloatBounds& symbolBounds) {
+    FloatBounds grown = Grown(symbolBounds, 2);
+    int32_t n = gPointBuffer.count;
+    std::vector<FloatPoint> points(gPointBuffer.points, gPointBuffer.points + n);
+    std::vector<int32_t> axis(size_t(n), 0), line(size_t(n), 0);
+    int32_t count = ObjIndexCount(g);
+    for (int32_t k = 0; k < n; ++k) {
+        for (int32_t i = count; i >= 1; --i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) != kKindLine || (e->status & kUnavailable)) continue;
+            if (!BoundsOverlapGrown(e, grown)) continue;
+            uint8_t* item = LineItemOf(g, e);
+            if (!item) continue;
+            FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
+            bool atStart = s.x == points[k].x && s.y == points[k].y;
+            bool atEnd = t.x == points[k].x && t.y == points[k].y;
+            if (!atStart && !atEnd) continue;
+            FloatPoint other = atStart ? t : s;
+            if (s.x == t.x) {
+                axis[k] = 1;
+                points[k].y = other.y;
+            } else if (s.y == t.y) {
+                axis[k] = 2;
+                points[k].x = other.x;
+            } else {
+                continue; // slanted lines are never joined
+            }
+            line[k] = i;
+            break;
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (!axis[i]) continue;
+        for (int32_t j = i + 1; j < n; ++j) {
+            if (axis[j] != axis[i] || line[j] == line[i]) continue;
+            bool aligned = axis[i] == 1 ? points[j].x == points[i].x : points[j].y == points[i].y;
+            if (!aligned) continue;
+            ObjectEntry* keep = ObjIndexEntry(g, line[i]);
+            uint8_t* item = LineItemOf(g, keep);
+            if (!item) break;
+            // WireExtendTo: on each axis the end lying towards the point moves out to it.
+            FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
+            FloatPoint q = points[j];
+            if (axis[i] == 1) {
+                if (std::fabs(q.y - s.y) < std::fabs(q.y - t.y))
+                    s.y = q.y;
+                else
+                    t.y = q.y;
+            } else {
+                if (std::fabs(q.x - s.x) < std::fabs(q.x - t.x))
+                    s.x = q.x;
+                else
+                    t.x = q.x;
+            }
+            GraphicInvalEntry(g, keep);
+            ItemSetPointAt(item, 0, s);
+            ItemSetPointAt(item, 1, t);
+            ObjUpdateBounds(g, keep);
+            GraphicInvalEntry(g, keep);
+            ObjectEntry* drop = ObjIndexEntry(g, line[j]);
+            GraphicInvalEntry(g, drop);
+            ObjDelete(g, drop);
+            axis[j] = 0;
+            break;
+        }
+    }
+}

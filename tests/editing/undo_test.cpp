@@ -1,0 +1,317 @@
+// The single undo step: every recorded operation undoes to the bytes it started from and redoes to the bytes it
+// produced.
+#include "editing/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/data_buffer.h"
+#include "core/graphic_stores.h"
+#include "core/object_items.h"
+#include "core/pen_state.h"
+#include "editing/attribute_commands.h"
+#include "editing/handle_drag.h"
+#include "editing/text_attributes.h"
+#include "editing/transform.h"
+#include "editing_testutil.h"
+#include "render/bounds.h"
+#include "render/selection.h"
+
+namespace {
+
+struct Undo : EditFixture {
+    // A small drawing of every kind the operations below touch, texts laid out as they are drawn.
+    std::vector<int32_t> objects;
+    void Build() {
+        Pen.lineWidth = 1;
+        Pen.textSize = 12;
+        objects.push_back(Rect(10, 10, 40, 20));
+        objects.push_back(Rect(100, 10, 40, 20, 90));
+        objects.push_back(Line(0, 200, 80, 200));
+        Pen.beginArrow = 0x143;
+        ObjNewLine(g, 0, 220, 80, 260, kFlagArrows);
+        ObjUpdateBounds(g, Entry(Count()));
+        objects.push_back(Count());
+        Pen.beginArrow = 0;
+        objects.push_back(Poly({{200, 200}, {240, 200}, {240, 260}}));
+        objects.push_back(Oval(300, 300, 60, 40));
+        objects.push_back(Text(20, 400, 120, "Motor"));
+        ObjNormalize(g, Entry(objects.back()));
+        objects.push_back(Group(2, 400, 400));
+        objects.push_back(Arc(500, 100, 80, 80, 0, 90));
+    }
+    void SelectAllObjects() {
+        GraphicDeselectAll(g);
+        for (int32_t i : objects)
+            Entry(i)->status |= kStatusSelected;
+        g->selCount = int32_t(objects.size());
+        GraphicUpdateSelection(g);
+    }
+};
+
+struct Operation {
+    const char* name;
+    bool redoes; // exchanging steps redo; block copies only put the saved block back again
+    std::function<void(Undo&)> run;
+    // The undo of a multiple resize normalises what it resized, as the drag did: objects mirrored before come
+    // back with positive sizes, the same shapes in other bytes. The random run, which mirrors, leaves it out.
+    bool inRandomRun = true;
+};
+
+// Each operation records its step as its caller does (before or after the change) and changes the drawing.
+std::vector<Operation> Operations() {
+    return {
+        {"move", true,
+         [](Undo& t) {
+             GraphicDragSelectionBy(t.g, 40, -8);
+             UndoRecordMove(t.g, 40, -8, 0);
+         }},
+        {"resize every selected rect by its corner", true,
+         [](Undo& t) {
+             t.SelectOnly({t.objects[0], t.objects[1]}); // the drag's own kind, normalised afterwards
+             t.g->objKind = kKindRect;
+             GraphicResizeSelection(t.g, 10, 6, 12);
+             GraphicNormalizeSelection(t.g);
+             UndoRecordResize(t.g, 10, 6, 12);
+         },
+         false},
+        {"flip horizontally", true,
+         [](Undo& t) {
+             GraphicFlipSelection(t.g, {150, 0}, 1);
+             UndoRecordFlip(t.g, {150, 0}, 1);
+         }},
+        {"flip vertically", true,
+         [](Undo& t) {
+             GraphicFlipSelection(t.g, {0, 210}, 2);
+             UndoRecordFlip(t.g, {0, 210}, 2);
+         }},
+        {"rotate a quarter turn", true,
+         [](Undo& t) {
+             GraphicRotateSelection(t.g, 200, 200, 90);
+             UndoRecordRotate(t.g, {200, 200}, 90);
+         }},
+        {"scale 200 percent with line widths", true,
+         [](Undo& t) {
+             GraphicScaleSelection(t.g, {64, 32}, 2, kScaleLineWidths);
+             UndoRecordScale(t.g, {64, 32}, 200, kScaleLineWidths);
+         }},
+        {"lock", true,
+         [](Undo& t) {
+             for (int32_t i = 1; i <= t.Count(); ++i)
+                 if (t.Entry(i)->status & kStatusSelected) t.Entry(i)->status |= kStatusLocked;
+             UndoRecordLock(t.g);
+         }},
+        {"bring to front", true,
+         [](Undo& t) {
+             UndoRecordOrderFront(t.g);
+             ObjectEntry* a = t.Entry(1);
+             ObjectEntry* b = t.Entry(3);
+             uint8_t held[8];
+             std::memcpy(held, a, 8);
+             std::memcpy(a, b, 8);
+             std::memcpy(b, held, 8);
+             ObjUpdateBounds(t.g, a);
+             ObjUpdateBounds(t.g, b);
+         }},
+        {"line width", true,
+         [](Undo& t) {
+             UndoRecordLineStyle(t.g);
+             Pen.lineWidth = 6;
+             GraphicSetLineAttribute(t.g, 0, kLineAttrSize);
+         }},
+        {"line colour", true,
+         [](Undo& t) {
+             UndoRecordLineStyle(t.g);
+             GraphicSetLineColor(t.g, 0xFF0000, 0xFF000000);
+         }},
+        {"arrows", true,
+         [](Undo& t) {
+             UndoRecordArrows(t.g);
+             Pen.beginArrow = 0x200;
+             Pen.endArrow = 0x300;
+             GraphicSetLineAttribute(t.g, 0x70FF, kLineAttrArrows);
+         }},
+        {"fill", true,
+         [](Undo& t) {
+             UndoRecordFill(t.g);
+             Pen.fillKind = 0x1003;
+             Pen.fillWide = 10;
+             GraphicApplyFillKind(t.g);
+         }},
+        {"text size", true,
+         [](Undo& t) {
+             UndoRecordTextStyle(t.g);
+             GraphicSetTextSize(t.g, 24);
+         }},
+        {"positions", true,
+         [](Undo& t) {
+             UndoRecordPositions(t.g);
+             for (int32_t i = 1; i <= t.Count(); ++i) {
+                 ObjectEntry* e = t.Entry(i);
+                 if (!(e->status & kStatusSelected) || (e->status & kStatusLocked)) continue;
+                 uint8_t* main = t.Main(i);
+                 ItemSetF32(main, 4, ItemF32(main, 4) + float(8 * i));
+                 ObjUpdateBounds(t.g, e);
+             }
+         }},
+        {"handle drag", false,
+         [](Undo& t) {
+             t.g->selIndex = t.objects[0];
+             t.g->selCount = 1;
+             UndoRecordObject(t.g);
+             GraphicDragObjectHandle(t.g, {90, 70}, t.objects[0], 12);
+         }},
+    };
+}
+
+} // namespace
+
+TEST_F(Undo, EveryStepUndoesAndRedoesByteForByte) {
+    Build();
+    for (const Operation& op : Operations()) {
+        SelectAllObjects();
+        std::vector<uint8_t> before = Image();
+        op.run(*this);
+        std::vector<uint8_t> after = Image();
+        EXPECT_NE(after, before) << op.name << " changed nothing";
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << op.name << ": undo; " << FirstDifference(Image(), before);
+        UndoPerform(g);
+        EXPECT_EQ(Image(), op.redoes ? after : before)
+            << op.name << ": redo; " << FirstDifference(Image(), op.redoes ? after : before);
+        if (op.redoes) {
+            UndoPerform(g); // back to the start for the next operation
+            EXPECT_EQ(Image(), before) << op.name << ": second undo";
+        }
+    }
+}
+
+TEST_F(Undo, ARandomRunOfOperationsNeverLosesData) {
+    Build();
+    std::vector<Operation> ops = Operations();
+    std::mt19937 random(20261214);
+    std::vector<uint8_t> start = Image();
+    int32_t undone = 0;
+    for (int step = 0; step < 300; ++step) {
+        const Operation& op = ops[random() % ops.size()];
+        if (!op.inRandomRun) continue;
+        GraphicDeselectAll(g);
+        int32_t picked = 0;
+        for (int32_t i : objects)
+            if (random() % 2) {
+                Entry(i)->status |= kStatusSelected;
+                ++picked;
+            }
+        if (picked == 0) Entry(objects[0])->status |= kStatusSelected;
+        for (int32_t i : objects)
+            Entry(i)->status &= ~kStatusLocked;
+        g->selCount = std::max(picked, 1);
+        GraphicUpdateSelection(g);
+        std::vector<uint8_t> before = Image();
+        op.run(*this);
+        std::vector<uint8_t> after = Image();
+        UndoPerform(g);
+        ASSERT_EQ(Image(), before) << "step " << step << ": " << op.name << "; " << FirstDifference(Image(), before);
+        UndoPerform(g);
+        ASSERT_EQ(Image(), op.redoes ? after : before) << "step " << step << ": " << op.name;
+        // Every second step stays undone, so the run goes on from states both before and after operations.
+        if (op.redoes && random() % 2) {
+            UndoPerform(g);
+            ++undone;
+        }
+    }
+    EXPECT_GT(undone, 0);
+    EXPECT_NE(Image(), start);
+}
+
+TEST_F(Undo, ThreeHandleDragsOnOneObjectUndoInOneGo) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    std::vector<uint8_t> before = Image();
+    for (float x : {60.0f, 70.0f, 80.0f}) {
+        UndoRecordObject(g);
+        GraphicDragObjectHandle(g, {x, 50}, rect, 12);
+    }
+    EXPECT_FLOAT_EQ(Frame(rect).w, 70);
+    UndoPerform(g);
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(g->selIndex, rect);
+    EXPECT_TRUE(Entry(rect)->status & kStatusSelected);
+}
+
+TEST_F(Undo, MoveUndoesBackAndForth) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    GraphicDragSelectionBy(g, 40, 0);
+    UndoRecordMove(g, 40, 0, 0);
+    EXPECT_FLOAT_EQ(g->dupOffset.x, 40); // the move counts towards the next Duplicate's offset
+    UndoPerform(g);
+    EXPECT_FLOAT_EQ(Frame(rect).x, 10);
+    EXPECT_TRUE(UndoCurrentAction(g)->kind & kUndoUndone);
+    UndoPerform(g);
+    EXPECT_FLOAT_EQ(Frame(rect).x, 50);
+    EXPECT_FALSE(UndoCurrentAction(g)->kind & kUndoUndone);
+}
+
+TEST_F(Undo, LockingUndoesToUnlockedAndBack) {
+    int32_t a = Rect(0, 0, 10, 10), b = Rect(20, 0, 10, 10), c = Rect(40, 0, 10, 10);
+    SelectOnly({a, b, c});
+    for (int32_t i : {a, b, c})
+        Entry(i)->status |= kStatusLocked;
+    UndoRecordLock(g);
+    UndoPerform(g);
+    for (int32_t i : {a, b, c})
+        EXPECT_FALSE(Entry(i)->status & kStatusLocked) << i;
+    EXPECT_EQ(UndoCurrentAction(g)->kind & 127, kUndoUnlock);
+    UndoPerform(g);
+    for (int32_t i : {a, b, c})
+        EXPECT_TRUE(Entry(i)->status & kStatusLocked) << i;
+}
+
+TEST_F(Undo, UndoSwitchesToTheLayerOfTheStep) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    g->layer = 2;
+    UndoRecordFlip(g, {0, 0}, 1);
+    g->layer = 0;
+    UndoPerform(g);
+    EXPECT_EQ(g->layer, 2);
+}
+
+TEST_F(Undo, NothingStoredOnlyDeselectsAndNoBufferRecordsNothing) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    std::vector<uint8_t> before = Image();
+    UndoPerform(g);
+    EXPECT_EQ(g->selCount, 0);
+    EXPECT_FALSE(Entry(rect)->status & kStatusSelected);
+    EXPECT_EQ(UndoCurrentAction(g), nullptr);
+
+    GraphicDisposeUndo(g);
+    SelectOnly({rect});
+    UndoRecordMove(g, 1, 1, 0);
+    UndoRecordObject(g);
+    UndoRecordLineStyle(g);
+    EXPECT_EQ(UndoCurrentAction(g), nullptr);
+    UndoPerform(g);
+    EXPECT_FLOAT_EQ(Frame(rect).x, 10);
+}
+
+TEST_F(Undo, RestoringSkipsEntriesThatNoLongerExist) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    UndoRecordLineStyle(g);
+    // A damaged step naming an entry far beyond the index.
+    uint8_t* data = DataBytes(g->undo) + kUndoDataAt;
+    StoreU32(data, 999);
+    Pen.lineWidth = 5;
+    GraphicSetLineAttribute(g, 0, kLineAttrSize);
+    std::vector<uint8_t> before = Image();
+    UndoPerform(g);
+    EXPECT_EQ(Image(), before);
+}

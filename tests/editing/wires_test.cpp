@@ -1,0 +1,143 @@
+// Wires attached to moved symbols: following in follow mode, cutting and healing in insert mode.
+#include "editing/wires.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/object_items.h"
+#include "editing/transform.h"
+#include "editing/undo.h"
+#include "editing_testutil.h"
+#include "platform/win.h"
+
+namespace {
+
+struct Wires : EditFixture {
+    // One drag step as the selection tool runs it: mode, begin, move the selection, let the wires follow, end.
+    void Drag(uint32_t options, float dx, float dy) {
+        GraphicWireModeBegin(g, options);
+        WireFollowBegin(g);
+        GraphicDragSelectionBy(g, dx, dy);
+        WireFollowMove(g, dx, dy);
+        WireFollowEnd(g);
+    }
+    void ExpectLine(int32_t i, FloatPoint a, FloatPoint b, const char* what) {
+        EXPECT_FLOAT_EQ(Point(i, 0).x, a.x) << what;
+        EXPECT_FLOAT_EQ(Point(i, 0).y, a.y) << what;
+        EXPECT_FLOAT_EQ(Point(i, 1).x, b.x) << what;
+        EXPECT_FLOAT_EQ(Point(i, 1).y, b.y) << what;
+    }
+};
+
+} // namespace
+
+TEST_F(Wires, StraightWiresStayStraightAndCarryTheMovementOn) {
+    // Pins on the right (140, 120) and at the bottom (120, 140).
+    int32_t head = Symbol(100, 100, 40, 40, 0x100, {{140, 120}, {120, 140}});
+    int32_t horizontal = Line(140, 120, 200, 120);
+    int32_t hanging = Line(200, 120, 200, 200);
+    int32_t diagonal = Line(120, 140, 160, 180);
+    int32_t junction = PointObject(160, 180);
+    int32_t slanted = Line(120, 140, 180, 170);
+    int32_t apart = Line(500, 500, 600, 500);
+    SelectOnly({head});
+    Drag(kWindowWiresFollow, 5, -10);
+    ExpectLine(horizontal, {145, 110}, {200, 110}, "the horizontal wire keeps level");
+    ExpectLine(hanging, {200, 110}, {200, 200}, "the hanging wire stretches");
+    ExpectLine(diagonal, {125, 130}, {165, 170}, "a 45-degree wire moves whole");
+    EXPECT_FLOAT_EQ(Point(junction, 0).x, 165);
+    EXPECT_FLOAT_EQ(Point(junction, 0).y, 170);
+    ExpectLine(slanted, {125, 130}, {180, 170}, "a slanted wire only stretches");
+    ExpectLine(apart, {500, 500}, {600, 500}, "an unattached wire stays");
+    // The marks are gone after the drag.
+    for (int32_t i : {horizontal, hanging, diagonal, junction, slanted}) {
+        EXPECT_FALSE(Entry(i)->status & kFollowMark) << i;
+        EXPECT_EQ(ItemCode(Main(i)) & kFollowBits, 0) << i;
+    }
+}
+
+TEST_F(Wires, OptionHeldAtTheStartLeavesWiresInPlace) {
+    int32_t head = Symbol(100, 100, 40, 40, 0x100, {{140, 120}});
+    int32_t wire = Line(140, 120, 200, 120);
+    SelectOnly({head});
+    WinScriptModifiers(WinModOption);
+    Drag(kWindowWiresFollow, 0, -10);
+    ExpectLine(wire, {140, 120}, {200, 120}, "Option");
+    // The first drag of fresh copies neither: the record's skip flag.
+    WinScriptModifiers(0);
+    g->kind |= kSkipFollowOnce;
+    Drag(kWindowWiresFollow, 0, -10);
+    ExpectLine(wire, {140, 120}, {200, 120}, "fresh copies");
+}
+
+TEST_F(Wires, TerminalsAtAWireEndFollowAndDevicesStay) {
+    int32_t head = Symbol(100, 100, 40, 40, 0x100, {{140, 120}});
+    Line(140, 120, 200, 120);
+    int32_t terminal = Symbol(200, 120, 10, 10, 0x300);
+    Line(140, 120, 140, 60);
+    int32_t device = Symbol(140, 60, 10, 10, 0x100);
+    SelectOnly({head});
+    Drag(kWindowWiresFollow, 0, -10);
+    EXPECT_FLOAT_EQ(Frame(terminal + 1).y, 110); // the body
+    EXPECT_FLOAT_EQ(Frame(terminal + 2).y, 125); // its label field came along
+    EXPECT_FLOAT_EQ(Frame(device + 1).y, 60);
+}
+
+TEST_F(Wires, GroupMembersAreNotMarkedToFollowTheirOwnGroup) {
+    int32_t group = Group(0, 0, 0);
+    // A group of two touching lines: both move once with the group.
+    Line(0, 0, 50, 0);
+    Line(50, 0, 50, 50);
+    int32_t inner = Count();
+    std::swap(*Entry(group + 1), *Entry(inner)); // the end entry last: head, line, line, end
+    std::swap(*Entry(group + 1), *Entry(inner - 1));
+    SelectOnly({group});
+    Drag(kWindowWiresFollow, 10, 10);
+    ExpectLine(group + 1, {10, 10}, {60, 10}, "first member");
+    ExpectLine(group + 2, {60, 10}, {60, 60}, "second member");
+}
+
+TEST_F(Wires, ASymbolDroppedOntoAWireCutsItAndLiftingItOutJoinsIt) {
+    int32_t wire = Line(300, 0, 300, 300);
+    int32_t head = Symbol(280, 100, 40, 40, 0x100, {{300, 100}, {300, 140}});
+    SelectOnly({head});
+    int32_t before = Count();
+    Drag(kWindowSymbolsInWires, 0, 0);
+    ASSERT_EQ(Count(), before + 1);
+    int32_t piece = Count();
+    ExpectLine(wire, {300, 0}, {300, 100}, "cut wire");
+    ExpectLine(piece, {300, 140}, {300, 300}, "new piece");
+    EXPECT_EQ(Entry(piece)->status & 0xFF, kKindLine);
+
+    Drag(kWindowSymbolsInWires, 200, 0);
+    ExpectLine(wire, {300, 0}, {300, 300}, "healed wire");
+    EXPECT_TRUE(Entry(piece)->status & kStatusDeleted);
+}
+
+TEST_F(Wires, SlantedWiresAndOnePinSymbolsAreNeverCut) {
+    int32_t slanted = Line(250, 0, 350, 300);
+    int32_t one = Symbol(280, 100, 40, 40, 0x100, {{300, 100}});
+    int32_t straight = Line(300, 0, 300, 300);
+    SelectOnly({one});
+    int32_t before = Count();
+    Drag(kWindowSymbolsInWires, 0, 0);
+    EXPECT_EQ(Count(), before);
+    ExpectLine(slanted, {250, 0}, {350, 300}, "slanted");
+    ExpectLine(straight, {300, 0}, {300, 300}, "one pin");
+}
+
+TEST_F(Wires, UndoOfAFollowingMoveRestoresTheWiresByteForByte) {
+    int32_t head = Symbol(100, 100, 40, 40, 0x100, {{140, 120}});
+    Line(140, 120, 200, 120);
+    Line(200, 120, 200, 200);
+    SelectOnly({head});
+    std::vector<uint8_t> before = Image();
+    Drag(kWindowWiresFollow, 5, -10);
+    UndoRecordMove(g, 5, -10, uint32_t(kDragModeFollow));
+    std::vector<uint8_t> after = Image();
+    UndoPerform(g);
+    EXPECT_EQ(Image(), before);
+    UndoPerform(g);
+    EXPECT_EQ(Image(), after);
+}
