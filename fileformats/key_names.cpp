@@ -550,3 +550,32 @@ int32_t DataWriteNonZero(DataBuffer* buffer, std::string_view key, int32_t value
     if (value != 0) DataWriteInt(buffer, key, value);
     return 0;
 }
+
+void DataWriteFieldItemKind(DataBuffer* buffer, uint32_t code, uint32_t kind) {
+    switch (code & 0xFF) {
+    case 0xC5:
+    case 0xCE:
+        DataWriteInt(buffer, "kind", int32_t(kind & 0xFF));
+        break;
+    case 0xCF:
+        DataWriteInt(buffer, "kind", int32_t(kind & 7));
+        break;
+    case 0xC6:
+        DataWriteContactLabel(buffer, "kind", kind & 0xFFFF);
+        break;
+    case 0xC7:
+        DataWriteArticleField(buffer, "kind", int32_t(kind & 15));
+        break;
+    case 0xC8:
+        DataWriteTextFieldKind(buffer, "kind", kind & 0xFF);
+        break;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+        DataWriteFeldKind(buffer, kind & 0xFFFF);
+        break;
+    default:
+        break;
+    }
+}

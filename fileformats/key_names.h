@@ -88,6 +88,8 @@ uint32_t MarkFromName(std::string_view text);
 int32_t DataWriteObjKind(DataBuffer* buffer, uint32_t status, uint32_t firstItemCode);
 void ObjKindAppendFlags(ShortString& name, uint32_t status);
 int32_t DataWriteFeldKind(DataBuffer* buffer, uint32_t kind);
+// The "kind" line of a field item from its code (low byte) and its kind word; nothing for codes that have none.
+void DataWriteFieldItemKind(DataBuffer* buffer, uint32_t code, uint32_t kind);
 uint32_t FeldKindFromName(std::string_view text);
 
 // ---- List kinds, choices, columns and article fields

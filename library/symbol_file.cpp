@@ -455,32 +455,7 @@ void WriteFieldItem(KeyWriter& w, const uint8_t* item) {
     FieldItemHead a{};
     ItemLoad(item, a);
     uint32_t kind = a.argument;
-    switch (code) {
-    case 0xC5:
-    case 0xCE:
-        DataWriteInt(w.buffer, "kind", int32_t(kind & 0xFF));
-        break;
-    case 0xCF:
-        DataWriteInt(w.buffer, "kind", int32_t(kind & 7));
-        break;
-    case 0xC6:
-        DataWriteContactLabel(w.buffer, "kind", kind & 0xFFFF);
-        break;
-    case 0xC7:
-        DataWriteArticleField(w.buffer, "kind", int32_t(kind & 15));
-        break;
-    case 0xC8:
-        DataWriteTextFieldKind(w.buffer, "kind", kind & 0xFF);
-        break;
-    case 0xC9:
-    case 0xCA:
-    case 0xCB:
-    case 0xCC:
-        DataWriteFeldKind(w.buffer, kind & 0xFFFF);
-        break;
-    default:
-        break;
-    }
+    DataWriteFieldItemKind(w.buffer, code, kind);
     WriteRect(w, item, offsetof(FieldItemHead, frame));
     ShortString text = ItemShortString(item, sizeof(FieldItemHead));
     if (text.length) DataWriteBlock(w.buffer, "text", text.text, text.length);
