@@ -13,10 +13,19 @@
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
 #include "editing/info_bar_hooks.h"
+#include "lists/reference_sync.h"
 #include "render/bounds.h"
 #include "render/selection.h"
 
-SymRefMoveToFn SymRefMoveToHook = nullptr;
+namespace {
+
+void SymRefMoveToTable(GraphicRecord* g, QDPoint reference, uint32_t symRef) {
+    SymRefUpdatePosition(g, FloatPoint{float(reference.h), float(reference.v)}, symRef);
+}
+
+} // namespace
+
+SymRefMoveToFn SymRefMoveToHook = SymRefMoveToTable;
 
 void SymRefMoveTo(GraphicRecord* g, QDPoint reference, uint32_t symRef) {
     if (SymRefMoveToHook && symRef != 0) SymRefMoveToHook(g, reference, symRef);

@@ -9,7 +9,8 @@
 #include "core/graphic_record.h"
 
 // The symbol reference of a moved placed symbol learns its new position (reference point rounded to 16-bit
-// integers, reference index from the symbol item). The cross-reference upkeep installs it; none does nothing.
+// integers, reference index from the symbol item). By default the project's reference table takes it (position,
+// position code and the marks that make the partners' texts follow); tests may record the calls instead.
 using SymRefMoveToFn = void (*)(GraphicRecord* g, QDPoint reference, uint32_t symRef);
 extern SymRefMoveToFn SymRefMoveToHook;
 void SymRefMoveTo(GraphicRecord* g, QDPoint reference, uint32_t symRef);

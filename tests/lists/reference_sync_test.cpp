@@ -13,6 +13,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "editing/transform.h"
 #include "lists/contact_assign.h"
 #include "lists/refresh_flags.h"
 #include "lists/xref_links.h"
@@ -233,6 +234,23 @@ TEST_F(ReferenceSync, MovesUpdatePositionsAndMarkWhatShowsThem) {
     RefreshFlags = kRefreshCreated;
     ListsRefreshAfterMove();
     EXPECT_EQ(RefreshFlags, 0) << "cleared also when neither moved nor attach was asked";
+}
+
+// Dragging a placed symbol on its page tells its reference the new place: the position code follows the column.
+TEST_F(ReferenceSync, DraggingAPlacedSymbolMovesItsReference) {
+    uint32_t p = AddPage(3);
+    GraphicHandle g = NewXrefPage(p, 3);
+    int32_t contact = DrawSymbol(g.get(), kSymContact | 1, 550, 50, {{kKindAns, kSymContact, "13"}});
+    SymRefSyncView(g.get());
+    uint32_t r = RefOfSymbol(g.get(), contact);
+    ASSERT_NE(r, 0u);
+    ASSERT_EQ(SymRefGetLage(r), 35);
+    SymRefClearMarks(0);
+    RefreshFlags = 0;
+    GraphicDragSelectionBy(g.get(), 200, 0);
+    EXPECT_EQ(SymRefGetLage(r), 37);
+    EXPECT_TRUE(SymRefGetFlags(r) & 0x2000) << "the partners' texts are due for a rewrite";
+    EXPECT_TRUE(RefreshFlags & kRefreshMoved);
 }
 
 TEST_F(ReferenceSync, ATerminalGetsItsTerminalRecordAndLosesItWithItsReference) {
