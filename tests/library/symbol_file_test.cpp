@@ -127,7 +127,9 @@ TEST_F(SymbolFile, AKindWithoutMainBitWritesNoArticleKey) {
     size_t symb = text.find("Obj Symb\n");
     ASSERT_NE(symb, std::string::npos);
     EXPECT_EQ(text.substr(symb, text.find("End\n", symb) - symb).find("typ "), std::string::npos);
-    const uint8_t* item = FindItem(Blocks(back.definition)[0], kKindSymb);
+    std::vector<Block> blocks = Blocks(back.definition);
+    ASSERT_FALSE(blocks.empty());
+    const uint8_t* item = FindItem(blocks[0], kKindSymb);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(ItemSize(item), sizeof(SymbItem));
 }
