@@ -70,8 +70,11 @@ int32_t AssignAuxiliary(uint32_t r, uint32_t o, int k) {
     return result;
 }
 
-int32_t AssignSingleMain(uint32_t r, uint32_t o, int k) {
-    int32_t result = kMessageNoContactMissing;
+// Links r to the first slot of o: it must be of kind k and free. Gives the linked slot (0 for none) and the result
+// message in result (0 when linked).
+uint32_t LinkFirstSlotOfKind(uint32_t r, uint32_t o, int k, int32_t& result) {
+    result = kMessageNoContactMissing;
+    uint32_t linked = 0;
     ForEachSlotOf(o, [&](uint32_t q) {
         QueRecord slot;
         QueGetRecord(q, slot);
@@ -84,9 +87,16 @@ int32_t AssignSingleMain(uint32_t r, uint32_t o, int k) {
             return true;
         }
         QueLinkContact(r, o, q);
+        linked = q;
         result = 0;
         return false;
     });
+    return linked;
+}
+
+int32_t AssignSingleMain(uint32_t r, uint32_t o, int k) {
+    int32_t result;
+    LinkFirstSlotOfKind(r, o, k, result);
     return result;
 }
 
@@ -118,23 +128,12 @@ int32_t AssignMultiPoleMain(uint32_t r, uint32_t o, int k) {
 }
 
 int32_t AssignPlcPoint(uint32_t r, uint32_t o, int k) {
-    int32_t result = kMessageNoContactMissing;
-    ForEachSlotOf(o, [&](uint32_t q) {
+    int32_t result;
+    if (uint32_t q = LinkFirstSlotOfKind(r, o, k, result)) {
         QueRecord slot;
         QueGetRecord(q, slot);
-        if (KindOf(slot.kind) != k) {
-            result = kMessageNoSuchContact;
-            return true;
-        }
-        if (slot.symVer != 0) {
-            result = kMessageNoFreeSuchContact;
-            return true;
-        }
-        QueLinkContact(r, o, q);
         SymRefNumberPins(r, slot.kind, PinNumbering::Plc);
-        result = 0;
-        return false;
-    });
+    }
     return result;
 }
 
