@@ -10,13 +10,19 @@
 #include "core/handle_registry.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
 #include "core/ui_languages.h"
+#include "core/window_layer.h"
+#include "fileformats/page_file.h"
+#include "fileformats/page_loading.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/page_thumbnails.h"
 #include "support/overrides.h"
+#include "support/temp_folder.h"
 #include "window_parts_testutil.h"
 
 namespace {
@@ -50,7 +56,8 @@ TEST(ThumbnailGeometry, FramesByPaperStepsAndNumberPlaces) {
     struct Frame {
         int16_t format;
         float w, h;
-    } frames[] = {{0, 74.5f, 105.25f}, {8, 105.25f, 74.5f}, {1, 84.2f, 119.2f}, {9, 149.0f, 105.25f}, {7, 84.2f, 119.2f}};
+    } frames[] = {
+        {0, 74.5f, 105.25f}, {8, 105.25f, 74.5f}, {1, 84.2f, 119.2f}, {9, 149.0f, 105.25f}, {7, 84.2f, 119.2f}};
     for (const Frame& f : frames) {
         float w = 0, h = 0;
         ThumbFrameSize(f.format, w, h);
@@ -144,12 +151,49 @@ TEST_F(PageThumbnails, AChangedPageIsDrawnFromItsDrawingAndCachedUntilItChanges)
     GfxContextRelease(ctx);
 }
 
-TEST_F(PageThumbnails, ColumnIsDrawnInGermanAndEnglish) {
-    AddPage(1);
-    uint32_t index = ShowNewPage(2, 9);
-    ObjNewRect(Graphic(), 50, 50, 600, 400, 0);
-    PgeSetFlags(index, kPageModified);
-    AddPage(10);
+// Blue pixels inside a rectangle of a drawn bitmap.
+int BlueIn(GfxContext* ctx, const FloatRect& r) {
+    GfxContextFlush(ctx);
+    int n = 0;
+    for (int y = int(r.y) + 2; y < int(r.y + r.h) - 2; ++y)
+        for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+            n += p.b > p.r + 80 && p.b > p.g + 80;
+        }
+    return n;
+}
+
+// A page with a large blue rectangle, as the project's page of that number.
+GraphicRecord* BluePage(uint32_t index) {
+    GraphicRecord* g = GraphicCreatePage(uint16_t(PgeGetNumber(index)), 0);
+    g->owner = int32_t(index);
+    Pen.lineWidth = 2;
+    Pen.fillKind = 1;
+    Pen.fillColor = 0x0000FF;
+    ObjNewRect(g, 60, 60, 400, 500, 0);
+    return g;
+}
+
+TEST_F(PageThumbnails, PagesShowTheirStoredPreviewOrTheirChangedDrawing) {
+    TempFolder package;
+    pro.url = package.Path();
+    Override<PenState> pen(Pen, Pen);
+    uint32_t first = ShowNewPage(1);
+    uint32_t second = AddPage(2);
+    uint32_t third = AddPage(3);
+    // The first page is changed and drawn from its drawing; the second is saved and not loaded; the third has
+    // no file.
+    GraphicRecord* shown = Graphic();
+    Pen.lineWidth = 2;
+    Pen.fillKind = 1;
+    Pen.fillColor = 0x0000FF;
+    ObjNewRect(shown, 60, 60, 400, 500, 0);
+    PgeSetFlags(first, kPageModified);
+    PgeSetFileNumber(second, 2);
+    GraphicRecord* saved = BluePage(second);
+    ASSERT_EQ(DocWritePage(package.Path(), saved, 2), 0);
+    GraphicDispose(saved);
+    PgeSetFileNumber(third, 3);
     ThumbLocateCurrent(&record);
     struct Language {
         uint16_t code;
@@ -159,10 +203,26 @@ TEST_F(PageThumbnails, ColumnIsDrawnInGermanAndEnglish) {
         Override<uint16_t> language(UILanguages[0], l.code);
         GfxContext* ctx = DrawParts();
         WriteCrop(ctx, kThumbs, std::string("window-thumbnails-") + l.suffix);
+        FloatRect area = ThumbArea(&record);
+        struct Case {
+            const char* what;
+            int k;
+            bool blue;
+        } cases[] = {{"the changed page from its drawing", 0, true},
+                     {"the saved page from its stored preview", 1, true},
+                     {"a page without file or drawing: paper only", 2, false}};
+        for (const Case& c : cases) {
+            FloatRect frame = ThumbFrameInCell(FloatRect{area.x, area.y + 120.0f * float(c.k), area.w, 120}, 0);
+            // The rectangle lies in the upper left of its page.
+            FloatRect upperLeft{frame.x, frame.y, frame.w / 2, frame.h / 2};
+            EXPECT_EQ(BlueIn(ctx, upperLeft) > 300, c.blue) << c.what << " " << l.suffix;
+        }
         // The shown page's thumbnail is framed in blue.
         FloatRect f = record.thumbCurrent;
-        GfxRGBA8 frame = GfxBitmapContextGetPixel(ctx, int(f.x + f.w / 2), int(f.y - 3));
-        EXPECT_GT(frame.b, frame.r + 60) << l.suffix;
+        GfxRGBA8 mark = GfxBitmapContextGetPixel(ctx, int(f.x + f.w / 2), int(f.y - 3));
+        EXPECT_GT(mark.b, mark.r + 60) << l.suffix;
         GfxContextRelease(ctx);
     }
+    EXPECT_NE(PgeGetPreview(first), 0u) << "the rendered picture is cached";
+    EXPECT_EQ(PgeGetPreview(second), 0u) << "a stored preview is not";
 }
