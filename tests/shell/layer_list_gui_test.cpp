@@ -256,6 +256,25 @@ TEST_F(LayerList, LayerPopupChoosesALayerOrAllLayers) {
     LayerPopup(&record, FloatRect{700, 53, 160, 22});
     EXPECT_EQ(g->layer, 0);
     EXPECT_FALSE(g->layerOptions & kLayerAllLayers);
+
+    // The layer-edit submenu runs the layer commands on the current layer.
+    g->layer = 2;
+    MenuScriptPopUp(MenuPopUpAnswer{{1, 8}, {}});
+    LayerPopup(&record, FloatRect{700, 53, 160, 22});
+    EXPECT_FALSE(LayerGetBits(g, 2) & kLayerShow) << "Hide Layer";
+    // Its last item moves the selection to the layer chosen in its own submenu, deleted layers listed too.
+    int32_t onB = RectOn(2);
+    LayerToggleShow(g, 2);
+    ObjSelect(g, ObjIndexEntry(g, onB));
+    MenuScriptPopUp(MenuPopUpAnswer{{1, 12, 1}, {}});
+    LayerPopup(&record, FloatRect{700, 53, 160, 22});
+    EXPECT_EQ(LayerOf(onB), 0);
+    // A new layer needs its name from the name dialog; without one the command refuses.
+    uint32_t beeps = WinBeepCount();
+    MenuScriptPopUp(MenuPopUpAnswer{{1, 1}, {}});
+    LayerPopup(&record, FloatRect{700, 53, 160, 22});
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(LayerCount(g), 3);
 }
 
 TEST_F(LayerList, ManyLayersScrollAndThePanelResizesAbove127) {
