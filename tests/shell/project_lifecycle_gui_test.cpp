@@ -27,6 +27,7 @@
 #include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
+#include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/preferences.h"
@@ -169,6 +170,15 @@ TEST_F(ProjectLifecycle, OpenPageAddDeleteSaveCloseAndReopenWithTheMenuStateAfte
     EXPECT_EQ(PageNavigateKey(Shown(), 0, 4), kStatusOK);
     EXPECT_EQ(WinBeepCount(), beeps + 1);
     EXPECT_EQ(PageNavigateKey(Shown(), 0, 'x'), kEventNotHandled);
+    EXPECT_EQ(PageNavigateKey(Shown(), kPageKeyCommand, '-'), kStatusOK);
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_EQ(PageNavigateKey(Shown(), 0, '/'), kStatusOK) << "back to the page visited last";
+    EXPECT_EQ(ShownPage(), 2);
+    // The page cells and thumbnails go by number.
+    EXPECT_TRUE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 1));
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_FALSE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 9)) << "no page 9";
+    EXPECT_TRUE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 2));
 
     // A new page after the shown one is shown and makes the project modified.
     PageNewCommand(ProjectWindow, {true, 3, pro.newPageFormat});
