@@ -483,6 +483,41 @@ void TextViewSetTextColor(View* textView, GfxColor color) {
     g_object_set_data_full(G_OBJECT(w), "orvanta-color", provider, g_object_unref);
 }
 
+bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end) {
+    TextState* s = StateOf(textView);
+    if (!s || !s->text) return false;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GdkRGBA rgba{std::clamp(color.r, 0.0, 1.0), std::clamp(color.g, 0.0, 1.0), std::clamp(color.b, 0.0, 1.0),
+                 std::clamp(color.a, 0.0, 1.0)};
+    gchar* spec = gdk_rgba_to_string(&rgba);
+    std::string name = std::string("orvanta-color-") + spec;
+    g_free(spec);
+    GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+    GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str());
+    if (!tag) tag = gtk_text_buffer_create_tag(buffer, name.c_str(), "foreground-rgba", &rgba, nullptr);
+    std::string text = CurrentText(s);
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(buffer, &a, CharsFromUtf16(text, std::max(0, start)));
+    gtk_text_buffer_get_iter_at_offset(buffer, &b, CharsFromUtf16(text, std::max(start, end)));
+    // One colour to a character: the range's other colours go.
+    GSList* tags = nullptr;
+    gtk_text_tag_table_foreach(
+        table,
+        [](GtkTextTag* t, gpointer data) {
+            gchar* n = nullptr;
+            g_object_get(t, "name", &n, nullptr);
+            if (n && g_str_has_prefix(n, "orvanta-color-"))
+                *static_cast<GSList**>(data) = g_slist_prepend(*static_cast<GSList**>(data), t);
+            g_free(n);
+        },
+        &tags);
+    for (GSList* t = tags; t; t = t->next)
+        gtk_text_buffer_remove_tag(buffer, GTK_TEXT_TAG(t->data), &a, &b);
+    g_slist_free(tags);
+    gtk_text_buffer_apply_tag(buffer, tag, &a, &b);
+    return true;
+}
+
 bool TextViewGetFont(const View* textView, std::string* family, double* size, bool* bold, bool* italic,
                      bool* underline) {
     TextState* s = StateOf(textView);

@@ -50,6 +50,9 @@ void TextViewSetLineHeight(View* textView, double lineHeight);
 void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
 void TextViewSetTextColor(View* textView, GfxColor color);
 
+// The colour of the characters from start to end (UTF-16 units) of multi-line text; false for a single line.
+bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end);
+
 // The attributes last set, read back: family, size, bold, italic and underline (false for no text view).
 bool TextViewGetFont(const View* textView, std::string* family, double* size, bool* bold, bool* italic,
                      bool* underline);

@@ -571,6 +571,15 @@ void TextFieldSetColor(View* view, uint32_t rgb) {
     TextViewSetTextColor(view, GfxColor{c[0] / 65535.0, c[1] / 65535.0, c[2] / 65535.0, 1});
 }
 
+void TextFieldSetColor(View* view, const uint16_t rgb[3], int32_t start, int32_t end) {
+    if (view == nullptr) return;
+    GfxColor color{rgb[0] / 65535.0, rgb[1] / 65535.0, rgb[2] / 65535.0, 1};
+    if (start <= 0 && end >= TextFieldGetLength(view))
+        TextViewSetTextColor(view, color);
+    else
+        TextViewSetRangeColor(view, color, start, end);
+}
+
 uint32_t TextFieldGetColor(const View* view) {
     if (view == nullptr) return 0;
     GfxColor c = TextViewGetTextColor(view);

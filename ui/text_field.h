@@ -126,6 +126,9 @@ void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& fac
 void TextFieldSetFace(View* view, int32_t face);
 int32_t TextFieldGetFace(const View* view); // the style attribute, sign-extended from 16 bits
 void TextFieldSetColor(View* view, uint32_t rgb);
+// The colour (three 16-bit channels) of the characters from start to end; the whole text's colour when the range
+// covers it.
+void TextFieldSetColor(View* view, const uint16_t rgb[3], int32_t start, int32_t end);
 uint32_t TextFieldGetColor(const View* view); // 0xRRGGBB
 // Spelling checked as you type when the preferences have the spelling bit, else not.
 void TextFieldSetSpellCheck(View* view);

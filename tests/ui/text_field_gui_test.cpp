@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -423,4 +424,29 @@ TEST_F(EditorWindowFixture, TextFieldsOnScreen) {
     GfxContextRelease(shot);
     for (View* f : fields)
         TextFieldDispose(f);
+}
+
+TEST_F(FieldWindow, RangesTakeTheirOwnColour) {
+    View* v = Field(0, "Motor K1");
+    const uint16_t red[3] = {0xFFFF, 0, 0}, blue[3] = {0, 0, 0xFFFF};
+    TextFieldSetColor(v, red, 0, 5);
+    TextFieldSetColor(v, blue, 6, 8);
+    WinRunUntil([] { return false; }, 0.3);
+    GfxContext* shot = WinRenderToBitmap(window);
+    ASSERT_NE(shot, nullptr);
+    int lastRed = -1, firstBlue = 1 << 20, reds = 0, blues = 0;
+    for (int y = 50; y < 70; ++y)
+        for (int x = 100; x < 300; ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(shot, x, y);
+            if (p.r > 180 && p.g < 80 && p.b < 80) lastRed = std::max(lastRed, x), ++reds;
+            if (p.b > 180 && p.r < 80 && p.g < 80) firstBlue = std::min(firstBlue, x), ++blues;
+        }
+    GfxContextRelease(shot);
+    EXPECT_GT(reds, 10) << "the motor is red";
+    EXPECT_GT(blues, 5) << "the designation is blue";
+    EXPECT_LT(lastRed, firstBlue) << "each range keeps its colour";
+    EXPECT_EQ(TextFieldGetColor(v), 0u) << "the whole text's colour is still black";
+    TextFieldSetColor(v, blue, 0, 8);
+    EXPECT_EQ(TextFieldGetColor(v), 0x0000FFu) << "a range over the whole text colours the text";
+    TextFieldDispose(v);
 }
