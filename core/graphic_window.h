@@ -54,7 +54,26 @@ struct GraphicWindowRecord {
     uint16_t textJust;
     uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
+    // Layer list panel at the right edge (part flag kWindowPartLayers).
+    ItemBar* layerBar; // the four cells above the rows
+    View* layerScroll; // vertical scroll bar of the rows
+    int32_t layerScrollValue;
+    float layerPanelWidth; // 252 when the window is made; dragging the left edge changes it
+    float layerRowHeight;  // 22
+    FloatRect layerFrame;  // the panel's rectangle in the content view, set by the window's layout
+    // Page thumbnail column at the left edge (part flag kWindowPartThumbs).
+    View* thumbScroll;
+    int32_t thumbScrollValue;
+    float thumbWidth;       // 176
+    float thumbStep;        // 120, the height of one page's cell
+    FloatRect thumbCurrent; // frame of the shown page's thumbnail
+    FloatRect thumbFrame;   // the column's rectangle in the content view, set by the window's layout
+    int32_t previousPage;   // the page number shown before the current one; 0 none
 };
+
+// Part flags of a drawing window for the thumbnail column and the layer list.
+constexpr uint32_t kWindowPartThumbs = 0x80;
+constexpr uint32_t kWindowPartLayers = 0x800;
 
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
