@@ -243,6 +243,10 @@ void DrawFillPatternPrint(GfxContext* ctx, uint32_t color, int32_t k) {
     GfxEOFillPath(ctx);
 }
 
+// Bounds of a hatch drawn cell by cell: the cells in all, and the coordinates they stand at.
+constexpr double kHatchCellsMost = 1 << 20;
+constexpr double kHatchExtentMost = 1e12;
+
 void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (k < 9 || k > 32) {
         GfxBeginPath(ctx);
@@ -258,6 +262,14 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     GfxRect clip = GfxGetClipBoundingBox(ctx);
     double x0 = std::max(0.0, std::floor(clip.x / 8) * 8), y0 = std::max(0.0, std::floor(clip.y / 8) * 8);
     double x1 = std::min(box.w, clip.x + clip.w), y1 = std::min(box.h, clip.y + clip.h);
+    // A transform that shrinks the cells far below a pixel asks for more of them than any view holds (a few
+    // hundred thousand at most), or for places where a step of 8 is lost to rounding; such a fill is left out
+    // rather than drawn cell by cell for hours.
+    double extent = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
+    if (!(extent < kHatchExtentMost) || ((x1 - x0) / 8) * ((y1 - y0) / 8) > kHatchCellsMost) {
+        GfxRestoreGState(ctx);
+        return;
+    }
     for (double y = y0; y < y1; y += 8) {
         for (double x = x0; x < x1; x += 8) {
             GfxSaveGState(ctx);
