@@ -9,17 +9,30 @@
 
 struct GraphicRecord;
 struct ItemBar;
-struct View; // platform view
+struct View;       // platform view
+struct WinOverlay; // platform overlay layer
+
+// Part flags (WindowRecord::partFlags): each set bit shows a part of a drawing window.
+constexpr uint32_t kWindowPartStyleBar = 0x20;
+constexpr uint32_t kWindowPartZoomBoxClicks = 0x40; // the zoom box takes clicks (it is always drawn)
+constexpr uint32_t kWindowPartThumbs = 0x80;        // page thumbnails, left column (schematic window)
+constexpr uint32_t kWindowPartToolColumn = 0x100;
+constexpr uint32_t kWindowPartInfoBar = 0x200;
+constexpr uint32_t kWindowPartRulers = 0x400;
+constexpr uint32_t kWindowPartLayers = 0x800; // layer list, right column (schematic window)
+constexpr uint32_t kWindowPartFindBar = 0x1000;
+constexpr uint32_t kWindowPartToolbar = 0x2000;
+constexpr uint32_t kWindowPartInfoFieldOpen = 0x40000; // an info-bar field is open
 
 struct GraphicWindowRecord {
     WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
-    void* overlay;          // clear overlay over the content
+    WinOverlay* overlay;    // clear overlay over the content: transient marks are drawn into it
     View* contentView;      // content view; every part but the page view draws into it
     GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
     View* pageView;         // the view that draws the drawing record
     View* hScroll;          // scroll bars of the page view
     View* vScroll;
-    void* barField;   // text view opened over a bar item
+    View* barField;   // text view opened over a bar item; none when no bar field is open
     ItemBar* toolBar; // item bars
     ItemBar* styleBar;
     ItemBar* toolColumn; // the bar of tools: item tool + 1 shows the current tool
@@ -54,6 +67,24 @@ struct GraphicWindowRecord {
     uint16_t textJust;
     uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
+    int16_t fieldMode;     // the open bar field: 0 none, 3 an info-bar field, 4 a find-bar field
+    int16_t fieldItem;     // id of the open field's item: 112 find text, 113 replacement, 0 info fields
+    uint32_t displayFlags; // designation display flags (BmkFlags)
+    // Layer list panel at the right edge (part flag kWindowPartLayers).
+    ItemBar* layerBar; // the four cells above the rows
+    View* layerScroll; // vertical scroll bar of the rows
+    int32_t layerScrollValue;
+    float layerPanelWidth; // 252 when the window is made; dragging the left edge changes it
+    float layerRowHeight;  // 22
+    FloatRect layerFrame;  // the panel's rectangle in the content view, set by the window's layout
+    // Page thumbnail column at the left edge (part flag kWindowPartThumbs).
+    View* thumbScroll;
+    int32_t thumbScrollValue;
+    float thumbWidth;       // 176
+    float thumbStep;        // 120, the height of one page's cell
+    FloatRect thumbCurrent; // frame of the shown page's thumbnail
+    FloatRect thumbFrame;   // the column's rectangle in the content view, set by the window's layout
+    int32_t previousPage;   // the page number shown before the current one; 0 none
 };
 
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
@@ -68,9 +99,6 @@ Win* GraphicSchematicWindow();
 void WindowRefreshThumbnail(Win* window);
 
 // ---- Redraws
-
-// Part flag of a drawing window: the rulers are shown along the page view's left and top edges.
-constexpr uint32_t kWindowPartRulers = 0x400;
 
 // Marks a rect (page-view coordinates) of the page view of the window that shows the record for redraw; nothing when
 // no window with a page view shows it.
