@@ -92,6 +92,12 @@ GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
 // The number of the page a schematic window shows; for any other window, or while no page is shown, the lowest
 // page number in use (1 when none).
 int32_t WindowGetPageNumber(Win* window);
+// The designation display flags (BmkFlags) in force for a window: its record's when it has a drawing window record,
+// else the project's.
+uint32_t KenGetDisplayFlags(Win* window);
+// Schematic windows only: the window's view-option word becomes the project's, the mask bits of the preference
+// PrfDocOption follow the window's word, and the project is marked modified. Other kinds: nothing.
+void WindowSyncViewFlag(GraphicWindowRecord* w, uint32_t mask);
 // The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
 Win* GraphicSchematicWindow();
 // When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
@@ -110,8 +116,11 @@ void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out);
 // document model, so the shell installs the handlers at start-up; a handler left null does nothing.
 struct GraphicWindowHooks {
     void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr; // the whole object-info bar
+    void (*redrawFormatItems)(const GraphicRecord* g) = nullptr;   // the paper-format items of the toolbar
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);
 // Marks the whole object-info bar of the window for redraw, through the installed handler.
 void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w);
+// Redraws the paper-format items of the toolbar of the window that shows the record, through the installed handler.
+void GraphicWindowRedrawFormatItems(const GraphicRecord* g);

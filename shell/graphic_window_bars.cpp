@@ -29,5 +29,6 @@ static void GraphicWindowInvalidateInfoBar(const GraphicWindowRecord* w) {
 void GraphicWindowBarsInstall() {
     GraphicWindowHooks hooks;
     hooks.redrawInfoBar = GraphicWindowInvalidateInfoBar;
+    hooks.redrawFormatItems = GraphicRedrawFormatItems;
     GraphicWindowHooksInstall(hooks);
 }

@@ -153,8 +153,6 @@ void PlaceOverlay(GraphicWindowRecord* w) {
     w->overlay = WinOverlayCreate(w->head.window, GfxRect{0, 0, size.x, size.y}, 0, false);
 }
 
-void InstallHandlers(Win* window);
-
 } // namespace
 
 uint32_t WindowModifiersFromPlatform(uint32_t m) {
@@ -284,7 +282,8 @@ Win* GraphicWindowCreate(float x, float y, float w, float h, uint32_t tag, uint3
         return nullptr;
     }
     PageViewCreate(window);
-    InstallHandlers(window);
+    GraphicWindowInstallHandler(window);
+    GraphicWindowInstallContentHandler(window);
     GraphicWindowLayoutBars(GraphicWindowRecordOf(window));
     return window;
 }
@@ -848,9 +847,7 @@ void WindowToggleRulers(GraphicWindowRecord* w) {
     PageViewRelayout(w);
 }
 
-namespace {
-
-void InstallHandlers(Win* window) {
+void GraphicWindowInstallHandler(Win* window) {
     WinHandlers handlers;
     handlers.activated = [window](bool active) {
         GraphicWindowActivate(window, active);
@@ -876,29 +873,34 @@ void InstallHandlers(Win* window) {
         return status == 0;
     };
     WinSetHandlers(window, handlers);
+}
 
+void GraphicWindowInstallContentHandler(Win* window) {
+    auto idle = [window] {
+        if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
+    };
     ViewHandlers content;
     content.draw = [window](GfxContext* ctx, const GfxRect& dirty) {
         CurrentContextScope scope(ctx);
         GraphicWindowDrawParts(window, ctx, dirty);
     };
-    content.mouseDown = [window](const WinMouseEvent& e) {
+    content.mouseDown = [window, idle](const WinMouseEvent& e) {
         if (!WindowClickLatch(window)) return true;
         GraphicWindowContentClick(window, e, float(e.where.x), float(e.where.y), e.clickCount);
+        idle();
         return true;
     };
     content.mouseMoved = [window](const WinMouseEvent& e) {
         GraphicWindowMouseMoved(window, float(e.where.x), float(e.where.y));
         return true;
     };
-    content.wheel = [window](const WinWheelEvent& e) {
+    content.wheel = [window, idle](const WinWheelEvent& e) {
         if (e.dy != 0)
             GraphicWindowMouseWheel(window, float(e.where.x), float(e.where.y), int32_t(-e.dy * kWheelUnitsPerStep), 1);
         if (e.dx != 0)
             GraphicWindowMouseWheel(window, float(e.where.x), float(e.where.y), int32_t(-e.dx * kWheelUnitsPerStep), 0);
+        idle();
         return true;
     };
     ViewSetHandlers(WinGetContentView(window), content);
 }
-
-} // namespace

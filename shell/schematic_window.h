@@ -106,6 +106,10 @@ void GraphicWindowRefreshPage(Win* window);
 [[nodiscard]] OSStatusCode GraphicWindowClose(Win* window);
 
 // ---- Events (content coordinates) ----
+// The window's handlers (activation, close box, size change, keys) and the content view's (draw, click, mouse moved,
+// wheel), which route to the functions below.
+void GraphicWindowInstallHandler(Win* window);
+void GraphicWindowInstallContentHandler(Win* window);
 void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x, float y, int32_t clickCount);
 void GraphicWindowMouseMoved(Win* window, float x, float y);
 void GraphicWindowModifiersChanged(Win* window);
