@@ -204,6 +204,9 @@ struct TextLayoutData {
     double ascent = 0, descent = 0;
     bool leadingKnown = false;
     double leading = 0;
+    // The glyph runs for drawing, taken when first drawn: 0 not yet, 1 taken, -1 the line needs pango's renderer.
+    int glyphRunsState = 0;
+    TextGlyphRuns glyphRuns;
     explicit TextLayoutData(PangoLayout* l) : layout(l) {}
     TextLayoutData(const TextLayoutData&) = delete;
     TextLayoutData& operator=(const TextLayoutData&) = delete;
@@ -965,6 +968,90 @@ double TextLineGetPenOffsetForFlush(const TextLine* line, double factor, double 
 }
 
 // ---- Shared with the drawing side ----
+
+namespace {
+
+bool gTextGlyphRunDrawing = true;
+
+// The glyphs pango's cairo renderer shows for the line, run by run, with the same origins, offsets and colours;
+// false when a run needs more than its glyphs in one colour (decorations, shapes, boxes for missing glyphs).
+bool TextGlyphRunsTake(PangoLayoutLine* line, TextGlyphRuns& out) {
+    if (!line) return false;
+    int lineX = 0;
+    for (GSList* l = line->runs; l; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        PangoItem* item = run ? run->item : nullptr;
+        if (!item || !run->glyphs || !item->analysis.font ||
+            (item->analysis.flags & PANGO_ANALYSIS_FLAG_CENTERED_BASELINE))
+            return false;
+        TextGlyphRun r;
+        // The last attribute of a kind wins, as when the renderer prepares the run.
+        for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+            auto* attr = static_cast<PangoAttribute*>(a->data);
+            switch (int(attr->klass->type)) {
+            case PANGO_ATTR_FOREGROUND: {
+                const PangoColor& c = reinterpret_cast<PangoAttrColor*>(attr)->color;
+                r.colored = true;
+                r.red = c.red;
+                r.green = c.green;
+                r.blue = c.blue;
+                break;
+            }
+            case PANGO_ATTR_FOREGROUND_ALPHA:
+                r.alpha = uint16_t(reinterpret_cast<PangoAttrInt*>(attr)->value);
+                break;
+            case PANGO_ATTR_LETTER_SPACING:
+            case PANGO_ATTR_INSERT_HYPHENS:
+                break;
+            case PANGO_ATTR_UNDERLINE:
+                if (reinterpret_cast<PangoAttrInt*>(attr)->value != PANGO_UNDERLINE_NONE) return false;
+                break;
+            default:
+                return false;
+            }
+        }
+        r.font = pango_cairo_font_get_scaled_font(reinterpret_cast<PangoCairoFont*>(item->analysis.font));
+        if (!r.font || cairo_scaled_font_status(r.font) != CAIRO_STATUS_SUCCESS) return false;
+        r.x = lineX + run->start_x_offset;
+        r.y = -run->y_offset;
+        r.first = out.glyphs.size();
+        int position = 0;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+            if (gi.glyph != PANGO_GLYPH_EMPTY) {
+                if (gi.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+                out.glyphs.push_back(TextGlyph{gi.glyph, position + gi.geometry.x_offset, gi.geometry.y_offset});
+            }
+            position += gi.geometry.width;
+        }
+        r.count = out.glyphs.size() - r.first;
+        out.runs.push_back(r);
+        lineX += run->start_x_offset + pango_glyph_string_get_width(run->glyphs) + run->end_x_offset;
+    }
+    return true;
+}
+
+} // namespace
+
+const TextGlyphRuns* TextLineGlyphRuns(const TextLine* line) {
+    if (!line || !line->laid) return nullptr;
+    TextLayoutData& d = *line->laid;
+    if (d.glyphRunsState == 0) {
+        d.glyphRunsState = TextGlyphRunsTake(TextPangoLine(line), d.glyphRuns) ? 1 : -1;
+        if (d.glyphRunsState < 0) d.glyphRuns = TextGlyphRuns{};
+    }
+    return d.glyphRunsState > 0 ? &d.glyphRuns : nullptr;
+}
+
+bool TextSetGlyphRunDrawing(bool on) {
+    bool before = gTextGlyphRunDrawing;
+    gTextGlyphRunDrawing = on;
+    return before;
+}
+
+bool TextGlyphRunDrawing() {
+    return gTextGlyphRunDrawing;
+}
 
 PangoLayoutLine* TextLinePangoLine(const TextLine* line) {
     return line ? TextPangoLine(line) : nullptr;

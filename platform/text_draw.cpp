@@ -6,6 +6,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <vector>
+
 namespace {
 
 // The text state lives on the context's cairo context, so that it goes when the context goes.
@@ -29,6 +31,54 @@ TextState* TextStateOf(GfxContext* ctx) {
         }
     }
     return state;
+}
+
+// Whether lines drawn into the context's target may show their cached glyph runs: pango's renderer shows plain
+// glyphs there too (targets that embed the text with its glyphs, such as PDF, keep going through pango).
+bool TextDrawnFromRuns(cairo_t* cr) {
+    return TextGlyphRunDrawing() && !cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
+}
+
+// The line's runs as pango's cairo renderer shows them, under the current matrix with the origin at (0, 0): the
+// origin goes through cairo's current point as there, each run sets its colour (black where it has none) and
+// font and shows its glyphs. Nothing is saved and restored around the runs; the path is left empty.
+void TextShowGlyphRuns(cairo_t* cr, const TextGlyphRuns& runs) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0, 0);
+    double originX = 0, originY = 0;
+    cairo_get_current_point(cr, &originX, &originY);
+    cairo_new_path(cr);
+    constexpr size_t kStackGlyphs = 128;
+    cairo_glyph_t stackGlyphs[kStackGlyphs];
+    std::vector<cairo_glyph_t> heapGlyphs;
+    for (const TextGlyphRun& run : runs.runs) {
+        if (!run.colored && !run.alpha) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+        } else {
+            double red = 0, green = 0, blue = 0, alpha = 1;
+            if (run.colored) {
+                red = run.red / 65535.;
+                green = run.green / 65535.;
+                blue = run.blue / 65535.;
+            }
+            if (run.alpha) alpha = run.alpha / 65535.;
+            cairo_set_source_rgba(cr, red, green, blue, alpha);
+        }
+        cairo_set_scaled_font(cr, run.font);
+        cairo_glyph_t* glyphs = stackGlyphs;
+        if (run.count > kStackGlyphs) {
+            heapGlyphs.resize(run.count);
+            glyphs = heapGlyphs.data();
+        }
+        double baseX = originX + double(run.x) / PANGO_SCALE, baseY = originY + double(run.y) / PANGO_SCALE;
+        for (size_t i = 0; i < run.count; ++i) {
+            const TextGlyph& g = runs.glyphs[run.first + i];
+            glyphs[i].index = g.index;
+            glyphs[i].x = baseX + double(g.x) / PANGO_SCALE;
+            glyphs[i].y = g.y == 0 ? baseY : baseY + double(g.y) / PANGO_SCALE;
+        }
+        cairo_show_glyphs(cr, glyphs, int(run.count));
+    }
 }
 
 } // namespace
@@ -77,6 +127,12 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
+    } else if (const TextGlyphRuns* runs = TextDrawnFromRuns(cr) ? TextLineGlyphRuns(line) : nullptr) {
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_transform(cr, &text);
+        TextShowGlyphRuns(cr, *runs);
+        cairo_set_matrix(cr, &user);
     } else {
         // Drawn without saving cairo's whole state: only the matrix is changed and put back, and the path the line
         // leaves is cleared (every drawing operation sets its own source again).

@@ -1,15 +1,24 @@
-// The item bars of drawing windows as the window's state changes: the tool column's current tool, the paper-format
-// items of the tool bar, and the object-info bar that the document model asks to redraw.
+// The item bars of drawing windows: the toolbar, the style bar, the object-info bar, the find bar and the tool
+// column, how each is built, how a click on a bar is classified and followed, and the view-option toggles and tool
+// choice they carry.
 #pragma once
 
 #include <cstdint>
 
+#include "core/geometry_types.h"
+
 struct GraphicRecord;
 struct GraphicWindowRecord;
+struct ItemBar;
+struct Win;
 
 // Tools of a drawing window: a new current tool makes item tool + 1 the active item of the window's bar of tools,
 // which redraws the old and the new item; nothing when the tool is already current.
 void GraphicWindowSetTool(GraphicWindowRecord* w, uint32_t tool);
+// The same, only while a drawing record is shown, the tool differs and no in-place text editor is open.
+void GraphicWindowSelectTool(GraphicWindowRecord* w, uint32_t tool);
+// GraphicWindowSelectTool on the first schematic window from the front document window downwards.
+void SchematicWindowSelectTool(uint32_t tool);
 // The same for the window that shows the record; nothing without a window.
 void GraphicSetTool(const GraphicRecord* g, uint32_t tool);
 // Redraws the paper-format items (ids 1 and 143) of the record's window's toolbar.
@@ -17,3 +26,79 @@ void GraphicRedrawFormatItems(const GraphicRecord* g);
 
 // Installs the redraws of the bars that the document model asks for (GraphicWindowHooks); start-up calls it.
 void GraphicWindowBarsInstall();
+
+// ---- Building the bars (frames in the content view; the window's layout re-frames them) ----
+ItemBar* SchematicToolbarCreate(Win* window, const FloatRect& frame);
+ItemBar* SymbolToolbarCreate(Win* window, const FloatRect& frame);
+ItemBar* SchematicStyleBarCreate(Win* window, const FloatRect& frame, uint32_t option);
+ItemBar* SymbolStyleBarCreate(Win* window, const FloatRect& frame, uint32_t option);
+ItemBar* InfoBarCreate(Win* window, const FloatRect& frame);
+ItemBar* ToolColumnCreate(Win* window, const FloatRect& frame, int32_t lineCount);
+// Gives a bar its frame and widens its flexible space so that the items after it end at the frame's right edge.
+void GraphicWindowFrameBar(ItemBar* bar, const FloatRect& frame);
+// Toolbar and style bar for the record's kind, the info bar, the find bar and the tool column, in this order; a bar
+// whose memory cannot be had stays none and is simply missing.
+void GraphicWindowCreateBars(GraphicWindowRecord* w);
+// Frees the five bars and sets them to none.
+void GraphicWindowFreeBars(GraphicWindowRecord* w);
+// Disposes the text view opened over a bar item and clears the record's field view.
+void GraphicWindowCloseField(GraphicWindowRecord* w);
+
+// ---- Clicks (content-view coordinates) ----
+// Tracks an item that may carry the pop-up flag: held for 21 ticks it opens the item's pop-up instead. The item's
+// id when it was released (or its pop-up opened) with the pointer over it, else 0.
+// openedPopup, when given, tells whether the pop-up opened.
+int32_t ItemBarTrackWithPopup(ItemBar* bar, float x, float y, int32_t item, bool* openedPopup = nullptr);
+// Shows a pop-up cell pressed and runs its menu (the layer cell of the style bar).
+void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item);
+void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y);
+void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
+void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item);
+void StyleBarClick(GraphicWindowRecord* w, float x, float y);
+void InfoBarClick(GraphicWindowRecord* w, float x, float y);
+void FindBarClick(GraphicWindowRecord* w, float x, float y);
+void ToolColumnClick(GraphicWindowRecord* w, float x, float y, int32_t clickCount);
+void ToolColumnSelect(GraphicWindowRecord* w, uint32_t tool);
+void ToolColumnDoubleClick(GraphicWindowRecord* w, uint32_t tool);
+// A click in the toolbar's rectangle: the toolbar of the window's kind.
+void GraphicWindowToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
+// A click outside the page view: the bar, layer list or thumbnail column under it takes it; true when one did.
+bool GraphicWindowPartsClick(GraphicWindowRecord* w, float x, float y, int32_t clickCount, uint32_t modifiers);
+
+// ---- View-option toggles (also run by the Layout and Special menus) ----
+void WindowToggleGridSnap(GraphicWindowRecord* w);
+void WindowToggleObjectSnap(GraphicWindowRecord* w);
+void WindowToggleTrace(GraphicWindowRecord* w);
+void WindowToggleBreak(GraphicWindowRecord* w);
+
+// ---- The grid width (grid-snap toggle held down) ----
+// The item (1 to 8) of the record's grid width in the grid menu; 0 for a width not in it.
+int32_t GraphicGridWidthItem(const GraphicRecord* g);
+// Sets the shown record's grid width to the item's (0.5, 1, 2, 4, 5, 8, 10, 20 units); a page's also becomes the
+// preferred width. The grid text is redrawn.
+void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item);
+// The grid menu under the toggle's frame; a choice sets the width and turns grid snap on.
+void GridPopup(GraphicWindowRecord* w, const FloatRect& frame);
+// Redraws the grid text of the style bar (its flexible item).
+void StyleBarRedrawGridText(GraphicWindowRecord* w);
+
+// ---- Page commands of the toolbar ----
+// The page number commands 134 (first), 135 (previous), 136 (the page shown before), 137 (next) and 138 (last)
+// lead to from the shown page; 0 when there is none to go to.
+int32_t ToolbarPageTarget(const GraphicWindowRecord* w, int32_t id);
+// Shows the page through the installed handler, remembering the page shown before; false when it cannot be shown.
+bool GraphicWindowShowPageNumber(GraphicWindowRecord* w, int32_t number);
+// Shows the page the command leads to; beeps when it cannot be shown.
+void ToolbarPageCommand(GraphicWindowRecord* w, int32_t id);
+
+// What the bars hand on to the rest of the program: the numbered commands of the shell (save, print, the page
+// actions, the list windows) and the showing of another page. A handler left null answers with a beep, as a
+// command that cannot run now.
+struct WindowBarActions {
+    void (*command)(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) = nullptr;
+    bool (*showPage)(GraphicWindowRecord* w, int32_t pageNumber) = nullptr; // false when it cannot be shown
+    void (*toggleInfoBar)(GraphicWindowRecord* w) = nullptr;                // the close boxes of the two bars
+    void (*toggleFindBar)(GraphicWindowRecord* w) = nullptr;
+};
+// Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
+WindowBarActions WindowBarActionsInstall(const WindowBarActions& actions);

@@ -21,8 +21,11 @@
 #include "platform/win.h"
 #include "render/rulers.h"
 #include "render/selection.h"
+#include "shell/bar_cells.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/layer_list.h"
 #include "shell/menu_bar.h"
+#include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -76,9 +79,16 @@ bool InPageFrame(const GraphicWindowRecord* w, float x, float y) {
     return w->pageView && InsideFloat(PageFrame(w), x, y);
 }
 
-int32_t HitBar(GraphicWindowRecord* w, ItemBar* bar, float x, float y, int32_t* item) {
-    if (!bar || !gParts.hitBar) return 0;
-    return gParts.hitBar(w, bar, x, y, item);
+int32_t HitBar(GraphicWindowRecord*, ItemBar* bar, float x, float y, int32_t* item) {
+    if (!bar) return 0;
+    int32_t hit = 0;
+    int32_t code = ItemBarHitTest(bar, x, y, hit);
+    if (item) *item = hit;
+    return code;
+}
+
+void RelayoutParts(GraphicWindowRecord* w) {
+    if (w) GraphicWindowRelayout(w->head.window);
 }
 
 // Moves what lies in the rectangle by dy; false when there is nothing to move.
@@ -164,6 +174,14 @@ uint32_t WindowModifiersFromPlatform(uint32_t m) {
     return out;
 }
 
+void SchematicWindowInstall() {
+    WindowBarActions actions = WindowBarActionsInstall({});
+    actions.toggleInfoBar = WindowToggleInfoBar;
+    actions.toggleFindBar = WindowToggleFindBar;
+    WindowBarActionsInstall(actions);
+    LayerPanelSetRelayout(RelayoutParts);
+}
+
 SchematicPartHandlers SchematicPartHandlersInstall(const SchematicPartHandlers& handlers) {
     SchematicPartHandlers previous = gParts;
     gParts = handlers;
@@ -219,25 +237,9 @@ GraphicWindowRecord* GraphicWindowRecordCreate(uint32_t kindWord, uint32_t optio
 void GraphicWindowRecordDispose(GraphicWindowRecord* w) {
     if (!w) return;
     PageViewRelease(w);
-    if (gParts.thumbnailsRelease) gParts.thumbnailsRelease(w);
-    if (w->thumbScroll) {
-        ViewDispose(w->thumbScroll);
-        w->thumbScroll = nullptr;
-    }
-    if (gParts.layerListRelease) gParts.layerListRelease(w);
-    if (w->layerBar) {
-        ItemBarDispose(w->layerBar);
-        w->layerBar = nullptr;
-    }
-    if (w->layerScroll) {
-        ViewDispose(w->layerScroll);
-        w->layerScroll = nullptr;
-    }
-    if (gParts.freeBars) gParts.freeBars(w);
-    for (ItemBar** bar : {&w->toolBar, &w->styleBar, &w->toolColumn, &w->infoBar, &w->findBar}) {
-        if (*bar) ItemBarDispose(*bar);
-        *bar = nullptr;
-    }
+    ThumbDispose(w);
+    LayerPanelDispose(w);
+    GraphicWindowFreeBars(w);
     if (w->overlay) {
         WinOverlayDispose(w->overlay);
         w->overlay = nullptr;
@@ -259,7 +261,7 @@ bool GraphicWindowAttachRecord(Win* window, uint32_t kindWord, uint32_t option) 
     w->head.window = window;
     w->contentView = WinGetContentView(window);
     WindowSetRecord(window, &w->head);
-    if (gParts.createBars) gParts.createBars(w);
+    GraphicWindowCreateBars(w);
     PlaceOverlay(w);
     if (w->head.partFlags & kWindowPartInfoBar) {
         if (w->graphic) w->graphic->infoField = -1;
@@ -281,6 +283,7 @@ Win* GraphicWindowCreate(float x, float y, float w, float h, uint32_t tag, uint3
         GraphicWindowDispose(window);
         return nullptr;
     }
+    LayerPanelSetRelayout(RelayoutParts);
     PageViewCreate(window);
     GraphicWindowInstallHandler(window);
     GraphicWindowInstallContentHandler(window);
@@ -326,8 +329,9 @@ Win* SchematicWindowOpen(const std::string& packageUrl) {
         GraphicWindowCreate(float(r.x), float(r.y), float(r.w), float(r.h), kTagDoc, kWindowSchematic, pro.option);
     if (!window) return nullptr;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-    if (gParts.thumbnailsInit) gParts.thumbnailsInit(w);
-    if (gParts.layerListInit) gParts.layerListInit(w);
+    ThumbCreate(w);
+    LayerPanelCreate(w);
+    GraphicWindowRelayout(window);
     pro.flags |= kProWindowOpen;
     SchematicWindowSetTitle(window, packageUrl);
     WindowSetProxyURL(window, packageUrl);
@@ -410,7 +414,7 @@ void GraphicWindowRefreshPage(Win* window) {
     ItemBarRedrawId(w->toolBar, 139);
     ItemBarRedrawId(w->styleBar, 80);
     ItemBarRedrawId(w->styleBar, 1);
-    if (Shown(w, kWindowPartLayers) && gParts.layerListRedrawRows) gParts.layerListRedrawRows(w);
+    if (Shown(w, kWindowPartLayers)) LayerPanelInvalRows(w);
 }
 
 OSStatusCode GraphicWindowClose(Win* window) {
@@ -435,20 +439,17 @@ void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x,
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w) return;
     uint32_t modifiers = WindowModifiersFromPlatform(event.modifiers);
-    if (Shown(w, kWindowPartLayers)) {
-        FloatRect list;
-        GraphicWindowPageListFrame(list, w);
-        if (std::fabs(x - list.x) <= 3 && y > list.y + 80) {
-            if (gParts.layerListResize) gParts.layerListResize(w, x, y);
-            return;
-        }
+    if (LayerPanelHitResizeEdge(w, x, y)) {
+        LayerPanelTrackResize(w, x);
+        return;
     }
     if (!w->graphic) {
+        // Only the schematic toolbar's "Insert Page" reacts while no page is shown.
         if (WindowRecordKind(&w->head) != kWindowSchematic || !GraphicWindowInToolbar(w, x, y)) return;
         int32_t item = 0;
         HitBar(w, w->toolBar, x, y, &item);
-        if (item > 0 && ItemBarGetItemId(w->toolBar, item) == kToolbarInsertPage && gParts.command)
-            gParts.command(w, kToolbarInsertPage, modifiers);
+        if (item > 0 && ItemBarGetItemId(w->toolBar, item) == kToolbarInsertPage)
+            GraphicWindowToolbarClick(w, x, y, modifiers);
         return;
     }
     if (w->barField && ViewIsVisible(w->barField)) {
@@ -457,10 +458,10 @@ void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x,
     }
     if (GraphicWindowInToolbar(w, x, y)) {
         if (GraphicWindowEndEditing(w) != 0) return;
-        if (gParts.toolbarClick) gParts.toolbarClick(w, x, y, modifiers);
+        GraphicWindowToolbarClick(w, x, y, modifiers);
         return;
     }
-    if (gParts.partsClick && gParts.partsClick(w, x, y, clickCount, modifiers)) return;
+    if (GraphicWindowPartsClick(w, x, y, clickCount, modifiers)) return;
     FloatRect frame = PageFrame(w);
     RulerMouseDown(w, Shown(w, kWindowPartRulers), ToGfx(frame), x, y, clickCount);
 }
@@ -473,7 +474,7 @@ void GraphicWindowMouseMoved(Win* window, float x, float y) {
             cursor = PageViewCursor(w, KeyGetModifiers());
         } else {
             cursor = GraphicWindowPartsCursor(w, x, y);
-            if (cursor == 0 && gParts.layerListCursor) cursor = gParts.layerListCursor(w, x, y);
+            if (cursor == 0) cursor = LayerPanelCursor(w, x, y);
         }
     }
     if (w && w->pageView) {
@@ -498,8 +499,8 @@ void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint1
         PageViewScrollWheel(w, delta, axis);
         return;
     }
-    if (gParts.layerListWheel && gParts.layerListWheel(w, float(delta) * 8)) return;
-    if (gParts.thumbnailsWheel) gParts.thumbnailsWheel(w, float(delta));
+    if (LayerPanelWheel(w, x, y, float(delta) * 8, axis)) return;
+    ThumbWheel(w, x, y, float(delta), axis);
 }
 
 OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t, uint32_t) {
@@ -674,8 +675,6 @@ void GraphicWindowLayoutBars(GraphicWindowRecord* w) {
         ItemBarLayoutFlexible(w->findBar, flexible);
         GraphicWindowInvalContent(w, r);
     }
-    GraphicWindowThumbnailsFrame(w->thumbFrame, w);
-    GraphicWindowPageListFrame(w->layerFrame, w);
     if (Shown(w, kWindowPartThumbs)) {
         FloatPoint size = GraphicWindowContentSize(w);
         GraphicWindowInvalContent(w, {0, size.y - kScrollBarWidth, w->thumbWidth, kScrollBarWidth});
@@ -687,30 +686,13 @@ void GraphicWindowRelayout(Win* window) {
     if (!w) return;
     InvalRulers(w);
     GraphicWindowLayoutBars(w);
-    if (gParts.thumbnailsLayout) {
-        gParts.thumbnailsLayout(w);
-    } else if (w->thumbScroll && !Shown(w, kWindowPartThumbs)) {
-        ViewSetVisible(w->thumbScroll, false);
-    }
-    if (gParts.layerListLayout) {
-        gParts.layerListLayout(w);
-    } else if (w->layerScroll && !Shown(w, kWindowPartLayers)) {
-        ViewSetVisible(w->layerScroll, false);
-    }
+    FloatRect column, panel;
+    GraphicWindowThumbnailsFrame(column, w);
+    GraphicWindowPageListFrame(panel, w);
+    ThumbLayout(w, column);
+    LayerPanelLayout(w, panel);
     PageViewRelayout(w);
     PlaceOverlay(w);
-}
-
-void GraphicWindowDrawBar(GraphicWindowRecord* w, GfxContext* ctx, ItemBar* bar, const GfxRect* dirty, uint32_t state) {
-    if (!bar || !gParts.drawItem) return;
-    int32_t active = ItemBarGetActive(bar);
-    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
-        if (!ItemBarTestItemFlags(bar, i, 0x4000)) continue;
-        FloatRect r;
-        ItemBarGetItemRect(bar, i, r);
-        if (dirty && !Meets(r, *dirty)) continue;
-        gParts.drawItem(w, ctx, bar, i, i == active ? state | 0x4 : state);
-    }
 }
 
 void GraphicWindowDrawParts(Win* window, GfxContext* ctx, const GfxRect& dirty) {
@@ -723,53 +705,50 @@ void GraphicWindowDrawParts(Win* window, GfxContext* ctx, const GfxRect& dirty) 
     WidgetSetDeskColor(ctx);
     GfxFillRect(ctx, dirty);
     GfxRestoreGState(ctx);
+    bool active = state != 0;
+    FloatRect region = ToFloat(dirty);
     if (Shown(w, kWindowPartToolbar) && w->toolBar) {
         GraphicWindowToolbarFrame(r, w);
         if (Meets(r, dirty)) {
             WidgetDrawBarBackground(ctx, r, state);
-            GraphicWindowDrawBar(w, ctx, w->toolBar, &dirty, state);
+            GraphicWindowDrawBar(w, w->toolBar, &region, active);
         }
     }
     if (Shown(w, kWindowPartStyleBar) && w->styleBar) {
         GraphicWindowStyleBarFrame(r, w);
         if (Meets(r, dirty)) {
             WidgetDrawBox(ctx, r, state);
-            GraphicWindowDrawBar(w, ctx, w->styleBar, &dirty, state);
-            if (gParts.drawGridText) gParts.drawGridText(w, ctx, state);
+            GraphicWindowDrawBar(w, w->styleBar, &region, active); // with the grid text in its flexible space
         }
     }
     if (Shown(w, kWindowPartInfoBar) && w->infoBar) {
         GraphicWindowInfoBarFrame(r, w);
         if (Meets(r, dirty)) {
             WidgetDrawBarBackground(ctx, r, state);
-            GraphicWindowDrawBar(w, ctx, w->infoBar, &dirty, state);
+            GraphicWindowDrawBar(w, w->infoBar, &region, active);
         }
     }
     if (Shown(w, kWindowPartFindBar) && w->findBar) {
         GraphicWindowFindBarFrame(r, w);
         if (Meets(r, dirty)) {
             WidgetDrawBarBackground(ctx, r, state);
-            GraphicWindowDrawBar(w, ctx, w->findBar, &dirty, state);
+            GraphicWindowDrawBar(w, w->findBar, &region, active);
         }
     }
     if (Shown(w, kWindowPartToolColumn) && w->toolColumn) {
         GraphicWindowToolColumnFrame(r, w);
         if (Meets(r, dirty)) {
             WidgetDrawBox(ctx, r, state);
-            GraphicWindowDrawBar(w, ctx, w->toolColumn, &dirty, state);
+            GraphicWindowDrawBar(w, w->toolColumn, &region, active);
         }
     }
     GraphicWindowZoomBoxFrame(r, w);
-    if (Meets(r, dirty) && gParts.drawZoomBox) gParts.drawZoomBox(w, ctx, state);
+    if (Meets(r, dirty)) GraphicWindowDrawZoomBox(w, r.x, r.y, r.w, r.h, state);
     DrawRulers(w, ctx);
-    if (Shown(w, kWindowPartThumbs) && gParts.thumbnailsDraw) {
-        GraphicWindowThumbnailsFrame(r, w);
-        if (Meets(r, dirty)) gParts.thumbnailsDraw(w, ctx, dirty, state);
-    }
-    if (Shown(w, kWindowPartLayers) && gParts.layerListDraw) {
-        GraphicWindowPageListFrame(r, w);
-        if (Meets(r, dirty)) gParts.layerListDraw(w, ctx, dirty, state);
-    }
+    GraphicWindowThumbnailsFrame(r, w);
+    if (Shown(w, kWindowPartThumbs) && Meets(r, dirty)) ThumbDraw(w, &region, state);
+    GraphicWindowPageListFrame(r, w);
+    if (Shown(w, kWindowPartLayers) && Meets(r, dirty)) LayerPanelDraw(w, &region, state);
 }
 
 void GraphicWindowActivate(Win* window, bool) {
@@ -802,7 +781,7 @@ void WindowToggleInfoBar(GraphicWindowRecord* w) {
     GraphicWindowInfoBarFrame(bar, w);
     float dy = shown ? kBarHeight : -kBarHeight;
     if (!shown) {
-        if (gParts.closeField) gParts.closeField(w);
+        GraphicWindowCloseField(w);
         if (w->infoBar) ItemBarClearActive(w->infoBar);
         w->head.partFlags &= ~kWindowPartInfoFieldOpen;
         w->fieldMode = 0;
@@ -825,7 +804,7 @@ void WindowToggleFindBar(GraphicWindowRecord* w) {
     w->head.partFlags ^= kWindowPartFindBar;
     bool shown = Shown(w, kWindowPartFindBar);
     if (!shown && w->fieldMode == 4) {
-        if (gParts.closeField) gParts.closeField(w);
+        GraphicWindowCloseField(w);
         w->fieldMode = 0;
         w->fieldItem = 0;
     }

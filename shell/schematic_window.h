@@ -25,40 +25,10 @@ constexpr OSStatusCode kWindowEventNotHandled = -9874;
 // that the window's key and click routing works with.
 uint32_t WindowModifiersFromPlatform(uint32_t platformModifiers);
 
-// ---- The parts that the bars, the layer list and the thumbnails own ----
-// The window calls these at its fixed places (creation, layout, drawing, clicks, wheel, cursor, disposal). A handler
-// left null does nothing (a click or wheel it would take is not taken).
+// ---- What the rest of the shell does for the window ----
+// The project's page keys, the closes of both kinds and the Edit menu's Clear belong to the project and editing
+// code; the window calls them through these handlers. A handler left null leaves the key or close unhandled (-9874).
 struct SchematicPartHandlers {
-    void (*createBars)(GraphicWindowRecord* w) = nullptr; // the five item bars of the record's kind
-    void (*freeBars)(GraphicWindowRecord* w) = nullptr;   // frees the five bars and sets them to none
-    void (*closeField)(GraphicWindowRecord* w) = nullptr; // disposes the text view open over a bar item
-    // One bar item by its kind, in the draw state given (0x1 active window, 0x4 the bar's active item).
-    void (*drawItem)(GraphicWindowRecord* w, GfxContext* ctx, ItemBar* bar, int32_t item, uint32_t state) = nullptr;
-    void (*drawGridText)(GraphicWindowRecord* w, GfxContext* ctx, uint32_t state) = nullptr; // style bar's space
-    void (*drawZoomBox)(GraphicWindowRecord* w, GfxContext* ctx, uint32_t state) = nullptr;
-    // A bar's hit code for a point in content coordinates (0 none) and the item hit.
-    int32_t (*hitBar)(GraphicWindowRecord* w, ItemBar* bar, float x, float y, int32_t* item) = nullptr;
-    // A click in the toolbar's rectangle; a click elsewhere outside the page view (true when a part took it).
-    void (*toolbarClick)(GraphicWindowRecord* w, float x, float y, uint32_t modifiers) = nullptr;
-    bool (*partsClick)(GraphicWindowRecord* w, float x, float y, int32_t clickCount, uint32_t modifiers) = nullptr;
-    // The numbered command of a toolbar button (used while no page is shown: "Insert Page").
-    void (*command)(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) = nullptr;
-    // Thumbnail column and layer list: set up when the schematic window is made, laid out when the window's size
-    // changes, drawn with the parts, wheel (true when taken), cursor (0 none), rows redrawn after a page change,
-    // released with the record.
-    void (*thumbnailsInit)(GraphicWindowRecord* w) = nullptr;
-    void (*layerListInit)(GraphicWindowRecord* w) = nullptr;
-    void (*thumbnailsLayout)(GraphicWindowRecord* w) = nullptr;
-    void (*layerListLayout)(GraphicWindowRecord* w) = nullptr;
-    void (*thumbnailsDraw)(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty, uint32_t state) = nullptr;
-    void (*layerListDraw)(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty, uint32_t state) = nullptr;
-    bool (*thumbnailsWheel)(GraphicWindowRecord* w, float delta) = nullptr;
-    bool (*layerListWheel)(GraphicWindowRecord* w, float delta) = nullptr;
-    int32_t (*layerListCursor)(GraphicWindowRecord* w, float x, float y) = nullptr;
-    void (*layerListRedrawRows)(GraphicWindowRecord* w) = nullptr;
-    void (*layerListResize)(GraphicWindowRecord* w, float x, float y) = nullptr; // drag of the list's left edge
-    void (*thumbnailsRelease)(GraphicWindowRecord* w) = nullptr;
-    void (*layerListRelease)(GraphicWindowRecord* w) = nullptr;
     // The page keys (Home, End, Page Up, Page Down, '/', Command-'+' and Command-'-'): 0 taken, else not handled.
     OSStatusCode (*pageKey)(GraphicRecord* g, uint32_t modifiers, uint32_t character) = nullptr;
     // Closing a window of kind 3 (the project's close) and of kind 2 (the symbol's): 0 closed, 128 cancelled.
@@ -70,6 +40,8 @@ struct SchematicPartHandlers {
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 SchematicPartHandlers SchematicPartHandlersInstall(const SchematicPartHandlers& handlers);
 const SchematicPartHandlers& SchematicPartHandlersGet();
+// Start-up: the bars' close boxes toggle the window's bars, the layer list and thumbnails re-lay the window.
+void SchematicWindowInstall();
 
 // ---- Record, creation and disposal ----
 // A zero-filled record with the defaults of its kind (2 symbol editor, 3 schematic); none when memory runs out.

@@ -483,6 +483,27 @@ int32_t ItemBarHitEditField(const ItemBarItem* item, float px, float py) {
 
 // ---- Tracking and pressing ----
 
+int32_t ItemBarHitTest(const ItemBar* bar, float x, float y, int32_t& item) {
+    item = 0;
+    FloatPoint p{x, y};
+    if (bar == nullptr || !ItemBarToLocal(bar, p)) return kHitNone;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        const ItemBarItem* it = ItemBarGetItem(bar, i);
+        if (!(it->flags & kItemVisible) || !ItemBarHitItem(it, p)) continue;
+        item = i;
+        uint32_t kind = ItemBarKindOf(it);
+        if (it->flags & kItemEnabled) {
+            if (kind == kItemKindPopupCell) return kHitPopup;
+            if (kind == kItemKindIconCell) return ItemBarHitIconCell(it, p.x, p.y);
+            if (kind == kItemKindIconButton) return ItemBarHitIconButton(it, p.x, p.y);
+            return kHitPress;
+        }
+        if (it->flags & kItemField) return kind == kItemKindSearchField ? ItemBarHitEditField(it, p.x, p.y) : kHitField;
+        return -1;
+    }
+    return -1;
+}
+
 int32_t ItemBarTrack(ItemBar* bar, FloatPoint point, int32_t i) {
     ItemBarItem* item = ItemAt(bar, i);
     if (item == nullptr) return 0;

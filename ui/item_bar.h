@@ -203,6 +203,12 @@ int32_t ItemBarHitIconCell(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitField(const ItemBarItem* item, float px, float py);
 int32_t ItemBarHitEditField(const ItemBarItem* item, float px, float py);
 
+// The hit code of a window point over the bar, the item hit in item (0 none). 0 for no bar or a point outside its
+// frame; otherwise the first visible item containing the point decides: enabled pop-up cells 1024, icon cells and
+// icon buttons by their shape, other enabled items 512, fields 2048 (search fields by their zones); an item that
+// does nothing, or no item, -1.
+int32_t ItemBarHitTest(const ItemBar* bar, float x, float y, int32_t& item);
+
 // ---- Tracking and pressing ----
 // Tracks item i while the button is held (the point is the mouse-down location in content-view coordinates); the
 // item's id when the button is released over it, else 0.

@@ -5,9 +5,11 @@
 #include "platform/image.h"
 #include "platform/pdf.h"
 #include "platform/text.h"
+#include "platform/text_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +197,96 @@ TEST(TextDraw, TextInPdfOutputStaysText) {
     EXPECT_GT(PdfDictGetCount(fonts), 0u);
     PdfContentRelease(content);
     PdfDocRelease(doc);
+}
+
+// Lines drawn from their cached glyph runs show exactly the pixels pango's renderer shows for them, and lines the
+// runs cannot show (decorations, missing glyphs) are left to pango.
+TEST(TextDraw, GlyphRunsShowThePixelsOfPangosRenderer) {
+    struct Piece {
+        const char* text;
+        const char* font;
+        double size;
+        TextColor color; // alpha 0: no colour set
+        double kerning;
+        bool underline;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces; // one attributed string, one piece after the other
+        double justifyTo;          // justified to this width when above 0
+        bool fromRuns;             // drawn from glyph runs (else through pango)
+    };
+    const TextColor none{0, 0, 0, 0}, red{0.8, 0.1, 0.1, 1}, faded{0, 0.3, 0.9, 0.4};
+    const std::vector<Case> cases = {
+        {"plain black", {{"Motor protection -Q1.2", "Helvetica", 10, none, 0, false}}, 0, true},
+        {"coloured, small", {{"-K12.3", "Helvetica-Bold", 7.3, red, 0, false}}, 0, true},
+        {"translucent colour", {{"Pump 4 (0.75 kW)", "Times", 13, faded, 0, false}}, 0, true},
+        {"condensed", {{"Emergency stop", "Helvetica", 11, none, -0.9, false}}, 0, true},
+        {"runs of fonts and colours",
+         {{"Valve ", "Courier", 9, none, 0, false},
+          {"open", "Helvetica-Bold", 12, red, 0, false},
+          {" / closed", "Times-Italic", 10.5, faded, 0.7, false}},
+         0,
+         true},
+        {"accents and other scripts", {{"Schütz Ø ÅÉÎ – Ω ΔΣ Жук", "Helvetica", 10, none, 0, false}}, 0, true},
+        {"right to left", {{"Relay \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", "Helvetica", 10, none, 0, false}}, 0, true},
+        {"justified", {{"Main contactor K1", "Helvetica", 10, none, 0, false}}, 140, true},
+        {"underlined", {{"Fan relay", "Helvetica", 10, none, 0, true}}, 0, false},
+    };
+    // Every line drawn under several text matrices and positions, as text frames, mirrored and turned texts meet it.
+    const GfxMatrix matrices[] = {
+        {1, 0, 0, -1, 0, 0}, {1, 0, 0, 1, 0, 0}, {-1, 0, 0, -1, 0, 0}, {0, 1, 1, 0, 0, 0}, {0.8, 0.6, 0.6, -0.8, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TextAttrString* s = TextAttrStringCreate([&] {
+            std::string all;
+            for (const Piece& p : c.pieces)
+                all += p.text;
+            return all;
+        }());
+        size_t start = 0;
+        for (const Piece& p : c.pieces) {
+            size_t n = std::string(p.text).size();
+            TextFont* f = TextFontCreate(p.font, p.size);
+            TextAttrStringSetFont(s, start, n, f);
+            TextFontRelease(f);
+            if (p.color.alpha > 0) TextAttrStringSetColor(s, start, n, p.color);
+            if (p.kerning != 0) TextAttrStringSetKerning(s, start, n, p.kerning);
+            if (p.underline) TextAttrStringSetUnderline(s, start, n, true);
+            start += n;
+        }
+        LinePtr line(TextLineCreate(s));
+        TextAttrStringRelease(s);
+        ASSERT_TRUE(line) << c.what;
+        if (c.justifyTo > 0) line.reset(TextLineCreateJustified(line.get(), 1, c.justifyTo));
+        ASSERT_TRUE(line) << c.what;
+        EXPECT_EQ(TextLineGlyphRuns(line.get()) != nullptr, c.fromRuns) << c.what;
+
+        auto scene = [&](GfxContext* ctx) {
+            GfxScaleCTM(ctx, 1.37, 1.37);
+            int i = 0;
+            for (const GfxMatrix& m : matrices) {
+                for (double shift : {0.0, 0.31, 0.5, 0.77}) {
+                    TextSetMatrix(ctx, m);
+                    TextSetPosition(ctx, 60 + 20 * (i % 3) + shift, 20 + 17 * i + shift / 3);
+                    TextLineDraw(line.get(), ctx);
+                    ++i;
+                }
+            }
+        };
+        for (GfxTestKind kind : {GfxTestKind::View, GfxTestKind::Bitmap}) {
+            bool before = TextSetGlyphRunDrawing(true);
+            GfxTestImagePtr fast = GfxTestSnapshot(kind, 420, 520, scene);
+            TextSetGlyphRunDrawing(false);
+            GfxTestImagePtr slow = GfxTestSnapshot(kind, 420, 520, scene);
+            TextSetGlyphRunDrawing(before);
+            ASSERT_TRUE(fast && slow) << c.what;
+            EXPECT_EQ(GfxTestCountDifferentPixels(fast.get(), slow.get(), 0), 0)
+                << c.what << " on " << GfxTestKindName(kind);
+            if (kind == GfxTestKind::View && c.pieces.size() > 1)
+                GfxImageWritePNGFile(fast.get(), std::string(ORVANTA_BINARY_DIR) + "/text_glyph_runs.png");
+        }
+    }
 }
 
 } // namespace

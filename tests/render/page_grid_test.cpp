@@ -15,7 +15,7 @@ TEST(PageGrid, LinesRunBothWaysFromTheOriginLeavingOutEverySkipthButTheOrigin) {
         std::vector<double> lines;
     } cases[] = {
         // A zone 160 wide divided by 40: every fourth minor line lies under a major line and is left out.
-        {0, 40, -100, 330, 4, {-40, 0, 40, 80, 120, 200, 240, 280}},
+        {0, 40, -100, 330, 4, {-80, -40, 0, 40, 80, 120, 200, 240, 280}},
         {0, 10, -25, 45, 4, {-20, -10, 0, 10, 20, 30}},
         {5, 12.5, 5, 40, 100, {5, 18, 30}}, // rounded positions
         {0, 10, 20, 10, 2, {}},             // an empty span

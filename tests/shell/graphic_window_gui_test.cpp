@@ -80,14 +80,18 @@ TEST_F(WindowPage, DisplayFlagsAndViewOptionsComeFromTheWindowRecord) {
     WindowSetRecord(win, &record.head);
     EXPECT_EQ(KenGetDisplayFlags(win), 0xC05u);
 
-    // Only a schematic window copies its options into the project and the preference's masked bits.
+    // Only a schematic window copies its options into the project; the preference's mask bits are all set while
+    // any of them is set in the window's options, else all cleared.
     Override<PrfRecord> prefs(prf);
-    prf.PrfDocOption = 0x30;
+    prf.PrfDocOption = 0x401;
     record.option = 0x120;
     WindowSyncViewFlag(&record, 0x20 | 0x10);
     EXPECT_EQ(pro.option, 0x120u);
-    EXPECT_EQ(prf.PrfDocOption, 0x20u) << "0x20 set, 0x10 cleared as the window has them";
+    EXPECT_EQ(prf.PrfDocOption, 0x431u);
     EXPECT_TRUE(pro.flags & kProModified);
+    record.option = 0x100;
+    WindowSyncViewFlag(&record, 0x20 | 0x10 | 0x400);
+    EXPECT_EQ(prf.PrfDocOption, 0x001u);
     pro.flags = 0;
     pro.option = 0;
     record.head.kindWord = kWindowSymbolEditor;

@@ -1,0 +1,406 @@
+// The bars of the schematic window: what each holds and where, how clicks are classified and followed, the tool
+// column, the option toggles, the page commands, the owner-drawn cells and their texts, and screenshots of each bar
+// in German and English.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/current_context.h"
+#include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/ui_languages.h"
+#include "core/window_layer.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "shell/bar_cells.h"
+#include "shell/graphic_window_bars.h"
+#include "support/overrides.h"
+#include "ui/item_bar.h"
+#include "window_parts_testutil.h"
+
+namespace {
+
+class WindowBars : public WindowPartsTest {};
+
+// The index of the first item with the id.
+int32_t IndexOf(const ItemBar* bar, int32_t id) {
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+        if (ItemBarGetItemId(bar, i) == id) return i;
+    return 0;
+}
+
+FloatRect ItemFrame(const ItemBar* bar, int32_t id) {
+    FloatRect r{};
+    ItemBarGetItemRect(bar, IndexOf(bar, id), r);
+    return r;
+}
+
+// A click: press at the point and release at `release` (scripted tracking).
+void ScriptRelease(FloatPoint release) {
+    WinScriptTracking({WinTrackStep{WinTrackMouseUp, GfxPoint{release.x, release.y}}});
+}
+
+struct Recorded {
+    static inline std::vector<int32_t> commands;
+    static inline std::vector<int32_t> pages;
+    static inline bool accept = true;
+    static void Command(GraphicWindowRecord*, int32_t id, uint32_t) { commands.push_back(id); }
+    static bool Show(GraphicWindowRecord*, int32_t number) {
+        pages.push_back(number);
+        return accept;
+    }
+};
+
+class RecordActions {
+public:
+    RecordActions() {
+        Recorded::commands.clear();
+        Recorded::pages.clear();
+        Recorded::accept = true;
+        WindowBarActions actions;
+        actions.command = Recorded::Command;
+        actions.showPage = Recorded::Show;
+        previous_ = WindowBarActionsInstall(actions);
+    }
+    ~RecordActions() { WindowBarActionsInstall(previous_); }
+
+private:
+    WindowBarActions previous_;
+};
+
+} // namespace
+
+TEST_F(WindowBars, SchematicToolbarHoldsItsEighteenItemsInRowOrder) {
+    ShowNewPage(1);
+    const ItemBar* bar = record.toolBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(ItemBarCount(bar), 18);
+    const int32_t ids[] = {514, 518, 538, 539, 540, 541, 139, 134, 135, 136, 137, 138, 591, 592, 593, 594, 595, 596};
+    for (int32_t i = 1; i <= 18; ++i)
+        EXPECT_EQ(ItemBarGetItemId(bar, i), ids[i - 1]) << "item " << i;
+    EXPECT_EQ(ItemBarGetItem(bar, 1)->x, 8);
+    // Buttons follow each other; the page cell stands 8 after them and the five page cells share their borders.
+    for (int32_t i = 2; i <= 6; ++i)
+        EXPECT_EQ(ItemBarGetItemLeft(bar, i), ItemBarGetItemRight(bar, i - 1)) << i;
+    EXPECT_EQ(ItemBarGetItemLeft(bar, 7), ItemBarGetItemRight(bar, 6) + 8);
+    EXPECT_EQ(ItemBarGetItemWidth(bar, 7), 72);
+    for (int32_t i = 8; i <= 12; ++i) {
+        EXPECT_EQ(ItemBarGetItemLeft(bar, i), ItemBarGetItemRight(bar, i - 1) - 1) << i;
+        EXPECT_EQ(ItemBarGetItemWidth(bar, i), 26) << i;
+        EXPECT_EQ(ItemBarGetItem(bar, i)->y, 14) << i;
+    }
+    EXPECT_EQ(ItemBarGetItemValue(bar, 7), 1);
+    EXPECT_EQ(ItemBarGetItemValue(bar, 12), 3);
+    EXPECT_EQ(ItemBarGetItemLeft(bar, 13), ItemBarGetItemRight(bar, 12) + 8);
+    EXPECT_EQ(ItemBarGetFrame(bar).w, ItemBarGetItemRight(bar, 18) + 1);
+}
+
+TEST_F(WindowBars, StyleInfoAndToolBarsLayOutAsBuilt) {
+    ShowNewPage(1);
+    // The style bar's toggles end at the bar's right edge, sharing their borders.
+    const ItemBar* style = record.styleBar;
+    ASSERT_EQ(ItemBarCount(style), 14);
+    float right = ItemBarGetItemRight(style, 14);
+    EXPECT_EQ(right, kStyleBar.x + kStyleBar.w) << "toggles end at the bar's edge";
+    for (int32_t i = 12; i <= 14; ++i)
+        EXPECT_EQ(ItemBarGetItemLeft(style, i), ItemBarGetItemRight(style, i - 1) - 1) << i;
+    EXPECT_EQ(ItemFrame(style, 80).x, kStyleBar.x + 638);
+    EXPECT_TRUE(ItemBarTestItemFlags(style, IndexOf(style, 143), kItemOn)) << "grid snap is on in the options";
+    EXPECT_FALSE(ItemBarTestItemFlags(style, IndexOf(style, 144), kItemOn));
+
+    // The info bar's icon and field pairs.
+    const ItemBar* info = record.infoBar;
+    ASSERT_EQ(ItemBarCount(info), 22);
+    struct Pair {
+        int32_t icon, field;
+        float iconX, fieldX, fieldW;
+    } pairs[] = {{181, 1, 8, 28, 72},     {182, 2, 108, 128, 72},   {183, 4, 208, 228, 72},
+                 {184, 8, 308, 328, 72},  {189, 256, 408, 428, 72}, {188, 128, 508, 528, 72},
+                 {186, 16, 608, 628, 56}, {187, 32, 692, 712, 56},  {185, 64, 768, 788, 56}};
+    for (int32_t k = 0; k < 9; ++k) {
+        const ItemBarItem* icon = ItemBarGetItem(info, 2 * k + 1);
+        const ItemBarItem* field = ItemBarGetItem(info, 2 * k + 2);
+        EXPECT_EQ(icon->id, pairs[k].icon);
+        EXPECT_EQ(icon->x, pairs[k].iconX) << pairs[k].icon;
+        EXPECT_EQ(field->id, pairs[k].field);
+        EXPECT_EQ(field->x, pairs[k].fieldX) << pairs[k].field;
+        EXPECT_EQ(field->w, pairs[k].fieldW) << pairs[k].field;
+        EXPECT_EQ(ItemBarKindOf(field), kItemKindEditField);
+    }
+    EXPECT_EQ(ItemBarGetItem(info, 19)->x, 856);
+    EXPECT_EQ(ItemBarGetItem(info, 20)->x, 920);
+    EXPECT_EQ(ItemBarGetItemRight(info, 22), kInfoBar.x + kInfoBar.w - 5) << "the close box near the right end";
+
+    // Tool column: 19 buttons 26 apart, item tool + 1 active, the line tool's value the line count.
+    const ItemBar* tools = record.toolColumn;
+    ASSERT_EQ(ItemBarCount(tools), 19);
+    EXPECT_EQ(ItemBarGetItem(tools, 19)->y, 18 * 26);
+    EXPECT_EQ(ItemBarGetItemId(tools, 18), 178);
+    EXPECT_EQ(ItemBarGetFrame(tools).h, 495);
+    EXPECT_EQ(ItemBarGetActive(tools), 1);
+    EXPECT_EQ(ItemBarGetItemValue(tools, 5), prf.PrfLineCount);
+    EXPECT_TRUE(ItemBarTestItemFlags(tools, 5, kItemPopup));
+    EXPECT_FALSE(ItemBarTestItemFlags(tools, 8, kItemPopup));
+}
+
+TEST_F(WindowBars, SymbolBarsAndFreeingLeaveNoBar) {
+    GraphicWindowRecord sym{};
+    sym.head.kindWord = kWindowSymbolEditor;
+    sym.head.window = win;
+    GraphicWindowCreateBars(&sym);
+    ASSERT_NE(sym.toolBar, nullptr);
+    EXPECT_EQ(ItemBarCount(sym.toolBar), 4);
+    EXPECT_EQ(ItemBarGetItemId(sym.toolBar, 2), 532);
+    EXPECT_EQ(ItemBarGetItemLeft(sym.toolBar, 2), ItemBarGetItemRight(sym.toolBar, 1) + 4);
+    EXPECT_EQ(ItemBarGetItemLeft(sym.toolBar, 4), ItemBarGetItemRight(sym.toolBar, 3));
+    EXPECT_EQ(ItemBarCount(sym.styleBar), 10);
+    GraphicWindowFrameBar(sym.styleBar, FloatRect{0, 0, 700, 27});
+    EXPECT_EQ(ItemBarGetItemRight(sym.styleBar, 10), 700);
+    // Laid out again (a resize), the toggles follow the new edge.
+    GraphicWindowFrameBar(sym.styleBar, FloatRect{0, 0, 900, 27});
+    EXPECT_EQ(ItemBarGetItemRight(sym.styleBar, 10), 900);
+    EXPECT_EQ(ItemBarGetItemLeft(sym.styleBar, 10), ItemBarGetItemRight(sym.styleBar, 9) - 1);
+    GraphicWindowFreeBars(&sym);
+    EXPECT_TRUE(sym.toolBar == nullptr && sym.styleBar == nullptr && sym.infoBar == nullptr && sym.findBar == nullptr &&
+                sym.toolColumn == nullptr);
+}
+
+TEST_F(WindowBars, HitTestClassifiesByKindAndTheFirstItemWins) {
+    ShowNewPage(1);
+    FloatRect cell7 = ItemFrame(record.toolBar, 139);
+    FloatRect nav1 = ItemFrame(record.toolBar, 134);
+    FloatRect grid = ItemFrame(record.styleBar, 143);
+    FloatRect field = ItemFrame(record.infoBar, 4);
+    FloatRect icon = ItemFrame(record.infoBar, 183);
+    struct Case {
+        const char* what;
+        const ItemBar* bar;
+        float x, y;
+        int32_t hit, id;
+    } cases[] = {
+        {"outside the bar", record.toolBar, 500, 300, 0, 0},
+        {"the page cell (pop-up)", record.toolBar, cell7.x + 30, cell7.y + 10, kHitPopup, 139},
+        {"the shared column of two page cells is the left one's", record.toolBar, nav1.x, nav1.y + 10, kHitPopup, 139},
+        {"a navigation cell", record.toolBar, nav1.x + 10, nav1.y + 10, kHitIconCell, 134},
+        {"a toggle", record.styleBar, grid.x + 10, grid.y + 10, kHitPress, 143},
+        {"the layer cell", record.styleBar, kStyleBar.x + 650, kStyleBar.y + 10, kHitPopup, 80},
+        {"the empty part of the style bar", record.styleBar, grid.x - 6, kStyleBar.y + 10, -1, -1},
+        {"an info field", record.infoBar, field.x + 10, field.y + 5, kHitField, 4},
+        {"an info icon does nothing", record.infoBar, icon.x + 5, icon.y + 5, -1, 183},
+    };
+    for (const Case& c : cases) {
+        int32_t item = -5;
+        EXPECT_EQ(ItemBarHitTest(c.bar, c.x, c.y, item), c.hit) << c.what;
+        if (c.id >= 0) {
+            EXPECT_EQ(ItemBarGetItemId(c.bar, item), c.id) << c.what;
+        }
+    }
+    int32_t item = -5;
+    EXPECT_EQ(ItemBarHitTest(nullptr, 1, 1, item), 0);
+    EXPECT_EQ(item, 0);
+}
+
+TEST_F(WindowBars, GridToggleClickedTogglesAndHeldOpensTheGridMenu) {
+    ShowNewPage(1);
+    Override<uint32_t> projectOption(pro.option, 0x10);
+    Override<uint32_t> docOption(prf.PrfDocOption, 0x10);
+    Override<float> prefGrid(prf.PrfGridWidth, 4.0f);
+    record.graphic->grid = 4;
+    FloatRect grid = ItemFrame(record.styleBar, 143);
+    FloatPoint in{grid.x + 10, grid.y + 10};
+
+    ScriptRelease(in);
+    StyleBarClick(&record, in.x, in.y);
+    EXPECT_FALSE(record.option & 0x10) << "a quick click turns grid snap off";
+    EXPECT_FALSE(ItemBarTestItemFlags(record.styleBar, IndexOf(record.styleBar, 143), kItemOn));
+    EXPECT_FALSE(pro.option & 0x10) << "mirrored into the project";
+    EXPECT_FALSE(prf.PrfDocOption & 0x10) << "and into new projects' options";
+
+    // Held for four tenths of a second: the grid menu opens, and grid snap does not toggle by the press itself.
+    std::vector<WinTrackStep> held(4, WinTrackStep{WinTrackTimedOut, GfxPoint{in.x, in.y}});
+    WinScriptTracking(held);
+    MenuScriptPopUp(MenuPopUpAnswer{{}, {}});
+    StyleBarClick(&record, in.x, in.y);
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << "the menu opened";
+    EXPECT_FALSE(record.option & 0x10) << "dismissed: grid snap stays off";
+
+    WinScriptTracking(held);
+    MenuScriptPopUp(MenuPopUpAnswer{{7}, {}});
+    StyleBarClick(&record, in.x, in.y);
+    EXPECT_EQ(record.graphic->grid, 10.0f) << "entry 7 is 2.5 mm";
+    EXPECT_EQ(prf.PrfGridWidth, 10.0f);
+    EXPECT_TRUE(record.option & 0x10) << "a chosen width turns grid snap on";
+
+    // The other toggles flip their own bits.
+    struct Case {
+        int32_t id;
+        uint32_t bit;
+    } cases[] = {{144, 0x8}, {145, 0x40}, {146, 0x80}};
+    for (const Case& c : cases) {
+        FloatRect r = ItemFrame(record.styleBar, c.id);
+        ScriptRelease(FloatPoint{r.x + 5, r.y + 5});
+        StyleBarClick(&record, r.x + 5, r.y + 5);
+        EXPECT_TRUE(record.option & c.bit) << c.id;
+        EXPECT_TRUE(ItemBarTestItemFlags(record.styleBar, IndexOf(record.styleBar, c.id), kItemOn)) << c.id;
+    }
+}
+
+TEST_F(WindowBars, ToolColumnChoosesTheClickedToolEvenWhenReleasedOutside) {
+    ShowNewPage(1);
+    FloatRect text;
+    ItemBarGetItemRect(record.toolColumn, 12, text);
+    ScriptRelease(FloatPoint{text.x + 300, text.y + 300});
+    ToolColumnClick(&record, text.x + 10, text.y + 10, 1);
+    EXPECT_EQ(record.tool, 11u);
+    EXPECT_EQ(ItemBarGetActive(record.toolColumn), 12);
+
+    // A drawing tool clears the selection; the arrow keeps it.
+    record.graphic->selCount = 0;
+    GraphicWindowSetTool(&record, 0);
+    EXPECT_EQ(ItemBarGetActive(record.toolColumn), 1);
+    GraphicWindowSelectTool(&record, 3);
+    EXPECT_EQ(record.tool, 3u);
+    GraphicRecord* shown = record.graphic;
+    record.graphic = nullptr;
+    GraphicWindowSelectTool(&record, 5);
+    EXPECT_EQ(record.tool, 3u) << "no tool choice without a shown page";
+    record.graphic = shown;
+}
+
+TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
+    RecordActions actions;
+    ShowNewPage(3);
+    AddPage(7);
+    AddPage(12);
+    struct Case {
+        int32_t id, target;
+    } fromThree[] = {{134, 0}, {135, 0}, {136, 0}, {137, 7}, {138, 12}};
+    for (const Case& c : fromThree)
+        EXPECT_EQ(ToolbarPageTarget(&record, c.id), c.target) << c.id;
+
+    uint32_t beeps = WinBeepCount();
+    ToolbarPageCommand(&record, 135);
+    EXPECT_EQ(WinBeepCount(), beeps + 1) << "no page before the first";
+    ToolbarPageCommand(&record, 138);
+    EXPECT_EQ(Recorded::pages, std::vector<int32_t>{12});
+    EXPECT_EQ(record.previousPage, 3) << "the swap command goes back to it";
+
+    Recorded::accept = false;
+    beeps = WinBeepCount();
+    ToolbarPageCommand(&record, 137);
+    EXPECT_EQ(WinBeepCount(), beeps + 1) << "a page that cannot be shown beeps";
+
+    // A click on a navigation cell runs its command; the page pop-up shows the chosen used page.
+    Recorded::accept = true;
+    Recorded::pages.clear();
+    FloatRect next = ItemFrame(record.toolBar, 137);
+    ScriptRelease(FloatPoint{next.x + 10, next.y + 10});
+    SchematicToolbarClick(&record, next.x + 10, next.y + 10, 0);
+    EXPECT_EQ(Recorded::pages, std::vector<int32_t>{7});
+    FloatRect cell = ItemFrame(record.toolBar, 139);
+    MenuScriptPopUp(MenuPopUpAnswer{{3}, {}});
+    SchematicToolbarClick(&record, cell.x + 30, cell.y + 10, 0);
+    EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
+}
+
+TEST_F(WindowBars, WithoutAShownPageOnlyInsertPageReacts) {
+    RecordActions actions;
+    ASSERT_EQ(record.graphic, nullptr);
+    FloatRect save = ItemFrame(record.toolBar, 514);
+    FloatRect insert = ItemFrame(record.toolBar, 538);
+    FloatPoint onSave{save.x + save.w / 2, save.y + 16};
+    FloatPoint onInsert{insert.x + insert.w / 2, insert.y + 16};
+    ScriptRelease(onSave);
+    SchematicToolbarClick(&record, onSave.x, onSave.y, 0);
+    EXPECT_TRUE(Recorded::commands.empty());
+    ASSERT_EQ(WinScriptedTrackingLeft(), 1u) << "the button was not even tracked";
+    GfxPoint drained;
+    WinTrackMouse(WindowGetContentView(win), &drained, 0);
+    ScriptRelease(onInsert);
+    SchematicToolbarClick(&record, onInsert.x, onInsert.y, 0);
+    EXPECT_EQ(Recorded::commands, std::vector<int32_t>{538});
+    WinScriptTracking({});
+}
+
+TEST(BarCellTexts, LineWidthsByValueAndByUnit) {
+    Override<uint16_t> english(UILanguages[0], kLanguageEnglish);
+    struct Case {
+        float size;
+        uint16_t unit;
+        const char* text;
+    } cases[] = {
+        {8.0f, 1, "2.0"},     {1.5f, 1, "0.35"},    {0.75f, 0, "0.18"}, {0.5f, 1, "0.5pt"},
+        {0.0625f, 1, "Hair"}, {0.0f, 1, "None"},    {1.25f, 1, "0.31"}, {2.5f, 1, "0.6"},
+        {1.25f, 0, "1.25pt"}, {12.5f, 0, "12.5pt"}, {12.0f, 1, "3.0"},  {40.0f, 1, "10.0"},
+    };
+    for (const Case& c : cases) {
+        ShortString text;
+        CellLineWidthText(text, c.size, c.unit);
+        EXPECT_EQ(ShortStringToStd(text), c.text) << c.size << " unit " << c.unit;
+    }
+}
+
+TEST(BarCellTexts, TextSampleLayerAndCountTexts) {
+    Override<uint16_t> english(UILanguages[0], kLanguageEnglish);
+    ShortString text;
+    CellTextSampleText(text, ShortStringFrom("Helvetica"), 9.0f);
+    EXPECT_EQ(ShortStringToStd(text), "Helvetica 9pt");
+    CellTextSampleText(text, ShortStringFrom("Helvetica"), 12.4f);
+    EXPECT_EQ(ShortStringToStd(text), "Helvetica 12");
+
+    CellLayerText(text, nullptr);
+    EXPECT_EQ(ShortStringToStd(text), "Layer");
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    ASSERT_NE(g, nullptr);
+    GraphicAddDefaultLayer(g);
+    g->layerOptions &= uint16_t(~kLayerAllLayers);
+    CellLayerText(text, g);
+    EXPECT_EQ(ShortStringToStd(text), "Layer 0");
+    g->layerOptions |= kLayerAllLayers;
+    CellLayerText(text, g);
+    EXPECT_EQ(ShortStringToStd(text), "All Layer");
+    GraphicDispose(g);
+
+    struct Count {
+        int32_t kind, n;
+        const char* text;
+    } counts[] = {{3, 0, "no layer"}, {3, 1, "1 layer"}, {3, 5, "5 layers"}, {4, 0, "no page"}, {4, 312, "312 pages"}};
+    for (const Count& c : counts) {
+        CountTextFormat(text, c.kind, c.n);
+        EXPECT_EQ(ShortStringToStd(text), c.text) << c.kind << " " << c.n;
+    }
+}
+
+TEST_F(WindowBars, BarsAreDrawnWithTheirCellsInGermanAndEnglish) {
+    ShowNewPage(1);
+    record.tool = 2;
+    ItemBarSetActive(record.toolColumn, 3);
+    struct Language {
+        uint16_t code;
+        const char* suffix;
+    } languages[] = {{kLanguageEnglish, "en"}, {kLanguageGerman, "de"}};
+    for (const Language& l : languages) {
+        Override<uint16_t> language(UILanguages[0], l.code);
+        GfxContext* ctx = DrawParts();
+        std::string s = l.suffix;
+        WriteCrop(ctx, FloatRect{0, 0, kWidth, 54}, std::string("window-toolbar-") + s);
+        WriteCrop(ctx, FloatRect{175, 53, kWidth - 175 - 252, 53}, std::string("window-style-info-bars-") + s);
+        WriteCrop(ctx, FloatRect{170, 50, 60, 560}, std::string("window-tool-column-") + s);
+        // The page cell shows the page number in dark ink; the text cell shows its sample.
+        FloatRect cell = ItemFrame(record.toolBar, 139);
+        GfxContextFlush(ctx);
+        int dark = 0;
+        for (int x = int(cell.x + 20); x < int(cell.x + cell.w - 10); ++x)
+            for (int y = int(cell.y); y < int(cell.y + cell.h); ++y)
+                dark += GfxBitmapContextGetPixel(ctx, x, y).r < 90;
+        EXPECT_GT(dark, 5) << "page number drawn";
+        GfxContextRelease(ctx);
+    }
+}
