@@ -1,7 +1,7 @@
 // The schematic window's page view: the redraw of a page of about 5,000 objects at 1600 x 1200 through the page
 // view (desk, sheet with its shadow, objects, handles), side by side with raw cairo drawing the same primitives; and
-// paging to the next page of the sample project (the page read from its file, bound to the window and drawn), side by
-// side with the bare page read. Needs a display (run under xvfb-run).
+// paging to the next page of the sample project (the page left and released, the next one read from its file, bound
+// to the window and its page view drawn), side by side with the bare page read. Needs a display (run under xvfb-run).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/graphic_zoom.h"
+#include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -18,6 +19,8 @@
 #include "fileformats/project_package.h"
 #include "platform/gfx.h"
 #include "platform/win.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/project_reset.h"
@@ -67,6 +70,18 @@ void Redraw(int runs) {
     std::printf("Page view: %zu objects at %d %% in a %d x %d view\n", BenchCountObjects(page), w->zoomPercent, kWidth,
                 kHeight);
     BenchCompare("page view redraw", runs, ours, baseline);
+    // The renderer's pass alone into the same bitmap: what the page view adds around it is the difference.
+    auto renderer = [&] {
+        GfxClearRect(ctx, all);
+        PenReset();
+        PenSetMode(w->option);
+        GfxContext* previous = RenderContext;
+        RenderContext = ctx;
+        GraphicDraw(g, std::span<const GfxRect>(&all, 1));
+        RenderContext = previous;
+        GfxContextFlush(ctx);
+    };
+    BenchCompare("renderer pass alone", runs, renderer, baseline);
 
     BenchReleaseLayouts(layouts);
     g_object_unref(context);
@@ -97,6 +112,9 @@ void Paging(int runs, const std::string& folder) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     GraphicWindowShow(window);
     WinRunUntil([&] { return ViewGetBounds(w->pageView).w > 0; }, 5);
+    GfxRect bounds = ViewGetBounds(w->pageView);
+    // The page view's drawing, as the next screen update draws it.
+    GfxContext* screen = GfxViewBitmapContextCreate(int(bounds.w), int(bounds.h));
     uint32_t shown = 0;
     // Leaves the shown page (its drawing released, so that the next visit reads the file again) and shows `page`.
     auto show = [&](uint32_t page) {
@@ -109,7 +127,8 @@ void Paging(int runs, const std::string& folder) {
         PgeSetFlags(page, kPageShown);
         GraphicWindowSetGraphic(window, PgeGetView(page));
         GraphicWindowRefreshPage(window);
-        ViewUpdateNow(w->pageView);
+        PageViewDraw(w, screen, bounds);
+        GfxContextFlush(screen);
         shown = page;
     };
     uint32_t next = 1;
@@ -121,8 +140,15 @@ void Paging(int runs, const std::string& folder) {
         uint32_t other = next == 1 ? 2 : 1;
         if (DocLoadPage(other) == 0) PgeReleaseView(other);
     };
+    show(1);
+    if (shown != 1 || !w->graphic) {
+        std::printf("paging: the first page cannot be shown\n");
+        return;
+    }
+    std::printf("Paging: %u pages, page 1 with %d objects\n", PgeCount(), ObjIndexCount(w->graphic));
     BenchCompare("paging to the next page", runs, ours, baseline, "page read alone");
     show(0);
+    GfxContextRelease(screen);
     GraphicWindowDispose(window);
     for (uint32_t i = 1; i <= PgeCount(); ++i)
         PgeDisposeView(i);

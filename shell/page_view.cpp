@@ -27,7 +27,8 @@ namespace {
 PageViewToolHandlers gTools;
 
 constexpr float kArrowStep = 32;
-constexpr float kFarMargin = 8; // beyond the drawing's far edge
+constexpr float kFarMargin = 8;     // beyond the drawing's far edge
+constexpr double kShadowStrip = 12; // the sheet's edge strips that cast its shadow (offset 4 and blur 4 reach 8)
 
 bool RulersShown(const GraphicWindowRecord* w) {
     return w->head.partFlags & kWindowPartRulers;
@@ -196,14 +197,22 @@ void PageViewDraw(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty)
         double right = std::min(bounds.x + bounds.w, sheet.x + sheet.w);
         double bottom = std::min(bounds.y + bounds.h, sheet.y + sheet.h);
         if (right > left && bottom > top) {
-            GfxSaveGState(ctx);
-            GfxSetShadow(ctx, GfxSize{4, -4}, 4);
-            if (w->option & kModeInverted)
-                GfxSetGrayFillColor(ctx, 0, 1);
-            else
-                GfxSetGrayFillColor(ctx, 1, 1);
+            double paper = (w->option & kModeInverted) ? 0 : 1;
+            // The shadow shows only beyond the sheet's right and bottom edges: it is cast by two strips along them
+            // (a shadow costs by the area it is cast from), then the sheet is filled over them.
+            // Each strip is drawn clipped to where its shadow falls, which keeps the shadow's scratch surface small.
+            GfxRect strips[2] = {{sheet.x + sheet.w - kShadowStrip, sheet.y, kShadowStrip, sheet.h},
+                                 {sheet.x, sheet.y + sheet.h - kShadowStrip, sheet.w, kShadowStrip}};
+            for (const GfxRect& strip : strips) {
+                GfxSaveGState(ctx);
+                GfxClipToRect(ctx, GfxRect{strip.x - 4, strip.y - 4, strip.w + 12, strip.h + 12});
+                GfxSetShadow(ctx, GfxSize{4, -4}, 4);
+                GfxSetGrayFillColor(ctx, paper, 1);
+                GfxFillRect(ctx, strip);
+                GfxRestoreGState(ctx);
+            }
+            GfxSetGrayFillColor(ctx, paper, 1);
             GfxFillRect(ctx, sheet);
-            GfxRestoreGState(ctx);
             GfxClipToRect(ctx, GfxRect{left, top, right - left, bottom - top});
             if (w->option & 0x20) PageViewDrawGrid(w, ctx, dirty);
             GfxContext* previous = RenderContext;
