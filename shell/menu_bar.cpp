@@ -17,8 +17,10 @@
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "shell/file_menu.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
+#include "shell/project_restore.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -110,18 +112,6 @@ void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
 }
 
 // ---- Handlers of the menu-bar items that this shell serves ----
-
-void FileOpenCommand() {
-    std::string path = PanelOpenFile("", 17);
-    if (!path.empty()) ShellOpenFiles({path});
-}
-
-void FileCloseCommand() {
-    Win* front = FrontDocumentWindow();
-    // A refusal (cancel, a failed save) leaves the window open; the close operation has shown its own alert.
-    if (front) static_cast<void>(WindowCloseByKind(front));
-    MenuUpdateFront();
-}
 
 // Edit > Undo on a drawing window: the one stored step is undone, or redone when it is undone.
 void EditUndoCommand() {
@@ -399,17 +389,17 @@ void PrefsMenuRefresh(int item) {
 // ---- File ----
 
 void FileMenuBuild() {
-    // New, Save, Save As, Convert, Restore, libraries, articles, import and export come with the project lifecycle,
-    // the libraries and the exporters; their items are in place now.
+    // Libraries, articles, import and export come with the libraries and the exporters; their items are in place
+    // now.
     static constexpr MenuEntry kItems[] = {
-        {C("new "), 'n', nullptr},
+        {C("new "), 'n', FileNewCommand},
         {C("open"), 'o', FileOpenCommand},
         {C("clos"), 'w', FileCloseCommand},
-        {C("save"), 's', nullptr},
-        {5, 0x00188073u, nullptr},
-        {C("svas"), 'S', nullptr},
-        {C("Conv"), 0, nullptr},
-        {8, 0x00188000u, nullptr},
+        {C("save"), 's', FileSaveCommand},
+        {5, 0x00188073u, FileSaveAllCommand},
+        {C("svas"), 'S', FileSaveAsCommand},
+        {C("Conv"), 0, FileConvertCommand},
+        {8, 0x00188000u, FileRestoreCommand},
         {kSeparator, 0, nullptr},
         {C("OLib"), 0, nullptr},
         {C("OArt"), 0, nullptr},

@@ -29,6 +29,7 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -191,6 +192,7 @@ void AppInitServices() {
     PatternTableInit();
     TranslationInit();
     ProjectReset();
+    ProjectLifecycleInstall();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
     FindTextCreate();

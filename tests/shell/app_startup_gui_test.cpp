@@ -412,11 +412,16 @@ TEST_F(AppStartup, PreferencesTogglesTurnOnAndOffAgain) {
 TEST_F(AppStartup, OnlyTheFirstEventOfTheRunOpensTheApplicationWindow) {
     Start();
     EXPECT_EQ(FirstEventCounter, 0);
+    // Neither package exists: each open tells so.
+    AlertScript(1);
     AppEventOpenDocuments({tmp_ / "a.vrf"});
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_EQ(FirstEventCounter, -1);
     size_t windows = WinList().size();
     EXPECT_EQ(windows, 1u);
+    AlertScript(1);
     AppEventOpenDocuments({tmp_ / "b.vrf"});
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
     AppEventOpenApplication();
     EXPECT_EQ(FirstEventCounter, -3);
     EXPECT_EQ(WinList().size(), windows);

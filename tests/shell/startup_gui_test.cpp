@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -58,9 +59,10 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
 
 TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     TempFolder tmp;
-    FilesWriteAtomic(tmp / "project.vrf", "");
-    FilesWriteAtomic(tmp / "page with blank.vrd", "");
-    FilesWriteAtomic(tmp / "print.vrd", "");
+    // Files handed to the program are opened: real project packages, so that no alert waits for the user.
+    const std::string sample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+    for (const char* name : {"project.vrf", "page with blank.vrf", "print.vrf"})
+        std::filesystem::copy(sample, tmp / name, std::filesystem::copy_options::recursive);
     // Printing a page file on its own is refused with a message that waits for the user, and a project package
     // opens the print dialog; a library is passed over silently, so the print cases hand libraries.
     FilesWriteAtomic(tmp / "print.vrl", "");
@@ -72,9 +74,9 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     } cases[] = {
         {"no arguments", {}, "open-application\nquit\n"},
         {"files by absolute and relative path",
-         {tmp / "project.vrf", "page with blank.vrd"},
-         "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrd") + "\nquit\n"},
-        {"a file after --", {"--", "print.vrd"}, "open-documents " + (tmp / "print.vrd") + "\nquit\n"},
+         {tmp / "project.vrf", "page with blank.vrf"},
+         "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrf") + "\nquit\n"},
+        {"a file after --", {"--", "print.vrf"}, "open-documents " + (tmp / "print.vrf") + "\nquit\n"},
         {"--print with files",
          {"--print", "print.vrl", tmp / "other.vrl"},
          "print-documents " + (tmp / "print.vrl") + " " + (tmp / "other.vrl") + "\nquit\n"},

@@ -1,0 +1,206 @@
+// The File menu's commands and the opening of files by kind.
+#include "shell/file_menu.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "core/edition.h"
+#include "core/file_services.h"
+#include "core/project.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "editing/apply_page_fields.h"
+#include "fileformats/file_header.h"
+#include "platform/win.h"
+#include "shell/menu_bar.h"
+#include "shell/page_actions.h"
+#include "shell/project_lifecycle.h"
+#include "shell/shell_state.h"
+#include "ui/alerts.h"
+#include "ui/panels.h"
+
+namespace {
+
+FileOpenRoutes gRoutes;
+
+// Header kinds of files without a telling extension.
+constexpr uint32_t kKindOldLayoutA = 512, kKindOldLayoutB = 1536, kKindOldLayoutC = 1792;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Hands the file to a route, or tells the user that this program does not open it.
+void Route(const std::function<void(const std::string&)>& route, const std::string& path) {
+    if (route)
+        route(path);
+    else
+        AlertFileMessage(path, kMessageNotInVariant);
+}
+
+// The file renamed on disk to its name plus the extension; the new path, or empty when the rename failed (shown).
+std::string RenameWithExtension(const std::string& path, const char* extension) {
+    std::string renamed = URLAppendToName(path, ShortStringFrom(extension));
+    if (renamed.empty()) AlertFileMessage(path, kMessageCannotOpenDocument);
+    return renamed;
+}
+
+void OpenProjectPackage(const std::string& path) {
+    // Its failures are shown where they happen.
+    static_cast<void>(ProjectOpenPackage(path));
+}
+
+} // namespace
+
+FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes) {
+    FileOpenRoutes previous = std::move(gRoutes);
+    gRoutes = std::move(routes);
+    return previous;
+}
+
+void FileOpenByKind(const std::string& path) {
+    std::string extension = FileNameExtension(path);
+    std::string lower = Lower(extension);
+    if (extension.empty()) {
+        FileOpenByType(path);
+    } else if (extension == "vrl") {
+        Route(gRoutes.library, path);
+    } else if (extension == "vrf") {
+        OpenProjectPackage(path);
+    } else if (extension == "vrd") {
+        // A page file goes into the open project as a new page once the page-number dialog asks for its number.
+        AlertFileMessage(path, (pro.flags & kProWindowOpen) ? kMessageNotInVariant : kMessageTemplateNeedsSchematic);
+    } else if (extension == "vrs") {
+        Route(gRoutes.symbol, path);
+    } else if (extension == "vrc") {
+        AlertFileMessage(path, kMessageOnlyImported);
+    } else if (extension == "vra") {
+        Route(gRoutes.articles, path);
+    } else if (lower == "dwg") {
+        AlertFileMessage(path, kMessageConvertDWG);
+    } else if (lower == "txt" || lower == "csv" || lower == "slk") {
+        uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
+        if (gRoutes.articleImport)
+            gRoutes.articleImport(path, kind);
+        else
+            AlertFileMessage(path, kMessageNotInVariant);
+    } else if (extension == "vrm" || extension == "vrp" || lower == "pdf" || lower == "dxf" || lower == "svg") {
+        // Projects of the older formats and projects made from PDF, DXF or SVG files are not read by this program.
+        AlertFileMessage(path, kMessageNotInVariant);
+    } else {
+        FileOpenByType(path);
+    }
+    MenuUpdateFront();
+}
+
+void FileOpenByType(const std::string& path) {
+    uint32_t kind = FileReadKind(path);
+    switch (kind) {
+    case kKindOldLayoutA:
+    case kKindOldLayoutB:
+    case kKindOldLayoutC:
+        AlertFileMessage(path, kMessageConvert63);
+        return;
+    case FourCC("SYM2"):
+        AlertFileMessage(path, FileReadVersion(path) == 5 ? kMessageConvert57 : kMessageConvert47);
+        return;
+    case FourCC("eArt"):
+        if (std::string renamed = RenameWithExtension(path, ".vra"); !renamed.empty()) Route(gRoutes.articles, renamed);
+        return;
+    case FourCC("eClp"):
+        AlertFileMessage(path, kMessageOnlyImported);
+        return;
+    case FourCC("eDoc"):
+        AlertFileMessage(path, kMessageTemplateNeedsSchematic);
+        return;
+    case FourCC("eLib"):
+        if (std::string renamed = RenameWithExtension(path, ".vrl"); !renamed.empty()) Route(gRoutes.library, renamed);
+        return;
+    case FourCC("eSym"):
+    case FourCC("xSym"):
+        if (std::string renamed = RenameWithExtension(path, ".vrs"); !renamed.empty()) Route(gRoutes.symbol, renamed);
+        return;
+    case FourCC("ePge"):
+    case FourCC("ePro"):
+    case FourCC("xPro"):
+        AlertFileMessage(path, kMessageNotInVariant);
+        return;
+    default:
+        // Anything else, and a file that cannot be read (a missing file too).
+        AlertFileMessage(path, kMessageCannotOpenDocument);
+        return;
+    }
+}
+
+// ---- Commands
+
+void FileNewCommand() {
+    if (ProjectCloseWindow(ProjectWindow) != kStatusOK) return;
+    std::string name = DefaultFileNameCreate(0);
+    std::string path = PanelSaveFile(name, "vrf", 1);
+    if (path.empty()) return;
+    // A ':' cannot stand in a package's name as the older systems read it.
+    std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::string base = path.substr(folder.size());
+    std::replace(base.begin(), base.end(), ':', '-');
+    // The first page is asked for by the page dialogs; until they are in place the new project starts empty.
+    static_cast<void>(ProjectNew(folder + base, {}));
+}
+
+void FileOpenCommand() {
+    std::string path = PanelOpenFile("", 17);
+    if (!path.empty()) ShellOpenFiles({path});
+}
+
+void FileCloseCommand() {
+    Win* front = FrontDocumentWindow();
+    // A refusal (cancel, a failed save) leaves the window open; the close operation has shown its own alert.
+    if (front) static_cast<void>(WindowCloseByKind(front));
+    MenuUpdateFront();
+}
+
+void FileSaveCommand() {
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSymbolEditor) {
+        static_cast<void>((WinGetModifiers() & WinModOption) ? SymbolWindowsSaveAll(front) : SymbolWindowSave(front));
+    } else if (kind >= kWindowSchematic && kind <= kWindowCabinet) {
+        static_cast<void>(ProjectSave(front, ProjectSaveModifiers()));
+    }
+    MenuUpdateFront();
+}
+
+void FileSaveAllCommand() {
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    if (kind >= kWindowSchematic && kind <= kWindowCabinet)
+        static_cast<void>(ProjectSave(front, ProjectSaveModifiers() | kSaveOptionKey));
+    else if (kind == kWindowSymbolEditor)
+        static_cast<void>(SymbolWindowsSaveAll(front));
+    MenuUpdateFront();
+}
+
+void FileSaveAsCommand() {
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    if (kind < kWindowSchematic || kind > kWindowCabinet) return;
+    if (ProjectEndEditing(front) != 0) return;
+    std::string name = ProjectWindow ? WindowCopyDocumentName(ProjectWindow) : std::string();
+    std::string path = PanelSaveFile(name, "vrf", 33);
+    if (!path.empty()) static_cast<void>(ProjectSaveAs(front, path));
+    MenuUpdateFront();
+}
+
+void FileConvertCommand() {
+    AlertMessage(kMessageConvertProblem);
+}
+
+void ProjectLifecycleInstall() {
+    // The smaller editions keep single-page documents instead of one project.
+    if (EditionCurrent() != Edition::Zarvo) return;
+    ShellSetOpenByKind(FileOpenByKind);
+    WindowCloseSetOperation(kWindowSchematic, [](Win* window) { return int(ProjectCloseWindow(window)); });
+    EditPageNumberSaveHook = [] { static_cast<void>(ProjectSave(ProjectWindow, 0)); };
+}

@@ -1,0 +1,52 @@
+// The File menu's commands and the program's one entry for opening a file of any kind: by its extension, and by
+// the file type in its header when the extension says nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/status.h"
+
+struct Win;
+
+// Messages of opening files (group 768: "The document … can not be opened!").
+constexpr int32_t kMessageConvert47 = 788;
+constexpr int32_t kMessageConvert57 = 789;
+constexpr int32_t kMessageConvert63 = 790;
+constexpr int32_t kMessageNotInVariant = 833;
+constexpr int32_t kMessageOnlyImported = 835;
+constexpr int32_t kMessageTemplateNeedsSchematic = 836;
+constexpr int32_t kMessageExtensionMissing = 840;
+constexpr int32_t kMessageCannotOpenDocument = 841;
+constexpr int32_t kMessageConvertDWG = 853;
+constexpr int32_t kMessageConvertProblem = 593;
+
+// Where files of the kinds other subsystems serve go: a library folder, a symbol file, an article database and the
+// article import (its kind 'txt', 'csv' or 'slk' in the low three bytes). A route that is not installed tells the
+// user that the document cannot be opened here.
+struct FileOpenRoutes {
+    std::function<void(const std::string& path)> library;
+    std::function<void(const std::string& path)> symbol;
+    std::function<void(const std::string& path)> articles;
+    std::function<void(const std::string& path, uint32_t kind)> articleImport;
+};
+FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes);
+
+// Opens the file by its extension (native extensions with case, the foreign ones without), else by its type.
+void FileOpenByKind(const std::string& path);
+// Opens the file by the type in its header.
+void FileOpenByType(const std::string& path);
+
+// The File menu's commands on the front document window.
+void FileNewCommand();
+void FileOpenCommand();
+void FileCloseCommand();
+void FileSaveCommand();
+void FileSaveAllCommand();
+void FileSaveAsCommand();
+void FileConvertCommand();
+
+// Installs what the project lifecycle serves: the opening of files handed to the program, the close of the
+// schematic window, and the save after a page number was typed.
+void ProjectLifecycleInstall();

@@ -1,0 +1,437 @@
+// Actions on the pages of the open project.
+#include "shell/page_actions.h"
+
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/file_services.h"
+#include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/graphic_window.h"
+#include "core/list_window_hooks.h"
+#include "core/modified_marks.h"
+#include "core/number_text.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "editing/text_edit_hooks.h"
+#include "fileformats/file_header.h"
+#include "fileformats/page_file.h"
+#include "fileformats/page_loading.h"
+#include "lists/reference_sync.h"
+#include "lists/renumbering.h"
+#include "lists/xref_links.h"
+#include "platform/win.h"
+#include "render/bounds.h"
+#include "render/selection.h"
+#include "shell/menu_bar.h"
+#include "shell/project_lifecycle.h"
+#include "ui/alerts.h"
+
+uint32_t PagePrevious = 0;
+
+namespace {
+
+// A page that was deleted: it keeps its record, without number, until the next save removes its file.
+constexpr uint16_t kPageDeleted = 0x8000;
+// Messages of the page insert.
+constexpr int32_t kMessageNoExtension = 840;
+constexpr int32_t kMessageKindNotSupported = 833;
+
+int32_t PageNumberOf(uint32_t page) {
+    return page ? PgeGetNumber(page) : 0;
+}
+
+uint32_t ShownPageOf(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w && w->graphic && (w->graphic->kind & kGraphicPage) && w->graphic->owner > 0)
+        return uint32_t(w->graphic->owner);
+    return 0;
+}
+
+GraphicRecord* ShownGraphicOf(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    return w ? w->graphic : nullptr;
+}
+
+void RefreshWindowPage(Win* window) {
+    if (auto refresh = SchematicWindowOpsGet().refreshPage; refresh && window) refresh(window);
+}
+
+// Ends the window's text edit before a page command; false when it refused.
+bool EndEditing(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    return !w || GraphicWindowEndEditing(w) == kStatusOK;
+}
+
+// Goes to the page, or beeps when there is none or it is the page shown.
+void GoOrBeep(GraphicRecord* shown, uint32_t target) {
+    uint32_t current = shown && shown->owner > 0 ? uint32_t(shown->owner) : 0;
+    if (target == 0 || target == current) {
+        WinBeep();
+        return;
+    }
+    DocGoToPage(shown, target);
+}
+
+// The tail of a new or inserted page: shown, the former page left, every window refreshed; the window is redrawn
+// and the menus follow in every case.
+void ShowAddedPage(Win* window, uint32_t former, uint32_t page) {
+    if (page >= 1 && DocShowPage(window, page) == kStatusOK) {
+        if (former != page) DocLeavePage(former);
+        RefreshWindowPage(window);
+        ProjectRefreshAfterPageAdd();
+    }
+    if (window) WindowInvalRect(window, ViewGetBounds(WinGetContentView(window)));
+    MenuUpdateAll(window);
+}
+
+// The page is deleted from the project: its references go, it loses its number and in-use flag and keeps its file
+// number so that the next save removes its file. Its drawing is released unless the window still shows it.
+void PageMarkDeleted(uint32_t page, bool shown) {
+    PgeDeleteSymRefs(page);
+    PageRecord r;
+    if (!PgeGet(page, r)) return;
+    r.state = uint16_t((r.state & ~(kPageUsed | kPageShown | kPageMarked)) | kPageDeleted);
+    r.number = 0;
+    PgePut(page, r);
+    PgeReleasePreview(page);
+    if (!shown) PgeDisposeView(page);
+}
+
+void RefreshWindowsAfterPages(bool change) {
+    PgeMapRebuild();
+    for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
+        switch (GetWindowKind(w)) {
+        case kWindowSchematic:
+            RefreshWindowPage(w);
+            WindowRefreshThumbnail(w);
+            break;
+        case kWindowPageIndex:
+            ListWindowRedrawItems(w, 0xFFFFFFFFu);
+            break;
+        case kWindowDeviceList:
+            GerRefreshWindow(w);
+            break;
+        case kWindowPartsList:
+            StkRefreshWindow(w);
+            break;
+        case kWindowTerminalPlan:
+            KleRefreshWindow(w);
+            break;
+        case kWindowConnectionList:
+            ConRefreshWindow(w);
+            break;
+        default:
+            break;
+        }
+    }
+    ProMarkModified();
+    ProjectSaveIfAuto();
+    if (change) MenuUpdateFront();
+}
+
+} // namespace
+
+uint32_t PageCountUsed() {
+    uint32_t count = 0;
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        count += (PgeGetFlags(i) & kPageUsed) != 0;
+    return count;
+}
+
+int PageCheckLimit() {
+    if (PageCountUsed() < pro.pages) return 0;
+    // The number reads " 999" after "max." as the program writes counts.
+    ShortString limit = ShortStringFrom(" ");
+    PStringAppend(limit, PStringFromInt(int32_t(pro.pages)));
+    AlertMessageBeep(kMessagePageLimit, &limit);
+    return 1;
+}
+
+OSStatusCode DocShowPage(Win* window, uint32_t page) {
+    OSStatusCode status = DocLoadPage(page);
+    if (status != kStatusOK) return status;
+    GraphicRecord* g = PgeGetView(page);
+    if (!g) return kStatusSilent;
+    g->owner = int32_t(page);
+    g->flags = pro.hide;
+    PgeSetFlags(page, kPageShown);
+    if (auto bind = SchematicWindowOpsGet().setGraphic; bind && window) bind(window, g);
+    return kStatusOK;
+}
+
+void DocLeavePage(uint32_t page) {
+    if (page < 1 || page > PgeCount()) return;
+    ProjectSaveIfAuto();
+    PgeClearFlags(page, kPageShown);
+    PgeReleaseView(page);
+    PagePrevious = page;
+}
+
+uint32_t DocGoToPage(GraphicRecord* shown, uint32_t page) {
+    uint32_t current = shown && shown->owner > 0 ? uint32_t(shown->owner) : 0;
+    if (page == current || page < 1) return current;
+    if (shown && EditCommit(shown) != kStatusOK) return current;
+    if (DocShowPage(ProjectWindow, page) != kStatusOK) return current;
+    DocLeavePage(current);
+    WindowRefreshThumbnail(ProjectWindow);
+    RefreshWindowPage(ProjectWindow);
+    MenuUpdateFront();
+    return page;
+}
+
+void DocShowPageNumber(Win* window, int32_t number) {
+    uint32_t target = 0;
+    int32_t top = std::min<int32_t>(int32_t(pro.pages), kPageMapSlots - 1);
+    for (int32_t n = std::min(number, top); n >= 1 && !target; --n)
+        target = PgeMapGet(uint32_t(n));
+    for (int32_t n = std::max(number, 1); n <= top && !target; ++n)
+        target = PgeMapGet(uint32_t(n));
+    if (!target) {
+        if (auto bind = SchematicWindowOpsGet().setGraphic; bind && window) bind(window, nullptr);
+        if (window) WindowInvalRect(window, ViewGetBounds(WinGetContentView(window)));
+        return;
+    }
+    if (DocShowPage(window, target) != kStatusOK) return;
+    RefreshWindowPage(window);
+    MenuUpdateFront();
+}
+
+uint32_t PageCreate(int32_t number, int16_t format) {
+    GraphicRecord* g = GraphicCreatePage(uint16_t(number), uint16_t(format));
+    if (!g) return 0;
+    GraphicAddDefaultLayer(g);
+    uint32_t page = PgeAddForView(g, kPageKeep);
+    if (page == 0) {
+        GraphicDispose(g);
+        return 0;
+    }
+    GraphicSetPageFormat(g, uint16_t(format));
+    ProMarkModified();
+    return page;
+}
+
+// ---- Navigation
+
+void PageGoFirst(GraphicRecord* g) {
+    GoOrBeep(g, PgeFindFirst());
+}
+
+void PageGoLast(GraphicRecord* g) {
+    GoOrBeep(g, PgeFindLast());
+}
+
+void PageGoPrevious(GraphicRecord* g) {
+    uint32_t current = g && g->owner > 0 ? uint32_t(g->owner) : 0;
+    GoOrBeep(g, current ? PgeFindPrev(current) : PgeFindFirst());
+}
+
+void PageGoNext(GraphicRecord* g) {
+    uint32_t current = g && g->owner > 0 ? uint32_t(g->owner) : 0;
+    GoOrBeep(g, current ? PgeFindNext(current) : PgeFindFirst());
+}
+
+void PageGoBack(GraphicRecord* g) {
+    uint32_t back = PagePrevious;
+    if (back > PgeCount() || PgeGetNumber(back) < 1) back = 0;
+    GoOrBeep(g, back);
+}
+
+void PageGoToNth(Win* window, int32_t n) {
+    int32_t seen = 0;
+    for (uint32_t number = 1; number < kPageMapSlots && number <= pro.pages; ++number) {
+        uint32_t page = PgeMapGet(number);
+        if (page && ++seen == n) {
+            GoOrBeep(ShownGraphicOf(window), page);
+            return;
+        }
+    }
+    WinBeep();
+}
+
+OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character) {
+    if (modifiers & WinModCommand) {
+        if (character == '+') {
+            PageGoNext(g);
+            return kStatusOK;
+        }
+        if (character == '-') {
+            PageGoPrevious(g);
+            return kStatusOK;
+        }
+        return kEventNotHandled;
+    }
+    switch (character) {
+    case 1:
+        PageGoFirst(g);
+        return kStatusOK;
+    case 4:
+        PageGoLast(g);
+        return kStatusOK;
+    case 11:
+        PageGoPrevious(g);
+        return kStatusOK;
+    case 12:
+        PageGoNext(g);
+        return kStatusOK;
+    case '/':
+        PageGoBack(g);
+        return kStatusOK;
+    default:
+        return kEventNotHandled;
+    }
+}
+
+// ---- Page commands
+
+PageNewAnswer PageNewProposal(Win* window) {
+    PageNewAnswer proposal;
+    uint32_t shown = ShownPageOf(window);
+    proposal.number = shown ? PgeMapNextFree(shown) : std::max<int32_t>(1, PgeMapNextFree(0));
+    proposal.format = pro.newPageFormat;
+    return proposal;
+}
+
+PageRangeAnswer PageRangeProposal(Win* window) {
+    PageRangeAnswer proposal;
+    int32_t number = PageNumberOf(ShownPageOf(window));
+    proposal.first = proposal.last = proposal.target = number;
+    return proposal;
+}
+
+void PageNewCommand(Win* window, const PageNewAnswer& answer) {
+    if (!EndEditing(window) || PageCheckLimit() != 0 || !answer.confirmed) return;
+    uint32_t former = ShownPageOf(window);
+    uint32_t page = PageCreate(answer.number, answer.format);
+    if (page < 1) return;
+    ShowAddedPage(window, former, page);
+}
+
+void PageInsertCommand(Win* window, const std::string& file, const PageNewAnswer& answer) {
+    if (!EndEditing(window) || PageCheckLimit() != 0 || file.empty() || !answer.confirmed) return;
+    uint32_t former = ShownPageOf(window);
+    if (PageInsertFile(file, answer.number) != kStatusOK) return;
+    ShowAddedPage(window, former, PgeMapGet(uint32_t(answer.number)));
+}
+
+void PageDeleteCommand(Win* window, const PageRangeAnswer& answer) {
+    if (!EndEditing(window) || !answer.confirmed) return;
+    int32_t first = std::max(answer.first, 1);
+    int32_t last = std::min<int32_t>(answer.last, kPageMapSlots - 1);
+    if (last < first) return;
+    uint32_t shown = ShownPageOf(window);
+    bool shownDeleted = false;
+    for (int32_t n = first; n <= last; ++n) {
+        uint32_t page = PgeMapGet(uint32_t(n));
+        if (!page) continue;
+        shownDeleted = shownDeleted || page == shown;
+        PageMarkDeleted(page, page == shown);
+    }
+    PgeMapRebuild();
+    if (shownDeleted) {
+        if (PagePrevious == shown) PagePrevious = 0;
+        DocShowPageNumber(window, first);
+        // The deleted page's drawing goes once the window shows another page (or none).
+        if (ShownPageOf(window) != shown) PgeDisposeView(shown);
+    }
+    SymRefRelinkAllPages();
+    ProjectRefreshAfterPageChange();
+}
+
+void PageMoveCommand(Win* window, const PageRangeAnswer& answer) {
+    if (!EndEditing(window) || !answer.confirmed) return;
+    if (answer.first < 1 || answer.last < answer.first || answer.target < 1) return;
+    if (answer.target + (answer.last - answer.first) > int32_t(pro.pages)) return;
+    PgeMoveRange(answer.first, answer.last, answer.target);
+    PgeMapRebuild();
+    SymRefRelinkAllPages();
+    RefreshWindowsAfterPages(true);
+}
+
+// ---- Page files
+
+std::string FileNameExtension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return {};
+    return path.substr(dot + 1);
+}
+
+std::vector<std::string> PageFileTypes() {
+    return {"vrd", "vrp", "pdf", "dxf", "svg"};
+}
+
+OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
+    std::string extension = FileNameExtension(file);
+    if (extension.empty()) {
+        AlertFileMessage(file, kMessageNoExtension);
+        return kStatusSilent;
+    }
+    std::string lower = extension;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower == "pdf" || lower == "dxf" || lower == "svg") {
+        // This program reads no PDF, DXF or SVG into a page: the user is told so instead of getting nothing.
+        AlertFileMessage(file, kMessageKindNotSupported);
+        return kStatusBadVersion;
+    }
+    if (extension != "vrd" && extension != "vrp") return kStatusSilent;
+
+    GraphicRecord* g = GraphicCreatePage(uint16_t(number), uint16_t(pro.newPageFormat));
+    if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
+    uint32_t version = FileReadVersion(file);
+    OSStatusCode status = version == 0                  ? kStatusCannotOpen
+                          : version == kFileVersionText ? DocReadFile(file, g)
+                                                        : kStatusBadVersion;
+    if (status != kStatusOK) {
+        GraphicDispose(g);
+        return AlertFileError(file, kMessageOpenError, status);
+    }
+    PackedDate today = DateGetToday();
+    g->pageNumber = int16_t(number);
+    g->createDate = today;
+    g->modifyDate = today;
+    uint32_t page = PgeAddForView(g, kPageKeep);
+    if (page == 0) {
+        GraphicDispose(g);
+        return kStatusOK;
+    }
+    GraphicDeselectAll(g);
+    PageRegisterObjects(g);
+    return kStatusOK;
+}
+
+void PageRegisterObjects(GraphicRecord* g) {
+    if (!g) return;
+    PgeMapRebuild();
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        e->status &= ~kStatusSelected;
+        switch (ObjStatusKind(e->status)) {
+        case kKindLogo:
+            DocSetLogoItems(g, e);
+            break;
+        case kKindBegSymbol:
+            GraphicRegisterSymbol(g, e);
+            if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
+            break;
+        default:
+            break;
+        }
+    }
+    SymRefRelinkAllPages();
+}
+
+// ---- Refresh
+
+void ProjectRefreshAfterPageAdd() {
+    RefreshWindowsAfterPages(false);
+}
+
+void ProjectRefreshAfterPageChange() {
+    RefreshWindowsAfterPages(true);
+}

@@ -1,0 +1,91 @@
+// Actions on the pages of the open project: showing a page in the schematic window and moving between pages, new,
+// inserted, deleted and moved pages, the page limit, and the refresh of every window after pages changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+
+struct GraphicRecord;
+struct Win;
+
+// Message number of the page limit ("The page array is exceeded!").
+constexpr int32_t kMessagePageLimit = 16646;
+// What a key handler answers for a key it does not take.
+constexpr OSStatusCode kEventNotHandled = -9874;
+
+// The page record index of the page left last; 0 none.
+extern uint32_t PagePrevious;
+
+// The number of page records in use (flag 0x100).
+uint32_t PageCountUsed();
+// 0 while fewer pages than the project's largest page number are in use; otherwise the alert sound, message 16646
+// with the limit, and 1.
+int PageCheckLimit();
+
+// Loads the page, binds its drawing record to the window and marks the page shown. 0; -1 when there is no such page
+// or drawing; else the read's status (the window keeps its former page).
+[[nodiscard]] OSStatusCode DocShowPage(Win* window, uint32_t page);
+// The page is no longer shown: the automatic save runs, its drawing is released when unchanged and it becomes the
+// page visited last. Nothing below 1.
+void DocLeavePage(uint32_t page);
+// Goes from the shown drawing to the page (when it is another page, at least 1): ends the text edit, shows it in
+// the project window, leaves the former page and redraws. The page index now shown.
+uint32_t DocGoToPage(GraphicRecord* shown, uint32_t page);
+// Shows the nearest used page number at or below `number` (else the nearest above); without any page the window
+// shows nothing.
+void DocShowPageNumber(Win* window, int32_t number);
+// A new page record of that number and format with a fresh drawing holding the default layer; the project is
+// marked modified. Its index, or 0.
+uint32_t PageCreate(int32_t number, int16_t format);
+
+// Page navigation (Page menu, numbered commands): each beeps when the target is the page shown or there is none.
+void PageGoFirst(GraphicRecord* g);
+void PageGoLast(GraphicRecord* g);
+void PageGoPrevious(GraphicRecord* g);
+void PageGoNext(GraphicRecord* g);
+void PageGoBack(GraphicRecord* g);
+// Shows the n-th used page in page-number order.
+void PageGoToNth(Win* window, int32_t n);
+// Home, End, Page Up, Page Down and '/' without Command, Command-'+' and Command-'-': 0; other keys -9874.
+OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character);
+
+// The answers of the page dialogs. `confirmed` false is the dialog cancelled: nothing happens.
+struct PageNewAnswer {
+    bool confirmed = false;
+    int32_t number = 0;
+    int16_t format = 0;
+};
+struct PageRangeAnswer {
+    bool confirmed = false;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t target = 0; // moves only
+};
+// What each dialog proposes: the next free number after the shown page with the project's page format; the shown
+// page as first, last (and target) page.
+PageNewAnswer PageNewProposal(Win* window);
+PageRangeAnswer PageRangeProposal(Win* window);
+
+// The page commands on the schematic window, with the dialog's answer.
+void PageNewCommand(Win* window, const PageNewAnswer& answer);
+// `file` is the open panel's choice (empty: cancelled).
+void PageInsertCommand(Win* window, const std::string& file, const PageNewAnswer& answer);
+void PageDeleteCommand(Win* window, const PageRangeAnswer& answer);
+void PageMoveCommand(Win* window, const PageRangeAnswer& answer);
+
+// The extension of the path's last component ("" for none; a leading dot starts no extension).
+std::string FileNameExtension(const std::string& path);
+// The file kinds a page can be made from.
+std::vector<std::string> PageFileTypes();
+// Makes a page of that number from the file by its extension. 0; -1 without a message for a missing extension
+// (message 840) or one outside the five; else the status of the read, whose failure is shown (group 1024).
+[[nodiscard]] OSStatusCode PageInsertFile(const std::string& file, int32_t number);
+// An inserted page's objects are registered with the project.
+void PageRegisterObjects(GraphicRecord* g);
+
+// Every window of the project after pages were added, or after pages were deleted or moved.
+void ProjectRefreshAfterPageAdd();
+void ProjectRefreshAfterPageChange();

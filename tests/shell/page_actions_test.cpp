@@ -1,0 +1,214 @@
+// Page actions on the open project without a window: the page limit, new, deleted, moved and inserted pages, and
+// the opening of files by their kind.
+#include "shell/page_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "platform/dialog.h"
+#include "platform/win.h"
+#include "shell/file_menu.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "texts/text_lookup.h"
+
+namespace {
+
+const std::string kCorpus = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/";
+
+// The informative text of a message as the alert shows it, with ^2 standing for the file name.
+std::string MessageText(int32_t number, const std::string& name = "") {
+    ShortString title, text;
+    title.length = text.length = 0;
+    GetMessageText(title, text, number);
+    std::string s = ShortStringToStd(text);
+    if (size_t at = s.find("^2"); at != std::string::npos) s.replace(at, 2, name);
+    return s;
+}
+
+class PageActions : public ProjectTest {
+protected:
+    std::vector<int16_t> UsedNumbers() {
+        std::vector<int16_t> numbers;
+        for (uint32_t n = 1; n <= 999; ++n)
+            if (PgeMapGet(n)) numbers.push_back(int16_t(n));
+        return numbers;
+    }
+};
+
+TEST_F(PageActions, TheLimitCountsPagesInUseAndNamesTheLargestNumber) {
+    pro.pages = 3;
+    AddPage(1);
+    AddPage(2);
+    EXPECT_EQ(PageCountUsed(), 2u);
+    EXPECT_EQ(PageCheckLimit(), 0);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+
+    AddPage(3);
+    uint32_t beeps = WinBeepCount();
+    AlertScript(1);
+    EXPECT_EQ(PageCheckLimit(), 1);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the limit is shown";
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_NE(AlertLastShown().informative.find("max. 3"), std::string::npos) << AlertLastShown().informative;
+
+    // A page made while at the limit is refused by the new-page command.
+    AlertScript(1);
+    PageNewCommand(nullptr, {true, 4, 0});
+    EXPECT_EQ(PgeMapGet(4), 0u);
+}
+
+TEST_F(PageActions, ANewPageHasItsNumberFormatDefaultLayerAndMarksTheProject) {
+    uint32_t page = PageCreate(7, 2);
+    ASSERT_GE(page, 1u);
+    EXPECT_EQ(PgeGetNumber(page), 7);
+    EXPECT_EQ(PgeGetFormat(page), 2);
+    EXPECT_TRUE(PgeGetFlags(page) & kPageUsed);
+    EXPECT_TRUE(PgeGetFlags(page) & kPageKeep) << "a new page is written at the next save";
+    GraphicRecord* g = PgeGetView(page);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->owner, int32_t(page));
+    EXPECT_GE(LayerCount(g), 1);
+    EXPECT_TRUE(pro.flags & kProModified);
+
+    // Through the command: a cancelled dialog makes nothing; a confirmed one the page asked for.
+    PageNewCommand(nullptr, {false, 8, 0});
+    EXPECT_EQ(PgeMapGet(8), 0u);
+    PageNewCommand(nullptr, {true, 8, 0});
+    EXPECT_NE(PgeMapGet(8), 0u);
+}
+
+TEST_F(PageActions, DeletedPagesLoseNumberAndReferencesAndKeepTheirFileForTheSave) {
+    for (int16_t n : {1, 3, 4, 5, 7})
+        AddPage(n);
+    uint32_t four = PgeMapGet(4);
+    uint32_t ref = AddRef(kSymDevice | 11, four, 10);
+    ASSERT_EQ(SymRefGetPage(ref), four);
+
+    PageDeleteCommand(nullptr, {false, 3, 5, 0});
+    EXPECT_EQ(UsedNumbers(), (std::vector<int16_t>{1, 3, 4, 5, 7})) << "cancelled";
+
+    PageDeleteCommand(nullptr, {true, 3, 5, 0});
+    EXPECT_EQ(UsedNumbers(), (std::vector<int16_t>{1, 7}));
+    PageRecord r;
+    ASSERT_TRUE(PgeGet(four, r));
+    EXPECT_EQ(r.number, 0);
+    EXPECT_EQ(r.file, 4) << "the save removes the page's file";
+    EXPECT_FALSE(r.state & kPageUsed);
+    EXPECT_EQ(PageCountUsed(), 2u);
+    for (uint32_t i = 1; i <= SymRefCount(); ++i)
+        EXPECT_NE(SymRefGetKind(i) != 0 ? SymRefGetPage(i) : 0u, four) << "the page's references are gone";
+    EXPECT_TRUE(pro.flags & kProModified);
+}
+
+TEST_F(PageActions, MovedPagesTakeTheTargetNumbersInOrder) {
+    for (int16_t n : {1, 3, 4, 5, 9})
+        AddPage(n);
+    uint32_t three = PgeMapGet(3), five = PgeMapGet(5);
+    PageMoveCommand(nullptr, {true, 3, 5, 10});
+    EXPECT_EQ(UsedNumbers(), (std::vector<int16_t>{1, 9, 10, 11, 12}));
+    EXPECT_EQ(PgeGetNumber(three), 10);
+    EXPECT_EQ(PgeGetNumber(five), 12);
+    // A move past the largest page number is refused as a whole.
+    pro.pages = 12;
+    PageMoveCommand(nullptr, {true, 9, 12, 11});
+    EXPECT_EQ(UsedNumbers(), (std::vector<int16_t>{1, 9, 10, 11, 12}));
+}
+
+TEST_F(PageActions, InsertedFilesByKind) {
+    TempFolder folder;
+    std::ofstream(folder / "notes.doc") << "text";
+    std::ofstream(folder / "Template") << "text";
+    std::ofstream(folder / "drawing.PDF") << "%PDF-1.4";
+    struct Case {
+        std::string file;
+        OSStatusCode status;
+        int32_t message; // 0: nothing shown
+        int32_t code;    // with message base 1024: the failure's code
+    } cases[] = {
+        {folder / "notes.doc", kStatusSilent, 0, 0},
+        {folder / "Template", kStatusSilent, 840, 0},
+        {folder / "drawing.PDF", kStatusBadVersion, 833, 0},
+        {folder / "missing.vrd", kStatusCannotOpen, 1024, kStatusCannotOpen},
+        {kCorpus + "damaged_truncated.vrd", kStatusFileDamaged, 1024, kStatusFileDamaged},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.file.substr(c.file.rfind('/') + 1);
+        if (c.message) AlertScript(1);
+        EXPECT_EQ(PageInsertFile(c.file, 2), c.status) << name;
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << name;
+        if (c.message == 1024) {
+            EXPECT_NE(AlertLastShown().message.find(name), std::string::npos) << name;
+        } else if (c.message) {
+            EXPECT_EQ(AlertLastShown().informative, MessageText(c.message, name)) << name;
+        }
+        EXPECT_EQ(PgeMapGet(2), 0u) << name << ": no page made";
+    }
+
+    ASSERT_EQ(PageInsertFile(kCorpus + "sample_page.vrd", 2), kStatusOK);
+    uint32_t page = PgeMapGet(2);
+    ASSERT_NE(page, 0u);
+    GraphicRecord* g = PgeGetView(page);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->pageNumber, 2) << "the page takes the number asked for, not the file's";
+    EXPECT_GT(ObjIndexCount(g), 0);
+    EXPECT_TRUE(PgeGetFlags(page) & kPageKeep);
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        EXPECT_FALSE(ObjIndexEntry(g, i)->status & kStatusSelected);
+}
+
+TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
+    TempFolder folder;
+    auto make = [&](const std::string& name, const std::string& content) {
+        std::ofstream(folder / name, std::ios::binary) << content;
+        return folder / name;
+    };
+    std::string oldHeader(256, '\0');
+    oldHeader.replace(4, 4, "eClp");
+    struct Case {
+        std::string path;
+        int32_t message;
+    } cases[] = {
+        {make("Clip.vrc", "x"), kMessageOnlyImported},
+        {make("Page.vrd", "x"), kMessageTemplateNeedsSchematic},
+        {make("Plan.DWG", "x"), kMessageConvertDWG},
+        {make("Old.vrm", "x"), kMessageNotInVariant},
+        {make("Report.PDF", "%PDF"), kMessageNotInVariant},
+        {make("Unknown.xyz", "plain text that is no document"), kMessageCannotOpenDocument},
+        {make("NoExtension", "plain text that is no document"), kMessageCannotOpenDocument},
+        {make("Clipping", oldHeader), kMessageOnlyImported},
+        {folder / "Missing.xyz", kMessageCannotOpenDocument},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.path.substr(c.path.rfind('/') + 1);
+        AlertScript(1);
+        FileOpenByKind(c.path);
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << name << ": something is shown";
+        EXPECT_EQ(AlertLastShown().informative, MessageText(c.message, name)) << name;
+    }
+}
+
+TEST(FileOpenByKind, ArticleFilesOfTheOlderTypeAreRenamedBeforeTheyAreRouted) {
+    TempFolder folder;
+    std::string header(256, '\0');
+    header.replace(4, 4, "eArt");
+    std::ofstream(folder / "Articles", std::ios::binary) << header;
+    std::string routed;
+    FileOpenRoutes saved =
+        FileOpenRoutesInstall({nullptr, nullptr, [&](const std::string& p) { routed = p; }, nullptr});
+    FileOpenByKind(folder / "Articles");
+    FileOpenRoutesInstall(saved);
+    EXPECT_EQ(routed, folder / "Articles.vra");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Articles.vra"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Articles"));
+}
+
+} // namespace
