@@ -81,6 +81,14 @@ void GraphicWindowRedrawFormatItems(const GraphicRecord* g) {
         gGraphicWindowHooks.redrawFormatItems(g);
 }
 
+void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item) {
+    if (w != nullptr && gGraphicWindowHooks.redrawToolbarItem) gGraphicWindowHooks.redrawToolbarItem(w, item);
+}
+
+void WindowRefreshPageList(const GraphicWindowRecord* w) {
+    if (w != nullptr && gGraphicWindowHooks.refreshPageList) gGraphicWindowHooks.refreshPageList(w);
+}
+
 void WindowRefreshThumbnail(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || w->head.partFlags < 128) return;

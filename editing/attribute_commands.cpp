@@ -18,6 +18,7 @@
 #include "render/bounds.h"
 #include "render/line_styles.h"
 #include "render/selection.h"
+#include "ui/value_dialogs.h"
 
 namespace {
 
@@ -654,6 +655,14 @@ void LineKindCommand(GraphicWindowRecord* w, int32_t item) {
 }
 
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == kLineSizeOtherItem) {
+        // Any width in millimetres; the window keeps it in document units of a quarter millimetre.
+        if (!w) return;
+        WindowLoadLinePen(w);
+        ValueDialogRecord record{Pen.lineWidth * 0.25f, 0, 999, 2};
+        if (DialogRunValue(record, 8370) == 1) WindowSetLineSize(w, record.value * 4, 1);
+        return;
+    }
     if (item < 1 || item > int32_t(std::size(kLineWidths))) return;
     WindowSetLineSize(w, kLineWidths[item - 1], (item == 2 || item == 3) ? 0 : 1);
 }

@@ -95,7 +95,8 @@ void WindowSetGradientKind(GraphicWindowRecord* w, uint16_t kind);
 void WindowSetGradientColors(GraphicWindowRecord* w, uint32_t value, uint32_t keep);
 void WindowSwapGradientColors(GraphicWindowRecord* w);
 
-// Pop-up commands by 1-based item number within the chosen submenu.
+// Pop-up commands by 1-based item number within the chosen submenu. The width menu's "Other" item asks for a width.
+constexpr int32_t kLineSizeOtherItem = 13;
 void LineKindCommand(GraphicWindowRecord* w, int32_t item);
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowForeCommand(GraphicWindowRecord* w, int32_t item);

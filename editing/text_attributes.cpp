@@ -22,6 +22,7 @@
 #include "render/list_editing.h"
 #include "render/list_table.h"
 #include "render/selection.h"
+#include "ui/value_dialogs.h"
 
 int32_t TextFaceUnion = 0;
 
@@ -536,6 +537,14 @@ void TextFaceCommand(GraphicWindowRecord* w, int32_t item) {
 }
 
 void TextSizeCommand(GraphicWindowRecord* w, int32_t item) {
+    if (w && item == kTextSizeOtherItem) {
+        WindowLoadTextPen(w);
+        ValueDialogRecord record{Pen.textSize, 1, 999, 1};
+        if (DialogRunValue(record, 8360) != 1) return;
+        w->textSize = record.value;
+        GraphicTextSize(w->graphic, record.value);
+        return;
+    }
     if (!w || item < 1 || item > int32_t(std::size(kTextSizes))) return;
     w->textSize = kTextSizes[item - 1];
     GraphicTextSize(w->graphic, w->textSize);
@@ -548,6 +557,13 @@ void TextJustCommand(GraphicWindowRecord* w, int32_t item) {
 }
 
 void TextLineCommand(GraphicWindowRecord* w, int32_t item) {
+    if (w && item == kTextLineOtherItem) {
+        // A spacing in points for the selected texts; the window's own step stays as it is.
+        WindowLoadTextPen(w);
+        ValueDialogRecord record{Pen.textSize * Pen.lineSpacing / 256.0f, 0, 999, 1};
+        if (DialogRunValue(record, 8350) == 1) GraphicTextLineValue(w->graphic, record.value);
+        return;
+    }
     if (!w || item < 1 || item > 3) return;
     w->textLine = uint16_t(kLineSteps[item - 1]);
     GraphicTextLineStep(w->graphic, kLineSteps[item - 1]);

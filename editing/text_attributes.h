@@ -52,7 +52,9 @@ void GraphicTextColor(GraphicRecord* g, uint32_t value, uint32_t keep);
 void GraphicTextTransparency(GraphicRecord* g, uint32_t value, uint32_t keep);
 void GraphicTextPen(GraphicRecord* g);
 
-// Commands of the Text pop-up.
+// Commands of the Text pop-up. The size and spacing menus' "Other" items ask for a value.
+constexpr int32_t kTextSizeOtherItem = 15;
+constexpr int32_t kTextLineOtherItem = 5;
 void TextFontCommand(GraphicWindowRecord* w, int32_t fontTag);
 void TextFaceCommand(GraphicWindowRecord* w, int32_t item);
 void TextSizeCommand(GraphicWindowRecord* w, int32_t item);

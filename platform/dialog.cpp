@@ -148,7 +148,7 @@ int AlertRun(const AlertSpec& alert) {
     if (!WinEnsureGtk()) return 0;
     GtkMessageType type = request.style == AlertStyle::Critical        ? GTK_MESSAGE_WARNING
                           : request.style == AlertStyle::Informational ? GTK_MESSAGE_INFO
-                                                                    : GTK_MESSAGE_OTHER;
+                                                                       : GTK_MESSAGE_OTHER;
     GtkWindow* parent = nullptr;
     for (Win* w : WinList())
         if (w->visible) {
@@ -299,6 +299,8 @@ View* ControlImageRadioCreate(View* parent, const GfxRect& frame, GfxImage* imag
         gtk_button_set_image(GTK_BUTTON(radio), picture);
         gtk_button_set_always_show_image(GTK_BUTTON(radio), TRUE);
         gtk_button_set_image_position(GTK_BUTTON(radio), GTK_POS_RIGHT);
+        // A picture choice shows as a toggle button holding the picture, without a radio indicator of its own.
+        gtk_toggle_button_set_mode(GTK_TOGGLE_BUTTON(radio), FALSE);
     }
     if (image) GfxImageRelease(image); // the control takes over the caller's reference
     g_signal_connect(radio, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer data) {

@@ -704,6 +704,10 @@ bool MenuItemHasView(const MenuItem* item) {
     return item && item->hasView;
 }
 
+void* MenuItemGetViewData(const MenuItem* item) {
+    return item && item->hasView ? item->view.data.get() : nullptr;
+}
+
 void MenuItemInvalidateView(MenuItem* item) {
     if (!item) return;
     for (GtkWidget* area : item->viewAreas)

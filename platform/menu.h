@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,12 @@ struct MenuItemView {
     std::function<void(GfxPoint where)> mouseMoved;
     std::function<void(GfxPoint where)> mouseUp;
     std::function<void()> mouseExited;
+    std::shared_ptr<void> data; // the drawer's own record, kept as long as the item keeps the view
 };
 void MenuItemSetView(MenuItem* item, const MenuItemView& view);
 bool MenuItemHasView(const MenuItem* item);
+// The record given with the item's view; null when it has none.
+void* MenuItemGetViewData(const MenuItem* item);
 void MenuItemInvalidateView(MenuItem* item);
 // Renders the custom view into a new flipped bitmap context of its size (null when the item has none).
 GfxContext* MenuItemRenderView(MenuItem* item);

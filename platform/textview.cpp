@@ -5,8 +5,11 @@
 
 #include "platform/win_internal.h"
 
+#include <gspell/gspell.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +24,15 @@ struct TextState {
     std::string undoText;
     int undoCursor = 0;
     bool underline = false; // the whole text is underlined (multi-line text keeps it with a tag)
+    std::string family;     // the font attributes as last set, for reading back
+    double size = 0;
+    bool bold = false;
+    bool italic = false;
+    double lineHeight = 0; // 0: the font's own
+    GfxColor color{0, 0, 0, 1};
+    bool spelling = false;
+    TextViewTypingFilter filter;
+    bool filtering = false; // the filtered text goes in
     bool undone = false;    // the last change was an undo: a redo takes it back
     bool inRun = false;     // typing continues at runEnd
     int runEnd = -1;
@@ -101,8 +113,24 @@ void BeforeEdit(TextState* s, int at) {
     s->inRun = true;
 }
 
-void EntryInsert(GtkEditable*, gchar* text, gint length, gint* position, gpointer data) {
+// The typing filter's text in place of the typed one; false when it keeps the text as typed.
+bool FilterTyped(TextState* s, int positionChars, const gchar* text, gint length, std::string& out) {
+    if (s->programmatic || s->filtering || !s->filter) return false;
+    std::string typed(text, length < 0 ? std::strlen(text) : size_t(length));
+    out = s->filter(Utf16FromChars(CurrentText(s), positionChars), typed);
+    return out != typed;
+}
+
+void EntryInsert(GtkEditable* editable, gchar* text, gint length, gint* position, gpointer data) {
     auto* s = static_cast<TextState*>(data);
+    std::string filtered;
+    if (FilterTyped(s, *position, text, length, filtered)) {
+        s->filtering = true;
+        gtk_editable_insert_text(editable, filtered.c_str(), -1, position);
+        s->filtering = false;
+        g_signal_stop_emission_by_name(editable, "insert-text");
+        return;
+    }
     BeforeEdit(s, *position);
     if (!s->programmatic) s->runEnd = *position + int(g_utf8_strlen(text, length));
 }
@@ -113,9 +141,17 @@ void EntryDelete(GtkEditable*, gint start, gint end, gpointer data) {
     if (!s->programmatic) s->runEnd = start;
 }
 
-void BufferInsert(GtkTextBuffer*, GtkTextIter* at, gchar* text, gint length, gpointer data) {
+void BufferInsert(GtkTextBuffer* buffer, GtkTextIter* at, gchar* text, gint length, gpointer data) {
     auto* s = static_cast<TextState*>(data);
     int position = gtk_text_iter_get_offset(at);
+    std::string filtered;
+    if (FilterTyped(s, position, text, length, filtered)) {
+        s->filtering = true;
+        gtk_text_buffer_insert(buffer, at, filtered.c_str(), -1); // revalidates the iterator behind the text
+        s->filtering = false;
+        g_signal_stop_emission_by_name(buffer, "insert-text");
+        return;
+    }
     BeforeEdit(s, position);
     if (!s->programmatic) s->runEnd = position + int(g_utf8_strlen(text, length));
 }
@@ -182,8 +218,13 @@ gboolean FocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
 
 } // namespace
 
-View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bool search,
-                          const TextViewHandlers& handlers) {
+namespace {
+
+// How multi-line text is placed: in a bordered scroller, or plain over the surface (wrapped at the frame or not).
+enum class MultiLook { Scroller, PlainWrapped, PlainUnwrapped };
+
+View* TextViewCreateAny(View* parent, const GfxRect& frame, bool multiline, bool search, MultiLook look,
+                        const TextViewHandlers& handlers) {
     if (!parent || !parent->container) return nullptr;
     auto* s = new TextState;
     s->multiline = multiline;
@@ -192,13 +233,18 @@ View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bo
     GtkWidget* focusWidget = nullptr;
     if (multiline) {
         s->text = gtk_text_view_new();
-        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(s->text), GTK_WRAP_WORD_CHAR);
-        outer = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
-        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(outer), GTK_SHADOW_IN);
-        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(outer), FALSE);
-        gtk_container_add(GTK_CONTAINER(outer), s->text);
-        gtk_widget_show(s->text);
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(s->text),
+                                    look == MultiLook::PlainUnwrapped ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
+        if (look == MultiLook::Scroller) {
+            outer = gtk_scrolled_window_new(nullptr, nullptr);
+            gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(outer), GTK_POLICY_NEVER, GTK_POLICY_ALWAYS);
+            gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(outer), GTK_SHADOW_IN);
+            gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(outer), FALSE);
+            gtk_container_add(GTK_CONTAINER(outer), s->text);
+            gtk_widget_show(s->text);
+        } else {
+            outer = s->text;
+        }
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
         g_signal_connect(buffer, "insert-text", G_CALLBACK(BufferInsert), s);
         g_signal_connect(buffer, "delete-range", G_CALLBACK(BufferDelete), s);
@@ -235,12 +281,28 @@ View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bo
     return view;
 }
 
+} // namespace
+
+View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bool search,
+                          const TextViewHandlers& handlers) {
+    return TextViewCreateAny(parent, frame, multiline, search, MultiLook::Scroller, handlers);
+}
+
 View* TextViewCreate(View* parent, const GfxRect& frame, bool multiline, const TextViewHandlers& handlers) {
     return TextViewCreateField(parent, frame, multiline, false, handlers);
 }
 
+View* TextViewCreatePlain(View* parent, const GfxRect& frame, bool wrap, const TextViewHandlers& handlers) {
+    return TextViewCreateAny(parent, frame, true, false, wrap ? MultiLook::PlainWrapped : MultiLook::PlainUnwrapped,
+                             handlers);
+}
+
 void TextViewSetHandlers(View* textView, const TextViewHandlers& handlers) {
     if (TextState* s = StateOf(textView)) s->handlers = handlers;
+}
+
+void TextViewSetTypingFilter(View* textView, TextViewTypingFilter filter) {
+    if (TextState* s = StateOf(textView)) s->filter = std::move(filter);
 }
 
 bool TextViewIsMultiline(const View* textView) {
@@ -353,7 +415,12 @@ void TextViewSetEditable(View* textView, bool editable) {
 void TextViewSetFont(View* textView, const std::string& family, double size, bool bold, bool italic, bool underline) {
     TextState* s = StateOf(textView);
     if (!s) return;
-    WidgetSetFont(s->entry ? s->entry : s->text, family, size, bold, italic);
+    // The program's sizes are points of the screen at 100 %, one to a pixel.
+    WidgetSetFont(s->entry ? s->entry : s->text, family, size, bold, italic, false, true);
+    s->family = family;
+    s->size = size;
+    s->bold = bold;
+    s->italic = italic;
     s->underline = underline;
     if (s->text) {
         ApplyUnderline(s);
@@ -367,7 +434,9 @@ void TextViewSetFont(View* textView, const std::string& family, double size, boo
 
 void TextViewSetLineHeight(View* textView, double lineHeight) {
     TextState* s = StateOf(textView);
-    if (!s || !s->text) return;
+    if (!s) return;
+    s->lineHeight = std::max(0.0, lineHeight);
+    if (!s->text) return;
     if (lineHeight <= 0) {
         gtk_text_view_set_pixels_below_lines(GTK_TEXT_VIEW(s->text), 0);
         gtk_text_view_set_pixels_inside_wrap(GTK_TEXT_VIEW(s->text), 0);
@@ -398,6 +467,7 @@ void TextViewSetAlignment(View* textView, int alignment) {
 void TextViewSetTextColor(View* textView, GfxColor color) {
     TextState* s = StateOf(textView);
     if (!s) return;
+    s->color = color;
     GtkWidget* w = s->entry ? s->entry : s->text;
     char alpha[G_ASCII_DTOSTR_BUF_SIZE];
     g_ascii_formatd(alpha, sizeof alpha, "%.3f", std::clamp(color.a, 0.0, 1.0));
@@ -411,6 +481,231 @@ void TextViewSetTextColor(View* textView, GfxColor color) {
     gtk_css_provider_load_from_data(provider, css, -1, nullptr);
     gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_data_full(G_OBJECT(w), "orvanta-color", provider, g_object_unref);
+}
+
+bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end) {
+    TextState* s = StateOf(textView);
+    if (!s || !s->text) return false;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+    GdkRGBA rgba{std::clamp(color.r, 0.0, 1.0), std::clamp(color.g, 0.0, 1.0), std::clamp(color.b, 0.0, 1.0),
+                 std::clamp(color.a, 0.0, 1.0)};
+    gchar* spec = gdk_rgba_to_string(&rgba);
+    std::string name = std::string("orvanta-color-") + spec;
+    g_free(spec);
+    GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+    GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str());
+    if (!tag) tag = gtk_text_buffer_create_tag(buffer, name.c_str(), "foreground-rgba", &rgba, nullptr);
+    std::string text = CurrentText(s);
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(buffer, &a, CharsFromUtf16(text, std::max(0, start)));
+    gtk_text_buffer_get_iter_at_offset(buffer, &b, CharsFromUtf16(text, std::max(start, end)));
+    // One colour to a character: the range's other colours go.
+    GSList* tags = nullptr;
+    gtk_text_tag_table_foreach(
+        table,
+        [](GtkTextTag* t, gpointer data) {
+            gchar* n = nullptr;
+            g_object_get(t, "name", &n, nullptr);
+            if (n && g_str_has_prefix(n, "orvanta-color-"))
+                *static_cast<GSList**>(data) = g_slist_prepend(*static_cast<GSList**>(data), t);
+            g_free(n);
+        },
+        &tags);
+    for (GSList* t = tags; t; t = t->next)
+        gtk_text_buffer_remove_tag(buffer, GTK_TEXT_TAG(t->data), &a, &b);
+    g_slist_free(tags);
+    gtk_text_buffer_apply_tag(buffer, tag, &a, &b);
+    return true;
+}
+
+bool TextViewGetFont(const View* textView, std::string* family, double* size, bool* bold, bool* italic,
+                     bool* underline) {
+    TextState* s = StateOf(textView);
+    if (!s) return false;
+    if (family) *family = s->family;
+    if (size) *size = s->size;
+    if (bold) *bold = s->bold;
+    if (italic) *italic = s->italic;
+    if (underline) *underline = s->underline;
+    return true;
+}
+
+double TextViewGetLineHeight(const View* textView) {
+    TextState* s = StateOf(textView);
+    if (!s) return 0;
+    if (s->lineHeight > 0) return s->lineHeight;
+    PangoContext* pc = gtk_widget_get_pango_context(s->entry ? s->entry : s->text);
+    PangoFontMetrics* m = pango_context_get_metrics(pc, nullptr, nullptr);
+    double natural = double(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    return natural;
+}
+
+GfxColor TextViewGetTextColor(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s ? s->color : GfxColor{0, 0, 0, 1};
+}
+
+namespace {
+
+// The key symbol of a key in the program's character conventions.
+guint KeyvalForCharacter(uint32_t c) {
+    switch (c) {
+    case 1:
+        return GDK_KEY_Home;
+    case 3:
+        return GDK_KEY_KP_Enter;
+    case 4:
+        return GDK_KEY_End;
+    case 8:
+        return GDK_KEY_BackSpace;
+    case 9:
+        return GDK_KEY_Tab;
+    case 11:
+        return GDK_KEY_Page_Up;
+    case 12:
+        return GDK_KEY_Page_Down;
+    case 13:
+        return GDK_KEY_Return;
+    case 27:
+        return GDK_KEY_Escape;
+    case 28:
+        return GDK_KEY_Left;
+    case 29:
+        return GDK_KEY_Right;
+    case 30:
+        return GDK_KEY_Up;
+    case 31:
+        return GDK_KEY_Down;
+    case 127:
+        return GDK_KEY_Delete;
+    default:
+        return c ? gdk_unicode_to_keyval(c) : GDK_KEY_VoidSymbol;
+    }
+}
+
+guint GdkStateForModifiers(uint32_t m) {
+    guint state = 0;
+    if (m & WinModShift) state |= GDK_SHIFT_MASK;
+    if (m & WinModCommand) state |= GDK_CONTROL_MASK;
+    if (m & WinModOption) state |= GDK_MOD1_MASK;
+    if (m & WinModControl) state |= GDK_SUPER_MASK;
+    return state;
+}
+
+} // namespace
+
+bool TextViewKeyPress(View* textView, const WinKeyEvent& key) {
+    TextState* s = StateOf(textView);
+    if (!s) return false;
+    GtkWidget* w = s->entry ? s->entry : s->text;
+    GdkWindow* window = gtk_widget_get_window(w);
+    if (!window) return false;
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(window));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = KeyvalForCharacter(key.character);
+    event->key.state = GdkStateForModifiers(key.modifiers);
+    event->key.string = g_strdup(key.text.c_str());
+    event->key.length = gint(key.text.size());
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* entries = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), event->key.keyval, &entries, &count) &&
+        count > 0) {
+        event->key.hardware_keycode = guint16(entries[0].keycode);
+        event->key.group = guint8(entries[0].group);
+    }
+    g_free(entries);
+    if (GdkSeat* seat = gdk_display_get_default_seat(display))
+        if (GdkDevice* keyboard = gdk_seat_get_keyboard(seat)) gdk_event_set_device(event, keyboard);
+    gboolean taken = gtk_widget_event(w, event);
+    gdk_event_free(event);
+    return taken;
+}
+
+void TextViewSetSpellCheck(View* textView, bool on) {
+    TextState* s = StateOf(textView);
+    if (!s || s->spelling == on) return;
+    s->spelling = on;
+    if (on) {
+        // The buffer keeps its own reference to the checker.
+        GspellChecker* checker = gspell_checker_new(gspell_language_get_default());
+        if (s->text)
+            gspell_text_buffer_set_spell_checker(
+                gspell_text_buffer_get_from_gtk_text_buffer(gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text))), checker);
+        else
+            gspell_entry_buffer_set_spell_checker(
+                gspell_entry_buffer_get_from_gtk_entry_buffer(gtk_entry_get_buffer(GTK_ENTRY(s->entry))), checker);
+        g_object_unref(checker);
+    }
+    if (s->text)
+        gspell_text_view_set_inline_spell_checking(gspell_text_view_get_from_gtk_text_view(GTK_TEXT_VIEW(s->text)), on);
+    else
+        gspell_entry_set_inline_spell_checking(gspell_entry_get_from_gtk_entry(GTK_ENTRY(s->entry)), on);
+}
+
+bool TextViewGetSpellCheck(const View* textView) {
+    TextState* s = StateOf(textView);
+    return s && s->spelling;
+}
+
+bool TextViewSpellingAvailable() {
+    return gspell_language_get_default() != nullptr;
+}
+
+std::vector<std::pair<int, int>> TextViewMisspelledRanges(const View* textView) {
+    std::vector<std::pair<int, int>> ranges;
+    TextState* s = StateOf(textView);
+    if (!s) return ranges;
+    std::string text = CurrentText(s);
+    // Character offsets of the marked runs, merged.
+    std::vector<std::pair<int, int>> chars;
+    auto add = [&](int a, int b) {
+        if (a >= b) return;
+        if (!chars.empty() && chars.back().second >= a)
+            chars.back().second = std::max(chars.back().second, b);
+        else
+            chars.push_back({a, b});
+    };
+    if (s->text) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
+        int n = gtk_text_buffer_get_char_count(buffer);
+        for (int i = 0; i < n; ++i) {
+            GtkTextIter it;
+            gtk_text_buffer_get_iter_at_offset(buffer, &it, i);
+            GSList* tags = gtk_text_iter_get_tags(&it);
+            bool marked = false;
+            for (GSList* t = tags; t && !marked; t = t->next) {
+                // The checker marks with a coloured underline; the program's own underline has no colour.
+                PangoUnderline underline = PANGO_UNDERLINE_NONE;
+                gboolean set = FALSE, coloured = FALSE;
+                g_object_get(t->data, "underline", &underline, "underline-set", &set, "underline-rgba-set", &coloured,
+                             nullptr);
+                marked = set && coloured && underline != PANGO_UNDERLINE_NONE;
+            }
+            g_slist_free(tags);
+            if (marked) add(i, i + 1);
+        }
+    } else if (PangoAttrList* list = gtk_entry_get_attributes(GTK_ENTRY(s->entry))) {
+        PangoAttrIterator* it = pango_attr_list_get_iterator(list);
+        do {
+            auto* a = reinterpret_cast<PangoAttrInt*>(pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE));
+            if (a && a->value != PANGO_UNDERLINE_NONE && pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE_COLOR)) {
+                gint rangeStart = 0, rangeEnd = 0;
+                pango_attr_iterator_range(it, &rangeStart, &rangeEnd);
+                int start = int(std::min<size_t>(size_t(rangeStart), text.size()));
+                int end = int(std::min<size_t>(size_t(rangeEnd), text.size()));
+                add(int(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + start)),
+                    int(g_utf8_pointer_to_offset(text.c_str(), text.c_str() + end)));
+            }
+        } while (pango_attr_iterator_next(it));
+        pango_attr_iterator_destroy(it);
+    }
+    for (auto [a, b] : chars)
+        ranges.push_back({Utf16FromChars(text, a), Utf16FromChars(text, b)});
+    return ranges;
 }
 
 bool TextViewPerform(View* textView, EditAction action) {

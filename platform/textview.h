@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TextViewHandlers {
     std::function<void()> changed;
@@ -17,8 +19,15 @@ struct TextViewHandlers {
 
 // A single-line field, or multi-line text inside a bordered scroller with a vertical scroll bar.
 View* TextViewCreate(View* parent, const GfxRect& frame, bool multiline, const TextViewHandlers& handlers = {});
+// Multi-line text placed plainly over the surface (no border, no scroll bar): wrapped at the frame's width, or
+// with lines only where the text breaks them.
+View* TextViewCreatePlain(View* parent, const GfxRect& frame, bool wrap, const TextViewHandlers& handlers = {});
 void TextViewSetHandlers(View* textView, const TextViewHandlers& handlers);
 bool TextViewIsMultiline(const View* textView);
+// Text the user types or pastes passes the filter first: it gets the caret (UTF-16 units) and the text, and
+// returns what goes in instead. Text the program sets does not pass it.
+using TextViewTypingFilter = std::function<std::string(int caret, const std::string& typed)>;
+void TextViewSetTypingFilter(View* textView, TextViewTypingFilter filter);
 
 std::string TextViewGetText(const View* textView);
 // Replaces the text; this is no edit the user can undo.
@@ -40,6 +49,28 @@ void TextViewSetFont(View* textView, const std::string& family, double size, boo
 void TextViewSetLineHeight(View* textView, double lineHeight);
 void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
 void TextViewSetTextColor(View* textView, GfxColor color);
+
+// The colour of the characters from start to end (UTF-16 units) of multi-line text; false for a single line.
+bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end);
+
+// The attributes last set, read back: family, size, bold, italic and underline (false for no text view).
+bool TextViewGetFont(const View* textView, std::string* family, double* size, bool* bold, bool* italic,
+                     bool* underline);
+// The distance of one line to the next: the line height set, else the font's own (ascent plus descent).
+double TextViewGetLineHeight(const View* textView);
+GfxColor TextViewGetTextColor(const View* textView);
+
+// Hands a key press to the text as if typed (the view needs a window); false when the text did not take it.
+bool TextViewKeyPress(View* textView, const WinKeyEvent& key);
+
+// Spelling checked as you type: misspelled words are underlined with the error line. The checker takes the
+// language of the user's locale, else the first dictionary installed.
+void TextViewSetSpellCheck(View* textView, bool on);
+bool TextViewGetSpellCheck(const View* textView);
+// True when at least one dictionary is installed (without one no word is marked).
+bool TextViewSpellingAvailable();
+// The ranges (start, end in UTF-16 units) that are marked as misspelled now.
+std::vector<std::pair<int, int>> TextViewMisspelledRanges(const View* textView);
 
 // Standard edit commands for the text that has the keyboard focus in the window (the Edit menu while a dialog or
 // a panel is in front). False when no text has the focus (the caller beeps).

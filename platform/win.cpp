@@ -1096,7 +1096,8 @@ void ViewBindWidget(GtkWidget* widget, View* view) {
     g_object_set_data(G_OBJECT(widget), kViewKey, view);
 }
 
-void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic, bool smaller) {
+void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic, bool smaller,
+                   bool pixels) {
     std::string css = "* {";
     if (!family.empty()) {
         gchar* quoted = g_strescape(family.c_str(), nullptr);
@@ -1106,7 +1107,7 @@ void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bo
     if (size > 0) {
         char number[G_ASCII_DTOSTR_BUF_SIZE];
         g_ascii_formatd(number, sizeof number, "%.1f", size);
-        css += " font-size: " + std::string(number) + "pt;";
+        css += " font-size: " + std::string(number) + (pixels ? "px;" : "pt;");
     }
     if (smaller) css += " font-size: smaller;";
     css += bold ? " font-weight: bold;" : " font-weight: normal;";

@@ -88,8 +88,9 @@ Win* WinModalWindow();
 View* ViewFromWidget(GtkWidget* widget);
 void ViewBindWidget(GtkWidget* widget, View* view);
 // Sets a widget's font through its style (inherited by its children); empty family and size 0 keep the theme's.
+// The size is in points, or in pixels when asked.
 void WidgetSetFont(GtkWidget* widget, const std::string& family, double size, bool bold, bool italic,
-                   bool smaller = false);
+                   bool smaller = false, bool pixels = false);
 // Text views as dialog fields (textview.cpp).
 View* TextViewCreateField(View* parent, const GfxRect& frame, bool multiline, bool search,
                           const struct TextViewHandlers& handlers);

@@ -27,6 +27,7 @@
 #include "ui/dialog_toolkit.h"
 #include "ui/menu_build.h"
 #include "ui/panels.h"
+#include "ui/value_dialogs.h"
 
 namespace {
 
@@ -160,8 +161,7 @@ void AppMenuBuild() {
         MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
     MenuAddSubmenuItem(prefs, 272, 9, 0,
                        SubmenuFromGroup("PrefLibrary", 277, {1, 2, 0, 4, 5, 6, 7}, PrefsChooseLibrary));
-    // The watermark dialog comes with the value dialogs.
-    MenuAddItem(prefs, 272, 10, 0, {});
+    MenuAddItem(prefs, 272, 10, 0, [] { PrefsRunWatermark(); });
     MenuAddSeparator(prefs);
     for (int item : {12, 13})
         MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });

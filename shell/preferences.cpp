@@ -14,6 +14,7 @@
 #include "platform/locale.h"
 #include "platform/prefs.h"
 #include "texts/text_lookup.h"
+#include "ui/text_field.h"
 
 namespace {
 // Paths of the URL references held by the record, by handle. Handles only grow, so a released one never returns.
@@ -385,6 +386,8 @@ void PrfLoad(PrfRecord& record) {
         PrfGetText("PrfWaterText", water, 31);
         std::memset(record.PrfWaterText, 0, sizeof record.PrfWaterText);
         PStringCopyToField(record.PrfWaterText, sizeof record.PrfWaterText, water);
+        int32_t search = 0;
+        if (PrfGetInt("PrfSearch", search)) SearchOptions = uint32_t(search);
         if (PrfEditionHasProjectLists()) PrfReadFields(record, kPrfProjectListFields);
         PrfLoadLabels();
         if (PrfEditionHasArticleLists()) PrfReadFields(record, kPrfArticleListFields);
@@ -412,6 +415,7 @@ int PrfSave(const PrfRecord& record) {
     PrfSetURLPath("PrfLibraryURL", record.PrfLibraryURL);
     PrfWriteFields(record, kPrfLibraryFields);
     PrfSetText("PrfWaterText", PStringFromField(record.PrfWaterText, sizeof record.PrfWaterText));
+    PrfSetInt("PrfSearch", int32_t(SearchOptions));
     if (PrfEditionHasProjectLists()) PrfWriteFields(record, kPrfProjectListFields);
     if (PrfEditionHasArticleLists()) PrfWriteFields(record, kPrfArticleListFields);
     if (LabelFormats) PrfSetData("PrfLabels1", LabelFormats->bytes);

@@ -25,8 +25,11 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
+#include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
+#include "shell/project_lifecycle.h"
+#include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
@@ -85,6 +88,13 @@ int32_t HitBar(GraphicWindowRecord*, ItemBar* bar, float x, float y, int32_t* it
     int32_t code = ItemBarHitTest(bar, x, y, hit);
     if (item) *item = hit;
     return code;
+}
+
+// The page keys: the installed handler, else the page actions (which take the platform's Command flag).
+OSStatusCode PageKey(GraphicRecord* g, uint32_t modifiers, uint32_t c) {
+    if (gParts.pageKey) return gParts.pageKey(g, modifiers, c);
+    OSStatusCode status = PageNavigateKey(g, (modifiers & kKeyCommand) ? WinModCommand : 0, c);
+    return status == 0 ? 0 : kWindowEventNotHandled;
 }
 
 void RelayoutParts(GraphicWindowRecord* w) {
@@ -175,6 +185,13 @@ uint32_t WindowModifiersFromPlatform(uint32_t m) {
 }
 
 void SchematicWindowInstall() {
+    SchematicWindowOps ops;
+    ops.open = SchematicWindowOpen;
+    ops.show = GraphicWindowShow;
+    ops.dispose = GraphicWindowDispose;
+    ops.setGraphic = GraphicWindowSetGraphic;
+    ops.refreshPage = GraphicWindowRefreshPage;
+    SchematicWindowOpsInstall(ops);
     WindowBarActions actions = WindowBarActionsInstall({});
     actions.toggleInfoBar = WindowToggleInfoBar;
     actions.toggleFindBar = WindowToggleFindBar;
@@ -421,10 +438,10 @@ OSStatusCode GraphicWindowClose(Win* window) {
     OSStatusCode status = kWindowEventNotHandled;
     switch (GetWindowKind(window)) {
     case kWindowSchematic:
-        status = gParts.closeSchematic ? gParts.closeSchematic(window) : kWindowEventNotHandled;
+        status = WindowCloseByKind(window); // the project's close, with the save-changes question
         break;
     case kWindowSymbolEditor:
-        status = gParts.closeSymbol ? gParts.closeSymbol(window) : kWindowEventNotHandled;
+        status = SymbolWindowClose(window);
         break;
     default:
         break;
@@ -561,7 +578,7 @@ OSStatusCode GraphicWindowCommandKey(Win* window, uint32_t modifiers, uint32_t c
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return kWindowEventNotHandled;
     if ((modifiers & kKeyCommand) && c >= 28 && c <= 31) return kWindowEventNotHandled; // nudged by the editing keys
-    return gParts.pageKey ? gParts.pageKey(w->graphic, modifiers, c) : kWindowEventNotHandled;
+    return PageKey(w->graphic, modifiers, c);
 }
 
 OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unicode, uint32_t c) {
@@ -580,7 +597,7 @@ OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unic
         }
     }
     if (tryTools && GraphicWindowToolShortcut(w, modifiers, c) == 0) return kWindowEventNotHandled;
-    return gParts.pageKey ? gParts.pageKey(w->graphic, modifiers, c) : kWindowEventNotHandled;
+    return PageKey(w->graphic, modifiers, c);
 }
 
 uint32_t KeyIsDeadKey(uint32_t keyboardType, uint32_t keyCode, uint32_t modifiers) {

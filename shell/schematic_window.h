@@ -26,21 +26,19 @@ constexpr OSStatusCode kWindowEventNotHandled = -9874;
 uint32_t WindowModifiersFromPlatform(uint32_t platformModifiers);
 
 // ---- What the rest of the shell does for the window ----
-// The project's page keys, the closes of both kinds and the Edit menu's Clear belong to the project and editing
-// code; the window calls them through these handlers. A handler left null leaves the key or close unhandled (-9874).
+// Handlers that replace the project's page keys and the Edit menu's Clear (tests); null: the page keys of the page
+// actions, and no Clear (the key is still taken).
 struct SchematicPartHandlers {
     // The page keys (Home, End, Page Up, Page Down, '/', Command-'+' and Command-'-'): 0 taken, else not handled.
     OSStatusCode (*pageKey)(GraphicRecord* g, uint32_t modifiers, uint32_t character) = nullptr;
-    // Closing a window of kind 3 (the project's close) and of kind 2 (the symbol's): 0 closed, 128 cancelled.
-    OSStatusCode (*closeSchematic)(Win* window) = nullptr;
-    OSStatusCode (*closeSymbol)(Win* window) = nullptr;
     // The Edit menu's Clear for the window (Backspace and Delete with no field and no text editor open).
     void (*editClear)(Win* window) = nullptr;
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 SchematicPartHandlers SchematicPartHandlersInstall(const SchematicPartHandlers& handlers);
 const SchematicPartHandlers& SchematicPartHandlersGet();
-// Start-up: the bars' close boxes toggle the window's bars, the layer list and thumbnails re-lay the window.
+// Start-up: the project opens, shows, binds and disposes its window through the functions here, the bars' close boxes
+// toggle the window's bars, the layer list and thumbnails re-lay the window.
 void SchematicWindowInstall();
 
 // ---- Record, creation and disposal ----

@@ -6,6 +6,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "platform/locale.h"
@@ -23,12 +24,68 @@ uint32_t SearchOptions = 0;
 
 namespace {
 
-// The option word and the justification live in the text view's tag: options in the low 32 bits, the
-// justification code in bits 61 to 63 (code << 29 of the high word).
-constexpr int kJustShift = 61;
+// What the program keeps with a text field lives in its view's tag: the option word in bits 0 to 31, the font
+// number in bits 32 to 47, the style attribute (face word) in bits 48 to 60 and the justification code in bits 61 to
+// 63 (code << 29 of the high word).
+constexpr int kOptionsShift = 0, kOptionsBits = 32;
+constexpr int kFontShift = 32, kFontBits = 16;
+constexpr int kStyleShift = 48, kStyleBits = 13;
+constexpr int kJustShift = 61, kJustBits = 3;
 
-void SetOptions(View* view, uint32_t options, int32_t just) {
-    ViewSetTag(view, int64_t((uint64_t(just & 7) << kJustShift) | options));
+void SetBits(View* view, int shift, int bits, uint64_t value) {
+    uint64_t mask = ((uint64_t(1) << bits) - 1) << shift;
+    uint64_t tag = uint64_t(ViewGetTag(view));
+    ViewSetTag(view, int64_t((tag & ~mask) | ((value << shift) & mask)));
+}
+
+uint64_t GetBits(const View* view, int shift, int bits) {
+    return (uint64_t(ViewGetTag(view)) >> shift) & ((uint64_t(1) << bits) - 1);
+}
+
+void SetOptions(View* view, uint32_t options) {
+    SetBits(view, kOptionsShift, kOptionsBits, options);
+}
+
+int32_t FontNumberOf(const View* view) {
+    return int16_t(uint16_t(GetBits(view, kFontShift, kFontBits)));
+}
+
+// The size attribute read back; 12 when there is none.
+float CurrentSize(const View* view) {
+    double size = 0;
+    if (!TextViewGetFont(view, nullptr, &size, nullptr, nullptr, nullptr) || !(size > 0)) return 12;
+    return float(size);
+}
+
+// Bold (1) and italic (2) of the font in use.
+int32_t FontFaceOf(const View* view) {
+    bool bold = false, italic = false;
+    TextViewGetFont(view, nullptr, nullptr, &bold, &italic, nullptr);
+    return (bold ? 1 : 0) | (italic ? 2 : 0);
+}
+
+// The height of the first line: the line height set, else the font's own.
+float Line0Height(const View* view) {
+    return float(TextViewGetLineHeight(view));
+}
+
+// The font of the number with bold and italic from the face, underlined by the style attribute's bit 4.
+void ApplyFont(View* view, int32_t fontNumber, int32_t face, int32_t style, float size) {
+    TextFont* font = FontCreateCTFont(fontNumber, face & 3, size);
+    std::string family = font ? TextFontGetFamilyName(font) : std::string("Helvetica");
+    TextFontRelease(font);
+    TextViewSetFont(view, family, size, face & 1, face & 2, style & 4);
+    SetBits(view, kFontShift, kFontBits, uint16_t(fontNumber));
+    SetBits(view, kStyleShift, kStyleBits, uint16_t(style));
+}
+
+// A new size with the font, face and line height given.
+void ApplySize(View* view, float size, float lineHeight) {
+    std::string family;
+    bool bold = false, italic = false, underline = false;
+    if (!TextViewGetFont(view, &family, nullptr, &bold, &italic, &underline)) return;
+    TextViewSetFont(view, family, size, bold, italic, underline);
+    TextViewSetLineHeight(view, lineHeight);
 }
 
 std::u16string Utf16Of(const View* view) {
@@ -48,8 +105,17 @@ int PlatformAlignment(int32_t just) {
     return just == 1 ? 2 : just == 2 ? 1 : 0;
 }
 
+// Typing into the field follows the superscript rule as TextFieldInsertUniChar does.
+void InstallTypingRule(View* view) {
+    TextViewSetTypingFilter(view, [view](int caret, const std::string& typed) {
+        if (typed != "2" && typed != "3") return typed;
+        char16_t c = TextSuperscriptDigit(Utf16Of(view), caret, char16_t(typed[0]), TextFieldGetOptions(view));
+        return Utf8Of(std::u16string_view(&c, 1));
+    });
+}
+
 void StyleFromPen(View* view, float size, float lineHeight) {
-    TextFieldSetFont(view, Pen.font, Pen.face, size);
+    ApplyFont(view, Pen.font, Pen.face, Pen.face, size > 0 ? size : 12);
     if (lineHeight > 0) TextViewSetLineHeight(view, lineHeight);
     TextFieldSetColor(view, Pen.textColor & 0xFFFFFF);
     TextFieldSetJust(view, Pen.justification);
@@ -86,19 +152,23 @@ const std::string kEmpty;
 // ---- Creation ----
 
 View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lineHeight, uint32_t options) {
-    View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
+    View* view = TextViewCreatePlain(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, !(options & kTextFieldAutoWidth));
     if (view == nullptr) return nullptr;
-    SetOptions(view, options, 0);
+    SetOptions(view, options);
+    InstallTypingRule(view);
     StyleFromPen(view, size, lineHeight);
+    if (options & kTextFieldSpelling) TextFieldSetSpellCheck(view);
     return view;
 }
 
 View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options) {
-    View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
+    View* view = TextViewCreatePlain(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
     if (view == nullptr) return nullptr;
-    SetOptions(view, options, 0);
-    TextFieldSetFont(view, Pen.font, Pen.face, Pen.textSize);
-    TextViewSetLineHeight(view, Pen.textSize + 3);
+    SetOptions(view, options);
+    InstallTypingRule(view);
+    float size = Pen.textSize > 0 ? Pen.textSize : 12;
+    ApplyFont(view, Pen.font, Pen.face, Pen.face, size);
+    TextViewSetLineHeight(view, size + 3);
     TextFieldSetColor(view, 0);
     TextFieldSetJust(view, Pen.justification);
     return view;
@@ -107,8 +177,9 @@ View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options)
 View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortString& text) {
     View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, false);
     if (view == nullptr) return nullptr;
-    SetOptions(view, kTextFieldSuperscript, 0);
-    TextFieldSetFont(view, Pen.font, Pen.face, Pen.textSize);
+    SetOptions(view, kTextFieldSuperscript);
+    InstallTypingRule(view);
+    ApplyFont(view, Pen.font, Pen.face, Pen.face, Pen.textSize > 0 ? Pen.textSize : 12);
     TextFieldSetColor(view, 0);
     TextFieldSetJust(view, Pen.justification);
     TextFieldSetPString(view, &text);
@@ -131,18 +202,35 @@ View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_v
     return view;
 }
 
+View* EditorOpenCellField(GraphicRecord* g, float anchorX, float anchorY, const FloatRect& rect, std::string_view utf8,
+                          uint32_t options) {
+    GraphicWindowRecord* w = g ? GraphicWindowRecordOf(g->window) : nullptr;
+    if (w == nullptr || w->pageView == nullptr) return nullptr;
+    FloatRect r = rect;
+    float z = RectToViewAt(g, anchorX, anchorY, r);
+    float size = z * Pen.textSize;
+    // The pen's line value counts the cell's lines here.
+    float lineHeight = TextBoxFitLines(r, size, Pen.lineSpacing);
+    View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
+    g->textField = view;
+    if (view == nullptr) return nullptr;
+    EditorSetTextUTF8(g, utf8);
+    EditorWindow = g->window;
+    return view;
+}
+
 uint32_t TextFieldGetOptions(const View* view) {
-    return view ? uint32_t(uint64_t(ViewGetTag(view)) & 0xFFFFFFFF) : 0;
+    return view ? uint32_t(GetBits(view, kOptionsShift, kOptionsBits)) : 0;
 }
 
 void TextFieldSetJust(View* view, int32_t just) {
     if (view == nullptr) return;
-    SetOptions(view, TextFieldGetOptions(view), just);
+    SetBits(view, kJustShift, kJustBits, uint64_t(just & 7));
     TextViewSetAlignment(view, PlatformAlignment(just));
 }
 
 int32_t TextFieldGetJust(const View* view) {
-    return view ? int32_t(uint64_t(ViewGetTag(view)) >> kJustShift) : 0;
+    return view ? int32_t(GetBits(view, kJustShift, kJustBits)) : 0;
 }
 
 // ---- Text and selection ----
@@ -171,6 +259,12 @@ int32_t TextFieldGetPString(const View* view, ShortString& out) {
 
 std::string TextFieldCopyUTF8(const View* view) {
     return view ? TextViewGetText(view) : std::string();
+}
+
+std::u16string TextFieldCopyMutableText(const View* view) {
+    std::u16string units = view ? Utf16Of(view) : std::u16string();
+    if (units.size() > 255) units.resize(255);
+    return units;
 }
 
 int32_t TextFieldGetLength(const View* view) {
@@ -299,6 +393,25 @@ bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength) {
     return TextFieldInsertUniChar(view, units[0], maxLength);
 }
 
+bool EditorInsertChar(GraphicRecord* g, uint8_t c, int32_t maxLength) {
+    if (g == nullptr || !TextFieldInsertChar(g->textField, c, maxLength)) return false;
+    TextFieldFitToText(g->textField);
+    return true;
+}
+
+bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength) {
+    if (g == nullptr || !TextFieldInsertUniChar(g->textField, c, maxLength)) return false;
+    TextFieldFitToText(g->textField);
+    return true;
+}
+
+bool TextFieldKeyDown(View* view, const WinKeyEvent& key) {
+    if (view == nullptr) return false;
+    TextViewKeyPress(view, key);
+    TextFieldUpdateEditMenu(view);
+    return true;
+}
+
 void TextFieldUpdateEditMenu(View* view) {
     (void)view;
     EditMenuUpdateTextBar();
@@ -337,6 +450,10 @@ void TextFieldDrawFocus(View* view, uint32_t state) {
     WidgetDrawFocusRing(CurrentContext, float(f.x), float(f.y), float(f.w), float(f.h), 2);
 }
 
+void TextFieldRender(View* view) {
+    if (view != nullptr) ViewUpdateNow(view);
+}
+
 void TextFieldSetVisible(View* view, bool visible) {
     if (view != nullptr) ViewSetVisible(view, visible);
 }
@@ -357,8 +474,9 @@ void TextFieldFitToText(View* view) {
     if (view == nullptr) return;
     GfxRect old = ViewGetFrame(view);
     std::string text = TextViewGetText(view);
-    TextFont* font = FontCreateCTFont(Pen.font, Pen.face, Pen.textSize > 0 ? Pen.textSize : 12);
-    double lineHeight = font ? TextFontGetAscent(font) + TextFontGetDescent(font) + TextFontGetLeading(font) : 14;
+    TextFont* font = FontCreateCTFont(FontNumberOf(view), FontFaceOf(view), CurrentSize(view));
+    double lineHeight = Line0Height(view);
+    if (!(lineHeight > 0)) return;
     size_t lines = 0;
     double widest = 0;
     for (size_t start = 0;;) {
@@ -391,12 +509,59 @@ void TextFieldFitToText(View* view) {
 
 // ---- Attributes ----
 
-void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face, float size) {
+int32_t TextFieldGetFontSize(const View* view) {
+    return int32_t(CurrentSize(view));
+}
+
+void TextFieldSetSizeScaled(View* view, float size, float factor) {
     if (view == nullptr) return;
-    TextFont* font = FontCreateCTFont(fontNumber, face, size > 0 ? size : 12);
-    std::string family = font ? TextFontGetFamilyName(font) : std::string("Helvetica");
-    TextFontRelease(font);
-    TextViewSetFont(view, family, size > 0 ? size : 12, face & 1, face & 2, face & 4);
+    float newSize = size * factor;
+    ApplySize(view, newSize, Line0Height(view) * newSize / CurrentSize(view));
+}
+
+void TextFieldSetLineHeight(View* view, float value, float factor) {
+    if (view != nullptr) TextViewSetLineHeight(view, value * factor);
+}
+
+void TextFieldSetLineFactor(View* view, float factor) {
+    if (view != nullptr) TextViewSetLineHeight(view, factor * CurrentSize(view));
+}
+
+int32_t TextFieldGetLineFactor256(const View* view) {
+    return view ? int32_t(std::trunc(Line0Height(view) * 256 / CurrentSize(view))) : 0;
+}
+
+void TextFieldScaleBy(View* view, float factor) {
+    if (view == nullptr) return;
+    ApplySize(view, CurrentSize(view) * factor, Line0Height(view) * factor);
+}
+
+void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face) {
+    if (view != nullptr) ApplyFont(view, fontNumber, face, face, CurrentSize(view));
+}
+
+void TextFieldSetFontKeepFace(View* view, int32_t fontNumber) {
+    if (view != nullptr) ApplyFont(view, fontNumber, FontFaceOf(view), TextFieldGetFace(view), CurrentSize(view));
+}
+
+void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& face) {
+    fontNumber = view ? FontNumberOf(view) : 0;
+    face = view ? FontFaceOf(view) : 0;
+}
+
+void TextFieldSetFace(View* view, int32_t face) {
+    if (view == nullptr) return;
+    int32_t number = FontNumberOf(view);
+    if (face == 0)
+        ApplyFont(view, number, 0, 0, CurrentSize(view));
+    else if (face < 4)
+        ApplyFont(view, number, FontFaceOf(view) | face, TextFieldGetFace(view), CurrentSize(view));
+    else
+        ApplyFont(view, number, FontFaceOf(view), face, CurrentSize(view));
+}
+
+int32_t TextFieldGetFace(const View* view) {
+    return view ? int32_t(int16_t(uint16_t(GetBits(view, kStyleShift, kStyleBits)))) : 0;
 }
 
 void TextFieldSetColor(View* view, uint32_t rgb) {
@@ -404,6 +569,40 @@ void TextFieldSetColor(View* view, uint32_t rgb) {
     uint16_t c[3];
     TextFieldColor(c, rgb);
     TextViewSetTextColor(view, GfxColor{c[0] / 65535.0, c[1] / 65535.0, c[2] / 65535.0, 1});
+}
+
+void TextFieldSetColor(View* view, const uint16_t rgb[3], int32_t start, int32_t end) {
+    if (view == nullptr) return;
+    GfxColor color{rgb[0] / 65535.0, rgb[1] / 65535.0, rgb[2] / 65535.0, 1};
+    if (start <= 0 && end >= TextFieldGetLength(view))
+        TextViewSetTextColor(view, color);
+    else
+        TextViewSetRangeColor(view, color, start, end);
+}
+
+uint32_t TextFieldGetColor(const View* view) {
+    if (view == nullptr) return 0;
+    GfxColor c = TextViewGetTextColor(view);
+    auto high = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535)) >> 8; };
+    return (high(c.r) << 16) | (high(c.g) << 8) | high(c.b);
+}
+
+void TextFieldSetSpellCheck(View* view) {
+    TextViewSetSpellCheck(view, prf.PrfAppOption & kPrfAppSpelling);
+}
+
+void EditorRescale(GraphicRecord* g, const FloatRect& oldView) {
+    if (g == nullptr || g->textField == nullptr || oldView.w == 0 || oldView.h == 0) return;
+    const FloatRect& now = g->view;
+    double sx = double(now.w) / oldView.w, sy = double(now.h) / oldView.h;
+    double tx = now.x - oldView.x * sx, ty = now.y - oldView.y * sy;
+    if (sx <= 1) {
+        tx += 0.5;
+        ty += 0.5;
+    }
+    GfxRect f = ViewGetFrame(g->textField);
+    ViewSetFrame(g->textField, GfxRect{f.x * sx + tx, f.y * sy + ty, f.w * sx, f.h * sy});
+    TextFieldScaleBy(g->textField, float(sy));
 }
 
 // ---- Find, replace and list search texts ----

@@ -16,6 +16,7 @@
 struct View;
 struct Win;
 struct GraphicRecord;
+struct WinKeyEvent;
 
 // Option word of a text field.
 constexpr uint32_t kTextFieldSuperscript = 0x1; // '2' and '3' after a metre 'm' become U+00B2 and U+00B3
@@ -35,6 +36,10 @@ View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortSt
 // Opens the record's in-place editor over a rectangle in document units; none when the record has no page view
 // or the field cannot be made.
 View* EditorOpenTextField(GraphicRecord* g, const FloatRect& rect, std::string_view utf8, uint32_t options);
+// The same for a table cell: the rectangle mapped about the anchor point and fitted to the pen's line value taken
+// as the cell's number of lines; no white background.
+View* EditorOpenCellField(GraphicRecord* g, float anchorX, float anchorY, const FloatRect& rect, std::string_view utf8,
+                          uint32_t options);
 
 // The option word and justification (0 left, 1 centred, 2 right) kept with a field.
 uint32_t TextFieldGetOptions(const View* view);
@@ -48,6 +53,8 @@ void EditorSetTextUTF8(GraphicRecord* g, std::string_view utf8);
 // The text as UTF-8 cut to at most 254 bytes at a character boundary; returns the length.
 int32_t TextFieldGetPString(const View* view, ShortString& out);
 std::string TextFieldCopyUTF8(const View* view);
+// A copy of the text in UTF-16 units, at most 255 of them; empty for none.
+std::u16string TextFieldCopyMutableText(const View* view);
 int32_t TextFieldGetLength(const View* view);
 int32_t TextFieldLengthWithoutSelection(const View* view);
 void TextFieldSelectAll(View* view);
@@ -72,6 +79,11 @@ bool TextFieldPaste(View* view, int32_t maxLength);
 // beep and false otherwise. The 8-bit form takes a Mac OS Roman character.
 bool TextFieldInsertChar(View* view, uint8_t c, int32_t maxLength);
 bool TextFieldInsertUniChar(View* view, char16_t c, int32_t maxLength);
+// The two above on the record's in-place editor, which then fits itself to the text when a character went in.
+bool EditorInsertChar(GraphicRecord* g, uint8_t c, int32_t maxLength);
+bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength);
+// Hands a key press to the field as typed; true.
+bool TextFieldKeyDown(View* view, const WinKeyEvent& key);
 // The superscript rule: the character to insert at the caret of the text.
 char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options);
 void TextFieldUpdateEditMenu(View* view);
@@ -84,16 +96,42 @@ void TextFieldInvalidate(View* view);
 void EditorInvalidate(GraphicRecord* g);
 // The focus ring around the frame in CurrentContext when the state has the active bit.
 void TextFieldDrawFocus(View* view, uint32_t state);
+// Draws the field now instead of at the next turn of the main loop.
+void TextFieldRender(View* view);
 void TextFieldSetVisible(View* view, bool visible);
 void ViewMoveBy(View* view, float dx, float dy);
 void ViewGetCentre(const View* view, FloatPoint& out);
 // Auto width: as wide as the widest line, as high as the lines, keeping centred and right alignment; else only
 // the height follows the line count.
 void TextFieldFitToText(View* view);
+// After a zoom: maps the record's in-place editor from the old view rectangle of the sheet to the record's new one
+// and scales its text by the vertical factor.
+void EditorRescale(GraphicRecord* g, const FloatRect& oldView);
 
 // ---- Attributes ----
-void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face, float size);
+// The size is read back from the field, 12 when it cannot be; the line height is that of the first line.
+int32_t TextFieldGetFontSize(const View* view); // whole points
+// size x factor, the line height keeping its ratio to the size.
+void TextFieldSetSizeScaled(View* view, float size, float factor);
+void TextFieldSetLineHeight(View* view, float value, float factor); // value x factor, size unchanged
+void TextFieldSetLineFactor(View* view, float factor);              // factor x size
+int32_t TextFieldGetLineFactor256(const View* view);                // line height x 256 / size, truncated
+void TextFieldScaleBy(View* view, float factor);                    // size and line height x factor
+// The font of the number in the face's bold and italic; the face word becomes the style attribute.
+void TextFieldSetFont(View* view, int32_t fontNumber, int32_t face);
+void TextFieldSetFontKeepFace(View* view, int32_t fontNumber);
+// Number and bold/italic of the font in use.
+void TextFieldGetFontAndFace(const View* view, int32_t& fontNumber, int32_t& face);
+// 0 plain; 1 to 3 bold and/or italic added to the font in use; 4 and above the style attribute set to the value.
+void TextFieldSetFace(View* view, int32_t face);
+int32_t TextFieldGetFace(const View* view); // the style attribute, sign-extended from 16 bits
 void TextFieldSetColor(View* view, uint32_t rgb);
+// The colour (three 16-bit channels) of the characters from start to end; the whole text's colour when the range
+// covers it.
+void TextFieldSetColor(View* view, const uint16_t rgb[3], int32_t start, int32_t end);
+uint32_t TextFieldGetColor(const View* view); // 0xRRGGBB
+// Spelling checked as you type when the preferences have the spelling bit, else not.
+void TextFieldSetSpellCheck(View* view);
 
 // ---- Find, replace and list search texts ----
 void FindTextCreate();
@@ -109,4 +147,5 @@ void ListFindSetText(View* view);
 const std::string& FindTextGet();
 const std::string& ReplaceTextGet();
 const std::string& ListFindTextGet();
+// The find bar's option word: 0x10000 when the find text is made, then loaded from and stored in the preferences.
 extern uint32_t SearchOptions;

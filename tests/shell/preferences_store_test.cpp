@@ -19,6 +19,7 @@
 #include "platform/win.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
+#include "ui/text_field.h"
 
 namespace {
 
@@ -70,8 +71,11 @@ TEST_F(PreferencesStore, FirstStartAppliesTheStartUpRules) {
 TEST_F(PreferencesStore, ShiftStartKeepsTheDefaults) {
     PrefsSetFloat("PrfGridWidth", 33.0f);
     PrefsSetInt("PrfAppOption", 0x01101A00);
+    PrefsSetInt("PrfSearch", 0x9);
     PrefsSynchronize();
+    Override<uint32_t> search(SearchOptions, 0x10000);
     PrfRecord r = Restart(true);
+    EXPECT_EQ(SearchOptions, 0x10000u) << "the find bar's options are not loaded either";
     EXPECT_EQ(r.PrfGridWidth, 10.0f);
     EXPECT_EQ(r.PrfSnap, 6.0f);
     EXPECT_EQ(WaterText(r), "Watermark");
@@ -114,8 +118,10 @@ TEST_F(PreferencesStore, SavedRecordComesBackNextRun) {
     const char water[] = "Entwurf \xC3\xA4\xE2\x82\xAC"; // UTF-8 bytes come back unchanged
     PStringCopyToField(r.PrfWaterText, sizeof r.PrfWaterText, ShortStringFrom(water));
     r.PrfLibraryURL = PrfURLCreate("/home/a/Symbole Ä/");
+    Override<uint32_t> search(SearchOptions, 0x10009);
     ASSERT_EQ(PrfSave(r), 0);
     PrfReleaseURLs(r);
+    SearchOptions = 0x10000;
 
     PrfRecord back = Restart();
     EXPECT_EQ(back.PrfCabPrint, 0x55u);
@@ -129,6 +135,7 @@ TEST_F(PreferencesStore, SavedRecordComesBackNextRun) {
     EXPECT_EQ(WaterText(back), water);
     EXPECT_EQ(PrfURLGetPath(back.PrfLibraryURL), "/home/a/Symbole Ä/");
     EXPECT_EQ(back.PrfArticleURL, 0u);
+    EXPECT_EQ(SearchOptions, 0x10009u) << "the find bar's options come back";
     PrfReleaseURLs(back);
     EXPECT_EQ(FileText().find("PrfFldProject"), std::string::npos) << "never written";
 }

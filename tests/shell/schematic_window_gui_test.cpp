@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@
 #include "platform/win.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
+#include "shell/project_lifecycle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -414,6 +417,39 @@ TEST_F(SchematicWindow, KeysRouteToToolsPagesAndTheEditClear) {
     EXPECT_EQ(w->tool, 5u);
     EXPECT_EQ(GraphicWindowToolShortcut(w, 0, 0xA0), kWindowEventNotHandled) << "only with Option";
     EXPECT_EQ(GraphicWindowToolShortcut(w, kKeyOption, 'a'), kWindowEventNotHandled);
+}
+
+// The project opened through its lifecycle shows page 1 in the window; the page keys walk its pages.
+TEST_F(SchematicWindow, AnOpenedProjectShowsPageOneAndPagesByKeys) {
+    TempFolder temp;
+    std::string folder = temp / "sample_project.vrf";
+    std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", folder,
+                          std::filesystem::copy_options::recursive);
+    SchematicWindowInstall();
+    ASSERT_EQ(ProjectOpenPackage(folder), 0);
+    window = ProjectWindow;
+    ASSERT_NE(window, nullptr);
+    w = GraphicWindowRecordOf(window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(WinIsVisible(window));
+    ASSERT_NE(w->graphic, nullptr);
+    EXPECT_EQ(WindowGetPageNumber(window), 1);
+    struct Step {
+        uint32_t key, modifiers;
+        int32_t page;
+    } steps[] = {{12, 0, 2},           {12, 0, 2}, {1, 0, 1}, {4, 0, 2}, {11, 0, 1}, {'+', kKeyCommand, 2},
+                 {'-', kKeyCommand, 1}};
+    for (const Step& s : steps) {
+        if (s.modifiers & kKeyCommand)
+            static_cast<void>(GraphicWindowCommandKey(window, s.modifiers, s.key));
+        else
+            EXPECT_EQ(GraphicWindowKeyDown(window, s.modifiers, s.key, s.key), 0) << s.key;
+        EXPECT_EQ(WindowGetPageNumber(window), s.page) << "after key " << s.key;
+        EXPECT_EQ(w->graphic ? w->graphic->window : nullptr, window);
+    }
+    EXPECT_EQ(ProjectCloseWindow(window), 0);
+    window = nullptr;
+    EXPECT_EQ(ProjectWindow, nullptr);
 }
 
 TEST(DeadKeys, OnlyTheListedKeysOfEachLayoutCompose) {

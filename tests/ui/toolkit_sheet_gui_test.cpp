@@ -75,25 +75,50 @@ constexpr GlyphFn kGlyphs[] = {
     DrawSubmenuTriangle,
 };
 
+// The toolbar icons flowed into two bars of buttons, as many to a row as fit within the margins.
+constexpr int kToolbarRows = 2;
+constexpr int kToolbarIcons = 24;
+constexpr float kMargin = 8;
+
+BarPtr ToolbarRow(int row) {
+    BarPtr bar(ItemBarCreate(nullptr, 0, row * 56.0f, kSheetWidth, 56, kToolbarIcons));
+    int current = 0;
+    float x = kMargin;
+    for (int i = 0; i < kToolbarIcons; ++i) {
+        BarPtr probe(ItemBarCreate(nullptr, 0, 0, kSheetWidth, 56, 1));
+        float w = ItemBarAppendIconButton(probe.get(), 0, 4, kPictureIds[i], 0, 0);
+        if (x > kMargin && x + w > kSheetWidth - kMargin) {
+            if (++current == kToolbarRows) break; // the rest show in the grid of picture icons only
+            x = kMargin;
+        }
+        if (current != row) {
+            x += w + 4;
+            continue;
+        }
+        uint32_t flags = kItemVisible | kItemEnabled;
+        if (i == 2) flags |= kItemPressed;
+        if (i == 4) flags &= ~kItemEnabled;
+        if (i == 6) flags |= kItemPopup;
+        x = ItemBarAppendIconButton(bar.get(), x, 4, kPictureIds[i], 0, flags) + 4;
+    }
+    return bar;
+}
+
+// Vector glyphs in columns; beside them the triangles, padlock and badge, then the info and format icons.
+constexpr float kGlyphPitch = 24;
+constexpr float kGlyphExtrasLeft = kMargin + 26 * kGlyphPitch;
+constexpr float kInfoIconsLeft = kGlyphExtrasLeft + 110;
+constexpr float kInfoIconPitch = 19;
+static_assert(kInfoIconsLeft + 13 * kInfoIconPitch <= kSheetWidth - kMargin, "the info icons fit the sheet");
+
 void DrawSheet(GfxContext* ctx) {
     CurrentContextScope scope(ctx);
     GfxSetGrayFillColor(ctx, 1, 1);
     GfxFillRect(ctx, GfxRect{0, 0, kSheetWidth, kSheetHeight});
 
     // Toolbars of icon buttons: active window (one pressed, one disabled, one with a pop-up), inactive window.
-    for (int row = 0; row < 2; ++row) {
-        BarPtr bar(ItemBarCreate(nullptr, 0, row * 56.0f, kSheetWidth, 56, 12));
-        float x = 8;
-        for (int i = 0; i < 12; ++i) {
-            int32_t id = kPictureIds[row * 12 + i];
-            uint32_t flags = kItemVisible | kItemEnabled;
-            if (row == 0 && i == 2) flags |= kItemPressed;
-            if (row == 0 && i == 4) flags &= ~kItemEnabled;
-            if (row == 0 && i == 6) flags |= kItemPopup;
-            x = ItemBarAppendIconButton(bar.get(), x, 4, id, 0, flags) + 4;
-        }
-        DrawBar(ctx, bar.get(), row == 0);
-    }
+    for (int row = 0; row < kToolbarRows; ++row)
+        DrawBar(ctx, ToolbarRow(row).get(), row == 0);
 
     // Every picture icon in every state: inactive, active, pressed, pressed and active.
     float y = 120;
@@ -105,11 +130,12 @@ void DrawSheet(GfxContext* ctx) {
     // Vector icons and glyphs, one column per icon, one row per state.
     y = 280;
     Caption(8, y, "Vector icons and glyphs by state");
+    static_assert(std::size(kGlyphs) == 26);
     for (size_t i = 0; i < std::size(kGlyphs); ++i)
         for (int s = 0; s < 4; ++s)
-            kGlyphs[i](ctx, FloatRect{8 + i * 26.0f, y + 16 + s * 26.0f, 24, 24}, kStates[s]);
+            kGlyphs[i](ctx, FloatRect{kMargin + i * kGlyphPitch, y + 16 + s * 26.0f, 24, 24}, kStates[s]);
     for (int s = 0; s < 4; ++s) {
-        float gx = 8 + std::size(kGlyphs) * 26.0f;
+        float gx = kGlyphExtrasLeft;
         DrawPopupTriangle(ctx, gx + 12, y + 26 + s * 26.0f, 4, kStates[s]);
         DrawRightTriangle(ctx, gx + 36, y + 28 + s * 26.0f, 4, kStates[s]);
         DrawPadlockLocked(ctx, FloatRect{gx + 52, y + 16 + s * 26.0f, 24, 24});
@@ -118,7 +144,8 @@ void DrawSheet(GfxContext* ctx) {
     // Info and format icons.
     for (int32_t id = 181; id <= 193; ++id)
         for (int s = 0; s < 4; ++s)
-            IconDrawById(FloatRect{8 + (id - 181) * 26.0f + 700, y + 16 + s * 26.0f + 3, 17, 17}, id, kStates[s]);
+            IconDrawById(FloatRect{kInfoIconsLeft + (id - 181) * kInfoIconPitch, y + 16 + s * 26.0f + 3, 17, 17}, id,
+                         kStates[s]);
 
     // Tool column buttons in a row: inactive, active, current, pressed, disabled.
     y = 400;
@@ -311,6 +338,20 @@ TEST(ToolkitSheet, EveryIconAndBarIsDrawnAtOneAndTwoTimesScale) {
     EXPECT_TRUE(red);
     GfxContextRelease(one);
     GfxContextRelease(two);
+}
+
+TEST(ToolkitSheet, ToolbarRowsFitBetweenTheMargins) {
+    Override<uint16_t> english(UILanguages[0], kLanguageEnglish);
+    for (int row = 0; row < kToolbarRows; ++row) {
+        BarPtr bar = ToolbarRow(row);
+        for (int32_t i = 1; i <= ItemBarCount(bar.get()); ++i) {
+            FloatRect r;
+            ItemBarGetItemRect(bar.get(), i, r);
+            EXPECT_GE(r.x, kMargin) << "row " << row << " item " << i;
+            EXPECT_LE(r.x + r.w, kSheetWidth - kMargin) << "row " << row << " item " << i << " runs off the sheet";
+        }
+        EXPECT_GE(ItemBarCount(bar.get()), 8) << "row " << row << " is filled";
+    }
 }
 
 namespace {

@@ -1,0 +1,477 @@
+#include "ui/list_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/current_context.h"
+#include "core/data_buffer.h"
+#include "core/number_text.h"
+#include "core/text_measure.h"
+#include "platform/dialog.h"
+#include "platform/sys.h"
+#include "platform/text.h"
+#include "platform/win.h"
+#include "render/text_lines.h"
+#include "ui/dialog_toolkit.h"
+#include "ui/icons.h"
+#include "ui/widget_drawing.h"
+
+ListBoxCellTextHook ListBoxCellText;
+uint32_t LastTypeTick = 0;
+
+namespace {
+
+constexpr int32_t kFontHelveticaNeue = 4684;
+constexpr uint32_t kTypeAheadPause = 46; // ticks
+constexpr uint32_t kStripePhase = 0x10000;
+
+constexpr uint32_t KeyEnter = 3, KeyTab = 9, KeyBacktab = 25, KeyReturn = 13, KeyEscape = 27;
+constexpr uint32_t KeyUp = 30, KeyDown = 31, KeyHome = 1, KeyEnd = 4, KeyPageUp = 11, KeyPageDown = 12;
+
+uint32_t ColumnWord(const ListBox* list, int32_t column) {
+    return list->columns && column >= 0 && column < list->columnCount ? uint32_t(WordListGet(list->columns, column * 4))
+                                                                      : 0;
+}
+
+uint32_t ColumnKind(const ListBox* list, int32_t column) {
+    return ColumnWord(list, column) >> 16;
+}
+
+GfxRect ToGfx(const FloatRect& r) {
+    return GfxRect{r.x, r.y, r.w, r.h};
+}
+
+double ListWidth(const ListBox* list) {
+    return list->listView ? ViewGetFrame(list->listView).w : 0;
+}
+
+bool CellText(ListBox* list, int32_t row, int32_t column, std::string& text) {
+    text.clear();
+    return ListBoxCellText && ListBoxCellText(list, row, column, text);
+}
+
+void DrawCellText(ListBox* list, const FloatRect& cell, int32_t row, int32_t column, float flush, bool white) {
+    std::string text;
+    if (!CellText(list, row, column, text)) return;
+    FloatRect r{cell.x + 5, cell.y + 2, cell.w - 10, cell.h - 4};
+    TextFont* font = FontCreateCTFont(kFontHelveticaNeue, 0, 13);
+    if (!font) return;
+    TextColor color = ColorCreateFromPacked(white ? 0x00FFFFFF : 0x00000000);
+    TextDrawLine(r.x, r.y + (r.h > 20 ? 16 : 12), r.w, r.h, text, font, &color, flush, TextTruncation::End);
+    TextFontRelease(font);
+}
+
+void DrawCheck(GfxContext* ctx, float x, float y, float h, bool marked) {
+    float left = x + 2.5f, middle = y + std::rint(h * 0.5f);
+    GfxSaveGState(ctx);
+    WidgetAddRoundRectPath(ctx, left, middle - 6.5f, 13, 13, 2);
+    GfxSetGrayStrokeColor(ctx, 0.7, 1);
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokePath(ctx);
+    if (marked) {
+        GfxSetGrayStrokeColor(ctx, 0.2, 1);
+        GfxSetLineWidth(ctx, 2);
+        GfxBeginPath(ctx);
+        GfxMoveToPoint(ctx, left + 3, middle - 1);
+        GfxAddLineToPoint(ctx, left + 7, middle + 3);
+        GfxAddLineToPoint(ctx, left + 14, middle - 8);
+        GfxStrokePath(ctx);
+    }
+    GfxRestoreGState(ctx);
+}
+
+void DrawBadge(ListBox* list, GfxContext* ctx, const FloatRect& cell, int32_t row) {
+    if (!ListBoxMarkRow(list, row, 1)) return;
+    FloatRect r{cell.x + 4, cell.y + 4, cell.w - 8, cell.h - 8};
+    DrawCountPill(ctx, r);
+    ShortString number = ShortStringFrom("##");
+    FillNumberTemplate(number, ListBoxMarkOrdinal(list, row));
+    TextFont* font = FontCreateCTFont(kFontHelveticaNeue, 1, 13);
+    if (!font) return;
+    TextColor white = ColorCreateFromPacked(0x00FFFFFF);
+    TextDrawLineAt(r.x, r.y + 13, r.w, r.h, ShortStringToStd(number), font, &white, 0.5f);
+    TextFontRelease(font);
+}
+
+void PaintRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, uint32_t flags, bool& white) {
+    white = false;
+    if (row == list->dragRow) {
+        ListRowFillDragged(ctx, rect);
+        white = true;
+    } else if (row == list->currentRow) {
+        ListRowFillSelection(ctx, rect, 1);
+        white = true;
+    } else if (list->flags & kListStripes) {
+        if (flags & kStripePhase) {
+            GfxSetFillColor(ctx, GfxColor{0.95, 0.96, 0.98, 1});
+            GfxFillRect(ctx, ToGfx(rect));
+        }
+    } else if (list->flags & kListRules) {
+        GfxSaveGState(ctx);
+        GfxSetGrayStrokeColor(ctx, 0.8, 1);
+        GfxSetLineWidth(ctx, 1);
+        GfxBeginPath(ctx);
+        GfxMoveToPoint(ctx, rect.x, rect.y + rect.h + 0.5);
+        GfxAddLineToPoint(ctx, rect.x + rect.w, rect.y + rect.h + 0.5);
+        GfxStrokePath(ctx);
+        GfxRestoreGState(ctx);
+    }
+}
+
+void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, bool white) {
+    TextSetMatrixFlipped(ctx);
+    float x = rect.x;
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        uint32_t word = ColumnWord(list, c);
+        float w = float(word & 0xFFFF);
+        uint32_t kind = word >> 16;
+        FloatRect cell{x, rect.y, w, rect.h};
+        switch (kind & 31) {
+        case 1:
+            DrawCellText(list, cell, row, c, float(kind >> 12) * 0.5f, white);
+            break;
+        case 8:
+            DrawCellText(list, cell, row, c, 0, white);
+            break;
+        case 16:
+            DrawCheck(ctx, x + 4, rect.y, rect.h, ListBoxMarkRow(list, row, 1) != 0);
+            break;
+        case 17:
+            DrawBadge(list, ctx, cell, row);
+            break;
+        case 18:
+            DrawGripLines(ctx, cell);
+            break;
+        default:
+            break;
+        }
+        x += w;
+    }
+    TextSetMatrixIdentity(ctx);
+}
+
+void ScrollVisible(ListBox* list, double y, double h) {
+    if (!list->scrollView) return;
+    GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+    if (y < visible.y)
+        ScrollViewScrollTo(list->scrollView, GfxPoint{visible.x, y});
+    else if (y + h > visible.y + visible.h)
+        ScrollViewScrollTo(list->scrollView, GfxPoint{visible.x, y + h - visible.h});
+}
+
+void Redraw(ListBox* list) {
+    if (list->listView) ViewInvalidate(list->listView);
+}
+
+void EndDialog(ListBox* list, int code) {
+    Win* window = list->listView ? ViewGetWindow(list->listView) : nullptr;
+    if (window) DialogEnd(window, code);
+}
+
+// A word list holding n zero words.
+WordList* ZeroWords(int32_t n) {
+    WordList* list = WordListCreate(n);
+    if (list) DataSetLength(list, size_t(n) * 4);
+    return list;
+}
+
+} // namespace
+
+ListBox* ListBoxCreate(uint32_t tag, uint32_t flags, int32_t rowHeight) {
+    auto* list = new ListBox{};
+    list->tag = tag;
+    list->flags = flags;
+    list->rowHeight = rowHeight;
+    return list;
+}
+
+void ListBoxDispose(ListBox* list) {
+    if (!list) return;
+    list->columns = ReleaseRef(list->columns);
+    list->rows = ReleaseRef(list->rows);
+    delete list;
+}
+
+void ListBoxSetColumnCount(ListBox* list, int32_t n) {
+    list->columns = ReleaseRef(list->columns);
+    list->columns = ZeroWords(std::max(n, 0));
+    list->columnCount = list->columns ? std::max(n, 0) : 0;
+}
+
+void ListBoxSetColumn(ListBox* list, int32_t column, int32_t width, uint32_t kind) {
+    if (list->columns && column >= 0 && column < list->columnCount)
+        WordListPut(list->columns, column * 4, int32_t((kind << 16) + uint32_t(width)));
+}
+
+int32_t ListBoxGetColumnWidth(const ListBox* list, int32_t column) {
+    return int32_t(ColumnWord(list, column) & 0xFFFF);
+}
+
+void ListBoxSetRowCount(ListBox* list, int32_t n) {
+    list->rows = ReleaseRef(list->rows);
+    list->rows = ZeroWords(std::max(n, 0) + 1);
+    list->rowCount = list->rows ? std::max(n, 0) : 0;
+    if (list->currentRow > list->rowCount) list->currentRow = 0;
+}
+
+void ListBoxSetRow(ListBox* list, int32_t row, int32_t word) {
+    if (list->rows && row >= 1 && row <= list->rowCount) WordListPut(list->rows, row * 4, word);
+}
+
+int32_t ListBoxGetRow(const ListBox* list, int32_t row) {
+    return list->rows && row >= 1 && row <= list->rowCount ? WordListGet(list->rows, row * 4) : 0;
+}
+
+void ListBoxNumberRows(ListBox* list) {
+    for (int32_t r = 1; r <= list->rowCount; ++r)
+        ListBoxSetRow(list, r, r - 1);
+}
+
+int32_t ListBoxShowRow(ListBox* list, int32_t row) {
+    int32_t word = ListBoxGetRow(list, row);
+    if (word < 0) {
+        word = -word;
+        ListBoxSetRow(list, row, word);
+    }
+    return word;
+}
+
+int32_t ListBoxMarkRow(ListBox* list, int32_t row, int operation) {
+    int32_t word = ListBoxGetRow(list, row);
+    switch (operation) {
+    case 1:
+        return word & kListRowMark;
+    case 2:
+        word |= kListRowMark;
+        break;
+    case 3:
+        word ^= kListRowMark;
+        break;
+    case 4:
+        word &= ~kListRowMark;
+        break;
+    default:
+        return 0;
+    }
+    ListBoxSetRow(list, row, word);
+    return word & kListRowMark;
+}
+
+int32_t ListBoxMarkOrdinal(const ListBox* list, int32_t row) {
+    int32_t n = 0;
+    for (int32_t r = 1; r <= row && r <= list->rowCount; ++r)
+        n += (ListBoxGetRow(list, r) & kListRowMark) != 0;
+    return n;
+}
+
+View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list) {
+    if (!container || !list) return nullptr;
+    ViewHandlers handlers;
+    handlers.draw = [list](GfxContext* ctx, const GfxRect& dirty) { ListBoxDraw(list, ctx, dirty); };
+    handlers.mouseDown = [list](const WinMouseEvent& e) {
+        ListBoxClick(list, e.where, e.clickCount);
+        return true;
+    };
+    list->scrollView = ScrollViewCreate(container, frame, false, handlers);
+    if (!list->scrollView) return nullptr;
+    ViewSetAutoresizing(list->scrollView, 18);
+    list->listView = ScrollViewGetDocument(list->scrollView);
+    ScrollViewSetDocumentSize(list->scrollView, GfxSize{frame.w - 2, double(list->rowCount) * list->rowHeight});
+    ScrollViewScrollTo(list->scrollView, GfxPoint{0, 0});
+    return list->listView;
+}
+
+void ListBoxFitColumns(ListBox* list) {
+    if (!list->listView) return;
+    double sum = 0;
+    int32_t flexible = 0;
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        sum += ColumnWord(list, c) & 0xFFFF;
+        flexible += (ColumnKind(list, c) & kListColumnFlexible) != 0;
+    }
+    if (flexible == 0) return;
+    int32_t share = int32_t(std::trunc((ListWidth(list) - sum) / flexible));
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        uint32_t kind = ColumnKind(list, c);
+        if (kind & kListColumnFlexible)
+            ListBoxSetColumn(list, c, std::max(0, ListBoxGetColumnWidth(list, c) + share), kind);
+    }
+}
+
+void ListBoxSetHeight(ListBox* list, int32_t rows) {
+    if (list->scrollView)
+        ScrollViewSetDocumentSize(list->scrollView, GfxSize{ListWidth(list), double(rows) * list->rowHeight});
+}
+
+void ListBoxSetWindowLimits(Win* window, ListBox* list, double minimumWidth, double maximumWidth) {
+    if (!window || !list->scrollView) return;
+    GfxRect content = ViewGetFrame(WinGetContentView(window));
+    double extra = content.h - ViewGetFrame(list->scrollView).h + 2;
+    double minimumHeight = 4.0 * list->rowHeight + extra;
+    // Fewer than four rows: the list still shows four, and the window may not shrink below that.
+    double maximumHeight = std::max(double(list->rowCount) * list->rowHeight + extra, minimumHeight);
+    DialogSetSizeLimits(window, minimumWidth, maximumWidth, minimumHeight, maximumHeight);
+    if (content.h > maximumHeight) {
+        GfxRect bounds = WinGetContentBounds(window);
+        WinSetContentBounds(window, GfxRect{bounds.x, bounds.y, bounds.w, maximumHeight});
+    }
+}
+
+void ListBoxDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty) {
+    if (!ctx) return;
+    CurrentContextScope scope(ctx);
+    GfxSaveGState(ctx);
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, ListWidth(list), double(list->rowCount) * list->rowHeight});
+    FloatRect rect{0, 0, float(ListWidth(list)), float(list->rowHeight)};
+    uint32_t flags = 1;
+    for (int32_t r = 1; r <= list->rowCount && rect.y <= dirty.y + dirty.h; ++r) {
+        if (ListBoxGetRow(list, r) < 0) continue;
+        if (rect.y + rect.h >= dirty.y) {
+            bool white = false;
+            PaintRow(list, ctx, rect, r, flags, white);
+            DrawRow(list, ctx, rect, r, white);
+        }
+        flags ^= kStripePhase;
+        rect.y += float(list->rowHeight);
+    }
+    GfxRestoreGState(ctx);
+}
+
+int32_t ListBoxRowAt(const ListBox* list, GfxPoint point) {
+    if (point.y < 0 || point.x < 0 || list->rowHeight <= 0) return 0;
+    int32_t row = int32_t(std::trunc(point.y / list->rowHeight + 1));
+    return row <= list->rowCount ? row : 0;
+}
+
+int32_t ListBoxVisibleRow(const ListBox* list, int32_t line) {
+    if (line <= 0) return 0;
+    int32_t seen = 0;
+    for (int32_t r = 1; r <= list->rowCount; ++r)
+        if (ListBoxGetRow(list, r) > 0 && ++seen == line) return r;
+    return list->rowCount;
+}
+
+void ListBoxClick(ListBox* list, GfxPoint point, int clickCount) {
+    int32_t row = ListBoxRowAt(list, point);
+    if (list->flags & kListFilter) row = ListBoxVisibleRow(list, row);
+    if (row > 0) {
+        if (list->flags & kListSelect) {
+            ListBoxSelectRow(list, row);
+            if (clickCount >= 2) {
+                EndDialog(list, row);
+                return;
+            }
+        } else {
+            // The column under the point decides: a toggling column ticks the row.
+            double x = 0;
+            for (int32_t c = 0; c < list->columnCount; ++c) {
+                double w = ListBoxGetColumnWidth(list, c);
+                if (point.x > x && point.x < x + w) {
+                    if (ColumnKind(list, c) & kListColumnToggles) {
+                        ListBoxMarkRow(list, row, 3);
+                        Redraw(list);
+                    }
+                    break;
+                }
+                x += w;
+            }
+        }
+    }
+    if ((list->flags & kListFilter) && list->listView)
+        ListBoxEnableOK(WinGetContentView(ViewGetWindow(list->listView)), list, 1);
+}
+
+void ListBoxSelectRow(ListBox* list, int32_t row) {
+    if (row == list->currentRow) return;
+    list->currentRow = row;
+    if (list->flags & kListFilter)
+        Redraw(list);
+    else
+        ListBoxScrollToRow(list, row);
+}
+
+void ListBoxScrollToRow(ListBox* list, int32_t row) {
+    if (row >= 1) ScrollVisible(list, double(row - 1) * list->rowHeight, list->rowHeight);
+    Redraw(list);
+}
+
+uint32_t ListBoxTypeAhead(ListBox* list, uint32_t character, uint32_t now) {
+    character &= 0xFF;
+    if (character < 32 || !(list->flags & kListSelect)) return 0;
+    if (now - LastTypeTick >= kTypeAheadPause) list->typeAhead.length = 0;
+    if (list->typeAhead.length < 15) list->typeAhead.text[list->typeAhead.length++] = char(character);
+    int32_t value = PStringToInt(list->typeAhead);
+    int32_t r = 1;
+    for (; r <= list->rowCount; ++r) {
+        std::string text;
+        if (!CellText(list, r, 0, text)) continue;
+        if (PStringToInt(ShortStringFrom(text)) >= value) break;
+    }
+    if (r > list->rowCount) r = list->rowCount;
+    list->currentRow = r;
+    ListBoxScrollToRow(list, r);
+    LastTypeTick = now;
+    return character;
+}
+
+uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
+    uint32_t c = key.character;
+    bool select = list->flags & kListSelect;
+    if (key.modifiers & WinModCommand) {
+        if (!(list->flags & kListMarkAll) || (c != 'a' && c != 'A')) return 0;
+        for (int32_t r = 1; r <= list->rowCount; ++r)
+            ListBoxMarkRow(list, r, c == 'a' ? 2 : 4);
+        Redraw(list);
+        return c;
+    }
+    GfxRect visible = list->scrollView ? ScrollViewGetVisibleRect(list->scrollView) : GfxRect{};
+    double h = list->rowHeight, n = std::rint((visible.h - h) / h);
+    switch (c) {
+    case KeyEnter:
+        EndDialog(list, select ? list->currentRow : 1);
+        return c;
+    case KeyTab:
+    case KeyBacktab:
+        return c;
+    case KeyReturn:
+        EndDialog(list, list->currentRow);
+        return c;
+    case KeyEscape:
+        EndDialog(list, 0);
+        return c;
+    case KeyUp:
+        if (!select)
+            ScrollVisible(list, visible.y - h, h);
+        else if (list->currentRow >= 2)
+            ListBoxSelectRow(list, list->currentRow - 1);
+        return c;
+    case KeyDown:
+        if (!select)
+            ScrollVisible(list, visible.y + visible.h, h);
+        else if (list->currentRow < list->rowCount)
+            ListBoxSelectRow(list, list->currentRow + 1);
+        return c;
+    case KeyHome:
+        if (select) list->currentRow = 1;
+        ListBoxScrollToRow(list, 1);
+        return c;
+    case KeyEnd:
+        if (select) list->currentRow = list->rowCount;
+        ListBoxScrollToRow(list, list->rowCount);
+        return c;
+    case KeyPageUp:
+        if (!select) ScrollVisible(list, visible.y - n * h, h);
+        return c;
+    case KeyPageDown:
+        if (!select) ScrollVisible(list, visible.y + visible.h + n * h, h);
+        return c;
+    default:
+        return ListBoxTypeAhead(list, c, SysTicks());
+    }
+}
+
+void ListBoxEnableOK(View* content, ListBox* list, int64_t tag) {
+    View* ok = content ? ViewFindByTag(content, tag) : nullptr;
+    if (ok) ViewSetEnabled(ok, list->currentRow > 0 && ListBoxGetRow(list, list->currentRow) > 0);
+}
