@@ -19,8 +19,9 @@ struct GraphicPrint; // print settings of a page view (page formats and units)
 // Kind word: bit 0 a page view, bit 1 a canvas; the higher bits are flags.
 constexpr uint32_t kGraphicPage = 0x1;
 constexpr uint32_t kGraphicCanvas = 0x2;
-constexpr uint32_t kGraphicDuplicating = 0x10;   // set while the Duplicate command runs
-constexpr uint32_t kGraphicImportedDXF = 0x8000; // import word: filled by the DXF import
+constexpr uint32_t kGraphicDuplicating = 0x10;          // set while the Duplicate command runs
+constexpr uint32_t kGraphicImportedDXF = 0x8000;        // import word: filled by the DXF import
+constexpr uint32_t kGraphicConvertSymbolKinds = 0x1000; // import word: the page reader converts older symbol kinds
 
 // Layer options.
 constexpr uint16_t kLayerHideOthers = 0x1000;

@@ -58,6 +58,14 @@ void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w) {
     if (w != nullptr && gGraphicWindowHooks.redrawInfoBar) gGraphicWindowHooks.redrawInfoBar(w);
 }
 
+void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item) {
+    if (w != nullptr && gGraphicWindowHooks.redrawToolbarItem) gGraphicWindowHooks.redrawToolbarItem(w, item);
+}
+
+void WindowRefreshPageList(const GraphicWindowRecord* w) {
+    if (w != nullptr && gGraphicWindowHooks.refreshPageList) gGraphicWindowHooks.refreshPageList(w);
+}
+
 void WindowRefreshThumbnail(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || w->head.partFlags < 128) return;

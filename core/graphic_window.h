@@ -100,9 +100,15 @@ void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out);
 // What the document model asks of a drawing window's item bars. The bars are the window's own controls, above the
 // document model, so the shell installs the handlers at start-up; a handler left null does nothing.
 struct GraphicWindowHooks {
-    void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr; // the whole object-info bar
+    void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr;                   // the whole object-info bar
+    void (*redrawToolbarItem)(const GraphicWindowRecord* w, int32_t item) = nullptr; // one toolbar item
+    void (*refreshPageList)(const GraphicWindowRecord* w) = nullptr;                 // the window's page list
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);
 // Marks the whole object-info bar of the window for redraw, through the installed handler.
 void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w);
+// Marks one item of the window's toolbar for redraw (139: the page number), through the installed handler.
+void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item);
+// Rebuilds the window's list of pages after page numbers changed, through the installed handler.
+void WindowRefreshPageList(const GraphicWindowRecord* w);

@@ -6,3 +6,8 @@ void StkRefreshWindow(Win* window) {}
 void KleRefreshWindow(Win* window) {}
 void ConRefreshWindow(Win* window) {}
 void ListWindowRedrawItems(Win* window, uint32_t mask) {}
+void ListWindowRedrawTable(Win* window) {}
+void ListRedrawColumn(Win* window, uint32_t column) {}
+void GerFitColumns(Win* window) {}
+void KleFitColumns(Win* window) {}
+void ConFitColumns(Win* window) {}

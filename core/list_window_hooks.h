@@ -13,3 +13,11 @@ void KleRefreshWindow(Win* window);
 void ConRefreshWindow(Win* window);
 // Redraws the list window's columns whose column code has its bit (1 << code) in the mask.
 void ListWindowRedrawItems(Win* window, uint32_t mask);
+// Redraws every row and column of the list window.
+void ListWindowRedrawTable(Win* window);
+// Redraws one column of the list window, by its column code.
+void ListRedrawColumn(Win* window, uint32_t column);
+// The device list, terminal plan and connection list fit their column widths to the designations shown.
+void GerFitColumns(Win* window);
+void KleFitColumns(Win* window);
+void ConFitColumns(Win* window);

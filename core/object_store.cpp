@@ -166,22 +166,28 @@ static bool ItemInside(const uint8_t* item, const uint8_t* blockEnd) {
     return size >= 4 && (size & 3) == 0 && item + size <= blockEnd;
 }
 
-uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset) {
-    uint8_t* block = ObjGetBlock(g, blockOffset);
+uint8_t* ObjBlockItemFirst(uint8_t* block) {
     if (!block) return nullptr;
     uint8_t* item = block + 8;
     if (!ItemInside(item, block + LoadU32(block)) || LoadU16(item) == kItemEnd) return nullptr;
     return item;
 }
 
-uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item) {
-    uint8_t* block = ObjGetBlock(g, blockOffset);
+uint8_t* ObjBlockItemNext(uint8_t* block, uint8_t* item) {
     if (!block || !item) return nullptr;
     uint8_t* end = block + LoadU32(block);
     if (item < block + 8 || !ItemInside(item, end)) return nullptr;
     uint8_t* next = item + LoadU16(item + 2);
     if (!ItemInside(next, end) || LoadU16(next) == kItemEnd) return nullptr;
     return next;
+}
+
+uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset) {
+    return ObjBlockItemFirst(ObjGetBlock(g, blockOffset));
+}
+
+uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item) {
+    return ObjBlockItemNext(ObjGetBlock(g, blockOffset), item);
 }
 
 uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset) {

@@ -175,6 +175,9 @@ void ObjShiftOffsets(GraphicRecord* g, uint32_t offset, int32_t change);
 // at the end of the block or at an item whose size is not a positive multiple of four inside the block.
 uint8_t* ObjItemFirst(GraphicRecord* g, uint32_t blockOffset);
 uint8_t* ObjItemNext(GraphicRecord* g, uint32_t blockOffset, uint8_t* item);
+// The same walk over a block already looked up with ObjGetBlock, for walks that look it up once.
+uint8_t* ObjBlockItemFirst(uint8_t* block);
+uint8_t* ObjBlockItemNext(uint8_t* block, uint8_t* item);
 
 // Objects.
 uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status);

@@ -152,7 +152,7 @@ void PgeGetModifyText(ShortString& out, uint32_t i, int dateFormat) {
     if (Get(i, r)) DateFormatText(out, r.modify, dateFormat);
 }
 
-void PgeDelete(uint32_t i) {
+void PgeRemoveRecord(uint32_t i) {
     PageRecord r;
     if (!Get(i, r)) return;
     DisposeDrawingOf(r);
@@ -177,7 +177,7 @@ void PgeDropUnnumbered() {
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
         Get(i, r);
-        if (r.number == 0 && r.file == 0) PgeDelete(i);
+        if (r.number == 0 && r.file == 0) PgeRemoveRecord(i);
     }
 }
 

@@ -13,8 +13,9 @@ constexpr uint16_t kPageUsed = 0x100;   // the page is in use
 constexpr uint16_t kPageKeep = 0x200;   // keep the loaded drawing record
 constexpr uint16_t kPageKeepSymbol = 0x400;
 constexpr uint16_t kPageModified = 0x800;
-constexpr uint16_t kPageMarked = 0x1000; // marked in the page index
-constexpr uint16_t kPageShown = 0x2000;  // the page shown in the schematic window
+constexpr uint16_t kPageMarked = 0x1000;  // marked in the page index
+constexpr uint16_t kPageShown = 0x2000;   // the page shown in the schematic window
+constexpr uint16_t kPageDeleted = 0x8000; // deleted; the record goes when the project is saved
 
 constexpr int kPageMapSlots = 10000;
 constexpr int kPageTextMax = 250;
@@ -46,7 +47,9 @@ uint32_t PgeMapGet(uint32_t number);
 uint32_t PgeCount();
 uint32_t PgeAdd(const PageRecord& record);
 uint32_t PgeAddForView(GraphicRecord* drawing, uint16_t flags);
-void PgeDelete(uint32_t i);
+// Removes the record from the table: later records move down one place, and the page indexes of loaded drawing
+// records and of symbol references follow. Page actions delete a page with PgeDelete (lists/reference_sync.h).
+void PgeRemoveRecord(uint32_t i);
 void PgeDropUnnumbered();
 void PgeDispose();
 void PgeGrow(uint32_t n);

@@ -14,10 +14,15 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "editing/apply_texts.h"
 #include "fileformats/page_loading.h"
+#include "lists/label_refresh.h"
+#include "lists/reference_sync.h"
 #include "lists/renumbering.h"
 #include "lists/xref_links.h"
 #include "render/fields.h"
+#include "render/list_editing.h"
+#include "render/list_table.h"
 #include "ui/alerts.h"
 
 void (*EditPageNumberSaveHook)() = nullptr;
@@ -138,11 +143,58 @@ int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
     if (PgeSetNumber(page, number) == 0) return 0;
     SymRefRelinkAllPages();
     GraphicWindowsInvalidate();
-    ProMarkModified();
+    PgeNumbersChanged();
     if ((prf.PrfAppOption & kPrefSaveAfterPageNumber) && (pro.flags & kProModified) && EditPageNumberSaveHook)
         EditPageNumberSaveHook();
     return 0;
 }
+
+namespace {
+
+// A page text by field item (the page-field items of a page, the page columns of a list table) with the refresh of
+// what shows it; the refusal of a page number, or 0.
+int32_t ApplyPageItem(GraphicRecord* g, uint32_t page, int item, ShortString& text) {
+    switch (item) {
+    case 0:
+        return g ? EditApplyPageNumber(g, text) : 0;
+    case 1:
+        EditApplyPageIndex(text, page);
+        DocTextChanged(33);
+        break;
+    case 2:
+        EditApplyPageText2(text, page);
+        DocTextChanged(34);
+        break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        EditApplyPageText(text, page, item);
+        PgeTextChanged(item);
+        break;
+    case 10:
+        EditApplyPageAnl(text, page, pro.bmk);
+        AnlRefreshWindows();
+        break;
+    case 11:
+        EditApplyPageOrt(text, page, pro.bmk);
+        OrtRefreshWindows();
+        break;
+    case 12:
+        EditApplyPageCreated(text, page);
+        DocTextChanged(44);
+        break;
+    case 13:
+        EditApplyPageModified(text, page);
+        DocTextChanged(45);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
 
 int32_t EditApplyPageField(GraphicRecord* g, ObjectEntry* entry, const ShortString& typed) {
     if (!g || !entry) return 0;
@@ -153,37 +205,7 @@ int32_t EditApplyPageField(GraphicRecord* g, ObjectEntry* entry, const ShortStri
     ShortString text = typed;
     int32_t status = 0;
     if (FieldGroup(code) == kFieldGroupPage && page) {
-        switch (code & 15) {
-        case 0:
-            status = EditApplyPageNumber(g, text);
-            break;
-        case 1:
-            EditApplyPageIndex(text, page);
-            break;
-        case 2:
-            EditApplyPageText2(text, page);
-            break;
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-            EditApplyPageText(text, page, code & 15);
-            break;
-        case 10:
-            EditApplyPageAnl(text, page, pro.bmk);
-            break;
-        case 11:
-            EditApplyPageOrt(text, page, pro.bmk);
-            break;
-        case 12:
-            EditApplyPageCreated(text, page);
-            break;
-        case 13:
-            EditApplyPageModified(text, page);
-            break;
-        default:
-            break;
-        }
+        status = ApplyPageItem(g, page, code & 15, text);
     } else if (FieldGroup(code) == kFieldGroupDocString) {
         ShortString cut = text;
         if (cut.length > 250) cut.length = 250;
@@ -203,4 +225,96 @@ void EditApplyCanvasField(GraphicRecord* g, ObjectEntry* entry, const ShortStrin
     int32_t index = ObjIndexOfEntry(g, entry);
     ObjSetItemString(g, entry->offset, text);
     ObjNormalizeTextItems(g, ObjIndexEntry(g, index));
+}
+
+namespace {
+
+bool RefExists(uint32_t r) {
+    return r >= 1 && r <= SymRefCount() && SymRefGetKind(r) != 0;
+}
+
+// Text n of a reference typed into a list cell; text 0 of an internal interruption point or a PLC point belongs to
+// its link and is refused here.
+int32_t ApplyCellText(const ShortString& text, uint32_t ref, int n) {
+    if (!RefExists(ref)) return 0;
+    uint32_t cls = SymRefGetKind(ref) & kSymClassMask;
+    if (n == 0 && (cls == kSymInterruptIn || cls == kSymPlcPoint)) return kMessageTextNotHere;
+    SymRefSetText(text, ref, n);
+    SymRefMarkText(ref, n);
+    SymRefTextChanged(ref, n);
+    return 0;
+}
+
+void ClearEditedCell(uint8_t* item) {
+    if (item) ItemSetU16(item, offsetof(ListItemHead, cell), 0);
+}
+
+} // namespace
+
+int32_t EditApplyListCell(GraphicRecord* g, ObjectEntry* entry, const ShortString& typed) {
+    if (!g || !entry) return 0;
+    int32_t index = ObjIndexOfEntry(g, entry);
+    uint8_t* item = ObjFindMainItem(g, entry->offset);
+    if (!item || uint8_t(ItemCode(item)) != kKindList) return 0;
+    int32_t column = (g->objPart >> 8) & 0x1F, row = g->objPart & 0xFF;
+    uint32_t listKind = ItemU32(item, offsetof(ListItemHead, kind)) & 0xF00;
+    int32_t columnKind = g->fldKind;
+    ShortString text = typed;
+    int32_t status = 0;
+    if (row == 0) {
+        // The heading of the column, wrapped again to the column's width.
+        if (uint8_t* col = ListColumnAt(g, entry->offset, item, column)) {
+            ObjColnSetTitle(g, entry, col, text.text, text.length);
+            entry = ObjIndexEntry(g, index);
+            item = ObjFindMainItem(g, entry->offset);
+            if (uint8_t* now = ListColumnAt(g, entry->offset, item, column))
+                ListColumnTitleLines(now, reinterpret_cast<const uint8_t*>(text.text), text.length);
+        }
+    } else {
+        uint32_t rowRef = ListGetRowRef(item, row);
+        switch (listKind) {
+        case 0x100:
+            if (rowRef >= 1 && rowRef <= PgeCount() && columnKind != 0) {
+                GraphicRecord* view = PgeGetView(rowRef);
+                status = ApplyPageItem(view, rowRef, columnKind, text);
+            }
+            break;
+        case 0x400:
+        case 0x500:
+            if (columnKind >= 8 && columnKind <= 12) {
+                status = ApplyCellText(text, rowRef, columnKind & 7);
+            } else if (columnKind == 7 && listKind == 0x500) {
+                EditApplyArticleField(text, rowRef, 0);
+                SymRefMarkWithLinked(rowRef, 0x10);
+            } else if (columnKind == 1) {
+                // The typed designation chooses the device the row shows.
+                Designation d;
+                if (KenParseDesignation(d, text, pro.bmk)) {
+                    KenResolveForPage(d, g->owner > 0 ? uint32_t(g->owner) : 0, pro.bmk);
+                    uint32_t found = SymRefFindByDesignation(0, d, pro.bmk);
+                    if (found) ListSetRowRef(item, row, found);
+                }
+            }
+            break;
+        case 0x700:
+            if (columnKind >= 8 && columnKind <= 12) status = ApplyCellText(text, rowRef, columnKind & 7);
+            break;
+        case 0x900:
+            if (columnKind >= 9 && columnKind <= 12 && RefExists(rowRef)) {
+                EditApplySymbolText(text, rowRef, columnKind - 8);
+                SymRefTextChanged(rowRef, columnKind - 8);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    entry = ObjIndexEntry(g, index);
+    ClearEditedCell(ObjFindMainItem(g, entry->offset));
+    if (status != 0) {
+        AlertMessageBeep(status, nullptr, &text);
+        return status;
+    }
+    GraphicRefreshChangedFieldsAndClear(g);
+    return 0;
 }

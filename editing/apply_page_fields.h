@@ -25,5 +25,10 @@ void EditApplyPageModified(const ShortString& text, uint32_t page);
 int32_t EditApplyPageAnl(const ShortString& text, uint32_t page, uint32_t flags);
 int32_t EditApplyPageOrt(const ShortString& text, uint32_t page, uint32_t flags);
 int32_t EditApplyPageText(const ShortString& text, uint32_t page, int n);
+constexpr int32_t kMessageTextNotHere = 12803;
+// The commit of a list-table cell on a page: the cell is the record's objPart (column in bits 8 to 12, row in bits 0
+// to 7) and its column kind the record's fldKind. Row 0 renames the column; other rows change the page, reference or
+// designation the row stands for. The table's edited-cell mark is cleared in every case.
+int32_t EditApplyListCell(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
 // A label field of the symbol editor keeps exactly the typed text.
 void EditApplyCanvasField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);

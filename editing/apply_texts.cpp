@@ -4,18 +4,25 @@
 #include "core/contact_slots.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/list_window_hooks.h"
 #include "core/names.h"
+#include "core/number_text.h"
 #include "core/numbering.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "core/wire_aliases.h"
+#include "library/articles.h"
 #include "lists/contact_assign.h"
 #include "lists/reference_sync.h"
 #include "lists/xref_links.h"
+#include "platform/win.h"
 #include "render/bounds.h"
+#include "render/cabinet_lists.h"
 #include "ui/alerts.h"
 
 namespace {
@@ -135,8 +142,12 @@ int32_t ApplyAlias(const ShortString& text, uint32_t ref, uint32_t page, uint32_
     KenResolveForPage(d, page, flags);
     uint32_t main = FindMainWithTag(d, flags, SymRefGetKind(ref) & 0x700);
     if (main == 0) return kMessageNoDevice;
-    SymRefLinkMain(ref, main);
-    if (!(SymRefGetKind(ref) & 0x80)) SymRefCopyPins(main, ref);
+    if (ClassOf(ref) == kSymAliasDevice) {
+        EditLinkAuxiliary(ref, main);
+    } else {
+        SymRefLinkMain(ref, main);
+        if (!(SymRefGetKind(ref) & 0x80)) SymRefCopyPins(main, ref);
+    }
     ShareTexts(main, ref);
     return 0;
 }
@@ -175,8 +186,11 @@ int32_t ApplyOwnTag(const ShortString& text, uint32_t ref, uint32_t page, uint32
         SymRefNewKen(ref, d);
         SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
     } else {
+        uint32_t oldOrt = KenGetOrt(tag);
         KenApplyDesignation(tag, d);
         SymRefMarkSameKen(ref, tag);
+        // A device now at another location leaves its old cabinet list for the new one.
+        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveReference(ref, oldOrt, KenGetOrt(tag));
     }
     SymRefSetFlags(ref, kSymMarkTag);
     return 0;
@@ -194,6 +208,34 @@ int32_t ApplyContact(const ShortString& text, uint32_t ref, uint32_t page, uint3
 
 void RetypeAsPosition(ShortString& text, uint32_t page, uint32_t flags) {
     LageText(text, KenNumberFromText(text, page), flags);
+}
+
+// The list-window columns that show what a label field of that kind applies.
+uint32_t LabelFieldRefreshMask(uint8_t kind) {
+    switch (kind) {
+    case 0xC1:
+        return 128;
+    case 0xC3:
+        return 64;
+    case 0xC4:
+        return 0xF890;
+    case 0xC5:
+        return 256;
+    case 0xC6:
+        return 512;
+    case 0xC7:
+        return 1024;
+    case 0xC8:
+    case 0xCF:
+        return 0x890;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+        return 0x1000u << (kind - 0xC9);
+    default:
+        return 0;
+    }
 }
 
 // The field item of the entry's block.
@@ -259,6 +301,7 @@ int32_t EditApplyLocation(const ShortString& typed, uint32_t ref, uint32_t page,
             if (i != ref && SymRefGetKind(i) != 0 && SymRefGetKen(i) == tag) SymRefSetFlags(i, kSymMarkTagEdited);
     }
     uint32_t old = k.ortRef;
+    CabMoveReference(ref, old, ort);
     k.ortRef = ort;
     KenPut(tag, k);
     OrtRelease(old);
@@ -418,6 +461,8 @@ void EditApplyArticleField(const ShortString& text, uint32_t ref, int field) {
             if (old) TypRelease(old);
         } else {
             SymRefSetTypByKey(text, ref);
+            // The new type's fields come from the article master data when it knows the key.
+            ArtApplyToType(text, SymRefGetTyp(ref));
         }
         return;
     }
@@ -438,25 +483,20 @@ int32_t EditApplyDenotation(const ShortString& text, uint32_t ref) {
     if (!Exists(ref) || SymRefTextEquals(text, ref, 0)) return 0;
     uint32_t kind = SymRefGetKind(ref);
     switch (kind & kSymClassMask) {
-    case kSymPlcPoint:
-        if (kind & kSymOwnTag) {
-            if (text.length == 0) {
-                SymRefUnlink(ref);
-                SymRefEmptyText(ref, 0);
-                SymRefMarkText(ref, 0);
-                return 0;
-            }
-            ShortString address = text;
-            int32_t result = QueAssignModuleIO(address, ref, int(kind & 0x1F));
-            if (result == 0) {
-                SymRefSetText(address, ref, 0);
-                SymRefMarkText(ref, 0);
-            }
-            return result;
+    case kSymInterruptIn: {
+        uint32_t low = kind & 0xFFF;
+        if (low >= 0x100 && low <= 0x10F) return EditApplyManualPoint(text, ref);
+        if (low >= 0x110 && low <= 0x11F) return EditApplyPlcCrossPoint(text, ref);
+        if (low >= 0x180 && low <= 0x19F) {
+            SymRefSetText(text, ref, 0);
+            SymRefMarkText(ref, 0);
+            return 0;
         }
-        SymRefSetText(text, ref, 0);
-        SymRefMarkText(ref, 0);
+        EditApplyText0(text, ref);
         return 0;
+    }
+    case kSymPlcPoint:
+        return EditApplyPlcPoint(text, ref);
     case kSymDevice:
     case kSymContactor:
         SymRefSetTextOfTagged(text, SymRefGetKen(ref), 0);
@@ -519,11 +559,187 @@ void EditApplySlotPin(const ShortString& text, uint32_t slot, int pin) {
 void EditApplySlotText(const ShortString& text, uint32_t slot, int n) {
     QueRecord q;
     if (!QueGetRecord(slot, q) || n < 0 || n > 3) return;
+    if (n == 0 && q.kind < 256) {
+        // Text 0 of an ordinary slot numbers it and the slots after it that belong to the same owner.
+        ShortString templ = text;
+        if (templ.length > 31) templ.length = 31;
+        int32_t first = ParseNumberTemplateRadix(templ);
+        for (uint32_t k = slot; k <= QueCount() && QueGetOwner(k) == q.symRef; ++k) {
+            ShortString numbered = templ;
+            FillNumberTemplateRadix(numbered, first + int32_t(k - slot), '0');
+            QueSetText(numbered, k, 0);
+            QueSetFlags(k, kQueChanged);
+            uint32_t contact = QueGetContact(k);
+            if (Exists(contact)) {
+                SymRefSetText(numbered, contact, 0);
+                SymRefSetFlags(contact, kSymMarkText0);
+            }
+        }
+        return;
+    }
     QueSetText(text, slot, n);
     QueSetFlags(slot, kQueChanged);
     if (Exists(q.symVer)) {
         SymRefSetText(text, q.symVer, n);
         SymRefMarkText(q.symVer, n);
+    }
+}
+
+void EditLinkAuxiliary(uint32_t ref, uint32_t main) {
+    if (!Exists(ref) || !Exists(main)) return;
+    // A slot the symbol held before is given back first.
+    QueFreeContact(ref, 0);
+    SymRefLinkMain(ref, main);
+    bool auxiliary = SymRefGetKind(ref) & 0x80;
+    int want = auxiliary ? 31 : 30;
+    uint32_t tag = SymRefGetKen(main);
+    for (uint32_t q = 1; tag && q <= QueCount(); ++q) {
+        uint32_t owner = QueGetOwner(q);
+        if (!Exists(owner) || SymRefGetKen(owner) != tag || (QueGetKind(q) & 0x1F) != want || QueGetContact(q) != 0)
+            continue;
+        QueSetContact(q, ref, kQueChanged);
+        SymRefSetLink(ref, q);
+        break;
+    }
+    if (!auxiliary) SymRefCopyPins(main, ref);
+    SymRefSetFlags(ref, kSymMarkTag);
+}
+
+void SymRefLinkPlcPoint(uint32_t cross, uint32_t point) {
+    if (!Exists(cross) || !Exists(point)) return;
+    SymRefSetMain(cross, point, kSymMarkTag);
+    // An unbound point names its cross point; a point bound to a module slot keeps its module.
+    if (!(SymRefGetKind(point) & kSymOwnTag)) SymRefSetMain(point, cross, 0);
+    SymRefSetKen(cross, SymRefGetKen(point));
+    SymRefCopyText(point, cross, 0);
+    SymRefMarkText(cross, 0);
+    for (int n = 1; n <= 4; ++n) {
+        SymRefCopyText(cross, point, n);
+        SymRefMarkText(point, n);
+    }
+}
+
+void SymRefUnlinkPlcPoint(uint32_t cross) {
+    if (!Exists(cross)) return;
+    uint32_t point = SymRefGetMain(cross);
+    if (Exists(point) && SymRefGetMain(point) == cross) SymRefSetMain(point, 0, 0);
+    SymRefClearKen(cross);
+    SymRefSetMain(cross, 0, kSymMarkTag);
+}
+
+namespace {
+
+// The cross point linked to a PLC point, if any.
+uint32_t CrossPointOf(uint32_t point, uint32_t except) {
+    for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+        uint32_t kind = SymRefGetKind(i);
+        if (i != except && (kind & kSymClassMask) == kSymInterruptIn && (kind & 0xFF0) == 0x110 &&
+            SymRefGetMain(i) == point)
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+int32_t EditApplyManualPoint(const ShortString& text, uint32_t ref) {
+    if (!Exists(ref)) return 0;
+    if (text.length == 0) {
+        SymRefUnlinkManual(ref);
+        return 0;
+    }
+    uint32_t other = SymRefFindByText(ref, text, kSymInterruptIn);
+    if (other == 0) {
+        EditApplyText0(text, ref);
+        return 0;
+    }
+    uint32_t taken = SymRefGetMain(other);
+    if (taken != 0 && taken != ref) return kMessageTerminationPointTaken;
+    SymRefUnlinkManual(ref);
+    SymRefLinkPair(ref, other);
+    SymRefCopyPins(other, ref);
+    SymRefMarkText(ref, 0);
+    return 0;
+}
+
+int32_t EditApplyPlcCrossPoint(const ShortString& text, uint32_t ref) {
+    if (!Exists(ref)) return 0;
+    if (text.length == 0) {
+        SymRefUnlinkPlcPoint(ref);
+        return 0;
+    }
+    uint32_t point = SymRefFindByText(ref, text, kSymPlcPoint);
+    if (point == 0) return kMessageModuleIONotFound;
+    SymRefUnlinkPlcPoint(ref);
+    if (CrossPointOf(point, ref) != 0) return kMessageModuleIOTaken;
+    SymRefLinkPlcPoint(ref, point);
+    SymRefCopyPins(point, ref);
+    return 0;
+}
+
+int32_t EditApplyPlcPoint(const ShortString& text, uint32_t ref) {
+    if (!Exists(ref)) return 0;
+    uint32_t kind = SymRefGetKind(ref);
+    if (text.length == 0) {
+        if (kind & kSymOwnTag) SymRefUnlink(ref);
+        SymRefEmptyText(ref, 0);
+        SymRefMarkText(ref, 0);
+        return 0;
+    }
+    if (kind & kSymOwnTag) {
+        ShortString address = text;
+        int32_t result = QueAssignModuleIO(address, ref, int(kind & 0x1F));
+        if (result == 0) {
+            SymRefSetText(address, ref, 0);
+            SymRefMarkText(ref, 0);
+        }
+        return result;
+    }
+    if (SymRefFindByText(ref, text, kSymPlcPoint) != 0) return kMessagePlcDesignationUsed;
+    // The points drawn with a module carry the module's tag.
+    uint32_t module = SymRefGetKen(ref);
+    if ((kind & 0xFF) != 0 || module == 0) {
+        SymRefSetText(text, ref, 0);
+        SymRefMarkText(ref, 0);
+        return 0;
+    }
+    // A module's point group: its points take consecutive addresses from the typed one on, in table order.
+    ShortString templ = text;
+    int32_t next = ParseNumberTemplateRadix(templ);
+    for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+        if ((SymRefGetKind(i) & kSymClassMask) != kSymPlcPoint || (SymRefGetKind(i) & kSymOwnTag) ||
+            SymRefGetKen(i) != module)
+            continue;
+        ShortString numbered = templ;
+        FillNumberTemplateRadix(numbered, next++, '0');
+        SymRefSetText(numbered, i, 0);
+        SymRefMarkText(i, 0);
+    }
+    return 0;
+}
+
+void EditGetDesignationText(ShortString& out, uint32_t ref, uint32_t flags) {
+    out.length = 0;
+    if (!Exists(ref)) return;
+    uint32_t shown = BmkFlagsForKind(flags, SymRefGetKind(ref));
+    if (SymRefGetKen(ref) != 0) {
+        SymRefGetDesignation(out, ref, shown);
+        return;
+    }
+    // Without a tag the editor starts with the page's "=" name on a line of its own when "=" names are shown.
+    if (shown & kBmkShowAnl) {
+        PgeGetAnlText(out, SymRefGetPage(ref), shown);
+        if (out.length > 0 && out.length < 255) out.text[out.length++] = '\r';
+    }
+}
+
+void ListWindowsRefreshColumns(uint32_t mask) {
+    for (Win* w : WinList()) {
+        uint32_t kind = GetWindowKind(w);
+        if (kind == kWindowDeviceList) ListWindowRedrawItems(w, mask);
+        if (kind == kWindowPartsList && (mask & 0x400)) StkRefreshWindow(w);
+        if ((kind == kWindowTerminalPlan || kind == kWindowConnectionList) && (mask & 0x1E0))
+            ListWindowRedrawItems(w, mask);
     }
 }
 
@@ -566,6 +782,7 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
         }
         case 0xC8:
             status = EditApplyDenotation(text, ref);
+            if (status == 0) SymRefSetFlags(ref, kSymMarkText0);
             break;
         case 0xC9:
         case 0xCA:
@@ -591,5 +808,6 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
     ObjSetItemString(g, entry->offset, text);
     SymbolUpdateFrameOf(g, entry);
     GraphicRefreshChangedFieldsAndClear(g);
+    if (ref != 0) ListWindowsRefreshColumns(LabelFieldRefreshMask(kind));
     return 0;
 }

@@ -19,6 +19,7 @@ constexpr int32_t kMessageUnknownSymbolKind = 12296;
 constexpr int32_t kMessageWireNumberUsed = 13825;
 constexpr int32_t kMessageNoSuchWire = 13826;
 constexpr int32_t kMessageTextNotChangeable = 8450;
+constexpr int32_t kMessagePlcDesignationUsed = 12802;
 
 // The commit of a label field on a page: applies the text by field kind, stores it in the field on success and
 // rewrites the marked label fields. A refusal is shown with the typed text and returned; the field keeps its text.
@@ -34,6 +35,22 @@ void EditApplyText0(const ShortString& text, uint32_t ref);
 void EditApplySymbolText(const ShortString& text, uint32_t ref, int n);
 void EditApplySlotPin(const ShortString& text, uint32_t slot, int pin);
 void EditApplySlotText(const ShortString& text, uint32_t slot, int n);
+// Denotation parts of internal interruption points and PLC points, also used alone by the page check.
+int32_t EditApplyManualPoint(const ShortString& text, uint32_t ref);
+int32_t EditApplyPlcCrossPoint(const ShortString& text, uint32_t ref);
+int32_t EditApplyPlcPoint(const ShortString& text, uint32_t ref);
+// Links an alias or auxiliary switchgear symbol to its device: it takes the device's tag and the device's first free
+// slot of the alias (30) or auxiliary (31) contact kind; an alias also takes the device's pins.
+void EditLinkAuxiliary(uint32_t ref, uint32_t main);
+// A PLC cross point linked to a PLC input/output point: the cross point takes the point's tag and text 0, the point
+// takes the cross point's texts 1 to 4. Unlinking releases both sides.
+void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);
+void SymRefUnlinkPlcPoint(uint32_t cross);
+// The text the designation editor of a label field starts with.
+void EditGetDesignationText(ShortString& out, uint32_t ref, uint32_t flags);
+// What the list windows redraw after a label field was applied: device lists the columns of the mask, parts lists
+// are rebuilt for 0x400, terminal and connection lists redraw for any of 0x1E0.
+void ListWindowsRefreshColumns(uint32_t mask);
 // The designation stored in a label field applied again (the page check after an import): interruption points,
 // cables, wire numbers and terminals join a matching tag or take the designation; devices must have a tag.
 int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page);

@@ -12,6 +12,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
+#include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
@@ -20,6 +21,7 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "editing/apply_texts.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
 #include "fileformats/page_file.h"
@@ -27,6 +29,7 @@
 #include "fileformats/project_package.h"
 #include "platform/file_io.h"
 #include "render/bounds.h"
+#include "render/fields.h"
 #include "render/line_styles.h"
 #include "render/selection.h"
 #include "texts/text_lookup.h"
@@ -950,7 +953,73 @@ void LinkSymbolFields(GraphicRecord* g, int32_t from) {
     }
 }
 
+bool InList(uint32_t n, std::initializer_list<uint32_t> values) {
+    return std::find(values.begin(), values.end(), n) != values.end();
+}
+
 } // namespace
+
+void DocConvertSymbolKinds(GraphicRecord* g, int32_t head) {
+    if (!g || !(g->importWord & kGraphicConvertSymbolKinds)) return;
+    constexpr uint32_t kStampOld = 0xC25F9320;
+    constexpr uint32_t kFamilyET4 = FourCC('E', 'T', '4', 0) >> 8, kFamilyKT6 = FourCC('K', 'T', '6', 0) >> 8;
+    uint32_t ref = 0, crossRef = 0, crossMain = 0;
+    bool crossFound = false, bezToKen = false, numberBez = false;
+    int bezNumber = 0;
+    auto setKind = [&](uint8_t* item, uint32_t kind) {
+        ItemSetU32(item, offsetof(SymbItem, kind), kind);
+        if (ref >= 1 && ref <= SymRefCount() && SymRefGetKind(ref) != 0) SymRefSetKind(ref, kind);
+    };
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & 0xFF) == kKindSymbolEnd) break;
+        uint8_t* item = ObjFindMainItem(g, e->offset);
+        if (!item || !ItemFits(item)) continue;
+        uint32_t code = ItemCode(item) & 0xFF;
+        if (code == kKindSymb && ItemSize(item) >= sizeof(SymbItem)) {
+            bezToKen = numberBez = false;
+            auto ext = int32_t(ItemU32(item, offsetof(SymbItem, extension)));
+            uint8_t* stream = GraphicExtData(g->extensions, ext);
+            if (!stream || GraphicExtDataSize(g->extensions, ext) < 32) continue;
+            uint32_t id = LoadU32(stream + 4), stamp = LoadU32(stream + 12), low = id & 0xFF;
+            uint32_t kind = ItemU32(item, offsetof(SymbItem, kind));
+            ref = ItemU32(item, offsetof(SymbItem, symbol));
+            if ((id >> 8) == kFamilyET4 && ((low >= 9 && low <= 17) || InList(low, {20, 21, 30, 31, 32, 33}))) {
+                if ((kind & 0xF7F) != 0x111) {
+                    setKind(item, 0x1111);
+                    // An older cross point named its PLC point in its text field; it now shows the point's tag.
+                    bezToKen = !(kind & kSymOwnTag);
+                }
+                crossFound = true;
+                crossRef = ref;
+                crossMain = ref >= 1 && ref <= SymRefCount() ? SymRefGetMain(ref) : 0;
+            } else if ((id >> 8) == kFamilyET4 && InList(low, {18, 19, 22, 24, 25, 39, 40, 41, 42, 68})) {
+                if ((kind & 0xF7F) != 0x112) setKind(item, 0x1112);
+            } else if (stamp == kStampOld && (id >> 8) == kFamilyKT6 && InList(low, {4, 5, 0x13})) {
+                setKind(item, low == 4 ? 0x111 : (low == 5 ? 0x112 : 0x600));
+                numberBez = true;
+                bezNumber = 0;
+            }
+        } else if (code == 0xC8 && ItemSize(item) >= sizeof(FieldItemHead)) {
+            if (bezToKen) {
+                ItemSetU16(item, 0, uint16_t((ItemCode(item) & 0xFF00) | 0xC1));
+                e->status = (e->status & ~0xFFu) | 0xC1;
+                bezToKen = false;
+            } else if (numberBez) {
+                constexpr size_t kArgument = offsetof(FieldItemHead, argument);
+                ItemSetU32(item, kArgument, (ItemU32(item, kArgument) & 0x1F00) | uint32_t(bezNumber));
+                if (bezNumber >= 1 && ref >= 1 && ref <= SymRefCount() && SymRefGetKind(ref) != 0)
+                    SymRefSetText(SymFieldStoredText(item), ref, bezNumber);
+                ++bezNumber;
+            }
+        }
+    }
+    if (crossFound && crossRef > 0 && crossMain > 0) {
+        SymRefLinkPlcPoint(crossRef, crossMain);
+        GraphicMarkModified(g);
+    }
+}
 
 void DocReadFinish(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
@@ -958,7 +1027,10 @@ void DocReadFinish(GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e) continue;
         ObjUpdateBounds(g, e);
-        if ((e->status & 0xFF) == kKindBegSymbol) LinkSymbolFields(g, i + 1);
+        if ((e->status & 0xFF) == kKindBegSymbol) {
+            DocConvertSymbolKinds(g, i);
+            LinkSymbolFields(g, i + 1);
+        }
     }
     GraphicUpdateSelection(g);
     GraphicRefreshUnit(g);
@@ -1057,12 +1129,14 @@ DataBuffer* DocReadPreview(int32_t fd) {
     int64_t fileSize = FileGetSize(fd);
     FileSeek(fd, kFileHeaderSize, kFileSeekSet);
     ShortString key, value;
-    if (FileReadKeyLine(fd, key, value) <= 0 || SV(key) != "PREVIEW") return nullptr;
-    for (int lines = 0; lines < 16; ++lines) {
-        if (FileReadKeyLine(fd, key, value) <= 0 || SV(key) == "END") return nullptr;
+    KeyLineFile lines;
+    KeyLineFileInit(lines, fd);
+    if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) != "PREVIEW") return nullptr;
+    for (int count = 0; count < 16; ++count) {
+        if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) == "END") return nullptr;
         if (SV(key) != "data") continue;
         int64_t n = KeyNumberClamp<int64_t>(KeyNumberFromText(SV(value)));
-        int64_t at = FileSeek(fd, 0, kFileSeekCurrent);
+        int64_t at = KeyLineFileSync(lines);                      // the data follows the line just read
         if (n < 1 || at < 0 || n > fileSize - at) return nullptr; // the count must lie inside the file
         DataBuffer* data = DataCreate(size_t(n));
         DataSetLength(data, size_t(n));

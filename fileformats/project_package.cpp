@@ -239,7 +239,7 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
     }
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
-        if (PgeGet(i, r) && r.number == 0 && r.file > 0 && (r.state & kPageRemoved)) PgeDelete(i);
+        if (PgeGet(i, r) && r.number == 0 && r.file > 0 && (r.state & kPageRemoved)) PgeRemoveRecord(i);
     }
 }
 
@@ -488,7 +488,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             PageRecord r;
             if (!PgeGet(i, r)) continue;
             if (r.state & kPageRemoved) {
-                PgeDelete(i);
+                PgeRemoveRecord(i);
                 continue;
             }
             PgeSetFileNumber(i, r.number);

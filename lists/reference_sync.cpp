@@ -11,6 +11,7 @@
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/list_window_hooks.h"
+#include "core/names.h"
 #include "core/numbering.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
@@ -26,6 +27,7 @@
 #include "lists/xref_links.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/cabinet_lists.h"
 #include "render/fields.h"
 
 namespace {
@@ -207,9 +209,42 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
     return i;
 }
 
+uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+    uint32_t kind = ItemU32(item, 20);
+    if (kind == 0) {
+        ItemSetU32(item, 24, 0);
+        return 0;
+    }
+    SymRef r{};
+    r.kind = kind;
+    r.ptH = int16_t(std::lrint(point.x));
+    r.ptV = int16_t(std::lrint(point.y));
+    r.lage = GraphicPositionCode(g, r.ptH);
+    r.pgeRef = PageOf(g);
+    r.spzRef = 1;
+    uint32_t ext = ItemU32(item, 28);
+    r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
+    ShortString key = ItemString(item, 52);
+    if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
+    uint32_t i = SymRefAdd(r);
+    if (i == 0) {
+        if (r.typRef) TypRelease(r.typRef);
+        ItemSetU32(item, 24, 0);
+        return 0;
+    }
+    ItemSetU32(item, 36, 1);
+    if (g) {
+        ShortString name = GraphicExtStreamName(g->extensions, int32_t(ext));
+        if (name.length > 0) SymRefSetText(name, i, 5);
+    }
+    ItemSetU32(item, 24, i);
+    CabRebuild();
+    return i;
+}
+
 void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
     if (!g || !head) return;
-    uint32_t ref = 0, slot = 0, page = PageOf(g);
+    uint32_t ref = 0, slot = 0, page = PageOf(g), rail = 0;
     FloatPoint point{0, 0};
     ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) {
         uint16_t code = ItemCode(item);
@@ -223,6 +258,13 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
         switch (uint8_t(code)) {
         case kKindSymb:
             ref = SymRefCreateForSymbol(g, item, point);
+            return;
+        case kKindWork:
+            ref = SymRefCreateForRail(g, item, point);
+            rail = ItemU32(item, 36);
+            return;
+        case kKindRail:
+            ItemSetU32(item, 36, rail);
             return;
         case 0xC1:
             if (ref >= 1 && (fieldKind & kSymMain)) AutoDesignate(ref, fieldKind);
@@ -430,6 +472,28 @@ void PgeDeleteSymRefs(uint32_t page) {
         if (i > SymRefCount()) continue;
         if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page) SymRefDelete(i);
     }
+}
+
+void PgeReleasePdf(uint32_t page) {
+    PgeReleasePreview(page);
+}
+
+void PgeDelete(uint32_t page) {
+    PageRecord r;
+    if (page < 1 || !PgeGet(page, r)) return;
+    PgeDeleteSymRefs(page);
+    PgeGet(page, r);
+    r.state = kPageDeleted;
+    PgePut(page, r);
+    AnlRelease(PgeGetAnl(page));
+    OrtRelease(PgeGetOrt(page));
+    PgeDisposeView(page);
+    PgeReleasePdf(page);
+    PgeGet(page, r);
+    r.number = 0;
+    r.anlRef = r.ortRef = 0;
+    PgePut(page, r);
+    PgeClearTexts(r.offset);
 }
 
 void PgeCopyToGraphic(uint32_t page, GraphicRecord* g) {

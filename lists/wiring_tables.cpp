@@ -6,6 +6,7 @@
 
 #include "core/device_tags.h"
 #include "core/graphic_record.h"
+#include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -15,7 +16,12 @@
 #include "core/project_tables.h"
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "fileformats/page_loading.h"
+#include "lists/label_refresh.h"
+#include "platform/win.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -289,6 +295,23 @@ void ClearConnections() {
     }
 }
 
+constexpr int32_t kProgressTerminalPlan = 14;
+
+// The list windows of that kind take the new table; every schematic window redraws the page's list tables of the
+// table kind.
+void RefreshTables(uint32_t listKind, uint32_t tableKind) {
+    for (Win* w : WinList()) {
+        uint32_t kind = GetWindowKind(w);
+        if (kind == kWindowSchematic) WindowRefreshListTables(w, tableKind);
+        if (kind == listKind) {
+            if (kind == kWindowConnectionList)
+                ConRefreshWindow(w);
+            else
+                ListWindowRedrawTable(w);
+        }
+    }
+}
+
 uint32_t OrtOfWord(uint32_t word) {
     uint32_t tag = SymRefGetKen(word >> 8);
     return tag ? KenGetOrt(tag) : 0;
@@ -322,10 +345,13 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
     if (KleCount() == 0) return kMessageNoTerminal;
     if (clearOnly) {
         ClearConnections();
+        RefreshTables(kWindowTerminalPlan, 0x600);
         return 0;
     }
     int32_t lastStatus = 0;
+    ProgressOpen(int(PgeCount()), kProgressTerminalPlan);
     for (uint32_t page = 1; page <= PgeCount(); ++page) {
+        if (page > 1) ProgressIncrement();
         if (!(PgeGetFlags(page) & kPageUsed)) continue;
         int32_t status = DocLoadPage(page);
         lastStatus = status;
@@ -340,6 +366,7 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
             KleTraceTerminal(g, terminal, at);
         PgeReleaseView(page);
     }
+    ProgressClose();
     // The internal side is the one in the terminal's own location.
     for (uint32_t k = 1; k <= KleCount(); ++k) {
         KleRecord r;
@@ -350,6 +377,7 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
             KlePut(k, r);
         }
     }
+    RefreshTables(kWindowTerminalPlan, 0x600);
     ProMarkModified();
     return lastStatus;
 }
@@ -358,7 +386,10 @@ void ConCalculateFromWiring(bool clearOnly) {
     PgeMapRebuild();
     while (TableCount(pro.conData) > 0)
         TableDelete(pro.conData, TableCount(pro.conData));
-    if (clearOnly) return;
+    if (clearOnly) {
+        RefreshTables(kWindowConnectionList, 0xE00);
+        return;
+    }
     for (uint32_t number = 1; number <= pro.pages && number < uint32_t(kPageMapSlots); ++number) {
         uint32_t page = PgeMapGet(number);
         if (page == 0 || DocLoadPage(page) != 0) continue;
@@ -397,4 +428,5 @@ void ConCalculateFromWiring(bool clearOnly) {
         ClearMarks(g, kWireField);
         PgeReleaseView(page);
     }
+    RefreshTables(kWindowConnectionList, 0xE00);
 }

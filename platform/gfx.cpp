@@ -57,15 +57,26 @@ GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m) {
 
 // ---- Context set-up ----
 
+// Narrowest to widest scale below which a transform is taken as flattening everything into a line.
+constexpr double kGfxFlattestScaleRatio = 1e-7;
+
 void GfxContextApplyMatrix(GfxContext* ctx) {
     GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
-    // Invertible exactly when GfxMatrixInvert would invert it, without working out the inverse.
+    // Invertible when GfxMatrixInvert would invert it, without working out the inverse, and not so flat that it
+    // squeezes the plane into a line: the determinant over the square of the largest coefficient is about the
+    // ratio of the narrowest to the widest scale.
     double det = full.a * full.d - full.b * full.c;
     bool ok = det != 0 && std::isfinite(det);
+    double largest = 0;
     for (double v : {full.a, full.b, full.c, full.d, full.tx, full.ty})
         if (!std::isfinite(v)) ok = false;
+    for (double v : {full.a, full.b, full.c, full.d})
+        largest = std::max(largest, std::fabs(v));
+    if (ok && std::fabs(det) / largest < kGfxFlattestScaleRatio * largest) ok = false;
     // cairo refuses a matrix that cannot be inverted and stops drawing for good; such a transform draws
-    // nothing here until it is restored away.
+    // nothing here until it is restored away. A nearly flat one would draw nothing visible either, but cairo
+    // dashes and strokes through it at a cost that grows with the flatness (seconds to minutes) and may give up
+    // on the context for lack of memory.
     ctx->st.singular = !ok;
     if (ok) {
         cairo_matrix_t m = GfxToCairoMatrix(full);
@@ -80,11 +91,8 @@ void GfxContextResetState(GfxContext* ctx) {
     ctx->patterns.clear();
     ctx->pending.clear();
     cairo_t* cr = ctx->cr;
-    cairo_set_line_width(cr, 1);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, 10);
-    cairo_set_dash(cr, nullptr, 0, 0);
+    ctx->cairoLine.known = false;
+    GfxContextSyncLine(ctx);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -307,15 +315,27 @@ static void GfxSaveCairoForLevel(GfxContext* ctx) {
     ctx->stack.back().cairoSaved = true;
 }
 
-// Sets cairo's line settings, operator and antialiasing to `to`, where cairo holds those of `from` (all of them
-// when `all`).
+void GfxContextSyncLine(GfxContext* ctx) {
+    if (!ctx || !ctx->cr) return;
+    cairo_t* cr = ctx->cr;
+    const GfxState& st = ctx->st;
+    GfxCairoLine& in = ctx->cairoLine;
+    bool all = !in.known;
+    if (all || in.width != st.lineWidth) cairo_set_line_width(cr, in.width = st.lineWidth);
+    if (all || in.cap != st.cap) cairo_set_line_cap(cr, GfxCairoCap(in.cap = st.cap));
+    if (all || in.join != st.join) cairo_set_line_join(cr, GfxCairoJoin(in.join = st.join));
+    if (all || in.miterLimit != st.miterLimit) cairo_set_miter_limit(cr, in.miterLimit = st.miterLimit);
+    if (all || in.dash != st.dash || in.dashPhase != st.dashPhase) {
+        in.dash = st.dash;
+        in.dashPhase = st.dashPhase;
+        cairo_set_dash(cr, in.dash.empty() ? nullptr : in.dash.data(), int(in.dash.size()), in.dashPhase);
+    }
+    in.known = true;
+}
+
+// Sets cairo's operator and antialiasing to `to`, where cairo holds those of `from` (both when `all`). The line
+// settings follow when something strokes.
 static void GfxCairoSetLineState(cairo_t* cr, const GfxState& from, const GfxState& to, bool all) {
-    if (all || from.lineWidth != to.lineWidth) cairo_set_line_width(cr, to.lineWidth);
-    if (all || from.cap != to.cap) cairo_set_line_cap(cr, GfxCairoCap(to.cap));
-    if (all || from.join != to.join) cairo_set_line_join(cr, GfxCairoJoin(to.join));
-    if (all || from.miterLimit != to.miterLimit) cairo_set_miter_limit(cr, to.miterLimit);
-    if (all || from.dash != to.dash || from.dashPhase != to.dashPhase)
-        cairo_set_dash(cr, to.dash.empty() ? nullptr : to.dash.data(), int(to.dash.size()), to.dashPhase);
     if (all || from.antialias != to.antialias)
         cairo_set_antialias(cr, to.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     if (all || from.blend != to.blend)
@@ -334,11 +354,11 @@ void GfxRestoreGState(GfxContext* ctx) {
         GfxContextFlushPendingStrokes(ctx);
     bool builtSingular = ctx->st.singular;
     if (!ctx->stack.back().cairoSaved) {
-        GfxState restored = std::move(ctx->stack.back().st);
-        ctx->stack.pop_back();
+        const GfxState& restored = ctx->stack.back().st;
         GfxCairoSetLineState(cr, ctx->st, restored, false);
         bool transformed = builtSingular != restored.singular || !GfxMatrixEqual(ctx->st.ctm, restored.ctm);
-        ctx->st = std::move(restored);
+        ctx->st = restored;
+        ctx->stack.pop_back();
         if (transformed) GfxContextApplyMatrix(ctx);
         // A path begun under a transform that could not be inverted does not outlive it.
         if (builtSingular && GfxPathHeld(cr)) cairo_new_path(cr);
@@ -349,6 +369,7 @@ void GfxRestoreGState(GfxContext* ctx) {
     cairo_matrix_t builtIn;
     cairo_get_matrix(cr, &builtIn);
     cairo_restore(cr);
+    ctx->cairoLine.known = false;
     // cairo is back where it was when the level set its clip, which need not be where the level began.
     GfxState inCairo = std::move(ctx->st);
     ctx->st = std::move(ctx->stack.back().st);
@@ -372,29 +393,27 @@ void GfxSetLineWidth(GfxContext* ctx, double width) {
     width = std::max(width, 0.0);
     if (width == ctx->st.lineWidth) return;
     ctx->st.lineWidth = width;
-    cairo_set_line_width(ctx->cr, width);
 }
 
 void GfxSetLineCap(GfxContext* ctx, GfxLineCap cap) {
     if (!ctx || !ctx->cr || cap == ctx->st.cap) return;
     ctx->st.cap = cap;
-    cairo_set_line_cap(ctx->cr, GfxCairoCap(cap));
 }
 
 void GfxSetLineJoin(GfxContext* ctx, GfxLineJoin join) {
     if (!ctx || !ctx->cr || join == ctx->st.join) return;
     ctx->st.join = join;
-    cairo_set_line_join(ctx->cr, GfxCairoJoin(join));
 }
 
 void GfxSetMiterLimit(GfxContext* ctx, double limit) {
     if (!ctx || !ctx->cr || !std::isfinite(limit) || limit == ctx->st.miterLimit) return;
     ctx->st.miterLimit = limit;
-    cairo_set_miter_limit(ctx->cr, limit);
 }
 
 void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengths) {
     if (!ctx || !ctx->cr) return;
+    // Solid lines asked for where they are set already: the common case, known without building a dash.
+    if (lengths.empty() && ctx->st.dash.empty() && ctx->st.dashPhase == 0) return;
     GfxDash dash;
     dash.count = std::min(lengths.size(), GfxDash::kMost);
     std::copy_n(lengths.begin(), dash.count, dash.lengths);
@@ -412,7 +431,6 @@ void GfxSetLineDash(GfxContext* ctx, double phase, std::span<const double> lengt
     if (dash == ctx->st.dash && phase == ctx->st.dashPhase) return;
     ctx->st.dash = dash;
     ctx->st.dashPhase = phase;
-    cairo_set_dash(ctx->cr, dash.empty() ? nullptr : dash.data(), int(dash.size()), phase);
 }
 
 static GfxColor GfxClampColor(GfxColor c) {
@@ -777,6 +795,7 @@ static void GfxStrokeCurrentPath(GfxContext* ctx) {
         return;
     }
     GfxContextFlushPendingStrokes(ctx);
+    GfxContextSyncLine(ctx);
     GfxSetSourceColor(ctx, st.stroke);
     GfxPaintWithShadow(ctx, [&] { GfxStrokeWithWidth(ctx); });
 }
@@ -1095,6 +1114,7 @@ void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
 cairo_t* GfxContextCairoForDrawing(GfxContext* ctx) {
     if (!GfxContextCanDraw(ctx)) return nullptr;
     GfxContextFlushPendingStrokes(ctx);
+    GfxContextSyncLine(ctx);
     // cairo's matrix already is the current transform: every change of the transform sets it, and everything here
     // that moves it for its own drawing puts it back.
     GfxSetSourceColor(ctx, ctx->st.fill);

@@ -84,13 +84,26 @@ struct GfxSavedState {
     bool cairoSaved = false; // cairo_save was done for this level
 };
 
+// The line settings cairo holds. They are handed to cairo only when something strokes (GfxContextSyncLine), so that
+// a level saved and restored around every object costs no cairo calls for settings the next object sets again.
+struct GfxCairoLine {
+    bool known = false; // false: cairo may hold anything (after cairo's own restore)
+    double width = 1;
+    GfxLineCap cap = GfxLineCap::Butt;
+    GfxLineJoin join = GfxLineJoin::Miter;
+    double miterLimit = 10;
+    GfxDash dash;
+    double dashPhase = 0;
+};
+
 struct GfxContext {
     GfxContextKind kind = GfxContextKind::Cairo;
     cairo_t* cr = nullptr;              // owned reference
     cairo_surface_t* surface = nullptr; // owned reference (bitmap and PDF contexts)
     cairo_matrix_t base;                // default space -> cairo device space
     bool ownerSaved = false;            // cairo_save done on the owner's cairo context
-    GfxState st;                        // cairo's line settings, operator, antialiasing and matrix always match it
+    GfxState st;                        // cairo's operator, antialiasing and matrix always match it
+    GfxCairoLine cairoLine;             // the line settings in cairo, which st's catch up with before a stroke
     std::vector<GfxSavedState> stack;
     // The fill patterns made in this context; those no state uses any more go when the next one is made.
     std::vector<std::unique_ptr<GfxFillPattern>> patterns;
@@ -115,6 +128,8 @@ struct GfxContext {
 void GfxContextAttach(GfxContext* ctx, cairo_t* cr, const cairo_matrix_t& base);
 void GfxContextResetState(GfxContext* ctx);
 void GfxContextApplyMatrix(GfxContext* ctx);
+// Hands the state's line settings (width, cap, join, miter limit, dash) that cairo does not hold yet to cairo.
+void GfxContextSyncLine(GfxContext* ctx);
 bool GfxContextCanDraw(const GfxContext* ctx);
 // Takes over the surface's reference; null (and the surface released) when it cannot be drawn into.
 GfxContext* GfxContextCreateForImageSurface(cairo_surface_t* surface, bool flipped, GfxContextKind kind);

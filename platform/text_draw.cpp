@@ -105,9 +105,8 @@ GfxPoint TextGetPosition(GfxContext* ctx) {
 }
 
 void TextLineDraw(const TextLine* line, GfxContext* ctx) {
-    PangoLayoutLine* pangoLine = TextLinePangoLine(line);
     TextState* state = TextStateOf(ctx);
-    if (!pangoLine || !state) return;
+    if (!line || !state) return;
     cairo_t* cr = GfxContextCairoForDrawing(ctx);
     if (!cr) return;
     const GfxMatrix& m = state->matrix;
@@ -123,7 +122,7 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout_line(cr, pangoLine);
+        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) pango_cairo_show_layout_line(cr, pangoLine);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
@@ -142,7 +141,7 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout_line(cr, pangoLine);
+        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) pango_cairo_show_layout_line(cr, pangoLine);
         cairo_new_path(cr);
         cairo_set_matrix(cr, &user);
     }

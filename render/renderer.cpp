@@ -157,7 +157,9 @@ void GraphicDrawObject(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry || !ctx) return;
     RenderPassScope pass;
     Pen.rotation = 0;
-    for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
+    // The block is looked up once: drawing an item changes nothing in the record's stream.
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item)) {
         uint16_t code = ItemCode(item);
         if (code == kItemEnd) break;
         if (ItemIsMain(code)) {

@@ -506,6 +506,14 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
     FloatPoint p1 = ItemPointAt(item, 0), p2 = ItemPointAt(item, 1);
     GfxSaveGState(ctx);
     bool arrows = ItemCode(item) & kFlagArrows;
+    if (!arrows && !PenIsWire() && !PenDashed()) {
+        // The common plain line: the pen stroke of the one segment, built straight into the context.
+        StrokeSetup(ctx);
+        DrawSetPenDash(ctx);
+        StrokeSegment(ctx, p1, p2);
+        GfxRestoreGState(ctx);
+        return;
+    }
     // The pen stroke sets itself up; arrowheads and wires take the line state from here.
     if (arrows || PenIsWire()) StrokeSetup(ctx);
     if (arrows) {

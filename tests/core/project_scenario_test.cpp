@@ -135,7 +135,7 @@ TEST_F(ProjectScenario, DeletingAPageFixesEveryIndexAndUseCount) {
     EXPECT_EQ(Str(t), "");
     EXPECT_EQ(KenGetUsed(SymRefGetKen(contactor)), 2);
 
-    PgeDelete(page2);
+    PgeRemoveRecord(page2);
     PgeMapRebuild();
     EXPECT_EQ(PgeCount(), 2u);
     EXPECT_EQ(PgeGetNumber(2), 3);
@@ -160,7 +160,7 @@ TEST_F(ProjectScenario, DeletingAPageFixesEveryIndexAndUseCount) {
         KenDeleteIfUnused(tag);
     }
     EXPECT_EQ(KenCount(), 1u);
-    PgeDelete(2);
+    PgeRemoveRecord(2);
     EXPECT_EQ(OrtCount(), 1u);
     ExpectUseCountsRight();
 }

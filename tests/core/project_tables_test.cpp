@@ -104,7 +104,7 @@ TEST_F(ProjectPages, TextsKeepTheirOffsetsAcrossChanges) {
     PgeSetText(S(std::string(255, 'y')), b, 2);
     PgeGetText(t, b, 2);
     EXPECT_EQ(t.length, 250);
-    PgeDelete(a);
+    PgeRemoveRecord(a);
     PgeGetText(t, 1, 5);
     EXPECT_EQ(Str(t), "second");
 }
@@ -119,7 +119,7 @@ TEST_F(ProjectPages, DeletingAPageMovesTheLaterDrawingRecords) {
     EXPECT_EQ(PgeCountMarked(), 1u); // only the newest page is marked
     uint32_t ref = AddRef(kSymDevice, 3, 31);
     uint32_t first = AddRef(kSymDevice, 1, 11);
-    PgeDelete(2);
+    PgeRemoveRecord(2);
     EXPECT_EQ(drawings[2]->owner, 2);
     EXPECT_EQ(drawings[0]->owner, 1);
     EXPECT_EQ(PgeGetView(2), drawings[2]);

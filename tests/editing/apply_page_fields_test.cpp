@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -15,9 +17,11 @@
 #include "lists/xref_links.h"
 #include "platform/dialog.h"
 #include "render/fields.h"
+#include "render/list_table.h"
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "ui/alerts.h"
 
 namespace {
 
@@ -124,6 +128,92 @@ TEST_F(ApplyPageFields, ACanvasFieldKeepsExactlyTheTypedText) {
     ObjNewField(canvas.g, h, S("old"), FourCC('s', 'K', 'e', 'n'), 0);
     EditApplyCanvasField(canvas.g, ObjIndexEntry(canvas.g, 1), S("=A1+S2-K 1"));
     EXPECT_EQ(Str(SymFieldStoredText(ObjFindMainItem(canvas.g, ObjIndexEntry(canvas.g, 1)->offset))), "=A1+S2-K 1");
+}
+
+} // namespace
+
+namespace {
+
+// A list table on a page with one column of that code per entry of `columns`; its entry number.
+int32_t ListTable(GraphicRecord* g, uint32_t kind, std::vector<uint32_t> rows, std::vector<uint32_t> columns) {
+    ListItemHead h{};
+    h.kind = kind;
+    h.frame = {100, 50, 300, 100};
+    h.header = 40;
+    h.height = 16;
+    h.first = 1;
+    h.rows = int32_t(rows.size());
+    h.columns = int16_t(columns.size());
+    h.cell = 0x0101;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    ObjNewList(g, head, rows.data(), 0);
+    for (uint32_t code : columns) {
+        ColumnItemHead c{};
+        c.width = 80;
+        c.column = code;
+        c.titleSize = c.cellSize = 12;
+        c.titleLength = 5;
+        uint8_t ch[48];
+        std::memcpy(ch, &c, 48);
+        ObjAddColumn(g, ch, "Title");
+    }
+    return ObjIndexCount(g);
+}
+
+class ApplyListCells : public ApplyPageFields {
+protected:
+    // Commits `text` into the cell (column, row) whose column kind is `kind`.
+    int32_t Commit(GraphicRecord* g, int32_t table, int32_t column, int32_t row, int16_t kind, const char* text) {
+        g->objPart = (column << 8) | row;
+        g->fldKind = kind;
+        return EditApplyListCell(g, ObjIndexEntry(g, table), S(text));
+    }
+    uint8_t* Item(GraphicRecord* g, int32_t table) { return ObjFindMainItem(g, ObjIndexEntry(g, table)->offset); }
+};
+
+TEST_F(ApplyListCells, CellsChangeWhatTheirRowStandsFor) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    GraphicHandle g = PageView(p1);
+    int32_t pages = ListTable(g.get(), 0x100, {p1, p2}, {1, 4});
+    uint32_t device = AddRef(kSymMain | kSymDevice | kSymOwnTag | 1, p1, 12);
+    uint32_t point = AddRef(kSymPlcPoint | 16, p1, 13);
+    int32_t devices = ListTable(g.get(), 0x500, {device, point}, {8, 9, 7});
+
+    EXPECT_EQ(Commit(g.get(), pages, 1, 2, 1, ""), 0);
+    EXPECT_EQ(PageText(p2, 1), "-") << "an emptied page text 1 shows a dash";
+    EXPECT_EQ(Commit(g.get(), pages, 2, 1, 4, "Control cabinet"), 0);
+    EXPECT_EQ(PageText(p1, 4), "Control cabinet");
+
+    EXPECT_EQ(Commit(g.get(), devices, 2, 1, 9, "Main pump"), 0);
+    ShortString text;
+    SymRefGetText(text, device, 1);
+    EXPECT_EQ(Str(text), "Main pump");
+    EXPECT_EQ(Commit(g.get(), devices, 3, 1, 7, "3RT2015"), 0);
+    SymRefGetTypField(text, device, 0);
+    EXPECT_EQ(Str(text), "3RT2015");
+
+    AlertScript(1);
+    EXPECT_EQ(Commit(g.get(), devices, 1, 2, 8, "I0.1"), kMessageTextNotHere) << "a PLC point's text 0 is its link's";
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the refusal is shown";
+    SymRefGetText(text, point, 0);
+    EXPECT_EQ(Str(text), "");
+    EXPECT_EQ(ItemI16(Item(g.get(), devices), offsetof(ListItemHead, cell)), 0)
+        << "the edited-cell mark is cleared also after a refusal";
+    ExpectUseCountsRight();
+}
+
+TEST_F(ApplyListCells, RowZeroRenamesTheColumnHeading) {
+    uint32_t p1 = AddPage(1);
+    GraphicHandle g = PageView(p1);
+    int32_t table = ListTable(g.get(), 0x500, {0}, {8, 9});
+    EXPECT_EQ(Commit(g.get(), table, 2, 0, 9, "Function of the device"), 0);
+    uint8_t* item = Item(g.get(), table);
+    ShortString title;
+    ObjColnGetTitle(title, ListColumnAt(g.get(), ObjIndexEntry(g.get(), table)->offset, item, 2));
+    EXPECT_EQ(Str(title), "Function of the device");
+    ObjColnGetTitle(title, ListColumnAt(g.get(), ObjIndexEntry(g.get(), table)->offset, item, 1));
+    EXPECT_EQ(Str(title), "Title") << "the other column keeps its heading";
 }
 
 } // namespace

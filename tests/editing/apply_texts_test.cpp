@@ -12,6 +12,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "lists/contact_assign.h"
@@ -19,6 +20,7 @@
 #include "platform/dialog.h"
 #include "render/fields.h"
 #include "support/graphic_handle.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 
 namespace {
@@ -208,6 +210,122 @@ TEST_F(ApplyTexts, StoredDesignationsJoinMatchingTagsOrNameTheirOwn) {
     EXPECT_EQ(EditApplyStoredDevice(S("-K8"), coil, page), 0);
     EXPECT_EQ(TagName(coil), "K8");
     ExpectUseCountsRight();
+}
+
+} // namespace
+
+namespace {
+
+// An alias of a device takes the device's tag, its first free alias slot and its pins; an auxiliary switch takes an
+// auxiliary slot and keeps its own pins; linking again gives the earlier slot back.
+TEST_F(ApplyTexts, AliasesAndAuxiliariesTakeTheirSlotOfTheDevice) {
+    uint32_t device = Device(kSymMain | kSymDevice | kSymOwnTag | 1, "M1");
+    uint32_t pins = PinAppendLabel(0, S("U1"));
+    PinAppendLabel(pins, S("V1"));
+    SymRef rec;
+    SymRefGetRecord(device, rec);
+    rec.ansRef = pins;
+    SymRefPut(device, rec);
+    uint32_t aliasSlot = QueAdd(device, 30), auxSlot = QueAdd(device, 31), second = QueAdd(device, 30);
+    uint32_t alias = AddRef(kSymAliasDevice | 1, page, 22, 0, 0, PinAppendLabel(PinAppendLabel(0, S("")), S("")));
+    uint32_t aux = AddRef(kSymAliasDevice | 0x80 | 1, page, 23, 0, 0, PinAppendLabel(0, S("13")));
+
+    EXPECT_EQ(EditApplyDesignation(S("M1"), alias, page, pro.bmk), 0);
+    EXPECT_EQ(SymRefGetMain(alias), device);
+    EXPECT_EQ(SymRefGetKen(alias), SymRefGetKen(device));
+    EXPECT_EQ(QueGetContact(aliasSlot), alias);
+    EXPECT_EQ(SymRefGetLink(alias), aliasSlot);
+    ShortString pin;
+    SymRefGetPinLabel(pin, alias, 1);
+    EXPECT_EQ(Str(pin), "V1") << "an alias shows the device's pins";
+
+    EditLinkAuxiliary(aux, device);
+    EXPECT_EQ(QueGetContact(auxSlot), aux);
+    SymRefGetPinLabel(pin, aux, 0);
+    EXPECT_EQ(Str(pin), "13") << "an auxiliary keeps its own pins";
+
+    QueSetContact(aliasSlot, 0, 0);
+    QueSetContact(second, alias, 0);
+    EditLinkAuxiliary(alias, device);
+    EXPECT_EQ(QueGetContact(second), 0u) << "the slot held before is given back";
+    EXPECT_EQ(QueGetContact(aliasSlot), alias);
+    EXPECT_EQ(EditApplyDesignation(S("M9"), alias, page, pro.bmk), kMessageNoDevice);
+    ExpectUseCountsRight();
+}
+
+// Denotations of interruption points and PLC points: manual points pair by their common text, cross points link to
+// the PLC point of that text, and the points of a module group take consecutive addresses.
+TEST_F(ApplyTexts, DenotationsLinkPointsAndNumberModuleGroups) {
+    uint32_t a = AddRef(kRefManual, page, 20), b = AddRef(kRefManual, AddPage(2), 33), c = AddRef(kRefManual, page, 25);
+    EXPECT_EQ(EditApplyDenotation(S("L1"), a), 0) << "a text nobody has is the point's own";
+    EXPECT_EQ(Text(a, 0), "L1");
+    EXPECT_EQ(EditApplyDenotation(S("L1"), b), 0);
+    EXPECT_EQ(SymRefGetMain(b), a);
+    EXPECT_EQ(SymRefGetMain(a), b);
+    EXPECT_EQ(EditApplyDenotation(S("L1"), c), kMessageTerminationPointTaken);
+    EXPECT_EQ(EditApplyDenotation(S(""), b), 0);
+    EXPECT_EQ(SymRefGetMain(b), 0u);
+
+    uint32_t module = Device(kSymMain | kSymPlcModule | kSymOwnTag | 1, "A1");
+    uint32_t group = AddRef(kSymPlcPoint, page, 40);
+    uint32_t p1 = AddRef(kSymPlcPoint | kContactDigitalInput, page, 41);
+    uint32_t p2 = AddRef(kSymPlcPoint | kContactDigitalInput, page, 42);
+    for (uint32_t p : {group, p1, p2})
+        SymRefSetKen(p, SymRefGetKen(module));
+    Override radix(prf.PrfSPSNumber, decltype(prf.PrfSPSNumber)(8));
+    EXPECT_EQ(EditApplyDenotation(S("E0.6"), group), 0);
+    EXPECT_EQ(Text(group, 0), "E0.6");
+    EXPECT_EQ(Text(p1, 0), "E0.7");
+    EXPECT_EQ(Text(p2, 0), "E1.0") << "octal addresses carry into the byte";
+    EXPECT_EQ(EditApplyDenotation(S("E0.7"), AddRef(kSymPlcPoint | 1, page, 43)), kMessagePlcDesignationUsed);
+
+    uint32_t cross = AddRef(0x111, AddPage(3), 31), other = AddRef(0x111, page, 26);
+    SymRefSetText(S("Level"), cross, 2);
+    EXPECT_EQ(EditApplyDenotation(S("E9.9"), cross), kMessageModuleIONotFound);
+    EXPECT_EQ(EditApplyDenotation(S("E0.7"), cross), 0);
+    EXPECT_EQ(SymRefGetMain(cross), p1);
+    EXPECT_EQ(SymRefGetKen(cross), SymRefGetKen(p1)) << "the cross point shows the point's tag";
+    EXPECT_EQ(Text(cross, 0), "E0.7");
+    EXPECT_EQ(Text(p1, 2), "Level") << "the point shows the cross point's texts";
+    EXPECT_EQ(EditApplyDenotation(S("E0.7"), other), kMessageModuleIOTaken);
+    SymRefUnlinkPlcPoint(cross);
+    EXPECT_EQ(SymRefGetMain(cross), 0u);
+    EXPECT_EQ(SymRefGetMain(p1), 0u) << "the point no longer names the cross point";
+    EXPECT_EQ(SymRefGetKen(p1), SymRefGetKen(module)) << "and keeps its module's tag";
+    ExpectUseCountsRight();
+}
+
+// Text 0 typed into the first slot of a coil numbers it and the slots after it of the same owner.
+TEST_F(ApplyTexts, AContactDescriptionNumbersTheSlotsOfItsOwner) {
+    uint32_t coil = Device(kCoil, "K1"), other = Device(kCoil, "K2");
+    uint32_t first = QueAdd(coil, 1);
+    for (int k = 0; k < 3; ++k)
+        QueAdd(coil, 1);
+    uint32_t foreign = QueAdd(other, 1);
+    uint32_t contact = AddRef(kSymContact | 1, page, 20);
+    QueSetContact(first + 2, contact, 0);
+    Override radix(prf.PrfSPSNumber, decltype(prf.PrfSPSNumber)(10));
+    EditApplySlotText(S("NO1"), first, 0);
+    std::vector<std::string> texts;
+    for (uint32_t q = first; q <= foreign; ++q) {
+        ShortString t;
+        QueGetText(t, q, 0);
+        texts.push_back(Str(t));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"NO1", "NO2", "NO3", "NO4", ""}));
+    EXPECT_EQ(Text(contact, 0), "NO3") << "the contact in the third slot shows its number";
+}
+
+// The designation editor starts with the designation as the field shows it; without a tag, with the page's "=" name.
+TEST_F(ApplyTexts, TheDesignationEditorStartsWithTheShownDesignation) {
+    uint32_t coil = Device(kCoil, "K1");
+    ShortString out;
+    EditGetDesignationText(out, coil, 0);
+    EXPECT_EQ(Str(out), "K1");
+    EditGetDesignationText(out, AddRef(kSymContact | 1, page, 20), 0);
+    EXPECT_EQ(Str(out), "");
+    EditGetDesignationText(out, 999, 0);
+    EXPECT_EQ(Str(out), "");
 }
 
 } // namespace

@@ -311,7 +311,7 @@ TEST_F(ProjectPackage, SavesThatCannotCompleteReportAndKeepTheFiles) {
     PgeAdd(p);
     EXPECT_EQ(ProSavePackage(folder.string(), kSaveKeepGoingMask), kStatusCreatePageFile);
     EXPECT_EQ(ReadBytes(folder / "main.vrm"), main1);
-    PgeDelete(PgeCount());
+    PgeRemoveRecord(PgeCount());
     // A package that cannot be written to: the update fails, the old page file and index stay.
     std::string page1 = ReadBytes(folder / "0001.vrd");
     GraphicRecord* g = GraphicCreatePage(0, 0);

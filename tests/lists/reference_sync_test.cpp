@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <set>
+
 #include "core/contact_slots.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/names.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
@@ -15,6 +20,7 @@
 #include "core/symbol_refs.h"
 #include "editing/transform.h"
 #include "lists/contact_assign.h"
+#include "lists/label_refresh.h"
 #include "lists/refresh_flags.h"
 #include "lists/xref_links.h"
 #include "lists/xref_page_testutil.h"
@@ -195,7 +201,7 @@ TEST_F(ReferenceSync, DeletingADeviceOrItsPageLeavesNoLinkBehind) {
     // The coil's page goes: its references first, then the page record.
     PgeDeleteSymRefs(p1);
     g1.reset();
-    PgeDelete(p1);
+    PgeRemoveRecord(p1);
     ASSERT_EQ(PgeCount(), 1u);
     contactRef = RefOfSymbol(g2.get(), contact);
     EXPECT_EQ(SymRefGetMain(contactRef), 0u) << "the contact no longer names the deleted coil";
@@ -267,6 +273,218 @@ TEST_F(ReferenceSync, ATerminalGetsItsTerminalRecordAndLosesItWithItsReference) 
     GraphicDeleteSymbolRefs(g.get());
     EXPECT_EQ(KleCount(), 0u);
     ExpectUseCountsRight();
+}
+
+// A page deleted by the page actions keeps its record, flagged deleted and emptied, so that page indexes held
+// elsewhere stay valid; everything that pointed into the page is released.
+TEST_F(ReferenceSync, ADeletedPageIsFlaggedAndReleasesWhatHungOnIt) {
+    uint32_t p1 = AddPage(1), p2 = AddPage(2);
+    PgeSetText(S("Motor"), p1, 1);
+    PgeSetFileNumber(p1, 1);
+    GraphicHandle g2 = NewXrefPage(p2, 2);
+    GraphicRecord* g1 = NewXrefPage(p1, 1).release();
+    PgeSetView(p1, g1);
+    int32_t coil =
+        DrawSymbol(g1, kContactorKind, 440, 100, {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC6, 1, ""}});
+    SymRefSyncView(g1);
+    int32_t contact = DrawSymbol(g2.get(), kSymContact | 1, 250, 60, {{0xC4, kSymContact, ""}});
+    SymRefSyncView(g2.get());
+    uint32_t coilRef = RefOfSymbol(g1, coil), contactRef = RefOfSymbol(g2.get(), contact);
+    ASSERT_EQ(QueAssignToDevice(contactRef, coilRef, 1), 0);
+    SymRefClearMarks(0);
+
+    PgeDelete(p1);
+    ASSERT_EQ(PgeCount(), 2u) << "the record keeps its place";
+    EXPECT_EQ(PgeGetFlags(p1), kPageDeleted);
+    EXPECT_EQ(PgeGetNumber(p1), 0);
+    EXPECT_EQ(PgeGetFileNumber(p1), 1) << "saving still knows which page file to remove";
+    EXPECT_EQ(PgeGetAnl(p1), 0u);
+    EXPECT_EQ(PgeGetOrt(p1), 0u);
+    EXPECT_EQ(PgeGetView(p1), nullptr) << "its drawing record is disposed";
+    ShortString text;
+    PgeGetText(text, p1, 1);
+    EXPECT_EQ(Str(text), "");
+    EXPECT_EQ(SymRefGetKind(coilRef), 0u) << "the page's references are gone";
+    EXPECT_EQ(SymRefGetMain(contactRef), 0u) << "the contact elsewhere no longer names the coil";
+    EXPECT_EQ(SymRefGetPage(contactRef), p2) << "other pages keep their indexes";
+    GraphicRefreshChangedFieldsAndClear(g2.get());
+    EXPECT_EQ(ShownField(g2.get(), contact, 0xC4), "");
+    ExpectUseCountsRight() /* the page's "=" and "+" names lost their use */;
+    PgeDelete(p1); // twice: nothing left to release
+    PgeDelete(99);
+    ExpectUseCountsRight();
+}
+
+// An article placed on a mounting rail gets a reference with rail link 1 and its article type.
+TEST_F(ReferenceSync, ARailArticleIsRegisteredWithItsRailLink) {
+    uint32_t p = AddPage(1);
+    GraphicHandle g = NewXrefPage(p, 1);
+    ObjNewSymbolBegin(g.get(), {90, 90, 40, 20}, 0, kStatusSelected);
+    int32_t head = ObjIndexCount(g.get());
+    WorkItem item{};
+    item.code = kKindWork;
+    item.size = sizeof(WorkItem);
+    item.frame = {90, 90, 40, 20};
+    item.kind = kSymMain | kSymCabinetPart | 3;
+    item.typeKey[0] = 5;
+    std::memcpy(item.typeKey + 1, "RL-35", 5);
+    ObjNewWork(g.get(), reinterpret_cast<const uint8_t*>(&item), {100, 100});
+    ObjNewSymbolEnd(g.get());
+    RefreshFlags = 0;
+    GraphicRegisterSymbol(g.get(), ObjIndexEntry(g.get(), head));
+    uint8_t* work = ObjFindMainItem(g.get(), ObjIndexEntry(g.get(), head + 1)->offset);
+    uint32_t ref = ItemU32(work, 24);
+    ASSERT_GE(ref, 1u);
+    EXPECT_EQ(SymRefGetLink(ref), 1u);
+    EXPECT_EQ(ItemU32(work, 36), 1u);
+    ShortString key;
+    SymRefGetTypField(key, ref, 0);
+    EXPECT_EQ(Str(key), "RL-35");
+    EXPECT_EQ(RefreshFlags & (kRefreshCreated | kRefreshAttach), 0) << "a rail article asks for no list rebuild";
+    Deselect(g.get());
+    DeleteSymbol(g.get(), head);
+    GraphicDeleteSymbolRefs(g.get());
+    EXPECT_EQ(SymRefGetKind(ref), 0u);
+    ExpectUseCountsRight();
+}
+
+// One page with one element of every kind the label refreshers look at; each refresher redraws exactly the
+// elements that show what changed.
+class LabelRefresh : public ReferenceSync {
+protected:
+    void SetUp() override {
+        ReferenceSync::SetUp();
+        page = AddPage(3);
+        g = NewXrefPage(page, 3);
+        coil = DrawSymbol(g.get(), kContactorKind, 440, 100,
+                          {{0xC1, kSymMain | kSymContactor | kLetterK, ""},
+                           {0xC3, kSymContactor, ""},
+                           {0xC4, kSymContactor, ""},
+                           {0xC6, 1, ""},
+                           {0xC7, kSymContactor, ""},
+                           {0xC8, kSymMain | kSymContactor | 1, "Pump"},
+                           {0xC8, kSymMain | kSymContactor | 2, "Hall"},
+                           {kKindAns, kSymContactor, "A1"}});
+        SymRefSyncView(g.get());
+        coilRef = RefOfSymbol(g.get(), coil);
+        Deselect(g.get());
+        for (uint16_t code : {42, 43, 0x21, 56, 0x2C, 0x22}) {
+            TextItemHead h{kKindFeld, 0, {10, 10, 40, 10}, code, 0};
+            ObjNewText(g.get(), h, "", FourCC('f', 'e', 'l', 'd'), 0);
+            names[ObjIndexCount(g.get())] = "feld" + std::to_string(code);
+        }
+        for (uint32_t kind : {0x100u, 0x600u, 0xE00u}) {
+            ListItemHead h{};
+            h.head = {kKindList, 0};
+            h.frame = {10, 300, 100, 40};
+            h.kind = kind;
+            h.header = 20;
+            h.height = 10;
+            uint8_t bytes[48];
+            std::memcpy(bytes, &h, 48);
+            ObjNewList(g.get(), bytes, nullptr, 0);
+            names[ObjIndexCount(g.get())] = "list" + std::to_string(kind >> 8);
+        }
+        TextItemHead memo{kKindMemo, 0, {10, 400, 40, 10}, 0, 1};
+        ObjNewMemo(g.get(), memo, "m", 0);
+        names[ObjIndexCount(g.get())] = "memo";
+        for (int32_t i = coil; i <= ObjIndexCount(g.get()); ++i) {
+            uint8_t kind = ObjStatusKind(ObjIndexEntry(g.get(), i)->status);
+            if (kind == kKindBegSymbol) names[i] = "symbol";
+            if (KindIsLabelField(kind)) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%X", kind);
+                names[i] = hex;
+            }
+        }
+        LabelRefreshSetRedrawObserver([this](const GraphicRecord* r, int32_t i) {
+            if (r == g.get()) redrawn.insert(names.count(i) ? names[i] : "?");
+        });
+    }
+    void TearDown() override {
+        LabelRefreshSetRedrawObserver({});
+        g.reset();
+        ReferenceSync::TearDown();
+    }
+    uint32_t page = 0, coilRef = 0;
+    int32_t coil = 0;
+    GraphicHandle g;
+    std::map<int32_t, std::string> names;
+    std::set<std::string> redrawn;
+};
+
+TEST_F(LabelRefresh, EachRefresherRedrawsWhatShowsItsData) {
+    using Set = std::set<std::string>;
+    struct Case {
+        const char* what;
+        std::function<void(GraphicRecord*)> run;
+        Set expected;
+    };
+    const Set lists{"list1", "list6", "list14"};
+    auto with = [](Set a, const Set& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    pro.pages = 999;
+    const Case cases[] = {
+        {"page number", GraphicRefreshPageNumber,
+         with(lists, {"C1", "C4", "C5", "C6", "feld33", "feld42", "feld43", "feld44", "feld34", "feld56"})},
+        {"page texts", GraphicRefreshPageTexts,
+         with(lists, {"C1", "C4", "C6", "feld33", "feld42", "feld43", "feld44", "feld34", "feld56"})},
+        {"terminal tables", [](GraphicRecord* r) { GraphicRefreshListTables(r, 0x600); }, {"list6"}},
+        {"connection tables", [](GraphicRecord* r) { GraphicRefreshListTables(r, 0xE00); }, {"list14"}},
+        {"memos", GraphicRefreshMemos, {"memo"}},
+        {"field code 34", [](GraphicRecord* r) { GraphicRefreshFieldCode(r, 34); }, {"list1", "feld34"}},
+        {"document fields", GraphicRefreshDocFields, {"list1", "feld44"}},
+        {"\"=\" names", GraphicRefreshAnl, with(lists, {"feld42", "symbol"})},
+        {"location fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC3); }, {"C3", "feld42", "feld43"}},
+        {"connection fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC5); }, {"C5"}},
+        {"window designations", GraphicRefreshWindowDesignations, {"C1", "C3", "C4", "C6", "symbol"}},
+    };
+    for (const Case& c : cases) {
+        redrawn.clear();
+        c.run(g.get());
+        EXPECT_EQ(redrawn, c.expected) << c.what;
+    }
+}
+
+TEST_F(LabelRefresh, ChangedTextsAreRewrittenOnlyWhereTheyShow) {
+    // Text 1 changed in the tables: the field of text 1 shows it, the field of text 2 keeps its old text.
+    SymRefSetText(S("Fan"), coilRef, 1);
+    SymRefSetText(S("Roof"), coilRef, 2);
+    GraphicRefreshText(g.get(), coilRef, 1);
+    std::vector<std::string> stored;
+    for (int32_t i = coil + 1; ObjStatusKind(ObjIndexEntry(g.get(), i)->status) != kKindSymbolEnd; ++i)
+        if (ObjStatusKind(ObjIndexEntry(g.get(), i)->status) == 0xC8)
+            stored.push_back(Str(SymFieldStoredText(ObjFindMainItem(g.get(), ObjIndexEntry(g.get(), i)->offset))));
+    EXPECT_EQ(stored, (std::vector<std::string>{"Fan", "Hall"}));
+    EXPECT_TRUE(redrawn.count("symbol")) << "the symbol is redrawn around its new frame";
+    EXPECT_TRUE(redrawn.count("list1"));
+
+    // Four-digit page numbers: every symbol's fields are laid out again and the cached number follows the record.
+    pro.pages = 2000;
+    PageRecord r;
+    PgeGet(page, r);
+    r.number = 1203;
+    PgePut(page, r);
+    redrawn.clear();
+    GraphicRefreshPageNumber(g.get());
+    EXPECT_EQ(g->pageNumber, 1203);
+    EXPECT_FALSE(redrawn.count("C1")) << "fields are laid out, not merely redrawn";
+}
+
+TEST_F(LabelRefresh, ArticleFieldsFollowTheirReferenceOrType) {
+    ASSERT_EQ(SymRefSetTypByKey(S("3RT2015"), coilRef), 1);
+    uint32_t other = AddRef(kContactorKind | kSymOwnTag, page, 35, 550, 100);
+    GraphicRefreshArticleOfRef(g.get(), int32_t(other));
+    EXPECT_FALSE(redrawn.count("symbol")) << "another reference's article changed: nothing here shows it";
+    GraphicRefreshArticleOfType(g.get(), int32_t(SymRefGetTyp(coilRef)));
+    EXPECT_TRUE(redrawn.count("symbol"));
+    uint8_t* typ = nullptr;
+    for (int32_t i = coil + 1; !typ; ++i)
+        if (ObjStatusKind(ObjIndexEntry(g.get(), i)->status) == 0xC7)
+            typ = ObjFindMainItem(g.get(), ObjIndexEntry(g.get(), i)->offset);
+    EXPECT_EQ(Str(SymFieldStoredText(typ)), "3RT2015");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Drawing contexts: coordinates of each kind of context, path construction, fill rules, dashes, gradients,
 // patterns, shadows, images and the transform stack, checked on the pixels they produce.
 #include "gfx_testutil.h"
+#include "platform/gfx_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -270,17 +271,41 @@ TEST(GfxContext, TransformsComposeAsTheyAreApplied) {
 }
 
 TEST(GfxContext, TransformThatCannotBeInvertedDrawsNothingUntilRestored) {
+    // A nearly flat transform is taken as one that cannot be inverted: cairo would spend seconds on a dashed
+    // stroke through it and then stop drawing for good.
+    struct Case {
+        const char* what;
+        double sx, sy;
+    } cases[] = {{"no height", 0, 1}, {"nearly flat", 1, 1e-30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [&](GfxContext* ctx) {
+            GfxSetFillColor(ctx, kRed);
+            GfxSaveGState(ctx);
+            GfxRotateCTM(ctx, 0.5);
+            GfxScaleCTM(ctx, c.sx, c.sy);
+            GfxFillRect(ctx, {0, 0, 100, 100});
+            const double dash[] = {1, 2};
+            GfxSetLineDash(ctx, 0, dash);
+            GfxSetLineWidth(ctx, 0.5);
+            GfxMoveToPoint(ctx, 0, 0);
+            GfxAddQuadCurveToPoint(ctx, 20, 40, 40, 45);
+            GfxStrokePath(ctx);
+            GfxRestoreGState(ctx);
+            GfxFillRect(ctx, {0, 0, 20, 20});
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kRedPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kWhitePixel));
+    }
+    // A small drawing scale that keeps its proportions still draws.
     GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
         GfxSetFillColor(ctx, kRed);
-        GfxSaveGState(ctx);
-        GfxScaleCTM(ctx, 0, 1);
-        GfxFillRect(ctx, {0, 0, 100, 100});
-        GfxRestoreGState(ctx);
-        GfxFillRect(ctx, {0, 0, 20, 20});
+        GfxScaleCTM(ctx, 1e-6, 1e-6);
+        GfxFillRect(ctx, {0, 0, 2e7, 2e7});
     });
     ASSERT_TRUE(image);
     EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kRedPixel));
-    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kWhitePixel));
 }
 
 TEST(GfxContext, GlobalAlphaAndColourAlphaBothBlend) {
@@ -794,4 +819,88 @@ TEST(GfxContext, RestoreGivesBackEveryPartOfTheStateExactly) {
         EXPECT_EQ(differing, 0) << r.what;
     }
     EXPECT_TRUE(GfxTestNear(Pixel(nested, 40, 5 * kBand + 20), {204, 51, 0, 255})) << "the path built in a level";
+}
+
+// Levels that change the line settings without a clip and stroke inside: every stroke, inside or after a level,
+// shows the settings of its own level, as raw cairo given only those settings draws it.
+TEST(GfxContext, StrokesShowTheLineSettingsOfTheirOwnLevel) {
+    constexpr int kBand = 30, kWidth = 100, kRows = 6;
+    struct Line {
+        double width;
+        GfxLineCap cap;
+        GfxLineJoin join;
+        std::vector<double> dash;
+    };
+    auto apply = [](GfxContext* ctx, const Line& s) {
+        GfxSetLineWidth(ctx, s.width);
+        GfxSetLineCap(ctx, s.cap);
+        GfxSetLineJoin(ctx, s.join);
+        GfxSetLineDash(ctx, 1, s.dash);
+    };
+    auto path = [](auto moveTo, auto lineTo, int row) {
+        double y = row * kBand;
+        moveTo(10, y + 22);
+        lineTo(30, y + 6);
+        lineTo(50, y + 22);
+        lineTo(90, y + 12);
+    };
+    constexpr GfxColor kInk{0.1, 0.2, 0.5, 1};
+    auto probe = [&](GfxContext* ctx, int row) {
+        GfxSetStrokeColor(ctx, kInk);
+        GfxBeginPath(ctx);
+        path([&](double x, double y) { GfxMoveToPoint(ctx, x, y); },
+             [&](double x, double y) { GfxAddLineToPoint(ctx, x, y); }, row);
+        GfxStrokePath(ctx);
+    };
+    const Line base{2, GfxLineCap::Butt, GfxLineJoin::Round, {}};
+    const Line wide{6, GfxLineCap::Square, GfxLineJoin::Miter, {5, 2}};
+    const Line thin{1, GfxLineCap::Round, GfxLineJoin::Bevel, {}};
+    const Line* expected[kRows] = {&base, &wide, &thin, &wide, &base, &base};
+    GfxTestImagePtr nested = GfxTestSnapshot(GfxTestKind::View, kWidth, kRows * kBand, [&](GfxContext* ctx) {
+        apply(ctx, base);
+        probe(ctx, 0);
+        GfxSaveGState(ctx);
+        apply(ctx, wide);
+        probe(ctx, 1);
+        GfxSaveGState(ctx);
+        apply(ctx, thin);
+        probe(ctx, 2);
+        GfxRestoreGState(ctx);
+        probe(ctx, 3);
+        GfxRestoreGState(ctx);
+        probe(ctx, 4);
+        // A level that changes everything and strokes nothing leaves nothing behind.
+        GfxSaveGState(ctx);
+        apply(ctx, wide);
+        GfxRestoreGState(ctx);
+        probe(ctx, 5);
+    });
+    ASSERT_TRUE(nested);
+    std::vector<uint8_t> a = GfxImageCopyRGBA(nested.get());
+    for (int row = 0; row < kRows; ++row) {
+        const Line& s = *expected[row];
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kRows * kBand);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_line_width(cr, s.width);
+        cairo_set_line_cap(cr, s.cap == GfxLineCap::Square  ? CAIRO_LINE_CAP_SQUARE
+                               : s.cap == GfxLineCap::Round ? CAIRO_LINE_CAP_ROUND
+                                                            : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, s.join == GfxLineJoin::Bevel   ? CAIRO_LINE_JOIN_BEVEL
+                                : s.join == GfxLineJoin::Round ? CAIRO_LINE_JOIN_ROUND
+                                                               : CAIRO_LINE_JOIN_MITER);
+        cairo_set_dash(cr, s.dash.data(), int(s.dash.size()), 1);
+        cairo_set_source_rgba(cr, kInk.r, kInk.g, kInk.b, kInk.a);
+        path([&](double x, double y) { cairo_move_to(cr, x, y); }, [&](double x, double y) { cairo_line_to(cr, x, y); },
+             row);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        GfxTestImagePtr raw(GfxImageFromSurface(surface));
+        std::vector<uint8_t> b = GfxImageCopyRGBA(raw.get());
+        ASSERT_EQ(a.size(), b.size());
+        size_t band = size_t(kBand) * kWidth * 4, from = band * size_t(row);
+        EXPECT_TRUE(std::equal(a.begin() + long(from), a.begin() + long(from + band), b.begin() + long(from)))
+            << "row " << row;
+    }
 }

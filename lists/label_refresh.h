@@ -1,0 +1,59 @@
+// Label refresh: which label fields, dynamic text fields and list tables of a page view are rewritten or redrawn
+// after a change of the project's tables, and the same for every window that shows such data.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+
+struct Win; // platform window
+
+// Page views. "Redrawn" means the element's area is invalidated in the window that shows the record; "rewritten"
+// means its text is formed again from the tables and its frame recomputed.
+void GraphicRefreshDesignations(GraphicRecord* g);
+void GraphicRefreshWindowDesignations(GraphicRecord* g);
+void GraphicRefreshAnl(GraphicRecord* g);
+void GraphicRefreshOrt(GraphicRecord* g);
+// ref -1: every article field.
+void GraphicRefreshArticleOfRef(GraphicRecord* g, int32_t ref);
+// type -1: every article field.
+void GraphicRefreshArticleOfType(GraphicRecord* g, int32_t type);
+void GraphicRefreshText(GraphicRecord* g, uint32_t ref, int n);
+void GraphicRefreshPageNumber(GraphicRecord* g);
+void GraphicRefreshPageTexts(GraphicRecord* g);
+// Table kind as in bits 8 to 11 of a list table's kind word (0x600 terminals, 0xE00 connections, ...).
+void GraphicRefreshListTables(GraphicRecord* g, uint32_t tableKind);
+void GraphicRefreshMemos(GraphicRecord* g);
+void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code);
+void GraphicRefreshDocFields(GraphicRecord* g);
+// kind -1: every label field.
+void GraphicInvalLabelFields(GraphicRecord* g, int32_t kind);
+
+// The same for the drawing record of a schematic window; nothing without one. The page-number and page-text forms
+// also redraw the page number of the window's toolbar.
+void WindowRefreshDesignations(Win* window);
+void WindowRefreshAnl(Win* window);
+void WindowRefreshOrt(Win* window);
+void WindowRefreshArticleOfRef(Win* window, int32_t ref);
+void WindowRefreshArticleOfType(Win* window, int32_t type);
+void WindowRefreshText(Win* window, uint32_t ref, int n);
+void WindowRefreshFieldCode(Win* window, uint16_t code);
+void WindowRefreshDocFields(Win* window);
+void WindowRefreshListTables(Win* window, uint32_t tableKind);
+void WindowRefreshPageNumber(Win* window);
+void WindowRefreshPageTexts(Win* window);
+
+// Every open window, front to back, by its kind.
+void PgeNumbersChanged();
+void SymRefTextChanged(uint32_t ref, int n);
+void AnlRefreshWindows();
+void OrtRefreshWindows();
+void PgeTextChanged(int n);
+void DocTextChanged(uint16_t code);
+void DesignationsChanged();
+
+// Called with the entry number of every element these refreshers redraw, before its area is invalidated; an empty
+// function removes it. Lets a caller see what a change reaches on a page no window shows.
+void LabelRefreshSetRedrawObserver(std::function<void(const GraphicRecord*, int32_t)> observer);
