@@ -356,13 +356,14 @@ uint32_t DataParseKeyLine(const uint8_t* image, uint32_t size, uint32_t position
     return ParseLine(image, size, position, key, value, terminated);
 }
 
-int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value) {
-    key.length = 0;
-    value.length = 0;
-    uint8_t bytes[256];
-    int64_t got = FileIORead(fd, bytes, sizeof bytes);
-    if (got <= 0) return got;
-    uint32_t size = uint32_t(got);
+namespace {
+
+constexpr uint32_t kKeyLineWindow = 256; // bytes a descriptor's line is looked for in
+
+// One line of a descriptor's window of bytes: key bytes up to the first byte below '0' (beyond 31 dropped), that
+// separator, and when it is not a control byte the value up to LF (beyond 250 dropped). Returns the bytes the line
+// took: through its LF, or the whole window when none ended it there.
+uint32_t ParseWindowLine(const uint8_t* bytes, uint32_t size, ShortString& key, ShortString& value) {
     uint32_t p = 0;
     while (p < size && bytes[p] >= '0') {
         if (key.length < kKeyMax) key.text[key.length++] = char(bytes[p]);
@@ -378,8 +379,57 @@ int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value) {
             if (p < size) ++p;
         }
     }
+    return p;
+}
+
+} // namespace
+
+int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value) {
+    key.length = 0;
+    value.length = 0;
+    uint8_t bytes[kKeyLineWindow];
+    int64_t got = FileIORead(fd, bytes, sizeof bytes);
+    if (got <= 0) return got;
+    uint32_t size = uint32_t(got);
+    uint32_t p = ParseWindowLine(bytes, size, key, value);
     if (p < size) FileIOSeek(fd, int64_t(p) - int64_t(size), kFileSeekCurrent);
     return got;
+}
+
+void KeyLineFileInit(KeyLineFile& file, int32_t fd) {
+    file.fd = fd;
+    file.start = 0;
+    file.end = 0;
+    file.atEnd = false;
+}
+
+int64_t KeyLineFileRead(KeyLineFile& file, ShortString& key, ShortString& value) {
+    key.length = 0;
+    value.length = 0;
+    if (file.end - file.start < kKeyLineWindow && !file.atEnd) {
+        std::memmove(file.buffer, file.buffer + file.start, file.end - file.start);
+        file.end -= file.start;
+        file.start = 0;
+        while (file.end < sizeof file.buffer) {
+            int64_t got = FileIORead(file.fd, file.buffer + file.end, int64_t(sizeof file.buffer - file.end));
+            if (got == 0) file.atEnd = true;
+            if (got < 0 && file.end == 0) return got;
+            if (got <= 0) break;
+            file.end += uint32_t(got);
+        }
+    }
+    uint32_t size = std::min(file.end - file.start, kKeyLineWindow);
+    if (size == 0) return 0;
+    file.start += ParseWindowLine(file.buffer + file.start, size, key, value);
+    return size;
+}
+
+int64_t KeyLineFileSync(KeyLineFile& file) {
+    int64_t position = FileIOSeek(file.fd, -int64_t(file.end - file.start), kFileSeekCurrent);
+    file.start = 0;
+    file.end = 0;
+    file.atEnd = false;
+    return position;
 }
 
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size) {

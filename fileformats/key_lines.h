@@ -157,7 +157,27 @@ void KeyWriterResetAttributes(KeyWriter& writer);
 // Parses one line of an image from `position`; returns the position of the next line. Never reads past `size`.
 uint32_t DataParseKeyLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key, ShortString& value);
 // Reads one line from the descriptor and moves it back to just after the bytes consumed; the read's result.
+// A line is looked for in the next 256 bytes: a longer one is handed out in pieces, a key cut to 31 bytes and a
+// value to 250.
 int64_t FileReadKeyLine(int32_t fd, ShortString& key, ShortString& value);
+
+// Lines of a descriptor read through a buffer: one read takes in many lines, which are handed out exactly as
+// FileReadKeyLine hands them out one read each. The descriptor stands past the buffered bytes until
+// KeyLineFileSync puts it back just after the last line handed out.
+struct KeyLineFile {
+    int32_t fd = -1;
+    uint32_t start = 0; // first byte in the buffer not yet handed out
+    uint32_t end = 0;   // end of the bytes read into the buffer
+    bool atEnd = false; // a read found the end of the file
+    uint8_t buffer[4096];
+};
+void KeyLineFileInit(KeyLineFile& file, int32_t fd);
+// The next line, with the result FileReadKeyLine would give at the same place: the bytes it looked at (up to 256),
+// 0 at the end of the file, negative on a read error.
+int64_t KeyLineFileRead(KeyLineFile& file, ShortString& key, ShortString& value);
+// Moves the descriptor back to just after the last line handed out and empties the buffer; the descriptor's
+// position, or negative when the seek failed.
+int64_t KeyLineFileSync(KeyLineFile& file);
 // Sets up a reader on an image (position 256, scale 1.0, the scale-and-flip transform of scale 1.0).
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size);
 // The next line into key and value: 1 while lines remain in the image, 0 after the last.

@@ -1129,12 +1129,14 @@ DataBuffer* DocReadPreview(int32_t fd) {
     int64_t fileSize = FileGetSize(fd);
     FileSeek(fd, kFileHeaderSize, kFileSeekSet);
     ShortString key, value;
-    if (FileReadKeyLine(fd, key, value) <= 0 || SV(key) != "PREVIEW") return nullptr;
-    for (int lines = 0; lines < 16; ++lines) {
-        if (FileReadKeyLine(fd, key, value) <= 0 || SV(key) == "END") return nullptr;
+    KeyLineFile lines;
+    KeyLineFileInit(lines, fd);
+    if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) != "PREVIEW") return nullptr;
+    for (int count = 0; count < 16; ++count) {
+        if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) == "END") return nullptr;
         if (SV(key) != "data") continue;
         int64_t n = KeyNumberClamp<int64_t>(KeyNumberFromText(SV(value)));
-        int64_t at = FileSeek(fd, 0, kFileSeekCurrent);
+        int64_t at = KeyLineFileSync(lines);                      // the data follows the line just read
         if (n < 1 || at < 0 || n > fileSize - at) return nullptr; // the count must lie inside the file
         DataBuffer* data = DataCreate(size_t(n));
         DataSetLength(data, size_t(n));

@@ -15,6 +15,7 @@
 #include "core/edition.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -126,8 +127,15 @@ void FuzzFeedKeyLines(const uint8_t* data, size_t size) {
     KeyReaderInit(r, -1, data, FuzzSize(size));
     r.position = 0;
     r.record = g;
-    std::vector<float> points(2 * kReaderPointMax);
+    static std::vector<float> points(2 * kReaderPointMax);
+    int32_t linesRead = 0;
     while (ReadKeyLine(r) > 0 || r.key.length > 0) {
+        // Every value is also taken as a dash list, which a real page does for one key only: the page's dash
+        // styles start afresh now and then, so that looking one up does not grow with the whole input.
+        if (++linesRead % 64 == 0) {
+            GraphicDisposeStyles(g);
+            GraphicCreateStyles(g);
+        }
         std::string_view value = ShortStringView(r.value);
         DataFormatFloat(float(KeyNumberFromText(value)));
         DataFormatInt(KeyReaderValueInt(r));
@@ -152,11 +160,31 @@ void FuzzFeedKeyLines(const uint8_t* data, size_t size) {
         if (r.damaged) break;
     }
     GraphicDispose(g);
-    // The same bytes through the descriptor's line reader, which every line moves on by at least one byte.
+    // The same bytes through the descriptor's line readers, which every line moves on by at least one byte. The
+    // buffered reader must hand out the lines the single-line reader does and leave the descriptor where it does.
     FuzzMemoryFile in(data, size);
     if (in.fd < 0) return;
-    ShortString key, value;
-    while (FileReadKeyLine(in.fd, key, value) > 0) {
+    struct Line {
+        int64_t got;
+        ShortString key, value;
+    } first[8];
+    int32_t count = 0;
+    while (count < 8 && (first[count].got = FileReadKeyLine(in.fd, first[count].key, first[count].value)) > 0)
+        ++count;
+    int64_t position = FileIOSeek(in.fd, 0, kFileSeekCurrent);
+    FileIOSeek(in.fd, 0, kFileSeekSet);
+    KeyLineFile lines;
+    KeyLineFileInit(lines, in.fd);
+    Line line;
+    for (int32_t n = 0; n < count; ++n) {
+        line.got = KeyLineFileRead(lines, line.key, line.value);
+        if (line.got != first[n].got || ShortStringView(line.key) != ShortStringView(first[n].key) ||
+            ShortStringView(line.value) != ShortStringView(first[n].value))
+            __builtin_trap();
+    }
+    if (count < 8 && KeyLineFileRead(lines, line.key, line.value) > 0) __builtin_trap();
+    if (KeyLineFileSync(lines) != position) __builtin_trap();
+    while (KeyLineFileRead(lines, line.key, line.value) > 0) {
     }
 }
 

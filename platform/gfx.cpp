@@ -57,15 +57,26 @@ GfxMatrix GfxFromCairoMatrix(const cairo_matrix_t& m) {
 
 // ---- Context set-up ----
 
+// Narrowest to widest scale below which a transform is taken as flattening everything into a line.
+constexpr double kGfxFlattestScaleRatio = 1e-7;
+
 void GfxContextApplyMatrix(GfxContext* ctx) {
     GfxMatrix full = GfxMatrixConcat(ctx->st.ctm, GfxFromCairoMatrix(ctx->base));
-    // Invertible exactly when GfxMatrixInvert would invert it, without working out the inverse.
+    // Invertible when GfxMatrixInvert would invert it, without working out the inverse, and not so flat that it
+    // squeezes the plane into a line: the determinant over the square of the largest coefficient is about the
+    // ratio of the narrowest to the widest scale.
     double det = full.a * full.d - full.b * full.c;
     bool ok = det != 0 && std::isfinite(det);
+    double largest = 0;
     for (double v : {full.a, full.b, full.c, full.d, full.tx, full.ty})
         if (!std::isfinite(v)) ok = false;
+    for (double v : {full.a, full.b, full.c, full.d})
+        largest = std::max(largest, std::fabs(v));
+    if (ok && std::fabs(det) / largest < kGfxFlattestScaleRatio * largest) ok = false;
     // cairo refuses a matrix that cannot be inverted and stops drawing for good; such a transform draws
-    // nothing here until it is restored away.
+    // nothing here until it is restored away. A nearly flat one would draw nothing visible either, but cairo
+    // dashes and strokes through it at a cost that grows with the flatness (seconds to minutes) and may give up
+    // on the context for lack of memory.
     ctx->st.singular = !ok;
     if (ok) {
         cairo_matrix_t m = GfxToCairoMatrix(full);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/status.h"
 #include "render/bounds.h"
@@ -44,14 +45,26 @@ float RoundEven(double v) {
 
 } // namespace
 
+// The page's sheet. A page read from its file keeps its format but gets its sheet only when it is shown; its
+// paper gives the size until then.
+static FloatRect PageSheet(const GraphicRecord* g) {
+    FloatRect sheet = g->page;
+    if (!(sheet.w > 0 && sheet.h > 0)) {
+        FloatRect frame{};
+        PaperGetFrame(sheet, frame, uint16_t(g->pageFormat));
+    }
+    return sheet;
+}
+
 int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t mode) {
     GfxContext* ctx = RenderContext;
     RenderPassScope pass;
     GfxPDFBeginPage(ctx, &box);
     PenReset();
     PenSetMode(mode);
-    float tx = RoundEven((box.w - g->page.w * scale) * 0.5);
-    float ty = RoundEven((box.h - g->page.h * scale) * 0.5);
+    FloatRect sheet = PageSheet(g);
+    float tx = RoundEven((box.w - sheet.w * scale) * 0.5);
+    float ty = RoundEven((box.h - sheet.h * scale) * 0.5);
     DrawConcatFlip(ctx, tx + 0.5f, float(box.h - ty) + 0.5f, scale);
     if (mode & kModePdfPaper) {
         GfxSetGrayFillColor(ctx, 1.0, 1.0);
@@ -81,7 +94,8 @@ int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode
 
 DataBuffer* GraphicPageToPDFData(GraphicRecord* g, uint32_t bits) {
     if (!g) return nullptr;
-    GfxRect media{0, 0, g->page.w + 1.0, g->page.h + 1.0};
+    FloatRect sheet = PageSheet(g);
+    GfxRect media{0, 0, sheet.w + 1.0, sheet.h + 1.0};
     return DrawToPDF(media, [&](GfxContext*) { return PDFDrawPage(g, media, 1.0f, bits | 0x1101) == kStatusOK; });
 }
 

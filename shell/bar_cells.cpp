@@ -186,7 +186,7 @@ void CellDrawLine(float x, float y, float w, float h, const GraphicWindowRecord*
     float ly = LineSampleY(y, h);
     float length = w - 40;
     GfxSaveGState(ctx);
-    GfxSetLineCap(ctx, (r->lineCaps >= 1 && r->lineCaps <= 3) ? GfxLineCap(r->lineCaps - 1) : GfxLineCap::Butt);
+    GfxSetLineCap(ctx, GfxLineCap(std::min<uint16_t>(r->lineCaps, 2)));
     GfxSetLineWidth(ctx, 2.0);
     GfxSetStrokeColor(ctx, ColorOf(r->lineColor, Active(state) ? 1.0 : 0.4));
     if (r->lineDash > 0) {

@@ -7,12 +7,15 @@
 
 #include "core/edition.h"
 #include "core/file_services.h"
+#include "core/graphic_window.h"
+#include "core/page_table.h"
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "fileformats/file_header.h"
 #include "platform/win.h"
+#include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/project_lifecycle.h"
@@ -203,4 +206,12 @@ void ProjectLifecycleInstall() {
     ShellSetOpenByKind(FileOpenByKind);
     WindowCloseSetOperation(kWindowSchematic, [](Win* window) { return int(ProjectCloseWindow(window)); });
     EditPageNumberSaveHook = [] { static_cast<void>(ProjectSave(ProjectWindow, 0)); };
+    // The page cells, the page pop-up and the thumbnails go to a page by its number.
+    WindowBarActions actions = WindowBarActionsInstall({});
+    actions.showPage = [](GraphicWindowRecord* w, int32_t number) {
+        uint32_t page = number > 0 && number < kPageMapSlots ? PgeMapGet(uint32_t(number)) : 0;
+        if (!w || page == 0 || w->head.window != ProjectWindow) return false;
+        return DocGoToPage(w->graphic, page) == page;
+    };
+    WindowBarActionsInstall(actions);
 }

@@ -14,6 +14,7 @@
 #include "platform/win.h"
 #include "render/selection.h"
 #include "shell/layer_list.h"
+#include "shell/menu_bar.h"
 #include "shell/page_thumbnails.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -347,6 +348,8 @@ static void ToggleOption(GraphicWindowRecord* w, int32_t id, uint32_t bit) {
         pro.option = on ? (pro.option | bit) : (pro.option & ~bit);
         prf.PrfDocOption = on ? (prf.PrfDocOption | bit) : (prf.PrfDocOption & ~bit);
     }
+    // The Layout and Special menus tick the same options.
+    MenuUpdateAll(w->head.window);
 }
 
 void WindowToggleGridSnap(GraphicWindowRecord* w) {

@@ -20,11 +20,16 @@
 #include "render/selection.h"
 #include "render/text_lines.h"
 #include "shell/bar_cells.h"
+#include "shell/menu_state_hooks.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
 #include "ui/widget_drawing.h"
+
+static std::string Str(const ShortString& s) {
+    return ShortStringToStd(s);
+}
 
 static GraphicWindowRecord* WindowOf(const GraphicRecord* g) {
     return g ? GraphicWindowRecordOf(g->window) : nullptr;
@@ -293,27 +298,88 @@ void LayerMenuItemText(GraphicRecord* g, int32_t index, ShortString& out) {
     out = ShortStringFrom(mark + "  " + ShortStringToStd(name));
 }
 
-void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame) {
-    if (w == nullptr || w->graphic == nullptr) return;
-    GraphicRecord* g = w->graphic;
-    Menu* menu = MenuCreate("GraphicStyle");
+static std::string MenuText(int32_t menu, uint32_t item) {
     ShortString text;
-    // Items 1 and 2 (the layer-edit commands and a separator) are the menus of the program's pop-ups; the chooser
-    // part below them is built here.
-    MenuAppendSeparator(menu);
-    MenuAppendSeparator(menu);
-    GetMenuText(text, 80, 3);
-    MenuItem* all = MenuAppendItem(menu, ShortStringToStd(text));
-    if (g->layerOptions & kLayerAllLayers) MenuItemSetState(all, 1);
+    GetMenuText(text, menu, item);
+    return Str(text);
+}
+
+void LayerMenuMoveObjects(GraphicWindowRecord* w, int32_t item) {
+    if (w == nullptr || w->graphic == nullptr) return;
+    LayerMoveSelection(w->graphic, item - 1);
+    EditObjectMenusUpdate(w->graphic);
+    GraphicMarkModified(w->graphic);
+}
+
+void LayerMenuUpdate(Menu* menu, GraphicWindowRecord* w) {
+    if (menu == nullptr || w == nullptr || w->graphic == nullptr) return;
+    GraphicRecord* g = w->graphic;
+    bool all = (g->layerOptions & kLayerAllLayers) != 0;
+    // The layer items from item 4 on; the current one, or "All Layer", ticked.
+    while (MenuCountItems(menu) > 3)
+        MenuRemoveItem(menu, 4);
+    MenuItemSetState(MenuGetItem(menu, 3), all ? 1 : 0);
+    ShortString text;
     for (int32_t i = 0; i < LayerCount(g); ++i) {
         if (LayerGetBits(g, i) & kLayerDeleted) continue;
         LayerMenuItemText(g, i, text);
-        MenuItem* item = MenuAppendItem(menu, ShortStringToStd(text));
-        if (i == g->layer && !(g->layerOptions & kLayerAllLayers)) MenuItemSetState(item, 1);
+        MenuItem* item = MenuAppendItem(menu, Str(text));
+        MenuItemSetState(item, !all && i == g->layer ? 1 : 0);
     }
+    // The layer-edit submenu.
+    Menu* edit = MenuItemGetSubmenu(MenuGetItem(menu, 1));
+    if (edit == nullptr) return;
+    bool moveDown = g->layer >= 2 && g->layer < LayerCount(g);
+    bool moveUp = g->layer >= 1 && g->layer < LayerCount(g) - 1;
+    MenuItemSetEnabled(MenuGetItem(edit, 2), !all);
+    MenuItemSetEnabled(MenuGetItem(edit, 3), !all);
+    MenuItemSetState(MenuGetItem(edit, 6), (g->layerOptions & kLayerHideOthers) ? 1 : 0);
+    MenuItemSetState(MenuGetItem(edit, 7), (g->layerOptions & kLayerDimOthers) ? 1 : 0);
+    MenuItemSetTitle(MenuGetItem(edit, 8), MenuText(81, LayerIsShown(g, g->layer) ? 81 : 8));
+    MenuItemSetEnabled(MenuGetItem(edit, 10), moveDown);
+    MenuItemSetEnabled(MenuGetItem(edit, 11), moveUp);
+    MenuItemSetEnabled(MenuGetItem(edit, 12), g->selCount > 0);
+    // Every store record, deleted layers included, as a target of the selection.
+    if (Menu* targets = MenuItemGetSubmenu(MenuGetItem(edit, 12))) {
+        MenuRemoveAllItems(targets);
+        for (int32_t i = 0; i < LayerCount(g); ++i) {
+            LayerGetName(g, i, text);
+            MenuItem* item = MenuAppendItem(targets, Str(text), [w, i] { LayerMenuMoveObjects(w, i + 1); });
+            MenuItemSetState(item, i == g->layer ? 1 : 0);
+        }
+    }
+}
+
+void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame) {
+    if (w == nullptr || w->graphic == nullptr) return;
+    Menu* menu = MenuCreate("GraphicStyle");
+    Menu* edit = MenuCreate(MenuText(80, 1));
+    // Commands that ask for a name (new, rename) take it from the name dialog; without one they refuse.
+    for (uint32_t item = 1; item <= 12; ++item) {
+        if (item == 4 || item == 9) {
+            MenuAppendSeparator(edit);
+            continue;
+        }
+        MenuItem* entry = MenuAppendItem(edit, MenuText(81, item), [w, item] {
+            if (w->graphic) LayerCommand(w->graphic, int32_t(item));
+        });
+        if (item == 12) {
+            MenuItemSetAction(entry, {});
+            Menu* targets = MenuCreate(MenuText(81, 12));
+            MenuItemSetSubmenu(entry, targets);
+            MenuRelease(targets);
+        }
+    }
+    MenuItemSetSubmenu(MenuAppendItem(menu, MenuText(80, 1)), edit);
+    MenuRelease(edit);
+    MenuAppendSeparator(menu);
+    MenuAppendItem(menu, MenuText(80, 3));
+    LayerMenuUpdate(menu, w);
     View* view = WindowGetContentView(w->head.window);
-    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7}))
-        LayerMenuSelect(w, MenuGetChosenIndex(menu));
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
+        int32_t chosen = MenuGetChosenIndex(menu);
+        if (chosen >= 3) LayerMenuSelect(w, chosen);
+    }
     MenuRelease(menu);
 }
 

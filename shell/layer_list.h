@@ -12,6 +12,7 @@
 
 struct GraphicRecord;
 struct GraphicWindowRecord;
+struct Menu;
 struct Win;
 
 // ---- Layer operations on a drawing record ----
@@ -52,6 +53,11 @@ void LayerMoveSelection(GraphicRecord* g, int32_t target);
 void LayerCommand(GraphicRecord* g, int32_t item, const ShortString* name = nullptr);
 // Item 3 of the layer pop-up: all layers active; item k >= 4: the (k - 3)-th listed layer becomes current.
 void LayerMenuSelect(GraphicWindowRecord* w, int32_t item);
+// Fills the layer items of the layer pop-up (from item 4) and updates its layer-edit submenu (item 1) and the
+// move-to-layer submenu (its item 12).
+void LayerMenuUpdate(Menu* menu, GraphicWindowRecord* w);
+// Moves the selection to layer item - 1 (an item of the move-to-layer submenu).
+void LayerMenuMoveObjects(GraphicWindowRecord* w, int32_t item);
 // The layer pop-up of the style bar's layer cell under the frame.
 void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame);
 // The pop-up's layer item texts: a dot (filled with objects, hollow when empty) or a hyphen when hidden, two

@@ -253,7 +253,7 @@ void PageGoToNth(Win* window, int32_t n) {
 }
 
 OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character) {
-    if (modifiers & WinModCommand) {
+    if (modifiers & kPageKeyCommand) {
         if (character == '+') {
             PageGoNext(g);
             return kStatusOK;

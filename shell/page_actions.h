@@ -49,7 +49,9 @@ void PageGoNext(GraphicRecord* g);
 void PageGoBack(GraphicRecord* g);
 // Shows the n-th used page in page-number order.
 void PageGoToNth(Win* window, int32_t n);
-// Home, End, Page Up, Page Down and '/' without Command, Command-'+' and Command-'-': 0; other keys -9874.
+// Home, End, Page Up, Page Down and '/' without Command, Command-'+' and Command-'-': 0; other keys -9874. The
+// modifiers are the window's key bits, Command 0x100.
+constexpr uint32_t kPageKeyCommand = 0x100;
 OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character);
 
 // The answers of the page dialogs. `confirmed` false is the dialog cancelled: nothing happens.

@@ -435,8 +435,8 @@ void ProjectRestoreChoose(const std::string& package) {
 }
 
 void FileRestoreCommand() {
+    // The item is offered without any window too: the restore of a chosen package needs none.
     Win* front = FrontDocumentWindow();
-    if (!front) return;
     uint32_t kind = GetWindowKind(front);
     if (!(pro.flags & kProWindowOpen)) {
         ProjectRestoreChoose(PanelOpenFile("", 113));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/edition.h"
 #include "core/file_services.h"
@@ -331,4 +332,129 @@ TEST(FileHeader, ReadersOfVersionAndKind) {
     FileClose(fd);
     for (int k = 100; k < 256; ++k)
         ASSERT_EQ(h[k], 0) << k;
+}
+
+namespace {
+
+struct FileLine {
+    int64_t got;
+    std::string key, value;
+    int64_t position; // the descriptor's position once the line is read
+    bool operator==(const FileLine&) const = default;
+};
+
+std::string WriteBytes(const TempFolder& tmp, const std::string& name, const std::string& bytes) {
+    std::string path = tmp / name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// Every line of the file through the single-line reader, up to and including the read that ends it.
+std::vector<FileLine> SingleLines(const std::string& path) {
+    std::vector<FileLine> lines;
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    EXPECT_GE(fd, 0);
+    ShortString key, value;
+    for (;;) {
+        int64_t got = FileReadKeyLine(fd, key, value);
+        lines.push_back({got, std::string(ShortStringView(key)), std::string(ShortStringView(value)),
+                         FileIOSeek(fd, 0, kFileSeekCurrent)});
+        if (got <= 0) break;
+    }
+    FileIOClose(fd);
+    return lines;
+}
+
+// The same through the buffered reader; after every `syncEvery`th line the descriptor is put back and asked for
+// its position (which then goes on from there), otherwise the position is taken from the line before's sync.
+std::vector<FileLine> BufferedLines(const std::string& path, int syncEvery) {
+    std::vector<FileLine> lines;
+    int32_t fd = FileIOOpen(path, kFileReadOnly, 0);
+    EXPECT_GE(fd, 0);
+    KeyLineFile file;
+    KeyLineFileInit(file, fd);
+    ShortString key, value;
+    for (int n = 1;; ++n) {
+        int64_t got = KeyLineFileRead(file, key, value);
+        int64_t position = n % syncEvery == 0 || got <= 0 ? KeyLineFileSync(file) : -1;
+        lines.push_back({got, std::string(ShortStringView(key)), std::string(ShortStringView(value)), position});
+        if (got <= 0) break;
+    }
+    FileIOClose(fd);
+    return lines;
+}
+
+} // namespace
+
+TEST(KeyLines, DescriptorLinesCutKeysValuesAndLongLines) {
+    TempFolder tmp;
+    std::string key40(40, 'k'), value300(300, 'v'), line600 = "a " + std::string(598, 'x');
+    std::string path = WriteBytes(tmp, "lines",
+                                  "name value 1\n" + key40 + " v\n" + "k\x01 dropped\n" + "k " + value300 + "\n" +
+                                      line600 + "\nlast no end");
+    struct Expected {
+        std::string key, value;
+    } expected[] = {
+        {"name", "value 1"},
+        {std::string(31, 'k'), "v"},
+        {"k", ""}, // a control separator ends the line before its value
+        {"", "dropped"},
+        {"k", std::string(250, 'v')}, // the 256 bytes looked at hold no LF: the rest of the line comes next
+        {std::string(31, 'v'), ""},
+        {"a", std::string(250, 'x')},
+        {std::string(31, 'x'), ""},
+        {std::string(31, 'x'), ""},
+        {"last", "no end"},
+    };
+    std::vector<FileLine> single = SingleLines(path);
+    ASSERT_EQ(single.size(), std::size(expected) + 1);
+    for (size_t n = 0; n < std::size(expected); ++n) {
+        EXPECT_EQ(single[n].key, expected[n].key) << n;
+        EXPECT_EQ(single[n].value, expected[n].value) << n;
+    }
+    EXPECT_EQ(single.back().got, 0);
+    EXPECT_EQ(BufferedLines(path, 1), single);
+}
+
+TEST(KeyLines, BufferedDescriptorLinesMatchTheSingleLineReader) {
+    TempFolder tmp;
+    // Lines of every length up to past the 256 bytes looked at, running over many buffer fills; then bytes of every
+    // value with LFs now and then, which cross the buffer's edges at other places.
+    std::string lengths;
+    for (int length = 0; length < 300; ++length)
+        lengths += "key" + std::to_string(length) + " " + std::string(size_t(length), 'a' + char(length % 26)) + "\n";
+    std::string noise;
+    uint32_t seed = 12345;
+    for (int n = 0; n < 20000; ++n) {
+        seed = seed * 1103515245u + 12345u;
+        uint8_t byte = uint8_t(seed >> 16);
+        noise += byte % 29 == 0 ? '\n' : char(byte);
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"one LF", "\n"},
+        {"lines of every length", lengths},
+        {"bytes", noise},
+        {"one line of 9000 bytes", "k " + std::string(9000, 'z')},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteBytes(tmp, "f", c.bytes);
+        std::vector<FileLine> single = SingleLines(path);
+        EXPECT_GT(single.size(), 0u);
+        // Only the lines after a sync carry a position; the others must match the single reader's in all else.
+        for (int syncEvery : {1, 7, 1000000}) {
+            std::vector<FileLine> buffered = BufferedLines(path, syncEvery);
+            ASSERT_EQ(buffered.size(), single.size()) << c.what << " " << syncEvery;
+            for (size_t n = 0; n < single.size(); ++n) {
+                FileLine expected = single[n];
+                if (buffered[n].position == -1) expected.position = -1;
+                ASSERT_EQ(buffered[n], expected) << c.what << " line " << n << " sync every " << syncEvery;
+            }
+        }
+    }
 }

@@ -271,17 +271,41 @@ TEST(GfxContext, TransformsComposeAsTheyAreApplied) {
 }
 
 TEST(GfxContext, TransformThatCannotBeInvertedDrawsNothingUntilRestored) {
+    // A nearly flat transform is taken as one that cannot be inverted: cairo would spend seconds on a dashed
+    // stroke through it and then stop drawing for good.
+    struct Case {
+        const char* what;
+        double sx, sy;
+    } cases[] = {{"no height", 0, 1}, {"nearly flat", 1, 1e-30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [&](GfxContext* ctx) {
+            GfxSetFillColor(ctx, kRed);
+            GfxSaveGState(ctx);
+            GfxRotateCTM(ctx, 0.5);
+            GfxScaleCTM(ctx, c.sx, c.sy);
+            GfxFillRect(ctx, {0, 0, 100, 100});
+            const double dash[] = {1, 2};
+            GfxSetLineDash(ctx, 0, dash);
+            GfxSetLineWidth(ctx, 0.5);
+            GfxMoveToPoint(ctx, 0, 0);
+            GfxAddQuadCurveToPoint(ctx, 20, 40, 40, 45);
+            GfxStrokePath(ctx);
+            GfxRestoreGState(ctx);
+            GfxFillRect(ctx, {0, 0, 20, 20});
+        });
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kRedPixel));
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kWhitePixel));
+    }
+    // A small drawing scale that keeps its proportions still draws.
     GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {
         GfxSetFillColor(ctx, kRed);
-        GfxSaveGState(ctx);
-        GfxScaleCTM(ctx, 0, 1);
-        GfxFillRect(ctx, {0, 0, 100, 100});
-        GfxRestoreGState(ctx);
-        GfxFillRect(ctx, {0, 0, 20, 20});
+        GfxScaleCTM(ctx, 1e-6, 1e-6);
+        GfxFillRect(ctx, {0, 0, 2e7, 2e7});
     });
     ASSERT_TRUE(image);
     EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kRedPixel));
-    EXPECT_TRUE(GfxTestNear(Pixel(image, 50, 50), kWhitePixel));
 }
 
 TEST(GfxContext, GlobalAlphaAndColourAlphaBothBlend) {

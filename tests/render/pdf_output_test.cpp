@@ -150,6 +150,16 @@ TEST_F(PdfOutputTest, PageMediaBoxIsTheSheetPlusOne) {
         EXPECT_NEAR(box.y, 0, 1e-3);
         EXPECT_NEAR(box.width, g->page.w + 1, 1e-2) << format;
         EXPECT_NEAR(box.height, g->page.h + 1, 1e-2) << format;
+        // A page read from its file has no sheet until it is shown: its paper gives the same box, not a 1 x 1
+        // page that would leave the stored preview and the thumbnail blank.
+        FloatRect sheet = g->page;
+        g->page = FloatRect{};
+        DocPtr unshown = Open(BytesOf(GraphicPageToPDFData(g, 0)));
+        g->page = sheet;
+        ASSERT_TRUE(unshown) << format;
+        PdfRect paper = PdfPageGetBoxRect(PdfDocGetPage(unshown.get(), 1), PdfBox::Media);
+        EXPECT_NEAR(paper.width, sheet.w + 1, 1e-2) << format;
+        EXPECT_NEAR(paper.height, sheet.h + 1, 1e-2) << format;
     }
     EXPECT_EQ(GraphicPageToPDFData(nullptr, 0), nullptr);
 }

@@ -37,7 +37,6 @@ void WindowPartsTest::SetUp() {
     record.textFont = 21;
     record.textSize = 10;
     record.lineWidthUnit = 1;
-    prf.PrfGridWidth = 4;
     WindowSetRecord(win, &record.head);
     GraphicWindowCreateBars(&record);
     ItemBarSetOrigin(record.toolBar, kToolbar.x, kToolbar.y);
@@ -70,6 +69,7 @@ uint32_t WindowPartsTest::ShowNewPage(int16_t number, int16_t format) {
     g->owner = int32_t(index);
     GraphicAddDefaultLayer(g);
     g->layerOptions = 0;
+    g->grid = 4;
     PgeSetView(index, g);
     if (record.graphic && record.graphic->owner > 0) PgeClearFlags(uint32_t(record.graphic->owner), kPageShown);
     PgeSetFlags(index, kPageShown);

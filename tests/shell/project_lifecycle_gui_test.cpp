@@ -1,0 +1,353 @@
+// The project's life through the program: a package opened, paged, a page added and deleted, saved, closed and
+// opened again, with the File menu's state after each step; the save-changes question; saves that fail keep the
+// project open and modified and the package as it was.
+#include "shell/project_lifecycle.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/overlay_menu_items.h"
+#include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/window_layer.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/panel.h"
+#include "platform/prefs.h"
+#include "platform/win.h"
+#include "shell/file_menu.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/menu_bar.h"
+#include "shell/page_actions.h"
+#include "shell/preferences.h"
+#include "shell/project_reset.h"
+#include "shell/startup.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
+#include "ui/alerts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file of the package with its bytes.
+std::map<std::string, std::string> PackageFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+    return files;
+}
+
+// A plain schematic window record on a platform window, for as long as the program has no schematic window of its
+// own to install.
+Win* PlainWindowOpen(const std::string&) {
+    WinOptions options;
+    Win* win = WinCreate(options);
+    if (!win) return nullptr;
+    auto* record = new GraphicWindowRecord{};
+    record->head.kindWord = kWindowSchematic;
+    record->head.window = win;
+    WindowSetRecord(win, &record->head);
+    return win;
+}
+void PlainWindowDispose(Win* win) {
+    GraphicWindowRecord* record = GraphicWindowRecordOf(win);
+    if (record && record->graphic) GraphicReleaseShown(record->graphic);
+    WindowSetRecord(win, nullptr);
+    delete record;
+    WinDispose(win);
+}
+void PlainWindowSetGraphic(Win* win, GraphicRecord* g) {
+    if (GraphicWindowRecord* record = GraphicWindowRecordOf(win)) record->graphic = g;
+    if (g) g->window = win;
+}
+
+class ProjectLifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefsSetFilePath(tmp_ / "prefs.conf");
+        EditionSet(Edition::Zarvo);
+        PrefsDiscard();
+        MenuBarSet(nullptr);
+        AppInit();
+        if (!SchematicWindowOpsGet().open) {
+            SchematicWindowOps ops;
+            ops.open = PlainWindowOpen;
+            ops.show = WinShow;
+            ops.dispose = PlainWindowDispose;
+            ops.setGraphic = PlainWindowSetGraphic;
+            savedOps_ = SchematicWindowOpsInstall(ops);
+        }
+        prf.PrfAppOption &= ~kPrfAppSaveOnClose;
+        package_ = tmp_ / "Works.vrf";
+        fs::copy(kSample, package_, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        if (ProjectWindow) {
+            pro.flags &= ~kProModified;
+            static_cast<void>(ProjectCloseWindow(ProjectWindow));
+        }
+        for (Win* w : WinList())
+            WinDispose(w);
+        MenuBarSet(nullptr);
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        SchematicWindowOpsInstall(savedOps_);
+    }
+    // The File menu items enabled now, by number.
+    std::vector<int> FileItemsEnabled() {
+        MenuUpdateFront();
+        std::vector<int> enabled;
+        Menu* file = MenuFindInMainMenu(257);
+        for (int i = 1; file && i <= MenuCountItems(file); ++i)
+            if (MenuItemIsEnabled(MenuGetItem(file, i))) enabled.push_back(i);
+        return enabled;
+    }
+    int32_t ShownPage() { return ProjectWindow ? WindowGetPageNumber(ProjectWindow) : 0; }
+    GraphicRecord* Shown() {
+        GraphicWindowRecord* w = GraphicWindowRecordOf(ProjectWindow);
+        return w ? w->graphic : nullptr;
+    }
+
+    TempFolder tmp_;
+    std::string package_;
+    SchematicWindowOps savedOps_ = SchematicWindowOpsGet();
+};
+
+// Saves into the package while every file written may hold only a few hundred bytes, as on a full disk.
+OSStatusCode SaveOnFullDisk(Win* window) {
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &small);
+    OSStatusCode status = ProjectSave(window, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    return status;
+}
+
+TEST_F(ProjectLifecycle, OpenPageAddDeleteSaveCloseAndReopenWithTheMenuStateAfterEachStep) {
+    const std::vector<int> noProject = FileItemsEnabled();
+    EXPECT_EQ(noProject, (std::vector<int>{1, 2, 8})) << "without a window New, Open and Restore";
+
+    FileOpenByKind(package_);
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(FrontDocumentWindow(), ProjectWindow);
+    EXPECT_TRUE(pro.flags & kProWindowOpen);
+    EXPECT_EQ(ShownPage(), 1);
+    std::vector<int> open = FileItemsEnabled();
+    for (int item : {3, 4, 5, 6}) // Close, Save, Save completely, Save As
+        EXPECT_NE(std::find(open.begin(), open.end(), item), open.end()) << "item " << item;
+    for (int item : {1, 2}) // New and Open wait until the project is closed
+        EXPECT_EQ(std::find(open.begin(), open.end(), item), open.end()) << "item " << item;
+
+    // Paging by keys: End goes to the last page, End again beeps.
+    EXPECT_EQ(PageNavigateKey(Shown(), 0, 4), kStatusOK);
+    EXPECT_EQ(ShownPage(), 2);
+    uint32_t beeps = WinBeepCount();
+    EXPECT_EQ(PageNavigateKey(Shown(), 0, 4), kStatusOK);
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(PageNavigateKey(Shown(), 0, 'x'), kEventNotHandled);
+    EXPECT_EQ(PageNavigateKey(Shown(), kPageKeyCommand, '-'), kStatusOK);
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_EQ(PageNavigateKey(Shown(), 0, '/'), kStatusOK) << "back to the page visited last";
+    EXPECT_EQ(ShownPage(), 2);
+    // The page cells and thumbnails go by number.
+    EXPECT_TRUE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 1));
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_FALSE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 9)) << "no page 9";
+    EXPECT_TRUE(GraphicWindowShowPageNumber(GraphicWindowRecordOf(ProjectWindow), 2));
+
+    // A new page after the shown one is shown and makes the project modified.
+    PageNewCommand(ProjectWindow, {true, 3, pro.newPageFormat});
+    EXPECT_EQ(ShownPage(), 3);
+    EXPECT_TRUE(pro.flags & kProModified);
+    EXPECT_EQ(FileItemsEnabled(), open);
+
+    // Deleting page 2 leaves the shown page alone; deleting the shown page moves to the nearest one below.
+    PageDeleteCommand(ProjectWindow, {true, 2, 2, 0});
+    EXPECT_EQ(ShownPage(), 3);
+    PageDeleteCommand(ProjectWindow, {true, 3, 3, 0});
+    EXPECT_EQ(ShownPage(), 1);
+    PageNewCommand(ProjectWindow, {true, 5, pro.newPageFormat});
+    EXPECT_EQ(ShownPage(), 5);
+
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    EXPECT_FALSE(pro.flags & kProModified);
+    EXPECT_TRUE(fs::exists(fs::path(package_) / "0005.vrd"));
+    EXPECT_FALSE(fs::exists(fs::path(package_) / "0002.vrd")) << "the deleted page's file goes with the save";
+
+    // Closing a saved project asks nothing.
+    FileCloseCommand();
+    EXPECT_EQ(ProjectWindow, nullptr);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_EQ(pro.url, "");
+    EXPECT_EQ(FileItemsEnabled(), noProject);
+
+    FileOpenByKind(package_);
+    ASSERT_NE(ProjectWindow, nullptr);
+    std::vector<int16_t> numbers;
+    for (uint32_t n = 1; n <= 999; ++n)
+        if (PgeMapGet(n)) numbers.push_back(int16_t(n));
+    EXPECT_EQ(numbers, (std::vector<int16_t>{1, 5}));
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_EQ(FileItemsEnabled(), open);
+
+    // The package shown already opens nothing and asks nothing.
+    Win* window = ProjectWindow;
+    EXPECT_EQ(ProjectOpenPackage(package_), kStatusCancel);
+    EXPECT_EQ(ProjectWindow, window);
+}
+
+TEST_F(ProjectLifecycle, TheSaveChangesQuestionDecidesTheClose) {
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    auto modify = [] { ProMarkModified(); };
+    struct Case {
+        const char* what;
+        int answer;
+        OSStatusCode status;
+        bool closed;
+        bool saved;
+    } cases[] = {
+        {"cancel", kSaveChangesCancel, kStatusCancel, false, false},
+        {"don't save", kSaveChangesDontSave, kStatusOK, true, false},
+        {"save", kSaveChangesSave, kStatusOK, true, true},
+    };
+    for (const Case& c : cases) {
+        if (!ProjectWindow) {
+            ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK) << c.what;
+        }
+        PageNewCommand(ProjectWindow, {true, 7, pro.newPageFormat});
+        modify();
+        fs::remove(fs::path(package_) / "0007.vrd");
+        AlertScript(c.answer);
+        EXPECT_EQ(ProjectCloseWindow(ProjectWindow), c.status) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << c.what << ": the question is asked";
+        EXPECT_EQ(ProjectWindow == nullptr, c.closed) << c.what;
+        EXPECT_EQ(fs::exists(fs::path(package_) / "0007.vrd"), c.saved) << c.what;
+        if (!c.closed) {
+            EXPECT_TRUE(pro.flags & kProModified) << c.what;
+            PageDeleteCommand(ProjectWindow, {true, 7, 7, 0});
+        }
+    }
+    // Opening another package asks about the open one first; cancel keeps it.
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    ProMarkModified();
+    std::string other = tmp_ / "Other.vrf";
+    fs::copy(kSample, other, fs::copy_options::recursive);
+    AlertScript(kSaveChangesCancel);
+    EXPECT_EQ(ProjectOpenPackage(other), kStatusCancel);
+    EXPECT_EQ(pro.url, fs::path(package_).lexically_normal().string());
+}
+
+TEST_F(ProjectLifecycle, AFailedSaveKeepsTheProjectOpenModifiedAndThePackageAsItWas) {
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    auto before = PackageFiles(package_);
+    PageNewCommand(ProjectWindow, {true, 3, pro.newPageFormat});
+    PageDeleteCommand(ProjectWindow, {true, 2, 2, 0});
+
+    AlertScript(1);
+    EXPECT_NE(SaveOnFullDisk(ProjectWindow), kStatusOK);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the failure is shown";
+    EXPECT_TRUE(pro.flags & kProModified);
+    EXPECT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(PackageFiles(package_), before) << "nothing on disk changed";
+
+    // Closing with the automatic save on: the save fails again, and the project stays open with its changes.
+    prf.PrfAppOption |= kPrfAppSaveOnClose;
+    AlertScript(1);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 300;
+    setrlimit(RLIMIT_FSIZE, &small);
+    OSStatusCode status = ProjectCloseWindow(ProjectWindow);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    prf.PrfAppOption &= ~kPrfAppSaveOnClose;
+    EXPECT_NE(status, kStatusOK);
+    EXPECT_NE(ProjectWindow, nullptr) << "the changes are not closed away";
+    EXPECT_NE(PgeMapGet(3), 0u);
+    EXPECT_EQ(PackageFiles(package_), before);
+
+    // Once the disk has room the same project saves.
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    EXPECT_TRUE(fs::exists(fs::path(package_) / "0003.vrd"));
+    EXPECT_FALSE(fs::exists(fs::path(package_) / "0002.vrd"));
+}
+
+TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    PageNewCommand(ProjectWindow, {true, 4, pro.newPageFormat});
+    std::string copy = tmp_ / "Copy.vrf";
+    ASSERT_EQ(ProjectSaveAs(ProjectWindow, copy), kStatusOK);
+    EXPECT_EQ(pro.url, copy);
+    EXPECT_FALSE(pro.flags & kProModified);
+    EXPECT_TRUE(fs::exists(fs::path(copy) / "0004.vrd"));
+    EXPECT_FALSE(fs::exists(fs::path(package_) / "0004.vrd")) << "the former package is left as it was";
+
+    PageDeleteCommand(ProjectWindow, {true, 1, 1, 0});
+    EXPECT_EQ(PgeMapGet(1), 0u);
+    ASSERT_EQ(ProjectRevert(ProjectWindow), kStatusOK);
+    EXPECT_NE(PgeMapGet(1), 0u) << "the saved page is back";
+    EXPECT_NE(PgeMapGet(4), 0u);
+    EXPECT_FALSE(pro.flags & kProModified);
+}
+
+TEST_F(ProjectLifecycle, MissingAndDamagedPackagesAreToldAndOpenNothing) {
+    fs::create_directories(tmp_ / "Damaged.vrf");
+    fs::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/damaged_truncated.vrd",
+                  tmp_ / "Damaged.vrf/main.vrm");
+    for (const std::string& path : {tmp_ / "Missing.vrf", tmp_ / "Damaged.vrf"}) {
+        AlertScript(1);
+        FileOpenByKind(path);
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << path;
+        EXPECT_NE(AlertLastShown().informative.find("main.vrm"), std::string::npos) << path;
+        EXPECT_EQ(ProjectWindow, nullptr) << path;
+        EXPECT_EQ(pro.url, "") << path << ": the project record is released";
+    }
+}
+
+TEST_F(ProjectLifecycle, NewMakesThePackageAndItsFirstPage) {
+    std::string path = tmp_ / "Fresh.vrf";
+    ASSERT_EQ(ProjectNew(path, [](Win* window) { PageNewCommand(window, {true, 1, 0}); }), kStatusOK);
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_TRUE(fs::is_directory(fs::path(path) / "QuickLook"));
+    EXPECT_EQ(ShownPage(), 1);
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    EXPECT_TRUE(fs::exists(fs::path(path) / "main.vrm"));
+    EXPECT_TRUE(fs::exists(fs::path(path) / "0001.vrd"));
+    ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+
+    // The folder cannot be made where a file stands.
+    std::ofstream(tmp_ / "Blocked.vrf") << "x";
+    AlertScript(1);
+    EXPECT_EQ(ProjectNew(tmp_ / "Blocked.vrf", {}), 9);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_EQ(ProjectWindow, nullptr);
+}
+
+} // namespace
