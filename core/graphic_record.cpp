@@ -93,6 +93,7 @@ void GraphicApplyPageFormat(GraphicRecord* g) {
     if (!g) return;
     GraphicRefreshUnit(g);
     GraphicSetPfad(g, int32_t(prf.PrfPfadNumber));
+    GraphicWindowRedrawFormatItems(g);
     GraphicResetPrint(g);
 }
 

@@ -2,7 +2,10 @@
 #include "core/graphic_window.h"
 
 #include "core/graphic_record.h"
+#include "core/modified_marks.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
 #include "core/window_layer.h"
 #include "platform/win.h"
 
@@ -20,6 +23,21 @@ int32_t WindowGetPageNumber(Win* window) {
         if (number > 0) return number;
     }
     return PgeMapFirstUsed();
+}
+
+uint32_t KenGetDisplayFlags(Win* window) {
+    GraphicWindowRecord* w = window ? GraphicWindowRecordOf(window) : nullptr;
+    return w ? w->displayFlags : pro.bmk;
+}
+
+void WindowSyncViewFlag(GraphicWindowRecord* w, uint32_t mask) {
+    if (!w || WindowRecordKind(&w->head) != kWindowSchematic) return;
+    pro.option = w->option;
+    if (w->option & mask)
+        prf.PrfDocOption |= mask;
+    else
+        prf.PrfDocOption &= ~mask;
+    ProMarkModified();
 }
 
 Win* GraphicSchematicWindow() {
@@ -56,6 +74,11 @@ GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks) {
 
 void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w) {
     if (w != nullptr && gGraphicWindowHooks.redrawInfoBar) gGraphicWindowHooks.redrawInfoBar(w);
+}
+
+void GraphicWindowRedrawFormatItems(const GraphicRecord* g) {
+    if (g != nullptr && g->window != nullptr && gGraphicWindowHooks.redrawFormatItems)
+        gGraphicWindowHooks.redrawFormatItems(g);
 }
 
 void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item) {

@@ -9,17 +9,30 @@
 
 struct GraphicRecord;
 struct ItemBar;
-struct View; // platform view
+struct View;       // platform view
+struct WinOverlay; // platform overlay layer
+
+// Part flags (WindowRecord::partFlags): each set bit shows a part of a drawing window.
+constexpr uint32_t kWindowPartStyleBar = 0x20;
+constexpr uint32_t kWindowPartZoomBoxClicks = 0x40; // the zoom box takes clicks (it is always drawn)
+constexpr uint32_t kWindowPartThumbs = 0x80;        // page thumbnails, left column (schematic window)
+constexpr uint32_t kWindowPartToolColumn = 0x100;
+constexpr uint32_t kWindowPartInfoBar = 0x200;
+constexpr uint32_t kWindowPartRulers = 0x400;
+constexpr uint32_t kWindowPartLayers = 0x800; // layer list, right column (schematic window)
+constexpr uint32_t kWindowPartFindBar = 0x1000;
+constexpr uint32_t kWindowPartToolbar = 0x2000;
+constexpr uint32_t kWindowPartInfoFieldOpen = 0x40000; // an info-bar field is open
 
 struct GraphicWindowRecord {
     WindowRecord head;      // kind 2 (symbol editor) or 3 (schematic)
-    void* overlay;          // clear overlay over the content
+    WinOverlay* overlay;    // clear overlay over the content: transient marks are drawn into it
     View* contentView;      // content view; every part but the page view draws into it
     GraphicRecord* graphic; // the shown drawing record, not owned; none while no page is shown
     View* pageView;         // the view that draws the drawing record
     View* hScroll;          // scroll bars of the page view
     View* vScroll;
-    void* barField;   // text view opened over a bar item
+    View* barField;   // text view opened over a bar item; none when no bar field is open
     ItemBar* toolBar; // item bars
     ItemBar* styleBar;
     ItemBar* toolColumn; // the bar of tools: item tool + 1 shows the current tool
@@ -54,6 +67,9 @@ struct GraphicWindowRecord {
     uint16_t textJust;
     uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
+    int16_t fieldMode;     // the open bar field: 0 none, 3 an info-bar field, 4 a find-bar field
+    int16_t fieldItem;     // id of the open field's item: 112 find text, 113 replacement, 0 info fields
+    uint32_t displayFlags; // designation display flags (BmkFlags)
     // Layer list panel at the right edge (part flag kWindowPartLayers).
     ItemBar* layerBar; // the four cells above the rows
     View* layerScroll; // vertical scroll bar of the rows
@@ -71,15 +87,17 @@ struct GraphicWindowRecord {
     int32_t previousPage;   // the page number shown before the current one; 0 none
 };
 
-// Part flags of a drawing window for the thumbnail column and the layer list.
-constexpr uint32_t kWindowPartThumbs = 0x80;
-constexpr uint32_t kWindowPartLayers = 0x800;
-
 // The graphic window record of a window, none unless it is a schematic or symbol-editor window with a record.
 GraphicWindowRecord* GraphicWindowRecordOf(Win* window);
 // The number of the page a schematic window shows; for any other window, or while no page is shown, the lowest
 // page number in use (1 when none).
 int32_t WindowGetPageNumber(Win* window);
+// The designation display flags (BmkFlags) in force for a window: its record's when it has a drawing window record,
+// else the project's.
+uint32_t KenGetDisplayFlags(Win* window);
+// Schematic windows only: the window's view-option word becomes the project's, the mask bits of the preference
+// PrfDocOption follow the window's word, and the project is marked modified. Other kinds: nothing.
+void WindowSyncViewFlag(GraphicWindowRecord* w, uint32_t mask);
 // The project's schematic window: the first window, front to back, whose record is of kind 3; none when none.
 Win* GraphicSchematicWindow();
 // When the window shows its page thumbnails (part flags 128 or more): redraws the window's parts and drops the
@@ -87,9 +105,6 @@ Win* GraphicSchematicWindow();
 void WindowRefreshThumbnail(Win* window);
 
 // ---- Redraws
-
-// Part flag of a drawing window: the rulers are shown along the page view's left and top edges.
-constexpr uint32_t kWindowPartRulers = 0x400;
 
 // Marks a rect (page-view coordinates) of the page view of the window that shows the record for redraw; nothing when
 // no window with a page view shows it.
@@ -103,11 +118,14 @@ struct GraphicWindowHooks {
     void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr;                   // the whole object-info bar
     void (*redrawToolbarItem)(const GraphicWindowRecord* w, int32_t item) = nullptr; // one toolbar item
     void (*refreshPageList)(const GraphicWindowRecord* w) = nullptr;                 // the window's page list
+    void (*redrawFormatItems)(const GraphicRecord* g) = nullptr; // the paper-format items of the toolbar
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);
 // Marks the whole object-info bar of the window for redraw, through the installed handler.
 void GraphicWindowRedrawInfoBar(const GraphicWindowRecord* w);
+// Redraws the paper-format items of the toolbar of the window that shows the record, through the installed handler.
+void GraphicWindowRedrawFormatItems(const GraphicRecord* g);
 // Marks one item of the window's toolbar for redraw (139: the page number), through the installed handler.
 void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item);
 // Rebuilds the window's list of pages after page numbers changed, through the installed handler.

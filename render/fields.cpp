@@ -16,6 +16,7 @@
 #include "core/designation_columns.h"
 #include "core/designations.h"
 #include "core/graphic_stores.h"
+#include "core/graphic_window.h"
 #include "core/number_text.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
@@ -709,7 +710,7 @@ int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t
         out = SymFieldStoredText(item);
         return SymFieldTextKind(item);
     }
-    uint32_t flags = pro.bmk;
+    uint32_t flags = KenGetDisplayFlags(g->window);
     SymFieldGetText(out, item, flags);
     if (IsEmpty(out)) {
         if (uint8_t(ItemCode(item)) == 0xC6 && (g->importWord & kHandTypedContacts)) out = SymFieldStoredText(item);
@@ -931,7 +932,7 @@ void SymFieldGetFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int
     ItemGetRect(item, out);
     uint8_t kind = uint8_t(ItemCode(item));
     ShortString text{};
-    SymFieldGetText(text, item, pro.bmk);
+    SymFieldGetText(text, item, KenGetDisplayFlags(g ? g->window : nullptr));
     if (kind == 0xC5 && IsEmpty(text)) text = SymFieldStoredText(item);
     FrameForText(item, out, text, anchor, false);
 }

@@ -1,12 +1,13 @@
 // Text drawing in the pen's text attributes.
 #include "render/text_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "core/char_table.h"
@@ -129,13 +130,65 @@ struct LineRelease {
 using FittedLine = std::unique_ptr<TextLine, LineRelease>;
 
 // Fitted single lines, kept by their text, font, face, size, colour as drawn and width: a redraw draws the same
-// texts again, and fitting one anew takes its attributed string, its font and one or more laid-out lines.
-std::unordered_map<std::string, FittedLine>& FittedLines() {
-    static auto* lines = new std::unordered_map<std::string, FittedLine>;
+// texts again, and fitting one anew takes its attributed string, its font and one or more laid-out lines. The
+// table is open-addressed with every key's hash in its slot, and the keys lie one after the other in the order
+// the lines were first drawn, so that finding a line again reads one slot and a key that the last one's
+// neighbours brought near.
+class FittedLineTable {
+public:
+    const TextLine* Find(std::string_view key, size_t hash) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (!s.line) return nullptr;
+            if (s.hash == hash && std::string_view(keys_).substr(s.keyAt, s.keySize) == key) return s.line;
+        }
+    }
+    const TextLine* Add(std::string_view key, size_t hash, FittedLine line) {
+        if (lines_.size() >= kMost) Clear();
+        if (2 * (lines_.size() + 1) > slots_.size()) Grow();
+        Slot s{hash, keys_.size(), key.size(), line.get()};
+        keys_.append(key);
+        lines_.push_back(std::move(line));
+        Place(s);
+        return s.line;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        size_t keyAt = 0, keySize = 0;
+        const TextLine* line = nullptr; // none: a free slot
+    };
+    static constexpr size_t kMost = 1 << 15;
+
+    void Place(const Slot& s) {
+        size_t i = s.hash & (slots_.size() - 1);
+        while (slots_[i].line)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = s;
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(1024, 2 * old.size()), Slot{});
+        for (const Slot& s : old)
+            if (s.line) Place(s);
+    }
+    void Clear() {
+        slots_.clear();
+        keys_.clear();
+        lines_.clear();
+    }
+
+    std::vector<Slot> slots_; // a power of two of them, at most half in use
+    std::string keys_;
+    std::vector<FittedLine> lines_;
+};
+
+FittedLineTable& FittedLines() {
+    static auto* lines = new FittedLineTable;
     return *lines;
 }
-
-constexpr size_t kFittedLinesMost = 1 << 15;
 
 template <typename T> void KeyAppend(std::string& key, const T& value) {
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -155,16 +208,15 @@ const TextLine* FittedPenLine(std::string_view utf8, float width) {
     for (double c : {color.red, color.green, color.blue, color.alpha})
         KeyAppend(key, c);
     key.append(utf8);
-    auto& lines = FittedLines();
-    auto found = lines.find(key);
-    if (found != lines.end()) return found->second.get();
+    FittedLineTable& lines = FittedLines();
+    size_t hash = std::hash<std::string_view>{}(key);
+    if (const TextLine* found = lines.Find(key, hash)) return found;
     TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
     if (!string) return nullptr;
     FittedLine line(TextJustifyLine(string, width));
     TextAttrStringRelease(string);
     if (!line) return nullptr;
-    if (lines.size() >= kFittedLinesMost) lines.clear();
-    return lines.emplace(key, std::move(line)).first->second.get();
+    return lines.Add(key, hash, std::move(line));
 }
 
 } // namespace

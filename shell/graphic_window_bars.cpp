@@ -77,6 +77,7 @@ static void GraphicWindowInvalidateInfoBar(const GraphicWindowRecord* w) {
 void GraphicWindowBarsInstall() {
     GraphicWindowHooks hooks;
     hooks.redrawInfoBar = GraphicWindowInvalidateInfoBar;
+    hooks.redrawFormatItems = GraphicRedrawFormatItems;
     GraphicWindowHooksInstall(hooks);
 }
 

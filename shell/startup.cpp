@@ -35,6 +35,7 @@
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
+#include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
@@ -168,6 +169,7 @@ void AppInitGlobals() {
     context.beep = WinBeep;
     TextContextInstall(context);
     GraphicWindowBarsInstall();
+    SchematicWindowInstall();
 }
 
 void AppInitServices() {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/char_table.h"
 #include "core/data_buffer.h"
@@ -167,6 +168,31 @@ TEST_F(TextDrawing, TheSameTextRedrawnInOtherAttributesIsFittedAnew) {
     EXPECT_GT(red, 50) << "drawn in the new colour";
     Pen.textSize = 10;
     EXPECT_LT(draw(1000).right, wide.right - 40) << "drawn at the new size";
+}
+
+// A page with more texts than the kept lines first make room for: every text drawn again finds its own line.
+TEST_F(TextDrawing, ManyTextsRedrawnEachFindTheirOwnLine) {
+    Pen.textSize = 12;
+    auto text = [](int i) { return std::string(size_t(1 + i % 23), 'W') + std::to_string(i); };
+    auto draw = [&](int i) {
+        GfxClearRect(ctx, GfxRect{0, 0, double(width), double(height)});
+        std::string t = text(i);
+        InBox(5, 10, [&] { TextDrawSingle(ctx, 0, 0, 1000, 20, t); });
+        return Bounds(0, 0, width, 40).right;
+    };
+    constexpr int kTexts = 3000;
+    std::vector<int> first(kTexts, -1);
+    for (int i = 0; i < kTexts; ++i) {
+        if (i % 7 == 0) {
+            first[size_t(i)] = draw(i);
+            continue;
+        }
+        std::string t = text(i);
+        InBox(5, 10, [&] { TextDrawSingle(ctx, 0, 0, 1000, 20, t); });
+    }
+    for (int i = 0; i < kTexts; i += 7)
+        EXPECT_EQ(draw(i), first[size_t(i)]) << text(i);
+    EXPECT_LT(draw(1), draw(22)) << "one W against 23";
 }
 
 TEST_F(TextDrawing, BoxesBreakIntoLinesWhenTheLineHeightIsBelowTheBoxHeight) {

@@ -5,9 +5,11 @@
 
 #include "core/graphic_record.h"
 #include "core/page_table.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_layer.h"
 #include "platform/win.h"
+#include "support/overrides.h"
 
 namespace {
 
@@ -66,6 +68,55 @@ TEST_F(WindowPage, TheShownPageOrElseTheLowestPageInUse) {
         EXPECT_EQ(WindowGetPageNumber(win), c.number) << c.what;
     }
     WindowSetRecord(win, nullptr);
+    GraphicDispose(g);
+}
+
+TEST_F(WindowPage, DisplayFlagsAndViewOptionsComeFromTheWindowRecord) {
+    pro.bmk = 0x4000;
+    EXPECT_EQ(KenGetDisplayFlags(nullptr), 0x4000u) << "no window: the project's";
+    EXPECT_EQ(KenGetDisplayFlags(win), 0x4000u) << "a window without a record";
+    record.head.kindWord = kWindowSchematic;
+    record.displayFlags = 0xC05;
+    WindowSetRecord(win, &record.head);
+    EXPECT_EQ(KenGetDisplayFlags(win), 0xC05u);
+
+    // Only a schematic window copies its options into the project; the preference's mask bits are all set while
+    // any of them is set in the window's options, else all cleared.
+    Override<PrfRecord> prefs(prf);
+    prf.PrfDocOption = 0x401;
+    record.option = 0x120;
+    WindowSyncViewFlag(&record, 0x20 | 0x10);
+    EXPECT_EQ(pro.option, 0x120u);
+    EXPECT_EQ(prf.PrfDocOption, 0x431u);
+    EXPECT_TRUE(pro.flags & kProModified);
+    record.option = 0x100;
+    WindowSyncViewFlag(&record, 0x20 | 0x10 | 0x400);
+    EXPECT_EQ(prf.PrfDocOption, 0x001u);
+    pro.flags = 0;
+    pro.option = 0;
+    record.head.kindWord = kWindowSymbolEditor;
+    WindowSyncViewFlag(&record, 0x20);
+    EXPECT_EQ(pro.option, 0u);
+    EXPECT_FALSE(pro.flags & kProModified);
+    WindowSetRecord(win, nullptr);
+}
+
+TEST_F(WindowPage, ANewPaperFormatRedrawsTheFormatItemsOfTheShowingWindow) {
+    static int redraws;
+    redraws = 0;
+    GraphicWindowHooks hooks;
+    hooks.redrawFormatItems = [](const GraphicRecord*) { ++redraws; };
+    GraphicWindowHooks saved = GraphicWindowHooksInstall(hooks);
+    AtScopeEnd restore([saved] { GraphicWindowHooksInstall(saved); });
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    ASSERT_NE(g, nullptr);
+    GraphicSetPageFormat(g, 1);
+    EXPECT_EQ(redraws, 0) << "no window shows the page";
+    g->window = win;
+    GraphicSetPageFormat(g, 2);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(g->pageFormat, 2);
+    g->window = nullptr;
     GraphicDispose(g);
 }
 
