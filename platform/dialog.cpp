@@ -29,6 +29,7 @@ struct ControlState {
     std::vector<GtkWidget*> cells; // radio buttons of a group
     Menu* menu = nullptr;          // pop-up button
     std::vector<int> popupItems;   // 1-based menu item of each combo row
+    int choosing = -1;             // 0-based menu index of the entry being chosen while its actions run
     int minimum = 0, maximum = 0, value = 0, increment = 1;
     double progressMaximum = 0, progress = 0;
     guint pulseTimer = 0;
@@ -107,11 +108,15 @@ void PopUpChanged(GtkComboBox* combo, gpointer data) {
     auto* s = static_cast<ControlState*>(data);
     if (s->programmatic) return;
     int row = gtk_combo_box_get_active(combo);
+    // The entry being chosen is known to the item's action and the control's action, and only while they run.
+    int previous = s->choosing;
     if (row >= 0 && row < int(s->popupItems.size())) {
+        s->choosing = s->popupItems[size_t(row)] - 1;
         MenuItem* item = MenuGetItem(s->menu, s->popupItems[size_t(row)]);
         if (item && MenuItemHasAction(item)) MenuItemPerform(item);
     }
     Fire(s, 1);
+    s->choosing = previous;
 }
 
 } // namespace
@@ -599,6 +604,11 @@ void ControlSetRadioCellEnabled(View* control, int cell, bool enabled) {
 bool ControlIsRadioCellEnabled(const View* control, int cell) {
     ControlState* s = StateOf(control);
     return s && cell >= 0 && cell < int(s->cells.size()) && gtk_widget_get_sensitive(s->cells[size_t(cell)]);
+}
+
+int ControlPopUpGetChoosing(const View* control) {
+    ControlState* s = StateOf(control);
+    return s && s->kind == ControlKind::PopUp ? s->choosing : -1;
 }
 
 Menu* ControlPopUpGetMenu(const View* control) {

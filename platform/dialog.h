@@ -100,6 +100,9 @@ void ControlSetStepperRange(View* control, int minimum, int maximum, int increme
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled);
 bool ControlIsRadioCellEnabled(const View* control, int cell);
 Menu* ControlPopUpGetMenu(const View* control);
+// While the actions of an entry the user chooses run (the entry's menu item action, then the control's): the
+// 0-based index in the pop-up's menu of that entry; -1 at any other time and for other controls.
+int ControlPopUpGetChoosing(const View* control);
 // The pop-up's menu changed: its entries are shown again.
 void ControlPopUpReload(View* control);
 // Fonts: the system font at its size, bold, small or small bold; or a named family at a size.

@@ -473,6 +473,10 @@ MenuItem* DialogGetPopupItem(View* view, int64_t tag) {
     return menu ? MenuGetItem(menu, DialogGetPopupIndex(view, tag) + 1) : nullptr;
 }
 
+int DialogGetPopupHovered(View* view, int64_t tag) {
+    return ControlPopUpGetChoosing(Find(view, tag));
+}
+
 void DialogFocusControl(View* view, int64_t tag) {
     if (View* control = Find(view, tag)) ViewSetFocus(control);
 }

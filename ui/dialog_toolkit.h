@@ -117,6 +117,9 @@ void FieldFilterDecimal(View* field, char extra);
 Menu* DialogGetPopupMenu(View* view, int64_t tag);
 // The pop-up's selected item; none when nothing is selected.
 struct MenuItem* DialogGetPopupItem(View* view, int64_t tag);
+// Read inside the action of one of the pop-up's menu items: the index in its menu of the item the user is choosing
+// right now; -1 when no choice is being made.
+int DialogGetPopupHovered(View* view, int64_t tag);
 
 // ---- Redraw ----
 // The control's frame grown by 4 (Control), by 6 (Frame, Tag, Focus) or by 24 sideways and 6 up and down (Wide).

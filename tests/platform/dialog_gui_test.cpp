@@ -131,9 +131,13 @@ TEST_F(DialogTest, ControlsReportTheirValuesAndEvents) {
     for (const char* t : {"pt", "mm"})
         MenuAppendItem(units, t);
     MenuAppendSeparator(units);
-    int chosenByAction = 0;
-    MenuAppendItem(units, "%", [&] { ++chosenByAction; });
-    View* popup = ControlPopUpButtonCreate(content, {10, 70, 120, 24}, units, note);
+    int chosenByAction = 0, choosingInAction = -2;
+    View* popup = nullptr;
+    MenuAppendItem(units, "%", [&] {
+        ++chosenByAction;
+        choosingInAction = ControlPopUpGetChoosing(popup);
+    });
+    popup = ControlPopUpButtonCreate(content, {10, 70, 120, 24}, units, note);
     MenuRelease(units);
     ViewSetTag(popup, 13);
     View* stepper = ControlStepperCreate(content, {10, 100, 19, 27}, 1, 3, 2, 1, note);
@@ -156,6 +160,9 @@ TEST_F(DialogTest, ControlsReportTheirValuesAndEvents) {
     gtk_combo_box_set_active(GTK_COMBO_BOX(popup->widget), 3);
     EXPECT_EQ(ControlGetValue(popup), 3);
     EXPECT_EQ(chosenByAction, 1);
+    EXPECT_EQ(choosingInAction, 3) << "the action knows which entry is being chosen";
+    EXPECT_EQ(ControlPopUpGetChoosing(popup), -1) << "only while the choice's actions run";
+    EXPECT_EQ(ControlPopUpGetChoosing(stepper), -1);
     ControlClick(stepper);
     ControlClick(stepper); // at the maximum: no wrap, no event
     EXPECT_EQ(ControlGetValue(stepper), 3);

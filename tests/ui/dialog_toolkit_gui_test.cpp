@@ -1,6 +1,6 @@
 // Dialog toolkit: the standard buttons' places and keys, buttons that grow to fit their titles, radio rows laid out
 // by pitch, values read back by tag before the dialog ends, the checked number fields, and the Edit menu reduced to
-// text editing while a dialog is open.
+// text editing while a dialog is open, and the entry of a pop-up that its item actions see being chosen.
 #include "ui/dialog_toolkit.h"
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "platform/win_internal.h" // the pop-up's combo box, to choose an entry as the user does
 #include "shell/menu_bar.h"
 #include "ui/menu_build.h"
 
@@ -151,6 +152,38 @@ TEST_F(DialogToolkit, TheOkHandlerReadsTheValuesBeforeTheDialogEnds) {
     DialogAddCancelButton(cancelled, kWatermarkDialog);
     DialogScript({[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 7});
     EXPECT_EQ(DialogRun(cancelled), 0) << "Cancel ends with 0";
+}
+
+TEST_F(DialogToolkit, APopupItemsActionReadsWhichItemIsBeingChosen) {
+    Win* dialog = DialogCreate(GfxRect{0, 0, 300, 120}, kWatermarkDialog, 0);
+    View* content = WinGetContentView(dialog);
+    Menu* menu = MenuCreate("Sizes");
+    std::vector<int> seen;
+    for (const char* title : {"8", "10"})
+        MenuAppendItem(menu, title, [&] { seen.push_back(DialogGetPopupHovered(content, 20)); });
+    MenuAppendSeparator(menu);
+    MenuAppendItem(menu, "Other…", [&] { seen.push_back(DialogGetPopupHovered(content, 20)); });
+    ASSERT_NE(DialogAddPopup(content, GfxRect{20, 20, 120, 20}, 20, menu), nullptr);
+    DialogAddOKButton(dialog, kWatermarkDialog, {}, nullptr);
+    DialogAddCancelButton(dialog, kWatermarkDialog);
+
+    std::vector<int> between;
+    DialogScript({[&](Win* d) {
+                      View* view = WinGetContentView(d);
+                      between.push_back(DialogGetPopupHovered(view, 20)); // no choice is being made
+                      DialogSetPopupIndex(view, 20, 1);                   // set by the program: no item action runs
+                      // The user chooses the entry behind the separator, then the first one.
+                      View* popup = ViewFindByTag(view, 20);
+                      gtk_combo_box_set_active(GTK_COMBO_BOX(popup->widget), 3);
+                      gtk_combo_box_set_active(GTK_COMBO_BOX(popup->widget), 0);
+                      between.push_back(DialogGetPopupHovered(view, 20));
+                      between.push_back(DialogGetPopupHovered(view, 99)); // no control with that tag
+                      ControlClick(WinGetCancelButton(d));
+                  },
+                  0});
+    EXPECT_EQ(DialogRun(dialog), 0);
+    EXPECT_EQ(seen, (std::vector<int>{3, 0}));
+    EXPECT_EQ(between, (std::vector<int>{-1, -1, -1}));
 }
 
 TEST_F(DialogToolkit, KeysGiveTheirDialogResult) {
