@@ -242,7 +242,7 @@ void ThumbDrawPage(const FloatRect& cell, int16_t pageFormat, PdfDoc* doc, uint3
     }
 }
 
-// The stored preview of a page file in the project package; none when it cannot be read.
+// The stored preview of a page file in the project package; none when it cannot be read or shows no page.
 static PdfDoc* StoredPreview(GraphicWindowRecord* w, uint32_t index) {
     std::string folder = WindowCopyProxyURL(w->head.window);
     if (folder.empty()) folder = pro.url;
@@ -254,6 +254,14 @@ static PdfDoc* StoredPreview(GraphicWindowRecord* w, uint32_t index) {
     if (pdf == nullptr) return nullptr;
     PdfDoc* doc = DataLength(pdf) > 0 ? PdfDocCreateWithData(DataBytes(pdf), DataLength(pdf)) : nullptr;
     ReleaseRef(pdf);
+    // Page files saved while a page had no sheet yet carry a 1 x 1 point preview that shows nothing: such a
+    // preview counts as missing, so that a loaded page is drawn from its drawing instead of as blank paper.
+    PdfPage* page = doc ? PdfDocGetPage(doc, 1) : nullptr;
+    PdfRect media = page ? PdfPageGetBoxRect(page, PdfBox::Media) : PdfRect{};
+    if (doc != nullptr && (media.width < 2 || media.height < 2)) {
+        PdfDocRelease(doc);
+        return nullptr;
+    }
     return doc;
 }
 

@@ -1,8 +1,9 @@
 // The page thumbnail column: frame sizes by paper, scroll steps and range, bringing the shown page into view, clicks
-// that show a page, the cached picture of a changed page, and screenshots of the column in German and English.
+// that show a page, the cached picture of a changed page, stored previews that show no page, and screenshots of the column in German and English.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,4 +226,33 @@ TEST_F(PageThumbnails, PagesShowTheirStoredPreviewOrTheirChangedDrawing) {
     }
     EXPECT_NE(PgeGetPreview(first), 0u) << "the rendered picture is cached";
     EXPECT_EQ(PgeGetPreview(second), 0u) << "a stored preview is not";
+}
+
+TEST_F(PageThumbnails, AStoredPreviewWithoutAPageSizeGivesWayToTheLoadedDrawing) {
+    // The sample project's page files were saved with a 1 x 1 point preview.
+    TempFolder package;
+    pro.url = package.Path();
+    Override<PenState> pen(Pen, Pen);
+    uint32_t first = ShowNewPage(1);
+    uint32_t second = AddPage(2);
+    uint32_t third = AddPage(3);
+    const std::string sample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf/0001.vrd";
+    for (uint32_t index : {second, third}) {
+        PgeSetFileNumber(index, int32_t(index == second ? 2 : 3));
+        std::filesystem::copy_file(sample, package / (index == second ? "0002.vrd" : "0003.vrd"));
+    }
+    // The second page is loaded (and unchanged); the third is not.
+    PgeSetView(second, BluePage(second));
+    ThumbLocateCurrent(&record);
+    GfxContext* ctx = DrawParts();
+    FloatRect area = ThumbArea(&record);
+    auto upperLeft = [&](int k) {
+        FloatRect frame = ThumbFrameInCell(FloatRect{area.x, area.y + 120.0f * float(k), area.w, 120}, 0);
+        return FloatRect{frame.x, frame.y, frame.w / 2, frame.h / 2};
+    };
+    EXPECT_GT(BlueIn(ctx, upperLeft(1)), 300) << "the loaded page is drawn from its drawing";
+    EXPECT_EQ(BlueIn(ctx, upperLeft(2)), 0) << "a page neither loaded nor previewed shows its paper";
+    GfxContextRelease(ctx);
+    EXPECT_NE(PgeGetPreview(second), 0u) << "the picture made from the drawing is cached";
+    (void)first;
 }
