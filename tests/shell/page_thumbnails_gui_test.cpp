@@ -1,5 +1,6 @@
 // The page thumbnail column: frame sizes by paper, scroll steps and range, bringing the shown page into view, clicks
-// that show a page, the cached picture of a changed page, stored previews that show no page, and screenshots of the column in German and English.
+// that show a page, the cached picture of a changed page, stored previews that show no page, and screenshots of the
+// column in German and English.
 #include <gtest/gtest.h>
 
 #include <cmath>
