@@ -426,6 +426,7 @@ TEST_F(SchematicWindow, AnOpenedProjectShowsPageOneAndPagesByKeys) {
     std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", folder,
                           std::filesystem::copy_options::recursive);
     SchematicWindowInstall();
+    TestProjectClose(); // the package opens a project of its own
     ASSERT_EQ(ProjectOpenPackage(folder), 0);
     window = ProjectWindow;
     ASSERT_NE(window, nullptr);
