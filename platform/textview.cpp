@@ -489,9 +489,9 @@ bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(s->text));
     GdkRGBA rgba{std::clamp(color.r, 0.0, 1.0), std::clamp(color.g, 0.0, 1.0), std::clamp(color.b, 0.0, 1.0),
                  std::clamp(color.a, 0.0, 1.0)};
-    gchar* spec = gdk_rgba_to_string(&rgba);
-    std::string name = std::string("orvanta-color-") + spec;
-    g_free(spec);
+    gchar* rgbaText = gdk_rgba_to_string(&rgba);
+    std::string name = std::string("orvanta-color-") + rgbaText;
+    g_free(rgbaText);
     GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
     GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str());
     if (!tag) tag = gtk_text_buffer_create_tag(buffer, name.c_str(), "foreground-rgba", &rgba, nullptr);
