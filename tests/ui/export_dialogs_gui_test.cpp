@@ -11,11 +11,11 @@
 
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
-#include "platform/image.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 
 namespace {
@@ -144,12 +144,7 @@ TEST_F(ExportDialogs, EveryExportDialogIsPicturedInEachLanguage) {
             DialogScript({[&](Win* d) {
                               WinShow(d);
                               WinProcessEvents();
-                              if (GfxContext* ctx = WinRenderToBitmap(d)) {
-                                  GfxImage* image = GfxBitmapContextCreateImage(ctx);
-                                  written = GfxImageWritePNGFile(image, path);
-                                  GfxImageRelease(image);
-                                  GfxContextRelease(ctx);
-                              }
+                              written = WriteWindowPNG(d, path);
                               ControlClick(WinGetCancelButton(d));
                           },
                           0});

@@ -15,6 +15,7 @@
 #include "platform/win.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/page_dialogs.h"
 
@@ -166,12 +167,7 @@ TEST_F(OpenPage, IsPicturedInEachLanguage) {
                           WinShow(d);
                           for (int i = 0; i < 5; ++i)
                               WinProcessEvents();
-                          if (GfxContext* ctx = WinRenderToBitmap(d)) {
-                              GfxImage* image = GfxBitmapContextCreateImage(ctx);
-                              written = GfxImageWritePNGFile(image, path);
-                              GfxImageRelease(image);
-                              GfxContextRelease(ctx);
-                          }
+                          written = WriteWindowPNG(d, path);
                           ControlClick(WinGetDefaultButton(d));
                       },
                       0});

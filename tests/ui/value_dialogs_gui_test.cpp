@@ -14,10 +14,10 @@
 #include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
-#include "platform/image.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "support/overrides.h"
+#include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 
 namespace {
@@ -343,13 +343,7 @@ TEST_F(ValueDialogs, EveryDialogIsPicturedInEachLanguage) {
             DialogScript({[&](Win* d) {
                               WinShow(d);
                               WinProcessEvents();
-                              GfxContext* ctx = WinRenderToBitmap(d);
-                              if (ctx) {
-                                  GfxImage* image = GfxBitmapContextCreateImage(ctx);
-                                  written = GfxImageWritePNGFile(image, path);
-                                  GfxImageRelease(image);
-                                  GfxContextRelease(ctx);
-                              }
+                              written = WriteWindowPNG(d, path);
                               PressCancel(d);
                           },
                           0});
