@@ -661,38 +661,26 @@ int32_t GraphicWindowPartsCursor(GraphicWindowRecord* w, float x, float y) {
     return 10;
 }
 
+// Puts one bar into its frame; a bar with flexible items lays them out again and is redrawn.
+static void PlaceBar(GraphicWindowRecord* w, ItemBar* bar, void (*frame)(FloatRect&, const GraphicWindowRecord*),
+                     bool flexible) {
+    if (!bar) return;
+    FloatRect r;
+    frame(r, w);
+    ItemBarSetFrame(bar, r);
+    if (!flexible) return;
+    FloatRect laid = r;
+    ItemBarLayoutFlexible(bar, laid);
+    GraphicWindowInvalContent(w, r);
+}
+
 void GraphicWindowLayoutBars(GraphicWindowRecord* w) {
     if (!w) return;
-    FloatRect r;
-    if (w->toolBar) {
-        GraphicWindowToolbarFrame(r, w);
-        ItemBarSetFrame(w->toolBar, r);
-    }
-    if (w->styleBar) {
-        GraphicWindowStyleBarFrame(r, w);
-        ItemBarSetFrame(w->styleBar, r);
-        FloatRect flexible = r;
-        ItemBarLayoutFlexible(w->styleBar, flexible);
-        GraphicWindowInvalContent(w, r);
-    }
-    if (w->toolColumn) {
-        GraphicWindowToolColumnFrame(r, w);
-        ItemBarSetFrame(w->toolColumn, r);
-    }
-    if (w->infoBar) {
-        GraphicWindowInfoBarFrame(r, w);
-        ItemBarSetFrame(w->infoBar, r);
-        FloatRect flexible = r;
-        ItemBarLayoutFlexible(w->infoBar, flexible);
-        GraphicWindowInvalContent(w, r);
-    }
-    if (w->findBar) {
-        GraphicWindowFindBarFrame(r, w);
-        ItemBarSetFrame(w->findBar, r);
-        FloatRect flexible = r;
-        ItemBarLayoutFlexible(w->findBar, flexible);
-        GraphicWindowInvalContent(w, r);
-    }
+    PlaceBar(w, w->toolBar, GraphicWindowToolbarFrame, false);
+    PlaceBar(w, w->styleBar, GraphicWindowStyleBarFrame, true);
+    PlaceBar(w, w->toolColumn, GraphicWindowToolColumnFrame, false);
+    PlaceBar(w, w->infoBar, GraphicWindowInfoBarFrame, true);
+    PlaceBar(w, w->findBar, GraphicWindowFindBarFrame, true);
     if (Shown(w, kWindowPartThumbs)) {
         FloatPoint size = GraphicWindowContentSize(w);
         GraphicWindowInvalContent(w, {0, size.y - kScrollBarWidth, w->thumbWidth, kScrollBarWidth});
