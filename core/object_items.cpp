@@ -3,6 +3,7 @@
 #include "core/object_items.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::vector<FloatPoint> ItemPoints(const uint8_t* item) {
     int32_t n = ItemPointCount(item);
@@ -32,4 +33,11 @@ ShortString ItemShortString(const uint8_t* item, size_t at, size_t max) {
     size_t n = std::min<size_t>({item[at], ItemSize(item) - at - 1, max, 255});
     PStringFromBytes(s, item + at + 1, n);
     return s;
+}
+
+void ItemSetShortString(uint8_t* item, size_t at, const ShortString& s, size_t max) {
+    if (!item || at < 4 || at >= ItemSize(item)) return;
+    size_t n = std::min<size_t>({s.length, ItemSize(item) - at - 1, max, 255});
+    item[at] = uint8_t(n);
+    std::memcpy(item + at + 1, s.text, n);
 }

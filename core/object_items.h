@@ -459,6 +459,8 @@ inline const uint8_t* ItemTextBytes(const uint8_t* item) {
 }
 // A short string stored at `at`, cut to the item and to `max` bytes.
 ShortString ItemShortString(const uint8_t* item, size_t at, size_t max = 255);
+// Stores a short string at `at`, cut to `max` bytes and to the item; nothing when not even its length byte fits.
+void ItemSetShortString(uint8_t* item, size_t at, const ShortString& s, size_t max = 255);
 // Bytes after a head of `headSize` with a length word at `lengthAt` (a column's title): clamped to the item.
 int32_t ItemCountedLength(const uint8_t* item, size_t lengthAt, size_t headSize);
 

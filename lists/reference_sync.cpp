@@ -40,18 +40,6 @@ uint32_t PageOf(const GraphicRecord* g) {
     return g && g->owner > 0 ? uint32_t(g->owner) : 0;
 }
 
-ShortString ItemString(const uint8_t* item, size_t at) {
-    ShortString s;
-    s.length = 0;
-    if (!ItemHas(item, at, 1)) return s;
-    size_t n = item[at];
-    if (!ItemHas(item, at, 1 + n)) return s;
-    s.length = uint8_t(n);
-    for (size_t k = 0; k < n; ++k)
-        s.text[k] = char(item[at + 1 + k]);
-    return s;
-}
-
 // The entry number of the symbol's end entry; the last entry when it has none.
 int32_t SymbolEnd(GraphicRecord* g, int32_t head) {
     int32_t n = ObjIndexCount(g);
@@ -178,16 +166,14 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
     uint32_t ext = ItemU32(item, 28);
     r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
     if (kind & kSymMain) {
-        ShortString key = ItemString(item, 36);
+        ShortString key = ItemShortString(item, 36);
         // An article group in angle brackets resolves through the article master data to the group's first typed
         // article, which then stands in the symbol; a group that resolves to nothing gives no type.
         if (key.length > 0 && key.text[0] == '<' && ItemHas(item, 36, 64)) {
             ShortString group = ArtStripBrackets(key);
             if (group.length > 0) {
                 ArtResolveGroupReference(key, group);
-                item[36] = key.length;
-                for (size_t k = 0; k < key.length; ++k)
-                    item[37 + k] = uint8_t(key.text[k]);
+                ItemSetShortString(item, 36, key, 63);
             }
         }
         if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
@@ -224,7 +210,7 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
     r.spzRef = 1;
     uint32_t ext = ItemU32(item, 28);
     r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
-    ShortString key = ItemString(item, 52);
+    ShortString key = ItemShortString(item, 52);
     if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
     uint32_t i = SymRefAdd(r);
     if (i == 0) {
@@ -254,7 +240,7 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
         }
         if (!ItemIsMain(code)) return;
         uint32_t fieldKind = ItemU32(item, 20);
-        ShortString text = ItemString(item, 28);
+        ShortString text = ItemShortString(item, 28);
         switch (uint8_t(code)) {
         case kKindSymb:
             ref = SymRefCreateForSymbol(g, item, point);

@@ -162,6 +162,17 @@ TEST(ObjectItems, TextsAndStringsAreCutToTheirItem) {
     EXPECT_EQ(ShortStringToStd(ItemShortString(field.item(), 28)), "abc");
     EXPECT_EQ(ShortStringToStd(ItemShortString(field.item(), 28, 2)), "ab");
     EXPECT_EQ(ItemShortString(field.item(), 32).length, 0);
+
+    // Writing one is cut the same way and never passes the item's end.
+    ShortString word = ShortStringFrom("abcdef");
+    GuardedItem target(0xC1, 32);
+    ItemSetShortString(target.item(), 28, word);
+    EXPECT_EQ(ShortStringToStd(ItemShortString(target.item(), 28)), "abc") << "cut to the item";
+    EXPECT_TRUE(target.GuardIntact(32));
+    ItemSetShortString(target.item(), 28, word, 2);
+    EXPECT_EQ(ShortStringToStd(ItemShortString(target.item(), 28)), "ab") << "cut to the limit";
+    ItemSetShortString(target.item(), 32, word);
+    EXPECT_TRUE(target.GuardIntact(32)) << "not even the length byte fits";
 }
 
 TEST(ObjectItems, RecordsLoadOnlyFromItemsLongEnough) {
