@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,11 +24,11 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
-#include "support/project_fixture.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "project_dump_testutil.h"
+#include "support/project_fixture.h"
 
 namespace {
 
@@ -211,12 +212,18 @@ TEST(PackageSaveKilled, OpensAsTheOldOrTheNewVersionWheneverTheSaveIsKilled) {
     ASSERT_NE(after, before);
     EXPECT_TRUE(TemporaryFiles(work).empty());
 
-    // Kill moments spread over the save and a little past it.
+    // Kill moments spread over the save and a little past it. A save's length follows the machine's load, so every
+    // 25 kills one more save runs to its end and the longest seen so far sets the spread.
     std::mt19937 random(kSeed);
-    std::uniform_real_distribution<double> moment(0, full.seconds * 1.2);
+    double longest = full.seconds;
     int opensOld = 0, opensNew = 0;
     for (int k = 0; k < kKills; ++k) {
-        double delay = moment(random);
+        if (k > 0 && k % 25 == 0) {
+            SaveRun again = RunSave(old, work, -1);
+            ASSERT_TRUE(again.completed);
+            longest = std::max(longest, again.seconds);
+        }
+        double delay = std::uniform_real_distribution<double>(0, longest * 1.2)(random);
         RunSave(old, work, delay);
         std::string opened = OpenedVersion(work);
         if (opened == before)
@@ -231,7 +238,7 @@ TEST(PackageSaveKilled, OpensAsTheOldOrTheNewVersionWheneverTheSaveIsKilled) {
         if (HasFailure()) break;
     }
     std::cout << "killed saves: " << opensOld << " opened as the old version, " << opensNew << " as the new one ("
-              << full.seconds << " s per save)\n";
+              << longest << " s for the longest save)\n";
     EXPECT_GT(opensOld, 0) << "some kills must land before the save is committed";
     EXPECT_GT(opensNew, 0) << "some kills must land after it";
     fs::remove_all(root);
