@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/edition.h"
 #include "core/graphic_window.h"
@@ -14,6 +15,8 @@
 #include "core/status.h"
 #include "core/window_layer.h"
 #include "editing/undo.h"
+#include "lists/list_cells.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -441,6 +444,9 @@ void EditMenuFill(Menu* menu) {
         } else {
             MenuHandler handler;
             if (e.code == C("undo")) handler = EditUndoCommand;
+            // Select All, Deselect and the find items of a list window act on its rows and cells.
+            if (e.code == C("sall") || e.code == C("DSel") || (e.code >= 16 && e.code <= 18))
+                handler = [code = e.code] { static_cast<void>(ListEditMenuCommand(FrontDocumentWindow(), code)); };
             MenuAddItem(menu, 258, e.code, e.key, handler);
         }
     }
@@ -581,8 +587,14 @@ void WindowMenuBuild() {
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
-    for (const char* code : {"WCat", "WGer", "WStk", "WKle", "WCon", "WCab"})
-        MenuAddItem(menu, 263, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+    MenuAddItem(menu, 263, C("WCat"), 0, {});
+    // The project's lists: an open list comes to the front, else it opens over the project.
+    static constexpr std::pair<uint32_t, uint32_t> kLists[] = {
+        {C("WGer"), kWindowDeviceList},     {C("WStk"), kWindowPartsList}, {C("WKle"), kWindowTerminalPlan},
+        {C("WCon"), kWindowConnectionList}, {C("WCab"), kWindowCabinet},
+    };
+    for (const auto& [code, kind] : kLists)
+        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
     MenuBarAppendMenu(menu, 263);
     MenuRelease(menu);
 }
@@ -711,6 +723,18 @@ void EditMenuUpdate(Menu* menu, Win* window) {
     // Kinds 2 to 10 have their drawing and list rules, which come with those windows; no window or any other kind
     // disables every item.
     MenuEnableAll(menu, false);
+    // A list window selects and deselects its rows; the device and parts lists also find and replace in cells.
+    uint32_t kind = GetWindowKind(window);
+    if (kind < kWindowDeviceList || kind > kWindowCabinet || ListRecordOf(window) == nullptr) return;
+    bool finds = kind == kWindowDeviceList || kind == kWindowPartsList;
+    for (int i = 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        int64_t code = MenuItemGetTag(item);
+        bool on = code == int64_t(C("DSel")) ||
+                  (code == int64_t(C("sall")) && kind != kWindowTerminalPlan && kind != kWindowCabinet);
+        if (finds && code >= 16 && code <= 18) on = true;
+        if (on) MenuItemSetEnabled(item, true);
+    }
 }
 
 void WindowMenuUpdate(Menu* menu, Win* window) {
