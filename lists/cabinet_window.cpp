@@ -336,9 +336,34 @@ int32_t IndexBetween(ListWindowRecord* r, FloatPoint p) {
     return n + 1;
 }
 
+// The entry under a preview x (inside its width); 0 for none.
+int32_t IndexInside(ListWindowRecord* r, FloatPoint p) {
+    std::vector<float> starts = EntryStarts(r, PreviewOrigin(r));
+    for (int32_t i = 1; i <= EntryCount(r); ++i)
+        if (p.x >= starts[size_t(i - 1)] && p.x < starts[size_t(i)]) return i;
+    return 0;
+}
+
+// Drags the selected entries to the place between entries where the mouse is released.
+void DragSelection(ListWindowRecord* r, FloatPoint point) {
+    CabData* d = Data(r);
+    GfxPoint where{point.x, point.y};
+    while (r->contentView && ViewTrackMouse(r->contentView, where, 0.5) != WinTrackMouseUp) {
+    }
+    int32_t target = IndexBetween(r, FloatPoint{float(where.x), float(where.y)});
+    if (target < 1 || (target >= d->selFirst && target <= d->selFirst + d->selCount)) return;
+    d->selFirst = CabMoveEntries(ListOffset(r), d->selFirst, d->selCount, target);
+    ChangedList(r);
+}
+
 bool ClickPanel(ListWindowRecord* r, FloatPoint point, int) {
     CabData* d = Data(r);
     ListClearSelection(r);
+    if (int32_t inside = IndexInside(r, point);
+        d->selCount > 0 && inside >= d->selFirst && inside < d->selFirst + d->selCount) {
+        DragSelection(r, point);
+        return true;
+    }
     int32_t i = IndexBetween(r, point);
     if (i == 0) return true;
     int32_t anchor = (ListCurrentModifiers() & WinModShift) && (d->selFirst >= 1) ? d->selFirst : i;
@@ -534,6 +559,15 @@ void CabShowList(ListWindowRecord* r, int32_t list) {
     r->mode = list;
     CabSetSelection(r, 0, 0);
     ChangedList(r);
+}
+
+FloatPoint CabPreviewPoint(ListWindowRecord* r, int32_t n) {
+    std::vector<float> starts = EntryStarts(r, PreviewOrigin(r));
+    FloatRect area = ListPanelRect(r);
+    float y0 = std::round(area.y + (area.h - 15) / 2) - 8;
+    if (n < 1) return {starts.front(), y0};
+    if (size_t(n) >= starts.size()) return {starts.back() + 1, y0};
+    return {(starts[size_t(n - 1)] + starts[size_t(n)]) / 2, y0};
 }
 
 void CabSetSelection(ListWindowRecord* r, int32_t first, int32_t count) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/geometry_types.h"
 #include "core/short_string.h"
 
 struct ListKindHooks;
@@ -24,6 +25,8 @@ bool CabPreviewKey(ListWindowRecord* r, uint32_t ch, bool shift);
 void CabSetSelection(ListWindowRecord* r, int32_t first, int32_t count);
 int32_t CabSelectionFirst(const ListWindowRecord* r);
 int32_t CabSelectionCount(const ListWindowRecord* r);
+// The middle of entry n on the preview's rail (content-view coordinates); past the last entry, just after it.
+FloatPoint CabPreviewPoint(ListWindowRecord* r, int32_t n);
 // The row pop-up's actions on a row: 1 insert a space, 2 insert a rail break, 4 delete the row's gap.
 void CabRowAction(ListWindowRecord* r, int32_t row, int32_t action);
 // The footer's total of a column; false for a column without one.

@@ -23,6 +23,7 @@
 #include "core/window_layer.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "lists/cabinet_window.h"
 #include "lists/device_list.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
@@ -34,6 +35,7 @@
 #include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "render/cabinet_lists.h"
 #include "render/fields.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
@@ -183,6 +185,32 @@ TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
         ASSERT_EQ(WindowCloseByKind(ListWindowOfKind(kind)), 0);
     for (uint32_t kind : kListKinds)
         EXPECT_EQ(ListWindowOfKind(kind), nullptr);
+}
+
+TEST_F(ListWindows, TheCabinetPreviewMovesTheSelectedGapsWhereTheyAreDropped) {
+    OpenSample();
+    ASSERT_NE(ListOpenWindow(kWindowCabinet), nullptr);
+    ListWindowRecord* cab = Record(kWindowCabinet);
+    Settle();
+    ASSERT_EQ(cab->rowCount, 4);
+    uint32_t offset = CabGetListOffset(1);
+    auto entries = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t j = 1; j <= int32_t(CabGetWord(offset)); ++j)
+            out.push_back(*CabGetEntryPtr(offset, j));
+        return out;
+    };
+    std::vector<uint32_t> before = entries();
+    ASSERT_EQ(before[1], 0u) << "the sample's list: a device, a space, a rail break, a device";
+    ASSERT_EQ(before[2], kCabRailBreak);
+    CabSetSelection(cab, 2, 2);
+    FloatPoint grab = CabPreviewPoint(cab, 2), drop = CabPreviewPoint(cab, 5);
+    WinScriptTracking({{WinTrackMouseUp, GfxPoint{drop.x, drop.y}}});
+    ASSERT_TRUE(ListContentClick(cab, grab, 1, 0));
+    std::vector<uint32_t> after = entries();
+    EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[3], before[1], before[2]}));
+    EXPECT_EQ(CabSelectionFirst(cab), 3) << "the selection follows the moved entries";
+    EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(90)));
 }
 
 // A contactor with a designation field and a location field on page 1, shown in the schematic window.
