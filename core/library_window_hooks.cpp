@@ -2,9 +2,3 @@
 #include "core/library_window_hooks.h"
 
 void LibraryTranslateName(ShortString& name, int n) {}
-
-void LibraryFillGroupMenu(Menu*) {}
-
-int32_t LibraryCurrentGroup() {
-    return 0;
-}

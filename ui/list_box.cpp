@@ -440,6 +440,7 @@ View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list) {
     LiveLists().push_back(list);
     ViewSetAutoresizing(list->scrollView, 18);
     list->listView = ScrollViewGetDocument(list->scrollView);
+    ViewSetTag(list->listView, int64_t(list->tag));
     // The vertical scroll bar always takes its width beside the rows: the rows get what is left of the frame.
     ScrollViewSetDocumentSize(list->scrollView,
                               GfxSize{frame.w - 2 - kScrollBarWidth, double(list->rowCount) * list->rowHeight});
@@ -839,4 +840,8 @@ int32_t ListBoxSetCursor(ListBox* list, GfxPoint contentPoint) {
     }
     SetProgramCursor(id);
     return id;
+}
+
+ListBox* ListBoxOfView(const View* view) {
+    return ListOfView(view);
 }

@@ -86,11 +86,14 @@ int32_t ListBoxMarkRow(ListBox* list, int32_t row, int operation);
 // The number of marked rows among rows 1 to row.
 int32_t ListBoxMarkOrdinal(const ListBox* list, int32_t row);
 
-// The scroll view at the frame in the container and the list view inside it; returns the list view.
+// The scroll view at the frame in the container and the list view inside it, tagged with the list's tag; returns
+// the list view.
 View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list);
 // The dialog window's handlers for the list: keys, resizing (the columns are fitted again), the pointer's cursor
 // over the columns, and presses on the background, which end a drag or an edit.
 void ListBoxInstallHandlers(Win* dialog, ListBox* list);
+// The list whose list view this is; none for other views.
+ListBox* ListBoxOfView(const View* view);
 // The hidden in-place edit field of a ListEdit list (after ListBoxBuildViews).
 void ListBoxCreateEditField(ListBox* list);
 // Shares the spare width out among the flexible columns.

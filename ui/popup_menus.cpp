@@ -9,13 +9,13 @@
 #include "core/font_numbers.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
-#include "core/library_window_hooks.h"
 #include "core/names.h"
 #include "core/overlay_menu_items.h"
 #include "core/preferences_record.h"
 #include "core/status.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
+#include "library/library_folder.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "render/list_table.h"
@@ -147,8 +147,8 @@ int32_t LibraryGroupOf(uint32_t symbol) {
 Menu* LibGroupMenu(int32_t, uint32_t symbol) {
     Menu* menu = NewPopup("LibGroup");
     if (!menu) return nullptr;
-    LibraryFillGroupMenu(menu);
-    int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : LibraryCurrentGroup();
+    if (libraryOpen) LibraryGroupMenu(libraryState, menu);
+    int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : libraryState.currentGroup;
     SetState(menu, group + 1, 1);
     return menu;
 }

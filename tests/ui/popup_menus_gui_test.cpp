@@ -20,6 +20,7 @@
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
+#include "library/library_folder.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -444,9 +445,38 @@ TEST_F(PopupMenus, LibraryGroupsFollowTheGroupLetterOfTheIdentifier) {
     }
     EXPECT_EQ(LibraryGroupOf(id('K', 255)), 10) << "the symbol number does not reach the group";
 
-    MenuHolder groups(LibGroupMenu(290, id('K', 1)));
-    ASSERT_NE(groups.menu, nullptr);
-    EXPECT_EQ(MenuCountItems(groups.menu), 0) << "no library open: no groups and no mark out of range";
+    {
+        Override<bool> closed(libraryOpen, false);
+        MenuHolder groups(LibGroupMenu(290, id('K', 1)));
+        ASSERT_NE(groups.menu, nullptr);
+        EXPECT_EQ(MenuCountItems(groups.menu), 0) << "no library open: no groups and no mark out of range";
+    }
+    LibraryState state{};
+    LibraryStateInit(state);
+    state.groups = RecordArrayCreate(1, 0);
+    for (const char* entry : {"A Motors", "B Lamps", "C"})
+        PStringTableAppendString(state.groups, ShortStringFrom(entry));
+    state.currentGroup = 2;
+    {
+        Override<LibraryState> library(libraryState, state);
+        Override<bool> open(libraryOpen, true);
+        struct Case {
+            const char* what;
+            uint32_t symbol;
+            std::vector<int> checked;
+        } cases[] = {
+            {"the symbol's group", id('B', 3), {2}},
+            {"no symbol: the library's current group", 0, {3}},
+            {"a group the library does not list", id('Z', 3), {}},
+        };
+        for (const Case& c : cases) {
+            MenuHolder groups(LibGroupMenu(290, c.symbol));
+            ASSERT_EQ(MenuCountItems(groups.menu), 3) << c.what;
+            EXPECT_EQ(Title(groups.menu, 1), "A Motors");
+            EXPECT_EQ(Checked(groups.menu), c.checked) << c.what;
+        }
+    }
+    LibraryReleaseGroups(state);
 }
 
 TEST_F(PopupMenus, TheListChoiceOffersTheColumnsOfAPartsListTable) {
