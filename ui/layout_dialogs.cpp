@@ -50,7 +50,7 @@ void FilterLineCount(View* field, int event, void*) {
     }
     if (dropped) WinBeep();
     if (kept.size() > 1) kept.resize(1);
-    if (kept.empty()) kept = "1";
+    if (kept.empty()) kept.assign(1, '1');
     if (kept != before) {
         FieldSetPString(field, ShortStringFrom(kept));
         DialogInvalidateControl(field);
@@ -462,14 +462,9 @@ int DialogPfad(PathRecord& record, int32_t dialogId) {
         };
         ViewSetHandlers(state.preview, handlers);
     }
-    ShortString label;
+    ShortString label = Millimetres(record.drawingWidth); // the text's argument
     GetDialogText(label, dialogId, 8, 16);
-    std::string text = ShortStringToStd(label), mm = ShortStringToStd(Millimetres(record.drawingWidth));
-    if (size_t at = text.find('\001'); at != std::string::npos)
-        text.replace(at, 1, mm);
-    else
-        text += mm;
-    DialogAddStyledText(content, GfxRect{30, 240, 420, 16}, 13, ShortStringFrom(text), 2, 2);
+    DialogAddStyledText(content, GfxRect{30, 240, 420, 16}, 13, label, 2, 2);
     auto stepped = [](View* stepper, int, void* data) {
         auto& s = *static_cast<PathState*>(data);
         View* view = Content(stepper);
