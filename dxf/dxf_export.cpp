@@ -2,6 +2,7 @@
 // and writes the file to a temporary name renamed into place; one page to one file or a range to a new folder.
 #include "dxf/dxf_export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -9,6 +10,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
+#include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
@@ -93,7 +95,9 @@ void DXFWriteEntitiesSection(DXFExportContext& c) {
 }
 
 void DXFPatchHandSeed(DXFExportContext& c) {
-    std::string hex = DXFFormatHex(c.nextHandle & 0xFFFFF);
+    // Five digits at least; a file with more handles gets them all, since a seed below a used handle would let a
+    // reader hand out that handle again. The file is still in memory, so the value may grow.
+    std::string hex = DXFFormatHex(c.nextHandle);
     std::string seed = std::string(5 - std::min<size_t>(hex.size(), 5), '0') + hex;
     if (size_t(c.handSeedPos) + 5 <= c.out.size()) c.out.replace(c.handSeedPos, 5, seed);
 }
@@ -156,4 +160,34 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
         if (!folder) break;
     }
     return result;
+}
+
+OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
+    if (!canvas) return kStatusSilent;
+    DXFExportContext c;
+    DXFContextInitPage(c, canvas, kDXFOptionsPage);
+    c.labelFlags = 0;
+    c.insUnits = 4;
+    // The bounds of the live objects; the sheet when there are none.
+    FloatRect b = PageSheetRect(canvas);
+    bool any = false;
+    int32_t n = ObjIndexCount(canvas);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (!e || (e->status & kStatusDeleted) || !(ObjStatusKind(e->status) & 0x80)) continue;
+        left = any ? std::min(left, float(e->left)) : e->left;
+        top = any ? std::min(top, float(e->top)) : e->top;
+        right = any ? std::max(right, float(e->right)) : e->right;
+        bottom = any ? std::max(bottom, float(e->bottom)) : e->bottom;
+        any = true;
+    }
+    if (any) b = {left, top, right - left, bottom - top};
+    c.limMin = c.extMin = {b.x * c.scale, b.y * c.scale};
+    c.limMax = c.extMax = {(b.x + b.w) * c.scale, (b.y + b.h) * c.scale};
+    c.transform = {c.scale, 0, 0, -c.scale, 0, double(c.scale) * (2.0 * b.y + b.h)};
+    c.drawingTransform = true;
+    DXFWriteDocument(c);
+    DXFContextDispose(c);
+    return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
 }

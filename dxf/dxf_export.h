@@ -31,6 +31,10 @@ OSStatusCode DXFExportPageNumbered(const std::string& folder, GraphicRecord* g, 
 OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last, uint32_t options,
                             int32_t* files = nullptr);
 
+// The drawing of the symbol editor's canvas to one file: its objects' bounds are the limits and extents, and the
+// drawing keeps its place (flipped within its bounds). 0, or kStatusCannotCreate.
+OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas);
+
 // ---- Sections
 void DXFWriteHeaderSection(DXFExportContext& c);
 void DXFWriteTablesSection(DXFExportContext& c);

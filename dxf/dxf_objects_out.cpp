@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "render/fields.h"
 #include "render/list_table.h"
 #include "render/shape_drawing.h"
+#include "render/text_box.h"
 #include "render/text_lines.h"
 
 namespace {
@@ -362,8 +364,7 @@ void WriteArrowCurve(DXFExportContext& c, const uint8_t* item) {
     DXFWritePolyAuto(c, p, n, false);
 }
 
-void WriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
-    (void)g;
+void WriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* item) {
     FloatRect f = ItemRect(item);
     float a = ItemF32(item, 20), d = ItemF32(item, 24);
     FloatPoint centre{f.x + f.w / 2, f.y + f.h / 2};
@@ -373,6 +374,32 @@ void WriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* ite
     float lf = float(PenArrowLength(Pen.beginArrow)) * u, lb = float(PenArrowLength(Pen.endArrow)) * u;
     bool reversed = 3 * (lf + lb) > std::fabs(d * kPi / 180 * r);
     uint16_t dash = Pen.lineKind;
+    if (Pen.beginArrow & 0x4000) {
+        // The label: the stored text, else the sweep in degrees to hundredths, beside the arc's middle.
+        std::string label;
+        if (ItemSize(item) > sizeof(ArcItem)) label = ShortStringToStd(ItemShortString(item, sizeof(ArcItem), 7));
+        if (label.empty()) {
+            double hundredths = std::round(std::fabs(double(d)) * 100) / 100 * (d < 0 ? -1 : 1);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", hundredths);
+            label = text;
+            while (label.back() == '0')
+                label.pop_back();
+            if (label.back() == '.') label.pop_back();
+            label += "\xC2\xB0";
+        }
+        float saved = Pen.rotation;
+        Pen.rotation = float(std::fmod(double(a) + d / 2.0 + 90.0 + 360.0, 360.0));
+        double theta = alpha + double(d) * kPi / 360, h = Pen.textSize;
+        double tw =
+            TextMeasureBytes(label.data(), int32_t(label.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
+        double rr = r + 0.3 * h;
+        double x2 = centre.x + rr * std::cos(theta), y2 = centre.y + rr * std::sin(theta);
+        double x1 = x2 + tw / 2 * std::sin(theta), y1 = y2 - tw / 2 * std::cos(theta);
+        DXFWriteText(c, label, DXFMap(c.transform, x1, y1), DXFMap(c.transform, x2, y2),
+                     TextAscent(Pen.textSize) * c.scale, 1);
+        Pen.rotation = saved;
+    }
     if (r != 0) {
         auto head = [&](double angle, float len, uint16_t code, bool atStart) -> double {
             FloatPoint s{float(centre.x + r * std::cos(angle)), float(centre.y + r * std::sin(angle))};
@@ -511,6 +538,8 @@ void WriteLabelField(DXFExportContext& c, GraphicRecord* g, const uint8_t* item)
     FloatRect f = ItemRect(item);
     uint32_t argument = ItemU32(item, 20);
     bool attributes = c.options & kDXFAttributes;
+    // A field the page does not show is left out of plain files; as an ATTRIB it is kept, marked invisible.
+    if (!attributes && c.invisible > 0) return;
     ShortString text;
     SymFieldGetText(text, item, c.labelFlags);
     std::string utf8 = ShortStringToStd(text);
@@ -592,21 +621,23 @@ void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint
             DXFWriteLine(c, DXFMap(m, x, f.y), DXFMap(m, x, double(f.y) + f.h));
         }
     }
-    if (head.kind & kListRowLines) {
+    // Row lines as the page shows them: one row height after another below the title row, inside the frame.
+    if ((head.kind & kListRowLines) && head.height != 0) {
         float width = Pen.lineWidth;
         Pen.lineWidth = 1.0f / 256;
-        for (int32_t k = 1; k < head.rows; ++k) {
-            double y = double(f.y) + head.header + double(k) * head.height;
+        float header = f.h < 0 ? -head.header : head.header, height = f.h < 0 ? -head.height : head.height;
+        for (float offset = header + height; std::fabs(offset) < std::fabs(f.h); offset += height) {
+            double y = double(f.y) + offset;
             DXFWriteLine(c, DXFMap(m, f.x, y), DXFMap(m, double(f.x) + f.w, y));
         }
         Pen.lineWidth = width;
     }
-    float inset = std::rint((head.height - 8) / 2);
+    float inset = TableCellInset(item);
     double cx = f.x + inset;
     for (const uint8_t* column : columns) {
         ColumnItemHead col;
         if (!ItemLoad(column, col)) break;
-        if (col.width >= 32) {
+        if (col.width - 2 * inset >= 24) {
             Pen.font = col.titleFont;
             Pen.face = col.titleFace;
             Pen.textSize = col.titleSize;
@@ -739,7 +770,7 @@ void DXFWriteLayerObjects(DXFExportContext& c, GraphicRecord* g, int32_t layer) 
     if (!g || !g->objects) return;
     // The sheet's top edge becomes y = sheet height in millimetres, its bottom edge y = 0.
     FloatRect sheet = PageSheetRect(g);
-    c.transform = {c.scale, 0, 0, -c.scale, 0, double(c.scale) * (double(sheet.y) + sheet.h)};
+    if (!c.drawingTransform) c.transform = {c.scale, 0, 0, -c.scale, 0, double(c.scale) * (double(sheet.y) + sheet.h)};
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -794,7 +825,8 @@ void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view
     float size = Pen.textSize;
     float lh = TextScale256(size, Pen.lineSpacing ? Pen.lineSpacing : 256);
     float dy = TextBaselineOffset(size, lh);
-    if (box.h <= lh || utf8.empty()) {
+    bool breaks = utf8.find_first_of("\r\n") != std::string_view::npos;
+    if ((box.h <= lh && !breaks) || utf8.empty()) {
         WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
         return;
     }
@@ -810,7 +842,8 @@ void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view
     size_t i = 0;
     int32_t k = 0;
     double width = std::fabs(box.w);
-    while (dy <= std::fabs(box.h) && i < utf8.size()) {
+    // Every line is written, also those below the box: the page shows them all.
+    while (i < utf8.size()) {
         size_t n = TextTypesetterSuggestLineBreak(setter, i, width);
         if (n == 0) break;
         TextLine* line = TextTypesetterCreateLine(setter, i, n);

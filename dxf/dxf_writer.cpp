@@ -91,14 +91,9 @@ std::string DXFFormatReal(double value) {
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
     if (!std::isfinite(value)) return "0.0";
     char buffer[400];
-    std::to_chars_result r;
-    float f = float(value);
-    // A value that a single-precision float holds exactly is written in that type's shortest form, so a float
-    // coordinate times 0.25 reads as "52.5" and not as its long double-precision spelling.
-    if (double(f) == value)
-        r = std::to_chars(buffer, buffer + sizeof buffer, f, std::chars_format::fixed);
-    else
-        r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    // The shortest text that reads back as the same double: page coordinates (floats) scaled by 0.25 are exact in
+    // double precision, so a reader gets the very value, and ends that meet on the page meet in the file.
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     std::string text(buffer, r.ptr);
     if (text.find('.') == std::string::npos) text += ".0";
     return text;
@@ -116,9 +111,16 @@ std::string DXFFormatHex(uint32_t value) {
 std::string DXFTextFromUTF8(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
+    while (!utf8.empty() && uint8_t(utf8.back()) < 32)
+        utf8.remove_suffix(1);
     for (size_t i = 0; i < utf8.size();) {
         uint32_t cp = DXFNextCodePoint(utf8, i);
-        if (cp < 32 || cp == 0x7F) continue; // a line break or control character would end the value line
+        // A line break or control character would end the value line; inside the text it parts words.
+        if (cp < 32) {
+            text += ' ';
+            continue;
+        }
+        if (cp == 0x7F) continue;
         if (uint8_t b = DXFCodePageByte(cp)) {
             text += char(b);
         } else if (cp > 0xFFFF) {

@@ -54,6 +54,7 @@ struct DXFExportContext {
     FloatPoint limMin{}, limMax{};         // drawing limits in millimetres
     FloatPoint extMin{}, extMax{};         // drawing extents in millimetres
     DXFMatrix transform{};                 // document coordinates to DXF millimetres, y flipped
+    bool drawingTransform = false;         // the transform is the drawing's own, not the page's
     DXFPoint blockBase{};                  // base point of the BLOCK being written
     uint32_t nextHandle = kDXFFirstHandle; // handle of the next entity or table record
     uint16_t lineWeights = 1;              // entities carry group 370
@@ -77,8 +78,8 @@ uint32_t DXFWritten(const DXFExportContext& c); // bytes written so far
 bool DXFFormatGroupCode(std::string& out, int32_t code);
 std::string DXFFormatInt(int32_t value);  // right-aligned in 6 characters
 std::string DXFFormatLong(int32_t value); // right-aligned in 9 characters
-// A real in plain decimal notation with at least one decimal: the shortest text that reads back as the same
-// single-precision value when the value is one, else as the same double ("0.0", "3.0", "-0.5", "12.34567").
+// A real in plain decimal notation with at least one decimal: the shortest text that reads back as the same double
+// ("0.0", "3.0", "-0.5", "12.34567").
 std::string DXFFormatReal(double value);
 std::string DXFFormatHex(uint32_t value); // upper case, no leading zeros
 // UTF-8 as the file's code page (Windows-1252); characters outside it as \U+XXXX, control characters dropped.

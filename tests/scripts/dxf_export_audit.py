@@ -4,6 +4,7 @@
 entities are compared, kind by kind, with the page's objects that the probe lists.
 
 usage: dxf_export_audit.py PROBE PACKAGE...
+       dxf_export_audit.py --files FILE.dxf...   (the audit alone)
 Exit status 0 when every file passes, 1 with one line per fault otherwise."""
 import collections
 import subprocess
@@ -72,7 +73,22 @@ def check_file(path, objects, full):
     return faults
 
 
+def audit_files(paths):
+    faults = []
+    for path in paths:
+        doc = ezdxf.readfile(path)
+        auditor = doc.audit()
+        faults += [f"{path}: audit error: {e.message}" for e in auditor.errors]
+        faults += [f"{path}: audit repair: {f.message}" for f in auditor.fixes]
+    for fault in faults:
+        print(fault)
+    print(f"{len(paths)} files audited, {len(faults)} faults")
+    return 1 if faults or not paths else 0
+
+
 def main(argv):
+    if len(argv) >= 2 and argv[1] == "--files":
+        return audit_files(argv[2:])
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
