@@ -259,7 +259,8 @@ void WriteFixedLtype(DXFExportContext& c, std::string_view name, std::string_vie
 }
 
 void WriteLtypeTable(DXFExportContext& c) {
-    TableBegin(c, "LTYPE", "4", c.dashStyles + 15);
+    // Three fixed records, twelve dash kinds, kind 33 and the drawing's dashes.
+    TableBegin(c, "LTYPE", "4", 16 + c.dashStyles);
     WriteFixedLtype(c, "ByBlock", "11", "");
     WriteFixedLtype(c, "ByLayer", "12", "");
     WriteFixedLtype(c, "Continuous", "13", "Solid line");
@@ -383,8 +384,10 @@ template <class F> void ForEachPictureBlock(RecordArray* store, F&& visit) {
 
 void WriteBlockRecordTable(DXFExportContext& c) {
     RecordArray* own = c.drawing ? c.drawing->extensions : nullptr;
+    // The count holds every record that follows, the project's pictures too.
     int32_t pictures = 0;
     ForEachPictureBlock(own, [&](int32_t) { ++pictures; });
+    ForEachPictureBlock(pro.extensions, [&](int32_t) { ++pictures; });
     TableBegin(c, "BLOCK_RECORD", "1", pictures + 2);
     RecordBegin(c, "BLOCK_RECORD", "A", "AcDbBlockTableRecord");
     WriteGroupSpec(c, "2:*Model_Space|340:20");

@@ -195,6 +195,38 @@ TEST_F(DXFPage, FileHasItsSectionsHeaderAndUniqueHandlesWithThePatchedSeed) {
     EXPECT_EQ(Value(Entity(groups, "LINE"), 8), "0");
 }
 
+TEST_F(DXFPage, TableHeadsCountTheRecordsThatFollow) {
+    // A picture of the page, a picture of the project and a dash style of the page: every table has records that
+    // depend on the drawing.
+    int32_t ext = AddStream(40, 20);
+    AddSymbol(100, 100, ext, false);
+    DataBuffer* logo = StreamCreate(0, 0, 10, 10, 0, 0, 0);
+    StreamAddMark(logo, kStmEnd);
+    StreamSetLength(logo);
+    ProjectExtPutStream(logo, 0);
+    ReleaseRef(logo);
+    DashPattern dash{2, 10, {6, 4}};
+    ASSERT_GT(StyleAddDash(g, dash), 0);
+    Groups groups = ParseGroups(ExportPage(g));
+    std::map<std::string, std::pair<int, int>> tables; // name: {head count, records}
+    std::string table;
+    for (size_t k = 0; k + 1 < groups.size(); ++k) {
+        if (groups[k] == std::pair<int, std::string>{0, "TABLE"}) {
+            table = groups[k + 1].second;
+            tables[table].first = std::stoi(Value(Groups(groups.begin() + long(k), groups.begin() + long(k) + 6), 70));
+        } else if (groups[k] == std::pair<int, std::string>{0, "ENDTAB"}) {
+            table.clear();
+        } else if (!table.empty() && groups[k].first == 0) {
+            ++tables[table].second;
+        }
+    }
+    ASSERT_EQ(tables.size(), 9u);
+    for (const auto& [name, counts] : tables)
+        EXPECT_EQ(counts.first, counts.second) << name;
+    EXPECT_EQ(tables["LTYPE"].second, 17) << "3 fixed, 12 dash kinds, kind 33 and the page's dash";
+    EXPECT_EQ(tables["BLOCK_RECORD"].second, 4) << "model, paper, the page's and the project's picture";
+}
+
 TEST_F(DXFPage, EachKindOfObjectBecomesItsEntities) {
     struct Case {
         const char* what;
