@@ -13,7 +13,9 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
+#include "diagnostics/app_info.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
 #include "lists/list_cells.h"
@@ -29,6 +31,7 @@
 #include "shell/project_restore.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
+#include "ui/about_box.h"
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/menu_build.h"
@@ -151,8 +154,7 @@ void AppMenuBuild() {
     if (name.length == 0) return;
     Menu* menu = MenuCreate(ShortStringToStd(name));
     if (!menu) return;
-    // About and the diagnostics viewer come with the About box and the viewer.
-    MenuAddItem(menu, 256, 1, 0, {});
+    MenuAddItem(menu, 256, 1, 0, [] { AboutCommand(); });
     MenuAddSeparator(menu);
 
     Menu* prefs = MenuCreate("Preferenz");
@@ -188,6 +190,16 @@ void AppMenuBuild() {
 
     MenuBarInstall(menu, ShortStringToStd(name));
     MenuRelease(menu);
+}
+
+void AboutCommand() {
+    // With Alt (the Option key) held, the developer diagnostics viewer opens over the front document window
+    // instead; without one, nothing happens.
+    if (KeyIsOptionDown()) {
+        if (Win* window = FrontDocumentWindow()) AppInfoOpen(window, kAppInfoDialog);
+        return;
+    }
+    DialogRunAbout(kAboutDialog);
 }
 
 void PrefsChooseNorm(int item) {
