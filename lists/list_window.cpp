@@ -13,6 +13,7 @@
 #include "core/modified_marks.h"
 #include "core/project.h"
 #include "core/system_helpers.h"
+#include "core/window_info_hooks.h"
 #include "core/window_layer.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_cells.h"
@@ -314,6 +315,24 @@ void ListCloseWindow(Win* window) {
     WindowSetRecord(window, nullptr);
     ListWindowRecordDispose(r);
     WinDispose(window);
+}
+
+namespace {
+// What the diagnostics viewer shows of a list window.
+bool ListWindowInfoOf(Win* window, ListWindowInfo& out) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return false;
+    out.rows = ListRowMapCount(r->rowMap);
+    out.count = r->rowCount;
+    out.entry = r->recordCount;
+    out.col = r->currentColumn;
+    out.row = r->currentRow;
+    return true;
+}
+} // namespace
+
+void ListWindowInfoInstall() {
+    ListWindowSetInfoReader(ListWindowInfoOf);
 }
 
 ListWindowRecord* ListRecordOf(Win* window) {

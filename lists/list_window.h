@@ -153,6 +153,8 @@ Win* ListWindowOfKind(uint32_t kind);
 void ListCloseWindow(Win* window);
 // The record of a list window; none for any other window.
 ListWindowRecord* ListRecordOf(Win* window);
+// Lets the diagnostics viewer read a list window's rows and position.
+void ListWindowInfoInstall();
 // The window's title from the project package's name, or the kind's untitled text without one.
 void ListSetTitle(Win* window, const std::string& packagePath);
 // The page a list opens on: the schematic window's page (kind 3), the device list's page (kind 5), else the lowest

@@ -24,6 +24,7 @@
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -174,6 +175,7 @@ void AppInitGlobals() {
     UndoInstallHooks();
     SchematicWindowInstall();
     DXFExportInstall();
+    ListWindowInfoInstall();
 }
 
 void AppInitServices() {

@@ -21,6 +21,8 @@
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "core/window_record.h"
+#include "diagnostics/app_info.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
 #include "lists/cabinet_window.h"
@@ -142,6 +144,7 @@ TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
         int32_t rows;
         const char* title;
     };
+    ListWindowInfoInstall();
     const Case cases[] = {
         {FourCC('W', 'G', 'e', 'r'), kWindowDeviceList, 3, "List of Devices"},
         {FourCC('W', 'S', 't', 'k'), kWindowPartsList, 1, "Parts List"},
@@ -164,6 +167,13 @@ TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->rowCount, c.rows) << c.kind;
         EXPECT_EQ(WinGetTitle(window), c.title) << c.kind;
+        // The diagnostics viewer's window topic reads the same record.
+        AppInfosState info{};
+        info.topic = kInfoWindow;
+        info.window = window;
+        info.windowRecord = WindowGetRecord(window);
+        EXPECT_NE(AppInfoTopicText(info, 0).find("\rcount " + AppInfoNumber(c.rows) + "\r"), std::string::npos)
+            << c.kind;
         EXPECT_TRUE(WriteWindowPNG(window, Shot(c.kind))) << c.kind;
     }
     // The device list of the sample: the contactor K5 at its location, with its article.
