@@ -443,8 +443,7 @@ PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLin
     pango_layout_set_font_description(layout, TextDefaultFont()->description);
     PangoAttrList* list = pango_attr_list_new();
     TextAttrChange(list, pango_attr_insert_hyphens_new(FALSE), 0, text.size());
-    if (extra != 0)
-        TextAttrChange(list, pango_attr_letter_spacing_new(TextSpacingUnits(extra)), 0, text.size());
+    if (extra != 0) TextAttrChange(list, pango_attr_letter_spacing_new(TextSpacingUnits(extra)), 0, text.size());
     for (const auto& s : d.fonts)
         TextAttrChange(list, pango_attr_font_desc_new(s.value->description), s.start, s.end);
     for (const auto& s : d.colors) {
