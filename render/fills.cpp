@@ -249,7 +249,7 @@ constexpr double kHatchExtentMost = 1e12;
 // Each cell drawn costs about the pixels its strokes cover. Under an even transform the cells tile the view, once
 // over; a skewed or squeezed one stacks many cells over the same pixels (thousands of slivers, each a long stroke
 // through the whole view). Beyond this many layers on average the fill is left out.
-constexpr double kHatchLayersMost = 256;
+constexpr double kHatchLayersMost = 16;
 
 void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (k < 9 || k > 32) {

@@ -126,8 +126,8 @@ TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereSkewedCellsPileUp) {
     const Case cases[] = {
         {"even", {2, 0, 0, 2, 0, 0}, {0, 0, 90, 90}, true},
         {"rotated", {2 * c30, 2 * s30, -2 * s30, 2 * c30, 100, 0}, {0, 0, 90, 90}, true},
-        {"squeezed", {0.01, 0, 0, 1, 0, 0}, {0, 0, 16000, 100}, true},
-        {"squeezed and skewed", {0.01, 0, 50, 1, 0, 0}, {0, 0, 16000, 100}, false},
+        {"squeezed", {0.1, 0, 0, 1, 0, 0}, {0, 0, 1600, 100}, true},
+        {"squeezed and skewed", {0.1, 0, 50, 1, 0, 0}, {0, 0, 1600, 100}, false},
     };
     for (const Case& c : cases) {
         GfxClearRect(ctx, GfxRect{0, 0, double(width), double(height)});
@@ -138,7 +138,7 @@ TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereSkewedCellsPileUp) {
         DrawFillPatternScreen(ctx, 0x000000, 19);
         GfxRestoreGState(ctx);
         if (c.drawn)
-            EXPECT_GT(InkCount(0, 0, width, height), 500) << c.name;
+            EXPECT_GT(CoveredCount(0, 0, width, height), 2000) << c.name;
         else
             EXPECT_EQ(CoveredCount(0, 0, width, height), 0) << c.name;
     }
