@@ -15,6 +15,8 @@ void AppBuildMenus();
 bool MenuBarEditionHasMenu(int32_t menuId);
 
 // The application menu: About, the Preferences submenu and Quit (Command-Q).
+// About shows the About box; with Alt held it opens the diagnostics viewer over the front document window.
+void AboutCommand();
 void AppMenuBuild();
 void FileMenuBuild();
 void EditMenuBuild();
@@ -32,6 +34,9 @@ void MenuUpdateFront();
 void MenuUpdateAll(Win* window);
 void FileMenuUpdate(Menu* menu, Win* window);
 void EditMenuUpdate(Menu* menu, Win* window);
+// The Page menu: only for the schematic window; First and Last checked on the first and last page, Previous and
+// Next disabled there; without a shown page only New and Insert.
+void PageMenuUpdate(Menu* menu, Win* window);
 void WindowMenuUpdate(Menu* menu, Win* window);
 // Check marks of the Preferences submenu, items 1 to 17.
 void PrefsMenuUpdate();
