@@ -127,6 +127,8 @@ int CommandTables(const Args& a) {
 
 } // namespace
 
+int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
+
 int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
     unsetenv("DISPLAY");
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     PatternTableInit();
     const std::map<std::string_view, int (*)(const Args&)> commands = {
         {"open", CommandOpen}, {"save", CommandSave}, {"pdf", CommandPdf}, {"tables", CommandTables}};
+    if (std::string_view(argv[1]) == "dxf-in") return ProbeCommandDxfIn(Args(argv + 2, argv + argc));
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);
