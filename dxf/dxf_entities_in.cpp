@@ -913,6 +913,7 @@ void DXFBulgeArc(float bulge) {
     double s = GeoVectorAngleRad(p1.x - cx, cy - p1.y);
     if (s < 0) s += 2 * M_PI;
     double e = s + 4.0 * std::atan(bulge);
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s)) return;
     // The arc's points replace p2 and end on it.
     gPointBuffer.count = n - 1;
     DXFArcPoints(n - 1, float(cx), float(cy), float(std::fabs(r)), s, e);

@@ -19,8 +19,8 @@ int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream);
 namespace {
 
 constexpr double kRadians = 0.017453292519943;
-constexpr double kArcStep = 0.098175; // radians between the points of a flattened arc
-constexpr size_t kHatchPathLimit = 4096;
+constexpr double kArcStep = 0.098175;       // radians between the points of a flattened arc
+constexpr size_t kHatchPointLimit = 262144; // points kept per hatch, over all its paths
 
 // Groups with one step of look-back: a reader that meets a group that is not its own hands it back.
 struct GroupSource {
@@ -67,9 +67,12 @@ void AddEllipseArc(const DXFImportContext& c, double cx, double cy, double mx, d
         end = -end;
         std::swap(start, end);
     }
-    while (end <= start)
-        end += 360;
-    if (end - start > 360) end = start + 360;
+    if (!std::isfinite(start) || !std::isfinite(end)) return;
+    // A full turn when both angles name the same direction.
+    double sweep = std::fmod(end - start, 360.0);
+    if (sweep <= 0) sweep += 360;
+    start = std::fmod(start, 360.0);
+    end = start + sweep;
     double a0 = start * kRadians, a1 = end * kRadians;
     // Minor axis: the major axis turned a quarter counter-clockwise, times the ratio.
     double nx = -my * ratio, ny = mx * ratio;
@@ -237,6 +240,7 @@ int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream) {
     DXFHatchPatternLine lines[4] = {};
     int32_t line = -1;
     std::vector<std::vector<FloatPoint>> paths;
+    size_t kept = 0;
     GroupSource g{c};
     int32_t result;
     while ((result = g.Next()) > 0) {
@@ -274,8 +278,10 @@ int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream) {
                     break;
                 }
                 ReadPath(g, DXFInteger(g.value));
-                if (gPointBuffer.count >= 3 && paths.size() < kHatchPathLimit)
+                if (gPointBuffer.count >= 3 && kept + size_t(gPointBuffer.count) <= kHatchPointLimit) {
                     paths.emplace_back(gPointBuffer.points, gPointBuffer.points + gPointBuffer.count);
+                    kept += size_t(gPointBuffer.count);
+                }
             }
             break;
         }

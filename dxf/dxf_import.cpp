@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 
 #include "core/char_table.h"
 #include "core/dates.h"
@@ -135,11 +136,17 @@ int32_t DXFTryOwnSheet(DXFImportContext& c) {
     return 1;
 }
 
+// A placement value as a float; a value no page can use (a drawing of almost no size fitted to a sheet) becomes
+// NaN, which the placement refuses.
+static float PlacementFloat(double v) {
+    return std::fabs(v) < 1e15 ? float(v) : std::numeric_limits<float>::quiet_NaN();
+}
+
 void DXFFitRect(DXFImportContext& c, double w, double h, const FloatRect& rect) {
     double k = (w * rect.h > h * rect.w) ? rect.w / w : rect.h / h;
-    c.scale = float(c.scale * k);
-    c.pageOriginX = float(rect.x + (rect.w - w * k) / 2);
-    c.pageOriginY = float(rect.y + (rect.h - h * k) / 2);
+    c.scale = PlacementFloat(c.scale * k);
+    c.pageOriginX = PlacementFloat(rect.x + (rect.w - w * k) / 2);
+    c.pageOriginY = PlacementFloat(rect.y + (rect.h - h * k) / 2);
 }
 
 static void DXFFitPage(DXFImportContext& c, double w, double h) {
@@ -150,14 +157,14 @@ static void DXFFitPage(DXFImportContext& c, double w, double h) {
 static void DXFPlaceNewPage(DXFImportContext& c) {
     GraphicRecord* g = c.page;
     double w = double(c.extMaxX) - c.extMinX, h = double(c.extMaxY) - c.extMinY;
-    c.scale = float(DXFUnitScale(w, h, c.insUnits));
+    c.scale = PlacementFloat(DXFUnitScale(w, h, c.insUnits));
     uint16_t format = PaperClassify(float(w), float(h));
     c.pageFormat = format;
     if (c.options & kDXFTrueToScale) {
         GraphicSetFormatRects(g, float(w), float(h), uint16_t(format | 16));
         c.scale *= 4;
-        c.pageOriginX = float((g->page.w - 4 * w) / 2);
-        c.pageOriginY = float((g->page.h - 4 * h) / 2);
+        c.pageOriginX = PlacementFloat((g->page.w - 4 * w) / 2);
+        c.pageOriginY = PlacementFloat((g->page.h - 4 * h) / 2);
     } else {
         // A drawing beyond the largest sheet gets a sheet of its own size.
         if ((format & 7) == 7)
@@ -173,9 +180,9 @@ static void DXFPlaceOnPage(DXFImportContext& c) {
     GraphicRecord* g = c.page;
     double w = double(c.extMaxX) - c.extMinX, h = double(c.extMaxY) - c.extMinY;
     if (c.options & kDXFTrueToScale) {
-        c.scale = float(DXFUnitScale(w, h, c.insUnits) * 4);
-        c.pageOriginX = float((g->page.w - 4 * w) / 2);
-        c.pageOriginY = float((g->page.h - 4 * h) / 2);
+        c.scale = PlacementFloat(DXFUnitScale(w, h, c.insUnits) * 4);
+        c.pageOriginX = PlacementFloat((g->page.w - 4 * w) / 2);
+        c.pageOriginY = PlacementFloat((g->page.h - 4 * h) / 2);
     } else {
         c.scale = 1.0f;
         DXFFitPage(c, w, h);

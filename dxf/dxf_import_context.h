@@ -170,10 +170,17 @@ inline float DXFDefaultLineWidth(const DXFImportContext& c) {
     return (c.options & kDXFSheetMatch) ? kDXFSheetLine : kDXFThinLine;
 }
 
+// A page coordinate held inside a range that every later computation can take: outside data may hold any number.
+inline float DXFPageCoordinate(double v) {
+    constexpr double kLimit = 1e9;
+    if (!(v > -kLimit)) return v != v ? 0.0f : float(-kLimit); // NaN gives 0
+    return v < kLimit ? float(v) : float(kLimit);
+}
+
 // Placement of a DXF coordinate on the page (or in a block) with the transform of the section being read.
 inline float DXFMapX(const DXFImportContext& c, double x) {
-    return float((x + c.shiftX) * c.scaleX + c.offsetX);
+    return DXFPageCoordinate((x + c.shiftX) * c.scaleX + c.offsetX);
 }
 inline float DXFMapY(const DXFImportContext& c, double y) {
-    return float((y + c.shiftY) * c.scaleY + c.offsetY);
+    return DXFPageCoordinate((y + c.shiftY) * c.scaleY + c.offsetY);
 }

@@ -2,6 +2,7 @@
 // loops every section and entity reader shares, numbers, and the text decoder for "%%" and MTEXT codes.
 #include "dxf/dxf_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -154,15 +155,13 @@ double DXFNumber(const ShortString& value) {
     if (p < end && *p == '+') ++p;
     double number = 0;
     auto parsed = std::from_chars(p, end, number);
-    if (parsed.ec != std::errc()) return 0;
-    return number;
+    if (parsed.ec != std::errc() || number != number) return 0;
+    // Drawings never need more: holding numbers here keeps every product and float of them finite.
+    return std::clamp(number, -kDXFNumberLimit, kDXFNumberLimit);
 }
 
 int32_t DXFInteger(const ShortString& value) {
-    double number = DXFNumber(value);
-    if (!(number > -2147483648.0)) return number < 0 ? INT32_MIN : 0; // NaN gives 0
-    if (number >= 2147483647.0) return INT32_MAX;
-    return int32_t(number);
+    return int32_t(DXFNumber(value));
 }
 
 // ASCII upper case of one byte.

@@ -26,8 +26,9 @@ int32_t DXFReadGroupName(DXFImportContext& c);
 // Reads up to and including the next group 0, whose value becomes entityName.
 int32_t DXFSkipEntity(DXFImportContext& c);
 
-// Numbers of a value: decimal with sign, fraction and exponent after leading blanks; no number gives 0. Integers
-// are truncated toward zero and held inside the i32 range.
+// Numbers of a value: decimal with sign, fraction and exponent after leading blanks; no number gives 0, and numbers
+// are held inside +-1e9. Integers are truncated toward zero.
+constexpr double kDXFNumberLimit = 1e9;
 double DXFNumber(const ShortString& value);
 int32_t DXFInteger(const ShortString& value);
 // A name of at most 31 bytes (entity, table entry, block, tag), cut at a character boundary.
