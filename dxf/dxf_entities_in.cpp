@@ -262,14 +262,26 @@ int32_t EntityArc(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     });
     if (c.hidden & 1) return result;
     float r = float(std::fabs(radius));
+    float a0, sweep;
+    ArcAngles(start, end, a0, sweep);
     if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, centre.x - r, centre.y - r);
-        DXFGrowExtents(c, centre.x + r, centre.y + r);
+        // The arc itself counts: its ends and the quadrant points it passes (a large radius with a short sweep
+        // reaches far less than its circle).
+        double s0 = a0 < 0 ? a0 + 360.0 : a0;
+        double turn = sweep <= 0 ? 360.0 : sweep;
+        auto grow = [&](double degrees) {
+            double a = degrees * kRadians;
+            DXFGrowExtents(c, float(centre.x + r * std::cos(a)), float(centre.y + r * std::sin(a)));
+        };
+        grow(s0);
+        grow(s0 + turn);
+        for (int q = 0; q < 8; ++q) {
+            double at = q * 90.0;
+            if (at > s0 && at < s0 + turn) grow(at);
+        }
         return result;
     }
     if (r == 0) return result;
-    float a0, sweep;
-    ArcAngles(start, end, a0, sweep);
     // The box's height is negative: it runs upward from its corner, as angles run counter-clockwise with y up.
     FloatRect box{centre.x - r, centre.y + r, 2 * r, -2 * r};
     if (pass == DXFPass::Block) {
@@ -338,8 +350,16 @@ int32_t EntityEllipse(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     double a = GeoHypot(mx, my);
     double b = ratio * a;
     if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, float(centre.x - a), float(centre.y - a));
-        DXFGrowExtents(c, float(centre.x + a), float(centre.y + a));
+        // Points along the part of the ellipse that is drawn.
+        double p0 = start * kRadians, p1 = end * kRadians;
+        if (!(p1 > p0)) p1 += 2 * M_PI;
+        if (!(p1 - p0 <= 2 * M_PI + 1e-9)) p1 = p0 + 2 * M_PI;
+        double nx = -my * ratio, ny = mx * ratio;
+        for (int i = 0; i <= 64; ++i) {
+            double t = p0 + (p1 - p0) * i / 64;
+            DXFGrowExtents(c, float(centre.x + mx * std::cos(t) + nx * std::sin(t)),
+                           float(centre.y + my * std::cos(t) + ny * std::sin(t)));
+        }
         return result;
     }
     if (a == 0) return result;
@@ -831,14 +851,11 @@ int32_t DXFDispatchEntity(DXFImportContext& c, DXFPass pass, DataBuffer* stream)
 
 void DXFGrowExtents(DXFImportContext& c, float x, float y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    if (x < c.extMinX)
-        c.extMinX = x;
-    else if (x > c.extMaxX)
-        c.extMaxX = x;
-    if (y < c.extMinY)
-        c.extMinY = y;
-    else if (y > c.extMaxY)
-        c.extMaxY = y;
+    // Both bounds are tested: the pre-scan starts from an empty box, where the first point is both.
+    c.extMinX = std::min(c.extMinX, x);
+    c.extMaxX = std::max(c.extMaxX, x);
+    c.extMinY = std::min(c.extMinY, y);
+    c.extMaxY = std::max(c.extMaxY, y);
 }
 
 void DXFRotateAround(FloatPoint& point, FloatPoint centre, double degrees) {

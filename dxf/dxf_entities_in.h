@@ -19,7 +19,7 @@ enum class DXFPass : uint8_t {
 // name in entityName; returns the last group-reader result. Unknown names are read past.
 int32_t DXFDispatchEntity(DXFImportContext& c, DXFPass pass, DataBuffer* stream);
 
-// Grows the extents box by one point: only one bound moves per axis.
+// Grows the extents box by one point.
 void DXFGrowExtents(DXFImportContext& c, float x, float y);
 
 // The POINT marker stream, made after the HEADER section.

@@ -116,6 +116,24 @@ TEST(DXFGeometricEntities, HiddenEntitiesDoNotGrowTheExtents) {
     EXPECT_EQ(r.t->c.extMaxY, 800);
 }
 
+TEST(DXFGeometricEntities, ArcsGrowTheExtentsByWhatIsDrawn) {
+    // A short arc of a large circle: its ends, and the leftmost point of the circle that it passes.
+    EntityRun r;
+    r.Run("ARC", DXFGroups({{10, "1000"}, {20, "0"}, {40, "1000"}, {50, "170"}, {51, "190"}}), DXFPass::Prescan);
+    EXPECT_NEAR(r.t->c.extMinX, 0, 1e-3);
+    EXPECT_NEAR(r.t->c.extMaxX, 1000 - 1000 * std::cos(10 * M_PI / 180), 1e-2);
+    EXPECT_NEAR(r.t->c.extMaxY, 1000 * std::sin(10 * M_PI / 180), 1e-2);
+    // Half an ellipse above its major axis.
+    EntityRun e;
+    e.Run("ELLIPSE",
+          DXFGroups({{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "3.14159265"}}),
+          DXFPass::Prescan);
+    EXPECT_NEAR(e.t->c.extMinX, -10, 1e-3);
+    EXPECT_NEAR(e.t->c.extMaxX, 10, 1e-3);
+    EXPECT_NEAR(e.t->c.extMinY, 0, 1e-3);
+    EXPECT_NEAR(e.t->c.extMaxY, 5, 1e-3);
+}
+
 TEST(DXFGeometricEntities, CirclesAndTheirDotsOnSheets) {
     EntityRun r;
     RunPlaced(r, "CIRCLE", DXFGroups({{10, "10"}, {20, "10"}, {40, "2.5"}}), 4, 0, 0);

@@ -196,6 +196,24 @@ TEST(DXFImportFrame, AHeaderWithoutExtentsIsPrescanned) {
         << width << " x " << height << " in " << frame.w << " x " << frame.h << " format " << page.g->pageFormat;
 }
 
+TEST(DXFImportFrame, AnEmptyHeaderBoxIsPrescannedFromItsFirstPointOn) {
+    // Writers mark "no extents" with an inverted box; the first point the pre-scan meets is a maximum as well as a
+    // minimum on both axes.
+    std::string text = DXFGroups({{0, "SECTION"},
+                                  {2, "HEADER"},
+                                  {9, "$EXTMIN"},
+                                  {10, "1E+20"},
+                                  {20, "1E+20"},
+                                  {9, "$EXTMAX"},
+                                  {10, "-1E+20"},
+                                  {20, "-1E+20"},
+                                  {0, "ENDSEC"}}) +
+                       Entities(Line(0.8, 0.8, 0, 0) + Line(0, 0, 0.8, 0));
+    PageHolder page;
+    ASSERT_EQ(DXFTestImport(text, page.g), kStatusOK);
+    EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 2);
+}
+
 TEST(DXFImportFrame, TrueToScaleCentresTheDrawingAtFourUnitsPerMillimetre) {
     std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50));
     PageHolder page;
