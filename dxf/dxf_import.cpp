@@ -189,10 +189,9 @@ static void DXFPlaceOnPage(DXFImportContext& c) {
     }
 }
 
-int32_t DXFChooseScale(DXFImportContext& c) {
-    int32_t result = 0;
-    if (!DXFExtentsValid(c.extMinX, c.extMinY, c.extMaxX, c.extMaxY)) result = DXFPrescan(c);
-    if (result < 0) return result;
+// Asks for the options and places the drawing by its extents; -1 when it cannot be placed or was cancelled.
+static int32_t DXFPlaceByExtents(DXFImportContext& c, int32_t result) {
+    c.placed = true;
     if (!DXFExtentsValid(c.extMinX, c.extMinY, c.extMaxX, c.extMaxY) || !c.page) {
         Beep();
         c.status = kDXFStatusNoExtents;
@@ -212,6 +211,13 @@ int32_t DXFChooseScale(DXFImportContext& c) {
         return -1;
     }
     return result;
+}
+
+int32_t DXFChooseScale(DXFImportContext& c) {
+    int32_t result = 0;
+    if (!DXFExtentsValid(c.extMinX, c.extMinY, c.extMaxX, c.extMaxY)) result = DXFPrescan(c);
+    if (result < 0) return result;
+    return DXFPlaceByExtents(c, result);
 }
 
 // The header variable a group belongs to, and its effect.
@@ -281,7 +287,10 @@ int32_t DXFReadHeader(DXFImportContext& c) {
     }
     if (!(result > 0 && Named(c, "ENDSEC"))) return result;
     DXFMakePointMarker(c);
-    if (DXFTryOwnSheet(c)) return result;
+    if (DXFTryOwnSheet(c)) {
+        c.placed = true;
+        return result;
+    }
     int32_t chosen = DXFChooseScale(c);
     return chosen < 0 ? chosen : result;
 }
@@ -490,6 +499,25 @@ static int32_t DXFReadBlocks(DXFImportContext& c) {
     return result;
 }
 
+// A file without a HEADER section is placed by the extents of its entities, as one whose header has none: the
+// entities are pre-scanned from here, then read again.
+static int32_t DXFPlaceWithoutHeader(DXFImportContext& c) {
+    c.extMinX = c.extMinY = 1e38f;
+    c.extMaxX = c.extMaxY = -1e38f;
+    c.shiftX = c.shiftY = 0;
+    c.scaleX = c.scaleY = 1.0f;
+    c.offsetX = c.offsetY = 0;
+    float scale = c.scale;
+    int64_t mark = DXFReaderTell(c);
+    DXFMakePointMarker(c);
+    DXFPrescanEntities(c);
+    int64_t back = DXFReaderSeek(c, mark);
+    c.entityName = ShortStringFrom("SECTION");
+    if (back < 0) return -1;
+    c.scale = scale;
+    return DXFPlaceByExtents(c, 1);
+}
+
 static int32_t DXFReadEntities(DXFImportContext& c) {
     c.shiftX = -c.extMinX;
     c.shiftY = -c.extMaxY;
@@ -627,7 +655,8 @@ int32_t DXFReadSections(DXFImportContext& c) {
                 c.offsetX = c.offsetY = 0;
                 result = DXFReadBlocks(c);
             } else if (section == "ENTITIES") {
-                result = DXFReadEntities(c);
+                if (!c.placed) result = DXFPlaceWithoutHeader(c);
+                if (result >= 0) result = DXFReadEntities(c);
             } else if (section == "OBJECTS") {
                 result = DXFReadObjects(c);
             }

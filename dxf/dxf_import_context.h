@@ -153,6 +153,7 @@ struct DXFImportContext {
     // Keys held when the import ends (Shift keeps objects outside the sheet) and while the placement is fitted
     // (Control fits the drawing to the whole sheet); read from the keyboard by the entries.
     uint32_t modifiers = 0;
+    bool placed = false;   // scale and placement are chosen (by the header, or before the first entities)
     int16_t layerBase = 0; // the page's current layer when the import began: entities on unknown layers go there
     std::vector<DXFEntityCount> counts; // per entity name, in the order first met
     uint8_t codeTable[256] = {};        // Mac Roman to Latin 1 bytes for %%nnn codes and bytes 0x80 to 0x9F

@@ -74,10 +74,7 @@ uint16_t DXFFindLineType(const DXFImportContext& c, const ShortString& name) {
 }
 
 // A DXF name in the file's encoding as UTF-8 (layer names are kept in UTF-8).
-static ShortString NameToUTF8(DXFImportContext& c, const ShortString& name) {
-    ShortString saved = c.text;
-    c.text.length = 0;
-    int32_t lines = c.textLines;
+static ShortString NameToUTF8(const DXFImportContext& c, const ShortString& name) {
     // The name is taken literally: only the encoding changes, no control code is read.
     uint32_t encoding = c.textEncoding;
     ShortString out = name;
@@ -116,8 +113,6 @@ static ShortString NameToUTF8(DXFImportContext& c, const ShortString& name) {
             out.length = uint8_t(o);
         }
     }
-    c.text = saved;
-    c.textLines = lines;
     return out;
 }
 
@@ -152,12 +147,9 @@ void DXFReadCommonGroup(DXFImportContext& c, const ShortString& value) {
     case 6:
         c.lineKind = DXFFindLineType(c, value);
         break;
-    case 8: {
-        ShortString name;
-        DXFSetName(name, value);
+    case 8:
         c.layer = DXFApplyLayer(c, value);
         break;
-    }
     case 48:
         c.lineTypeScale = float(DXFNumber(value));
         break;

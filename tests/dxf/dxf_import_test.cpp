@@ -2,6 +2,7 @@
 // what lies outside the sheet, and a rendering of an imported page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_format.h"
+#include "core/preferences_record.h"
 #include "core/system_helpers.h"
 #include "dxf/dxf_import.h"
 #include "dxf_testutil.h"
-#include "support/graphic_handle.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -226,24 +229,36 @@ TEST(DXFImportFrame, TrueToScaleCentresTheDrawingAtFourUnitsPerMillimetre) {
 }
 
 TEST(DXFImportFrame, ObjectsOutsideTheSheetAreRemovedUnlessShiftIsHeld) {
-    // Without a header the drawing keeps scale 1 at origin (0, 0): y turns negative and the line leaves the sheet.
-    std::string text = Entities(Line(10, 10, 20, 20));
+    // The header's extents cover the first line only; true to scale, the far one lands beyond the sheet.
+    std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50) + Line(5000, 5000, 5100, 5100));
     for (uint32_t keys : {0u, kKeyShift}) {
         PageHolder page;
-        page.g->pageFormat = 0;
-        GraphicApplyPageFormat(page.g);
-        ASSERT_EQ(DXFTestImport(text, page.g, 0, keys), kStatusOK);
-        EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), keys ? 1 : 0);
+        ASSERT_EQ(DXFTestImport(text, page.g, kDXFTrueToScale, keys), kStatusOK);
+        EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), keys ? 2 : 1);
+    }
+}
+
+TEST(DXFImportFrame, AFileWithoutHeaderIsPlacedByItsEntities) {
+    // Simple writers leave the header out: the entities give the extents, so the drawing lands on the sheet.
+    for (int16_t format : {int16_t(-1), int16_t(0)}) {
+        PageHolder page;
+        if (format >= 0) GraphicSetFormatRects(page.g, 0, 0, uint16_t(format));
+        ASSERT_EQ(DXFTestImport(Entities(Line(10, 10, 20, 20) + Line(10, 20, 20, 10)), page.g), kStatusOK);
+        EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 2);
+        ObjectEntry* e = ObjIndexEntry(page.g, 1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(e->left, page.g->draw.x - 1);
+        EXPECT_LE(e->bottom, page.g->draw.y + page.g->draw.h + 1);
     }
 }
 
 TEST(DXFImportFrame, ObjectsAlreadyOnThePageAreLeftAlone) {
     PageHolder page;
-    page.g->pageFormat = 0;
-    GraphicApplyPageFormat(page.g);
+    GraphicSetFormatRects(page.g, 0, 0, 0);
     ObjNewLine(page.g, -100, -100, -50, -50, 0); // outside the sheet, not made by the import
-    ASSERT_EQ(DXFTestImport(Entities(Line(10, 10, 20, 20)), page.g), kStatusOK);
-    EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 1);
+    std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50) + Line(5000, 5000, 5100, 5100));
+    ASSERT_EQ(DXFTestImport(text, page.g, kDXFTrueToScale), kStatusOK);
+    EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 2); // the old one and the imported one on the sheet
 }
 
 TEST(DXFImportFrame, DialogCancelAddsNothingAndReturnsTheSilentStatus) {
@@ -268,6 +283,30 @@ TEST(DXFImportFrame, TheDialogMaySwitchOptionsBeforeThePlacement) {
     EXPECT_EQ(status, kStatusOK);
     EXPECT_TRUE(options & kDXFTrueToScale);
     EXPECT_NEAR(ObjIndexEntry(page.g, 1)->right - ObjIndexEntry(page.g, 1)->left, 400, 2);
+}
+
+TEST(DXFImportFrame, TheUrlEntryKeepsOnlyTheDialogOptionsBetweenImports) {
+    TempFolder temp;
+    std::string path = temp / "drawing.dxf";
+    std::ofstream(path, std::ios::binary) << DXFGroups({{0, "SECTION"},
+                                                        {2, "HEADER"},
+                                                        {9, "$FILLMODE"},
+                                                        {70, "1"},
+                                                        {9, "$EXTMIN"},
+                                                        {10, "0"},
+                                                        {20, "0"},
+                                                        {9, "$EXTMAX"},
+                                                        {10, "10"},
+                                                        {20, "10"},
+                                                        {0, "ENDSEC"}}) +
+                                                 Entities(Line(0, 0, 10, 10));
+    PageHolder page;
+    uint32_t saved = prf.dxfOptions;
+    prf.dxfOptions = kDXFShowLineWeight;
+    EXPECT_EQ(DXFImportURL(path, page.g, kDXFInteractive), kStatusOK);
+    EXPECT_EQ(prf.dxfOptions, kDXFShowLineWeight | kDXFShowFillings);
+    EXPECT_EQ(DXFImportURL(temp / "missing.dxf", page.g, 0), kStatusCannotOpen);
+    prf.dxfOptions = saved;
 }
 
 TEST(DXFImportFrame, UnitsReduceHugeDrawingsByPowersOfTen) {
