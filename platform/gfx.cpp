@@ -914,6 +914,17 @@ GfxRect GfxGetClipBoundingBox(const GfxContext* ctx) {
     return {x1, y1, x2 - x1, y2 - y1};
 }
 
+GfxRect GfxGetDeviceClipBoundingBox(const GfxContext* ctx) {
+    if (!ctx || !ctx->cr || ctx->st.singular) return {};
+    cairo_matrix_t user;
+    cairo_get_matrix(ctx->cr, &user);
+    cairo_identity_matrix(ctx->cr);
+    double x1, y1, x2, y2;
+    cairo_clip_extents(ctx->cr, &x1, &y1, &x2, &y2);
+    cairo_set_matrix(ctx->cr, &user);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
 // ---- Gradients ----
 
 // cairo extends a gradient on both sides or on neither. One-sided extension: the gradient's geometry is lengthened

@@ -156,6 +156,8 @@ void GfxEOClip(GfxContext* ctx);
 void GfxClipToRect(GfxContext* ctx, const GfxRect& rect);
 // Clip bounds in user space.
 GfxRect GfxGetClipBoundingBox(const GfxContext* ctx);
+// Clip bounds in device space (pixels of a bitmap).
+GfxRect GfxGetDeviceClipBoundingBox(const GfxContext* ctx);
 
 // ---- Gradients: painted over the whole clip area, the path is not used ----
 struct GfxGradientStop {

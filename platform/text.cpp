@@ -194,6 +194,15 @@ constexpr size_t kTextLayoutCacheStart = 512;
 constexpr size_t kTextLayoutCacheMost = size_t(1) << 16;
 constexpr const char* kTextDefaultFont = "Helvetica";
 constexpr double kTextDefaultSize = 12;
+// Sizes are held to what the font engine can set: far beyond it (a size read from damaged data) the font cannot be
+// made at all, and pango's own size units overflow. No page is large enough to show a text this size.
+constexpr double kTextFontSizeMost = 4096;
+
+// Letter spacing in pango units, held to what its int attribute takes.
+int TextSpacingUnits(double points) {
+    return int(std::clamp(std::round(points * PANGO_SCALE), double(-kTextFontSizeMost * PANGO_SCALE),
+                          double(kTextFontSizeMost * PANGO_SCALE)));
+}
 
 // A single-line layout and its measures, taken once when first asked for and shared by every line made from it.
 struct TextLayoutData {
@@ -434,8 +443,7 @@ PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLin
     pango_layout_set_font_description(layout, TextDefaultFont()->description);
     PangoAttrList* list = pango_attr_list_new();
     TextAttrChange(list, pango_attr_insert_hyphens_new(FALSE), 0, text.size());
-    if (extra != 0)
-        TextAttrChange(list, pango_attr_letter_spacing_new(int(std::lround(extra * PANGO_SCALE))), 0, text.size());
+    if (extra != 0) TextAttrChange(list, pango_attr_letter_spacing_new(TextSpacingUnits(extra)), 0, text.size());
     for (const auto& s : d.fonts)
         TextAttrChange(list, pango_attr_font_desc_new(s.value->description), s.start, s.end);
     for (const auto& s : d.colors) {
@@ -447,8 +455,7 @@ PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLin
                        s.end);
     }
     for (const auto& s : d.kerning) {
-        int spacing = int(std::lround((s.value + extra) * PANGO_SCALE));
-        TextAttrChange(list, pango_attr_letter_spacing_new(spacing), s.start, s.end);
+        TextAttrChange(list, pango_attr_letter_spacing_new(TextSpacingUnits(s.value + extra)), s.start, s.end);
     }
     for (const auto& s : d.underline) {
         TextAttrChange(list, pango_attr_underline_new(s.value ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE), s.start,
@@ -642,7 +649,7 @@ constexpr double kTextFitSlack = 1e-3;
 
 TextFont* TextFontCreate(std::string_view name, double size) {
     if (name.empty() || !(size > 0) || !std::isfinite(size)) return nullptr;
-    return new TextFont{TextFontLookup(std::string(name), size)};
+    return new TextFont{TextFontLookup(std::string(name), std::min(size, kTextFontSizeMost))};
 }
 
 TextFont* TextFontCreateUI(TextUIFontType type, double size) {

@@ -6,6 +6,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -37,6 +39,45 @@ TextState* TextStateOf(GfxContext* ctx) {
 // glyphs there too (targets that embed the text with its glyphs, such as PDF, keep going through pango).
 bool TextDrawnFromRuns(cairo_t* cr) {
     return TextGlyphRunDrawing() && !cairo_surface_has_show_text_glyphs(cairo_get_target(cr));
+}
+
+// Glyphs larger than this many pixels to the em are filled as outlines. cairo would otherwise render each into a mask
+// of its full size (up to about ten thousand pixels square) however little of it the view shows, which a deep zoom
+// or a text scaled up by damaged data turns into seconds per glyph.
+constexpr double kTextGlyphMaskMost = 1024;
+
+// The largest pixel size, to the em, of the current font under the current matrix.
+double TextDevicePixelsPerEm(cairo_t* cr) {
+    cairo_matrix_t font, user;
+    cairo_get_font_matrix(cr, &font);
+    cairo_get_matrix(cr, &user);
+    cairo_matrix_multiply(&font, &font, &user);
+    return std::max(std::hypot(font.xx, font.yx), std::hypot(font.xy, font.yy));
+}
+
+// The height of a pango line in pixels under the current matrix.
+double TextLinePixelHeight(cairo_t* cr, PangoLayoutLine* line) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    double scale = std::max(std::hypot(user.xx, user.yx), std::hypot(user.xy, user.yy));
+    return double(logical.height) / PANGO_SCALE * scale;
+}
+
+void TextSetFirstRunColor(cairo_t* cr, PangoLayoutLine* line) {
+    for (GSList* l = line->runs; l; l = l->next) {
+        auto* run = static_cast<PangoGlyphItem*>(l->data);
+        if (!run || !run->item) continue;
+        for (GSList* a = run->item->analysis.extra_attrs; a; a = a->next) {
+            auto* attr = static_cast<PangoAttribute*>(a->data);
+            if (attr->klass->type == PANGO_ATTR_FOREGROUND) {
+                const PangoColor& c = reinterpret_cast<PangoAttrColor*>(attr)->color;
+                cairo_set_source_rgb(cr, c.red / 65535., c.green / 65535., c.blue / 65535.);
+                return;
+            }
+        }
+    }
 }
 
 // The line's runs as pango's cairo renderer shows them, under the current matrix with the origin at (0, 0): the
@@ -77,7 +118,12 @@ void TextShowGlyphRuns(cairo_t* cr, const TextGlyphRuns& runs) {
             glyphs[i].x = baseX + double(g.x) / PANGO_SCALE;
             glyphs[i].y = g.y == 0 ? baseY : baseY + double(g.y) / PANGO_SCALE;
         }
-        cairo_show_glyphs(cr, glyphs, int(run.count));
+        if (TextDevicePixelsPerEm(cr) > kTextGlyphMaskMost) {
+            cairo_glyph_path(cr, glyphs, int(run.count));
+            cairo_fill(cr);
+        } else {
+            cairo_show_glyphs(cr, glyphs, int(run.count));
+        }
     }
 }
 
@@ -141,7 +187,16 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
-        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) pango_cairo_show_layout_line(cr, pangoLine);
+        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) {
+            if (TextLinePixelHeight(cr, pangoLine) > kTextGlyphMaskMost) {
+                // Outlines in the colour of the line's first coloured run.
+                TextSetFirstRunColor(cr, pangoLine);
+                pango_cairo_layout_line_path(cr, pangoLine);
+                cairo_fill(cr);
+            } else {
+                pango_cairo_show_layout_line(cr, pangoLine);
+            }
+        }
         cairo_new_path(cr);
         cairo_set_matrix(cr, &user);
     }

@@ -246,6 +246,10 @@ void DrawFillPatternPrint(GfxContext* ctx, uint32_t color, int32_t k) {
 // Bounds of a hatch drawn cell by cell: the cells in all, and the coordinates they stand at.
 constexpr double kHatchCellsMost = 1 << 20;
 constexpr double kHatchExtentMost = 1e12;
+// Each cell drawn costs about the pixels its strokes cover. Under an even transform the cells tile the view, once
+// over; a skewed or squeezed one stacks many cells over the same pixels (thousands of slivers, each a long stroke
+// through the whole view). Beyond this many layers on average the fill is left out.
+constexpr double kHatchLayersMost = 16;
 
 void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (k < 9 || k > 32) {
@@ -266,7 +270,13 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     // hundred thousand at most), or for places where a step of 8 is lost to rounding; such a fill is left out
     // rather than drawn cell by cell for hours.
     double extent = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)});
-    if (!(extent < kHatchExtentMost) || ((x1 - x0) / 8) * ((y1 - y0) / 8) > kHatchCellsMost) {
+    double cells = std::max(0.0, std::ceil((x1 - x0) / 8)) * std::max(0.0, std::ceil((y1 - y0) / 8));
+    GfxMatrix m = GfxGetCTM(ctx);
+    GfxRect view = GfxGetDeviceClipBoundingBox(ctx);
+    double cellW = std::min(8 * (std::fabs(m.a) + std::fabs(m.c)), view.w);
+    double cellH = std::min(8 * (std::fabs(m.b) + std::fabs(m.d)), view.h);
+    if (!(extent < kHatchExtentMost) || ((x1 - x0) / 8) * ((y1 - y0) / 8) > kHatchCellsMost ||
+        cells * cellW * cellH > kHatchLayersMost * std::max(view.w * view.h, 1.0)) {
         GfxRestoreGState(ctx);
         return;
     }

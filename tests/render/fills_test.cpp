@@ -112,6 +112,38 @@ TEST_F(Fills, PrintedHatch32PutsOneDashInEveryRowOfItsCell) {
     }
 }
 
+// A screen hatch is drawn cell by cell. Under a transform that skews the cells into slivers lying thousands deep
+// over the same pixels, every cell would be a long stroke through the whole view: that fill is left out, while even,
+// rotated and merely squeezed transforms still draw it.
+TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereSkewedCellsPileUp) {
+    struct Case {
+        const char* name;
+        GfxMatrix m;
+        GfxRect shape;
+        bool drawn;
+    };
+    const double c30 = std::cos(0.5236), s30 = std::sin(0.5236);
+    const Case cases[] = {
+        {"even", {2, 0, 0, 2, 0, 0}, {0, 0, 90, 90}, true},
+        {"rotated", {2 * c30, 2 * s30, -2 * s30, 2 * c30, 100, 0}, {0, 0, 90, 90}, true},
+        {"squeezed", {0.1, 0, 0, 1, 0, 0}, {0, 0, 1600, 100}, true},
+        {"squeezed and skewed", {0.1, 0, 50, 1, 0, 0}, {0, 0, 1600, 100}, false},
+    };
+    for (const Case& c : cases) {
+        GfxClearRect(ctx, GfxRect{0, 0, double(width), double(height)});
+        GfxSaveGState(ctx);
+        GfxConcatCTM(ctx, c.m);
+        GfxBeginPath(ctx);
+        GfxAddRect(ctx, c.shape);
+        DrawFillPatternScreen(ctx, 0x000000, 19);
+        GfxRestoreGState(ctx);
+        if (c.drawn)
+            EXPECT_GT(CoveredCount(0, 0, width, height), 2000) << c.name;
+        else
+            EXPECT_EQ(CoveredCount(0, 0, width, height), 0) << c.name;
+    }
+}
+
 TEST_F(Fills, ScalableHatchCellsAndKindsThatFillNothing) {
     float cw, ch;
     ASSERT_TRUE(ScalableHatchCellSize(7, 10, cw, ch));
