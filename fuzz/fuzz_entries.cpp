@@ -19,6 +19,7 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "dxf/dxf_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
@@ -293,11 +294,25 @@ void FuzzFeedImage(const uint8_t* data, size_t size) {
     }
 }
 
+void FuzzFeedDxfGroup(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    FuzzMemoryFile in(data, size);
+    if (in.fd < 0) return;
+    // A new page without format: the whole import runs, with every option that makes it read more.
+    GraphicRecord* g = GraphicCreatePage(1, 0xFFFF);
+    if (!g) return;
+    GraphicAddDefaultLayer(g);
+    uint32_t options = kDXFShowFillings | kDXFShowLineWeight | kDXFObjectDefinition;
+    (void)DXFImportDescriptor(in.fd, g, options, "fuzz.dxf", 0);
+    GraphicDispose(g);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
         {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
         {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
+        {"fuzz_dxf_group", FuzzFeedDxfGroup},
     };
     return targets;
 }

@@ -38,7 +38,7 @@ using Args = std::vector<std::string>;
 
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
-               "       | dxf-out FILE OUTDIR [FIRST LAST] [--full]\n",
+               "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n",
                stderr);
     return 2;
 }
@@ -132,6 +132,8 @@ int CommandTables(const Args& a) {
 
 } // namespace
 
+int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
+
 int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
     unsetenv("DISPLAY");
@@ -148,7 +150,8 @@ int main(int argc, char** argv) {
         {"save", CommandSave},
         {"pdf", CommandPdf},
         {"tables", CommandTables},
-        {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }}};
+        {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
+        {"dxf-in", ProbeCommandDxfIn}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

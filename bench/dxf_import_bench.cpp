@@ -1,0 +1,144 @@
+// DXF import speed: a generated drawing of 200,000 LINE entities imported into a new page, side by side in one run
+// with ezdxf (python3-ezdxf) reading the same file. Prints the median wall time of each, entities per second and the
+// ratio. Usage: dxf_import_bench [RUNS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_harness.h"
+#include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/object_store.h"
+#include "core/preferences_record.h"
+#include "dxf/dxf_import.h"
+#include "shell/preferences.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kLines = 200000;
+
+// The drawing: a header with its extents and units, then the lines as a common writer puts them.
+std::string MakeDrawing() {
+    std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  9\n$INSUNITS\n 70\n4\n"
+                       "  9\n$EXTMIN\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  9\n$EXTMAX\n 10\n400.0\n 20\n280.0\n 30\n0.0\n"
+                       "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n";
+    text.reserve(size_t(kLines) * 160);
+    char entity[256];
+    for (int i = 0; i < kLines; ++i) {
+        double x = (i % 400), y = (i / 400) % 280;
+        std::snprintf(entity, sizeof entity,
+                      "  0\nLINE\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n%.4f\n 20\n%.4f\n"
+                      " 30\n0.0\n 11\n%.4f\n 21\n%.4f\n 31\n0.0\n",
+                      i + 256, x, y, x + 0.75, y + 0.5);
+        text += entity;
+    }
+    text += "  0\nENDSEC\n  0\nEOF\n";
+    return text;
+}
+
+double WallNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One import of the file into a new page; the seconds it took, or -1 on failure.
+double ImportOnce(const std::string& path, int32_t& objects) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    GraphicRecord* g = GraphicCreatePage(1, 0xFFFF);
+    GraphicAddDefaultLayer(g);
+    uint32_t options = 0;
+    double start = WallNow();
+    OSStatusCode status = DXFImportDescriptor(fd, g, options, path, 0);
+    double seconds = WallNow() - start;
+    objects = ObjIndexCount(g);
+    GraphicDispose(g);
+    close(fd);
+    return status == kStatusOK ? seconds : -1;
+}
+
+// ezdxf reading the file in a python process; the seconds of its own read, or -1 when it cannot run.
+double EzdxfOnce(const std::string& path, int& entities) {
+    const char* script = "import sys, time, ezdxf\n"
+                         "t = time.perf_counter()\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "n = len(doc.modelspace())\n"
+                         "print(time.perf_counter() - t, n)\n";
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> args = {"/usr/bin/python3", "-c", script, path};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    double seconds = -1;
+    if (std::sscanf(out.c_str(), "%lf %d", &seconds, &entities) != 2) return -1;
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = BenchRuns(argc, argv, 3);
+    PrfSetDefaults(prf);
+    std::string path = (std::filesystem::temp_directory_path() / "orvanta-dxf-import-bench.dxf").string();
+    {
+        std::string text = MakeDrawing();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::fclose(f);
+        std::printf("drawing: %d LINE entities, %.1f MB\n", kLines, double(text.size()) / 1e6);
+    }
+    std::vector<double> ours, theirs;
+    int32_t objects = 0;
+    int entities = 0;
+    for (int i = 0; i < runs; ++i) {
+        double a = ImportOnce(path, objects);
+        double b = EzdxfOnce(path, entities);
+        if (a < 0) {
+            std::fprintf(stderr, "the import failed\n");
+            return 1;
+        }
+        ours.push_back(a);
+        if (b >= 0) theirs.push_back(b);
+    }
+    double a = BenchMedian(ours);
+    std::printf("dxf import   %9.1f ms   %10.0f entities/s   (%d objects, %d runs, median)\n", a * 1e3, kLines / a,
+                objects, runs);
+    if (theirs.empty()) {
+        std::printf("ezdxf        not available (python3-ezdxf)\n");
+    } else {
+        double b = BenchMedian(theirs);
+        std::printf("ezdxf read   %9.1f ms   %10.0f entities/s   (%d entities)\n", b * 1e3, kLines / b, entities);
+        std::printf("speed-up     %9.1f x\n", b / a);
+    }
+    std::remove(path.c_str());
+    return 0;
+}

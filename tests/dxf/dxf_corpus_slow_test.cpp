@@ -1,0 +1,159 @@
+// The DXF import over an outside corpus (folder from ORVANTA_DXF_CORPUS; skipped when unset): every file imports or
+// is refused with a status and an alert, and the entities of the kinds the import reads are counted as ezdxf counts
+// them in the same files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dxf/dxf_import.h"
+#include "dxf_testutil.h"
+#include "platform/child_process_testutil.h"
+#include "platform/dialog.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The kinds whose readers this import has; the others are read past and counted as skipped.
+constexpr const char* kReadKinds[] = {"LINE",   "ARC",   "CIRCLE",     "ELLIPSE",  "SPLINE", "SOLID", "TRACE",
+                                      "3DFACE", "POINT", "LWPOLYLINE", "POLYLINE", "HATCH",  "IMAGE"};
+
+struct Counts {
+    int page = 0, block = 0;
+};
+using FileCounts = std::map<std::string, Counts>; // by kind
+
+std::vector<std::string> CorpusFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+        if (entry.is_regular_file() && ext == ".dxf") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// ezdxf's counts per file, or an empty map when ezdxf is not installed.
+std::map<std::string, FileCounts> EzdxfCounts(const std::vector<std::string>& files,
+                                              std::vector<std::string>& refused) {
+    std::map<std::string, FileCounts> counts;
+    const char* python = "/usr/bin/python3";
+    if (!fs::exists(python)) return counts;
+    TempFolder temp;
+    std::vector<std::string> args = {python, std::string(ORVANTA_SOURCE_DIR) + "/tests/dxf/ezdxf_counts.py"};
+    args.insert(args.end(), files.begin(), files.end());
+    ChildOptions options;
+    options.stdoutPath = temp / "counts.txt";
+    options.stderrPath = temp / "errors.txt";
+    ChildProcess child(args, options);
+    ChildResult r = child.Wait(std::chrono::seconds(240));
+    if (!r.started || !r.exited || r.exitStatus != 0) return counts;
+    std::ifstream in(options.stdoutPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        for (std::string field; std::getline(ss, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() >= 2 && fields[1] == "!refused") {
+            refused.push_back(fields[0]);
+            counts[fields[0]];
+        } else if (fields.size() == 4) {
+            counts[fields[0]][fields[1]] = Counts{std::stoi(fields[2]), std::stoi(fields[3])};
+        }
+    }
+    return counts;
+}
+
+TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
+    const char* folder = std::getenv("ORVANTA_DXF_CORPUS");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANTA_DXF_CORPUS is not set";
+    std::vector<std::string> files = CorpusFiles(folder);
+    ASSERT_FALSE(files.empty()) << "no DXF files in " << folder;
+
+    std::map<std::string, FileCounts> ours;
+    std::vector<std::string> refusedByUs;
+    int imported = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        GraphicRecord* g = DXFTestNewPage();
+        ASSERT_NE(g, nullptr);
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<DXFEntityCount> counts;
+        OSStatusCode status = DXFTestImport(text, g, kDXFShowFillings | kDXFShowLineWeight, 0, &counts);
+        if (status == kStatusOK) {
+            ++imported;
+            // A rendering of each imported page, to look at.
+            fs::create_directories(fs::path(ORVANTA_BINARY_DIR) / "dxf-corpus");
+            DXFTestRenderPNG(g, 0.4f, "dxf-corpus/" + fs::path(file).stem().string());
+        } else {
+            // A refusal comes with the program's file alert.
+            AlertSpec shown = AlertLastShown();
+            EXPECT_FALSE(shown.message.empty()) << "status " << status;
+            std::printf("refused %s: status %d, %s\n", file.c_str(), status, shown.message.c_str());
+            refusedByUs.push_back(file);
+        }
+        // Kinds read past count where they stood in the totals only: their pass is not kept.
+        for (const DXFEntityCount& c : counts) {
+            Counts& k = ours[file][std::string(ShortStringView(c.name))];
+            k.page += c.page + c.skipped;
+            k.block += c.block;
+        }
+        GraphicDispose(g);
+    }
+    std::printf("DXF corpus: %d of %zu files imported\n", imported, files.size());
+
+    std::vector<std::string> refused;
+    std::map<std::string, FileCounts> theirs = EzdxfCounts(files, refused);
+    if (theirs.empty()) {
+        std::printf("DXF corpus: ezdxf not available, counts not compared\n");
+        return;
+    }
+    for (const std::string& file : refused)
+        std::printf("ezdxf refused %s\n", file.c_str());
+    // Totals per kind over the files both read, and every difference in a kind the import reads.
+    std::map<std::string, std::pair<long, long>> totals;
+    int differences = 0;
+    for (const std::string& file : files) {
+        // Counts are compared where both read the file whole.
+        if (!theirs.count(file) || std::find(refused.begin(), refused.end(), file) != refused.end() ||
+            std::find(refusedByUs.begin(), refusedByUs.end(), file) != refusedByUs.end())
+            continue;
+        FileCounts& a = ours[file];
+        FileCounts& b = theirs[file];
+        std::map<std::string, bool> kinds;
+        for (auto& [kind, n] : a)
+            kinds[kind] = true;
+        for (auto& [kind, n] : b)
+            kinds[kind] = true;
+        for (auto& [kind, unused] : kinds) {
+            long mine = a[kind].page + a[kind].block, theirsTotal = b[kind].page + b[kind].block;
+            totals[kind].first += mine;
+            totals[kind].second += theirsTotal;
+            bool read = std::find_if(std::begin(kReadKinds), std::end(kReadKinds),
+                                     [&](const char* k) { return kind == k; }) != std::end(kReadKinds);
+            if (read && (a[kind].page != b[kind].page || a[kind].block != b[kind].block)) {
+                ++differences;
+                ADD_FAILURE() << file << " " << kind << ": entities " << a[kind].page << " (ezdxf " << b[kind].page
+                              << "), in blocks " << a[kind].block << " (ezdxf " << b[kind].block << ")";
+            }
+        }
+    }
+    std::printf("%-12s %10s %10s\n", "kind", "import", "ezdxf");
+    for (auto& [kind, pair] : totals)
+        std::printf("%-12s %10ld %10ld\n", kind.c_str(), pair.first, pair.second);
+    EXPECT_EQ(differences, 0);
+}
+
+} // namespace
