@@ -2,6 +2,8 @@
 // as the File menu's DXF export route.
 #include "dxf/dxf_export_command.h"
 
+#include "dxf/dxf_import.h"
+
 #include "core/page_table.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
@@ -28,6 +30,12 @@ OSStatusCode DXFExportPageRange(Win* window, const PageRangeRecord& range) {
     OSStatusCode result = DXFExportPages(path, range.first, range.last, options);
     if (result != kStatusOK) AlertFileError(path, kMessageExportError, result);
     return result;
+}
+
+void DXFImportInstall() {
+    ExchangeRoutes routes = ExchangeRoutesGet();
+    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportFile(path, g); };
+    ExchangeRoutesInstall(routes);
 }
 
 void DXFExportInstall() {

@@ -12,3 +12,5 @@ struct Win;
 OSStatusCode DXFExportPageRange(Win* window, const PageRangeRecord& range);
 // Makes DXFExportPageRange the export route of the DXF format.
 void DXFExportInstall();
+// Makes the DXF reader the File menu's import route for .dxf files (DXFImportFile into the front drawing).
+void DXFImportInstall();

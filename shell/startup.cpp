@@ -175,6 +175,7 @@ void AppInitGlobals() {
     UndoInstallHooks();
     SchematicWindowInstall();
     DXFExportInstall();
+    DXFImportInstall();
     ListWindowInfoInstall();
 }
 
