@@ -33,7 +33,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 int Usage() {
-    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n",
+    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE"
+               " | pdf-in FILE OUT.vrd [PAGE]\n",
                stderr);
     return 2;
 }
@@ -127,6 +128,9 @@ int CommandTables(const Args& a) {
 
 } // namespace
 
+// Sub-commands in files of their own.
+int CommandPdfIn(const Args& a);
+
 int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
     unsetenv("DISPLAY");
@@ -139,7 +143,9 @@ int main(int argc, char** argv) {
     DateFormatTableInit();
     PatternTableInit();
     const std::map<std::string_view, int (*)(const Args&)> commands = {
-        {"open", CommandOpen}, {"save", CommandSave}, {"pdf", CommandPdf}, {"tables", CommandTables}};
+        {"open", CommandOpen},     {"save", CommandSave},    {"pdf", CommandPdf},
+        {"tables", CommandTables}, {"pdf-in", CommandPdfIn},
+    };
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);
