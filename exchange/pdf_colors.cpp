@@ -13,11 +13,17 @@ namespace {
 // Nested colour spaces (an Indexed base, a Separation alternate, ...) are read this deep at most.
 constexpr int kMaxSpaceDepth = 8;
 
-// A component 0 .. 1 as a byte, truncated; values outside are held to the range.
-uint32_t Component(float v) {
+// A component 0 .. 1 as a byte, truncated; values outside are held to the range. Operands are 32-bit floats, in
+// which a decimal such as 0.6 lies a little below its value: the small allowance lets 1 - 0.6 give 102 as the
+// written number does, without moving any value that lies a visible step away from the next byte.
+uint32_t Component(double v) {
     if (!(v > 0)) return 0;
     if (v >= 1) return 255;
-    return uint32_t(v * 255.0f);
+    return std::min(uint32_t(v * 255.0 + 1e-3), 255u);
+}
+
+double Clamped(float v) {
+    return v > 0 ? (v < 1 ? double(v) : 1.0) : 0.0;
 }
 
 struct NamedColorant {
@@ -77,9 +83,9 @@ uint32_t PDFComponentsToRGB(float r, float g, float b) {
 }
 
 uint32_t PDFCmykToRGB(float c, float m, float y, float k) {
-    auto clamp = [](float v) { return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f; };
-    float kk = 1 - clamp(k);
-    return PDFComponentsToRGB((1 - clamp(c)) * kk, (1 - clamp(m)) * kk, (1 - clamp(y)) * kk);
+    double kk = 1 - Clamped(k);
+    return (Component((1 - Clamped(c)) * kk) << 16) + (Component((1 - Clamped(m)) * kk) << 8) +
+           Component((1 - Clamped(y)) * kk);
 }
 
 uint32_t PDFTintColor(uint32_t color, int32_t tint) {

@@ -153,6 +153,9 @@ void PDFApplyPaint(const PDFImportState& state, uint32_t mode) {
 
 void PDFFlushPath(PDFImportState& state, uint32_t mode) {
     PdfPath& path = state.work->path;
+    // A move at the end of a path starts nothing that is painted (some writers put one behind every close); it
+    // would only become an empty polygon or a jump.
+    if (path.count >= 2 && path.kinds[path.count - 1] == kPdfPointMove) --path.count;
     if (mode != 0 && path.count >= 2 && state.drawing) {
         int32_t before = ObjectsMade(state.drawing);
         PDFApplyPaint(state, mode);

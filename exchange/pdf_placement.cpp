@@ -8,6 +8,7 @@
 #include "core/graphic_record.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
 #include "core/text_measure.h"
@@ -210,7 +211,13 @@ void PDFRefitText(GraphicRecord* g, ObjectEntry* entry) {
 void PDFFitObjects(GraphicRecord* g, const FloatRect& box, float unitScale) {
     double s = unitScale;
     double w = box.w * s, h = box.h * s;
-    double W = g->page.w, H = g->page.h;
+    // A page read from its file gets its sheet only when it is shown; its format gives the size until then.
+    FloatRect sheet = g->page;
+    if (!(sheet.w > 0 && sheet.h > 0)) {
+        FloatRect frame{};
+        PaperGetFrame(sheet, frame, uint16_t(g->pageFormat));
+    }
+    double W = sheet.w, H = sheet.h;
     PdfMatrix m{s, 0, 0, -s, (W - w) / 2, (H + h) / 2};
     ForSelected(g, [&](ObjectEntry* entry) {
         Pen.rotation = 0;
