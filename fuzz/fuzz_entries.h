@@ -22,5 +22,6 @@ void FuzzFeedStream(const uint8_t* data, size_t size);      // a drawing stream:
 void FuzzFeedTranslation(const uint8_t* data, size_t size); // a translation dictionary: title and look-ups
 void FuzzFeedPdf(const uint8_t* data, size_t size);         // a PDF: pages, boxes, objects, content, drawing
 void FuzzFeedImage(const uint8_t* data, size_t size);       // PNG, JPEG or JPEG 2000 data decoded
+void FuzzFeedPdfContent(const uint8_t* data, size_t size);  // PDF page content: read into objects and placed
 
 std::span<const FuzzTarget> FuzzTargets();
