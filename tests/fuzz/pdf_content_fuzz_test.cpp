@@ -27,10 +27,11 @@ std::vector<std::string> ContentSeeds() {
 }
 
 // Pieces that take the reader into its nesting, string, array, inline image and number paths when spliced in.
-const char* const kPieces[] = {"q ",   "Q ",   "(",     ")",     "\\",    "[",      "]",    "<",    ">",
-                               "<<",   "{",    "%",     "/",     "#4",    "BI ",    " EI ", "ID ",  "re ",
-                               "cm ",  "c ",   "v ",    "y ",    "h ",    "m ",     "l ",   "f* ",  "d ",
-                               "1e9 ", "-0 ",  "...",   "--1 ",  "99999999999999999999 ", "TJ ", "Tf ", "gs "};
+const char* const kPieces[] = {"q ",  "Q ",  "(",   ")",    "\\",  "[",   "]",    "<",
+                               ">",   "<<",  "{",   "%",    "/",   "#4",  "BI ",  " EI ",
+                               "ID ", "re ", "cm ", "c ",   "v ",  "y ",  "h ",   "m ",
+                               "l ",  "f* ", "d ",  "1e9 ", "-0 ", "...", "--1 ", "99999999999999999999 ",
+                               "TJ ", "Tf ", "gs "};
 
 std::string Mutate(std::string s, std::mt19937& random) {
     int steps = 1 + int(random() % 4);
