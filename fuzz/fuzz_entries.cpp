@@ -323,8 +323,7 @@ std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
         {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
-        {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
-        {"fuzz_pdf_content", FuzzFeedPdfContent},
+        {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},   {"fuzz_pdf_content", FuzzFeedPdfContent},
     };
     return targets;
 }
