@@ -47,6 +47,8 @@ struct DocHolder {
 OSStatusCode ImportPageAnswered(GraphicRecord* g, PdfDoc* doc, const PdfPageRequest& request) {
     int32_t count = int32_t(PdfDocGetPageCount(doc));
     if (request.page < 1 || request.page > count) return kStatusCancel;
+    // The placement moves every selected object: only what the import makes may be selected.
+    GraphicDeselectAll(g);
     if (PDFImportPage(g, doc, request.page, request.flags) == 0) return kStatusCancel;
     return kStatusOK;
 }
@@ -174,14 +176,17 @@ OSStatusCode PDFImportPages(PdfDoc* doc, int32_t first, int32_t last, uint32_t f
     ProgressOpen(last - first + 1, kProgressImportPdf);
     for (int32_t n = first; n <= last; ++n) {
         if (GraphicRecord* g = GraphicCreatePage(uint16_t(n), uint16_t(0xFFFF))) {
-            if (PDFImportPage(g, doc, n, flags) != 0) {
-                if (uint32_t index = PgeAddForView(g, 0)) {
-                    PgeMapSet(uint32_t(n), index);
-                    // A page file that cannot be written leaves the page mapped; the loop goes on.
-                    static_cast<void>(PDFSavePage(pro.url, g, n));
-                }
+            uint32_t index = PDFImportPage(g, doc, n, flags) != 0 ? PgeAddForView(g, 0) : 0;
+            if (index) {
+                PgeMapSet(uint32_t(n), index);
+                // A page file that cannot be written leaves the page mapped; the loop goes on.
+                static_cast<void>(PDFSavePage(pro.url, g, n));
+                // The page record holds the drawing now: it is disposed through the record, which so never keeps
+                // a drawing that is gone. The page is read again from its file when it is needed.
+                PgeDisposeView(index);
+            } else {
+                GraphicDispose(g);
             }
-            GraphicDispose(g);
         }
         ProgressIncrement();
     }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,12 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
+#include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_interpreter.h"
+#include "fileformats/page_file.h"
 #include "fileformats/pdf_export.h"
 #include "pdf_testutil.h"
 #include "platform/gfx.h"
@@ -23,6 +28,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -168,10 +174,16 @@ TEST(PdfImport, RefusedFilesAndMissingPages) {
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+    // An object of the page that was selected before the import stays where it is.
+    PenReset();
+    ObjNewLine(g.get(), 1, 2, 3, 4, kStatusSelected);
     EXPECT_EQ(PDFImportFile(two, g.get(), PdfPageRequest{3, 0}), kStatusCancel);
-    EXPECT_EQ(ObjIndexCount(g.get()), 0);
-    EXPECT_EQ(PDFImportFile(two, g.get(), PdfPageRequest{2, 0}), kStatusOK);
     EXPECT_EQ(ObjIndexCount(g.get()), 1);
+    EXPECT_EQ(PDFImportFile(two, g.get(), PdfPageRequest{2, 0}), kStatusOK);
+    std::vector<MadeObject> o = ObjectsOf(g.get());
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_FLOAT_EQ(o[0].points[0].x, 1);
+    EXPECT_FLOAT_EQ(o[0].points[1].y, 4);
 }
 
 // ---- The program's own export read back
@@ -260,6 +272,47 @@ TEST(PdfImport, OwnExportComesBackWithTheSameGeometry) {
     EXPECT_EQ(got[1].kind, kKindRect);
     EXPECT_EQ(got[1].fillColor, 0x00AA00u);
     EXPECT_EQ(got[1].lineColor, 0x0000FFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PdfImport, PageRangeBecomesProjectPagesWithTheirFiles) {
+    OpenTestProject project;
+    TempFolder temp;
+    std::string package = temp / "Imported.vrf";
+    std::filesystem::create_directories(package);
+    pro.url = package;
+    std::vector<TestPdfPage> pages(10);
+    for (size_t k = 0; k < pages.size(); ++k)
+        pages[k].content = "0 0 m " + std::to_string(10 * (k + 1)) + " 10 l S";
+    std::string pdf = temp / "ten.pdf";
+    std::ofstream(pdf, std::ios::binary) << MakeTestPdf(pages);
+
+    ASSERT_EQ(PDFCreateProject(pdf, PdfRangeRequest{3, 5, 0}), kStatusOK);
+    for (int32_t n = 1; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        uint32_t index = PgeMapGet(uint32_t(n));
+        bool wanted = n >= 3 && n <= 5;
+        EXPECT_EQ(index != 0, wanted);
+        EXPECT_EQ(std::filesystem::exists(package + "/" + ShortStringToStd(PageFileName(n))), wanted);
+        if (!index) continue;
+        EXPECT_EQ(PgeGetFileNumber(index), n);
+        // The drawing was disposed through its page record: the record keeps no drawing that is gone.
+        EXPECT_EQ(PgeGetView(index), nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::exists(package + "/main.vrm"));
+
+    // A page read back from its file holds the imported line.
+    GraphicHandle back = NewTestPage(4, 0);
+    ASSERT_EQ(DocReadPage(package, back.get(), 4), kStatusOK);
+    std::vector<MadeObject> o = ObjectsOf(back.get());
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_NEAR(o[0].points[1].x - o[0].points[0].x, 40 * kPdfUnitScale, 1e-3);
+
+    // A range beyond the document is not imported.
+    EXPECT_EQ(PDFCreateProject(pdf, PdfRangeRequest{9, 12, 0}), kStatusCancel);
 }
 
 } // namespace
