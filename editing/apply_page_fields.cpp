@@ -13,6 +13,7 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "editing/apply_texts.h"
 #include "fileformats/page_loading.h"
@@ -296,6 +297,24 @@ int32_t EditApplyListCell(GraphicRecord* g, ObjectEntry* entry, const ShortStrin
                 }
             }
             break;
+        case 0x600: {
+            // A terminal-strip row is a terminal record; the column's group names which of its connections
+            // (terminal, cable side, external or internal target) the cell shows.
+            uint8_t* col = ListColumnAt(g, entry->offset, item, column);
+            uint32_t group = col ? (ItemU32(col, 8) >> 4) & 0xF : 0;
+            static constexpr int kConnectionColumns[] = {3, 6, 7, 8};
+            if (group < 1 || group > 4 || rowRef < 1 || rowRef > KleCount()) break;
+            uint32_t word = KleGetConnection(rowRef, kConnectionColumns[group - 1]);
+            uint32_t ref = ConnectionRef(word);
+            if (!RefExists(ref)) break;
+            if (columnKind >= 8 && columnKind <= 12) {
+                status = ApplyCellText(text, ref, columnKind & 7);
+            } else if (columnKind == 5) {
+                SymRefSetPinLabelMark(ref, int(ConnectionPin(word)), text);
+                ListsRefreshPinColumns();
+            }
+            break;
+        }
         case 0x700:
             if (columnKind >= 8 && columnKind <= 12) status = ApplyCellText(text, rowRef, columnKind & 7);
             break;

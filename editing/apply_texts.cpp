@@ -168,6 +168,34 @@ int32_t ApplySharedTag(const ShortString& text, uint32_t ref, uint32_t page, uin
     return 0;
 }
 
+// An external interruption point names itself. An empty text leaves its tag without a name at the page's place; a
+// text that does not parse is ignored. A typed "+" name must be a new location; without one the designation must
+// not name another device, and the point follows its tag into the cabinet list of its new location.
+int32_t ApplyExternalPoint(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    uint32_t tag = SymRefGetKen(ref);
+    Designation d{};
+    if (text.length == 0) {
+        if (tag == 0) return 0;
+        KenResolveForPage(d, page, flags);
+        KenApplyDesignation(tag, d);
+        SymRefSetFlags(ref, kSymMarkTag);
+        return 0;
+    }
+    if (!KenParseDesignation(d, text, flags)) return 0;
+    bool typedOrt = d.ortText.length > 0;
+    KenResolveForPage(d, page, flags);
+    if (typedOrt ? d.ort != 0 : KenFindOther(tag, d, flags) != 0) return kMessageDesignationUsed;
+    if (tag == 0) {
+        SymRefNewKen(ref, d);
+    } else {
+        uint32_t oldOrt = KenGetOrt(tag);
+        KenApplyDesignation(tag, d);
+        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveReference(ref, oldOrt, KenGetOrt(tag));
+    }
+    SymRefSetFlags(ref, kSymMarkTag);
+    return 0;
+}
+
 int32_t ApplyOwnTag(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
     if (text.length == 0) return kMessageDesignationNotDeletable;
     Designation d;
@@ -269,9 +297,10 @@ int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t pag
     case kSymPlcPoint:
         return 0;
     case kSymInterruptOut:
+        return ApplyExternalPoint(text, ref, page, flags);
     case kSymCable:
     case kSymTerminal:
-        return ApplySharedTag(text, ref, page, ClassOf(ref) == kSymInterruptOut ? flags : KenCompactFlags(flags));
+        return ApplySharedTag(text, ref, page, KenCompactFlags(flags));
     case kSymDevice:
     case kSymContactor:
     case kSymPlcModule:

@@ -9,6 +9,7 @@
 #include "core/modified_marks.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/shape_geometry.h"
@@ -16,8 +17,12 @@
 #include "core/window_layer.h"
 #include "editing/undo.h"
 #include "render/bounds.h"
+#include "render/fills.h"
 #include "render/line_styles.h"
 #include "render/selection.h"
+#include "ui/menu_build.h"
+#include "ui/popup_menus.h"
+#include "ui/swatch_grid.h"
 #include "ui/value_dialogs.h"
 
 namespace {
@@ -46,6 +51,44 @@ template <class V> void Note(AttributeSet& set, uint32_t slot, V& stored, V valu
     } else if (stored != value) {
         set.mask |= slot << kMixedShift;
     }
+}
+
+// Notes a value that the pen follows as the walk runs: the first value loads the pen field; a later different value
+// that the pen does not hold yet gets the mixed mark in the pop-up being prepared and loads the pen. So every
+// distinct value after the first is dash-marked while walking and the first one is marked at the end.
+template <class V, class P, class Mark>
+void NoteTracked(AttributeSet& set, uint32_t slot, V& stored, V value, P& penField, Mark mark) {
+    if (!(set.mask & slot)) {
+        stored = value;
+        set.mask |= slot;
+        penField = P(value);
+        return;
+    }
+    if (stored == value) return;
+    set.mask |= slot << kMixedShift;
+    if (P(value) == penField) return;
+    if (AttributeMarkMenu) mark(AttributeMarkMenu, value);
+    penField = P(value);
+}
+
+void NoteLineKind(AttributeSet& set, LineSlots& s, int16_t kind) {
+    NoteTracked(set, kSlot1, s.kind, kind, Pen.lineKind, [](Menu* m, int16_t v) { LineDashMenuCheck(m, v, -1); });
+}
+void NoteLineCaps(AttributeSet& set, LineSlots& s, int16_t caps) {
+    NoteTracked(set, kSlot2, s.caps, caps, Pen.lineCaps, [](Menu* m, int16_t v) { LineCapsMenuCheck(m, v, -1); });
+}
+void NoteLineSize(AttributeSet& set, LineSlots& s, float size) {
+    NoteTracked(set, kSlot3, s.size, size, Pen.lineWidth, [](Menu* m, float v) { LineSizeMenuCheck(m, v, -1); });
+}
+void NoteFore(AttributeSet& set, LineSlots& s, uint16_t fore) {
+    NoteTracked(set, kSlot5, s.fore, fore, Pen.beginArrow, [](Menu* m, uint16_t v) { ArrowMenuCheck(m, 5, v, -1); });
+}
+void NoteBack(AttributeSet& set, LineSlots& s, uint16_t back) {
+    NoteTracked(set, kSlot6, s.back, back, Pen.endArrow, [](Menu* m, uint16_t v) { ArrowMenuCheck(m, 6, v, -1); });
+}
+void NoteArrows(AttributeSet& set, LineSlots& s, uint16_t fore, uint16_t back) {
+    NoteFore(set, s, fore);
+    NoteBack(set, s, back);
 }
 
 void NoteFillKind(AttributeSet& set, FillSlots& s, uint16_t kind) {
@@ -147,6 +190,8 @@ uint32_t SwapGradient(uint32_t c) {
 
 } // namespace
 
+Menu* AttributeMarkMenu = nullptr;
+
 bool AttributeMarked(const AttributeSet& set, int32_t bit) {
     return bit >= 0 && bit < 256 && (set.marks[bit / 8] & (1u << (bit % 8)));
 }
@@ -160,35 +205,31 @@ void ObjGatherLineAttributes(GraphicRecord* g, ObjectEntry* e, AttributeSet& set
         switch (ItemCode(item)) {
         case kItemLineStyle: {
             uint32_t color = ItemU32(item, 12);
-            Note(set, kSlot1, s.kind, int16_t(GatheredLineKind(ItemU16(item, 4), color)));
-            Note(set, kSlot2, s.caps, ItemI16(item, 6));
-            Note(set, kSlot3, s.size, ItemF32(item, 8));
+            NoteLineKind(set, s, int16_t(GatheredLineKind(ItemU16(item, 4), color)));
+            NoteLineCaps(set, s, ItemI16(item, 6));
+            NoteLineSize(set, s, ItemF32(item, 8));
             Note(set, kSlot4, s.color, color);
             break;
         }
         case kItemLineKind:
-            Note(set, kSlot1, s.kind, int16_t(GatheredLineKind(ItemU16(item, 4), 0)));
-            Note(set, kSlot2, s.caps, ItemI16(item, 6));
+            NoteLineKind(set, s, int16_t(GatheredLineKind(ItemU16(item, 4), 0)));
+            NoteLineCaps(set, s, ItemI16(item, 6));
             break;
         case kItemLineSize:
-            Note(set, kSlot3, s.size, ItemF32(item, 4));
+            NoteLineSize(set, s, ItemF32(item, 4));
             break;
         case kItemLineColor:
             Note(set, kSlot4, s.color, ItemU32(item, 4));
             break;
         case kItemLineArrow:
             arrows = true;
-            Note(set, kSlot5, s.fore, uint16_t(ItemU16(item, 4) & 0xFFF));
-            Note(set, kSlot6, s.back, uint16_t(ItemU16(item, 6) & 0xFFF));
+            NoteArrows(set, s, uint16_t(ItemU16(item, 4) & 0xFFF), uint16_t(ItemU16(item, 6) & 0xFFF));
             break;
         default:
             break;
         }
     }
-    if (!arrows) {
-        Note(set, kSlot5, s.fore, uint16_t(0));
-        Note(set, kSlot6, s.back, uint16_t(0));
-    }
+    if (!arrows) NoteArrows(set, s, 0, 0);
 }
 
 void GraphicGatherLineAttributes(GraphicRecord* g, AttributeSet& set) {
@@ -201,12 +242,12 @@ void WindowGatherLineAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     GraphicGatherLineAttributes(w->graphic, set);
     LineSlots& s = Slots<LineSlots>(set);
     // The window's values only fill the slots the selection left empty.
-    if (!(set.mask & kSlot1)) Note(set, kSlot1, s.kind, int16_t(GatheredLineKind(w->lineDash, w->lineColor)));
-    if (!(set.mask & kSlot2)) Note(set, kSlot2, s.caps, int16_t(w->lineCaps));
-    if (!(set.mask & kSlot3)) Note(set, kSlot3, s.size, w->lineSize);
+    if (!(set.mask & kSlot1)) NoteLineKind(set, s, int16_t(GatheredLineKind(w->lineDash, w->lineColor)));
+    if (!(set.mask & kSlot2)) NoteLineCaps(set, s, int16_t(w->lineCaps));
+    if (!(set.mask & kSlot3)) NoteLineSize(set, s, w->lineSize);
     if (!(set.mask & kSlot4)) Note(set, kSlot4, s.color, w->lineColor);
-    if (!(set.mask & kSlot5)) Note(set, kSlot5, s.fore, uint16_t(w->lineFore & 0xFFF));
-    if (!(set.mask & kSlot6)) Note(set, kSlot6, s.back, uint16_t(w->lineBack & 0xFFF));
+    if (!(set.mask & kSlot5)) NoteFore(set, s, uint16_t(w->lineFore & 0xFFF));
+    if (!(set.mask & kSlot6)) NoteBack(set, s, uint16_t(w->lineBack & 0xFFF));
 }
 
 void ObjGatherFillAttributes(GraphicRecord* g, ObjectEntry* e, AttributeSet& set) {
@@ -262,6 +303,87 @@ void WindowLoadFillPen(GraphicWindowRecord* w) {
     AttributeSet set{};
     WindowGatherFillAttributes(w, set);
     const FillSlots& s = Slots<FillSlots>(set);
+    PenSetFillStyle(FillAttributes{uint16_t(s.kind), uint16_t(s.wide), s.color});
+}
+
+// ---- Marking the pop-ups
+
+void MenuMarkFromBits(Menu* menu, const AttributeSet& set, int32_t base, int32_t count) {
+    if (!menu) return;
+    int32_t set_bits = 0;
+    for (int32_t i = 1; i <= count; ++i)
+        if (AttributeMarked(set, base + i)) ++set_bits;
+    if (set_bits == 0) return;
+    for (int32_t i = 1; i <= count; ++i)
+        if (AttributeMarked(set, base + i)) MenuSetItemState(menu, i, set_bits == 1 ? 1 : -1);
+}
+
+uint64_t AttributeMarkWord(const AttributeSet& set, int32_t first) {
+    uint64_t word = 0;
+    for (int32_t i = 0; i < 64; ++i)
+        if (AttributeMarked(set, first + i)) word |= uint64_t(1) << i;
+    return word;
+}
+
+uint32_t WindowShownColor(const GraphicWindowRecord* w, uint32_t color) {
+    if (!w || !(w->option & kModeInverted)) return color;
+    uint32_t rgb = color & 0xFFFFFF;
+    if (rgb == 0) return (color & 0xFF000000) | 0xFFFFFF;
+    if (rgb == 0xFFFFFF) return color & 0xFF000000;
+    return color;
+}
+
+namespace {
+
+int SlotState(const AttributeSet& set, uint32_t slot) {
+    return (set.mask & (slot << kMixedShift)) ? -1 : 1;
+}
+
+} // namespace
+
+void ColorMenuMarkShown(Menu* colors, const GraphicWindowRecord* w, uint32_t color) {
+    if (!colors) return;
+    color = WindowShownColor(w, color);
+    if (SwatchGrid* grid = SwatchGridOfItem(colors, 1)) ColorSwatchPreselect(colors, color, grid->paletteId);
+    ShadeSwatchPreselect(colors, color);
+}
+
+void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w) {
+    if (!menu) return;
+    if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 3);
+    AttributeSet set{};
+    AttributeMarkMenu = menu;
+    WindowGatherLineAttributes(w, set);
+    AttributeMarkMenu = nullptr;
+    const LineSlots& s = Slots<LineSlots>(set);
+    if (set.mask & kSlot1) LineDashMenuCheck(menu, s.kind, SlotState(set, kSlot1));
+    if (set.mask & kSlot3) LineSizeMenuCheck(menu, s.size, SlotState(set, kSlot3));
+    if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 3), w, s.color);
+    if (set.mask & kSlot2) LineCapsMenuCheck(menu, s.caps, SlotState(set, kSlot2));
+    if (set.mask & kSlot5) ArrowMenuCheck(menu, 5, s.fore, SlotState(set, kSlot5));
+    if (set.mask & kSlot6) ArrowMenuCheck(menu, 6, s.back, SlotState(set, kSlot6));
+    PenSetLineStyle(LineAttributes{uint16_t(s.kind), uint16_t(s.caps), s.size, s.color, s.fore, s.back});
+}
+
+void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
+    if (!menu) return;
+    if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 4);
+    AttributeSet set{};
+    WindowGatherFillAttributes(w, set);
+    const FillSlots& s = Slots<FillSlots>(set);
+    MenuMarkFromBits(menu, set, 160, 5);
+    PatternSwatchPreselect(MenuGetItemSubmenu(menu, 2), AttributeMarkWord(set, 0));
+    MenuMarkFromBits(MenuGetItemSubmenu(menu, 3), set, 40, 16);
+    if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 4), w, s.color);
+    if (Menu* gradient = MenuGetItemSubmenu(menu, 5)) {
+        MenuMarkFromBits(gradient, set, 168, 2);
+        GradientSwatchPreselect(MenuGetItemSubmenu(gradient, 1), AttributeMarkWord(set, 80));
+        GradientSwatchPreselect(MenuGetItemSubmenu(gradient, 2), AttributeMarkWord(set, 120));
+        if (set.mask & kSlot5) {
+            ColorMenuMarkShown(MenuGetItemSubmenu(gradient, 4), w, GradientStartColor(s.gradient));
+            ColorMenuMarkShown(MenuGetItemSubmenu(gradient, 5), w, GradientEndColor(s.gradient));
+        }
+    }
     PenSetFillStyle(FillAttributes{uint16_t(s.kind), uint16_t(s.wide), s.color});
 }
 

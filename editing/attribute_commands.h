@@ -8,6 +8,7 @@
 #include "core/graphic_record.h"
 
 struct GraphicWindowRecord;
+struct Menu;
 
 // The record the Format pop-ups gather into; a named style entry has the same value layout behind its head.
 struct AttributeSet {
@@ -53,6 +54,23 @@ void WindowGatherFillAttributes(GraphicWindowRecord* w, AttributeSet& set);
 // Gathers into an empty set and loads the pen from it.
 void WindowLoadLinePen(GraphicWindowRecord* w);
 void WindowLoadFillPen(GraphicWindowRecord* w);
+
+// ---- Marking the Line and Fill pop-ups before they open
+// The pop-up that gets the mixed mark of every further value met while an update gathers; none outside an update.
+extern Menu* AttributeMarkMenu;
+// Items 1..count get the marks of the set's bits base + 1 .. base + count: a check when exactly one of them is set,
+// the mixed mark on each when more are.
+void MenuMarkFromBits(Menu* menu, const AttributeSet& set, int32_t base, int32_t count);
+// The 64 marks from `first` on as one word (bit 0 is mark `first`), as the swatch grids take them.
+uint64_t AttributeMarkWord(const AttributeSet& set, int32_t first);
+// A colour as the window shows it: an inverted view exchanges black and white, keeping the transparency.
+uint32_t WindowShownColor(const GraphicWindowRecord* w, uint32_t color);
+// A colour menu (palette grid, separator, transparency grid) shows the colour's swatch and transparency step.
+void ColorMenuMarkShown(Menu* colors, const GraphicWindowRecord* w, uint32_t color);
+// Gather the selection (the window's attributes where it says nothing), mark the pop-up's submenus and load the pen.
+// The colour item's title gets "…" when colours are chosen in the system panel.
+void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w);
+void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w);
 
 // Value helpers.
 uint16_t ArrowCombine(uint16_t old, uint16_t keep, uint16_t value);

@@ -11,7 +11,9 @@
 #include "core/modified_marks.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
@@ -22,6 +24,8 @@
 #include "render/list_editing.h"
 #include "render/list_table.h"
 #include "render/selection.h"
+#include "ui/menu_build.h"
+#include "ui/popup_menus.h"
 #include "ui/value_dialogs.h"
 
 int32_t TextFaceUnion = 0;
@@ -48,9 +52,42 @@ template <class V> void Note(AttributeSet& set, uint32_t slot, V& stored, V valu
     }
 }
 
+// As Note, with the pen following the walk: a later different value the pen does not hold yet gets the mixed mark
+// in the pop-up being prepared and loads the pen.
+template <class V, class P, class Mark>
+void NoteTracked(AttributeSet& set, uint32_t slot, V& stored, V value, P& penField, Mark mark) {
+    if (!(set.mask & slot)) {
+        stored = value;
+        set.mask |= slot;
+        penField = P(value);
+        return;
+    }
+    if (stored == value) return;
+    set.mask |= slot << kMixedShift;
+    if (P(value) == penField) return;
+    if (AttributeMarkMenu) mark(AttributeMarkMenu, value);
+    penField = P(value);
+}
+
+void NoteFont(AttributeSet& set, TextSlots& s, int16_t font) {
+    NoteTracked(set, kSlot1, s.font, font, Pen.font, [](Menu* m, int16_t v) {
+        if (v != 0) TextFontMenuCheck(m, v, -1);
+    });
+}
 void NoteFace(AttributeSet& set, TextSlots& s, int16_t face) {
     TextFaceUnion |= face;
-    Note(set, kSlot2, s.face, face);
+    NoteTracked(set, kSlot2, s.face, face, Pen.face, [](Menu* m, int16_t v) { TextFaceMenuCheck(m, v, -1); });
+}
+void NoteSize(AttributeSet& set, TextSlots& s, float size) {
+    NoteTracked(set, kSlot3, s.size, size, Pen.textSize, [](Menu* m, float v) { TextSizeMenuCheck(m, v, -1); });
+}
+void NoteJust(AttributeSet& set, TextSlots& s, int16_t just) {
+    NoteTracked(set, kSlot5, s.justification, just, Pen.justification,
+                [](Menu* m, int16_t v) { TextJustMenuCheck(m, v, -1); });
+}
+void NoteSpacing(AttributeSet& set, TextSlots& s, int16_t spacing) {
+    NoteTracked(set, kSlot6, s.lineSpacing, spacing, Pen.lineSpacing,
+                [](Menu* m, int16_t v) { TextLineMenuCheck(m, v, -1); });
 }
 
 int16_t Magnitude(int16_t v) {
@@ -316,23 +353,23 @@ void ObjGatherTextAttributes(GraphicRecord* g, ObjectEntry* e, AttributeSet& set
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
         switch (ItemCode(item)) {
         case kItemTextStyle:
-            Note(set, kSlot1, s.font, ItemI16(item, 4));
+            NoteFont(set, s, ItemI16(item, 4));
             NoteFace(set, s, ItemI16(item, 6));
-            Note(set, kSlot3, s.size, ItemF32(item, 8));
-            Note(set, kSlot5, s.justification, ItemI16(item, 12));
-            Note(set, kSlot6, s.lineSpacing, Magnitude(ItemI16(item, 14)));
+            NoteSize(set, s, ItemF32(item, 8));
+            NoteJust(set, s, ItemI16(item, 12));
+            NoteSpacing(set, s, Magnitude(ItemI16(item, 14)));
             Note(set, kSlot4, s.color, ItemU32(item, 16));
             break;
         case kItemTextFont:
-            Note(set, kSlot1, s.font, ItemI16(item, 4));
+            NoteFont(set, s, ItemI16(item, 4));
             NoteFace(set, s, ItemI16(item, 6));
             break;
         case kItemTextSize:
-            Note(set, kSlot3, s.size, ItemF32(item, 4));
+            NoteSize(set, s, ItemF32(item, 4));
             break;
         case kItemTextView:
-            Note(set, kSlot5, s.justification, ItemI16(item, 4));
-            Note(set, kSlot6, s.lineSpacing, Magnitude(ItemI16(item, 6)));
+            NoteJust(set, s, ItemI16(item, 4));
+            NoteSpacing(set, s, Magnitude(ItemI16(item, 6)));
             break;
         case kItemTextColor:
             Note(set, kSlot4, s.color, ItemU32(item, 4));
@@ -353,10 +390,10 @@ void ListGatherTextAttributes(GraphicRecord* g, uint32_t blockOffset, uint8_t* l
     int32_t part = cell > 0 ? cell & 0xFF : 0;
     auto note = [&](const uint8_t* c, bool title) {
         size_t base = title ? offsetof(ColumnItemHead, titleFont) : offsetof(ColumnItemHead, cellFont);
-        Note(set, kSlot1, s.font, ItemI16(c, base));
+        NoteFont(set, s, ItemI16(c, base));
         NoteFace(set, s, ItemI16(c, base + 2));
-        Note(set, kSlot3, s.size, ItemF32(c, base + 4));
-        Note(set, kSlot5, s.justification, ItemI16(c, base + 8));
+        NoteSize(set, s, ItemF32(c, base + 4));
+        NoteJust(set, s, ItemI16(c, base + 8));
         Note(set, kSlot4, s.color, ItemU32(c, base + 12));
     };
     if (column >= 1 && size_t(column) <= columns.size()) {
@@ -390,11 +427,11 @@ void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     TextFaceUnion = 0;
     GraphicGatherTextAttributes(w->graphic, set);
     TextSlots& s = Slots(set);
-    if (!(set.mask & kSlot1)) Note(set, kSlot1, s.font, w->textFont);
+    if (!(set.mask & kSlot1)) NoteFont(set, s, w->textFont);
     if (!(set.mask & kSlot2)) NoteFace(set, s, w->textFace);
-    if (!(set.mask & kSlot3)) Note(set, kSlot3, s.size, w->textSize);
-    if (!(set.mask & kSlot5)) Note(set, kSlot5, s.justification, int16_t(w->textJust));
-    if (!(set.mask & kSlot6)) Note(set, kSlot6, s.lineSpacing, Magnitude(int16_t(w->textLine)));
+    if (!(set.mask & kSlot3)) NoteSize(set, s, w->textSize);
+    if (!(set.mask & kSlot5)) NoteJust(set, s, int16_t(w->textJust));
+    if (!(set.mask & kSlot6)) NoteSpacing(set, s, Magnitude(int16_t(w->textLine)));
     if (!(set.mask & kSlot4)) Note(set, kSlot4, s.color, w->textColor);
 }
 
@@ -404,6 +441,33 @@ void WindowLoadTextPen(GraphicWindowRecord* w) {
     const TextSlots& s = Slots(set);
     PenSetTextStyle(
         TextAttributes{s.font, s.face, s.size, uint16_t(s.justification), uint16_t(s.lineSpacing), s.color});
+}
+
+// ---- Marking the Text pop-up
+
+void TextPopupMark(Menu* menu, GraphicWindowRecord* w) {
+    AttributeSet set{};
+    AttributeMarkMenu = menu;
+    WindowGatherTextAttributes(w, set);
+    AttributeMarkMenu = nullptr;
+    const TextSlots& s = Slots(set);
+    auto state = [&](uint32_t slot) { return (set.mask & (slot << kMixedShift)) ? -1 : 1; };
+    if (menu) {
+        if ((set.mask & kSlot1) && s.font != 0) TextFontMenuCheck(menu, s.font, state(kSlot1));
+        if (set.mask & kSlot2) TextFaceMenuCheck(menu, s.face, state(kSlot2));
+        if (set.mask & kSlot3) TextSizeMenuCheck(menu, s.size, state(kSlot3));
+        if (set.mask & kSlot5) TextJustMenuCheck(menu, s.justification, state(kSlot5));
+        if (set.mask & kSlot6) TextLineMenuCheck(menu, s.lineSpacing, state(kSlot6));
+        if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 4), w, s.color);
+    }
+    PenSetTextStyle(
+        TextAttributes{s.font, s.face, s.size, uint16_t(s.justification), uint16_t(s.lineSpacing), s.color});
+}
+
+void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
+    if (!menu) return;
+    if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 4);
+    TextPopupMark(menu, w);
 }
 
 // ---- Appliers

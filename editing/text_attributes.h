@@ -30,6 +30,12 @@ void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
 void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set);
 void WindowLoadTextPen(GraphicWindowRecord* w);
 
+// Before the Text pop-up opens: gather (the mixed marks go to the pop-up while walking), mark font, face, size,
+// alignment, spacing and colour, and load the pen. The update also adds "…" to the colour item's title when colours
+// are chosen in the system panel.
+void TextPopupMark(Menu* menu, GraphicWindowRecord* w);
+void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w);
+
 // Appliers on the selection; each returns whether an object changed.
 bool GraphicSetTextFont(GraphicRecord* g, int16_t font);
 bool GraphicSetTextFace(GraphicRecord* g, uint32_t face); // 0 plain, below 0x1000 add, from 0x1000 a mask

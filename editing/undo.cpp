@@ -12,11 +12,17 @@
 #include "core/object_store.h"
 #include "core/record_array.h"
 #include "core/shape_geometry.h"
+#include "editing/apply_page_fields.h"
+#include "editing/apply_texts.h"
 #include "editing/handle_drag.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/selection_delete.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
+#include "lists/reference_sync.h"
+#include "lists/refresh_flags.h"
 #include "render/bounds.h"
+#include "render/rail_editing.h"
 #include "render/selection.h"
 
 namespace {
@@ -285,7 +291,8 @@ void RecordBlock(GraphicRecord* g, uint32_t kind) {
 
 // Takes index and count (and part and object kind where asked) back into the record, then selects every saved
 // index of an index list.
-void Reselect(GraphicRecord* g, const UndoAction& a, bool withPart, bool withKind, bool indexList) {
+void Reselect(GraphicRecord* g, const UndoAction& a, bool withPart, bool withKind, bool indexList,
+              bool keepDeleted = false) {
     g->selIndex = a.index;
     g->selCount = a.count;
     if (withPart) g->objPart = int32_t(a.part);
@@ -294,7 +301,9 @@ void Reselect(GraphicRecord* g, const UndoAction& a, bool withPart, bool withKin
         size_t n = std::min(size_t(std::max(a.count, 0)), StepDataLength(g) / 4);
         for (size_t k = 0; k < n; ++k) {
             ObjectEntry* e = ObjIndexEntry(g, int32_t(LoadU32(StepData(g) + 4 * k)));
-            if (e) e->status = (e->status | kStatusSelected) & ~kStatusDeleted;
+            if (!e) continue;
+            e->status |= kStatusSelected;
+            if (!keepDeleted) e->status &= ~kStatusDeleted;
         }
     }
     GraphicUpdateSelection(g);
@@ -437,6 +446,22 @@ void UndoSaveSelection(GraphicRecord* g) {
 
 const UndoAction* UndoCurrentAction(GraphicRecord* g) {
     return Action(g);
+}
+
+void UndoRecordSelection(GraphicRecord* g) {
+    if (!g) return;
+    UndoAction a = NewAction(g, kUndoSelection);
+    a.part = uint32_t(g->objPart);
+    a.index = g->selIndex;
+    RecordIndexList(g, a);
+}
+
+void UndoRecordDelete(GraphicRecord* g) {
+    if (!g) return;
+    UndoAction a = NewAction(g, kUndoDelete);
+    a.part = uint32_t(g->objPart);
+    a.index = g->selIndex;
+    RecordIndexList(g, a);
 }
 
 void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part) {
@@ -583,8 +608,49 @@ void UndoRecordRail(GraphicRecord* g) {
     RecordBlock(g, kUndoRail);
 }
 
+void UndoRecordTextEdit(GraphicRecord* g, const ShortString& text) {
+    if (!g || !g->undo) return;
+    UndoAction a = NewAction(g, kUndoTextEdit);
+    a.part = uint32_t(g->objPart);
+    a.data = uint32_t(uint16_t(g->objKind));
+    a.index = g->selIndex;
+    a.count = 1;
+    UndoBegin(g, a);
+    ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
+    uint8_t* block = e ? ObjGetBlock(g, e->offset) : nullptr;
+    if (block) DataAppendBytes(g->undo, block, int32_t(LoadU32(block)));
+    // Kept after UndoBegin, which releases the text of the step before.
+    g->editText = DataCreate();
+    DataAppendBytes(g->editText, text.text, int32_t(text.length));
+}
+
+void EditReapplyText(GraphicRecord* g) {
+    const UndoAction* a = Action(g);
+    if (!g || !g->editText || !a) return;
+    ObjectEntry* e = ObjIndexEntry(g, a->index);
+    if (!e || (e->status & kStatusDeleted)) return;
+    ShortString text = ShortStringFrom(
+        std::string_view(reinterpret_cast<const char*>(DataBytes(g->editText)), DataLength(g->editText)));
+    g->editIndex = a->index;
+    uint8_t kind = ObjStatusKind(e->status);
+    bool page = (g->kind & kGraphicPage) != 0;
+    // The same routes as the commit of the in-place editor; plain texts and memos carry their text in the block.
+    if (kind == kKindList && page)
+        (void)EditApplyListCell(g, e, text);
+    else if (kind == kKindFeld && page)
+        (void)EditApplyPageField(g, e, text);
+    else if (KindIsLabelField(kind) && page)
+        (void)EditApplyLabelField(g, e, text);
+    else if (KindIsLabelField(kind) && (g->kind & kGraphicCanvas))
+        EditApplyCanvasField(g, e, text);
+}
+
 void UndoRecordObjectChange(GraphicRecord* g) {
     RecordBlock(g, kUndoObject);
+}
+
+void UndoInstallHooks() {
+    WorkUndoHook = UndoRecordRail;
 }
 
 void UndoRecordLayerDelete(GraphicRecord* g) {
@@ -603,15 +669,30 @@ void UndoPerform(GraphicRecord* g) {
     bool undone = (stored->kind & kUndoUndone) != 0;
     UndoAction& a = *stored;
     switch (a.kind & 127) {
+    case kUndoSelection:
+    case kUndoDelete: {
+        // The entries are selected while still deleted, so that the undelete below restores their layer uses and
+        // extensions as it does for any undelete.
+        Reselect(g, a, true, false, true, true);
+        bool added = (a.kind & 127) == kUndoSelection;
+        if (added == undone)
+            SelectionUndelete(g);
+        else
+            SelectionDelete(g);
+        break;
+    }
     case kUndoMove:
         a.x = -a.x;
         a.y = -a.y;
+        RefreshFlags = 0;
         Reselect(g, a, true, false, true);
         WireFollowBegin(g);
         GraphicDragSelectionBy(g, a.x, a.y);
         WireFollowMove(g, a.x, a.y);
+        GraphicRelinkAfterMove(g);
         WireFollowEnd(g);
         GraphicUpdateSelection(g);
+        ListsRefreshAfterMove();
         break;
     case kUndoResize:
         a.x = -a.x;
@@ -670,6 +751,10 @@ void UndoPerform(GraphicRecord* g) {
         g->selCount = a.count;
         ExchangeBlocks(g, a);
         GraphicRefreshSelectionBoth(g);
+        break;
+    case kUndoTextEdit:
+        RestoreBlock(g, a);
+        EditReapplyText(g);
         break;
     case kUndoObject:
     case kUndoList:

@@ -6,6 +6,7 @@
 
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
+#include "core/short_string.h"
 
 // The action block after the undo buffer's 8-byte header; fields a kind does not use stay 0.
 struct UndoAction {
@@ -91,6 +92,9 @@ void UndoSaveSelection(GraphicRecord* g);
 const UndoAction* UndoCurrentAction(GraphicRecord* g);
 
 // Recorders; each does nothing when the record has no undo buffer.
+// After objects were added and left selected (undone by deleting them) / before the selection is deleted.
+void UndoRecordSelection(GraphicRecord* g);
+void UndoRecordDelete(GraphicRecord* g);
 void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part);
 void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part);
 void UndoRecordFlip(GraphicRecord* g, FloatPoint centre, int32_t direction);
@@ -113,6 +117,15 @@ void UndoRecordRail(GraphicRecord* g);
 // The single selected element, before a change of its own (a field's code, a typed value).
 void UndoRecordObjectChange(GraphicRecord* g);
 void UndoRecordLayerDelete(GraphicRecord* g);
+// When the in-place editor opens on the current object: a copy of its block, and the text it starts with kept in
+// the record, so that the undo puts both back.
+void UndoRecordTextEdit(GraphicRecord* g, const ShortString& text);
+// Applies the kept editor text again to the object of the text-edit step through the commit's routes: list cells,
+// page fields and label fields on a page, label fields on a symbol canvas.
+void EditReapplyText(GraphicRecord* g);
+
+// Lets the row editor of rail objects record its undo step before a key changes the element.
+void UndoInstallHooks();
 
 // Undoes the stored step, or redoes it when it is undone; with no step it only deselects.
 void UndoPerform(GraphicRecord* g);

@@ -184,7 +184,10 @@ int32_t RailStepsForward(int32_t list, int32_t index) {
     return k;
 }
 
+WorkUndoRecorder WorkUndoHook = nullptr;
+
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character) {
+    if (WorkUndoHook) WorkUndoHook(g);
     int32_t list = WorkGetBoxList(g, entry);
     uint32_t offset = list > 0 ? CabGetListOffset(uint32_t(list)) : 0;
     int32_t n = offset ? int32_t(CabGetWord(offset)) : 0;

@@ -32,7 +32,10 @@ int32_t RailStepsBack(int32_t list, int32_t index);
 int32_t RailStepsForward(int32_t list, int32_t index);
 // Keys of the row editor: Home 1, End 4, arrows 28 to 31, Backspace 8, Return 13 (row break), Space 32 (space).
 // 0, or kKeyNotHandled for any other key.
+// The element's undo step is recorded first, through the recorder the editing layer installs (none: no step).
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character);
+using WorkUndoRecorder = void (*)(GraphicRecord* g);
+extern WorkUndoRecorder WorkUndoHook;
 void WorkSetBoxList(GraphicRecord* g, int32_t list);
 void WorkSetLabelMode(GraphicRecord* g, int32_t mode);
 // Every list table recomputes its rows, and every rail object and list table is redrawn.

@@ -19,6 +19,7 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -169,6 +170,7 @@ void AppInitGlobals() {
     context.beep = WinBeep;
     TextContextInstall(context);
     GraphicWindowBarsInstall();
+    UndoInstallHooks();
     SchematicWindowInstall();
 }
 

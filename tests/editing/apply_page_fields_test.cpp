@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/device_tags.h"
 #include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -13,6 +14,7 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "lists/xref_links.h"
 #include "platform/dialog.h"
@@ -214,6 +216,42 @@ TEST_F(ApplyListCells, RowZeroRenamesTheColumnHeading) {
     EXPECT_EQ(Str(title), "Function of the device");
     ObjColnGetTitle(title, ListColumnAt(g.get(), ObjIndexEntry(g.get(), table)->offset, item, 1));
     EXPECT_EQ(Str(title), "Title") << "the other column keeps its heading";
+}
+
+TEST_F(ApplyListCells, TerminalStripCellsChangeTheReferenceOnTheirColumnsConnection) {
+    uint32_t p1 = AddPage(1);
+    GraphicHandle g = PageView(p1);
+    uint32_t terminal = AddRef(kSymMain | kSymTerminal | kSymOwnTag | 1, p1, 11, 0, 0, AddPins({"1", "2"}));
+    uint32_t cable = AddRef(kSymMain | kSymCable | kSymOwnTag | 1, p1, 12);
+    uint32_t motor = AddRef(kSymMain | kSymDevice | kSymOwnTag | 1, p1, 13, 0, 0, AddPins({"U1", "V1"}));
+    uint32_t wired = KleAdd(terminal);
+    KleSetConnection(wired, 6, cable << 8 | 1); // cable side
+    KleSetConnection(wired, 8, motor << 8 | 1); // internal target, its second pin (counted from 0)
+    uint32_t loose = KleAdd(terminal);          // nothing connected
+    // Columns: cable side text 1, internal target pin label, internal target text 2.
+    int32_t table = ListTable(g.get(), 0x600, {wired, loose}, {0x629, 0x645, 0x64A});
+
+    EXPECT_EQ(Commit(g.get(), table, 1, 1, 9, "Feed"), 0);
+    ShortString text;
+    SymRefGetText(text, cable, 1);
+    EXPECT_EQ(Str(text), "Feed");
+    EXPECT_EQ(Commit(g.get(), table, 3, 1, 10, "Pump"), 0);
+    SymRefGetText(text, motor, 2);
+    EXPECT_EQ(Str(text), "Pump");
+    SymRefGetText(text, terminal, 2);
+    EXPECT_EQ(Str(text), "") << "the terminal itself is not the internal target";
+
+    EXPECT_EQ(Commit(g.get(), table, 2, 1, 5, "W1"), 0);
+    SymRefGetPinLabel(text, motor, 1);
+    EXPECT_EQ(Str(text), "W1");
+    SymRefGetPinLabel(text, motor, 0);
+    EXPECT_EQ(Str(text), "U1") << "only the connected pin";
+
+    EXPECT_EQ(Commit(g.get(), table, 1, 2, 9, "Nothing"), 0) << "a row without that connection changes nothing";
+    SymRefGetText(text, cable, 1);
+    EXPECT_EQ(Str(text), "Feed");
+    EXPECT_EQ(ItemI16(Item(g.get(), table), offsetof(ListItemHead, cell)), 0);
+    ExpectUseCountsRight();
 }
 
 } // namespace

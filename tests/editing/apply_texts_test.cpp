@@ -329,3 +329,45 @@ TEST_F(ApplyTexts, TheDesignationEditorStartsWithTheShownDesignation) {
 }
 
 } // namespace
+
+TEST_F(ApplyTexts, AnExternalInterruptionPointNamesItselfAndANewLocationMustBeNew) {
+    uint32_t elsewhere = AddOrt("B2");
+    uint32_t existing = AddOrt("A1");
+    AddTag("K9", existing);
+    OrtDecrement(existing); // the tag holds the name's use from now on
+    Device(kCoil, "K1");
+    auto location = [](uint32_t ref) {
+        ShortString s;
+        uint32_t ort = KenGetOrt(SymRefGetKen(ref));
+        if (ort) OrtGetText(s, ort, 0);
+        return Str(s);
+    };
+    ShortString pageOrt;
+    if (PgeGetOrt(page)) OrtGetText(pageOrt, PgeGetOrt(page), 0);
+    struct Case {
+        const char* what;
+        const char* typed;
+        int32_t status;
+        const char* name;     // the point's "-" name afterwards
+        std::string location; // its "+" name afterwards
+    };
+    const Case cases[] = {
+        {"a new name moves it to the page's location", "-E20", 0, "E20", Str(pageOrt)},
+        {"another device's designation is refused", "-K1", kMessageDesignationUsed, "E2", "B2"},
+        {"a new location is made", "+NEW-E30", 0, "E30", "NEW"},
+        {"an existing location is refused", "+A1-E40", kMessageDesignationUsed, "E4", "B2"},
+        {"an empty text leaves the tag without a name at the page", "", 0, "", Str(pageOrt)},
+        {"a text without a name changes nothing", "=", 0, "E6", "B2"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        uint32_t point = AddRef(kSymInterruptOut | kSymOwnTag | 1, page, 30 + n);
+        SymRefSetKen(point, AddTag("E" + std::to_string(n), elsewhere));
+        EXPECT_EQ(EditApplyDesignation(S(c.typed), point, page, kBmkStyleNumbered), c.status) << c.what;
+        EXPECT_EQ(TagName(point), c.name) << c.what;
+        EXPECT_EQ(location(point), c.location) << c.what;
+    }
+    OrtDecrement(elsewhere); // its tags hold its uses
+    ExpectUseCountsRight();
+}

@@ -16,10 +16,12 @@
 #include "core/pen_state.h"
 #include "editing/attribute_commands.h"
 #include "editing/handle_drag.h"
+#include "editing/selection_delete.h"
 #include "editing/text_attributes.h"
 #include "editing/transform.h"
 #include "editing_testutil.h"
 #include "render/bounds.h"
+#include "render/rail_editing.h"
 #include "render/selection.h"
 
 namespace {
@@ -159,12 +161,23 @@ std::vector<Operation> Operations() {
                  ObjUpdateBounds(t.g, e);
              }
          }},
+        {"delete", true,
+         [](Undo& t) {
+             UndoRecordDelete(t.g);
+             SelectionDelete(t.g);
+         }},
         {"handle drag", false,
          [](Undo& t) {
-             t.g->selIndex = t.objects[0];
+             int32_t target = t.objects[0]; // the first selected object: a deleted one cannot be dragged
+             for (int32_t i : t.objects)
+                 if (t.Entry(i)->status & kStatusSelected) {
+                     target = i;
+                     break;
+                 }
+             t.g->selIndex = target;
              t.g->selCount = 1;
              UndoRecordObject(t.g);
-             GraphicDragObjectHandle(t.g, {90, 70}, t.objects[0], 12);
+             GraphicDragObjectHandle(t.g, {90, 70}, target, 12);
          }},
     };
 }
@@ -201,13 +214,21 @@ TEST_F(Undo, ARandomRunOfOperationsNeverLosesData) {
         const Operation& op = ops[random() % ops.size()];
         if (!op.inRandomRun) continue;
         GraphicDeselectAll(g);
-        int32_t picked = 0;
+        // Deleted objects cannot be selected: a run that stays after a delete picks among the others.
+        std::vector<int32_t> live;
         for (int32_t i : objects)
+            if (!(Entry(i)->status & kStatusDeleted)) live.push_back(i);
+        if (live.empty()) {
+            UndoPerform(g); // bring the deleted objects back
+            continue;
+        }
+        int32_t picked = 0;
+        for (int32_t i : live)
             if (random() % 2) {
                 Entry(i)->status |= kStatusSelected;
                 ++picked;
             }
-        if (picked == 0) Entry(objects[0])->status |= kStatusSelected;
+        if (picked == 0) Entry(live[0])->status |= kStatusSelected;
         for (int32_t i : objects)
             Entry(i)->status &= ~kStatusLocked;
         g->selCount = std::max(picked, 1);
@@ -314,4 +335,116 @@ TEST_F(Undo, RestoringSkipsEntriesThatNoLongerExist) {
     std::vector<uint8_t> before = Image();
     UndoPerform(g);
     EXPECT_EQ(Image(), before);
+}
+
+namespace {
+
+uint32_t LayerUses(GraphicRecord* g, int32_t layer) {
+    GraphicLayer* record = LayerRecord(g->layers, layer);
+    EXPECT_NE(record, nullptr);
+    return record ? record->used : 0;
+}
+
+} // namespace
+
+TEST_F(Undo, UndoOfAddedObjectsDeletesThemAndRedoBringsThemBack) {
+    GraphicAddDefaultLayer(g);
+    int32_t kept = Rect(10, 10, 40, 20);
+    int32_t layer = ObjStatusLayer(Entry(kept)->status);
+    uint32_t usesBefore = LayerUses(g, layer);
+    GraphicDeselectAll(g);
+    int32_t a = Rect(100, 10, 40, 20); // pasted objects come selected
+    int32_t group = Group(2, 200, 200);
+    SelectOnly({a, group});
+    UndoRecordSelection(g);
+    ASSERT_EQ(UndoCurrentAction(g)->kind, kUndoSelection);
+
+    UndoPerform(g);
+    for (int32_t i = a; i <= Count(); ++i)
+        EXPECT_TRUE(Entry(i)->status & kStatusDeleted) << "entry " << i << ", members included";
+    EXPECT_FALSE(Entry(kept)->status & kStatusDeleted);
+    EXPECT_EQ(LayerUses(g, layer), usesBefore) << "the layer no longer counts the removed objects";
+
+    UndoPerform(g);
+    for (int32_t i = a; i <= Count(); ++i)
+        EXPECT_FALSE(Entry(i)->status & kStatusDeleted) << "entry " << i;
+    EXPECT_EQ(LayerUses(g, layer), usesBefore + uint32_t(Count() - a + 1)) << "every object counted once again";
+    EXPECT_EQ(g->selCount, 2) << "the group's members are not selected on their own";
+}
+
+TEST_F(Undo, DeletingKeepsLockedObjectsAndUndoCountsEveryObjectOnItsLayerAgain) {
+    GraphicAddDefaultLayer(g);
+    int32_t a = Rect(10, 10, 40, 20);
+    int32_t locked = Rect(100, 10, 40, 20);
+    int32_t b = Line(0, 200, 80, 200);
+    Entry(locked)->status |= kStatusLocked;
+    int32_t layer = ObjStatusLayer(Entry(a)->status);
+    uint32_t uses = LayerUses(g, layer);
+    SelectOnly({a, locked, b});
+    std::vector<uint8_t> before = Image();
+    UndoRecordDelete(g);
+    SelectionDelete(g);
+    EXPECT_TRUE(Entry(a)->status & kStatusDeleted);
+    EXPECT_TRUE(Entry(b)->status & kStatusDeleted);
+    EXPECT_FALSE(Entry(locked)->status & kStatusDeleted) << "locked objects are never deleted";
+    EXPECT_EQ(LayerUses(g, layer), uses - 2);
+
+    for (int round = 0; round < 2; ++round) {
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);
+        EXPECT_EQ(LayerUses(g, layer), uses) << "round " << round;
+        UndoPerform(g);
+        EXPECT_EQ(LayerUses(g, layer), uses - 2) << "round " << round;
+        EXPECT_FALSE(Entry(locked)->status & kStatusDeleted);
+    }
+}
+
+TEST_F(Undo, DeletingABevelGivesTheCornerBackToTheLineItCut) {
+    int32_t vertical = Line(100, 0, 100, 90); // ends 10 above the corner (100, 100)
+    int32_t bevel = Line(100, 90, 110, 100);  // the cut corner
+    int32_t locked = Line(100, 90, 100, 40);  // ends there too, but locked
+    Entry(locked)->status |= kStatusLocked;
+    SelectOnly({bevel});
+    SelectionDelete(g);
+    EXPECT_TRUE(Entry(bevel)->status & kStatusDeleted);
+    EXPECT_FLOAT_EQ(Point(vertical, 1).y, 100) << "extended along its own axis to the corner";
+    EXPECT_FLOAT_EQ(Point(vertical, 1).x, 100);
+    EXPECT_FLOAT_EQ(Point(locked, 0).y, 90) << "locked lines are left alone";
+
+    int32_t plain = Line(300, 0, 320, 0); // a short line that is no bevel changes nothing
+    int32_t other = Line(300, 50, 300, 0);
+    SelectOnly({plain});
+    SelectionDelete(g);
+    EXPECT_FLOAT_EQ(Point(other, 1).y, 0);
+}
+
+TEST_F(Undo, ATextEditStepPutsTheBlockBackAndReleasesItsTextWithTheNextStep) {
+    int32_t text = Text(20, 400, 120, "Motor");
+    SelectOnly({text});
+    g->selIndex = text;
+    std::vector<uint8_t> before = Image();
+    UndoRecordTextEdit(g, ShortStringFrom("Motor"));
+    ASSERT_NE(g->editText, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DataBytes(g->editText)), DataLength(g->editText)), "Motor");
+    GraphicSetTextSize(g, 30); // what the editor did to the object
+    ASSERT_NE(Image(), before);
+    UndoPerform(g);
+    EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);
+    EXPECT_TRUE(Entry(text)->status & kStatusSelected);
+
+    UndoRecordMove(g, 1, 1, 0);
+    EXPECT_EQ(g->editText, nullptr) << "a new step drops the kept text";
+}
+
+TEST_F(Undo, AKeyOfTheRailEditorRecordsARailStepWhenTheRecorderIsInstalled) {
+    int32_t rect = Rect(10, 10, 40, 20);
+    SelectOnly({rect});
+    g->selIndex = rect;
+    WorkUndoRecorder saved = WorkUndoHook;
+    UndoInstallHooks();
+    (void)WorkKeyDown(g, Entry(rect), 0, 'a');
+    WorkUndoHook = saved;
+    ASSERT_NE(UndoCurrentAction(g), nullptr);
+    EXPECT_EQ(UndoCurrentAction(g)->kind, kUndoRail);
+    EXPECT_EQ(UndoCurrentAction(g)->index, rect);
 }
