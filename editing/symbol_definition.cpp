@@ -6,14 +6,23 @@
 #include <cstring>
 #include <vector>
 
+#include "core/attribute_items.h"
+#include "core/debug.h"
 #include "core/file_services.h"
+#include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_format.h"
 #include "core/pen_state.h"
+#include "core/symbol_refs.h"
+#include "editing/symbol_fields.h"
 #include "library/library_symbols.h"
 #include "platform/file_io.h"
+#include "render/bounds.h"
 #include "render/drawing_stream.h"
+#include "render/fields.h"
 #include "render/pdf_pages.h"
+#include "render/selection.h"
 #include "render/stream_objects.h"
 #include "ui/alerts.h"
 
@@ -244,4 +253,121 @@ OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* g) {
     if (written) return kStatusOK;
     AlertFileError(url, kExportMessageBase, kStatusExportNotCreated);
     return kStatusExportNotCreated;
+}
+
+// ---- Loading a symbol into a canvas
+
+namespace {
+
+struct LoadState {
+    FloatPoint point{0, 0}; // the last rail origin or connection reference point met
+    bool drawnToScale = false;
+    int32_t note = 0;
+};
+
+// Adds a label field within the allowance of its code; contact pins and descriptions need none. Designation,
+// location and connection-label fields beyond their allowance leave the note that fields were removed.
+void LoadField(GraphicRecord* g, const uint8_t* item, uint32_t tag, LoadState& state) {
+    if (ItemSize(item) < sizeof(FieldItemHead)) return;
+    FieldItemHead head;
+    std::memcpy(&head, item, sizeof head);
+    ShortString text = SymFieldStoredText(item);
+    uint16_t code = uint16_t(head.code & 0xFF);
+    // A denotation that stood for one of the free texts becomes that text field.
+    if (code == 0xC8 && !(head.argument & 8) && (head.argument & 7) != 0) {
+        code = uint16_t(0xC8 + (head.argument & 7));
+        head.argument = 0;
+    }
+    head.code = code;
+    if (code < 0xCE) {
+        uint8_t& slot = g->fieldSlots[code & 15];
+        if (slot == 0) {
+            if (code == 0xC1 || code == 0xC3 || code == 0xC5) state.note = kNoteSymbolFieldsRemoved;
+            return;
+        }
+        slot -= 1;
+    }
+    if (code == 0xC1) g->symKind |= kSymOwnTag;
+    if (code == 0xC3) text.length = 0; // a location is the placed symbol's, never the library's
+    if (code == 0xC5)
+        ObjNewAns(g, head, state.point, text, 0);
+    else
+        ObjNewField(g, head, text, tag, 0);
+    if (ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g))) ObjNormalize(g, e);
+}
+
+void LoadBlock(GraphicRecord* g, const uint8_t* block, uint32_t size, LoadState& state) {
+    uint32_t tag = LoadU32(block + 4);
+    for (uint32_t at = 8; at + 4 <= size;) {
+        const uint8_t* item = block + at;
+        uint16_t code = LoadU16(item), n = LoadU16(item + 2);
+        if (code == kItemEnd || n < 4 || at + n > size) break;
+        at += n;
+        if (code == kItemAnsRefPt) {
+            state.point = ItemPointAt(item, 0);
+        } else if (code == kItemAnsPnt) {
+            ObjNewAnsPoint(g, ItemPointAt(item, 0), 0);
+        } else if (!ItemIsMain(code)) {
+            if (code != kItemSymRefPt) PenApplyAttribute(item);
+        } else {
+            uint8_t kind = uint8_t(code & 0xFF);
+            if (kind == kKindSymb && ItemHas(item, 20, 4)) {
+                g->symKind = ItemU32(item, 20);
+                if (g->symKind == 0 && state.drawnToScale) g->symKind = 0x020;
+                SymbolFieldAllowances(g);
+            } else if (kind == kKindWork && ItemHas(item, 20, 4)) {
+                // The definition writer keeps the layout bit in the item's kind already; adding it again would
+                // make another kind.
+                g->symKind = 0x4000 | ItemU32(item, 20);
+                SymbolFieldAllowances(g);
+                state.point = {ItemF32(item, 4), ItemF32(item, 8)};
+            } else if (KindIsLabelField(kind)) {
+                LoadField(g, item, tag, state);
+            } else if ((kind == kKindRail || kind == kKindCond) && ItemHas(item, 4, 8)) {
+                std::vector<uint8_t> moved(item, item + n);
+                ItemSetF32(moved.data(), 4, ItemF32(item, 4) + state.point.x);
+                ItemSetF32(moved.data(), 8, ItemF32(item, 8) + state.point.y);
+                ObjNewComponent(g, moved.data(), 0);
+            }
+        }
+    }
+}
+
+} // namespace
+
+int32_t SymbolRecordToCanvas(GraphicRecord* g, const SymbolRecord& record) {
+    if (!g) return 0;
+    g->unit = int32_t(record.unit);
+    LoadState state;
+    if (record.stream) {
+        if (StreamToObjects(g, record.stream) != kStatusOK)
+            DebugMessage(ShortStringFrom("SymbolRecordToCanvas: damaged stream"));
+        ShortString name = StreamGetName(record.stream);
+        g->symName[0] = char(name.length);
+        std::memcpy(g->symName + 1, name.text, name.length);
+        float scale = StreamGetScale(record.stream);
+        state.drawnToScale = scale > 0;
+        if (scale > 0) g->scale = scale;
+        GraphicRefreshUnit(g);
+    }
+    const uint8_t* def = record.definition ? DataBytes(record.definition) : nullptr;
+    size_t length = def ? DataLength(record.definition) : 0;
+    if (length >= 8) {
+        uint32_t count = LoadU32(def);
+        size_t at = 8;
+        for (uint32_t b = 0; b < count && at + 8 <= length; ++b) {
+            uint32_t size = LoadU32(def + at);
+            if (size < 8 || size > length - at) break; // a damaged definition stops where it breaks
+            LoadBlock(g, def + at, size, state);
+            at += size;
+        }
+    }
+    GraphicUpdateSelectedBoundsAll(g);
+    GraphicRecalcSelection(g);
+    if (record.types && DataLength(record.types) > 0) {
+        GraphicReleaseArticles(g);
+        g->articles = DataCreate(DataLength(record.types));
+        DataAppendBytes(g->articles, DataBytes(record.types), int32_t(DataLength(record.types)));
+    }
+    return state.note;
 }

@@ -20,6 +20,11 @@ DataBuffer* SymbolDefinition(GraphicRecord* canvas, float x, float y, float w, f
 DataBuffer* SymbolGraphicStream(GraphicRecord* canvas, uint32_t identifier);
 // Fills an empty record for saving: 1, or 0 when no stream could be made (the record stays empty).
 int32_t SymbolRecordFromCanvas(GraphicRecord* canvas, SymbolRecord& record, bool withPreview);
+// Loads a symbol into an empty canvas: its drawing becomes objects, its definition sets the kind and adds the label
+// fields the kind allows (selected), and its article types are copied. Returns 8720 when designation, location or
+// connection-label fields beyond the allowances were left out (the caller tells the user), else 0.
+int32_t SymbolRecordToCanvas(GraphicRecord* canvas, const SymbolRecord& record);
+constexpr int32_t kNoteSymbolFieldsRemoved = 8720;
 // Saves the canvas as a symbol file with its preview (under a temporary name, renamed into place): 0, 35 when the
 // file cannot be created or no record could be made, 33 when it was not written whole.
 [[nodiscard]] OSStatusCode SymbolSaveCanvas(const std::string& url, GraphicRecord* canvas);

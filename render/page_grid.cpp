@@ -65,8 +65,10 @@ GfxRect MapToView(const GraphicRecord* g, const FloatRect& r) {
 }
 
 std::string Character(int32_t index, char first) {
-    // Letters run on into digits after 'Z'.
+    // Letters run on into digits after 'Z'; columns past 9 carry their whole number, never the characters that
+    // follow '9' in the character table.
     if (first == 'A' && index >= 26) return std::string(1, char('0' + (index - 26) % 10));
+    if (first == '0') return std::to_string(index);
     return std::string(1, char(first + index));
 }
 
@@ -162,9 +164,11 @@ std::vector<GridLabel> GridZoneLabels(const GfxRect& clip, const GfxRect& frame,
         for (double centre = originX + columnStep * 0.5; centre < frame.x + frame.w && k < 10000;
              centre += columnStep, ++k) {
             if (centre < clip.x - 7 * z || centre > clip.x + clip.w + 7 * z) continue;
+            // Half a digit's width left of the centre per digit, so that longer numbers stay centred too.
             std::string c = Character(k, '0');
-            out.push_back({c, centre - 7 * z, frame.y - 10 * z});
-            out.push_back({c, centre - 7 * z, frame.y + frame.h + 25 * z});
+            double x = centre - 7 * z * double(c.size());
+            out.push_back({c, x, frame.y - 10 * z});
+            out.push_back({c, x, frame.y + frame.h + 25 * z});
         }
     }
     if (rowStep > 0) {

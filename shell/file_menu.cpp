@@ -10,6 +10,7 @@
 #include "core/graphic_window.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/system_helpers.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
@@ -18,6 +19,7 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
+#include "shell/print_commands.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
@@ -26,6 +28,9 @@
 namespace {
 
 FileOpenRoutes gRoutes;
+
+// Panel codes of the library and article-database choices.
+constexpr int32_t kPanelOpenLibrary = 19, kPanelOpenArticles = 20;
 
 // Header kinds of files without a telling extension.
 constexpr uint32_t kKindOldLayoutA = 512, kKindOldLayoutB = 1536, kKindOldLayoutC = 1792;
@@ -57,6 +62,10 @@ void OpenProjectPackage(const std::string& path) {
 
 } // namespace
 
+const FileOpenRoutes& FileOpenRoutesGet() {
+    return gRoutes;
+}
+
 FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes) {
     FileOpenRoutes previous = std::move(gRoutes);
     gRoutes = std::move(routes);
@@ -73,8 +82,11 @@ void FileOpenByKind(const std::string& path) {
     } else if (extension == "vrf") {
         OpenProjectPackage(path);
     } else if (extension == "vrd") {
-        // A page file goes into the open project as a new page once the page-number dialog asks for its number.
-        AlertFileMessage(path, (pro.flags & kProWindowOpen) ? kMessageNotInVariant : kMessageTemplateNeedsSchematic);
+        // A page file goes into the open project as a new page; without a project it has nowhere to go.
+        if ((pro.flags & kProWindowOpen) && ProjectWindow)
+            ProjectInsertPageFile(path, ProjectWindow);
+        else
+            AlertFileMessage(path, kMessageTemplateNeedsSchematic);
     } else if (extension == "vrs") {
         Route(gRoutes.symbol, path);
     } else if (extension == "vrc") {
@@ -148,8 +160,14 @@ void FileNewCommand() {
     std::string folder = path.substr(0, path.rfind('/') + 1);
     std::string base = path.substr(folder.size());
     std::replace(base.begin(), base.end(), ':', '-');
-    // The first page is asked for by the page dialogs; until they are in place the new project starts empty.
-    static_cast<void>(ProjectNew(folder + base, {}));
+    // The first page: a page file chosen in the open panel, or with Option held an empty page of the number and
+    // format the new-page dialog asks for.
+    static_cast<void>(ProjectNew(folder + base, [](Win* window) {
+        if (WinGetModifiers() & WinModOption)
+            PageNewCommand(window);
+        else
+            PageInsertCommand(window);
+    }));
 }
 
 void FileOpenCommand() {
@@ -200,6 +218,18 @@ void FileConvertCommand() {
     AlertMessage(kMessageConvertProblem);
 }
 
+void FileOpenLibraryCommand() {
+    std::string path = PanelOpenAny({"vrl"}, kPanelOpenLibrary);
+    if (!path.empty()) Route(gRoutes.library, path);
+    MenuUpdateFront();
+}
+
+void FileOpenArticlesCommand() {
+    std::string path = PanelOpenAny({"vra"}, kPanelOpenArticles);
+    if (!path.empty()) Route(gRoutes.articles, path);
+    MenuUpdateFront();
+}
+
 void ProjectLifecycleInstall() {
     // The smaller editions keep single-page documents instead of one project.
     if (EditionCurrent() != Edition::Zarvo) return;
@@ -213,5 +243,45 @@ void ProjectLifecycleInstall() {
         if (!w || page == 0 || w->head.window != ProjectWindow) return false;
         return DocGoToPage(w->graphic, page) == page;
     };
+    actions.command = ShellNumberedCommand;
     WindowBarActionsInstall(actions);
+}
+
+void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
+    Win* window = w ? w->head.window : nullptr;
+    if (!window) return;
+    switch (id) {
+    case kCommandSave:
+        if (modifiers & kKeyShift) {
+            std::string path = PanelSaveFile(WindowCopyDocumentName(window), "vrf", 33);
+            if (!path.empty()) static_cast<void>(ProjectSaveAs(window, path));
+        } else {
+            static_cast<void>(ProjectSave(window, modifiers & (kSaveShiftKey | kSaveOptionKey)));
+        }
+        break;
+    case kCommandPrint:
+        static_cast<void>(ProjectPrint(window));
+        break;
+    case kCommandInsertPage:
+        if (modifiers & kKeyOption)
+            PageNewCommand(window);
+        else
+            PageInsertCommand(window);
+        break;
+    case kCommandMovePage:
+        PageMoveCommand(window);
+        break;
+    case kCommandDeletePage:
+        PageDeleteCommand(window);
+        break;
+    case kCommandPrintPage:
+        static_cast<void>(ProjectPrintPage(window));
+        break;
+    default:
+        // The list windows open with the list subsystem; until then their buttons answer as a command that cannot
+        // run now.
+        WinBeep();
+        return;
+    }
+    MenuUpdateFront();
 }

@@ -8,6 +8,7 @@
 
 #include "core/status.h"
 
+struct GraphicWindowRecord;
 struct Win;
 
 // Messages of opening files (group 768: "The document … can not be opened!").
@@ -32,6 +33,7 @@ struct FileOpenRoutes {
     std::function<void(const std::string& path, uint32_t kind)> articleImport;
 };
 FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes);
+const FileOpenRoutes& FileOpenRoutesGet();
 
 // Opens the file by its extension (native extensions with case, the foreign ones without), else by its type.
 void FileOpenByKind(const std::string& path);
@@ -46,6 +48,15 @@ void FileSaveCommand();
 void FileSaveAllCommand();
 void FileSaveAsCommand();
 void FileConvertCommand();
+// Open Library and Open Articles: the open panel for a library folder or an article database, handed to its route.
+void FileOpenLibraryCommand();
+void FileOpenArticlesCommand();
+
+// The numbered commands of the schematic toolbar: 514 save (Shift: save as), 518 print, 538 insert a page (Option:
+// a new page), 539 move pages, 540 delete pages, 541 print the shown page. The modifiers are the window's key bits.
+constexpr int32_t kCommandSave = 514, kCommandPrint = 518, kCommandInsertPage = 538, kCommandMovePage = 539,
+                  kCommandDeletePage = 540, kCommandPrintPage = 541;
+void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers);
 
 // Installs what the project lifecycle serves: the opening of files handed to the program, the close of the
 // schematic window, and the save after a page number was typed.

@@ -13,6 +13,7 @@
 #include "core/object_store.h"
 #include "core/shape_geometry.h"
 #include "core/window_layer.h"
+#include "editing/undo.h"
 #include "platform/gfx.h"
 #include "platform/menu.h"
 #include "platform/text.h"
@@ -25,6 +26,7 @@
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
+#include "ui/value_dialogs.h"
 #include "ui/widget_drawing.h"
 
 static std::string Str(const ShortString& s) {
@@ -79,7 +81,7 @@ void LayerProposedName(GraphicRecord* g, ShortString& out) {
 }
 
 static bool NameAcceptable(const ShortString& name) {
-    return name.length > 0 && name.length <= 250;
+    return name.length > 0 && name.length <= kLayerNameMaximum;
 }
 
 OSStatusCode LayerNew(GraphicRecord* g, const ShortString& name) {
@@ -98,6 +100,34 @@ OSStatusCode LayerRename(GraphicRecord* g, int32_t index, const ShortString& nam
     ItemBarRedrawId(WindowOf(g) ? WindowOf(g)->styleBar : nullptr, 80);
     GraphicMarkModified(g);
     return 0;
+}
+
+// The name dialog on the record's name; true on OK with an acceptable name.
+static bool AskLayerName(int32_t dialogId, ShortString& name) {
+    NameDialogRecord record{kLayerNameMaximum + 1, name};
+    if (DialogRunName(record, dialogId) != 1 || !NameAcceptable(record.name)) return false;
+    name = record.name;
+    return true;
+}
+
+bool LayerNewAsk(GraphicRecord* g) {
+    if (g == nullptr) return false;
+    ShortString name;
+    LayerProposedName(g, name);
+    if (!AskLayerName(kDialogNewLayer, name)) return false;
+    if (LayerNew(g, name) != 0) {
+        WinBeep();
+        return false;
+    }
+    return true;
+}
+
+bool LayerRenameAsk(GraphicRecord* g, int32_t index) {
+    if (g == nullptr || index < 0 || index >= LayerCount(g)) return false;
+    ShortString name;
+    LayerGetName(g, index, name);
+    if (!AskLayerName(kDialogRenameLayer, name)) return false;
+    return LayerRename(g, index, name) == 0;
 }
 
 void LayerDeleteCurrent(GraphicRecord* g) {
@@ -132,10 +162,12 @@ bool LayerDeleteAsk(GraphicRecord* g) {
     ShortString name;
     LayerGetName(g, g->layer, name);
     if (!AlertConfirmChange(9170, &name)) return false;
-    // Layers deleted earlier go for good first (the current layer's index follows its row), so that only this
-    // deletion stays to be undone.
-    GraphicDropDeletedLayers(g);
+    // Layers and objects deleted earlier go for good first (the current layer's index follows its row, the undo
+    // step is reset), so that only this deletion stays to be undone.
+    GraphicCompact(g);
+    UndoRecordLayerDelete(g);
     LayerDeleteCurrent(g);
+    EditObjectMenusUpdate(g);
     GraphicMarkModified(g);
     return true;
 }
@@ -240,13 +272,19 @@ void LayerCommand(GraphicRecord* g, int32_t item, const ShortString* name) {
     if (g == nullptr) return;
     switch (item) {
     case 1:
-        if (name == nullptr || LayerNew(g, *name) != 0) WinBeep();
+        if (name == nullptr)
+            LayerNewAsk(g);
+        else if (LayerNew(g, *name) != 0)
+            WinBeep();
         break;
     case 2:
         LayerDeleteAsk(g);
         break;
     case 3:
-        if (name == nullptr || LayerRename(g, g->layer, *name) != 0) WinBeep();
+        if (name == nullptr)
+            LayerRenameAsk(g, g->layer);
+        else if (LayerRename(g, g->layer, *name) != 0)
+            WinBeep();
         break;
     case 5:
         LayerCommandShowAll(g);
@@ -604,7 +642,8 @@ void LayerPanelClickRow(GraphicWindowRecord* w, float x, float y, int32_t clickC
         return;
     }
     if (clickCount >= 2) {
-        // Renaming asks for the new name; the name dialog is the dialogs' to show.
+        // The first click of the pair made the layer current already.
+        LayerRenameAsk(g, index);
         return;
     }
     g->layerOptions &= uint16_t(~kLayerAllLayers);
@@ -619,12 +658,9 @@ void LayerPanelClickBar(GraphicWindowRecord* w, float x, float y) {
     int32_t item = 0;
     if (ItemBarHitTest(w->layerBar, x, y, item) <= 0) return;
     switch (ItemBarTrack(w->layerBar, FloatPoint{x, y}, item)) {
-    case 130: {
-        ShortString name;
-        LayerProposedName(w->graphic, name);
-        (void)LayerNew(w->graphic, name);
+    case 130:
+        LayerNewAsk(w->graphic);
         break;
-    }
     case 131:
         LayerDeleteAsk(w->graphic);
         break;

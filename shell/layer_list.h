@@ -27,10 +27,19 @@ void LayerProposedName(GraphicRecord* g, ShortString& out);
 // A new shown and plotted layer with the name becomes current. 0; -50 for an empty name or one longer than 250
 // bytes, -108 when the store cannot take it.
 [[nodiscard]] OSStatusCode LayerNew(GraphicRecord* g, const ShortString& name);
+// The longest layer name in bytes, and the name dialogs that ask for new and changed names.
+constexpr uint8_t kLayerNameMaximum = 250;
+constexpr int32_t kDialogNewLayer = 8810;
+constexpr int32_t kDialogRenameLayer = 8811;
+// The new-layer dialog proposes the name LayerProposedName gives; on OK the layer is made (LayerNew). True when it
+// was made.
+bool LayerNewAsk(GraphicRecord* g);
+// The rename dialog on the layer's name; on OK the layer is renamed. True when it was.
+bool LayerRenameAsk(GraphicRecord* g, int32_t index);
 // Renames layer index; the same checks as LayerNew; -50 also for no such layer.
 [[nodiscard]] OSStatusCode LayerRename(GraphicRecord* g, int32_t index, const ShortString& name);
-// Asks whether to delete the current layer with its objects and deletes it on confirmation; layer 0 is refused
-// with a beep. True when it was deleted.
+// Asks whether to delete the current layer with its objects and deletes it on confirmation, as one undo step (the
+// drawing is compacted first); layer 0 is refused with a beep. True when it was deleted.
 bool LayerDeleteAsk(GraphicRecord* g);
 // Deletes every object on the current layer and marks the layer deleted; layer 0 becomes current.
 void LayerDeleteCurrent(GraphicRecord* g);
@@ -49,7 +58,7 @@ void LayerSwap(GraphicRecord* g, int32_t a, int32_t b);
 // Moves the selected objects of the current layer, with the members of selected groups, to the target layer.
 void LayerMoveSelection(GraphicRecord* g, int32_t target);
 // The commands of the layer-edit menu by item (1 new, 2 delete, 3 rename, 5 show all, 6 only current, 7 others
-// grey, 8 hide/show current, 10 down, 11 up). The names of new and renamed layers are given by the caller.
+// grey, 8 hide/show current, 10 down, 11 up). New and renamed layers take the given name, or ask for one.
 void LayerCommand(GraphicRecord* g, int32_t item, const ShortString* name = nullptr);
 // Item 3 of the layer pop-up: all layers active; item k >= 4: the (k - 3)-th listed layer becomes current.
 void LayerMenuSelect(GraphicWindowRecord* w, int32_t item);

@@ -13,11 +13,14 @@
 #include "core/project.h"
 #include "core/status.h"
 #include "core/window_layer.h"
+#include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
+#include "shell/page_actions.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_restore.h"
@@ -389,8 +392,7 @@ void PrefsMenuRefresh(int item) {
 // ---- File ----
 
 void FileMenuBuild() {
-    // Libraries, articles, import and export come with the libraries and the exporters; their items are in place
-    // now.
+    // Libraries, articles, import and export go to the routes their subsystems install; a missing one is told.
     static constexpr MenuEntry kItems[] = {
         {C("new "), 'n', FileNewCommand},
         {C("open"), 'o', FileOpenCommand},
@@ -401,11 +403,11 @@ void FileMenuBuild() {
         {C("Conv"), 0, FileConvertCommand},
         {8, 0x00188000u, FileRestoreCommand},
         {kSeparator, 0, nullptr},
-        {C("OLib"), 0, nullptr},
-        {C("OArt"), 0, nullptr},
+        {C("OLib"), 0, FileOpenLibraryCommand},
+        {C("OArt"), 0, FileOpenArticlesCommand},
         {kSeparator, 0, nullptr},
-        {C("Impt"), 'I', nullptr},
-        {C("Expt"), 'E', nullptr},
+        {C("Impt"), 'I', FileImportCommand},
+        {C("Expt"), 'E', FileExportCommand},
         {kSeparator, 0, nullptr},
         {C("page"), 'P', FilePageSetupCommand},
         {17, 'p', FilePrintCommand},
@@ -521,14 +523,44 @@ void LayoutMenuBuild() {
 
 // ---- Page ----
 
+namespace {
+
+// The schematic window in front and the drawing it shows; none for any other front window.
+Win* FrontSchematic() {
+    Win* front = FrontDocumentWindow();
+    return GetWindowKind(front) == kWindowSchematic ? front : nullptr;
+}
+GraphicRecord* FrontSchematicGraphic() {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(FrontSchematic());
+    return w ? w->graphic : nullptr;
+}
+
+// The Page menu acts on the schematic window; the page index's own page commands are its rows' business.
+void PageMenuOnWindow(void (*action)(Win*)) {
+    if (Win* window = FrontSchematic()) action(window);
+    MenuUpdateFront();
+}
+void PageMenuOnGraphic(void (*action)(GraphicRecord*)) {
+    if (GraphicRecord* g = FrontSchematicGraphic()) action(g);
+}
+
+} // namespace
+
 void PageMenuBuild() {
-    // Page navigation and page actions come with the project's page actions.
     static constexpr MenuEntry kItems[] = {
-        {C("OPge"), 'o', nullptr}, {C("pFst"), '*', nullptr},         {C("pPre"), '-', nullptr},
-        {C("pSwp"), '/', nullptr}, {C("pNxt"), '+', nullptr},         {C("pLst"), '=', nullptr},
-        {kSeparator, 0, nullptr},  {C("NPge"), 0x0018006Eu, nullptr}, {C("IPge"), 'n', nullptr},
-        {C("DPge"), 0, nullptr},   {C("MPge"), 0, nullptr},           {kSeparator, 0, nullptr},
-        {C("STmp"), 0, nullptr},
+        {C("OPge"), 'o', [] { PageMenuOnWindow(PageGoChoose); }},
+        {C("pFst"), '*', [] { PageMenuOnGraphic(PageGoFirst); }},
+        {C("pPre"), '-', [] { PageMenuOnGraphic(PageGoPrevious); }},
+        {C("pSwp"), '/', [] { PageMenuOnGraphic(PageGoBack); }},
+        {C("pNxt"), '+', [] { PageMenuOnGraphic(PageGoNext); }},
+        {C("pLst"), '=', [] { PageMenuOnGraphic(PageGoLast); }},
+        {kSeparator, 0, nullptr},
+        {C("NPge"), 0x0018006Eu, [] { PageMenuOnWindow(PageNewCommand); }},
+        {C("IPge"), 'n', [] { PageMenuOnWindow(PageInsertCommand); }},
+        {C("DPge"), 0, [] { PageMenuOnWindow(PageDeleteCommand); }},
+        {C("MPge"), 0, [] { PageMenuOnWindow(PageMoveCommand); }},
+        {kSeparator, 0, nullptr},
+        {C("STmp"), 0, [] { PageMenuOnWindow([](Win* w) { static_cast<void>(PageSaveTemplate(w)); }); }},
     };
     Menu* menu = MenuCreateTitled(261);
     if (!menu) return;
@@ -639,9 +671,11 @@ void MenuUpdateAll(Win* window) {
         case 258:
             EditMenuUpdate(menu, window);
             break;
+        case 261:
+            PageMenuUpdate(menu, window);
+            break;
         case 259:
         case 260:
-        case 261:
         case 262:
             // Their rules read the selection, the drawing record and the page of a drawing window; until those
             // windows are served every item stays disabled, which is also the rule without a window.
@@ -688,7 +722,7 @@ void FileMenuUpdate(Menu* menu, Win* window) {
                 enabled = kind != kWindowSymbolEditor;
                 break;
             case 18:
-                enabled = kind == kWindowSchematic; // the page index's marked pages come with the list windows
+                enabled = kind == kWindowSchematic || (kind == kWindowPageIndex && PgeCountMarked() > 0);
                 break;
             default:
                 enabled = true;
@@ -708,9 +742,63 @@ void FileMenuUpdate(Menu* menu, Win* window) {
 
 void EditMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
-    // Kinds 2 to 10 have their drawing and list rules, which come with those windows; no window or any other kind
-    // disables every item.
-    MenuEnableAll(menu, false);
+    uint32_t kind = GetWindowKind(window);
+    GraphicWindowRecord* w =
+        kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    // The list windows' rules and the text-editing rules come with those windows and the in-place editor: until
+    // then their items stay disabled, as without a window.
+    if (!g || EditIsActive(g)) {
+        MenuEnableAll(menu, false);
+        return;
+    }
+    bool selected = g->selCount > 0;
+    for (int i = 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        bool enabled;
+        switch (i) {
+        case 1:
+            enabled = g->undo != nullptr && UndoCurrentAction(g) != nullptr;
+            break;
+        case 3:
+        case 4:
+        case 7:
+        case 10:
+        case 11:
+            enabled = selected;
+            break;
+        default:
+            enabled = true;
+            break;
+        }
+        // An item whose command is not served yet stays disabled whatever the rule says.
+        MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
+    }
+}
+
+void PageMenuUpdate(Menu* menu, Win* window) {
+    if (!menu) return;
+    // The page index's page commands act on its rows and come with it; every other kind has no page command.
+    if (GetWindowKind(window) != kWindowSchematic) {
+        MenuEnableAll(menu, false);
+        return;
+    }
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    uint32_t shown = g && (g->kind & kGraphicPage) && g->owner > 0 ? uint32_t(g->owner) : 0;
+    bool first = shown != 0 && shown == PgeFindFirst();
+    bool last = shown != 0 && shown == PgeFindLast();
+    for (int i = 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        bool enabled;
+        if (!g) {
+            enabled = i == 8 || i == 9;
+        } else {
+            enabled = (i == 3 && first) || (i == 5 && last) ? false : true;
+        }
+        MenuItemSetState(item, g && ((i == 2 && first) || (i == 6 && last)) ? 1 : 0);
+        MenuItemSetEnabled(item, enabled && MenuItemHasAction(item));
+    }
 }
 
 void WindowMenuUpdate(Menu* menu, Win* window) {

@@ -32,6 +32,9 @@ void MenuUpdateFront();
 void MenuUpdateAll(Win* window);
 void FileMenuUpdate(Menu* menu, Win* window);
 void EditMenuUpdate(Menu* menu, Win* window);
+// The Page menu: only for the schematic window; First and Last checked on the first and last page, Previous and
+// Next disabled there; without a shown page only New and Insert.
+void PageMenuUpdate(Menu* menu, Win* window);
 void WindowMenuUpdate(Menu* menu, Win* window);
 // Check marks of the Preferences submenu, items 1 to 17.
 void PrefsMenuUpdate();

@@ -1,7 +1,18 @@
-// Menu-state updates whose rules are not in place yet: the menus stay as they are.
+// Menu-state updates that editing asks for: the Edit menu follows the drawing's selection and undo step; the rules
+// of the text bar, the find items and the Object menu's titles are not in place yet and leave their items alone.
 #include "shell/menu_state_hooks.h"
+
+#include "core/overlay_menu_items.h"
+#include "core/window_layer.h"
+#include "shell/menu_bar.h"
 
 void EditMenuUpdateTextBar() {}
 void EditMenuUpdateFind(Win* window, uint32_t partFlags) {}
-void EditObjectMenusUpdate(GraphicRecord* g) {}
+
+void EditObjectMenusUpdate(GraphicRecord* g) {
+    // Only the front window's state is shown in the menus.
+    if (!g || !g->window || g->window != FrontDocumentWindow()) return;
+    EditMenuUpdate(MenuFindInMainMenu(258), g->window);
+}
+
 void ObjectMenuUpdateTitle(GraphicWindowRecord* w, int item) {}

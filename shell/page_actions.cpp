@@ -29,6 +29,8 @@
 #include "shell/menu_bar.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
+#include "ui/page_dialogs.h"
+#include "ui/panels.h"
 
 uint32_t PagePrevious = 0;
 
@@ -349,6 +351,112 @@ void PageMoveCommand(Win* window, const PageRangeAnswer& answer) {
     PgeMapRebuild();
     SymRefRelinkAllPages();
     RefreshWindowsAfterPages(true);
+}
+
+// ---- Page commands with their dialogs
+
+namespace {
+
+constexpr int32_t kDialogNewPage = 8100, kDialogInsertPage = 8110, kDialogOpenPage = 8120, kDialogMovePage = 8130,
+                  kDialogDeletePage = 8140;
+constexpr int32_t kPanelInsertPage = 18, kPanelSaveTemplate = 34;
+constexpr int32_t kFileDialogTemplateName = 2;
+
+// A cancelled page command still leaves the window redrawn and the menus brought up to date.
+void RedrawAndUpdate(Win* window) {
+    if (window) WindowInvalRect(window, ViewGetBounds(WinGetContentView(window)));
+    MenuUpdateAll(window);
+}
+
+// Ends the text edit and checks the page limit before a page is added; false when either stops it.
+bool ReadyToAddPage(Win* window) {
+    return window && EndEditing(window) && PageCheckLimit() == 0;
+}
+
+// The insert-page dialog for the file, then the insert.
+void AskNumberAndInsert(Win* window, const std::string& file) {
+    PageNewAnswer answer = PageNewProposal(window);
+    InsertPageRecord record{answer.number};
+    if (DialogRunInsertPage(record, kDialogInsertPage) != 1) {
+        RedrawAndUpdate(window);
+        return;
+    }
+    answer.confirmed = true;
+    answer.number = record.number;
+    PageInsertCommand(window, file, answer);
+    RedrawAndUpdate(window);
+}
+
+} // namespace
+
+void PageNewCommand(Win* window) {
+    if (!ReadyToAddPage(window)) return;
+    PageNewAnswer answer = PageNewProposal(window);
+    NewPageRecord record{answer.number, answer.format};
+    if (DialogRunNewPage(record, kDialogNewPage) == 1) {
+        answer.confirmed = true;
+        answer.number = record.number;
+        answer.format = int16_t(record.format);
+        PageNewCommand(window, answer);
+    }
+    RedrawAndUpdate(window);
+}
+
+void PageInsertCommand(Win* window) {
+    if (!ReadyToAddPage(window)) return;
+    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage);
+    if (file.empty()) {
+        RedrawAndUpdate(window);
+        return;
+    }
+    AskNumberAndInsert(window, file);
+}
+
+void ProjectInsertPageFile(const std::string& file, Win* window) {
+    if (!ReadyToAddPage(window)) return;
+    AskNumberAndInsert(window, file);
+}
+
+void PageDeleteCommand(Win* window) {
+    if (!window || !EndEditing(window)) return;
+    PageRangeAnswer answer = PageRangeProposal(window);
+    DeletePageRecord record{answer.first, answer.last};
+    if (DialogRunDeletePage(record, kDialogDeletePage) != 1) return;
+    answer.confirmed = true;
+    answer.first = record.first;
+    answer.last = record.last;
+    PageDeleteCommand(window, answer);
+}
+
+void PageMoveCommand(Win* window) {
+    if (!window || !EndEditing(window)) return;
+    PageRangeAnswer answer = PageRangeProposal(window);
+    MovePageRecord record{answer.first, answer.last, answer.target};
+    if (DialogRunMovePage(record, kDialogMovePage) != 1) return;
+    answer.confirmed = true;
+    answer.first = record.first;
+    answer.last = record.last;
+    answer.target = record.target;
+    PageMoveCommand(window, answer);
+}
+
+void PageGoChoose(Win* window) {
+    GraphicRecord* shown = ShownGraphicOf(window);
+    if (!shown) return;
+    OpenPageRecord record{0, 0, int32_t(ShownPageOf(window))};
+    if (DialogRunOpenPage(record, kDialogOpenPage) < 1 || record.pageIndex < 1) return;
+    GoOrBeep(shown, uint32_t(record.pageIndex));
+}
+
+OSStatusCode PageSaveTemplate(Win* window) {
+    GraphicRecord* g = ShownGraphicOf(window);
+    if (!g) return kStatusSilent;
+    if (!EndEditing(window)) return kStatusCancel;
+    std::string path = PanelSaveFile(DefaultFileNameCreate(kFileDialogTemplateName), "vrd", kPanelSaveTemplate);
+    if (path.empty()) return kStatusCancel;
+    OSStatusCode status = DocWriteFile(path, g);
+    if (status != kStatusOK) AlertFileError(path, kMessageExportError, status);
+    return status;
 }
 
 // ---- Page files

@@ -78,6 +78,21 @@ void PageInsertCommand(Win* window, const std::string& file, const PageNewAnswer
 void PageDeleteCommand(Win* window, const PageRangeAnswer& answer);
 void PageMoveCommand(Win* window, const PageRangeAnswer& answer);
 
+// The same commands as the Page menu runs them: the text edit is ended and the page limit checked first, then the
+// page dialog (and for an insert the open panel) asks, proposing what PageNewProposal and PageRangeProposal give.
+void PageNewCommand(Win* window);
+void PageInsertCommand(Win* window);
+void PageDeleteCommand(Win* window);
+void PageMoveCommand(Win* window);
+// The open-page dialog on the window's pages; the chosen page is shown (a beep when it is the page shown).
+void PageGoChoose(Win* window);
+// Saves the window's drawing as a page file chosen in the save panel; a failed write is shown. 0, 128 cancelled,
+// or the failure.
+OSStatusCode PageSaveTemplate(Win* window);
+// A page file opened while the project is open: the page-number dialog asks for its number, the file becomes that
+// page and is shown.
+void ProjectInsertPageFile(const std::string& file, Win* window);
+
 // The extension of the path's last component ("" for none; a leading dot starts no extension).
 std::string FileNameExtension(const std::string& path);
 // The file kinds a page can be made from.

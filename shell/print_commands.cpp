@@ -3,11 +3,15 @@
 
 #include "core/graphic_window.h"
 #include "core/page_format.h"
+#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "editing/text_edit_hooks.h"
 #include "fileformats/print.h"
 #include "fileformats/project_package.h"
+#include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
 
 namespace {
@@ -52,18 +56,46 @@ void FilePageSetupCommand() {
     if (Win* front = FrontDocumentWindow()) WindowPageSetup(front);
 }
 
+OSStatusCode ProjectPrint(Win* window) {
+    if (!window || pro.url.empty() || !pro.pgeData) return kStatusSilent;
+    if (ProjectEndEditing(window) != 0) return kStatusCancel;
+    return PrintOpenProject(pro.url);
+}
+
+OSStatusCode ProjectPrintPage(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (!g) return kStatusSilent;
+    if (GraphicWindowEndEditing(w) != kStatusOK) return kStatusCancel;
+    std::string name = WindowCopyDocumentName(window);
+    if (name.empty()) return kStatusSilent;
+    ShortString job = ShortStringFrom(name);
+    return PrintCurrentPage(g, &job);
+}
+
+OSStatusCode ProjectPrintMarkedPages() {
+    if (pro.url.empty() || !pro.pgeData || PgeCountMarked() == 0) return kStatusSilent;
+    if (!pro.print) pro.print = GraphicPrintNew(kPaperA4);
+    ShortString job = PackageJobName(pro.url);
+    return PrintMarkedPages(pro.print, &job);
+}
+
 void FilePrintCommand() {
-    if (!pro.url.empty() && pro.pgeData) {
-        static_cast<void>(PrintOpenProject(pro.url));
-        return;
-    }
-    FilePrintPageCommand();
+    Win* front = FrontDocumentWindow();
+    // The schematic window prints the project; the list, library and article windows print their own tables.
+    if (GetWindowKind(front) == kWindowSchematic) static_cast<void>(ProjectPrint(front));
 }
 
 void FilePrintPageCommand() {
     Win* front = FrontDocumentWindow();
-    GraphicRecord* g = GraphicOfWindow(front);
-    if (!g) return;
-    ShortString job = ShortStringFrom(WindowCopyDocumentName(front));
-    static_cast<void>(PrintCurrentPage(g, &job));
+    switch (GetWindowKind(front)) {
+    case kWindowSchematic:
+        static_cast<void>(ProjectPrintPage(front));
+        break;
+    case kWindowPageIndex:
+        static_cast<void>(ProjectPrintMarkedPages());
+        break;
+    default:
+        break;
+    }
 }

@@ -16,6 +16,7 @@
 #include "editing/symbol_definition.h"
 #include "library/library_symbols.h"
 #include "render/drawing_stream.h"
+#include "render/fields.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
@@ -200,6 +201,144 @@ TEST(SymbolDefinition, TheDrawingExportsAsOnePagePDF) {
     in.read(head.data(), 5);
     EXPECT_EQ(head, "%PDF-");
     GraphicDispose(g);
+}
+
+// The label fields of a canvas by code, in index order, with their stored texts.
+std::vector<std::pair<uint32_t, std::string>> Fields(GraphicRecord* g) {
+    std::vector<std::pair<uint32_t, std::string>> out;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted) || !KindIsLabelField(ObjStatusKind(e->status))) continue;
+        out.emplace_back(ObjStatusKind(e->status), Str(SymFieldStoredText(ObjFindMainItem(g, e->offset))));
+    }
+    return out;
+}
+
+int32_t CountKind(GraphicRecord* g, uint8_t kind) {
+    int32_t n = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        if (ObjStatusKind(ObjIndexEntry(g, i)->status) == kind) ++n;
+    return n;
+}
+
+using FieldList = std::vector<std::pair<uint32_t, std::string>>;
+
+TEST(SymbolDefinition, ALoadedSymbolGivesBackItsDrawingKindFieldsAndTypes) {
+    GraphicRecord* g = Canvas(0xD01, 0x45544106, "Contactor");
+    AddGraphics(g);
+    ObjNewField(g, Field(0xC1, 44, 0), S("-K"), FourCC("sKen"), 0);
+    ObjNewField(g, Field(0xC3, 44, 10), S("+S1"), FourCC("sOrt"), 0);
+    ObjNewAns(g, Field(0xC5, 0, -8), {0, 10}, S("A1"), 0);
+    ObjNewAns(g, Field(0xC5, 40, -8), {40, 10}, S("A2"), 0);
+    FieldItemHead denotation = Field(0xC8, 0, 30);
+    denotation.argument = 2; // stands for free text 2
+    ObjNewField(g, denotation, S("Motor"), FourCC("sBez"), 0);
+    ObjNewField(g, Field(0xCE, 0, 40), S("13"), FourCC("qPin"), 0);
+    g->articles = RecordArrayCreate(1, 0);
+    PStringTableAppendString(g->articles, S("3RT2015"));
+    SymbolRecord r{};
+    ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+
+    GraphicRecord* loaded = GraphicCreateCanvas(0x45544106);
+    EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0) << "every field is within the allowances";
+    EXPECT_EQ(loaded->symKind, 0xD01u | 0x1000u) << "a designation field marks the kind";
+    EXPECT_EQ(std::string(loaded->symName + 1, size_t(uint8_t(loaded->symName[0]))), "Contactor");
+    EXPECT_EQ(CountKind(loaded, kKindRect), 1);
+    EXPECT_EQ(CountKind(loaded, kKindLine), 1);
+    EXPECT_EQ(Fields(loaded),
+              (FieldList{{0xC1, "-K"}, {0xC3, ""}, {0xC5, "A1"}, {0xC5, "A2"}, {0xCA, "Motor"}, {0xCE, "13"}}))
+        << "the location is the placed symbol's; the denotation became text 2";
+    std::vector<FloatPoint> points; // the connection points the labels belong to
+    for (int32_t i = 1; i <= ObjIndexCount(loaded); ++i) {
+        ObjectEntry* e = ObjIndexEntry(loaded, i);
+        if (ObjStatusKind(e->status) != 0xC5) continue;
+        for (uint8_t* item = ObjItemFirst(loaded, e->offset); item; item = ObjItemNext(loaded, e->offset, item))
+            if (ItemCode(item) == kItemAnsRefPt) points.push_back(ItemPointAt(item, 0));
+    }
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_FLOAT_EQ(points[0].x, 0);
+    EXPECT_FLOAT_EQ(points[1].x, 40);
+    EXPECT_FLOAT_EQ(points[1].y, 10);
+    EXPECT_EQ(loaded->fieldSlots[1], 0) << "the designation allowance is used up";
+    EXPECT_EQ(loaded->fieldSlots[5], 126);
+    ASSERT_NE(loaded->articles, nullptr);
+    EXPECT_EQ(RecordArrayCount(loaded->articles), 1);
+    EXPECT_GT(loaded->selCount, 0) << "the loaded objects are selected";
+
+    // The loaded canvas writes the same kind of definition again.
+    SymbolRecord again{};
+    ASSERT_EQ(SymbolRecordFromCanvas(loaded, again, false), 1);
+    std::vector<uint32_t> tags, tagsAgain;
+    for (const Block& b : Blocks(r.definition))
+        tags.push_back(b.tag);
+    for (const Block& b : Blocks(again.definition))
+        tagsAgain.push_back(b.tag);
+    tags[5] = FourCC("sTx2");
+    EXPECT_EQ(tagsAgain, tags);
+    SymbolRecordRelease(r);
+    SymbolRecordRelease(again);
+    GraphicDispose(g);
+    GraphicDispose(loaded);
+}
+
+TEST(SymbolDefinition, FieldsBeyondTheAllowancesAreLeftOutWithANote) {
+    GraphicRecord* g = Canvas(0x501, 0x45544107, "Contact");
+    AddGraphics(g);
+    ObjNewField(g, Field(0xC1, 44, 0), S("-K1"), FourCC("sKen"), 0);
+    ObjNewField(g, Field(0xC1, 44, 10), S("-K2"), FourCC("sKen"), 0);
+    ObjNewField(g, Field(0xCD, 0, 30), S("remark"), FourCC("sBem"), 0);
+    SymbolRecord r{};
+    ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+    GraphicRecord* loaded = GraphicCreateCanvas(0x45544107);
+    EXPECT_EQ(SymbolRecordToCanvas(loaded, r), kNoteSymbolFieldsRemoved);
+    EXPECT_EQ(Fields(loaded), (FieldList{{0xC1, "-K1"}, {0xCD, "remark"}}));
+
+    // A definition whose block runs past its end loads what comes before it and nothing else.
+    DataBuffer* damaged = DataCreate(0);
+    DataAppendBytes(damaged, DataBytes(r.definition), int32_t(DataLength(r.definition)));
+    StoreU32(DataBytes(damaged) + 8 + Blocks(r.definition)[0].size, 4000);
+    SymbolRecord broken = r;
+    broken.definition = damaged;
+    GraphicRecord* partial = GraphicCreateCanvas(0x45544107);
+    EXPECT_EQ(SymbolRecordToCanvas(partial, broken), 0);
+    EXPECT_EQ(partial->symKind, 0x501u);
+    EXPECT_TRUE(Fields(partial).empty());
+    SymbolRecord empty{};
+    EXPECT_EQ(SymbolRecordToCanvas(partial, empty), 0) << "an empty record adds nothing";
+    ReleaseRef(damaged);
+    SymbolRecordRelease(r);
+    GraphicDispose(g);
+    GraphicDispose(loaded);
+    GraphicDispose(partial);
+}
+
+TEST(SymbolDefinition, ALoadedSwitchboxPutsItsRailsBackAtTheFrame) {
+    GraphicRecord* g = Canvas(0x4801, 0x45544108, "Box");
+    ObjNewRect(g, 10, 20, 200, 100, 0);
+    RailItem rail{};
+    rail.code = kKindRail;
+    rail.size = sizeof rail;
+    rail.rect = {10, 40, 200, 10};
+    ObjNewComponent(g, reinterpret_cast<const uint8_t*>(&rail), 0);
+    SymbolRecord r{};
+    ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+    GraphicRecord* loaded = GraphicCreateCanvas(0x45544108);
+    EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0);
+    EXPECT_EQ(loaded->symKind, 0x4801u) << "the layout kind stays the kind it was";
+    bool found = false;
+    for (int32_t i = 1; i <= ObjIndexCount(loaded); ++i) {
+        ObjectEntry* e = ObjIndexEntry(loaded, i);
+        if (ObjStatusKind(e->status) != kKindRail) continue;
+        const uint8_t* item = ObjFindMainItem(loaded, e->offset);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FLOAT_EQ(ItemF32(item, 4), 10);
+        EXPECT_FLOAT_EQ(ItemF32(item, 8), 40);
+        found = true;
+    }
+    EXPECT_TRUE(found);
+    SymbolRecordRelease(r);
+    GraphicDispose(g);
+    GraphicDispose(loaded);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "editing/transform.h"
+#include "editing/undo.h"
 #include "lists/contact_assign.h"
 #include "lists/label_refresh.h"
 #include "lists/refresh_flags.h"
@@ -257,6 +258,53 @@ TEST_F(ReferenceSync, DraggingAPlacedSymbolMovesItsReference) {
     EXPECT_EQ(SymRefGetLage(r), 37);
     EXPECT_TRUE(SymRefGetFlags(r) & 0x2000) << "the partners' texts are due for a rewrite";
     EXPECT_TRUE(RefreshFlags & kRefreshMoved);
+}
+
+// Undoing a move puts the reference back where it was and rewrites the fields that show it, as the move did.
+TEST_F(ReferenceSync, UndoingAMoveMovesTheReferenceBackAndRewritesItsMirror) {
+    uint32_t p = AddPage(3);
+    GraphicHandle g = NewXrefPage(p, 3);
+    int32_t coil =
+        DrawSymbol(g.get(), kContactorKind, 150, 100, {{0xC1, kSymMain | kSymContactor | kLetterK, ""}, {0xC6, 1, ""}});
+    int32_t contact = DrawSymbol(g.get(), kSymContact | 1, 550, 100, {{0xC4, kSymContact, ""}});
+    SymRefSyncView(g.get());
+    uint32_t coilRef = RefOfSymbol(g.get(), coil), contactRef = RefOfSymbol(g.get(), contact);
+    ASSERT_EQ(QueAssignToDevice(contactRef, coilRef, 1), 0);
+    GraphicRefreshChangedFieldsAndClear(g.get());
+    auto mirror = [&] {
+        for (int32_t i = coil + 1; i <= ObjIndexCount(g.get()); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g.get(), i);
+            if (ObjStatusKind(e->status) == 0xC6) return Str(SymFieldStoredText(ObjFindMainItem(g.get(), e->offset)));
+        }
+        return std::string("<none>");
+    };
+    auto code = [](int32_t lage) {
+        ShortString s;
+        LageText(s, lage, pro.bmk);
+        return Str(s);
+    };
+    ASSERT_EQ(mirror(), code(35));
+
+    // The drag: move, record, relink and refresh the lists at its end.
+    Deselect(g.get());
+    ObjIndexEntry(g.get(), contact)->status |= kStatusSelected;
+    g->selCount = 1;
+    RefreshFlags = 0;
+    GraphicDragSelectionBy(g.get(), 200, 0);
+    UndoRecordMove(g.get(), 200, 0, 0);
+    GraphicRelinkAfterMove(g.get());
+    ListsRefreshAfterMove();
+    ASSERT_EQ(SymRefGetLage(contactRef), 37);
+    ASSERT_EQ(mirror(), code(37));
+
+    UndoPerform(g.get());
+    EXPECT_EQ(SymRefGetLage(contactRef), 35);
+    EXPECT_EQ(mirror(), code(35)) << "the coil's mirror was rewritten";
+    EXPECT_EQ(SymRefGetFlags(contactRef) & 0x2000, 0) << "the move was passed on";
+    EXPECT_EQ(RefreshFlags, 0) << "the list windows were told";
+    UndoPerform(g.get());
+    EXPECT_EQ(mirror(), code(37)) << "and redone";
+    ExpectUseCountsRight();
 }
 
 TEST_F(ReferenceSync, ATerminalGetsItsTerminalRecordAndLosesItWithItsReference) {

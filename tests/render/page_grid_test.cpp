@@ -110,6 +110,22 @@ TEST(PageGrid, ZoneLabelsNumberColumnsAndLetterRowsOnAllFourSides) {
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front().text, "3");
     EXPECT_EQ(labels.front().x, 40 + 120 * 3.5 - 7);
+
+    // A wide frame of twelve columns: the columns past 9 show their numbers, centred like the single digits.
+    GfxRect wide{40, 20, 1440, 480};
+    top.clear();
+    std::vector<double> xs;
+    for (const GridLabel& l : GridZoneLabels(GfxRect{0, 0, 1600, 600}, wide, 40, 20, 120, 120, 2)) {
+        if (l.y != wide.y - 20) continue;
+        top.push_back(l.text);
+        xs.push_back(l.x);
+    }
+    ASSERT_EQ(top.size(), 12u);
+    EXPECT_EQ(top[9], "9");
+    EXPECT_EQ(top[10], "10");
+    EXPECT_EQ(top[11], "11");
+    EXPECT_EQ(xs[9], 40 + 120 * 9.5 - 14);
+    EXPECT_EQ(xs[10], 40 + 120 * 10.5 - 28);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // screenshot of the panel in German and English.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/ui_languages.h"
+#include "editing/undo.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -178,10 +180,82 @@ TEST_F(LayerList, DeletingALayerTakesItsObjectsAfterTheQuestion) {
     EXPECT_EQ(LayerPanelRowLayer(g, 2), 2);
     EXPECT_EQ(LayerPanelRowLayer(g, 3), -1) << "past the end";
 
+    // One Undo brings the layer back with its objects; doing it again deletes them again.
+    ASSERT_NE(UndoCurrentAction(g), nullptr);
+    UndoPerform(g);
+    EXPECT_FALSE(LayerGetBits(g, 1) & kLayerDeleted);
+    EXPECT_FALSE(ObjIndexEntry(g, onA)->status & kStatusDeleted);
+    UndoPerform(g);
+    EXPECT_TRUE(LayerGetBits(g, 1) & kLayerDeleted);
+    EXPECT_TRUE(ObjIndexEntry(g, onA)->status & kStatusDeleted);
+
     g->layer = 1;
     LayerUndeleteCurrent(g);
     EXPECT_FALSE(LayerGetBits(g, 1) & kLayerDeleted);
     EXPECT_FALSE(ObjIndexEntry(g, onA)->status & kStatusDeleted);
+
+    // A second deletion drops the first one's layer for good: only the last deletion can be undone.
+    g->layer = 2;
+    AlertScript(1);
+    EXPECT_TRUE(LayerDeleteAsk(g));
+    g->layer = 1;
+    AlertScript(1);
+    EXPECT_TRUE(LayerDeleteAsk(g));
+    EXPECT_EQ(LayerCount(g), 2) << "layer B was removed from the store";
+    UndoPerform(g);
+    EXPECT_EQ(LayerCountLive(g), 2);
+    EXPECT_EQ(Name(1), "A");
+}
+
+TEST_F(LayerList, DoubleClickAndTheMenuRenameThroughTheNameDialog) {
+    AddLayers(2);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        DialogAnswer answer;
+        int32_t layer;
+        std::string name;
+    } cases[] = {
+        {"a double click on row 2",
+         [&] { LayerPanelClick(&record, RowPoint(2).x, RowPoint(2).y, 2); },
+         {[](Win* d) {
+              ControlSetText(ViewFindByTag(WinGetContentView(d), 6), "Wiring");
+              ControlClick(WinGetDefaultButton(d));
+          },
+          0},
+         1,
+         "Wiring"},
+        {"cancelled",
+         [&] { LayerPanelClick(&record, RowPoint(3).x, RowPoint(3).y, 2); },
+         {[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 0},
+         2,
+         "B"},
+        {"the menu's rename item on the current layer",
+         [&] { LayerCommand(g, 3); },
+         {[](Win* d) {
+              ControlSetText(ViewFindByTag(WinGetContentView(d), 6), "Motors");
+              ControlClick(WinGetDefaultButton(d));
+          },
+          0},
+         2,
+         "Motors"},
+        {"the menu's new item",
+         [&] { LayerCommand(g, 1); },
+         {[](Win* d) {
+              ControlSetText(ViewFindByTag(WinGetContentView(d), 6), "Cables");
+              ControlClick(WinGetDefaultButton(d));
+          },
+          0},
+         3,
+         "Cables"},
+    };
+    for (const Case& c : cases) {
+        DialogScript(c.answer);
+        c.act();
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << c.what;
+        EXPECT_EQ(Name(c.layer), c.name) << c.what;
+    }
+    EXPECT_EQ(LayerCount(g), 4);
 }
 
 TEST_F(LayerList, SelectedObjectsMoveToAnotherLayer) {
@@ -221,11 +295,19 @@ TEST_F(LayerList, RowClicksChooseShowAndHideLayers) {
         EXPECT_EQ((g->layerOptions & kLayerAllLayers) != 0, c.all) << c.what;
         EXPECT_EQ(LayerGetBits(g, 1) & kLayerShow, c.shownA) << c.what;
     }
-    // The new-layer cell appends a layer and makes it current.
+    // The new-layer cell asks for the name, proposing the next one, and makes the layer current.
     FloatRect cell;
     ItemBarGetItemRect(record.layerBar, 1, cell);
+    std::string proposed;
+    DialogScript({[&](Win* d) {
+                      proposed = ControlGetText(ViewFindByTag(WinGetContentView(d), 6));
+                      ControlClick(WinGetDefaultButton(d));
+                  },
+                  0});
     WinScriptTracking({WinTrackStep{WinTrackMouseUp, GfxPoint{cell.x + 10, cell.y + 10}}});
     LayerPanelClick(&record, cell.x + 10, cell.y + 10, 1);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_EQ(proposed, "Layer 3");
     EXPECT_EQ(LayerCount(g), 4);
     EXPECT_EQ(g->layer, 3);
     EXPECT_EQ(Name(3), "Layer 3");
@@ -269,11 +351,11 @@ TEST_F(LayerList, LayerPopupChoosesALayerOrAllLayers) {
     MenuScriptPopUp(MenuPopUpAnswer{{1, 12, 1}, {}});
     LayerPopup(&record, FloatRect{700, 53, 160, 22});
     EXPECT_EQ(LayerOf(onB), 0);
-    // A new layer needs its name from the name dialog; without one the command refuses.
-    uint32_t beeps = WinBeepCount();
+    // A new layer takes its name from the name dialog; cancelled, nothing is made.
+    DialogScript({[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 0});
     MenuScriptPopUp(MenuPopUpAnswer{{1, 1}, {}});
     LayerPopup(&record, FloatRect{700, 53, 160, 22});
-    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
     EXPECT_EQ(LayerCount(g), 3);
 }
 

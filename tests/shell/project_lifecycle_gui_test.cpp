@@ -21,16 +21,19 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_layer.h"
+#include "fileformats/file_header.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/prefs.h"
+#include "platform/print.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/preferences.h"
+#include "shell/print_commands.h"
 #include "shell/project_reset.h"
 #include "shell/startup.h"
 #include "support/overrides.h"
@@ -82,6 +85,17 @@ void PlainWindowSetGraphic(Win* win, GraphicRecord* g) {
     if (g) g->window = win;
 }
 
+// A scripted dialog answer: the fields by tag get the texts, then OK.
+DialogAnswer TypeAndOK(std::vector<std::pair<int64_t, std::string>> fields) {
+    return {[fields](Win* d) {
+                for (const auto& [tag, text] : fields)
+                    ControlSetText(ViewFindByTag(WinGetContentView(d), tag), text);
+                ControlClick(WinGetDefaultButton(d));
+            },
+            0};
+}
+const DialogAnswer kCancel{[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 0};
+
 class ProjectLifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +138,31 @@ protected:
         return enabled;
     }
     int32_t ShownPage() { return ProjectWindow ? WindowGetPageNumber(ProjectWindow) : 0; }
+    // The page numbers in use.
+    std::vector<int32_t> Pages() {
+        std::vector<int32_t> numbers;
+        for (uint32_t n = 1; n <= 999; ++n)
+            if (PgeMapGet(n)) numbers.push_back(int32_t(n));
+        return numbers;
+    }
+    // Chooses the Page menu item as the user would; false when it is disabled.
+    bool ChoosePageItem(int item) {
+        MenuUpdateFront();
+        MenuItem* entry = MenuGetItem(MenuFindInMainMenu(261), item);
+        if (!entry || !MenuItemIsEnabled(entry)) return false;
+        return MenuItemPerform(entry);
+    }
+    // The Page menu's items by number: enabled, and checked.
+    std::vector<int> PageItems(bool checked) {
+        MenuUpdateFront();
+        std::vector<int> items;
+        Menu* page = MenuFindInMainMenu(261);
+        for (int i = 1; page && i <= MenuCountItems(page); ++i) {
+            MenuItem* entry = MenuGetItem(page, i);
+            if (checked ? MenuItemGetState(entry) == 1 : MenuItemIsEnabled(entry)) items.push_back(i);
+        }
+        return items;
+    }
     GraphicRecord* Shown() {
         GraphicWindowRecord* w = GraphicWindowRecordOf(ProjectWindow);
         return w ? w->graphic : nullptr;
@@ -150,7 +189,8 @@ OSStatusCode SaveOnFullDisk(Win* window) {
 
 TEST_F(ProjectLifecycle, OpenPageAddDeleteSaveCloseAndReopenWithTheMenuStateAfterEachStep) {
     const std::vector<int> noProject = FileItemsEnabled();
-    EXPECT_EQ(noProject, (std::vector<int>{1, 2, 8})) << "without a window New, Open and Restore";
+    EXPECT_EQ(noProject, (std::vector<int>{1, 2, 8, 10, 11}))
+        << "without a window New, Open, Restore, Open Library and Open Articles";
 
     FileOpenByKind(package_);
     ASSERT_NE(ProjectWindow, nullptr);
@@ -348,6 +388,119 @@ TEST_F(ProjectLifecycle, NewMakesThePackageAndItsFirstPage) {
     EXPECT_EQ(ProjectNew(tmp_ / "Blocked.vrf", {}), 9);
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_EQ(ProjectWindow, nullptr);
+}
+
+TEST_F(ProjectLifecycle, ThePageMenuAsksItsDialogsAndFollowsTheShownPage) {
+    EXPECT_EQ(PageItems(false), std::vector<int>{}) << "no project: no page command";
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    ASSERT_EQ(Pages(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(PageItems(false), (std::vector<int>{1, 2, 4, 5, 6, 8, 9, 10, 11, 13})) << "on the first page";
+    EXPECT_EQ(PageItems(true), std::vector<int>{2});
+
+    // New Page: the dialog's number and format make the page, which is shown; Cancel makes nothing.
+    DialogScript(kCancel);
+    EXPECT_TRUE(ChoosePageItem(8));
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2}));
+    DialogScript(TypeAndOK({{6, "7"}}));
+    EXPECT_TRUE(ChoosePageItem(8));
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2, 7}));
+    EXPECT_EQ(ShownPage(), 7);
+    EXPECT_EQ(PageItems(false), (std::vector<int>{1, 2, 3, 4, 6, 8, 9, 10, 11, 13})) << "on the last page";
+    EXPECT_EQ(PageItems(true), std::vector<int>{6});
+
+    // Move Page: pages 7 to 7 go to 9.
+    DialogScript(TypeAndOK({{6, "7"}, {8, "7"}, {10, "9"}}));
+    EXPECT_TRUE(ChoosePageItem(11));
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2, 9}));
+
+    // Open Page: the first row of the list is page 1.
+    DialogScript({nullptr, 1});
+    EXPECT_TRUE(ChoosePageItem(1));
+    EXPECT_EQ(ShownPage(), 1);
+
+    // Delete Page: the range asked for goes; a cancelled dialog deletes nothing.
+    DialogScript(kCancel);
+    EXPECT_TRUE(ChoosePageItem(10));
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2, 9}));
+    DialogScript(TypeAndOK({{6, "2"}, {8, "9"}}));
+    EXPECT_TRUE(ChoosePageItem(10));
+    EXPECT_EQ(Pages(), std::vector<int32_t>{1});
+    EXPECT_EQ(ShownPage(), 1);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+}
+
+TEST_F(ProjectLifecycle, APageSavedAsTemplateIsAPageFileAndComesBackAsAPage) {
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    std::string folder = tmp_ / "templates";
+    fs::create_directory(folder);
+    std::string file = folder + "/Frame.vrd";
+    PanelScript({file});
+    EXPECT_TRUE(ChoosePageItem(13));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(FileReadVersion(file), kFileVersionText);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+
+    // Cancelled and unwritable targets: nothing written, the failure told.
+    PanelScript({""});
+    EXPECT_EQ(PageSaveTemplate(ProjectWindow), kStatusCancel);
+    AlertScript(1);
+    PanelScript({(fs::path(tmp_ / "missing") / "Frame.vrd").string()});
+    EXPECT_NE(PageSaveTemplate(ProjectWindow), kStatusOK);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the failure is told";
+    EXPECT_FALSE(fs::exists(tmp_ / "missing"));
+
+    // Opened while the project is open, the page file becomes the page the dialog asks for; cancelled, nothing.
+    DialogScript(kCancel);
+    FileOpenByKind(file);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2}));
+    DialogScript(TypeAndOK({{6, "12"}}));
+    FileOpenByKind(file);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 2, 12}));
+    EXPECT_EQ(ShownPage(), 12);
+    EXPECT_TRUE(pro.flags & kProModified);
+}
+
+TEST_F(ProjectLifecycle, FileNewStartsWithAPageFileOrWithOptionAnEmptyPage) {
+    std::string pageFile = package_ + "/0002.vrd";
+    struct Case {
+        const char* what;
+        int64_t modifiers;
+        std::vector<std::string> panels; // the package, then (without Option) the page file: one answer each
+        DialogAnswer answer;
+        std::vector<int32_t> pages;
+    } cases[] = {
+        {"a page file inserted as page 4", 0, {tmp_ / "A.vrf", pageFile}, TypeAndOK({{6, "4"}}), {4}},
+        {"an empty page 3", WinModOption, {tmp_ / "B.vrf"}, TypeAndOK({{6, "3"}}), {3}},
+        {"the insert cancelled in the panel", 0, {tmp_ / "C.vrf", ""}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& answer : c.panels)
+            PanelScript({answer});
+        if (c.answer.act) DialogScript(c.answer);
+        WinScriptModifiers(c.modifiers);
+        FileNewCommand();
+        WinScriptModifiers(-1);
+        ASSERT_NE(ProjectWindow, nullptr) << c.what;
+        EXPECT_EQ(Pages(), c.pages) << c.what;
+        if (!c.pages.empty()) {
+            EXPECT_EQ(ShownPage(), c.pages.front()) << c.what;
+        }
+        EXPECT_EQ(PanelScriptedLeft(), 0u) << c.what;
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << c.what;
+        pro.flags &= ~kProModified;
+        ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    }
+}
+
+TEST_F(ProjectLifecycle, PrintingMarkedPagesNeedsMarkedPagesAndPrintsOnlyThem) {
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    EXPECT_EQ(ProjectPrintMarkedPages(), kStatusSilent) << "nothing is marked";
+    EXPECT_EQ(PrintScriptedLeft(), 0u);
+    PgeSetFlags(PgeMapGet(2), kPageMarked);
+    PrintScriptDialog({false});
+    EXPECT_EQ(ProjectPrintMarkedPages(), kStatusCancel) << "the Print dialog is shown and cancelled";
+    EXPECT_EQ(PrintScriptedLeft(), 0u);
 }
 
 } // namespace

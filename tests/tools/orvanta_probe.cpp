@@ -28,13 +28,17 @@
 #include "shell/app_services.h"
 #include "support/project_fixture.h"
 
+// Sub-commands in files of their own; each gets the probe's way of opening a package.
+using ProbeOpen = OSStatusCode (*)(const std::string& file);
+int ProbeDxfOut(const std::vector<std::string>& args, ProbeOpen open);
+
 namespace {
 
 using Args = std::vector<std::string>;
 
 int Usage() {
-    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE"
-               " | pdf-in FILE OUT.vrd [PAGE]\n",
+    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
+               "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | pdf-in FILE OUT.vrd [PAGE]\n",
                stderr);
     return 2;
 }
@@ -143,9 +147,12 @@ int main(int argc, char** argv) {
     DateFormatTableInit();
     PatternTableInit();
     const std::map<std::string_view, int (*)(const Args&)> commands = {
-        {"open", CommandOpen},     {"save", CommandSave},    {"pdf", CommandPdf},
-        {"tables", CommandTables}, {"pdf-in", CommandPdfIn},
-    };
+        {"open", CommandOpen},
+        {"save", CommandSave},
+        {"pdf", CommandPdf},
+        {"tables", CommandTables},
+        {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
+        {"pdf-in", CommandPdfIn}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

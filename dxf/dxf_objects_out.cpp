@@ -1,0 +1,1080 @@
+// DXF object conversion: walks a page's object index (or a drawing stream's items) in drawing order, loads each
+// object's attributes into the pen, and writes its main items as entities: shapes, arrowheads and measured lines,
+// text boxes, symbol and picture INSERTs with their label fields, field texts, list tables and rails.
+#include "dxf/dxf_objects_out.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "core/attribute_items.h"
+#include "core/geometry.h"
+#include "core/graphic_extension.h"
+#include "core/graphic_record.h"
+#include "core/length_format.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "core/point_buffer.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "core/text_encoding.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
+#include "dxf/dxf_entities_out.h"
+#include "fileformats/pdf_export.h"
+#include "render/drawing_stream.h"
+#include "render/fields.h"
+#include "render/list_table.h"
+#include "render/shape_drawing.h"
+#include "render/text_box.h"
+#include "render/text_lines.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// ---- Points
+
+std::vector<DXFPoint> gMapped; // the point buffer in file millimetres
+
+const DXFPoint* MapBuffer(const DXFMatrix& m, int32_t& n) {
+    n = gPointBuffer.count;
+    gMapped.resize(size_t(std::max(n, 0)));
+    for (int32_t k = 0; k < n; ++k)
+        gMapped[size_t(k)] = DXFMap(m, gPointBuffer.points[k].x, gPointBuffer.points[k].y);
+    return gMapped.data();
+}
+
+DXFPoint MapPoint(const DXFMatrix& m, FloatPoint p) {
+    return DXFMap(m, p.x, p.y);
+}
+
+// A closed outline need not repeat its first point: the file's closed flag joins the ends.
+int32_t DropClosingPoint(const DXFPoint* p, int32_t n) {
+    return n > 2 && p[n - 1].x == p[0].x && p[n - 1].y == p[0].y ? n - 1 : n;
+}
+
+// The bytes of a text in the drawing's encoding as UTF-8; "" when they cannot be read.
+std::string TextToUTF8(const DXFExportContext& c, const uint8_t* bytes, int32_t length) {
+    if (!bytes || length <= 0) return {};
+    if (c.textEncoding == kTextEncodingUTF8) return std::string(reinterpret_cast<const char*>(bytes), size_t(length));
+    DataBuffer* converted = DataConvertEncoding(bytes, size_t(length), c.textEncoding, kTextEncodingUTF8);
+    if (!converted) return {};
+    std::string text(reinterpret_cast<const char*>(DataBytes(converted)), DataLength(converted));
+    ReleaseRef(converted);
+    return text;
+}
+
+// ---- Outlines and fills
+
+void WriteSolidFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+    if ((Pen.fillColor & 0xFFFFFF) == 0xFFFFFF && !(c.options & kDXFWhiteFills)) return;
+    n = DropClosingPoint(p, n);
+    if (n < 3 || n > 4) return;
+    DXFPoint q[4] = {p[0], p[1], p[2], n == 4 ? p[3] : p[2]};
+    DXFWriteSolid(c, q);
+}
+
+void WriteFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+    if (Pen.fillKind == 1)
+        WriteSolidFill(c, p, n);
+    else if (Pen.fillKind > 1)
+        DXFWriteHatchFill(c, p, n);
+}
+
+void WriteHatchIfFilled(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+    if (Pen.fillKind > 0) DXFWriteHatchFill(c, p, n);
+}
+
+void WriteOutline(DXFExportContext& c, const DXFPoint* p, int32_t n, uint16_t codeWord) {
+    if (n < 2) return;
+    if (n == 2) {
+        DXFWriteLine(c, p[0], p[1]);
+        return;
+    }
+    if (Pen.fillKind == 1 && (n == 3 || n == 4)) {
+        DXFPoint q[4] = {p[0], p[1], p[2], n == 4 ? p[3] : p[2]};
+        DXFWriteSolid(c, q);
+        return;
+    }
+    bool closed = codeWord & kFlagClosed;
+    DXFWritePolyAuto(c, p, closed ? DropClosingPoint(p, n) : n, closed);
+}
+
+void WriteClosed(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+    DXFWritePolyAuto(c, p, DropClosingPoint(p, n), true);
+}
+
+// ---- Shapes (object items and stream items share their layouts; `kind` is the object kind 0xA1 to 0xAB)
+
+void WritePointShape(DXFExportContext& c, const uint8_t* item) {
+    FloatPoint p = ItemPointAt(item, 0);
+    double r = double(Pen.lineWidth) * c.scale * (c.lineWeights ? 1 : 2);
+    DXFWriteCircle(c, MapPoint(c.transform, p), r, float(2 * r));
+}
+
+void WriteOval(DXFExportContext& c, const FloatRect& f) {
+    DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
+    double rx = std::fabs(f.w / 2.0) * c.scale, ry = std::fabs(f.h / 2.0) * c.scale;
+    if (Pen.fillKind < 1) {
+        DXFPoint centre = DXFMap(m, f.x + f.w / 2.0, f.y + f.h / 2.0);
+        if (rx == ry) {
+            DXFWriteCircleAt(c, centre, rx);
+            return;
+        }
+        double t = double(Pen.rotation) * kPi / 180;
+        DXFPoint major = rx > ry ? DXFPoint{rx * std::cos(t), -rx * std::sin(t)}
+                                 : DXFPoint{ry * std::cos(t + kPi / 2), -ry * std::sin(t + kPi / 2)};
+        DXFWriteEllipse(c, centre, major, rx > ry ? ry / rx : rx / ry, 0, 2 * kPi);
+        return;
+    }
+    PolyBufSetOval(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(m, n);
+    WriteHatchIfFilled(c, p, n);
+    DXFWritePolyline(c, p, DropClosingPoint(p, n), true);
+}
+
+void WriteArcShape(DXFExportContext& c, const FloatRect& f, float a, float d) {
+    DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
+    if (Pen.fillKind >= 1) {
+        PolyBufSetArc(f, a, d, true);
+        int32_t n;
+        const DXFPoint* p = MapBuffer(m, n);
+        WriteHatchIfFilled(c, p, n);
+        WriteClosed(c, p, n);
+        return;
+    }
+    double rx = std::fabs(f.w / 2.0) * c.scale, ry = std::fabs(f.h / 2.0) * c.scale;
+    double start, end;
+    if (f.w > 0 && f.h > 0)
+        start = 360.0 - a - d, end = 360.0 - a;
+    else if (f.w > 0)
+        start = a, end = double(a) + d;
+    else if (f.h <= 0)
+        start = 180.0 - a - d, end = 180.0 - a;
+    else
+        start = a - 180.0, end = a - 180.0 + d;
+    if (start > end) end += 360;
+    DXFPoint centre = DXFMap(m, f.x + f.w / 2.0, f.y + f.h / 2.0);
+    if (rx == ry) {
+        DXFWriteArc(c, centre, rx, start - Pen.rotation, end - Pen.rotation);
+        return;
+    }
+    double t = double(Pen.rotation) * kPi / 180;
+    if (rx > ry) {
+        DXFWriteEllipse(c, centre, {rx * std::cos(t), -rx * std::sin(t)}, ry / rx, start * kPi / 180, end * kPi / 180);
+    } else {
+        DXFWriteEllipse(c, centre, {ry * std::cos(t + kPi / 2), -ry * std::sin(t + kPi / 2)}, rx / ry,
+                        (start + 90) * kPi / 180, (end + 90) * kPi / 180);
+    }
+}
+
+void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
+void WriteArrowCurve(DXFExportContext& c, const uint8_t* item);
+void WriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
+
+// One shape item; `stream` is true inside a drawing stream (no arrowheads, no double lines there).
+bool WriteShape(DXFExportContext& c, GraphicRecord* g, uint8_t kind, const uint8_t* item, bool stream) {
+    uint16_t codeWord = ItemCode(item);
+    switch (kind) {
+    case kKindPnt:
+        WritePointShape(c, item);
+        return true;
+    case kKindLine: {
+        if (!stream && (codeWord & kFlagArrows)) {
+            WriteArrowLine(c, g, item);
+            return true;
+        }
+        DXFPoint p0 = MapPoint(c.transform, ItemPointAt(item, 0)), p1 = MapPoint(c.transform, ItemPointAt(item, 1));
+        if (stream)
+            DXFWriteLine(c, p0, p1);
+        else
+            DXFWriteLineAuto(c, p0, p1);
+        return true;
+    }
+    case kKindCrve: {
+        if (!stream && (codeWord & kFlagArrows)) {
+            WriteArrowCurve(c, item);
+            return true;
+        }
+        PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
+        int32_t n;
+        const DXFPoint* p = MapBuffer(c.transform, n);
+        DXFWritePolyAuto(c, p, n, false);
+        return true;
+    }
+    case kKindRect:
+    case kKindRRct: {
+        FloatRect f = ItemRect(item);
+        float radius = kind == kKindRRct ? ItemF32(item, 20) : 0;
+        if (radius > 0)
+            PolyBufSetRoundRect(f, radius);
+        else
+            PolyBufSetRect(f);
+        int32_t n;
+        const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
+        if (kind == kKindRect)
+            WriteFill(c, p, n);
+        else
+            WriteHatchIfFilled(c, p, n);
+        WriteClosed(c, p, n);
+        return true;
+    }
+    case kKindOval:
+        WriteOval(c, ItemRect(item));
+        return true;
+    case kKindArc:
+        if (!stream && (codeWord & kFlagArrows))
+            WriteDecoratedArc(c, g, item);
+        else
+            WriteArcShape(c, ItemRect(item), ItemF32(item, 20), ItemF32(item, 24));
+        return true;
+    case kKindPoly:
+    case kKindFree: {
+        std::vector<FloatPoint> points = ItemPoints(item);
+        int32_t count = int32_t(points.size());
+        int32_t n;
+        if (Pen.radius > 0) {
+            PolyBufSetRoundedPolyline(points.data(), count, Pen.radius);
+            Pen.radius = 0;
+            const DXFPoint* p = MapBuffer(c.transform, n);
+            if (stream) WriteHatchIfFilled(c, p, n);
+            DXFWritePolyAuto(c, p, n, false);
+            return true;
+        }
+        PolyBufSetPolygon(points.data(), count, 0);
+        const DXFPoint* p = MapBuffer(c.transform, n);
+        WriteHatchIfFilled(c, p, n);
+        WriteOutline(c, p, n, codeWord);
+        return true;
+    }
+    case kKindPath: {
+        std::vector<FloatPoint> points = ItemPoints(item);
+        PolyBufSetPath(points.data(), int32_t(points.size()), codeWord & kPathCubic);
+        int32_t n;
+        const DXFPoint* p = MapBuffer(c.transform, n);
+        WriteHatchIfFilled(c, p, n);
+        DXFWritePolyAuto(c, p, n, false);
+        return true;
+    }
+    case kKindForm: {
+        FloatRect f = ItemRect(item);
+        PolyBufSetForm(f, ItemU16(item, 20), ItemU16(item, 22));
+        int32_t n;
+        const DXFPoint* p = MapBuffer(c.transform, n);
+        WriteHatchIfFilled(c, p, n);
+        WriteClosed(c, p, n);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Arrowheads and measured lines
+
+FloatPoint Add(FloatPoint a, FloatPoint b, float k = 1) {
+    return {a.x + k * b.x, a.y + k * b.y};
+}
+
+void WriteBufferSolid(DXFExportContext& c, std::initializer_list<FloatPoint> corners) {
+    DXFPoint q[4];
+    int k = 0;
+    for (FloatPoint p : corners)
+        if (k < 4) q[k++] = MapPoint(c.transform, p);
+    while (k < 4) {
+        q[k] = q[k - 1];
+        ++k;
+    }
+    DXFWriteSolid(c, q);
+}
+
+// The vector of length w along (dx, dy); exact along the axes.
+FloatPoint VectorOfLength(float dx, float dy, float w) {
+    if (dx == 0 && dy == 0) return {0, 0};
+    if (dy == 0) return {dx > 0 ? w : -w, 0};
+    if (dx == 0) return {0, dy > 0 ? w : -w};
+    double l = std::hypot(double(dx), double(dy));
+    return {float(dx * w / l), float(dy * w / l)};
+}
+
+void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    FloatPoint p0 = ItemPointAt(item, 0), p1 = ItemPointAt(item, 1);
+    float w = std::max(0.5f, Pen.lineWidth);
+    FloatPoint d = VectorOfLength(p1.x - p0.x, p1.y - p0.y, w);
+    float length = float(std::hypot(double(p1.x - p0.x), double(p1.y - p0.y)));
+    uint16_t fore = Pen.beginArrow, back = Pen.endArrow;
+    if (std::max(0.75f, 1.5f * w) * float(PenArrowLength(fore) + PenArrowLength(back)) > length) {
+        fore |= 0x8000;
+        back |= 0x8000;
+    }
+    FloatPoint a = p0, b = p1;
+    if (fore & 0xFFF) DXFWriteArrow(c, a, d, Pen.lineWidth, fore);
+    if (back & 0xFFF) DXFWriteArrow(c, b, {-d.x, -d.y}, Pen.lineWidth, back);
+    if (fore & 0x4000) {
+        std::string label;
+        if (ItemSize(item) > sizeof(LineItem)) {
+            ShortString stored = ItemShortString(item, sizeof(LineItem), 15);
+            label = ShortStringToStd(stored);
+        }
+        if (label.empty()) {
+            ShortString formatted;
+            GraphicFormatLength(g, formatted, length);
+            label = ShortStringToStd(formatted);
+        }
+        // The label sits on the line, turned with it, placed by the pen's justification.
+        float saved = Pen.rotation;
+        Pen.rotation = float(std::atan2(double(p1.y - p0.y), double(p1.x - p0.x)) * 180 / kPi);
+        if (Pen.rotation < 0) Pen.rotation += 360;
+        float h = Pen.textSize;
+        float tw = TextMeasureBytes(label.data(), int32_t(label.size()), h, Pen.font, Pen.face, kTextEncodingUTF8) + h;
+        float x1 = Pen.justification == 2   ? p0.x + length - tw
+                   : Pen.justification == 1 ? p0.x + (length - tw) / 2
+                                            : p0.x;
+        FloatPoint start{x1, p0.y - 0.3f * h};
+        DXFMatrix m = DXFObjectTransform(c, p0);
+        DXFPoint q = MapPoint(m, start);
+        DXFWriteText(c, label, q, q, TextAscent(h) * c.scale, 0);
+        Pen.rotation = saved;
+    }
+    uint16_t dash = Pen.lineKind;
+    DXFWriteLineAuto(c, MapPoint(c.transform, a), MapPoint(c.transform, b));
+    Pen.lineKind = dash;
+    Pen.beginArrow = Pen.endArrow = 0;
+}
+
+void WriteArrowCurve(DXFExportContext& c, const uint8_t* item) {
+    FloatPoint p0 = ItemPointAt(item, 0), p1 = ItemPointAt(item, 1), p2 = ItemPointAt(item, 2);
+    float w = std::max(0.5f, Pen.lineWidth);
+    if (Pen.beginArrow & 0xFFF) {
+        DXFWriteArrow(c, p0, VectorOfLength(p1.x - p0.x, p1.y - p0.y, w), Pen.lineWidth, Pen.beginArrow & 0xFFF);
+        Pen.beginArrow = 0;
+    }
+    if (Pen.endArrow & 0xFFF) {
+        DXFWriteArrow(c, p2, VectorOfLength(p1.x - p2.x, p1.y - p2.y, w), Pen.lineWidth, Pen.endArrow & 0xFFF);
+        Pen.endArrow = 0;
+    }
+    PolyBufSetCurve(p0, p1, p2);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(c.transform, n);
+    DXFWritePolyAuto(c, p, n, false);
+}
+
+void WriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* item) {
+    FloatRect f = ItemRect(item);
+    float a = ItemF32(item, 20), d = ItemF32(item, 24);
+    FloatPoint centre{f.x + f.w / 2, f.y + f.h / 2};
+    float r = f.w / 2;
+    double alpha = a * kPi / 180, beta = (double(a) + d) * kPi / 180;
+    float u = std::max(0.25f, Pen.lineWidth / 2);
+    float lf = float(PenArrowLength(Pen.beginArrow)) * u, lb = float(PenArrowLength(Pen.endArrow)) * u;
+    bool reversed = 3 * (lf + lb) > std::fabs(d * kPi / 180 * r);
+    uint16_t dash = Pen.lineKind;
+    if (Pen.beginArrow & 0x4000) {
+        // The label: the stored text, else the sweep in degrees to hundredths, beside the arc's middle.
+        std::string label;
+        if (ItemSize(item) > sizeof(ArcItem)) label = ShortStringToStd(ItemShortString(item, sizeof(ArcItem), 7));
+        if (label.empty()) {
+            double hundredths = std::round(std::fabs(double(d)) * 100) / 100 * (d < 0 ? -1 : 1);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", hundredths);
+            label = text;
+            while (label.back() == '0')
+                label.pop_back();
+            if (label.back() == '.') label.pop_back();
+            label += "\xC2\xB0";
+        }
+        float saved = Pen.rotation;
+        Pen.rotation = float(std::fmod(double(a) + d / 2.0 + 90.0 + 360.0, 360.0));
+        double theta = alpha + double(d) * kPi / 360, h = Pen.textSize;
+        double tw =
+            TextMeasureBytes(label.data(), int32_t(label.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
+        double rr = r + 0.3 * h;
+        double x2 = centre.x + rr * std::cos(theta), y2 = centre.y + rr * std::sin(theta);
+        double x1 = x2 + tw / 2 * std::sin(theta), y1 = y2 - tw / 2 * std::cos(theta);
+        DXFWriteText(c, label, DXFMap(c.transform, x1, y1), DXFMap(c.transform, x2, y2),
+                     TextAscent(Pen.textSize) * c.scale, 1);
+        Pen.rotation = saved;
+    }
+    if (r != 0) {
+        auto head = [&](double angle, float len, uint16_t code, bool atStart) -> double {
+            FloatPoint s{float(centre.x + r * std::cos(angle)), float(centre.y + r * std::sin(angle))};
+            double phi = len / r;
+            FloatPoint dir;
+            uint16_t kind = code & 0xF00;
+            if (kind == 0x300 || kind == 0x400 || kind == 0x500) {
+                float k = std::max(0.5f, Pen.lineWidth) / r;
+                dir = {(centre.y - s.y) * k, (s.x - centre.x) * k};
+                code &= 0x7FFF;
+            } else {
+                double gamma =
+                    atStart ? (reversed ? angle - phi : angle + phi) : (reversed ? angle + phi : angle - phi);
+                dir = atStart
+                          ? FloatPoint{float(-Pen.lineWidth * std::sin(gamma)), float(Pen.lineWidth * std::cos(gamma))}
+                          : FloatPoint{float(Pen.lineWidth * std::sin(gamma)), float(-Pen.lineWidth * std::cos(gamma))};
+                if (reversed) code |= 0x8000;
+            }
+            return phi * DXFWriteArrow(c, s, dir, Pen.lineWidth, code);
+        };
+        if (Pen.beginArrow & 0xFFF) alpha += head(alpha, lf, Pen.beginArrow & 0xFFF, true);
+        if (Pen.endArrow & 0xFFF) beta -= head(beta, lb, Pen.endArrow & 0xFFF, false);
+    }
+    Pen.beginArrow = Pen.endArrow = 0;
+    if (alpha == beta) return;
+    Pen.lineKind = dash;
+    DXFPoint cp = MapPoint(c.transform, centre);
+    DXFWriteArc(c, cp, std::fabs(r) * c.scale, 360.0 - beta * 180 / kPi, 360.0 - alpha * 180 / kPi);
+}
+
+// ---- Texts
+
+struct FontHolder {
+    TextFont* font;
+    ~FontHolder() {
+        if (font) TextFontRelease(font);
+    }
+};
+
+float JustifyOffset(float width, std::string_view utf8) {
+    if (Pen.justification == 0) return 0;
+    float d = width -
+              TextMeasureBytes(utf8.data(), int32_t(utf8.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
+    return Pen.justification == 1 ? d / 2 : d;
+}
+
+void WriteTextLine(DXFExportContext& c, std::string_view line, const FloatRect& box, float dx, float dy) {
+    DXFMatrix m = DXFObjectTransform(c, {box.x, box.y});
+    DXFPoint p = DXFMap(m, double(box.x) + dx, double(box.y) + dy);
+    double height = double(TextAscent(Pen.textSize)) * c.scale;
+    if (!c.tagName.empty())
+        DXFWriteAttrib(c, line, p, p, height, 0);
+    else if (!line.empty())
+        DXFWriteText(c, line, p, p, height, 0);
+}
+
+// ---- Symbols, pictures and label fields
+
+// The placement of a stream record in a frame: false when the record holds no drawing.
+bool PlacementScale(RecordArray* store, uint32_t index, const FloatRect& f, bool logo, double& sx, double& sy,
+                    FloatPoint& at) {
+    ExtensionHead* head = GraphicExtRecord(store, int32_t(index));
+    if (!head || head->type != kExtStream || GraphicExtDataSize(store, int32_t(index)) < kStreamHeaderSize)
+        return false;
+    FloatRect b = GraphicExtStreamBounds(store, int32_t(index));
+    sx = sy = 1;
+    bool differs = f.w != b.w || f.h != b.h;
+    if (logo) differs = std::fabs(b.w) > std::fabs(f.w) || std::fabs(b.h) > std::fabs(f.h);
+    if (differs && b.w != 0 && b.h != 0) {
+        sx = double(f.w) / b.w;
+        sy = double(f.h) / b.h;
+        if (logo) sx = sy = std::min(sx, sy); // shrunk to fit, never distorted
+    }
+    at = {float(f.x - b.x * sx), float(f.y - b.y * sy)};
+    return true;
+}
+
+// Number of label-field items in the entries after the symbol's own, up to its end entry.
+int32_t SymbolFieldCount(GraphicRecord* g, int32_t entryIndex) {
+    int32_t count = 0, n = ObjIndexCount(g);
+    for (int32_t i = entryIndex + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || ObjStatusKind(e->status) == kKindSymbolEnd) break;
+        if (e->status & kStatusDeleted) continue;
+        uint8_t* block = ObjGetBlock(g, e->offset);
+        for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item))
+            if (ItemIsMain(ItemCode(item)) && KindIsLabelField(ItemCode(item) & 0xFF)) ++count;
+    }
+    return count;
+}
+
+void WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int32_t entryIndex, bool rail) {
+    FloatRect f = ItemRect(item);
+    uint32_t ext = ItemU32(item, 28);
+    double sx, sy;
+    FloatPoint at;
+    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return;
+    DXFPoint p = MapPoint(DXFObjectTransform(c, {f.x, f.y}), at);
+    int32_t fields = rail ? 1 : SymbolFieldCount(g, entryIndex);
+    if (fields == 0) {
+        DXFWriteInsert(c, "SYM_0000", ext, p, sx, sy);
+        return;
+    }
+    c.tagName.clear();
+    if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
+    if (c.options & kDXFAttributes) {
+        uint32_t reference = ItemU32(item, 24);
+        c.tagName = DXFSymbolTag(ItemU32(item, 20), reference ? SymRefGetKind(reference) : 0);
+    }
+    DXFWriteSymbolInsert(c, ext, p, sx, sy, !c.tagName.empty() && fields > 0 && !rail);
+}
+
+void WritePicture(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    if (ItemU32(item, 20) != kExtStream) return; // only drawings become blocks; bitmaps have no DXF form here
+    FloatRect f = ItemRect(item);
+    uint32_t ext = ItemU32(item, 28);
+    double sx, sy;
+    FloatPoint at;
+    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return;
+    DXFWriteInsert(c, "SYM_0000", ext, MapPoint(DXFObjectTransform(c, {f.x, f.y}), at), sx, sy);
+}
+
+void WriteLogo(DXFExportContext& c, const uint8_t* item) {
+    if ((ItemU32(item, 20) & 0xFFFF) == 0) return;
+    FloatRect f = ItemRect(item);
+    uint32_t ext = ItemU32(item, 28);
+    double sx, sy;
+    FloatPoint at;
+    if (!PlacementScale(pro.extensions, ext, f, true, sx, sy, at)) return;
+    DXFWriteInsert(c, "EXT_0000", ext, MapPoint(DXFObjectTransform(c, {f.x, f.y}), at), sx, sy);
+}
+
+void WriteLabelField(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    uint8_t code = uint8_t(ItemCode(item));
+    if (code == 0xC2) return; // the plant is part of the device tag field's text
+    FloatRect f = ItemRect(item);
+    uint32_t argument = ItemU32(item, 20);
+    bool attributes = c.options & kDXFAttributes;
+    // A field the page does not show is left out of plain files; as an ATTRIB it is kept, marked invisible.
+    if (!attributes && c.invisible > 0) return;
+    ShortString text;
+    SymFieldGetText(text, item, c.labelFlags);
+    std::string utf8 = ShortStringToStd(text);
+    float ascent = TextAscent(Pen.textSize);
+    if (code == 0xC1) {
+        std::string plant, location, device;
+        DXFSplitDesignation(utf8, plant, location, device);
+        std::string tag = DXFFieldTag(code, argument);
+        float dy = ascent;
+        // Every part that holds something gets its own line, so no part of the designation is lost.
+        const std::pair<const std::string*, const char*> parts[] = {
+            {&plant, "_Anlage"}, {&location, "_Ort"}, {&device, ""}};
+        bool any = false;
+        for (const auto& [part, suffix] : parts) {
+            if (part->empty() && !(suffix[0] == 0 && !any)) continue;
+            c.tagName = attributes ? tag + suffix : "";
+            DXFWriteTextOneLine(c, f, dy, *part);
+            dy += Pen.textSize;
+            any = true;
+        }
+        return;
+    }
+    c.tagName = attributes ? DXFFieldTag(code, argument) : "";
+    if (code >= 0xC3 && code <= 0xC7)
+        DXFWriteTextOneLine(c, f, ascent, utf8);
+    else
+        DXFWriteTextBox(c, f, utf8);
+    (void)g;
+}
+
+constexpr std::string_view kFieldCommentSuffix[4][16] = {
+    {},
+    {"_proNumber", "_proProject", "_proClient"},
+    {"_pgeNumber", "_pgeIndex", "_pgeVisum", "", "_pgeTitle_0", "_pgeTitle_1", "_pgeTitle_2", "_pgeTitle_3", "", "",
+     "_pgeAnlage", "_pgeOrt", "_pgeCreate", "_pgeModify", "", "_pgeFormat"},
+    {"_pgeCount", "_pgePrev", "_pgeNext", "_pgeFirst", "_pgeLast", "", "", "", "_pgePath", "_pgeFile"},
+};
+
+void WriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    c.tagName.clear();
+    ShortString text;
+    FieldGetText(g, text, item, 0);
+    DXFWriteTextBox(c, ItemRect(item), ShortStringView(text));
+    if (!(c.options & kDXFFieldComments)) return;
+    uint16_t code = ItemU16(item, 20);
+    std::string comment = "QRB_opObjFeld";
+    uint32_t group = (code & 0xF0) >> 4;
+    if (code > 0 && group >= 1 && group <= 3) comment += kFieldCommentSuffix[group][code & 15];
+    DXFWriteGroupString(c, 999, comment);
+}
+
+// ---- List tables
+
+void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
+    ListItemHead head;
+    if (!ItemLoad(item, head)) return;
+    FloatRect f = head.frame;
+    DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
+    Pen.lineKind = 0;
+    if (head.kind & kListFrame) {
+        PolyBufSetRect(f);
+        int32_t n;
+        const DXFPoint* p = MapBuffer(m, n);
+        WriteClosed(c, p, n);
+        DXFWriteLine(c, DXFMap(m, f.x, double(f.y) + head.header),
+                     DXFMap(m, double(f.x) + f.w, double(f.y) + head.header));
+    }
+    std::vector<const uint8_t*> columns;
+    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
+         next = ObjBlockItemNext(block, next))
+        if (ItemCode(next) == kItemColumn)
+            columns.push_back(next);
+        else if (ItemIsMain(ItemCode(next)))
+            break;
+    if ((head.kind & kListColumnLines) && columns.size() >= 2) {
+        double x = f.x;
+        for (size_t k = 0; k + 1 < columns.size(); ++k) {
+            x += ItemF32(columns[k], 4);
+            DXFWriteLine(c, DXFMap(m, x, f.y), DXFMap(m, x, double(f.y) + f.h));
+        }
+    }
+    // Row lines as the page shows them: one row height after another below the title row, inside the frame.
+    if ((head.kind & kListRowLines) && head.height != 0) {
+        float width = Pen.lineWidth;
+        Pen.lineWidth = 1.0f / 256;
+        float header = f.h < 0 ? -head.header : head.header, height = f.h < 0 ? -head.height : head.height;
+        for (float offset = header + height; std::fabs(offset) < std::fabs(f.h); offset += height) {
+            double y = double(f.y) + offset;
+            DXFWriteLine(c, DXFMap(m, f.x, y), DXFMap(m, double(f.x) + f.w, y));
+        }
+        Pen.lineWidth = width;
+    }
+    float inset = TableCellInset(item);
+    double cx = f.x + inset;
+    for (const uint8_t* column : columns) {
+        ColumnItemHead col;
+        if (!ItemLoad(column, col)) break;
+        if (col.width - 2 * inset >= 24) {
+            Pen.font = col.titleFont;
+            Pen.face = col.titleFace;
+            Pen.textSize = col.titleSize;
+            Pen.justification = col.titleJust;
+            Pen.textColor = col.titleColor;
+            Pen.lineSpacing = 256;
+            int32_t length = ItemCountedLength(column, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
+            std::string title = TextToUTF8(c, column + sizeof(ColumnItemHead), length);
+            FloatRect cell{float(cx), f.y, col.width - 2 * inset, head.header};
+            DXFWriteTextBox(c, cell, title);
+            Pen.font = col.cellFont;
+            Pen.face = col.cellFace;
+            Pen.textSize = col.cellSize;
+            Pen.justification = col.cellJust;
+            Pen.textColor = col.cellColor;
+            float dy = TextBaselineOffset(Pen.textSize, std::fabs(head.height));
+            FloatRect body{float(cx), f.y + head.header, col.width - 2 * inset, head.height};
+            for (int32_t row = 1; row <= head.rows; ++row) {
+                ShortString text;
+                ListGetCellText(text, item, row, col.column);
+                if (text.length) {
+                    std::string_view t = ShortStringView(text);
+                    float dx = JustifyOffset(body.w, t);
+                    DXFPoint p = DXFMap(m, double(body.x) + dx, double(body.y) + dy);
+                    DXFWriteText(c, t, p, p, TextAscent(Pen.textSize) * c.scale, 0);
+                }
+                dy += std::fabs(head.height);
+            }
+        }
+        cx += col.width;
+    }
+    (void)g;
+}
+
+// ---- The walk
+
+void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int32_t index) {
+    Pen.rotation = 0;
+    c.layer = ObjStatusLayer(entry->status);
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item)) {
+        uint16_t code = ItemCode(item);
+        if (code == kItemEnd) break;
+        if (!ItemIsMain(code)) {
+            if (code == kItemAnsPnt || code == kItemAnsRefPt) {
+                DXFWritePoint(c, MapPoint(c.transform, ItemPointAt(item, 0)));
+            } else if (code != kItemSymbolEnd) {
+                PenApplyAttribute(item);
+            }
+            continue;
+        }
+        if (!ItemFits(item)) continue; // a damaged item is left out
+        uint8_t kind = uint8_t(code);
+        if (KindIsLabelField(kind)) {
+            c.invisible = SymFieldIsShown(g, item) ? 0 : 1;
+            WriteLabelField(c, g, item);
+            c.invisible = 0;
+            continue;
+        }
+        if (WriteShape(c, g, kind, item, false)) continue;
+        switch (kind) {
+        case kKindPict:
+            WritePicture(c, g, item);
+            break;
+        case kKindText: {
+            c.tagName.clear();
+            std::string text = TextToUTF8(c, ItemTextBytes(item), ItemTextLength(item));
+            DXFWriteTextBox(c, ItemRect(item), text);
+            break;
+        }
+        case kKindSymb:
+            WriteSymbol(c, g, item, index, false);
+            break;
+        case kKindWork:
+            WriteSymbol(c, g, item, index, true);
+            break;
+        case kKindList:
+            WriteList(c, g, block, item);
+            break;
+        case kKindFeld:
+            WriteFieldObject(c, g, item);
+            break;
+        case kKindLogo:
+            Pen.rotation = 0;
+            WriteLogo(c, item);
+            break;
+        default:
+            break; // memos and kinds without a DXF form are left out
+        }
+    }
+}
+
+// A stream's components: the frame of a module or a mounting rail.
+void WriteStreamFrame(DXFExportContext& c, const uint8_t* item) {
+    FloatRect f = ItemRect(item);
+    float width = Pen.lineWidth;
+    uint16_t dash = Pen.lineKind;
+    Pen.lineWidth = 0.5f;
+    PolyBufSetRect(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
+    WriteSolidFill(c, p, n);
+    WriteClosed(c, p, n);
+    if (ItemU32(item, 20) == kKindRail) {
+        Pen.lineKind = 5;
+        bool wide = std::fabs(f.w) > std::fabs(f.h);
+        DXFPoint a = wide ? DXFPoint{(p[0].x + p[3].x) / 2, (p[0].y + p[3].y) / 2}
+                          : DXFPoint{(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+        DXFPoint b = wide ? DXFPoint{(p[1].x + p[2].x) / 2, (p[1].y + p[2].y) / 2}
+                          : DXFPoint{(p[3].x + p[2].x) / 2, (p[3].y + p[2].y) / 2};
+        DXFWriteLine(c, a, b);
+    }
+    Pen.lineWidth = width;
+    Pen.lineKind = dash;
+}
+
+} // namespace
+
+DXFMatrix DXFObjectTransform(const DXFExportContext& c, FloatPoint centre) {
+    if (Pen.rotation == 0) return c.transform;
+    double r = double(Pen.rotation) * kPi / 180, cs = std::cos(r), sn = std::sin(r);
+    double px = centre.x, py = centre.y;
+    DXFMatrix R{cs, sn, -sn, cs, px - (px * cs - py * sn), py - (px * sn + py * cs)};
+    const DXFMatrix& T = c.transform;
+    return {T.a * R.a + T.c * R.b, T.b * R.a + T.d * R.b,          T.a * R.c + T.c * R.d,
+            T.b * R.c + T.d * R.d, T.a * R.tx + T.c * R.ty + T.tx, T.b * R.tx + T.d * R.ty + T.ty};
+}
+
+void DXFWriteLayerObjects(DXFExportContext& c, GraphicRecord* g, int32_t layer) {
+    if (!g || !g->objects) return;
+    // The sheet's top edge becomes y = sheet height in millimetres, its bottom edge y = 0.
+    FloatRect sheet = PageSheetRect(g);
+    if (!c.drawingTransform) c.transform = {c.scale, 0, 0, -c.scale, 0, double(c.scale) * (double(sheet.y) + sheet.h)};
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        if (layer >= 0 && ObjStatusLayer(e->status) != layer) continue;
+        if (ObjStatusKind(e->status) & 0x80) {
+            WriteObject(c, g, e, i);
+            continue;
+        }
+        // The entry after a symbol's objects closes its ATTRIBs; an INSERT that announced them always gets its
+        // SEQEND, so that the file stays readable also when the symbol's end entry is missing.
+        if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
+    }
+    if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
+    c.sink = nullptr;
+}
+
+void DXFWriteStream(DXFExportContext& c, const uint8_t* stream, size_t size) {
+    c.layer = 0;
+    c.tagName.clear();
+    DXFWritePoint(c, DXFMap(c.transform, 0, 0));
+    StreamResetPen(0);
+    size_t limit = StreamLimit(stream, size);
+    for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(stream, limit, at)) {
+        if (StreamItemSpan(stream, limit, at) == 0) break;
+        const uint8_t* item = stream + at;
+        uint16_t code = LoadU16(item);
+        if (code == kStmEnd) break;
+        if (!(code & 0x80)) {
+            StreamApplyAttribute(item, 0);
+            continue;
+        }
+        if (!StreamItemFits(item)) continue;
+        uint8_t shape = uint8_t(code);
+        if (shape >= kStmPoint && shape <= kStmPath) {
+            WriteShape(c, nullptr, uint8_t(shape + 0x10), item, true);
+        } else if (shape == kStmComp) {
+            WriteStreamFrame(c, item);
+        } else if (shape == kStmText) {
+            c.tagName.clear();
+            ShortString text = StreamItemText(item);
+            DXFWriteTextOneLine(c, ItemRect(item), TextAscent(Pen.textSize), ShortStringView(text));
+        }
+    }
+}
+
+void DXFWriteTextOneLine(DXFExportContext& c, const FloatRect& box, float dy, std::string_view utf8) {
+    WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+}
+
+void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view utf8) {
+    float size = Pen.textSize;
+    float lh = TextScale256(size, Pen.lineSpacing ? Pen.lineSpacing : 256);
+    float dy = TextBaselineOffset(size, lh);
+    bool breaks = utf8.find_first_of("\r\n") != std::string_view::npos;
+    if ((box.h <= lh && !breaks) || utf8.empty()) {
+        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+        return;
+    }
+    FontHolder font{FontCreateCTFont(Pen.font, Pen.face, size)};
+    TextAttrString* string = TextCreateAttributed(utf8, font.font, nullptr);
+    TextTypesetter* setter = string ? TextTypesetterCreate(string) : nullptr;
+    if (!setter) {
+        if (string) TextAttrStringRelease(string);
+        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+        return;
+    }
+    std::string tag = c.tagName;
+    size_t i = 0;
+    int32_t k = 0;
+    double width = std::fabs(box.w);
+    // Every line is written, also those below the box: the page shows them all.
+    while (i < utf8.size()) {
+        size_t n = TextTypesetterSuggestLineBreak(setter, i, width);
+        if (n == 0) break;
+        TextLine* line = TextTypesetterCreateLine(setter, i, n);
+        float dx = line ? float(TextLineGetPenOffsetForFlush(line, Pen.justification * 0.5, width)) : 0;
+        if (line) TextLineRelease(line);
+        std::string_view text = utf8.substr(i, n);
+        while (!text.empty() && (uint8_t(text.back()) < 32 || text.back() == ' '))
+            text.remove_suffix(1);
+        WriteTextLine(c, text, box, dx, dy);
+        // The later lines of an attribute carry the tag with an "X" at its end.
+        if (k == 0 && !tag.empty()) c.tagName = tag + "X";
+        ++k;
+        i += n;
+        dy += lh;
+    }
+    c.tagName = tag;
+    TextTypesetterRelease(setter);
+    TextAttrStringRelease(string);
+}
+
+float DXFWriteArrow(DXFExportContext& c, FloatPoint& t, FloatPoint d, float width, uint16_t code) {
+    float s = float(code & 15), m = float((code >> 4) & 7);
+    bool reversed = code & 0x8000;
+    FloatPoint w{s * d.x, s * d.y};
+    FloatPoint n{w.y, -w.x};
+    FloatPoint a{m * w.x, m * w.y};
+    if (reversed) a = {-a.x, -a.y};
+    uint16_t dash = Pen.lineKind;
+    uint32_t fill = Pen.fillColor;
+    Pen.lineKind = 0;
+    Pen.fillColor = Pen.lineColor;
+    float f = 0;
+    switch (code & 0xF00) {
+    case 0x000:
+        WriteBufferSolid(c, {t, Add(Add(t, a), n), Add(Add(t, a), n, -1), t});
+        t = reversed ? Add(t, a, 1.5f) : Add(t, a);
+        f = reversed ? -2.5f : 1.0f;
+        break;
+    case 0x100: {
+        WriteBufferSolid(c, {t, Add(Add(t, a), n), Add(t, a, 0.75f), Add(Add(t, a), n, -1)});
+        t = reversed ? Add(t, a, 1.5f) : Add(t, a, 0.75f);
+        f = reversed ? -2.5f : 0.75f;
+        break;
+    }
+    case 0x200: {
+        DXFPoint q[3] = {MapPoint(c.transform, Add(Add(t, a), n)), MapPoint(c.transform, t),
+                         MapPoint(c.transform, Add(Add(t, a), n, -1))};
+        DXFWritePolyAuto(c, q, 3, false);
+        if (reversed) t = Add(t, a, 1.5f);
+        f = reversed ? -2.5f : 0;
+        break;
+    }
+    case 0x300:
+        DXFWriteLine(c, MapPoint(c.transform, Add(Add(t, w), n)), MapPoint(c.transform, Add(Add(t, w, -1), n, -1)));
+        t = Add(t, w, -1);
+        f = -1;
+        break;
+    case 0x400:
+        DXFWriteLine(c, MapPoint(c.transform, Add(t, n)), MapPoint(c.transform, Add(t, n, -1)));
+        break;
+    case 0x500: {
+        double r = std::max(0.5f, width) * s * c.scale;
+        DXFWriteCircle(c, MapPoint(c.transform, t), r, float(2 * r));
+        break;
+    }
+    case 0xD00:
+        WriteBufferSolid(c, {Add(t, w), Add(t, n), Add(Add(t, a), Add(n, w, -1)), Add(t, a)});
+        WriteBufferSolid(c, {Add(t, a), Add(Add(t, a), Add(w, n), -1), Add(t, n, -1), Add(t, w)});
+        t = reversed ? Add(t, a, 1.5f) : Add(t, a);
+        f = reversed ? -2.5f : 1.0f;
+        break;
+    case 0xE00: {
+        DXFPoint q[3] = {MapPoint(c.transform, Add(t, n)), MapPoint(c.transform, Add(t, a)),
+                         MapPoint(c.transform, Add(t, n, -1))};
+        DXFWritePolyAuto(c, q, 3, false);
+        t = reversed ? Add(t, a, 1.5f) : Add(t, a);
+        f = reversed ? -2.5f : 1.5f;
+        break;
+    }
+    default:
+        break;
+    }
+    Pen.lineKind = dash;
+    Pen.fillColor = fill;
+    return f;
+}
+
+// ---- Tags
+
+namespace {
+constexpr std::string_view kContactKinds[32] = {"",   "NC", "NO", "NS", "TC", "TO", "TS", "SC", "SO", "SS", "L1",
+                                                "L2", "L3", "L4", "3L", "4L", "DI", "DO", "AI", "AO", "XI", "XO",
+                                                "",   "",   "",   "",   "",   "",   "",   "",   "GA", "GZ"};
+constexpr std::string_view kArticleSuffix[16] = {"_typType",
+                                                 "_typBezeichnung",
+                                                 "_typArtikel",
+                                                 "_typHersteller",
+                                                 "_typLieferant",
+                                                 "_typPreis",
+                                                 "",
+                                                 "_typBemerkung",
+                                                 "_typLeistung",
+                                                 "_typStrom",
+                                                 "_typSpannung",
+                                                 "_typQuerschnitt",
+                                                 "",
+                                                 "",
+                                                 "",
+                                                 ""};
+
+std::string DigitSuffix(uint32_t argument) {
+    uint32_t k = argument & 7;
+    return k >= 1 ? "_" + std::to_string(k) : "";
+}
+std::string LetterSuffix(uint32_t k) {
+    uint32_t n = k & 31;
+    return n >= 1 && n <= 26 ? std::string("_") + char('A' + n - 1) : "";
+}
+} // namespace
+
+std::string DXFFieldTag(uint8_t code, uint32_t argument) {
+    switch (code) {
+    case 0xC1:
+        return "QRB_opSymKen";
+    case 0xC3:
+        return "QRB_opSymOrt";
+    case 0xC4:
+        return "QRB_opSymLge";
+    case 0xC5:
+        return "QRB_opSymAns";
+    case 0xC6:
+        return "QRB_opSymQue_" + std::string(kContactKinds[argument & 31]);
+    case 0xC7:
+        return "QRB_opSymTyp" + std::string(kArticleSuffix[argument & 15]);
+    case 0xC8:
+        return "QRB_opSymBez" + DigitSuffix(argument);
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+        return "QRB_opSymTx" + std::to_string(code - 0xC8);
+    case 0xCD:
+        return "QRB_opSymBem";
+    case 0xCE:
+        return "QRB_opQuePin";
+    case 0xCF:
+        return "QRB_opQueBez" + DigitSuffix(argument);
+    default:
+        return "";
+    }
+}
+
+std::string DXFSymbolTag(uint32_t k, uint32_t referenceKind) {
+    std::string tag = "QRB_opSymPict";
+    if (k == 0) return tag;
+    switch (k & 0xF00) {
+    case 0x100:
+        tag += "_LAbb";
+        switch (referenceKind & 0xF7F) {
+        case 0x101:
+            tag += "_Prev";
+            break;
+        case 0x102:
+            tag += "_Next";
+            break;
+        case 0x111:
+            tag += "_Input";
+            break;
+        case 0x112:
+            tag += "_Output";
+            break;
+        default:
+            break;
+        }
+        break;
+    case 0x200:
+        tag += "_LKab" + LetterSuffix(k);
+        break;
+    case 0x300:
+        tag += "_LKle";
+        break;
+    case 0x400:
+        tag += (k & 0x80) ? "_LZus" : "_LGer";
+        break;
+    case 0x500:
+        tag += "_LKon_" + std::string(kContactKinds[k & 31]);
+        break;
+    case 0x600:
+        tag += "_LMod_";
+        if (k & 0x1000)
+            tag += kContactKinds[k & 31];
+        else
+            tag += DXFNumberedName("_000", k & 255);
+        break;
+    case 0x900:
+        tag += "_MAbb";
+        break;
+    case 0xA00:
+        tag += "_MKab" + LetterSuffix(k);
+        break;
+    case 0xB00:
+        tag += "_MKle" + LetterSuffix(k);
+        break;
+    case 0xC00:
+        tag += "_MGer" + LetterSuffix(k);
+        break;
+    case 0xD00:
+        tag += "_MKon" + LetterSuffix(k);
+        break;
+    case 0xE00:
+        tag += "_MMod" + LetterSuffix(k);
+        break;
+    default:
+        break;
+    }
+    return tag;
+}
+
+void DXFSplitDesignation(std::string_view text, std::string& plant, std::string& location, std::string& device) {
+    plant.clear();
+    location.clear();
+    device.clear();
+    std::string* part = &device;
+    for (char ch : text) {
+        if (ch == '=')
+            part = &plant;
+        else if (ch == '+')
+            part = &location;
+        else if (ch == '-' || ch == '\r')
+            part = &device;
+        if (uint8_t(ch) < 32) continue;
+        if (part->size() < 30) *part += ch;
+    }
+}

@@ -1,0 +1,209 @@
+// Import into a drawing window by extension and export of the schematic by the chosen format.
+#include "shell/exchange_commands.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/data_buffer.h"
+#include "core/file_services.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/object_constructors.h"
+#include "core/preferences_record.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "editing/info_bar_hooks.h"
+#include "fileformats/file_header.h"
+#include "platform/win.h"
+#include "render/bounds.h"
+#include "render/selection.h"
+#include "shell/file_menu.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/menu_bar.h"
+#include "shell/page_actions.h"
+#include "shell/schematic_hooks.h"
+#include "ui/alerts.h"
+#include "ui/export_dialogs.h"
+#include "ui/panels.h"
+
+namespace {
+
+ExchangeRoutes gExchange;
+
+constexpr int32_t kPanelImport = 48;
+constexpr int32_t kDialogExportFormat = 8260;
+constexpr int32_t kDialogRangePDF = 8250, kDialogRangeDXF = 8251, kDialogRangeSVG = 8252;
+// A text file becomes one text object of at most this many bytes.
+constexpr int64_t kImportTextLimit = 32000;
+// The status of a clipping file whose version cannot be read.
+constexpr OSStatusCode kStatusClippingUnreadable = 1;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// A reader that is not part of this program: the user is told that the file cannot be taken.
+OSStatusCode ImportThrough(const ExchangeRoutes::Import& route, const std::string& path, GraphicRecord* g) {
+    if (!route) {
+        AlertFileMessage(path, kMessageImportNotSupported);
+        return kStatusSilent;
+    }
+    return route(path, g);
+}
+
+OSStatusCode ImportClipping(const std::string& path, GraphicRecord* g) {
+    uint32_t version = FileReadVersion(path);
+    if (version == 0) return kStatusClippingUnreadable;
+    if (version == kFileVersionText) return ImportThrough(gExchange.clipping, path, g);
+    // Clippings of the older binary layout would need converting first, which this program does not do.
+    if (version == kFileVersionOld1) {
+        AlertFileMessage(path, kMessageImportNotSupported);
+        return kStatusSilent;
+    }
+    return kStatusBadVersion;
+}
+
+OSStatusCode ImportText(const std::string& path, GraphicRecord* g) {
+    DataBuffer* data = URLReadData(path);
+    if (!data) return kStatusCannotOpen;
+    int64_t length = std::min<int64_t>(DataLength(data), kImportTextLimit);
+    ObjNewTextAtCenter(g, DataBytes(data), int32_t(length));
+    ReleaseRef(data);
+    GraphicNormalizeSelection(g);
+    return kStatusOK;
+}
+
+// Places the image; `placed` tells whether an object was made.
+OSStatusCode ImportImage(const std::string& path, GraphicRecord* g, uint32_t type, bool& placed) {
+    DataBuffer* data = URLReadData(path);
+    if (!data) return kStatusCannotOpen;
+    placed = ObjNewPlacedImage(g, data, type) != 0;
+    ReleaseRef(data);
+    if (placed) GraphicUpdateSelection(g);
+    return kStatusOK;
+}
+
+// The document name of the window, for the messages of an export that cannot run.
+void TellExportNotAvailable(Win* window) {
+    ShortString name = ShortStringFrom(WindowCopyDocumentName(window));
+    AlertShowMessage(kMessageImportNotSupported, nullptr, &name);
+}
+
+OSStatusCode ExportPages(Win* window, int32_t dialogId, const ExchangeRoutes::Export* route) {
+    if (route && !*route) {
+        TellExportNotAvailable(window);
+        return kStatusSilent;
+    }
+    PageRangeRecord range = PDFPresetRange(window);
+    if (DialogRunPageRange(range, dialogId) == 0) return kStatusCancel;
+    return route ? (*route)(window, range) : WindowExportPDF(window, range);
+}
+
+} // namespace
+
+ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes) {
+    ExchangeRoutes previous = std::move(gExchange);
+    gExchange = std::move(routes);
+    return previous;
+}
+
+const ExchangeRoutes& ExchangeRoutesGet() {
+    return gExchange;
+}
+
+OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {
+    if (!g) return kStatusSilent;
+    std::string extension = FileNameExtension(path);
+    if (extension.empty()) {
+        AlertFileMessage(path, kMessageImportNoExtension);
+        return kStatusSilent;
+    }
+    if (extension == "vrs") {
+        // A symbol opens in its own window; nothing is placed.
+        if (const auto& symbol = FileOpenRoutesGet().symbol)
+            symbol(path);
+        else
+            AlertFileMessage(path, kMessageImportNotSupported);
+        return kStatusOK;
+    }
+    std::string lower = Lower(extension);
+    if (lower == "pict") {
+        AlertFileMessage(path, kMessageImportNotSupported);
+        return kStatusSilent;
+    }
+    bool image = lower == "png" || lower == "jpg" || lower == "jpeg";
+    if (extension != "vrc" && lower != "txt" && lower != "pdf" && lower != "dxf" && lower != "svg" && !image) {
+        AlertFileMessage(path, kMessageImportUnknownKind);
+        return kStatusSilent;
+    }
+
+    GraphicDeselectAll(g);
+    OSStatusCode status = kStatusOK;
+    bool changed = true;
+    if (extension == "vrc")
+        status = ImportClipping(path, g);
+    else if (lower == "txt")
+        status = ImportText(path, g);
+    else if (lower == "pdf")
+        status = ImportThrough(gExchange.pdf, path, g);
+    else if (lower == "dxf")
+        status = ImportThrough(gExchange.dxf, path, g);
+    else if (lower == "svg")
+        status = ImportThrough(gExchange.svg, path, g);
+    else
+        status = ImportImage(path, g, lower == "png" ? FourCC("xPng") : FourCC("xJpg"), changed);
+
+    if (status != kStatusOK && status != kStatusSilent) AlertFileError(path, kMessageOpenError, status);
+    if (status == kStatusOK && changed) {
+        GraphicRefreshAfterChange(g);
+        GraphicMarkModified(g);
+        GraphicUpdatePreview(g);
+    }
+    GraphicRefreshInfo(g);
+    return status;
+}
+
+OSStatusCode FileExportSchematic(Win* window) {
+    if (GetWindowKind(window) != kWindowSchematic) return kStatusSilent;
+    ExportFormatRecord record{};
+    record.format = prf.PrfDocExport;
+    if (DialogRunExportFormat(record, kDialogExportFormat, 0) == 0) return kStatusCancel;
+    prf.PrfDocExport = record.format;
+    switch (record.format) {
+    case kExportClipping:
+        if (!gExchange.clippingExport) {
+            TellExportNotAvailable(window);
+            return kStatusSilent;
+        }
+        return gExchange.clippingExport(window);
+    case kExportPDF:
+        return ExportPages(window, kDialogRangePDF, nullptr);
+    case kExportDXF:
+        return ExportPages(window, kDialogRangeDXF, &gExchange.dxfExport);
+    case kExportSVG:
+        return ExportPages(window, kDialogRangeSVG, &gExchange.svgExport);
+    default:
+        return kStatusSilent;
+    }
+}
+
+void FileImportCommand() {
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    GraphicWindowRecord* w =
+        kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(front) : nullptr;
+    if (!w || !w->graphic) return;
+    std::string path = PanelOpenFile("", kPanelImport);
+    if (path.empty()) return;
+    static_cast<void>(FileImportByKind(path, w->graphic));
+    GraphicWindowSetTool(w, 0);
+    MenuUpdateFront();
+}
+
+void FileExportCommand() {
+    Win* front = FrontDocumentWindow();
+    if (GetWindowKind(front) == kWindowSchematic) static_cast<void>(FileExportSchematic(front));
+    MenuUpdateFront();
+}

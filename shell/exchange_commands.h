@@ -1,0 +1,56 @@
+// The File menu's Import and Export on drawing windows: a file read into the window's drawing by its extension, and
+// the schematic exported in the format the user chooses. The readers and writers of the foreign formats are
+// installed as routes by their own subsystems; a route that is missing is told to the user, never skipped quietly.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/status.h"
+#include "fileformats/pdf_export.h"
+
+struct GraphicRecord;
+struct Win;
+
+// Messages of the import by extension (group 768, the file's name in ^2).
+constexpr int32_t kMessageImportNoExtension = 840;
+constexpr int32_t kMessageImportNotSupported = 833;
+constexpr int32_t kMessageImportUnknownKind = 841;
+// Export formats of the export-format dialog and PrfDocExport.
+constexpr int32_t kExportClipping = 0, kExportPDF = 1, kExportDXF = 2, kExportSVG = 3;
+
+struct ExchangeRoutes {
+    // Reads the file into the drawing, adding its objects selected: 0, or the failure (shown by the caller).
+    using Import = std::function<OSStatusCode(const std::string& path, GraphicRecord* g)>;
+    Import clipping; // a clipping file of the current version
+    Import pdf;
+    Import dxf;
+    Import svg;
+    // Writes the pages of the window's project from range.first to range.last, asking for the target itself: 0,
+    // 128 cancelled, or the failure (already shown).
+    using Export = std::function<OSStatusCode(Win* window, const PageRangeRecord& range)>;
+    Export dxfExport;
+    Export svgExport;
+    // Writes the window's selection as a clipping file: 0, 128, or the failure (already shown).
+    std::function<OSStatusCode(Win* window)> clippingExport;
+};
+// Installs the routes; the previous set is returned.
+ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes);
+const ExchangeRoutes& ExchangeRoutesGet();
+
+// Reads the file into the drawing by its extension (symbol files open in their own window instead). Everything
+// selected is deselected first; on success the imported objects are selected, the page view redrawn and the drawing
+// marked modified. 0; -1 when the user was told why nothing was read; else the reader's failure, shown with message
+// base 1024.
+OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g);
+// The export-format dialog on PrfDocExport; confirmed, the format is kept and the export runs: the selection as a
+// clipping file, or the project's pages in the range the page-range dialog of that format asks for. 0, 128 when a
+// dialog was cancelled, -1 when the format has no exporter here (told), else the exporter's failure.
+OSStatusCode FileExportSchematic(Win* window);
+
+// File > Import: the open panel, then FileImportByKind into the drawing of the front drawing window, whose tool
+// becomes the selection.
+void FileImportCommand();
+// File > Export: FileExportSchematic on the front schematic window.
+void FileExportCommand();

@@ -1,0 +1,602 @@
+// DXF export of pages: the file's frame (sections, header, handles, handle seed), the entities each kind of object
+// becomes, geometry that meets on the page meeting in the file, layer names, symbols with ATTRIBs, and whole exports
+// of the sample project to one file or a new folder; files are audited by ezdxf.
+#include "dxf/dxf_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/graphic_stores.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "dxf/dxf_entities_out.h"
+#include "fileformats/pdf_export.h"
+#include "fileformats/project_package.h"
+#include "platform/child_process_testutil.h"
+#include "render/bounds.h"
+#include "render/drawing_stream.h"
+#include "support/graphic_handle.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+// The groups of a file; a line without its CR LF or a code that is no number fails the test.
+Groups ParseGroups(const std::string& text) {
+    Groups groups;
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    EXPECT_EQ(lines.size() % 2, 0u);
+    for (size_t k = 0; k + 1 < lines.size(); k += 2)
+        groups.push_back({std::stoi(lines[k]), lines[k + 1]});
+    return groups;
+}
+
+// Entity names of the ENTITIES section with their counts (VERTEX and SEQEND of polylines included).
+std::map<std::string, int> EntityCounts(const Groups& groups) {
+    std::map<std::string, int> counts;
+    bool inside = false;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (groups[k].first == 2 && k > 0 && groups[k - 1].second == "SECTION") inside = groups[k].second == "ENTITIES";
+        if (groups[k].first == 0 && groups[k].second == "ENDSEC") inside = false;
+        if (inside && groups[k].first == 0) ++counts[groups[k].second];
+    }
+    return counts;
+}
+
+// The groups of the n-th entity of that name in the ENTITIES section (from its group 0 to the next group 0).
+Groups Entity(const Groups& groups, const std::string& name, int n = 0) {
+    bool inside = false;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (groups[k].first == 2 && k > 0 && groups[k - 1].second == "SECTION") inside = groups[k].second == "ENTITIES";
+        if (!inside || groups[k].first != 0 || groups[k].second != name || n-- > 0) continue;
+        Groups entity{groups[k]};
+        for (size_t j = k + 1; j < groups.size() && groups[j].first != 0; ++j)
+            entity.push_back(groups[j]);
+        return entity;
+    }
+    return {};
+}
+
+std::vector<double> Reals(const Groups& entity, int code) {
+    std::vector<double> values;
+    for (const auto& [c, v] : entity)
+        if (c == code) values.push_back(std::stod(v));
+    return values;
+}
+
+std::string Value(const Groups& entity, int code) {
+    for (const auto& [c, v] : entity)
+        if (c == code) return v;
+    return "<none>";
+}
+
+std::string ExportPage(GraphicRecord* g, uint32_t options = kDXFOptionsPage) {
+    DXFExportContext c;
+    DXFContextInitPage(c, g, options);
+    DXFWriteDocument(c);
+    DXFContextDispose(c);
+    return c.out;
+}
+
+// Runs the audit script on files; its exit status (0: ezdxf found neither errors nor repairs), -1 when not run.
+int Audit(const std::vector<std::string>& files, std::string& report, const std::string& scratch) {
+    std::vector<std::string> argv = {"/usr/bin/python3",
+                                     std::string(ORVANTA_SOURCE_DIR) + "/tests/scripts/dxf_export_audit.py", "--files"};
+    argv.insert(argv.end(), files.begin(), files.end());
+    ChildOptions options;
+    options.stdoutPath = scratch + "/audit.txt";
+    ChildProcess child(argv, options);
+    ChildResult r = child.Wait(std::chrono::seconds(120));
+    std::ifstream in(options.stdoutPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    report = ss.str();
+    return r.started && r.exited ? r.exitStatus : -1;
+}
+
+class DXFPage : public ::testing::Test {
+protected:
+    OpenTestProject project;
+    GraphicHandle page = NewTestPage(1, 0);
+    GraphicRecord* g = page.get();
+    void SetUp() override { PenReset(); }
+    float SheetBottom() const {
+        FloatRect sheet = PageSheetRect(g);
+        return sheet.y + sheet.h;
+    }
+    // A drawing stream of one line as an extension of the page; its record number.
+    int32_t AddStream(float w, float h) {
+        DataBuffer* s = StreamCreate(0, 0, w, h, 0, 0, 0);
+        StreamAddLine(s, {0, 0}, {w, h});
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+        int32_t i = GraphicExtAddStream(g, s);
+        ReleaseRef(s);
+        return i;
+    }
+    void AddSymbol(float x, float y, int32_t ext, bool withField) {
+        ObjNewSymbolBegin(g, {x, y, 40, 20}, 0, 0);
+        SymbItem symb{};
+        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        symb.frame = {x, y, 40, 20};
+        symb.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {x, y});
+        if (withField) {
+            FieldItemHead field{0xCD, 0, {x, y + 25, 60, 10}, 0, 0};
+            ObjNewField(g, field, ShortStringFrom("note"), FourCC("sBem"), 0);
+            ObjNewAnsPoint(g, {x + 40, y + 10}, 0);
+        }
+        ObjNewSymbolEnd(g);
+        GraphicExtRetain(g->extensions, ext);
+    }
+};
+
+TEST_F(DXFPage, FileHasItsSectionsHeaderAndUniqueHandlesWithThePatchedSeed) {
+    ObjNewLine(g, 100, 100, 300, 100, 0);
+    std::string out = ExportPage(g);
+    Groups groups = ParseGroups(out);
+    ASSERT_GE(groups.size(), 4u);
+    EXPECT_EQ(groups[0], (std::pair<int, std::string>{0, "SECTION"}));
+    EXPECT_EQ(groups[2], (std::pair<int, std::string>{9, "$ACADVER"}));
+    EXPECT_EQ(groups[3], (std::pair<int, std::string>{1, "AC1015"}));
+    EXPECT_EQ(groups.back(), (std::pair<int, std::string>{0, "EOF"}));
+
+    std::vector<std::string> sections;
+    std::set<std::string> variables;
+    int variableGroups = 0;
+    std::set<std::string> handles;
+    uint32_t highest = 0;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const auto& [code, value] = groups[k];
+        if (code == 2 && k > 0 && groups[k - 1].second == "SECTION") sections.push_back(value);
+        if (code == 9) {
+            variables.insert(value);
+            ++variableGroups;
+        }
+        bool isHandle = code == 5 || code == 105;
+        if (isHandle && groups[k - 1].second != "$HANDSEED") {
+            EXPECT_TRUE(handles.insert(value).second) << "handle " << value << " twice";
+            highest = std::max(highest, uint32_t(std::stoul(value, nullptr, 16)));
+        }
+    }
+    EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
+    EXPECT_EQ(variableGroups, 198);
+    EXPECT_EQ(variables.size(), 198u);
+    char seed[8];
+    std::snprintf(seed, sizeof seed, "%05X", highest + 1);
+    size_t at = out.find("$HANDSEED\r\n  5\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.substr(at + 16, 5), seed) << "the seed follows the last handle written";
+    EXPECT_EQ(Value(Entity(groups, "LINE"), 8), "0");
+}
+
+TEST_F(DXFPage, TableHeadsCountTheRecordsThatFollow) {
+    // A picture of the page, a picture of the project and a dash style of the page: every table has records that
+    // depend on the drawing.
+    int32_t ext = AddStream(40, 20);
+    AddSymbol(100, 100, ext, false);
+    DataBuffer* logo = StreamCreate(0, 0, 10, 10, 0, 0, 0);
+    StreamAddMark(logo, kStmEnd);
+    StreamSetLength(logo);
+    ProjectExtPutStream(logo, 0);
+    ReleaseRef(logo);
+    DashPattern dash{2, 10, {6, 4}};
+    ASSERT_GT(StyleAddDash(g, dash), 0);
+    Groups groups = ParseGroups(ExportPage(g));
+    std::map<std::string, std::pair<int, int>> tables; // name: {head count, records}
+    std::string table;
+    for (size_t k = 0; k + 1 < groups.size(); ++k) {
+        if (groups[k] == std::pair<int, std::string>{0, "TABLE"}) {
+            table = groups[k + 1].second;
+            tables[table].first = std::stoi(Value(Groups(groups.begin() + long(k), groups.begin() + long(k) + 6), 70));
+        } else if (groups[k] == std::pair<int, std::string>{0, "ENDTAB"}) {
+            table.clear();
+        } else if (!table.empty() && groups[k].first == 0) {
+            ++tables[table].second;
+        }
+    }
+    ASSERT_EQ(tables.size(), 9u);
+    for (const auto& [name, counts] : tables)
+        EXPECT_EQ(counts.first, counts.second) << name;
+    EXPECT_EQ(tables["LTYPE"].second, 17) << "3 fixed, 12 dash kinds, kind 33 and the page's dash";
+    EXPECT_EQ(tables["BLOCK_RECORD"].second, 4) << "model, paper, the page's and the project's picture";
+}
+
+TEST_F(DXFPage, EachKindOfObjectBecomesItsEntities) {
+    struct Case {
+        const char* what;
+        void (*build)(GraphicRecord*);
+        std::map<std::string, int> entities;
+    } cases[] = {
+        {"a point is a dot",
+         [](GraphicRecord* g) {
+             ObjNewPoint(g, {50, 50}, 0);
+         },
+         {{"CIRCLE", 1}}},
+        {"a line", [](GraphicRecord* g) { ObjNewLine(g, 10, 10, 90, 10, 0); }, {{"LINE", 1}}},
+        {"a rect outline", [](GraphicRecord* g) { ObjNewRect(g, 10, 10, 40, 20, 0); }, {{"LWPOLYLINE", 1}}},
+        {"a solid rect adds its SOLID",
+         [](GraphicRecord* g) {
+             Pen.fillKind = 1;
+             Pen.fillColor = 0xFF0000;
+             ObjNewRect(g, 10, 10, 40, 20, 0);
+         },
+         {{"SOLID", 1}, {"LWPOLYLINE", 1}}},
+        {"a circle",
+         [](GraphicRecord* g) {
+             ObjNewOval(g, {10, 10, 40, 40}, 0);
+         },
+         {{"CIRCLE", 1}}},
+        {"an oval",
+         [](GraphicRecord* g) {
+             ObjNewOval(g, {10, 10, 40, 20}, 0);
+         },
+         {{"ELLIPSE", 1}}},
+        {"a filled circle is a POLYLINE",
+         [](GraphicRecord* g) {
+             Pen.fillKind = 1;
+             ObjNewOval(g, {10, 10, 40, 40}, 0);
+         },
+         {{"POLYLINE", 1}, {"VERTEX", -1}, {"SEQEND", 1}}},
+        {"a circular arc",
+         [](GraphicRecord* g) {
+             ObjNewArc(g, {10, 10, 40, 40}, 0, 90, 0);
+         },
+         {{"ARC", 1}}},
+        {"a closed pentagon",
+         [](GraphicRecord* g) {
+             FloatPoint p[5] = {{0, 0}, {40, 0}, {50, 30}, {20, 50}, {-10, 30}};
+             ObjNewPoly(g, p, 5, 0x4A8, 0);
+         },
+         {{"LWPOLYLINE", 1}}},
+        {"a solid triangle is one SOLID",
+         [](GraphicRecord* g) {
+             Pen.fillKind = 1;
+             FloatPoint p[3] = {{0, 0}, {40, 0}, {20, 30}};
+             ObjNewPoly(g, p, 3, 0x4A8, 0);
+         },
+         {{"SOLID", 1}}},
+        {"a line with a triangle head",
+         [](GraphicRecord* g) {
+             Pen.beginArrow = 0x0033;
+             Pen.lineWidth = 1;
+             ObjNewLine(g, 10, 10, 50, 10, 0x400);
+         },
+         {{"SOLID", 1}, {"LINE", 1}}},
+        {"a text",
+         [](GraphicRecord* g) {
+             TextItemHead head{kKindText, 0, {10, 10, 200, 12}, 0, 5};
+             ObjNewText(g, head, "Hello", FourCC("text"), 0);
+         },
+         {{"TEXT", 1}}},
+        {"a memo writes nothing",
+         [](GraphicRecord* g) {
+             TextItemHead head{kKindMemo, 0, {10, 10, 200, 12}, 0, 4};
+             ObjNewMemo(g, head, "memo", 0);
+         },
+         {}},
+    };
+    for (const Case& k : cases) {
+        GraphicHandle one = NewTestPage(1, 0);
+        PenReset();
+        k.build(one.get());
+        std::map<std::string, int> counts = EntityCounts(ParseGroups(ExportPage(one.get())));
+        for (const auto& [name, n] : k.entities)
+            if (n < 0) {
+                EXPECT_GT(counts[name], 0) << k.what << ": " << name;
+            }
+        std::map<std::string, int> expected;
+        for (const auto& [name, n] : k.entities)
+            expected[name] = n < 0 ? counts[name] : n;
+        EXPECT_EQ(counts, expected) << k.what;
+    }
+}
+
+TEST_F(DXFPage, EndsThatMeetOnThePageMeetInTheFile) {
+    // A line ending where an arc starts and a rect's corner lies, at coordinates that are no whole millimetres.
+    const float x = 300.1f, y = 200.7f;
+    ObjNewLine(g, 100.3f, y, x, y, 0);
+    ObjNewArc(g, {x - 100, y - 50, 100, 100}, 0, 90, 0); // centre (x - 50, y), radius 50: the arc's end is (x, y)
+    ObjNewRect(g, x, y, 33.3f, 17.1f, 0);
+    Groups groups = ParseGroups(ExportPage(g));
+    Groups line = Entity(groups, "LINE"), arc = Entity(groups, "ARC"), rect = Entity(groups, "LWPOLYLINE");
+    double fx = double(x) * 0.25, fy = (double(SheetBottom()) - y) * 0.25;
+    EXPECT_EQ(Reals(line, 11)[0], fx);
+    EXPECT_EQ(Reals(line, 21)[0], fy);
+    EXPECT_EQ(Reals(rect, 10)[0], fx);
+    EXPECT_EQ(Reals(rect, 20)[0], fy);
+    double cx = Reals(arc, 10)[0], cy = Reals(arc, 20)[0], r = Reals(arc, 40)[0];
+    double start = Reals(arc, 50)[0], end = Reals(arc, 51)[0];
+    EXPECT_EQ(start, 270.0);
+    EXPECT_EQ(end, 360.0);
+    EXPECT_NEAR(cx + r * std::cos(end * M_PI / 180), fx, 1e-9);
+    EXPECT_NEAR(cy + r * std::sin(end * M_PI / 180), fy, 1e-9);
+}
+
+TEST_F(DXFPage, ArrowheadsShortenTheLineByTheirLength) {
+    // A 40-unit line with a triangle head of size 3 and length 3 at its start: the head's base lies 9 units along.
+    Pen.beginArrow = 0x0033;
+    Pen.lineWidth = 1;
+    ObjNewLine(g, 100, 100, 140, 100, 0x400);
+    Groups groups = ParseGroups(ExportPage(g));
+    Groups line = Entity(groups, "LINE"), solid = Entity(groups, "SOLID");
+    EXPECT_DOUBLE_EQ(Reals(line, 10)[0], 109 * 0.25);
+    EXPECT_DOUBLE_EQ(Reals(line, 11)[0], 140 * 0.25);
+    std::vector<double> xs = Reals(solid, 10), ys = Reals(solid, 20);
+    EXPECT_DOUBLE_EQ(xs[0], 100 * 0.25) << "the tip";
+    std::vector<double> base = Reals(solid, 11);
+    EXPECT_DOUBLE_EQ(base[0], 109 * 0.25);
+    EXPECT_DOUBLE_EQ(std::fabs(Reals(solid, 21)[0] - ys[0]), 3 * 0.25) << "half-width of three units";
+}
+
+TEST_F(DXFPage, LayerNamesAreValidDistinctAndUsedByTheEntities) {
+    struct Named {
+        const char* name;
+        const char* file;
+    } layers[] = {{"Netz/Versorgung", "Netz_Versorgung"},
+                  {"netz_versorgung", "netz_versorgung_2"},
+                  {"K\xC3\xBChlung", "K\xFChlung"},
+                  {"0", "0"}};
+    if (LayerCount(g) == 0) GraphicAddDefaultLayer(g);
+    for (const Named& l : layers) {
+        GraphicLayer record{kLayerShow | kLayerPlot, 0, 0, 0, 0, 0, 0};
+        int32_t index = LayerAdd(g, record, ShortStringFrom(l.name));
+        ASSERT_GT(index, 0);
+        g->layer = int16_t(LayerCount(g) - 1);
+        ObjNewLine(g, 10, 10, 20, 20, 0);
+    }
+    Groups groups = ParseGroups(ExportPage(g));
+    std::vector<std::string> tableNames;
+    bool inLayers = false;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (groups[k].first == 2 && groups[k - 1].second == "TABLE") inLayers = groups[k].second == "LAYER";
+        if (inLayers && groups[k].first == 2 && groups[k - 1].first == 100) tableNames.push_back(groups[k].second);
+    }
+    EXPECT_EQ(tableNames, (std::vector<std::string>{"0", "Netz_Versorgung", "netz_versorgung_2", "K\xFChlung"}));
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(Value(Entity(groups, "LINE", n), 8), layers[n].file) << n;
+}
+
+TEST_F(DXFPage, SymbolsBecomeInsertsWithTextsOrAttributes) {
+    int32_t ext = AddStream(40, 20);
+    ASSERT_GT(ext, 0);
+    AddSymbol(100, 100, ext, true);
+    ObjNewLine(g, 0, 0, 10, 10, 0);
+
+    Groups plain = ParseGroups(ExportPage(g));
+    Groups insert = Entity(plain, "INSERT");
+    EXPECT_EQ(Value(insert, 2), "SYM_" + std::string(4 - std::to_string(ext).size(), '0') + std::to_string(ext));
+    EXPECT_EQ(Value(insert, 66), "     0");
+    EXPECT_EQ(Value(Entity(plain, "TEXT"), 1), "note");
+    EXPECT_EQ(EntityCounts(plain)["ATTRIB"], 0);
+
+    Groups full = ParseGroups(ExportPage(g, kDXFOptionsFull));
+    std::vector<std::string> order;
+    bool inside = false;
+    for (size_t k = 0; k < full.size(); ++k) {
+        if (full[k].first == 2 && full[k - 1].second == "SECTION") inside = full[k].second == "ENTITIES";
+        if (inside && full[k].first == 0) order.push_back(full[k].second);
+        if (full[k].first == 0 && full[k].second == "ENDSEC") inside = false;
+    }
+    // Between the INSERT and its SEQEND only ATTRIBs: the connection point follows the SEQEND.
+    EXPECT_EQ(order, (std::vector<std::string>{"INSERT", "ATTRIB", "SEQEND", "POINT", "LINE", "ENDSEC"}));
+    EXPECT_EQ(Value(Entity(full, "INSERT"), 66), "     1");
+    EXPECT_EQ(Value(Entity(full, "INSERT"), 999), "QRB_opSymPict");
+    EXPECT_EQ(Value(Entity(full, "ATTRIB"), 2), "QRB_opSymBem");
+    EXPECT_EQ(Value(Entity(full, "ATTRIB"), 1), "note");
+    EXPECT_EQ(Value(Entity(full, "LINE"), 370), "<none>") << "no lineweights in the full mode";
+}
+
+TEST_F(DXFPage, TextsOutsideTheCodePageAreEscapedNotLost) {
+    const char* text = "Motor \xCE\xA9 \xC3\x84";
+    TextItemHead head{kKindText, 0, {10, 10, 400, 12}, 0, int16_t(std::strlen(text))};
+    ObjNewText(g, head, text, FourCC("text"), 0);
+    Groups groups = ParseGroups(ExportPage(g));
+    EXPECT_EQ(Value(Entity(groups, "TEXT"), 1), "Motor \\U+03A9 \xC4");
+}
+
+// A page with one object of every kind the program draws, written to the build folder and audited by ezdxf.
+TEST_F(DXFPage, PageWithEveryKindOfObjectPassesTheAudit) {
+    int32_t ext = AddStream(40, 20);
+    DataBuffer* logo = StreamCreate(0, 0, 100, 50, 0, 0, 0);
+    StreamAddRect(logo, 0, 0, 100, 50);
+    StreamAddText(logo, 5, 5, 90, 12, ShortStringFrom("Logo"));
+    StreamAddMark(logo, kStmEnd);
+    StreamSetLength(logo);
+    ProjectExtPutStream(logo, 0);
+    ReleaseRef(logo);
+
+    ObjNewPoint(g, {20, 20}, 0);
+    ObjNewLine(g, 30, 20, 90, 20, 0);
+    Pen.beginArrow = 0x4033;
+    Pen.endArrow = 0x0533;
+    ObjNewLine(g, 30, 40, 190, 40, 0x400);
+    Pen.beginArrow = Pen.endArrow = 0;
+    float curve[6] = {20, 60, 60, 100, 100, 60};
+    ObjNewCurve(g, curve, 0);
+    Pen.lineKind = 2;
+    ObjNewRect(g, 120, 60, 40, 30, 0);
+    Pen.lineKind = 0x21;
+    Pen.lineColor = 0x00F0F0F0;
+    ObjNewLine(g, 120, 100, 220, 100, 0);
+    Pen.lineKind = 0;
+    Pen.lineColor = 0;
+    ObjNewRRect(g, {170, 60, 40, 30}, 6, 0);
+    ObjNewOval(g, {20, 120, 40, 40}, 0);
+    ObjNewOval(g, {70, 120, 60, 30}, 0);
+    ObjNewArc(g, {140, 120, 40, 40}, 30, 120, 0);
+    ObjNewArc(g, {190, 120, 60, 30}, 30, 120, 0);
+    FloatPoint poly[4] = {{20, 180}, {60, 180}, {60, 220}, {30, 230}};
+    ObjNewPoly(g, poly, 4, 0x4A8, 0);
+    ObjNewPoly(g, poly, 4, 0xAA, 0);
+    FloatPoint path[7] = {{80, 180}, {90, 170}, {100, 190}, {110, 180}, {120, 170}, {130, 190}, {140, 180}};
+    ObjNewPath(g, path, 7, 0x1A9, 0);
+    ObjNewForm(g, {150, 170, 40, 40}, 5, 128, 0);
+    for (uint16_t fill : {uint16_t(1), uint16_t(3), uint16_t(8), uint16_t(0x1005)}) {
+        Pen.fillKind = fill;
+        Pen.fillWide = 32;
+        Pen.fillColor = 0x00FF00;
+        ObjNewRect(g, 20 + float(fill & 0xFF) * 10, 250, 30, 20, 0);
+        ObjNewOval(g, {200 + float(fill & 0xFF) * 10, 250, 30, 20}, 0);
+    }
+    Pen.fillKind = 0;
+    Pen.textSize = 10;
+    Pen.lineSpacing = 256;
+    TextItemHead head{kKindText, 0, {20, 300, 60, 40}, 0, 0};
+    const char* text = "A text that is wrapped over several lines \xE2\x82\xAC \xCE\xA9";
+    head.length = int16_t(std::strlen(text));
+    ObjNewText(g, head, text, FourCC("text"), 0);
+    Pen.rotation = 30;
+    head.frame = {120, 300, 120, 12};
+    head.length = 6;
+    ObjNewText(g, head, "Turned", FourCC("text"), 0);
+    Pen.rotation = 0;
+    TextItemHead field{kKindFeld, 0, {250, 300, 80, 12}, 0x20, 0};
+    ObjNewText(g, field, "", FourCC("feld"), 0);
+    PictItem pict{uint16_t(0x800 | kKindPict), sizeof(PictItem), {250, 20, 80, 40}, kExtStream, 0, uint32_t(ext)};
+    ObjNewPict(g, pict, 0);
+    GraphicExtRetain(g->extensions, ext);
+    uint8_t logoItem[32] = {};
+    LogoItem l{{uint16_t(0x800 | kKindLogo), 32}, {300, 200, 50, 25}, 1, 0, 1};
+    std::memcpy(logoItem, &l, sizeof l);
+    ObjNewLogo(g, logoItem, 0);
+    AddSymbol(300, 100, ext, true);
+    AddSymbol(300, 150, ext, false);
+
+    std::map<std::string, int> counts;
+    TempFolder temp;
+    std::string artifacts = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::filesystem::create_directories(artifacts);
+    std::vector<std::string> files;
+    for (uint32_t options : {kDXFOptionsPage, kDXFOptionsFull}) {
+        std::string file =
+            artifacts + (options == kDXFOptionsPage ? "/dxf_every_kind.dxf" : "/dxf_every_kind_full.dxf");
+        ASSERT_EQ(DXFWritePage(g, file, options), kStatusOK);
+        files.push_back(file);
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        counts = EntityCounts(ParseGroups(ss.str()));
+        EXPECT_EQ(counts["INSERT"], 4) << "a picture, a logo and two symbols";
+        // Every filled shape but the solid rect, which is a SOLID, gets a HATCH in the full mode.
+        EXPECT_EQ(counts["HATCH"], options == kDXFOptionsFull ? 7 : 0);
+        EXPECT_EQ(counts["ATTRIB"], options == kDXFOptionsFull ? 1 : 0);
+        EXPECT_GE(counts["TEXT"], 4) << "wrapped lines, the turned text and the field";
+    }
+    std::string report;
+    EXPECT_EQ(Audit(files, report, temp.Path()), 0) << report;
+}
+
+TEST(DXFDrawing, ACanvasIsWrittenWithinTheBoundsOfItsObjects) {
+    OpenTestProject project;
+    GraphicHandle canvas(GraphicCreateCanvas(1));
+    ASSERT_NE(canvas, nullptr);
+    GraphicRecord* g = canvas.get();
+    PenReset();
+    ObjNewLine(g, 40, 20, 120, 20, 0);
+    ObjNewLine(g, 40, 20, 40, 60, 0);
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    ObjectEntry* first = ObjIndexEntry(g, 1);
+    ObjectEntry* second = ObjIndexEntry(g, 2);
+    double top = std::min(first->top, second->top), bottom = std::max(first->bottom, second->bottom);
+    double left = std::min(first->left, second->left);
+    TempFolder temp;
+    std::string file = temp / "symbol.dxf";
+    ASSERT_EQ(DXFExportDrawing(file, g), kStatusOK);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Groups groups = ParseGroups(ss.str());
+    size_t at = 0;
+    while (at < groups.size() && groups[at].second != "$LIMMIN")
+        ++at;
+    ASSERT_LT(at + 2, groups.size());
+    EXPECT_DOUBLE_EQ(std::stod(groups[at + 1].second), left * 0.25);
+    EXPECT_DOUBLE_EQ(std::stod(groups[at + 2].second), top * 0.25);
+    // The upper line (y 20 on the canvas) lies at the top of the bounds in the file, y up.
+    Groups line = Entity(groups, "LINE");
+    EXPECT_DOUBLE_EQ(Reals(line, 20)[0], (top + bottom - 20) * 0.25);
+    EXPECT_DOUBLE_EQ(Reals(line, 10)[0], 40 * 0.25);
+    std::string report;
+    EXPECT_EQ(Audit({file}, report, temp.Path()), 0) << report;
+}
+
+// Exports of the sample project (two pages) from a copy of its package.
+class DXFSampleExport : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::string package = temp / "Sample.vrf";
+    void SetUp() override {
+        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        TestProjectOpen();
+        pro.url = package;
+        ASSERT_EQ(ProOpenMain(package), 0);
+    }
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+    }
+};
+
+TEST_F(DXFSampleExport, OnePageToAFileARangeToANewFolder) {
+    int32_t files = 0;
+    std::string one = temp / "one.dxf";
+    ASSERT_EQ(DXFExportPages(one, 2, 2, kDXFOptionsPage, &files), kStatusOK);
+    EXPECT_EQ(files, 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(one));
+
+    std::string folder = temp / "Pages";
+    ASSERT_EQ(DXFExportPages(folder, 1, 9, kDXFOptionsPage, &files), kStatusOK);
+    EXPECT_EQ(files, 2);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/1.dxf"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/2.dxf"));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+
+    std::string report;
+    EXPECT_EQ(Audit({one, folder + "/1.dxf", folder + "/2.dxf"}, report, temp.Path()), 0) << report;
+}
+
+TEST_F(DXFSampleExport, AFolderThatExistsOrAFileThatCannotBeWrittenIsReported) {
+    std::string folder = temp / "Existing";
+    std::filesystem::create_directories(folder);
+    int32_t files = -1;
+    EXPECT_EQ(DXFExportPages(folder, 1, 2, kDXFOptionsPage, &files), kStatusFolderNotMade);
+    EXPECT_EQ(files, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing is mixed into a folder that exists";
+    EXPECT_EQ(DXFExportPages(temp / "missing/x.dxf", 1, 1, kDXFOptionsPage, &files), kStatusCannotCreate);
+    EXPECT_EQ(files, 0);
+    EXPECT_EQ(DXFExportPages(temp / "none.dxf", 50, 60, kDXFOptionsPage, &files), kStatusOK);
+    EXPECT_FALSE(std::filesystem::exists(temp / "none.dxf")) << "a range without a page in use writes nothing";
+}
+
+} // namespace

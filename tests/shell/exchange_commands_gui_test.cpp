@@ -1,0 +1,172 @@
+// Files imported into a drawing by their extension (text, images, foreign formats through their readers, clippings
+// of unreadable versions, kinds this program does not take) and the schematic exported in the format and page range
+// the dialogs ask for, with formats whose writer is missing told to the user.
+#include "shell/exchange_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/graphic_record.h"
+#include "core/modified_marks.h"
+#include "core/object_constructors.h"
+#include "core/object_store.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/ui_languages.h"
+#include "platform/dialog.h"
+#include "platform/panel.h"
+#include "platform/pdf.h"
+#include "platform/win.h"
+#include "render/selection.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
+#include "window_parts_testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/";
+
+const DialogAnswer kOK{[](Win* d) { ControlClick(WinGetDefaultButton(d)); }, 0};
+const DialogAnswer kCancel{[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 0};
+
+class Exchange : public WindowPartsTest {
+protected:
+    void SetUp() override {
+        WindowPartsTest::SetUp();
+        ShowNewPage(4);
+        ShowNewPage(1);
+        g = Graphic();
+        WinSetTitle(win, "Works");
+        saved_ = ExchangeRoutesInstall({});
+    }
+    void TearDown() override {
+        ExchangeRoutesInstall(saved_);
+        WindowPartsTest::TearDown();
+    }
+    std::string File(const std::string& name, const std::string& bytes) {
+        std::string path = tmp_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    int32_t Live() {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            n += !(ObjIndexEntry(g, i)->status & kStatusDeleted);
+        return n;
+    }
+
+    GraphicRecord* g = nullptr;
+    TempFolder tmp_;
+    ExchangeRoutes saved_;
+    Override<uint16_t> english_{UILanguages[0], kLanguageEnglish};
+};
+
+} // namespace
+
+TEST_F(Exchange, FilesThatCannotBeImportedAreToldAndAddNothing) {
+    struct Case {
+        const char* what;
+        std::string path;
+        OSStatusCode status;
+        const char* told; // in the alert's texts
+    } cases[] = {
+        {"no extension", File("notes", "x"), kStatusSilent, "extension is missing"},
+        {"an outdated picture kind", File("old.pict", "x"), kStatusSilent, "not supported"},
+        {"an unknown kind", File("notes.doc", "x"), kStatusSilent, "can not be opened"},
+        {"a DXF file without a DXF reader", File("plan.dxf", "0\nEOF\n"), kStatusSilent, "not supported"},
+        {"a clipping whose version cannot be read", File("empty.vrc", ""), 1, "Open document"},
+        {"a text file that is gone", tmp_ / "gone.txt", kStatusCannotOpen, "Open document"},
+    };
+    pro.flags &= ~kProModified;
+    for (const Case& c : cases) {
+        int32_t before = Live();
+        AlertScript(1);
+        EXPECT_EQ(FileImportByKind(c.path, g), c.status) << c.what;
+        EXPECT_EQ(AlertScriptedLeft(), 0u) << c.what << ": the user is told";
+        AlertSpec shown = AlertLastShown();
+        EXPECT_NE((shown.message + " " + shown.informative).find(c.told), std::string::npos)
+            << c.what << ": " << shown.message << " / " << shown.informative;
+        EXPECT_EQ(Live(), before) << c.what;
+    }
+    EXPECT_FALSE(pro.flags & kProModified);
+}
+
+TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
+    std::string png = tmp_ / "logo.PNG";
+    std::string jpeg = tmp_ / "photo.JPEG";
+    fs::copy_file(kFixtures + "palette_3x2_300dpi.png", png);
+    fs::copy_file(kFixtures + "red_blue_16x8_150dpi.jpg", jpeg);
+    std::string readerGot;
+    ExchangeRoutes routes;
+    routes.svg = [&](const std::string& path, GraphicRecord* into) {
+        readerGot = path;
+        ObjNewRect(into, 10, 10, 40, 40, 0);
+        ObjSelect(into, ObjIndexEntry(into, ObjIndexCount(into)));
+        return kStatusOK;
+    };
+    ExchangeRoutesInstall(routes);
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a text file", File("notes.txt", "Motor M1\nrated 4 kW")},
+        {"a PNG image by its extension in capitals", png},
+        {"a JPEG image", jpeg},
+        {"an SVG file through its reader", File("plan.svg", "<svg/>")},
+    };
+    for (const Case& c : cases) {
+        int32_t before = Live();
+        pro.flags &= ~kProModified;
+        EXPECT_EQ(FileImportByKind(c.path, g), kStatusOK) << c.what;
+        EXPECT_EQ(Live(), before + 1) << c.what;
+        EXPECT_EQ(g->selCount, 1) << c.what << ": only the imported object is selected";
+        EXPECT_TRUE(pro.flags & kProModified) << c.what;
+    }
+    EXPECT_EQ(readerGot, tmp_ / "plan.svg");
+}
+
+TEST_F(Exchange, ExportAsksFormatAndPagesAndTellsMissingWriters) {
+    Override<int32_t> format{prf.PrfDocExport, kExportDXF};
+    // Cancelling the format dialog exports nothing and keeps the format.
+    DialogScript(kCancel);
+    EXPECT_EQ(FileExportSchematic(win), kStatusCancel);
+
+    // No DXF writer: told, nothing asked for pages.
+    DialogScript(kOK);
+    AlertScript(1);
+    EXPECT_EQ(FileExportSchematic(win), kStatusSilent);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+
+    // With a writer the page-range dialog's "All" gives it the pages in use.
+    PageRangeRecord got{};
+    ExchangeRoutes routes;
+    routes.dxfExport = [&](Win*, const PageRangeRecord& range) {
+        got = range;
+        return kStatusOK;
+    };
+    ExchangeRoutesInstall(routes);
+    DialogScript(kOK);
+    DialogScript(kOK);
+    EXPECT_EQ(FileExportSchematic(win), kStatusOK);
+    EXPECT_EQ(got.first, 1);
+    EXPECT_EQ(got.last, 4);
+
+    // PDF: the range, then the file; the chosen format is kept for the next export.
+    prf.PrfDocExport = kExportPDF;
+    std::string pdf = tmp_ / "Works.pdf";
+    DialogScript(kOK);
+    DialogScript(kOK);
+    PanelScript({pdf});
+    EXPECT_EQ(FileExportSchematic(win), kStatusOK);
+    EXPECT_EQ(prf.PrfDocExport, kExportPDF);
+    PdfDoc* doc = PdfDocCreateWithFile(pdf);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(PdfDocGetPageCount(doc), 2u) << "pages 1 and 4";
+    PdfDocRelease(doc);
+}
