@@ -1,13 +1,14 @@
-// List-window notifications before the list windows exist: nothing to refresh.
+// The cabinet lists' change notice, passed on to the operation the list windows install.
 #include "core/list_window_hooks.h"
 
-void GerRefreshWindow(Win* window) {}
-void StkRefreshWindow(Win* window) {}
-void KleRefreshWindow(Win* window) {}
-void ConRefreshWindow(Win* window) {}
-void ListWindowRedrawItems(Win* window, uint32_t mask) {}
-void ListWindowRedrawTable(Win* window) {}
-void ListRedrawColumn(Win* window, uint32_t column) {}
-void GerFitColumns(Win* window) {}
-void KleFitColumns(Win* window) {}
-void ConFitColumns(Win* window) {}
+namespace {
+void (*ChangedHook)() = nullptr;
+}
+
+void CabinetListsChangedSetHook(void (*hook)()) {
+    ChangedHook = hook;
+}
+
+void CabinetListsChanged() {
+    if (ChangedHook) ChangedHook();
+}

@@ -1,5 +1,5 @@
-// What the project's tables tell the list windows after a change. The list windows are not in place yet: each
-// operation does nothing until they fill it in.
+// What the project's tables tell the list windows after a change. The list windows serve these operations; each
+// does nothing for a window that is not a list window of the kind it names.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,8 @@ void ListRedrawColumn(Win* window, uint32_t column);
 void GerFitColumns(Win* window);
 void KleFitColumns(Win* window);
 void ConFitColumns(Win* window);
+
+// The cabinet window follows the cabinet lists when the rail objects of a page change them. The list windows
+// install the operation when they first open a window; until then there is no cabinet window to follow.
+void CabinetListsChangedSetHook(void (*hook)());
+void CabinetListsChanged();

@@ -56,13 +56,20 @@ void PartsListOrder(IndexArray* order, int32_t column) {
                          [](uint32_t a, uint32_t b) { return TypGetUsed(a) < TypGetUsed(b); });
     } else if (by == SortBy::Text) {
         std::vector<std::string> keys(static_cast<size_t>(n) + 1);
-        for (uint32_t t : types)
+        // Letter case does not order article texts: "abc" and "ABC" are equal keys.
+        for (uint32_t t : types) {
             keys[t] = TypGetFieldCF(t, field);
+            for (char& c : keys[t])
+                if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        }
         std::stable_sort(types.begin(), types.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     } else if (by == SortBy::Number) {
         std::vector<double> keys(static_cast<size_t>(n) + 1);
-        for (uint32_t t : types)
-            keys[t] = std::strtod(TypGetFieldCF(t, field).c_str(), nullptr);
+        // An empty field sorts before every number, also before negative ones.
+        for (uint32_t t : types) {
+            std::string text = TypGetFieldCF(t, field);
+            keys[t] = text.empty() ? -99999.0 : std::strtod(text.c_str(), nullptr);
+        }
         std::stable_sort(types.begin(), types.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     }
     for (int32_t i = 0; i < n; ++i)

@@ -503,6 +503,19 @@ uint32_t ConGetEnd(uint32_t i, int end) {
     return end == 4 ? r.fst : end == 5 ? r.sec : 0;
 }
 
+void ConGetEndText(ShortString& out, uint32_t word, uint32_t flags) {
+    out.length = 0;
+    uint32_t ref = ConnectionRef(word);
+    if (word == 0 || ref == 0) return;
+    ShortString pin;
+    SymRefGetPinLabel(pin, ref, int(ConnectionPin(word)));
+    if (pin.length == 0) return;
+    SymRefGetDesignation(out, ref, flags);
+    ShortString colon = ShortStringFrom(":");
+    PStringAppend(out, colon);
+    PStringAppend(out, pin);
+}
+
 void ConSetEnd(uint32_t i, int end, uint32_t word) {
     ConRecord r;
     if ((end != 4 && end != 5) || !TableGet(pro.conData, i, r)) return;

@@ -133,6 +133,9 @@ uint32_t ConCount();
 uint32_t ConGetSym(uint32_t i);
 uint32_t ConGetPage(uint32_t i);
 uint32_t ConGetEnd(uint32_t i, int end);
+// The text of a connection end: the reference's designation, ":" and the pin's label; empty for 0 or a pin without
+// a label.
+void ConGetEndText(ShortString& out, uint32_t word, uint32_t flags);
 void ConSetEnd(uint32_t i, int end, uint32_t word);
 uint32_t ConAppend(const ConRecord& record);
 void ConPut(uint32_t i, const ConRecord& record);

@@ -490,6 +490,16 @@ uint32_t SymRefCountUsed() {
     return count;
 }
 
+uint32_t KenCountUses(uint32_t tag) {
+    uint32_t n = SymRefCount(), count = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        Get(i, r);
+        if (r.kind && r.kenRef == tag) ++count;
+    }
+    return count;
+}
+
 uint32_t SymRefCountByKen(uint32_t tag, uint32_t cls) {
     uint32_t n = SymRefCount(), count = 0;
     for (uint32_t i = 1; i <= n; ++i) {

@@ -137,6 +137,8 @@ void SymRefCountCableWires(ShortString& out, uint32_t i);
 // Counts and searches.
 uint32_t SymRefCountUsed();
 uint32_t SymRefCountByKen(uint32_t tag, uint32_t cls);
+// Number of live symbol references that carry the device tag.
+uint32_t KenCountUses(uint32_t tag);
 uint32_t SymRefCountWithType();
 uint32_t SymRefCountTypedAtOrt(uint32_t ort);
 uint32_t SymRefCountClass(uint32_t cls, uint32_t mode);

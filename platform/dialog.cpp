@@ -413,6 +413,14 @@ View* ControlStepperCreate(View* parent, const GfxRect& frame, int minimum, int 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* up = gtk_button_new_from_icon_name("pan-up-symbolic", GTK_ICON_SIZE_MENU);
     GtkWidget* down = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
+    // The two halves share the stepper's small frame: without the theme's minimum button size and padding they
+    // stay inside it instead of spilling over the controls below.
+    GtkCssProvider* compact = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(compact, "button { min-height: 0; min-width: 0; padding: 0; }", -1, nullptr);
+    for (GtkWidget* half : {up, down})
+        gtk_style_context_add_provider(gtk_widget_get_style_context(half), GTK_STYLE_PROVIDER(compact),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(compact);
     gtk_box_pack_start(GTK_BOX(box), up, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), down, TRUE, TRUE, 0);
     gtk_widget_show_all(box);

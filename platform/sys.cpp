@@ -123,3 +123,62 @@ std::string SysUserFullName() {
     }
     return SysUserShortName();
 }
+
+namespace {
+
+std::string SysReadText(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string SysCpuInfoValue(std::string_view text, std::string_view key) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = line.substr(0, colon);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
+        if (name != key) continue;
+        std::string_view value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\r'))
+            value.remove_suffix(1);
+        return std::string(value);
+    }
+    return {};
+}
+
+uint64_t SysProcessorHz() {
+    std::string khz = SysReadText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+    if (!khz.empty()) {
+        char* end = nullptr;
+        unsigned long long value = std::strtoull(khz.c_str(), &end, 10);
+        if (end != khz.c_str() && value > 0) return uint64_t(value) * 1000;
+    }
+    std::string mhz = SysCpuInfoValue(SysReadText("/proc/cpuinfo"), "cpu MHz");
+    if (mhz.empty()) return 0;
+    double value = std::strtod(mhz.c_str(), nullptr);
+    return value > 0 ? uint64_t(value * 1e6 + 0.5) : 0;
+}
+
+int32_t SysProcessorFamily() {
+    std::string family = SysCpuInfoValue(SysReadText("/proc/cpuinfo"), "cpu family");
+    if (family.empty()) return -1;
+    char* end = nullptr;
+    long value = std::strtol(family.c_str(), &end, 10);
+    return end != family.c_str() && value >= 0 && value <= INT_MAX ? int32_t(value) : -1;
+}
+
+std::string SysMachineArchitecture() {
+    utsname u;
+    return uname(&u) == 0 ? std::string(u.machine) : std::string();
+}

@@ -204,6 +204,8 @@ gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
         return TRUE;
     }
     if (event->keyval == GDK_KEY_Escape && s->handlers.escapeKey) return s->handlers.escapeKey();
+    if (!s->multiline && (event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_ISO_Left_Tab) && s->handlers.tabKey)
+        return s->handlers.tabKey(event->keyval == GDK_KEY_ISO_Left_Tab || (event->state & GDK_SHIFT_MASK));
     if (s->multiline && (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) && s->handlers.returnKey)
         return s->handlers.returnKey();
     return FALSE;

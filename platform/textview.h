@@ -14,6 +14,8 @@ struct TextViewHandlers {
     std::function<void()> changed;
     std::function<bool()> returnKey; // true: taken (a single-line field then ends editing)
     std::function<bool()> escapeKey;
+    // Tab (backward with Shift) in a single-line field; true: taken, the focus stays where the handler puts it.
+    std::function<bool(bool backward)> tabKey;
     std::function<void()> focusLost;
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/data_buffer.h"
 #include "core/graphic_window.h"
+#include "core/list_window_hooks.h"
 #include "core/pen_state.h"
 #include "core/project_lists.h"
 #include "core/shape_geometry.h"
@@ -103,8 +104,10 @@ bool IsStop(uint32_t offset, int32_t index) {
     return !(entry & kCabAccessory) && SymRefGetArticleWidth(ref) != 0;
 }
 
+// The rail object is redrawn and an open cabinet window follows its list.
 void Redraw(GraphicRecord* g, ObjectEntry* entry) {
     if (entry) GraphicInvalEntry(g, entry);
+    CabinetListsChanged();
 }
 
 void DeleteSpacesOfSelection(GraphicRecord* g, uint32_t offset, int32_t& removed) {

@@ -213,6 +213,24 @@ void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy) {
     w->rulerMark.y += dy;
 }
 
+void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint point) {
+    if (!w || !w->overlay || !w->graphic) return;
+    GraphicRecord* g = w->graphic;
+    if (g->page.w > 0 && g->page.h > 0 && g->view.w > 0 && g->view.h > 0) PointMapRect(point, g->page, g->view);
+    double x = frame.x + std::round(point.x) + 0.5, y = frame.y + std::round(point.y) + 0.5;
+    WinOverlayClearRect(w->overlay, frame);
+    GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
+    if (!ctx) return;
+    GfxSetStrokeColor(ctx, GfxColor{0, 0, 1, 0.5});
+    GfxSetLineWidth(ctx, 1);
+    GfxMoveToPoint(ctx, x, frame.y);
+    GfxAddLineToPoint(ctx, x, frame.y + frame.h);
+    GfxMoveToPoint(ctx, frame.x, y);
+    GfxAddLineToPoint(ctx, frame.x + frame.w, y);
+    GfxStrokePath(ctx);
+    WinOverlayEndDraw(w->overlay, ctx);
+}
+
 bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
                     int32_t clickCount) {
     if (!w || !w->graphic || WindowRecordKind(&w->head) != kWindowSchematic) return false;
@@ -225,10 +243,12 @@ bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& fra
     const UnitRecord* unit = g->unitRecord;
     float step = unit && unit->subdivisions ? 2 * unit->stepUnits / unit->subdivisions : 40;
     FloatPoint zero = g->null, point = zero;
+    RulerDrawCrossHair(w, frame, point);
     for (int guard = 0; guard < 1 << 20; ++guard) {
         GfxPoint where;
         WinTrackResult r = WinTrackMouse(w->pageView, &where, 0.05);
         if (r != WinTrackTimedOut) {
+            FloatPoint before = point;
             bool inside = where.x >= 0 && where.y >= 0 && where.x < frame.w && where.y < frame.h;
             if (inside) {
                 FloatPoint p{float(where.x), float(where.y)};
@@ -239,9 +259,11 @@ bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& fra
             } else {
                 point = zero;
             }
+            if (point.x != before.x || point.y != before.y) RulerDrawCrossHair(w, frame, point);
         }
         if (r == WinTrackMouseUp) break;
     }
+    if (w->overlay) WinOverlayClearRect(w->overlay, frame);
     if (point.x != zero.x || point.y != zero.y) g->null = point;
     return true;
 }

@@ -64,4 +64,8 @@ int32_t RulerCornerCursor(int32_t windowKind, bool hasRecord, bool rulersShown, 
 bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
                     int32_t clickCount);
 bool RulerTrackPoint(GraphicWindowRecord* w, const GfxRect& frame, float x, float y);
+// The zero-point drag's cross-hair: a half-transparent blue line across the page view (frame, content
+// coordinates) at each coordinate of the point (document units), drawn into the window's overlay in place of the
+// one drawn before.
+void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint point);
 void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy);

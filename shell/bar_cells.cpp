@@ -455,6 +455,10 @@ void GraphicWindowDrawBar(GraphicWindowRecord* w, const ItemBar* bar, const Floa
     if (bar == nullptr || CurrentContext == nullptr) return;
     bool shown = w != nullptr && w->graphic != nullptr;
     uint32_t base = (windowActive && shown) ? kDrawActive : 0;
+    // In a window narrower than the bar's items, the items packed to the right run on past the bar's end; they are
+    // cut at the bar's frame so that they never draw over the layer list or past the window.
+    GfxSaveGState(CurrentContext);
+    GfxClipToRect(CurrentContext, GfxRect{bar->x, bar->y, bar->w, bar->h});
     for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
         const ItemBarItem* item = ItemBarGetItem(bar, i);
         if (!(item->flags & kItemVisible)) continue;
@@ -465,4 +469,5 @@ void GraphicWindowDrawBar(GraphicWindowRecord* w, const ItemBar* bar, const Floa
         GraphicWindowDrawItem(w, item, frame, state);
     }
     if (w != nullptr && bar == w->styleBar) StyleBarDrawGridText(w, base);
+    GfxRestoreGState(CurrentContext);
 }

@@ -14,6 +14,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/undo.h"
 #include "fileformats/file_header.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -158,6 +159,8 @@ OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {
     if (status != kStatusOK && status != kStatusSilent) AlertFileError(path, kMessageOpenError, status);
     if (status == kStatusOK && changed) {
         GraphicRefreshAfterChange(g);
+        // The imported objects are the selection: one Undo removes them again.
+        UndoRecordSelection(g);
         GraphicMarkModified(g);
         GraphicUpdatePreview(g);
     }

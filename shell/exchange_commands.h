@@ -40,9 +40,9 @@ ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes);
 const ExchangeRoutes& ExchangeRoutesGet();
 
 // Reads the file into the drawing by its extension (symbol files open in their own window instead). Everything
-// selected is deselected first; on success the imported objects are selected, the page view redrawn and the drawing
-// marked modified. 0; -1 when the user was told why nothing was read; else the reader's failure, shown with message
-// base 1024.
+// selected is deselected first; on success the imported objects are selected (one undo step removes them), the page
+// view redrawn and the drawing marked modified. 0; -1 when the user was told why nothing was read; else the reader's
+// failure, shown with message base 1024.
 OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g);
 // The export-format dialog on PrfDocExport; confirmed, the format is kept and the export runs: the selection as a
 // clipping file, or the project's pages in the range the page-range dialog of that format asks for. 0, 128 when a

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/edition.h"
 #include "core/graphic_window.h"
@@ -12,9 +13,13 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/status.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
+#include "diagnostics/app_info.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
+#include "lists/list_cells.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -26,6 +31,7 @@
 #include "shell/project_restore.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
+#include "ui/about_box.h"
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/menu_build.h"
@@ -148,8 +154,7 @@ void AppMenuBuild() {
     if (name.length == 0) return;
     Menu* menu = MenuCreate(ShortStringToStd(name));
     if (!menu) return;
-    // About and the diagnostics viewer come with the About box and the viewer.
-    MenuAddItem(menu, 256, 1, 0, {});
+    MenuAddItem(menu, 256, 1, 0, [] { AboutCommand(); });
     MenuAddSeparator(menu);
 
     Menu* prefs = MenuCreate("Preferenz");
@@ -185,6 +190,16 @@ void AppMenuBuild() {
 
     MenuBarInstall(menu, ShortStringToStd(name));
     MenuRelease(menu);
+}
+
+void AboutCommand() {
+    // With Alt (the Option key) held, the developer diagnostics viewer opens over the front document window
+    // instead; without one, nothing happens.
+    if (KeyIsOptionDown()) {
+        if (Win* window = FrontDocumentWindow()) AppInfoOpen(window, kAppInfoDialog);
+        return;
+    }
+    DialogRunAbout(kAboutDialog);
 }
 
 void PrefsChooseNorm(int item) {
@@ -443,6 +458,9 @@ void EditMenuFill(Menu* menu) {
         } else {
             MenuHandler handler;
             if (e.code == C("undo")) handler = EditUndoCommand;
+            // Select All, Deselect and the find items of a list window act on its rows and cells.
+            if (e.code == C("sall") || e.code == C("DSel") || (e.code >= 16 && e.code <= 18))
+                handler = [code = e.code] { static_cast<void>(ListEditMenuCommand(FrontDocumentWindow(), code)); };
             MenuAddItem(menu, 258, e.code, e.key, handler);
         }
     }
@@ -613,8 +631,14 @@ void WindowMenuBuild() {
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
-    for (const char* code : {"WCat", "WGer", "WStk", "WKle", "WCon", "WCab"})
-        MenuAddItem(menu, 263, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+    MenuAddItem(menu, 263, C("WCat"), 0, {});
+    // The project's lists: an open list comes to the front, else it opens over the project.
+    static constexpr std::pair<uint32_t, uint32_t> kLists[] = {
+        {C("WGer"), kWindowDeviceList},     {C("WStk"), kWindowPartsList}, {C("WKle"), kWindowTerminalPlan},
+        {C("WCon"), kWindowConnectionList}, {C("WCab"), kWindowCabinet},
+    };
+    for (const auto& [code, kind] : kLists)
+        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
     MenuBarAppendMenu(menu, 263);
     MenuRelease(menu);
 }
@@ -743,6 +767,20 @@ void FileMenuUpdate(Menu* menu, Win* window) {
 void EditMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     uint32_t kind = GetWindowKind(window);
+    // A list window selects and deselects its rows; the device and parts lists also find and replace in cells.
+    if (kind >= kWindowDeviceList && kind <= kWindowCabinet && ListRecordOf(window) != nullptr) {
+        MenuEnableAll(menu, false);
+        bool finds = kind == kWindowDeviceList || kind == kWindowPartsList;
+        for (int i = 1; i <= MenuCountItems(menu); ++i) {
+            MenuItem* item = MenuGetItem(menu, i);
+            int64_t code = MenuItemGetTag(item);
+            bool on = code == int64_t(C("DSel")) ||
+                      (code == int64_t(C("sall")) && kind != kWindowTerminalPlan && kind != kWindowCabinet);
+            if (finds && code >= 16 && code <= 18) on = true;
+            if (on) MenuItemSetEnabled(item, true);
+        }
+        return;
+    }
     GraphicWindowRecord* w =
         kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
     GraphicRecord* g = w ? w->graphic : nullptr;
@@ -771,8 +809,12 @@ void EditMenuUpdate(Menu* menu, Win* window) {
             enabled = true;
             break;
         }
-        // An item whose command is not served yet stays disabled whatever the rule says.
-        MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
+        // An item whose command is not served yet stays disabled whatever the rule says; Select All, Deselect and
+        // the find items act only on list windows so far.
+        int64_t code = MenuItemGetTag(item);
+        bool listOnly = code == int64_t(C("sall")) || code == int64_t(C("DSel")) || (code >= 16 && code <= 18);
+        MenuItemSetEnabled(item,
+                           enabled && !listOnly && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
 }
 

@@ -15,6 +15,8 @@ void AppBuildMenus();
 bool MenuBarEditionHasMenu(int32_t menuId);
 
 // The application menu: About, the Preferences submenu and Quit (Command-Q).
+// About shows the About box; with Alt held it opens the diagnostics viewer over the front document window.
+void AboutCommand();
 void AppMenuBuild();
 void FileMenuBuild();
 void EditMenuBuild();

@@ -19,6 +19,7 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "dxf/dxf_export_command.h"
 #include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
@@ -172,6 +173,7 @@ void AppInitGlobals() {
     GraphicWindowBarsInstall();
     UndoInstallHooks();
     SchematicWindowInstall();
+    DXFExportInstall();
 }
 
 void AppInitServices() {

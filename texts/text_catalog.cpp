@@ -853,6 +853,7 @@ constexpr TextTable kDialogTexts{kDialogRows};
 static constexpr TextRow kDialogStateRows[] = {
     {8000, 8, 4u, kTextMatchExact, {"\004", "\004", "\004"}, {}},
     {8000, 8, 5u, kTextMatchExact, {"Version: \001", "Version: \001", "Version\u00A0: \001"}, {}},
+    {8000, 8, 6u, kTextMatchExact, {"© 2024–2026 Orvanta\rAlle Rechte vorbehalten.\rEntwickelt vom Orvanta-Team", "© 2024–2026 Orvanta\rAll rights reserved.\rDeveloped by the Orvanta team", "© 2024–2026 Orvanta\rTous droits réservés.\rDéveloppé par l’équipe Orvanta"}, {}},
     {8230, 3, 0u, kTextMatchExact, {"\001:", "\001:", "\001 :"}, {}},
     {8230, 3, 2u, kTextMatchExact, {"Gruppe:", "Group:", "Groupe :"}, {}},
     {8230, 3, 4u, kTextMatchExact, {"Typ (Referenz):", "Type (Reference):", "Type (Référence)\u00A0:"}, {}},

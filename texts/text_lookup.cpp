@@ -462,8 +462,8 @@ int32_t GetDialogText(ShortString& text, int32_t dialog, int32_t part, int32_t i
             ShortString version;
             AppGetVersionText(version);
             TextSetWrapping(text, TextFind(kDialogStateTexts, 8000, 8, 5, lang), ShortStringView(version), lang);
-        } else if (part == 8 && item == 4) {
-            TextSet(text, TextFind(kDialogStateTexts, 8000, 8, 4, lang), lang);
+        } else if (part == 8 && (item == 4 || item == 6)) {
+            TextSet(text, TextFind(kDialogStateTexts, 8000, 8, item, lang), lang);
         }
         return 0;
     }

@@ -367,8 +367,9 @@ View* DialogAddPopup(View* view, GfxRect rect, int64_t tag, Menu* menu) {
 
 View* DialogAddStepper(View* view, GfxRect rect, int64_t tag, int minimum, int maximum, int value, int increment) {
     if (!view) return nullptr;
-    rect.y -= 1;
-    rect.h = 22;
+    // Two halves of at least 13 points each, centred on the row of the field beside it.
+    rect.y += rect.h / 2 - 14;
+    rect.h = 28;
     View* stepper = ControlStepperCreate(view, rect, minimum, maximum, value, increment, DialogAction());
     ViewSetTag(stepper, tag);
     return stepper;

@@ -6,10 +6,14 @@
 #include "core/current_context.h"
 #include "core/data_buffer.h"
 #include "core/number_text.h"
+#include "core/status.h"
+#include "core/system_helpers.h"
 #include "core/text_measure.h"
+#include "core/window_parts.h"
 #include "platform/dialog.h"
 #include "platform/sys.h"
 #include "platform/text.h"
+#include "platform/textview.h"
 #include "platform/win.h"
 #include "render/text_lines.h"
 #include "ui/dialog_toolkit.h"
@@ -17,6 +21,8 @@
 #include "ui/widget_drawing.h"
 
 ListBoxCellTextHook ListBoxCellText;
+ListBoxCellCommitHook ListBoxCellCommit;
+int32_t FieldAssign[kFieldAssignSize];
 uint32_t LastTypeTick = 0;
 
 namespace {
@@ -27,6 +33,27 @@ constexpr uint32_t kStripePhase = 0x10000;
 
 constexpr uint32_t KeyEnter = 3, KeyTab = 9, KeyBacktab = 25, KeyReturn = 13, KeyEscape = 27;
 constexpr uint32_t KeyUp = 30, KeyDown = 31, KeyHome = 1, KeyEnd = 4, KeyPageUp = 11, KeyPageDown = 12;
+constexpr int kCommitLimit = 250; // bytes of the commit buffer, the length byte included
+
+// The lists whose views exist, to find the list of a view under the pointer.
+std::vector<ListBox*>& LiveLists() {
+    static std::vector<ListBox*> lists;
+    return lists;
+}
+
+ListBox* ListOfView(const View* view) {
+    for (ListBox* list : LiveLists())
+        if (view && list->listView == view) return list;
+    return nullptr;
+}
+
+bool IsTargetList(const ListBox* list) {
+    return list->tag == FourCC("LPro");
+}
+
+int32_t Assigned(int32_t row) {
+    return row >= 0 && row < kFieldAssignSize ? FieldAssign[row] : 0;
+}
 
 uint32_t ColumnWord(const ListBox* list, int32_t column) {
     return list->columns && column >= 0 && column < list->columnCount ? uint32_t(WordListGet(list->columns, column * 4))
@@ -131,7 +158,10 @@ void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row,
             DrawCellText(list, cell, row, c, float(kind >> 12) * 0.5f, white);
             break;
         case 8:
-            DrawCellText(list, cell, row, c, 0, white);
+            if (row == list->editRow && list->editField && ViewIsVisible(list->editField))
+                WidgetDrawFocusRing(ctx, cell.x + 4, cell.y + 5, cell.w - 8, cell.h - 8, 2);
+            else
+                DrawCellText(list, cell, row, c, 0, white);
             break;
         case 16:
             DrawCheck(ctx, x + 4, rect.y, rect.h, ListBoxMarkRow(list, row, 1) != 0);
@@ -141,6 +171,12 @@ void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row,
             break;
         case 18:
             DrawGripLines(ctx, cell);
+            break;
+        case 19:
+            if (Assigned(row) != 0) DrawRemoveMark(ctx, cell, 1);
+            break;
+        case 20:
+            IconDrawPrevious(ctx, cell, 1);
             break;
         default:
             break;
@@ -175,6 +211,120 @@ WordList* ZeroWords(int32_t n) {
     return list;
 }
 
+// The column whose span strictly contains x (columns laid from 0); -1 for none.
+int32_t ColumnAt(const ListBox* list, double x) {
+    double left = 0;
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        double w = ListBoxGetColumnWidth(list, c);
+        if (x > left && x < left + w) return c;
+        left += w;
+    }
+    return -1;
+}
+
+// The cell of the first editable column on the row, one point down; false when there is none.
+bool EditRect(const ListBox* list, int32_t row, GfxRect& rect) {
+    double left = 0;
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        double w = ListBoxGetColumnWidth(list, c);
+        if ((ColumnKind(list, c) & 31) == 8) {
+            rect = GfxRect{left, double(row - 1) * list->rowHeight + 1, w, double(list->rowHeight)};
+            return true;
+        }
+        left += w;
+    }
+    return false;
+}
+
+int32_t EditColumn(const ListBox* list) {
+    for (int32_t c = 0; c < list->columnCount; ++c)
+        if ((ColumnKind(list, c) & 31) == 8) return c;
+    return -1;
+}
+
+bool InEditCell(const ListBox* list, GfxPoint point) {
+    GfxRect cell;
+    if (list->editRow < 1 || !EditRect(list, list->editRow, cell)) return false;
+    return point.x >= cell.x && point.x < cell.x + cell.w && point.y >= cell.y && point.y < cell.y + cell.h;
+}
+
+void ToggleMark(ListBox* list, int32_t row) {
+    if (IsTargetList(list)) {
+        if (row >= 0 && row < kFieldAssignSize) FieldAssign[row] = 0;
+    } else {
+        ListBoxMarkRow(list, row, 3);
+    }
+    Redraw(list);
+}
+
+// The column under the point decides by its first matching bit: tick, drag or edit.
+void CellClick(ListBox* list, GfxPoint point, int32_t row) {
+    int32_t column = ColumnAt(list, point.x);
+    if (column < 0) return;
+    uint32_t kind = ColumnKind(list, column);
+    if (kind & kListColumnToggles)
+        ToggleMark(list, row);
+    else if (kind & kListColumnDrags) {
+        if (list->flags & kListDrop)
+            ListBoxBeginDrag(list, point, row);
+        else
+            ListBoxTrackDrag(list, point, row);
+    } else if (kind & kListColumnEdits)
+        ListBoxBeginEdit(list, row);
+}
+
+// The dragged row's word moves to the place of `to`; the rows between shift by one.
+void MoveRow(ListBox* list, int32_t from, int32_t to) {
+    if (to < 1 || from < 1 || to == from) return;
+    int32_t word = ListBoxGetRow(list, from);
+    if (from < to)
+        for (int32_t r = from; r < to; ++r)
+            ListBoxSetRow(list, r, ListBoxGetRow(list, r + 1));
+    else
+        for (int32_t r = from; r > to; --r)
+            ListBoxSetRow(list, r, ListBoxGetRow(list, r - 1));
+    ListBoxSetRow(list, to, word);
+}
+
+// Points between the list view (scrolled) and the dialog's content view.
+GfxPoint ToContent(const ListBox* list, GfxPoint point) {
+    GfxRect frame = ViewGetFrame(list->scrollView);
+    GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+    return GfxPoint{frame.x + point.x - visible.x, frame.y + point.y - visible.y};
+}
+
+GfxPoint FromContent(const ListBox* list, GfxPoint point) {
+    GfxRect frame = ViewGetFrame(list->scrollView);
+    GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+    return GfxPoint{point.x - frame.x + visible.x, point.y - frame.y + visible.y};
+}
+
+bool InsideScrollView(const ListBox* list, GfxPoint contentPoint) {
+    if (!list->scrollView) return false;
+    GfxRect frame = ViewGetFrame(list->scrollView);
+    return contentPoint.x >= frame.x && contentPoint.x < frame.x + frame.w && contentPoint.y >= frame.y &&
+           contentPoint.y < frame.y + frame.h;
+}
+
+// The row of the list under a point of the window's content, 0 outside its rows (also outside its visible part).
+int32_t RowUnder(const ListBox* list, GfxPoint contentPoint) {
+    if (!list->listView || !InsideScrollView(list, contentPoint)) return 0;
+    return ListBoxRowAt(list, FromContent(list, contentPoint));
+}
+
+// The list whose scroll view lies under a point of the window's content.
+ListBox* ListAt(const Win* window, GfxPoint contentPoint) {
+    for (ListBox* list : LiveLists())
+        if (list->listView && ViewGetWindow(list->listView) == window && InsideScrollView(list, contentPoint))
+            return list;
+    return nullptr;
+}
+
+void CloseDragWindow(ListBox* list) {
+    if (list->dragWindow) WinOverlayDispose(list->dragWindow);
+    list->dragWindow = nullptr;
+}
+
 } // namespace
 
 ListBox* ListBoxCreate(uint32_t tag, uint32_t flags, int32_t rowHeight) {
@@ -187,6 +337,9 @@ ListBox* ListBoxCreate(uint32_t tag, uint32_t flags, int32_t rowHeight) {
 
 void ListBoxDispose(ListBox* list) {
     if (!list) return;
+    auto& live = LiveLists();
+    live.erase(std::remove(live.begin(), live.end(), list), live.end());
+    if (list->dragWindow) WinOverlayDispose(list->dragWindow);
     list->columns = ReleaseRef(list->columns);
     list->rows = ReleaseRef(list->rows);
     delete list;
@@ -272,17 +425,34 @@ View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list) {
         ListBoxClick(list, e.where, e.clickCount);
         return true;
     };
+    if (list->flags & kListDrag) {
+        handlers.mouseDragged = [list](const WinMouseEvent& e) {
+            ListBoxOnMouseDragged(list, e.where);
+            return true;
+        };
+        handlers.mouseUp = [list](const WinMouseEvent& e) {
+            ListBoxOnMouseUp(list, e.where);
+            return true;
+        };
+    }
     list->scrollView = ScrollViewCreate(container, frame, false, handlers);
     if (!list->scrollView) return nullptr;
+    LiveLists().push_back(list);
     ViewSetAutoresizing(list->scrollView, 18);
     list->listView = ScrollViewGetDocument(list->scrollView);
-    ScrollViewSetDocumentSize(list->scrollView, GfxSize{frame.w - 2, double(list->rowCount) * list->rowHeight});
+    ViewSetTag(list->listView, int64_t(list->tag));
+    // The vertical scroll bar always takes its width beside the rows: the rows get what is left of the frame.
+    ScrollViewSetDocumentSize(list->scrollView,
+                              GfxSize{frame.w - 2 - kScrollBarWidth, double(list->rowCount) * list->rowHeight});
     ScrollViewScrollTo(list->scrollView, GfxPoint{0, 0});
     return list->listView;
 }
 
 void ListBoxFitColumns(ListBox* list) {
     if (!list->listView) return;
+    // The rows follow the width of the scroll view, which follows the window.
+    GfxRect frame = ViewGetFrame(list->scrollView);
+    ScrollViewSetDocumentSize(list->scrollView, GfxSize{frame.w - 2 - kScrollBarWidth, ViewGetFrame(list->listView).h});
     double sum = 0;
     int32_t flexible = 0;
     for (int32_t c = 0; c < list->columnCount; ++c) {
@@ -353,6 +523,8 @@ int32_t ListBoxVisibleRow(const ListBox* list, int32_t line) {
 }
 
 void ListBoxClick(ListBox* list, GfxPoint point, int clickCount) {
+    if (InEditCell(list, point)) return; // the edit field takes the click
+    ListBoxEndEdit(list);
     int32_t row = ListBoxRowAt(list, point);
     if (list->flags & kListFilter) row = ListBoxVisibleRow(list, row);
     if (row > 0) {
@@ -363,19 +535,7 @@ void ListBoxClick(ListBox* list, GfxPoint point, int clickCount) {
                 return;
             }
         } else {
-            // The column under the point decides: a toggling column ticks the row.
-            double x = 0;
-            for (int32_t c = 0; c < list->columnCount; ++c) {
-                double w = ListBoxGetColumnWidth(list, c);
-                if (point.x > x && point.x < x + w) {
-                    if (ColumnKind(list, c) & kListColumnToggles) {
-                        ListBoxMarkRow(list, row, 3);
-                        Redraw(list);
-                    }
-                    break;
-                }
-                x += w;
-            }
+            CellClick(list, point, row);
         }
     }
     if ((list->flags & kListFilter) && list->listView)
@@ -419,9 +579,25 @@ uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
     uint32_t c = key.character;
     bool select = list->flags & kListSelect;
     if (key.modifiers & WinModCommand) {
+        if (list->editField) {
+            static constexpr struct {
+                char letter;
+                EditAction action;
+            } kEdits[] = {{'a', EditAction::SelectAll},
+                          {'c', EditAction::Copy},
+                          {'v', EditAction::Paste},
+                          {'x', EditAction::Cut}};
+            for (const auto& e : kEdits)
+                if (c == uint32_t(e.letter) || c == uint32_t(e.letter - 32)) {
+                    TextViewPerform(list->editField, e.action);
+                    return c;
+                }
+            return 0;
+        }
         if (!(list->flags & kListMarkAll) || (c != 'a' && c != 'A')) return 0;
+        bool shift = c == 'A' || (key.modifiers & WinModShift);
         for (int32_t r = 1; r <= list->rowCount; ++r)
-            ListBoxMarkRow(list, r, c == 'a' ? 2 : 4);
+            ListBoxMarkRow(list, r, shift ? 4 : 2);
         Redraw(list);
         return c;
     }
@@ -429,7 +605,10 @@ uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
     double h = list->rowHeight, n = std::rint((visible.h - h) / h);
     switch (c) {
     case KeyEnter:
-        EndDialog(list, select ? list->currentRow : 1);
+        if (list->flags & kListEdit)
+            ListBoxEndEdit(list);
+        else
+            EndDialog(list, select ? list->currentRow : 1);
         return c;
     case KeyTab:
     case KeyBacktab:
@@ -467,6 +646,7 @@ uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
         if (!select) ScrollVisible(list, visible.y + visible.h + n * h, h);
         return c;
     default:
+        if (list->editRow >= 1) return 0; // the character goes to the edit field
         return ListBoxTypeAhead(list, c, SysTicks());
     }
 }
@@ -474,4 +654,194 @@ uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
 void ListBoxEnableOK(View* content, ListBox* list, int64_t tag) {
     View* ok = content ? ViewFindByTag(content, tag) : nullptr;
     if (ok) ViewSetEnabled(ok, list->currentRow > 0 && ListBoxGetRow(list, list->currentRow) > 0);
+}
+
+void ListBoxInstallHandlers(Win* dialog, ListBox* list) {
+    if (!dialog || !list) return;
+    WinHandlers handlers;
+    handlers.keyDown = [list](const WinKeyEvent& key) { return ListBoxOnKeyDown(list, key) != 0; };
+    handlers.resized = [list](double, double) { ListBoxFitColumns(list); };
+    WinSetHandlers(dialog, handlers);
+    ViewHandlers content;
+    content.mouseMoved = [list](const WinMouseEvent& e) {
+        ListBoxSetCursor(list, e.where);
+        return false;
+    };
+    content.mouseDown = [list](const WinMouseEvent&) {
+        ListBoxOnBackgroundDown(list);
+        return false;
+    };
+    content.mouseUp = [list](const WinMouseEvent&) {
+        ListBoxOnBackgroundUp(list);
+        return false;
+    };
+    ViewSetHandlers(WinGetContentView(dialog), content);
+}
+
+void ListBoxCreateEditField(ListBox* list) {
+    if (!(list->flags & kListEdit) || !list->listView || list->editField) return;
+    TextViewHandlers handlers;
+    handlers.returnKey = [list] {
+        ListBoxOnEditEnd(list, 0);
+        return true;
+    };
+    handlers.tabKey = [list](bool backward) {
+        ListBoxOnEditEnd(list, backward ? 0x12 : 0x11);
+        return true;
+    };
+    handlers.focusLost = [list] { ListBoxEndEdit(list); };
+    list->editField = TextViewCreate(list->listView, GfxRect{0, 0, 80, 15}, false, handlers);
+    if (!list->editField) return;
+    TextViewSetFont(list->editField, "Helvetica Neue", 13, false, false);
+    TextViewSetAlignment(list->editField, 0);
+    TextViewSetEditable(list->editField, false);
+    ViewSetVisible(list->editField, false);
+}
+
+int32_t ListBoxBeginEdit(ListBox* list, int32_t row) {
+    if (!list->editField || row < 1 || row > list->rowCount) return 0;
+    ListBoxScrollToRow(list, row);
+    GfxRect cell;
+    if (!EditRect(list, row, cell)) return 0;
+    std::string text;
+    if (!CellText(list, row, EditColumn(list), text)) return 0;
+    list->editRow = row;
+    ViewSetFrame(list->editField, GfxRect{cell.x, cell.y + 5, cell.w, cell.h - 10});
+    TextViewSetText(list->editField, text);
+    ViewSetVisible(list->editField, true);
+    TextViewSetEditable(list->editField, true);
+    ViewSetFocus(list->editField);
+    Redraw(list);
+    return list->editRow;
+}
+
+void ListBoxEndEdit(ListBox* list) {
+    if (!list->editField || list->editRow < 1) return;
+    int32_t row = list->editRow;
+    list->editRow = 0; // before the field is hidden: hiding it takes its focus, which ends the edit again
+    std::string text = TextViewGetText(list->editField);
+    if (text.size() < size_t(kCommitLimit) && ListBoxCellCommit) ListBoxCellCommit(list, row, 0, ShortStringFrom(text));
+    TextViewSetEditable(list->editField, false);
+    ViewSetVisible(list->editField, false);
+    Redraw(list);
+}
+
+void ListBoxOnEditEnd(ListBox* list, int movement) {
+    int32_t row = list->editRow;
+    ListBoxEndEdit(list);
+    int32_t next = 0;
+    if (movement == 0x12 && row >= 2)
+        next = ListBoxBeginEdit(list, row - 1);
+    else if (movement == 0x11 && row >= 1 && row < list->rowCount)
+        next = ListBoxBeginEdit(list, row + 1);
+    if (next > 0) TextViewSetSelection(list->editField, 0, int(TextViewGetText(list->editField).size()) * 2);
+}
+
+bool ListBoxBeginDrag(ListBox* list, GfxPoint point, int32_t row) {
+    if (!list->listView || row < 1 || row > list->rowCount) return false;
+    Win* window = ViewGetWindow(list->listView);
+    GfxRect rowRect{0, double(row - 1) * list->rowHeight, ViewGetFrame(list->listView).w, double(list->rowHeight)};
+    list->dragOffsetX = float(rowRect.x - point.x);
+    list->dragOffsetY = float(rowRect.y - point.y);
+    GfxPoint origin = ToContent(list, GfxPoint{rowRect.x, rowRect.y});
+    if (list->flags & kListDrop) list->dragOffsetX = float(origin.x);
+    CloseDragWindow(list);
+    list->dragWindow =
+        window ? WinOverlayCreate(window, GfxRect{origin.x, origin.y, rowRect.w, rowRect.h}, 0.8, true) : nullptr;
+    if (!list->dragWindow) return false;
+    list->dragRow = row;
+    if (GfxContext* ctx = WinOverlayBeginDraw(list->dragWindow)) {
+        CurrentContextScope scope(ctx);
+        DrawRow(list, ctx, FloatRect{0, 0, float(rowRect.w), float(rowRect.h)}, row, false);
+        WinOverlayEndDraw(list->dragWindow, ctx);
+    }
+    Redraw(list);
+    return true;
+}
+
+void ListBoxOnMouseDragged(ListBox* list, GfxPoint point) {
+    if (!list->dragWindow) return;
+    GfxPoint p = ToContent(list, point);
+    double x = p.x + list->dragOffsetX;
+    if (list->flags & kListDrop) {
+        int32_t row = ListBoxRowAt(list, point);
+        if (row > 0) ListBoxSelectRow(list, row);
+        x = list->dragOffsetX;
+    } else if (ListBox* drop = ListOfView(list->dropView); drop && (drop->flags & kListDrop)) {
+        drop->currentRow = RowUnder(drop, p);
+        Redraw(drop);
+    }
+    WinOverlayMoveTo(list->dragWindow, GfxPoint{x, p.y + list->dragOffsetY});
+}
+
+void ListBoxOnMouseUp(ListBox* list, GfxPoint point) {
+    if (!list->dragWindow) return;
+    if (list->flags & kListDrop) {
+        MoveRow(list, list->dragRow, list->currentRow);
+        list->currentRow = 0;
+    } else {
+        ListBox* target = ListAt(ViewGetWindow(list->listView), ToContent(list, point));
+        if (target && (target->flags & kListDrop)) {
+            if (target->currentRow >= 0 && target->currentRow < kFieldAssignSize)
+                FieldAssign[target->currentRow] = list->dragRow;
+            Redraw(target);
+            target->currentRow = 0;
+        }
+    }
+    Redraw(list);
+    list->dragRow = 0;
+    CloseDragWindow(list);
+}
+
+void ListBoxTrackDrag(ListBox* list, GfxPoint point, int32_t row) {
+    if (!ListBoxBeginDrag(list, point, row)) return;
+    ListBox* drop = ListOfView(list->dropView);
+    if (!drop) return; // the list view's mouse-up handler ends the drag
+    GfxPoint where = point;
+    for (;;) {
+        WinTrackResult result = WinTrackMouse(list->listView, &where, 0);
+        GfxPoint p = ToContent(list, where);
+        if (result == WinTrackMouseDragged && (drop->flags & kListDrop)) {
+            drop->currentRow = RowUnder(drop, p);
+            Redraw(drop);
+        }
+        if (result == WinTrackMouseDragged || result == WinTrackMouseUp)
+            WinOverlayMoveTo(list->dragWindow, GfxPoint{p.x + list->dragOffsetX, p.y + list->dragOffsetY});
+        if (result == WinTrackMouseUp) break;
+    }
+    if (drop->currentRow >= 0 && drop->currentRow < kFieldAssignSize) FieldAssign[drop->currentRow] = list->dragRow;
+    Redraw(drop);
+    drop->currentRow = 0;
+    Redraw(list);
+    CloseDragWindow(list);
+    list->dragRow = 0;
+}
+
+void ListBoxOnBackgroundDown(ListBox* list) {
+    CloseDragWindow(list);
+    ListBoxEndEdit(list);
+}
+
+void ListBoxOnBackgroundUp(ListBox* list) {
+    CloseDragWindow(list);
+}
+
+int32_t ListBoxSetCursor(ListBox* list, GfxPoint contentPoint) {
+    int32_t id = 0;
+    if (InsideScrollView(list, contentPoint)) {
+        int32_t column = ColumnAt(list, contentPoint.x - ViewGetFrame(list->scrollView).x);
+        uint32_t kind = column >= 0 ? ColumnKind(list, column) : 0;
+        if (kind & kListColumnToggles)
+            id = 10;
+        else if (kind & kListColumnDrags)
+            id = 9;
+        else if (kind & kListColumnEdits)
+            id = 4;
+    }
+    SetProgramCursor(id);
+    return id;
+}
+
+ListBox* ListBoxOfView(const View* view) {
+    return ListOfView(view);
 }

@@ -15,8 +15,10 @@
 #include "core/status.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
+#include "library/library_folder.h"
 #include "platform/menu.h"
 #include "platform/text.h"
+#include "render/list_table.h"
 #include "ui/menu_build.h"
 #include "ui/menu_item_images.h"
 #include "ui/swatch_grid.h"
@@ -135,6 +137,29 @@ void ListFilterFill(Menu* menu, int32_t id, int variant) {
     default:
         break;
     }
+}
+
+int32_t LibraryGroupOf(uint32_t symbol) {
+    uint32_t s = symbol >> 8;
+    return int32_t((s & 127) < 65 ? (s + 9) & 31 : (s + 31) & 31);
+}
+
+Menu* LibGroupMenu(int32_t, uint32_t symbol) {
+    Menu* menu = NewPopup("LibGroup");
+    if (!menu) return nullptr;
+    if (libraryOpen) LibraryGroupMenu(libraryState, menu);
+    int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : libraryState.currentGroup;
+    SetState(menu, group + 1, 1);
+    return menu;
+}
+
+Menu* ListChoiceMenu(int32_t id) {
+    Menu* menu = NewPopup("ListChoice");
+    if (!menu) return nullptr;
+    int32_t n = ListGetTemplate(kListStk);
+    for (int32_t i = 1; i <= n; ++i)
+        P(menu, id, ListTemplate[i] & 0xFFF);
+    return menu;
 }
 
 Menu* PageFormatMenu(int32_t id) {
@@ -693,13 +718,23 @@ int FontItemForNumber(int32_t fontNumber) {
 int MenuAddKenItemsByKind(Menu* menu, uint32_t currentIndex, uint32_t kindMask, uint32_t kindValue) {
     uint32_t count = KenCount();
     if (!menu || count == 0) return 1;
-    std::vector<uint32_t> list{0};
+    // Sorted by the device tags' own "-" names (KenCompareNames compares the tags of two symbol references).
+    struct Entry {
+        uint32_t index;
+        ShortString name;
+    };
+    std::vector<Entry> entries;
     for (uint32_t i = 1; i <= count; ++i) {
         uint32_t kind = KenGetKind(i);
         if (int32_t(kind) <= 0 || (kind & kindMask) != kindValue) continue;
-        auto at = std::upper_bound(list.begin() + 1, list.end(), i,
-                                   [](uint32_t a, uint32_t b) { return KenCompareNames(a, b) < 0; });
-        list.insert(at, i);
+        Entry e{i, {}};
+        KenGetName(e.name, i, 0);
+        entries.push_back(e);
     }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return CompareTextLoose(a.name, b.name) < 0; });
+    std::vector<uint32_t> list{0};
+    for (const Entry& e : entries)
+        list.push_back(e.index);
     return MenuAddKenItems(menu, currentIndex, list);
 }

@@ -16,6 +16,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/ui_languages.h"
+#include "editing/undo.h"
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/pdf.h"
@@ -126,6 +127,11 @@ TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
         EXPECT_EQ(Live(), before + 1) << c.what;
         EXPECT_EQ(g->selCount, 1) << c.what << ": only the imported object is selected";
         EXPECT_TRUE(pro.flags & kProModified) << c.what;
+        ASSERT_NE(UndoCurrentAction(g), nullptr) << c.what;
+        UndoPerform(g);
+        EXPECT_EQ(Live(), before) << c.what << ": one Undo takes the import away";
+        UndoPerform(g);
+        EXPECT_EQ(Live(), before + 1) << c.what << ": and Redo brings it back";
     }
     EXPECT_EQ(readerGot, tmp_ / "plan.svg");
 }

@@ -14,6 +14,7 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
@@ -21,6 +22,8 @@
 #include "fileformats/project_package.h"
 #include "platform/image.h"
 #include "platform/win.h"
+#include "render/rulers.h"
+#include "shell/layer_list.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/project_lifecycle.h"
@@ -544,6 +547,79 @@ TEST_F(SchematicWindow, ScreenshotsAtHundredPercentAndFitted) {
         GraphicWindowDispose(window);
         window = nullptr;
     }
+}
+
+// A window narrower than the toolbar's and style bar's items: the bars end at their frames, the layer list and the
+// right edge stay clear (screenshot into the build folder).
+TEST_F(SchematicWindow, BarsOfANarrowWindowEndAtTheirFrames) {
+    OpenSample();
+    Override<uint16_t> language(UILanguages[0], kLanguageGerman);
+    window = SchematicWindowOpen(pro.url);
+    ASSERT_NE(window, nullptr);
+    WinSetContentBounds(window, GfxRect{20, 20, 1000, 700});
+    w = GraphicWindowRecordOf(window);
+    ASSERT_TRUE(ShowAndSettle(window));
+    ASSERT_TRUE(WinRunUntil([&] { return ViewGetBounds(w->contentView).w == 1000; }, 5));
+    GraphicWindowRelayout(window);
+    ShowPage(1);
+    if (!(w->head.partFlags & kWindowPartLayers)) LayerPanelToggle(w);
+    PageViewSetZoomIndex(w, 4);
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+    GfxContext* shot = WinRenderToBitmap(window);
+    ASSERT_NE(shot, nullptr);
+    GfxImage* image = GfxBitmapContextCreateImage(shot);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/schematic_window_narrow.png"));
+    GfxImageRelease(image);
+    GfxContextRelease(shot);
+    GraphicWindowDispose(window);
+    window = nullptr;
+}
+
+// The zero-point drag from the rulers' corner shows a blue cross-hair over the page view while it runs and leaves no
+// trace after the release (screenshot of the cross-hair into the build folder).
+TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
+    OpenSample();
+    MakeWindow(1000, 700);
+    ShowPage(1);
+    PageViewSetZoomIndex(w, 4);
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+    GraphicRecord* g = w->graphic;
+    ASSERT_NE(g, nullptr);
+    GfxRect frame = PageFrame();
+    // A point in the middle of what the page view shows; its vertical line is sampled two thirds down the view.
+    FloatPoint at{float(std::round(frame.w / 2)), float(std::round(frame.h / 3))};
+    PointMapRect(at, g->view, g->page);
+    int lineX = int(frame.x + std::round(frame.w / 2));
+    int sampleY = int(frame.y + frame.h * 2 / 3);
+    auto blueAt = [&](const std::string& png) {
+        GfxContext* shot = WinRenderToBitmap(window);
+        if (!shot) return false;
+        GfxRGBA8 p = GfxBitmapContextGetPixel(shot, lineX, sampleY);
+        if (!png.empty()) {
+            GfxImage* image = GfxBitmapContextCreateImage(shot);
+            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + png);
+            GfxImageRelease(image);
+        }
+        GfxContextRelease(shot);
+        return p.b > p.r + 40 && p.b > p.g + 40;
+    };
+    EXPECT_FALSE(blueAt("")) << "no cross-hair before the drag";
+    RulerDrawCrossHair(w, frame, at);
+    WinProcessEvents();
+    EXPECT_TRUE(blueAt("schematic_window_ruler_crosshair.png"));
+
+    // A drag from the corner released inside the page view: the zero point moves and the cross-hair goes.
+    FloatPoint zero = g->null;
+    WinScriptTracking({WinTrackStep{WinTrackMouseDragged, {frame.w / 2, frame.h / 2}, 0},
+                       WinTrackStep{WinTrackMouseUp, {frame.w / 2, frame.h / 2}, 0}});
+    EXPECT_TRUE(RulerMouseDown(w, true, frame, frame.x - 8, frame.y - 8, 1));
+    EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    EXPECT_TRUE(g->null.x != zero.x || g->null.y != zero.y);
+    WinProcessEvents();
+    EXPECT_FALSE(blueAt("")) << "the release clears the cross-hair";
 }
 
 } // namespace

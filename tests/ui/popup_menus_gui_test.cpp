@@ -10,19 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include "core/device_tags.h"
 #include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
 #include "core/palette.h"
 #include "core/preferences_record.h"
 #include "core/status.h"
+#include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
+#include "library/library_folder.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "render/list_table.h"
 #include "shell/shell_state.h"
 #include "support/overrides.h"
+#include "support/project_fixture.h"
 #include "ui/menu_build.h"
 #include "ui/menu_item_images.h"
 #include "ui/swatch_grid.h"
@@ -424,4 +429,123 @@ TEST_F(FrontSchematic, EveryGridAndPictureIsWrittenToTheBuildFolder) {
         GfxImageRelease(out);
         GfxContextRelease(sheet);
     }
+}
+
+TEST_F(PopupMenus, LibraryGroupsFollowTheGroupLetterOfTheIdentifier) {
+    auto id = [](char group, uint32_t number) {
+        return (uint32_t('E') << 24) | (uint32_t('T') << 16) | (uint32_t(uint8_t(group)) << 8) | number;
+    };
+    struct Case {
+        char letter;
+        int32_t group;
+    } cases[] = {{'A', 0}, {'K', 10}, {'Z', 25}, {'1', 26}, {'6', 31}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), c.group) << c.letter;
+        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), SymbolGroupIndex(id(c.letter, 7))) << c.letter;
+    }
+    EXPECT_EQ(LibraryGroupOf(id('K', 255)), 10) << "the symbol number does not reach the group";
+
+    {
+        Override<bool> closed(libraryOpen, false);
+        MenuHolder groups(LibGroupMenu(290, id('K', 1)));
+        ASSERT_NE(groups.menu, nullptr);
+        EXPECT_EQ(MenuCountItems(groups.menu), 0) << "no library open: no groups and no mark out of range";
+    }
+    LibraryState state{};
+    LibraryStateInit(state);
+    state.groups = RecordArrayCreate(1, 0);
+    for (const char* entry : {"A Motors", "B Lamps", "C"})
+        PStringTableAppendString(state.groups, ShortStringFrom(entry));
+    state.currentGroup = 2;
+    {
+        Override<LibraryState> library(libraryState, state);
+        Override<bool> open(libraryOpen, true);
+        struct Case {
+            const char* what;
+            uint32_t symbol;
+            std::vector<int> checked;
+        } cases[] = {
+            {"the symbol's group", id('B', 3), {2}},
+            {"no symbol: the library's current group", 0, {3}},
+            {"a group the library does not list", id('Z', 3), {}},
+        };
+        for (const Case& c : cases) {
+            MenuHolder groups(LibGroupMenu(290, c.symbol));
+            ASSERT_EQ(MenuCountItems(groups.menu), 3) << c.what;
+            EXPECT_EQ(Title(groups.menu, 1), "A Motors");
+            EXPECT_EQ(Checked(groups.menu), c.checked) << c.what;
+        }
+    }
+    LibraryReleaseGroups(state);
+}
+
+TEST_F(PopupMenus, TheListChoiceOffersTheColumnsOfAPartsListTable) {
+    MenuHolder choice(ListChoiceMenu(642));
+    ASSERT_NE(choice.menu, nullptr);
+    ASSERT_EQ(MenuCountItems(choice.menu), ListGetTemplate(kListStk));
+    EXPECT_EQ(MenuCountItems(choice.menu), 15);
+    for (int i = 1; i <= MenuCountItems(choice.menu); ++i)
+        EXPECT_EQ(MenuGetItemTag(choice.menu, i), 642) << i;
+}
+
+namespace {
+
+class DeviceTagMenus : public PopupMenus {
+protected:
+    uint32_t Tag(const char* name, uint32_t kind) {
+        KenRecord k{};
+        k.kind = kind;
+        return KenAdd(k, ShortStringFrom(name));
+    }
+    OpenTestProject project_;
+};
+
+std::vector<std::string> Titles(Menu* menu) {
+    std::vector<std::string> titles;
+    for (int i = 1; i <= MenuCountItems(menu); ++i)
+        titles.push_back(MenuItemGetTitle(MenuGetItem(menu, i)));
+    return titles;
+}
+
+} // namespace
+
+TEST_F(DeviceTagMenus, TagItemsByKindListOnlyThatKindSortedByName) {
+    {
+        MenuHolder empty(MenuCreate("k"));
+        EXPECT_EQ(MenuAddKenItemsByKind(empty.menu, 0, 0x700, 0x300), 1) << "no device tags";
+        EXPECT_EQ(MenuCountItems(empty.menu), 0);
+    }
+    uint32_t x10 = Tag("X10", 0x300 | 24);
+    Tag("W1", 0x200 | 23);
+    uint32_t x2 = Tag("X2", 0x300 | 24);
+    Tag("K1", 11);
+    uint32_t x1 = Tag("X1", 0x300 | 24);
+    Tag("XF", 0x1300 | 24); // a terminal strip of another owner kind still counts: the mask decides
+
+    struct Case {
+        const char* what;
+        uint32_t mask, value, current;
+        std::vector<std::string> titles;
+        int checked;
+    } cases[] = {
+        {"terminal strips, the current one checked", 0x700, 0x300, x2, {"X1", "X10", "X2", "XF"}, 3},
+        {"cables", 0x700, 0x200, x10, {"W1"}, 1},
+        {"an exact kind word", 0xFFFF, 0x300 | 24, x10, {"X1", "X10", "X2"}, 2},
+        {"a current tag of another kind checks the first", 0x700, 0x300, 9999, {"X1", "X10", "X2", "XF"}, 1},
+        {"no tag of the kind", 0x700, 0x500, x1, {}, 1},
+    };
+    for (const Case& c : cases) {
+        MenuHolder m(MenuCreate("k"));
+        EXPECT_EQ(MenuAddKenItemsByKind(m.menu, c.current, c.mask, c.value), c.checked) << c.what;
+        std::vector<std::string> titles = Titles(m.menu);
+        ASSERT_EQ(titles.size(), c.titles.size()) << c.what;
+        for (size_t i = 0; i < titles.size(); ++i)
+            EXPECT_EQ(titles[i], c.titles[i]) << c.what;
+        if (!titles.empty()) {
+            EXPECT_EQ(Checked(m.menu), (std::vector<int>{c.checked})) << c.what;
+        }
+    }
+    MenuHolder strips(MenuCreate("k"));
+    MenuAddKenItemsByKind(strips.menu, 0, 0x700, 0x300);
+    EXPECT_EQ(MenuGetItemTag(strips.menu, 1), int64_t(x1)) << "items are tagged with the device tag index";
 }

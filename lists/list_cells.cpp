@@ -1,0 +1,1007 @@
+// List columns, cells, marks, selection and editing shared by every list window: column items and their sets,
+// hit parts, the selection frame, cell texts and glyphs, the in-cell editor and find and replace over the cells.
+#include "lists/list_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/current_context.h"
+#include "core/pen_state.h"
+#include "core/preferences_record.h"
+#include "core/window_layer.h"
+#include "lists/list_window.h"
+#include "platform/gfx.h"
+#include "platform/locale.h"
+#include "platform/text.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "render/text_lines.h"
+#include "ui/icons.h"
+#include "ui/item_bar.h"
+#include "ui/item_bar_drawing.h"
+#include "ui/text_field.h"
+
+namespace {
+
+const TextColor* CellTextColor = nullptr;
+TextColor CellTextColorValue;
+
+const ListKindHooks* HooksOf(const ListWindowRecord* r) {
+    return ListHooksOf(WindowRecordKind(&r->head));
+}
+
+// Header items' edges are in content-view coordinates; a column's x in the table is that less the table's x.
+float HeaderLeft(const ListWindowRecord* r) {
+    return -ListTableFrame(r).x;
+}
+
+bool Visible(const ItemBar* bar, int32_t i) {
+    return ItemBarTestItemFlags(bar, i, kItemVisible) != 0;
+}
+
+bool Editable(const ItemBar* bar, int32_t i) {
+    return ItemBarTestItemFlags(bar, i, kColumnVisible | kColumnEditable) == (kColumnVisible | kColumnEditable);
+}
+
+uint32_t* PrintSetOf(uint32_t kind) {
+    switch (kind) {
+    case kWindowPageIndex:
+        return &prf.PrfCatPrint;
+    case kWindowDeviceList:
+        return &prf.PrfGerPrint;
+    case kWindowPartsList:
+        return &prf.PrfStkPrint;
+    case kWindowTerminalPlan:
+        return &prf.PrfKlePrint;
+    case kWindowCabinet:
+        return &prf.PrfCabPrint;
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t* ExportSetOf(uint32_t kind) {
+    switch (kind) {
+    case kWindowPageIndex:
+        return &prf.PrfCatExport;
+    case kWindowDeviceList:
+        return &prf.PrfGerExport;
+    case kWindowPartsList:
+        return &prf.PrfStkExport;
+    case kWindowTerminalPlan:
+        return &prf.PrfKleExport;
+    case kWindowCabinet:
+        return &prf.PrfCabExport;
+    default:
+        return nullptr;
+    }
+}
+
+// Code points of UTF-8 text (malformed bytes are skipped) and one code point as UTF-8.
+std::u32string Utf8Chars(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        uint8_t b = uint8_t(s[i]);
+        int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + size_t(n) > s.size()) {
+            ++i;
+            continue;
+        }
+        char32_t c = n == 1 ? b : char32_t(b & (0x7F >> n));
+        for (int k = 1; k < n; ++k)
+            c = (c << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
+        out.push_back(c);
+        i += size_t(n);
+    }
+    return out;
+}
+
+std::string Utf8Of(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+// The caret-independent key filter of a cell editor: each typed character through the kind's hook.
+std::string FilterTyped(ListWindowRecord* r, const std::string& typed) {
+    const ListKindHooks* h = HooksOf(r);
+    std::u32string chars = Utf8Chars(typed);
+    std::string out;
+    int32_t length = int32_t(Utf8Chars(ListEditText(r)).size());
+    for (char32_t c : chars) {
+        if (c < 32 || c == 127) continue;
+        int32_t maxLength = 250;
+        uint32_t put = h && h->cellKey ? h->cellKey(r, uint32_t(c), maxLength) : uint32_t(c);
+        if (put == 0 || length >= maxLength) {
+            WinBeep();
+            continue;
+        }
+        out += Utf8Of(char32_t(put));
+        ++length;
+        r->flags |= kListFieldChanged;
+    }
+    return out;
+}
+
+// Moves the current cell to the next (or previous) visible editable column, wrapping over rows.
+bool StepEditableCell(ListWindowRecord* r, int32_t step) {
+    int32_t items = ItemBarCount(r->header);
+    if (items < 1 || r->rowCount < 1) return false;
+    int32_t row = std::max(1, r->currentRow), column = r->currentColumn;
+    for (int32_t n = 0; n < items * (r->rowCount + 1); ++n) {
+        column += step;
+        if (column > items) {
+            column = 1;
+            row = row >= r->rowCount ? 1 : row + 1;
+        } else if (column < 1) {
+            column = items;
+            row = row <= 1 ? r->rowCount : row - 1;
+        }
+        if (Editable(r->header, column)) {
+            r->currentRow = row;
+            r->currentColumn = column;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Case-folded for the find: ASCII letters only, as the find compares non-ASCII letters exactly.
+std::string FoldAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    return s;
+}
+
+// The byte offset of the find text in a cell's text, searched from `from` forwards or before `from` backwards.
+size_t FindInText(const std::string& text, const std::string& find, size_t from, bool backwards) {
+    bool ignoreCase = (SearchOptions & 0x1) != 0;
+    bool startsWith = (SearchOptions & 0x8) != 0;
+    std::string t = ignoreCase ? FoldAscii(text) : text;
+    std::string f = ignoreCase ? FoldAscii(find) : find;
+    if (f.empty() || f.size() > t.size()) return std::string::npos;
+    if (startsWith) {
+        bool ok = t.compare(0, f.size(), f) == 0 && (backwards ? from > 0 : from == 0);
+        return ok ? 0 : std::string::npos;
+    }
+    if (backwards) {
+        if (from < f.size()) return std::string::npos;
+        return t.rfind(f, from - f.size());
+    }
+    return t.find(f, from);
+}
+
+// Walks the editable cells from the current one; true at the first hit, with the current cell and found range set.
+bool FindFrom(ListWindowRecord* r, bool backwards) {
+    const ListKindHooks* h = HooksOf(r);
+    const std::string& find = FindTextGet();
+    if (h == nullptr || h->cellString == nullptr || find.empty() || r->header == nullptr) return false;
+    int32_t items = ItemBarCount(r->header);
+    int32_t row = r->currentRow, column = r->currentColumn;
+    if (backwards) {
+        if (row < 1 || row > r->rowCount) row = r->rowCount;
+        if (column < 1) column = items;
+    } else {
+        if (row < 1 || row > r->rowCount) row = 1;
+        if (column < 1) column = 1;
+    }
+    bool first = r->currentRow >= 1 && r->currentColumn >= 1 && r->currentRow == row;
+    while (row >= 1 && row <= r->rowCount) {
+        int32_t record = h->rowRecord ? h->rowRecord(r, row) : row;
+        while (column >= 1 && column <= items) {
+            if (record >= 1 && (ItemBarTestItemFlags(r->header, column, kColumnEditable))) {
+                std::string text;
+                if (h->cellString(r, record, ListColumnCode(r->header, column), text)) {
+                    size_t from = backwards ? text.size() : 0;
+                    if (first && column == r->currentColumn) {
+                        // Continue after (or before) the previous hit in this cell.
+                        from = backwards ? size_t(std::max(0, r->foundStart))
+                                         : size_t(std::max(0, r->foundStart + r->foundLength));
+                    }
+                    size_t at = from <= text.size() ? FindInText(text, find, from, backwards) : std::string::npos;
+                    if (at != std::string::npos) {
+                        r->currentRow = row;
+                        r->currentColumn = column;
+                        r->foundStart = int32_t(at);
+                        r->foundLength = int32_t(find.size());
+                        return true;
+                    }
+                }
+            }
+            first = false;
+            column += backwards ? -1 : 1;
+        }
+        row += backwards ? -1 : 1;
+        column = backwards ? items : 1;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- Columns ----
+
+uint32_t ListColumnCode(const ItemBar* bar, int32_t item) {
+    return uint32_t(ItemBarGetItemId(bar, item)) & 31;
+}
+
+uint32_t ListActiveColumnCode(const ItemBar* bar) {
+    int32_t active = ItemBarGetActive(bar);
+    return active >= 1 ? ListColumnCode(bar, active) : 0;
+}
+
+int32_t ListColumnItem(const ItemBar* bar, uint32_t code) {
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+        if ((uint32_t(ItemBarGetItemId(bar, i)) & 0xFF & ~0x80u) == code) return i;
+    return 0;
+}
+
+bool ListColumnVisible(const ListWindowRecord* r, uint32_t code) {
+    int32_t i = ListColumnItem(r->header, code);
+    return i >= 1 && Visible(r->header, i);
+}
+
+void ListRelayoutHeader(ListWindowRecord* r) {
+    if (r->header == nullptr) return;
+    ItemBarLayout(r->header);
+    ListSetContentWidth(r, int32_t(ItemBarGetFrame(r->header).w));
+    if (r->contentView) ListLayout(r);
+}
+
+void ListShowAllColumns(ListWindowRecord* r) {
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i)
+        ItemBarShowItem(r->header, i, false);
+    ListRelayoutHeader(r);
+}
+
+void ListToggleColumn(ListWindowRecord* r, uint32_t code) {
+    int32_t i = ListColumnItem(r->header, code);
+    if (i < 1) return;
+    if (Visible(r->header, i))
+        ItemBarHideItem(r->header, i, false);
+    else
+        ItemBarShowItem(r->header, i, false);
+    ListRelayoutHeader(r);
+}
+
+void ListApplyColumnSet(ItemBar* bar, uint32_t set, int32_t bit) {
+    for (int32_t i = 1; i <= std::min(31, ItemBarCount(bar)); ++i) {
+        ItemBarItem* item = ItemBarGetItem(bar, i);
+        if (set & (1u << i)) item->id |= bit;
+    }
+}
+
+uint32_t ListColumnSet(const ItemBar* bar, int32_t bit) {
+    uint32_t set = 0;
+    for (int32_t i = 1; i <= std::min(31, ItemBarCount(bar)); ++i)
+        if (ItemBarGetItemId(bar, i) & bit) set |= 1u << i;
+    return set;
+}
+
+void ListApplyColumnSets(ListWindowRecord* r) {
+    uint32_t kind = WindowRecordKind(&r->head);
+    if (uint32_t* p = PrintSetOf(kind)) ListApplyColumnSet(r->header, *p, kColumnPrinted);
+    if (uint32_t* e = ExportSetOf(kind)) ListApplyColumnSet(r->header, *e, kColumnExported);
+}
+
+void ListStoreColumnSets(ListWindowRecord* r) {
+    if (r == nullptr || r->header == nullptr) return;
+    uint32_t kind = WindowRecordKind(&r->head);
+    if (uint32_t* p = PrintSetOf(kind)) *p = ListColumnSet(r->header, kColumnPrinted);
+    if (uint32_t* e = ExportSetOf(kind)) *e = ListColumnSet(r->header, kColumnExported);
+}
+
+int32_t ListColumnPrintWidth(const ListWindowRecord* r, int32_t item) {
+    return int32_t(ItemBarGetItemWidth(r->header, item) * 10 / 12);
+}
+
+int32_t ListTextWidth(const ListWindowRecord* r, const ShortString& text) {
+    std::string utf8;
+    if (!LocaleDecodeToUTF8(ShortStringView(text), kTextEncodingUTF8, utf8) || r->cellFont == nullptr) return 52;
+    TextAttrString* s = TextAttrStringCreate(utf8);
+    if (s == nullptr) return 52;
+    TextAttrStringSetFont(s, 0, TextAttrStringGetLength(s), r->cellFont);
+    TextLine* line = TextLineCreate(s);
+    double width = line ? TextLineGetTypographicBounds(line, nullptr, nullptr, nullptr) : 40;
+    if (line) TextLineRelease(line);
+    TextAttrStringRelease(s);
+    return int32_t(width + 12);
+}
+
+int32_t ListToggleActiveItem(ItemBar* bar, int32_t item) {
+    int32_t old = ItemBarGetActive(bar);
+    if (old == item) {
+        ItemBarClearActive(bar);
+        return 0;
+    }
+    ItemBarSetActive(bar, item);
+    if (old >= 1) ItemBarRedrawItem(bar, old);
+    ItemBarRedrawItem(bar, item);
+    return item;
+}
+
+void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx) {
+    if (dx == 0) return;
+    ItemBarSetItemWidth(r->header, item, ItemBarGetItemWidth(r->header, item) + float(dx));
+    ListRelayoutHeader(r);
+    ListRedrawTableArea(r);
+}
+
+void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount) {
+    int32_t item = 0;
+    int32_t hit = ItemBarHitTest(r->header, point.x, point.y, item);
+    const ListKindHooks* h = HooksOf(r);
+    if (hit == kHitPress) {
+        if (h && h->clickHeader) h->clickHeader(r, point, item);
+    } else if (hit == kHitResize && item >= 1) {
+        // The divider right of the item; the edge zone reaches 5 points into the next item.
+        if (point.x < ItemBarGetItemLeft(r->header, item) + 5 && item > 1) --item;
+        if (clickCount >= 2) {
+            int32_t width = h && h->fitColumn ? h->fitColumn(r, ListColumnCode(r->header, item)) : 32;
+            ListResizeColumn(r, item, width - int32_t(ItemBarGetItemWidth(r->header, item)));
+            return;
+        }
+        GfxPoint where{point.x, point.y};
+        float lastX = point.x;
+        for (;;) {
+            int result = WindowTrackMouse(r->head.window, where, -1.0);
+            float left = ItemBarGetItemLeft(r->header, item);
+            float x = std::max(float(where.x), left + 32);
+            int32_t dx = int32_t(std::lround(x - lastX));
+            if (dx != 0) {
+                ListResizeColumn(r, item, dx);
+                lastX += float(dx);
+            }
+            if (result == WinTrackMouseUp) break;
+        }
+    }
+}
+
+// ---- Cells ----
+
+float ListColumnX(const ListWindowRecord* r, int32_t item) {
+    return HeaderLeft(r) + ItemBarGetItemLeft(r->header, item);
+}
+
+int32_t ListFirstVisibleRow(const ListWindowRecord* r) {
+    return 1 - r->verticalOrigin;
+}
+
+float ListRowY(const ListWindowRecord* r, int32_t row) {
+    return float((row - 1 + r->verticalOrigin) * r->rowHeight);
+}
+
+int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect, int32_t& row, int32_t& column) {
+    if (r->header == nullptr || point.y < 0) return kListHitNone;
+    row = int32_t(point.y / float(r->rowHeight)) + 1 - r->verticalOrigin;
+    if (row < 1 || row > r->rowCount) return kListHitNone;
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+        if (!Visible(r->header, i)) continue;
+        float x = ListColumnX(r, i), w = ItemBarGetItemWidth(r->header, i);
+        float right = x + w;
+        uint32_t flags = ItemBarGetItem(r->header, i)->flags;
+        int32_t part = kListHitNone;
+        bool inside = point.x >= x && point.x < right;
+        if (std::fabs(point.x - right) <= 5) part = kListHitEdge;
+        if (inside && part == kListHitNone) {
+            if (flags & kColumnEditable)
+                part = kListHitEdit;
+            else if (flags & kColumnRowPart)
+                part = kListHitRow;
+            else
+                part = kListHitCell;
+            if ((flags & kColumnLeftZone) && point.x < x + 24) part = kListHitRow;
+        }
+        if ((flags & kColumnCellButton) && point.x >= right - 18 && point.x < right) part = kListHitButton;
+        if (part == kListHitEdge && !inside && point.x >= right) {
+            // The edge zone right of the column belongs to it unless the next column's button claims it.
+        }
+        if (part != kListHitNone) {
+            column = i;
+            rect = {x + 1, ListRowY(r, row), w - 2, float(r->rowHeight - 1)};
+            return part;
+        }
+    }
+    return kListHitNone;
+}
+
+void ListCurrentCellRect(ListWindowRecord* r) {
+    if (r->currentRow < 1 || r->currentColumn < 1 || r->header == nullptr) {
+        r->cellRect = {};
+        return;
+    }
+    float x = ListColumnX(r, r->currentColumn), w = ItemBarGetItemWidth(r->header, r->currentColumn);
+    r->cellRect = {x + 1, ListRowY(r, r->currentRow), w - 2, float(r->rowHeight - 1)};
+}
+
+int32_t ListRowAtY(const ListWindowRecord* r, float y) {
+    int32_t row = int32_t(std::floor(y / float(r->rowHeight))) + 1 - r->verticalOrigin;
+    return std::clamp(row, 1, std::max(1, r->rowCount));
+}
+
+// ---- Cell drawing ----
+
+TextFont* ListMakeCellFont() {
+    Pen.font = 4684;
+    Pen.face = 0;
+    Pen.textSize = 12.0f;
+    Pen.justification = 0;
+    return TextFontCreate("Helvetica Neue", 12);
+}
+
+void ListSetCellTextColor(const TextColor* color) {
+    if (color) {
+        CellTextColorValue = *color;
+        CellTextColor = &CellTextColorValue;
+    } else {
+        CellTextColor = nullptr;
+    }
+}
+
+void ListDrawCellText(const ListWindowRecord* r, float x, float y, float w, float h, const ShortString& text,
+                      int32_t alignment) {
+    ShortString blanked = text;
+    PStringControlToBlank(blanked);
+    std::string utf8;
+    if (!LocaleDecodeToUTF8(ShortStringView(blanked), kTextEncodingUTF8, utf8) || r->cellFont == nullptr) return;
+    x += 4;
+    w -= 8;
+    y += 3;
+    h -= 6;
+    float flush = float(alignment) * 0.5f;
+    TextColor black;
+    const TextColor* color = CellTextColor ? CellTextColor : &black;
+    if (h <= 18)
+        TextDrawLine(x, y + 11, w, h, utf8, r->cellFont, color, flush, TextTruncation::End);
+    else
+        TextDrawWrapped(x, y, w, h, utf8, 14, 11, flush, r->cellFont, color);
+}
+
+void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxSetGrayFillColor(ctx, (state & 0x20000) ? 0.75 : 0.91, 1);
+    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    ItemBarDrawNumber(rect.x, rect.y, rect.w - 3, rect.h, number, kDrawActive);
+}
+
+void ListDrawTriangle(float x, float y) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayFillColor(ctx, 0, 0.8);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, x, y + 4);
+    GfxAddLineToPoint(ctx, x, y + 12);
+    GfxAddLineToPoint(ctx, x + 5, y + 8);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawArrowGlyph(float x, float y, float width, int32_t direction) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0, 1);
+    GfxSetLineWidth(ctx, width);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, x, y + 6);
+    GfxAddLineToPoint(ctx, x + 9, y + 6);
+    if (direction == 1) {
+        GfxMoveToPoint(ctx, x + 5, y + 2);
+        GfxAddLineToPoint(ctx, x + 9, y + 6);
+        GfxAddLineToPoint(ctx, x + 5, y + 10);
+    } else if (direction == -1) {
+        GfxMoveToPoint(ctx, x + 4, y + 2);
+        GfxAddLineToPoint(ctx, x, y + 6);
+        GfxAddLineToPoint(ctx, x + 4, y + 10);
+    }
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawContactGlyph(float x, float y, float width, int32_t type) {
+    GfxContext* ctx = CurrentContext;
+    if (ctx == nullptr || type < 1) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0, 1);
+    int32_t shape = (type - 1) % 3;
+    if (type > 9) {
+        shape = 0;
+        x += 0.5f;
+        width *= 2;
+    }
+    GfxSetLineWidth(ctx, width);
+    GfxBeginPath(ctx);
+    if (shape == 0) {
+        GfxMoveToPoint(ctx, x, y);
+        GfxAddLineToPoint(ctx, x, y + 4);
+        GfxMoveToPoint(ctx, x - 3, y + 4);
+        GfxAddLineToPoint(ctx, x, y + 10);
+        GfxAddLineToPoint(ctx, x, y + 14);
+    } else if (shape == 1) {
+        GfxMoveToPoint(ctx, x, y);
+        GfxAddLineToPoint(ctx, x, y + 5);
+        GfxAddLineToPoint(ctx, x + 3, y + 5);
+        GfxMoveToPoint(ctx, x + 2, y + 4);
+        GfxAddLineToPoint(ctx, x, y + 10);
+        GfxAddLineToPoint(ctx, x, y + 14);
+    } else {
+        GfxMoveToPoint(ctx, x, y);
+        GfxAddLineToPoint(ctx, x, y + 4);
+        GfxAddLineToPoint(ctx, x - 2, y + 10);
+        GfxMoveToPoint(ctx, x - 3, y + 14);
+        GfxAddLineToPoint(ctx, x - 3, y + 9);
+        GfxAddLineToPoint(ctx, x - 2, y + 9);
+        GfxMoveToPoint(ctx, x + 3, y + 14);
+        GfxAddLineToPoint(ctx, x + 3, y + 9);
+    }
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawCheck(const FloatRect& rect) {
+    if (CurrentContext) DrawCheckMark(CurrentContext, rect, kDrawActive);
+}
+
+// ---- Selection ----
+
+void ListClearSelection(ListWindowRecord* r) {
+    if (r->selection[2] >= 1 && r->tableView)
+        ViewInvalRect(r->tableView, [&] {
+            FloatRect s = ListSelectionRect(r);
+            return GfxRect{s.x - 2, s.y - 2, s.w + 4, s.h + 4};
+        }());
+    r->selection[0] = r->selection[1] = r->selection[2] = r->selection[3] = 0;
+}
+
+FloatRect ListSelectionRect(const ListWindowRecord* r) {
+    if (r->selection[2] < 1 || r->header == nullptr) return {};
+    float x0 = ListColumnX(r, std::max(1, r->selection[1]));
+    float x1 =
+        ListColumnX(r, std::max(1, r->selection[3])) + ItemBarGetItemWidth(r->header, std::max(1, r->selection[3]));
+    float y0 = ListRowY(r, r->selection[0]);
+    float y1 = ListRowY(r, r->selection[2]) + float(r->rowHeight);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool ListCellSelected(const ListWindowRecord* r, int32_t row, int32_t column) {
+    return r->selection[2] >= 1 && row >= r->selection[0] && row <= r->selection[2] && column >= r->selection[1] &&
+           column <= r->selection[3];
+}
+
+void ListSetCellPressed(ListWindowRecord* r, bool on) {
+    if (on)
+        r->flags |= kListCellPressed;
+    else
+        r->flags &= ~kListCellPressed;
+    ListRedrawCurrentCell(r);
+}
+
+bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point) {
+    GfxPoint where{point.x, point.y};
+    bool inside = true;
+    ListSetCellPressed(r, true);
+    for (;;) {
+        int result = r->tableView ? ViewTrackMouse(r->tableView, where, -1.0) : WinTrackMouseUp;
+        FloatRect c = r->cellRect;
+        inside = where.x >= c.x && where.x < c.x + c.w && where.y >= c.y && where.y < c.y + c.h;
+        if (inside != ((r->flags & kListCellPressed) != 0)) ListSetCellPressed(r, inside);
+        if (result == WinTrackMouseUp) break;
+    }
+    ListSetCellPressed(r, false);
+    return inside;
+}
+
+FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged) {
+    dragged = false;
+    if (r->tableView == nullptr) return {point.x, point.y, 0, 0};
+    GfxPoint where{point.x, point.y};
+    FloatPoint start = point;
+    for (;;) {
+        int result = ViewTrackMouse(r->tableView, where, 0.01);
+        if (std::fabs(where.x - start.x) > 2 || std::fabs(where.y - start.y) > 2) dragged = true;
+        if (result == WinTrackMouseUp) break;
+    }
+    float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
+    float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// ---- Editing ----
+
+bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options) {
+    if (r->tableView == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
+    ListCurrentCellRect(r);
+    Pen.font = 4684;
+    Pen.face = 0;
+    Pen.textSize = 12.0f;
+    Pen.justification = uint16_t(justification);
+    FloatRect c = r->cellRect;
+    View* field = TextFieldCreateCell(r->tableView, FloatRect{c.x + 4, c.y + 3, c.w - 8, c.h - 6}, options);
+    if (field == nullptr) return false;
+    TextViewSetText(field, utf8);
+    TextViewSetTypingFilter(field, [r](int, const std::string& typed) { return FilterTyped(r, typed); });
+    TextViewHandlers handlers;
+    handlers.returnKey = [r] {
+        static_cast<void>(ListFieldKey(r, 13));
+        return true;
+    };
+    handlers.escapeKey = [r] {
+        static_cast<void>(ListFieldKey(r, 27));
+        return true;
+    };
+    TextViewSetHandlers(field, handlers);
+    ViewSetVisible(field, true);
+    ViewSetFocus(field);
+    r->openField = field;
+    r->fieldRole = kListFieldCell;
+    r->fieldItem = 0;
+    r->flags &= ~kListFieldChanged;
+    return true;
+}
+
+bool ListEditCurrentCell(ListWindowRecord* r) {
+    const ListKindHooks* h = HooksOf(r);
+    if (h == nullptr || h->editCell == nullptr || r->currentRow < 1 || r->currentColumn < 1) return false;
+    h->editCell(r);
+    return r->openField != nullptr;
+}
+
+std::string ListEditText(const ListWindowRecord* r) {
+    return r->openField ? TextViewGetText(r->openField) : std::string();
+}
+
+void ListEditType(ListWindowRecord* r, const std::string& utf8) {
+    if (r->openField == nullptr) return;
+    std::string put = FilterTyped(r, utf8);
+    if (!put.empty()) TextViewInsert(r->openField, put);
+}
+
+void ListCloseField(ListWindowRecord* r) {
+    if (r->openField == nullptr) return;
+    View* field = r->openField;
+    r->openField = nullptr;
+    if (TextViewHandlers none; true) TextViewSetHandlers(field, none);
+    int start = 0, end = 0;
+    TextViewGetSelection(field, &start, &end);
+    r->foundStart = start;
+    r->foundLength = end - start;
+    GfxRect f = ViewGetFrame(field);
+    ViewDispose(field);
+    if (r->tableView) ViewInvalRect(r->tableView, {f.x - 4, f.y - 4, f.w + 8, f.h + 8});
+    r->fieldRole = 0;
+    r->fieldItem = 0;
+    r->flags &= ~kListFieldChanged;
+}
+
+int32_t ListEndEditing(ListWindowRecord* r) {
+    if (r == nullptr || r->openField == nullptr) return 0;
+    int32_t status = 0;
+    if (r->fieldRole == kListFieldCell && (r->flags & kListFieldChanged)) {
+        const ListKindHooks* h = HooksOf(r);
+        std::string text = ListEditText(r);
+        if (h && h->commitCell) status = h->commitCell(r, ShortStringFrom(text));
+    } else if (r->fieldRole == kListFieldFind) {
+        if (r->fieldItem == 112)
+            FindSetText(r->openField);
+        else
+            ReplaceSetText(r->openField);
+    }
+    ListCloseField(r);
+    ListRedrawCurrentCell(r);
+    return status;
+}
+
+bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
+    if (r->openField == nullptr) return false;
+    if (r->fieldRole == kListFieldFind) {
+        if (ch == 13 || ch == 3) {
+            int16_t item = r->fieldItem;
+            static_cast<void>(ListEndEditing(r));
+            if (item == 113)
+                ListReplace(r);
+            else
+                ListFindNext(r);
+            return true;
+        }
+        return false;
+    }
+    switch (ch) {
+    case 27:
+        ListCloseField(r);
+        return true;
+    case 13:
+    case 3:
+        static_cast<void>(ListEndEditing(r));
+        return true;
+    case 9:
+    case 30:
+    case 31: {
+        if (ListEndEditing(r) != 0) return true;
+        if (ch == 9) {
+            if (!StepEditableCell(r, (ListCurrentModifiers() & WinModShift) ? -1 : 1)) return true;
+        } else {
+            int32_t step = ch == 30 ? -1 : 1;
+            int32_t row = r->currentRow + step;
+            if (row < 1 || row > r->rowCount) return true;
+            r->currentRow = row;
+        }
+        ListShowCurrentCell(r);
+        if (ListEditCurrentCell(r)) TextViewSetSelection(r->openField, 0, 1 << 30);
+        return true;
+    }
+    case 8:
+    case 127:
+        r->flags |= kListFieldChanged;
+        return false;
+    default:
+        if (ch >= 32) {
+            ListEditType(r, Utf8Of(char32_t(ch)));
+            return true;
+        }
+        return false;
+    }
+}
+
+// ---- Find and replace ----
+
+void ListToggleFindBar(ListWindowRecord* r) {
+    if (ListEndEditing(r) != 0) return;
+    r->flags ^= kListFindBar;
+    if (!(r->flags & kListFindBar)) {
+        r->foundStart = r->foundLength = 0;
+        r->currentRow = r->currentColumn = 0;
+    }
+    ListLayout(r);
+}
+
+void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
+    ListClearSelection(r);
+    int32_t item = 0;
+    int32_t hit = ItemBarHitTest(r->findBar, point.x, point.y, item);
+    if (hit == kHitField || hit == kHitPopup) {
+        int32_t id = ItemBarGetItemId(r->findBar, item);
+        const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
+        View* field = ItemBarEditSearchField(r->findBar, ShortStringFrom(text), item);
+        if (field) {
+            r->openField = field;
+            r->fieldRole = kListFieldFind;
+            r->fieldItem = int16_t(id);
+        }
+        return;
+    }
+    if (hit != kHitPress) return;
+    switch (ItemBarTrack(r->findBar, point, item)) {
+    case 135:
+        ListFindPrevious(r);
+        break;
+    case 137:
+        ListFindNext(r);
+        break;
+    case 120:
+        ListReplace(r);
+        break;
+    case 121:
+        ListReplaceAll(r);
+        break;
+    case 122:
+        if (ListReplace(r)) ListFindNext(r);
+        break;
+    case 142:
+        ListToggleFindBar(r);
+        break;
+    default:
+        break;
+    }
+}
+
+static bool FindAndOpen(ListWindowRecord* r, bool backwards) {
+    if (FindTextGet().empty() || ListEndEditing(r) != 0) return false;
+    if (!FindFrom(r, backwards)) {
+        WinBeep();
+        r->currentRow = r->currentColumn = 0;
+        r->foundStart = r->foundLength = 0;
+        return false;
+    }
+    int32_t start = r->foundStart, length = r->foundLength;
+    ListShowCurrentCell(r);
+    if (ListEditCurrentCell(r)) {
+        // The found range is in bytes of the cell text; the editor counts UTF-16 units.
+        std::string text = ListEditText(r);
+        std::u16string before, hit;
+        LocaleUTF8ToUTF16(text.substr(0, size_t(start)), before);
+        LocaleUTF8ToUTF16(text.substr(size_t(start), size_t(length)), hit);
+        TextViewSetSelection(r->openField, int(before.size()), int(before.size() + hit.size()));
+    }
+    r->foundStart = start;
+    r->foundLength = length;
+    return true;
+}
+
+bool ListFindNext(ListWindowRecord* r) {
+    return FindAndOpen(r, false);
+}
+
+bool ListFindPrevious(ListWindowRecord* r) {
+    return FindAndOpen(r, true);
+}
+
+bool ListReplace(ListWindowRecord* r) {
+    const ListKindHooks* h = HooksOf(r);
+    if (h == nullptr || h->cellReplaceable == nullptr || !h->cellReplaceable(r)) {
+        WinBeep();
+        return false;
+    }
+    int32_t start = r->foundStart, length = r->foundLength;
+    if (r->openField == nullptr && !ListEditCurrentCell(r)) return false;
+    std::string text = ListEditText(r);
+    if (size_t(start) > text.size()) start = int32_t(text.size());
+    std::string replaced =
+        text.substr(0, size_t(start)) + ReplaceTextGet() + text.substr(std::min(text.size(), size_t(start + length)));
+    TextViewSetText(r->openField, replaced);
+    r->foundStart = start + int32_t(ReplaceTextGet().size());
+    r->foundLength = 0;
+    r->flags |= kListFieldChanged;
+    return true;
+}
+
+int32_t ListReplaceAll(ListWindowRecord* r) {
+    const ListKindHooks* h = HooksOf(r);
+    if (h == nullptr || h->cellReplaceable == nullptr || !h->cellReplaceable(r) || FindTextGet().empty()) {
+        WinBeep();
+        return 0;
+    }
+    r->foundStart = r->foundLength = 0;
+    r->currentRow = r->currentColumn = 0;
+    int32_t count = 0;
+    while (ListEndEditing(r) == 0 && FindFrom(r, false)) {
+        int32_t start = r->foundStart, length = r->foundLength;
+        if (!ListEditCurrentCell(r)) break;
+        r->foundStart = start;
+        r->foundLength = length;
+        if (!ListReplace(r)) break;
+        ++count;
+    }
+    static_cast<void>(ListEndEditing(r));
+    ListRedrawTable(r->head.window);
+    return count;
+}
+
+bool ListEditMenuCommand(Win* window, uint32_t command) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return false;
+    const ListKindHooks* h = HooksOf(r);
+    switch (command) {
+    case 0x73616C6C: // 'sall'
+        if (r->openField) {
+            TextViewSetSelection(r->openField, 0, 1 << 30);
+        } else if (h && h->selectAll) {
+            h->selectAll(r);
+        }
+        return true;
+    case 0x4453656C: // 'DSel'
+        if (r->openField) {
+            TextViewSetSelection(r->openField, 0, 0);
+        } else {
+            ListClearSelection(r);
+            if (h && h->unmarkAll) h->unmarkAll(r);
+        }
+        return true;
+    case 16:
+        ListToggleFindBar(r);
+        return true;
+    case 17:
+        ListClearSelection(r);
+        ListFindNext(r);
+        return true;
+    case 18:
+        ListClearSelection(r);
+        ListFindPrevious(r);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Clicks in the table ----
+
+namespace {
+
+void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
+    int32_t anchor = r->currentRow;
+    if ((modifiers & WinModShift) && r->selection[2] >= 1)
+        anchor = r->currentRow >= r->selection[0] ? r->selection[0] : r->selection[2];
+    r->currentColumn = 1;
+    GfxPoint where{point.x, point.y};
+    int32_t last = -1;
+    for (;;) {
+        int32_t row = ListRowAtY(r, float(where.y));
+        if (row != last) {
+            ListClearSelection(r); // redraws the old frame
+            r->selection[0] = std::min(anchor, row);
+            r->selection[2] = std::max(anchor, row);
+            r->selection[1] = 1;
+            r->selection[3] = ItemBarCount(r->header);
+            if (r->tableView) ViewInvalidate(r->tableView);
+            last = row;
+        }
+        if (r->tableView == nullptr || ViewTrackMouse(r->tableView, where, 0.05) == WinTrackMouseUp) break;
+    }
+}
+
+void DragRows(ListWindowRecord* r, FloatPoint point) {
+    const ListKindHooks* h = HooksOf(r);
+    GfxPoint where{point.x, point.y};
+    r->currentRow = 0;
+    int32_t target = 0;
+    for (;;) {
+        int result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp;
+        int32_t row = int32_t(std::floor(where.y / float(r->rowHeight))) + 1 - r->verticalOrigin;
+        row = std::clamp(row, 1, r->rowCount + 1);
+        target = (row >= r->selection[0] && row <= r->selection[2] + 1) ? 0 : row;
+        if (result == WinTrackMouseUp) break;
+    }
+    if (target >= 1 && h && h->rowDragEnd) h->rowDragEnd(r, target);
+}
+
+} // namespace
+
+void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers) {
+    if (r == nullptr) return;
+    FloatRect rect{};
+    int32_t row = 0, column = 0;
+    int32_t part = ListHitCell(r, point, rect, row, column);
+    if (part == kListHitNone) {
+        ListClearSelection(r);
+        return;
+    }
+    r->currentRow = row;
+    r->currentColumn = column;
+    r->cellRect = rect;
+    const ListKindHooks* h = HooksOf(r);
+    if ((r->flags & kListRowDrag) && ListCellSelected(r, row, column)) {
+        DragRows(r, point);
+        return;
+    }
+    if (modifiers & WinModOption) {
+        if (h && h->clickCell) h->clickCell(r, point);
+        return;
+    }
+    switch (part) {
+    case kListHitCell:
+        if (h && h->clickCell) h->clickCell(r, point);
+        break;
+    case kListHitEdit:
+        if (clickCount >= 2 || ListCellSelected(r, row, column) || !(r->flags & kListCellRanges)) ListClearSelection(r);
+        ListEditCurrentCell(r);
+        break;
+    case kListHitRow:
+        if (r->flags & kListRowDrag) TrackRowRange(r, point, modifiers);
+        break;
+    case kListHitButton:
+        if (h && h->clickCellButton) h->clickCellButton(r);
+        break;
+    case kListHitEdge:
+        ListClearSelection(r);
+        if (h && h->clickColumnEdge) h->clickColumnEdge(r);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,135 @@
+// List columns, cells, marks, selection and editing: what a column item of a list window's header holds, how a
+// point in the table maps to a cell and its hit part, the selection, the shared cell drawing and glyphs, the
+// in-cell editor, and find and replace over the cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+
+struct ItemBar;
+struct ListWindowRecord;
+struct TextFont;
+struct TextColor;
+struct Win;
+
+// Column item flags beyond the item bar's own.
+constexpr uint32_t kColumnHeaderButton = 0x100;
+constexpr uint32_t kColumnResizable = 0x200;
+constexpr uint32_t kColumnRowPart = 0x400;
+constexpr uint32_t kColumnEditable = 0x800;
+constexpr uint32_t kColumnCellButton = 0x1000;
+constexpr uint32_t kColumnLeftZone = 0x2000;
+constexpr uint32_t kColumnVisible = 0x4000;
+constexpr uint32_t kColumnToggle = 0x8000;
+// Bits of a column item's id: printed and exported.
+constexpr int32_t kColumnPrinted = 0x1000;
+constexpr int32_t kColumnExported = 0x2000;
+
+// Hit parts of a cell.
+enum ListHitPart : int32_t {
+    kListHitNone = 0,
+    kListHitCell = 1,
+    kListHitEdit = 2,
+    kListHitRow = 3,
+    kListHitButton = 4,
+    kListHitEdge = 5,
+};
+
+// ---- Columns ----
+uint32_t ListColumnCode(const ItemBar* bar, int32_t item);
+uint32_t ListActiveColumnCode(const ItemBar* bar);
+// The first header item whose code is the code; 0 none.
+int32_t ListColumnItem(const ItemBar* bar, uint32_t code);
+bool ListColumnVisible(const ListWindowRecord* r, uint32_t code);
+void ListShowAllColumns(ListWindowRecord* r);
+void ListToggleColumn(ListWindowRecord* r, uint32_t code);
+// Lays the header out again and makes its width the content width.
+void ListRelayoutHeader(ListWindowRecord* r);
+// Sets the bit (printed or exported) on every item whose bit i is in the set; the set of items with the bit.
+void ListApplyColumnSet(ItemBar* bar, uint32_t set, int32_t bit);
+uint32_t ListColumnSet(const ItemBar* bar, int32_t bit);
+// Applies / stores the printed and exported sets of the window's kind (none for the connection list).
+void ListApplyColumnSets(ListWindowRecord* r);
+void ListStoreColumnSets(ListWindowRecord* r);
+int32_t ListColumnPrintWidth(const ListWindowRecord* r, int32_t item);
+// The width of the text in the cell font + 12; 52 when it cannot be measured.
+int32_t ListTextWidth(const ListWindowRecord* r, const ShortString& text);
+// Toggles the header's active item (the sort column): another item becomes active, the active one inactive.
+int32_t ListToggleActiveItem(ItemBar* bar, int32_t item);
+// Resizes a column by dx points and moves the columns after it.
+void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx);
+// A click in the column header (content-view point).
+void ListClickHeaderBar(ListWindowRecord* r, FloatPoint point, int clickCount);
+
+// ---- Cells ----
+// The part hit at a table point with the cell (row, column item) and its rect; 0 below the last row or outside
+// every column.
+int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect, int32_t& row, int32_t& column);
+// The rect of the current cell, stored in the record.
+void ListCurrentCellRect(ListWindowRecord* r);
+int32_t ListRowAtY(const ListWindowRecord* r, float y);
+// The x of a header item in table coordinates.
+float ListColumnX(const ListWindowRecord* r, int32_t item);
+// The first visible row's index and the y of a row in table coordinates.
+int32_t ListFirstVisibleRow(const ListWindowRecord* r);
+float ListRowY(const ListWindowRecord* r, int32_t row);
+
+// ---- Cell drawing (CurrentContext) ----
+TextFont* ListMakeCellFont();
+// The text colour of the cells drawn next; none for black.
+void ListSetCellTextColor(const TextColor* color);
+// A short string in a cell rect: control characters as blanks, inset 4 and 3, one line with an ellipsis or
+// broken into lines when the rect is higher than 18; alignment 0 left, 1 centre, 2 right.
+void ListDrawCellText(const ListWindowRecord* r, float x, float y, float w, float h, const ShortString& text,
+                      int32_t alignment);
+void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state);
+void ListDrawTriangle(float x, float y);
+void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);
+void ListDrawContactGlyph(float x, float y, float width, int32_t type);
+void ListDrawCheck(const FloatRect& rect);
+// Every visible header item that meets the region, with its cell rect in the row: calls draw(item, code, rect).
+template <typename Draw>
+void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatRect& region, Draw draw);
+
+// ---- Selection ----
+void ListClearSelection(ListWindowRecord* r);
+FloatRect ListSelectionRect(const ListWindowRecord* r);
+bool ListCellSelected(const ListWindowRecord* r, int32_t row, int32_t column);
+void ListSetCellPressed(ListWindowRecord* r, bool on);
+// Tracks a press in the current cell; true when released inside it.
+bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point);
+// Tracks a marquee from the point; the rect dragged over in table coordinates (empty at the point for a click).
+FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged);
+
+// ---- Editing ----
+// Opens the cell editor over the current cell with the text; false when none could be made.
+bool ListEditOpen(ListWindowRecord* r, const std::string& utf8, int32_t justification, uint32_t options);
+// The kind's editor on the current cell; true when one opened.
+bool ListEditCurrentCell(ListWindowRecord* r);
+// Closes the open field, committing a changed cell; the kind's status (0 when accepted or unchanged).
+int32_t ListEndEditing(ListWindowRecord* r);
+// Closes the open field without committing.
+void ListCloseField(ListWindowRecord* r);
+// A key for the open field; true when handled.
+bool ListFieldKey(ListWindowRecord* r, uint32_t ch);
+// The open cell editor's text.
+std::string ListEditText(const ListWindowRecord* r);
+// Types text into the open cell editor as the user would (each character through the kind's key filter).
+void ListEditType(ListWindowRecord* r, const std::string& utf8);
+
+// ---- Find and replace ----
+void ListToggleFindBar(ListWindowRecord* r);
+void ListClickFindBar(ListWindowRecord* r, FloatPoint point);
+// Finds the find text in the editable cells after (or before) the current cell, opening the cell found; false
+// with a beep when there is none.
+bool ListFindNext(ListWindowRecord* r);
+bool ListFindPrevious(ListWindowRecord* r);
+bool ListReplace(ListWindowRecord* r);
+int32_t ListReplaceAll(ListWindowRecord* r);
+// Edit menu commands of a list window ('sall', 'DSel', and the find items 16 to 18); true when handled.
+bool ListEditMenuCommand(Win* window, uint32_t command);
+
+#include "lists/list_cells_inline.h"

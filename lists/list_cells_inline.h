@@ -1,0 +1,19 @@
+// The cell walk that the kinds' row drawers share.
+#pragma once
+
+#include "lists/list_window.h"
+#include "ui/item_bar.h"
+
+template <typename Draw>
+void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatRect& region, Draw draw) {
+    if (r->header == nullptr) return;
+    float y = ListRowY(r, row);
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+        if (!ItemBarTestItemFlags(r->header, i, kItemVisible)) continue;
+        float x = ListColumnX(r, i);
+        float w = ItemBarGetItemWidth(r->header, i);
+        FloatRect cell{x + 1, y, w - 2, float(r->rowHeight - 1)};
+        if (cell.x > region.x + region.w || cell.x + cell.w < region.x) continue;
+        draw(i, ListColumnCode(r->header, i), cell);
+    }
+}

@@ -1,0 +1,878 @@
+// List-window engine: opening and closing list windows, the stack of bars over the table, the scroll model, the
+// drawing of bars, table and status box, and the routing of clicks, keys and wheel input to the kinds' hooks.
+#include "lists/list_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/current_context.h"
+#include "core/data_buffer.h"
+#include "core/graphic_window.h"
+#include "core/list_window_hooks.h"
+#include "core/modified_marks.h"
+#include "core/project.h"
+#include "core/system_helpers.h"
+#include "core/window_layer.h"
+#include "lists/cabinet_window.h"
+#include "lists/list_cells.h"
+#include "lists/list_row_map.h"
+#include "platform/gfx.h"
+#include "platform/text.h"
+#include "platform/win.h"
+#include "shell/menu_bar.h"
+#include "shell/shell_state.h"
+#include "texts/text_lookup.h"
+#include "ui/item_bar.h"
+#include "ui/item_bar_drawing.h"
+#include "ui/widget_drawing.h"
+
+namespace {
+
+// The open window of each kind, 0 to 10.
+std::array<Win*, 11> KindWindows{};
+// The modifiers of the click or key being handled.
+uint32_t CurrentModifiers = 0;
+
+constexpr float kToolBarHeight = 54;
+constexpr float kTabBarHeight = 32;
+constexpr float kFindBarHeight = 26;
+constexpr float kRowNumberWidth = 40;
+constexpr float kHeaderHeight = 17;
+constexpr float kBarWidth = 15;
+
+bool Has(const ListWindowRecord* r, uint32_t flag) {
+    return (r->flags & flag) != 0;
+}
+
+GfxRect ToGfx(const FloatRect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+FloatRect ContentBounds(const ListWindowRecord* r) {
+    GfxRect b = r->contentView ? ViewGetBounds(r->contentView) : GfxRect{};
+    return {float(b.x), float(b.y), float(b.w), float(b.h)};
+}
+
+bool Meets(const FloatRect& a, const FloatRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Contains(const FloatRect& r, FloatPoint p) {
+    return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
+}
+
+FloatRect TableBounds(const ListWindowRecord* r) {
+    FloatRect f = ListTableFrame(r);
+    return {0, 0, f.w, f.h};
+}
+
+void InstallCloseOperations() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    CabinetListsChangedSetHook([] { CabWindowRefresh(nullptr); });
+    for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind)
+        WindowCloseSetOperation(kind, [](Win* w) {
+            ListCloseWindow(w);
+            return 0;
+        });
+}
+
+} // namespace
+
+ListWindowRecord* ListWindowRecordCreate(uint32_t kind) {
+    auto* r = new (std::nothrow) ListWindowRecord{};
+    if (r == nullptr) return nullptr;
+    r->head.kindWord = kind;
+    r->rowHeight = 21;
+    r->reserved = 1;
+    r->secondBarHeight = 26;
+    r->textHeight = 16;
+    r->cellHeight = 20;
+    r->footerHeight = 40;
+    r->exportOptions = 2;
+    r->cellFont = ListMakeCellFont();
+    return r;
+}
+
+void ListWindowRecordDispose(ListWindowRecord* r) {
+    if (r == nullptr) return;
+    if (const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head)); h && h->dispose) h->dispose(r);
+    ItemBarDispose(r->toolBar);
+    ItemBarDispose(r->secondBar);
+    ItemBarDispose(r->tabBar);
+    ItemBarDispose(r->header);
+    ListRowMapDispose(r->rowMap);
+    ItemBarDispose(r->findBar);
+    if (r->cellFont) TextFontRelease(r->cellFont);
+    delete r;
+}
+
+namespace {
+
+// ---- Scroll bars ----
+
+void UpdateHorizontalBar(ListWindowRecord* r) {
+    if (r->horizontalBar == nullptr) return;
+    int32_t b = int32_t(ListTableFrame(r).w);
+    int32_t maximum = r->contentWidth + r->horizontalOrigin <= b ? -r->horizontalOrigin : r->contentWidth - b;
+    ScrollBarSetRange(r->horizontalBar, 0, std::max(0, maximum), b);
+    ScrollBarSetValue(r->horizontalBar, -r->horizontalOrigin);
+}
+
+void UpdateVerticalBar(ListWindowRecord* r) {
+    if (r->verticalBar == nullptr) return;
+    int32_t v = ListVisibleRows(r);
+    int32_t maximum = (r->rowCount + r->verticalOrigin <= v || r->rowCount - v == 0 || r->rowCount < v)
+                          ? -r->verticalOrigin
+                          : r->rowCount - v;
+    ScrollBarSetRange(r->verticalBar, 0, std::max(0, maximum), std::max(1, v));
+    ScrollBarSetValue(r->verticalBar, -r->verticalOrigin);
+}
+
+void HorizontalBarAction(ListWindowRecord* r, int part) {
+    int32_t before = -r->horizontalOrigin;
+    int32_t page = int32_t(ListTableFrame(r).w) - 32;
+    if (part == 129)
+        ListScrollBy(r, -(ScrollBarGetValue(r->horizontalBar) + r->horizontalOrigin), 0, true);
+    else if (ScrollBarHandlePart(r->horizontalBar, part, 16, page) != 0)
+        ListScrollBy(r, before - ScrollBarGetValue(r->horizontalBar), 0, true);
+}
+
+void VerticalBarAction(ListWindowRecord* r, int part) {
+    int32_t before = -r->verticalOrigin;
+    if (part == 129)
+        ListScrollBy(r, 0, -(ScrollBarGetValue(r->verticalBar) + r->verticalOrigin), true);
+    else if (ScrollBarHandlePart(r->verticalBar, part, 1, ListVisibleRows(r)) != 0)
+        ListScrollBy(r, 0, before - ScrollBarGetValue(r->verticalBar), true);
+}
+
+// ---- Views ----
+
+void CreateTableView(ListWindowRecord* r) {
+    ViewHandlers table;
+    table.draw = [r](GfxContext* ctx, const GfxRect& dirty) {
+        ListDrawTable(r, ctx, FloatRect{float(dirty.x), float(dirty.y), float(dirty.w), float(dirty.h)});
+    };
+    table.mouseDown = [r](const WinMouseEvent& e) {
+        CurrentModifiers = e.modifiers;
+        if (ListEndEditing(r) != 0) return true;
+        ListClickTable(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.clickCount, e.modifiers);
+        return true;
+    };
+    table.mouseMoved = [r](const WinMouseEvent& e) {
+        const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+        SetProgramCursor(h && h->cursorAt ? h->cursorAt(r, FloatPoint{float(e.where.x), float(e.where.y)}) : 0);
+        return true;
+    };
+    table.wheel = [r](const WinWheelEvent& e) {
+        ListMouseWheel(r, e.dx, e.dy);
+        return true;
+    };
+    r->tableView = ViewCreate(r->contentView, ToGfx(ListTableFrame(r)), table);
+    if (Has(r, kListHorizontalBar))
+        r->horizontalBar = ScrollBarCreate(r->contentView, {}, false, [r](int part) { HorizontalBarAction(r, part); });
+    if (Has(r, kListVerticalBar))
+        r->verticalBar = ScrollBarCreate(r->contentView, {}, true, [r](int part) { VerticalBarAction(r, part); });
+    ListLayout(r);
+}
+
+void PlaceHeader(ListWindowRecord* r) {
+    if (r->header == nullptr) return;
+    FloatRect t = ListTableFrame(r);
+    float x = float(r->horizontalOrigin) - 1 + (Has(r, kListRowNumbers) ? kRowNumberWidth : 0);
+    ItemBarSetFrame(r->header, FloatRect{x, t.y - kHeaderHeight, float(r->contentWidth) + 2, kHeaderHeight});
+}
+
+void DrawStatusBox(ListWindowRecord* r, GfxContext* ctx) {
+    FloatRect s = ListStatusRect(r);
+    WidgetDrawHeaderCell(ctx, s.x, s.y, s.w, s.h);
+    ShortString text;
+    ListStatusText(r, text);
+    ItemBarDrawText(s.x + 4, s.y, s.w - 8, s.h, text, 4, 0, 1, kDrawActive);
+}
+
+void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region) {
+    FloatRect t = ListTableFrame(r);
+    FloatRect column{-1, t.y - kHeaderHeight, kRowNumberWidth + 1, t.h + kHeaderHeight + 1};
+    if (!Meets(column, region)) return;
+    WidgetDrawBox(ctx, column, kDrawActive);
+    GfxSaveGState(ctx);
+    GfxClipToRect(ctx, ToGfx(FloatRect{column.x, t.y, column.w, t.h}));
+    for (int32_t i = 0;; ++i) {
+        float y = t.y + float(i * r->rowHeight);
+        if (y > t.y + t.h) break;
+        int32_t row = i + 1 - r->verticalOrigin;
+        if (row > r->rowCount) break;
+        FloatRect cell{-1, y, kRowNumberWidth, float(r->rowHeight - 1)};
+        ListDrawRowNumberCell(cell, row, 0);
+    }
+    GfxRestoreGState(ctx);
+}
+
+// Keys of the window that no view took.
+bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
+    CurrentModifiers = e.modifiers;
+    if (e.modifiers & WinModCommand) return false;
+    return ListKeyDown(r, e.character, e.modifiers);
+}
+
+} // namespace
+
+// ---- Life of a window ----
+
+Win* ListOpenWindow(uint32_t kind) {
+    const ListKindHooks* hooks = ListHooksOf(kind);
+    if (hooks == nullptr) return nullptr;
+    InstallCloseOperations();
+    ListWindowRecord* r = ListWindowRecordCreate(kind);
+    if (r == nullptr) return nullptr;
+    r->flags = kListExportTitles;
+    if (hooks->init) hooks->init(r);
+    static_cast<void>(ProGetString(r->title, 0, 63));
+
+    // Inset from the available area, and moved down and right by the kind's step.
+    GfxRect screen = WinScreenAvailableBounds();
+    static constexpr int kStep[] = {0, 0, 0, 0, 20, 40, 60, 80, 100, 0, 0};
+    double d = kStep[kind];
+    GfxRect bounds{screen.x + 64 + d, screen.y + 16 + 22 + d, screen.w - 128 - d, screen.h - 32 - 22 - d};
+    if (bounds.w < 400) bounds.w = 400;
+    if (bounds.h < 300) bounds.h = 300;
+    WinOptions options;
+    options.content = bounds;
+    Win* window = WinCreate(options);
+    if (window == nullptr) {
+        ListWindowRecordDispose(r);
+        return nullptr;
+    }
+    r->head.window = window;
+    r->contentView = WinGetContentView(window);
+    WindowSetRecord(window, &r->head);
+    WindowSetTag(window, WindowTagForKind(kind));
+    if (hooks->bind) hooks->bind(r);
+    r->findBar = ItemBarCreateFindBar(window, ListFindBarRect(r));
+    // A window wider than its columns is narrowed to them.
+    float needed = float(r->contentWidth) + kBarWidth + (Has(r, kListRowNumbers) ? kRowNumberWidth : 0);
+    if (needed > 200 && bounds.w > needed) {
+        bounds.w = needed;
+        WinSetContentBounds(window, bounds);
+    }
+    ListSetTitle(window, WindowCopyProxyURL(GraphicSchematicWindow()));
+
+    ViewHandlers content;
+    content.draw = [r](GfxContext* ctx, const GfxRect& dirty) {
+        ListDrawContent(r, ctx, FloatRect{float(dirty.x), float(dirty.y), float(dirty.w), float(dirty.h)});
+    };
+    content.mouseDown = [r](const WinMouseEvent& e) {
+        CurrentModifiers = e.modifiers;
+        return ListContentClick(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.clickCount, e.modifiers);
+    };
+    content.resized = [r](double, double) { ListLayout(r); };
+    ViewSetHandlers(r->contentView, content);
+    CreateTableView(r);
+    ListLayoutBars(r);
+
+    WinHandlers handlers;
+    handlers.closeRequested = [window] {
+        ListCloseWindow(window);
+        MenuUpdateFront();
+        return false;
+    };
+    handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };
+    handlers.activated = [r](bool) {
+        if (r->contentView) ViewInvalidate(r->contentView);
+    };
+    WinSetHandlers(window, handlers);
+    KindWindows[kind] = window;
+    WinShow(window);
+    return window;
+}
+
+Win* ListShowWindow(uint32_t kind) {
+    if (Win* w = ListWindowOfKind(kind)) {
+        WindowShowAndSelect(w);
+        return w;
+    }
+    return ListOpenWindow(kind);
+}
+
+Win* ListWindowOfKind(uint32_t kind) {
+    return kind < KindWindows.size() ? KindWindows[kind] : nullptr;
+}
+
+void ListCloseWindow(Win* window) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return;
+    uint32_t kind = WindowRecordKind(&r->head);
+    ListStoreColumnSets(r);
+    ListCloseField(r);
+    if (kind < KindWindows.size() && KindWindows[kind] == window) KindWindows[kind] = nullptr;
+    WinSetHandlers(window, {});
+    ViewSetHandlers(r->contentView, {});
+    if (r->tableView) ViewSetHandlers(r->tableView, {});
+    WindowSetRecord(window, nullptr);
+    ListWindowRecordDispose(r);
+    WinDispose(window);
+}
+
+ListWindowRecord* ListRecordOf(Win* window) {
+    WindowRecord* head = WindowGetRecord(window);
+    uint32_t kind = WindowRecordKind(head);
+    if (kind < kWindowPageIndex || kind > kWindowArticles || ListHooksOf(kind) == nullptr) return nullptr;
+    return reinterpret_cast<ListWindowRecord*>(head);
+}
+
+void ListSetTitle(Win* window, const std::string& packagePath) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return;
+    int32_t kind = int32_t(WindowRecordKind(&r->head));
+    ShortString title;
+    if (!packagePath.empty()) {
+        std::string name = packagePath;
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        if (size_t slash = name.rfind('/'); slash != std::string::npos) name = name.substr(slash + 1);
+        title = ShortStringFrom(name, 63);
+        GetListText(title, kind, 1, 0);
+    } else {
+        GetListText(title, kind, 10, 0);
+    }
+    WinSetTitle(window, ShortStringToStd(title));
+}
+
+int32_t WindowGetListPage(Win* window) {
+    uint32_t kind = GetWindowKind(window);
+    if (kind == kWindowSchematic) return WindowGetPageNumber(window);
+    if (kind == kWindowDeviceList)
+        if (ListWindowRecord* r = ListRecordOf(window)) return r->pageNumber;
+    int32_t first = PgeMapFirstUsed();
+    return first > 0 ? first : 1;
+}
+
+// ---- Areas ----
+
+FloatRect ListToolbarRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    return {c.x, c.y, c.w, kToolBarHeight};
+}
+
+FloatRect ListTabBarRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    float h = 33 + (Has(r, kListSecondBar) ? float(r->secondBarHeight) : 0);
+    return {c.x, Has(r, kListToolBar) ? 53.0f : -1.0f, c.w, h};
+}
+
+FloatRect ListSecondBarRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    float y = (Has(r, kListToolBar) ? kToolBarHeight : 0) + (Has(r, kListTabBar) ? kTabBarHeight : 0);
+    return {c.x, y, c.w, float(r->secondBarHeight)};
+}
+
+FloatRect ListFindBarRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    float y = (Has(r, kListToolBar) ? kToolBarHeight : 0) + (Has(r, kListTabBar) ? kTabBarHeight : 0) +
+              (Has(r, kListSecondBar) ? float(r->secondBarHeight) : 0);
+    return {c.x, y, c.w, kFindBarHeight};
+}
+
+FloatRect ListPanelRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    return {c.x, Has(r, kListToolBar) ? kToolBarHeight : 0, c.w, Has(r, kListTopPanel) ? r->panelHeight : 0};
+}
+
+int32_t ListRowNumberAt(const ListWindowRecord* r, FloatPoint point) {
+    if (!Has(r, kListRowNumbers)) return 0;
+    FloatRect t = ListTableFrame(r);
+    if (point.x < -1 || point.x >= kRowNumberWidth || point.y < t.y || point.y >= t.y + t.h) return 0;
+    int32_t row = int32_t((point.y - t.y) / float(r->rowHeight) + 1) - r->verticalOrigin;
+    return row >= 1 && row <= r->rowCount ? row : 0;
+}
+
+FloatRect ListTableArea(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    float y = (Has(r, kListToolBar) ? kToolBarHeight : 0) + (Has(r, kListTabBar) ? kTabBarHeight : 0) +
+              (Has(r, kListSecondBar) ? float(r->secondBarHeight) : 0) + (Has(r, kListFindBar) ? kFindBarHeight : 0) +
+              (Has(r, kListTopPanel) ? r->panelHeight : 0);
+    return {c.x, y, c.w, std::max(0.0f, c.h - y)};
+}
+
+FloatRect ListTableFrame(const ListWindowRecord* r) {
+    FloatRect a = ListTableArea(r);
+    float left = Has(r, kListRowNumbers) ? kRowNumberWidth : 0;
+    return {a.x + left, a.y + 16, std::max(0.0f, a.w - left - kBarWidth), std::max(0.0f, a.h - 31)};
+}
+
+FloatRect ListHeaderRect(const ListWindowRecord* r) {
+    FloatRect t = ListTableFrame(r);
+    return {t.x - 1, t.y - kHeaderHeight, t.w + 17, kHeaderHeight};
+}
+
+FloatRect ListStatusRect(const ListWindowRecord* r) {
+    FloatRect c = ContentBounds(r);
+    return {-1, c.h - 15, 121, 16};
+}
+
+FloatRect ListFooterRect(const ListWindowRecord* r) {
+    FloatRect t = TableBounds(r);
+    return {0, t.h - float(r->footerHeight), t.w, float(r->footerHeight)};
+}
+
+// ---- Scrolling and size ----
+
+int32_t ListVisibleRows(const ListWindowRecord* r) {
+    float h = ListTableFrame(r).h - (Has(r, kListFooter) ? 26.0f : 0.0f);
+    return std::max(0, int32_t(h / float(r->rowHeight) - 1));
+}
+
+void ListScrollBy(ListWindowRecord* r, int32_t dx, int32_t dy, bool updateBars) {
+    if (r == nullptr || (dx == 0 && dy == 0)) return;
+    r->cellRect.x += float(dx);
+    r->cellRect.y += float(dy * r->rowHeight);
+    r->horizontalOrigin += dx;
+    r->verticalOrigin += dy;
+    if (r->openField) {
+        GfxRect f = ViewGetFrame(r->openField);
+        ViewSetFrame(r->openField, {f.x + dx, f.y + dy * r->rowHeight, f.w, f.h});
+    }
+    if (r->tableView) {
+        FloatRect b = TableBounds(r);
+        if (Has(r, kListFooter) && dy != 0) b.h -= float(r->footerHeight);
+        ViewScrollRect(r->tableView, ToGfx(b), dx, double(dy) * r->rowHeight);
+        if (Has(r, kListFooter)) ViewInvalRect(r->tableView, ToGfx(ListFooterRect(r)));
+    }
+    if (dx != 0) {
+        PlaceHeader(r);
+        if (r->contentView) ViewInvalRect(r->contentView, ToGfx(ListHeaderRect(r)));
+    }
+    if (dy != 0 && Has(r, kListRowNumbers) && r->contentView) {
+        FloatRect t = ListTableFrame(r);
+        ViewInvalRect(r->contentView, {-1, t.y, kRowNumberWidth + 1, t.h});
+    }
+    if (updateBars) {
+        if (dx != 0) UpdateHorizontalBar(r);
+        if (dy != 0) UpdateVerticalBar(r);
+    }
+}
+
+void ListSetRowCount(ListWindowRecord* r, int32_t rows) {
+    if (r == nullptr) return;
+    if (rows != r->rowCount) {
+        if (rows > r->rowCount && r->header) ItemBarClearActive(r->header);
+        r->rowCount = rows;
+        if (r->verticalBar || r->tableView) {
+            int32_t v = ListVisibleRows(r);
+            if (r->verticalOrigin + rows < v) r->verticalOrigin = std::min(v - rows, 0);
+            if (r->verticalOrigin > 0) r->verticalOrigin = 0;
+            UpdateVerticalBar(r);
+        }
+    }
+    ListRedrawTable(r->head.window);
+    ListWindowInvalidateStatus(r);
+}
+
+void ListSetContentWidth(ListWindowRecord* r, int32_t width) {
+    if (r == nullptr) return;
+    if (width != r->contentWidth) {
+        r->contentWidth = width;
+        if (r->horizontalBar) {
+            int32_t b = int32_t(ListTableFrame(r).w);
+            int32_t lowest = std::min(0, b - width);
+            if (r->horizontalOrigin < lowest) r->horizontalOrigin = lowest;
+            UpdateHorizontalBar(r);
+        }
+        PlaceHeader(r);
+        if (r->contentView) ViewInvalRect(r->contentView, ToGfx(ListHeaderRect(r)));
+    }
+    ListRedrawTable(r->head.window);
+}
+
+void ListSetRowHeight(ListWindowRecord* r) {
+    bool large = Has(r, kListLargeRows);
+    r->rowHeight = large ? 35 : 21;
+    r->textHeight = large ? 28 : 16;
+    r->cellHeight = large ? 34 : 20;
+    UpdateVerticalBar(r);
+}
+
+void ListLayout(ListWindowRecord* r) {
+    if (r == nullptr || r->contentView == nullptr) return;
+    FloatRect t = ListTableFrame(r);
+    if (r->tableView) ViewSetFrame(r->tableView, ToGfx(t));
+    if (r->horizontalBar) {
+        float left = 120 + (Has(r, kListRowNumbers) ? 80.0f : 0.0f);
+        ViewSetFrame(r->horizontalBar, {t.x + left - t.x, t.y + t.h, std::max(0.0f, t.w - (left - t.x)), kBarWidth});
+        UpdateHorizontalBar(r);
+    }
+    if (r->verticalBar) {
+        ViewSetFrame(r->verticalBar, {t.x + t.w, t.y, kBarWidth, t.h});
+        UpdateVerticalBar(r);
+    }
+    PlaceHeader(r);
+    ListLayoutBars(r);
+    ViewInvalidate(r->contentView);
+}
+
+void ListLayoutBars(ListWindowRecord* r) {
+    if (r == nullptr) return;
+    if (r->toolBar) ItemBarSetFrame(r->toolBar, ListToolbarRect(r));
+    if (r->tabBar) {
+        FloatRect tab = ListTabBarRect(r);
+        tab.h = kTabBarHeight + 1;
+        ItemBarSetFrame(r->tabBar, tab);
+    }
+    if (r->secondBar) ItemBarSetFrame(r->secondBar, ListSecondBarRect(r));
+    if (r->findBar) {
+        FloatRect f = ListFindBarRect(r);
+        ItemBarSetFrame(r->findBar, f);
+        ItemBarLayoutFlexible(r->findBar, f);
+    }
+}
+
+bool ListScrollKey(ListWindowRecord* r, uint32_t ch) {
+    int32_t v = ListVisibleRows(r);
+    int32_t first = 1 - r->verticalOrigin;
+    int32_t lastTop = std::max(1, r->rowCount - v); // the first visible row with the last row at the bottom
+    int32_t dy = 0, dx = 0;
+    switch (ch) {
+    case 1:
+        dy = first - 1;
+        dx = -r->horizontalOrigin;
+        break;
+    case 4: {
+        dy = first - lastTop;
+        int32_t b = int32_t(ListTableFrame(r).w);
+        dx = std::min(0, b - r->contentWidth) - r->horizontalOrigin;
+        break;
+    }
+    case 11:
+        dy = std::min(v, first - 1);
+        break;
+    case 12:
+        dy = -std::min(v, std::max(0, lastTop - first));
+        break;
+    case 28:
+        dy = first - 1;
+        break;
+    case 29:
+        dy = first - lastTop;
+        break;
+    case 30:
+        dy = first > 1 ? 1 : 0;
+        break;
+    case 31:
+        dy = first < lastTop ? -1 : 0;
+        break;
+    default:
+        return false;
+    }
+    if (r->horizontalBar == nullptr) dx = 0;
+    ListScrollBy(r, dx, dy, true);
+    return true;
+}
+
+void ListMouseWheel(ListWindowRecord* r, double dx, double dy) {
+    if (r == nullptr) return;
+    int32_t rows = int32_t(std::lround(dy));
+    int32_t first = 1 - r->verticalOrigin;
+    int32_t lastTop = std::max(1, r->rowCount - ListVisibleRows(r));
+    int32_t target = std::clamp(first + rows, 1, lastTop);
+    int32_t points = int32_t(std::lround(2 * dx));
+    int32_t b = int32_t(ListTableFrame(r).w);
+    int32_t origin = std::clamp(r->horizontalOrigin - points, std::min(0, b - r->contentWidth), 0);
+    ListScrollBy(r, origin - r->horizontalOrigin, first - target, true);
+}
+
+void ListShowCurrentCell(ListWindowRecord* r) {
+    ListCurrentCellRect(r);
+    FloatRect c = r->cellRect;
+    FloatRect t = TableBounds(r);
+    int32_t dx = 0, dy = 0;
+    if (r->horizontalBar) {
+        if (c.x < 40)
+            dx = std::min(int32_t(40 - c.x), -r->horizontalOrigin);
+        else if (c.x + c.w > t.w - 40) {
+            dx = int32_t(t.w - 40 - (c.x + c.w));
+            if (t.w > float(dx + r->contentWidth + r->horizontalOrigin))
+                dx = std::min(0, int32_t(t.w) - r->contentWidth - r->horizontalOrigin);
+        }
+    }
+    if (r->verticalBar) {
+        float h = t.h - (Has(r, kListFooter) ? float(r->footerHeight) : 0);
+        if (c.y < 40)
+            dy = std::min(int32_t((40 - c.y) / float(r->rowHeight)) + (c.y < 0 ? 1 : 0), -r->verticalOrigin);
+        else if (c.y + c.h > h - 40)
+            dy = int32_t((h - 40 - (c.y + c.h)) / float(r->rowHeight)) - 1;
+    }
+    ListScrollBy(r, dx, dy, true);
+    ListCurrentCellRect(r);
+}
+
+// ---- Redraw ----
+
+void ListRedrawTable(Win* window) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r && r->tableView) ViewInvalidate(r->tableView);
+}
+
+void ListRedrawTableArea(ListWindowRecord* r) {
+    if (r && r->contentView) ViewInvalRect(r->contentView, ToGfx(ListTableArea(r)));
+    if (r && r->tableView) ViewInvalidate(r->tableView);
+}
+
+void ListWindowInvalidateStatus(ListWindowRecord* r) {
+    if (r && r->contentView && Has(r, kListStatusBox)) ViewInvalRect(r->contentView, ToGfx(ListStatusRect(r)));
+}
+
+void ListRedrawMarkColumn(ListWindowRecord* r) {
+    if (r == nullptr || r->tableView == nullptr || r->header == nullptr) return;
+    FloatRect t = TableBounds(r);
+    ViewInvalRect(r->tableView, {double(r->horizontalOrigin), 0, ItemBarGetItemWidth(r->header, 1) - 1.0, t.h});
+}
+
+void ListRedrawCurrentCell(ListWindowRecord* r) {
+    if (r && r->tableView) ViewInvalRect(r->tableView, ToGfx(r->cellRect));
+}
+
+void ListRedrawPanel(ListWindowRecord* r) {
+    if (r && r->contentView && Has(r, kListTopPanel)) ViewInvalRect(r->contentView, ToGfx(ListPanelRect(r)));
+}
+
+void ListRedrawFooter(ListWindowRecord* r) {
+    if (r && r->tableView && Has(r, kListFooter)) ViewInvalRect(r->tableView, ToGfx(ListFooterRect(r)));
+}
+
+void ListRefreshWindows(uint32_t mask) {
+    for (uint32_t kind = kWindowDeviceList; kind <= kWindowConnectionList; ++kind) {
+        Win* w = ListWindowOfKind(kind);
+        if (w == nullptr) continue;
+        if (kind == kWindowDeviceList) ListWindowRedrawItems(w, mask);
+        if (kind == kWindowPartsList && (mask & 0x400)) StkRefreshWindow(w);
+        if ((kind == kWindowTerminalPlan || kind == kWindowConnectionList) && (mask & 0x1E0)) ListWindowRedrawTable(w);
+    }
+}
+
+// The project's tables changed: the redraw requests the rest of the program sends to list windows.
+void ListWindowRedrawItems(Win* window, uint32_t mask) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr || r->header == nullptr || r->tableView == nullptr) return;
+    int32_t active = ItemBarGetActive(r->header);
+    FloatRect t = TableBounds(r);
+    // Item edges are in content-view coordinates; the table's own start at its frame.
+    float left = -ListTableFrame(r).x;
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+        if (!ItemBarTestItemFlags(r->header, i, kItemVisible)) continue;
+        if (!(mask & (1u << ListColumnCode(r->header, i)))) continue;
+        if (i == active) ItemBarClearActive(r->header);
+        ViewInvalRect(r->tableView,
+                      {left + ItemBarGetItemLeft(r->header, i), 0, ItemBarGetItemWidth(r->header, i), t.h});
+    }
+}
+
+void ListWindowRedrawTable(Win* window) {
+    ListRedrawTable(window);
+    if (ListWindowRecord* r = ListRecordOf(window)) ListWindowInvalidateStatus(r);
+}
+
+void ListRedrawColumn(Win* window, uint32_t column) {
+    if (column < 32) ListWindowRedrawItems(window, 1u << column);
+}
+
+// ---- Clicks and keys ----
+
+uint32_t ListCurrentModifiers() {
+    return CurrentModifiers;
+}
+
+bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers) {
+    if (r == nullptr) return false;
+    CurrentModifiers = modifiers;
+    if (ListEndEditing(r) != 0) return true;
+    const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+    int32_t item = 0;
+    if (Has(r, kListTopPanel) && Contains(ListPanelRect(r), point) && h && h->clickPanel &&
+        h->clickPanel(r, point, clickCount))
+        return true;
+    if (int32_t row = ListRowNumberAt(r, point); row >= 1) {
+        if (h && h->clickRowNumber) h->clickRowNumber(r, row);
+        return true;
+    }
+    // Tool bar.
+    if (r->toolBar && Has(r, kListToolBar) && Contains(ListToolbarRect(r), point)) {
+        ListClearSelection(r);
+        int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
+        if (hit == kHitPress) {
+            int32_t command = ItemBarTrack(r->toolBar, point, item);
+            if (command && h && h->toolbarCommand) h->toolbarCommand(r, command);
+        } else if (hit == kHitPopup) {
+            int32_t id = ItemBarGetItemId(r->toolBar, item);
+            if (id == 526 && h && h->toolbarMenu) h->toolbarMenu(r, item);
+            if (id == 525 && h && h->toolbarPopup) h->toolbarPopup(r, item);
+        } else if (hit >= kHitIconCell && hit < kHitIconCell + 256) {
+            int32_t id = ItemBarTrack(r->toolBar, point, item);
+            if (id && h && h->clickIconCell) h->clickIconCell(r, id);
+        }
+        return true;
+    }
+    if (r->tabBar && Has(r, kListTabBar)) {
+        int32_t hit = ItemBarHitTest(r->tabBar, point.x, point.y, item);
+        if (hit != kHitNone) {
+            if (hit == kHitPress && item != ItemBarGetActive(r->tabBar)) {
+                int32_t id = ItemBarTrack(r->tabBar, point, item);
+                if (id) {
+                    ItemBarSetActiveRedraw(r->tabBar, item);
+                    if (h && h->clickTab) h->clickTab(r, id);
+                }
+            }
+            if (hit != -1 || !(r->secondBar && Has(r, kListSecondBar))) return true;
+        }
+    }
+    if (r->secondBar && Has(r, kListSecondBar)) {
+        int32_t hit = ItemBarHitTest(r->secondBar, point.x, point.y, item);
+        if (hit != kHitNone) {
+            if (hit == kHitPress || (hit >= kHitIconCell && hit < kHitIconCell + 256)) {
+                int32_t id = ItemBarTrack(r->secondBar, point, item);
+                if (id && h && h->clickSecondBar) h->clickSecondBar(r, id);
+            }
+            return true;
+        }
+    }
+    if (r->findBar && Has(r, kListFindBar) && Contains(ListFindBarRect(r), point)) {
+        ListClickFindBar(r, point);
+        return true;
+    }
+    if (r->header && Contains(ListHeaderRect(r), point)) {
+        ListClickHeaderBar(r, point, clickCount);
+        return true;
+    }
+    return false;
+}
+
+bool ListKeyDown(ListWindowRecord* r, uint32_t ch, uint32_t modifiers) {
+    if (r == nullptr || ch == 0) return false;
+    CurrentModifiers = modifiers;
+    if (r->openField) return ListFieldKey(r, ch);
+    const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+    if (h && h->kindKey && h->kindKey(r, ch)) return false;
+    if (ListScrollKey(r, ch)) return true;
+    if (ch == 13 || ch == 3) return ListEditCurrentCell(r);
+    return false;
+}
+
+// ---- Drawing ----
+
+void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region) {
+    if (r == nullptr || ctx == nullptr) return;
+    CurrentContextScope scope(ctx);
+    bool active = r->head.window && WinIsActive(r->head.window);
+    uint32_t state = active ? kDrawActive : 0;
+    GfxSaveGState(ctx);
+    FloatRect c = ContentBounds(r);
+    GfxSetGrayFillColor(ctx, 0.93, 1);
+    GfxFillRect(ctx, ToGfx(c));
+    if (r->toolBar && Has(r, kListToolBar) && Meets(ListToolbarRect(r), region)) {
+        WidgetDrawBarBackground(ctx, ListToolbarRect(r), state);
+        ItemBarDrawItems(r->toolBar, true, &region);
+    }
+    if (Has(r, kListTabBar) && r->tabBar) {
+        WidgetDrawBarBackground(ctx, ListTabBarRect(r), state);
+        ItemBarDrawItems(r->tabBar, true, &region);
+        if (Has(r, kListSecondBar) && r->secondBar) ItemBarDrawItems(r->secondBar, true, &region);
+    } else if (Has(r, kListSecondBar) && r->secondBar) {
+        WidgetDrawBarBackground(ctx, ListSecondBarRect(r), state);
+        ItemBarDrawItems(r->secondBar, true, &region);
+    }
+    if (Has(r, kListFindBar) && r->findBar) {
+        WidgetDrawBarBackground(ctx, ListFindBarRect(r), state);
+        ItemBarDrawItems(r->findBar, true, &region);
+    }
+    if (Has(r, kListTopPanel) && Meets(ListPanelRect(r), region)) {
+        const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+        if (h && h->drawPanel) {
+            GfxSaveGState(ctx);
+            GfxClipToRect(ctx, ToGfx(ListPanelRect(r)));
+            h->drawPanel(r, ctx);
+            GfxRestoreGState(ctx);
+        }
+    }
+    if (r->header) {
+        FloatRect hr = ListHeaderRect(r);
+        GfxSaveGState(ctx);
+        GfxClipToRect(ctx, ToGfx(hr));
+        WidgetDrawSegment(ctx, hr, state);
+        ItemBarDrawItems(r->header, true, &region);
+        GfxRestoreGState(ctx);
+    }
+    if (Has(r, kListRowNumbers)) DrawRowNumbers(r, ctx, region);
+    if (Has(r, kListStatusBox)) DrawStatusBox(r, ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region) {
+    if (r == nullptr || ctx == nullptr) return;
+    CurrentContextScope scope(ctx);
+    FloatRect b = TableBounds(r);
+    if (!Meets(b, region)) return;
+    GfxSaveGState(ctx);
+    GfxClipToRect(ctx, ToGfx(b));
+    GfxSetGrayFillColor(ctx, 1, 1);
+    GfxFillRect(ctx, ToGfx(b));
+    // The grid: a line after every visible column and under every row.
+    GfxSetGrayStrokeColor(ctx, 0.86, 1);
+    GfxSetLineWidth(ctx, 1);
+    GfxBeginPath(ctx);
+    if (r->header) {
+        float left = -ListTableFrame(r).x;
+        for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+            if (!ItemBarTestItemFlags(r->header, i, kItemVisible)) continue;
+            float x = left + ItemBarGetItemRight(r->header, i) - 0.5f;
+            if (x >= b.w) break;
+            GfxMoveToPoint(ctx, x, 0);
+            GfxAddLineToPoint(ctx, x, b.h);
+        }
+    }
+    for (float y = float(r->rowHeight) - 0.5f; y < b.h; y += float(r->rowHeight)) {
+        GfxMoveToPoint(ctx, 0, y);
+        GfxAddLineToPoint(ctx, b.w, y);
+    }
+    GfxStrokePath(ctx);
+    ListSetCellTextColor(nullptr);
+    if (const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head)); h && h->drawRows) h->drawRows(r, region);
+    bool active = r->head.window && WinIsActive(r->head.window);
+    if (r->selection[2] >= 1 && r->openField == nullptr) {
+        FloatRect s = ListSelectionRect(r);
+        GfxSetLineWidth(ctx, 2);
+        if (active)
+            GfxSetStrokeColor(ctx, GfxColor{0.2, 0.4, 0.8, 1});
+        else
+            GfxSetGrayStrokeColor(ctx, 0.4, 1);
+        GfxStrokeRect(ctx, {s.x + 2, s.y + 2, s.w - 4, s.h - 4});
+    }
+    if (Has(r, kListFooter)) {
+        FloatRect f = ListFooterRect(r);
+        if (Meets(f, region)) {
+            WidgetDrawBox(ctx, f, active ? kDrawActive : 0);
+            if (const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head)); h && h->drawFooter) h->drawFooter(r);
+        }
+    }
+    if (Has(r, kListCellPressed)) {
+        GfxSetBlendMode(ctx, GfxBlendMode::Multiply);
+        GfxSetFillColor(ctx, GfxColor{1, 1, 0, 1});
+        GfxFillRect(ctx, ToGfx(r->cellRect));
+    }
+    GfxRestoreGState(ctx);
+}
+
+// ---- Status ----
+
+void ListStatusText(const ListWindowRecord* r, ShortString& out) {
+    uint32_t kind = WindowRecordKind(&r->head);
+    int32_t count = r->rowCount;
+    if (kind == kWindowPageIndex) count = r->recordCount;
+    if (kind >= kWindowTerminalPlan && kind <= kWindowCabinet) count = r->statusCount;
+    ItemBarFormatCountText(out, int32_t(kind), count, r->markedCount);
+}
+
+void ListMarkModified() {
+    ProMarkModified();
+}

@@ -1,0 +1,223 @@
+// List-window engine: the record, layout, scrolling, drawing and event routing that the project's list windows
+// (device list, parts list, terminal plan, connection list, cabinet) share, and the table of per-kind hooks
+// through which each kind supplies its rows, columns and actions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+#include "core/window_record.h"
+
+struct Win;
+struct View;
+struct ItemBar;
+struct DataBuffer;
+struct TextFont;
+struct GfxContext;
+
+// Flag word of a list window.
+constexpr uint32_t kListVerticalBar = 0x1;
+constexpr uint32_t kListHorizontalBar = 0x2;
+constexpr uint32_t kListTabBar = 0x10;
+constexpr uint32_t kListSecondBar = 0x20;
+constexpr uint32_t kListStatusBox = 0x40;
+constexpr uint32_t kListRowNumbers = 0x100;
+constexpr uint32_t kListFooter = 0x200;
+constexpr uint32_t kListTopPanel = 0x400;
+constexpr uint32_t kListFindBar = 0x1000;
+constexpr uint32_t kListToolBar = 0x2000;
+constexpr uint32_t kListRowDrag = 0x4000;
+constexpr uint32_t kListCellRanges = 0x8000;
+constexpr uint32_t kListFieldChanged = 0x40000;
+constexpr uint32_t kListOutputMarked = 0x100000;
+constexpr uint32_t kListExportTitles = 0x200000;
+constexpr uint32_t kListLargeRows = 0x2000000;
+constexpr uint32_t kListCellPressed = 0x10000000;
+
+// Roles of the open field.
+constexpr uint16_t kListFieldSearch = 1;
+constexpr uint16_t kListFieldSecondBar = 2;
+constexpr uint16_t kListFieldFind = 4;
+constexpr uint16_t kListFieldCell = 5;
+
+// The record behind a list window. It lives only in memory; the fields follow the window's documented order.
+struct ListWindowRecord {
+    WindowRecord head;        // kind word (4 to 10), window number (unused), part flags (unused), the window
+    uint32_t flags;           // the flag word above
+    View* contentView;        // the window's content view
+    int16_t rowHeight;        // points per row: 21, or 35 with large rows
+    uint16_t reserved;        // 1
+    View* tableView;          // the pane that shows the rows
+    View* horizontalBar;      // under the table (flag 0x2)
+    View* verticalBar;        // right of the table (flag 0x1)
+    int32_t horizontalOrigin; // points scrolled to the right, <= 0
+    int32_t contentWidth;     // total width of the visible columns
+    int32_t verticalOrigin;   // rows scrolled down, <= 0; the first visible row is 1 - origin
+    int32_t rowCount;         // rows the table shows
+    FloatRect cellRect;       // the current cell in table coordinates
+    View* openField;          // the text view open for editing; none
+    ItemBar* toolBar;
+    ItemBar* secondBar;
+    ItemBar* findBar;
+    int32_t pageNumber;    // device list: the page whose devices are listed
+    int32_t mode;          // the kind's own choice (tab, location, list variant)
+    int32_t markedCount;   // marked rows, shown in the status box
+    int32_t selection[4];  // first row, first column, last row, last column; last row < 1: none
+    int32_t currentRow;    // 1-based, 0 none
+    int32_t currentColumn; // header item index, 1-based, 0 none
+    int32_t recordCount;   // entries of the row map
+    DataBuffer* rowMap;    // ListRowMap or none
+    ItemBar* tabBar;
+    ItemBar* header; // one item per column
+    int32_t foundStart;
+    int32_t foundLength;
+    uint16_t fieldRole; // what the open field edits
+    int16_t fieldItem;  // the item whose field is open
+    View* panelBar;     // horizontal scroll bar of the top panel
+    int32_t panelOrigin;
+    int32_t panelWidth;
+    float panelHeight;
+    int16_t secondBarHeight; // 26
+    uint16_t textHeight;     // 16, 28 with large rows
+    int16_t cellHeight;      // 20, 34 with large rows
+    int16_t footerHeight;    // 40
+    TextFont* cellFont;      // Helvetica Neue 12
+    uint32_t exportOptions;  // 2
+    int32_t statusCount;     // the count a kind shows in the status box when it supplies its own
+    ShortString title;       // project text 0 when the window opened
+    int32_t dragTarget;      // the drop row of a row drag, 0 none
+    void* kindData;          // what a kind keeps beside the record (freed by its dispose hook)
+};
+
+// The per-kind hooks. A missing hook does nothing (or its stated default).
+struct ListKindHooks {
+    void (*init)(ListWindowRecord* r);
+    void (*bind)(ListWindowRecord* r);
+    void (*drawRows)(ListWindowRecord* r, const FloatRect& region);
+    void (*drawFooter)(ListWindowRecord* r);
+    // The edited text of the current cell: 0 accepted; any other status keeps the editor open.
+    int32_t (*commitCell)(ListWindowRecord* r, const ShortString& text);
+    // A character typed into the cell editor: the character to insert (0 drops it) and the column's length limit.
+    uint32_t (*cellKey)(ListWindowRecord* r, uint32_t ch, int32_t& maxLength);
+    // Opens the cell editor on the current cell when it is editable.
+    void (*editCell)(ListWindowRecord* r);
+    // The text of a cell as Find and Replace read it; false when the cell has none.
+    bool (*cellString)(ListWindowRecord* r, int32_t record, uint32_t code, std::string& out);
+    // The record index shown in a row, < 1 to skip it.
+    int32_t (*rowRecord)(ListWindowRecord* r, int32_t row);
+    bool (*cellReplaceable)(ListWindowRecord* r);
+    int32_t (*cursorAt)(ListWindowRecord* r, FloatPoint point);
+    void (*unmarkAll)(ListWindowRecord* r);
+    void (*selectAll)(ListWindowRecord* r);
+    void (*clickCell)(ListWindowRecord* r, FloatPoint point);
+    void (*clickCellButton)(ListWindowRecord* r);
+    void (*clickColumnEdge)(ListWindowRecord* r);
+    int32_t (*fitColumn)(ListWindowRecord* r, uint32_t code);
+    void (*clickHeader)(ListWindowRecord* r, FloatPoint point, int32_t item);
+    void (*toolbarCommand)(ListWindowRecord* r, int32_t command);
+    void (*toolbarPopup)(ListWindowRecord* r, int32_t item);
+    void (*toolbarMenu)(ListWindowRecord* r, int32_t item);
+    // Non-zero when the kind used the key.
+    int32_t (*kindKey)(ListWindowRecord* r, uint32_t ch);
+    void (*clickRowNumber)(ListWindowRecord* r, int32_t row);
+    void (*rowDragEnd)(ListWindowRecord* r, int32_t target);
+    // Clicks in the tab bar, the second bar and the tool bar's icon cells.
+    void (*clickTab)(ListWindowRecord* r, int32_t id);
+    void (*clickSecondBar)(ListWindowRecord* r, int32_t id);
+    void (*clickIconCell)(ListWindowRecord* r, int32_t id);
+    // The top panel of the cabinet: its drawing and its clicks (true when used).
+    void (*drawPanel)(ListWindowRecord* r, GfxContext* ctx);
+    bool (*clickPanel)(ListWindowRecord* r, FloatPoint point, int clickCount);
+    void (*refresh)(ListWindowRecord* r);
+    void (*dispose)(ListWindowRecord* r);
+};
+
+// The hooks of a kind; none for a kind the engine does not serve.
+const ListKindHooks* ListHooksOf(uint32_t kind);
+
+// ---- Life of a window ----
+// A zero-filled record of the kind with the engine's initial values (row height 21, cell font, ...); none when the
+// memory cannot be had. Dispose frees it with everything it holds (bars, row map, font, the kind's data).
+ListWindowRecord* ListWindowRecordCreate(uint32_t kind);
+void ListWindowRecordDispose(ListWindowRecord* r);
+// Opens a new window of the kind (5 to 9) over the open project; none when it cannot be made. It never looks for
+// an open window of the kind.
+Win* ListOpenWindow(uint32_t kind);
+// The Window-menu command: brings the kind's open window to the front, else opens one; the window or none.
+Win* ListShowWindow(uint32_t kind);
+// The open window of a kind; none.
+Win* ListWindowOfKind(uint32_t kind);
+// Closes the window and forgets it as its kind's window.
+void ListCloseWindow(Win* window);
+// The record of a list window; none for any other window.
+ListWindowRecord* ListRecordOf(Win* window);
+// The window's title from the project package's name, or the kind's untitled text without one.
+void ListSetTitle(Win* window, const std::string& packagePath);
+// The page a list opens on: the schematic window's page (kind 3), the device list's page (kind 5), else the lowest
+// page number in use.
+int32_t WindowGetListPage(Win* window);
+
+// ---- Areas (content-view coordinates) ----
+FloatRect ListToolbarRect(const ListWindowRecord* r);
+FloatRect ListTabBarRect(const ListWindowRecord* r);
+FloatRect ListSecondBarRect(const ListWindowRecord* r);
+FloatRect ListFindBarRect(const ListWindowRecord* r);
+FloatRect ListPanelRect(const ListWindowRecord* r);
+FloatRect ListTableArea(const ListWindowRecord* r);
+FloatRect ListTableFrame(const ListWindowRecord* r);
+FloatRect ListHeaderRect(const ListWindowRecord* r);
+FloatRect ListStatusRect(const ListWindowRecord* r);
+// Inside the table view.
+FloatRect ListFooterRect(const ListWindowRecord* r);
+
+// The row of the row-number column at a content point; 0 for none.
+int32_t ListRowNumberAt(const ListWindowRecord* r, FloatPoint point);
+
+// ---- Scrolling and size ----
+void ListScrollBy(ListWindowRecord* r, int32_t dx, int32_t dy, bool updateBars);
+void ListSetRowCount(ListWindowRecord* r, int32_t rows);
+void ListSetContentWidth(ListWindowRecord* r, int32_t width);
+void ListSetRowHeight(ListWindowRecord* r);
+void ListLayout(ListWindowRecord* r);
+void ListLayoutBars(ListWindowRecord* r);
+// Rows that fit into the table: trunc(table height / row height - 1), less the footer.
+int32_t ListVisibleRows(const ListWindowRecord* r);
+// The scroll of a navigation key (Home 1, End 4, Page Up 11, Page Down 12, arrows 28 to 31); false for other keys.
+bool ListScrollKey(ListWindowRecord* r, uint32_t ch);
+void ListMouseWheel(ListWindowRecord* r, double dx, double dy);
+// Scrolls so that the current cell is at least 40 points inside the table.
+void ListShowCurrentCell(ListWindowRecord* r);
+
+// ---- Redraw ----
+void ListRedrawTable(Win* window);
+void ListRedrawTableArea(ListWindowRecord* r);
+void ListWindowInvalidateStatus(ListWindowRecord* r);
+void ListRedrawMarkColumn(ListWindowRecord* r);
+void ListRedrawCurrentCell(ListWindowRecord* r);
+void ListRedrawFooter(ListWindowRecord* r);
+void ListRedrawPanel(ListWindowRecord* r);
+// For every list window from the front: the device list redraws the columns of the mask, the parts list refreshes
+// for bit 0x400, terminal plans and connection lists redraw for any of bits 0x20 to 0x100.
+void ListRefreshWindows(uint32_t mask);
+
+// ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
+// A click in the content view at a content-view point; true when something took it.
+bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// A click in the table view at a table point.
+void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// A key with no modifier but Shift; true when handled.
+bool ListKeyDown(ListWindowRecord* r, uint32_t ch, uint32_t modifiers);
+// The modifier keys (WinMod bits) the current click or key came with.
+uint32_t ListCurrentModifiers();
+
+// ---- Drawing (the window's draw events; also used for screenshots) ----
+void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region);
+void ListDrawTable(ListWindowRecord* r, GfxContext* ctx, const FloatRect& region);
+
+// ---- Status ----
+// The status box's text.
+void ListStatusText(const ListWindowRecord* r, ShortString& out);
+// Marks the project modified and the window's record changed.
+void ListMarkModified();

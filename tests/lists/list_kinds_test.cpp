@@ -1,0 +1,526 @@
+// The list kinds over a project built in the test, without windows: the device list's tabs, page filter, sorting
+// and marks, the parts list's location filter, order and totals, the terminal plan's sorting, grouping, bridges
+// and row moves, the connection list's order and swapped ends, and typed connections.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/names.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "lists/cabinet_window.h"
+#include "lists/connection_entry.h"
+#include "lists/connection_list.h"
+#include "lists/device_list.h"
+#include "lists/list_cells.h"
+#include "lists/list_row_map.h"
+#include "lists/list_window.h"
+#include "lists/parts_list.h"
+#include "lists/terminal_plan.h"
+#include "render/cabinet_lists.h"
+#include "support/project_fixture.h"
+#include "ui/item_bar.h"
+
+namespace {
+
+class ListKinds : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        pro.bmk = kBmkStyleNumbered;
+        pro.bmkCompact = kBmkStyleNumbered;
+        page = AddPage(1);
+    }
+    void TearDown() override {
+        ListWindowRecordDispose(r);
+        ProjectTest::TearDown();
+    }
+    // A window record of the kind, initialised and bound as an open window's would be, without the window.
+    void Open(uint32_t kind) {
+        r = ListWindowRecordCreate(kind);
+        ASSERT_NE(r, nullptr);
+        ListHooksOf(kind)->init(r);
+        ListHooksOf(kind)->bind(r);
+    }
+    // A device with its own tag named `name` at the "+" location (0 the page's).
+    uint32_t Device(uint32_t kind, const char* name, int32_t lage = 12, uint32_t ort = 0, uint32_t onPage = 0) {
+        uint32_t p = onPage ? onPage : page;
+        uint32_t ref = AddRef(kind, p, lage);
+        KenRecord k{};
+        k.kind = (kind & 0x1F00) | uint32_t(name[0] & 31);
+        k.anlRef = PgeGetAnl(p);
+        k.ortRef = ort ? ort : PgeGetOrt(p);
+        if (k.anlRef) AnlRetain(k.anlRef);
+        if (k.ortRef) OrtRetain(k.ortRef);
+        SymRefSetKen(ref, KenAdd(k, S(name)));
+        return ref;
+    }
+    void SortBy(uint32_t code) { ItemBarSetActive(r->header, ListColumnItem(r->header, code)); }
+    // The references (or records) of the rows shown, top to bottom.
+    std::vector<int32_t> Rows() {
+        std::vector<int32_t> out;
+        for (int32_t row = 1; row <= r->rowCount; ++row)
+            out.push_back(ListHooksOf(WindowRecordKind(&r->head))->rowRecord(r, row));
+        return out;
+    }
+    std::string Cell(uint32_t ref, uint32_t code) {
+        ShortString s;
+        GerCellText(s, ref, code);
+        return Str(s);
+    }
+    uint32_t page = 0;
+    ListWindowRecord* r = nullptr;
+};
+
+constexpr uint32_t kTerminal = kSymTerminal | kSymOwnTag;
+constexpr uint32_t kContactor = kSymContactor | kSymOwnTag | 11;
+constexpr uint32_t kCable = kSymCable | kSymOwnTag;
+constexpr uint32_t kPlc = kSymPlcPoint | 1;
+
+// ---- Device list ----
+
+TEST_F(ListKinds, DeviceListTabsShowTheirClassOfReferences) {
+    uint32_t t = Device(kTerminal, "X1");
+    uint32_t k = Device(kContactor, "K1");
+    uint32_t c = Device(kCable, "W1");
+    uint32_t p = AddRef(kPlc, page, 14);
+    Open(kWindowDeviceList);
+    struct Case {
+        int32_t tab;
+        std::vector<int32_t> rows;
+    };
+    const Case cases[] = {
+        {1, {int32_t(t), int32_t(k), int32_t(c), int32_t(p)}},
+        {2, {int32_t(t), int32_t(k), int32_t(c)}},
+        {3, {int32_t(k)}},
+        {4, {int32_t(t)}},
+        {5, {int32_t(c)}},
+        {6, {int32_t(k)}},
+        {7, {int32_t(p)}},
+    };
+    for (const Case& each : cases) {
+        GerChooseTab(r, each.tab);
+        EXPECT_EQ(Rows(), each.rows) << "tab " << each.tab;
+    }
+    GerChooseTab(r, 6);
+    EXPECT_FALSE(ListColumnVisible(r, kGerConnection)) << "the references tab hides the connection";
+    EXPECT_TRUE(ListColumnVisible(r, kGerReferences)) << "and shows the cross-references";
+    EXPECT_FALSE(ListColumnVisible(r, kGerType));
+}
+
+TEST_F(ListKinds, DeviceListSortsConnectionsByTheirNumberAndKeepsTableOrderForEqualKeys) {
+    uint32_t a = AddRef(kContactor, page, 30, 0, 0, AddPins({"10"}));
+    uint32_t b = AddRef(kContactor, page, 20, 0, 0, AddPins({"2"}));
+    uint32_t c = AddRef(kContactor, page, 10, 0, 0, AddPins({"A"}));
+    uint32_t d = AddRef(kContactor, page, 10, 0, 0, AddPins({"2"}));
+    Open(kWindowDeviceList);
+    GerChooseTab(r, 1);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(c), int32_t(d), int32_t(b), int32_t(a)}))
+        << "without a sort column the rows are in position order, equal positions in table order";
+    SortBy(kGerConnection);
+    r->rowCount = GerFilterRows(r);
+    // 2 before 10 before A; the two "2" labels in position order (d at 10 before b at 20).
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(d), int32_t(b), int32_t(a), int32_t(c)}));
+    SortBy(kGerDesignation);
+    r->rowCount = GerFilterRows(r);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(c), int32_t(d), int32_t(b), int32_t(a)}))
+        << "untagged references have equal designations and fall back to position order";
+}
+
+TEST_F(ListKinds, DeviceListPageFilterShowsOnlyThatPageAndRowsFollowTheShownEntries) {
+    uint32_t second = AddPage(2);
+    uint32_t k1 = Device(kContactor, "K1", 12);
+    uint32_t k2 = Device(kContactor, "K2", 22, 0, second);
+    uint32_t k3 = Device(kContactor, "K3", 13);
+    Open(kWindowDeviceList);
+    EXPECT_EQ(r->rowCount, 3);
+    GerSetPageFilter(r, true);
+    GerSetPage(r, 2);
+    EXPECT_EQ(r->rowCount, 1);
+    EXPECT_EQ(Rows(), std::vector<int32_t>{int32_t(k2)});
+    GerSetPage(r, 1);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(k1), int32_t(k3)}));
+    EXPECT_EQ(ListRowMapCount(r->rowMap), 3) << "hidden rows keep their place in the map";
+}
+
+TEST_F(ListKinds, OptionShiftClickOnALocationUnmarksEveryReferenceThereAlsoHiddenOnes) {
+    uint32_t cabinet = AddOrt("Cabinet");
+    uint32_t field = AddOrt("Field");
+    uint32_t k1 = Device(kContactor, "K1", 12, cabinet);
+    uint32_t k2 = Device(kContactor, "K2", 13, field);
+    uint32_t t1 = Device(kTerminal, "X1", 14, cabinet);
+    Open(kWindowDeviceList);
+    GerChooseTab(r, 6); // contactors only: the terminal is hidden
+    for (uint32_t ref : {k1, k2, t1})
+        GerMarkSameValue(r, ref, kGerMark, false); // toggles each on
+    EXPECT_EQ(r->markedCount, 3);
+    GerMarkSameValue(r, k1, kGerLocation, true);
+    EXPECT_FALSE(SymRefGetFlags(k1) & kGerMarked);
+    EXPECT_FALSE(SymRefGetFlags(t1) & kGerMarked) << "the terminal shares the location though not shown";
+    EXPECT_TRUE(SymRefGetFlags(k2) & kGerMarked);
+    EXPECT_EQ(r->markedCount, 1);
+}
+
+TEST_F(ListKinds, DeviceListTypedPageDigitsAppendWithinTheKeyInterval) {
+    for (int16_t n : {3, 12, 32})
+        AddPage(n); // page 1 exists from SetUp
+    Open(kWindowDeviceList);
+    struct Case {
+        const char* what;
+        int32_t shown;
+        uint32_t digit;
+        uint32_t ticks;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"a digit after a pause stands alone", 12, 1, 1000, 1},
+        {"a second digit within 46 ticks is appended", 1, 2, 1020, 12},
+        {"appended to the page shown", 3, 2, 1040, 32},
+        {"an unused page goes on to the next used one", 12, 2, 2000, 3},
+        {"a number above the limit starts again at 1", 32, 9, 2010, 1},
+    };
+    pro.pages = 99;
+    for (const Case& c : cases) {
+        r->pageNumber = c.shown;
+        EXPECT_EQ(GerPageFromKey(r, c.digit, c.ticks), c.expected) << c.what;
+    }
+}
+
+TEST_F(ListKinds, DeviceListCellsOfTheCrossReferenceColumn) {
+    uint32_t in = AddRef(kSymInterruptIn | 1, page, 12);
+    uint32_t out = AddRef(kSymInterruptOut | 1, page, 57);
+    EXPECT_EQ(Cell(in, kGerReferences), "---.-") << "no partner";
+    SymRefSetMain(in, out, 0);
+    EXPECT_EQ(Cell(in, kGerReferences), "5.7");
+    pro.bmk = kBmkStyleByPath;
+    SymRefSetMain(in, 0, 0);
+    EXPECT_EQ(Cell(in, kGerReferences), "----") << "the placeholder of designation mode 4";
+    EXPECT_EQ(Cell(0, kGerReferences), "") << "no reference";
+}
+
+// ---- Parts list ----
+
+TEST_F(ListKinds, PartsListLocationFilterShowsTheTypesUsedThere) {
+    uint32_t cabinet = AddOrt("Cabinet");
+    uint32_t field = AddOrt("Field");
+    uint32_t contactor = AddType("3RT", {{5, "12.5"}});
+    uint32_t relay = AddType("LY2");
+    uint32_t unused = AddType("SPARE");
+    uint32_t k1 = Device(kContactor, "K1", 12, cabinet);
+    uint32_t k2 = Device(kContactor, "K2", 13, field);
+    uint32_t k3 = Device(kContactor, "K3", 14, cabinet);
+    SymRefSetTypByKey(S("3RT"), k1);
+    SymRefSetTypByKey(S("3RT"), k3);
+    SymRefSetTypByKey(S("LY2"), k2);
+    Open(kWindowPartsList);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(contactor), int32_t(relay), int32_t(unused)}));
+    StkChooseLocation(r, int32_t(cabinet));
+    EXPECT_EQ(Rows(), std::vector<int32_t>{int32_t(contactor)});
+    ShortString label, value;
+    ASSERT_TRUE(StkFooterTotal(r, 2, label, value));
+    EXPECT_EQ(Str(value), "2") << "the quantity at the location";
+    ASSERT_TRUE(StkFooterTotal(r, 8, label, value));
+    EXPECT_EQ(Str(label), "Total:");
+    EXPECT_EQ(Str(value), "25.00") << "two pieces at 12.5";
+    StkChooseLocation(r, int32_t(field) + 5);
+    EXPECT_EQ(r->rowCount, 0) << "a location without typed symbols shows nothing";
+    StkChooseLocation(r, 0);
+    EXPECT_EQ(r->rowCount, 3) << "All shows every type again";
+}
+
+TEST_F(ListKinds, PartsListFooterOfAnEmptyProject) {
+    Open(kWindowPartsList);
+    struct Case {
+        uint32_t code;
+        const char* label;
+        const char* value;
+    };
+    const Case cases[] = {
+        {2, "Total:", ""},    {8, "Total:", "0.00"}, {15, "Total:", "0.0"},   {19, "Total:", "0.0"},
+        {20, "Max.:", "0.0"}, {21, "Max.:", "0.0"},  {23, "Total:", "0.000"},
+    };
+    for (const Case& c : cases) {
+        ShortString label, value;
+        ASSERT_TRUE(StkFooterTotal(r, c.code, label, value)) << c.code;
+        EXPECT_EQ(Str(label), c.label) << c.code;
+        EXPECT_EQ(Str(value), c.value) << c.code;
+    }
+    ShortString label, value;
+    EXPECT_FALSE(StkFooterTotal(r, 4, label, value)) << "the denotation has no total";
+}
+
+TEST_F(ListKinds, PartsListSortsPricesWithEmptyOnesFirstAndTextsWithoutCase) {
+    uint32_t a = AddType("b-type", {{5, "10"}, {1, "beta"}});
+    uint32_t b = AddType("a-type", {{1, "Alpha"}});
+    uint32_t c = AddType("c-type", {{5, "-3"}, {1, "alpha"}});
+    Open(kWindowPartsList);
+    SortBy(8);
+    r->rowCount = StkFilterRows(r);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(b), int32_t(c), int32_t(a)})) << "empty price first";
+    SortBy(4);
+    r->rowCount = StkFilterRows(r);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(b), int32_t(c), int32_t(a)}))
+        << "Alpha and alpha are equal and keep type order";
+    ListToggleActiveItem(r->header, ListColumnItem(r->header, 4));
+    r->rowCount = StkFilterRows(r);
+    EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(a), int32_t(b), int32_t(c)})) << "no sort column: type order";
+}
+
+TEST_F(ListKinds, PartsListCellKeysFilterByColumn) {
+    AddType("A");
+    Open(kWindowPartsList);
+    r->currentRow = 1;
+    struct Case {
+        uint32_t code;
+        uint32_t typed;
+        uint32_t inserted;
+        int32_t maxLength;
+    };
+    const Case cases[] = {
+        {19, ',', '.', 250}, {19, '7', '7', 250}, {19, 'x', 0, 250}, {11, ',', '.', 250},
+        {22, 'k', 'K', 6},   {22, '-', 0, 6},     {3, ',', ',', 63}, {10, ',', ',', 250},
+    };
+    for (const Case& c : cases) {
+        r->currentColumn = ListColumnItem(r->header, c.code);
+        int32_t maxLength = 0;
+        EXPECT_EQ(ListHooksOf(kWindowPartsList)->cellKey(r, c.typed, maxLength), c.inserted)
+            << "column " << c.code << " typed " << char(c.typed);
+        EXPECT_EQ(maxLength, c.maxLength) << "column " << c.code;
+    }
+}
+
+// ---- Terminal plan ----
+
+class TerminalPlan : public ListKinds {
+protected:
+    // A terminal of strip `strip` (one tag per strip) with its record in the plan.
+    uint32_t Terminal(const char* strip, const char* label, int32_t lage) {
+        uint32_t ref = 0;
+        if (strips.count(strip)) {
+            ref = AddTaggedRef(kTerminal, strips[strip], lage, page);
+        } else {
+            ref = Device(kTerminal, strip, lage);
+            strips[strip] = SymRefGetKen(ref);
+        }
+        SymRefPut(ref, [&] {
+            SymRef rec;
+            SymRefGetRecord(ref, rec);
+            rec.ansRef = AddPins({label});
+            return rec;
+        }());
+        uint32_t record = KleAdd(ref);
+        SymRefSetLink(ref, record);
+        KleSetConnection(record, 3, ConnectionWord(ref, 0));
+        return ref;
+    }
+    std::map<std::string, uint32_t> strips;
+    std::vector<uint32_t> Symbols() {
+        std::vector<uint32_t> out;
+        for (uint32_t i = 1; i <= KleCount(); ++i)
+            out.push_back(KleGetSym(i));
+        return out;
+    }
+};
+
+TEST_F(TerminalPlan, SortingByTerminalsOrdersByStripThenByNumberAndRelinks) {
+    KleCreate();
+    uint32_t x2a = Terminal("X2", "1", 10);
+    uint32_t x1b = Terminal("X1", "10", 11);
+    uint32_t x1a = Terminal("X1", "2", 12);
+    KleSortByColumn(3, false);
+    EXPECT_EQ(Symbols(), (std::vector<uint32_t>{x1a, x1b, x2a}));
+    for (uint32_t i = 1; i <= KleCount(); ++i)
+        EXPECT_EQ(SymRefGetLink(KleGetSym(i)), i) << "every terminal links its record again";
+    KleSortByColumn(2, false);
+    EXPECT_EQ(Symbols(), (std::vector<uint32_t>{x2a, x1b, x1a})) << "by path";
+}
+
+TEST_F(TerminalPlan, GroupingSeparatesStripsAndUngroupingRemovesEverySeparator) {
+    KleCreate();
+    for (const char* label : {"1", "2", "3"})
+        Terminal("X1", label, 10);
+    for (const char* label : {"1", "2"})
+        Terminal("X2", label, 20);
+    Open(kWindowTerminalPlan);
+    r->mode = 3;
+    KleToggleGrouping(r);
+    EXPECT_EQ(KleCount(), 6u);
+    EXPECT_EQ(KleGetSym(4), 0u) << "one empty record between the strips";
+    KleInsert(4, KleRecord{}); // two separators in a row
+    KleToggleGrouping(r);
+    EXPECT_EQ(KleCount(), 5u);
+    for (uint32_t i = 1; i <= KleCount(); ++i)
+        EXPECT_NE(KleGetSym(i), 0u);
+    EXPECT_EQ(r->rowCount, 5);
+}
+
+TEST_F(TerminalPlan, BridgeClicksJoinAndRemove) {
+    KleCreate();
+    for (int n = 1; n <= 7; ++n)
+        Terminal("X1", std::to_string(n).c_str(), 10 + n);
+    Open(kWindowTerminalPlan);
+    KleSetBridge(3, 4, 1);
+    KleSetBridge(6, 4, 1);
+    KleClickBridge(r, 4, 4, false);
+    EXPECT_EQ(KleGetBridge(4, 4), 1) << "a row inside the bridge joins it";
+    EXPECT_EQ(KleGetBridge(5, 4), 0);
+    KleClickBridge(r, 5, 4, true);
+    for (uint32_t row : {3u, 4u, 6u})
+        EXPECT_EQ(KleGetBridge(row, 4), 0) << "Option-click removes the whole bridge, row " << row;
+    KleClickBridge(r, 2, 5, false);
+    EXPECT_EQ(KleGetBridge(2, 5), 0) << "a click without a drag leaves no one-row bridge";
+}
+
+TEST_F(TerminalPlan, MovingRowsPutsTheBlockInFrontOfTheTarget) {
+    KleCreate();
+    std::vector<uint32_t> t;
+    for (int n = 1; n <= 5; ++n)
+        t.push_back(Terminal("X1", std::to_string(n).c_str(), 10 + n));
+    Open(kWindowTerminalPlan);
+    r->selection[0] = 2;
+    r->selection[2] = 3;
+    KleMoveRows(r, 4);
+    EXPECT_EQ(Symbols(), t) << "dropping right after the block moves nothing";
+    KleMoveRows(r, 6);
+    EXPECT_EQ(Symbols(), (std::vector<uint32_t>{t[0], t[3], t[4], t[1], t[2]}));
+    EXPECT_EQ(r->selection[0], 4);
+    EXPECT_EQ(r->selection[2], 5) << "the selection follows the block";
+    KleMoveRows(r, 1);
+    EXPECT_EQ(Symbols(), (std::vector<uint32_t>{t[1], t[2], t[0], t[3], t[4]}));
+    for (uint32_t i = 1; i <= KleCount(); ++i)
+        EXPECT_EQ(SymRefGetLink(KleGetSym(i)), i);
+}
+
+TEST_F(TerminalPlan, TypedConnectionsFindTheDevicePinOrNameTheFault) {
+    uint32_t k1 = Device(kContactor, "K1");
+    SymRef rec;
+    SymRefGetRecord(k1, rec);
+    rec.ansRef = AddPins({"13", "14"});
+    SymRefPut(k1, rec);
+    struct Case {
+        const char* what;
+        const char* text;
+        uint32_t above;
+        int32_t status;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {"empty clears", "", 0, 0, 0},
+        {"designation and pin", "K1:14", 0, 0, ConnectionWord(k1, 1)},
+        {"pin of the device above", ":13", ConnectionWord(k1, 1), 0, ConnectionWord(k1, 0)},
+        {"no pin part", "K1", 0, kMessageConnectionNoPin, 0},
+        {"a pin the device lacks", "K1:99", 0, kMessageConnectionNotFound, 0},
+        {"an unknown device", "K7:1", 0, kMsgDesignationNotFound, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t word = 77;
+        ShortString argument;
+        EXPECT_EQ(ConnectionFromText(S(c.text), page, c.above, word, argument), c.status) << c.what;
+        if (c.status == 0) {
+            EXPECT_EQ(word, c.word) << c.what;
+        }
+    }
+}
+
+// ---- Connection list ----
+
+TEST_F(ListKinds, ConnectionListSortsWireNumbersAndSwapsEnds) {
+    std::vector<uint32_t> wires;
+    for (const char* label : {"B", "10", "2", "10a"}) {
+        uint32_t w = AddRef(kSymCable | 2, page, 10, 0, 0, AddPins({label}));
+        wires.push_back(w);
+        ConAppend(ConRecord{0, 0, w, ConnectionWord(w, 0), 0});
+    }
+    ConSortByColumn(3);
+    std::vector<uint32_t> order;
+    for (uint32_t i = 1; i <= ConCount(); ++i)
+        order.push_back(ConGetSym(i));
+    EXPECT_EQ(order, (std::vector<uint32_t>{wires[2], wires[1], wires[3], wires[0]}));
+    Open(kWindowConnectionList);
+    r->currentRow = 1;
+    r->currentColumn = ListColumnItem(r->header, 4);
+    uint32_t fst = ConGetEnd(1, 4), sec = ConGetEnd(1, 5);
+    ListHooksOf(kWindowConnectionList)->clickColumnEdge(r);
+    EXPECT_EQ(ConGetEnd(1, 4), sec);
+    EXPECT_EQ(ConGetEnd(1, 5), fst);
+    r->currentColumn = ListColumnItem(r->header, 4);
+    ListHooksOf(kWindowConnectionList)->clickColumnEdge(r);
+    EXPECT_EQ(ConGetEnd(1, 4), fst) << "a second click swaps them back";
+    EXPECT_EQ(r->statusCount, 4) << "records with a wire-number symbol";
+}
+
+// ---- Cabinet ----
+
+class Cabinet : public ListKinds {
+protected:
+    // One cabinet list holding the entries.
+    void MakeList(std::initializer_list<uint32_t> entries) {
+        BoxReset();
+        uint32_t offset = CabAddList();
+        for (uint32_t e : entries)
+            CabAppendEntry(offset, e);
+        Open(kWindowCabinet);
+    }
+    std::vector<uint32_t> Entries() {
+        std::vector<uint32_t> out;
+        uint32_t offset = CabGetListOffset(1);
+        for (uint32_t j = 1; j <= CabGetWord(offset); ++j)
+            out.push_back(*CabGetEntryPtr(offset, int32_t(j)));
+        return out;
+    }
+    uint32_t Article(const char* name, const char* width) {
+        uint32_t ref = Device(kContactor, name);
+        SymRefSetTypByKey(S(std::string("T-") + name), ref);
+        TypSetField(S(width), SymRefGetTyp(ref), 16);
+        return ref;
+    }
+};
+
+TEST_F(Cabinet, ReturnReplacesTheGapsOfTheSelectionByOneRailBreak) {
+    uint32_t k1 = Article("K1", "17.5");
+    MakeList({0, 0, k1});
+    CabSetSelection(r, 1, 3);
+    ASSERT_TRUE(CabPreviewKey(r, 13, false));
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{kCabRailBreak, k1}));
+    EXPECT_EQ(CabSelectionFirst(r), 2);
+    EXPECT_EQ(CabSelectionCount(r), 0) << "the insertion point moves behind the break";
+    EXPECT_EQ(r->rowCount, 2);
+}
+
+TEST_F(Cabinet, BackspaceOverTheWholeListKeepsEveryDevice) {
+    uint32_t k1 = Article("K1", "17.5"), k2 = Article("K2", "18");
+    MakeList({0, k1, kCabRailBreak, 0, k2, 0});
+    CabSetSelection(r, 1, 6);
+    ASSERT_TRUE(CabPreviewKey(r, 8, false));
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{k1, k2}));
+    CabSetSelection(r, 1, 0);
+    EXPECT_FALSE(CabPreviewKey(r, 8, false)) << "an insertion point at entry 1 has nothing before it";
+    ShortString label, value;
+    ASSERT_TRUE(CabFooterTotal(r, 19, label, value));
+    EXPECT_EQ(Str(label), "Total:");
+    EXPECT_EQ(Str(value), "35.500");
+    ASSERT_TRUE(CabFooterTotal(r, 20, label, value));
+    EXPECT_EQ(Str(label), "Max.:");
+    EXPECT_EQ(r->statusCount, 2);
+}
+
+TEST_F(Cabinet, RowActionsInsertGapsAndDeleteOnlyGaps) {
+    uint32_t k1 = Article("K1", "20");
+    MakeList({k1});
+    CabRowAction(r, 1, 1);
+    CabRowAction(r, 2, 2);
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{0, kCabRailBreak, k1}));
+    CabRowAction(r, 3, 4);
+    EXPECT_EQ(Entries().size(), 3u) << "a device's row is never deleted";
+    CabRowAction(r, 1, 4);
+    EXPECT_EQ(Entries(), (std::vector<uint32_t>{kCabRailBreak, k1}));
+    EXPECT_EQ(r->rowCount, 2);
+}
+
+} // namespace

@@ -1,0 +1,410 @@
+// The list windows on screen: the Window menu opens each list once over the sample project (screenshots go to the
+// build folder), clicks sort and mark, the cell editor commits through the cross-reference code so that the page's
+// label fields and the parts list follow, changes on the page reach the lists, find opens the cell it found, and
+// closing the project closes the lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/designations.h"
+#include "core/graphic_window.h"
+#include "core/names.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/overlay_menu_items.h"
+#include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "core/ui_languages.h"
+#include "core/window_layer.h"
+#include "fileformats/page_loading.h"
+#include "fileformats/project_package.h"
+#include "lists/cabinet_window.h"
+#include "lists/device_list.h"
+#include "lists/list_cells.h"
+#include "lists/list_window.h"
+#include "lists/parts_list.h"
+#include "lists/reference_sync.h"
+#include "lists/refresh_flags.h"
+#include "lists/xref_page_testutil.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "render/cabinet_lists.h"
+#include "render/fields.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
+#include "shell/schematic_window.h"
+#include "shell/shell_state.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/window_shot.h"
+#include "ui/item_bar.h"
+#include "ui/menu_build.h"
+#include "ui/text_field.h"
+
+namespace {
+
+constexpr uint32_t kListKinds[] = {kWindowDeviceList, kWindowPartsList, kWindowTerminalPlan, kWindowConnectionList};
+
+void Settle() {
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+}
+
+class ListWindows : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        PrfSetDefaults(prf);
+    }
+    void TearDown() override {
+        for (uint32_t kind : kListKinds)
+            if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
+        if (schematic) GraphicWindowDispose(schematic);
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        ProjectTest::TearDown();
+    }
+    void OpenSample() {
+        TestProjectClose();
+        TestProjectOpen();
+        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        ASSERT_EQ(ProOpenMain(folder), 0);
+        pro.url = folder;
+    }
+    // The schematic window showing page record `page`.
+    void ShowPage(uint32_t page) {
+        schematic = GraphicWindowCreate(40, 40, 900, 600, 0x77446F63, kWindowSchematic, 0x100);
+        ASSERT_NE(schematic, nullptr);
+        GraphicWindowSetGraphic(schematic, PgeGetView(page));
+        WinShow(schematic);
+        Settle();
+    }
+    ListWindowRecord* Record(uint32_t kind) { return ListRecordOf(ListWindowOfKind(kind)); }
+    // The centre of a cell in table coordinates.
+    FloatPoint CellCentre(ListWindowRecord* r, int32_t row, uint32_t code) {
+        int32_t item = ListColumnItem(r->header, code);
+        return {ListColumnX(r, item) + ItemBarGetItemWidth(r->header, item) / 2, ListRowY(r, row) + 10};
+    }
+    // A click on the centre of a column's header cell, released there.
+    bool ClickHeader(ListWindowRecord* r, uint32_t code) {
+        FloatRect f;
+        ItemBarGetItemRect(r->header, ListColumnItem(r->header, code), f);
+        FloatPoint centre{f.x + f.w / 2, f.y + f.h / 2};
+        WinScriptTracking({{WinTrackMouseUp, GfxPoint{centre.x, centre.y}}});
+        return ListContentClick(r, centre, 1, 0);
+    }
+    void Type(View* field, const std::string& text) {
+        for (char c : text) {
+            WinKeyEvent key;
+            key.character = uint32_t(uint8_t(c));
+            key.text = std::string(1, c);
+            TextViewKeyPress(field, key);
+        }
+    }
+    void PressReturn(View* field) {
+        WinKeyEvent key;
+        key.character = 13;
+        key.keyCode = WinKeyReturn;
+        TextViewKeyPress(field, key);
+    }
+    std::string Shot(uint32_t kind) {
+        return std::string(ORVANTA_BINARY_DIR) + "/list_window_" + std::to_string(kind) + ".png";
+    }
+    Override<PrfRecord> prefs{prf};
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
+    Win* schematic = nullptr;
+};
+
+MenuItem* WindowMenuItem(uint32_t code) {
+    Menu* window = MenuFindInMainMenu(263);
+    if (window == nullptr) return nullptr;
+    for (int i = 1; i <= MenuCountItems(window); ++i)
+        if (uint32_t(MenuItemGetTag(MenuGetItem(window, i))) == code) return MenuGetItem(window, i);
+    return nullptr;
+}
+
+TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
+    OpenSample();
+    ASSERT_EQ(DocLoadPage(1), 0);
+    ShowPage(1);
+    AppBuildMenus();
+    MenuUpdateFront();
+    struct Case {
+        uint32_t code;
+        uint32_t kind;
+        int32_t rows;
+        const char* title;
+    };
+    const Case cases[] = {
+        {FourCC('W', 'G', 'e', 'r'), kWindowDeviceList, 3, "List of Devices"},
+        {FourCC('W', 'S', 't', 'k'), kWindowPartsList, 1, "Parts List"},
+        {FourCC('W', 'K', 'l', 'e'), kWindowTerminalPlan, 1, "Terminal List"},
+        {FourCC('W', 'C', 'o', 'n'), kWindowConnectionList, 2, "Connection List"},
+        {FourCC('W', 'C', 'a', 'b'), kWindowCabinet, 4, "Switchbox"},
+    };
+    for (const Case& c : cases) {
+        MenuItem* item = WindowMenuItem(c.code);
+        ASSERT_NE(item, nullptr) << c.kind;
+        ASSERT_TRUE(MenuItemPerform(item));
+        Win* window = ListWindowOfKind(c.kind);
+        ASSERT_NE(window, nullptr) << c.kind;
+        size_t windows = WinList().size();
+        ASSERT_TRUE(MenuItemPerform(item));
+        EXPECT_EQ(ListWindowOfKind(c.kind), window) << "a second choice brings the same window to the front";
+        EXPECT_EQ(WinList().size(), windows) << "and makes none";
+        Settle();
+        ListWindowRecord* r = ListRecordOf(window);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->rowCount, c.rows) << c.kind;
+        EXPECT_EQ(WinGetTitle(window), c.title) << c.kind;
+        EXPECT_TRUE(WriteWindowPNG(window, Shot(c.kind))) << c.kind;
+    }
+    // The device list of the sample: the contactor K5 at its location, with its article.
+    ListWindowRecord* devices = Record(kWindowDeviceList);
+    uint32_t k5 = 0;
+    for (int32_t row = 1; row <= devices->rowCount; ++row) {
+        ShortString name;
+        GerCellText(name, uint32_t(GerRowRecord(devices, row)), kGerDesignation);
+        if (Str(name).find("K5") != std::string::npos) k5 = uint32_t(GerRowRecord(devices, row));
+    }
+    ASSERT_NE(k5, 0u);
+    ShortString text;
+    GerCellText(text, k5, kGerLocation);
+    EXPECT_NE(Str(text).find("Cabinet 2"), std::string::npos) << Str(text);
+    GerCellText(text, k5, kGerType);
+    EXPECT_EQ(Str(text), "3RT2015-1BB41");
+    // Closing the project closes every list and forgets it.
+    for (uint32_t kind : kListKinds)
+        ASSERT_EQ(WindowCloseByKind(ListWindowOfKind(kind)), 0);
+    for (uint32_t kind : kListKinds)
+        EXPECT_EQ(ListWindowOfKind(kind), nullptr);
+}
+
+TEST_F(ListWindows, TheCabinetPreviewMovesTheSelectedGapsWhereTheyAreDropped) {
+    OpenSample();
+    ASSERT_NE(ListOpenWindow(kWindowCabinet), nullptr);
+    ListWindowRecord* cab = Record(kWindowCabinet);
+    Settle();
+    ASSERT_EQ(cab->rowCount, 4);
+    uint32_t offset = CabGetListOffset(1);
+    auto entries = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t j = 1; j <= int32_t(CabGetWord(offset)); ++j)
+            out.push_back(*CabGetEntryPtr(offset, j));
+        return out;
+    };
+    std::vector<uint32_t> before = entries();
+    ASSERT_EQ(before[1], 0u) << "the sample's list: a device, a space, a rail break, a device";
+    ASSERT_EQ(before[2], kCabRailBreak);
+    CabSetSelection(cab, 2, 2);
+    FloatPoint grab = CabPreviewPoint(cab, 2), drop = CabPreviewPoint(cab, 5);
+    WinScriptTracking({{WinTrackMouseUp, GfxPoint{drop.x, drop.y}}});
+    ASSERT_TRUE(ListContentClick(cab, grab, 1, 0));
+    std::vector<uint32_t> after = entries();
+    EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[3], before[1], before[2]}));
+    EXPECT_EQ(CabSelectionFirst(cab), 3) << "the selection follows the moved entries";
+    EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(90)));
+}
+
+// A contactor with a designation field and a location field on page 1, shown in the schematic window.
+class ListEditing : public ListWindows {
+protected:
+    void SetUp() override {
+        ListWindows::SetUp();
+        pro.bmk = kBmkStyleNumbered;
+        pro.bmkCompact = KenCompactFlags(pro.bmk);
+        RefreshFlags = 0;
+        page = AddPage(1);
+        g = NewXrefPage(page, 1).release();
+        PgeSetView(page, g);
+        coil = DrawContactor(440, 100);
+        Register();
+        ref = ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, coil + 1)->offset), 24);
+        ASSERT_GE(ref, 1u);
+        SymRefSetTypByKey(S("3RT"), ref);
+        AddOrt("Cabinet");
+        ShowPage(page);
+    }
+    int32_t DrawContactor(float x, float y) {
+        ObjNewSymbolBegin(g, {x - 10, y - 10, 20, 20}, 0, kStatusSelected);
+        int32_t head = ObjIndexCount(g);
+        SymbItem item{};
+        item.head = {kKindSymb, sizeof(SymbItem)};
+        item.frame = {x - 10, y - 10, 20, 20};
+        item.kind = kSymContactor | 1;
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+        for (uint8_t code : {uint8_t(0xC1), uint8_t(0xC3)}) {
+            FieldItemHead h{};
+            h.code = code;
+            h.frame = {x, y + 12 + (code - 0xC1) * 10.0f, 40, 8};
+            h.argument = kSymMain | kSymContactor | 11;
+            ObjNewField(g, h, S(""), FourCC('s', 'F', 'l', 'd'), 0);
+        }
+        ObjNewSymbolEnd(g);
+        return head;
+    }
+    // Placed symbols are registered while selected, as a paste or a placement leaves them.
+    void Register() {
+        SymRefSyncView(g);
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status &= ~kStatusSelected;
+        g->selCount = 0;
+    }
+    std::string ShownField(uint8_t code) {
+        for (int32_t i = coil + 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) != code) continue;
+            ShortString text;
+            SymFieldGetText(text, ObjFindMainItem(g, e->offset), pro.bmk);
+            return Str(text);
+        }
+        return "<none>";
+    }
+    uint32_t page = 0;
+    GraphicRecord* g = nullptr;
+    int32_t coil = 0;
+    uint32_t ref = 0;
+};
+
+TEST_F(ListEditing, ALocationTypedInTheDeviceListShowsOnThePageAndInThePartsList) {
+    Win* parts = ListOpenWindow(kWindowPartsList);
+    ASSERT_NE(parts, nullptr);
+    ListWindowRecord* stk = Record(kWindowPartsList);
+    StkChooseLocation(stk, int32_t(OrtCount())); // "Cabinet": nothing there yet
+    EXPECT_EQ(stk->rowCount, 0);
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    ASSERT_EQ(ger->rowCount, 1);
+    ASSERT_EQ(uint32_t(GerRowRecord(ger, 1)), ref);
+    std::string before = ShownField(0xC3);
+
+    ListClickTable(ger, CellCentre(ger, 1, kGerLocation), 1, 0);
+    ASSERT_NE(ger->openField, nullptr) << "a click in the location cell opens the editor";
+    TextViewSetSelection(ger->openField, 0, 1 << 30);
+    Type(ger->openField, "Cabinet");
+    PressReturn(ger->openField);
+    Settle();
+    EXPECT_EQ(ger->openField, nullptr) << "Return commits and closes";
+
+    ShortString location;
+    SymRefGetKenOrtText(location, ref, 0);
+    EXPECT_EQ(Str(location), "Cabinet");
+    EXPECT_NE(ShownField(0xC3), before);
+    EXPECT_NE(ShownField(0xC3).find("Cabinet"), std::string::npos) << "the page's location field follows";
+    EXPECT_EQ(stk->rowCount, 1) << "the parts list now finds the contactor's type at that location";
+    EXPECT_EQ(TypGetPieces(uint32_t(ListHooksOf(kWindowPartsList)->rowRecord(stk, 1))), 1);
+    EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowDeviceList), Shot(50)));
+}
+
+TEST_F(ListEditing, EscapeDropsTheEditAndARefusedDenotationKeepsTheText) {
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    ListClickTable(ger, CellCentre(ger, 1, kGerLocation), 1, 0);
+    ASSERT_NE(ger->openField, nullptr);
+    Type(ger->openField, "Elsewhere");
+    ASSERT_TRUE(ListKeyDown(ger, 27, 0));
+    EXPECT_EQ(ger->openField, nullptr);
+    ShortString location;
+    SymRefGetKenOrtText(location, ref, 0);
+    EXPECT_NE(Str(location), "Elsewhere") << "Escape commits nothing";
+    // The denotation of an interruption point is refused with a message.
+    uint32_t point = AddRef(kSymInterruptIn | 1, page, 20);
+    GerChooseTab(ger, 1);
+    int32_t row = 0;
+    for (int32_t n = 1; n <= ger->rowCount; ++n)
+        if (uint32_t(GerRowRecord(ger, n)) == point) row = n;
+    ASSERT_GE(row, 1);
+    ListClickTable(ger, CellCentre(ger, row, kGerDenotation), 1, 0);
+    ASSERT_NE(ger->openField, nullptr);
+    Type(ger->openField, "X");
+    AlertScript(1);
+    PressReturn(ger->openField);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the refusal was shown";
+    ShortString denotation;
+    SymRefGetText(denotation, point, 0);
+    EXPECT_EQ(Str(denotation), "");
+}
+
+TEST_F(ListEditing, ChangesOnThePageReachTheOpenLists) {
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    EXPECT_EQ(ger->rowCount, 1);
+    DrawContactor(640, 100);
+    Register();
+    ListsRebuildIfRequested();
+    EXPECT_EQ(ger->rowCount, 2) << "a symbol placed on the page is a new row";
+    EXPECT_EQ(ger->recordCount, 2);
+}
+
+TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
+    DrawContactor(140, 100); // a second contactor further left: earlier path
+    Register();
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    Settle();
+    ASSERT_EQ(ger->rowCount, 2);
+    uint32_t other = uint32_t(GerRowRecord(ger, 1));
+    EXPECT_NE(other, ref) << "without a sort column the rows are in position order: the left one first";
+    ASSERT_TRUE(ClickHeader(ger, kGerDesignation));
+    EXPECT_EQ(ListActiveColumnCode(ger->header), kGerDesignation);
+    EXPECT_EQ(uint32_t(GerRowRecord(ger, 1)), ref) << "sorted by designation: K1 before K2";
+    ASSERT_TRUE(ClickHeader(ger, kGerDesignation));
+    EXPECT_EQ(ItemBarGetActive(ger->header), 0) << "a second click turns the sorting off";
+    EXPECT_EQ(uint32_t(GerRowRecord(ger, 1)), other);
+
+    ListClickTable(ger, CellCentre(ger, 2, kGerMark), 1, 0);
+    EXPECT_EQ(ger->markedCount, 1);
+    ShortString status;
+    ListStatusText(ger, status);
+    EXPECT_EQ(Str(status).substr(0, 2), "1/") << Str(status);
+    // Edit > Select All on the front list window.
+    AppBuildMenus();
+    MenuUpdateAll(ListWindowOfKind(kWindowDeviceList));
+    Menu* edit = MenuFindInMainMenu(258);
+    ASSERT_NE(edit, nullptr);
+    MenuItem* selectAll = nullptr;
+    for (int i = 1; i <= MenuCountItems(edit); ++i)
+        if (MenuItemGetTag(MenuGetItem(edit, i)) == int64_t(FourCC('s', 'a', 'l', 'l')))
+            selectAll = MenuGetItem(edit, i);
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_TRUE(MenuItemPerform(selectAll)) << "enabled for the device list";
+    EXPECT_EQ(ger->markedCount, 2) << "Select All marks every shown row";
+    ASSERT_TRUE(ClickHeader(ger, kGerMark));
+    EXPECT_EQ(ger->markedCount, 0) << "the mark column's header unmarks all";
+}
+
+TEST_F(ListEditing, FindNextOpensTheCellItFoundAndBeepsAtTheEnd) {
+    SymRefSetText(S("Motor pump"), ref, 1);
+    ASSERT_NE(ListOpenWindow(kWindowDeviceList), nullptr);
+    ListWindowRecord* ger = Record(kWindowDeviceList);
+    FindTextCreate();
+    View* scratch = TextViewCreate(ger->contentView, {0, 0, 50, 20}, false);
+    TextViewSetText(scratch, "PUMP");
+    FindSetText(scratch);
+    ViewDispose(scratch);
+    uint32_t options = SearchOptions;
+    SearchOptions |= 0x1;
+    ASSERT_TRUE(ListFindNext(ger));
+    EXPECT_EQ(ger->currentRow, 1);
+    EXPECT_EQ(ListColumnCode(ger->header, ger->currentColumn), 12u) << "the Text 1 column";
+    ASSERT_NE(ger->openField, nullptr);
+    int start = 0, end = 0;
+    TextViewGetSelection(ger->openField, &start, &end);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 10) << "the found text is selected";
+    uint32_t beeps = WinBeepCount();
+    EXPECT_FALSE(ListFindNext(ger)) << "no second hit";
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(ger->currentRow, 0);
+    SearchOptions = options;
+}
+
+} // namespace

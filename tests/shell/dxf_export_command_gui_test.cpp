@@ -1,0 +1,64 @@
+// The schematic window's export as DXF through the File menu's route: one page to the file the save panel names,
+// several pages to the new folder the name panel names, a cancelled panel writing nothing, and a folder that
+// exists told to the user.
+#include "dxf/dxf_export_command.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/panel.h"
+#include "platform/win.h"
+#include "shell/exchange_commands.h"
+#include "support/temp_folder.h"
+#include "window_parts_testutil.h"
+
+namespace {
+
+class DXFExportCommand : public WindowPartsTest {
+protected:
+    void SetUp() override {
+        WindowPartsTest::SetUp();
+        ShowNewPage(4);
+        ShowNewPage(1);
+        WinSetTitle(win, "Works");
+        saved_ = ExchangeRoutesInstall({});
+        DXFExportInstall();
+    }
+    void TearDown() override {
+        ExchangeRoutesInstall(saved_);
+        WindowPartsTest::TearDown();
+    }
+    TempFolder tmp_;
+    ExchangeRoutes saved_;
+};
+
+TEST_F(DXFExportCommand, OnePageToAFileSeveralToANewFolder) {
+    ASSERT_TRUE(ExchangeRoutesGet().dxfExport) << "the File menu's export reaches the DXF writer";
+    PanelScript({});
+    EXPECT_EQ(DXFExportPageRange(win, {1, 1, 4}), kStatusCancel);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp_.Path()));
+
+    std::string file = tmp_ / "one.dxf";
+    PanelScript({file});
+    EXPECT_EQ(ExchangeRoutesGet().dxfExport(win, {1, 1, 4}), kStatusOK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+    std::string folder = tmp_ / "Works";
+    PanelScript({folder});
+    EXPECT_EQ(DXFExportPageRange(win, {1, 4, 4}), kStatusOK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/1.dxf"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/4.dxf"));
+
+    // The same folder again: the user is told, nothing is written into it.
+    std::filesystem::remove(folder + "/1.dxf");
+    PanelScript({folder});
+    AlertScript(1);
+    EXPECT_EQ(DXFExportPageRange(win, {1, 4, 4}), kStatusFolderNotMade);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/1.dxf"));
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// The library and article dialogs answered by scripted users: saving a symbol as new or as a replacement, a
+// symbol's article types edited as lines, an article type picked from the master data with the search, group and
+// sector names renamed in place (written back only on OK, each to the index it came from), a sector chosen; and a
+// picture of every dialog in German, English and French written to the build folder.
+#include "ui/library_dialogs.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/status.h"
+#include "core/ui_languages.h"
+#include "library/articles.h"
+#include "library/library_folder.h"
+#include "platform/dialog.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/window_shot.h"
+#include "ui/dialog_toolkit.h"
+#include "ui/list_box.h"
+
+namespace {
+
+View* Content(Win* dialog) {
+    return WinGetContentView(dialog);
+}
+
+View* Control(Win* dialog, int64_t tag) {
+    return ViewFindByTag(Content(dialog), tag);
+}
+
+void TypeOver(Win* dialog, int64_t tag, const std::string& text) {
+    View* field = Control(dialog, tag);
+    ASSERT_NE(field, nullptr);
+    TextViewSetSelection(field, 0, int(ControlGetText(field).size()) * 2);
+    TextViewInsert(field, text);
+}
+
+void PressOK(Win* dialog) {
+    ControlClick(WinGetDefaultButton(dialog));
+}
+
+void PressCancel(Win* dialog) {
+    ControlClick(WinGetCancelButton(dialog));
+}
+
+ListBox* ListOf(Win* dialog) {
+    return ListBoxOfView(Control(dialog, FourCC("List")));
+}
+
+PStringTable* Table(std::initializer_list<const char*> entries) {
+    PStringTable* table = RecordArrayCreate(1, 0);
+    for (const char* e : entries)
+        PStringTableAppendString(table, ShortStringFrom(e));
+    return table;
+}
+
+std::vector<std::string> Entries(const PStringTable* table) {
+    std::vector<std::string> out;
+    for (int32_t i = 1; table && i <= RecordArrayCount(table); ++i) {
+        ShortString s;
+        PStringTableGet(table, PStringTableRecordOffset(table, i), 0, s);
+        out.push_back(ShortStringToStd(s));
+    }
+    return out;
+}
+
+// Opens the row's edit field, types over its text and ends the edit with Return.
+void Rename(ListBox* list, int32_t row, const std::string& text) {
+    ASSERT_EQ(ListBoxBeginEdit(list, row), row);
+    TextViewSetSelection(list->editField, 0, 1000);
+    TextViewInsert(list->editField, text);
+    ListBoxOnEditEnd(list, 0);
+}
+
+class LibraryDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LibraryStateInit(state_);
+        state_.groups = Table({"A Motors", "B Lamps", "C Relays"});
+        state_.currentGroup = 1;
+        library_.emplace(libraryState, state_);
+    }
+    void TearDown() override {
+        library_.reset();
+        LibraryReleaseGroups(state_);
+        ArtFree();
+    }
+    // Appends an article with its type and producer; fields are filled before the next article is added, so the
+    // record offsets stay as returned.
+    int32_t Article(const char* type, const char* producer) {
+        if (!artDatabase.articles) ArtCreateTable();
+        int32_t record = ArtAppendRecord();
+        ArtReplaceField(ShortStringFrom(type), record, kArtFieldType);
+        ArtReplaceField(ShortStringFrom(producer), record, 7);
+        return record;
+    }
+    LibraryState state_{};
+    std::optional<Override<LibraryState>> library_;
+    Override<bool> open_{libraryOpen, true};
+    Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
+};
+
+uint32_t SymbolInGroup(char group) {
+    return (uint32_t('E') << 24) | (uint32_t('T') << 16) | (uint32_t(uint8_t(group)) << 8) | 4;
+}
+
+} // namespace
+
+TEST_F(LibraryDialogs, ASymbolIsSavedAsNewOrAsAReplacement) {
+    SaveSymbolRecord save{int32_t(SymbolInGroup('C')), ShortStringFrom("Motor")};
+    int shownGroup = -1;
+    bool stayed = false;
+    uint32_t beeps = 0;
+    DialogScript({[&](Win* d) {
+                      shownGroup = DialogGetPopupIndex(Content(d), 8);
+                      TypeOver(d, 6, "");
+                      uint32_t before = WinBeepCount();
+                      PressOK(d);
+                      beeps = WinBeepCount() - before;
+                      stayed = DialogIsRunning(d);
+                      TypeOver(d, 6, "Pump");
+                      DialogSetPopupIndex(Content(d), 8, 0);
+                      PressOK(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSaveSymbol(save, 8600), 1);
+    EXPECT_EQ(shownGroup, 2) << "the symbol's group is preselected";
+    EXPECT_TRUE(stayed) << "an empty name keeps the dialog open";
+    EXPECT_EQ(beeps, 1u);
+    EXPECT_EQ(ShortStringToStd(save.name), "Pump");
+    EXPECT_EQ(save.group, 0);
+
+    SaveSymbolRecord replace{int32_t(SymbolInGroup('C')), ShortStringFrom("Motor")};
+    DialogScript({[&](Win* d) {
+                      TypeOver(d, 6, "Motor 2");
+                      DialogSetPopupIndex(Content(d), 8, 0);
+                      ControlClick(Control(d, 3));
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSaveSymbol(replace, 8600), 2);
+    EXPECT_EQ(ShortStringToStd(replace.name), "Motor 2");
+    EXPECT_EQ(replace.group, int32_t(SymbolInGroup('C'))) << "replacing reads no group";
+
+    SaveSymbolRecord current{0, ShortStringFrom("Lamp")};
+    DialogScript({[&](Win* d) {
+                      shownGroup = DialogGetPopupIndex(Content(d), 8);
+                      TypeOver(d, 6, "Other");
+                      PressCancel(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSaveSymbol(current, 8600), 0);
+    EXPECT_EQ(shownGroup, 1) << "without a symbol the library's current group";
+    EXPECT_EQ(ShortStringToStd(current.name), "Lamp");
+}
+
+TEST_F(LibraryDialogs, ArticleTypesAreTheTextsNonEmptyLines) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> before;
+        const char* typed; // nullptr: left as shown
+        std::vector<std::string> after;
+    } cases[] = {
+        {"two lines around an empty one, the last without its end",
+         {"OLD"},
+         "3RT2015\n\n3RH2911",
+         {"3RT2015", "3RH2911"}},
+        {"the example lines of an empty table", {}, nullptr, {"Example1", "Example2", "Example3"}},
+        {"the table's own lines", {"A1", "B2"}, nullptr, {"A1", "B2"}},
+        {"control characters end a line", {}, "X1\tX2\r\n", {"X1", "X2"}},
+    };
+    for (const Case& c : cases) {
+        PStringTable* types = RecordArrayCreate(1, 0);
+        for (const char* e : c.before)
+            PStringTableAppendString(types, ShortStringFrom(e));
+        ArtTypesRecord record{types, nullptr};
+        DialogScript({[&](Win* d) {
+                          if (c.typed) TextViewSetText(record.textView, c.typed);
+                          PressOK(d);
+                      },
+                      0});
+        EXPECT_EQ(DialogRunArtTypes(record, ShortStringFrom("-K1"), 8650), 1) << c.what;
+        EXPECT_EQ(Entries(types), c.after) << c.what;
+        EXPECT_EQ(record.textView, nullptr) << c.what;
+        ReleaseRef(types);
+    }
+    PStringTable* kept = Table({"A1"});
+    ArtTypesRecord record{kept, nullptr};
+    DialogScript({[&](Win* d) {
+                      TextViewSetText(record.textView, "B2");
+                      PressCancel(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunArtTypes(record, ShortStringFrom("-K1"), 8650), 0);
+    EXPECT_EQ(Entries(kept), (std::vector<std::string>{"A1"}));
+    ReleaseRef(kept);
+}
+
+TEST_F(LibraryDialogs, TheArticleSearchKeepsTypesBeginningWithTheTextInEitherCase) {
+    Article("AB-100", "Maker 1");
+    Article("ab-200", "Maker 2");
+    Article("XAB-300", "Maker 3");
+    Article("CD-400", "Maker 4");
+
+    NameDialogRecord record{63, ShortStringFrom("AB-200")};
+    int32_t preselected = -1;
+    std::vector<int32_t> shown;
+    bool okWhileHidden = true, okAfterChoice = false;
+    std::string producer;
+    DialogScript({[&](Win* d) {
+                      ListBox* list = ListOf(d);
+                      ASSERT_NE(list, nullptr);
+                      preselected = list->currentRow;
+                      std::string text;
+                      ListBoxCellText(list, 2, 3, text);
+                      producer = text;
+                      TypeOver(d, 6, "ab");
+                      for (int32_t r = 1; r <= list->rowCount; ++r)
+                          if (ListBoxGetRow(list, r) > 0) shown.push_back(r);
+                      TypeOver(d, 6, "cd");
+                      okWhileHidden = ViewIsEnabled(WinGetDefaultButton(d));
+                      TypeOver(d, 6, "");
+                      ListBoxClick(list, GfxPoint{40, 50}, 1);
+                      okAfterChoice = ViewIsEnabled(WinGetDefaultButton(d));
+                      PressOK(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSelectArtType(record, 8660), 3);
+    EXPECT_EQ(preselected, 2) << "the record's type is the current row, whatever its case";
+    EXPECT_EQ(producer, "Maker 2");
+    EXPECT_EQ(shown, (std::vector<int32_t>{1, 2})) << "XAB-300 only contains the letters later";
+    EXPECT_FALSE(okWhileHidden) << "the current row is hidden";
+    EXPECT_TRUE(okAfterChoice);
+    EXPECT_EQ(ShortStringToStd(record.name), "XAB-300");
+
+    NameDialogRecord kept{63, ShortStringFrom("AB-100")};
+    DialogScript({[&](Win* d) { PressCancel(d); }, 0});
+    EXPECT_EQ(DialogRunSelectArtType(kept, 8660), 0);
+    EXPECT_EQ(ShortStringToStd(kept.name), "AB-100");
+}
+
+TEST_F(LibraryDialogs, GroupNamesAreRenamedInPlaceAndWrittenBackOnSave) {
+    PStringTable* groups = Table({"A Motors", "B Lamps", "C Relays"});
+    std::vector<std::string> shownNames;
+    DialogScript({[&](Win* d) {
+                      ListBox* list = ListOf(d);
+                      ASSERT_NE(list, nullptr);
+                      for (int32_t r = 1; r <= list->rowCount; ++r) {
+                          std::string code, name;
+                          ListBoxCellText(list, r, 0, code);
+                          ListBoxCellText(list, r, 1, name);
+                          shownNames.push_back(code + "|" + name);
+                      }
+                      Rename(list, 2, "Lights");
+                      Rename(list, 1, "");
+                      ASSERT_EQ(ListBoxBeginEdit(list, 3), 3);
+                      TextViewSetSelection(list->editField, 0, 1000);
+                      TextViewInsert(list->editField, "Contactors");
+                      PressOK(d); // the open edit is committed first
+                  },
+                  0});
+    EXPECT_EQ(DialogRunGroupNames(groups, 8710), 1);
+    EXPECT_EQ(shownNames, (std::vector<std::string>{"A|Motors", "B|Lamps", "C|Relays"}));
+    EXPECT_EQ(Entries(groups), (std::vector<std::string>{"A", "B Lights", "C Contactors"}));
+
+    DialogScript({[&](Win* d) {
+                      Rename(ListOf(d), 2, "Nothing");
+                      PressCancel(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunGroupNames(groups, 8710), 0);
+    EXPECT_EQ(Entries(groups), (std::vector<std::string>{"A", "B Lights", "C Contactors"}));
+    ReleaseRef(groups);
+}
+
+TEST_F(LibraryDialogs, DraggedSectorsKeepTheirPlaceInTheTable) {
+    PStringTable* sectors = Table({"ET Electrical", "FL Fluid", "PN Pneumatics"});
+    DialogScript({[&](Win* d) {
+                      ListBox* list = ListOf(d);
+                      ASSERT_NE(list, nullptr);
+                      double grip = ListBoxGetColumnWidth(list, 0) + ListBoxGetColumnWidth(list, 1) + 20;
+                      ListBoxClick(list, GfxPoint{grip, 60}, 1);
+                      ListBoxOnMouseDragged(list, GfxPoint{50, 10});
+                      ListBoxOnMouseUp(list, GfxPoint{50, 10});
+                      Rename(list, 1, "Hydraulics"); // the dragged row, now on top
+                      PressOK(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSectorNames(sectors, 8720), 1);
+    EXPECT_EQ(Entries(sectors), (std::vector<std::string>{"ET Electrical", "FL Fluid", "PN Hydraulics"}));
+    ReleaseRef(sectors);
+
+    PStringTable* two = Table({"ET Electrical", "FL Fluid"});
+    DialogScript({[&](Win* d) {
+                      WinKeyEvent down;
+                      down.character = 31;
+                      ListBoxOnKeyDown(ListOf(d), down);
+                      PressOK(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogRunSelectSector(two, 8730), 2);
+    DialogScript({[&](Win* d) { PressCancel(d); }, 0});
+    EXPECT_EQ(DialogRunSelectSector(two, 8730), 0);
+    ReleaseRef(two);
+}
+
+TEST_F(LibraryDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedInEachLanguage) {
+    Article("3RT2015-1BB41", "Maker");
+    Article("3RH2911-1HA11", "Maker");
+    PStringTable* types = Table({"3RT2015-1BB41"});
+    PStringTable* groups = Table({"A Motors", "B Lamps", "C Relays"});
+    PStringTable* sectors = Table({"ET Electrical", "FL Fluid"});
+    SaveSymbolRecord save{int32_t(SymbolInGroup('B')), ShortStringFrom("Motor")};
+    ArtTypesRecord art{types, nullptr};
+    NameDialogRecord pick{63, ShortStringFrom("3RT2015-1BB41")};
+    struct Shown {
+        const char* name;
+        std::function<int()> run;
+    } const runs[] = {
+        {"save_symbol_8600", [&] { return DialogRunSaveSymbol(save, 8600); }},
+        {"article_types_8650", [&] { return DialogRunArtTypes(art, ShortStringFrom("-K1 Contactor"), 8650); }},
+        {"select_article_8660", [&] { return DialogRunSelectArtType(pick, 8660); }},
+        {"group_names_8710", [&] { return DialogRunGroupNames(groups, 8710); }},
+        {"sector_names_8720", [&] { return DialogRunSectorNames(sectors, 8720); }},
+        {"select_sector_8730", [&] { return DialogRunSelectSector(sectors, 8730); }},
+    };
+    for (const Shown& r : runs) {
+        int64_t okTag = -1, cancelTag = -1;
+        DialogScript({[&](Win* d) {
+                          okTag = ViewGetTag(WinGetDefaultButton(d));
+                          cancelTag = ViewGetTag(WinGetCancelButton(d));
+                          PressCancel(d);
+                      },
+                      7});
+        EXPECT_EQ(r.run(), 0) << r.name;
+        EXPECT_EQ(okTag, 1) << r.name;
+        EXPECT_EQ(cancelTag, 2) << r.name;
+    }
+    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+    std::filesystem::create_directories(folder);
+    struct Language {
+        const char* name;
+        uint16_t code;
+    } languages[] = {{"de", kLanguageGerman}, {"en", kLanguageEnglish}, {"fr", kLanguageFrench}};
+    for (const Language& language : languages) {
+        Override<uint16_t> ui(UILanguages[0], language.code);
+        for (const Shown& r : runs) {
+            std::string path = (folder / (std::string(r.name) + "_" + language.name + ".png")).string();
+            bool written = false;
+            DialogScript({[&](Win* d) {
+                              WinShow(d);
+                              WinProcessEvents();
+                              written = WriteWindowPNG(d, path);
+                              PressCancel(d);
+                          },
+                          0});
+            (void)r.run();
+            EXPECT_TRUE(written) << path;
+        }
+    }
+    ReleaseRef(types);
+    ReleaseRef(groups);
+    ReleaseRef(sectors);
+}

@@ -1,0 +1,37 @@
+// Dialogs of the symbol library and the article master data: saving a symbol under a name and group, the article
+// types a symbol may take, picking an article type with a search, renaming the library's groups and sectors in
+// place, and choosing a sector of a library that is taken over. Tables change only when the dialog ends with OK.
+#pragma once
+
+#include <cstdint>
+
+#include "core/pstring_table.h"
+#include "core/short_string.h"
+#include "ui/value_dialogs.h"
+
+struct View;
+
+struct SaveSymbolRecord {
+    int32_t group; // in: a symbol identifier whose group is preselected (0: the library's current group); out: index
+    ShortString name;
+};
+
+struct ArtTypesRecord {
+    PStringTable* types; // one short string per entry
+    View* textView;      // set by the dialog while it runs
+};
+
+// Dialog 8600: 1 save as a new symbol, 2 replace the symbol, 0 cancel.
+int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);
+// Dialog 8650: the types edited as text, one per line; 1 OK (table rewritten), 0 cancel.
+int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int32_t dialogId);
+// Dialog 8660 over the loaded article master data: the chosen row (1 ...) with the record's name set to the
+// article's type, or 0.
+int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId);
+// Dialog 8710: the group entries ("A Motors") renamed in place; 1 OK (table rewritten), 0 cancel.
+int DialogRunGroupNames(PStringTable* groups, int32_t dialogId);
+// Dialog 8720: the sector entries ("ET Electrical engineering") renamed in place; rows may be dragged, and every
+// entry is written back to the index it came from.
+int DialogRunSectorNames(PStringTable* sectors, int32_t dialogId);
+// Dialog 8730: the chosen row (1 ...), 0 cancel.
+int DialogRunSelectSector(const PStringTable* sectors, int32_t dialogId);
