@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "dxf/dxf_import.h"
+#include "exchange/pdf_import.h"
+#include "exchange/pdf_interpreter.h"
+#include "exchange/pdf_placement.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
@@ -307,12 +311,35 @@ void FuzzFeedDxfGroup(const uint8_t* data, size_t size) {
     GraphicDispose(g);
 }
 
+void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    if (!g) return;
+    // A page of 612 x 792 points without resources: the content alone is read, painted and placed on the sheet.
+    auto work = std::make_unique<PdfImportWork>();
+    PDFResetPen(*work);
+    PDFImportState state;
+    state.drawing = g;
+    state.work = work.get();
+    state.mediaBox = {0, 0, 612, 792};
+    state.unitScale = kPdfUnitScale;
+    state.lineWidth = 1;
+    state.textSize = 1;
+    state.fillKind = 1;
+    PDFRunContent(state, data, 0, size);
+    PDFRotateObjects(g, state.mediaBox, 90);
+    PDFFitObjects(g, state.mediaBox, state.unitScale);
+    GraphicDispose(g);
+    PenReset();
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
         {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
         {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
         {"fuzz_dxf_group", FuzzFeedDxfGroup},
+        {"fuzz_pdf_content", FuzzFeedPdfContent},
     };
     return targets;
 }

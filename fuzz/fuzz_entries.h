@@ -23,5 +23,6 @@ void FuzzFeedTranslation(const uint8_t* data, size_t size); // a translation dic
 void FuzzFeedPdf(const uint8_t* data, size_t size);         // a PDF: pages, boxes, objects, content, drawing
 void FuzzFeedImage(const uint8_t* data, size_t size);       // PNG, JPEG or JPEG 2000 data decoded
 void FuzzFeedDxfGroup(const uint8_t* data, size_t size);    // a DXF file imported into a new page
+void FuzzFeedPdfContent(const uint8_t* data, size_t size);  // PDF page content: read into objects and placed
 
 std::span<const FuzzTarget> FuzzTargets();

@@ -580,6 +580,16 @@ PdfDict* PdfDocGetCatalog(PdfDoc* doc) {
     return PdfGuard([&] { return PdfWrapDict(doc, doc->qpdf.getRoot()); }, static_cast<PdfDict*>(nullptr));
 }
 
+PdfDict* PdfDocGetInfo(PdfDoc* doc) {
+    if (!doc) return nullptr;
+    return PdfGuard(
+        [&]() -> PdfDict* {
+            QPDFObjectHandle info = doc->qpdf.getTrailer().getKey("/Info");
+            return info.isDictionary() ? PdfWrapDict(doc, info) : nullptr;
+        },
+        static_cast<PdfDict*>(nullptr));
+}
+
 // ---- Pages ----
 
 PdfRect PdfPageGetBoxRect(const PdfPage* page, PdfBox box) {

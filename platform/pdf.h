@@ -44,6 +44,8 @@ void PdfDocRelease(PdfDoc* doc);
 size_t PdfDocGetPageCount(const PdfDoc* doc);
 PdfPage* PdfDocGetPage(PdfDoc* doc, size_t pageNumber); // pages are numbered from 1; none when out of range
 PdfDict* PdfDocGetCatalog(PdfDoc* doc);
+// The document information dictionary (Title, Creator, ...), none when the document has none.
+PdfDict* PdfDocGetInfo(PdfDoc* doc);
 
 // Pages. Boxes, rotation and resources are looked up through the page tree when the page does not hold them.
 PdfRect PdfPageGetBoxRect(const PdfPage* page, PdfBox box);

@@ -38,7 +38,8 @@ using Args = std::vector<std::string>;
 
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
-               "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n",
+               "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
+               "       | pdf-in FILE OUT.vrd [PAGE]\n",
                stderr);
     return 2;
 }
@@ -133,6 +134,7 @@ int CommandTables(const Args& a) {
 } // namespace
 
 int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
+int CommandPdfIn(const Args& a);     // probe_pdf_in.cpp
 
 int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
         {"pdf", CommandPdf},
         {"tables", CommandTables},
         {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
-        {"dxf-in", ProbeCommandDxfIn}};
+        {"dxf-in", ProbeCommandDxfIn},
+        {"pdf-in", CommandPdfIn}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

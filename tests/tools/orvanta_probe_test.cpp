@@ -116,4 +116,37 @@ TEST(OrvantaProbe, RefusedInputsEndWithOneLineAndStatusOne) {
     EXPECT_EQ(Probe(temp, {"pdf", kSample}).status, 2);
 }
 
+TEST(OrvantaProbe, PdfInReadsTheProgramsOwnExportAndRefusesWhatIsNoPdf) {
+    TempFolder temp;
+    ASSERT_EQ(Probe(temp, {"pdf", kSample, temp / "sample.pdf"}).status, 0);
+    ProbeRun run = Probe(temp, {"pdf-in", temp / "sample.pdf", temp / "page.vrd", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t at = run.out.find("objects ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_GT(std::stoi(run.out.substr(at + 8)), 10) << run.out;
+    EXPECT_NE(run.out.find("skipped-text "), std::string::npos) << run.out;
+    EXPECT_GT(std::filesystem::file_size(temp / "page.vrd"), 100u);
+
+    std::ofstream(temp / "text.pdf") << "plain text, no PDF";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"not a PDF", {"pdf-in", temp / "text.pdf", temp / "a.vrd"}, 1},
+        {"missing file", {"pdf-in", temp / "none.pdf", temp / "a.vrd"}, 1},
+        {"no such page", {"pdf-in", temp / "sample.pdf", temp / "a.vrd", "9"}, 1},
+        {"unwritable output", {"pdf-in", temp / "sample.pdf", temp / "no/such/folder/a.vrd"}, 1},
+        {"page not a number", {"pdf-in", temp / "sample.pdf", temp / "a.vrd", "two"}, 2},
+    };
+    for (const Case& c : cases) {
+        ProbeRun refused = Probe(temp, c.args);
+        EXPECT_EQ(refused.status, c.status) << c.what << ": " << refused.err;
+        if (c.status == 1) {
+            EXPECT_EQ(Lines(refused.err), 1u) << c.what << ": " << refused.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "a.vrd"));
+}
+
 } // namespace

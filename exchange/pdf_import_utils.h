@@ -1,0 +1,28 @@
+// Small helpers of the PDF import: PDF names and text strings as short strings, a placement matrix taken apart
+// into origin, scales and angle, and image data placed as a picture at the current matrix.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/geometry_types.h"
+#include "core/short_string.h"
+#include "exchange/pdf_import_state.h"
+
+// The name's characters up to the first below 32, at most 255.
+ShortString PDFNameToString(std::string_view name);
+// A PDF text string (UTF-16 with a byte-order mark, UTF-8 or PDFDocEncoding) in UTF-8, cut after the last whole
+// character that fits into 250 bytes.
+ShortString PDFStringToShort(std::string_view bytes);
+
+struct PdfPlacement {
+    float x = 0, y = 0, sx = 0, sy = 0;
+};
+// Origin, horizontal and vertical scale of the matrix; returns its angle in degrees.
+float PDFMatrixDecompose(const PdfMatrix& m, PdfPlacement& out);
+
+// The data placed as a selected picture of the unit square under the state's ctm, stored as an extension of the
+// drawing ('xPdf' a one-page PDF, 'xJpg' JPEG data). Nothing for empty data or a full extension store.
+void PDFAppendPdfImage(PDFImportState& state, const uint8_t* data, size_t length);
+void PDFAppendJpegImage(PDFImportState& state, const uint8_t* data, size_t length);

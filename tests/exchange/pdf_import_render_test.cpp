@@ -1,0 +1,103 @@
+// An imported page drawn by the renderer into a bitmap and written to the build folder (pdf-import-*.png): the
+// shapes come out where, and in the colours, the PDF drew them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/pen_state.h"
+#include "exchange/pdf_import.h"
+#include "pdf_testutil.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
+#include "support/graphic_handle.h"
+
+namespace {
+
+// The page drawn at a quarter of its size (one pixel per four units, one unit = 0.25 mm): 210 x 297 pixels for A4.
+struct PageBitmap {
+    GfxContext* ctx = nullptr;
+    int width = 0, height = 0;
+    PageBitmap(GraphicRecord* g, const std::string& name) {
+        width = int(g->page.w / 4);
+        height = int(g->page.h / 4);
+        ctx = GfxViewBitmapContextCreate(width, height);
+        if (!ctx) return;
+        GfxSetGrayFillColor(ctx, 1.0, 1.0);
+        GfxFillRect(ctx, {0, 0, double(width), double(height)});
+        GfxContext* previous = RenderContext;
+        RenderContext = ctx;
+        PenReset();
+        PenSetMode(kModeColor);
+        GfxSaveGState(ctx);
+        GfxConcatCTM(ctx, GfxMatrix{0.25, 0, 0, 0.25, 0, 0});
+        Pen.drawingScale = 0.25f;
+        RenderStyles = g->styles;
+        GraphicDrawAll(g);
+        RenderStyles = nullptr;
+        GfxRestoreGState(ctx);
+        RenderContext = previous;
+        GfxContextFlush(ctx);
+        if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
+            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/pdf-import-" + name + ".png");
+            GfxImageRelease(image);
+        }
+        PenSetMode(0);
+    }
+    ~PageBitmap() {
+        if (ctx) GfxContextRelease(ctx);
+    }
+    // The pixel at the point of the PDF page (points, y up) of an A4 page imported onto an A4 sheet.
+    GfxRGBA8 AtPagePoint(float x, float y) {
+        float ux = (840 - 595 * kPdfUnitScale) / 2 + x * kPdfUnitScale;
+        float uy = (1188 + 842 * kPdfUnitScale) / 2 - y * kPdfUnitScale;
+        return GfxBitmapContextGetPixel(ctx, int(ux / 4), int(uy / 4));
+    }
+};
+
+bool Near(GfxRGBA8 p, int r, int g, int b) {
+    return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
+}
+
+TEST(PdfImportRender, ImportedShapesDrawWhereThePdfDrewThem) {
+    TestPdfPage page;
+    page.mediaBox = "0 0 595 842";
+    page.content =
+        // a red filled square at the lower left, a blue stroked frame round the middle, a green curve with a dash,
+        // a grey triangle with a white hole, all under a matrix that moves them by (20, 20)
+        "1 0 0 1 20 20 cm "
+        "1 0 0 rg 40 40 120 120 re f "
+        "0 0 1 RG 6 w 150 300 250 200 re S "
+        "0 0.6 0 RG 4 w [12 6] 0 d 60 650 m 160 800 360 500 500 700 c S [] 0 d "
+        "0.5 g 300 40 m 540 40 l 420 240 l h 390 80 m 450 80 l 420 130 l h f";
+    GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(PDFImportPage(g.get(), doc, 1, 0), 1);
+    PdfDocRelease(doc);
+    PageBitmap bitmap(g.get(), "shapes");
+    ASSERT_NE(bitmap.ctx, nullptr);
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(120, 120), 255, 0, 0));               // inside the red square
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 150, 20 + 400), 0, 0, 255));     // on the frame's left side
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 275, 20 + 400), 255, 255, 255)); // inside the frame: not filled
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 420, 20 + 60), 127, 127, 127));  // the triangle
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 420, 20 + 100), 255, 255, 255)); // its hole
+}
+
+TEST(PdfImportRender, CorpusPageRendering) {
+    // A real page with many vector paths, when the corpus is at hand.
+    const char* folder = std::getenv("ORVANTA_PDF_CORPUS");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANTA_PDF_CORPUS is not set";
+    PdfDoc* doc = PdfDocCreateWithFile(std::string(folder) + "/real/Test-plusminus.pdf");
+    if (!doc) GTEST_SKIP() << "the corpus lacks Test-plusminus.pdf";
+    GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+    EXPECT_EQ(PDFImportPage(g.get(), doc, 1, 0), 1);
+    PdfDocRelease(doc);
+    PageBitmap bitmap(g.get(), "corpus");
+    EXPECT_NE(bitmap.ctx, nullptr);
+}
+
+} // namespace
