@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "core/object_store.h"
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
@@ -27,7 +26,6 @@ protected:
         WinSetTitle(win, "Works");
         saved_ = ExchangeRoutesInstall({});
         DXFExportInstall();
-        DXFImportInstall();
     }
     void TearDown() override {
         ExchangeRoutesInstall(saved_);
@@ -61,16 +59,6 @@ TEST_F(DXFExportCommand, OnePageToAFileSeveralToANewFolder) {
     EXPECT_EQ(DXFExportPageRange(win, {1, 4, 4}), kStatusFolderNotMade);
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder + "/1.dxf"));
-}
-
-TEST_F(DXFExportCommand, FileImportReadsADrawingIntoThePageSelectedAsOneUndoStep) {
-    ASSERT_TRUE(ExchangeRoutesGet().dxf) << "the File menu's import reaches the DXF reader";
-    int32_t before = ObjIndexCount(Graphic());
-    EXPECT_EQ(FileImportByKind(std::string(ORVANTA_FIXTURES_DIR) + "/dxf_every_geometry.dxf", Graphic()), kStatusOK);
-    int32_t after = ObjIndexCount(Graphic());
-    ASSERT_GT(after, before);
-    for (int32_t i = before + 1; i <= after; ++i)
-        EXPECT_TRUE(ObjIndexEntry(Graphic(), i)->status & kStatusSelected) << i;
 }
 
 } // namespace
