@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/edition.h"
+#include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
@@ -102,12 +103,13 @@ struct SymbolWindow {
         WinOptions options;
         options.title = title;
         win = WinCreate(options);
-        record.kindWord = kWindowSymbolEditor;
-        record.window = win;
-        WindowSetRecord(win, &record);
+        record.head.kindWord = kWindowSymbolEditor;
+        record.head.window = win;
+        WindowSetRecord(win, &record.head);
         WinSetModified(win, modified);
     }
-    WindowRecord record{};
+    // A symbol editor's record is a drawing window's record: the menus read its drawing (none here).
+    GraphicWindowRecord record{};
     Win* win = nullptr;
 };
 
