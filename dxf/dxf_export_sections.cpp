@@ -137,12 +137,12 @@ int32_t ParseInt(std::string_view s) {
 }
 
 // Writes "code:text" and "code#n" groups separated by '|'.
-void WriteGroupSpec(DXFExportContext& c, std::string_view spec) {
+void WriteGroupList(DXFExportContext& c, std::string_view groups) {
     size_t at = 0;
-    while (at <= spec.size()) {
-        size_t end = spec.find('|', at);
-        if (end == std::string_view::npos) end = spec.size();
-        std::string_view group = spec.substr(at, end - at);
+    while (at <= groups.size()) {
+        size_t end = groups.find('|', at);
+        if (end == std::string_view::npos) end = groups.size();
+        std::string_view group = groups.substr(at, end - at);
         size_t mark = group.find_first_of(":#");
         int32_t code = ParseInt(group.substr(0, mark));
         if (group[mark] == ':')
@@ -174,7 +174,7 @@ void WriteHeaderVariable(DXFExportContext& c, std::string_view name) {
     } else {
         for (const HeaderValue& v : kHeaderValues)
             if (NameListHas(v.names, name)) {
-                WriteGroupSpec(c, v.groups);
+                WriteGroupList(c, v.groups);
                 return;
             }
     }
@@ -215,12 +215,12 @@ void WriteVportTable(DXFExportContext& c) {
     RecordBegin(c, "VPORT", "15", "AcDbViewportTableRecord");
     DXFWriteGroupString(c, 2, "*ACTIVE");
     DXFWriteGroupInt(c, 70, 0);
-    WriteGroupSpec(c, "10:0.0|20:0.0|11:1.0|21:1.0");
+    WriteGroupList(c, "10:0.0|20:0.0|11:1.0|21:1.0");
     DXFWriteGroupReal(c, 12, double(sheet.w) * c.scale * 0.5);
     DXFWriteGroupReal(c, 22, double(sheet.h) * c.scale * 0.5);
-    WriteGroupSpec(c, "13:0.0|23:0.0|14:1.0|24:1.0|15:10.0|25:10.0|16:0.0|26:0.0|36:1.0|17:0.0|27:0.0|37:0.0");
+    WriteGroupList(c, "13:0.0|23:0.0|14:1.0|24:1.0|15:10.0|25:10.0|16:0.0|26:0.0|36:1.0|17:0.0|27:0.0|37:0.0");
     DXFWriteGroupReal(c, 40, double(sheet.w) * c.scale);
-    WriteGroupSpec(c, "41:1.41|42:50.0|43:0.0|44:0.0|50:0.0|51:0.0|71#0|72#100|73#1|74#3|75#0|76#0|77#0|78#0|281#0|"
+    WriteGroupList(c, "41:1.41|42:50.0|43:0.0|44:0.0|50:0.0|51:0.0|71#0|72#100|73#1|74#3|75#0|76#0|77#0|78#0|281#0|"
                       "65#1|110:0.0|120:0.0|130:0.0|111:1.0|121:0.0|131:0.0|112:0.0|122:1.0|132:0.0|79#0|146:0.0");
     TableEnd(c);
 }
@@ -295,7 +295,7 @@ void WriteLayerTable(DXFExportContext& c) {
         if (LayerIsWritten(c, i)) ++written;
     TableBegin(c, "LAYER", "2", 1 + written);
     RecordBegin(c, "LAYER", "14", "AcDbLayerTableRecord");
-    WriteGroupSpec(c, "2:0|70#0|62#7|6:Continuous|290#1|370#-3|390:1D");
+    WriteGroupList(c, "2:0|70#0|62#7|6:Continuous|290#1|370#-3|390:1D");
     for (int32_t i = 1; i < count; ++i) {
         if (!LayerIsWritten(c, i)) continue;
         GraphicLayer* layer = LayerRecord(c.drawing->layers, i);
@@ -331,7 +331,7 @@ constexpr StyleFont kStyleFonts[] = {
 void WriteStyleRecord(DXFExportContext& c, std::string_view name, std::string_view file, std::string_view handle) {
     RecordBegin(c, "STYLE", handle, "AcDbTextStyleTableRecord");
     DXFWriteGroupString(c, 2, name);
-    WriteGroupSpec(c, "70#0|40:0.0|41:1.0|50:0.0|71#0|42:0.0");
+    WriteGroupList(c, "70#0|40:0.0|41:1.0|50:0.0|71#0|42:0.0");
     DXFWriteGroupString(c, 3, file);
     DXFWriteGroupString(c, 4, "");
 }
@@ -365,7 +365,7 @@ void WriteDimstyleTable(DXFExportContext& c) {
     DXFWriteGroupString(c, 105, "18");
     DXFWriteGroupString(c, 100, "AcDbSymbolTableRecord");
     DXFWriteGroupString(c, 100, "AcDbDimStyleTableRecord");
-    WriteGroupSpec(c, "2:Standard|70#0|3:|4:|40:1.0|41:3.0|42:2.0|43:10.0|44:2.0|45:0.0|46:0.0|47:0.0|48:0.0|"
+    WriteGroupList(c, "2:Standard|70#0|3:|4:|40:1.0|41:3.0|42:2.0|43:10.0|44:2.0|45:0.0|46:0.0|47:0.0|48:0.0|"
                       "71#0|72#0|73#0|74#0|75#0|76#0|77#1|78#0|79#0|140:3.5|141:-1.0|142:0.0|143:25.4|144:1.0|"
                       "145:1.0|146:1.0|147:0.5|148:0.0|170#0|171#2|172#0|173#0|174#0|175#0|176#0|177#0|178#0|"
                       "179#0|271#4|272#4|273#2|274#2|275#0|276#0|277#2|278#46|279#0|280#0|281#0|282#0|283#1|"
@@ -390,9 +390,9 @@ void WriteBlockRecordTable(DXFExportContext& c) {
     ForEachPictureBlock(pro.extensions, [&](int32_t) { ++pictures; });
     TableBegin(c, "BLOCK_RECORD", "1", pictures + 2);
     RecordBegin(c, "BLOCK_RECORD", "A", "AcDbBlockTableRecord");
-    WriteGroupSpec(c, "2:*Model_Space|340:20");
+    WriteGroupList(c, "2:*Model_Space|340:20");
     RecordBegin(c, "BLOCK_RECORD", "B", "AcDbBlockTableRecord");
-    WriteGroupSpec(c, "2:*Paper_Space|340:21");
+    WriteGroupList(c, "2:*Paper_Space|340:21");
     auto record = [&c](std::string_view templ, int32_t i) {
         RecordBegin(c, "BLOCK_RECORD", "", "AcDbBlockTableRecord");
         DXFWriteGroupNumbered(c, 2, templ, uint32_t(i));
@@ -415,7 +415,7 @@ void WriteLayoutBlock(DXFExportContext& c, std::string_view name, std::string_vi
     DXFWriteGroupString(c, 100, "AcDbBlockBegin");
     DXFWriteGroupString(c, 2, name);
     DXFWriteGroupInt(c, 70, 0);
-    WriteGroupSpec(c, "10:0.0|20:0.0|30:0.0");
+    WriteGroupList(c, "10:0.0|20:0.0|30:0.0");
     DXFWriteGroupString(c, 3, name);
     DXFWriteGroupString(c, 1, "");
     DXFWriteGroupString(c, 0, "ENDBLK");
@@ -450,22 +450,22 @@ void WriteLayout(DXFExportContext& c, bool model) {
     DXFWriteGroupString(c, 5, model ? "20" : "21");
     Reactors(c, "1E");
     DXFWriteGroupString(c, 100, "AcDbPlotSettings");
-    WriteGroupSpec(c, "1:|2:|4:|6:|40:0.0|41:0.0|42:0.0|43:0.0");
+    WriteGroupList(c, "1:|2:|4:|6:|40:0.0|41:0.0|42:0.0|43:0.0");
     if (model) {
         DXFWriteGroupReal(c, 44, double(sheet.w) * c.scale);
         DXFWriteGroupReal(c, 45, double(sheet.h) * c.scale);
     } else {
-        WriteGroupSpec(c, "44:0.0|45:0.0");
+        WriteGroupList(c, "44:0.0|45:0.0");
     }
-    WriteGroupSpec(c, "46:0.0|47:0.0|48:0.0|49:0.0|140:0.0|141:0.0|142:1.0|143:1.0");
+    WriteGroupList(c, "46:0.0|47:0.0|48:0.0|49:0.0|140:0.0|141:0.0|142:1.0|143:1.0");
     DXFWriteGroupInt(c, 70, model ? 1216 : 0);
     DXFWriteGroupInt(c, 72, model ? 1 : 0);
-    WriteGroupSpec(c, "73#0|74#0|7:|75#0|147:1.0|148:0.0|149:0.0|100:AcDbLayout");
+    WriteGroupList(c, "73#0|74#0|7:|75#0|147:1.0|148:0.0|149:0.0|100:AcDbLayout");
     DXFWriteGroupString(c, 1, model ? "Model" : "Layout1");
-    WriteGroupSpec(c, "70#0|71#0|10:0.0|20:0.0|11:0.0|21:0.0|12:0.0|22:0.0|32:0.0|14:0.0|24:0.0|34:0.0|15:0.0|"
+    WriteGroupList(c, "70#0|71#0|10:0.0|20:0.0|11:0.0|21:0.0|12:0.0|22:0.0|32:0.0|14:0.0|24:0.0|34:0.0|15:0.0|"
                       "25:0.0|35:0.0|146:0.0|13:0.0|23:0.0|33:0.0|16:0.0|26:0.0|36:0.0|17:0.0|27:0.0|37:0.0|76#0");
     DXFWriteGroupString(c, 330, model ? "A" : "B");
-    WriteGroupSpec(c, "331:0|345:0|346:0");
+    WriteGroupList(c, "331:0|345:0|346:0");
 }
 
 } // namespace
@@ -508,32 +508,32 @@ void DXFWriteObjectsSection(DXFExportContext& c) {
     DXFWriteGroupString(c, 0, "SECTION");
     DXFWriteGroupString(c, 2, "OBJECTS");
     DictionaryHead(c, "DICTIONARY", "19", "");
-    WriteGroupSpec(c, "280#0|281#1|3:ACAD_GROUP|350:1A|3:ACAD_MLINESTYLE|350:1B|3:ACAD_LAYOUT|350:1E|"
+    WriteGroupList(c, "280#0|281#1|3:ACAD_GROUP|350:1A|3:ACAD_MLINESTYLE|350:1B|3:ACAD_LAYOUT|350:1E|"
                       "3:ACAD_PLOTSETTINGS|350:22|3:ACAD_PLOTSTYLENAME|350:1F|3:ACAD_WIPEOUT_VARS|350:23");
     DictionaryHead(c, "DICTIONARY", "1A", "19");
-    WriteGroupSpec(c, "280#0|281#1");
+    WriteGroupList(c, "280#0|281#1");
     DictionaryHead(c, "DICTIONARY", "1B", "19");
-    WriteGroupSpec(c, "280#0|281#1|3:Standard|350:1C");
+    WriteGroupList(c, "280#0|281#1|3:Standard|350:1C");
     DXFWriteGroupString(c, 0, "MLINESTYLE");
     DXFWriteGroupString(c, 5, "1C");
     Reactors(c, "1B");
-    WriteGroupSpec(c, "100:AcDbMlineStyle|2:Standard|70#0|3:|62#0|51:90.0|52:90.0|71#2|49:0.5|62#256|6:BYLAYER|"
+    WriteGroupList(c, "100:AcDbMlineStyle|2:Standard|70#0|3:|62#0|51:90.0|52:90.0|71#2|49:0.5|62#256|6:BYLAYER|"
                       "49:-0.5|62#256|6:BYLAYER");
     DictionaryHead(c, "ACDBDICTIONARYWDFLT", "1F", "19");
-    WriteGroupSpec(c, "281#1|3:Normal|350:1D|100:AcDbDictionaryWithDefault|340:1D");
+    WriteGroupList(c, "281#1|3:Normal|350:1D|100:AcDbDictionaryWithDefault|340:1D");
     DXFWriteGroupString(c, 0, "ACDBPLACEHOLDER");
     DXFWriteGroupString(c, 5, "1D");
     Reactors(c, "1F");
     WriteLayout(c, true);
     WriteLayout(c, false);
     DictionaryHead(c, "DICTIONARY", "1E", "19");
-    WriteGroupSpec(c, "280#0|281#1|3:Layout1|350:21|3:Model|350:20");
+    WriteGroupList(c, "280#0|281#1|3:Layout1|350:21|3:Model|350:20");
     DictionaryHead(c, "DICTIONARY", "22", "19");
-    WriteGroupSpec(c, "280#0|281#1");
+    WriteGroupList(c, "280#0|281#1");
     DXFWriteGroupString(c, 0, "WIPEOUTVARIABLES");
     DXFWriteGroupString(c, 5, "23");
     DXFWriteGroupString(c, 330, "19");
-    WriteGroupSpec(c, "100:AcDbWipeoutVariables|70#1");
+    WriteGroupList(c, "100:AcDbWipeoutVariables|70#1");
     DXFWriteGroupString(c, 0, "ENDSEC");
 }
 
