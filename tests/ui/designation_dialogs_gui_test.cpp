@@ -19,44 +19,13 @@
 #include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 
 namespace {
-
-View* Content(Win* dialog) {
-    return WinGetContentView(dialog);
-}
-
-View* Control(Win* dialog, int64_t tag) {
-    return ViewFindByTag(Content(dialog), tag);
-}
-
-std::string Text(Win* dialog, int64_t tag) {
-    return ControlGetText(Control(dialog, tag));
-}
-
-// Empties the field and types the keys one at a time at its end, each one edit as a key press is.
-void TypeKeys(Win* dialog, int64_t tag, const std::string& keys) {
-    View* field = Control(dialog, tag);
-    ASSERT_NE(field, nullptr);
-    ControlSetText(field, "");
-    for (char key : keys) {
-        int end = int(ControlGetText(field).size());
-        TextViewSetSelection(field, end, end);
-        TextViewInsert(field, std::string(1, key));
-    }
-}
-
-void PressOK(Win* dialog) {
-    ControlClick(WinGetDefaultButton(dialog));
-}
-
-void PressCancel(Win* dialog) {
-    ControlClick(WinGetCancelButton(dialog));
-}
 
 std::string PopupTitle(Win* dialog, int64_t tag) {
     return ControlGetText(Control(dialog, tag));
@@ -387,15 +356,6 @@ TEST_F(DesignationDialogs, AContactReferenceJoinsKindNumberAndNumbering) {
     EXPECT_EQ(kept.code, 5 + (7 << 8));
 }
 
-namespace {
-
-struct Shown {
-    const char* name;
-    std::function<int()> run;
-};
-
-} // namespace
-
 TEST_F(DesignationDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedInEachLanguage) {
     Tag("X1", 0x300 | 24);
     Tag("X2", 0x300 | 24);
@@ -412,7 +372,7 @@ TEST_F(DesignationDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPictu
     CrossRefRecord change{};
     change.code = 0x600 | 16;
     ContactRefRecord contact{uint16_t(1 + (13 << 8))};
-    const Shown runs[] = {
+    const ShownDialog runs[] = {
         {"name_range_8410", [&] { return DialogNameRange(name, 8410); }},
         {"name_range_8411", [&] { return DialogNameRange(location, 8411); }},
         {"renumber_8420", [&] { return DialogRenumber(terminals, 8420); }},
@@ -423,46 +383,11 @@ TEST_F(DesignationDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPictu
         {"cross_ref_8631", [&] { return DialogRunCrossRef(change, 8631); }},
         {"contact_ref_8640", [&] { return DialogRunContactRef(contact, 8640); }},
     };
-    for (const Shown& r : runs) {
-        int64_t okTag = -1, cancelTag = -1;
-        bool focused = false;
-        DialogScript({[&](Win* d) {
-                          okTag = ViewGetTag(WinGetDefaultButton(d));
-                          cancelTag = ViewGetTag(WinGetCancelButton(d));
-                          View* focus = WinGetFocusView(d);
-                          focused = focus && ViewGetTag(focus) >= 6 && ViewGetTag(focus) <= 8;
-                          PressCancel(d);
-                      },
-                      7});
-        EXPECT_EQ(r.run(), 0) << r.name;
-        EXPECT_EQ(okTag, 1) << r.name;
-        EXPECT_EQ(cancelTag, 2) << r.name;
-        EXPECT_TRUE(focused) << r.name << ": the first field takes the typing";
-    }
-
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
-    std::filesystem::create_directories(folder);
-    struct Language {
-        const char* name;
-        uint16_t code;
-    } languages[] = {{"de", kLanguageGerman}, {"en", kLanguageEnglish}, {"fr", kLanguageFrench}};
-    for (const Language& language : languages) {
-        Override<uint16_t> ui(UILanguages[0], language.code);
-        for (const Shown& r : runs) {
-            std::string path = (folder / (std::string(r.name) + "_" + language.name + ".png")).string();
-            bool written = false;
-            std::string title;
-            DialogScript({[&](Win* d) {
-                              WinShow(d);
-                              WinProcessEvents();
-                              title = WinGetTitle(d);
-                              written = WriteWindowPNG(d, path);
-                              PressCancel(d);
-                          },
-                          0});
-            (void)r.run();
-            EXPECT_TRUE(written) << path;
-            EXPECT_FALSE(title.empty()) << path;
-        }
-    }
+    ExpectCancelGivesZero(runs, [](Win* d, const ShownDialog& r) {
+        View* focus = WinGetFocusView(d);
+        EXPECT_TRUE(focus && ViewGetTag(focus) >= 6 && ViewGetTag(focus) <= 8)
+            << r.name << ": the first field takes the typing";
+    });
+    WriteDialogPictures(runs, {},
+                        [](Win* d, const std::string& path) { EXPECT_FALSE(WinGetTitle(d).empty()) << path; });
 }

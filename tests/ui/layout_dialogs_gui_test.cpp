@@ -21,6 +21,7 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/list_table.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
@@ -29,44 +30,12 @@
 
 namespace {
 
-View* Content(Win* dialog) {
-    return WinGetContentView(dialog);
-}
-
-View* Control(Win* dialog, int64_t tag) {
-    return ViewFindByTag(Content(dialog), tag);
-}
-
-std::string Text(Win* dialog, int64_t tag) {
-    return ControlGetText(Control(dialog, tag));
-}
-
-// Empties the field and types the keys one at a time at its end, each one edit as a key press is.
-void TypeKeys(Win* dialog, int64_t tag, const std::string& keys) {
-    View* field = Control(dialog, tag);
-    ASSERT_NE(field, nullptr);
-    ControlSetText(field, "");
-    for (char key : keys) {
-        int end = int(ControlGetText(field).size());
-        TextViewSetSelection(field, end, end);
-        TextViewInsert(field, std::string(1, key));
-    }
-}
-
 // Deletes the whole text as the user would.
 void Erase(Win* dialog, int64_t tag) {
     View* field = Control(dialog, tag);
     ASSERT_NE(field, nullptr);
     TextViewSetSelection(field, 0, int(ControlGetText(field).size()));
     TextViewInsert(field, "");
-}
-
-void PressOK(Win* dialog) {
-    ControlClick(WinGetDefaultButton(dialog));
-}
-
-void PressCancel(Win* dialog) {
-    ControlClick(WinGetCancelButton(dialog));
 }
 
 class LayoutDialogs : public ProjectTest {
@@ -348,52 +317,17 @@ TEST_F(LayoutDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedIn
     MultiLineRecord lines{20, 20, 0, 3, 2};
     ListTableRecord table{0x500 | 0x1000, 0, 0, 1, 10, 12, 10};
     PathRecord path{40, 200, 1000, 0};
-    struct Shown {
-        const char* name;
-        std::function<int()> run;
-    } const runs[] = {
+    const ShownDialog runs[] = {
         {"multi_line_8380", [&] { return DialogMultiLine(lines, 8380); }},
         {"new_list_8430", [&] { return DialogNewList(0x500, 8430); }},
         {"list_table_8440", [&] { return DialogRunListTable(table, 8440); }},
         {"circuit_path_8460", [&] { return DialogPfad(path, 8460); }},
     };
-    for (const Shown& r : runs) {
-        int64_t okTag = -1, cancelTag = -1;
-        DialogScript({[&](Win* d) {
-                          okTag = ViewGetTag(WinGetDefaultButton(d));
-                          cancelTag = ViewGetTag(WinGetCancelButton(d));
-                          PressCancel(d);
-                      },
-                      7});
-        EXPECT_EQ(r.run(), 0) << r.name;
-        EXPECT_EQ(okTag, 1) << r.name;
-        EXPECT_EQ(cancelTag, 2) << r.name;
-    }
-
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
-    std::filesystem::create_directories(folder);
-    struct Language {
-        const char* name;
-        uint16_t code;
-    } languages[] = {{"de", kLanguageGerman}, {"en", kLanguageEnglish}, {"fr", kLanguageFrench}};
-    for (const Language& language : languages) {
-        Override<uint16_t> ui(UILanguages[0], language.code);
-        for (const Shown& r : runs) {
-            std::string path = (folder / (std::string(r.name) + "_" + language.name + ".png")).string();
-            bool written = false;
-            DialogScript({[&](Win* d) {
-                              if (ListBox* list = ListOf(d)) {
-                                  ListBoxMarkRow(list, 2, 2);
-                                  ListBoxMarkRow(list, 3, 2);
-                              }
-                              WinShow(d);
-                              WinProcessEvents();
-                              written = WriteWindowPNG(d, path);
-                              PressCancel(d);
-                          },
-                          0});
-            (void)r.run();
-            EXPECT_TRUE(written) << path;
+    ExpectCancelGivesZero(runs);
+    WriteDialogPictures(runs, [](Win* d) {
+        if (ListBox* list = ListOf(d)) {
+            ListBoxMarkRow(list, 2, 2);
+            ListBoxMarkRow(list, 3, 2);
         }
-    }
+    });
 }

@@ -19,6 +19,7 @@
 #include "platform/dialog.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
@@ -26,29 +27,6 @@
 #include "ui/list_box.h"
 
 namespace {
-
-View* Content(Win* dialog) {
-    return WinGetContentView(dialog);
-}
-
-View* Control(Win* dialog, int64_t tag) {
-    return ViewFindByTag(Content(dialog), tag);
-}
-
-void TypeOver(Win* dialog, int64_t tag, const std::string& text) {
-    View* field = Control(dialog, tag);
-    ASSERT_NE(field, nullptr);
-    TextViewSetSelection(field, 0, int(ControlGetText(field).size()) * 2);
-    TextViewInsert(field, text);
-}
-
-void PressOK(Win* dialog) {
-    ControlClick(WinGetDefaultButton(dialog));
-}
-
-void PressCancel(Win* dialog) {
-    ControlClick(WinGetCancelButton(dialog));
-}
 
 ListBox* ListOf(Win* dialog) {
     return ListBoxOfView(Control(dialog, FourCC("List")));
@@ -319,10 +297,7 @@ TEST_F(LibraryDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedI
     SaveSymbolRecord save{int32_t(SymbolInGroup('B')), ShortStringFrom("Motor")};
     ArtTypesRecord art{types, nullptr};
     NameDialogRecord pick{63, ShortStringFrom("3RT2015-1BB41")};
-    struct Shown {
-        const char* name;
-        std::function<int()> run;
-    } const runs[] = {
+    const ShownDialog runs[] = {
         {"save_symbol_8600", [&] { return DialogRunSaveSymbol(save, 8600); }},
         {"article_types_8650", [&] { return DialogRunArtTypes(art, ShortStringFrom("-K1 Contactor"), 8650); }},
         {"select_article_8660", [&] { return DialogRunSelectArtType(pick, 8660); }},
@@ -330,40 +305,8 @@ TEST_F(LibraryDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedI
         {"sector_names_8720", [&] { return DialogRunSectorNames(sectors, 8720); }},
         {"select_sector_8730", [&] { return DialogRunSelectSector(sectors, 8730); }},
     };
-    for (const Shown& r : runs) {
-        int64_t okTag = -1, cancelTag = -1;
-        DialogScript({[&](Win* d) {
-                          okTag = ViewGetTag(WinGetDefaultButton(d));
-                          cancelTag = ViewGetTag(WinGetCancelButton(d));
-                          PressCancel(d);
-                      },
-                      7});
-        EXPECT_EQ(r.run(), 0) << r.name;
-        EXPECT_EQ(okTag, 1) << r.name;
-        EXPECT_EQ(cancelTag, 2) << r.name;
-    }
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
-    std::filesystem::create_directories(folder);
-    struct Language {
-        const char* name;
-        uint16_t code;
-    } languages[] = {{"de", kLanguageGerman}, {"en", kLanguageEnglish}, {"fr", kLanguageFrench}};
-    for (const Language& language : languages) {
-        Override<uint16_t> ui(UILanguages[0], language.code);
-        for (const Shown& r : runs) {
-            std::string path = (folder / (std::string(r.name) + "_" + language.name + ".png")).string();
-            bool written = false;
-            DialogScript({[&](Win* d) {
-                              WinShow(d);
-                              WinProcessEvents();
-                              written = WriteWindowPNG(d, path);
-                              PressCancel(d);
-                          },
-                          0});
-            (void)r.run();
-            EXPECT_TRUE(written) << path;
-        }
-    }
+    ExpectCancelGivesZero(runs);
+    WriteDialogPictures(runs);
     ReleaseRef(types);
     ReleaseRef(groups);
     ReleaseRef(sectors);

@@ -13,39 +13,12 @@
 #include "platform/dialog.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 
 namespace {
-
-View* Control(Win* dialog, int64_t tag) {
-    return ViewFindByTag(WinGetContentView(dialog), tag);
-}
-
-std::string Text(Win* dialog, int64_t tag) {
-    return ControlGetText(Control(dialog, tag));
-}
-
-// Empties the field and types the keys one at a time at its end, each one edit as a key press is.
-void TypeKeys(Win* dialog, int64_t tag, const std::string& keys) {
-    View* field = Control(dialog, tag);
-    ASSERT_NE(field, nullptr);
-    ControlSetText(field, "");
-    for (char key : keys) {
-        int end = int(ControlGetText(field).size());
-        TextViewSetSelection(field, end, end);
-        TextViewInsert(field, std::string(1, key));
-    }
-}
-
-void PressOK(Win* dialog) {
-    ControlClick(WinGetDefaultButton(dialog));
-}
-
-void PressCancel(Win* dialog) {
-    ControlClick(WinGetCancelButton(dialog));
-}
 
 class PdfImportDialogs : public ::testing::Test {
 protected:
@@ -164,45 +137,10 @@ TEST_F(PdfImportDialogs, OnePageOfTheDocument) {
 TEST_F(PdfImportDialogs, ReturnAndEscapeAnswerOkAndCancelAndBothArePicturedInEachLanguage) {
     PdfPageRangeRecord range{1, 12, 12, 0};
     PdfPageRecord page{1, 4, 4, 1};
-    struct Shown {
-        const char* name;
-        std::function<int()> run;
-    } const runs[] = {
+    const ShownDialog runs[] = {
         {"pdf_pages_8150", [&] { return DialogRunPdfPageRange(range, 8150); }},
         {"pdf_page_8210", [&] { return DialogRunPdfPage(page, 8210); }},
     };
-    for (const Shown& r : runs) {
-        int64_t okTag = -1, cancelTag = -1;
-        DialogScript({[&](Win* d) {
-                          okTag = ViewGetTag(WinGetDefaultButton(d));
-                          cancelTag = ViewGetTag(WinGetCancelButton(d));
-                          PressCancel(d);
-                      },
-                      7});
-        EXPECT_EQ(r.run(), 0) << r.name;
-        EXPECT_EQ(okTag, 1) << r.name;
-        EXPECT_EQ(cancelTag, 2) << r.name;
-    }
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
-    std::filesystem::create_directories(folder);
-    struct Language {
-        const char* name;
-        uint16_t code;
-    } languages[] = {{"de", kLanguageGerman}, {"en", kLanguageEnglish}, {"fr", kLanguageFrench}};
-    for (const Language& language : languages) {
-        Override<uint16_t> ui(UILanguages[0], language.code);
-        for (const Shown& r : runs) {
-            std::string path = (folder / (std::string(r.name) + "_" + language.name + ".png")).string();
-            bool written = false;
-            DialogScript({[&](Win* d) {
-                              WinShow(d);
-                              WinProcessEvents();
-                              written = WriteWindowPNG(d, path);
-                              PressCancel(d);
-                          },
-                          0});
-            (void)r.run();
-            EXPECT_TRUE(written) << path;
-        }
-    }
+    ExpectCancelGivesZero(runs);
+    WriteDialogPictures(runs);
 }
