@@ -8,6 +8,7 @@
 #include "core/current_context.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "lists/list_window.h"
 #include "platform/gfx.h"
@@ -16,6 +17,7 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/text_lines.h"
+#include "shell/menu_bar.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
@@ -25,6 +27,10 @@ namespace {
 
 const TextColor* CellTextColor = nullptr;
 TextColor CellTextColorValue;
+
+GfxRect ToGfxRect(const FloatRect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 const ListKindHooks* HooksOf(const ListWindowRecord* r) {
     return ListHooksOf(WindowRecordKind(&r->head));
@@ -433,6 +439,24 @@ int32_t ListRowAtY(const ListWindowRecord* r, float y) {
     return std::clamp(row, 1, std::max(1, r->rowCount));
 }
 
+int32_t ListDropRowAtY(const ListWindowRecord* r, float y) {
+    int32_t row = int32_t(std::floor(y / float(r->rowHeight))) + 1 - r->verticalOrigin;
+    return std::clamp(row, 1, r->rowCount + 1);
+}
+
+void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32_t& column) {
+    row = ListRowAtY(r, point.y);
+    column = 0;
+    if (r->header == nullptr) return;
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+        float x = ListColumnX(r, i);
+        if (Editable(r->header, i) && point.x >= x && point.x < x + ItemBarGetItemWidth(r->header, i)) {
+            column = i;
+            return;
+        }
+    }
+}
+
 // ---- Cell drawing ----
 
 TextFont* ListMakeCellFont() {
@@ -559,6 +583,46 @@ void ListDrawCheck(const FloatRect& rect) {
     if (CurrentContext) DrawCheckMark(CurrentContext, rect, kDrawActive);
 }
 
+void ListDrawDragBox(GfxContext* ctx, const FloatRect& rect) {
+    GfxSaveGState(ctx);
+    GfxSetShadow(ctx, GfxSize{0, 2}, 2);
+    GfxSetGrayFillColor(ctx, 1, 0.5);
+    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxSetShadowOff(ctx);
+    GfxSetGrayStrokeColor(ctx, 0.8, 0.8);
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokeRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawDropLine(const ListWindowRecord* r, GfxContext* ctx, int32_t target) {
+    if (ctx == nullptr || target < 1) return;
+    FloatRect t = ListTableFrame(r);
+    float y = float(target + r->verticalOrigin - 1) * float(r->rowHeight) - 0.5f;
+    static constexpr double kDots[] = {0, 10};
+    GfxSaveGState(ctx);
+    GfxSetStrokeColor(ctx, GfxColor{1, 0, 0, 1});
+    GfxSetLineWidth(ctx, 5);
+    GfxSetLineCap(ctx, GfxLineCap::Round);
+    GfxSetLineDash(ctx, 0, kDots);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, 0.5, y);
+    GfxAddLineToPoint(ctx, t.w, y);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect) {
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayFillColor(ctx, 0.4, 0.2);
+    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxSetGrayStrokeColor(ctx, 0.2, 0.4);
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokeRect(ctx, {rect.x + 0.5, rect.y + 0.5, std::max(0.0f, rect.w - 1), std::max(0.0f, rect.h - 1)});
+    GfxRestoreGState(ctx);
+}
+
 // ---- Selection ----
 
 void ListClearSelection(ListWindowRecord* r) {
@@ -611,16 +675,35 @@ bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point) {
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged) {
     dragged = false;
     if (r->tableView == nullptr) return {point.x, point.y, 0, 0};
+    // The band is drawn into a clear layer over the table, so that it never covers anything beside it.
+    FloatRect frame = ListTableFrame(r);
+    WinOverlay* layer = r->head.window ? WinOverlayCreate(r->head.window, ToGfxRect(frame), 0, false) : nullptr;
+    if (layer == nullptr) return {point.x, point.y, 0, 0};
     GfxPoint where{point.x, point.y};
     FloatPoint start = point;
+    FloatRect band{start.x, start.y, 0, 0};
     for (;;) {
         int result = ViewTrackMouse(r->tableView, where, 0.01);
+        int32_t dx = 0, dy = 0;
+        ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
+        // The start stays on the same content while the table scrolls.
+        start.x += float(dx);
+        start.y += float(dy * r->rowHeight);
         if (std::fabs(where.x - start.x) > 2 || std::fabs(where.y - start.y) > 2) dragged = true;
+        float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
+        float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
+        band = {x0, y0, x1 - x0, y1 - y0};
+        WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
+        if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+            ListDrawMarqueeBand(ctx, band);
+            WinOverlayEndDraw(layer, ctx);
+        }
+        ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
-    float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
-    return {x0, y0, x1 - x0, y1 - y0};
+    WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
+    WinOverlayDispose(layer);
+    return band;
 }
 
 // ---- Editing ----
@@ -930,7 +1013,9 @@ void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
     r->currentColumn = 1;
     GfxPoint where{point.x, point.y};
     int32_t last = -1;
-    for (;;) {
+    for (int result = 0;; result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp) {
+        int32_t dx = 0, dy = 0;
+        if (result != 0) ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
         int32_t row = ListRowAtY(r, float(where.y));
         if (row != last) {
             ListClearSelection(r); // redraws the old frame
@@ -941,22 +1026,108 @@ void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
             if (r->tableView) ViewInvalidate(r->tableView);
             last = row;
         }
-        if (r->tableView == nullptr || ViewTrackMouse(r->tableView, where, 0.05) == WinTrackMouseUp) break;
-    }
-}
-
-void DragRows(ListWindowRecord* r, FloatPoint point) {
-    const ListKindHooks* h = HooksOf(r);
-    GfxPoint where{point.x, point.y};
-    r->currentRow = 0;
-    int32_t target = 0;
-    for (;;) {
-        int result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp;
-        int32_t row = int32_t(std::floor(where.y / float(r->rowHeight))) + 1 - r->verticalOrigin;
-        row = std::clamp(row, 1, r->rowCount + 1);
-        target = (row >= r->selection[0] && row <= r->selection[2] + 1) ? 0 : row;
+        ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
+    SetProgramCursor(9);
+}
+
+// Selects the cells between the anchor and the cell under the mouse until the button is released.
+void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
+    int32_t anchorRow = r->currentRow, anchorColumn = r->currentColumn;
+    if ((modifiers & WinModShift) && r->selection[2] >= 1) {
+        anchorRow = r->currentRow >= r->selection[0] ? r->selection[0] : r->selection[2];
+        anchorColumn = r->currentColumn < r->selection[1] ? r->selection[3] : r->selection[1];
+    }
+    GfxPoint where{point.x, point.y};
+    for (int result = 0;; result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp) {
+        int32_t dx = 0, dy = 0;
+        if (result != 0) ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
+        int32_t row = 0, column = 0;
+        ListCellAt(r, FloatPoint{float(where.x), float(where.y)}, row, column);
+        column = std::max(1, column);
+        ListClearSelection(r);
+        r->selection[0] = std::min(anchorRow, row);
+        r->selection[2] = std::max(anchorRow, row);
+        r->selection[1] = std::min(anchorColumn, column);
+        r->selection[3] = std::max(anchorColumn, column);
+        if (r->tableView) ViewInvalidate(r->tableView);
+        ListTrackingStep(r);
+        if (result == WinTrackMouseUp) break;
+    }
+    MenuUpdateFront();
+}
+
+// The selected rows follow the mouse in a drag layer; a drop line shows where they would go, and on release the
+// kind moves them there.
+void DragRows(ListWindowRecord* r, FloatPoint point) {
+    const ListKindHooks* h = HooksOf(r);
+    SetProgramCursor(8);
+    FloatRect frame = ListTableFrame(r);
+    Win* window = r->head.window;
+    WinOverlay* lineLayer = window ? WinOverlayCreate(window, ToGfxRect(frame), 0, false) : nullptr;
+    FloatRect rows = ListSelectionRect(r);
+    WinOverlay* dragLayer =
+        window ? WinOverlayCreate(window, GfxRect{frame.x, frame.y + rows.y, frame.w, 2000}, 0, true) : nullptr;
+    if (lineLayer == nullptr || dragLayer == nullptr) {
+        if (lineLayer) WinOverlayDispose(lineLayer);
+        if (dragLayer) WinOverlayDispose(dragLayer);
+        return;
+    }
+    if (GfxContext* ctx = WinOverlayBeginDraw(dragLayer)) {
+        // The selected rows as the table draws them, on the drag box.
+        CurrentContextScope scope(ctx);
+        FloatRect box{0, 0, frame.w, std::min(2000.0f, rows.h)};
+        ListDrawDragBox(ctx, box);
+        GfxSaveGState(ctx);
+        GfxClipToRect(ctx, {box.x, box.y, box.w, box.h});
+        GfxTranslateCTM(ctx, 0, -rows.y);
+        ListSetCellTextColor(nullptr);
+        if (h && h->drawRows) h->drawRows(r, FloatRect{0, rows.y, frame.w, box.h});
+        GfxRestoreGState(ctx);
+        WinOverlayEndDraw(dragLayer, ctx);
+    }
+    r->currentRow = 0;
+    r->dragTarget = 0;
+    GfxPoint where{point.x, point.y};
+    float lastY = point.y;
+    float grab = point.y - rows.y; // where in the dragged block the mouse holds it
+    for (;;) {
+        int result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp;
+        float y = float(where.y);
+        if (y < 0) {
+            if (r->verticalOrigin < 0) {
+                ListScrollBy(r, 0, 1, true);
+                y = 0;
+            }
+        } else if (y >= frame.h) {
+            if (int32_t(frame.h / float(r->rowHeight)) < r->verticalOrigin + r->rowCount + 2) {
+                ListScrollBy(r, 0, -1, true);
+                y = frame.h - 1;
+            }
+        }
+        if (y != lastY || result == WinTrackMouseUp) {
+            int32_t target = ListDropRowAtY(r, y);
+            if (target != r->dragTarget) {
+                WinOverlayClearRect(lineLayer, {0, 0, frame.w, frame.h});
+                if (target >= r->selection[0] && target <= r->selection[2] + 1) {
+                    r->dragTarget = 0;
+                } else if (GfxContext* ctx = WinOverlayBeginDraw(lineLayer)) {
+                    ListDrawDropLine(r, ctx, target);
+                    WinOverlayEndDraw(lineLayer, ctx);
+                    r->dragTarget = target;
+                }
+            }
+            WinOverlayMoveTo(dragLayer, GfxPoint{frame.x, frame.y + y - grab});
+            lastY = y;
+        }
+        ListTrackingStep(r);
+        if (result == WinTrackMouseUp) break;
+    }
+    WinOverlayDispose(lineLayer);
+    WinOverlayDispose(dragLayer);
+    int32_t target = r->dragTarget;
+    r->dragTarget = 0;
     if (target >= 1 && h && h->rowDragEnd) h->rowDragEnd(r, target);
 }
 
@@ -988,7 +1159,11 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
         if (h && h->clickCell) h->clickCell(r, point);
         break;
     case kListHitEdit:
-        if (clickCount >= 2 || ListCellSelected(r, row, column) || !(r->flags & kListCellRanges)) ListClearSelection(r);
+        if ((r->flags & kListCellRanges) && clickCount < 2 && !ListCellSelected(r, row, column)) {
+            TrackCellRange(r, point, modifiers);
+            return;
+        }
+        ListClearSelection(r);
         ListEditCurrentCell(r);
         break;
     case kListHitRow:

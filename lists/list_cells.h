@@ -14,6 +14,7 @@ struct ListWindowRecord;
 struct TextFont;
 struct TextColor;
 struct Win;
+struct GfxContext;
 
 // Column item flags beyond the item bar's own.
 constexpr uint32_t kColumnHeaderButton = 0x100;
@@ -71,6 +72,11 @@ int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect
 // The rect of the current cell, stored in the record.
 void ListCurrentCellRect(ListWindowRecord* r);
 int32_t ListRowAtY(const ListWindowRecord* r, float y);
+// The row a drop at y goes in front of: the row at y clamped to 1..row count + 1.
+int32_t ListDropRowAtY(const ListWindowRecord* r, float y);
+// The cell under a table point for range tracking: the row clamped to the rows, the first visible editable column
+// that spans x (0 when none).
+void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32_t& column);
 // The x of a header item in table coordinates.
 float ListColumnX(const ListWindowRecord* r, int32_t item);
 // The first visible row's index and the y of a row in table coordinates.
@@ -90,6 +96,12 @@ void ListDrawTriangle(float x, float y);
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);
 void ListDrawContactGlyph(float x, float y, float width, int32_t type);
 void ListDrawCheck(const FloatRect& rect);
+// The background of dragged rows: white at half alpha with a soft shadow, framed light grey.
+void ListDrawDragBox(GfxContext* ctx, const FloatRect& rect);
+// The drop line of a row drag in front of row `target` (table coordinates): a red dotted line across the table.
+void ListDrawDropLine(const ListWindowRecord* r, GfxContext* ctx, int32_t target);
+// The band of a marquee drag: translucent grey with a darker frame.
+void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect);
 // Every visible header item that meets the region, with its cell rect in the row: calls draw(item, code, rect).
 template <typename Draw>
 void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatRect& region, Draw draw);
