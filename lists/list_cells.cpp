@@ -237,6 +237,103 @@ bool FindFrom(ListWindowRecord* r, bool backwards) {
     return false;
 }
 
+constexpr uint32_t kCommandUndo = 0x756E646F; // 'undo'
+
+// The first item of the bar with the id; 0 none.
+int32_t ItemOfId(const ItemBar* bar, int32_t id) {
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+        if (ItemBarGetItemId(bar, i) == id) return i;
+    return 0;
+}
+
+// The text view action of an Edit menu command that acts on text or rows.
+bool FieldEditAction(uint32_t command, EditAction& action) {
+    switch (command) {
+    case kCommandUndo:
+        action = EditAction::Undo;
+        return true;
+    case 0x63757420: // 'cut '
+        action = EditAction::Cut;
+        return true;
+    case 0x636F7079: // 'copy'
+        action = EditAction::Copy;
+        return true;
+    case 0x70617374: // 'past'
+        action = EditAction::Paste;
+        return true;
+    case 0x636C6561: // 'clea'
+        action = EditAction::Delete;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextViewCanPerform(View* field, EditAction action) {
+    int start = 0, end = 0;
+    TextViewGetSelection(field, &start, &end);
+    switch (action) {
+    case EditAction::Undo:
+        return TextViewCanUndo(field);
+    case EditAction::Cut:
+    case EditAction::Copy:
+    case EditAction::Delete:
+        return end > start;
+    default:
+        return true;
+    }
+}
+
+// The open find-bar or search field's text becomes the find, replace or search text at once.
+void TakeBarFieldText(ListWindowRecord* r) {
+    if (r->openField == nullptr) return;
+    if (r->fieldRole == kListFieldFind) {
+        if (r->fieldItem == kFindFieldId)
+            FindSetText(r->openField);
+        else
+            ReplaceSetText(r->openField);
+    } else if (r->fieldRole == kListFieldSearch) {
+        ListFindSetText(r->openField);
+        const ListKindHooks* h = HooksOf(r);
+        if (h && h->searchChanged) h->searchChanged(r);
+    }
+}
+
+// A bar field becomes the window's open field; its changes are taken as they happen.
+void OpenBarField(ListWindowRecord* r, View* field, uint16_t role, int16_t item) {
+    r->openField = field;
+    r->fieldRole = role;
+    r->fieldItem = item;
+    r->flags &= ~kListFieldChanged;
+    TextViewHandlers handlers;
+    handlers.changed = [r] { TakeBarFieldText(r); };
+    handlers.returnKey = [r] {
+        static_cast<void>(ListFieldKey(r, 13));
+        return true;
+    };
+    handlers.tabKey = [r](bool) {
+        static_cast<void>(ListFieldKey(r, 9));
+        return true;
+    };
+    TextViewSetHandlers(field, handlers);
+    ViewSetFocus(field);
+}
+
+// A typed character replaces the bar field's selection while the rest is shorter than the limit; else a beep.
+void InsertIntoBarField(ListWindowRecord* r, uint32_t ch, size_t limit) {
+    std::string text = TextViewGetText(r->openField);
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    std::u16string units;
+    LocaleUTF8ToUTF16(text, units);
+    if (units.size() - size_t(end - start) >= limit) {
+        WinBeep();
+        return;
+    }
+    TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
+    TakeBarFieldText(r);
+}
+
 } // namespace
 
 // ---- Columns ----
@@ -781,10 +878,18 @@ int32_t ListEndEditing(ListWindowRecord* r) {
         std::string text = ListEditText(r);
         if (h && h->commitCell) status = h->commitCell(r, ShortStringFrom(text));
     } else if (r->fieldRole == kListFieldFind) {
-        if (r->fieldItem == 112)
-            FindSetText(r->openField);
-        else
-            ReplaceSetText(r->openField);
+        TakeBarFieldText(r);
+        if (r->fieldItem == kFindFieldId && !FindTextGet().empty()) {
+            // A new find text starts the next search afresh.
+            ListCloseField(r);
+            r->foundStart = r->foundLength = 0;
+            r->currentRow = r->currentColumn = 0;
+            if (r->findBar) ItemBarClearActive(r->findBar);
+            return 0;
+        }
+        if (r->findBar) ItemBarClearActive(r->findBar);
+    } else if (r->fieldRole == kListFieldSearch) {
+        if (r->toolBar) ItemBarClearActive(r->toolBar);
     }
     ListCloseField(r);
     ListRedrawCurrentCell(r);
@@ -793,14 +898,42 @@ int32_t ListEndEditing(ListWindowRecord* r) {
 
 bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
     if (r->openField == nullptr) return false;
+    // Home and End move the caret in every field.
+    if (ch == 1 || ch == 4) {
+        int end = int(TextViewGetText(r->openField).size()) + 1;
+        TextViewSetSelection(r->openField, ch == 1 ? 0 : end, ch == 1 ? 0 : end);
+        return true;
+    }
     if (r->fieldRole == kListFieldFind) {
         if (ch == 13 || ch == 3) {
             int16_t item = r->fieldItem;
             static_cast<void>(ListEndEditing(r));
-            if (item == 113)
+            if (item == kReplaceFieldId)
                 ListReplace(r);
             else
                 ListFindNext(r);
+            return true;
+        }
+        if (ch == 9) {
+            // The find bar has two fields; Tab and Shift-Tab both go to the other one.
+            int32_t other = r->fieldItem == kFindFieldId ? kReplaceFieldId : kFindFieldId;
+            static_cast<void>(ListEndEditing(r));
+            static_cast<void>(ListOpenFindField(r, other));
+            return true;
+        }
+        if (ch >= 32 && ch != 127) {
+            InsertIntoBarField(r, ch, 255);
+            return true;
+        }
+        return false;
+    }
+    if (r->fieldRole == kListFieldSearch) {
+        if (ch == 13 || ch == 3) {
+            static_cast<void>(ListEndEditing(r));
+            return true;
+        }
+        if (ch >= 32 && ch != 127) {
+            InsertIntoBarField(r, ch, 255);
             return true;
         }
         return false;
@@ -842,6 +975,80 @@ bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
     }
 }
 
+// ---- Search field ----
+
+void ListFoldSearch(ShortString& text) {
+    for (uint8_t i = 0; i < text.length; ++i) {
+        uint8_t b = uint8_t(text.text[i]);
+        if ((b >= 65 && b <= 90) || (b >= 192 && b <= 222)) text.text[i] = char(b | 0x20);
+    }
+}
+
+void ListSearchText(ShortString& out) {
+    out = ShortStringFrom(ListFindTextGet(), 255);
+    ListFoldSearch(out);
+}
+
+bool ListSearchMatch(const ShortString& folded, const ShortString& field) {
+    if (folded.length == 0 || field.length == 0 || folded.length > field.length) return false;
+    ShortString f = field;
+    ListFoldSearch(f);
+    return std::equal(folded.text, folded.text + folded.length, f.text);
+}
+
+bool ListOpenSearchField(ListWindowRecord* r, int32_t item) {
+    if (r->toolBar == nullptr || ListEndEditing(r) != 0) return false;
+    View* field = ItemBarEditSearchField(r->toolBar, ShortStringFrom(ListFindTextGet()), item);
+    if (field == nullptr) return false;
+    OpenBarField(r, field, kListFieldSearch, int16_t(kSearchFieldId));
+    return true;
+}
+
+void ListClearSearch(ListWindowRecord* r) {
+    if (r->fieldRole == kListFieldSearch) ListCloseField(r);
+    if (r->toolBar) {
+        ItemBarClearActive(r->toolBar);
+        if (int32_t item = ItemOfId(r->toolBar, kSearchFieldId)) ItemBarRedrawItem(r->toolBar, item);
+    }
+    bool had = !ListFindTextGet().empty();
+    ListFindTextCreate(); // made anew: empty
+    if (had) {
+        const ListKindHooks* h = HooksOf(r);
+        if (h && h->searchChanged) h->searchChanged(r);
+    }
+}
+
+int32_t ListEndEditingOrSearch(ListWindowRecord* r) {
+    if (r->openField && r->fieldRole != kListFieldSearch) return ListEndEditing(r);
+    ListClearSearch(r);
+    return 0;
+}
+
+bool ListOpenFindField(ListWindowRecord* r, int32_t id) {
+    if (r->findBar == nullptr || !(r->flags & kListFindBar) || ListEndEditing(r) != 0) return false;
+    int32_t item = ItemOfId(r->findBar, id);
+    if (item < 1) return false;
+    const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
+    View* field = ItemBarEditSearchField(r->findBar, ShortStringFrom(text), item);
+    if (field == nullptr) return false;
+    OpenBarField(r, field, kListFieldFind, int16_t(id));
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    return true;
+}
+
+bool ListTypeToEdit(ListWindowRecord* r, uint32_t ch) {
+    if (r->selection[2] < 1 || r->selection[0] != r->selection[2] || r->selection[1] != r->selection[3]) {
+        WinBeep();
+        return false;
+    }
+    r->currentRow = r->selection[0];
+    r->currentColumn = std::max(1, r->selection[1]);
+    ListClearSelection(r);
+    if (!ListEditCurrentCell(r)) return false;
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    return ListFieldKey(r, ch);
+}
+
 // ---- Find and replace ----
 
 void ListToggleFindBar(ListWindowRecord* r) {
@@ -859,14 +1066,7 @@ void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
     int32_t item = 0;
     int32_t hit = ItemBarHitTest(r->findBar, point.x, point.y, item);
     if (hit == kHitField || hit == kHitPopup) {
-        int32_t id = ItemBarGetItemId(r->findBar, item);
-        const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
-        View* field = ItemBarEditSearchField(r->findBar, ShortStringFrom(text), item);
-        if (field) {
-            r->openField = field;
-            r->fieldRole = kListFieldFind;
-            r->fieldItem = int16_t(id);
-        }
+        if (ListOpenFindField(r, ItemBarGetItemId(r->findBar, item))) TextViewSetSelection(r->openField, 0, 0);
         return;
     }
     if (hit != kHitPress) return;
@@ -966,10 +1166,33 @@ int32_t ListReplaceAll(ListWindowRecord* r) {
     return count;
 }
 
+bool ListEditMenuEnabled(Win* window, uint32_t command) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return false;
+    const ListKindHooks* h = HooksOf(r);
+    EditAction action;
+    if (!FieldEditAction(command, action)) return false;
+    if (r->openField) return action == EditAction::Paste || TextViewCanPerform(r->openField, action);
+    return h && h->rowClipboard && r->selection[2] >= 1;
+}
+
 bool ListEditMenuCommand(Win* window, uint32_t command) {
     ListWindowRecord* r = ListRecordOf(window);
     if (r == nullptr) return false;
     const ListKindHooks* h = HooksOf(r);
+    if (EditAction action; FieldEditAction(command, action)) {
+        if (r->openField) {
+            if (!TextViewPerform(r->openField, action)) return true;
+            if (action != EditAction::Copy) {
+                r->flags |= kListFieldChanged;
+                if (r->fieldRole == kListFieldFind || r->fieldRole == kListFieldSearch) TakeBarFieldText(r);
+            }
+            return true;
+        }
+        if (h && h->rowClipboard && (r->selection[2] >= 1 || command == kCommandUndo))
+            return h->rowClipboard(r, command);
+        return false;
+    }
     switch (command) {
     case 0x73616C6C: // 'sall'
         if (r->openField) {

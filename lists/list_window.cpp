@@ -816,6 +816,10 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         } else if (hit >= kHitIconCell && hit < kHitIconCell + 256) {
             int32_t id = ItemBarTrack(r->toolBar, point, item);
             if (id && h && h->clickIconCell) h->clickIconCell(r, id);
+        } else if (hit == kHitClearSearch) {
+            ListClearSearch(r);
+        } else if (hit == kHitField && ItemBarGetItemId(r->toolBar, item) == kSearchFieldId) {
+            static_cast<void>(ListOpenSearchField(r, item));
         }
         return true;
     }
@@ -859,8 +863,12 @@ bool ListKeyDown(ListWindowRecord* r, uint32_t ch, uint32_t modifiers) {
     if (r->openField) return ListFieldKey(r, ch);
     const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
     if (h && h->kindKey && h->kindKey(r, ch)) return false;
+    // Backspace and Delete clear the selected rows of a kind with a row clipboard.
+    if (ch == 8 || ch == 127)
+        return r->selection[2] >= 1 && h && h->rowClipboard && h->rowClipboard(r, 0x636C6561); // 'clea'
     if (ListScrollKey(r, ch)) return true;
     if (ch == 13 || ch == 3) return ListEditCurrentCell(r);
+    if (Has(r, kListCellRanges)) return ListTypeToEdit(r, ch);
     return false;
 }
 

@@ -132,6 +132,11 @@ struct ListKindHooks {
     bool (*clickPanel)(ListWindowRecord* r, FloatPoint point, int clickCount);
     void (*refresh)(ListWindowRecord* r);
     void (*dispose)(ListWindowRecord* r);
+    // The search field's text changed (the kind filters its rows by ListSearchText).
+    void (*searchChanged)(ListWindowRecord* r);
+    // The Edit menu's Undo, Cut, Copy, Paste and Clear on the selected rows, with no field open; true when the kind
+    // acted. Kinds without a row clipboard leave it out.
+    bool (*rowClipboard)(ListWindowRecord* r, uint32_t command);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.
