@@ -22,6 +22,7 @@
 #include "dxf/dxf_export_command.h"
 #include "editing/graphic_styles.h"
 #include "editing/undo.h"
+#include "exchange/pdf_import_command.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -177,6 +178,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    PDFImportInstall();
     ListWindowInfoInstall();
 }
 
