@@ -20,6 +20,7 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
+#include "exchange/svg_import.h"
 #include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
@@ -176,6 +177,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    SVGImportInstall();
     ListWindowInfoInstall();
 }
 
