@@ -177,6 +177,12 @@ template <typename Out> int32_t ReadTextLoop(const uint8_t* bytes, int32_t start
             if (n < 15) entity[n++] = char(bytes[q]);
             ++q;
         }
+        if (q >= end || bytes[q] != ';') {
+            // No ';' before the next tag: a plain ampersand, and the text after it stays.
+            out('&');
+            ++p;
+            continue;
+        }
         std::string_view e(entity, size_t(n));
         uint8_t c = '&';
         if (e == "&lt")
@@ -188,7 +194,7 @@ template <typename Out> int32_t ReadTextLoop(const uint8_t* bytes, int32_t start
         else if (e == "&apos")
             c = '\'';
         out(c);
-        p = (q < end && bytes[q] == ';') ? q + 1 : q;
+        p = q + 1;
     }
     return p < end ? p : end;
 }

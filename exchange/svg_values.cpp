@@ -103,9 +103,13 @@ ShortString SVGSplitUnit(ShortString& text) {
 
 float SVGLength(const ShortString& value) {
     ShortString text = value;
+    // A text that is all unit has no number part (the split leaves it whole).
+    bool allUnit = true;
+    for (int32_t i = 0; i < text.length; ++i)
+        allUnit &= text.text[i] == '%' || uint8_t(text.text[i]) >= 65;
     ShortString unit = SVGSplitUnit(text);
     float number = 0;
-    if (text.length > 0 && !(unit.length == text.length)) SVGStringNumber(text, 1, number);
+    if (text.length > 0 && !allUnit) SVGStringNumber(text, 1, number);
     std::string_view u = ShortStringView(unit);
     double factor = 1;
     if (u == "cm")

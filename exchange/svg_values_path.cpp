@@ -250,9 +250,11 @@ int32_t SVGReadPathData(const uint8_t* bytes, int32_t start, int32_t end, FloatP
         uint16_t previous = command;
         p = SVGPathCommand(bytes, p, end, command);
         if (command == 0) break;
-        if (first && p == before) command = 'M';
+        // No letter taken: a number follows and the previous command repeats.
+        bool repeated = !(p > before && bytes[p - 1] >= 65);
+        bool implicitMove = first && repeated;
+        if (implicitMove) command = 'M';
         first = false;
-        bool repeated = (p == before);
         if (repeated && !TakesNumbers(command)) {
             // A number after Z or after a letter that is no command: skip it.
             float skip;
@@ -260,8 +262,8 @@ int32_t SVGReadPathData(const uint8_t* bytes, int32_t start, int32_t end, FloatP
             p = q > p ? q : p + 1;
             continue;
         }
-        if (repeated && (previous == 'M')) command = 'L';
-        if (repeated && (previous == 'm')) command = 'l';
+        if (repeated && !implicitMove && previous == 'M') command = 'L';
+        if (repeated && !implicitMove && previous == 'm') command = 'l';
         FloatPoint a{}, b{}, c{};
         int32_t last = n - 1;
         switch (command) {
@@ -378,7 +380,7 @@ GfxPath* SVGPathToCGPath(const ShortString& data) {
         int32_t before = p;
         p = SVGPathCommand(bytes, p, end, command);
         if (command == 0) break;
-        bool repeated = p == before;
+        bool repeated = !(p > before && bytes[p - 1] >= 65);
         if (repeated && !TakesNumbers(command)) {
             float skip;
             int32_t q = SVGReadNumber(bytes, p, end, skip);
