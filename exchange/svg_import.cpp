@@ -29,7 +29,15 @@
 #include "ui/alerts.h"
 
 uint32_t gSVGNesting = 0;
+uint32_t gSVGRereads = 0;
+int64_t gSVGElements = 0;
 int32_t gSVGSkipped = 0;
+
+namespace {
+// The page of the running import and the objects it held before: the object limit counts what the import adds.
+GraphicRecord* gSVGPage = nullptr;
+int32_t gSVGObjectsBefore = 0;
+} // namespace
 
 namespace {
 
@@ -139,7 +147,11 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
     SVGSetSource(bytes, length, gSVGSource.flags);
     int32_t before = g ? ObjIndexCount(g) : 0;
     gSVGNesting = 0;
+    gSVGRereads = 0;
+    gSVGElements = 0;
     gSVGSkipped = 0;
+    gSVGPage = g;
+    gSVGObjectsBefore = before;
     SVGState state;
     SVGStateInit(state, g);
     SVGReadChildren(state, "/svg");
@@ -235,6 +247,13 @@ void SVGReadChildren(SVGState& state, std::string_view closing) {
 }
 
 void SVGReadElement(SVGState& state, const SVGTag& tag) {
+    int32_t made =
+        state.drawing ? ObjIndexCount(state.drawing) - (state.drawing == gSVGPage ? gSVGObjectsBefore : 0) : 0;
+    if (++gSVGElements > kSVGMaxElements || made > kSVGMaxObjects) {
+        ++gSVGSkipped;
+        gSVGSource.length = 0;
+        return;
+    }
     std::string_view n = ShortStringView(tag.name);
     if (n == "g")
         SVGReadGroup(state, tag);
@@ -282,10 +301,13 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
         p = SVGNextAttribute(p, tag.attrEnd, a);
         std::string_view n = ShortStringView(a.name);
         if (n == "version" || n == "viewport-fill" || n == "viewport-fill-opacity") continue;
+        // A percentage of the viewer's window says nothing about the drawing's size: taken as not given, so that
+        // the view box gives the size (as a fraction it would shrink the drawing to a dot).
+        bool percent = a.value.length > 0 && a.value.text[a.value.length - 1] == '%';
         if (n == "width")
-            width = SVGLength(a.value);
+            width = percent ? 0 : SVGLength(a.value);
         else if (n == "height")
-            height = SVGLength(a.value);
+            height = percent ? 0 : SVGLength(a.value);
         else if (n == "viewBox")
             SVGStringRect(a.value, box);
         else if (n == "format")

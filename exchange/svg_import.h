@@ -17,13 +17,20 @@ struct GraphicRecord;
 constexpr int64_t kSVGMaxFileBytes = 64 * 1024 * 1024;
 // Elements nested deeper than this (groups, texts, definitions, markers, re-read definitions) are passed over.
 constexpr uint32_t kSVGMaxDepth = 64;
+// Markers and reused definitions drawn inside one another: deeper ones are passed over (each level can multiply
+// the work of the one above it).
+constexpr uint32_t kSVGMaxRereads = 6;
+// Elements one import reads at most, re-read ones included; the import ends there.
+constexpr int64_t kSVGMaxElements = 400000;
+// Objects one import adds to a page at most; the import ends there.
+constexpr int32_t kSVGMaxObjects = 200000;
 
 // What one import did, for the callers that report it.
 struct SVGImportReport {
     uint32_t error = 0;   // the import error word at the end: 2 path overflow
     int32_t objects = 0;  // objects the import added
     int32_t skipped = 0;  // elements passed over because they were nested too deep
-    bool stopped = false; // the root's size rule failed: nothing was read
+    bool stopped = false; // reading ended early: the root's size rule failed or the element limit was reached
 };
 
 // Imports the bytes into the drawing. Always 0: the content is never refused, only what cannot be used is passed.
@@ -90,4 +97,6 @@ void SVGPlaceStartEndMarkers(const SVGState& state, const FloatPoint* points, in
 
 // Element nesting of the running import (bounded by kSVGMaxDepth) and what was passed over for it.
 extern uint32_t gSVGNesting;
+extern uint32_t gSVGRereads;
+extern int64_t gSVGElements;
 extern int32_t gSVGSkipped;

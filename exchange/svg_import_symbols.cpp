@@ -58,6 +58,38 @@ void ReadRangeAsChildren(SVGState& state, int32_t start, std::string_view closin
     gSVGSource.position = saved;
 }
 
+// Stores the stream in the page. The page shares a stream of the same identifier and time stamp (the same file
+// imported again within the second); one that only shares those, with other content, is given the next free stamp
+// so that it is not taken for the other.
+int32_t AddStream(GraphicRecord* g, DataBuffer* stream) {
+    if (!g || !g->extensions || DataLength(stream) < 16) return 0;
+    uint8_t* bytes = DataBytes(stream);
+    size_t n = DataLength(stream);
+    std::memcpy(bytes, &n, 4);
+    for (int guard = 0; guard < 1000; ++guard) {
+        uint32_t id, stamp;
+        std::memcpy(&id, bytes + 4, 4);
+        std::memcpy(&stamp, bytes + 12, 4);
+        bool clash = false;
+        int32_t count = RecordArrayCount(g->extensions);
+        for (int32_t i = 1; i <= count && !clash; ++i) {
+            ExtensionHead* r = GraphicExtRecord(g->extensions, i);
+            if (!r || r->type != kExtStream || GraphicExtDataSize(g->extensions, i) < 16) continue;
+            const uint8_t* data = GraphicExtData(g->extensions, i);
+            uint32_t otherId, otherStamp;
+            std::memcpy(&otherId, data + 4, 4);
+            std::memcpy(&otherStamp, data + 12, 4);
+            if (otherId != id || otherStamp != stamp) continue;
+            bool same = size_t(GraphicExtDataSize(g->extensions, i)) >= n && std::memcmp(data, bytes, n) == 0;
+            if (!same) clash = true;
+        }
+        if (!clash) break;
+        stamp += 1;
+        std::memcpy(bytes + 12, &stamp, 4);
+    }
+    return GraphicExtAddStream(g, stream);
+}
+
 } // namespace
 
 int32_t SVGFindStream(GraphicRecord* g, const ShortString& name) {
@@ -116,7 +148,12 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
                 StreamAddObjects(canvas, stream);
                 StreamSetLength(stream);
                 if (bounds[2] == 0 || bounds[3] == 0) StreamUpdateBounds(stream, true);
-                GraphicExtAddStream(state.drawing, stream);
+                int32_t index = AddStream(state.drawing, stream);
+                // The uses of this file find this stream, not one of the same name an earlier import left.
+                if (index > 0 && name.length > 0 && !SVGDefsFindTagged(state.defs, name, kSVGDefStream).body) {
+                    uint32_t word = uint32_t(index);
+                    SVGDefsAdd(state.defs, kSVGDefStream, name, &word, sizeof word);
+                }
                 ReleaseRef(stream);
             }
         }
@@ -147,7 +184,6 @@ void PlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     } else {
         ObjNewStreamPict(state.drawing, r, uint32_t(index), kStatusSelected);
     }
-    GraphicExtRetain(state.drawing->extensions, index);
 }
 
 // A stored element read again as if it stood at the place of the use. Elements that would read content or
@@ -163,15 +199,17 @@ void UseDefinition(SVGState& state, const ShortString& name) {
     tag.attrStart = int32_t(range[0]);
     tag.attrEnd = int32_t(range[1]);
     if (tag.attrStart < 0 || tag.attrEnd > gSVGSource.length || tag.attrStart > tag.attrEnd) return;
-    if (gSVGNesting >= kSVGMaxDepth) {
+    if (gSVGNesting >= kSVGMaxDepth || gSVGRereads >= kSVGMaxRereads) {
         ++gSVGSkipped;
         return;
     }
     ++gSVGNesting;
+    ++gSVGRereads;
     int32_t saved = gSVGSource.position;
     gSVGSource.position = std::min(tag.attrEnd + 1, gSVGSource.length);
     SVGReadElement(state, tag);
     gSVGSource.position = saved;
+    --gSVGRereads;
     --gSVGNesting;
 }
 
@@ -205,7 +243,16 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
     // The offset acts in the use's user space, before its transform.
     state.matrix.tx += state.matrix.a * offset.x + state.matrix.c * offset.y;
     state.matrix.ty += state.matrix.b * offset.x + state.matrix.d * offset.y;
-    if (int32_t index = SVGFindStream(state.drawing, name)) {
+    int32_t index = 0;
+    SVGDefinition made = SVGDefsFindTagged(state.defs, name, kSVGDefStream);
+    if (made.body && made.size >= 4) {
+        uint32_t word;
+        std::memcpy(&word, made.body, 4);
+        index = int32_t(word);
+    } else {
+        index = SVGFindStream(state.drawing, name);
+    }
+    if (index > 0) {
         PlaceStream(state, kind, index);
         return;
     }
@@ -263,7 +310,7 @@ void DrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, Flo
     tag.attrStart = int32_t(range[0]);
     tag.attrEnd = int32_t(range[1]);
     if (tag.attrStart < 0 || tag.attrEnd > gSVGSource.length || tag.attrStart > tag.attrEnd) return;
-    if (gSVGNesting >= kSVGMaxDepth) {
+    if (gSVGNesting >= kSVGMaxDepth || gSVGRereads >= kSVGMaxRereads) {
         ++gSVGSkipped;
         return;
     }
@@ -316,7 +363,9 @@ void DrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, Flo
         m = SVGMatrixConcat(m, {1, 0, 0, 1, at.x, at.y});
         state.matrix = m;
         ++gSVGNesting;
+        ++gSVGRereads;
         ReadRangeAsChildren(state, std::min(tag.attrEnd + 1, gSVGSource.length), "/marker");
+        --gSVGRereads;
         --gSVGNesting;
     }
     state.defs = own;

@@ -508,12 +508,23 @@ ShortString SVGDefinitionName(const ShortString& id) {
     return ShortStringFrom(ShortStringView(id), 31);
 }
 
+namespace {
+
+// Definitions are numbered in the page's style store, where the import appends them behind the ones the page has:
+// a reference counts those first.
+int32_t PageOrdinal(const SVGState& state, const ShortString& name, uint32_t tag) {
+    int32_t n = SVGDefsOrdinal(state.defs, name, tag);
+    return n == 0 ? 0 : n + GraphicStyleCount(state.drawing, tag);
+}
+
+} // namespace
+
 void SVGPaintServer(SVGState& state, const ShortString& value) {
     ShortString name = SVGDefinitionName(UrlId(value, 31));
     SVGDefinition def = SVGDefsFind(state.defs, name);
     if (!def.body) return;
     if (def.tag == kSVGDefPattern) {
-        state.fillKind = uint16_t(256 + SVGDefsOrdinal(state.defs, name, kSVGDefPattern));
+        state.fillKind = uint16_t(256 + PageOrdinal(state, name, kSVGDefPattern));
     } else if (def.tag == kSVGDefGradient && def.size >= int32_t(sizeof(SVGGradient))) {
         SVGGradient g;
         std::memcpy(&g, def.body, sizeof g);
@@ -526,10 +537,10 @@ void SVGGradientFill(SVGState& state, const SVGGradient& gradient, const ShortSt
     state.fillWide = 0;
     if (gradient.r != 0) {
         if (SVGRadialGradientFill(state, gradient) == 0)
-            state.fillKind = uint16_t(0x7100 + SVGDefsOrdinal(state.defs, name, kSVGDefGradient));
+            state.fillKind = uint16_t(0x7100 + PageOrdinal(state, name, kSVGDefGradient));
     } else {
         if (SVGLinearGradientFill(state, gradient) == 0)
-            state.fillKind = uint16_t(0x6100 + SVGDefsOrdinal(state.defs, name, kSVGDefGradient));
+            state.fillKind = uint16_t(0x6100 + PageOrdinal(state, name, kSVGDefGradient));
     }
 }
 
@@ -605,6 +616,18 @@ SVGDefinition SVGDefsFind(RecordArray* defs, const ShortString& name) {
         uint32_t size;
         std::memcpy(&size, r, 4);
         found = {Tag(r), r + sizeof(StyleHead), int32_t(size - sizeof(StyleHead))};
+        return true;
+    });
+    return found;
+}
+
+SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint32_t tag) {
+    SVGDefinition found;
+    DefsWalk(defs, [&](uint8_t* r) {
+        if (Tag(r) != tag || !NameIs(r, name)) return false;
+        uint32_t size;
+        std::memcpy(&size, r, 4);
+        found = {tag, r + sizeof(StyleHead), int32_t(size - sizeof(StyleHead))};
         return true;
     });
     return found;

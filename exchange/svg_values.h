@@ -53,6 +53,8 @@ constexpr uint32_t kSVGDefPattern = FourCC('p', 'a', 't', 'n');
 constexpr uint32_t kSVGDefEntity = FourCC('s', 't', 'y', 'l');
 constexpr uint32_t kSVGDefMarker = FourCC('m', 'a', 'r', 'k');
 constexpr uint32_t kSVGDefElement = FourCC('e', 'l', 'e', 'm');
+// The page's extension index of a drawing stream this import made from a definition (a u32 body).
+constexpr uint32_t kSVGDefStream = FourCC('x', 's', 't', 'm');
 
 uint32_t SVGColor(const ShortString& value);
 uint32_t SVGHexColor(const ShortString& value);
@@ -78,6 +80,8 @@ struct SVGDefinition {
     int32_t size = 0;
 };
 SVGDefinition SVGDefsFind(RecordArray* defs, const ShortString& name);
+// The first record of that name and tag.
+SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint32_t tag);
 // 1-based number of the record among those of its tag; 0 when none has the name.
 int32_t SVGDefsOrdinal(RecordArray* defs, const ShortString& name, uint32_t tag);
 bool SVGDefsHas(RecordArray* defs, const ShortString& name, uint32_t tag);

@@ -55,6 +55,14 @@ std::string Foreign(const std::string& body) {
            body + "\n</svg>\n";
 }
 
+// The fill kind an object was made with (its fill style item).
+uint32_t FillKindOf(GraphicRecord* g, int32_t i) {
+    uint32_t block = ObjIndexEntry(g, i)->offset;
+    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
+        if (ItemCode(item) == kItemFillStyle) return ItemU16(item, 4);
+    return 0;
+}
+
 void ExpectRect(const FloatRect& r, float x, float y, float w, float h) {
     EXPECT_NEAR(r.x, x, 0.01);
     EXPECT_NEAR(r.y, y, 0.01);
@@ -96,6 +104,11 @@ TEST(SvgImport, ForeignFilesAreScaledAndCentred) {
     ExpectRect(g->page, 0, 0, 840, 1188);
     ASSERT_EQ(in.Kinds(), std::vector<int>{kKindRect});
     ExpectRect(ItemRect(in.Objects()[0].item), 40, 40, 80, 80);
+    // A size in percent of the viewer's window leaves the view box to give the size.
+    Imported percent("<svg width=\"100%\" height=\"100%\" viewBox=\"0 0 480 360\"><rect width=\"10\" "
+                     "height=\"10\"/></svg>");
+    ASSERT_EQ(percent.Kinds(), std::vector<int>{kKindRect});
+    EXPECT_NEAR(ItemRect(percent.Objects()[0].item).w, 10, 0.01);
     // Without any size: one user unit per unit, on an A4-sized area.
     Imported bare("<svg><line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"0\" stroke=\"black\"/></svg>");
     ASSERT_EQ(bare.Kinds(), std::vector<int>{kKindLine});
@@ -201,6 +214,21 @@ TEST(SvgImport, DefinitionsStyleSheetsAndReuse) {
                           "<rect width=\"9\" height=\"9\" fill=\"url(#p)\"/>"));
     EXPECT_EQ(GraphicStyleCount(grad.g.get(), kStyleGradient), 1);
     EXPECT_EQ(GraphicStyleCount(grad.g.get(), kStylePattern), 1);
+
+    // A gradient of many stops is a definition of the page: a second import into the same page appends its own,
+    // and its objects refer to that one, not to the first import's.
+    std::string stops;
+    for (const char* c : {"red", "lime", "blue", "black"})
+        stops += std::string("<stop offset=\"0.5\" stop-color=\"") + c + "\"/>";
+    std::string file = Foreign("<defs><linearGradient id=\"g\">" + stops +
+                               "</linearGradient></defs><rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>");
+    Imported first(file);
+    Imported second(file, first.g.get());
+    EXPECT_EQ(GraphicStyleCount(first.g.get(), kStyleGradient), 2);
+    std::vector<uint32_t> fills;
+    for (int32_t i = 1; i <= ObjIndexCount(first.g.get()); ++i)
+        fills.push_back(FillKindOf(first.g.get(), i));
+    EXPECT_EQ(fills, (std::vector<uint32_t>{0x6101, 0x6102}));
 }
 
 TEST(SvgImport, SymbolsAndDeskMarkersComeBack) {
@@ -220,6 +248,15 @@ TEST(SvgImport, SymbolsAndDeskMarkersComeBack) {
     ExpectRect(ItemRect(made[1].item), 100, 50, 40, 20);
     EXPECT_EQ(ItemU32(made[1].item, offsetof(SymbItem, extension)), 1u);
     ExpectRect(ItemRect(made[4].item), 0, 0, 40, 20);
+
+    // Another file's ext_1 imported into the same page: its use places its own drawing, not the first file's.
+    Imported other("<svg width=\"21cm\" height=\"29.7cm\" format=\"A4\"><defs><g id=\"ext_1\" viewBox=\"0 0 8 "
+                   "6\"><rect width=\"8\" height=\"6\"/></g></defs><use xlink:href=\"#ext_1\"/></svg>",
+                   g);
+    std::vector<Made> all = in.Objects();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(ItemU32(all[5].item, offsetof(PictItem, extension)), 2u);
+    ExpectRect(ItemRect(all[5].item), 0, 0, 8, 6);
 }
 
 TEST(SvgImport, MarkersAreDrawnAtTheVertices) {
@@ -254,6 +291,16 @@ TEST(SvgImport, NestingAndSelfReferencesAreBounded) {
                           "height=\"1\"/></defs><line x2=\"5\" marker-end=\"url(#m)\" stroke=\"black\"/>"
                           "<g id=\"self\"><use xlink:href=\"#self\"/></g>"));
     EXPECT_GT(ObjIndexCount(loop.g.get()), 1);
+    // Markers that draw themselves at every vertex multiply their work with each level: the levels and the
+    // elements read are bounded.
+    std::string points;
+    for (int i = 0; i < 20; ++i)
+        points += std::to_string(i * 10) + "," + std::to_string(i % 2) + " ";
+    std::string list = "<polyline points=\"" + points + "\" marker-mid=\"url(#m)\" stroke=\"black\" fill=\"none\"/>";
+    Imported storm(
+        Foreign("<defs><marker id=\"m\" markerWidth=\"1\" markerHeight=\"1\">" + list + "</marker></defs>" + list));
+    EXPECT_TRUE(storm.report.stopped || storm.report.skipped > 0);
+    EXPECT_LE(storm.report.objects, kSVGMaxObjects + kSVGPathCapacity);
 }
 
 } // namespace
