@@ -20,8 +20,9 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
-#include "exchange/svg_import.h"
 #include "editing/undo.h"
+#include "exchange/pdf_import_command.h"
+#include "exchange/svg_import.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -177,6 +178,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    PDFImportInstall();
     SVGImportInstall();
     ListWindowInfoInstall();
 }
