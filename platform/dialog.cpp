@@ -614,6 +614,13 @@ bool ControlIsRadioCellEnabled(const View* control, int cell) {
     return s && cell >= 0 && cell < int(s->cells.size()) && gtk_widget_get_sensitive(s->cells[size_t(cell)]);
 }
 
+std::string ControlGetRadioCellTitle(const View* control, int cell) {
+    ControlState* s = StateOf(control);
+    if (!s || cell < 0 || cell >= int(s->cells.size())) return {};
+    const char* t = gtk_button_get_label(GTK_BUTTON(s->cells[size_t(cell)]));
+    return t ? t : "";
+}
+
 int ControlPopUpGetChoosing(const View* control) {
     ControlState* s = StateOf(control);
     return s && s->kind == ControlKind::PopUp ? s->choosing : -1;

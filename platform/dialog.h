@@ -99,6 +99,7 @@ void ControlSetProgress(View* control, double value);
 void ControlSetStepperRange(View* control, int minimum, int maximum, int increment);
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled);
 bool ControlIsRadioCellEnabled(const View* control, int cell);
+std::string ControlGetRadioCellTitle(const View* control, int cell);
 Menu* ControlPopUpGetMenu(const View* control);
 // While the actions of an entry the user chooses run (the entry's menu item action, then the control's): the
 // 0-based index in the pop-up's menu of that entry; -1 at any other time and for other controls.
