@@ -2,6 +2,8 @@
 // into a page: what each becomes, the document strings the title block fills, and a rendering of the page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -12,75 +14,32 @@
 
 namespace {
 
+// The drawing of tests/fixtures/dxf_texts_symbols.dxf (CR LF line ends), which also seeds the DXF fuzz target: a
+// title block with its attributes, a contactor symbol with a designation, a note and a connection point whose
+// reference point an XRECORD moves, the same contactor turned as a picture, a block nesting it in a 2 x 2 array,
+// texts (one carrying an own page-field name), a multi-line text with formatting codes, and a linear, a radius and
+// an angular dimension.
 std::string Drawing() {
-    std::string header = DXFGroups({{0, "SECTION"},
-                                    {2, "HEADER"},
-                                    {9, "$ACADVER"},
-                                    {1, "AC1015"},
-                                    {9, "$ATTMODE"},
-                                    {70, "1"},
-                                    {9, "$EXTMIN"},
-                                    {10, "0"},
-                                    {20, "0"},
-                                    {9, "$EXTMAX"},
-                                    {10, "280"},
-                                    {20, "190"},
-                                    {0, "ENDSEC"}});
-    std::string tables = DXFGroups({{0, "SECTION"},
-                                    {2, "TABLES"},
-                                    {0, "TABLE"},
-                                    {2, "STYLE"},
-                                    {0, "STYLE"},
-                                    {2, "Standard"},
-                                    {3, "arial.ttf"},
-                                    {40, "0"},
-                                    {0, "ENDTAB"},
-                                    {0, "ENDSEC"}});
-    // A title block: a frame with a rule; a contactor symbol: a coil box with two leads and a hidden tag.
-    std::string blocks = DXFGroups(
-        {{0, "SECTION"},    {2, "BLOCKS"}, {0, "BLOCK"},  {2, "TITLE"},    {70, "2"},       {10, "0"},    {20, "0"},
-         {0, "LWPOLYLINE"}, {90, "4"},     {70, "1"},     {10, "0"},       {20, "0"},       {10, "280"},  {20, "0"},
-         {10, "280"},       {20, "30"},    {10, "0"},     {20, "30"},      {0, "LINE"},     {10, "180"},  {20, "0"},
-         {11, "180"},       {21, "30"},    {0, "ATTDEF"}, {1, "title"},    {2, "?TITLE01"}, {3, "Title"}, {10, "185"},
-         {20, "20"},        {40, "4"},     {70, "0"},     {0, "TEXT"},     {1, "Sheet"},    {10, "185"},  {20, "5"},
-         {40, "3"},         {0, "ENDBLK"}, {0, "BLOCK"},  {2, "SCH-D_K1"}, {70, "2"},       {10, "0"},    {20, "0"},
-         {0, "LWPOLYLINE"}, {90, "4"},     {70, "1"},     {10, "-8"},      {20, "-5"},      {10, "8"},    {20, "-5"},
-         {10, "8"},         {20, "5"},     {10, "-8"},    {20, "5"},       {0, "LINE"},     {10, "0"},    {20, "5"},
-         {11, "0"},         {21, "15"},    {0, "LINE"},   {10, "0"},       {20, "-5"},      {11, "0"},    {21, "-15"},
-         {0, "ENDBLK"},     {0, "ENDSEC"}});
-    // The title block with its attributes; two contactors, one with its designation and a note.
-    std::string entities =
-        DXFGroups({{0, "SECTION"}, {2, "ENTITIES"}}) +
-        DXFGroups({{0, "INSERT"}, {2, "TITLE"}, {10, "0"}, {20, "0"}, {66, "1"}}) +
-        DXFGroups({{0, "ATTRIB"}, {1, "Pump station"}, {2, "?TITLE01"}, {10, "185"}, {20, "20"}, {40, "4"}}) +
-        DXFGroups({{0, "ATTRIB"}, {1, "12"}, {2, "?PAGE"}, {10, "250"}, {20, "5"}, {40, "4"}}) +
-        DXFGroups({{0, "SEQEND"}}) + DXFGroups({{0, "INSERT"}, {2, "SCH-D_K1"}, {10, "60"}, {20, "120"}, {66, "1"}}) +
-        DXFGroups({{0, "ATTRIB"}, {1, "-K1"}, {2, "ECS_T_DEVID_1"}, {10, "70"}, {20, "118"}, {40, "4"}}) +
-        DXFGroups({{0, "ATTRIB"}, {1, "Main"}, {2, "$NOTE"}, {10, "70"}, {20, "112"}, {40, "3"}}) +
-        DXFGroups({{0, "SEQEND"}}) + DXFGroups({{0, "INSERT"}, {2, "SCH-D_K1"}, {10, "120"}, {20, "120"}, {50, "90"}});
-    std::string more =
-        DXFGroups({{0, "TEXT"}, {1, "Supply 400 V"}, {10, "20"}, {20, "170"}, {40, "5"}, {62, "1"}}) +
-        DXFGroups(
-            {{0, "TEXT"}, {1, "Centred"}, {10, "140"}, {20, "150"}, {11, "150"}, {21, "150"}, {40, "4"}, {72, "1"}}) +
-        DXFGroups({{0, "MTEXT"},
-                   {1, "{\\fArial|b1;Notes:}\\PMotor %%c 12\\PCable 4x2.5"},
-                   {10, "180"},
-                   {20, "170"},
-                   {40, "4"},
-                   {71, "1"}}) +
-        // A horizontal dimension of 80 units, 20 above its points.
-        DXFGroups({{0, "DIMENSION"},
-                   {70, "0"},
-                   {10, "220"},
-                   {20, "60"},
-                   {11, "180"},
-                   {21, "62"},
-                   {13, "140"},
-                   {23, "40"},
-                   {14, "220"},
-                   {24, "40"}}) +
-        DXFGroups({{0, "ENDSEC"}, {0, "EOF"}});
-    return header + tables + blocks + entities + more;
+    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/dxf_texts_symbols.dxf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The reference point of the first connection field, and that of the symbol it belongs to.
+void ConnectionAndOrigin(GraphicRecord* g, FloatPoint& pin, FloatPoint& origin) {
+    auto refPoint = [&](ObjectEntry* e, uint16_t code) {
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            if (ItemCode(item) == code) return ItemPointAt(item, 0);
+        return FloatPoint{-1, -1};
+    };
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint32_t tag = e ? ObjBlockTag(g, e->offset) : 0;
+        if (tag == FourCC("symb")) origin = refPoint(e, kItemSymRefPt);
+        if (tag == FourCC("sAns")) {
+            pin = refPoint(e, kItemAnsRefPt);
+            return;
+        }
+    }
 }
 
 TEST(DXFSymbolImport, TitleBlockSymbolsTextsAndDimensionsComeInAndRender) {
@@ -97,12 +56,19 @@ TEST(DXFSymbolImport, TitleBlockSymbolsTextsAndDimensionsComeInAndRender) {
     EXPECT_EQ(tags[FourCC("sBeg")], 2);
     EXPECT_EQ(tags[FourCC("symb")], 2);
     EXPECT_EQ(tags[FourCC("sEnd")], 2);
-    EXPECT_EQ(tags[FourCC("feld")], 2); // the title and the page number
+    EXPECT_EQ(tags[FourCC("feld")], 3); // the title, the page number and the own page title
     EXPECT_EQ(tags[FourCC("sKen")], 1);
     EXPECT_EQ(tags[FourCC("sBem")], 1);
-    EXPECT_EQ(tags[FourCC("pict")], 1);     // the turned contactor
-    EXPECT_EQ(tags[FourCC("text")], 2 + 3); // two texts, three lines of notes
-    EXPECT_EQ(tags[FourCC("line")], 3);     // two extension lines and the dimension line
+    EXPECT_EQ(tags[FourCC("sAns")], 1);
+    EXPECT_EQ(tags[FourCC("pict")], 2);         // the turned contactor and the nesting block
+    EXPECT_EQ(tags[FourCC("text")], 2 + 3);     // two texts, three lines of notes
+    EXPECT_EQ(tags[FourCC("line")], 3 + 1 + 2); // linear: two extension lines and its line; radius; angular lines
+    EXPECT_EQ(tags[FourCC("arc ")], 1);
+    // The XRECORD moved the connection's reference point off the symbol's origin by (1.5, 2) drawing units.
+    FloatPoint origin{}, pin{};
+    ConnectionAndOrigin(g, pin, origin);
+    EXPECT_GT(pin.x - origin.x, 0);
+    EXPECT_NEAR((pin.y - origin.y) / (pin.x - origin.x), 2 / 1.5, 1e-3);
     EXPECT_EQ(ShortStringView(pro.titles[1]), "Pump station");
     EXPECT_EQ(ShortStringView(pro.titles[0]), "12");
     EXPECT_EQ(g->pageNumber, 12);
