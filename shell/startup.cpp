@@ -20,7 +20,9 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
+#include "editing/graphic_styles.h"
 #include "editing/undo.h"
+#include "exchange/pdf_import_command.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -176,6 +178,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    PDFImportInstall();
     ListWindowInfoInstall();
 }
 
@@ -191,6 +194,7 @@ void AppInitServices() {
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
     if (!LabelFormats) LabelFormatsCreate();
+    StyleListCreate();
     if (!StartedWithDefaults) PanelLoadFolders();
     PaperColor = prf.PrfBackColor;
     InkColor = prf.PrfForeColor;
@@ -227,6 +231,7 @@ int AppShutdown() {
     else
         PrfReleaseURLs(prf);
     LabelFormatsDispose();
+    StyleListDispose();
     ProjectDispose();
     FontsRefRelease();
     FindTextRelease();
