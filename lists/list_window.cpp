@@ -17,6 +17,7 @@
 #include "core/window_layer.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_cells.h"
+#include "lists/list_output.h"
 #include "lists/list_row_map.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
@@ -808,7 +809,13 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
         if (hit == kHitPress) {
             int32_t command = ItemBarTrack(r->toolBar, point, item);
-            if (command && h && h->toolbarCommand) h->toolbarCommand(r, command);
+            // Every kind prints and exports through the shared forms.
+            if (command == kListCommandPrint)
+                static_cast<void>(ListPrint(r));
+            else if (command == kListCommandExport)
+                static_cast<void>(ListExport(r));
+            else if (command && h && h->toolbarCommand)
+                h->toolbarCommand(r, command);
         } else if (hit == kHitPopup) {
             int32_t id = ItemBarGetItemId(r->toolBar, item);
             if (id == 526 && h && h->toolbarMenu) h->toolbarMenu(r, item);
