@@ -656,6 +656,14 @@ void ControlSetAlignment(View* control, int alignment) {
     if (s && s->kind == ControlKind::Label) gtk_label_set_xalign(GTK_LABEL(s->inner), XAlign(alignment));
 }
 
+void ControlClickCell(View* control, int cell) {
+    ControlState* s = StateOf(control);
+    if (!s || s->kind != ControlKind::RadioGroup || cell < 0 || cell >= int(s->cells.size()) ||
+        !gtk_widget_is_sensitive(s->cells[size_t(cell)]))
+        return;
+    gtk_button_clicked(GTK_BUTTON(s->cells[size_t(cell)]));
+}
+
 void ControlClick(View* control, bool down) {
     ControlState* s = StateOf(control);
     if (!s || !gtk_widget_is_sensitive(control->widget)) return;

@@ -113,3 +113,5 @@ void ControlSetFontFamily(View* control, const std::string& family, double size,
 void ControlSetAlignment(View* control, int alignment);
 // As if the user clicked it: a button fires, a check box toggles, a stepper steps up (down when `down`).
 void ControlClick(View* control, bool down = false);
+// As if the user clicked the 0-based cell of a radio group: the cell is chosen and the action told.
+void ControlClickCell(View* control, int cell);
