@@ -1103,6 +1103,11 @@ static void GfxContextAddFillPattern(GfxContext* ctx, cairo_pattern_t* pattern, 
     ctx->patterns.push_back(std::move(fp));
 }
 
+// Drawn into pixels, a pattern's tile is made whole at the size it has there, however little of it shows. A tile of
+// more pixels than this (a spacing or scale from damaged data, or far beyond any zoom) fills nothing rather than ask
+// for gigabytes. PDF output keeps the tile as drawing and is not bounded.
+constexpr double kGfxPatternTilePixelsMost = double(1 << 26);
+
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color) {
     if (!ctx || !draw) return;
@@ -1111,6 +1116,11 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     yStep = std::fabs(yStep);
     if (xStep == 0) xStep = bounds.w;
     if (yStep == 0) yStep = bounds.h;
+    double tilePixels = xStep * yStep * std::fabs(matrix.a * matrix.d - matrix.b * matrix.c);
+    if (ctx->kind != GfxContextKind::PDF && !(tilePixels <= kGfxPatternTilePixelsMost)) {
+        GfxContextAddFillPattern(ctx, cairo_pattern_create_rgba(0, 0, 0, 0), matrix);
+        return;
+    }
     // One tile of size xStep x yStep holds every cell's share that falls into it: cells are drawn at the
     // neighbouring offsets, each cut to its bounds.
     cairo_rectangle_t extents{0, 0, xStep, yStep};

@@ -505,6 +505,20 @@ TEST(GfxPattern, DrawnCellsTileAcrossTheFilledPathOnly) {
     EXPECT_TRUE(GfxTestNear(Pixel(image, 7, 7), kBluePixel));
 }
 
+TEST(GfxPattern, TileTooLargeForPixelsFillsNothingAndTheContextDrawsOn) {
+    // A tile of a million units square at scale 1: a whole tile in pixels would be four terabytes.
+    auto drawCell = [](void*, GfxContext* cell) { GfxFillRect(cell, {0, 0, 4e5, 4e5}); };
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 40, 20, [&](GfxContext* ctx) {
+        GfxSetFillPattern(ctx, {0, 0, 1e6, 1e6}, {}, 1e6, 1e6, drawCell, nullptr, kRed);
+        GfxFillRect(ctx, {0, 0, 20, 20});
+        GfxSetFillColor(ctx, kBlue);
+        GfxFillRect(ctx, {20, 0, 20, 20});
+    });
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 10, 10), kWhitePixel)) << GfxTestDescribe(Pixel(image, 10, 10));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 30, 10), kBluePixel)) << GfxTestDescribe(Pixel(image, 30, 10));
+}
+
 TEST(GfxImageDrawing, StandsUprightInYUpSpacesAndFlipsInViews) {
     // Top row red, bottom row blue.
     const uint8_t rgba[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
