@@ -21,6 +21,7 @@
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
 #include "editing/undo.h"
+#include "exchange/svg_export_command.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -176,6 +177,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    SVGExportInstall();
     ListWindowInfoInstall();
 }
 
