@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 // ---- Matrices ----
 
@@ -228,17 +229,78 @@ static cairo_line_join_t GfxCairoJoin(GfxLineJoin join) {
                                         : CAIRO_LINE_JOIN_MITER;
 }
 
+// cairo steps through every dash of a dashed stroke, also where the stroke is outside the view. Drawings put at most
+// some thousands of dashes on a path (a dotted line across the largest sheet); a path of far more is damaged data or
+// a size no drawing has, and is stroked solid rather than stepping through millions of dashes.
+constexpr double kGfxMostDashesOnPath = 100000;
+
+// Whether the current dash pattern, in user space as the path is, repeats more often than that along the path (its
+// length measured along the lines and the control polygons of its curves, which are never shorter than the curves).
+static bool GfxDashesTooMany(cairo_t* cr) {
+    int count = cairo_get_dash_count(cr);
+    if (count <= 0) return false;
+    std::vector<double> dashes(static_cast<size_t>(count));
+    double offset = 0;
+    cairo_get_dash(cr, dashes.data(), &offset);
+    double period = 0;
+    for (double d : dashes)
+        period += d;
+    // An odd pattern repeats with its on and off parts exchanged.
+    if (count % 2) period *= 2;
+    if (!(period > 0)) return false;
+    cairo_path_t* path = cairo_copy_path(cr);
+    double length = 0;
+    if (path && path->status == CAIRO_STATUS_SUCCESS) {
+        cairo_path_data_t start{}, last{};
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+            const cairo_path_data_t* d = &path->data[i];
+            switch (d->header.type) {
+            case CAIRO_PATH_MOVE_TO:
+                start = last = d[1];
+                break;
+            case CAIRO_PATH_LINE_TO:
+            case CAIRO_PATH_CURVE_TO:
+                for (int p = 1; p < d->header.length; ++p) {
+                    length += std::hypot(d[p].point.x - last.point.x, d[p].point.y - last.point.y);
+                    last = d[p];
+                }
+                break;
+            case CAIRO_PATH_CLOSE_PATH:
+                length += std::hypot(start.point.x - last.point.x, start.point.y - last.point.y);
+                last = start;
+                break;
+            }
+        }
+    }
+    cairo_path_destroy(path);
+    return !(length / period <= kGfxMostDashesOnPath);
+}
+
+static void GfxStrokeDashesBounded(cairo_t* cr) {
+    if (!GfxDashesTooMany(cr)) {
+        cairo_stroke(cr);
+        return;
+    }
+    int count = cairo_get_dash_count(cr);
+    std::vector<double> dashes(static_cast<size_t>(count));
+    double offset = 0;
+    cairo_get_dash(cr, dashes.data(), &offset);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, dashes.data(), count, offset);
+}
+
 // A line width of 0 asks for the thinnest line the device shows: one device pixel (one point on a page). cairo
 // would draw nothing, so the width is set for the stroke only.
 static void GfxStrokeWithWidth(cairo_t* cr, double lineWidth) {
     if (lineWidth > 0) {
-        cairo_stroke(cr);
+        GfxStrokeDashesBounded(cr);
         return;
     }
     double dx = 1, dy = 0;
     cairo_device_to_user_distance(cr, &dx, &dy);
     cairo_set_line_width(cr, std::hypot(dx, dy));
-    cairo_stroke(cr);
+    GfxStrokeDashesBounded(cr);
     cairo_set_line_width(cr, 0);
 }
 

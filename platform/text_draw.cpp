@@ -46,6 +46,37 @@ bool TextDrawnFromRuns(cairo_t* cr) {
 // or a text scaled up by damaged data turns into seconds per glyph.
 constexpr double kTextGlyphMaskMost = 1024;
 
+// Outlines are made at no more than this many pixels to the em. FreeType scales a face to at most 65535 pixels, and
+// cairo, asked for a larger scaled font, fails half-way and loses what it had made. Larger outlines are made under
+// the current matrix scaled down and put back under the full one: a path copied out of cairo is in user space, so the
+// glyphs land at the size and place the full matrix gives them.
+constexpr double kTextOutlinePixelsMost = 16384;
+
+// Appends glyph outlines through makePath (which adds them from cairo's current point), pixels being their size to the
+// em under the current matrix. Outlines of no finite size, or too large to scale down to an invertible matrix, are
+// left out: they could not be drawn, and a failed matrix would put the whole context into cairo's error state.
+template <class MakePath> void TextAppendOutlines(cairo_t* cr, double pixels, MakePath makePath) {
+    if (pixels <= kTextOutlinePixelsMost) {
+        makePath();
+        return;
+    }
+    if (!std::isfinite(pixels)) return;
+    cairo_matrix_t user, reduced, check;
+    cairo_get_matrix(cr, &user);
+    reduced = user;
+    double k = kTextOutlinePixelsMost / pixels;
+    cairo_matrix_scale(&reduced, k, k);
+    check = reduced;
+    if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) return;
+    cairo_set_matrix(cr, &reduced);
+    makePath();
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_set_matrix(cr, &user);
+    cairo_new_path(cr);
+    if (path && path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
 // The largest pixel size, to the em, of the current font under the current matrix.
 double TextDevicePixelsPerEm(cairo_t* cr) {
     cairo_matrix_t font, user;
@@ -77,6 +108,19 @@ void TextSetFirstRunColor(cairo_t* cr, PangoLayoutLine* line) {
                 return;
             }
         }
+    }
+}
+
+// A pango line from cairo's current point: glyphs past the mask size as filled outlines, in the colour of the line's
+// first coloured run.
+void TextShowLine(cairo_t* cr, PangoLayoutLine* pangoLine) {
+    double pixels = TextLinePixelHeight(cr, pangoLine);
+    if (pixels > kTextGlyphMaskMost) {
+        TextSetFirstRunColor(cr, pangoLine);
+        TextAppendOutlines(cr, pixels, [&] { pango_cairo_layout_line_path(cr, pangoLine); });
+        cairo_fill(cr);
+    } else {
+        pango_cairo_show_layout_line(cr, pangoLine);
     }
 }
 
@@ -118,8 +162,9 @@ void TextShowGlyphRuns(cairo_t* cr, const TextGlyphRuns& runs) {
             glyphs[i].x = baseX + double(g.x) / PANGO_SCALE;
             glyphs[i].y = g.y == 0 ? baseY : baseY + double(g.y) / PANGO_SCALE;
         }
-        if (TextDevicePixelsPerEm(cr) > kTextGlyphMaskMost) {
-            cairo_glyph_path(cr, glyphs, int(run.count));
+        double pixels = TextDevicePixelsPerEm(cr);
+        if (pixels > kTextGlyphMaskMost) {
+            TextAppendOutlines(cr, pixels, [&] { cairo_glyph_path(cr, glyphs, int(run.count)); });
             cairo_fill(cr);
         } else {
             cairo_show_glyphs(cr, glyphs, int(run.count));
@@ -168,7 +213,7 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
-        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) pango_cairo_show_layout_line(cr, pangoLine);
+        if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) TextShowLine(cr, pangoLine);
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);
         cairo_restore(cr);
@@ -188,14 +233,7 @@ void TextLineDraw(const TextLine* line, GfxContext* ctx) {
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
         if (PangoLayoutLine* pangoLine = TextLinePangoLine(line)) {
-            if (TextLinePixelHeight(cr, pangoLine) > kTextGlyphMaskMost) {
-                // Outlines in the colour of the line's first coloured run.
-                TextSetFirstRunColor(cr, pangoLine);
-                pango_cairo_layout_line_path(cr, pangoLine);
-                cairo_fill(cr);
-            } else {
-                pango_cairo_show_layout_line(cr, pangoLine);
-            }
+            TextShowLine(cr, pangoLine);
         }
         cairo_new_path(cr);
         cairo_set_matrix(cr, &user);
@@ -221,7 +259,7 @@ void TextLineDrawOutline(const TextLine* line, GfxContext* ctx) {
     cairo_transform(cr, &text);
     cairo_scale(cr, 1, -1);
     cairo_move_to(cr, 0, 0);
-    pango_cairo_layout_line_path(cr, pangoLine);
+    TextAppendOutlines(cr, TextLinePixelHeight(cr, pangoLine), [&] { pango_cairo_layout_line_path(cr, pangoLine); });
     cairo_restore(cr);
     const GfxColor& c = ctx->st.stroke;
     cairo_save(cr);

@@ -143,6 +143,33 @@ TEST(GfxContext, DashThatCannotBeDrawnFallsBackToSolid) {
     }
 }
 
+TEST(GfxContext, DashFarTooDenseForItsPathIsStrokedSolid) {
+    // A space squeezed along the line: each dash is two units long there, the line 400 million units, and across
+    // it the space is unscaled, so the dash does not look like a hairline's. Stepping through all its dashes would
+    // take minutes. The context goes on with the dash it had for the next stroke.
+    const double dash[] = {1, 1};
+    const double wide[] = {10, 10};
+    GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 60, 40, [&](GfxContext* ctx) {
+        GfxSetLineWidth(ctx, 6);
+        GfxSaveGState(ctx);
+        GfxScaleCTM(ctx, 1, 1e-7);
+        GfxSetLineDash(ctx, 0, dash);
+        GfxMoveToPoint(ctx, 10, 0);
+        GfxAddLineToPoint(ctx, 10, 4e8);
+        GfxStrokePath(ctx);
+        GfxRestoreGState(ctx);
+        GfxSetLineDash(ctx, 0, wide);
+        GfxMoveToPoint(ctx, 20, 30);
+        GfxAddLineToPoint(ctx, 60, 30);
+        GfxStrokePath(ctx);
+    });
+    ASSERT_TRUE(image);
+    for (int y : {3, 15, 25, 37})
+        EXPECT_TRUE(GfxTestNear(Pixel(image, 10, y), kBlackPixel)) << y;
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 25, 30), kBlackPixel));
+    EXPECT_TRUE(GfxTestNear(Pixel(image, 35, 30), kWhitePixel));
+}
+
 TEST(GfxContext, QuadraticCurvePassesThroughItsMidpoint) {
     // From (0, 80) with control (50, 0) to (100, 80): the curve's midpoint is (50, 40).
     GfxTestImagePtr image = GfxTestSnapshot(GfxTestKind::View, 100, 100, [](GfxContext* ctx) {

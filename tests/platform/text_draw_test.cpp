@@ -291,46 +291,57 @@ TEST(TextDraw, GlyphRunsShowThePixelsOfPangosRenderer) {
 
 // Glyphs far larger than the view (a deep zoom, or a size scaled up by damaged data) are filled as outlines rather
 // than rendered into masks of their full size. They still show in their run's colour, the same from glyph runs and
-// through pango (which an underline needs).
+// through pango (which an underline needs), also past the largest size a font can be scaled to.
 TEST(TextDraw, HugeGlyphsAreFilledInTheirColourFromRunsAndThroughPango) {
     const TextColor red{0.9, 0, 0, 1};
-    for (bool underline : {false, true}) {
-        TextAttrString* s = TextAttrStringCreate("HH");
-        TextFont* f = TextFontCreate("Helvetica-Bold", 100);
-        TextAttrStringSetFont(s, 0, 2, f);
-        TextFontRelease(f);
-        TextAttrStringSetColor(s, 0, 2, red);
-        if (underline) TextAttrStringSetUnderline(s, 0, 2, true);
-        LinePtr line(TextLineCreate(s));
-        TextAttrStringRelease(s);
-        ASSERT_TRUE(line);
-        EXPECT_EQ(TextLineGlyphRuns(line.get()) != nullptr, !underline);
-        // 2,000 pixels to the em; the first H's left stem crosses the whole view.
-        auto scene = [&](GfxContext* ctx) {
-            GfxScaleCTM(ctx, 20, 20);
-            for (const GfxMatrix& m : {GfxMatrix{1, 0, 0, -1, 0, 0}, GfxMatrix{1, 0, 0, 1, 0, 0}}) {
-                TextSetMatrix(ctx, m);
-                TextSetPosition(ctx, -3, m.d < 0 ? 30 : -5);
-                TextLineDraw(line.get(), ctx);
+    struct Case {
+        double scale, x; // the view's scale, and where the text starts (the first H's left stem crosses the view)
+        int leastRed;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {20, -3, 2000, "text_huge_glyphs.png"}, // 2,000 pixels to the em
+        {2000, -14, 39000, nullptr},            // 200,000 pixels to the em: the view lies inside the stem
+    };
+    for (const Case& c : cases) {
+        for (bool underline : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", underline " << underline);
+            TextAttrString* s = TextAttrStringCreate("HH");
+            TextFont* f = TextFontCreate("Helvetica-Bold", 100);
+            TextAttrStringSetFont(s, 0, 2, f);
+            TextFontRelease(f);
+            TextAttrStringSetColor(s, 0, 2, red);
+            if (underline) TextAttrStringSetUnderline(s, 0, 2, true);
+            LinePtr line(TextLineCreate(s));
+            TextAttrStringRelease(s);
+            ASSERT_TRUE(line);
+            EXPECT_EQ(TextLineGlyphRuns(line.get()) != nullptr, !underline);
+            auto scene = [&](GfxContext* ctx) {
+                GfxScaleCTM(ctx, c.scale, c.scale);
+                for (const GfxMatrix& m : {GfxMatrix{1, 0, 0, -1, 0, 0}, GfxMatrix{1, 0, 0, 1, 0, 0}}) {
+                    TextSetMatrix(ctx, m);
+                    TextSetPosition(ctx, c.x, m.d < 0 ? 30 : -5);
+                    TextLineDraw(line.get(), ctx);
+                }
+            };
+            bool before = TextSetGlyphRunDrawing(true);
+            GfxTestImagePtr fast = GfxTestSnapshot(GfxTestKind::View, 200, 200, scene);
+            TextSetGlyphRunDrawing(false);
+            GfxTestImagePtr slow = GfxTestSnapshot(GfxTestKind::View, 200, 200, scene);
+            TextSetGlyphRunDrawing(before);
+            ASSERT_TRUE(fast && slow);
+            int redPixels = 0, other = 0;
+            std::vector<uint8_t> rgba = GfxImageCopyRGBA(fast.get());
+            for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+                GfxRGBA8 p{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+                if (p.a < 250 || (p.r > 250 && p.g > 250 && p.b > 250)) continue; // paper or an edge
+                (p.r > 200 && p.g < 30 && p.b < 30 ? redPixels : other)++;
             }
-        };
-        bool before = TextSetGlyphRunDrawing(true);
-        GfxTestImagePtr fast = GfxTestSnapshot(GfxTestKind::View, 200, 200, scene);
-        TextSetGlyphRunDrawing(false);
-        GfxTestImagePtr slow = GfxTestSnapshot(GfxTestKind::View, 200, 200, scene);
-        TextSetGlyphRunDrawing(before);
-        ASSERT_TRUE(fast && slow);
-        int red = 0, other = 0;
-        std::vector<uint8_t> rgba = GfxImageCopyRGBA(fast.get());
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            GfxRGBA8 p{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-            if (p.a < 250 || (p.r > 250 && p.g > 250 && p.b > 250)) continue; // paper or an edge
-            (p.r > 200 && p.g < 30 && p.b < 30 ? red : other)++;
+            EXPECT_GT(redPixels, c.leastRed);
+            EXPECT_EQ(other, 0);
+            EXPECT_LE(GfxTestCountDifferentPixels(fast.get(), slow.get(), 8), 20);
+            if (c.picture) GfxImageWritePNGFile(fast.get(), std::string(ORVANTA_BINARY_DIR) + "/" + c.picture);
         }
-        EXPECT_GT(red, 2000) << "underline " << underline;
-        EXPECT_EQ(other, 0) << "underline " << underline;
-        EXPECT_LE(GfxTestCountDifferentPixels(fast.get(), slow.get(), 8), 20) << "underline " << underline;
-        GfxImageWritePNGFile(fast.get(), std::string(ORVANTA_BINARY_DIR) + "/text_huge_glyphs.png");
     }
 }
 
