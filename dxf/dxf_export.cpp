@@ -21,8 +21,11 @@
 #include "fileformats/pdf_export.h"
 #include "platform/files.h"
 #include "render/render_state.h"
+#include "ui/progress_window.h"
 
 namespace {
+
+constexpr int32_t kProgressExportPages = 6; // the progress window's title while pages are exported
 
 std::string UpperASCII(std::string s) {
     for (char& ch : s)
@@ -144,10 +147,15 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
             return kStatusFolderNotMade;
     }
     OSStatusCode result = kStatusOK;
+    // A range shows its progress page by page; the window closes also when a page stops the run.
+    if (folder) ProgressOpen(int(used), kProgressExportPages);
     for (int32_t n = first; n <= last; ++n) {
         uint32_t index = PgeMapGet(uint32_t(n));
         if (index == 0) continue;
-        if (OSStatusCode status = DocLoadPage(index)) return status;
+        if (OSStatusCode status = DocLoadPage(index)) {
+            result = status;
+            break;
+        }
         GraphicRecord* g = PgeGetView(index);
         OSStatusCode status =
             g ? (folder ? DXFExportPageNumbered(path, g, options) : DXFWritePage(g, path, options)) : kStatusSilent;
@@ -158,7 +166,9 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
             result = status; // the run goes on; the first failure is reported at its end
         }
         if (!folder) break;
+        ProgressIncrement();
     }
+    if (folder) ProgressClose();
     return result;
 }
 

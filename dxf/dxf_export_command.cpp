@@ -8,6 +8,7 @@
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export.h"
+#include "dxf/dxf_import_dialog.h"
 #include "shell/exchange_commands.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
@@ -36,6 +37,7 @@ void DXFImportInstall() {
     ExchangeRoutes routes = ExchangeRoutesGet();
     routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportFile(path, g); };
     ExchangeRoutesInstall(routes);
+    DXFSetImportDialog([](DXFImportContext& c) { return DXFImportDialog(c, kDXFImportDialogId); });
 }
 
 void DXFExportInstall() {

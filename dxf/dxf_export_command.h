@@ -12,5 +12,6 @@ struct Win;
 OSStatusCode DXFExportPageRange(Win* window, const PageRangeRecord& range);
 // Makes DXFExportPageRange the export route of the DXF format.
 void DXFExportInstall();
-// Makes the DXF reader the File menu's import route for .dxf files (DXFImportFile into the front drawing).
+// Makes the DXF reader the File menu's import route for .dxf files (DXFImportFile into the front drawing), asking
+// for the drawing area and the options in the import's dialog.
 void DXFImportInstall();

@@ -13,16 +13,19 @@
 #include "core/dates.h"
 #include "core/debug.h"
 #include "core/file_services.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/shape_geometry.h"
 #include "core/system_helpers.h"
 #include "dxf/dxf_entities_in.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_tables_in.h"
 #include "fileformats/page_file.h"
+#include "lists/xref_links.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
 #include "ui/alerts.h"
@@ -674,16 +677,145 @@ static bool DXFIsOutside(const GraphicRecord* g, const ObjectEntry& e) {
     return e.left > g->page.w || e.top > g->page.h || e.right < 0 || e.bottom < 0;
 }
 
+namespace {
+
+uint8_t EntryKind(const ObjectEntry* e) {
+    return e ? uint8_t(ObjStatusKind(e->status)) : 0;
+}
+
+bool EntryLive(const ObjectEntry* e) {
+    return e && !(e->status & kStatusDeleted);
+}
+
+// The entry number of the first symbol end mark after a symbol head; the last entry when none follows.
+int32_t DXFSymbolEnd(GraphicRecord* g, int32_t head) {
+    int32_t count = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= count; ++i)
+        if (EntryKind(ObjIndexEntry(g, i)) == kKindSymbolEnd) return i;
+    return count;
+}
+
+// A symbol the page cannot show as one (a 'feld' object among its members, or no member with an extent) gives its
+// members back as separate objects: the head, its end marks and its symbol elements go.
+void DXFDissolveSymbol(GraphicRecord* g, int32_t head, int32_t end) {
+    ObjDelete(g, ObjIndexEntry(g, head));
+    for (int32_t i = head + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t kind = EntryKind(e);
+        if (EntryLive(e) && (kind == kKindSymbolEnd || kind == kKindSymb)) ObjDelete(g, e);
+    }
+}
+
+bool DXFSymbolHoldsField(GraphicRecord* g, int32_t head, int32_t end) {
+    for (int32_t i = head + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (EntryLive(e) && EntryKind(e) == kKindFeld) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void DXFRemoveOutside(GraphicRecord* g) {
     int32_t count = ObjIndexCount(g);
     bool removed = false;
+    g->nesting = 0;
     for (int32_t i = 1; i <= count; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || !(e->status & kStatusSelected) || !DXFIsOutside(g, *e)) continue;
+        if (!EntryLive(e) || !(e->status & kStatusSelected)) continue;
+        if (EntryKind(e) == kKindBegSymbol) {
+            int32_t end = DXFSymbolEnd(g, i);
+            if (DXFSymbolHoldsField(g, i, end) || SymbolUpdateFrame(g, e) == 0) {
+                DXFDissolveSymbol(g, i, end);
+                removed = true;
+                continue;
+            }
+        }
+        if (!DXFIsOutside(g, *e)) continue;
+        // A group or symbol whose head lies outside goes whole, up to the mark that closes it.
         ObjDelete(g, e);
         removed = true;
+        g->nesting = GroupNestingStep(EntryKind(e), g->nesting);
+        while (g->nesting != 0 && i < count) {
+            ObjectEntry* next = ObjIndexEntry(g, ++i);
+            if (!next) continue;
+            if (EntryLive(next)) ObjDelete(g, next);
+            g->nesting = GroupNestingStep(EntryKind(next), g->nesting);
+        }
+        g->nesting = 0;
     }
     if (removed) GraphicCompact(g);
+}
+
+int32_t DXFKindFromKenField(GraphicRecord* g, int32_t from, int32_t end, uint32_t word) {
+    if (int32_t(word) < 1) return int32_t(word);
+    for (int32_t i = from; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!EntryLive(e) || EntryKind(e) != 0xC1) continue;
+        if ((word & 0x1F) == 0) {
+            uint8_t* item = ObjFindMainItem(g, e->offset);
+            word = (item ? ItemU32(item, 20) : 0) | 0x1000;
+        } else {
+            word |= 0x1000;
+        }
+    }
+    return int32_t(word);
+}
+
+// The symbol's kind word comes from its element (and the letter of its designation field); every label field takes
+// it, the connection fields are numbered in order, and no member keeps a reference into another project's table.
+static void DXFRepairSymbolFields(GraphicRecord* g, int32_t head) {
+    uint32_t kind = 0, connection = 0;
+    int32_t end = DXFSymbolEnd(g, head);
+    for (int32_t i = head + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!EntryLive(e) || !(EntryKind(e) & 0x80)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code == kItemEnd) break;
+            if (!ItemIsMain(code)) continue;
+            switch (uint8_t(code)) {
+            case kKindSymb:
+            case kKindWork:
+                kind = uint32_t(DXFKindFromKenField(g, i + 1, end, ItemU32(item, 20)));
+                ItemSetU32(item, 20, kind);
+                ItemSetU32(item, 24, 0);
+                break;
+            case 0xC1:
+            case 0xC3:
+            case 0xC4:
+                ItemSetU32(item, 20, kind);
+                ItemSetU32(item, 24, 0);
+                break;
+            case kKindAns:
+                ItemSetU32(item, 20, connection++);
+                ItemSetU32(item, 24, 0);
+                FieldSetKindClass(item, kind);
+                break;
+            case 0xC7:
+            case 0xC8:
+            case 0xC9:
+            case 0xCA:
+            case 0xCB:
+            case 0xCC:
+            case 0xCD:
+                FieldSetKindClass(item, kind);
+                ItemSetU32(item, 24, 0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void DXFRepairSymbols(GraphicRecord* g) {
+    int32_t count = ObjIndexCount(g);
+    for (int32_t i = 1; i <= count; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (EntryLive(e) && (e->status & kStatusSelected) && EntryKind(e) == kKindBegSymbol)
+            DXFRepairSymbolFields(g, i);
+    }
 }
 
 static void DXFImportRelease(DXFImportContext& c) {
@@ -727,6 +859,7 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
         if (result == 0) {
             GraphicUpdateSelectedBoundsAll(page);
             if (!(c.modifiers & kKeyShift)) DXFRemoveOutside(page);
+            DXFRepairSymbols(page);
         } else {
             AlertFileError(url, 1024, 0);
         }

@@ -43,7 +43,15 @@ int32_t DXFPrescan(DXFImportContext& c);
 bool DXFExtentsValid(double minX, double minY, double maxX, double maxY);
 double DXFUnitScale(double& w, double& h, int32_t units);
 void DXFFitRect(DXFImportContext& c, double w, double h, const FloatRect& rect);
+// Deletes the selected objects that lie outside the sheet (a group or symbol whose head lies outside goes whole)
+// and dissolves selected symbols that hold a 'feld' object or have no member with an extent.
 void DXFRemoveOutside(GraphicRecord* page);
+// Gives every selected symbol the kind word of its element, extended by its designation field, passes it on to its
+// label fields, numbers its connection fields from 0 and clears their references.
+void DXFRepairSymbols(GraphicRecord* page);
+// The kind word of a symbol element with the designation fields among the entries from..end: 0x1000 added, and
+// a word without a sub-kind takes the field's kind word.
+int32_t DXFKindFromKenField(GraphicRecord* page, int32_t from, int32_t end, uint32_t word);
 int32_t DXFParseNumbers(const ShortString& text, double* values, int32_t max);
 ShortString DXFNameField(const ShortString& name, int32_t n);
 int32_t DXFNameFieldNumber(const ShortString& name, int32_t n);

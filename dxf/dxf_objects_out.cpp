@@ -10,24 +10,31 @@
 #include <vector>
 
 #include "core/attribute_items.h"
+#include "core/device_tags.h"
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/length_format.h"
+#include "core/number_text.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "core/table_hooks.h"
 #include "core/text_encoding.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "dxf/dxf_entities_out.h"
 #include "fileformats/pdf_export.h"
+#include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
 #include "render/list_table.h"
+#include "render/rail_articles.h"
+#include "render/rail_object.h"
 #include "render/shape_drawing.h"
 #include "render/text_box.h"
 #include "render/text_lines.h"
@@ -491,17 +498,17 @@ int32_t SymbolFieldCount(GraphicRecord* g, int32_t entryIndex) {
     return count;
 }
 
-void WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int32_t entryIndex, bool rail) {
+bool WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int32_t entryIndex, bool rail) {
     FloatRect f = ItemRect(item);
     uint32_t ext = ItemU32(item, 28);
     double sx, sy;
     FloatPoint at;
-    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return;
+    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return false;
     DXFPoint p = MapPoint(DXFObjectTransform(c, {f.x, f.y}), at);
     int32_t fields = rail ? 1 : SymbolFieldCount(g, entryIndex);
     if (fields == 0) {
         DXFWriteInsert(c, "SYM_0000", ext, p, sx, sy);
-        return;
+        return true;
     }
     c.tagName.clear();
     if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
@@ -510,6 +517,7 @@ void WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int
         c.tagName = DXFSymbolTag(ItemU32(item, 20), reference ? SymRefGetKind(reference) : 0);
     }
     DXFWriteSymbolInsert(c, ext, p, sx, sy, !c.tagName.empty() && fields > 0 && !rail);
+    return true;
 }
 
 void WritePicture(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
@@ -672,6 +680,209 @@ void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint
     (void)g;
 }
 
+// ---- Mounting rails: the articles of the cabinet list along each rail, as on the page
+
+struct RailLayout {
+    RailLayoutState widths{}; // scale and space width for RailEntryWidth
+    int16_t numbering = 0;    // below 1 no labels, 1 device names, above 1 running numbers
+    int32_t list = 0;         // the cabinet list
+    uint32_t lastTag = 0;     // device of the last label
+    int32_t counter = 0;
+    bool alternate = false; // the next narrow label goes above the article
+    int16_t font = 21, face = 0, just = 0;
+    float size = 9;
+    uint32_t color = 0;
+    // Rail-local coordinates (along the rail from its start, across it from its centre line) to the page.
+    FloatPoint start{0, 0};
+    bool vertical = false;
+    FloatPoint Page(double along, double across) const {
+        return vertical ? FloatPoint{float(start.x - across), float(start.y + along)}
+                        : FloatPoint{float(start.x + along), float(start.y + across)};
+    }
+};
+
+// A white box with a thin outline: its corners given in rail-local coordinates.
+void WriteRailBox(DXFExportContext& c, const DXFMatrix& m, const RailLayout& r, double along, double top, double w,
+                  double h) {
+    if (!(w > 0) || !(h > 0)) return;
+    float width = Pen.lineWidth;
+    uint32_t line = Pen.lineColor, fill = Pen.fillColor;
+    Pen.lineColor = 0;
+    Pen.lineWidth = 0.5f;
+    Pen.fillColor = 0xFFFFFF;
+    FloatPoint corners[4] = {r.Page(along, top), r.Page(along + w, top), r.Page(along + w, top + h),
+                             r.Page(along, top + h)};
+    DXFPoint p[4];
+    for (int k = 0; k < 4; ++k)
+        p[k] = MapPoint(m, corners[k]);
+    WriteSolidFill(c, p, 4);
+    WriteClosed(c, p, 4);
+    Pen.lineWidth = width;
+    Pen.lineColor = line;
+    Pen.fillColor = fill;
+}
+
+// The accessories of a contactor (entries after it with the same device and no tag of their own, mounted on it)
+// in boxes on the contactor's box; they take no rail length of their own.
+void WriteRailAccessories(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t offset, int32_t index,
+                          uint32_t ref, double along, double b, double a) {
+    uint32_t tag = SymRefGetKen(ref);
+    int32_t n = int32_t(CabGetWord(offset));
+    for (int32_t k = index + 1; k <= n; ++k) {
+        uint32_t* entry = CabGetEntryPtr(offset, k);
+        uint32_t other = entry ? (*entry & kCabRefMask) : 0;
+        if (!other || (SymRefGetKind(other) & kSymOwnTag) || SymRefGetKen(other) != tag) continue;
+        uint32_t type = SymRefGetTyp(other);
+        int32_t code = TypGetMountingCode(type);
+        if (code < 17 || code > 21) continue;
+        double w = TypGetDimension(type, kArticleWidth, r.widths.scale);
+        double h = TypGetDimension(type, kArticleHeight, r.widths.scale);
+        double x = along, top = -h / 2;
+        if (code == 18) x = along + (b - w) / 2;
+        if (code == 19) x = along + b - w;
+        if (code == 20) top = -a / 2 - h;
+        if (code == 21) top = a / 2;
+        WriteRailBox(c, m, r, x, top, w, h);
+        *entry |= kCabAccessory; // as the page marks it: no rail length of its own
+    }
+}
+
+// The device name or running number of an article, once per device, turned to read upward along the article.
+void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t ref, double along, double b,
+                    double a) {
+    uint32_t tag = SymRefGetKen(ref);
+    if (r.numbering < 1 || tag == r.lastTag) return;
+    r.lastTag = tag;
+    r.counter += 1;
+    ShortString text;
+    if (r.numbering == 1)
+        KenGetName(text, tag, c.labelFlags);
+    else
+        FillNumberTemplateText(text, "#####", r.counter);
+    if (text.length == 0) return;
+    double t = r.size, n = text.length, length, bottom;
+    int32_t just;
+    if (t > b) {
+        // Too narrow to stand across the article: labels alternate below and above it.
+        length = n * t / 2;
+        if (r.alternate) {
+            bottom = -(a / 2 + t / 4);
+            just = 0;
+        } else {
+            bottom = n * t / 2 + a / 2 + t / 4;
+            just = 2;
+        }
+        r.alternate = !r.alternate;
+    } else {
+        length = n * t;
+        bottom = n * t + t / 4 + a / 2;
+        just = 2;
+        r.alternate = false;
+    }
+    float rotation = Pen.rotation;
+    int16_t font = Pen.font, face = Pen.face, justification = Pen.justification;
+    float size = Pen.textSize;
+    uint32_t color = Pen.textColor;
+    Pen.font = r.font;
+    Pen.face = r.face;
+    Pen.textSize = r.size;
+    Pen.textColor = r.color;
+    Pen.justification = int16_t(just);
+    Pen.rotation = std::fmod(rotation + 270.0f + (r.vertical ? 90.0f : 0.0f), 360.0f);
+    double ascent = TextAscent(r.size);
+    DXFPoint p1 = MapPoint(m, r.Page(along + ascent, bottom));
+    DXFPoint p2 = just == 2 ? MapPoint(m, r.Page(along + ascent, bottom - length)) : p1;
+    std::string utf8 = TextToUTF8(c, reinterpret_cast<const uint8_t*>(text.text), text.length);
+    DXFWriteText(c, utf8, just == 2 ? p2 : p1, p2, ascent * c.scale, just);
+    Pen.rotation = rotation;
+    Pen.font = font;
+    Pen.face = face;
+    Pen.textSize = size;
+    Pen.textColor = color;
+    Pen.justification = justification;
+}
+
+// One rail: the list's entries from start + 1 on, as far as they fit; the rail item keeps the first entry and the
+// number placed. Returns the index of the last entry it took (the next rail starts after it).
+int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, FloatPoint origin, RailLayout& r,
+                  int32_t start) {
+    r.alternate = false;
+    RailItem rail{};
+    uint32_t offset = r.list > 0 ? CabGetListOffset(uint32_t(r.list)) : 0;
+    if (!ItemLoad(railItem, rail) || !offset) return start;
+    r.vertical = !RectIsHorizontal(rail.rect);
+    double room;
+    if (!r.vertical) {
+        r.start = {origin.x + rail.rect.x, origin.y + rail.rect.y + rail.rect.h / 2};
+        room = rail.rect.w;
+    } else {
+        r.start = {origin.x + rail.rect.x + rail.rect.w / 2, origin.y + rail.rect.y};
+        room = rail.rect.h;
+    }
+    r.widths.module = (rail.module > 0 ? rail.module : 17.5f) * r.widths.scale;
+    int32_t placed = 0, n = int32_t(CabGetWord(offset)), reached = n;
+    double along = 0;
+    for (int32_t j = start + 1; j <= n; ++j) {
+        uint32_t* entry = CabGetEntryPtr(offset, j);
+        if (!entry || (*entry & kCabMarked)) continue; // marked entries stay off the rails
+        double b = RailEntryWidth(*entry, r.widths);
+        if (b > room) {
+            reached = j - 1; // the next rail starts with the entry that did not fit
+            break;
+        }
+        ++placed;
+        uint32_t ref = *entry & kCabRefMask;
+        if (b > 0) {
+            if (ref) {
+                double a = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, r.widths.scale);
+                if (a > 0) {
+                    WriteRailBox(c, m, r, along, -a / 2, b, a);
+                    if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00)
+                        WriteRailAccessories(c, m, r, offset, j, ref, along, b, a);
+                    WriteRailLabel(c, m, r, ref, along, b, a);
+                }
+            }
+            along += b;
+            room -= b;
+        }
+        if (*entry & kCabRowBreak) {
+            reached = j;
+            break;
+        }
+    }
+    ItemSetU32(railItem, offsetof(RailItem, first), uint32_t(start + 1));
+    ItemSetU32(railItem, offsetof(RailItem, count), uint32_t(placed));
+    return reached;
+}
+
+void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
+    WorkItem work{};
+    if (!ItemLoad(item, work)) return;
+    RailLayout r;
+    r.numbering = int16_t(work.label);
+    r.widths.scale = work.scale;
+    r.list = int32_t(SymRefGetLink(work.sym));
+    r.font = Pen.font;
+    r.face = Pen.face;
+    r.size = Pen.textSize;
+    r.just = Pen.justification;
+    r.color = Pen.textColor;
+    DXFMatrix m = DXFObjectTransform(c, {work.frame.x, work.frame.y});
+    uint16_t dash = Pen.lineKind;
+    Pen.lineKind = 0;
+    int32_t index = 0;
+    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
+         next = ObjBlockItemNext(block, next)) {
+        uint16_t code = ItemCode(next);
+        if (code == kKindRail)
+            index = WriteRail(c, m, next, {work.frame.x, work.frame.y}, r, index);
+        else if (ItemIsMain(code) && code != kKindCond)
+            break;
+    }
+    Pen.lineKind = dash;
+    (void)g;
+}
+
 // ---- The walk
 
 void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int32_t index) {
@@ -712,7 +923,7 @@ void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int3
             WriteSymbol(c, g, item, index, false);
             break;
         case kKindWork:
-            WriteSymbol(c, g, item, index, true);
+            if (WriteSymbol(c, g, item, index, true)) WriteRailContents(c, g, block, item);
             break;
         case kKindList:
             WriteList(c, g, block, item);

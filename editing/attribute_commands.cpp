@@ -1,5 +1,6 @@
 // Line and fill attribute commands: gathering, window attributes and appliers.
 #include "editing/attribute_commands.h"
+#include "editing/graphic_styles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -363,6 +364,8 @@ void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w) {
     if (set.mask & kSlot5) ArrowMenuCheck(menu, 5, s.fore, SlotState(set, kSlot5));
     if (set.mask & kSlot6) ArrowMenuCheck(menu, 6, s.back, SlotState(set, kSlot6));
     PenSetLineStyle(LineAttributes{uint16_t(s.kind), uint16_t(s.caps), s.size, s.color, s.fore, s.back});
+    // Styles are compared only with a whole, unmixed set of kind, caps, size and colour.
+    if ((set.mask & 0x3F0F) == 0x0F) StyleMarkLine(StyleList, menu, kLineFirstStyleItem);
 }
 
 void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
@@ -385,6 +388,7 @@ void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
         }
     }
     PenSetFillStyle(FillAttributes{uint16_t(s.kind), uint16_t(s.wide), s.color});
+    if ((set.mask & 0xB0B) == 0x0B) StyleMarkFill(StyleList, menu, kFillFirstStyleItem);
 }
 
 // ---- Value helpers
@@ -819,8 +823,21 @@ void ArrowBackCommand(GraphicWindowRecord* w, int32_t item) {
     if (ArrowItem(item, mask, value)) WindowSetArrowBack(w, mask, value);
 }
 
+void LinePopupCommand(GraphicWindowRecord* w, int32_t item) {
+    // The pen still holds what the pop-up's update gathered: "Delete Style" removes the style it marked.
+    if (item == 3)
+        LineColorPick(w);
+    else if (item == 9)
+        static_cast<void>(StyleDeleteLine(StyleList));
+}
+
 void FillPopupCommand(GraphicWindowRecord* w, int32_t item) {
-    if (item == 1) WindowSetFillKind(w, 0);
+    if (item == 1)
+        WindowSetFillKind(w, 0);
+    else if (item == 4)
+        FillColorPick(w);
+    else if (item == 8)
+        static_cast<void>(StyleDeleteFill(StyleList));
 }
 
 void FillHatchCommand(GraphicWindowRecord* w, int32_t item) {

@@ -119,7 +119,12 @@ void LineKindCommand(GraphicWindowRecord* w, int32_t item);
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowForeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowBackCommand(GraphicWindowRecord* w, int32_t item);
+// The Line and Fill pop-ups' own items: the colour item chosen itself runs the colour picker, "Delete Style"
+// deletes the style the update marked, "Without Filling" clears the fill.
+void LinePopupCommand(GraphicWindowRecord* w, int32_t item);
 void FillPopupCommand(GraphicWindowRecord* w, int32_t item);
+// The first style item of each pop-up.
+constexpr int32_t kLineFirstStyleItem = 11, kFillFirstStyleItem = 10, kTextFirstStyleItem = 11;
 void FillHatchCommand(GraphicWindowRecord* w, int32_t item);
 void FillGradientCommand(GraphicWindowRecord* w, int32_t item);
 

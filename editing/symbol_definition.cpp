@@ -9,6 +9,7 @@
 #include "core/attribute_items.h"
 #include "core/debug.h"
 #include "core/file_services.h"
+#include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -288,7 +289,19 @@ void LoadField(GraphicRecord* g, const uint8_t* item, uint32_t tag, LoadState& s
         slot -= 1;
     }
     if (code == 0xC1) g->symKind |= kSymOwnTag;
-    if (code == 0xC3) text.length = 0; // a location is the placed symbol's, never the library's
+    if (code == 0xC1 || code == 0xC3) {
+        // A designation or location is the placed symbol's, never the library's: the field takes the placeholder
+        // its kind word gives under the window's designation flags, and a frame sized for it (at least five
+        // characters in the field's own text size). A location keeps no text at all.
+        ShortString placeholder = SymFieldPlaceholder(item, KenGetDisplayFlags(g->window));
+        if (code == 0xC1) {
+            TextBoxForString(item, head.frame, placeholder, 5);
+            text = placeholder;
+        } else {
+            SymFieldFitFrame(item, head.frame, placeholder, 5, 0);
+            text.length = 0;
+        }
+    }
     if (code == 0xC5)
         ObjNewAns(g, head, state.point, text, 0);
     else
@@ -362,6 +375,7 @@ int32_t SymbolRecordToCanvas(GraphicRecord* g, const SymbolRecord& record) {
             at += size;
         }
     }
+    SymbolRenumberSlots(g);
     GraphicUpdateSelectedBoundsAll(g);
     GraphicRecalcSelection(g);
     if (record.types && DataLength(record.types) > 0) {

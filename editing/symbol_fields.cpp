@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "core/object_items.h"
+#include "core/object_store.h"
+
 namespace {
 
 // Allowances in slot order: points, designation, 0xC2, location, position, connection label, cross-reference,
@@ -91,4 +94,24 @@ void SymbolFieldAllowances(GraphicRecord* canvas) {
     const Allowances& a = AllowancesOf(canvas->symKind);
     std::memcpy(canvas->fieldSlots, a.slots, sizeof canvas->fieldSlots);
     canvas->symFields = a.articleMask;
+}
+
+void SymbolRenumberSlots(GraphicRecord* canvas) {
+    if (!canvas || (canvas->symKind & 0xF00) != 0xE00) return;
+    uint32_t slot = 0, word = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind != 0xC6 && kind != 0xCF) continue;
+        uint8_t* item = ObjFindMainItem(canvas, e->offset);
+        if (!item || !ItemHas(item, 20, 8)) continue;
+        if (kind == 0xC6) {
+            // The slot number sits above the contact kind, which keeps only its low five bits.
+            word = (slot++ & 0xFFFFFF) << 8 | (ItemU32(item, 20) & 31);
+            ItemSetU32(item, 20, word);
+        } else {
+            ItemSetU32(item, 24, word);
+        }
+    }
 }

@@ -17,6 +17,7 @@
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
+#include "editing/graphic_styles.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
 #include "render/bounds.h"
@@ -26,6 +27,7 @@
 #include "render/selection.h"
 #include "ui/menu_build.h"
 #include "ui/popup_menus.h"
+#include "ui/text_field.h"
 #include "ui/value_dialogs.h"
 
 int32_t TextFaceUnion = 0;
@@ -422,10 +424,30 @@ void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
     }
 }
 
+void EditorGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
+    View* view = g ? g->textField : nullptr;
+    if (!view) return;
+    TextSlots& s = Slots(set);
+    int32_t font = 0, face = 0;
+    TextFieldGetFontAndFace(view, font, face);
+    NoteFont(set, s, int16_t(font));
+    NoteFace(set, s, int16_t(face | TextFieldGetFace(view)));
+    // The view shows the text at the page view's zoom; the document size is the view's size at 1:1.
+    float ratio = g->view.w > 0 ? g->page.w / g->view.w : 1.0f;
+    NoteSize(set, s, float(TextFieldGetFontSize(view)) * ratio);
+    NoteJust(set, s, int16_t(TextFieldGetJust(view)));
+    NoteSpacing(set, s, int16_t(TextFieldGetLineFactor256(view)));
+    Note(set, kSlot4, s.color, TextFieldGetColor(view));
+}
+
 void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     if (!w) return;
     TextFaceUnion = 0;
-    GraphicGatherTextAttributes(w->graphic, set);
+    // While a text is edited in place, its editor says what the text looks like; the selection does not count.
+    if (w->graphic && w->graphic->textField)
+        EditorGatherTextAttributes(w->graphic, set);
+    else
+        GraphicGatherTextAttributes(w->graphic, set);
     TextSlots& s = Slots(set);
     if (!(set.mask & kSlot1)) NoteFont(set, s, w->textFont);
     if (!(set.mask & kSlot2)) NoteFace(set, s, w->textFace);
@@ -462,6 +484,15 @@ void TextPopupMark(Menu* menu, GraphicWindowRecord* w) {
     }
     PenSetTextStyle(
         TextAttributes{s.font, s.face, s.size, uint16_t(s.justification), uint16_t(s.lineSpacing), s.color});
+    // Styles are compared only with all six values present and none mixed.
+    if (menu && (set.mask & 0x3F3F) == 0x3F) StyleMarkText(StyleList, menu, kTextFirstStyleItem);
+}
+
+void TextPopupCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 4)
+        TextColorPick(w);
+    else if (item == 9)
+        static_cast<void>(StyleDeleteText(StyleList));
 }
 
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {

@@ -27,6 +27,9 @@ extern int32_t TextFaceUnion;
 void ObjGatherTextAttributes(GraphicRecord* g, struct ObjectEntry* entry, AttributeSet& set);
 void ListGatherTextAttributes(GraphicRecord* g, uint32_t blockOffset, uint8_t* listItem, AttributeSet& set);
 void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
+// The text being edited in place, read from the editor's text view: font, face, size at 1:1, justification,
+// spacing and colour; nothing when no editor is open.
+void EditorGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
 void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set);
 void WindowLoadTextPen(GraphicWindowRecord* w);
 
@@ -66,6 +69,9 @@ void TextFaceCommand(GraphicWindowRecord* w, int32_t item);
 void TextSizeCommand(GraphicWindowRecord* w, int32_t item);
 void TextJustCommand(GraphicWindowRecord* w, int32_t item);
 void TextLineCommand(GraphicWindowRecord* w, int32_t item);
+// The pop-up's own items: the colour item chosen itself runs the colour picker; "Delete Style" deletes the style
+// the update marked.
+void TextPopupCommand(GraphicWindowRecord* w, int32_t item);
 void TextColorChoose(int32_t swatch, int32_t palette);
 void TextTransparencyChoose(int32_t swatch);
 

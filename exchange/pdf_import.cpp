@@ -16,6 +16,7 @@
 #include "editing/info_bar_hooks.h"
 #include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_interpreter.h"
+#include "exchange/pdf_layers.h"
 #include "exchange/pdf_placement.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
@@ -154,8 +155,11 @@ int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, 
         if (report) *report = PdfPageReport{ObjIndexCount(g) > 0 ? 1 : 0, 0, {}, 0};
         return n;
     }
+    PDFReadOptionalContent(g, doc);
     auto work = std::make_unique<PdfImportWork>();
     PDFBeginPage(g, state, *work);
+    // Marked content left open at the end of the page does not leave the drawing on its layer.
+    g->layer = 0;
     PDFRotateObjects(g, state.mediaBox, state.rotation);
     PDFFitObjects(g, state.mediaBox, state.unitScale);
     if (report) *report = PdfPageReport{work->objects, work->operators, work->skipped, gPdfPlacementUnknownItems};

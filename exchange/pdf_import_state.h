@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/geometry_types.h"
 #include "core/status.h"
@@ -76,8 +77,11 @@ struct PdfSkipCounts {
     int32_t inlineImages = 0;  // BI ... EI
     int32_t markedContent = 0; // BDC naming optional content
     int32_t nesting = 0;       // q beyond the nesting limit
+    int32_t damagedFonts = 0;  // font programs that cannot be decoded or do not look like their kind
+    int32_t damagedImages = 0; // images whose data cannot be decoded or does not cover their size
     int32_t Total() const {
-        return textRuns + fonts + xobjects + shadings + patterns + inlineImages + markedContent + nesting;
+        return textRuns + fonts + xobjects + shadings + patterns + inlineImages + markedContent + nesting +
+               damagedFonts + damagedImages;
     }
 };
 
@@ -98,7 +102,7 @@ struct PdfImportHooks {
     void (*beginMarkedContent)(PDFImportState& state, std::string_view name) = nullptr;
     void (*endMarkedContent)(PDFImportState& state) = nullptr;
 };
-// The program-wide hooks; empty until their readers install them.
+// The program-wide hooks; the readers of the import are installed from the start.
 extern PdfImportHooks gPdfImportHooks;
 
 // Working storage shared by every nesting level of one page's content.
@@ -107,8 +111,11 @@ struct PdfImportWork {
     PdfPath path;
     uint32_t colorTable[256] = {}; // 0xRRGGBB00: Indexed entries from 0, colourants of Separation/DeviceN from 200
     PdfSkipCounts skipped;
-    int64_t operators = 0; // operators carried out
-    int32_t objects = 0;   // objects made
+    int64_t operators = 0;                 // operators carried out
+    int32_t objects = 0;                   // objects made
+    std::vector<const void*> fontPrograms; // font programs looked at on this page
+    int32_t formDepth = 0;                 // forms being run inside each other
+    int32_t formRuns = 0;                  // forms run on this page
 };
 
 // One page import. Created zeroed by the page import, completed by PDFBeginPage; each nesting level works on a

@@ -80,3 +80,7 @@ void PDFAppendPdfImage(PDFImportState& state, const uint8_t* data, size_t length
 void PDFAppendJpegImage(PDFImportState& state, const uint8_t* data, size_t length) {
     AppendImage(state, data, length, kExtJpeg, false);
 }
+
+void PDFAppendJpeg2000Image(PDFImportState& state, const uint8_t* data, size_t length) {
+    AppendImage(state, data, length, kExtJpeg2000, false);
+}

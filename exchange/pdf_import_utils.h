@@ -26,3 +26,5 @@ float PDFMatrixDecompose(const PdfMatrix& m, PdfPlacement& out);
 // drawing ('xPdf' a one-page PDF, 'xJpg' JPEG data). Nothing for empty data or a full extension store.
 void PDFAppendPdfImage(PDFImportState& state, const uint8_t* data, size_t length);
 void PDFAppendJpegImage(PDFImportState& state, const uint8_t* data, size_t length);
+// JPEG 2000 data as an 'xJp2' extension.
+void PDFAppendJpeg2000Image(PDFImportState& state, const uint8_t* data, size_t length);

@@ -6,10 +6,12 @@
 #include "core/char_table.h"
 #include "core/pen_state.h"
 #include "exchange/pdf_colors.h"
+#include "exchange/pdf_encodings.h"
 #include "exchange/pdf_paths.h"
+#include "exchange/pdf_readers.h"
 #include "platform/pdf.h"
 
-PdfImportHooks gPdfImportHooks;
+PdfImportHooks gPdfImportHooks = PDFReaderHooks();
 
 PdfMatrix PdfMatrixConcat(const PdfMatrix& m1, const PdfMatrix& m2) {
     PdfMatrix r;
@@ -108,9 +110,11 @@ void PDFSetFont(PDFImportState& state, std::string_view name, float size) {
     uint16_t face = state.textFace;
     if (gPdfImportHooks.setFont) {
         PDFImportState request = state;
+        request.textSize = size;
         gPdfImportHooks.setFont(request, name, size);
         font = request.textFont;
         face = request.textFace;
+        size = request.textSize;
         state.textEncoding = request.textEncoding;
     } else {
         ++state.work->skipped.fonts;
@@ -143,10 +147,13 @@ void PDFResetPen(PdfImportWork& work) {
     work.path.count = 0;
     work.path.subpathStart = 0;
     work.tokens = PdfTokens{};
-    work.tokens.encoding = CharTableSetMacRoman(1);
+    PDFResetEncoding(work.tokens);
     work.skipped = PdfSkipCounts{};
     work.operators = 0;
     work.objects = 0;
+    work.fontPrograms.clear();
+    work.formDepth = 0;
+    work.formRuns = 0;
 }
 
 void PDFGetResources(PDFImportState& state) {

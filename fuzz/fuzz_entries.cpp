@@ -285,6 +285,13 @@ void FuzzFeedPdf(const uint8_t* data, size_t size) {
             PdfPageDraw(ctx, page);
             GfxContextRelease(ctx);
         }
+        // The page through the whole import: fonts, encodings, images, forms, patterns, shadings and layers are
+        // read from the document's own resources.
+        if (GraphicRecord* g = GraphicCreatePage(1, 0xFFFF)) {
+            PDFImportPage(g, doc, int32_t(n), 0);
+            GraphicDispose(g);
+            PenReset();
+        }
     }
     PdfDocRelease(doc);
 }

@@ -8,6 +8,7 @@
 #include "core/current_context.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "lists/list_window.h"
 #include "platform/gfx.h"
@@ -16,6 +17,7 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/text_lines.h"
+#include "shell/menu_bar.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
@@ -25,6 +27,10 @@ namespace {
 
 const TextColor* CellTextColor = nullptr;
 TextColor CellTextColorValue;
+
+GfxRect ToGfxRect(const FloatRect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
 
 const ListKindHooks* HooksOf(const ListWindowRecord* r) {
     return ListHooksOf(WindowRecordKind(&r->head));
@@ -231,6 +237,103 @@ bool FindFrom(ListWindowRecord* r, bool backwards) {
     return false;
 }
 
+constexpr uint32_t kCommandUndo = 0x756E646F; // 'undo'
+
+// The first item of the bar with the id; 0 none.
+int32_t ItemOfId(const ItemBar* bar, int32_t id) {
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i)
+        if (ItemBarGetItemId(bar, i) == id) return i;
+    return 0;
+}
+
+// The text view action of an Edit menu command that acts on text or rows.
+bool FieldEditAction(uint32_t command, EditAction& action) {
+    switch (command) {
+    case kCommandUndo:
+        action = EditAction::Undo;
+        return true;
+    case 0x63757420: // 'cut '
+        action = EditAction::Cut;
+        return true;
+    case 0x636F7079: // 'copy'
+        action = EditAction::Copy;
+        return true;
+    case 0x70617374: // 'past'
+        action = EditAction::Paste;
+        return true;
+    case 0x636C6561: // 'clea'
+        action = EditAction::Delete;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextViewCanPerform(View* field, EditAction action) {
+    int start = 0, end = 0;
+    TextViewGetSelection(field, &start, &end);
+    switch (action) {
+    case EditAction::Undo:
+        return TextViewCanUndo(field);
+    case EditAction::Cut:
+    case EditAction::Copy:
+    case EditAction::Delete:
+        return end > start;
+    default:
+        return true;
+    }
+}
+
+// The open find-bar or search field's text becomes the find, replace or search text at once.
+void TakeBarFieldText(ListWindowRecord* r) {
+    if (r->openField == nullptr) return;
+    if (r->fieldRole == kListFieldFind) {
+        if (r->fieldItem == kFindFieldId)
+            FindSetText(r->openField);
+        else
+            ReplaceSetText(r->openField);
+    } else if (r->fieldRole == kListFieldSearch) {
+        ListFindSetText(r->openField);
+        const ListKindHooks* h = HooksOf(r);
+        if (h && h->searchChanged) h->searchChanged(r);
+    }
+}
+
+// A bar field becomes the window's open field; its changes are taken as they happen.
+void OpenBarField(ListWindowRecord* r, View* field, uint16_t role, int16_t item) {
+    r->openField = field;
+    r->fieldRole = role;
+    r->fieldItem = item;
+    r->flags &= ~kListFieldChanged;
+    TextViewHandlers handlers;
+    handlers.changed = [r] { TakeBarFieldText(r); };
+    handlers.returnKey = [r] {
+        static_cast<void>(ListFieldKey(r, 13));
+        return true;
+    };
+    handlers.tabKey = [r](bool) {
+        static_cast<void>(ListFieldKey(r, 9));
+        return true;
+    };
+    TextViewSetHandlers(field, handlers);
+    ViewSetFocus(field);
+}
+
+// A typed character replaces the bar field's selection while the rest is shorter than the limit; else a beep.
+void InsertIntoBarField(ListWindowRecord* r, uint32_t ch, size_t limit) {
+    std::string text = TextViewGetText(r->openField);
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    std::u16string units;
+    LocaleUTF8ToUTF16(text, units);
+    if (units.size() - size_t(end - start) >= limit) {
+        WinBeep();
+        return;
+    }
+    TextViewInsert(r->openField, Utf8Of(char32_t(ch)));
+    TakeBarFieldText(r);
+}
+
 } // namespace
 
 // ---- Columns ----
@@ -433,6 +536,24 @@ int32_t ListRowAtY(const ListWindowRecord* r, float y) {
     return std::clamp(row, 1, std::max(1, r->rowCount));
 }
 
+int32_t ListDropRowAtY(const ListWindowRecord* r, float y) {
+    int32_t row = int32_t(std::floor(y / float(r->rowHeight))) + 1 - r->verticalOrigin;
+    return std::clamp(row, 1, r->rowCount + 1);
+}
+
+void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32_t& column) {
+    row = ListRowAtY(r, point.y);
+    column = 0;
+    if (r->header == nullptr) return;
+    for (int32_t i = 1; i <= ItemBarCount(r->header); ++i) {
+        float x = ListColumnX(r, i);
+        if (Editable(r->header, i) && point.x >= x && point.x < x + ItemBarGetItemWidth(r->header, i)) {
+            column = i;
+            return;
+        }
+    }
+}
+
 // ---- Cell drawing ----
 
 TextFont* ListMakeCellFont() {
@@ -559,6 +680,46 @@ void ListDrawCheck(const FloatRect& rect) {
     if (CurrentContext) DrawCheckMark(CurrentContext, rect, kDrawActive);
 }
 
+void ListDrawDragBox(GfxContext* ctx, const FloatRect& rect) {
+    GfxSaveGState(ctx);
+    GfxSetShadow(ctx, GfxSize{0, 2}, 2);
+    GfxSetGrayFillColor(ctx, 1, 0.5);
+    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxSetShadowOff(ctx);
+    GfxSetGrayStrokeColor(ctx, 0.8, 0.8);
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokeRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawDropLine(const ListWindowRecord* r, GfxContext* ctx, int32_t target) {
+    if (ctx == nullptr || target < 1) return;
+    FloatRect t = ListTableFrame(r);
+    float y = float(target + r->verticalOrigin - 1) * float(r->rowHeight) - 0.5f;
+    static constexpr double kDots[] = {0, 10};
+    GfxSaveGState(ctx);
+    GfxSetStrokeColor(ctx, GfxColor{1, 0, 0, 1});
+    GfxSetLineWidth(ctx, 5);
+    GfxSetLineCap(ctx, GfxLineCap::Round);
+    GfxSetLineDash(ctx, 0, kDots);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, 0.5, y);
+    GfxAddLineToPoint(ctx, t.w, y);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect) {
+    if (ctx == nullptr) return;
+    GfxSaveGState(ctx);
+    GfxSetGrayFillColor(ctx, 0.4, 0.2);
+    GfxFillRect(ctx, {rect.x, rect.y, rect.w, rect.h});
+    GfxSetGrayStrokeColor(ctx, 0.2, 0.4);
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokeRect(ctx, {rect.x + 0.5, rect.y + 0.5, std::max(0.0f, rect.w - 1), std::max(0.0f, rect.h - 1)});
+    GfxRestoreGState(ctx);
+}
+
 // ---- Selection ----
 
 void ListClearSelection(ListWindowRecord* r) {
@@ -611,16 +772,35 @@ bool ListTrackCellPress(ListWindowRecord* r, FloatPoint point) {
 FloatRect ListTrackMarquee(ListWindowRecord* r, FloatPoint point, bool& dragged) {
     dragged = false;
     if (r->tableView == nullptr) return {point.x, point.y, 0, 0};
+    // The band is drawn into a clear layer over the table, so that it never covers anything beside it.
+    FloatRect frame = ListTableFrame(r);
+    WinOverlay* layer = r->head.window ? WinOverlayCreate(r->head.window, ToGfxRect(frame), 0, false) : nullptr;
+    if (layer == nullptr) return {point.x, point.y, 0, 0};
     GfxPoint where{point.x, point.y};
     FloatPoint start = point;
+    FloatRect band{start.x, start.y, 0, 0};
     for (;;) {
         int result = ViewTrackMouse(r->tableView, where, 0.01);
+        int32_t dx = 0, dy = 0;
+        ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
+        // The start stays on the same content while the table scrolls.
+        start.x += float(dx);
+        start.y += float(dy * r->rowHeight);
         if (std::fabs(where.x - start.x) > 2 || std::fabs(where.y - start.y) > 2) dragged = true;
+        float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
+        float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
+        band = {x0, y0, x1 - x0, y1 - y0};
+        WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
+        if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+            ListDrawMarqueeBand(ctx, band);
+            WinOverlayEndDraw(layer, ctx);
+        }
+        ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    float x0 = std::min(start.x, float(where.x)), y0 = std::min(start.y, float(where.y));
-    float x1 = std::max(start.x, float(where.x)), y1 = std::max(start.y, float(where.y));
-    return {x0, y0, x1 - x0, y1 - y0};
+    WinOverlayClearRect(layer, {0, 0, frame.w, frame.h});
+    WinOverlayDispose(layer);
+    return band;
 }
 
 // ---- Editing ----
@@ -698,10 +878,18 @@ int32_t ListEndEditing(ListWindowRecord* r) {
         std::string text = ListEditText(r);
         if (h && h->commitCell) status = h->commitCell(r, ShortStringFrom(text));
     } else if (r->fieldRole == kListFieldFind) {
-        if (r->fieldItem == 112)
-            FindSetText(r->openField);
-        else
-            ReplaceSetText(r->openField);
+        TakeBarFieldText(r);
+        if (r->fieldItem == kFindFieldId && !FindTextGet().empty()) {
+            // A new find text starts the next search afresh.
+            ListCloseField(r);
+            r->foundStart = r->foundLength = 0;
+            r->currentRow = r->currentColumn = 0;
+            if (r->findBar) ItemBarClearActive(r->findBar);
+            return 0;
+        }
+        if (r->findBar) ItemBarClearActive(r->findBar);
+    } else if (r->fieldRole == kListFieldSearch) {
+        if (r->toolBar) ItemBarClearActive(r->toolBar);
     }
     ListCloseField(r);
     ListRedrawCurrentCell(r);
@@ -710,14 +898,42 @@ int32_t ListEndEditing(ListWindowRecord* r) {
 
 bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
     if (r->openField == nullptr) return false;
+    // Home and End move the caret in every field.
+    if (ch == 1 || ch == 4) {
+        int end = int(TextViewGetText(r->openField).size()) + 1;
+        TextViewSetSelection(r->openField, ch == 1 ? 0 : end, ch == 1 ? 0 : end);
+        return true;
+    }
     if (r->fieldRole == kListFieldFind) {
         if (ch == 13 || ch == 3) {
             int16_t item = r->fieldItem;
             static_cast<void>(ListEndEditing(r));
-            if (item == 113)
+            if (item == kReplaceFieldId)
                 ListReplace(r);
             else
                 ListFindNext(r);
+            return true;
+        }
+        if (ch == 9) {
+            // The find bar has two fields; Tab and Shift-Tab both go to the other one.
+            int32_t other = r->fieldItem == kFindFieldId ? kReplaceFieldId : kFindFieldId;
+            static_cast<void>(ListEndEditing(r));
+            static_cast<void>(ListOpenFindField(r, other));
+            return true;
+        }
+        if (ch >= 32 && ch != 127) {
+            InsertIntoBarField(r, ch, 255);
+            return true;
+        }
+        return false;
+    }
+    if (r->fieldRole == kListFieldSearch) {
+        if (ch == 13 || ch == 3) {
+            static_cast<void>(ListEndEditing(r));
+            return true;
+        }
+        if (ch >= 32 && ch != 127) {
+            InsertIntoBarField(r, ch, 255);
             return true;
         }
         return false;
@@ -759,6 +975,80 @@ bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
     }
 }
 
+// ---- Search field ----
+
+void ListFoldSearch(ShortString& text) {
+    for (uint8_t i = 0; i < text.length; ++i) {
+        uint8_t b = uint8_t(text.text[i]);
+        if ((b >= 65 && b <= 90) || (b >= 192 && b <= 222)) text.text[i] = char(b | 0x20);
+    }
+}
+
+void ListSearchText(ShortString& out) {
+    out = ShortStringFrom(ListFindTextGet(), 255);
+    ListFoldSearch(out);
+}
+
+bool ListSearchMatch(const ShortString& folded, const ShortString& field) {
+    if (folded.length == 0 || field.length == 0 || folded.length > field.length) return false;
+    ShortString f = field;
+    ListFoldSearch(f);
+    return std::equal(folded.text, folded.text + folded.length, f.text);
+}
+
+bool ListOpenSearchField(ListWindowRecord* r, int32_t item) {
+    if (r->toolBar == nullptr || ListEndEditing(r) != 0) return false;
+    View* field = ItemBarEditSearchField(r->toolBar, ShortStringFrom(ListFindTextGet()), item);
+    if (field == nullptr) return false;
+    OpenBarField(r, field, kListFieldSearch, int16_t(kSearchFieldId));
+    return true;
+}
+
+void ListClearSearch(ListWindowRecord* r) {
+    if (r->fieldRole == kListFieldSearch) ListCloseField(r);
+    if (r->toolBar) {
+        ItemBarClearActive(r->toolBar);
+        if (int32_t item = ItemOfId(r->toolBar, kSearchFieldId)) ItemBarRedrawItem(r->toolBar, item);
+    }
+    bool had = !ListFindTextGet().empty();
+    ListFindTextCreate(); // made anew: empty
+    if (had) {
+        const ListKindHooks* h = HooksOf(r);
+        if (h && h->searchChanged) h->searchChanged(r);
+    }
+}
+
+int32_t ListEndEditingOrSearch(ListWindowRecord* r) {
+    if (r->openField && r->fieldRole != kListFieldSearch) return ListEndEditing(r);
+    ListClearSearch(r);
+    return 0;
+}
+
+bool ListOpenFindField(ListWindowRecord* r, int32_t id) {
+    if (r->findBar == nullptr || !(r->flags & kListFindBar) || ListEndEditing(r) != 0) return false;
+    int32_t item = ItemOfId(r->findBar, id);
+    if (item < 1) return false;
+    const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
+    View* field = ItemBarEditSearchField(r->findBar, ShortStringFrom(text), item);
+    if (field == nullptr) return false;
+    OpenBarField(r, field, kListFieldFind, int16_t(id));
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    return true;
+}
+
+bool ListTypeToEdit(ListWindowRecord* r, uint32_t ch) {
+    if (r->selection[2] < 1 || r->selection[0] != r->selection[2] || r->selection[1] != r->selection[3]) {
+        WinBeep();
+        return false;
+    }
+    r->currentRow = r->selection[0];
+    r->currentColumn = std::max(1, r->selection[1]);
+    ListClearSelection(r);
+    if (!ListEditCurrentCell(r)) return false;
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    return ListFieldKey(r, ch);
+}
+
 // ---- Find and replace ----
 
 void ListToggleFindBar(ListWindowRecord* r) {
@@ -776,14 +1066,7 @@ void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
     int32_t item = 0;
     int32_t hit = ItemBarHitTest(r->findBar, point.x, point.y, item);
     if (hit == kHitField || hit == kHitPopup) {
-        int32_t id = ItemBarGetItemId(r->findBar, item);
-        const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
-        View* field = ItemBarEditSearchField(r->findBar, ShortStringFrom(text), item);
-        if (field) {
-            r->openField = field;
-            r->fieldRole = kListFieldFind;
-            r->fieldItem = int16_t(id);
-        }
+        if (ListOpenFindField(r, ItemBarGetItemId(r->findBar, item))) TextViewSetSelection(r->openField, 0, 0);
         return;
     }
     if (hit != kHitPress) return;
@@ -883,10 +1166,33 @@ int32_t ListReplaceAll(ListWindowRecord* r) {
     return count;
 }
 
+bool ListEditMenuEnabled(Win* window, uint32_t command) {
+    ListWindowRecord* r = ListRecordOf(window);
+    if (r == nullptr) return false;
+    const ListKindHooks* h = HooksOf(r);
+    EditAction action;
+    if (!FieldEditAction(command, action)) return false;
+    if (r->openField) return action == EditAction::Paste || TextViewCanPerform(r->openField, action);
+    return h && h->rowClipboard && r->selection[2] >= 1;
+}
+
 bool ListEditMenuCommand(Win* window, uint32_t command) {
     ListWindowRecord* r = ListRecordOf(window);
     if (r == nullptr) return false;
     const ListKindHooks* h = HooksOf(r);
+    if (EditAction action; FieldEditAction(command, action)) {
+        if (r->openField) {
+            if (!TextViewPerform(r->openField, action)) return true;
+            if (action != EditAction::Copy) {
+                r->flags |= kListFieldChanged;
+                if (r->fieldRole == kListFieldFind || r->fieldRole == kListFieldSearch) TakeBarFieldText(r);
+            }
+            return true;
+        }
+        if (h && h->rowClipboard && (r->selection[2] >= 1 || command == kCommandUndo))
+            return h->rowClipboard(r, command);
+        return false;
+    }
     switch (command) {
     case 0x73616C6C: // 'sall'
         if (r->openField) {
@@ -930,7 +1236,9 @@ void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
     r->currentColumn = 1;
     GfxPoint where{point.x, point.y};
     int32_t last = -1;
-    for (;;) {
+    for (int result = 0;; result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp) {
+        int32_t dx = 0, dy = 0;
+        if (result != 0) ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
         int32_t row = ListRowAtY(r, float(where.y));
         if (row != last) {
             ListClearSelection(r); // redraws the old frame
@@ -941,22 +1249,108 @@ void TrackRowRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
             if (r->tableView) ViewInvalidate(r->tableView);
             last = row;
         }
-        if (r->tableView == nullptr || ViewTrackMouse(r->tableView, where, 0.05) == WinTrackMouseUp) break;
-    }
-}
-
-void DragRows(ListWindowRecord* r, FloatPoint point) {
-    const ListKindHooks* h = HooksOf(r);
-    GfxPoint where{point.x, point.y};
-    r->currentRow = 0;
-    int32_t target = 0;
-    for (;;) {
-        int result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp;
-        int32_t row = int32_t(std::floor(where.y / float(r->rowHeight))) + 1 - r->verticalOrigin;
-        row = std::clamp(row, 1, r->rowCount + 1);
-        target = (row >= r->selection[0] && row <= r->selection[2] + 1) ? 0 : row;
+        ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
+    SetProgramCursor(9);
+}
+
+// Selects the cells between the anchor and the cell under the mouse until the button is released.
+void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
+    int32_t anchorRow = r->currentRow, anchorColumn = r->currentColumn;
+    if ((modifiers & WinModShift) && r->selection[2] >= 1) {
+        anchorRow = r->currentRow >= r->selection[0] ? r->selection[0] : r->selection[2];
+        anchorColumn = r->currentColumn < r->selection[1] ? r->selection[3] : r->selection[1];
+    }
+    GfxPoint where{point.x, point.y};
+    for (int result = 0;; result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp) {
+        int32_t dx = 0, dy = 0;
+        if (result != 0) ListAutoScroll(r, FloatPoint{float(where.x), float(where.y)}, dx, dy);
+        int32_t row = 0, column = 0;
+        ListCellAt(r, FloatPoint{float(where.x), float(where.y)}, row, column);
+        column = std::max(1, column);
+        ListClearSelection(r);
+        r->selection[0] = std::min(anchorRow, row);
+        r->selection[2] = std::max(anchorRow, row);
+        r->selection[1] = std::min(anchorColumn, column);
+        r->selection[3] = std::max(anchorColumn, column);
+        if (r->tableView) ViewInvalidate(r->tableView);
+        ListTrackingStep(r);
+        if (result == WinTrackMouseUp) break;
+    }
+    MenuUpdateFront();
+}
+
+// The selected rows follow the mouse in a drag layer; a drop line shows where they would go, and on release the
+// kind moves them there.
+void DragRows(ListWindowRecord* r, FloatPoint point) {
+    const ListKindHooks* h = HooksOf(r);
+    SetProgramCursor(8);
+    FloatRect frame = ListTableFrame(r);
+    Win* window = r->head.window;
+    WinOverlay* lineLayer = window ? WinOverlayCreate(window, ToGfxRect(frame), 0, false) : nullptr;
+    FloatRect rows = ListSelectionRect(r);
+    WinOverlay* dragLayer =
+        window ? WinOverlayCreate(window, GfxRect{frame.x, frame.y + rows.y, frame.w, 2000}, 0, true) : nullptr;
+    if (lineLayer == nullptr || dragLayer == nullptr) {
+        if (lineLayer) WinOverlayDispose(lineLayer);
+        if (dragLayer) WinOverlayDispose(dragLayer);
+        return;
+    }
+    if (GfxContext* ctx = WinOverlayBeginDraw(dragLayer)) {
+        // The selected rows as the table draws them, on the drag box.
+        CurrentContextScope scope(ctx);
+        FloatRect box{0, 0, frame.w, std::min(2000.0f, rows.h)};
+        ListDrawDragBox(ctx, box);
+        GfxSaveGState(ctx);
+        GfxClipToRect(ctx, {box.x, box.y, box.w, box.h});
+        GfxTranslateCTM(ctx, 0, -rows.y);
+        ListSetCellTextColor(nullptr);
+        if (h && h->drawRows) h->drawRows(r, FloatRect{0, rows.y, frame.w, box.h});
+        GfxRestoreGState(ctx);
+        WinOverlayEndDraw(dragLayer, ctx);
+    }
+    r->currentRow = 0;
+    r->dragTarget = 0;
+    GfxPoint where{point.x, point.y};
+    float lastY = point.y;
+    float grab = point.y - rows.y; // where in the dragged block the mouse holds it
+    for (;;) {
+        int result = r->tableView ? ViewTrackMouse(r->tableView, where, 0.05) : WinTrackMouseUp;
+        float y = float(where.y);
+        if (y < 0) {
+            if (r->verticalOrigin < 0) {
+                ListScrollBy(r, 0, 1, true);
+                y = 0;
+            }
+        } else if (y >= frame.h) {
+            if (int32_t(frame.h / float(r->rowHeight)) < r->verticalOrigin + r->rowCount + 2) {
+                ListScrollBy(r, 0, -1, true);
+                y = frame.h - 1;
+            }
+        }
+        if (y != lastY || result == WinTrackMouseUp) {
+            int32_t target = ListDropRowAtY(r, y);
+            if (target != r->dragTarget) {
+                WinOverlayClearRect(lineLayer, {0, 0, frame.w, frame.h});
+                if (target >= r->selection[0] && target <= r->selection[2] + 1) {
+                    r->dragTarget = 0;
+                } else if (GfxContext* ctx = WinOverlayBeginDraw(lineLayer)) {
+                    ListDrawDropLine(r, ctx, target);
+                    WinOverlayEndDraw(lineLayer, ctx);
+                    r->dragTarget = target;
+                }
+            }
+            WinOverlayMoveTo(dragLayer, GfxPoint{frame.x, frame.y + y - grab});
+            lastY = y;
+        }
+        ListTrackingStep(r);
+        if (result == WinTrackMouseUp) break;
+    }
+    WinOverlayDispose(lineLayer);
+    WinOverlayDispose(dragLayer);
+    int32_t target = r->dragTarget;
+    r->dragTarget = 0;
     if (target >= 1 && h && h->rowDragEnd) h->rowDragEnd(r, target);
 }
 
@@ -988,7 +1382,11 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
         if (h && h->clickCell) h->clickCell(r, point);
         break;
     case kListHitEdit:
-        if (clickCount >= 2 || ListCellSelected(r, row, column) || !(r->flags & kListCellRanges)) ListClearSelection(r);
+        if ((r->flags & kListCellRanges) && clickCount < 2 && !ListCellSelected(r, row, column)) {
+            TrackCellRange(r, point, modifiers);
+            return;
+        }
+        ListClearSelection(r);
         ListEditCurrentCell(r);
         break;
     case kListHitRow:

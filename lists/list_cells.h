@@ -14,6 +14,7 @@ struct ListWindowRecord;
 struct TextFont;
 struct TextColor;
 struct Win;
+struct GfxContext;
 
 // Column item flags beyond the item bar's own.
 constexpr uint32_t kColumnHeaderButton = 0x100;
@@ -71,6 +72,11 @@ int32_t ListHitCell(const ListWindowRecord* r, FloatPoint point, FloatRect& rect
 // The rect of the current cell, stored in the record.
 void ListCurrentCellRect(ListWindowRecord* r);
 int32_t ListRowAtY(const ListWindowRecord* r, float y);
+// The row a drop at y goes in front of: the row at y clamped to 1..row count + 1.
+int32_t ListDropRowAtY(const ListWindowRecord* r, float y);
+// The cell under a table point for range tracking: the row clamped to the rows, the first visible editable column
+// that spans x (0 when none).
+void ListCellAt(const ListWindowRecord* r, FloatPoint point, int32_t& row, int32_t& column);
 // The x of a header item in table coordinates.
 float ListColumnX(const ListWindowRecord* r, int32_t item);
 // The first visible row's index and the y of a row in table coordinates.
@@ -90,6 +96,12 @@ void ListDrawTriangle(float x, float y);
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);
 void ListDrawContactGlyph(float x, float y, float width, int32_t type);
 void ListDrawCheck(const FloatRect& rect);
+// The background of dragged rows: white at half alpha with a soft shadow, framed light grey.
+void ListDrawDragBox(GfxContext* ctx, const FloatRect& rect);
+// The drop line of a row drag in front of row `target` (table coordinates): a red dotted line across the table.
+void ListDrawDropLine(const ListWindowRecord* r, GfxContext* ctx, int32_t target);
+// The band of a marquee drag: translucent grey with a darker frame.
+void ListDrawMarqueeBand(GfxContext* ctx, const FloatRect& rect);
 // Every visible header item that meets the region, with its cell rect in the row: calls draw(item, code, rect).
 template <typename Draw>
 void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatRect& region, Draw draw);
@@ -129,7 +141,31 @@ bool ListFindNext(ListWindowRecord* r);
 bool ListFindPrevious(ListWindowRecord* r);
 bool ListReplace(ListWindowRecord* r);
 int32_t ListReplaceAll(ListWindowRecord* r);
-// Edit menu commands of a list window ('sall', 'DSel', and the find items 16 to 18); true when handled.
+// Edit menu commands of a list window: Undo, Cut, Copy, Paste and Clear on the open field (else the kind's row
+// clipboard), 'sall', 'DSel', and the find items 16 to 18; true when handled.
 bool ListEditMenuCommand(Win* window, uint32_t command);
+// Whether an Edit menu command has something to act on in the window.
+bool ListEditMenuEnabled(Win* window, uint32_t command);
+
+// ---- Search field (tool bar item 111) ----
+// The search text folded for matching: every byte that is an ASCII capital or lies in 192 to 222 gets bit 0x20;
+// at most 255 bytes. The comparison is byte by byte, so that letters beyond ASCII match only in the same case.
+void ListSearchText(ShortString& out);
+void ListFoldSearch(ShortString& text);
+// True when the folded search text is a prefix of the field folded the same way; false for an empty field, an empty
+// search text or a search text longer than the field.
+bool ListSearchMatch(const ShortString& folded, const ShortString& field);
+// Opens the tool bar's search field at item i with the search text; false when none could be made.
+bool ListOpenSearchField(ListWindowRecord* r, int32_t item);
+// Empties the search text, closes its field and lets the kind show all rows.
+void ListClearSearch(ListWindowRecord* r);
+// As ListEndEditing, except that an open search field is closed by clearing the search; with no field open a search
+// text is cleared.
+int32_t ListEndEditingOrSearch(ListWindowRecord* r);
+// Opens the find bar's find (112) or replace (113) field with its text, all of it selected; false when none opened.
+bool ListOpenFindField(ListWindowRecord* r, int32_t id);
+// Type to edit (kinds that select cells): with exactly one cell selected, that cell opens for editing with all of
+// its text selected and the key goes into it; otherwise a beep and false.
+bool ListTypeToEdit(ListWindowRecord* r, uint32_t ch);
 
 #include "lists/list_cells_inline.h"

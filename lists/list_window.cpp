@@ -17,6 +17,7 @@
 #include "core/window_layer.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_cells.h"
+#include "lists/list_output.h"
 #include "lists/list_row_map.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
@@ -34,6 +35,7 @@ namespace {
 std::array<Win*, 11> KindWindows{};
 // The modifiers of the click or key being handled.
 uint32_t CurrentModifiers = 0;
+ListTrackingObserver TrackingObserver = nullptr;
 
 constexpr float kToolBarHeight = 54;
 constexpr float kTabBarHeight = 32;
@@ -149,6 +151,23 @@ void VerticalBarAction(ListWindowRecord* r, int part) {
         ListScrollBy(r, 0, before - ScrollBarGetValue(r->verticalBar), true);
 }
 
+void PanelBarAction(ListWindowRecord* r, int part) {
+    int32_t w = int32_t(ContentBounds(r).w);
+    if (part == 129) {
+        ListScrollPanel(r, r->panelOrigin - ScrollBarGetValue(r->panelBar), false);
+    } else {
+        int32_t before = ScrollBarGetValue(r->panelBar);
+        if (ScrollBarHandlePart(r->panelBar, part, 16, std::max(16, w - 64)) != 0)
+            ListScrollPanel(r, before - ScrollBarGetValue(r->panelBar), false);
+    }
+    ScrollBarSetRange(r->panelBar, 0, std::max(0, r->panelWidth - w), w);
+}
+
+FloatRect PanelBarFrame(const ListWindowRecord* r) {
+    FloatRect p = ListPanelRect(r);
+    return {p.x, p.y + p.h - kBarWidth, p.w, kBarWidth};
+}
+
 // ---- Views ----
 
 void CreateTableView(ListWindowRecord* r) {
@@ -176,6 +195,9 @@ void CreateTableView(ListWindowRecord* r) {
         r->horizontalBar = ScrollBarCreate(r->contentView, {}, false, [r](int part) { HorizontalBarAction(r, part); });
     if (Has(r, kListVerticalBar))
         r->verticalBar = ScrollBarCreate(r->contentView, {}, true, [r](int part) { VerticalBarAction(r, part); });
+    if (Has(r, kListTopPanel))
+        r->panelBar =
+            ScrollBarCreate(r->contentView, ToGfx(PanelBarFrame(r)), false, [r](int part) { PanelBarAction(r, part); });
     ListLayout(r);
 }
 
@@ -270,6 +292,10 @@ Win* ListOpenWindow(uint32_t kind) {
         return ListContentClick(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.clickCount, e.modifiers);
     };
     content.resized = [r](double, double) { ListLayout(r); };
+    // Wheel input beside the table scrolls the top panel, when there is one.
+    content.wheel = [r](const WinWheelEvent& e) {
+        return ListPanelWheel(r, FloatPoint{float(e.where.x), float(e.where.y)}, e.dx);
+    };
     ViewSetHandlers(r->contentView, content);
     CreateTableView(r);
     ListLayoutBars(r);
@@ -527,6 +553,10 @@ void ListLayout(ListWindowRecord* r) {
         ViewSetFrame(r->verticalBar, {t.x + t.w, t.y, kBarWidth, t.h});
         UpdateVerticalBar(r);
     }
+    if (r->panelBar) {
+        ViewSetFrame(r->panelBar, ToGfx(PanelBarFrame(r)));
+        ListUpdatePanelBar(r);
+    }
     PlaceHeader(r);
     ListLayoutBars(r);
     ViewInvalidate(r->contentView);
@@ -627,6 +657,63 @@ void ListShowCurrentCell(ListWindowRecord* r) {
     ListCurrentCellRect(r);
 }
 
+void ListAutoScrollDelta(const ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy) {
+    dx = dy = 0;
+    FloatRect t = TableBounds(r);
+    if (point.y < t.y && r->verticalOrigin < 0)
+        dy = 1;
+    else if (point.y >= t.y + t.h && int32_t(t.h / float(r->rowHeight)) < r->verticalOrigin + r->rowCount)
+        dy = -1;
+    if (point.x < t.x && r->horizontalOrigin < 0) {
+        dx = std::min(16, -r->horizontalOrigin);
+    } else if (point.x >= t.x + t.w) {
+        int32_t overflow = r->contentWidth + r->horizontalOrigin - int32_t(t.w);
+        if (overflow > 0) dx = -std::min(16, overflow);
+    }
+}
+
+void ListAutoScroll(ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy) {
+    ListAutoScrollDelta(r, point, dx, dy);
+    ListScrollBy(r, dx, dy, true);
+}
+
+void ListUpdatePanelBar(ListWindowRecord* r) {
+    if (r == nullptr || r->panelBar == nullptr) return;
+    int32_t w = int32_t(ContentBounds(r).w);
+    int32_t maximum = r->panelWidth - r->panelOrigin > w ? r->panelWidth - w : r->panelOrigin;
+    ScrollBarSetRange(r->panelBar, 0, std::max(0, maximum), std::max(1, w));
+    ScrollBarSetValue(r->panelBar, r->panelOrigin);
+}
+
+void ListScrollPanel(ListWindowRecord* r, int32_t dx, bool updateBar) {
+    if (r == nullptr || !Has(r, kListTopPanel) || dx == 0) return;
+    // Never before the panel's start nor past its content.
+    int32_t w = int32_t(ContentBounds(r).w);
+    int32_t origin = std::clamp(r->panelOrigin - dx, 0, std::max(0, r->panelWidth - w));
+    dx = r->panelOrigin - origin;
+    if (dx == 0) return;
+    r->panelOrigin = origin;
+    if (r->contentView) {
+        FloatRect p = ListPanelRect(r);
+        ViewScrollRect(r->contentView, ToGfx(FloatRect{p.x, p.y, p.w, std::max(0.0f, p.h - 16)}), dx, 0);
+    }
+    if (updateBar) ListUpdatePanelBar(r);
+}
+
+bool ListPanelWheel(ListWindowRecord* r, FloatPoint point, double dx) {
+    if (r == nullptr || !Has(r, kListTopPanel) || !Contains(ListPanelRect(r), point)) return false;
+    ListScrollPanel(r, -int32_t(std::lround(9 * dx)), true);
+    return true;
+}
+
+void ListSetTrackingObserver(ListTrackingObserver observer) {
+    TrackingObserver = observer;
+}
+
+void ListTrackingStep(ListWindowRecord* r) {
+    if (TrackingObserver) TrackingObserver(r);
+}
+
 // ---- Redraw ----
 
 void ListRedrawTable(Win* window) {
@@ -722,7 +809,13 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
         if (hit == kHitPress) {
             int32_t command = ItemBarTrack(r->toolBar, point, item);
-            if (command && h && h->toolbarCommand) h->toolbarCommand(r, command);
+            // Every kind prints and exports through the shared forms.
+            if (command == kListCommandPrint)
+                static_cast<void>(ListPrint(r));
+            else if (command == kListCommandExport)
+                static_cast<void>(ListExport(r));
+            else if (command && h && h->toolbarCommand)
+                h->toolbarCommand(r, command);
         } else if (hit == kHitPopup) {
             int32_t id = ItemBarGetItemId(r->toolBar, item);
             if (id == 526 && h && h->toolbarMenu) h->toolbarMenu(r, item);
@@ -730,6 +823,10 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         } else if (hit >= kHitIconCell && hit < kHitIconCell + 256) {
             int32_t id = ItemBarTrack(r->toolBar, point, item);
             if (id && h && h->clickIconCell) h->clickIconCell(r, id);
+        } else if (hit == kHitClearSearch) {
+            ListClearSearch(r);
+        } else if (hit == kHitField && ItemBarGetItemId(r->toolBar, item) == kSearchFieldId) {
+            static_cast<void>(ListOpenSearchField(r, item));
         }
         return true;
     }
@@ -773,8 +870,12 @@ bool ListKeyDown(ListWindowRecord* r, uint32_t ch, uint32_t modifiers) {
     if (r->openField) return ListFieldKey(r, ch);
     const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
     if (h && h->kindKey && h->kindKey(r, ch)) return false;
+    // Backspace and Delete clear the selected rows of a kind with a row clipboard.
+    if (ch == 8 || ch == 127)
+        return r->selection[2] >= 1 && h && h->rowClipboard && h->rowClipboard(r, 0x636C6561); // 'clea'
     if (ListScrollKey(r, ch)) return true;
     if (ch == 13 || ch == 3) return ListEditCurrentCell(r);
+    if (Has(r, kListCellRanges)) return ListTypeToEdit(r, ch);
     return false;
 }
 

@@ -132,6 +132,11 @@ struct ListKindHooks {
     bool (*clickPanel)(ListWindowRecord* r, FloatPoint point, int clickCount);
     void (*refresh)(ListWindowRecord* r);
     void (*dispose)(ListWindowRecord* r);
+    // The search field's text changed (the kind filters its rows by ListSearchText).
+    void (*searchChanged)(ListWindowRecord* r);
+    // The Edit menu's Undo, Cut, Copy, Paste and Clear on the selected rows, with no field open; true when the kind
+    // acted. Kinds without a row clipboard leave it out.
+    bool (*rowClipboard)(ListWindowRecord* r, uint32_t command);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.
@@ -191,6 +196,23 @@ bool ListScrollKey(ListWindowRecord* r, uint32_t ch);
 void ListMouseWheel(ListWindowRecord* r, double dx, double dy);
 // Scrolls so that the current cell is at least 40 points inside the table.
 void ListShowCurrentCell(ListWindowRecord* r);
+// The scroll that a tracking loop asks for at a table point outside the table: dy one row towards the start (+1)
+// or the end (-1) while there is more to see that way, dx up to 16 points towards the hidden columns.
+void ListAutoScrollDelta(const ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy);
+// Scrolls by that delta (bars updated) and returns it.
+void ListAutoScroll(ListWindowRecord* r, FloatPoint point, int32_t& dx, int32_t& dy);
+// The top panel (flag 0x400): scrolls its content by dx points (the panel origin decreases by dx).
+void ListScrollPanel(ListWindowRecord* r, int32_t dx, bool updateBar);
+// Wheel input at a content point beside the table: over the top panel its horizontal axis scrolls the panel by 9
+// points per unit; false elsewhere.
+bool ListPanelWheel(ListWindowRecord* r, FloatPoint point, double dx);
+// The panel's scroll bar takes the panel origin and width again.
+void ListUpdatePanelBar(ListWindowRecord* r);
+// Called after every step of the mouse-tracking loops (row range, row drag, marquee) while set; tests look at the
+// window in the middle of a drag there. None to stop.
+using ListTrackingObserver = void (*)(ListWindowRecord* r);
+void ListSetTrackingObserver(ListTrackingObserver observer);
+void ListTrackingStep(ListWindowRecord* r);
 
 // ---- Redraw ----
 void ListRedrawTable(Win* window);

@@ -614,6 +614,13 @@ bool ControlIsRadioCellEnabled(const View* control, int cell) {
     return s && cell >= 0 && cell < int(s->cells.size()) && gtk_widget_get_sensitive(s->cells[size_t(cell)]);
 }
 
+std::string ControlGetRadioCellTitle(const View* control, int cell) {
+    ControlState* s = StateOf(control);
+    if (!s || cell < 0 || cell >= int(s->cells.size())) return {};
+    const char* t = gtk_button_get_label(GTK_BUTTON(s->cells[size_t(cell)]));
+    return t ? t : "";
+}
+
 int ControlPopUpGetChoosing(const View* control) {
     ControlState* s = StateOf(control);
     return s && s->kind == ControlKind::PopUp ? s->choosing : -1;
@@ -647,6 +654,14 @@ void ControlSetAlignment(View* control, int alignment) {
     }
     ControlState* s = StateOf(control);
     if (s && s->kind == ControlKind::Label) gtk_label_set_xalign(GTK_LABEL(s->inner), XAlign(alignment));
+}
+
+void ControlClickCell(View* control, int cell) {
+    ControlState* s = StateOf(control);
+    if (!s || s->kind != ControlKind::RadioGroup || cell < 0 || cell >= int(s->cells.size()) ||
+        !gtk_widget_is_sensitive(s->cells[size_t(cell)]))
+        return;
+    gtk_button_clicked(GTK_BUTTON(s->cells[size_t(cell)]));
 }
 
 void ControlClick(View* control, bool down) {

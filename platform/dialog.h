@@ -99,6 +99,7 @@ void ControlSetProgress(View* control, double value);
 void ControlSetStepperRange(View* control, int minimum, int maximum, int increment);
 void ControlSetRadioCellEnabled(View* control, int cell, bool enabled);
 bool ControlIsRadioCellEnabled(const View* control, int cell);
+std::string ControlGetRadioCellTitle(const View* control, int cell);
 Menu* ControlPopUpGetMenu(const View* control);
 // While the actions of an entry the user chooses run (the entry's menu item action, then the control's): the
 // 0-based index in the pop-up's menu of that entry; -1 at any other time and for other controls.
@@ -112,3 +113,5 @@ void ControlSetFontFamily(View* control, const std::string& family, double size,
 void ControlSetAlignment(View* control, int alignment);
 // As if the user clicked it: a button fires, a check box toggles, a stepper steps up (down when `down`).
 void ControlClick(View* control, bool down = false);
+// As if the user clicked the 0-based cell of a radio group: the cell is chosen and the action told.
+void ControlClickCell(View* control, int cell);

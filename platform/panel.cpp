@@ -5,6 +5,7 @@
 #include "platform/win_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -12,6 +13,8 @@
 namespace {
 
 std::deque<std::vector<std::string>> gScript;
+std::deque<std::function<bool(PanelColor&)>> gColorScript;
+std::string gLastColorPrompt;
 PanelOptions gLast;
 
 std::string LowerExtension(const std::filesystem::path& path) {
@@ -189,4 +192,41 @@ size_t PanelScriptedLeft() {
 
 PanelOptions PanelLastOptions() {
     return gLast;
+}
+
+bool PanelChooseColor(const std::string& prompt, PanelColor& color) {
+    gLastColorPrompt = prompt;
+    if (!gColorScript.empty()) {
+        std::function<bool(PanelColor&)> answer = std::move(gColorScript.front());
+        gColorScript.pop_front();
+        PanelColor chosen = color;
+        if (!answer || !answer(chosen)) return false;
+        color = chosen;
+        return true;
+    }
+    if (!WinEnsureGtk()) return false;
+    GtkWidget* dialog = gtk_color_chooser_dialog_new(prompt.c_str(), nullptr);
+    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
+    GdkRGBA rgba{color.red / 65535.0, color.green / 65535.0, color.blue / 65535.0, 1.0};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &rgba);
+    bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+    if (chosen) {
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(dialog), &rgba);
+        auto component = [](double v) { return uint16_t(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); };
+        color = PanelColor{component(rgba.red), component(rgba.green), component(rgba.blue)};
+    }
+    gtk_widget_destroy(dialog);
+    return chosen;
+}
+
+void PanelScriptColor(std::function<bool(PanelColor& color)> answer) {
+    gColorScript.push_back(std::move(answer));
+}
+
+size_t PanelColorScriptedLeft() {
+    return gColorScript.size();
+}
+
+std::string PanelLastColorPrompt() {
+    return gLastColorPrompt;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,3 +38,17 @@ void PanelScript(const std::vector<std::string>& paths);
 size_t PanelScriptedLeft();
 // The options of the last panel asked for.
 PanelOptions PanelLastOptions();
+
+// The system colour chooser, 16 bits per component.
+struct PanelColor {
+    uint16_t red, green, blue;
+};
+// Opens the chooser titled with the prompt on the colour: true with the chosen colour in it, false when cancelled
+// (the colour is then left alone).
+bool PanelChooseColor(const std::string& prompt, PanelColor& color);
+// Scripted answers: the next chooser calls the answer with its colour instead of showing anything; the answer
+// changes the colour and returns whether it was chosen.
+void PanelScriptColor(std::function<bool(PanelColor& color)> answer);
+size_t PanelColorScriptedLeft();
+// The prompt of the last colour chooser asked for.
+std::string PanelLastColorPrompt();

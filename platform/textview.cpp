@@ -824,3 +824,20 @@ bool WinPerformEditAction(Win* win, EditAction action) {
     }
     return false;
 }
+
+bool ClipboardPutText(const std::string& utf8) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (clipboard == nullptr) return false;
+    gtk_clipboard_set_text(clipboard, utf8.c_str(), int(utf8.size()));
+    return true;
+}
+
+bool ClipboardGetText(std::string& utf8) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (clipboard == nullptr) return false;
+    gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    if (text == nullptr) return false;
+    utf8 = text;
+    g_free(text);
+    return true;
+}

@@ -82,3 +82,7 @@ bool WinPerformEditAction(Win* win, EditAction action);
 bool TextViewPerform(View* textView, EditAction action);
 // Whether the command has something to act on in the focused text of the window (for enabling Edit menu items).
 bool WinCanPerformEditAction(const Win* win, EditAction action);
+
+// The general clipboard's plain text (UTF-8): Put replaces what it held; Get is false when it holds no text.
+bool ClipboardPutText(const std::string& utf8);
+bool ClipboardGetText(std::string& utf8);

@@ -703,6 +703,11 @@ ShortString PagePlaceholder(const uint8_t* item, uint32_t flags) {
 
 } // namespace
 
+ShortString SymFieldPlaceholder(const uint8_t* item, uint32_t bmkFlags) {
+    if (!item || ItemSize(item) < 28) return ShortString{};
+    return PagePlaceholder(item, bmkFlags);
+}
+
 int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t* item) {
     out = ShortString{};
     if (!g || !item || ItemSize(item) < 28) return 0;

@@ -51,6 +51,9 @@ int32_t FieldSetSelectedCode(GraphicRecord* g, uint16_t code);
 int32_t SymFieldGetText(ShortString& out, const uint8_t* item, uint32_t bmkFlags);
 // Non-zero when the record's label mask shows the field.
 uint32_t SymFieldIsShown(GraphicRecord* g, const uint8_t* item);
+// The placeholder a page shows for the field when it is empty, with these designation flags; empty when its code
+// has none.
+ShortString SymFieldPlaceholder(const uint8_t* item, uint32_t bmkFlags);
 // The text a page shows (placeholders with the editing aids); returns the SymFieldTextKind.
 int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t* item);
 // The text a symbol canvas shows; returns 0 or 1.

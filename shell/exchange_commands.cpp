@@ -16,6 +16,7 @@
 #include "editing/info_bar_hooks.h"
 #include "editing/undo.h"
 #include "fileformats/file_header.h"
+#include "lists/list_output.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
@@ -207,6 +208,10 @@ void FileImportCommand() {
 
 void FileExportCommand() {
     Win* front = FrontDocumentWindow();
-    if (GetWindowKind(front) == kWindowSchematic) static_cast<void>(FileExportSchematic(front));
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(FileExportSchematic(front));
+    else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+        ListExportWindow(front);
     MenuUpdateFront();
 }

@@ -20,6 +20,7 @@
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
+#include "shell/project_imports.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
@@ -101,8 +102,11 @@ void FileOpenByKind(const std::string& path) {
             gRoutes.articleImport(path, kind);
         else
             AlertFileMessage(path, kMessageNotInVariant);
-    } else if (extension == "vrm" || extension == "vrp" || lower == "pdf" || lower == "dxf" || lower == "svg") {
-        // Projects of the older formats and projects made from PDF, DXF or SVG files are not read by this program.
+    } else if (lower == "pdf") {
+        // Each outcome is told where it happens.
+        static_cast<void>(ProjectNewFromPDF(path));
+    } else if (extension == "vrm" || extension == "vrp" || lower == "dxf" || lower == "svg") {
+        // Projects of the older formats and projects made from DXF or SVG files are not read by this program.
         AlertFileMessage(path, kMessageNotInVariant);
     } else {
         FileOpenByType(path);

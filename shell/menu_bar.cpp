@@ -54,6 +54,11 @@ constexpr uint32_t C(const char (&s)[5]) {
     return FourCC(s);
 }
 
+// Cut, Copy, Paste and Clear: so far they act on the text and rows of list windows only.
+constexpr bool IsTextEditCommand(uint32_t code) {
+    return code == C("cut ") || code == C("copy") || code == C("past") || code == C("clea");
+}
+
 void MenuAddEntries(Menu* menu, int32_t menuId, const MenuEntry* entries, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& e = entries[i];
@@ -125,6 +130,8 @@ void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
 
 // Edit > Undo on a drawing window: the one stored step is undone, or redone when it is undone.
 void EditUndoCommand() {
+    // A list window undoes in its open field (or its rows).
+    if (ListEditMenuCommand(FrontDocumentWindow(), C("undo"))) return;
     GraphicWindowRecord* w = GraphicWindowRecordOf(FrontDocumentWindow());
     if (!w || !w->graphic || !UndoCurrentAction(w->graphic)) return;
     UndoPerform(w->graphic);
@@ -459,7 +466,8 @@ void EditMenuFill(Menu* menu) {
             MenuHandler handler;
             if (e.code == C("undo")) handler = EditUndoCommand;
             // Select All, Deselect and the find items of a list window act on its rows and cells.
-            if (e.code == C("sall") || e.code == C("DSel") || (e.code >= 16 && e.code <= 18))
+            if (e.code == C("sall") || e.code == C("DSel") || (e.code >= 16 && e.code <= 18) ||
+                IsTextEditCommand(e.code))
                 handler = [code = e.code] { static_cast<void>(ListEditMenuCommand(FrontDocumentWindow(), code)); };
             MenuAddItem(menu, 258, e.code, e.key, handler);
         }
@@ -777,6 +785,7 @@ void EditMenuUpdate(Menu* menu, Win* window) {
             bool on = code == int64_t(C("DSel")) ||
                       (code == int64_t(C("sall")) && kind != kWindowTerminalPlan && kind != kWindowCabinet);
             if (finds && code >= 16 && code <= 18) on = true;
+            if (ListEditMenuEnabled(window, uint32_t(code))) on = true;
             if (on) MenuItemSetEnabled(item, true);
         }
         return;
@@ -812,7 +821,8 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         // An item whose command is not served yet stays disabled whatever the rule says; Select All, Deselect and
         // the find items act only on list windows so far.
         int64_t code = MenuItemGetTag(item);
-        bool listOnly = code == int64_t(C("sall")) || code == int64_t(C("DSel")) || (code >= 16 && code <= 18);
+        bool listOnly = code == int64_t(C("sall")) || code == int64_t(C("DSel")) || (code >= 16 && code <= 18) ||
+                        IsTextEditCommand(uint32_t(code));
         MenuItemSetEnabled(item,
                            enabled && !listOnly && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }

@@ -10,6 +10,7 @@
 #include "core/short_string.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
+#include "editing/graphic_styles.h"
 #include "lists/label_formats.h"
 #include "platform/locale.h"
 #include "platform/prefs.h"
@@ -362,6 +363,16 @@ bool PrfEditionHasArticleLists() {
 
 } // namespace
 
+void PrfLoadStyles() {
+    std::vector<uint8_t> data;
+    if (PrfGetData("PrfStyles1", data)) {
+        PrfStyleEntriesToFloat(data);
+        static_cast<void>(StyleListLoad(data));
+    } else if (PrfGetData("PrfStyleData", data)) {
+        static_cast<void>(StyleListLoadOld(data));
+    }
+}
+
 void PrfLoadLabels() {
     std::vector<uint8_t> data;
     if (PrfGetData("PrfLabels1", data))
@@ -390,6 +401,7 @@ void PrfLoad(PrfRecord& record) {
         if (PrfGetInt("PrfSearch", search)) SearchOptions = uint32_t(search);
         if (PrfEditionHasProjectLists()) PrfReadFields(record, kPrfProjectListFields);
         PrfLoadLabels();
+        PrfLoadStyles();
         if (PrfEditionHasArticleLists()) PrfReadFields(record, kPrfArticleListFields);
 
         // The smaller editions have no page columns; bit 0x2000 is always on after a start.
@@ -419,6 +431,9 @@ int PrfSave(const PrfRecord& record) {
     if (PrfEditionHasProjectLists()) PrfWriteFields(record, kPrfProjectListFields);
     if (PrfEditionHasArticleLists()) PrfWriteFields(record, kPrfArticleListFields);
     if (LabelFormats) PrfSetData("PrfLabels1", LabelFormats->bytes);
+    if (StyleList)
+        PrfSetData("PrfStyles1",
+                   std::vector<uint8_t>(DataBytes(StyleList), DataBytes(StyleList) + DataLength(StyleList)));
     PrfRemove("PrfStyleData");
     PrfRemove("PrfLabels");
     return PrefsSynchronize();

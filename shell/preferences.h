@@ -72,6 +72,10 @@ void PrfRemove(std::string_view key);
 // the list as it was (the built-in list is made at start-up when none was loaded).
 void PrfLoadLabels();
 
+// The named style list from PrfStyles1, or else converted from the older PrfStyleData; a stored list that is not
+// whole leaves the list as it was (the built-in styles are made at start-up when none was loaded).
+void PrfLoadStyles();
+
 // Style data (a record array of entries, each beginning with its byte length and kind): the size word at byte 44 of
 // every 'text' and 'line' entry that still holds 16.16 fixed point becomes a float.
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data);

@@ -11,6 +11,7 @@
 #include "editing/text_edit_hooks.h"
 #include "fileformats/print.h"
 #include "fileformats/project_package.h"
+#include "lists/list_output.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
 
@@ -83,7 +84,11 @@ OSStatusCode ProjectPrintMarkedPages() {
 void FilePrintCommand() {
     Win* front = FrontDocumentWindow();
     // The schematic window prints the project; the list, library and article windows print their own tables.
-    if (GetWindowKind(front) == kWindowSchematic) static_cast<void>(ProjectPrint(front));
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(ProjectPrint(front));
+    else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+        ListPrintWindow(front);
 }
 
 void FilePrintPageCommand() {

@@ -20,7 +20,9 @@
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
+#include "editing/graphic_styles.h"
 #include "editing/undo.h"
+#include "exchange/pdf_import_command.h"
 #include "exchange/svg_export_command.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
@@ -178,6 +180,7 @@ void AppInitGlobals() {
     DXFExportInstall();
     DXFImportInstall();
     SVGExportInstall();
+    PDFImportInstall();
     ListWindowInfoInstall();
 }
 
@@ -193,6 +196,7 @@ void AppInitServices() {
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
     if (!LabelFormats) LabelFormatsCreate();
+    StyleListCreate();
     if (!StartedWithDefaults) PanelLoadFolders();
     PaperColor = prf.PrfBackColor;
     InkColor = prf.PrfForeColor;
@@ -229,6 +233,7 @@ int AppShutdown() {
     else
         PrfReleaseURLs(prf);
     LabelFormatsDispose();
+    StyleListDispose();
     ProjectDispose();
     FontsRefRelease();
     FindTextRelease();

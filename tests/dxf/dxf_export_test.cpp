@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -21,14 +22,22 @@
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_refs.h"
+#include "core/system_helpers.h"
 #include "dxf/dxf_entities_out.h"
+#include "dxf/dxf_import.h"
+#include "dxf_testutil.h"
+#include "fileformats/page_loading.h"
 #include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
 #include "platform/child_process_testutil.h"
 #include "render/bounds.h"
+#include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
@@ -597,6 +606,237 @@ TEST_F(DXFSampleExport, AFolderThatExistsOrAFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(files, 0);
     EXPECT_EQ(DXFExportPages(temp / "none.dxf", 50, 60, kDXFOptionsPage, &files), kStatusOK);
     EXPECT_FALSE(std::filesystem::exists(temp / "none.dxf")) << "a range without a page in use writes nothing";
+}
+
+// Mounting rails: one cabinet list filled by hand, a rail object with two horizontal rails (and one standing
+// upright) of a picture with one line; the file shows each placed article as a white SOLID in a closed outline.
+class DXFRails : public ProjectTest {
+protected:
+    GraphicHandle page = NewTestPage(1, 0);
+    GraphicRecord* g = page.get();
+    uint32_t ort = 0, offset = 0;
+    void SetUp() override {
+        ProjectTest::SetUp();
+        PenReset();
+        ort = AddOrt("S1");
+        BoxDispose();
+        BoxReset();
+        CabAddList();
+        offset = CabGetListOffset(1);
+    }
+    // A device with an article of that width and height (mm); kind, tag and mounting optional.
+    uint32_t Device(const char* width, const char* height, uint32_t kind = kSymDevice | kSymMain, uint32_t tag = 0,
+                    const char* mounting = "") {
+        uint32_t t =
+            AddType(std::string("T") + width + "x" + height + mounting, {{16, width}, {17, height}, {15, mounting}});
+        uint32_t r = AddTaggedRef(kind, tag ? tag : AddTag("K" + std::to_string(++devices_), ort), 10);
+        SymRefSetTyp(r, t);
+        return r;
+    }
+    void Fill(std::initializer_list<uint32_t> entries) {
+        for (uint32_t e : entries)
+            CabAppendEntry(offset, e);
+    }
+    // The rail object at (100, 100) with rails of these frames (relative to it) and numbering mode.
+    void Work(std::initializer_list<FloatRect> rails, uint32_t numbering = 0) {
+        DataBuffer* s = StreamCreate(0, 0, 500, 300, 0, 0, 0);
+        StreamAddLine(s, {0, 0}, {500, 300});
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+        int32_t ext = GraphicExtAddStream(g, s);
+        ReleaseRef(s);
+        uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
+        SymRefSetLink(cabinet, 1);
+        WorkItem w{};
+        w.code = uint16_t(0x800 | kKindWork);
+        w.size = sizeof w;
+        w.frame = {100, 100, 500, 300};
+        w.sym = cabinet;
+        w.ext = uint32_t(ext);
+        w.ort = 1;
+        w.label = numbering;
+        w.scale = 1;
+        ObjNewWork(g, reinterpret_cast<uint8_t*>(&w), {100, 100});
+        for (const FloatRect& rect : rails) {
+            RailItem r{};
+            r.code = kKindRail;
+            r.size = sizeof r;
+            r.rect = rect;
+            r.ort = 1;
+            r.module = 18;
+            r.height = 35;
+            ObjAddItem(g, reinterpret_cast<uint8_t*>(&r));
+        }
+        ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+    }
+    // The first and count words of the rails, in item order.
+    std::vector<std::pair<int32_t, int32_t>> RailWords() {
+        std::vector<std::pair<int32_t, int32_t>> words;
+        ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
+        for (uint8_t* p = ObjItemFirst(g, e->offset); p; p = ObjItemNext(g, e->offset, p))
+            if (ItemCode(p) == kKindRail)
+                words.push_back({ItemI32(p, offsetof(RailItem, first)), ItemI32(p, offsetof(RailItem, count))});
+        return words;
+    }
+    // The corners (x, y in the file) of the n-th SOLID.
+    std::vector<double> SolidBox(const Groups& groups, int n) {
+        Groups solid = Entity(groups, "SOLID", n);
+        std::vector<double> xs = Reals(solid, 10), ys = Reals(solid, 20);
+        for (int code : {11, 12}) {
+            auto x = Reals(solid, code), y = Reals(solid, code + 10);
+            xs.insert(xs.end(), x.begin(), x.end());
+            ys.insert(ys.end(), y.begin(), y.end());
+        }
+        if (xs.empty() || ys.empty()) return {};
+        return {*std::min_element(xs.begin(), xs.end()), *std::min_element(ys.begin(), ys.end()),
+                *std::max_element(xs.begin(), xs.end()), *std::max_element(ys.begin(), ys.end())};
+    }
+    float SheetBottom() const {
+        FloatRect sheet = PageSheetRect(g);
+        return sheet.y + sheet.h;
+    }
+    int devices_ = 0;
+};
+
+TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
+    uint32_t a = Device("45", "30"), b = Device("45", "30"), c = Device("20", "30");
+    uint32_t flat = Device("10", "0"); // no height: no box, but it takes its width
+    Fill({a, b, c | kCabMarked, c, flat, a});
+    Work({{10, 20, 100, 35}, {10, 100, 100, 35}});
+    Groups groups = ParseGroups(ExportPage(g));
+    std::map<std::string, int> counts = EntityCounts(groups);
+    EXPECT_EQ(counts["INSERT"], 1) << "the rail object's picture";
+    EXPECT_EQ(counts["SOLID"], 4) << "two on the first rail; the marked entry on none; two on the second";
+    EXPECT_EQ(counts["LWPOLYLINE"], 4);
+    auto words = RailWords();
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], (std::pair<int32_t, int32_t>{1, 2}));
+    EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{4, 3}))
+        << "the second rail starts with the entry that did not fit";
+    // The first box: 45 x 30 units from the rail's start, centred on its middle line; 0.25 mm a unit, y flipped.
+    std::vector<double> box = SolidBox(groups, 0);
+    ASSERT_EQ(box.size(), 4u);
+    double bottom = SheetBottom();
+    EXPECT_NEAR(box[0], 110 * 0.25, 1e-4);
+    EXPECT_NEAR(box[2], 155 * 0.25, 1e-4);
+    EXPECT_NEAR(box[1], (bottom - (137.5 + 15)) * 0.25, 1e-4);
+    EXPECT_NEAR(box[3], (bottom - (137.5 - 15)) * 0.25, 1e-4);
+    // On the second rail: c at its start, the flat article's width skipped, then a.
+    box = SolidBox(groups, 3);
+    ASSERT_EQ(box.size(), 4u);
+    EXPECT_NEAR(box[0], (110 + 20 + 10) * 0.25, 1e-4);
+}
+
+TEST_F(DXFRails, AccessoriesSitOnTheirContactorAndLabelsNameEachDeviceOnce) {
+    uint32_t tag = AddTag("K1", ort);
+    uint32_t contactor = Device("45", "60", kSymContactor | kSymMain | kSymOwnTag, tag);
+    uint32_t front = Device("10", "20", kSymDevice, tag, "A-FC");
+    uint32_t above = Device("45", "10", kSymDevice, tag, "A-A");
+    uint32_t part = Device("20", "60", kSymDevice | kSymMain, tag); // another article of the same device
+    uint32_t other = Device("20", "60");
+    Fill({contactor, front, above, part, other});
+    Pen.textSize = 10;
+    Work({{10, 20, 400, 35}}, 2);
+    Groups groups = ParseGroups(ExportPage(g));
+    std::map<std::string, int> counts = EntityCounts(groups);
+    EXPECT_EQ(counts["SOLID"], 5) << "contactor, its two accessories, the part and the other device";
+    EXPECT_EQ(counts["TEXT"], 2) << "one running number per device";
+    EXPECT_EQ(Value(Entity(groups, "TEXT", 0), 1), "1");
+    EXPECT_EQ(Value(Entity(groups, "TEXT", 1), 1), "2");
+    EXPECT_EQ(std::stod(Value(Entity(groups, "TEXT", 0), 50)), 90) << "read upward along the article";
+    // The accessories take no rail length: the part follows the contactor directly.
+    std::vector<double> contactorBox = SolidBox(groups, 0), frontBox = SolidBox(groups, 1),
+                        aboveBox = SolidBox(groups, 2), partBox = SolidBox(groups, 3);
+    ASSERT_EQ(partBox.size(), 4u);
+    EXPECT_NEAR(partBox[0], contactorBox[2], 1e-4);
+    EXPECT_NEAR(frontBox[0], (110 + 17.5) * 0.25, 1e-4) << "centred on the contactor";
+    EXPECT_NEAR(aboveBox[1], contactorBox[3], 1e-4) << "standing on the contactor's top edge";
+    (void)front;
+    (void)above;
+    (void)part;
+    (void)other;
+}
+
+TEST_F(DXFRails, AnUprightRailRunsDownThePage) {
+    uint32_t a = Device("40", "30"), b = Device("40", "30");
+    Fill({a, b});
+    Work({{10, 20, 35, 200}});
+    Groups groups = ParseGroups(ExportPage(g));
+    ASSERT_EQ(EntityCounts(groups)["SOLID"], 2);
+    std::vector<double> first = SolidBox(groups, 0), second = SolidBox(groups, 1);
+    double bottom = SheetBottom();
+    // Centred on the rail's middle (x = 127.5), the first from the rail's top 40 units down.
+    EXPECT_NEAR(first[0], (127.5 - 15) * 0.25, 1e-4);
+    EXPECT_NEAR(first[2], (127.5 + 15) * 0.25, 1e-4);
+    EXPECT_NEAR(first[3], (bottom - 120) * 0.25, 1e-4);
+    EXPECT_NEAR(first[1], (bottom - 160) * 0.25, 1e-4);
+    EXPECT_NEAR(second[3], first[1], 1e-4);
+}
+
+// Each page of the sample project written as DXF and read back by the program's own import into a page of the same
+// format: every entity of the file is read, and the lines land where they were drawn.
+TEST_F(DXFSampleExport, PagesReadBackThroughTheImportWithTheirEntitiesAndGeometry) {
+    for (uint32_t index = 1; index <= PgeCount(); ++index) {
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        std::string text = ExportPage(g);
+        std::map<std::string, int> written = EntityCounts(ParseGroups(text));
+
+        GraphicHandle back = NewTestPage(1, uint16_t(g->pageFormat));
+        GraphicSetFormatRects(back.get(), 0, 0, uint16_t(g->pageFormat));
+        std::vector<DXFEntityCount> counts;
+        ASSERT_EQ(DXFTestImport(text, back.get(), 0, kKeyShift, &counts), kStatusOK) << "page " << index;
+        std::map<std::string, DXFEntityCount> read;
+        for (const DXFEntityCount& k : counts)
+            read[ShortStringToStd(k.name)] = k;
+        for (const auto& [name, n] : written) {
+            if (name == "VERTEX" || name == "SEQEND" || name == "ATTRIB") continue;
+            const DXFEntityCount& k = read[name];
+            // A kind the import reads is placed once per entity; a kind it does not read yet is read past (also
+            // inside the blocks, which the same count holds).
+            if (k.page > 0 || k.skipped == 0)
+                EXPECT_EQ(k.page, n) << "page " << index << ": " << name;
+            else
+                EXPECT_GE(k.skipped, n) << "page " << index << ": " << name;
+        }
+
+        // Every line of the page without arrowheads (which shorten it) comes back as a line with the same ends.
+        std::vector<std::array<float, 4>> lines, again;
+        auto collect = [](GraphicRecord* r, std::vector<std::array<float, 4>>& out) {
+            for (int32_t i = 1; i <= ObjIndexCount(r); ++i) {
+                ObjectEntry* e = ObjIndexEntry(r, i);
+                if (!e || (e->status & kStatusDeleted) || ObjStatusKind(e->status) != kKindLine) continue;
+                bool arrows = false;
+                for (uint8_t* p = ObjItemFirst(r, e->offset); p; p = ObjItemNext(r, e->offset, p))
+                    if (ItemCode(p) == kItemLineArrow && (ItemU16(p, 4) || ItemU16(p, 6))) arrows = true;
+                if (arrows) continue;
+                uint8_t* item = ObjFindMainItem(r, e->offset);
+                if (!item) continue;
+                FloatPoint a = ItemPointAt(item, 0), b = ItemPointAt(item, 1);
+                out.push_back({a.x, a.y, b.x, b.y});
+            }
+        };
+        collect(g, lines);
+        collect(back.get(), again);
+        int32_t matched = 0;
+        for (const auto& l : lines) {
+            for (const auto& m : again) {
+                bool same = std::fabs(l[0] - m[0]) < 1e-3 && std::fabs(l[1] - m[1]) < 1e-3 &&
+                            std::fabs(l[2] - m[2]) < 1e-3 && std::fabs(l[3] - m[3]) < 1e-3;
+                bool turned = std::fabs(l[0] - m[2]) < 1e-3 && std::fabs(l[1] - m[3]) < 1e-3 &&
+                              std::fabs(l[2] - m[0]) < 1e-3 && std::fabs(l[3] - m[1]) < 1e-3;
+                if (same || turned) {
+                    ++matched;
+                    break;
+                }
+            }
+        }
+        EXPECT_FALSE(lines.empty()) << "page " << index;
+        EXPECT_EQ(matched, int32_t(lines.size()))
+            << "page " << index << ": of " << lines.size() << " lines, " << again.size() << " read back";
+        PgeReleaseView(index);
+    }
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
 #include "library/library_symbols.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
@@ -239,6 +242,7 @@ TEST(SymbolDefinition, ALoadedSymbolGivesBackItsDrawingKindFieldsAndTypes) {
     SymbolRecord r{};
     ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
 
+    Override<uint32_t> flags(pro.bmk, 0x12); // numbered designations, signs shown
     GraphicRecord* loaded = GraphicCreateCanvas(0x45544106);
     EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0) << "every field is within the allowances";
     EXPECT_EQ(loaded->symKind, 0xD01u | 0x1000u) << "a designation field marks the kind";
@@ -246,8 +250,8 @@ TEST(SymbolDefinition, ALoadedSymbolGivesBackItsDrawingKindFieldsAndTypes) {
     EXPECT_EQ(CountKind(loaded, kKindRect), 1);
     EXPECT_EQ(CountKind(loaded, kKindLine), 1);
     EXPECT_EQ(Fields(loaded),
-              (FieldList{{0xC1, "-K"}, {0xC3, ""}, {0xC5, "A1"}, {0xC5, "A2"}, {0xCA, "Motor"}, {0xCE, "13"}}))
-        << "the location is the placed symbol's; the denotation became text 2";
+              (FieldList{{0xC1, "-?###"}, {0xC3, ""}, {0xC5, "A1"}, {0xC5, "A2"}, {0xCA, "Motor"}, {0xCE, "13"}}))
+        << "designation and location are the placed symbol's; the denotation became text 2";
     std::vector<FloatPoint> points; // the connection points the labels belong to
     for (int32_t i = 1; i <= ObjIndexCount(loaded); ++i) {
         ObjectEntry* e = ObjIndexEntry(loaded, i);
@@ -284,6 +288,7 @@ TEST(SymbolDefinition, ALoadedSymbolGivesBackItsDrawingKindFieldsAndTypes) {
 TEST(SymbolDefinition, FieldsBeyondTheAllowancesAreLeftOutWithANote) {
     GraphicRecord* g = Canvas(0x501, 0x45544107, "Contact");
     AddGraphics(g);
+    Pen.textSize = 18;
     ObjNewField(g, Field(0xC1, 44, 0), S("-K1"), FourCC("sKen"), 0);
     ObjNewField(g, Field(0xC1, 44, 10), S("-K2"), FourCC("sKen"), 0);
     ObjNewField(g, Field(0xCD, 0, 30), S("remark"), FourCC("sBem"), 0);
@@ -291,7 +296,13 @@ TEST(SymbolDefinition, FieldsBeyondTheAllowancesAreLeftOutWithANote) {
     ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
     GraphicRecord* loaded = GraphicCreateCanvas(0x45544107);
     EXPECT_EQ(SymbolRecordToCanvas(loaded, r), kNoteSymbolFieldsRemoved);
-    EXPECT_EQ(Fields(loaded), (FieldList{{0xC1, "-K1"}, {0xCD, "remark"}}));
+    EXPECT_EQ(Fields(loaded), (FieldList{{0xC1, "???"}, {0xCD, "remark"}}));
+    for (int32_t i = 1; i <= ObjIndexCount(loaded); ++i) {
+        if (ObjStatusKind(ObjIndexEntry(loaded, i)->status) != 0xC1) continue;
+        FloatRect kept{};
+        ItemGetRect(ObjFindMainItem(loaded, ObjIndexEntry(loaded, i)->offset), kept);
+        EXPECT_FLOAT_EQ(kept.y + kept.h, 8) << "the first designation is kept, its bottom edge where it was";
+    }
 
     // A definition whose block runs past its end loads what comes before it and nothing else.
     DataBuffer* damaged = DataCreate(0);
@@ -339,6 +350,118 @@ TEST(SymbolDefinition, ALoadedSwitchboxPutsItsRailsBackAtTheFrame) {
     SymbolRecordRelease(r);
     GraphicDispose(g);
     GraphicDispose(loaded);
+}
+
+// The frame and stored text of the canvas's first label field of that code.
+std::pair<FloatRect, std::string> FieldFrame(GraphicRecord* g, uint8_t code) {
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (ObjStatusKind(e->status) != code) continue;
+        const uint8_t* item = ObjFindMainItem(g, e->offset);
+        FloatRect r{};
+        ItemGetRect(item, r);
+        return {r, Str(SymFieldStoredText(item))};
+    }
+    return {FloatRect{}, "(none)"};
+}
+
+TEST(SymbolDefinition, ALoadedDesignationAndLocationShowThePlaceholdersOfTheDesignationFlags) {
+    // The library's own texts never come back: the designation takes the placeholder of its kind word under the
+    // flags in force, the location is emptied, and both frames are at least five characters of their size wide
+    // (5 x 18 x 0.55 and 5 x 15 x 0.55, rounded to 5 units), the designation keeping its bottom edge.
+    struct Case {
+        uint32_t flags;
+        uint32_t kindWord;
+        const char* designation;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x00, 0, "???", "manual designations"},
+        {0x12, 0, "-?###", "numbered, with signs; the field names no kind"},
+        {0x14, 0x80B, "-K####", "numbered by path; a main kind gives its letter"},
+        {0x05, 0x80B, "###K#", "numbered by page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GraphicRecord* g = Canvas(0xD01, 0x45544109, "Contactor");
+        AddGraphics(g);
+        Pen.font = -25408; // the label fields' own font: 0.55 of the size per character
+        Pen.textSize = 18;
+        Pen.justification = 2;
+        FieldItemHead designation = Field(0xC1, 60, 0);
+        designation.frame = {60, 0, 12, 30};
+        designation.argument = c.kindWord;
+        ObjNewField(g, designation, S("-K7"), FourCC("sKen"), 0);
+        Pen.textSize = 15;
+        FieldItemHead location = Field(0xC3, 60, 40);
+        location.frame = {60, 40, 12, 15};
+        ObjNewField(g, location, S("+S1"), FourCC("sOrt"), 0);
+        SymbolRecord r{};
+        ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+
+        Override<uint32_t> flags(pro.bmk, c.flags);
+        GraphicRecord* loaded = GraphicCreateCanvas(0x45544109);
+        EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0);
+        auto [dFrame, dText] = FieldFrame(loaded, 0xC1);
+        EXPECT_EQ(dText, c.designation);
+        EXPECT_GE(dFrame.w, 50);
+        EXPECT_LT(dFrame.w, 120);
+        EXPECT_FLOAT_EQ(dFrame.h, 18) << "one line of the field's size";
+        EXPECT_FLOAT_EQ(dFrame.y + dFrame.h, 30) << "the bottom edge stays";
+        auto [lFrame, lText] = FieldFrame(loaded, 0xC3);
+        EXPECT_EQ(lText, "");
+        EXPECT_FLOAT_EQ(lFrame.w, 45) << "\"Loc\" is narrower than five characters";
+        EXPECT_FLOAT_EQ(lFrame.h, 15);
+        SymbolRecordRelease(r);
+        GraphicDispose(g);
+        GraphicDispose(loaded);
+    }
+}
+
+TEST(SymbolDefinition, APLCModulesContactSlotsAreNumberedInIndexOrderWhenLoaded) {
+    // Three cross-references saved with stale slot words, each followed by its descriptions; a description before
+    // any cross-reference refers to no slot.
+    GraphicRecord* g = Canvas(0xE01, 0x4554410A, "Module");
+    AddGraphics(g);
+    FieldItemHead lone = Field(0xCF, 0, 50);
+    lone.reference = 0x777;
+    ObjNewField(g, lone, S(""), FourCC("qBez"), 0);
+    const uint32_t contactKinds[] = {0x610, 0x611, 0x7F2}; // the last with bits above the kind's five
+    for (int k = 0; k < 3; ++k) {
+        FieldItemHead xref = Field(0xC6, 0, float(60 + 30 * k));
+        xref.argument = 0x900 | contactKinds[k];
+        ObjNewField(g, xref, S(""), FourCC("sQue"), 0);
+        FieldItemHead description = Field(0xCF, 50, float(60 + 30 * k));
+        description.reference = 0x555;
+        ObjNewField(g, description, S(""), FourCC("qBez"), 0);
+    }
+    SymbolRecord r{};
+    ASSERT_EQ(SymbolRecordFromCanvas(g, r, false), 1);
+    GraphicRecord* loaded = GraphicCreateCanvas(0x4554410A);
+    EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0);
+    std::vector<std::pair<uint32_t, uint32_t>> words; // code, then kind word or reference
+    for (int32_t i = 1; i <= ObjIndexCount(loaded); ++i) {
+        ObjectEntry* e = ObjIndexEntry(loaded, i);
+        uint8_t kind = ObjStatusKind(e->status);
+        const uint8_t* item = ObjFindMainItem(loaded, e->offset);
+        if (kind == 0xC6) words.emplace_back(kind, ItemU32(item, 20));
+        if (kind == 0xCF) words.emplace_back(kind, ItemU32(item, 24));
+    }
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {0xCF, 0}, {0xC6, 0x010}, {0xCF, 0x010}, {0xC6, 0x111}, {0xCF, 0x111}, {0xC6, 0x212}, {0xCF, 0x212}};
+    EXPECT_EQ(words, expected);
+
+    // A contactor keeps its slot words: only PLC modules are numbered.
+    GraphicRecord* contactor = Canvas(0xD01, 0x4554410B, "Contactor");
+    FieldItemHead xref = Field(0xC6, 0, 60);
+    xref.argument = 0x301;
+    ObjNewField(contactor, xref, S(""), FourCC("sQue"), 0);
+    SymbolRenumberSlots(contactor);
+    EXPECT_EQ(ItemU32(ObjFindMainItem(contactor, ObjIndexEntry(contactor, 1)->offset), 20), 0x301u);
+    SymbolRecordRelease(r);
+    GraphicDispose(g);
+    GraphicDispose(loaded);
+    GraphicDispose(contactor);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "exchange/pdf_interpreter.h"
 #include "pdf_testutil.h"
 #include "support/graphic_handle.h"
+#include "support/overrides.h"
 
 namespace {
 
@@ -180,6 +181,8 @@ TEST(PdfContent, GraphicsStateDictionarySetsTheFillTransparency) {
 }
 
 TEST(PdfContent, SkippedOperatorsAreCounted) {
+    // Without readers installed every text, font, image, fill and marked-content operator is skipped.
+    Override<PdfImportHooks> none(gPdfImportHooks, PdfImportHooks{});
     std::string content = "BT /F1 12 Tf 10 10 Td (Hello) Tj [(A) -500 (B)] TJ ( ) Tj ET "
                           "/Im1 Do /Sh1 sh /P1 scn /OC /oc1 BDC EMC "
                           "BI /W 1 /H 1 /BPC 8 /CS /G ID \x80 EI 0 0 m 5 5 l S";

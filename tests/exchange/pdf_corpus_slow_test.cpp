@@ -62,7 +62,8 @@ TEST(PdfCorpus, EveryFileImportsOrIsRefused) {
             summary << fs::relative(file, folder).string() << " page " << n << " objects " << ObjIndexCount(g.get())
                     << " operators " << report.operators << " skipped " << report.skipped.Total() << " (text "
                     << report.skipped.textRuns << ", xobjects " << report.skipped.xobjects << ", shadings "
-                    << report.skipped.shadings << ", images " << report.skipped.inlineImages << ")\n";
+                    << report.skipped.shadings << ", images " << report.skipped.inlineImages << ", damaged fonts "
+                    << report.skipped.damagedFonts << ", damaged images " << report.skipped.damagedImages << ")\n";
         }
         PdfDocRelease(doc);
         ++imported;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/pen_state.h"
 #include "exchange/pdf_import.h"
@@ -85,6 +86,63 @@ TEST(PdfImportRender, ImportedShapesDrawWhereThePdfDrewThem) {
     EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 275, 20 + 400), 255, 255, 255)); // inside the frame: not filled
     EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 420, 20 + 60), 127, 127, 127));  // the triangle
     EXPECT_TRUE(Near(bitmap.AtPagePoint(20 + 420, 20 + 100), 255, 255, 255)); // its hole
+}
+
+// Pixels darker than the paper inside a box of the PDF page (points, y up).
+int InkIn(PageBitmap& b, float x0, float y0, float x1, float y1) {
+    int ink = 0;
+    for (float y = y0; y <= y1; y += 1)
+        for (float x = x0; x <= x1; x += 1) {
+            GfxRGBA8 p = b.AtPagePoint(x, y);
+            if (p.r < 160 && p.g < 160 && p.b < 160) ++ink;
+        }
+    return ink;
+}
+
+TEST(PdfImportRender, TextImagesAndFillsDrawWhereThePdfDrewThem) {
+    TestPdfPage page;
+    page.mediaBox = "0 0 595 842";
+    page.resources = "/Font << /F1 100 0 R >> /XObject << /Im1 101 0 R >> /Shading << /Sh1 102 0 R >> "
+                     "/Pattern << /P1 103 0 R >>";
+    page.content =
+        // a title and a turned label, a 2 x 2 image of four colours, a square with a red-to-blue gradient and one
+        // hatched by a pattern
+        "BT /F1 36 Tf 60 740 Td (Imported text) Tj ET "
+        "BT /F1 18 Tf 0 1 -1 0 560 300 Tm (Turned) Tj ET "
+        "q 200 0 0 200 60 420 cm /Im1 Do Q "
+        "/Sh1 sh 300 420 200 200 re f "
+        "/Pattern cs /P1 scn 0 0 0 RG 60 100 200 200 re B";
+    std::string pixels("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12);
+    std::vector<std::string> objects{
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>",
+        TestStream(pixels, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                           "/BitsPerComponent 8"),
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [300 0 500 0] /Function << /FunctionType 2 /C0 [1 0 0] "
+        "/C1 [0 0 1] /N 1 >> >>",
+        TestStream("0 0 m 8 0 l S", "/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
+                                    "/Resources << >>"),
+    };
+    GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}, objects));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(PDFImportPage(g.get(), doc, 1, 0), 1);
+    PdfDocRelease(doc);
+    PageBitmap bitmap(g.get(), "text-images");
+    ASSERT_NE(bitmap.ctx, nullptr);
+    // The title's letters ink the line it stands on, and nothing above it.
+    EXPECT_GT(InkIn(bitmap, 60, 740, 300, 770), 40);
+    EXPECT_EQ(InkIn(bitmap, 60, 790, 300, 820), 0);
+    // The turned label runs upwards left of x = 560.
+    EXPECT_GT(InkIn(bitmap, 540, 300, 560, 380), 10);
+    // The image's rows: red and green at the top, blue and yellow at the bottom.
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(110, 570), 255, 0, 0));
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(210, 570), 0, 255, 0));
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(110, 470), 0, 0, 255));
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(210, 470), 255, 255, 0));
+    // The gradient runs from red on the left to blue on the right.
+    GfxRGBA8 left = bitmap.AtPagePoint(305, 520), right = bitmap.AtPagePoint(495, 520);
+    EXPECT_GT(left.r, left.b);
+    EXPECT_GT(right.b, right.r);
 }
 
 TEST(PdfImportRender, CorpusPageRendering) {

@@ -9,8 +9,12 @@
 #include "exchange/pdf_interpreter.h"
 #include "platform/pdf.h"
 
+std::string TestStream(const std::string& bytes, const std::string& entries) {
+    return "<< /Length " + std::to_string(bytes.size()) + " " + entries + " >>\nstream\n" + bytes + "\nendstream";
+}
+
 std::string MakeTestPdf(const std::vector<TestPdfPage>& pages, const std::vector<std::string>& extra,
-                        const std::string& info) {
+                        const std::string& info, const std::string& catalog) {
     std::vector<std::pair<int, std::string>> objects;
     std::string kids;
     int n = 3;
@@ -26,7 +30,7 @@ std::string MakeTestPdf(const std::vector<TestPdfPage>& pages, const std::vector
     }
     objects.insert(objects.begin(),
                    {2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>"});
-    objects.insert(objects.begin(), {1, "<< /Type /Catalog /Pages 2 0 R >>"});
+    objects.insert(objects.begin(), {1, "<< /Type /Catalog /Pages 2 0 R " + catalog + " >>"});
     for (size_t k = 0; k < extra.size(); ++k)
         objects.push_back({100 + int(k), extra[k]});
     if (!info.empty()) objects.push_back({99, info});

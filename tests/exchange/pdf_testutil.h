@@ -19,9 +19,11 @@ struct TestPdfPage {
 };
 
 // A PDF with the pages and extra objects (numbered from 100 on: extra[0] is "100 0 obj"), with a correct cross
-// reference table.
+// reference table; `catalog` holds further entries of the catalog dictionary.
 std::string MakeTestPdf(const std::vector<TestPdfPage>& pages, const std::vector<std::string>& extra = {},
-                        const std::string& info = "");
+                        const std::string& info = "", const std::string& catalog = "");
+// A stream object of the bytes with further dictionary entries.
+std::string TestStream(const std::string& bytes, const std::string& entries = "");
 PdfDoc* OpenTestPdf(const std::string& bytes);
 
 // One object of a drawing as the tests compare it.

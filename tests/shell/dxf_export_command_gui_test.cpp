@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
 #include "shell/exchange_commands.h"
 #include "support/temp_folder.h"
+#include "ui/progress_window.h"
 #include "window_parts_testutil.h"
 
 namespace {
@@ -59,6 +61,34 @@ TEST_F(DXFExportCommand, OnePageToAFileSeveralToANewFolder) {
     EXPECT_EQ(DXFExportPageRange(win, {1, 4, 4}), kStatusFolderNotMade);
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_FALSE(std::filesystem::exists(folder + "/1.dxf"));
+}
+
+TEST_F(DXFExportCommand, ARangeShowsItsProgressPageByPageAndClosesIt) {
+    ShowNewPage(7);
+    std::vector<double> seen;
+    ProgressSetStepObserver([&] {
+        View* bar = ProgressCurrentBar();
+        seen.push_back(bar ? ControlGetProgress(bar) : -1);
+    });
+    std::string folder = tmp_ / "Works";
+    PanelScript({folder});
+    EXPECT_EQ(DXFExportPageRange(win, {1, 7, 7}), kStatusOK);
+    ProgressSetStepObserver({});
+    // Opened at 0, then one step for each of the three pages (the bar ends at its last step).
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], 1);
+    EXPECT_EQ(seen[2], 2);
+    EXPECT_EQ(ProgressCurrentBar(), nullptr) << "closed at the end of the run";
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/7.dxf"));
+
+    // One page asks for a file and shows no progress.
+    seen.clear();
+    ProgressSetStepObserver([&] { seen.push_back(0); });
+    PanelScript({tmp_ / "one.dxf"});
+    EXPECT_EQ(DXFExportPageRange(win, {7, 7, 7}), kStatusOK) << "the page the window shows stays loaded";
+    ProgressSetStepObserver({});
+    EXPECT_TRUE(seen.empty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "platform/dialog.h"
+#include "platform/panel.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "support/project_fixture.h"
@@ -181,7 +182,7 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
         {make("Page.vrd", "x"), kMessageTemplateNeedsSchematic},
         {make("Plan.DWG", "x"), kMessageConvertDWG},
         {make("Old.vrm", "x"), kMessageNotInVariant},
-        {make("Report.PDF", "%PDF"), kMessageNotInVariant},
+        {make("Drawing.SVG", "<svg/>"), kMessageNotInVariant},
         {make("Unknown.xyz", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("NoExtension", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("Clipping", oldHeader), kMessageOnlyImported},
@@ -194,6 +195,13 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
         EXPECT_EQ(AlertScriptedLeft(), 0u) << name << ": something is shown";
         EXPECT_EQ(AlertLastShown().informative, MessageText(c.message, name)) << name;
     }
+    // A PDF, whatever the case of its extension, starts a new project: the package is asked for first.
+    PanelScript({""});
+    AlertScript(1);
+    FileOpenByKind(make("Report.PDF", "%PDF"));
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
+    EXPECT_EQ(AlertScriptedLeft(), 1u) << "a cancelled panel is not told";
+    AlertRun(AlertSpec{});
 }
 
 TEST(FileOpenByKind, ArticleFilesOfTheOlderTypeAreRenamedBeforeTheyAreRouted) {

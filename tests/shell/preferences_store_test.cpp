@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "core/edition.h"
+#include "core/pen_state.h"
 #include "core/status.h"
 #include "core/ui_languages.h"
+#include "editing/graphic_styles.h"
 #include "lists/label_formats.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
@@ -260,6 +262,49 @@ TEST_F(PreferencesStore, LabelSheetListSurvivesARestartAndReplacesTheOlderKey) {
     LabelFormatsDispose();
     Restart(true);
     EXPECT_EQ(LabelFormats, nullptr);
+}
+
+// The named style list: kept as PrfStyles1 at quit and taken back at the next start, fixed-point sizes turned into
+// floats; the older PrfStyleData is converted only while PrfStyles1 is missing.
+TEST_F(PreferencesStore, NamedStylesSurviveARestartAndTheOlderKeyIsConverted) {
+    DataBuffer* saved = StyleList;
+    StyleList = nullptr;
+    AtScopeEnd restore([saved] {
+        StyleListDispose();
+        StyleList = saved;
+    });
+    StyleListCreate();
+    FillAttributes grey{1, 8, 0x808080};
+    StyleAppend(StyleList, StyleMake(kStyleFill, ShortStringFrom("Grey"), &grey, sizeof grey));
+    std::vector<uint8_t> before(DataBytes(StyleList), DataBytes(StyleList) + DataLength(StyleList));
+    PrfRecord r;
+    PrfSetDefaults(r);
+    ASSERT_EQ(PrfSave(r), 0);
+    StyleListDispose();
+    Restart();
+    ASSERT_NE(StyleList, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(DataBytes(StyleList), DataBytes(StyleList) + DataLength(StyleList)), before);
+
+    // Only the older key, one line style of width 2.5 in 16.16.
+    std::vector<uint8_t> old(16 + 64, 0);
+    StoreU32(old.data() + 4, FourCC("styl"));
+    StoreU16(old.data() + 14, 1);
+    StoreU32(old.data() + 16, 64);
+    StoreU32(old.data() + 20, kStyleLine);
+    old[32] = 4, old[33] = 'T', old[34] = 'h', old[35] = 'i', old[36] = 'n';
+    StoreU32(old.data() + 16 + 52, 0x00028000);
+    PrefsRemove("PrfStyles1");
+    PrefsSetData("PrfStyleData", old.data(), old.size());
+    PrefsSynchronize();
+    StyleListDispose();
+    Restart();
+    ASSERT_EQ(StyleCount(StyleList), 1);
+    StyleEntry e;
+    ASSERT_TRUE(StyleEntryAt(StyleList, 1, e));
+    LineAttributes line;
+    std::memcpy(&line, e.values, sizeof line);
+    EXPECT_EQ(ShortStringToStd(StyleNames(StyleList, kStyleLine)[0]), "Thin");
+    EXPECT_FLOAT_EQ(line.width, 2.5f);
 }
 
 TEST(PrfStyleEntriesToFloat, ConvertsFixedPointSizesOnly) {

@@ -62,5 +62,7 @@ int CommandPdfIn(const std::vector<std::string>& a) {
     std::printf("skipped-inline-images %d\n", report.skipped.inlineImages);
     std::printf("skipped-marked-content %d\n", report.skipped.markedContent);
     std::printf("skipped-nesting %d\n", report.skipped.nesting);
+    std::printf("damaged-fonts %d\n", report.skipped.damagedFonts);
+    std::printf("damaged-images %d\n", report.skipped.damagedImages);
     return 0;
 }

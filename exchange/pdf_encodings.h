@@ -1,0 +1,41 @@
+// Text encodings of the PDF import: the one-byte table that the content scanner decodes string bytes through is
+// rebuilt whenever a font is loaded, from a named base encoding, an encoding dictionary with Differences and glyph
+// names, a ToUnicode map, or a guess made on a CIDToGIDMap. Fonts with the Identity encodings switch the scanner to
+// two-byte codes, which bypass the table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct PdfObject;
+struct PdfTokens;
+
+// What the one-byte table holds, so that a base table is only rebuilt when another one is wanted.
+constexpr uint32_t kPdfEncodingGlyphOrder = 0;
+constexpr uint32_t kPdfEncodingMacRoman = 1;
+constexpr uint32_t kPdfEncodingWinAnsi = 2;
+constexpr uint32_t kPdfEncodingPDFDoc = 3;
+constexpr uint32_t kPdfEncodingModified = 15;
+extern uint32_t PDFEncodingId;
+
+// The table the scanner decodes one-byte codes through (256 UTF-16 units).
+uint16_t* PDFEncodingTable();
+// A new page: the Mac Roman table.
+void PDFResetEncoding(PdfTokens& tokens);
+
+// A base encoding by name: MacRomanEncoding, WinAnsiEncoding, PDFDocEncoding, Identity-H and Identity-V (two-byte
+// codes); other names only clear the two-byte mode.
+void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name);
+// A font's Encoding entry that is not a name: its BaseEncoding, then its Differences.
+void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object);
+// One table entry from a glyph name (codes 1 to 255).
+void PDFSetGlyphName(std::string_view glyph, int32_t code);
+// A ToUnicode map stream, or its decoded bytes; destinations reach the one-byte table only.
+void PDFReadToUnicode(const PdfObject* object);
+void PDFParseToUnicode(const uint8_t* bytes, size_t length);
+// A descendant font's CIDToGIDMap stream, or its decoded bytes: the table is guessed from which glyphs it uses.
+void PDFReadCIDToGIDMap(const PdfObject* object);
+void PDFGuessFromCIDToGIDMap(const uint8_t* bytes, size_t length);
+// Codes taken as glyph numbers of the standard Macintosh glyph order.
+void PDFEncodingGlyphOrder();

@@ -1,0 +1,309 @@
+#include "exchange/pdf_images.h"
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "core/object_store.h"
+#include "exchange/pdf_colors.h"
+#include "exchange/pdf_import_utils.h"
+#include "exchange/pdf_interpreter.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
+
+namespace {
+
+struct ImageHolder {
+    GfxImage* image = nullptr;
+    ~ImageHolder() {
+        if (image) GfxImageRelease(image);
+    }
+};
+
+void CountDamagedImage(PDFImportState& state) {
+    if (state.work) ++state.work->skipped.damagedImages;
+}
+
+PdfObject* XObjectFromResources(PDFImportState& state, std::string_view name) {
+    PdfDict* xobjects = nullptr;
+    if (state.resources && PdfDictGetDictionary(state.resources, "XObject", &xobjects))
+        if (PdfObject* object = PdfDictGetObject(xobjects, name)) return object;
+    return state.contentStream ? PdfContentGetResource(state.contentStream, "XObject", name) : nullptr;
+}
+
+uint32_t DeviceSpace(std::string_view name) {
+    if (name == "DeviceGray" || name == "G") return kPdfSpaceGray;
+    if (name == "DeviceRGB" || name == "RGB") return kPdfSpaceRGB;
+    if (name == "DeviceCMYK" || name == "CMYK") return kPdfSpaceCMYK;
+    return 0;
+}
+
+// The kind of an image's colour space; an Indexed space fills the colour table.
+uint32_t ImageColorSpace(PDFImportState& state, const PdfObject* object) {
+    std::string name;
+    PdfArray* array = nullptr;
+    if (!object || !state.work) return 0;
+    if (PdfObjectGetName(object, &name)) return DeviceSpace(name);
+    if (PdfObjectGetArray(object, &array)) return PDFColorSpaceKindFromArray(*state.work, array);
+    return 0;
+}
+
+// Components per sample of a kind; 0 when only the data length can tell.
+int32_t ComponentsOf(uint32_t kind) {
+    switch (kind) {
+    case kPdfSpaceGray:
+    case kPdfSpaceCalGray:
+    case kPdfSpaceIndexed:
+    case kPdfSpaceSeparation:
+        return 1;
+    case kPdfSpaceRGB:
+    case kPdfSpaceCalRGB:
+    case kPdfSpaceLab:
+        return 3;
+    case kPdfSpaceCMYK:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+size_t RowBytes(int32_t width, int32_t components, int32_t bits) {
+    return (size_t(width) * size_t(components) * size_t(bits) + 7) / 8;
+}
+
+// Sample k of a row of packed samples, scaled to 0 .. 255 unless it is an index.
+uint32_t Sample(const uint8_t* row, size_t k, int32_t bits, bool scale) {
+    switch (bits) {
+    case 8:
+        return row[k];
+    case 16:
+        return row[2 * k];
+    default: {
+        size_t bit = k * size_t(bits);
+        uint32_t v = (row[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1);
+        return scale ? v * 255 / ((1u << bits) - 1) : v;
+    }
+    }
+}
+
+bool ReadStream(const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format) {
+    format = PdfDataFormat::Raw;
+    return stream && PdfStreamCopyData(stream, &data, &format);
+}
+
+int64_t DictInteger(PdfDict* dict, std::string_view key, int64_t fallback) {
+    int64_t v = fallback;
+    if (dict) PdfDictGetInteger(dict, key, &v);
+    return v;
+}
+
+// A soft mask of another size than its image: scaled onto the image by the platform.
+GfxImage* MaskScaled(const GfxImage* image, const std::vector<uint8_t>& mask, PdfDict* maskDict) {
+    int64_t w = DictInteger(maskDict, "Width", 0), h = DictInteger(maskDict, "Height", 0);
+    int64_t bits = DictInteger(maskDict, "BitsPerComponent", 8);
+    if (bits != 8 || w <= 0 || h <= 0 || w * h > kPdfMaxImagePixels || int64_t(mask.size()) < w * h) return nullptr;
+    return GfxImageCreateWithMask(image, int(w), int(h), mask);
+}
+
+} // namespace
+
+bool PDFSamplesToRGBA(const PdfImportWork& work, const uint8_t* samples, size_t length, int32_t width, int32_t height,
+                      int32_t bits, int32_t components, uint32_t kind, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kPdfMaxImagePixels) return false;
+    if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16)) return false;
+    if (!(components == 1 || components == 3 || components == 4)) return false;
+    size_t row = RowBytes(width, components, bits);
+    if (!samples || length < row * size_t(height)) return false;
+    rgba.assign(size_t(width) * size_t(height) * 4, 255);
+    bool indexed = kind == kPdfSpaceIndexed && components == 1;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* r = samples + size_t(y) * row;
+        uint8_t* out = rgba.data() + size_t(y) * size_t(width) * 4;
+        for (int32_t x = 0; x < width; ++x, out += 4) {
+            size_t k = size_t(x) * size_t(components);
+            uint32_t color;
+            if (components == 4) {
+                color = PDFCmykToRGB(Sample(r, k, bits, true) / 255.0f, Sample(r, k + 1, bits, true) / 255.0f,
+                                     Sample(r, k + 2, bits, true) / 255.0f, Sample(r, k + 3, bits, true) / 255.0f);
+            } else if (components == 3) {
+                color =
+                    Sample(r, k, bits, true) << 16 | Sample(r, k + 1, bits, true) << 8 | Sample(r, k + 2, bits, true);
+            } else if (indexed) {
+                color = work.colorTable[Sample(r, k, bits, false) & 0xFF] >> 8;
+            } else {
+                uint32_t v = Sample(r, k, bits, true);
+                color = v << 16 | v << 8 | v;
+            }
+            out[0] = uint8_t(color >> 16);
+            out[1] = uint8_t(color >> 8);
+            out[2] = uint8_t(color);
+        }
+    }
+    return true;
+}
+
+bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t length) {
+    size_t pixels = rgba.size() / 4;
+    if (!mask || pixels == 0) return false;
+    if (length == pixels) {
+        for (size_t i = 0; i < pixels; ++i)
+            rgba[4 * i + 3] = mask[i];
+        return true;
+    }
+    if (length * 8 == pixels) {
+        for (size_t i = 0; i < pixels; ++i) {
+            bool set = (mask[i / 8] >> (i % 8)) & 1;
+            uint8_t* p = &rgba[4 * i];
+            p[0] = p[1] = p[2] = set ? 0 : 255;
+            p[3] = set ? 255 : 0;
+        }
+        return true;
+    }
+    return false;
+}
+
+uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0 || !samples) return 0;
+    uint64_t set = 0;
+    for (size_t k = 0; k < length; ++k)
+        set += uint64_t(std::popcount(samples[k]));
+    double r = std::fmin(double(set) / (double(width) * double(height)), 1.0);
+    return uint16_t(7 - std::nearbyint(7 * r));
+}
+
+void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height) {
+    GfxRect page{0, 0, double(width), double(height)};
+    GfxContext* ctx = GfxPDFContextCreateData(page, GfxPDFInfo{});
+    if (!ctx) {
+        CountDamagedImage(state);
+        return;
+    }
+    GfxPDFBeginPage(ctx, &page);
+    GfxDrawImage(ctx, page, image);
+    GfxPDFEndPage(ctx);
+    bool written = false;
+    std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &written);
+    GfxContextRelease(ctx);
+    if (!written || bytes.empty()) {
+        CountDamagedImage(state);
+        return;
+    }
+    int32_t before = ObjIndexCount(state.drawing);
+    PDFAppendPdfImage(state, bytes.data(), bytes.size());
+    if (state.work && ObjIndexCount(state.drawing) > before) ++state.work->objects;
+}
+
+void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* dict) {
+    int64_t width = DictInteger(dict, "Width", 0), height = DictInteger(dict, "Height", 0);
+    int64_t bits = DictInteger(dict, "BitsPerComponent", 8);
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+        CountDamagedImage(state);
+        return;
+    }
+    uint32_t kind = ImageColorSpace(state, PdfDictGetObject(dict, "ColorSpace"));
+    bool deviceSpace = kind != 0 && kind != kPdfSpaceSeparation && kind != kPdfSpaceDeviceN;
+    if (!deviceSpace && bits == 1) {
+        state.fillKind = PDFImageFillShade(samples.data(), samples.size(), int32_t(width), int32_t(height));
+        return;
+    }
+    if (!deviceSpace && bits != 8) return;
+    int32_t w = int32_t(width), h = int32_t(height);
+    int32_t components = deviceSpace ? ComponentsOf(kind) : 0;
+    if (components == 0) {
+        // Without a known number of components the data length tells: three bytes a pixel RGB, one a grey.
+        int64_t pixels = width * height, length = int64_t(samples.size());
+        components = deviceSpace && bits == 8 && length >= 4 * pixels ? 4 : length >= 3 * pixels * bits / 8 ? 3 : 1;
+        if (!deviceSpace && length != 3 * pixels && length != pixels) {
+            CountDamagedImage(state);
+            return;
+        }
+    }
+    std::vector<uint8_t> rgba;
+    if (!PDFSamplesToRGBA(*state.work, samples.data(), samples.size(), w, h, int32_t(bits), components, kind, rgba)) {
+        CountDamagedImage(state);
+        return;
+    }
+    std::vector<uint8_t> mask;
+    PdfDict* maskDict = nullptr;
+    PdfStream* maskStream = nullptr;
+    PdfDataFormat format;
+    bool hasMask = PdfDictGetStream(dict, "SMask", &maskStream) && ReadStream(maskStream, mask, format) &&
+                   format == PdfDataFormat::Raw;
+    if (hasMask) maskDict = PdfStreamGetDictionary(maskStream);
+    bool maskApplied = hasMask && PDFApplySoftMask(rgba, mask.data(), mask.size());
+    ImageHolder image{GfxImageCreateWithRGBA(w, h, rgba)};
+    if (!image.image) {
+        CountDamagedImage(state);
+        return;
+    }
+    if (hasMask && !maskApplied)
+        if (GfxImage* masked = MaskScaled(image.image, mask, maskDict)) {
+            GfxImageRelease(image.image);
+            image.image = masked;
+        }
+    PDFImageToPicture(state, image.image, w, h);
+}
+
+void PDFRunForm(PDFImportState& state, const std::vector<uint8_t>& content, PdfDict* form) {
+    if (content.empty() || !state.work) return;
+    PdfImportWork& work = *state.work;
+    if (work.formDepth >= kPdfMaxFormDepth || work.formRuns >= kPdfMaxFormRuns) {
+        ++work.skipped.xobjects;
+        return;
+    }
+    PDFImportState copy = state;
+    PdfArray* matrix = nullptr;
+    if (PdfDictGetArray(form, "Matrix", &matrix)) {
+        double m[6] = {1, 0, 0, 1, 0, 0};
+        PDFArrayGetMatrix(matrix, m);
+        copy.ctm = PdfMatrixConcat(PdfMatrix{m[0], m[1], m[2], m[3], m[4], m[5]}, copy.ctm);
+    }
+    PdfDict* resources = nullptr;
+    if (PdfDictGetDictionary(form, "Resources", &resources)) copy.resources = resources;
+    ++work.formDepth;
+    ++work.formRuns;
+    PDFRunContent(copy, content.data(), 0, content.size());
+    --work.formDepth;
+}
+
+void PDFReadXObject(PDFImportState& state, const PdfStream* stream) {
+    PdfDict* dict = PdfStreamGetDictionary(stream);
+    std::string subtype;
+    if (dict) PdfDictGetName(dict, "Subtype", &subtype);
+    std::vector<uint8_t> data;
+    PdfDataFormat format;
+    if (!ReadStream(stream, data, format)) {
+        if (subtype == "Image") CountDamagedImage(state);
+        return;
+    }
+    if (format != PdfDataFormat::Raw) {
+        GfxImageFormat kind = GfxImageFormatOfData(data);
+        if (kind != GfxImageFormat::JPEG && kind != GfxImageFormat::JPEG2000) {
+            CountDamagedImage(state);
+            return;
+        }
+        int32_t before = ObjIndexCount(state.drawing);
+        if (kind == GfxImageFormat::JPEG)
+            PDFAppendJpegImage(state, data.data(), data.size());
+        else
+            PDFAppendJpeg2000Image(state, data.data(), data.size());
+        if (state.work && ObjIndexCount(state.drawing) > before) ++state.work->objects;
+        return;
+    }
+    if (subtype == "Form")
+        PDFRunForm(state, data, dict);
+    else if (subtype == "Image")
+        PDFReadImage(state, data, dict);
+}
+
+void PDFDoXObject(PDFImportState& state, std::string_view name) {
+    state.fillKind = 0;
+    PdfStream* stream = nullptr;
+    PdfObject* object = XObjectFromResources(state, name);
+    if (object && PdfObjectGetStream(object, &stream)) PDFReadXObject(state, stream);
+}
+
+void PDFDoXObjectReader(PDFImportState& state, std::string_view name) {
+    PDFDoXObject(state, name);
+}

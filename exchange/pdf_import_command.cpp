@@ -1,0 +1,60 @@
+// The PDF import behind the File menu: the page dialogs in front of the importer.
+#include "exchange/pdf_import_command.h"
+
+#include <climits>
+#include <memory>
+
+#include "exchange/pdf_import.h"
+#include "platform/pdf.h"
+#include "render/selection.h"
+#include "shell/exchange_commands.h"
+#include "ui/pdf_import_dialogs.h"
+
+namespace {
+
+struct DocRelease {
+    void operator()(PdfDoc* doc) const { PdfDocRelease(doc); }
+};
+using DocHolder = std::unique_ptr<PdfDoc, DocRelease>;
+
+int32_t PageCount(PdfDoc* doc) {
+    size_t count = PdfDocGetPageCount(doc);
+    return count > size_t(INT32_MAX) ? INT32_MAX : int32_t(count);
+}
+
+} // namespace
+
+OSStatusCode PDFImportFileAsking(const std::string& path, GraphicRecord* g) {
+    DocHolder doc(PdfDocCreateWithFile(path));
+    if (!doc) return kStatusPdfNotOpened;
+    int32_t count = PageCount(doc.get());
+    if (count < 1) return kStatusPdfNotOpened;
+    PdfPageRecord record{1, count, count, kPdfAsPictures};
+    if (DialogRunPdfPage(record, kDialogPdfPage) == 0) return kStatusCancel;
+    if (record.page < 1 || record.page > count) return kStatusCancel;
+    // The placement moves every selected object: only what the import makes may be selected.
+    GraphicDeselectAll(g);
+    return PDFImportPage(g, doc.get(), record.page, record.options) != 0 ? kStatusOK : kStatusCancel;
+}
+
+OSStatusCode PDFCreateProjectAsking(const std::string& path) {
+    DocHolder doc(PdfDocCreateWithFile(path));
+    if (!doc) return kStatusPdfNotOpened;
+    int32_t count = PageCount(doc.get());
+    if (count < 1) return kStatusPdfNotOpened;
+    PdfPageRangeRecord record{1, count, count, 0};
+    if (DialogRunPdfPageRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
+    if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
+    return PDFImportPages(doc.get(), record.first, record.last, record.options);
+}
+
+void PDFImportInstall() {
+    ExchangeRoutes routes = ExchangeRoutesGet();
+    // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
+    // opened.
+    routes.pdf = [](const std::string& path, GraphicRecord* g) {
+        OSStatusCode status = PDFImportFileAsking(path, g);
+        return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
+    };
+    ExchangeRoutesInstall(routes);
+}

@@ -1,0 +1,62 @@
+// Rows of a list as plain text on the clipboard.
+#include "lists/list_clipboard.h"
+
+#include "platform/textview.h"
+
+bool ListPasteboardPutText(const std::string& utf8) {
+    return ClipboardPutText(utf8);
+}
+
+bool ListPasteboardCopyText(std::string& utf8) {
+    std::string text;
+    if (!ClipboardGetText(text)) return false;
+    // Rows end in CR here; the clipboard (and text from other programs) may end them in LF or CR LF.
+    utf8.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        utf8 += text[i] == '\n' ? '\r' : text[i];
+    }
+    return true;
+}
+
+bool ListTextTableSize(const std::string& text, int32_t& rows, int32_t& columns) {
+    rows = 0;
+    columns = 1;
+    bool beforeFirstReturn = true;
+    for (char c : text) {
+        if (c == '\r') {
+            ++rows;
+            beforeFirstReturn = false;
+        } else if (c == '\t' && beforeFirstReturn) {
+            ++columns;
+        }
+    }
+    if (rows == 0) rows = 1;
+    return !text.empty();
+}
+
+void ListTextTableCell(const std::string& text, ShortString& out, int32_t row, int32_t column) {
+    out.length = 0;
+    size_t i = 0;
+    for (int32_t skipped = 0; skipped < row && i < text.size(); ++i)
+        if (text[i] == '\r') ++skipped;
+    for (int32_t skipped = 0; skipped < column && i < text.size(); ++i)
+        if (text[i] == '\t') ++skipped;
+    size_t end = i;
+    while (end < text.size() && uint8_t(text[end]) >= 32 && text[end] != 127)
+        ++end;
+    out = ShortStringFrom(text.substr(i, end - i), 255);
+}
+
+std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t columns) {
+    std::string out;
+    for (int32_t row = 0; row < rows; ++row) {
+        for (int32_t column = 0; column < columns; ++column) {
+            if (column > 0) out += '\t';
+            for (char c : cells[size_t(row) * size_t(columns) + size_t(column)])
+                out += uint8_t(c) < 32 ? ' ' : c;
+        }
+        out += '\r';
+    }
+    return out;
+}

@@ -1,0 +1,24 @@
+// Rows of a list as plain text: the clipboard text of copied rows (cells separated by tabs, each row ended by a
+// carriage return) and the reading of such a table back into rows and cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/short_string.h"
+
+// Replaces the clipboard's contents with the text; false when the clipboard cannot be had.
+bool ListPasteboardPutText(const std::string& utf8);
+// The clipboard's plain text with every line end (LF, CR LF or CR) as CR; false when it holds none.
+bool ListPasteboardCopyText(std::string& utf8);
+
+// The size of a pasted table: rows = the number of CR characters (1 when there is none), columns = 1 + the tabs
+// before the first CR. False for empty text.
+bool ListTextTableSize(const std::string& text, int32_t& rows, int32_t& columns);
+// Cell (row, column), both from 0: `row` CRs are skipped, then `column` tabs (a CR does not stop that walk), then
+// the characters from code 32 up to the next control character are taken (at most 255 bytes). Empty when the text
+// is empty or the cell starts with a control character.
+void ListTextTableCell(const std::string& text, ShortString& out, int32_t row, int32_t column);
+// The rows and columns as a table for the clipboard: cells joined by tabs, each row ended by CR; control characters
+// inside a cell become blanks so that they cannot split it.
+std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t columns);

@@ -1,0 +1,263 @@
+// Images and forms of the PDF import: which pictures a Do makes (JPEG kept as it is, raw samples painted into a
+// one-page PDF), what a form draws and what it leaves behind, and how damaged or oversized images are skipped.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "exchange/pdf_images.h"
+#include "exchange/pdf_import.h"
+#include "pdf_testutil.h"
+#include "platform/pdf.h"
+#include "support/graphic_handle.h"
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Picture {
+    uint32_t type = 0;
+    FloatRect frame{};
+    std::vector<uint8_t> data;
+};
+
+std::vector<Picture> PicturesOf(GraphicRecord* g) {
+    std::vector<Picture> out;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* entry = ObjIndexEntry(g, i);
+        if (!entry || ObjStatusKind(entry->status) != kKindPict) continue;
+        uint8_t* item = ObjFindMainItem(g, entry->offset);
+        if (!item || !ItemFits(item)) continue;
+        Picture p;
+        p.frame = ItemRect(item);
+        p.type = ItemU32(item, offsetof(PictItem, type));
+        int32_t index = int32_t(ItemU32(item, offsetof(PictItem, extension)));
+        const uint8_t* data = GraphicExtData(g->extensions, index);
+        int32_t size = GraphicExtDataSize(g->extensions, index);
+        if (data && size > 0) p.data.assign(data, data + size);
+        out.push_back(p);
+    }
+    return out;
+}
+
+struct ImageRun {
+    std::vector<Picture> pictures;
+    ContentRun run;
+};
+
+// The content with the XObject Im1 (object 100) and further objects from 101 on.
+ImageRun RunImage(const std::string& content, const std::vector<std::string>& objects) {
+    GraphicHandle g = NewTestPage(1, 0);
+    TestPdfPage page;
+    page.content = content;
+    page.resources = "/XObject << /Im1 100 0 R >>";
+    ImageRun r;
+    r.run = RunTestContent(g.get(), page, objects);
+    r.pictures = PicturesOf(g.get());
+    return r;
+}
+
+std::string Image(int w, int h, const std::string& samples, const std::string& entries) {
+    return TestStream(samples, "/Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                                   std::to_string(h) + " " + entries);
+}
+
+// The media box of a picture's one-page PDF.
+PdfRect PictureBox(const Picture& p) {
+    PdfDoc* doc = PdfDocCreateWithData(p.data.data(), p.data.size());
+    PdfRect box{};
+    if (doc) {
+        box = PdfPageGetBoxRect(PdfDocGetPage(doc, 1), PdfBox::Media);
+        PdfDocRelease(doc);
+    }
+    return box;
+}
+
+TEST(PdfImages, ImagesBecomePicturesByTheirKindOfData) {
+    std::string jpeg = Fixture("red_blue_16x8_150dpi.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        const char* what;
+        std::string image;
+        std::vector<std::string> more;
+        uint32_t type;
+        int width, height;
+    } cases[] = {
+        {"DCT data kept as JPEG",
+         Image(16, 8, jpeg, "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode"),
+         {},
+         kExtJpeg,
+         0,
+         0},
+        {"RGB samples",
+         Image(2, 1, std::string("\xFF\x00\x00\x00\x00\xFF", 6), "/ColorSpace /DeviceRGB /BitsPerComponent 8"),
+         {},
+         kExtPdf,
+         2,
+         1},
+        {"no colour space, three bytes a pixel",
+         Image(2, 1, std::string(6, '\x40'), "/BitsPerComponent 8"),
+         {},
+         kExtPdf,
+         2,
+         1},
+        {"no colour space, one byte a pixel",
+         Image(3, 1, std::string(3, '\x40'), "/BitsPerComponent 8"),
+         {},
+         kExtPdf,
+         3,
+         1},
+        {"CMYK with an 8-bit soft mask",
+         Image(2, 2, std::string(16, '\x20'), "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /SMask 101 0 R"),
+         {Image(2, 2, std::string("\x00\x80\xFF\xFF", 4), "/ColorSpace /DeviceGray /BitsPerComponent 8")},
+         kExtPdf,
+         2,
+         2},
+        {"indexed, four bits a pixel",
+         Image(4, 1, std::string("\x01\x23", 2),
+               "/ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>] /BitsPerComponent 4"),
+         {},
+         kExtPdf,
+         4,
+         1},
+        {"grey, one bit a pixel",
+         Image(9, 2, std::string("\xAA\x80\x55\x00", 4), "/ColorSpace /DeviceGray /BitsPerComponent 1"),
+         {},
+         kExtPdf,
+         9,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> objects{c.image};
+        objects.insert(objects.end(), c.more.begin(), c.more.end());
+        ImageRun r = RunImage("q 100 0 0 50 10 20 cm /Im1 Do Q", objects);
+        ASSERT_EQ(r.pictures.size(), 1u);
+        EXPECT_EQ(r.pictures[0].type, c.type);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.x, 10);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.y, 20);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.w, 100);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.h, 50);
+        EXPECT_EQ(r.run.skipped.damagedImages, 0);
+        if (c.type == kExtJpeg) {
+            // The extension store pads its records to whole words.
+            ASSERT_GE(r.pictures[0].data.size(), jpeg.size());
+            EXPECT_EQ(std::string(r.pictures[0].data.begin(), r.pictures[0].data.begin() + long(jpeg.size())), jpeg);
+        } else {
+            PdfRect box = PictureBox(r.pictures[0]);
+            EXPECT_DOUBLE_EQ(box.width, c.width);
+            EXPECT_DOUBLE_EQ(box.height, c.height);
+        }
+    }
+}
+
+TEST(PdfImages, SamplesAndMasksBecomeRGBA) {
+    PdfImportWork work;
+    work.colorTable[2] = 0x11223300;
+    std::vector<uint8_t> rgba;
+    // Indexed at two bits: index 2 through the colour table.
+    const uint8_t indexed[] = {0x80};
+    ASSERT_TRUE(PDFSamplesToRGBA(work, indexed, 1, 1, 1, 2, 1, kPdfSpaceIndexed, rgba));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{0x11, 0x22, 0x33, 255}));
+    // Sixteen bits: the high byte of each sample.
+    const uint8_t wide[] = {0xAB, 0xCD, 0x12, 0x34, 0x56, 0x78};
+    ASSERT_TRUE(PDFSamplesToRGBA(work, wide, 6, 1, 1, 16, 3, kPdfSpaceRGB, rgba));
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{0xAB, 0x12, 0x56, 255}));
+    // Data shorter than its rows, a size beyond the limit, an unknown depth: nothing.
+    EXPECT_FALSE(PDFSamplesToRGBA(work, wide, 5, 1, 1, 16, 3, kPdfSpaceRGB, rgba));
+    EXPECT_FALSE(PDFSamplesToRGBA(work, wide, 6, 1 << 13, 1 << 13, 8, 1, kPdfSpaceGray, rgba));
+    EXPECT_FALSE(PDFSamplesToRGBA(work, wide, 6, 1, 1, 3, 1, kPdfSpaceGray, rgba));
+
+    // A mask of one byte a pixel sets the alpha; one of one bit a pixel makes a black stencil.
+    std::vector<uint8_t> pixels(8 * 4, 200);
+    const uint8_t bits[] = {0x05};
+    ASSERT_TRUE(PDFApplySoftMask(pixels, bits, 1));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
+              (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 0}));
+    std::vector<uint8_t> bytes(8, 9);
+    ASSERT_TRUE(PDFApplySoftMask(pixels, bytes.data(), bytes.size()));
+    EXPECT_EQ(pixels[3], 9);
+    EXPECT_FALSE(PDFApplySoftMask(pixels, bytes.data(), 3));
+}
+
+TEST(PdfImages, BilevelImagesWithoutColourSpaceShadeTheFollowingFills) {
+    struct Case {
+        std::string samples;
+        uint16_t kind;
+    } cases[] = {{std::string("\xF0", 1), 3}, {std::string("\x00", 1), 7}, {std::string("\xFF", 1), 0}};
+    for (const Case& c : cases) {
+        ImageRun r =
+            RunImage("/Im1 Do 0 0 10 10 re f", {Image(8, 1, c.samples, "/BitsPerComponent 1 /ImageMask true")});
+        ASSERT_EQ(r.run.objects.size(), 1u);
+        EXPECT_EQ(r.pictures.size(), 0u);
+        EXPECT_EQ(r.run.objects[0].fillKind, c.kind);
+    }
+}
+
+TEST(PdfImages, DamagedAndOversizedImagesAreSkippedAndCounted) {
+    struct Case {
+        const char* what;
+        std::string image;
+    } cases[] = {
+        {"samples short of the size", Image(10, 10, "abc", "/ColorSpace /DeviceRGB /BitsPerComponent 8")},
+        {"a huge size over a few bytes", Image(1 << 30, 1 << 30, "abc", "/ColorSpace /DeviceGray /BitsPerComponent 8")},
+        {"no size", TestStream("abc", "/Subtype /Image /ColorSpace /DeviceGray")},
+        {"JPEG data that is not JPEG", Image(4, 4, "not a jpeg at all", "/ColorSpace /DeviceRGB /Filter /DCTDecode")},
+        {"a filter that fails", Image(4, 4, "xx", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode")},
+        {"no colour space and a length of no layout", Image(2, 2, "12345", "/BitsPerComponent 8")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageRun r = RunImage("/Im1 Do 0 0 m 5 5 l S", {c.image});
+        EXPECT_EQ(r.pictures.size(), 0u);
+        EXPECT_EQ(r.run.skipped.damagedImages, 1);
+        // The content goes on after the image.
+        ASSERT_EQ(r.run.objects.size(), 1u);
+    }
+}
+
+TEST(PdfImages, FormsDrawWithTheirMatrixAndLeaveTheStateAlone) {
+    std::string form = TestStream("1 0 0 rg 2 w 0 0 10 10 re f",
+                                  "/Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 5 0]");
+    ImageRun r = RunImage("1 0 0 1 100 200 cm /Im1 Do 0 0 4 4 re f", {form});
+    ASSERT_EQ(r.run.objects.size(), 2u);
+    EXPECT_FLOAT_EQ(r.run.objects[0].rect.x, 105);
+    EXPECT_FLOAT_EQ(r.run.objects[0].rect.y, 200);
+    EXPECT_FLOAT_EQ(r.run.objects[0].rect.w, 20);
+    EXPECT_EQ(r.run.objects[0].fillColor & 0xFFFFFF, 0xFF0000u);
+    // After the form: the page's own black fill and matrix. A Do leaves the fill kind at 0.
+    EXPECT_FLOAT_EQ(r.run.objects[1].rect.x, 100);
+    EXPECT_EQ(r.run.objects[1].fillColor & 0xFFFFFF, 0u);
+
+    // A form with resources of its own finds its image there.
+    std::string outer = TestStream("/Inner Do", "/Subtype /Form /Resources << /XObject << /Inner 101 0 R >> >>");
+    r = RunImage("/Im1 Do", {outer, Image(1, 1, "\x80", "/ColorSpace /DeviceGray /BitsPerComponent 8")});
+    EXPECT_EQ(r.pictures.size(), 1u);
+}
+
+TEST(PdfImages, FormsThatDrawThemselvesAreBounded) {
+    // Each level draws itself twice: without bounds the work would double at every level.
+    std::string form =
+        TestStream("0 0 m 1 1 l S /Im1 Do /Im1 Do", "/Subtype /Form /Resources << /XObject << /Im1 100 0 R >> >>");
+    ImageRun r = RunImage("/Im1 Do", {form});
+    EXPECT_GT(r.run.skipped.xobjects, 0);
+    EXPECT_LE(int32_t(r.run.objects.size()), kPdfMaxFormRuns);
+    EXPECT_GE(int32_t(r.run.objects.size()), kPdfMaxFormDepth);
+}
+
+TEST(PdfImages, UnknownNamesOnlyClearTheFillKind) {
+    ImageRun r = RunImage("/Nothing Do 0 0 4 4 re f", {Image(1, 1, "\x80", "/ColorSpace /DeviceGray")});
+    ASSERT_EQ(r.run.objects.size(), 1u);
+    EXPECT_EQ(r.run.objects[0].fillKind, 0);
+    EXPECT_EQ(r.pictures.size(), 0u);
+}
+
+} // namespace

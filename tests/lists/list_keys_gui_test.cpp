@@ -1,0 +1,294 @@
+// Keys and the Edit menu in a list window over the sample project: Tab and the arrow keys carry the cell editor
+// from cell to cell, the find bar's two fields take their texts as they are typed and Tab between them, the tool
+// bar's search field keeps the search text, the Edit menu cuts and pastes in the open field, and copied rows travel
+// over the clipboard as tab-separated text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/preferences_record.h"
+#include "core/ui_languages.h"
+#include "core/window_kinds.h"
+#include "fileformats/project_package.h"
+#include "lists/device_list.h"
+#include "lists/list_cells.h"
+#include "lists/list_clipboard.h"
+#include "lists/list_window.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "shell/preferences.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/window_shot.h"
+#include "ui/item_bar.h"
+#include "ui/text_field.h"
+
+namespace {
+
+constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F;
+
+void Settle() {
+    static_cast<void>(WinRunUntil([] { return false; }, 0.1));
+}
+
+class ListKeys : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        PrfSetDefaults(prf);
+        TestProjectClose();
+        TestProjectOpen();
+        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        ASSERT_EQ(ProOpenMain(folder), 0);
+        window = ListOpenWindow(kWindowDeviceList);
+        ASSERT_NE(window, nullptr);
+        r = ListRecordOf(window);
+        Settle();
+        ASSERT_EQ(r->rowCount, 3);
+        FindTextCreate();
+        ReplaceTextCreate();
+        ListFindTextCreate();
+    }
+    void TearDown() override {
+        if (ListWindowOfKind(kWindowDeviceList)) ListCloseWindow(window);
+        ProjectTest::TearDown();
+    }
+    uint32_t CurrentCode() { return ListColumnCode(r->header, r->currentColumn); }
+    // Opens the cell editor on (row, code) as a click would.
+    void Edit(int32_t row, uint32_t code) {
+        r->currentRow = row;
+        r->currentColumn = ListColumnItem(r->header, code);
+        ASSERT_TRUE(ListEditCurrentCell(r));
+    }
+    Override<PrfRecord> prefs{prf};
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
+    Override<uint32_t> options{SearchOptions};
+    Win* window = nullptr;
+    ListWindowRecord* r = nullptr;
+};
+
+TEST_F(ListKeys, TabAndTheArrowsCarryTheEditorOverTheEditableCellsAndWrapAround) {
+    // The editable columns of the first tab, left to right.
+    const uint32_t editable[] = {kGerLocation, kGerType, 11, 12, 13, 14, 15};
+    Edit(1, kGerLocation);
+    for (int32_t row = 1; row <= 3; ++row)
+        for (uint32_t code : editable) {
+            EXPECT_EQ(r->currentRow, row);
+            EXPECT_EQ(CurrentCode(), code);
+            ASSERT_NE(r->openField, nullptr) << "every stop opens the editor";
+            if (row > 1 || code != kGerLocation) {
+                int start = 0, end = 0;
+                TextViewGetSelection(r->openField, &start, &end);
+                EXPECT_EQ(end - start, int(TextViewGetText(r->openField).size())) << "with all of its text selected";
+            }
+            ASSERT_TRUE(ListKeyDown(r, 9, 0));
+        }
+    EXPECT_EQ(r->currentRow, 1) << "Tab in the last editable cell of the last row goes on in row 1";
+    EXPECT_EQ(CurrentCode(), kGerLocation);
+    ASSERT_TRUE(ListKeyDown(r, 9, WinModShift));
+    EXPECT_EQ(r->currentRow, 3) << "and Shift-Tab goes back to the last row";
+    EXPECT_EQ(CurrentCode(), 15u);
+
+    ASSERT_TRUE(ListKeyDown(r, 31, 0));
+    EXPECT_EQ(r->currentRow, 3) << "Down in the last row commits and stays";
+    EXPECT_EQ(r->openField, nullptr);
+    Edit(3, 15);
+    ASSERT_TRUE(ListKeyDown(r, 30, 0));
+    EXPECT_EQ(r->currentRow, 2);
+    EXPECT_EQ(CurrentCode(), 15u) << "the arrows keep the column";
+    ASSERT_TRUE(ListKeyDown(r, 30, 0));
+    ASSERT_TRUE(ListKeyDown(r, 30, 0));
+    EXPECT_EQ(r->currentRow, 1) << "Up in row 1 commits and stays";
+    EXPECT_EQ(r->openField, nullptr);
+    // Home and End move the caret inside the editor.
+    Edit(1, 15);
+    TextViewSetText(r->openField, "abc");
+    ASSERT_TRUE(ListKeyDown(r, 4, 0));
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    EXPECT_EQ(start, 3);
+    ASSERT_TRUE(ListKeyDown(r, 1, 0));
+    TextViewGetSelection(r->openField, &start, &end);
+    EXPECT_EQ(end, 0);
+    ListCloseField(r);
+}
+
+TEST_F(ListKeys, TypingOnOneSelectedCellReplacesItsTextAndOnMoreCellsBeeps) {
+    r->flags |= kListCellRanges; // a list that selects cells
+    int32_t column = ListColumnItem(r->header, 12);
+    r->selection[0] = r->selection[2] = 2;
+    r->selection[1] = r->selection[3] = column;
+    ASSERT_TRUE(ListKeyDown(r, 'Z', 0));
+    ASSERT_NE(r->openField, nullptr);
+    EXPECT_EQ(r->currentRow, 2);
+    EXPECT_EQ(r->currentColumn, column);
+    EXPECT_EQ(TextViewGetText(r->openField), "Z") << "the key replaced the cell's text";
+    EXPECT_EQ(r->selection[2], 0) << "the selection is gone";
+    ListCloseField(r);
+    r->selection[0] = 1;
+    r->selection[2] = 2;
+    r->selection[1] = r->selection[3] = column;
+    uint32_t beeps = WinBeepCount();
+    EXPECT_FALSE(ListKeyDown(r, 'Z', 0));
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(r->openField, nullptr);
+}
+
+TEST_F(ListKeys, TheFindBarFieldsTakeTheirTextsAsTypedAndTabBetweenThem) {
+    ListToggleFindBar(r);
+    ASSERT_TRUE(r->flags & kListFindBar);
+    ASSERT_TRUE(ListOpenFindField(r, kFindFieldId));
+    EXPECT_EQ(r->fieldRole, kListFieldFind);
+    for (char c : std::string("Mot"))
+        ASSERT_TRUE(ListKeyDown(r, uint32_t(c), 0));
+    EXPECT_EQ(FindTextGet(), "Mot") << "the find text follows every key";
+    ASSERT_TRUE(ListKeyDown(r, 9, 0));
+    EXPECT_EQ(r->fieldItem, kReplaceFieldId) << "Tab goes to the replace field";
+    for (char c : std::string("Pump"))
+        ASSERT_TRUE(ListKeyDown(r, uint32_t(c), 0));
+    EXPECT_EQ(ReplaceTextGet(), "Pump");
+    ASSERT_TRUE(ListKeyDown(r, 9, WinModShift));
+    EXPECT_EQ(r->fieldItem, kFindFieldId) << "and Shift-Tab back to the find field";
+    int start = 0, end = 0;
+    TextViewGetSelection(r->openField, &start, &end);
+    EXPECT_EQ(end - start, 3) << "its text all selected";
+    // Beyond 255 characters a key beeps and inserts nothing.
+    TextViewSetText(r->openField, std::string(255, 'x'));
+    TextViewSetSelection(r->openField, 255, 255);
+    uint32_t beeps = WinBeepCount();
+    ASSERT_TRUE(ListKeyDown(r, 'y', 0));
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    EXPECT_EQ(TextViewGetText(r->openField).size(), 255u);
+    r->currentRow = 2;
+    r->currentColumn = 3;
+    ASSERT_EQ(ListEndEditing(r), 0);
+    EXPECT_EQ(r->currentRow, 0) << "closing the find field with a find text starts the next search afresh";
+    Settle();
+    EXPECT_TRUE(WriteWindowPNG(window, std::string(ORVANTA_BINARY_DIR) + "/list_keys_find_bar.png"));
+}
+
+TEST_F(ListKeys, TheSearchFieldKeepsTheSearchTextAndItsClearButtonEmptiesIt) {
+    // The device list has no search field of its own; one is added to its tool bar for the route.
+    FloatRect bar = ItemBarGetFrame(r->toolBar);
+    ASSERT_GT(bar.w, 500);
+    ItemBarAppendCell(r->toolBar, 300, 16, 180, 22, kSearchFieldId, 0,
+                      kItemKindSearchField | kItemVisible | kItemField);
+    FloatRect item;
+    ItemBarGetItemRect(r->toolBar, ItemBarCount(r->toolBar), item);
+    ASSERT_TRUE(ListContentClick(r, FloatPoint{item.x + 60, item.y + item.h / 2}, 1, 0));
+    ASSERT_NE(r->openField, nullptr);
+    EXPECT_EQ(r->fieldRole, kListFieldSearch);
+    for (char c : std::string("Kon"))
+        ASSERT_TRUE(ListKeyDown(r, uint32_t(c), 0));
+    ShortString folded;
+    ListSearchText(folded);
+    EXPECT_EQ(ListFindTextGet(), "Kon");
+    EXPECT_EQ(Str(folded), "kon");
+    ASSERT_TRUE(ListKeyDown(r, 13, 0));
+    EXPECT_EQ(r->openField, nullptr) << "Return closes the field";
+    EXPECT_EQ(ListFindTextGet(), "Kon") << "and keeps the text";
+    ASSERT_TRUE(ListContentClick(r, FloatPoint{item.x + item.w - 8, item.y + item.h / 2}, 1, 0));
+    EXPECT_EQ(ListFindTextGet(), "") << "the clear button empties it";
+    EXPECT_EQ(r->openField, nullptr);
+}
+
+TEST_F(ListKeys, SearchTextsMatchAsPrefixesIgnoringTheCaseOfAsciiLettersOnly) {
+    struct Case {
+        const char* search;
+        const char* field;
+        bool match;
+    };
+    const Case cases[] = {
+        {"mot", "Motor", true},
+        {"MOTOR", "motor", true},
+        {"Motor", "Mot", false},
+        {"otor", "Motor", false},
+        {"", "Motor", false},
+        {"m", "", false},
+        {"\xC3\x9C", "\xC3\xBC", false}, // capital U-umlaut against small u-umlaut
+        {"\xC3\xBC",
+         "\xC3\xBC"
+         "ber",
+         true},
+        {"k1-\xC3\xA4", "K1-\xC3\xA4x", true},
+    };
+    for (const Case& c : cases) {
+        ShortString search = S(c.search);
+        ListFoldSearch(search);
+        EXPECT_EQ(ListSearchMatch(search, S(c.field)), c.match) << c.search << " / " << c.field;
+    }
+}
+
+TEST_F(ListKeys, TheEditMenuCutsAndPastesInTheOpenCellAndTheCommitWritesIt) {
+    Edit(1, 12);
+    TextViewSetText(r->openField, "Main pump");
+    TextViewSetSelection(r->openField, 0, 5);
+    EXPECT_TRUE(ListEditMenuEnabled(window, kCut));
+    ASSERT_TRUE(ListEditMenuCommand(window, kCut));
+    EXPECT_EQ(TextViewGetText(r->openField), "pump");
+    EXPECT_TRUE(r->flags & kListFieldChanged) << "a cut is a change to commit";
+    TextViewSetSelection(r->openField, 4, 4);
+    ASSERT_TRUE(ListEditMenuCommand(window, kPaste));
+    Settle();
+    EXPECT_EQ(TextViewGetText(r->openField), "pumpMain ");
+    ASSERT_TRUE(ListEditMenuCommand(window, kUndo));
+    EXPECT_NE(TextViewGetText(r->openField), "pumpMain ") << "Undo takes the paste back";
+    TextViewSetText(r->openField, "Feed pump");
+    r->flags |= kListFieldChanged;
+    ASSERT_EQ(ListEndEditing(r), 0);
+    std::string cell;
+    ASSERT_TRUE(ListHooksOf(kWindowDeviceList)->cellString(r, GerRowRecord(r, 1), 12, cell));
+    EXPECT_EQ(cell, "Feed pump");
+    // With no field open and no row clipboard the commands are not on offer.
+    EXPECT_FALSE(ListEditMenuEnabled(window, kCopy));
+    EXPECT_FALSE(ListEditMenuCommand(window, kCopy));
+}
+
+TEST_F(ListKeys, CopiedRowsTravelOverTheClipboardAsTabSeparatedText) {
+    const std::string cells[] = {"K1", "Motor\tcontactor", "", "3RT2015"};
+    std::string text = ListTextTableJoin(cells, 2, 2);
+    EXPECT_EQ(text, "K1\tMotor contactor\r\t3RT2015\r") << "a tab inside a cell cannot split it";
+    ASSERT_TRUE(ListPasteboardPutText(text));
+    std::string back;
+    ASSERT_TRUE(ListPasteboardCopyText(back));
+    EXPECT_EQ(back, text);
+    ASSERT_TRUE(ListPasteboardPutText("a\tb\r\nc\td\n"));
+    ASSERT_TRUE(ListPasteboardCopyText(back));
+    EXPECT_EQ(back, "a\tb\rc\td\r") << "line ends of other programs become row ends";
+
+    struct Size {
+        const char* text;
+        int32_t rows, columns;
+        bool any;
+    };
+    const Size sizes[] = {
+        {"a\tb\rc\td", 1, 2, true},   // two lines joined by one CR
+        {"a\tb\rc\td\r", 2, 2, true}, // with a CR after the second line as well
+        {"a", 1, 1, true},
+        {"a\t\t\rb", 1, 3, true}, // columns count the tabs before the first CR only
+        {"", 1, 1, false},
+    };
+    for (const Size& s : sizes) {
+        int32_t rows = 0, columns = 0;
+        EXPECT_EQ(ListTextTableSize(s.text, rows, columns), s.any) << s.text;
+        EXPECT_EQ(rows, s.rows) << s.text;
+        EXPECT_EQ(columns, s.columns) << s.text;
+    }
+    struct Cell {
+        int32_t row, column;
+        const char* text;
+    };
+    const std::string table = "K1\tMotor\r\t3RT2015\rX2\r";
+    const Cell wanted[] = {
+        {0, 0, "K1"},      {0, 1, "Motor"}, {1, 0, ""},
+        {1, 1, "3RT2015"}, {2, 0, "X2"},    {0, 2, "3RT2015"}, // the tab walk does not stop at a CR
+        {3, 0, ""},
+    };
+    for (const Cell& c : wanted) {
+        ShortString out = S("stale");
+        ListTextTableCell(table, out, c.row, c.column);
+        EXPECT_EQ(Str(out), c.text) << c.row << "," << c.column;
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "project_window_testutil.h"
+
+#include <filesystem>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "exchange/pdf_import_command.h"
+#include "platform/app.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/prefs.h"
+#include "platform/win.h"
+#include "shell/file_menu.h"
+#include "shell/menu_bar.h"
+#include "shell/schematic_window.h"
+#include "shell/startup.h"
+#include "support/window_shot.h"
+
+namespace fs = std::filesystem;
+
+void ProjectWindowTest::SetUp() {
+    PrefsSetFilePath(tmp_ / "prefs.conf");
+    EditionSet(Edition::Zarvo);
+    PrefsDiscard();
+    MenuBarSet(nullptr);
+    static_cast<void>(AppInit());
+    savedOps_ = SchematicWindowOpsGet();
+    SchematicWindowInstall();
+    savedRoutes_ = ExchangeRoutesGet();
+    PDFImportInstall();
+    prf.PrfAppOption &= ~kPrfAppSaveOnClose;
+}
+
+void ProjectWindowTest::TearDown() {
+    if (ProjectWindow) {
+        pro.flags &= ~kProModified;
+        static_cast<void>(ProjectCloseWindow(ProjectWindow));
+    }
+    for (Win* w : WinList())
+        WinDispose(w);
+    ExchangeRoutesInstall(savedRoutes_);
+    SchematicWindowOpsInstall(savedOps_);
+    MenuBarSet(nullptr);
+    PrefsDiscard();
+    PrefsSetFilePath("");
+}
+
+void ProjectWindowTest::OpenSample() {
+    std::string package = tmp_ / "Works.vrf";
+    fs::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package,
+             fs::copy_options::recursive);
+    FileOpenByKind(package);
+    ASSERT_NE(ProjectWindow, nullptr);
+}
+
+GraphicRecord* ProjectWindowTest::Shown() {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(ProjectWindow);
+    return w ? w->graphic : nullptr;
+}
+
+int32_t ProjectWindowTest::Live() {
+    GraphicRecord* g = Shown();
+    int32_t n = 0;
+    for (int32_t i = 1; g && i <= ObjIndexCount(g); ++i)
+        n += !(ObjIndexEntry(g, i)->status & kStatusDeleted);
+    return n;
+}
+
+int32_t ProjectWindowTest::LiveSelected() {
+    GraphicRecord* g = Shown();
+    int32_t n = 0;
+    for (int32_t i = 1; g && i <= ObjIndexCount(g); ++i) {
+        uint32_t status = ObjIndexEntry(g, i)->status;
+        n += !(status & kStatusDeleted) && (status & kStatusSelected);
+    }
+    return n;
+}
+
+std::vector<int32_t> ProjectWindowTest::Pages() {
+    std::vector<int32_t> numbers;
+    for (uint32_t n = 1; n <= 999; ++n)
+        if (PgeMapGet(n)) numbers.push_back(int32_t(n));
+    return numbers;
+}
+
+void ProjectWindowTest::CountAlerts() {
+    alerts_.clear();
+    AlertScriptWith([this](const AlertSpec& a) {
+        alerts_.push_back(a.message + " " + a.informative);
+        return 1;
+    });
+}
+
+void ProjectWindowTest::Screenshot(const std::string& name) {
+    for (int i = 0; i < 5; ++i)
+        WinProcessEvents();
+    std::string path = std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(WriteWindowPNG(ProjectWindow, path)) << path;
+}
