@@ -14,8 +14,12 @@
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/point_buffer.h"
+#include "dxf/dxf_blocks_in.h"
+#include "dxf/dxf_dimensions_in.h"
+#include "dxf/dxf_mtext_in.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_tables_in.h"
+#include "dxf/dxf_texts_in.h"
 #include "editing/path_smooth.h"
 #include "render/drawing_stream.h"
 
@@ -798,8 +802,8 @@ int32_t EntitySkip(DXFImportContext& c, DXFPass, DataBuffer*) {
 
 using EntityReader = int32_t (*)(DXFImportContext&, DXFPass, DataBuffer*);
 
-// What each pass does with an entity: read it with its reader, or read past it. Kinds whose readers come later
-// (texts, inserts, dimensions) are read past and counted as skipped.
+// What each pass does with an entity: read it with its reader, or read past it. Kinds marked Later have no reader
+// yet: they are read past and counted as skipped.
 enum class Use : uint8_t { Read, Skip, Later };
 
 struct EntityKind {
@@ -824,13 +828,13 @@ constexpr EntityKind kEntityKinds[] = {
     {"HATCH", EntityHatch, Use::Skip, Use::Read, Use::Read},
     {"IMAGE", EntityImage, Use::Read, Use::Skip, Use::Read},
     {"IMAGEDEF", EntityImage, Use::Read, Use::Skip, Use::Read},
-    {"TEXT", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"MTEXT", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"ATTDEF", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"ATTRIB", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"INSERT", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"DIMENSION", EntitySkip, Use::Later, Use::Later, Use::Later},
-    {"SEQEND", EntitySkip, Use::Skip, Use::Skip, Use::Skip},
+    {"TEXT", DXFEntityText, Use::Read, Use::Read, Use::Read},
+    {"MTEXT", DXFEntityMText, Use::Read, Use::Read, Use::Read},
+    {"ATTDEF", DXFEntityAttDef, Use::Read, Use::Read, Use::Read},
+    {"ATTRIB", DXFEntityAttrib, Use::Read, Use::Read, Use::Read},
+    {"INSERT", DXFEntityInsert, Use::Read, Use::Read, Use::Read},
+    {"DIMENSION", DXFEntityDimension, Use::Read, Use::Read, Use::Read},
+    {"SEQEND", DXFEntitySeqend, Use::Skip, Use::Skip, Use::Read},
     {"WIPEOUT", EntitySkip, Use::Skip, Use::Skip, Use::Skip},
     {"VIEWPORT", EntitySkip, Use::Skip, Use::Skip, Use::Skip},
 };

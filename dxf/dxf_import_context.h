@@ -150,6 +150,12 @@ struct DXFImportContext {
     int16_t faceEdges = 0; // group 70 of the last 3DFACE
     std::vector<DXFHandleMapRecord> handleMap;
     uint32_t ownerHandle = 0;
+    // The symbol an INSERT with attributes opened last, and what its attributes carry over to the next.
+    uint32_t symbolKind = 0;       // SymKind of that symbol
+    FloatPoint symbolOrigin{0, 0}; // placed origin of its block
+    ShortString kenPrefix;         // plant line of a two-line designation, kept until the next designation
+    ShortString lastTag;           // tag of the previous own symbol attribute
+    int16_t mtextAttach = 0;       // attachment point of the current MTEXT (group 71)
     // Keys held when the import ends (Shift keeps objects outside the sheet) and while the placement is fitted
     // (Control fits the drawing to the whole sheet); read from the keyboard by the entries.
     uint32_t modifiers = 0;

@@ -1,5 +1,7 @@
 #include "exchange/pdf_encodings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,11 @@
 uint32_t PDFEncodingId = kPdfEncodingMacRoman;
 
 namespace {
+
+uint16_t gWideTable[65536];
+// Whether the two-byte table holds entries, and whether the map being read fills it.
+bool gWideUsed = false;
+bool gWideReading = false;
 
 struct CodeUnit {
     uint8_t code;
@@ -127,6 +134,12 @@ void SetEntry(uint32_t code, uint16_t unit) {
     if (code < 256) CharTables[1].unit[code] = unit;
 }
 
+void SetWideEntry(const HexString& source, uint32_t code, uint16_t unit) {
+    if (!gWideReading || source.count != 2 || code > 0xFFFF) return;
+    gWideTable[code] = unit;
+    gWideUsed = gWideUsed || unit != 0;
+}
+
 size_t SkipWhite(const uint8_t* bytes, size_t length, size_t pos) {
     while (pos < length && IsWhite(bytes[pos]))
         ++pos;
@@ -144,6 +157,7 @@ void ReadBfChars(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
     for (int64_t k = 0; k < n; ++k) {
         if (!ReadHexString(bytes, length, pos, source) || !ReadHexString(bytes, length, pos, destination)) return;
         if (source.count <= 2) SetEntry(source.value, Destination(destination));
+        SetWideEntry(source, source.value, Destination(destination));
     }
 }
 
@@ -167,6 +181,7 @@ void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
                 }
                 if (!ReadHexString(bytes, length, pos, destination)) return;
                 if (code <= last) SetEntry(code, Destination(destination));
+                SetWideEntry(low, code, Destination(destination));
                 if (code >= high.value) break;
                 ++code;
             }
@@ -179,6 +194,9 @@ void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
             uint16_t d = destination.count > 2 ? Destination(destination) : uint16_t(destination.value);
             for (uint32_t code = low.value; code <= last; ++code)
                 SetEntry(code, uint16_t(d + (code - low.value)));
+            if (gWideReading && low.count == 2)
+                for (uint32_t code = low.value; code <= std::min<uint32_t>(high.value, 0xFFFF); ++code)
+                    SetWideEntry(low, code, uint16_t(d + (code - low.value)));
         }
     }
 }
@@ -197,6 +215,7 @@ uint16_t* PDFEncodingTable() {
 }
 
 void PDFResetEncoding(PdfTokens& tokens) {
+    PDFClearWideTable(tokens);
     tokens.encoding = CharTableSetMacRoman(1);
     tokens.twoByteCodes = false;
     PDFEncodingId = kPdfEncodingMacRoman;
@@ -259,7 +278,8 @@ void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object) {
     }
 }
 
-void PDFParseToUnicode(const uint8_t* bytes, size_t length) {
+void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte) {
+    gWideReading = twoByte;
     std::string word;
     int64_t number = 0;
     int digits = 0;
@@ -290,9 +310,22 @@ void PDFParseToUnicode(const uint8_t* bytes, size_t length) {
     }
 }
 
-void PDFReadToUnicode(const PdfObject* object) {
+void PDFReadToUnicode(PdfTokens& tokens, const PdfObject* object) {
     std::vector<uint8_t> data;
-    if (CopyStream(object, data) && !data.empty()) PDFParseToUnicode(data.data(), data.size());
+    if (!CopyStream(object, data) || data.empty()) return;
+    PDFParseToUnicode(data.data(), data.size(), tokens.twoByteCodes);
+    gWideReading = false;
+    if (tokens.twoByteCodes && gWideUsed) tokens.wideEncoding = gWideTable;
+}
+
+const uint16_t* PDFWideTable() {
+    return gWideTable;
+}
+
+void PDFClearWideTable(PdfTokens& tokens) {
+    tokens.wideEncoding = nullptr;
+    if (gWideUsed) std::fill(std::begin(gWideTable), std::end(gWideTable), uint16_t(0));
+    gWideUsed = false;
 }
 
 void PDFEncodingGlyphOrder() {

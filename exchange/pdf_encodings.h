@@ -31,9 +31,14 @@ void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name);
 void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object);
 // One table entry from a glyph name (codes 1 to 255).
 void PDFSetGlyphName(std::string_view glyph, int32_t code);
-// A ToUnicode map stream, or its decoded bytes; destinations reach the one-byte table only.
-void PDFReadToUnicode(const PdfObject* object);
-void PDFParseToUnicode(const uint8_t* bytes, size_t length);
+// A ToUnicode map stream, or its decoded bytes. Codes of one byte go to the one-byte table; for a font of two-byte
+// codes, codes of two bytes also go to the two-byte table, which the scanner then decodes through.
+void PDFReadToUnicode(PdfTokens& tokens, const PdfObject* object);
+void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte = false);
+// The table of two-byte codes (65536 UTF-16 units, 0 for a code the map does not name).
+const uint16_t* PDFWideTable();
+// A new font: two-byte codes are taken as they are until its map is read.
+void PDFClearWideTable(PdfTokens& tokens);
 // A descendant font's CIDToGIDMap stream, or its decoded bytes: the table is guessed from which glyphs it uses.
 void PDFReadCIDToGIDMap(const PdfObject* object);
 void PDFGuessFromCIDToGIDMap(const uint8_t* bytes, size_t length);

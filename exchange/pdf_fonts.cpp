@@ -201,6 +201,7 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
     if (tokens) tokens->twoByteCodes = false;
     PdfDict* dict = nullptr;
     if (!font || !PdfObjectGetDictionary(font, &dict) || !tokens) return;
+    PDFClearWideTable(*tokens);
     std::string name;
     if (PdfDictGetName(dict, "Subtype", &name))
         record.subtype = Short(name.substr(0, std::min<size_t>(name.size(), 31)));
@@ -223,7 +224,7 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
         if (PdfObjectGetName(toUnicode, &name))
             PDFSetBaseEncoding(*tokens, name);
         else
-            PDFReadToUnicode(toUnicode);
+            PDFReadToUnicode(*tokens, toUnicode);
     }
 }
 

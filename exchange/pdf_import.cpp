@@ -157,6 +157,7 @@ int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, 
     }
     PDFReadOptionalContent(g, doc);
     auto work = std::make_unique<PdfImportWork>();
+    work->clipHatch = (flags & kPdfImportClipHatch) != 0;
     PDFBeginPage(g, state, *work);
     // Marked content left open at the end of the page does not leave the drawing on its layer.
     g->layer = 0;

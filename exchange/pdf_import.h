@@ -15,8 +15,10 @@ struct PdfDoc;
 
 // Document units per point: 101.6 units per inch over 72 points per inch.
 constexpr float kPdfUnitScale = 1.4111111f;
-// Flags of a page request: the page is placed as one picture.
+// Flags of a page request: the page is placed as one picture; clipped hatches become hatch fills (the Option key
+// held as the import starts).
 constexpr uint32_t kPdfImportAsPicture = 1;
+constexpr uint32_t kPdfImportClipHatch = 0x800;
 // The status of a file that is not a PDF document the program can open (the shell shows the open-file alert).
 constexpr OSStatusCode kStatusPdfNotOpened = -1;
 

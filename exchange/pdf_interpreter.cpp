@@ -7,6 +7,7 @@
 #include "core/pen_state.h"
 #include "exchange/pdf_colors.h"
 #include "exchange/pdf_encodings.h"
+#include "exchange/pdf_hatches.h"
 #include "exchange/pdf_paths.h"
 #include "exchange/pdf_readers.h"
 #include "platform/pdf.h"
@@ -318,9 +319,21 @@ size_t PDFRunContent(const PDFImportState& handed, const uint8_t* bytes, size_t 
             PDFFlushPath(s, kPdfPaintFill | kPdfPaintStroke | kPdfPaintClosed | kPdfPaintEvenOdd);
             break;
         case Op("n"):
+            // A clip that is being turned into a hatch keeps its path for the W that follows.
+            if (work.clipHatch) break;
             path.count = 0;
             path.subpathStart = 0;
             break;
+        case Op("W"):
+        case Op("W*"): {
+            if (!work.clipHatch) break;
+            HatchRecord hatch{};
+            uint32_t mode = t.Word() == "W*" ? kPdfPaintFill | kPdfPaintEvenOdd : kPdfPaintFill;
+            pos = PDFConvertClipHatch(s, bytes, pos, end, mode, hatch);
+            // The Q that ended the group was read with the hatch: its level ends here.
+            if (levels.size() > 1) levels.pop_back();
+            break;
+        }
         case Op("BT"):
             s.textColor = s.fillColor;
             s.textMatrix = PdfMatrix{};
@@ -464,7 +477,7 @@ size_t PDFRunContent(const PDFImportState& handed, const uint8_t* bytes, size_t 
             if (gPdfImportHooks.endMarkedContent) gPdfImportHooks.endMarkedContent(s);
             break;
         default:
-            break; // j, M, i, Tz, d0, d1, BMC, ID, EI, W, W* and unknown words change nothing here
+            break; // j, M, i, Tz, d0, d1, BMC, ID, EI and unknown words change nothing here
         }
     }
     return pos;

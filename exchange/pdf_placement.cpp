@@ -144,9 +144,15 @@ void PDFTransformObject(GraphicRecord* g, ObjectEntry* entry, const PdfMatrix& m
             ItemSetF32(item, offsetof(LineStyleItem, width),
                        float(ItemF32(item, offsetof(LineStyleItem, width)) * m.a));
             continue;
-        case kItemTextStyle:
-            ItemSetF32(item, offsetof(TextStyleItem, size), float(ItemF32(item, offsetof(TextStyleItem, size)) * m.a));
+        case kItemTextStyle: {
+            float size = float(ItemF32(item, offsetof(TextStyleItem, size)) * m.a);
+            ItemSetF32(item, offsetof(TextStyleItem, size), size);
+            // The text's own style measures it again once it is placed.
+            Pen.textSize = size;
+            Pen.font = ItemI16(item, offsetof(TextStyleItem, font));
+            Pen.face = ItemI16(item, offsetof(TextStyleItem, face));
             continue;
+        }
         case kItemLineKind:
             DebugMessage(ShortStringFrom("_opLineType"));
             continue;

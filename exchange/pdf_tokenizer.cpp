@@ -46,7 +46,7 @@ struct CodeSink {
         }
         uint16_t code = uint16_t(pending * 256 + (b & 0xFF));
         pending = -1;
-        if (code) AppendUnit(t, code);
+        if (code) AppendUnit(t, t.wideEncoding && t.wideEncoding[code] ? t.wideEncoding[code] : code);
     }
     void Finish() {
         if (pending > 0) AppendUnit(t, uint16_t(pending));

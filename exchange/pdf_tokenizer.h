@@ -26,6 +26,8 @@ struct PdfTokens {
     uint16_t text[kPdfTextRunCapacity] = {};  // text output, never by a scan
     bool twoByteCodes = false;                // string bytes are taken in pairs as one 16-bit code
     const uint16_t* encoding = nullptr;       // one-byte codes to UTF-16 (256 entries); none keeps the code
+    const uint16_t* wideEncoding = nullptr;   // two-byte codes to UTF-16 (65536 entries, 0 unmapped); none keeps
+                                              // the code
 
     std::string_view Word() const { return {word, wordLength}; }
     std::string_view Name() const { return {name, nameLength}; }

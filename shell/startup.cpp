@@ -24,6 +24,7 @@
 #include "editing/undo.h"
 #include "exchange/pdf_import_command.h"
 #include "exchange/svg_export_command.h"
+#include "exchange/svg_import.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -181,6 +182,7 @@ void AppInitGlobals() {
     DXFImportInstall();
     SVGExportInstall();
     PDFImportInstall();
+    SVGImportInstall();
     ListWindowInfoInstall();
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_store.h"
 #include "dxf/dxf_import.h"
 #include "dxf_testutil.h"
 #include "platform/child_process_testutil.h"
@@ -23,8 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // The kinds whose readers this import has; the others are read past and counted as skipped.
-constexpr const char* kReadKinds[] = {"LINE",   "ARC",   "CIRCLE",     "ELLIPSE",  "SPLINE", "SOLID", "TRACE",
-                                      "3DFACE", "POINT", "LWPOLYLINE", "POLYLINE", "HATCH",  "IMAGE"};
+constexpr const char* kReadKinds[] = {"LINE",   "ARC",    "CIRCLE",     "ELLIPSE",  "SPLINE",   "SOLID", "TRACE",
+                                      "3DFACE", "POINT",  "LWPOLYLINE", "POLYLINE", "HATCH",    "IMAGE", "TEXT",
+                                      "MTEXT",  "ATTDEF", "ATTRIB",     "INSERT",   "DIMENSION"};
 
 struct Counts {
     int page = 0, block = 0;
@@ -83,6 +85,7 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
 
     std::map<std::string, FileCounts> ours;
     std::vector<std::string> refusedByUs;
+    std::map<uint32_t, long> made; // objects on the imported pages, by tag
     int imported = 0;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
@@ -110,6 +113,9 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
             k.page += c.page + c.skipped;
             k.block += c.block;
         }
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            if (ObjectEntry* e = ObjIndexEntry(g, i); e && !(e->status & kStatusDeleted))
+                ++made[ObjBlockTag(g, e->offset)];
         GraphicDispose(g);
     }
     std::printf("DXF corpus: %d of %zu files imported\n", imported, files.size());
@@ -123,7 +129,8 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
     for (const std::string& file : refused)
         std::printf("ezdxf refused %s\n", file.c_str());
     // Totals per kind over the files both read, and every difference in a kind the import reads.
-    std::map<std::string, std::pair<long, long>> totals;
+    // Totals per kind, over all files and over the symbol library alone.
+    std::map<std::string, std::pair<long, long>> totals, symbolTotals;
     int differences = 0;
     for (const std::string& file : files) {
         // Counts are compared where both read the file whole.
@@ -141,6 +148,10 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
             long mine = a[kind].page + a[kind].block, theirsTotal = b[kind].page + b[kind].block;
             totals[kind].first += mine;
             totals[kind].second += theirsTotal;
+            if (file.find("/symbols/") != std::string::npos) {
+                symbolTotals[kind].first += mine;
+                symbolTotals[kind].second += theirsTotal;
+            }
             bool read = std::find_if(std::begin(kReadKinds), std::end(kReadKinds),
                                      [&](const char* k) { return kind == k; }) != std::end(kReadKinds);
             if (read && (a[kind].page != b[kind].page || a[kind].block != b[kind].block)) {
@@ -150,9 +161,13 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
             }
         }
     }
-    std::printf("%-12s %10s %10s\n", "kind", "import", "ezdxf");
-    for (auto& [kind, pair] : totals)
-        std::printf("%-12s %10ld %10ld\n", kind.c_str(), pair.first, pair.second);
+    for (const auto* table : {&symbolTotals, &totals}) {
+        std::printf("%s\n%-12s %10s %10s\n", table == &totals ? "all files" : "symbols/", "kind", "import", "ezdxf");
+        for (auto& [kind, pair] : *table)
+            std::printf("%-12s %10ld %10ld\n", kind.c_str(), pair.first, pair.second);
+    }
+    std::printf("made on the pages: %ld texts, %ld fields, %ld pictures, %ld symbols\n", made[FourCC("text")],
+                made[FourCC("feld")], made[FourCC("pict")], made[FourCC("symb")]);
     EXPECT_EQ(differences, 0);
 }
 

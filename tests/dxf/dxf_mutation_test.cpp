@@ -63,9 +63,10 @@ void Mutate(std::string& text, std::mt19937& random) {
 
 TEST(DXFMutations, EveryMutatedDrawingImportsOrIsRefused) {
     const std::vector<std::string> seeds = {ReadFixture("dxf_every_geometry.dxf"),
-                                            ReadFixture("dxf_header_closed_early_crlf.dxf")};
-    ASSERT_FALSE(seeds[0].empty());
-    ASSERT_FALSE(seeds[1].empty());
+                                            ReadFixture("dxf_header_closed_early_crlf.dxf"),
+                                            ReadFixture("dxf_texts_symbols.dxf")};
+    for (const std::string& seed : seeds)
+        ASSERT_FALSE(seed.empty());
     std::mt19937 random(20261214);
     constexpr int kIterations = 1500;
     int imported = 0;

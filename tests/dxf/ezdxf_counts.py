@@ -22,13 +22,21 @@ for path in sys.argv[1:]:
     except Exception as error:  # what ezdxf refuses is reported, not counted
         print(f"{path}\t!refused\t{type(error).__name__}")
         continue
-    page = Counter(e.dxftype() for e in doc.modelspace())
-    page.update(e.dxftype() for e in doc.layouts.active_layout())
+    def kinds(entities):
+        # The attributes of an INSERT follow it in the file: they count as entities of their own.
+        for e in entities:
+            yield e.dxftype()
+            if e.dxftype() == "INSERT":
+                for _attrib in e.attribs:
+                    yield "ATTRIB"
+
+    page = Counter(kinds(doc.modelspace()))
+    page.update(kinds(doc.layouts.active_layout()))
     blocks = Counter()
     for block in doc.blocks:
         name = block.name.lower()
         if name in ("*model_space", "*paper_space"):
             continue
-        blocks.update(e.dxftype() for e in block)
+        blocks.update(kinds(block))
     for kind in sorted(set(page) | set(blocks)):
         print(f"{path}\t{kind}\t{page[kind]}\t{blocks[kind]}")

@@ -102,6 +102,9 @@ TEST(PdfEncodings, StringCodesBecomeTheCharactersOfTheFontsEncoding) {
                              "2 beginbfchar\n<01> <0041>\n<02> <0142>\nendbfchar\n"
                              "2 beginbfrange\n<20> <22> <0061>\n<10> <11> [<41> <666C>]\nendbfrange\n"
                              "endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string wide = "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                             "2 beginbfchar\n<0003> <0041>\n<0004> <00660069>\nendbfchar\n"
+                             "1 beginbfrange\n<0010> <0012> <0061>\nendbfrange\n";
     struct Case {
         const char* what;
         std::string font;
@@ -135,6 +138,12 @@ TEST(PdfEncodings, StringCodesBecomeTheCharactersOfTheFontsEncoding) {
          "(\x01\x02\x20\x21\x22\x10\x11) Tj",
          {"A\xC5\x82"
           "abcA\xEF\xAC\x82"}},
+        {"a two-byte font's ToUnicode map decodes its codes",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /X "
+         "/Encoding /Identity-H /ToUnicode 103 0 R >>",
+         "<000300100012000400410000> Tj",
+         {"Aac\xEF\xAC\x81"
+          "A"}},
         {"Identity-H takes two bytes as one character",
          "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H >>",
          "<00410042> Tj",
@@ -142,8 +151,8 @@ TEST(PdfEncodings, StringCodesBecomeTheCharactersOfTheFontsEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<TextObject> texts =
-            RunText("BT /F1 12 Tf 10 10 Td " + c.content + " ET", {c.font, kHelvetica, TestStream(cmap)});
+        std::vector<TextObject> texts = RunText("BT /F1 12 Tf 10 10 Td " + c.content + " ET",
+                                                {c.font, kHelvetica, TestStream(cmap), TestStream(wide)});
         EXPECT_EQ(Strings(texts), c.texts);
     }
 }
@@ -374,6 +383,23 @@ TEST(PdfText, KernedAndLetterSpacedRuns) {
     float step = Width("x", 10, font) + 20;
     EXPECT_NEAR(t[9].rect.x - t[8].rect.x, step, 1e-3);
     EXPECT_NEAR(t[11].rect.x - t[10].rect.x, Width("x", 10, font), 1e-3);
+}
+
+TEST(PdfText, PlacedTextsAreMeasuredInTheirOwnStyle) {
+    TestPdfPage page;
+    page.content = "BT /F1 30 Tf 100 700 Td (Big) Tj /F2 8 Tf 0 -100 Td (small) Tj ET";
+    page.resources = "/Font << /F1 100 0 R /F2 101 0 R >>";
+    PdfDoc* doc =
+        OpenTestPdf(MakeTestPdf({page}, {kHelvetica, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold >>"}));
+    ASSERT_NE(doc, nullptr);
+    GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+    ASSERT_EQ(PDFImportPage(g.get(), doc, 1, 0), 1);
+    PdfDocRelease(doc);
+    std::vector<TextObject> t = TextsOf(g.get());
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_GT(t[0].size, 2 * t[1].size);
+    for (const TextObject& text : t)
+        EXPECT_NEAR(text.rect.w, Width(text.text, text.size, text.font, text.face), 1e-3) << text.text;
 }
 
 TEST(PdfText, OffsetPointTakesTheExactBranchesAtRightAngles) {

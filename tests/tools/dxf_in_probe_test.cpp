@@ -44,7 +44,7 @@ TEST(OrvantaProbeDxfIn, WritesThePageItImportedAndRefusesWhatItCannotRead) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("entity LINE 2 1 0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("entity HATCH 1 0 0\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("entity INSERT 0 0 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("entity INSERT 1 0 0\n"), std::string::npos) << run.out;
     size_t at = run.out.find("objects ");
     ASSERT_NE(at, std::string::npos);
     int objects = std::stoi(run.out.substr(at + 8));

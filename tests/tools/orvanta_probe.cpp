@@ -40,7 +40,7 @@ using Args = std::vector<std::string>;
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
-               "       | pdf-in FILE OUT.vrd [PAGE] | svg-out FILE OUTDIR [FIRST LAST]\n",
+               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n",
                stderr);
     return 2;
 }
@@ -135,6 +135,7 @@ int CommandTables(const Args& a) {
 } // namespace
 
 int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
+int ProbeCommandSvgIn(const Args& a); // probe_svg_in.cpp
 int CommandPdfIn(const Args& a);      // probe_pdf_in.cpp
 
 int main(int argc, char** argv) {
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
         {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
         {"dxf-in", ProbeCommandDxfIn},
         {"svg-out", [](const Args& a) { return ProbeSvgOut(a, Open); }},
-        {"pdf-in", CommandPdfIn}};
+        {"pdf-in", CommandPdfIn},
+        {"svg-in", ProbeCommandSvgIn}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

@@ -1,0 +1,217 @@
+// DXF dimensions read into the page and into block streams: extension lines with their gap and overshoot and their
+// suppression, dimension lines and arcs with arrow words and text overrides, pictures of the dimension's own block,
+// measurement texts, and the angle and segment helpers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/pen_state.h"
+#include "dxf/dxf_dimensions_in.h"
+#include "dxf_page_run_testutil.h"
+#include "render/drawing_stream.h"
+
+namespace {
+
+// A rotated dimension measuring from (0, 0) to (40, 0) with its line 20 units above (DXF y up).
+std::string Horizontal(std::initializer_list<std::pair<int, std::string>> more) {
+    return DXFGroups({{0, "DIMENSION"},
+                      {70, "0"},
+                      {10, "40"},
+                      {20, "20"},
+                      {11, "20"},
+                      {21, "22"},
+                      {13, "0"},
+                      {23, "0"},
+                      {14, "40"},
+                      {24, "0"}}) +
+           DXFGroups(more);
+}
+
+std::vector<FloatPoint> Points(DXFPageRun& r, int32_t i) {
+    return ItemPoints(r.Main(i));
+}
+
+TEST(DXFDimensions, LinearDimensionsBecomeExtensionAndDimensionLines) {
+    DXFPageRun r;
+    r.Run(Horizontal({}));
+    ASSERT_EQ(r.Objects(), 3);
+    // Page: y = 1000 - DXF y. The extension lines start 10 off the measured points and end 4 beyond the line.
+    std::vector<FloatPoint> first = Points(r, 1), second = Points(r, 2), line = Points(r, 3);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_FLOAT_EQ(first[0].x, 0);
+    EXPECT_FLOAT_EQ(first[0].y, 990);
+    EXPECT_FLOAT_EQ(first[1].y, 976);
+    EXPECT_FLOAT_EQ(second[0].x, 40);
+    EXPECT_FLOAT_EQ(second[0].y, 990);
+    EXPECT_FLOAT_EQ(second[1].y, 976);
+    EXPECT_EQ(r.Entry(3)->status & kFlagArrows, kFlagArrows);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_FLOAT_EQ(line[0].x, 0);
+    EXPECT_FLOAT_EQ(line[0].y, 980);
+    EXPECT_FLOAT_EQ(line[1].x, 40);
+    uint8_t* arrows = r.Attribute(3, kItemLineArrow);
+    ASSERT_NE(arrows, nullptr);
+    EXPECT_EQ(ItemU16(arrows, 4), kDXFArrowLinearFore);
+    EXPECT_EQ(ItemU16(arrows, 6), kDXFArrowLinearBack);
+    EXPECT_EQ(ItemSize(r.Main(3)), 20u); // no text of its own: it measures itself
+}
+
+TEST(DXFDimensions, SuppressedExtensionLinesOnThePageAndInBlocks) {
+    const std::pair<int, int> cases[] = {{0, 2}, {1, 1}, {2, 1}, {3, 0}};
+    for (const char* kind : {"0", "1"}) {
+        for (auto [flags, lines] : cases) {
+            SCOPED_TRACE(std::string("kind ") + kind + " flags " + std::to_string(flags));
+            DXFPageRun r;
+            r.Reset("");
+            r.c().dimStyles.push_back(DXFDimStyleRecord{ShortStringFrom("S")});
+            r.c().dimStyles.back().flags = uint16_t(flags);
+            std::vector<DXFDimStyleRecord> styles = r.c().dimStyles;
+            std::string groups = Horizontal({{3, "S"}});
+            groups.replace(groups.find(" 70\n0\n"), 7, std::string(" 70\n") + kind + "\n");
+            // The styles belong to the context of each run.
+            r.Reset(groups);
+            r.c().dimStyles = styles;
+            int32_t result = DXFReadGroupName(r.c());
+            while (result > 0 && !DXFNameIs(r.c().entityName, "EOF"))
+                result = DXFDispatchEntity(r.c(), DXFPass::Page, nullptr);
+            int32_t plain = 0;
+            for (int32_t i = 1; i <= r.Objects(); ++i)
+                plain += !(r.Entry(i)->status & kFlagArrows);
+            EXPECT_EQ(plain, lines);
+            EXPECT_EQ(r.Objects(), lines + 1);
+
+            DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 0, 0);
+            StreamResetPen(0);
+            r.Reset(groups);
+            r.c().dimStyles = styles;
+            result = DXFReadGroupName(r.c());
+            while (result > 0 && !DXFNameIs(r.c().entityName, "EOF"))
+                result = DXFDispatchEntity(r.c(), DXFPass::Block, s);
+            StreamAddMark(s, kStmEnd);
+            int32_t streamLines = 0;
+            const uint8_t* bytes = DataBytes(s);
+            size_t limit = StreamLimit(bytes, DataLength(s));
+            for (size_t at = kStreamHeaderSize; at && StreamItemSpan(bytes, limit, at);
+                 at = StreamNextOffset(bytes, limit, at))
+                streamLines += ItemCode(bytes + at) == kStmLine;
+            EXPECT_EQ(streamLines, lines + 3); // the extension lines, the dimension line and its two ticks
+            ReleaseRef(s);
+        }
+    }
+}
+
+TEST(DXFDimensions, TextsArrowsAndPictures) {
+    // An override reaches the page object as it is; in a block "<>" becomes the measured value.
+    DXFPageRun r;
+    r.Run(Horizontal({{1, "<> mm"}}));
+    ASSERT_EQ(r.Objects(), 3);
+    EXPECT_EQ(ItemSize(r.Main(3)), 36u);
+    EXPECT_EQ(ShortStringView(ItemShortString(r.Main(3), 20, 15)), "<> mm");
+
+    DataBuffer* s = StreamCreate(0, 0, 0, 0, 1, 0, 0);
+    StreamResetPen(0);
+    r.Run(Horizontal({{1, "<> mm"}}), DXFPass::Block, s);
+    StreamAddMark(s, kStmEnd);
+    EXPECT_EQ(DXFStreamTexts(s), std::vector<std::string>{" 40 mm"});
+    ReleaseRef(s);
+
+    // Radius dimensions: arrow words of their own; ordinate dimensions draw nothing.
+    DXFPageRun radius;
+    radius.Run(DXFGroups({{0, "DIMENSION"}, {70, "4"}, {10, "0"}, {20, "0"}, {15, "10"}, {25, "0"}}));
+    ASSERT_EQ(radius.Objects(), 1);
+    EXPECT_EQ(ItemU16(radius.Attribute(1, kItemLineArrow), 4), kDXFArrowRadiusFore);
+    EXPECT_EQ(ItemU16(radius.Attribute(1, kItemLineArrow), 6), kDXFArrowRadiusBack);
+    DXFPageRun ordinate;
+    ordinate.Run(DXFGroups({{0, "DIMENSION"}, {70, "6"}, {10, "0"}, {20, "0"}}));
+    EXPECT_EQ(ordinate.Objects(), 0);
+
+    // A dimension with a block of its own is a picture of it, placed by the block's insertion point.
+    DXFPageRun picture;
+    picture.DefineBlock("*D1", DXFGroups({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}}));
+    picture.Run(DXFGroups({{0, "DIMENSION"}, {2, "*D1"}, {70, "32"}, {12, "5"}, {22, "5"}}) +
+                DXFGroups({{0, "DIMENSION"}, {2, "*none"}, {70, "32"}}));
+    ASSERT_EQ(picture.Objects(), 1);
+    EXPECT_EQ(picture.Kind(1), kKindPict);
+    EXPECT_NEAR(ItemRect(picture.Main(1)).x, 5, 1.01);
+    EXPECT_NEAR(ItemRect(picture.Main(1)).y, 995, 1.01);
+}
+
+TEST(DXFDimensions, AngularDimensionsBecomeArcs) {
+    // Two lines meeting at (0, 0): along x and along y; the arc passes through (10, 10) / sqrt(2) * 2.
+    DXFPageRun r;
+    r.Run(DXFGroups({{0, "DIMENSION"},
+                     {70, "2"},
+                     {13, "0"},
+                     {23, "0"},
+                     {14, "20"},
+                     {24, "0"},
+                     {10, "0"},
+                     {20, "20"},
+                     {15, "0"},
+                     {25, "0"},
+                     {16, "10"},
+                     {26, "10"}}));
+    ASSERT_EQ(r.Objects(), 3);
+    EXPECT_EQ(r.Kind(3), kKindArc);
+    FloatRect box = ItemRect(r.Main(3));
+    EXPECT_NEAR(box.w / 2, 14.142, 0.01);
+    EXPECT_NEAR(box.x + box.w / 2, 0, 0.01);
+    EXPECT_NEAR(box.y + box.h / 2, 1000, 0.01);
+    // Parallel lines have no centre: nothing is drawn.
+    DXFPageRun parallel;
+    parallel.Run(DXFGroups({{0, "DIMENSION"},
+                            {70, "2"},
+                            {13, "0"},
+                            {23, "0"},
+                            {14, "20"},
+                            {24, "0"},
+                            {10, "0"},
+                            {20, "5"},
+                            {15, "20"},
+                            {25, "5"}}));
+    EXPECT_EQ(parallel.Objects(), 0);
+}
+
+TEST(DXFDimensions, Helpers) {
+    const struct {
+        double dx, dy, degrees;
+    } angles[] = {{0.5, -10, 0},  {10, 0.5, 90},   {10, -10, 45},  {10, 10, 135},
+                  {-10, 10, 225}, {-10, -10, 315}, {0.5, 10, 180}, {-10, 0.5, 270}};
+    for (const auto& a : angles)
+        EXPECT_NEAR(DXFVectorAngle(a.dx, a.dy), a.degrees, 1e-9) << a.dx << ", " << a.dy;
+
+    const struct {
+        FloatPoint a, b, a2, b2;
+    } segments[] = {
+        {{0, 0}, {0, 20}, {0, 10}, {0, 24}},
+        {{0, 20}, {0, 0}, {0, 10}, {0, -4}},
+        {{5, 0}, {0, 0}, {-5, 0}, {-4, 0}},
+        {{0, 0}, {3, 4}, {6, 8}, {5.4f, 7.2f}},
+    };
+    for (const auto& s : segments) {
+        FloatPoint a = s.a, b = s.b;
+        DXFExtendSegment(a, b, 10, 4);
+        EXPECT_NEAR(a.x, s.a2.x, 1e-5);
+        EXPECT_NEAR(a.y, s.a2.y, 1e-5);
+        EXPECT_NEAR(b.x, s.b2.x, 1e-5);
+        EXPECT_NEAR(b.y, s.b2.y, 1e-5);
+    }
+
+    const std::pair<double, const char*> numbers[] = {
+        {40, " 40"}, {2.5, " 2.5"}, {-1.25, "-1.25"}, {0.123456, " 0.12346"}, {12345.678, " 12345.7"}, {0, " 0"}};
+    for (auto [value, text] : numbers)
+        EXPECT_EQ(ShortStringView(DXFDimNumberText(value)), text) << value;
+
+    DXFTestContext t("");
+    const std::pair<const char*, const char*> overrides[] = {
+        {"", " 12"}, {"<>", " 12"}, {"{\\H2;<>}\\Pmm", "2; 12}\rmm"}, {"a<b>\\Sx", "ab>x"}, {"\\\\", "\\"},
+    };
+    for (auto [in, out] : overrides) {
+        t.c.text = ShortStringFrom(in);
+        DXFDimText(t.c, 12);
+        EXPECT_EQ(ShortStringView(t.c.text), out) << in;
+    }
+}
+
+} // namespace
