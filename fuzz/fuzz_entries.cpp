@@ -24,6 +24,7 @@
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_interpreter.h"
 #include "exchange/pdf_placement.h"
+#include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
@@ -340,6 +341,15 @@ void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
     PenReset();
 }
 
+void FuzzFeedSvg(const uint8_t* data, size_t size) {
+    FuzzOnce();
+    // A new page without format: the root sets it up; every element reader runs on what the input holds.
+    GraphicRecord* g = GraphicCreatePage(0, 0xFFFF);
+    if (!g) return;
+    static_cast<void>(SVGImportData(g, data, int32_t(std::min<size_t>(size, size_t(kSVGMaxFileBytes))), nullptr));
+    GraphicDispose(g);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
@@ -347,6 +357,7 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
         {"fuzz_dxf_group", FuzzFeedDxfGroup},
         {"fuzz_pdf_content", FuzzFeedPdfContent},
+        {"fuzz_svg", FuzzFeedSvg},
     };
     return targets;
 }

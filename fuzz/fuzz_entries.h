@@ -24,5 +24,6 @@ void FuzzFeedPdf(const uint8_t* data, size_t size);         // a PDF: pages, box
 void FuzzFeedImage(const uint8_t* data, size_t size);       // PNG, JPEG or JPEG 2000 data decoded
 void FuzzFeedDxfGroup(const uint8_t* data, size_t size);    // a DXF file imported into a new page
 void FuzzFeedPdfContent(const uint8_t* data, size_t size);  // PDF page content: read into objects and placed
+void FuzzFeedSvg(const uint8_t* data, size_t size);         // an SVG file imported into a new page
 
 std::span<const FuzzTarget> FuzzTargets();

@@ -16,6 +16,7 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/window_layer.h"
+#include "lists/cabinet_preview.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "platform/gfx.h"
@@ -233,124 +234,55 @@ void DrawFooter(ListWindowRecord* r) {
     }
 }
 
-// The x where each entry starts in the preview, and the one after the last.
-std::vector<float> EntryStarts(ListWindowRecord* r, float x0) {
-    std::vector<float> starts;
-    float x = x0;
-    for (int32_t i = 1; i <= EntryCount(r); ++i) {
-        starts.push_back(x);
-        x += std::max(0.0f, EntryWidth(EntryOf(r, i)));
-    }
-    starts.push_back(x);
-    return starts;
-}
-
-float PreviewOrigin(ListWindowRecord* r) {
-    return std::round(ListPanelRect(r).x + kModule - float(r->panelOrigin)) + 0.5f;
+CabPreviewGeometry Geometry(ListWindowRecord* r) {
+    return CabPreviewGeometryOf(ListPanelRect(r), r->panelOrigin);
 }
 
 void DrawPanel(ListWindowRecord* r, GfxContext* ctx) {
-    FloatRect p = ListPanelRect(r);
-    FloatRect area{p.x, p.y, p.w, p.h - 15};
-    GfxSetGrayFillColor(ctx, 1, 1);
-    GfxFillRect(ctx, {area.x, area.y, area.w, area.h});
-    float x0 = PreviewOrigin(r);
-    float y0 = std::round(area.y + area.h / 2) - 8;
-    // The module ruler.
-    GfxSetGrayStrokeColor(ctx, 0.4, 1);
-    GfxSetLineWidth(ctx, 1);
-    TextFont* font = TextFontCreate("Helvetica", 9);
-    TextColor grey{0.4, 0.4, 0.4, 1};
-    int digit = 1;
-    for (float x = x0; x < area.x + area.w; x += kModule, digit = (digit + 1) % 10) {
-        GfxBeginPath(ctx);
-        GfxMoveToPoint(ctx, x, area.y + 2);
-        GfxAddLineToPoint(ctx, x, area.y + 12);
-        GfxStrokePath(ctx);
-        if (font) TextDrawLineAt(x + 2, area.y + 11, 10, 10, std::to_string(digit), font, &grey, 0);
-    }
-    // The rail.
-    float h = float(Data(r)->railType);
-    float top = std::round(y0 - h / 2) + 0.5f;
-    GfxSetGrayFillColor(ctx, 0.92, 1);
-    GfxFillRect(ctx, {x0 - kModule, top, 32000, h});
-    GfxSetGrayStrokeColor(ctx, 0, 1);
-    GfxSetLineWidth(ctx, 0.5);
-    GfxStrokeRect(ctx, {x0 - kModule, top, 32000, h});
-    // The entries along it.
-    std::vector<float> starts = EntryStarts(r, x0);
     CabData* d = Data(r);
-    int32_t selFirst = d->selCount < 0 ? d->selFirst + d->selCount : d->selFirst;
-    int32_t selLast = selFirst + std::abs(d->selCount) - 1;
-    TextColor blue{0, 0.5, 1, 1};
-    for (int32_t i = 1; i <= EntryCount(r); ++i) {
-        uint32_t entry = EntryOf(r, i);
-        float x = starts[size_t(i - 1)], w = starts[size_t(i)] - x;
-        if (entry & kCabMarked) continue;
-        bool selected = i >= selFirst && i <= selLast && d->selCount != 0;
-        if (entry == kCabRailBreak) {
-            GfxSetGrayFillColor(ctx, 1, 1);
-            GfxFillRect(ctx, {x + kModule / 2, top - 1.5, kModule, h + 3});
-            GfxBeginPath(ctx);
-            GfxMoveToPoint(ctx, x + kModule / 2, top);
-            GfxAddLineToPoint(ctx, x + kModule / 2, top + h);
-            GfxMoveToPoint(ctx, x + kModule * 1.5, top);
-            GfxAddLineToPoint(ctx, x + kModule * 1.5, top + h);
-            GfxStrokePath(ctx);
-        } else if (!IsGap(entry) && w > 0) {
-            GfxSetGrayFillColor(ctx, selected ? 0.7 : 0.85, 1);
-            GfxFillRect(ctx, {x, y0 - 45, w, 90});
-            GfxSetLineWidth(ctx, 1);
-            GfxStrokeRect(ctx, {x, y0 - 45, w, 90});
-            ShortString name;
-            CabCellText(name, SymbolOf(entry), 2);
-            if (font) TextDrawLine(x, y0 + 4, w, 12, ShortStringToStd(name), font, &blue, 0.5f, TextTruncation::End);
-        } else if (selected) {
-            GfxSetGrayFillColor(ctx, 0.7, 0.5);
-            GfxFillRect(ctx, {x, top, w, h});
-        }
-    }
-    if (d->selCount == 0 && d->selFirst >= 1 && size_t(d->selFirst) <= starts.size()) {
-        float x = starts[size_t(d->selFirst - 1)];
-        GfxSetStrokeColor(ctx, GfxColor{1, 0, 0, 1});
-        GfxSetLineWidth(ctx, 2);
-        GfxBeginPath(ctx);
-        GfxMoveToPoint(ctx, x, top - 6);
-        GfxAddLineToPoint(ctx, x, top + h + 6);
-        GfxStrokePath(ctx);
-    }
-    if (font) TextFontRelease(font);
+    CabDrawPreview(ctx, Geometry(r), r->mode, d->railType, d->selFirst, d->selCount, kPreviewAll);
 }
 
-// The entry index between entries at a preview x (1 to n; past the last n + 1), 0 outside the band.
 int32_t IndexBetween(ListWindowRecord* r, FloatPoint p) {
-    FloatRect area = ListPanelRect(r);
-    float y0 = std::round(area.y + (area.h - 15) / 2) - 8;
-    if (std::fabs(p.y - y0) > 100) return 0;
-    std::vector<float> starts = EntryStarts(r, PreviewOrigin(r));
-    int32_t n = EntryCount(r);
-    for (int32_t i = 1; i <= n; ++i) {
-        float mid = (starts[size_t(i - 1)] + starts[size_t(i)]) / 2;
-        if (p.x <= mid) return i;
-    }
-    return n + 1;
+    return CabRailIndexAt(Geometry(r), r->mode, p, true);
 }
 
-// The entry under a preview x (inside its width); 0 for none.
-int32_t IndexInside(ListWindowRecord* r, FloatPoint p) {
-    std::vector<float> starts = EntryStarts(r, PreviewOrigin(r));
-    for (int32_t i = 1; i <= EntryCount(r); ++i)
-        if (p.x >= starts[size_t(i - 1)] && p.x < starts[size_t(i)]) return i;
-    return 0;
-}
-
-// Drags the selected entries to the place between entries where the mouse is released.
+// Drags the selected entries to the place between entries where the mouse is released. A layer over the panel
+// shows the selection following the mouse and the insertion mark where the entries would go; beside the panel
+// the preview scrolls towards the mouse.
 void DragSelection(ListWindowRecord* r, FloatPoint point) {
     CabData* d = Data(r);
+    CabPreviewGeometry g = Geometry(r);
+    WinOverlay* layer =
+        r->head.window ? WinOverlayCreate(r->head.window, GfxRect{g.area.x, g.area.y, g.area.w, g.area.h}, 0, false)
+                       : nullptr;
     GfxPoint where{point.x, point.y};
-    while (r->contentView && ViewTrackMouse(r->contentView, where, 0.5) != WinTrackMouseUp) {
+    int32_t target = 0;
+    for (int result = 0; result != WinTrackMouseUp;) {
+        result = r->contentView ? ViewTrackMouse(r->contentView, where, 0.5) : WinTrackMouseUp;
+        FloatPoint p{float(where.x), float(where.y)};
+        if (result != WinTrackMouseUp && (p.x < g.area.x || p.x >= g.area.x + g.area.w)) {
+            int32_t before = r->panelOrigin;
+            ListScrollPanel(r, p.x < g.area.x ? 32 : -32, true);
+            point.x += float(before - r->panelOrigin);
+            g = Geometry(r);
+        }
+        target = IndexBetween(r, p);
+        bool outside = target >= 1 && (target < d->selFirst || target > d->selFirst + d->selCount);
+        if (layer) {
+            WinOverlayClearRect(layer, {0, 0, g.area.w, g.area.h});
+            if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+                GfxTranslateCTM(ctx, -g.area.x, -g.area.y);
+                CabPreviewGeometry moved = g;
+                moved.x0 += p.x - point.x;
+                CabDrawPreview(ctx, moved, r->mode, d->railType, d->selFirst, d->selCount, kPreviewDragged);
+                if (outside) CabDrawPreview(ctx, g, r->mode, d->railType, target, 0, kPreviewDragged);
+                WinOverlayEndDraw(layer, ctx);
+            }
+        }
+        ListTrackingStep(r);
     }
-    int32_t target = IndexBetween(r, FloatPoint{float(where.x), float(where.y)});
+    if (layer) WinOverlayDispose(layer);
     if (target < 1 || (target >= d->selFirst && target <= d->selFirst + d->selCount)) return;
     d->selFirst = CabMoveEntries(ListOffset(r), d->selFirst, d->selCount, target);
     ChangedList(r);
@@ -359,8 +291,10 @@ void DragSelection(ListWindowRecord* r, FloatPoint point) {
 bool ClickPanel(ListWindowRecord* r, FloatPoint point, int) {
     CabData* d = Data(r);
     ListClearSelection(r);
-    if (int32_t inside = IndexInside(r, point);
-        d->selCount > 0 && inside >= d->selFirst && inside < d->selFirst + d->selCount) {
+    CabPreviewGeometry g = Geometry(r);
+    if (int32_t inside = CabRailIndexAt(g, r->mode, point, false); d->selCount > 0 && std::fabs(point.y - g.y0) <= 50 &&
+                                                                   inside >= d->selFirst &&
+                                                                   inside < d->selFirst + d->selCount) {
         DragSelection(r, point);
         return true;
     }
@@ -443,15 +377,12 @@ int32_t CursorAt(ListWindowRecord* r, FloatPoint point) {
 }
 
 int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
-    int32_t widest = 32;
-    for (int32_t row = 1; row <= EntryCount(r); ++row) {
-        uint32_t ref = SymbolOf(EntryOf(r, row));
-        if (ref == 0) continue;
-        ShortString text;
+    return ListWidestCell(r, uint32_t(EntryCount(r)), 32, [r, code](ShortString& text, uint32_t row) {
+        uint32_t ref = SymbolOf(EntryOf(r, int32_t(row)));
+        if (ref == 0) return false; // spaces and rail breaks show no text of their own
         CabCellText(text, ref, code);
-        widest = std::max(widest, ListTextWidth(r, text));
-    }
-    return widest;
+        return true;
+    });
 }
 
 void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
@@ -543,6 +474,12 @@ const ListKindHooks kCabinetHooks = {
     .clickPanel = ClickPanel,
     .refresh = Refresh,
     .dispose = Dispose,
+    .outputDrawCell =
+        [](ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+            ShortString text;
+            CabCellText(text, uint32_t(record), ListColumnCode(r->header, item));
+            ListOutputDrawText(r, rect, item, text);
+        },
 };
 
 int32_t CabCellText(ShortString& out, uint32_t ref, uint32_t code) {
@@ -562,12 +499,11 @@ void CabShowList(ListWindowRecord* r, int32_t list) {
 }
 
 FloatPoint CabPreviewPoint(ListWindowRecord* r, int32_t n) {
-    std::vector<float> starts = EntryStarts(r, PreviewOrigin(r));
-    FloatRect area = ListPanelRect(r);
-    float y0 = std::round(area.y + (area.h - 15) / 2) - 8;
-    if (n < 1) return {starts.front(), y0};
-    if (size_t(n) >= starts.size()) return {starts.back() + 1, y0};
-    return {(starts[size_t(n - 1)] + starts[size_t(n)]) / 2, y0};
+    CabPreviewGeometry g = Geometry(r);
+    if (n < 1) return {g.x0, g.y0};
+    float x = CabRailEntryX(g, r->mode, n);
+    if (n > EntryCount(r)) return {x + 1, g.y0};
+    return {(x + CabRailEntryX(g, r->mode, n + 1)) / 2, g.y0};
 }
 
 void CabSetSelection(ListWindowRecord* r, int32_t first, int32_t count) {

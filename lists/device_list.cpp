@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/contact_slots.h"
+#include "core/current_context.h"
 #include "core/data_buffer.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
@@ -26,6 +27,7 @@
 #include "lists/parts_list.h"
 #include "lists/reference_sync.h"
 #include "lists/xref_links.h"
+#include "platform/gfx.h"
 #include "platform/win.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
@@ -302,6 +304,60 @@ void DrawReferenceCell(ListWindowRecord* r, uint32_t ref, const FloatRect& cell)
     }
 }
 
+// The printed cross references of a reference: a termination point's arrow and its partner's position, a PLC
+// point's partner, or a contactor's slots, each with a half-size contact and the position of its contact.
+void DrawPrintedReferences(uint32_t ref, const FloatRect& cell) {
+    ShortString text;
+    switch (SymRefGetKind(ref) & 0x700) {
+    case 0x100: {
+        uint32_t partner = SymRefGetMain(ref);
+        int32_t direction = 0;
+        if (Exists(partner)) direction = SymRefGetLage(partner) <= SymRefGetLage(ref) ? -1 : 1;
+        ListDrawArrowGlyph(cell.x + 1, cell.y + 2, 0.5f, direction);
+        PartnerText(text, partner, 0);
+        ListDrawText(cell.x + 10, cell.y, 48, cell.h, text, 2);
+        break;
+    }
+    case 0x600:
+        PartnerText(text, SymRefGetMain(ref) ? SymRefGetMain(ref) : SymRefGetLink(ref), 0);
+        ListDrawText(cell.x, cell.y, 48, cell.h, text, 2);
+        break;
+    case 0x500: {
+        float x = cell.x;
+        for (uint32_t slot = QueFindByOwner(0, ref); slot != 0; slot = QueFindByOwner(slot, ref)) {
+            if (GfxContext* ctx = CurrentContext) {
+                GfxSaveGState(ctx);
+                GfxTranslateCTM(ctx, x + 4, cell.y + 1);
+                GfxScaleCTM(ctx, 0.5, 0.5);
+                ListDrawContactGlyph(0, 0, 1, QueGetKind(slot));
+                GfxRestoreGState(ctx);
+            }
+            if (QueGetContact(slot) != 0)
+                QueGetLageText(text, slot, 0);
+            else
+                PartnerText(text, 0, 0);
+            ListDrawText(x + 10, cell.y, 46, cell.h, text, 0);
+            x += 56;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void OutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+    uint32_t ref = uint32_t(record);
+    uint32_t id = uint32_t(ItemBarGetItemId(r->header, item));
+    if ((id & 0xF00) != 0x600 && (id & 31) == kGerReferences) {
+        DrawPrintedReferences(ref, rect);
+        return;
+    }
+    ShortString text;
+    GerCellText(text, ref, id & 0xF1F);
+    ListOutputDrawText(r, rect, item, text);
+}
+
 void DrawRows(ListWindowRecord* r, const FloatRect& region) {
     float height = ListTableFrame(r).h;
     for (int32_t row = ListFirstVisibleRow(r); row <= r->rowCount; ++row) {
@@ -429,13 +485,7 @@ bool CellReplaceable(ListWindowRecord* r) {
 }
 
 int32_t CursorAt(ListWindowRecord* r, FloatPoint point) {
-    FloatRect rect;
-    int32_t row = 0, column = 0;
-    int32_t part = ListHitCell(r, point, rect, row, column);
-    if (part == kListHitNone || ListColumnCode(r->header, column) == kGerMark) return 0;
-    uint32_t modifiers = WinGetModifiers();
-    if (modifiers & WinModOption) return (modifiers & WinModShift) ? 137 : 136;
-    return part == kListHitEdit ? 4 : 0;
+    return ListMarkingCursorAt(r, point, kGerMark);
 }
 
 void RedrawMarks(ListWindowRecord* r) {
@@ -595,6 +645,7 @@ const ListKindHooks kDeviceListHooks = {
     .clickSecondBar = ClickSecondBar,
     .clickIconCell = ClickIconCell,
     .refresh = Refresh,
+    .outputDrawCell = OutputDrawCell,
 };
 
 int32_t GerCellText(ShortString& out, uint32_t ref, uint32_t code) {

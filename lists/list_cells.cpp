@@ -9,6 +9,7 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/system_helpers.h"
+#include "core/text_measure.h"
 #include "core/window_layer.h"
 #include "lists/list_window.h"
 #include "platform/gfx.h"
@@ -531,6 +532,16 @@ void ListCurrentCellRect(ListWindowRecord* r) {
     r->cellRect = {x + 1, ListRowY(r, r->currentRow), w - 2, float(r->rowHeight - 1)};
 }
 
+int32_t ListMarkingCursorAt(const ListWindowRecord* r, FloatPoint point, uint32_t markCode) {
+    FloatRect rect;
+    int32_t row = 0, column = 0;
+    int32_t part = ListHitCell(r, point, rect, row, column);
+    if (part == kListHitNone || ListColumnCode(r->header, column) == markCode) return 0;
+    uint32_t modifiers = WinGetModifiers();
+    if (modifiers & WinModOption) return (modifiers & WinModShift) ? 137 : 136;
+    return part == kListHitEdit ? 4 : 0;
+}
+
 int32_t ListRowAtY(const ListWindowRecord* r, float y) {
     int32_t row = int32_t(std::floor(y / float(r->rowHeight))) + 1 - r->verticalOrigin;
     return std::clamp(row, 1, std::max(1, r->rowCount));
@@ -590,6 +601,31 @@ void ListDrawCellText(const ListWindowRecord* r, float x, float y, float w, floa
         TextDrawLine(x, y + 11, w, h, utf8, r->cellFont, color, flush, TextTruncation::End);
     else
         TextDrawWrapped(x, y, w, h, utf8, 14, 11, flush, r->cellFont, color);
+}
+
+void ListDrawText(float x, float y, float w, float h, const ShortString& text, int32_t alignment) {
+    ShortString blanked = text;
+    PStringControlToBlank(blanked);
+    std::string utf8;
+    if (!LocaleDecodeToUTF8(ShortStringView(blanked), kTextEncodingUTF8, utf8)) return;
+    TextFont* font = FontCreateCTFont(Pen.font, Pen.face, Pen.textSize);
+    if (font == nullptr) return;
+    float flush = float(alignment) * 0.5f;
+    TextColor black;
+    if (h <= 18)
+        TextDrawLine(x, y + 11, w, h, utf8, font, &black, flush, TextTruncation::End);
+    else
+        TextDrawWrapped(x, y, w, h, utf8, 12, 11, flush, font, &black);
+    TextFontRelease(font);
+}
+
+void ListOutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+    const ListKindHooks* h = HooksOf(r);
+    if (h && h->outputDrawCell && record >= 1) h->outputDrawCell(r, rect, item, record);
+}
+
+void ListOutputDrawText(ListWindowRecord* r, const FloatRect& rect, int32_t item, const ShortString& text) {
+    ListDrawText(rect.x, rect.y, rect.w, rect.h, text, ItemBarGetItemValue(r->header, item) & 15);
 }
 
 void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state) {

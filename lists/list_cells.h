@@ -83,6 +83,14 @@ float ListColumnX(const ListWindowRecord* r, int32_t item);
 int32_t ListFirstVisibleRow(const ListWindowRecord* r);
 float ListRowY(const ListWindowRecord* r, int32_t row);
 
+// The widest cell text of a column, at least `least`, as the kinds fit their columns: cellText(out, i) fills the
+// text of record i (1 to count) and answers false for a record that shows none.
+template <typename CellText>
+int32_t ListWidestCell(const ListWindowRecord* r, uint32_t count, int32_t least, CellText cellText);
+// The cursor of lists that mark rows by Option-clicks: none over the mark column (code `markCode`) or outside the
+// cells, 136 with Option (137 with Shift as well, unmarking), the I-beam over an editable cell, else none.
+int32_t ListMarkingCursorAt(const ListWindowRecord* r, FloatPoint point, uint32_t markCode);
+
 // ---- Cell drawing (CurrentContext) ----
 TextFont* ListMakeCellFont();
 // The text colour of the cells drawn next; none for black.
@@ -91,6 +99,13 @@ void ListSetCellTextColor(const TextColor* color);
 // broken into lines when the rect is higher than 18; alignment 0 left, 1 centre, 2 right.
 void ListDrawCellText(const ListWindowRecord* r, float x, float y, float w, float h, const ShortString& text,
                       int32_t alignment);
+// The same for printing: the rect as given, the pen state's font made for each call, black; wrapped lines are 12
+// points apart and lines beyond the rect are dropped.
+void ListDrawText(float x, float y, float w, float h, const ShortString& text, int32_t alignment);
+// The kind's printed cell of a record in a column item (nothing for a kind without one).
+void ListOutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record);
+// A printed cell of a kind whose cells are their texts: the text in the column's alignment.
+void ListOutputDrawText(ListWindowRecord* r, const FloatRect& rect, int32_t item, const ShortString& text);
 void ListDrawRowNumberCell(const FloatRect& rect, int32_t number, uint32_t state);
 void ListDrawTriangle(float x, float y);
 void ListDrawArrowGlyph(float x, float y, float width, int32_t direction);

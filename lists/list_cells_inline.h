@@ -1,6 +1,8 @@
 // The cell walk that the kinds' row drawers share.
 #pragma once
 
+#include <algorithm>
+
 #include "lists/list_window.h"
 #include "ui/item_bar.h"
 
@@ -16,4 +18,14 @@ void ListForEachVisibleCell(const ListWindowRecord* r, int32_t row, const FloatR
         if (cell.x > region.x + region.w || cell.x + cell.w < region.x) continue;
         draw(i, ListColumnCode(r->header, i), cell);
     }
+}
+
+template <typename CellText>
+int32_t ListWidestCell(const ListWindowRecord* r, uint32_t count, int32_t least, CellText cellText) {
+    int32_t widest = least;
+    for (uint32_t i = 1; i <= count; ++i) {
+        ShortString text;
+        if (cellText(text, i)) widest = std::max(widest, ListTextWidth(r, text));
+    }
+    return widest;
 }

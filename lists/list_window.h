@@ -137,6 +137,9 @@ struct ListKindHooks {
     // The Edit menu's Undo, Cut, Copy, Paste and Clear on the selected rows, with no field open; true when the kind
     // acted. Kinds without a row clipboard leave it out.
     bool (*rowClipboard)(ListWindowRecord* r, uint32_t command);
+    // Draws the printed cell of a record (the kind's record index of an output row) in a column item into the
+    // current context.
+    void (*outputDrawCell)(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.

@@ -22,6 +22,7 @@
 #include "lists/list_cells.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
+#include "lists/mounting_popup.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
@@ -252,6 +253,31 @@ void EditCell(ListWindowRecord* r) {
     }
 }
 
+// The mounting cell's button: the mounting choices pop up over the cell, shown pressed meanwhile; a choice is
+// written into the type.
+void ClickCellButton(ListWindowRecord* r) {
+    uint32_t type = TypeOfRow(r, r->currentRow);
+    if (type == 0 || ListColumnCode(r->header, r->currentColumn) != 18) return;
+    ShortString current;
+    TypGetField(current, type, 15);
+    ListSetCellPressed(r, true);
+    FloatRect c = r->cellRect;
+    int32_t chosen = MountingTypePopup(current, r->tableView, FloatPoint{c.x, c.y + c.h});
+    ListSetCellPressed(r, false);
+    ShortString value;
+    if (!MountingValueOf(chosen, value)) return;
+    TypSetField(value, type, 15);
+    ListMarkModified();
+    ListRedrawCurrentCell(r);
+    ArticleTypeChanged(int32_t(type), 0);
+}
+
+void OutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+    ShortString text;
+    StkCellText(text, uint32_t(record), ListColumnCode(r->header, item));
+    ListOutputDrawText(r, rect, item, text);
+}
+
 bool CellString(ListWindowRecord*, int32_t record, uint32_t code, std::string& out) {
     ShortString text;
     StkCellText(text, uint32_t(record), code);
@@ -269,13 +295,7 @@ bool CellReplaceable(ListWindowRecord* r) {
 }
 
 int32_t CursorAt(ListWindowRecord* r, FloatPoint point) {
-    FloatRect rect;
-    int32_t row = 0, column = 0;
-    int32_t part = ListHitCell(r, point, rect, row, column);
-    if (part == kListHitNone || ListColumnCode(r->header, column) == 0) return 0;
-    uint32_t modifiers = WinGetModifiers();
-    if (modifiers & WinModOption) return (modifiers & WinModShift) ? 137 : 136;
-    return part == kListHitEdit ? 4 : 0;
+    return ListMarkingCursorAt(r, point, 0);
 }
 
 void RedrawMarks(ListWindowRecord* r) {
@@ -337,13 +357,10 @@ void ClickCell(ListWindowRecord* r, FloatPoint point) {
 int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
     if (code == 2) return 40;
     int field = code <= 1 ? 0 : int(code - 3);
-    int32_t widest = 32;
-    for (uint32_t t = 1; t <= TypCount(); ++t) {
-        ShortString text;
+    return ListWidestCell(r, TypCount(), 32, [field](ShortString& text, uint32_t t) {
         TypGetField(text, t, field);
-        widest = std::max(widest, ListTextWidth(r, text));
-    }
-    return widest;
+        return true;
+    });
 }
 
 void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
@@ -430,11 +447,13 @@ const ListKindHooks kPartsListHooks = {
     .unmarkAll = UnmarkAll,
     .selectAll = SelectAll,
     .clickCell = ClickCell,
+    .clickCellButton = ClickCellButton,
     .fitColumn = FitColumn,
     .clickHeader = ClickHeader,
     .toolbarPopup = ToolbarPopup,
     .toolbarMenu = ToolbarMenu,
     .refresh = Refresh,
+    .outputDrawCell = OutputDrawCell,
 };
 
 int32_t StkCellText(ShortString& out, uint32_t type, uint32_t code) {

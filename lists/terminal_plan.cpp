@@ -281,13 +281,10 @@ void ClickColumnEdge(ListWindowRecord* r) {
 }
 
 int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
-    int32_t widest = code <= 2 ? 32 : 64;
-    for (uint32_t i = 1; i <= KleCount(); ++i) {
-        ShortString text;
+    return ListWidestCell(r, KleCount(), code <= 2 ? 32 : 64, [code](ShortString& text, uint32_t i) {
         KleCellText(text, i, code);
-        widest = std::max(widest, ListTextWidth(r, text));
-    }
-    return widest;
+        return true;
+    });
 }
 
 void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
@@ -368,6 +365,12 @@ const ListKindHooks kTerminalPlanHooks = {
     .toolbarPopup = ToolbarPopup,
     .rowDragEnd = KleMoveRows,
     .refresh = Refresh,
+    .outputDrawCell =
+        [](ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
+            ShortString text;
+            KleCellText(text, uint32_t(record), ListColumnCode(r->header, item));
+            ListOutputDrawText(r, rect, item, text);
+        },
 };
 
 int32_t KleCellText(ShortString& out, uint32_t record, uint32_t code) {

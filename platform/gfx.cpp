@@ -377,7 +377,8 @@ static void GfxSaveCairoForLevel(GfxContext* ctx) {
     ctx->stack.back().cairoSaved = true;
 }
 
-void GfxContextSyncLine(GfxContext* ctx) {
+// The line settings with the join the stroke uses, which may differ from the state's where no join shows.
+static void GfxContextSyncLineWithJoin(GfxContext* ctx, GfxLineJoin join) {
     if (!ctx || !ctx->cr) return;
     cairo_t* cr = ctx->cr;
     const GfxState& st = ctx->st;
@@ -385,7 +386,7 @@ void GfxContextSyncLine(GfxContext* ctx) {
     bool all = !in.known;
     if (all || in.width != st.lineWidth) cairo_set_line_width(cr, in.width = st.lineWidth);
     if (all || in.cap != st.cap) cairo_set_line_cap(cr, GfxCairoCap(in.cap = st.cap));
-    if (all || in.join != st.join) cairo_set_line_join(cr, GfxCairoJoin(in.join = st.join));
+    if (all || in.join != join) cairo_set_line_join(cr, GfxCairoJoin(in.join = join));
     if (all || in.miterLimit != st.miterLimit) cairo_set_miter_limit(cr, in.miterLimit = st.miterLimit);
     if (all || in.dash != st.dash || in.dashPhase != st.dashPhase) {
         in.dash = st.dash;
@@ -393,6 +394,10 @@ void GfxContextSyncLine(GfxContext* ctx) {
         cairo_set_dash(cr, in.dash.empty() ? nullptr : in.dash.data(), int(in.dash.size()), in.dashPhase);
     }
     in.known = true;
+}
+
+void GfxContextSyncLine(GfxContext* ctx) {
+    if (ctx) GfxContextSyncLineWithJoin(ctx, ctx->st.join);
 }
 
 // Sets cairo's operator and antialiasing to `to`, where cairo holds those of `from` (both when `all`). The line
@@ -628,25 +633,32 @@ static bool GfxFinite(std::initializer_list<double> values) {
 }
 
 void GfxBeginPath(GfxContext* ctx) {
-    if (ctx && ctx->cr) cairo_new_path(ctx->cr);
+    if (!ctx || !ctx->cr) return;
+    cairo_new_path(ctx->cr);
+    ctx->pathShape = GfxPathShape::Empty;
 }
 
 void GfxMoveToPoint(GfxContext* ctx, double x, double y) {
-    if (GfxCanBuildPath(ctx) && GfxFinite({x, y})) cairo_move_to(ctx->cr, x, y);
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({x, y})) return;
+    cairo_move_to(ctx->cr, x, y);
+    ctx->pathShape = ctx->pathShape == GfxPathShape::Empty ? GfxPathShape::Moved : GfxPathShape::Other;
 }
 
 void GfxAddLineToPoint(GfxContext* ctx, double x, double y) {
     if (!GfxCanBuildPath(ctx) || !GfxFinite({x, y}) || !cairo_has_current_point(ctx->cr)) return;
     cairo_line_to(ctx->cr, x, y);
+    ctx->pathShape = ctx->pathShape == GfxPathShape::Moved ? GfxPathShape::OneLine : GfxPathShape::Other;
 }
 
 void GfxAddCurveToPoint(GfxContext* ctx, double c1x, double c1y, double c2x, double c2y, double x, double y) {
     if (!GfxCanBuildPath(ctx) || !GfxFinite({c1x, c1y, c2x, c2y, x, y}) || !cairo_has_current_point(ctx->cr)) return;
+    ctx->pathShape = GfxPathShape::Other;
     cairo_curve_to(ctx->cr, c1x, c1y, c2x, c2y, x, y);
 }
 
 void GfxAddQuadCurveToPoint(GfxContext* ctx, double cx, double cy, double x, double y) {
     if (!GfxCanBuildPath(ctx) || !GfxFinite({cx, cy, x, y}) || !cairo_has_current_point(ctx->cr)) return;
+    ctx->pathShape = GfxPathShape::Other;
     double x0, y0;
     cairo_get_current_point(ctx->cr, &x0, &y0);
     // The quadratic's control point two thirds of the way from each end gives the same curve as a cubic.
@@ -655,11 +667,15 @@ void GfxAddQuadCurveToPoint(GfxContext* ctx, double cx, double cy, double x, dou
 }
 
 void GfxClosePath(GfxContext* ctx) {
-    if (GfxCanBuildPath(ctx) && cairo_has_current_point(ctx->cr)) cairo_close_path(ctx->cr);
+    if (!GfxCanBuildPath(ctx) || !cairo_has_current_point(ctx->cr)) return;
+    cairo_close_path(ctx->cr);
+    ctx->pathShape = GfxPathShape::Other;
 }
 
 void GfxAddRect(GfxContext* ctx, const GfxRect& r) {
-    if (GfxCanBuildPath(ctx) && GfxFinite({r.x, r.y, r.w, r.h})) cairo_rectangle(ctx->cr, r.x, r.y, r.w, r.h);
+    if (!GfxCanBuildPath(ctx) || !GfxFinite({r.x, r.y, r.w, r.h})) return;
+    cairo_rectangle(ctx->cr, r.x, r.y, r.w, r.h);
+    ctx->pathShape = GfxPathShape::Other;
 }
 
 void GfxAddEllipseInRect(GfxContext* ctx, const GfxRect& r) {
@@ -672,6 +688,7 @@ void GfxAddEllipseInRect(GfxContext* ctx, const GfxRect& r) {
 
 void GfxAddArc(GfxContext* ctx, double x, double y, double radius, double startAngle, double endAngle, bool clockwise) {
     if (!GfxCanBuildPath(ctx) || !GfxFinite({x, y, radius, startAngle, endAngle})) return;
+    ctx->pathShape = GfxPathShape::Other;
     radius = std::fabs(radius);
     if (clockwise)
         cairo_arc_negative(ctx->cr, x, y, radius, startAngle, endAngle);
@@ -683,6 +700,7 @@ void GfxAddArcToPoint(GfxContext* ctx, double x1, double y1, double x2, double y
     if (!GfxCanBuildPath(ctx) || !GfxFinite({x1, y1, x2, y2, radius})) return;
     cairo_t* cr = ctx->cr;
     if (!cairo_has_current_point(cr)) return;
+    ctx->pathShape = GfxPathShape::Other;
     double x0, y0;
     cairo_get_current_point(cr, &x0, &y0);
     // Unit vectors from the corner (x1, y1) back to the current point and on to (x2, y2).
@@ -857,7 +875,11 @@ static void GfxStrokeCurrentPath(GfxContext* ctx) {
         return;
     }
     GfxContextFlushPendingStrokes(ctx);
-    GfxContextSyncLine(ctx);
+    // A single straight segment has no joins, so a round join shows nothing. cairo still builds a round pen for
+    // each such stroke, and strokes an axis-parallel segment as a box only under a mitred join: most lines of a
+    // schematic are such segments.
+    bool noJoins = ctx->pathShape == GfxPathShape::OneLine && st.cap != GfxLineCap::Round;
+    GfxContextSyncLineWithJoin(ctx, noJoins ? GfxLineJoin::Miter : st.join);
     GfxSetSourceColor(ctx, st.stroke);
     GfxPaintWithShadow(ctx, [&] { GfxStrokeWithWidth(ctx); });
 }
@@ -886,6 +908,7 @@ void GfxDrawPath(GfxContext* ctx, GfxPathMode mode) {
         break;
     }
     cairo_new_path(ctx->cr);
+    ctx->pathShape = GfxPathShape::Empty;
 }
 
 void GfxFillPath(GfxContext* ctx) {

@@ -96,6 +96,10 @@ struct GfxCairoLine {
     double dashPhase = 0;
 };
 
+// What the current path holds, as far as the stroke needs to know: a path of one straight segment has no joins.
+// Anything the context cannot vouch for counts as Other.
+enum class GfxPathShape : uint8_t { Empty, Moved, OneLine, Other };
+
 struct GfxContext {
     GfxContextKind kind = GfxContextKind::Cairo;
     cairo_t* cr = nullptr;              // owned reference
@@ -104,6 +108,7 @@ struct GfxContext {
     bool ownerSaved = false;            // cairo_save done on the owner's cairo context
     GfxState st;                        // cairo's operator, antialiasing and matrix always match it
     GfxCairoLine cairoLine;             // the line settings in cairo, which st's catch up with before a stroke
+    GfxPathShape pathShape = GfxPathShape::Other; // what the path built since the last begin holds
     std::vector<GfxSavedState> stack;
     // The fill patterns made in this context; those no state uses any more go when the next one is made.
     std::vector<std::unique_ptr<GfxFillPattern>> patterns;

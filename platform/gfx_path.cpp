@@ -214,6 +214,7 @@ GfxRect GfxPathGetBoundingBox(const GfxPath* path) {
 void GfxAddPath(GfxContext* ctx, const GfxPath* path) {
     if (!ctx || !ctx->cr || ctx->st.singular || !path || path->elements.empty()) return;
     cairo_t* cr = ctx->cr;
+    ctx->pathShape = GfxPathShape::Other;
     // A path object begins a new subpath; nothing joins it to the context's current point.
     cairo_new_sub_path(cr);
     for (const GfxPathElement& e : path->elements) {

@@ -250,6 +250,9 @@ constexpr double kHatchExtentMost = 1e12;
 // over; a skewed or squeezed one stacks many cells over the same pixels (thousands of slivers, each a long stroke
 // through the whole view). Beyond this many layers on average the fill is left out.
 constexpr double kHatchLayersMost = 16;
+// Cells smaller than this part of a pixel (a view zoomed far out, or a transform of damaged data) would be drawn a
+// dozen or more to each pixel, stroke by stroke, to show no more than a tone: the fill is left out.
+constexpr double kHatchCellPixelsLeast = 1.0 / 16;
 
 void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (k < 9 || k > 32) {
@@ -275,7 +278,9 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     GfxRect view = GfxGetDeviceClipBoundingBox(ctx);
     double cellW = std::min(8 * (std::fabs(m.a) + std::fabs(m.c)), view.w);
     double cellH = std::min(8 * (std::fabs(m.b) + std::fabs(m.d)), view.h);
+    double cellPixels = 64 * std::fabs(m.a * m.d - m.b * m.c);
     if (!(extent < kHatchExtentMost) || ((x1 - x0) / 8) * ((y1 - y0) / 8) > kHatchCellsMost ||
+        !(cellPixels >= kHatchCellPixelsLeast) ||
         cells * cellW * cellH > kHatchLayersMost * std::max(view.w * view.h, 1.0)) {
         GfxRestoreGState(ctx);
         return;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/edition.h"
+#include "shell/drawing_menu_state.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
@@ -707,11 +708,13 @@ void MenuUpdateAll(Win* window) {
             PageMenuUpdate(menu, window);
             break;
         case 259:
+            ObjectMenuUpdate(menu, window);
+            break;
         case 260:
+            LayoutMenuUpdate(menu, window);
+            break;
         case 262:
-            // Their rules read the selection, the drawing record and the page of a drawing window; until those
-            // windows are served every item stays disabled, which is also the rule without a window.
-            MenuEnableAll(menu, false);
+            SpecialMenuUpdate(menu, window);
             break;
         case 263:
             WindowMenuUpdate(menu, window);

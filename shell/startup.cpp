@@ -23,6 +23,7 @@
 #include "editing/graphic_styles.h"
 #include "editing/undo.h"
 #include "exchange/pdf_import_command.h"
+#include "exchange/svg_import.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -179,6 +180,7 @@ void AppInitGlobals() {
     DXFExportInstall();
     DXFImportInstall();
     PDFImportInstall();
+    SVGImportInstall();
     ListWindowInfoInstall();
 }
 

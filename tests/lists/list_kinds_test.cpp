@@ -3,6 +3,7 @@
 // and row moves, the connection list's order and swapped ends, and typed connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -521,6 +522,35 @@ TEST_F(Cabinet, RowActionsInsertGapsAndDeleteOnlyGaps) {
     CabRowAction(r, 1, 4);
     EXPECT_EQ(Entries(), (std::vector<uint32_t>{kCabRailBreak, k1}));
     EXPECT_EQ(r->rowCount, 2);
+}
+
+TEST_F(Cabinet, FittingAColumnTakesItsWidestTextAndNeverLessThanTheFloor) {
+    uint32_t k1 = Article("K1", "20"), k2 = Article("K2", "18");
+    TypSetField(S("A much longer denotation than the other"), SymRefGetTyp(k2), 1);
+    MakeList({k1, 0, kCabRailBreak, k2});
+    ShortString longest = S("A much longer denotation than the other");
+    EXPECT_EQ(ListHooksOf(kWindowCabinet)->fitColumn(r, 4), ListTextWidth(r, longest));
+    EXPECT_EQ(ListHooksOf(kWindowCabinet)->fitColumn(r, 22), 32) << "an empty column keeps the floor";
+
+    // The parts list fits over every article type, the terminal plan and the connection list from 64 points on.
+    ListWindowRecordDispose(r);
+    r = nullptr;
+    Open(kWindowPartsList);
+    int32_t keys = 32;
+    for (uint32_t ref : {k1, k2}) {
+        ShortString key;
+        TypGetField(key, SymRefGetTyp(ref), 0);
+        keys = std::max(keys, ListTextWidth(r, key));
+    }
+    EXPECT_EQ(ListHooksOf(kWindowPartsList)->fitColumn(r, 4), ListTextWidth(r, longest));
+    EXPECT_EQ(ListHooksOf(kWindowPartsList)->fitColumn(r, 3), keys);
+    for (uint32_t kind : {kWindowTerminalPlan, kWindowConnectionList}) {
+        ListWindowRecordDispose(r);
+        r = nullptr;
+        Open(kind);
+        EXPECT_EQ(ListHooksOf(kind)->fitColumn(r, 1), 32) << kind;
+        EXPECT_EQ(ListHooksOf(kind)->fitColumn(r, 5), 64) << kind;
+    }
 }
 
 } // namespace

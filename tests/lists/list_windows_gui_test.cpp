@@ -213,13 +213,14 @@ TEST_F(ListWindows, TheCabinetPreviewMovesTheSelectedGapsWhereTheyAreDropped) {
     std::vector<uint32_t> before = entries();
     ASSERT_EQ(before[1], 0u) << "the sample's list: a device, a space, a rail break, a device";
     ASSERT_EQ(before[2], kCabRailBreak);
-    CabSetSelection(cab, 2, 2);
-    FloatPoint grab = CabPreviewPoint(cab, 2), drop = CabPreviewPoint(cab, 5);
-    WinScriptTracking({{WinTrackMouseUp, GfxPoint{drop.x, drop.y}}});
+    // The rail break dropped on the left half of the space: in front of it.
+    CabSetSelection(cab, 3, 1);
+    FloatPoint grab = CabPreviewPoint(cab, 3), drop = CabPreviewPoint(cab, 2);
+    WinScriptTracking({{WinTrackMouseUp, GfxPoint{drop.x - 2, drop.y}}});
     ASSERT_TRUE(ListContentClick(cab, grab, 1, 0));
     std::vector<uint32_t> after = entries();
-    EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[3], before[1], before[2]}));
-    EXPECT_EQ(CabSelectionFirst(cab), 3) << "the selection follows the moved entries";
+    EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[2], before[1], before[3]}));
+    EXPECT_EQ(CabSelectionFirst(cab), 2) << "the selection follows the moved entries";
     EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(90)));
 }
 

@@ -115,7 +115,7 @@ TEST_F(Fills, PrintedHatch32PutsOneDashInEveryRowOfItsCell) {
 // A screen hatch is drawn cell by cell. Under a transform that skews the cells into slivers lying thousands deep
 // over the same pixels, every cell would be a long stroke through the whole view: that fill is left out, while even,
 // rotated and merely squeezed transforms still draw it.
-TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereSkewedCellsPileUp) {
+TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereCellsPileUpOrShrinkBelowAPixel) {
     struct Case {
         const char* name;
         GfxMatrix m;
@@ -128,6 +128,8 @@ TEST_F(Fills, ScreenHatchIsLeftOutOnlyWhereSkewedCellsPileUp) {
         {"rotated", {2 * c30, 2 * s30, -2 * s30, 2 * c30, 100, 0}, {0, 0, 90, 90}, true},
         {"squeezed", {0.1, 0, 0, 1, 0, 0}, {0, 0, 1600, 100}, true},
         {"squeezed and skewed", {0.1, 0, 50, 1, 0, 0}, {0, 0, 1600, 100}, false},
+        // Cells of a thirtieth of a pixel, 250 of them stacked in each row of pixels: 700,000 strokes for a tone.
+        {"shrunk far below a pixel", {1, 0, 0, 0.0005, 0, 0}, {0, 0, 150, 300000}, false},
     };
     for (const Case& c : cases) {
         GfxClearRect(ctx, GfxRect{0, 0, double(width), double(height)});

@@ -29,6 +29,8 @@ void ProjectWindowTest::SetUp() {
     PrefsDiscard();
     MenuBarSet(nullptr);
     static_cast<void>(AppInit());
+    // The start-up takes the language of the system; the tests read the English texts.
+    UILanguages[0] = kLanguageEnglish;
     savedOps_ = SchematicWindowOpsGet();
     SchematicWindowInstall();
     savedRoutes_ = ExchangeRoutesGet();

@@ -39,7 +39,7 @@ using Args = std::vector<std::string>;
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
-               "       | pdf-in FILE OUT.vrd [PAGE]\n",
+               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd\n",
                stderr);
     return 2;
 }
@@ -134,6 +134,7 @@ int CommandTables(const Args& a) {
 } // namespace
 
 int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
+int ProbeCommandSvgIn(const Args& a); // probe_svg_in.cpp
 int CommandPdfIn(const Args& a);     // probe_pdf_in.cpp
 
 int main(int argc, char** argv) {
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
         {"tables", CommandTables},
         {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
         {"dxf-in", ProbeCommandDxfIn},
-        {"pdf-in", CommandPdfIn}};
+        {"pdf-in", CommandPdfIn},
+        {"svg-in", ProbeCommandSvgIn}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

@@ -1,0 +1,251 @@
+// SVG definitions: the walker of defs, gradients with their stops, patterns with their tile's path, style sheets,
+// stored elements and markers (referred to later by id), and the entities of a document type declaration.
+#include <algorithm>
+#include <cstring>
+
+#include "core/graphic_stores.h"
+#include "core/handle_registry.h"
+#include "exchange/svg_import.h"
+#include "platform/gfx.h"
+
+namespace {
+
+constexpr int32_t kMaxStops = 7;
+
+bool Is(const ShortString& s, std::string_view v) {
+    return ShortStringView(s) == v;
+}
+
+void ReleasePath(void* path) {
+    GfxPathRelease(static_cast<GfxPath*>(path));
+}
+
+// An 'elem' or 'mark' record: the element's name and the range of its start tag's attributes.
+void StoreElement(SVGState& state, const SVGTag& tag, uint32_t kind) {
+    ShortString id = SVGGetId(tag.attrStart, tag.attrEnd);
+    uint8_t body[40] = {};
+    PStringCopyToField(body, 32, ShortStringFrom(ShortStringView(tag.name), 31));
+    uint32_t range[2] = {uint32_t(tag.attrStart), uint32_t(tag.attrEnd)};
+    std::memcpy(body + 32, range, 8);
+    SVGDefsAdd(state.defs, kind, id, body, sizeof body);
+}
+
+void ReadStops(SVGGradient& g, std::string_view closing) {
+    SVGTag tag;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, tag);
+        if (tag.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (Is(tag.name, closing)) return;
+        if (!Is(tag.name, "stop") || g.count >= kMaxStops) continue;
+        SVGAttribute a;
+        for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+            p = SVGNextAttribute(p, tag.attrEnd, a);
+            if (Is(a.name, "offset"))
+                g.offsets[g.count] = SVGLength(a.value);
+            else if (Is(a.name, "stop-color"))
+                g.colors[g.count] = SVGColor(a.value);
+        }
+        ++g.count;
+    }
+}
+
+void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
+    SVGGradient g;
+    ShortString id;
+    if (radial) {
+        g.x1 = g.y1 = 0.5f;
+        g.r = 0.5f;
+    } else {
+        g.x2 = 1;
+        g.offsets[2] = 1;
+    }
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        std::string_view n = ShortStringView(a.name);
+        float v = SVGLength(a.value);
+        if (n == "id" || n == "xml:id")
+            id = ShortStringFrom(ShortStringView(a.value), 31);
+        else if (!radial && n == "x1")
+            g.x1 = v;
+        else if (!radial && n == "y1")
+            g.y1 = v;
+        else if (!radial && n == "x2")
+            g.x2 = v;
+        else if (!radial && n == "y2")
+            g.y2 = v;
+        else if (radial && n == "cx")
+            g.x1 = g.x2 = v;
+        else if (radial && n == "cy")
+            g.y1 = g.y2 = v;
+        else if (radial && n == "fx")
+            g.x2 = v;
+        else if (radial && n == "fy")
+            g.y2 = v;
+        else if (radial && n == "r")
+            g.r = v;
+        else if (n != "gradientUnits")
+            SVGPresentationAttribute(state, a);
+    }
+    if (SVGTagIsEmpty(tag)) return;
+    ReadStops(g, radial ? "/radialGradient" : "/linearGradient");
+    SVGAddGradient(state, g, id);
+}
+
+void ReadPattern(SVGState& state, const SVGTag& tag) {
+    float body[7] = {};
+    uint32_t path = 0;
+    ShortString id;
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        std::string_view n = ShortStringView(a.name);
+        if (n == "id" || n == "xml:id")
+            id = ShortStringFrom(ShortStringView(a.value), 31);
+        else if (n == "x")
+            body[0] = SVGPlainNumber(a.value);
+        else if (n == "y")
+            body[1] = SVGPlainNumber(a.value);
+        else if (n == "width")
+            body[2] = body[4] = SVGPlainNumber(a.value);
+        else if (n == "height")
+            body[3] = body[5] = SVGPlainNumber(a.value);
+        else if (n != "patternUnits")
+            SVGPresentationAttribute(state, a);
+    }
+    if (SVGTagIsEmpty(tag)) return;
+    auto setPath = [&](GfxPath* made) {
+        if (!made) return;
+        HandleRelease(path);
+        path = HandleRegister(made, ReleasePath);
+    };
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            break;
+        }
+        gSVGSource.position = next;
+        if (Is(child.name, "/pattern")) break;
+        bool group = Is(child.name, "g"), isPath = Is(child.name, "path"), rect = Is(child.name, "rect");
+        if (!group && !isPath && !rect) continue;
+        float r[4] = {};
+        for (int32_t p = child.attrStart; p < child.attrEnd;) {
+            p = SVGNextAttribute(p, child.attrEnd, a);
+            std::string_view n = ShortStringView(a.name);
+            if ((group || isPath) && n == "stroke")
+                state.fillColor = SVGColor(a.value);
+            else if ((group || isPath) && n == "stroke-width")
+                body[6] = SVGLength(a.value);
+            else if (isPath && n == "d")
+                setPath(SVGPathToCGPath(a.value));
+            else if (rect && n == "x")
+                r[0] = SVGPlainNumber(a.value);
+            else if (rect && n == "y")
+                r[1] = SVGPlainNumber(a.value);
+            else if (rect && n == "width")
+                r[2] = SVGPlainNumber(a.value);
+            else if (rect && n == "height")
+                r[3] = SVGPlainNumber(a.value);
+            else if (rect && n == "fill")
+                state.fillColor = SVGColor(a.value);
+            else
+                SVGPresentationAttribute(state, a);
+        }
+        if (rect) {
+            if (GfxPath* made = GfxPathCreate()) {
+                GfxPathAddRect(made, GfxRect{r[0], r[1], r[2], r[3]});
+                setPath(made);
+            }
+            body[6] = 0;
+        }
+    }
+    uint8_t record[kPatternBodySize] = {};
+    std::memcpy(record, body, sizeof body);
+    std::memcpy(record + 28, &path, 4);
+    ShortString name = SVGDefinitionName(id);
+    if (!state.defs || SVGDefsHas(state.defs, name, kSVGDefPattern)) {
+        HandleRelease(path);
+        return;
+    }
+    SVGAddPattern(state, record, id);
+}
+
+void ReadStyleElement(SVGState& state, const SVGTag& tag) {
+    if (SVGTagIsEmpty(tag)) return;
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (Is(child.name, "/style")) return;
+        if (ShortStringView(child.name).substr(0, 5) == "CDATA") {
+            SVGRange range;
+            SVGBracketRange(gSVGSource.bytes, child.attrStart, child.attrEnd, range, '[', ']');
+            if (range.end > range.start) {
+                state.sheetStart = range.start;
+                state.sheetEnd = range.end;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void SVGReadDefs(SVGState& state, const SVGTag& tag) {
+    if (SVGTagIsEmpty(tag)) return;
+    int32_t symbols = 0;
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (child.name.length == 0) continue;
+        if (uint8_t(child.name.text[0]) < 'A') {
+            if (Is(child.name, "/defs")) return;
+            continue;
+        }
+        std::string_view n = ShortStringView(child.name);
+        if (n == "style")
+            ReadStyleElement(state, child);
+        else if (n == "g" || n == "symbol")
+            SVGReadSymbolDef(state, child, ++symbols, n == "g" ? "/g" : "/symbol");
+        else if (n == "marker")
+            StoreElement(state, child, kSVGDefMarker);
+        else if (n == "pattern")
+            ReadPattern(state, child);
+        else if (n == "linearGradient")
+            ReadGradient(state, child, false);
+        else if (n == "radialGradient")
+            ReadGradient(state, child, true);
+        else
+            StoreElement(state, child, kSVGDefElement);
+    }
+}
+
+void SVGReadEntities(SVGState& state, int32_t start, int32_t end) {
+    SVGTag tag;
+    int32_t p = start;
+    while (p < end) {
+        int32_t next = SVGNextTag(p, end, tag);
+        if (tag.attrEnd == 0) break;
+        p = next;
+        if (!Is(tag.name, "ENTITY")) continue;
+        SVGAttribute a;
+        SVGNextAttribute(tag.attrStart, tag.attrEnd, a);
+        ShortString name = ShortStringFrom(ShortStringView(a.name), 31);
+        uint32_t range[2] = {uint32_t(a.valueStart), uint32_t(std::max(a.valueEnd, a.valueStart))};
+        SVGDefsAdd(state.defs, kSVGDefEntity, name, range, sizeof range);
+    }
+}

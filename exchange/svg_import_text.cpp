@@ -1,0 +1,267 @@
+// SVG text into text objects, dynamic fields and label fields: text runs placed one after the other, text boxes
+// whose lines are joined with carriage returns, SVG 1.2 text areas, and foreign objects passed over.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/object_constructors.h"
+#include "core/pen_state.h"
+#include "core/text_measure.h"
+#include "exchange/svg_import.h"
+#include "fileformats/key_names.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265359;
+constexpr uint32_t kTagText = FourCC('t', 'e', 'x', 't');
+constexpr uint32_t kTagField = FourCC('f', 'e', 'l', 'd');
+constexpr uint32_t kTagAns = FourCC('s', 'A', 'n', 's');
+
+bool Is(const ShortString& s, std::string_view v) {
+    return ShortStringView(s) == v;
+}
+
+// What a text element says about itself besides its style.
+struct TextInfo {
+    float w = 0, h = 0;
+    uint32_t type = 0;
+    uint32_t field = 0;
+};
+
+// Moves the origin from the text's anchor point to its top left: up by the ascent, left by the shift, both turned
+// by the rotation.
+void AnchorShift(FloatRect& r, float size, float rotation, float shift) {
+    float ascent = 0.75f * size;
+    if (rotation != 0) {
+        double a = double(rotation) * kPi / 180;
+        r.x -= float(shift * std::cos(a) - ascent * std::sin(a));
+        r.y -= float(shift * std::sin(a) + ascent * std::cos(a));
+        r.h = size;
+    } else {
+        r.x -= shift;
+        r.y -= ascent;
+    }
+}
+
+float Measure(const std::string& text, const SVGState& state, float size) {
+    if (text.empty()) return 0;
+    return TextMeasureBytes(text.data(), int32_t(text.size()), size, int16_t(state.font), int16_t(state.face),
+                            kTextEncodingUTF8);
+}
+
+void MakeLabelField(SVGState& state, const FloatRect& r, const std::string& text, uint32_t type) {
+    FieldItemHead head{};
+    head.code = SVGFieldCode(type);
+    head.frame = r;
+    ShortString s = ShortStringFrom(text);
+    if (type == kTagAns) {
+        FloatPoint p = SVGMapPoint(state.matrix, state.anchor);
+        ObjNewAns(state.drawing, head, p, s, kStatusSelected);
+    } else {
+        ObjNewField(state.drawing, head, s, type, kStatusSelected);
+    }
+}
+
+void MakeObject(SVGState& state, const FloatRect& r, const std::string& text, const TextInfo& info, bool box) {
+    if (info.type == kTagField) {
+        TextItemHead head{};
+        head.code = kKindFeld;
+        head.frame = r;
+        head.fieldCode = uint16_t(info.field);
+        std::string cut = text.substr(0, 255);
+        head.length = int16_t(cut.size());
+        ObjNewText(state.drawing, head, cut.data(), kTagField, kStatusSelected | kStatusLocked);
+    } else if (info.type != 0 && info.type != kTagText) {
+        MakeLabelField(state, r, box ? text.substr(0, 255) : text, info.type);
+    } else {
+        TextItemHead head{};
+        head.code = kKindText;
+        head.frame = r;
+        std::string whole = text.substr(0, 32000);
+        head.length = int16_t(whole.size());
+        ObjNewText(state.drawing, head, whole.data(), kTagText, kStatusSelected);
+    }
+}
+
+// One run at the text position; the position moves on by its width.
+void MakeTextRun(SVGState& state, const std::string& text, const TextInfo& info) {
+    if (!(state.flags & kSVGVisible) || !state.drawing || text.empty()) {
+        // Even an invisible run moves the position on.
+        state.textX += Measure(text, state, state.fontSize);
+        return;
+    }
+    float w = Measure(text, state, state.fontSize);
+    FloatRect r{state.textX, state.textY, w, state.fontSize};
+    state.textX += w;
+    SVGApplyText(state);
+    float s = SVGMatrixScale(state.matrix);
+    FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {r.x, r.y});
+    r = {o.x, o.y, r.w * s, r.h * s};
+    float shift = state.textAlign == 1 ? r.w / 2 : state.textAlign == 2 ? r.w : 0;
+    AnchorShift(r, state.fontSize * s, state.rotation, shift);
+    MakeObject(state, r, text, info, false);
+}
+
+void MakeTextBox(SVGState& state, FloatRect box, const std::string& text, const std::string& firstLine,
+                 const TextInfo& info) {
+    if (!(state.flags & kSVGVisible) || !state.drawing) return;
+    SVGApplyText(state);
+    float s = SVGMatrixScale(state.matrix);
+    FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {box.x, box.y});
+    box = {o.x, o.y, box.w * s, box.h * s};
+    float first = Measure(firstLine, state, state.fontSize * s);
+    float shift = state.textAlign == 2 ? box.w - first : state.textAlign == 1 ? (box.w - first) / 2 : 0;
+    AnchorShift(box, state.fontSize * s, state.rotation, shift);
+    MakeObject(state, box, text, info, true);
+}
+
+// The text position attributes of text, tspan and tref.
+bool PositionAttribute(SVGState& state, const SVGAttribute& a) {
+    std::string_view n = ShortStringView(a.name);
+    if (n == "x")
+        state.textX = SVGPlainNumber(a.value);
+    else if (n == "y")
+        state.textY = SVGPlainNumber(a.value);
+    else if (n == "dx")
+        state.textX += SVGPlainNumber(a.value);
+    else if (n == "dy")
+        state.textY += SVGPlainNumber(a.value);
+    else
+        return false;
+    return true;
+}
+
+// The character data right behind the current position, which moves past it.
+std::string ReadCharData() {
+    std::string text;
+    gSVGSource.position = SVGReadTextInto(gSVGSource.bytes, gSVGSource.position, gSVGSource.length, text);
+    return text;
+}
+
+void ReadTextChildren(SVGState& state, const TextInfo& info, std::string_view closing) {
+    SVGTag tag;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, tag);
+        if (tag.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (tag.name.length == 0) continue;
+        if (Is(tag.name, closing)) return;
+        bool span = Is(tag.name, "tspan"), ref = Is(tag.name, "tref");
+        if (!span && !ref) continue;
+        ShortString target;
+        SVGAttribute a;
+        for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+            p = SVGNextAttribute(p, tag.attrEnd, a);
+            if (PositionAttribute(state, a)) continue;
+            if (ref && Is(a.name, "xlink:href")) {
+                if (a.value.length > 1 && a.value.text[0] == '#')
+                    SVGCopyUntil(reinterpret_cast<const uint8_t*>(a.value.text), 1, a.value.length, target, 31, '"');
+                continue;
+            }
+            SVGPresentationAttribute(state, a);
+        }
+        std::string text;
+        if (span) {
+            if (SVGTagIsEmpty(tag)) continue;
+            text = ReadCharData();
+        } else {
+            SVGDefinition def = SVGDefsFind(state.defs, target);
+            if (def.tag != kSVGDefElement || def.size < 40) continue;
+            uint32_t range[2];
+            std::memcpy(range, def.body + 32, 8);
+            // The element's own character data, read without moving the document's position.
+            int32_t after = std::min<int32_t>(int32_t(range[1]) + 1, gSVGSource.length);
+            SVGReadTextInto(gSVGSource.bytes, after, gSVGSource.length, text);
+        }
+        if (state.collector) {
+            state.collector->push_back('\r');
+            state.collector->append(text);
+        } else {
+            MakeTextRun(state, text, TextInfo{});
+        }
+    }
+}
+
+} // namespace
+
+void SVGReadTextElement(SVGState& parent, const SVGTag& tag) {
+    SVGState state = parent;
+    SVGApplyStyleRule(state, tag.name);
+    TextInfo info;
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (PositionAttribute(state, a)) continue;
+        std::string_view n = ShortStringView(a.name);
+        if (n == "width")
+            info.w = SVGPlainNumber(a.value);
+        else if (n == "height")
+            info.h = SVGPlainNumber(a.value);
+        else if (n == "rx")
+            state.anchor.x += SVGPlainNumber(a.value);
+        else if (n == "ry")
+            state.anchor.y += SVGPlainNumber(a.value);
+        else if (n == "type")
+            info.type = SVGFourChar(a.value);
+        else if (n == "kind")
+            info.field = FeldKindFromName(ShortStringView(a.value));
+        else if (n == "class")
+            SVGApplyStyleRule(state, a.value);
+        else if (n != "xlink:href")
+            SVGPresentationAttribute(state, a);
+    }
+    if (SVGTagIsEmpty(tag)) return;
+    std::string first = ReadCharData();
+    if (info.w != 0 && info.h != 0) {
+        std::string lines = first;
+        FloatRect box{state.textX, state.textY, info.w, info.h};
+        state.collector = &lines;
+        ReadTextChildren(state, info, "/text");
+        state.collector = nullptr;
+        MakeTextBox(state, box, lines, first, info);
+        return;
+    }
+    MakeTextRun(state, first, info);
+    ReadTextChildren(state, info, "/text");
+}
+
+void SVGReadTextArea(SVGState& parent, const SVGTag& tag) {
+    SVGState state = parent;
+    SVGApplyStyleRule(state, tag.name);
+    FloatRect box{};
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        std::string_view n = ShortStringView(a.name);
+        if (n == "x")
+            box.x = SVGPlainNumber(a.value);
+        else if (n == "y")
+            box.y = SVGPlainNumber(a.value);
+        else if (n == "width")
+            box.w = SVGPlainNumber(a.value);
+        else if (n == "height")
+            box.h = SVGPlainNumber(a.value);
+        else if (n == "dx")
+            box.x += SVGPlainNumber(a.value);
+        else if (n == "dy")
+            box.y += SVGPlainNumber(a.value);
+        else if (n != "xlink:href")
+            SVGPresentationAttribute(state, a);
+    }
+    if (SVGTagIsEmpty(tag)) return;
+    std::string text = ReadCharData();
+    if (!(state.flags & kSVGVisible) || !state.drawing) return;
+    SVGApplyText(state);
+    float s = SVGMatrixScale(state.matrix);
+    FloatPoint o = SVGMapPoint(state.matrix, {box.x, box.y});
+    MakeObject(state, {o.x, o.y, box.w * s, box.h * s}, text, TextInfo{}, true);
+}
+
+void SVGReadForeignObject(SVGState&, const SVGTag& tag) {
+    if (SVGTagIsEmpty(tag)) return;
+    gSVGSource.position = SVGFindTag(gSVGSource.position, gSVGSource.length, "/foreignObject");
+}
