@@ -446,8 +446,8 @@ ShortString DXFDimNumberText(double value) {
             text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();
     }
-    if (text == "-0") text = "0";
-    if (text[0] != '-') text.insert(text.begin(), ' ');
+    if (text == "-0") text.erase(0, 1);
+    if (text.empty() || text[0] != '-') text.insert(text.begin(), ' ');
     return ShortStringFrom(text);
 }
 

@@ -110,6 +110,10 @@ void ResetPage(GraphicRecord* g) {
 
 } // namespace
 
+void SVGReleaseDefinitions(RecordArray* defs) {
+    ReleaseDefinitions(defs);
+}
+
 // ---- Code tables of the markup
 
 uint16_t SVGFormatCode(std::string_view name) {

@@ -100,3 +100,6 @@ extern uint32_t gSVGNesting;
 extern uint32_t gSVGRereads;
 extern int64_t gSVGElements;
 extern int32_t gSVGSkipped;
+
+// Releases what an import's definition store still owns: the paths of patterns not carried into a page.
+void SVGReleaseDefinitions(RecordArray* defs);

@@ -158,6 +158,8 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
             }
         }
     }
+    // Patterns of the definition stay in its own store; the stream refers to none of them.
+    SVGReleaseDefinitions(own.defs);
     SVGStateDispose(own);
     GraphicDispose(canvas);
 }

@@ -23,6 +23,7 @@
 #include "editing/graphic_styles.h"
 #include "editing/undo.h"
 #include "exchange/pdf_import_command.h"
+#include "exchange/svg_export_command.h"
 #include "exchange/svg_import.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
@@ -179,6 +180,7 @@ void AppInitGlobals() {
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();
+    SVGExportInstall();
     PDFImportInstall();
     SVGImportInstall();
     ListWindowInfoInstall();

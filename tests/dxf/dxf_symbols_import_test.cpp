@@ -53,9 +53,10 @@ TEST(DXFSymbolImport, TitleBlockSymbolsTextsAndDimensionsComeInAndRender) {
     std::map<uint32_t, int> tags;
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
         if (ObjectEntry* e = ObjIndexEntry(g, i); e && !(e->status & kStatusDeleted)) ++tags[ObjBlockTag(g, e->offset)];
-    EXPECT_EQ(tags[FourCC("sBeg")], 2);
-    EXPECT_EQ(tags[FourCC("symb")], 2);
-    EXPECT_EQ(tags[FourCC("sEnd")], 2);
+    // The title block (a symbol of no kind) is taken apart by the repair after the import; the contactor stays.
+    EXPECT_EQ(tags[FourCC("sBeg")], 1);
+    EXPECT_EQ(tags[FourCC("symb")], 1);
+    EXPECT_EQ(tags[FourCC("sEnd")], 1);
     EXPECT_EQ(tags[FourCC("feld")], 3); // the title, the page number and the own page title
     EXPECT_EQ(tags[FourCC("sKen")], 1);
     EXPECT_EQ(tags[FourCC("sBem")], 1);

@@ -31,6 +31,7 @@
 // Sub-commands in files of their own; each gets the probe's way of opening a package.
 using ProbeOpen = OSStatusCode (*)(const std::string& file);
 int ProbeDxfOut(const std::vector<std::string>& args, ProbeOpen open);
+int ProbeSvgOut(const std::vector<std::string>& args, ProbeOpen open);
 
 namespace {
 
@@ -39,7 +40,7 @@ using Args = std::vector<std::string>;
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
-               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd\n",
+               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n",
                stderr);
     return 2;
 }
@@ -135,7 +136,7 @@ int CommandTables(const Args& a) {
 
 int ProbeCommandDxfIn(const Args& a); // probe_dxf_in.cpp
 int ProbeCommandSvgIn(const Args& a); // probe_svg_in.cpp
-int CommandPdfIn(const Args& a);     // probe_pdf_in.cpp
+int CommandPdfIn(const Args& a);      // probe_pdf_in.cpp
 
 int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
         {"tables", CommandTables},
         {"dxf-out", [](const Args& a) { return ProbeDxfOut(a, Open); }},
         {"dxf-in", ProbeCommandDxfIn},
+        {"svg-out", [](const Args& a) { return ProbeSvgOut(a, Open); }},
         {"pdf-in", CommandPdfIn},
         {"svg-in", ProbeCommandSvgIn}};
     auto found = commands.find(argv[1]);

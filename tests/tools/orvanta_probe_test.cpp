@@ -87,6 +87,22 @@ TEST(OrvantaProbe, PdfOfARangeIsOneCheckedFile) {
     EXPECT_EQ(all.out, "pages 2\n");
 }
 
+TEST(OrvantaProbe, SvgOutWritesOneFilePerPageOfTheRange) {
+    TempFolder temp;
+    std::string folder = temp / "svg";
+    ProbeRun run = Probe(temp, {"svg-out", kSample, folder, "2", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("page 2 bytes ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("pages 1\n"), std::string::npos) << run.out;
+    EXPECT_NE(ReadText(folder + "/2.svg").find("page=\"2\" "), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/1.svg")) << "only the range";
+    ProbeRun all = Probe(temp, {"svg-out", kSample, temp / "all"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("pages 2\n"), std::string::npos) << all.out;
+    EXPECT_EQ(Probe(temp, {"svg-out", kSample}).status, 2);
+    EXPECT_EQ(Probe(temp, {"svg-out", temp / "missing.vrf", folder}).status, 1);
+}
+
 TEST(OrvantaProbe, RefusedInputsEndWithOneLineAndStatusOne) {
     TempFolder temp;
     std::filesystem::create_directories(temp / "Empty.vrf");

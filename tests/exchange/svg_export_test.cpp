@@ -1,0 +1,460 @@
+// SVG export of pages: the document's frame and the program's own markup (root attributes, definition groups of the
+// used drawings, symbol references and desk markers), escaping of every text, files of one page or a range, and
+// whole pages checked by the tools users trust: xmllint accepts them and rsvg-convert draws them like the page's PDF.
+#include "exchange/svg_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "fileformats/page_loading.h"
+#include "fileformats/pdf_export.h"
+#include "fileformats/project_package.h"
+#include "render/bounds.h"
+#include "render/drawing_stream.h"
+#include "support/graphic_handle.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "svg_testutil.h"
+
+namespace {
+
+std::string Artifacts() {
+    std::string folder = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t Count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+// The lines of the document that start with the piece, in order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& piece) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(piece, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+// Renders the SVG and the PDF at the same size and compares them pixel by pixel and by their shade over blocks of
+// 4 x 4 pixels; page < 0 when a tool is missing (the caller skips).
+struct Comparison {
+    SVGTestDifference pixels, blocks;
+};
+Comparison CompareRenderings(const std::string& svg, const std::string& pdf, const std::string& name, int width,
+                             int height, const std::string& scratch) {
+    std::string rsvg = SVGTestFindTool("rsvg-convert"), pdftocairo = SVGTestFindTool("pdftocairo");
+    if (rsvg.empty() || pdftocairo.empty()) return {{-1, -1}, {-1, -1}};
+    std::string base = Artifacts() + "/" + name;
+    EXPECT_TRUE(SVGTestRenderSVG(rsvg, svg, base + "_svg.png", width, height, scratch)) << svg;
+    EXPECT_TRUE(SVGTestRenderPDF(pdftocairo, pdf, base + "_pdf", width, height, scratch)) << pdf;
+    return {SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 48, base + "_diff.png"),
+            SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 40, base + "_diff_blocks.png", 4)};
+}
+
+void Report(const char* what, const Comparison& c) {
+    std::printf("%s: %.3f%% of the page's pixels differ (%.2f%% of its inked pixels); by 4 x 4 blocks %.3f%% "
+                "(%.2f%% of the inked blocks)\n",
+                what, c.pixels.page * 100, c.pixels.inked * 100, c.blocks.page * 100, c.blocks.inked * 100);
+}
+
+// The share of inked blocks that may differ: fonts, hatch phases and hairline widths of the two renderers differ a
+// little; a missing, misplaced or wrongly filled object differs by far more (an empty or shifted drawing: all).
+constexpr double kInkedBlocksLimit = 0.2;
+// The sample pages fill large shapes with a classic pattern at a spacing of 4, which the page prints with its own
+// fixed cell: the shade of those hatches differs, the shapes themselves do not.
+constexpr double kSampleInkedBlocksLimit = 0.6;
+
+class SVGPage : public ::testing::Test {
+protected:
+    OpenTestProject project;
+    GraphicHandle page = NewTestPage(1, 0);
+    GraphicRecord* g = page.get();
+    TempFolder temp;
+    uint32_t streams = 0;
+    void SetUp() override { PenReset(); }
+
+    std::string Export() {
+        SVGWriter w;
+        SVGPageToData(w, g);
+        return w.out;
+    }
+    // A drawing stream of a frame and a diagonal as an extension of the page; its record number.
+    int32_t AddStream(float w, float h, uint32_t kind = 0) {
+        DataBuffer* s = StreamCreate(0, 0, w, h, ++streams, 0, kind); // a drawing of its own, not shared
+        StreamSetLineSize(s, 0.5f);
+        StreamAddRect(s, 0, 0, w, h);
+        StreamAddLine(s, {0, 0}, {w, h});
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+        int32_t i = GraphicExtAddStream(g, s);
+        ReleaseRef(s);
+        return i;
+    }
+    void AddSymbol(float x, float y, int32_t ext, float rotation = 0, uint32_t kind = 0) {
+        Pen.rotation = rotation;
+        ObjNewSymbolBegin(g, {x, y, 40, 20}, 0, 0);
+        SymbItem symb{};
+        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        symb.frame = {x, y, 40, 20};
+        symb.kind = kind;
+        symb.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {x, y});
+        FieldItemHead field{0xCD, 0, {x, y + 25, 60, 10}, 0, 0};
+        ObjNewField(g, field, ShortStringFrom("note"), FourCC("sBem"), 0);
+        ObjNewAnsPoint(g, {x + 40, y + 10}, 0);
+        ObjNewSymbolEnd(g);
+        GraphicExtRetain(g->extensions, ext);
+        Pen.rotation = 0;
+    }
+    void AddText(FloatRect frame, const std::string& text, uint32_t tag = FourCC("text")) {
+        TextItemHead head{kKindText, 0, frame, 0, int16_t(text.size())};
+        ObjNewText(g, head, text.data(), tag, 0);
+    }
+};
+
+TEST_F(SVGPage, RootCarriesTheSheetFormatBorderPageGridAndPlan) {
+    g->grid = 10;
+    g->pfad = {40, 30, 100, 20};
+    std::string svg = Export();
+    FloatRect sheet = PageSheetRect(g);
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<svg ", 0), 0u) << svg.substr(0, 80);
+    std::vector<std::string> root = LinesStarting(svg, "<svg ");
+    ASSERT_EQ(root.size(), 1u);
+    const std::string& r = root[0];
+    for (const char* piece : {"xmlns=\"http://www.w3.org/2000/svg\" ", "xmlns:xlink=\"http://www.w3.org/1999/xlink\" ",
+                              "version=\"1.2\" baseProfile=\"tiny\" ", "format=\"A4\" ", "page=\"1\" ", "unit=\"pt\" ",
+                              "grid=\"10\" ", "plan=\"40 30 100 20\" "})
+        EXPECT_NE(r.find(piece), std::string::npos) << piece << " in " << r;
+    char size[64];
+    std::snprintf(size, sizeof size, "width=\"%gcm\" ", double(sheet.w / 40));
+    EXPECT_NE(r.find(size), std::string::npos) << r;
+    EXPECT_NE(r.find("border=\""), std::string::npos);
+    EXPECT_NE(svg.find("-->\n<defs>\n</defs>\n</svg>\n"), std::string::npos)
+        << "a page without objects or drawings: defs on two lines, then the end";
+
+    g->pageFormat = 7;
+    EXPECT_NE(Export().find("format=\"own\" "), std::string::npos);
+    g->pageFormat = 1 | 8; // landscape A3: the orientation bit is not written
+    EXPECT_NE(Export().find("format=\"A3\" "), std::string::npos);
+}
+
+TEST_F(SVGPage, UsedDrawingsAreDefinedOnceAndSymbolsPlacedByReferenceWithTheirMarkers) {
+    int32_t unused = AddStream(10, 10);
+    int32_t drawing = AddStream(40, 20, 0x801);
+    EXPECT_EQ(unused, 1);
+    EXPECT_EQ(GraphicExtRelease(g->extensions, unused), 0) << "no object uses the first drawing";
+    AddSymbol(100, 50, drawing, 0, 0x801);
+    Pen.lineColor = 0x0000FF;
+    AddSymbol(200, 50, drawing, 30, 0x801);
+    Pen.lineColor = 0;
+    std::string svg = Export();
+
+    EXPECT_EQ(svg.find("id=\"ext_1\""), std::string::npos) << "a drawing no object uses gets no group";
+    EXPECT_EQ(Count(svg, "<g id=\"ext_2\" "), 1u) << "the number keeps the gap of the unused record";
+    EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"40\" height=\"20\" fill=\"none\" stroke=\"currentColor\" "),
+              std::string::npos)
+        << "the drawing's own shapes inside its group, its black taking the colour of the placing object";
+
+    // Each symbol: its head, the reference, its shown label field, the connection point, its end, in index order.
+    std::vector<std::string> marks;
+    std::stringstream in(svg);
+    for (std::string line; std::getline(in, line);) {
+        for (const char* start :
+             {"<desk type=\"sBeg\"", "<use ", "<text ", "<desk type=\"sPnt\"", "<desk type=\"sEnd\""})
+            if (line.rfind(start, 0) == 0) marks.push_back(start);
+    }
+    std::vector<std::string> one = {"<desk type=\"sBeg\"", "<use ", "<text ", "<desk type=\"sPnt\"",
+                                    "<desk type=\"sEnd\""};
+    std::vector<std::string> both = one;
+    both.insert(both.end(), one.begin(), one.end());
+    EXPECT_EQ(marks, both);
+
+    std::vector<std::string> uses = LinesStarting(svg, "<use ");
+    ASSERT_EQ(uses.size(), 2u);
+    EXPECT_EQ(uses[0].find("<use xlink:href=\"#ext_2\" x=\"100\" y=\"50\" kind=\""), 0u) << uses[0];
+    EXPECT_EQ(uses[1].find("<use xlink:href=\"#ext_2\" transform=\"translate(200 50) rotate(30)\" x=\"0\" y=\"0\" "),
+              0u)
+        << "a turned symbol is placed by its transform: " << uses[1];
+    EXPECT_EQ(uses[0].find("color="), std::string::npos) << "a black symbol";
+    EXPECT_NE(uses[1].find("color=\"#0000ff\" "), std::string::npos) << uses[1];
+    EXPECT_NE(svg.find("<desk type=\"sPnt\" x=\"140\" y=\"60\" ></desk>\n"), std::string::npos);
+    EXPECT_NE(svg.find("type=\"sBem\""), std::string::npos) << "the label field carries its tag";
+
+    EXPECT_EQ(Export(), svg) << "a second export gives the same file: the page is not changed by writing it";
+}
+
+TEST_F(SVGPage, DeletedObjectsAreLeftOutHiddenLayersAndMemosAreNot) {
+    ObjNewLine(g, 10, 10, 50, 10, 0);
+    ObjNewLine(g, 10, 20, 50, 20, 0);
+    ObjNewRect(g, 60, 60, 10, 10, 0);
+    ObjectEntry* second = ObjIndexEntry(g, 2);
+    ASSERT_NE(second, nullptr);
+    ObjDelete(g, second);
+    ObjectEntry* third = ObjIndexEntry(g, 3);
+    ASSERT_NE(third, nullptr);
+    third->status |= uint32_t(3) << kStatusLayerShift; // on a layer that may be hidden
+    TextItemHead memo{kKindMemo, 0, {10, 100, 50, 20}, 0, 4};
+    ObjNewMemo(g, memo, "memo", 0);
+    std::string svg = Export();
+    EXPECT_EQ(Count(svg, "<line "), 1u);
+    EXPECT_EQ(Count(svg, "<rect "), 1u);
+    EXPECT_EQ(svg.find("memo"), std::string::npos);
+}
+
+TEST_F(SVGPage, EveryTextIsEscapedIntoWellFormedXML) {
+    const std::string hostile = "a<b & \"c\" 'd' > e\x01\x07\x1B"
+                                "f ]]> <!-- x";
+    Pen.textSize = 10;
+    Pen.lineSpacing = 256;
+    AddText({20, 20, 200, 12}, hostile);
+    AddText({20, 60, 30, 60}, "wrapped <&> over \"several\" lines & more");
+    TextItemHead link{kKindText, 0, {20, 140, 200, 12}, 0, int16_t(hostile.size())};
+    Pen.lineKind = 0;
+    ObjNewText(g, link, hostile.data(), FourCC("text"), 0);
+    ObjIndexEntry(g, ObjIndexCount(g))->status |= kFlagLink;
+    FieldItemHead field{0xCD, 0, {20, 180, 200, 12}, 0, 0};
+    ObjNewField(g, field, ShortStringFrom("x<y&z\"\x02"), FourCC("sBem"), 0);
+    std::string svg = Export();
+
+    EXPECT_NE(svg.find("a&lt;b &amp; &quot;c&quot; &apos;d&apos; &gt; ef ]]&gt; &lt;!-- x"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("xlink:href=\"a&lt;b &amp; &quot;c&quot;"), std::string::npos) << "the link's address too";
+    EXPECT_NE(svg.find("x&lt;y&amp;z&quot;<"), std::string::npos) << "a label field";
+    for (char c = 1; c < 0x20; ++c)
+        if (c != '\n') {
+            EXPECT_EQ(svg.find(c), std::string::npos) << "control character " << int(c);
+        }
+
+    std::string file = temp / "escaped.svg";
+    ASSERT_EQ(SVGExportPageToFile(file, g), kStatusOK);
+    std::string xmllint = SVGTestFindTool("xmllint");
+    if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+    EXPECT_EQ(SVGTestLint(xmllint, file, temp.Path()), "");
+}
+
+TEST_F(SVGPage, LinksFieldsAndBoxTextsCarryTheirOwnAttributes) {
+    Pen.textSize = 10;
+    Pen.lineSpacing = 256;
+    AddText({20, 20, 200, 12}, "www.example.org");
+    ObjIndexEntry(g, ObjIndexCount(g))->status |= kFlagLink;
+    AddText({20, 40, 200, 12}, "http://example.org/a");
+    ObjIndexEntry(g, ObjIndexCount(g))->status |= kFlagLink;
+    AddText({20, 100, 40, 36}, "one two three four five six seven eight nine ten");
+    std::string svg = Export();
+    EXPECT_NE(svg.find("<a xlink:href=\"http://www.example.org\" >\n<text "), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<a xlink:href=\"http://example.org/a\" >\n"), std::string::npos);
+    // A box of three lines' height with a longer text: every line is written, as the page draws them all.
+    size_t box = svg.find(">one ");
+    ASSERT_NE(box, std::string::npos) << svg;
+    size_t end = svg.find("</text>", box);
+    std::string element = svg.substr(box, end - box);
+    EXPECT_GE(Count(element, "<tspan "), 3u) << element;
+    EXPECT_NE(element.find("ten</tspan>"), std::string::npos) << "the last word is kept: " << element;
+}
+
+TEST(SVGMarkup, FieldCodesHaveTheirExchangeNames) {
+    struct Case {
+        uint32_t code;
+        const char* name;
+    } cases[] = {
+        {0x11, "Pro_1"}, {0x19, "Pro_1"},   {0x20, "Pge_num"}, {0x26, "Pge_tit_2"},
+        {0x23, "Pge_0"}, {0x2F, "Pge_fmt"}, {0x30, "Pge_cnt"}, {0x3A, "Pge_link"},
+        {0x3B, "Pge_0"}, {0x89, "Mod_tx1"}, {0x80, "Mod_all"}, {0x40, ""},
+        {0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortStringToStd(SVGFieldName(c.code)), c.name) << c.code;
+    EXPECT_EQ(ShortStringToStd(SVGFieldName(0x2C)).rfind("Pge_cre_", 0), 0u) << "a date field names its pattern";
+    for (auto [format, name] : {std::pair{0, "A4"}, {1, "A3"}, {4, "A0"}, {5, "own"}, {7, "own"}, {1 | 8 | 16, "A3"}})
+        EXPECT_EQ(SVGFormatName(format), name) << format;
+}
+
+// A page with one object of every kind, written to the build folder: xmllint accepts it and rsvg-convert draws it
+// like the page's own PDF.
+TEST_F(SVGPage, EveryKindOfObjectIsWellFormedAndDrawnLikeThePDF) {
+    int32_t ext = AddStream(40, 20, 0x801);
+    ObjNewPoint(g, {120, 80}, 0);
+    Pen.lineWidth = 1;
+    ObjNewLine(g, 130, 80, 190, 80, 0);
+    Pen.beginArrow = 0x4033;
+    Pen.endArrow = 0x0533;
+    ObjNewLine(g, 130, 100, 290, 100, 0x400);
+    Pen.beginArrow = 0;
+    Pen.endArrow = 0x0044;
+    ObjNewLine(g, 130, 120, 290, 120, 0x400);
+    Pen.endArrow = 0;
+    float curve[6] = {120, 160, 160, 200, 200, 160};
+    ObjNewCurve(g, curve, 0);
+    Pen.lineKind = 2;
+    ObjNewRect(g, 220, 160, 40, 30, 0);
+    Pen.lineKind = 0;
+    Pen.lineColor = 0x00C03030;
+    ObjNewRRect(g, {270, 160, 40, 30}, 6, 0);
+    Pen.lineColor = 0;
+    ObjNewOval(g, {120, 220, 40, 40}, 0);
+    ObjNewOval(g, {170, 220, 60, 30}, 0);
+    ObjNewArc(g, {240, 220, 40, 40}, 30, 120, 0);
+    Pen.endArrow = 0x0033;
+    ObjNewArc(g, {290, 220, 60, 30}, 30, 120, 0x400);
+    Pen.endArrow = 0;
+    FloatPoint poly[4] = {{120, 280}, {160, 280}, {160, 320}, {130, 330}};
+    ObjNewPoly(g, poly, 4, 0x4A8, 0);
+    FloatPoint free[4] = {{170, 280}, {200, 300}, {180, 320}, {210, 330}};
+    ObjNewPoly(g, free, 4, 0xAA, 0);
+    FloatPoint path[7] = {{220, 300}, {230, 270}, {240, 310}, {250, 300}, {260, 270}, {270, 310}, {280, 300}};
+    ObjNewPath(g, path, 7, 0x1A9, 0);
+    ObjNewForm(g, {290, 280, 40, 40}, 5, 128, 0);
+    const uint16_t fills[] = {1, 3, 8, 12, 0x1005, 0x1001, 0x2010, 0x2855};
+    float x = 120;
+    for (uint16_t fill : fills) {
+        Pen.fillKind = fill;
+        Pen.fillWide = 8;
+        Pen.fillColor = 0x2080C0;
+        ObjNewRect(g, x, 350, 30, 20, 0);
+        ObjNewOval(g, {x, 380, 30, 20}, 0);
+        x += 40;
+    }
+    Pen.fillKind = 0;
+    Pen.textSize = 10;
+    Pen.lineSpacing = 256;
+    AddText({120, 420, 80, 40}, "A text that is wrapped over several lines \xE2\x82\xAC \xCE\xA9");
+    Pen.justification = 1;
+    AddText({220, 420, 100, 12}, "Centred");
+    Pen.justification = 0;
+    Pen.rotation = 30;
+    AddText({340, 420, 80, 12}, "Turned");
+    Pen.rotation = 0;
+    TextItemHead field{kKindFeld, 0, {120, 470, 80, 12}, 0x20, 0};
+    ObjNewText(g, field, "", FourCC("feld"), 0);
+    PictItem pict{uint16_t(0x800 | kKindPict), sizeof(PictItem), {350, 80, 40, 20}, kExtStream, 0, uint32_t(ext)};
+    ObjNewPict(g, pict, 0);
+    GraphicExtRetain(g->extensions, ext);
+    AddSymbol(350, 140, ext, 0, 0x801);
+    AddSymbol(420, 140, ext, 90, 0x801);
+
+    std::string svg = Artifacts() + "/svg_every_kind.svg";
+    ASSERT_EQ(SVGExportPageToFile(svg, g), kStatusOK);
+    std::string xmllint = SVGTestFindTool("xmllint");
+    if (!xmllint.empty()) {
+        EXPECT_EQ(SVGTestLint(xmllint, svg, temp.Path()), "");
+    }
+
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i)); // the page draws only what its bounds show
+    std::string pdf = Artifacts() + "/svg_every_kind.pdf";
+    ASSERT_TRUE(SVGTestWritePagePDF(g, pdf));
+    FloatRect sheet = PageSheetRect(g);
+    int width = 1200, height = int(std::lround(1200.0 * sheet.h / sheet.w));
+    Comparison d = CompareRenderings(svg, pdf, "svg_every_kind", width, height, temp.Path());
+    if (d.pixels.page < 0) GTEST_SKIP() << "rsvg-convert or pdftocairo is not installed";
+    Report("every kind of object", d);
+    EXPECT_LT(d.blocks.inked, kInkedBlocksLimit) << "see artifacts/svg_every_kind_diff_blocks.png";
+    if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+}
+
+// Exports of the sample project from a copy of its package.
+class SVGSampleExport : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::string package = temp / "Sample.vrf";
+    void SetUp() override {
+        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        TestProjectOpen();
+        pro.url = package;
+        ASSERT_EQ(ProOpenMain(package), 0);
+    }
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+    }
+};
+
+TEST_F(SVGSampleExport, OnePageToAFileARangeToANewFolder) {
+    int32_t files = 0;
+    std::string one = temp / "one.svg";
+    ASSERT_EQ(SVGExportPages(one, 2, 2, &files), kStatusOK);
+    EXPECT_EQ(files, 1);
+    EXPECT_NE(ReadFile(one).find("page=\"2\" "), std::string::npos);
+
+    std::string folder = temp / "Pages";
+    int steps = 0;
+    static int* counter = nullptr;
+    counter = &steps;
+    ASSERT_EQ(SVGExportPages(folder, 1, 9, &files, [] { ++*counter; }), kStatusOK);
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(steps, 2) << "the progress moves once per page";
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.svg", "2.svg"})) << "named by page number, nothing left behind";
+
+    std::string existing = temp / "Existing";
+    std::filesystem::create_directories(existing);
+    EXPECT_EQ(SVGExportPages(existing, 1, 2, &files), kStatusFolderNotMade);
+    EXPECT_TRUE(std::filesystem::is_empty(existing)) << "nothing is mixed into a folder that exists";
+    EXPECT_EQ(SVGExportPages(temp / "missing/x.svg", 1, 1, &files), kStatusCannotCreate);
+    EXPECT_EQ(SVGExportPages(temp / "none.svg", 50, 60, &files), kStatusOK);
+    EXPECT_FALSE(std::filesystem::exists(temp / "none.svg")) << "a range without a page in use writes nothing";
+}
+
+// Every page of the sample project: accepted by xmllint and drawn by rsvg-convert like the page's PDF.
+TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
+    std::string xmllint = SVGTestFindTool("xmllint");
+    PgeMapRebuild();
+    int pages = 0;
+    for (int32_t n = 1; n < kPageMapSlots; ++n) {
+        uint32_t index = PgeMapGet(uint32_t(n));
+        if (index == 0) continue;
+        ++pages;
+        std::string name = "svg_sample_page_" + std::to_string(n);
+        std::string svg = Artifacts() + "/" + name + ".svg", pdf = Artifacts() + "/" + name + ".pdf";
+        ASSERT_EQ(SVGExportPages(svg, n, n), kStatusOK);
+        if (!xmllint.empty()) {
+            EXPECT_EQ(SVGTestLint(xmllint, svg, temp.Path()), "") << name;
+        }
+        // The PDF export's drawing of the page on a sheet of its own size (the export of a range fits every page
+        // into the first one's paper).
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        FloatRect sheet = PageSheetRect(PgeGetView(index));
+        ASSERT_TRUE(SVGTestWritePagePDF(PgeGetView(index), pdf));
+        PgeReleaseView(index);
+        int width = 1400, height = int(std::lround(1400.0 * sheet.h / sheet.w));
+        Comparison d = CompareRenderings(svg, pdf, name, width, height, temp.Path());
+        if (d.pixels.page < 0) GTEST_SKIP() << "rsvg-convert or pdftocairo is not installed";
+        Report(("sample project page " + std::to_string(n)).c_str(), d);
+        EXPECT_LT(d.blocks.inked, kSampleInkedBlocksLimit) << "see artifacts/" << name << "_diff_blocks.png";
+    }
+    EXPECT_GE(pages, 2);
+}
+
+} // namespace
