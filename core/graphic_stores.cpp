@@ -234,6 +234,10 @@ template <typename Visit> static uint8_t* StyleWalk(RecordArray* store, Visit vi
     return nullptr;
 }
 
+uint8_t* StyleFind(RecordArray* store, const std::function<bool(uint8_t*)>& visit) {
+    return visit ? StyleWalk(store, visit) : nullptr;
+}
+
 void GraphicDisposeStyles(GraphicRecord* g) {
     if (!g) return;
     StyleWalk(g->styles, [](uint8_t* r) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,9 @@ void GraphicCreateStyles(GraphicRecord* g);
 void GraphicDisposeStyles(GraphicRecord* g);
 void StyleReleasePattern(uint8_t* patternBody);
 uint8_t* StyleRecord(RecordArray* store, int32_t n);
+// Hands every whole style record to visit in store order, walking the store once (looking records up by number
+// walks all those before each). Returns the record visit stopped at by returning true, else none.
+uint8_t* StyleFind(RecordArray* store, const std::function<bool(uint8_t*)>& visit);
 int32_t StyleCount(RecordArray* store, uint32_t tag);
 int32_t GraphicStyleCount(GraphicRecord* g, uint32_t tag);
 void StyleAddHead(RecordArray* store, const StyleHead& head);

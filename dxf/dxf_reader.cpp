@@ -14,7 +14,7 @@
 #include "platform/locale.h"
 
 void DXFReaderInit(DXFImportContext& c) {
-    if (!c.buffer) c.buffer = std::make_unique<uint8_t[]>(kDXFReadChunk);
+    if (!c.buffer) c.buffer = std::make_unique_for_overwrite<uint8_t[]>(kDXFReadChunk);
     int64_t position = c.fd >= 0 ? FileSeek(c.fd, 0, SEEK_CUR) : -1;
     c.bufferStart = position < 0 ? 0 : position;
     c.bufferLength = 0;

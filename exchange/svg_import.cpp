@@ -72,33 +72,29 @@ void Style(SVGState& state, const SVGAttribute& a) {
 // Copies the gradients and patterns of the import's store into the page's style store, in store order; a pattern's
 // path goes with it (the store no longer holds it).
 void CarryDefinitions(GraphicRecord* g, RecordArray* defs) {
-    if (!g || !g->styles || !defs) return;
-    int32_t count = RecordArrayCount(defs);
-    for (int32_t n = 1; n <= count; ++n) {
-        uint8_t* r = StyleRecord(defs, n);
-        if (!r) break;
+    if (!g || !g->styles || !defs || defs == g->styles) return;
+    StyleFind(defs, [&](uint8_t* r) {
         StyleHead head;
         std::memcpy(&head, r, sizeof head);
-        if (head.tag != kSVGDefGradient && head.tag != kSVGDefPattern) continue;
+        if (head.tag != kSVGDefGradient && head.tag != kSVGDefPattern) return false;
         StyleAddHead(g->styles, head);
         StyleAddBody(g->styles, r + sizeof head, int32_t(head.size - sizeof head));
         if (head.tag == kSVGDefPattern && head.size >= sizeof head + kPatternBodySize)
             std::memset(r + sizeof head + 28, 0, 4);
-    }
+        return false;
+    });
 }
 
 // Releases what the store still owns: the paths of patterns that were not carried into a page.
 void ReleaseDefinitions(RecordArray* defs) {
     if (!defs) return;
-    int32_t count = RecordArrayCount(defs);
-    for (int32_t n = 1; n <= count; ++n) {
-        uint8_t* r = StyleRecord(defs, n);
-        if (!r) break;
+    StyleFind(defs, [](uint8_t* r) {
         StyleHead head;
         std::memcpy(&head, r, sizeof head);
         if (head.tag == kSVGDefPattern && head.size >= sizeof head + kPatternBodySize)
             StyleReleasePattern(r + sizeof head);
-    }
+        return false;
+    });
 }
 
 void ResetPage(GraphicRecord* g) {

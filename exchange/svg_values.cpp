@@ -586,14 +586,10 @@ void SVGAddPattern(SVGState& state, const void* body32, const ShortString& id) {
 
 namespace {
 
+// Every definition in store order, until visit returns true; the store is walked once, so that a look-up costs
+// one pass over the definitions however many there are.
 template <typename Visit> void DefsWalk(RecordArray* defs, Visit visit) {
-    if (!defs) return;
-    int32_t count = RecordArrayCount(defs);
-    for (int32_t n = 1; n <= count; ++n) {
-        uint8_t* r = StyleRecord(defs, n);
-        if (!r) return;
-        if (visit(r)) return;
-    }
+    if (defs) StyleFind(defs, visit);
 }
 
 bool NameIs(const uint8_t* record, const ShortString& name) {

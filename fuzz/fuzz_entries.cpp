@@ -36,6 +36,7 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "platform/text.h"
 #include "render/drawing_stream.h"
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
@@ -60,6 +61,15 @@ void FuzzOnce() {
     // A written page carries no preview: drawing one is the renderer's business, not the reader's.
     DocSetPreviewMaker(FuzzNoPreview);
 }
+
+// Text laid out by one input leaves layouts and fonts in the text engine's caches; they are forgotten when the
+// input is done, so that the next input starts from the same state and the run's memory stays flat.
+struct FuzzTextCaches {
+    FuzzTextCaches() = default;
+    FuzzTextCaches(const FuzzTextCaches&) = delete;
+    FuzzTextCaches& operator=(const FuzzTextCaches&) = delete;
+    ~FuzzTextCaches() { TextCachesForget(); }
+};
 
 // The empty project every input starts from, disposed again afterwards.
 struct FuzzProject {
@@ -102,6 +112,7 @@ struct FuzzMemoryFile {
 } // namespace
 
 void FuzzFeedPage(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzProject project;
     GraphicRecord* g = GraphicCreatePage(0, 0);
     if (!g) return;
@@ -205,6 +216,7 @@ void FuzzFeedHeader(const uint8_t* data, size_t size) {
 }
 
 void FuzzFeedStream(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzProject project;
     // Statuses are not asked for here: every walk runs over the bytes whether or not an earlier one found damage.
     static_cast<void>(StreamCheck(data, size));
@@ -256,6 +268,7 @@ void FuzzFeedTranslation(const uint8_t* data, size_t size) {
 }
 
 void FuzzFeedPdf(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzOnce();
     PdfDoc* doc = PdfDocCreateWithData(data, size);
     if (!doc) return;
@@ -307,6 +320,7 @@ void FuzzFeedImage(const uint8_t* data, size_t size) {
 }
 
 void FuzzFeedDxfGroup(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzOnce();
     FuzzMemoryFile in(data, size);
     if (in.fd < 0) return;
@@ -320,6 +334,7 @@ void FuzzFeedDxfGroup(const uint8_t* data, size_t size) {
 }
 
 void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzOnce();
     GraphicRecord* g = GraphicCreatePage(1, 0);
     if (!g) return;
@@ -342,6 +357,7 @@ void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
 }
 
 void FuzzFeedSvg(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
     FuzzOnce();
     // A new page without format: the root sets it up; every element reader runs on what the input holds.
     GraphicRecord* g = GraphicCreatePage(0, 0xFFFF);
@@ -352,9 +368,14 @@ void FuzzFeedSvg(const uint8_t* data, size_t size) {
 
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
-        {"fuzz_page", FuzzFeedPage},     {"fuzz_index", FuzzFeedIndex},   {"fuzz_keylines", FuzzFeedKeyLines},
-        {"fuzz_header", FuzzFeedHeader}, {"fuzz_stream", FuzzFeedStream}, {"fuzz_translation", FuzzFeedTranslation},
-        {"fuzz_pdf", FuzzFeedPdf},       {"fuzz_image", FuzzFeedImage},
+        {"fuzz_page", FuzzFeedPage},
+        {"fuzz_index", FuzzFeedIndex},
+        {"fuzz_keylines", FuzzFeedKeyLines},
+        {"fuzz_header", FuzzFeedHeader},
+        {"fuzz_stream", FuzzFeedStream},
+        {"fuzz_translation", FuzzFeedTranslation},
+        {"fuzz_pdf", FuzzFeedPdf},
+        {"fuzz_image", FuzzFeedImage},
         {"fuzz_dxf_group", FuzzFeedDxfGroup},
         {"fuzz_pdf_content", FuzzFeedPdfContent},
         {"fuzz_svg", FuzzFeedSvg},

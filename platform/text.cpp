@@ -529,6 +529,16 @@ size_t TextTrimStart(const std::string& text, size_t index) {
 
 } // namespace
 
+void TextCachesForget() {
+    TextEngine& e = TextEngineGet();
+    e.layouts.clear();
+    e.layoutAges.clear();
+    e.layoutLimit = kTextLayoutCacheStart;
+    e.forgotten.clear();
+    e.forgottenOrder.clear();
+    e.fonts.clear();
+}
+
 struct TextAttrString {
     TextAttrData data;
 };

@@ -53,6 +53,10 @@ double TextFontGetCapHeight(const TextFont* font);
 // The families of the installed fonts, sorted, each once.
 std::vector<std::string> TextCopyFontFamilies();
 
+// Forgets every cached layout and font and starts the layout cache at its first size again. Lines and fonts still
+// held keep what they use. For runs that must not carry work from one input over to the next.
+void TextCachesForget();
+
 // ---- Attributed strings ----
 // Text is UTF-8; ranges and indices are byte offsets, clamped to the text and moved back to the start of the
 // character they fall in. Text without a font draws in Helvetica 12, without a colour in black.

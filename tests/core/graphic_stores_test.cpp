@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/handle_registry.h"
 #include "core/object_constructors.h"
@@ -191,6 +192,30 @@ TEST(GraphicStyles, LookUpsPassOverShortRecordsAndStopAtABrokenSize) {
     EXPECT_EQ(GraphicStyleCount(t.g, kStyleDash), 2) << "nothing after the broken size is reached";
     EXPECT_EQ(StyleGetDash(t.g->styles, got, 3), 0);
     EXPECT_EQ(got.count, 0);
+}
+
+TEST(GraphicStyles, FindVisitsWholeRecordsInOrderUntilTold) {
+    TestGraphic t(1);
+    for (int i = 1; i <= 5; ++i)
+        StyleFindOrAddDash(t.g, Dash({float(i), 1}));
+    uint32_t shortRecord[2] = {8, kStyleDash};
+    RecordArrayAppendBytes(t.g->styles, shortRecord, sizeof shortRecord);
+    StyleFindOrAddDash(t.g, Dash({9, 9}));
+    std::vector<uint8_t*> seen;
+    EXPECT_EQ(StyleFind(t.g->styles,
+                        [&](uint8_t* r) {
+                            seen.push_back(r);
+                            return false;
+                        }),
+              nullptr);
+    ASSERT_EQ(seen.size(), 6u) << "the short record is passed over";
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(seen[size_t(n - 1)], StyleRecord(t.g->styles, n));
+    EXPECT_EQ(seen[5], StyleRecord(t.g->styles, 7));
+    int visits = 0;
+    EXPECT_EQ(StyleFind(t.g->styles, [&](uint8_t*) { return ++visits == 3; }), seen[2]);
+    EXPECT_EQ(visits, 3);
+    EXPECT_EQ(StyleFind(nullptr, [](uint8_t*) { return true; }), nullptr);
 }
 
 TEST(GraphicStyles, StoredDashCountNeverReachesPastTheBody) {

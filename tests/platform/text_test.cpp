@@ -332,6 +332,19 @@ TEST(TextLine, LinesOutliveTheLayoutCache) {
     EXPECT_EQ(Width(again.get()), width);
 }
 
+TEST(TextLine, ForgettingTheCachesKeepsLinesInUseAndLaysOutAgain) {
+    LinePtr kept = LineOf("Kept through forgetting");
+    double width = Width(kept.get());
+    PangoLayoutLine* before = TextLinePangoLine(kept.get());
+    EXPECT_EQ(TextLinePangoLine(LineOf("Kept through forgetting").get()), before) << "from the cache";
+    TextCachesForget();
+    EXPECT_EQ(Width(kept.get()), width);
+    EXPECT_EQ(TextLinePangoLine(kept.get()), before);
+    LinePtr again = LineOf("Kept through forgetting");
+    EXPECT_NE(TextLinePangoLine(again.get()), before) << "laid out again";
+    EXPECT_EQ(Width(again.get()), width);
+}
+
 TEST(TextLine, TheLayoutCacheGrowsUntilARepeatedRedrawLaysNothingOutAgain) {
     // A redraw asks for the same lines over and over. After a few redraws of far more lines than the cache first
     // holds, every line comes from the cache: the same laid-out line as last time.
