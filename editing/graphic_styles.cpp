@@ -652,7 +652,8 @@ bool StylePaste(GraphicRecord* g) {
     if (!w || !g->objects) return false;
     std::vector<int32_t> targets;
     if (g->selCount < 2) {
-        if (ObjIndexEntry(g, g->selIndex)) targets.push_back(g->selIndex);
+        ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
+        if (current && !(current->status & kStatusDeleted)) targets.push_back(g->selIndex);
     } else {
         for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
             ObjectEntry* e = ObjIndexEntry(g, i);
