@@ -18,6 +18,8 @@
 #include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "editing/info_bar_hooks.h"
+#include "editing/info_fields.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -31,7 +33,9 @@
 #include "support/overrides.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
+#include "ui/text_field.h"
 #include "ui/value_dialogs.h"
+#include "ui/widget_drawing.h"
 #include "window_parts_testutil.h"
 
 namespace {
@@ -590,6 +594,89 @@ TEST_F(WindowBars, DoubleClickOnTheParallelLinesToolSetsCountAndOffsetsInTheDraw
     ToolColumnClick(&record, in.x, in.y, 2);
     EXPECT_EQ(record.lineCount, 5) << "Cancel";
     EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, 5), 5);
+}
+
+// Pixels of a drawn bitmap inside the rectangle dark enough to be text.
+int32_t DarkPixels(GfxContext* ctx, const FloatRect& r) {
+    GfxContextFlush(ctx);
+    int32_t dark = 0;
+    for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x)
+        for (int y = int(r.y) + 3; y < int(r.y + r.h) - 3; ++y)
+            dark += GfxBitmapContextGetPixel(ctx, x, y).r < 90;
+    return dark;
+}
+
+TEST_F(WindowBars, InfoFieldsShowTheSelectionAndTheFindBarShowsItsTexts) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    GraphicSetUnit(g, kUnitMillimetres);
+    ObjNewRect(g, 40, 80, 120, 60, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    const ItemBar* info = record.infoBar;
+    FloatRect close = ItemFrame(info, 142);
+    auto visible = [&](int32_t id) { return ItemBarTestItemFlags(info, IndexOf(info, id), kItemVisible); };
+
+    // Nothing selected: position and size fields without texts, the pop-ups packed after them.
+    GraphicRefreshInfo(g);
+    for (int32_t id : {1, 2, 4, 8, 323, 324, 142})
+        EXPECT_TRUE(visible(id)) << id;
+    for (int32_t id : {256, 128, 16, 32, 64})
+        EXPECT_FALSE(visible(id)) << id;
+    EXPECT_EQ(ItemFrame(info, 323).x, kInfoBar.x + 328 + 72 + 12);
+    EXPECT_EQ(ItemFrame(info, 142).x, close.x) << "the close box keeps its place";
+    GfxContext* ctx = DrawParts();
+    EXPECT_EQ(DarkPixels(ctx, ItemFrame(info, 1)), 0) << "no text while nothing is selected";
+    GfxContextRelease(ctx);
+
+    // One rectangle selected: its frame and rotation, in millimetres.
+    GraphicSelectAll(g);
+    g->selIndex = 1;
+    GraphicRefreshInfo(g);
+    EXPECT_TRUE(visible(64)) << "the rotation field";
+    EXPECT_EQ(ItemFrame(info, 64).x, kInfoBar.x + 428);
+    EXPECT_EQ(ItemFrame(info, 142).x, close.x);
+    ShortString x;
+    InfoFieldText(g, 1, x);
+    EXPECT_EQ(ShortStringToStd(x), "10.00mm");
+    ctx = DrawParts();
+    EXPECT_GT(DarkPixels(ctx, ItemFrame(info, 1)), 5) << "the X field shows its value";
+    WriteCrop(ctx, FloatRect{kInfoBar.x, kInfoBar.y, 620, kInfoBar.h}, "window-info-bar-selection");
+    GfxContextRelease(ctx);
+
+    // The find bar shows the find and the replacement texts outside typing.
+    FloatRect findFrame{kInfoBar.x, kInfoBar.y + kInfoBar.h, kInfoBar.w, 26};
+    GraphicWindowFrameBar(record.findBar, findFrame);
+    int32_t findItem = IndexOf(record.findBar, kFindFieldId), replaceItem = IndexOf(record.findBar, kReplaceFieldId);
+    auto drawFind = [&] {
+        GfxContext* c = GfxViewBitmapContextCreate(int(kWidth), int(kHeight));
+        CurrentContextScope scope(c);
+        WidgetDrawBarBackground(c, findFrame, kDrawActive);
+        GraphicWindowDrawBar(&record, record.findBar, nullptr, true);
+        return c;
+    };
+    FloatRect findText = ItemFrame(record.findBar, kFindFieldId);
+    findText.x += 24;
+    findText.w -= 48;
+    FloatRect replaceText = ItemFrame(record.findBar, kReplaceFieldId);
+    ctx = drawFind();
+    EXPECT_EQ(DarkPixels(ctx, findText), 0);
+    EXPECT_EQ(DarkPixels(ctx, replaceText), 0);
+    GfxContextRelease(ctx);
+    View* view = ItemBarEditSearchField(record.findBar, ShortStringFrom("Motor"), findItem);
+    ASSERT_NE(view, nullptr);
+    FindSetText(view);
+    ViewDispose(view);
+    view = ItemBarEditField(record.findBar, ShortStringFrom("Pump"), replaceItem);
+    ASSERT_NE(view, nullptr);
+    ReplaceSetText(view);
+    ViewDispose(view);
+    ctx = drawFind();
+    EXPECT_GT(DarkPixels(ctx, findText), 5);
+    EXPECT_GT(DarkPixels(ctx, replaceText), 5);
+    WriteCrop(ctx, findFrame, "window-find-bar-texts");
+    GfxContextRelease(ctx);
+    FindTextRelease();
+    ReplaceTextRelease();
 }
 
 TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
