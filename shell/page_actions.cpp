@@ -486,6 +486,14 @@ OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
     return version == kFileVersionText ? DocReadFile(file, g) : kStatusBadVersion;
 }
 
+// An SVG file read into the drawing; points a path could not hold are told once the file is read.
+OSStatusCode PageReadSVG(const std::string& file, GraphicRecord* g) {
+    SVGImportReport report;
+    OSStatusCode status = SVGImportURL(file, g, &report);
+    if (status == kStatusOK) SVGReportError(report.error);
+    return status;
+}
+
 } // namespace
 
 OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
@@ -508,7 +516,7 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), drawing ? kPaperUnset : uint16_t(pro.newPageFormat));
     if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
     OSStatusCode status = lower == "dxf"   ? DXFImportURL(file, g, kDXFInteractive)
-                          : lower == "svg" ? SVGImportURL(file, g)
+                          : lower == "svg" ? PageReadSVG(file, g)
                                            : PageReadOwnFile(file, g);
     if (status != kStatusOK) {
         GraphicDispose(g);

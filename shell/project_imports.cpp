@@ -57,6 +57,16 @@ std::string FolderOf(const std::string& path) {
     return (error ? std::filesystem::path(path) : absolute).parent_path().string();
 }
 
+// One numbered SVG file of the folder into the drawing: 0, or kStatusCannotOpen when it cannot be read; points a
+// path could not hold are told once the file is read.
+OSStatusCode ReadSVGPage(const std::string& folder, const ShortString& name, GraphicRecord* g) {
+    SVGImportReport report;
+    std::string file = (std::filesystem::path(folder) / ShortStringToStd(name)).string();
+    if (SVGImportURL(file, g, &report) != kStatusOK) return kStatusCannotOpen;
+    SVGReportError(report.error);
+    return kStatusOK;
+}
+
 // The open project closed, the package named in the save panel and made, a fresh project record on it. Empty when
 // the user stopped or the folder could not be made (told); `status` says which.
 std::string PrepareNewPackage(const std::string& proposed, OSStatusCode& status) {
@@ -167,7 +177,7 @@ OSStatusCode ProjectNewFromDXF(const std::string& dxf) {
 OSStatusCode ProjectNewFromSVG(const std::string& svg) {
     OSStatusCode status = kStatusOK;
     if (PrepareNewPackage(DefaultFileNameCreate(0), status).empty()) return status;
-    NumberedPages kind{"###0.svg", kProgressImportSVG, SVGImportFolderPage, SVGSavePageFile};
+    NumberedPages kind{"###0.svg", kProgressImportSVG, ReadSVGPage, SVGSavePageFile};
     status = ScanNumberedFiles(FolderOf(svg), kind, [] {});
     if (status == kStatusOK) {
         ProjectCheckAfterSVG(pro.url);

@@ -196,6 +196,23 @@ TEST_F(PageActions, DrawingFilesBecomePagesOnPaperOfTheirOwn) {
     }
 }
 
+TEST_F(PageActions, AnSvgPathTooLongToHoldIsToldAndTheRestOfThePageKept) {
+    TempFolder folder;
+    std::string path = "M0 0";
+    for (int i = 1; i <= 2100; ++i)
+        path += " L" + std::to_string(i % 400) + " " + std::to_string(i / 10);
+    std::ofstream(folder / "long.svg") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\">"
+                                       << "<rect x=\"10\" y=\"10\" width=\"50\" height=\"20\"/><path d=\"" << path
+                                       << "\"/></svg>";
+    AlertScript(1);
+    ASSERT_EQ(PageInsertFile(folder / "long.svg", 2), kStatusOK);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the overflow is told";
+    EXPECT_NE(AlertLastShown().message.find("SVG"), std::string::npos) << AlertLastShown().message;
+    uint32_t page = PgeMapGet(2);
+    ASSERT_NE(page, 0u) << "the page is made all the same";
+    EXPECT_GE(ObjIndexCount(PgeGetView(page)), 2);
+}
+
 TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
     TempFolder folder;
     auto make = [&](const std::string& name, const std::string& content) {
