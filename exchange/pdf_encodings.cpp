@@ -221,6 +221,13 @@ void PDFResetEncoding(PdfTokens& tokens) {
     PDFEncodingId = kPdfEncodingMacRoman;
 }
 
+// The predefined CMaps whose two-byte codes are the UTF-16 units of the characters themselves (a UTF-16 map's
+// surrogate pairs come as two codes, which stay one character).
+static bool IsUnicodeCMap(std::string_view name) {
+    bool units = name.find("-UCS2-") != std::string_view::npos || name.find("-UTF16-") != std::string_view::npos;
+    return name.starts_with("Uni") && units && (name.ends_with("-H") || name.ends_with("-V"));
+}
+
 void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name) {
     tokens.twoByteCodes = false;
     if (name == "MacRomanEncoding")
@@ -229,7 +236,7 @@ void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name) {
         SetLatin1();
     else if (name == "PDFDocEncoding")
         SetPdfDoc();
-    else if (name == "Identity-H" || name == "Identity-V")
+    else if (name == "Identity-H" || name == "Identity-V" || IsUnicodeCMap(name))
         tokens.twoByteCodes = true;
 }
 

@@ -24,8 +24,9 @@ uint16_t* PDFEncodingTable();
 // A new page: the Mac Roman table.
 void PDFResetEncoding(PdfTokens& tokens);
 
-// A base encoding by name: MacRomanEncoding, WinAnsiEncoding, PDFDocEncoding, Identity-H and Identity-V (two-byte
-// codes); other names only clear the two-byte mode.
+// A base encoding by name: MacRomanEncoding, WinAnsiEncoding, PDFDocEncoding; Identity-H, Identity-V and the
+// predefined Unicode CMaps (Uni...-UCS2-H, Uni...-UTF16-V, ...) read two-byte codes; other names only clear the
+// two-byte mode.
 void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name);
 // A font's Encoding entry that is not a name: its BaseEncoding, then its Differences.
 void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,26 @@ struct FuzzMemoryFile {
     }
     std::string Path() const { return "/proc/self/fd/" + std::to_string(fd); }
 };
+
+// A PDF of one empty page, whose document takes the streams that inline images become while a content is read.
+std::string BlankPdf() {
+    const char* objects[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t k = 0; k < std::size(objects); ++k) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    size_t xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 } // namespace
 
@@ -339,9 +360,13 @@ void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
     GraphicRecord* g = GraphicCreatePage(1, 0);
     if (!g) return;
     // A page of 612 x 792 points without resources: the content alone is read, painted and placed on the sheet.
+    // The page belongs to a blank document of each input's own, which holds the input's inline images.
+    static const std::string blank = BlankPdf();
+    PdfDoc* doc = PdfDocCreateWithData(blank.data(), blank.size());
     auto work = std::make_unique<PdfImportWork>();
     PDFResetPen(*work);
     PDFImportState state;
+    state.page = doc ? PdfDocGetPage(doc, 1) : nullptr;
     state.drawing = g;
     state.work = work.get();
     state.mediaBox = {0, 0, 612, 792};
@@ -353,6 +378,7 @@ void FuzzFeedPdfContent(const uint8_t* data, size_t size) {
     PDFRotateObjects(g, state.mediaBox, 90);
     PDFFitObjects(g, state.mediaBox, state.unitScale);
     GraphicDispose(g);
+    if (doc) PdfDocRelease(doc);
     PenReset();
 }
 

@@ -148,6 +148,18 @@ TEST(PdfEncodings, StringCodesBecomeTheCharactersOfTheFontsEncoding) {
          "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /Identity-H >>",
          "<00410042> Tj",
          {"AB"}},
+        {"a Unicode CMap takes two bytes as one UTF-16 unit",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /UniJIS-UCS2-H >>",
+         "<30423044> Tj",
+         {"\xE3\x81\x82\xE3\x81\x84"}},
+        {"a UTF-16 CMap keeps a surrogate pair one character",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /UniGB-UTF16-V >>",
+         "<D83DDE00> Tj",
+         {"\xF0\x9F\x98\x80"}},
+        {"another CMap name reads one byte a code",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /X /Encoding /90ms-RKSJ-H >>",
+         "(AB) Tj",
+         {"AB"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
