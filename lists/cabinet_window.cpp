@@ -480,6 +480,14 @@ const ListKindHooks kCabinetHooks = {
             CabCellText(text, uint32_t(record), ListColumnCode(r->header, item));
             ListOutputDrawText(r, rect, item, text);
         },
+    // Spaces and rail breaks are not output.
+    .outputRecord = [](ListWindowRecord* r, int32_t row) -> int32_t {
+        uint32_t entry = EntryOf(r, row);
+        if ((r->flags & kListOutputMarked) && !(entry & kCabMarked)) return 0;
+        return int32_t(SymbolOf(entry));
+    },
+    .outputCellText = [](ListWindowRecord*, ShortString& out, int32_t record,
+                         int32_t id) { CabCellText(out, uint32_t(record), uint32_t(id) & 31); },
 };
 
 int32_t CabCellText(ShortString& out, uint32_t ref, uint32_t code) {

@@ -373,6 +373,11 @@ const ListKindHooks kConnectionListHooks = {
             ConCellText(text, uint32_t(record), ListColumnCode(r->header, item));
             ListOutputDrawText(r, rect, item, text);
         },
+    .outputRecord = [](ListWindowRecord* r, int32_t row) -> int32_t {
+        return (r->flags & kListOutputMarked) && !Marked(uint32_t(row)) ? 0 : row;
+    },
+    .outputCellText = [](ListWindowRecord*, ShortString& out, int32_t record,
+                         int32_t id) { ConCellText(out, uint32_t(record), uint32_t(id) & 31); },
 };
 
 int32_t ConCellText(ShortString& out, uint32_t record, uint32_t code) {

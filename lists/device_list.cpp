@@ -346,6 +346,20 @@ void DrawPrintedReferences(uint32_t ref, const FloatRect& cell) {
     }
 }
 
+// The reference of a shown row; none for an unmarked one while only marked rows are output.
+int32_t OutputRecord(ListWindowRecord* r, int32_t row) {
+    uint32_t ref = RefOfRow(r, row);
+    if (ref == 0 || ((r->flags & kListOutputMarked) && !Marked(ref))) return 0;
+    return int32_t(ref);
+}
+
+// The device list's own columns and the article fields of the reference's type.
+void OutputCellText(ListWindowRecord*, ShortString& out, int32_t record, int32_t id) {
+    out.length = 0;
+    uint32_t kind = uint32_t(id) & 0xF00;
+    if (kind == 0x500 || kind == 0x600) GerCellText(out, uint32_t(record), uint32_t(id) & 0xF1F);
+}
+
 void OutputDrawCell(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {
     uint32_t ref = uint32_t(record);
     uint32_t id = uint32_t(ItemBarGetItemId(r->header, item));
@@ -646,6 +660,8 @@ const ListKindHooks kDeviceListHooks = {
     .clickIconCell = ClickIconCell,
     .refresh = Refresh,
     .outputDrawCell = OutputDrawCell,
+    .outputRecord = OutputRecord,
+    .outputCellText = OutputCellText,
 };
 
 int32_t GerCellText(ShortString& out, uint32_t ref, uint32_t code) {

@@ -11,6 +11,7 @@
 #include "core/system_helpers.h"
 #include "core/text_measure.h"
 #include "core/window_layer.h"
+#include "lists/list_clipboard.h"
 #include "lists/list_window.h"
 #include "platform/gfx.h"
 #include "platform/locale.h"
@@ -1209,6 +1210,7 @@ bool ListEditMenuEnabled(Win* window, uint32_t command) {
     EditAction action;
     if (!FieldEditAction(command, action)) return false;
     if (r->openField) return action == EditAction::Paste || TextViewCanPerform(r->openField, action);
+    if (command == kCommandUndo) return h && h->rowClipboard && ListRowBufferHolds(r);
     return h && h->rowClipboard && r->selection[2] >= 1;
 }
 
@@ -1225,8 +1227,9 @@ bool ListEditMenuCommand(Win* window, uint32_t command) {
             }
             return true;
         }
-        if (h && h->rowClipboard && (r->selection[2] >= 1 || command == kCommandUndo))
-            return h->rowClipboard(r, command);
+        // Undo takes back the edit kept in the row buffer; the other commands act on the selected rows.
+        bool acts = command == kCommandUndo ? ListRowBufferHolds(r) : r->selection[2] >= 1;
+        if (h && h->rowClipboard && acts) return h->rowClipboard(r, command);
         return false;
     }
     switch (command) {

@@ -1,6 +1,10 @@
 // Rows of a list as plain text on the clipboard.
 #include "lists/list_clipboard.h"
 
+#include <algorithm>
+
+#include "core/data_buffer.h"
+#include "lists/list_window.h"
 #include "platform/textview.h"
 
 bool ListPasteboardPutText(const std::string& utf8) {
@@ -59,4 +63,25 @@ std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t co
         out += '\r';
     }
     return out;
+}
+
+void ListRowBufferClear(ListWindowRecord* r) {
+    if (r == nullptr) return;
+    r->rowBuffer = ReleaseRef(r->rowBuffer);
+    r->rowBufferCount = 0;
+}
+
+int32_t ListRowBufferNew(ListWindowRecord* r, int32_t count) {
+    if (r == nullptr) return 0;
+    ListRowBufferClear(r);
+    if (count < 1) return 0;
+    r->rowBuffer = DataCreate();
+    if (r->rowBuffer == nullptr) return 0;
+    r->rowBufferCount = count;
+    std::copy(std::begin(r->selection), std::end(r->selection), std::begin(r->rowBufferSelection));
+    return count;
+}
+
+bool ListRowBufferHolds(const ListWindowRecord* r) {
+    return r && r->rowBuffer && r->rowBufferCount >= 1;
 }

@@ -7,6 +7,8 @@
 
 #include "core/short_string.h"
 
+struct ListWindowRecord;
+
 // Replaces the clipboard's contents with the text; false when the clipboard cannot be had.
 bool ListPasteboardPutText(const std::string& utf8);
 // The clipboard's plain text with every line end (LF, CR LF or CR) as CR; false when it holds none.
@@ -22,3 +24,12 @@ void ListTextTableCell(const std::string& text, ShortString& out, int32_t row, i
 // The rows and columns as a table for the clipboard: cells joined by tabs, each row ended by CR; control characters
 // inside a cell become blanks so that they cannot split it.
 std::string ListTextTableJoin(const std::string* cells, int32_t rows, int32_t columns);
+
+// ---- Row buffer (the Undo of row edits) ----
+// Releases the buffer; the count becomes 0.
+void ListRowBufferClear(ListWindowRecord* r);
+// Starts a new buffer in place of the old one: for a count of 1 or more an empty buffer with that count and the
+// current selection; for less none. Returns the count.
+int32_t ListRowBufferNew(ListWindowRecord* r, int32_t count);
+// Whether the buffer holds an edit to undo.
+bool ListRowBufferHolds(const ListWindowRecord* r);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/short_string.h"
+
 struct ListWindowRecord;
 struct Win;
 
@@ -21,6 +23,8 @@ struct ListOutputJobs {
 };
 // Installs the jobs and returns the ones installed before.
 ListOutputJobs ListOutputJobsInstall(ListOutputJobs jobs);
+// Installs the program's print job and text export (at start-up).
+void ListOutputInstall();
 
 // The print form, then the print job when a column was chosen. Returns 0.
 int32_t ListPrint(ListWindowRecord* record);
@@ -29,3 +33,16 @@ int32_t ListExport(ListWindowRecord* record);
 // File > Print and File > Export with a list window in front; nothing for a window without a list record.
 void ListPrintWindow(Win* window);
 void ListExportWindow(Win* window);
+
+// ---- Output rows (shared by printing and export) ----
+// The record output in a row (1 .. row count) by the kind's hook; < 1 when the row is not output.
+int32_t ListOutputRecord(ListWindowRecord* r, int32_t row);
+// The number of rows that are output.
+int32_t ListOutputCount(ListWindowRecord* r);
+// The last row a page holds when it begins after the start row: output rows take 16 units each, other rows none,
+// until the rows end or the next row's top is no longer above the height.
+int32_t ListOutputPageEnd(ListWindowRecord* r, float height, int32_t startRow);
+// The exported text of a record in a column (header item id); empty for a kind without texts.
+void ListOutputCellText(ListWindowRecord* r, ShortString& out, int32_t record, int32_t columnId);
+// Whether a header item is a printed (0x1000) or exported (0x2000) column: items from 2 on with the bit.
+bool ListOutputColumn(const ListWindowRecord* r, int32_t item, int32_t bit);

@@ -11,12 +11,14 @@
 #include "core/graphic_window.h"
 #include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
+#include "core/page_format.h"
 #include "core/project.h"
 #include "core/system_helpers.h"
 #include "core/window_info_hooks.h"
 #include "core/window_layer.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_cells.h"
+#include "lists/list_clipboard.h"
 #include "lists/list_output.h"
 #include "lists/list_row_map.h"
 #include "platform/gfx.h"
@@ -27,6 +29,7 @@
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
+#include "ui/text_field.h"
 #include "ui/widget_drawing.h"
 
 namespace {
@@ -96,6 +99,7 @@ ListWindowRecord* ListWindowRecordCreate(uint32_t kind) {
     r->footerHeight = 40;
     r->exportOptions = 2;
     r->cellFont = ListMakeCellFont();
+    r->print = GraphicPrintNew(kPaperA4);
     return r;
 }
 
@@ -109,10 +113,30 @@ void ListWindowRecordDispose(ListWindowRecord* r) {
     ListRowMapDispose(r->rowMap);
     ItemBarDispose(r->findBar);
     if (r->cellFont) TextFontRelease(r->cellFont);
+    GraphicPrintDispose(r->print);
+    ListRowBufferClear(r);
     delete r;
 }
 
 namespace {
+
+// The find and replace texts in their fields of the find bar, where no text view is open over them: the texts are
+// the application's, so a find bar that is shown again, or in another window, shows what will be looked for.
+void DrawFindBarTexts(const ListWindowRecord* r) {
+    for (int32_t id : {kFindFieldId, kReplaceFieldId}) {
+        if (r->openField && r->fieldRole == kListFieldFind && r->fieldItem == id) continue;
+        const std::string& text = id == kReplaceFieldId ? ReplaceTextGet() : FindTextGet();
+        int32_t item = 0;
+        for (int32_t i = 1; i <= ItemBarCount(r->findBar) && item == 0; ++i)
+            if (ItemBarGetItemId(r->findBar, i) == id) item = i;
+        if (item == 0 || text.empty()) continue;
+        FloatRect f;
+        ItemBarGetItemRect(r->findBar, item, f);
+        // Where the open field shows its text: 24 points in from the sides, 2 from the top and bottom.
+        ItemBarDrawCFText(f.x + 24, f.y + 2, f.w - 48, f.h - 4, text, int32_t(TextUIFontType::SmallSystem), 0,
+                          int32_t(TextTruncation::End), kDrawActive);
+    }
+}
 
 // ---- Scroll bars ----
 
@@ -905,6 +929,7 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     if (Has(r, kListFindBar) && r->findBar) {
         WidgetDrawBarBackground(ctx, ListFindBarRect(r), state);
         ItemBarDrawItems(r->findBar, true, &region);
+        DrawFindBarTexts(r);
     }
     if (Has(r, kListTopPanel) && Meets(ListPanelRect(r), region)) {
         const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));

@@ -16,6 +16,7 @@ struct ItemBar;
 struct DataBuffer;
 struct TextFont;
 struct GfxContext;
+struct GraphicPrint;
 
 // Flag word of a list window.
 constexpr uint32_t kListVerticalBar = 0x1;
@@ -47,6 +48,7 @@ struct ListWindowRecord {
     WindowRecord head;        // kind word (4 to 10), window number (unused), part flags (unused), the window
     uint32_t flags;           // the flag word above
     View* contentView;        // the window's content view
+    GraphicPrint* print;      // paper, scale, orientation, copies and page range of the list's printing (A4)
     int16_t rowHeight;        // points per row: 21, or 35 with large rows
     uint16_t reserved;        // 1
     View* tableView;          // the pane that shows the rows
@@ -85,10 +87,15 @@ struct ListWindowRecord {
     int16_t footerHeight;    // 40
     TextFont* cellFont;      // Helvetica Neue 12
     uint32_t exportOptions;  // 2
-    int32_t statusCount;     // the count a kind shows in the status box when it supplies its own
-    ShortString title;       // project text 0 when the window opened
-    int32_t dragTarget;      // the drop row of a row drag, 0 none
-    void* kindData;          // what a kind keeps beside the record (freed by its dispose hook)
+    // The row buffer: what the last row edit took away or put in, for its Undo. Its count is what the kind started
+    // it with (the article master: 1 cells cleared, 2 cells pasted, 3 row deleted, 6 row added); 0 when empty.
+    int32_t rowBufferCount;
+    int32_t rowBufferSelection[4]; // the selection the buffer was taken from
+    DataBuffer* rowBuffer;         // the text of the rows or cells (tabs between cells, CR after rows); none
+    int32_t statusCount;           // the count a kind shows in the status box when it supplies its own
+    ShortString title;             // project text 0 when the window opened
+    int32_t dragTarget;            // the drop row of a row drag, 0 none
+    void* kindData;                // what a kind keeps beside the record (freed by its dispose hook)
 };
 
 // The per-kind hooks. A missing hook does nothing (or its stated default).
@@ -140,6 +147,11 @@ struct ListKindHooks {
     // Draws the printed cell of a record (the kind's record index of an output row) in a column item into the
     // current context.
     void (*outputDrawCell)(ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record);
+    // The record printed or exported in a row, < 1 when the row is not output (hidden, a gap, or unmarked while
+    // only marked rows are output). Without it a row's record is the row itself.
+    int32_t (*outputRecord)(ListWindowRecord* r, int32_t row);
+    // The exported text of a record in the column whose header item id is `columnId` (kind << 8 | code).
+    void (*outputCellText)(ListWindowRecord* r, ShortString& out, int32_t record, int32_t columnId);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.

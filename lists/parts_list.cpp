@@ -289,6 +289,16 @@ int32_t RowRecord(ListWindowRecord* r, int32_t row) {
     return int32_t(TypeOfRow(r, row));
 }
 
+int32_t OutputRecord(ListWindowRecord* r, int32_t row) {
+    uint32_t type = TypeOfRow(r, row);
+    if (type == 0 || ((r->flags & kListOutputMarked) && !Marked(type))) return 0;
+    return int32_t(type);
+}
+
+void OutputCellText(ListWindowRecord*, ShortString& out, int32_t record, int32_t id) {
+    StkCellText(out, uint32_t(record), uint32_t(id) & 31);
+}
+
 bool CellReplaceable(ListWindowRecord* r) {
     return TypeOfRow(r, r->currentRow) != 0 && r->currentColumn >= 1 &&
            ItemBarTestItemFlags(r->header, r->currentColumn, kColumnEditable);
@@ -454,6 +464,8 @@ const ListKindHooks kPartsListHooks = {
     .toolbarMenu = ToolbarMenu,
     .refresh = Refresh,
     .outputDrawCell = OutputDrawCell,
+    .outputRecord = OutputRecord,
+    .outputCellText = OutputCellText,
 };
 
 int32_t StkCellText(ShortString& out, uint32_t type, uint32_t code) {

@@ -371,6 +371,8 @@ const ListKindHooks kTerminalPlanHooks = {
             KleCellText(text, uint32_t(record), ListColumnCode(r->header, item));
             ListOutputDrawText(r, rect, item, text);
         },
+    .outputCellText = [](ListWindowRecord*, ShortString& out, int32_t record,
+                         int32_t id) { KleCellText(out, uint32_t(record), uint32_t(id) & 31); },
 };
 
 int32_t KleCellText(ShortString& out, uint32_t record, uint32_t code) {

@@ -12,6 +12,7 @@
 #include "fileformats/print.h"
 #include "fileformats/project_package.h"
 #include "lists/list_output.h"
+#include "lists/list_print.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
 
@@ -54,7 +55,12 @@ OSStatusCode ShellPrintProjectFile(const std::string& path) {
 }
 
 void FilePageSetupCommand() {
-    if (Win* front = FrontDocumentWindow()) WindowPageSetup(front);
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
+        ListPageSetup(front);
+    else if (front)
+        WindowPageSetup(front);
 }
 
 OSStatusCode ProjectPrint(Win* window) {

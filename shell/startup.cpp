@@ -28,6 +28,7 @@
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
+#include "lists/list_output.h"
 #include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/locale.h"
@@ -184,6 +185,7 @@ void AppInitGlobals() {
     PDFImportInstall();
     SVGImportInstall();
     ListWindowInfoInstall();
+    ListOutputInstall();
 }
 
 void AppInitServices() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/current_context.h"
 #include "core/preferences_record.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
@@ -14,6 +15,8 @@
 #include "lists/list_cells.h"
 #include "lists/list_clipboard.h"
 #include "lists/list_window.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "shell/preferences.h"
@@ -292,3 +295,61 @@ TEST_F(ListKeys, CopiedRowsTravelOverTheClipboardAsTabSeparatedText) {
 }
 
 } // namespace
+
+TEST_F(ListKeys, TheFindBarShowsTheFindAndReplaceTextsAgainWhenItIsShownAgain) {
+    ListToggleFindBar(r);
+    // The dark pixels inside a field of the find bar, drawn as the window draws it.
+    auto darkIn = [&](int32_t id) {
+        GfxRect bounds = ViewGetFrame(r->contentView);
+        GfxContext* bitmap = GfxViewBitmapContextCreate(int(bounds.w), int(bounds.h));
+        int dark = 0;
+        if (bitmap == nullptr) return -1;
+        {
+            CurrentContextScope scope(bitmap);
+            ListDrawContent(r, bitmap, FloatRect{0, 0, float(bounds.w), float(bounds.h)});
+        }
+        FloatRect f{};
+        for (int32_t i = 1; i <= ItemBarCount(r->findBar); ++i)
+            if (ItemBarGetItemId(r->findBar, i) == id) ItemBarGetItemRect(r->findBar, i, f);
+        for (int y = int(f.y) + 3; y < int(f.y + f.h) - 3; ++y)
+            for (int x = int(f.x) + 24; x < int(f.x + f.w) - 24; ++x) {
+                GfxRGBA8 c = GfxBitmapContextGetPixel(bitmap, x, y);
+                if (c.r < 110 && c.g < 110 && c.b < 110) ++dark;
+            }
+        GfxContextRelease(bitmap);
+        return dark;
+    };
+    auto setTexts = [&](const std::string& find, const std::string& replace) {
+        ASSERT_TRUE(ListOpenFindField(r, kFindFieldId));
+        TextViewSetText(r->openField, "");
+        FindSetText(r->openField);
+        for (char c : find)
+            ASSERT_TRUE(ListKeyDown(r, uint32_t(c), 0));
+        ASSERT_TRUE(ListKeyDown(r, 9, 0));
+        TextViewSetText(r->openField, "");
+        ReplaceSetText(r->openField);
+        for (char c : replace)
+            ASSERT_TRUE(ListKeyDown(r, uint32_t(c), 0));
+        ASSERT_EQ(ListEndEditing(r), 0);
+    };
+    setTexts("", "");
+    ASSERT_EQ(FindTextGet(), "");
+    int emptyFind = darkIn(kFindFieldId), emptyReplace = darkIn(kReplaceFieldId);
+    ASSERT_GE(emptyFind, 0);
+
+    setTexts("Motor", "Pump");
+    ListToggleFindBar(r);
+    ASSERT_FALSE(r->flags & kListFindBar);
+    ListToggleFindBar(r);
+    ASSERT_EQ(r->openField, nullptr) << "no text view shows them";
+    EXPECT_GT(darkIn(kFindFieldId), emptyFind + 20) << "the find text is drawn in its field";
+    EXPECT_GT(darkIn(kReplaceFieldId), emptyReplace + 20) << "and the replace text in its own";
+    Settle();
+    EXPECT_TRUE(WriteWindowPNG(window, std::string(ORVANTA_BINARY_DIR) + "/list_find_bar_reopened.png"));
+
+    // The field being edited shows its own text view, not a second copy of the text beneath it.
+    ASSERT_TRUE(ListOpenFindField(r, kFindFieldId));
+    EXPECT_LE(darkIn(kFindFieldId), emptyFind + 5);
+    ListCloseField(r);
+    setTexts("", "");
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data_buffer.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
 #include "core/names.h"
@@ -20,6 +21,8 @@
 #include "lists/connection_list.h"
 #include "lists/device_list.h"
 #include "lists/list_cells.h"
+#include "lists/list_clipboard.h"
+#include "lists/list_output.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
 #include "lists/parts_list.h"
@@ -554,3 +557,77 @@ TEST_F(Cabinet, FittingAColumnTakesItsWidestTextAndNeverLessThanTheFloor) {
 }
 
 } // namespace
+
+// ---- Output rows and the row buffer ----
+
+TEST_F(ListKinds, DeviceListOutputsItsShownReferencesOrOnlyTheMarkedOnes) {
+    uint32_t k1 = Device(kContactor, "K1"), k2 = Device(kContactor, "K2"), k3 = Device(kContactor, "K3");
+    Open(kWindowDeviceList);
+    GerChooseTab(r, 1);
+    GerMarkSameValue(r, k2, kGerMark, false);
+    auto outputs = [&] {
+        std::vector<int32_t> out;
+        for (int32_t row = 1; row <= r->rowCount; ++row)
+            if (int32_t rec = ListOutputRecord(r, row); rec >= 1) out.push_back(rec);
+        return out;
+    };
+    EXPECT_EQ(outputs(), (std::vector<int32_t>{int32_t(k1), int32_t(k2), int32_t(k3)}));
+    r->flags |= kListOutputMarked;
+    EXPECT_EQ(outputs(), (std::vector<int32_t>{int32_t(k2)}));
+    EXPECT_EQ(ListOutputCount(r), 1);
+    // A page begun after the start row ends at the last row when the marked one has been passed.
+    EXPECT_EQ(ListOutputPageEnd(r, 16, 0), 2) << "one output row fills 16 units";
+    EXPECT_EQ(ListOutputPageEnd(r, 1000, 0), 3) << "the rows end first";
+    ShortString text;
+    ListOutputCellText(r, text, int32_t(k2), (kWindowDeviceList << 8) | kGerDesignation);
+    ShortString shown;
+    GerCellText(shown, k2, kGerDesignation);
+    EXPECT_EQ(Str(text), Str(shown));
+    EXPECT_FALSE(Str(text).empty());
+    ListOutputCellText(r, text, int32_t(k2), (kWindowConnectionList << 8) | kGerDesignation);
+    EXPECT_EQ(Str(text), "") << "a column of another kind's fields that the device list does not show";
+}
+
+TEST_F(Cabinet, SpacesAndRailBreaksAreNotOutputAndPagesCountOnlyOutputRows) {
+    uint32_t k1 = Article("K1", "17.5"), k2 = Article("K2", "18");
+    MakeList({0, k1, kCabRailBreak, 0, k2, 0});
+    std::vector<int32_t> out;
+    for (int32_t row = 1; row <= r->rowCount; ++row)
+        out.push_back(ListOutputRecord(r, row));
+    EXPECT_EQ(out, (std::vector<int32_t>{0, int32_t(k1), 0, 0, int32_t(k2), 0}));
+    EXPECT_EQ(ListOutputCount(r), 2);
+    EXPECT_EQ(ListOutputPageEnd(r, 16, 0), 2) << "the gap before K1 takes no room";
+    EXPECT_EQ(ListOutputPageEnd(r, 16, 2), 5) << "nor do the break and the space after it";
+}
+
+TEST_F(ListKinds, TheRowBufferKeepsTheSelectionItWasTakenFromUntilTheNextEdit) {
+    Open(kWindowPartsList);
+    r->selection[0] = 2;
+    r->selection[1] = 3;
+    r->selection[2] = 4;
+    r->selection[3] = 5;
+    EXPECT_FALSE(ListRowBufferHolds(r));
+    EXPECT_EQ(ListRowBufferNew(r, 2), 2);
+    ASSERT_TRUE(ListRowBufferHolds(r));
+    EXPECT_EQ(DataLength(r->rowBuffer), 0u) << "a new buffer starts empty";
+    DataAppendBytes(r->rowBuffer, "a\tb\r", 4);
+    r->selection[0] = 7;
+    EXPECT_EQ(r->rowBufferSelection[0], 2) << "the selection is the one the buffer was started with";
+    EXPECT_EQ(r->rowBufferSelection[3], 5);
+
+    // A new edit replaces it, with the selection of that moment.
+    EXPECT_EQ(ListRowBufferNew(r, 6), 6);
+    EXPECT_EQ(r->rowBufferCount, 6);
+    EXPECT_EQ(DataLength(r->rowBuffer), 0u);
+    EXPECT_EQ(r->rowBufferSelection[0], 7);
+
+    EXPECT_EQ(ListRowBufferNew(r, 0), 0);
+    EXPECT_FALSE(ListRowBufferHolds(r)) << "a count below 1 leaves none";
+    EXPECT_EQ(r->rowBuffer, nullptr);
+    ListRowBufferNew(r, 1);
+    ListRowBufferClear(r);
+    EXPECT_EQ(r->rowBuffer, nullptr);
+    EXPECT_EQ(r->rowBufferCount, 0);
+    // The record is disposed with a buffer held (the sanitizer run checks that it is released).
+    ListRowBufferNew(r, 3);
+}

@@ -1,21 +1,39 @@
 // The print and export forms of a list window answered by scripted users over the sample project's device list:
 // the ticked columns, rows, title, column-title line and text format written back on OK, Cancel changing nothing,
 // a form with no column acting as Cancel, and the File menu's Print and Export running the form and then the
-// installed job (or telling the user that there is none). Pictures of both forms in three languages.
+// installed job (or telling the user that there is none). Pictures of both forms in three languages. Then the jobs
+// themselves: the text export's bytes in every format, and the print job into PDF files read back with pdftotext.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/device_tags.h"
 #include "core/graphic_window.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
 #include "core/project.h"
+#include "core/symbol_refs.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "fileformats/project_package.h"
+#include "lists/device_list.h"
 #include "lists/list_cells.h"
+#include "lists/list_export.h"
 #include "lists/list_output.h"
+#include "lists/list_print.h"
 #include "lists/list_window.h"
+#include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
+#include "platform/panel.h"
+#include "platform/pdf.h"
+#include "platform/print.h"
 #include "platform/win.h"
 #include "shell/exchange_commands.h"
 #include "shell/preferences.h"
@@ -23,6 +41,9 @@
 #include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "texts/text_lookup.h"
+#include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
@@ -248,4 +269,336 @@ TEST_F(ListOutput, BothFormsAreAnsweredAndPicturedInEveryLanguage) {
     };
     ExpectCancelGivesZero(runs);
     WriteDialogPictures(runs);
+}
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int RunTool(const std::vector<std::string>& argv) {
+    ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
+    return r.started && r.exited ? r.exitStatus : -1;
+}
+
+size_t PdfPages(const std::string& path) {
+    PdfDoc* doc = PdfDocCreateWithFile(path);
+    if (!doc) return 0;
+    size_t n = PdfDocGetPageCount(doc);
+    PdfDocRelease(doc);
+    return n;
+}
+
+std::string PdfText(const std::string& pdf, const std::string& txt) {
+    if (RunTool({"/usr/bin/pdftotext", "-layout", pdf, txt}) != 0) return "<pdftotext failed>";
+    return ReadBytes(txt);
+}
+
+// The device list over the sample project, with devices added as a test needs them and the columns it outputs.
+class ListJobs : public ListOutput {
+protected:
+    void SetUp() override {
+        ListOutput::SetUp();
+        designation = ListColumnItem(record->header, kGerDesignation);
+        denotation = ListColumnItem(record->header, kGerDenotation);
+        ASSERT_GE(designation, 2);
+        ASSERT_GE(denotation, 2);
+    }
+    // A contactor "-K<n>" on the first page with its denotation; the list shows every device again.
+    uint32_t AddDevice(int n, const std::string& text) {
+        uint32_t ref = AddTaggedRef(kSymContactor | 11, AddTag("K" + std::to_string(n), 0), 10 + n, PgeMapGet(1));
+        SymRefSetText(S(text), ref, 0);
+        GerChooseTab(record, 1);
+        return ref;
+    }
+    void AddDevices(int count) {
+        for (int n = 1; n <= count; ++n)
+            AddTaggedRef(kSymContactor | 11, AddTag("K" + std::to_string(1000 + n), 0), 10 + n, PgeMapGet(1));
+        GerChooseTab(record, 1);
+    }
+    void MarkOnly(uint32_t ref) {
+        for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+            SymRef rec;
+            if (!SymRefGetRecord(i, rec)) continue;
+            rec.state = uint16_t(i == ref ? rec.state | kGerMarked : rec.state & ~kGerMarked);
+            SymRefPut(i, rec);
+        }
+        GerChooseTab(record, 1);
+    }
+    std::string Title(int32_t item) const {
+        ShortString t{};
+        GetListText(t, kWindowDeviceList, 3, ItemBarGetItemId(record->header, item) & 31);
+        return Str(t);
+    }
+    std::string Cell(uint32_t ref, uint32_t code) const {
+        ShortString t{};
+        GerCellText(t, ref, code);
+        return Str(t);
+    }
+    TempFolder temp;
+    int32_t designation = 0, denotation = 0;
+};
+
+} // namespace
+
+TEST_F(ListJobs, ExportWritesEachFormatsBytesSeparatorsLineEndsAndByteOrderMark) {
+    // A tab, quotes, a decimal comma, a comma before a blank and a letter beyond ASCII in one cell.
+    uint32_t ref = AddDevice(77, "L\xC3\xBC"
+                                 "fter 1,5 kW, \"left\"\tfront");
+    MarkOnly(ref);
+    record->flags |= kListOutputMarked | kListExportTitles;
+    SetItems(kColumnExported, {designation, denotation});
+    std::string tag = Cell(ref, kGerDesignation);
+    ASSERT_FALSE(tag.empty());
+    struct Case {
+        uint32_t code;
+        std::string bom, end, text;
+        char separator;
+    };
+    const std::string txt = " 1,5 kW, \"left\" front", csv = "\" 1.5 kW, 'left' front\"";
+    const Case cases[] = {
+        {0, "", "\r",
+         "L\x9F"
+         "fter" +
+             txt,
+         '\t'},
+        {1, "", "\r\n",
+         "L\xFC"
+         "fter" +
+             txt,
+         '\t'},
+        {2, "", "\n",
+         "L\xC3\xBC"
+         "fter" +
+             txt,
+         '\t'},
+        {3, "\xEF\xBB\xBF", "\n",
+         "L\xC3\xBC"
+         "fter" +
+             txt,
+         '\t'},
+        {4, "", "\r",
+         "\"L\x9F"
+         "fter" +
+             csv.substr(1),
+         ','},
+        {5, "", "\r\n",
+         "\"L\xFC"
+         "fter" +
+             csv.substr(1),
+         ','},
+        {6, "", "\n",
+         "\"L\xC3\xBC"
+         "fter" +
+             csv.substr(1),
+         ','},
+        {7, "\xEF\xBB\xBF", "\n",
+         "\"L\xC3\xBC"
+         "fter" +
+             csv.substr(1),
+         ','},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        record->exportOptions = c.code;
+        std::string path = temp / ("list" + std::to_string(c.code));
+        ASSERT_EQ(ListExportToURL(record, path), 0);
+        std::string expected =
+            c.bom + Title(designation) + c.separator + Title(denotation) + c.end + tag + c.separator + c.text + c.end;
+        EXPECT_EQ(ReadBytes(path), expected);
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms(0644));
+    }
+}
+
+TEST_F(ListJobs, OnlyMarkedWithNoRowMarkedLeavesTheTitleLineTheMarkOrAnEmptyFile) {
+    MarkOnly(0);
+    record->flags |= kListOutputMarked;
+    SetItems(kColumnExported, {designation});
+    struct Case {
+        const char* what;
+        uint32_t code;
+        bool titles;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"title line only", 2, true, Title(designation) + "\n"},
+        {"the byte-order mark only", 7, false, "\xEF\xBB\xBF"},
+        {"an empty file, written without a complaint", 2, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->exportOptions = c.code;
+        record->flags = c.titles ? record->flags | kListExportTitles : record->flags & ~kListExportTitles;
+        std::string path = temp / "marked.txt";
+        std::filesystem::remove(path);
+        EXPECT_EQ(ListExportToURL(record, path), 0);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
+TEST_F(ListJobs, ExportCommandAsksForTheFileAndTellsAFailureWithItsName) {
+    ListOutputJobs before = ListOutputJobsInstall({});
+    AtScopeEnd restore([&] { ListOutputJobsInstall(before); });
+    ListOutputInstall();
+    SetItems(kColumnExported, {designation, denotation});
+    record->exportOptions = 6;
+    WinSelect(window);
+
+    // File > Export: the form, then the save panel offering the list's name as a csv file.
+    std::string path = temp / "devices.csv";
+    DialogScript({[&](Win* d) { PressOK(d); }, 0});
+    PanelScript({path});
+    FileExportCommand();
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
+    EXPECT_EQ(PanelLastOptions().allowedTypes, (std::vector<std::string>{"csv"}));
+    EXPECT_NE(PanelLastOptions().defaultName.find("List of"), std::string::npos) << PanelLastOptions().defaultName;
+    std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.substr(0, bytes.find('\n')), Title(designation) + "," + Title(denotation));
+    EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\n')), size_t(ListOutputCount(record)) + 1);
+
+    // A cancelled panel writes nothing and says nothing.
+    size_t alerts = AlertScriptedLeft();
+    PanelScript({""});
+    EXPECT_EQ(ListExportJob(record), kStatusCancel);
+    EXPECT_EQ(AlertScriptedLeft(), alerts);
+
+    // A file that cannot be written is told with its name, and the old file stays.
+    std::string told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told = a.message + " " + a.informative;
+        return 1;
+    });
+    PanelScript({temp / "missing-folder/devices.csv"});
+    EXPECT_NE(ListExportJob(record), 0);
+    EXPECT_NE(told.find("devices.csv"), std::string::npos) << told;
+    EXPECT_FALSE(std::filesystem::exists(temp / "missing-folder"));
+}
+
+namespace {
+
+PrintDialogAnswer ToFile(const std::string& path, uint32_t first = 0, uint32_t last = 0) {
+    PrintDialogAnswer a;
+    a.firstPage = first;
+    a.lastPage = last;
+    a.allPages = first == 0;
+    a.pdfPath = path;
+    return a;
+}
+
+} // namespace
+
+TEST_F(ListJobs, PrintJobPrintsHeadingTitleColumnTitlesRowsAndPageTextsOnEveryPage) {
+    uint32_t first = AddDevice(1, "Pump house feed");
+    AddDevices(140);
+    uint32_t last = AddDevice(999, "Spare drive at the end");
+    record->title = ShortStringFrom("Plant A, cabinet 3");
+    SetItems(kColumnPrinted, {designation, denotation});
+    int32_t rows = ListOutputCount(record);
+    ASSERT_GT(rows, 130);
+    int32_t pages = (rows - 1) / 65 + 1; // 65 rows of 16 units fit on a portrait page at scale 1
+    std::string pdf = temp / "devices.pdf";
+    PrintScriptDialog(ToFile(pdf));
+    ASSERT_EQ(ListPrintJob(record), 0);
+    ASSERT_EQ(PdfPages(pdf), size_t(pages));
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    std::string text = PdfText(pdf, temp / "devices.txt");
+    std::string heading = "List of Symbols"; // the heading of the tab showing every device
+    EXPECT_EQ(size_t(std::count(text.begin(), text.end(), '\f')), size_t(pages));
+    for (int32_t p = 1; p <= pages; ++p) {
+        SCOPED_TRACE(p);
+        // Each page carries the heading, the title, the column titles and "page p of n".
+        size_t start = 0;
+        for (int32_t k = 1; k < p; ++k)
+            start = text.find('\f', start) + 1;
+        std::string page = text.substr(start, text.find('\f', start) - start);
+        EXPECT_NE(page.find(heading), std::string::npos) << page.substr(0, 400);
+        EXPECT_NE(page.find("Plant A, cabinet 3"), std::string::npos);
+        EXPECT_NE(page.find(Title(designation)), std::string::npos);
+        EXPECT_NE(page.find(Title(denotation)), std::string::npos);
+        EXPECT_NE(page.find("page " + std::to_string(p) + " of " + std::to_string(pages)), std::string::npos);
+    }
+    EXPECT_NE(text.find("Pump house feed"), std::string::npos);
+    EXPECT_NE(text.find("Spare drive at the end"), std::string::npos);
+    EXPECT_NE(text.find(Cell(first, kGerDesignation)), std::string::npos);
+    EXPECT_NE(text.find(Cell(last, kGerDesignation)), std::string::npos);
+    std::string artifacts = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::filesystem::create_directories(artifacts);
+    std::filesystem::copy_file(pdf, artifacts + "/list_print_devices.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "60", "-f", "1", "-l", "1", pdf,
+                       artifacts + "/list_print_devices"}),
+              0);
+}
+
+TEST_F(ListJobs, APageRangeStartsWhereItsFirstPageBeginsAndKeepsTheTotalInThePageText) {
+    AddDevices(140);
+    SetItems(kColumnPrinted, {designation});
+    int32_t rows = ListOutputCount(record);
+    int32_t pages = (rows - 1) / 65 + 1;
+    ASSERT_GE(pages, 3);
+    // The 66th output row is the first of page 2, the 131st the first of page 3.
+    auto nthOutput = [&](int32_t n) {
+        for (int32_t row = 1; row <= record->rowCount; ++row)
+            if (ListOutputRecord(record, row) >= 1 && --n == 0) return uint32_t(ListOutputRecord(record, row));
+        return 0u;
+    };
+    struct Case {
+        const char* what;
+        uint32_t first, last;
+        int32_t printed, firstPage;
+    };
+    const Case cases[] = {
+        {"the second page alone", 2, 2, 1, 2},
+        {"from the third page on", 3, 99, pages - 2, 3},
+        {"a range outside the pages prints them all", 50, 60, pages, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pdf = temp / "range.pdf";
+        std::filesystem::remove(pdf);
+        PrintScriptDialog(ToFile(pdf, c.first, c.last));
+        ASSERT_EQ(ListPrintJob(record), 0);
+        ASSERT_EQ(PdfPages(pdf), size_t(c.printed));
+        std::string text = PdfText(pdf, temp / "range.txt");
+        std::string page = text.substr(0, text.find('\f'));
+        EXPECT_NE(page.find("page " + std::to_string(c.firstPage) + " of " + std::to_string(pages)), std::string::npos);
+        std::string firstRow = Cell(nthOutput((c.firstPage - 1) * 65 + 1), kGerDesignation);
+        std::string rowBefore = c.firstPage > 1 ? Cell(nthOutput((c.firstPage - 1) * 65), kGerDesignation) : "";
+        EXPECT_NE(page.find(firstRow + "\n"), std::string::npos) << firstRow;
+        if (!rowBefore.empty()) {
+            EXPECT_EQ(page.find(rowBefore + "\n"), std::string::npos) << rowBefore;
+        }
+    }
+}
+
+TEST_F(ListJobs, OnlyMarkedRowsSetThePageCountAndACancelledDialogPrintsNothing) {
+    uint32_t ref = AddDevice(5, "The one marked device");
+    AddDevices(140);
+    MarkOnly(ref);
+    record->flags |= kListOutputMarked;
+    SetItems(kColumnPrinted, {designation, denotation});
+    EXPECT_EQ(ListOutputCount(record), 1);
+    std::string pdf = temp / "marked.pdf";
+    PrintScriptDialog(ToFile(pdf));
+    ASSERT_EQ(ListPrintJob(record), 0);
+    ASSERT_EQ(PdfPages(pdf), 1u);
+    std::string text = PdfText(pdf, temp / "marked.txt");
+    EXPECT_NE(text.find("The one marked device"), std::string::npos);
+    EXPECT_NE(text.find("page 1 of 1"), std::string::npos);
+    EXPECT_EQ(text.find("K1001"), std::string::npos) << "unmarked devices stay out";
+
+    PrintDialogAnswer cancel;
+    cancel.accept = false;
+    PrintScriptDialog(cancel);
+    GraphicPrint saved = *record->print;
+    std::string none = temp / "none.pdf";
+    EXPECT_EQ(ListPrintJob(record), kStatusCancel);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    EXPECT_EQ(std::memcmp(&saved, record->print, sizeof saved), 0);
 }
