@@ -67,6 +67,7 @@ struct GraphicWindowRecord {
     uint16_t textJust;
     uint16_t textLine; // line spacing in 1/256 of the size
     uint32_t textColor;
+    uint32_t copyFlags;    // attribute groups Style Copy picked up: 0x1000 line, 0x2000 fill, 0x4000 text
     int16_t fieldMode;     // the open bar field: 0 none, 3 an info-bar field, 4 a find-bar field
     int16_t fieldItem;     // id of the open field's item: 112 find text, 113 replacement, 0 info fields
     uint32_t displayFlags; // designation display flags (BmkFlags)

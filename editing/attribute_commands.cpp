@@ -827,8 +827,12 @@ void LinePopupCommand(GraphicWindowRecord* w, int32_t item) {
     // The pen still holds what the pop-up's update gathered: "Delete Style" removes the style it marked.
     if (item == 3)
         LineColorPick(w);
+    else if (item == 8)
+        LineStyleSaveCommand(w);
     else if (item == 9)
         static_cast<void>(StyleDeleteLine(StyleList));
+    else if (item >= kLineFirstStyleItem)
+        LineStyleApply(w, item - kLineFirstStyleItem + 1);
 }
 
 void FillPopupCommand(GraphicWindowRecord* w, int32_t item) {
@@ -836,8 +840,12 @@ void FillPopupCommand(GraphicWindowRecord* w, int32_t item) {
         WindowSetFillKind(w, 0);
     else if (item == 4)
         FillColorPick(w);
+    else if (item == 7)
+        FillStyleSaveCommand(w);
     else if (item == 8)
         static_cast<void>(StyleDeleteFill(StyleList));
+    else if (item >= kFillFirstStyleItem)
+        FillStyleApply(w, item - kFillFirstStyleItem + 1);
 }
 
 void FillHatchCommand(GraphicWindowRecord* w, int32_t item) {

@@ -119,8 +119,9 @@ void LineKindCommand(GraphicWindowRecord* w, int32_t item);
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowForeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowBackCommand(GraphicWindowRecord* w, int32_t item);
-// The Line and Fill pop-ups' own items: the colour item chosen itself runs the colour picker, "Delete Style"
-// deletes the style the update marked, "Without Filling" clears the fill.
+// The Line and Fill pop-ups' own items: the colour item chosen itself runs the colour picker, "Save Style …" asks
+// for a name, "Delete Style" deletes the style the update marked, a style item applies that style, "Without
+// Filling" clears the fill.
 void LinePopupCommand(GraphicWindowRecord* w, int32_t item);
 void FillPopupCommand(GraphicWindowRecord* w, int32_t item);
 // The first style item of each pop-up.

@@ -5,14 +5,27 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/graphic_stores.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/number_text.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
 #include "core/overlay_menu_items.h"
 #include "core/pen_state.h"
+#include "core/shape_geometry.h"
+#include "core/text_encoding.h"
+#include "core/text_measure.h"
 #include "editing/attribute_commands.h"
+#include "editing/text_attributes.h"
+#include "editing/undo.h"
 #include "platform/panel.h"
+#include "platform/text.h"
+#include "render/bounds.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
+#include "ui/value_dialogs.h"
 
 DataBuffer* StyleList = nullptr;
 
@@ -20,7 +33,10 @@ namespace {
 
 constexpr size_t kListHead = 8;
 constexpr uint32_t kLineEntrySize = 56, kFillEntrySize = 52, kTextEntrySize = 56;
+constexpr int32_t kAlertReplaceStyle = 9160;
 constexpr int32_t kAlertDeleteStyle = 9161;
+constexpr int32_t kDialogSaveLineStyle = 8800, kDialogSaveFillStyle = 8801, kDialogSaveTextStyle = 8802;
+constexpr uint32_t kStyleNameField = 32; // bytes of a style name with its length byte
 constexpr int32_t kLineDeleteItem = 9, kFillDeleteItem = 8, kTextDeleteItem = 9;
 
 // Walks the entries: the offset of entry `index`, or 0 when the list ends or an entry's size leaves it.
@@ -86,6 +102,68 @@ ShortString StyleName(const StyleEntry& e) {
 
 void RedrawStyleItem(GraphicWindowRecord* w, int32_t id) {
     if (w && w->styleBar) ItemBarRedrawId(w->styleBar, id);
+}
+
+// The position in the whole list of the n-th entry of the tag; 0 when there is none.
+int32_t IndexOfNth(const DataBuffer* list, int32_t n, uint32_t tag) {
+    if (n < 1) return 0;
+    int32_t k = 0;
+    for (int32_t i = 1; i <= StyleCount(list); ++i) {
+        StyleEntry e;
+        if (StyleEntryAt(list, i, e) && e.tag == tag && ++k == n) return i;
+    }
+    return 0;
+}
+
+bool Save(uint32_t tag, const ShortString& name, const void* values, uint32_t size) {
+    if (!StyleList) return false;
+    StyleEntry entry = StyleMake(tag, name, values, size);
+    ShortString cut{};
+    cut.length = entry.name[0];
+    std::memcpy(cut.text, entry.name + 1, cut.length);
+    int32_t index = StyleFindIndex(StyleList, cut, tag);
+    if (index == 0) {
+        StyleAppend(StyleList, entry);
+        return true;
+    }
+    return StyleReplaceAsk(StyleList, entry, index);
+}
+
+// " 0.5pt": the number with a leading blank, no trailing zeros or point, and the unit.
+void AppendPoints(ShortString& name, float size) {
+    if (size >= 0) PStringAppend(name, " ");
+    PStringAppend(name, PStringFromFloat(size, 4));
+    PStringAppend(name, "pt");
+}
+
+bool AskName(ShortString& name, int32_t dialogId) {
+    NameDialogRecord record{kStyleNameField, name};
+    if (DialogRunName(record, dialogId) != 1) return false;
+    name = record.name;
+    return true;
+}
+
+// The selection of a window's drawing record that a style applies to; none without one.
+GraphicRecord* SelectionOf(GraphicWindowRecord* w) {
+    return w && w->graphic && w->graphic->selCount > 0 ? w->graphic : nullptr;
+}
+
+void AfterApply(GraphicRecord* g, bool changed) {
+    if (!changed) return;
+    GraphicMarkModified(g);
+    GraphicUpdatePreview(g);
+}
+
+// The magnitude of a line spacing with the sign of the one it replaces.
+uint16_t WithSignOf(uint16_t old, uint16_t magnitude) {
+    int16_t o = int16_t(old);
+    int32_t sign = o < 0 ? -1 : o > 0 ? 1 : 0;
+    return uint16_t(int16_t(sign * int32_t(magnitude)));
+}
+
+uint16_t Magnitude(uint16_t spacing) {
+    int32_t v = int16_t(spacing);
+    return uint16_t(v < 0 ? -v : v);
 }
 
 } // namespace
@@ -296,4 +374,305 @@ void TextColorPick(GraphicWindowRecord* w) {
     if (!w) return;
     w->textColor = PickInto(w, Pen.textColor, w->textColor);
     RedrawStyleItem(w, 64);
+}
+
+bool StyleLoadPen(const DataBuffer* list, int32_t n, uint32_t tag) {
+    StyleEntry e;
+    if (!StyleEntryAt(list, IndexOfNth(list, n, tag), e)) return false;
+    if (tag == kStyleLine)
+        PenSetLineStyle(ValuesOf<LineAttributes>(e));
+    else if (tag == kStyleFill)
+        PenSetFillStyle(ValuesOf<FillAttributes>(e));
+    else if (tag == kStyleText)
+        PenSetTextStyle(ValuesOf<TextAttributes>(e));
+    else
+        return false;
+    return true;
+}
+
+bool StyleReplaceAsk(DataBuffer* list, const StyleEntry& entry, int32_t index) {
+    size_t at = EntryOffset(list, index);
+    if (at == 0) return false;
+    ShortString name = StyleName(entry);
+    if (!AlertConfirmChange(kAlertReplaceStyle, &name)) return false;
+    // A stored entry of another size (an older list) gives way to the new entry's own size.
+    int32_t oldSize = int32_t(LoadU32(DataBytes(list) + at));
+    if (oldSize != int32_t(entry.size)) {
+        DataDeleteRange(list, int32_t(at), oldSize);
+        DataInsertRange(list, int32_t(at), int32_t(entry.size), nullptr);
+    }
+    std::memcpy(DataBytes(list) + at, &entry, entry.size);
+    return true;
+}
+
+bool StyleSaveLine(const ShortString& name, const LineAttributes& values) {
+    return Save(kStyleLine, name, &values, sizeof values);
+}
+
+bool StyleSaveFill(const ShortString& name, const FillAttributes& values) {
+    return Save(kStyleFill, name, &values, sizeof values);
+}
+
+bool StyleSaveText(const ShortString& name, const TextAttributes& values) {
+    return Save(kStyleText, name, &values, sizeof values);
+}
+
+ShortString LineStyleDefaultName(float size) {
+    ShortString name{};
+    GetFieldLabel(name, 32, 0);
+    AppendPoints(name, size);
+    return name;
+}
+
+ShortString FillStyleDefaultName() {
+    ShortString name{};
+    GetFieldLabel(name, 48, 0);
+    return name;
+}
+
+ShortString TextStyleDefaultName(int16_t font, int16_t face, float size) {
+    ShortString name{};
+    TextFontRelease(FontGetFamilyName(name, font, face, size));
+    PStringConvert(name, kTextEncodingMacRoman, kTextEncodingUTF8);
+    AppendPoints(name, size);
+    return name;
+}
+
+void LineStyleSaveCommand(GraphicWindowRecord* w) {
+    if (!w || !StyleList) return;
+    WindowLoadLinePen(w);
+    LineAttributes values{};
+    PenGetLineStyle(values);
+    ShortString name = LineStyleDefaultName(values.width);
+    if (AskName(name, kDialogSaveLineStyle)) static_cast<void>(StyleSaveLine(name, values));
+}
+
+void FillStyleSaveCommand(GraphicWindowRecord* w) {
+    if (!w || !StyleList) return;
+    WindowLoadFillPen(w);
+    FillAttributes values{};
+    PenGetFillStyle(values);
+    ShortString name = FillStyleDefaultName();
+    if (AskName(name, kDialogSaveFillStyle)) static_cast<void>(StyleSaveFill(name, values));
+}
+
+void TextStyleSaveCommand(GraphicWindowRecord* w) {
+    if (!w || !StyleList) return;
+    WindowLoadTextPen(w);
+    TextAttributes values{};
+    PenGetTextStyle(values);
+    ShortString name = TextStyleDefaultName(values.font, values.face, values.size);
+    if (AskName(name, kDialogSaveTextStyle)) static_cast<void>(StyleSaveText(name, values));
+}
+
+void LineStyleApply(GraphicWindowRecord* w, int32_t n) {
+    if (!w || !StyleLoadPen(StyleList, n, kStyleLine)) return;
+    w->lineDash = Pen.lineKind;
+    w->lineCaps = Pen.lineCaps;
+    w->lineSize = Pen.lineWidth;
+    w->lineColor = Pen.lineColor;
+    w->lineFore = Pen.beginArrow;
+    w->lineBack = Pen.endArrow;
+    RedrawStyleItem(w, 32);
+    GraphicRecord* g = SelectionOf(w);
+    if (!g) return;
+    UndoRecordLineStyle(g);
+    AfterApply(g, GraphicApplyLinePen(g));
+}
+
+void FillStyleApply(GraphicWindowRecord* w, int32_t n) {
+    if (!w || !StyleLoadPen(StyleList, n, kStyleFill)) return;
+    w->fillKind = Pen.fillKind;
+    w->fillWide = Pen.fillWide;
+    w->fillColor = Pen.fillColor;
+    RedrawStyleItem(w, 48);
+    GraphicRecord* g = SelectionOf(w);
+    if (!g) return;
+    UndoRecordFill(g);
+    AfterApply(g, GraphicApplyFillPen(g));
+}
+
+void TextStyleApply(GraphicWindowRecord* w, int32_t n) {
+    if (!w || !StyleLoadPen(StyleList, n, kStyleText)) return;
+    w->textFont = int16_t(Pen.font);
+    w->textFace = int16_t(Pen.face);
+    w->textSize = Pen.textSize;
+    w->textJust = Pen.justification;
+    w->textLine = Pen.lineSpacing;
+    w->textColor = Pen.textColor;
+    RedrawStyleItem(w, 64);
+    GraphicTextPen(w->graphic);
+}
+
+// ---- Style Copy and Style Paste
+
+namespace {
+
+GraphicWindowRecord* WindowShowing(GraphicRecord* g) {
+    return g ? GraphicWindowRecordOf(g->window) : nullptr;
+}
+
+// Writes the picked-up groups into the object's attribute items; true when one was written, text items noted apart
+// because the object is then laid out again.
+bool PasteInto(GraphicRecord* g, ObjectEntry* e, const GraphicWindowRecord& w, bool& wroteText) {
+    bool line = w.copyFlags & kCopiedLine, fill = w.copyFlags & kCopiedFill, text = w.copyFlags & kCopiedText;
+    bool wrote = false;
+    for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+        uint16_t code = ItemCode(item);
+        if (line && code == kItemLineStyle) {
+            ItemSetU16(item, 4, w.lineDash);
+            ItemSetU16(item, 6, w.lineCaps);
+            ItemSetF32(item, 8, w.lineSize);
+            ItemSetU32(item, 12, w.lineColor);
+        } else if (line && code == kItemLineKind) {
+            ItemSetU16(item, 4, w.lineDash);
+            ItemSetU16(item, 6, w.lineCaps);
+        } else if (line && code == kItemLineSize) {
+            ItemSetF32(item, 4, w.lineSize);
+        } else if (line && code == kItemLineArrow) {
+            // No arrows picked up: the object keeps its own.
+            if (!(w.lineFore > 0 || w.lineBack >= 1)) continue;
+            ItemSetU16(item, 4, uint16_t(w.lineFore | (ItemU16(item, 4) & 0xF000)));
+            ItemSetU16(item, 6, uint16_t(w.lineBack | (ItemU16(item, 6) & 0xF000)));
+        } else if (fill && code == kItemFillStyle) {
+            ItemSetU16(item, 4, w.fillKind);
+            ItemSetU16(item, 6, w.fillWide);
+            ItemSetU32(item, 8, w.fillColor);
+        } else if (fill && code == kItemFillKind) {
+            ItemSetU16(item, 4, w.fillKind);
+            ItemSetU16(item, 6, w.fillWide);
+        } else if (fill && code == kItemFillColor) {
+            ItemSetU32(item, 4, w.fillColor);
+        } else if (text && code == kItemTextStyle) {
+            ItemSetU16(item, 4, uint16_t(w.textFont));
+            ItemSetU16(item, 6, uint16_t(w.textFace));
+            ItemSetF32(item, 8, w.textSize);
+            ItemSetU16(item, 12, w.textJust);
+            ItemSetU16(item, 14, WithSignOf(ItemU16(item, 14), w.textLine));
+            ItemSetU32(item, 16, w.textColor);
+            wroteText = true;
+        } else if (text && code == kItemTextFont) {
+            ItemSetU16(item, 4, uint16_t(w.textFont));
+            ItemSetU16(item, 6, uint16_t(w.textFace));
+            wroteText = true;
+        } else if (text && code == kItemTextSize) {
+            ItemSetF32(item, 4, w.textSize);
+            wroteText = true;
+        } else if (text && code == kItemTextView) {
+            ItemSetU16(item, 4, w.textJust);
+            ItemSetU16(item, 6, WithSignOf(ItemU16(item, 6), w.textLine));
+            wroteText = true;
+        } else {
+            continue;
+        }
+        wrote = true;
+    }
+    return wrote;
+}
+
+} // namespace
+
+void StyleCopy(GraphicRecord* g) {
+    GraphicWindowRecord* w = WindowShowing(g);
+    ObjectEntry* e = w ? ObjIndexEntry(g, g->selIndex) : nullptr;
+    if (!e) return;
+    w->copyFlags = 0;
+    for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+        switch (ItemCode(item)) {
+        case kItemLineStyle:
+            w->lineDash = ItemU16(item, 4);
+            w->lineCaps = ItemU16(item, 6);
+            w->lineSize = ItemF32(item, 8);
+            w->lineColor = ItemU32(item, 12);
+            w->copyFlags |= kCopiedLine;
+            break;
+        case kItemLineKind:
+            w->lineDash = ItemU16(item, 4);
+            w->lineCaps = ItemU16(item, 6);
+            w->copyFlags |= kCopiedLine;
+            break;
+        case kItemLineSize:
+            w->lineSize = ItemF32(item, 4);
+            w->copyFlags |= kCopiedLine;
+            break;
+        case kItemLineArrow:
+            w->lineFore = ItemU16(item, 4) & 0xFFF;
+            w->lineBack = ItemU16(item, 6) & 0xFFF;
+            w->copyFlags |= kCopiedLine;
+            break;
+        case kItemFillStyle:
+            w->fillKind = ItemU16(item, 4);
+            w->fillWide = ItemU16(item, 6);
+            w->fillColor = ItemU32(item, 8);
+            w->copyFlags |= kCopiedFill;
+            break;
+        case kItemFillKind:
+            w->fillKind = ItemU16(item, 4);
+            w->fillWide = ItemU16(item, 6);
+            w->copyFlags |= kCopiedFill;
+            break;
+        case kItemFillColor:
+            w->fillColor = ItemU32(item, 4);
+            w->copyFlags |= kCopiedFill;
+            break;
+        case kItemTextStyle:
+            w->textFont = ItemI16(item, 4);
+            w->textFace = ItemI16(item, 6);
+            w->textSize = ItemF32(item, 8);
+            w->textJust = ItemU16(item, 12);
+            w->textLine = Magnitude(ItemU16(item, 14));
+            w->textColor = ItemU32(item, 16);
+            w->copyFlags |= kCopiedText;
+            break;
+        case kItemTextFont:
+            w->textFont = ItemI16(item, 4);
+            w->textFace = ItemI16(item, 6);
+            w->copyFlags |= kCopiedText;
+            break;
+        case kItemTextSize:
+            w->textSize = ItemF32(item, 4);
+            w->copyFlags |= kCopiedText;
+            break;
+        case kItemTextView:
+            w->textJust = ItemU16(item, 4);
+            w->textLine = Magnitude(ItemU16(item, 6));
+            w->copyFlags |= kCopiedText;
+            break;
+        default:
+            break;
+        }
+    }
+    RedrawStyleItem(w, 48);
+    RedrawStyleItem(w, 32);
+    RedrawStyleItem(w, 64);
+}
+
+bool StylePaste(GraphicRecord* g) {
+    GraphicWindowRecord* w = WindowShowing(g);
+    if (!w || !g->objects) return false;
+    std::vector<int32_t> targets;
+    if (g->selCount < 2) {
+        ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
+        if (current && !(current->status & kStatusDeleted)) targets.push_back(g->selIndex);
+    } else {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (e && (e->status & (kStatusSelected | kStatusDeleted)) == kStatusSelected && ObjIsEditable(g, e))
+                targets.push_back(i);
+        }
+    }
+    bool any = false;
+    for (int32_t i : targets) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        bool wroteText = false;
+        if (!PasteInto(g, e, *w, wroteText)) continue;
+        any = true;
+        if (wroteText) ObjNormalize(g, e);
+        GraphicInvalEntry(g, e);
+        ObjUpdateBounds(g, e);
+        GraphicInvalEntry(g, e);
+    }
+    // A paste that met no item of the picked-up groups leaves the drawing as it was, and says so.
+    if (any) GraphicMarkModified(g);
+    return any;
 }

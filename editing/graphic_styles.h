@@ -1,15 +1,18 @@
 // Named graphic styles: the application's one list of named line, fill and text attribute sets that the attribute
-// bar's pop-ups offer, the marks of the styles equal to the current pen with "Delete Style", deleting a style, and
-// the system colour picker behind the pop-ups' colour items.
+// bar's pop-ups offer, the marks of the styles equal to the current pen with "Delete Style", saving, applying and
+// deleting a style, the system colour picker behind the pop-ups' colour items, and Style Copy / Style Paste of the
+// object context menu.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/pen_state.h"
 #include "core/short_string.h"
 #include "core/status.h"
 
+struct GraphicRecord;
 struct GraphicWindowRecord;
 struct Menu;
 
@@ -63,6 +66,46 @@ bool TextStyleMatchesPen(const StyleEntry& entry);
 void StyleMarkLine(const DataBuffer* list, Menu* menu, int32_t first);
 void StyleMarkFill(const DataBuffer* list, Menu* menu, int32_t first);
 void StyleMarkText(const DataBuffer* list, Menu* menu, int32_t first);
+
+// Loads the pen's line, fill or text attributes from the n-th entry of the tag (1-based among that tag's entries);
+// false, the pen left alone, when there is none.
+bool StyleLoadPen(const DataBuffer* list, int32_t n, uint32_t tag);
+
+// Saving under a name (cut to 31 characters) into the application's list: a new name of that tag is appended; an
+// existing one is replaced only when the user confirms. False when nothing was stored (no list, or cancelled).
+bool StyleReplaceAsk(DataBuffer* list, const StyleEntry& entry, int32_t index);
+bool StyleSaveLine(const ShortString& name, const LineAttributes& values);
+bool StyleSaveFill(const ShortString& name, const FillAttributes& values);
+bool StyleSaveText(const ShortString& name, const TextAttributes& values);
+// "Save Style …": the pen takes the selection's attributes (the window's where the selection says nothing), the
+// name dialog opens with a name made from them, and on OK the style is stored.
+void LineStyleSaveCommand(GraphicWindowRecord* w);
+void FillStyleSaveCommand(GraphicWindowRecord* w);
+void TextStyleSaveCommand(GraphicWindowRecord* w);
+// The default names the save commands offer: "Style name 0.5pt" for a line, "Style name" for a fill, the font's
+// family with the size for a text ("Helvetica 12pt").
+ShortString LineStyleDefaultName(float size);
+ShortString FillStyleDefaultName();
+ShortString TextStyleDefaultName(int16_t font, int16_t face, float size);
+
+// The style items: style n of the tag becomes the pen and the window's current attributes, and the selected objects
+// take it as one undo step (a text style goes to the edited text while the in-place editor is open). Nothing
+// happens when the list has no such style.
+void LineStyleApply(GraphicWindowRecord* w, int32_t n);
+void FillStyleApply(GraphicWindowRecord* w, int32_t n);
+void TextStyleApply(GraphicWindowRecord* w, int32_t n);
+
+// Style Copy flags of a window (GraphicWindowRecord::copyFlags): which attribute groups were picked up.
+constexpr uint32_t kCopiedLine = 0x1000;
+constexpr uint32_t kCopiedFill = 0x2000;
+constexpr uint32_t kCopiedText = 0x4000;
+// Style Copy: the line, fill and text attribute items of the record's current object become the current attributes
+// of the window that shows the record. Nothing without a current object or such a window.
+void StyleCopy(GraphicRecord* g);
+// Style Paste: the picked-up groups are written into the matching attribute items of the current object, or of
+// every selected object on an editable layer (locked ones too) when two or more are selected. True when an object
+// was pasted onto; only then is the drawing marked modified.
+bool StylePaste(GraphicRecord* g);
 
 // "Delete Style": the first style of the tag equal to the pen is deleted when the user confirms; nothing without
 // one. True when an entry was removed.

@@ -1,5 +1,5 @@
-// The info bar of a page view (position, size and angle of the selection). Not in place yet: refreshing it does
-// nothing until the tools fill it in.
+// The info bar of a page view (position, size and angle of the selection), refreshed by every change of the
+// selection or of an object's geometry. The info fields (editing/info_fields) compute and show the values.
 #pragma once
 
 #include "core/graphic_record.h"

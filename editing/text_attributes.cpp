@@ -326,10 +326,55 @@ bool ApplyToSelection(GraphicRecord* g, const TextChange& c) {
     return changed;
 }
 
-// The drawing-level route: the edited object while the editor is open, else undo step and selection.
+// The open in-place editor takes a change as its text view shows it: sizes and spacings at the view's zoom (the
+// page frame's width over the view frame's), faces by the same rule as the items so that the editor and the edited
+// object agree. A transparency is the object's alone. False when the editor did not take the change.
+bool ChangeEditor(GraphicRecord* g, const TextChange& c) {
+    View* view = g->textField;
+    if (!view) return false;
+    float ratio = g->view.w > 0 && g->page.w > 0 ? g->page.w / g->view.w : 1.0f;
+    switch (c.attr) {
+    case TextAttr::Font:
+        TextFieldSetFontKeepFace(view, c.font);
+        return true;
+    case TextAttr::Face: {
+        int32_t font = 0, face = 0;
+        TextFieldGetFontAndFace(view, font, face);
+        TextFieldSetFont(view, font, TextFaceApply(uint16_t(face | TextFieldGetFace(view)), c.face));
+        return true;
+    }
+    case TextAttr::Size:
+        TextFieldSetSizeScaled(view, c.size / ratio, 1.0f);
+        return true;
+    case TextAttr::Just:
+        TextFieldSetJust(view, c.just);
+        return true;
+    case TextAttr::LineStep:
+        TextFieldSetLineFactor(view, float(c.line) / 256.0f);
+        return true;
+    case TextAttr::LineValue:
+        TextFieldSetLineHeight(view, c.lineValue, 1.0f / ratio);
+        return true;
+    case TextAttr::Color:
+        if ((c.keep & 0x00FFFFFF) == 0) TextFieldSetColor(view, c.color & 0x00FFFFFF);
+        return true;
+    case TextAttr::Pen:
+        TextFieldSetFont(view, Pen.font, Pen.face);
+        TextFieldSetSizeScaled(view, Pen.textSize / ratio, 1.0f);
+        TextFieldSetJust(view, Pen.justification);
+        TextFieldSetLineFactor(view, float(Magnitude(int16_t(Pen.lineSpacing))) / 256.0f);
+        TextFieldSetColor(view, Pen.textColor & 0x00FFFFFF);
+        return true;
+    }
+    return false;
+}
+
+// The drawing-level route: the editor and the edited object while the editor is open (no undo step: the edit's own
+// step puts the object back), else undo step and selection.
 void Route(GraphicRecord* g, const TextChange& c, bool recount) {
     if (!g) return;
     if (EditIsActive(g)) {
+        if (!ChangeEditor(g, c)) return;
         if (ChangeObject(g, g->editIndex, c)) GraphicMarkModified(g);
         return;
     }
@@ -491,8 +536,12 @@ void TextPopupMark(Menu* menu, GraphicWindowRecord* w) {
 void TextPopupCommand(GraphicWindowRecord* w, int32_t item) {
     if (item == 4)
         TextColorPick(w);
+    else if (item == 8)
+        TextStyleSaveCommand(w);
     else if (item == 9)
         static_cast<void>(StyleDeleteText(StyleList));
+    else if (item >= kTextFirstStyleItem)
+        TextStyleApply(w, item - kTextFirstStyleItem + 1);
 }
 
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {

@@ -69,8 +69,8 @@ void TextFaceCommand(GraphicWindowRecord* w, int32_t item);
 void TextSizeCommand(GraphicWindowRecord* w, int32_t item);
 void TextJustCommand(GraphicWindowRecord* w, int32_t item);
 void TextLineCommand(GraphicWindowRecord* w, int32_t item);
-// The pop-up's own items: the colour item chosen itself runs the colour picker; "Delete Style" deletes the style
-// the update marked.
+// The pop-up's own items: the colour item chosen itself runs the colour picker; "Save Style …" asks for a name;
+// "Delete Style" deletes the style the update marked; a style item applies that style.
 void TextPopupCommand(GraphicWindowRecord* w, int32_t item);
 void TextColorChoose(int32_t swatch, int32_t palette);
 void TextTransparencyChoose(int32_t swatch);

@@ -1,8 +1,9 @@
-// In-place editing before the editor exists: no editor or bar field is ever open.
+// In-place editing: the editor is open while the drawing record holds its text view. Committing it (applying the
+// edited text) is not in place yet; nothing in the program opens the editor so far.
 #include "editing/text_edit_hooks.h"
 
 bool EditIsActive(GraphicRecord* g) {
-    return false;
+    return g != nullptr && g->textField != nullptr;
 }
 
 OSStatusCode EditCommit(GraphicRecord* g) {

@@ -1,5 +1,6 @@
 // The in-place text editor and the bar text fields of a page view, as the rest of the program asks them to end
-// before it acts. The editor is not in place yet: nothing is ever open, so ending succeeds at once.
+// before it acts. The editor's state is the drawing record's text view and edited object; committing is not in
+// place yet, so ending succeeds at once.
 #pragma once
 
 #include "core/graphic_record.h"
@@ -7,7 +8,8 @@
 
 struct GraphicWindowRecord;
 
-// True while the in-place text editor of the drawing record is open.
+// True while the in-place text editor of the drawing record is open (the record holds its text view); false for
+// none.
 bool EditIsActive(GraphicRecord* g);
 // Writes the edited text back and closes the editor; 0 also when none was open, else the refusal's status (the
 // editor stays open and the caller must not go on).

@@ -210,14 +210,10 @@ std::vector<int32_t> WithMembers(GraphicRecord* g, const std::vector<int32_t>& e
     return out;
 }
 
-template <class Record> void RecordAttributes(GraphicRecord* g, uint32_t kind, AttrGroup group, bool members = false) {
-    if (!g || !g->undo) return;
-    UndoAction a = NewAction(g, kind);
-    a.index = g->selIndex;
-    UndoBegin(g, a);
+// Appends a record of the group's values for each of the entries that has an item of the group; their number.
+template <class Record>
+int32_t AppendAttributes(GraphicRecord* g, AttrGroup group, const std::vector<int32_t>& entries) {
     int32_t count = 0;
-    std::vector<int32_t> entries = CountedEntries(g, false);
-    if (members) entries = WithMembers(g, entries);
     for (int32_t i : entries) {
         Record r{};
         r.index = uint32_t(i);
@@ -225,6 +221,17 @@ template <class Record> void RecordAttributes(GraphicRecord* g, uint32_t kind, A
         Append(g, r);
         count += 1;
     }
+    return count;
+}
+
+template <class Record> void RecordAttributes(GraphicRecord* g, uint32_t kind, AttrGroup group, bool members = false) {
+    if (!g || !g->undo) return;
+    UndoAction a = NewAction(g, kind);
+    a.index = g->selIndex;
+    UndoBegin(g, a);
+    std::vector<int32_t> entries = CountedEntries(g, false);
+    if (members) entries = WithMembers(g, entries);
+    int32_t count = AppendAttributes<Record>(g, group, entries);
     Action(g)->count = count;
 }
 
@@ -248,12 +255,18 @@ void SelectRestored(ObjectEntry* e, const std::vector<bool>& members, int32_t in
 
 // Exchanges the saved values with the entry's items: the items take the saved values, the record the values the
 // items held, so that a second exchange puts everything back.
-template <class Record> void ExchangeAttributes(GraphicRecord* g, AttrGroup group, bool normalize, bool bounds) {
+// Exchanges `count` records (the step's count when negative) from byte `first` of the step's data with the
+// entries' current values.
+template <class Record>
+void ExchangeAttributes(GraphicRecord* g, AttrGroup group, bool normalize, bool bounds, size_t first = 0,
+                        int32_t count = -1) {
     UndoAction* a = Action(g);
     std::vector<bool> members = GroupMembers(g);
-    size_t n = std::min(size_t(std::max(a->count, 0)), StepDataLength(g) / sizeof(Record));
+    size_t length = StepDataLength(g);
+    size_t room = first < length ? (length - first) / sizeof(Record) : 0;
+    size_t n = std::min(size_t(std::max(count < 0 ? a->count : count, 0)), room);
     for (size_t k = 0; k < n; ++k) {
-        uint8_t* at = StepData(g) + k * sizeof(Record);
+        uint8_t* at = StepData(g) + first + k * sizeof(Record);
         Record saved;
         std::memcpy(&saved, at, sizeof saved);
         ObjectEntry* e = ObjIndexEntry(g, int32_t(saved.index));
@@ -569,8 +582,12 @@ void UndoRecordArrows(GraphicRecord* g) {
 }
 
 // The line colour reaches the members of selected groups, so their values are kept as well.
+// A line style also sets the arrow heads of the lines that have them: their words follow the line records, their
+// number in the step's part word.
 void UndoRecordLineStyle(GraphicRecord* g) {
     RecordAttributes<UndoLineRecord>(g, kUndoLineStyle, AttrGroup::Line, true);
+    if (UndoAction* a = Action(g))
+        a->part = uint32_t(AppendAttributes<UndoArrowRecord>(g, AttrGroup::Arrows, CountedEntries(g, false)));
 }
 
 void UndoRecordFill(GraphicRecord* g) {
@@ -738,6 +755,8 @@ void UndoPerform(GraphicRecord* g) {
         g->selIndex = a.index;
         g->selCount = a.count;
         ExchangeAttributes<UndoLineRecord>(g, AttrGroup::Line, false, true);
+        ExchangeAttributes<UndoArrowRecord>(g, AttrGroup::Arrows, false, true,
+                                            size_t(std::max(a.count, 0)) * sizeof(UndoLineRecord), int32_t(a.part));
         GraphicRefreshSelectionBoth(g);
         break;
     case kUndoFill:

@@ -10,6 +10,7 @@
 #include "core/pen_state.h"
 #include "exchange/pdf_colors.h"
 #include "exchange/pdf_paths.h"
+#include "exchange/pdf_shadings.h"
 #include "exchange/pdf_tokenizer.h"
 
 namespace {
@@ -59,7 +60,7 @@ void PDFMeasureHatchLines(const PdfPath& path, int32_t a, int32_t b, int32_t c, 
 }
 
 size_t PDFReadHatch(const PDFImportState& handed, const uint8_t* bytes, size_t start, size_t end, HatchRecord& hatch,
-                    int32_t depth) {
+                    HatchShading* shading, int32_t depth) {
     PDFImportState state = handed;
     PdfImportWork& work = *state.work;
     PdfTokens& t = work.tokens;
@@ -97,7 +98,7 @@ size_t PDFReadHatch(const PDFImportState& handed, const uint8_t* bytes, size_t s
             state.strokeColor = v << 16 | v << 8 | v;
             Pen.fillColor = state.strokeColor;
         } else if (w == "q") {
-            pos = depth < kMaxHatchDepth ? PDFReadHatch(state, bytes, pos, end, hatch, depth + 1) : pos;
+            pos = depth < kMaxHatchDepth ? PDFReadHatch(state, bytes, pos, end, hatch, shading, depth + 1) : pos;
         } else if (w == "Q") {
             return pos;
         } else if (w == "cm") {
@@ -114,6 +115,10 @@ size_t PDFReadHatch(const PDFImportState& handed, const uint8_t* bytes, size_t s
             ++lines;
         } else if (w == "S") {
             if (moves == lines && moves > 0) PDFMeasureHatchLines(path, lastLine, lastMove, first, hatch);
+        } else if (w == "sh" && shading) {
+            PDFImportState painted = state;
+            if (PDFPaintShading(painted, t.Name()))
+                *shading = HatchShading{true, painted.fillKind, painted.fillWide, painted.fillColor};
         }
     }
     return pos;
@@ -141,12 +146,20 @@ size_t PDFConvertClipHatch(PDFImportState& state, const uint8_t* bytes, size_t p
     hatch = HatchRecord{};
     work.path.count = 0;
     work.path.subpathStart = 0;
-    size_t next = PDFReadHatch(state, bytes, pos, end, hatch);
+    HatchShading shading;
+    size_t next = PDFReadHatch(state, bytes, pos, end, hatch, &shading);
     uint8_t record[8];
     std::memcpy(record, &hatch, sizeof record);
     bool empty = record[0] == 0 && record[1] == 0 && record[2] == 0 && record[3] == 0;
-    Pen.fillKind = empty ? 0 : PatternAdd(record, gPatternTable.count);
-    Pen.fillWide = kPdfHatchWide;
+    if (empty && shading.painted) {
+        // A clip that only frames a shading: without this the object would keep no fill and the gradient be lost.
+        Pen.fillKind = shading.fillKind;
+        Pen.fillWide = shading.fillWide;
+        Pen.fillColor = shading.fillColor;
+    } else {
+        Pen.fillKind = empty ? 0 : PatternAdd(record, gPatternTable.count);
+        Pen.fillWide = kPdfHatchWide;
+    }
     if (made) PDFApplyHatchFill(state.drawing);
     work.path.count = 0;
     work.path.subpathStart = 0;

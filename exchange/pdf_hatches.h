@@ -17,6 +17,15 @@ struct HatchRecord {
 };
 static_assert(sizeof(HatchRecord) == 8);
 
+// The fill of a shading painted inside the group (sh): a group that strokes no hatch lines shows the shading's
+// gradient in its clip object.
+struct HatchShading {
+    bool painted = false;
+    uint16_t fillKind = 0;
+    uint16_t fillWide = 0;
+    uint32_t fillColor = 0;
+};
+
 // The hatch spacing the converted object gets.
 constexpr uint16_t kPdfHatchWide = 8;
 
@@ -24,10 +33,10 @@ constexpr uint16_t kPdfHatchWide = 8;
 // object, the group's strokes its hatch. Returns where the content goes on: after the Q that ends the group.
 size_t PDFConvertClipHatch(PDFImportState& state, const uint8_t* bytes, size_t pos, size_t end, uint32_t mode,
                            HatchRecord& hatch);
-// Reads the group's operators from start, measuring its strokes into the record; returns the position after the Q
-// that closes the group it started in, or end.
+// Reads the group's operators from start, measuring its strokes into the record and keeping the fill of the last
+// shading painted in it; returns the position after the Q that closes the group it started in, or end.
 size_t PDFReadHatch(const PDFImportState& state, const uint8_t* bytes, size_t start, size_t end, HatchRecord& hatch,
-                    int32_t depth = 0);
+                    HatchShading* shading = nullptr, int32_t depth = 0);
 // One family from the last stroked line (index a), the move of that line (b) and the first point of the group (c).
 void PDFMeasureHatchLines(const PdfPath& path, int32_t a, int32_t b, int32_t c, HatchRecord& hatch);
 // The pen's fill kind, spacing and colour into the fill of the drawing's last object.

@@ -1,5 +1,6 @@
 #include "exchange/pdf_images.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -44,7 +45,17 @@ uint32_t ImageColorSpace(PDFImportState& state, const PdfObject* object) {
     std::string name;
     PdfArray* array = nullptr;
     if (!object || !state.work) return 0;
-    if (PdfObjectGetName(object, &name)) return DeviceSpace(name);
+    if (PdfObjectGetName(object, &name)) {
+        // An inline image may name a colour space of the resources.
+        if (uint32_t device = DeviceSpace(name)) return device;
+        PdfDict* spaces = nullptr;
+        PdfObject* named = nullptr;
+        if (state.resources && PdfDictGetDictionary(state.resources, "ColorSpace", &spaces))
+            named = PdfDictGetObject(spaces, name);
+        if (!named && state.contentStream) named = PdfContentGetResource(state.contentStream, "ColorSpace", name);
+        if (named && PdfObjectGetName(named, &name)) return DeviceSpace(name);
+        return named && PdfObjectGetArray(named, &array) ? PDFColorSpaceKindFromArray(*state.work, array) : 0;
+    }
     if (PdfObjectGetArray(object, &array)) return PDFColorSpaceKindFromArray(*state.work, array);
     return 0;
 }
@@ -196,7 +207,10 @@ void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t wid
 
 void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* dict) {
     int64_t width = DictInteger(dict, "Width", 0), height = DictInteger(dict, "Height", 0);
-    int64_t bits = DictInteger(dict, "BitsPerComponent", 8);
+    bool stencil = false;
+    if (dict) PdfDictGetBoolean(dict, "ImageMask", &stencil);
+    // An image mask has one bit per sample, written or not.
+    int64_t bits = DictInteger(dict, "BitsPerComponent", stencil ? 1 : 8);
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
         CountDamagedImage(state);
         return;
@@ -302,6 +316,127 @@ void PDFDoXObject(PDFImportState& state, std::string_view name) {
     PdfStream* stream = nullptr;
     PdfObject* object = XObjectFromResources(state, name);
     if (object && PdfObjectGetStream(object, &stream)) PDFReadXObject(state, stream);
+}
+
+namespace {
+
+bool IsPdfWhite(uint8_t c) {
+    return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+
+bool IsPdfDelimiter(uint8_t c) {
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+           c == '%';
+}
+
+// The position of the keyword ID that ends an inline image's dictionary, or end; strings, names and comments of the
+// dictionary are passed over whole.
+size_t InlineDictEnd(const uint8_t* bytes, size_t pos, size_t end) {
+    while (pos < end) {
+        uint8_t c = bytes[pos];
+        if (c == '(') {
+            int32_t depth = 0;
+            for (; pos < end; ++pos) {
+                if (bytes[pos] == '\\') {
+                    ++pos;
+                } else if (bytes[pos] == '(') {
+                    ++depth;
+                } else if (bytes[pos] == ')' && --depth == 0) {
+                    ++pos;
+                    break;
+                }
+            }
+        } else if (c == '%') {
+            while (pos < end && bytes[pos] != '\r' && bytes[pos] != '\n')
+                ++pos;
+        } else if (c == '/') {
+            ++pos;
+            while (pos < end && !IsPdfWhite(bytes[pos]) && !IsPdfDelimiter(bytes[pos]))
+                ++pos;
+        } else if (IsPdfWhite(c) || IsPdfDelimiter(c)) {
+            ++pos;
+        } else {
+            size_t start = pos;
+            while (pos < end && !IsPdfWhite(bytes[pos]) && !IsPdfDelimiter(bytes[pos]))
+                ++pos;
+            if (pos - start == 2 && bytes[start] == 'I' && bytes[start + 1] == 'D') return start;
+        }
+    }
+    return end;
+}
+
+// Whether the word EI stands at pos (after white space from it), ending at a white space, a delimiter or the end;
+// the position behind it.
+bool InlineEndAt(const uint8_t* bytes, size_t pos, size_t end, size_t* after) {
+    while (pos < end && IsPdfWhite(bytes[pos]))
+        ++pos;
+    if (pos + 2 > end || bytes[pos] != 'E' || bytes[pos + 1] != 'I') return false;
+    if (pos + 2 < end && !IsPdfWhite(bytes[pos + 2]) && !IsPdfDelimiter(bytes[pos + 2])) return false;
+    *after = pos + 2;
+    return true;
+}
+
+// The number of data bytes an unfiltered inline image holds, 0 when its dictionary does not tell.
+size_t InlineRawLength(PDFImportState& state, PdfDict* dict) {
+    if (PdfDictGetObject(dict, "Filter")) return 0;
+    int64_t width = DictInteger(dict, "Width", 0), height = DictInteger(dict, "Height", 0);
+    bool stencil = false;
+    PdfDictGetBoolean(dict, "ImageMask", &stencil);
+    int64_t bits = DictInteger(dict, "BitsPerComponent", stencil ? 1 : 8);
+    int32_t components = stencil ? 1 : ComponentsOf(ImageColorSpace(state, PdfDictGetObject(dict, "ColorSpace")));
+    if (width <= 0 || height <= 0 || components == 0 ||
+        !(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16))
+        return 0;
+    if (width * height > kPdfMaxImagePixels) return 0;
+    return RowBytes(int32_t(width), components, int32_t(bits)) * size_t(height);
+}
+
+} // namespace
+
+size_t PDFInlineImage(PDFImportState& state, const uint8_t* bytes, size_t pos, size_t end) {
+    size_t id = InlineDictEnd(bytes, pos, end);
+    if (!state.work) return end;
+    if (id >= end) {
+        CountDamagedImage(state);
+        return end;
+    }
+    // Every inline image becomes a stream of the document for its decoding: their number per page is bounded.
+    if (state.work->inlineImages >= kPdfMaxInlineImages) {
+        ++state.work->skipped.inlineImages;
+        return PDFInlineImageEnd(bytes, id + 1, end);
+    }
+    ++state.work->inlineImages;
+    // One white-space byte separates ID from the data.
+    size_t data = std::min(id + 3, end);
+    PdfDoc* doc = PdfPageGetDocument(state.page);
+    PdfDict* dict =
+        doc ? PdfDocParseInlineImageDict(doc, std::string_view(reinterpret_cast<const char*>(bytes + pos), id - pos))
+            : nullptr;
+    // The data run to EI: as many bytes as an unfiltered image's size asks when EI follows them, else up to the first
+    // EI that stands as a word of its own.
+    size_t dataEnd = end, next = end;
+    size_t raw = dict ? InlineRawLength(state, dict) : 0;
+    bool closed = raw > 0 && raw <= end - data && InlineEndAt(bytes, data + raw, end, &next);
+    if (closed) {
+        dataEnd = data + raw;
+    } else {
+        for (size_t p = data; p + 2 < end && !closed; ++p)
+            if (IsPdfWhite(bytes[p]) && bytes[p + 1] == 'E' && InlineEndAt(bytes, p + 1, end, &next)) {
+                dataEnd = p;
+                closed = true;
+            }
+    }
+    // Data without an end of its own is no image: the content it would swallow is not read as samples.
+    PdfStream* stream = dict && closed ? PdfDocCreateStream(doc, dict, bytes + data, dataEnd - data) : nullptr;
+    if (stream)
+        PDFReadXObject(state, stream);
+    else
+        CountDamagedImage(state);
+    return next;
+}
+
+size_t PDFInlineImageReader(PDFImportState& state, const uint8_t* bytes, size_t pos, size_t end) {
+    return PDFInlineImage(state, bytes, pos, end);
 }
 
 void PDFDoXObjectReader(PDFImportState& state, std::string_view name) {

@@ -19,6 +19,8 @@ struct GfxImage;
 // Nesting of forms drawn inside forms, and forms run per page at most; beyond them a form is skipped and counted.
 constexpr int32_t kPdfMaxFormDepth = 12;
 constexpr int32_t kPdfMaxFormRuns = 4096;
+// Inline images read per page at most; beyond them an inline image is skipped and counted.
+constexpr int32_t kPdfMaxInlineImages = 4096;
 // Pixels of one raw image at most.
 constexpr int64_t kPdfMaxImagePixels = int64_t(1) << 24;
 
@@ -39,5 +41,10 @@ uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width,
 // The image drawn into a one-page PDF of width x height points, placed as a picture at the ctm.
 void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height);
 
-// The reader the content interpreter calls at Do.
+// BI with pos behind the keyword: the dictionary up to ID and the data up to EI read and placed like an image
+// XObject's. Returns the position behind EI (end when there is none).
+size_t PDFInlineImage(PDFImportState& state, const uint8_t* bytes, size_t pos, size_t end);
+
+// The readers the content interpreter calls at Do and at BI.
 void PDFDoXObjectReader(PDFImportState& state, std::string_view name);
+size_t PDFInlineImageReader(PDFImportState& state, const uint8_t* bytes, size_t pos, size_t end);

@@ -150,7 +150,8 @@ int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, 
     PDFSetupPage(g, state);
     PDFReadCreator(doc);
     gPdfPlacementUnknownItems = 0;
-    if (flags == kPdfImportAsPicture) {
+    // The dialogs' flags word must be exactly the picture flag; the held-key request is no part of it.
+    if ((flags & ~kPdfImportClipHatch) == kPdfImportAsPicture) {
         PDFImportPageAsPicture(g, state);
         if (report) *report = PdfPageReport{ObjIndexCount(g) > 0 ? 1 : 0, 0, {}, 0};
         return n;

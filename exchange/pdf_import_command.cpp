@@ -6,6 +6,7 @@
 
 #include "exchange/pdf_import.h"
 #include "platform/pdf.h"
+#include "platform/win.h"
 #include "render/selection.h"
 #include "shell/exchange_commands.h"
 #include "ui/pdf_import_dialogs.h"
@@ -16,6 +17,11 @@ struct DocRelease {
     void operator()(PdfDoc* doc) const { PdfDocRelease(doc); }
 };
 using DocHolder = std::unique_ptr<PdfDoc, DocRelease>;
+
+// Holding Option (Alt) as the pages are read turns clipped hatches into hatch fills.
+uint32_t WithHeldKeys(uint32_t options) {
+    return (WinGetModifiers() & WinModOption) ? options | kPdfImportClipHatch : options;
+}
 
 int32_t PageCount(PdfDoc* doc) {
     size_t count = PdfDocGetPageCount(doc);
@@ -34,7 +40,7 @@ OSStatusCode PDFImportFileAsking(const std::string& path, GraphicRecord* g) {
     if (record.page < 1 || record.page > count) return kStatusCancel;
     // The placement moves every selected object: only what the import makes may be selected.
     GraphicDeselectAll(g);
-    return PDFImportPage(g, doc.get(), record.page, record.options) != 0 ? kStatusOK : kStatusCancel;
+    return PDFImportPage(g, doc.get(), record.page, WithHeldKeys(record.options)) != 0 ? kStatusOK : kStatusCancel;
 }
 
 OSStatusCode PDFCreateProjectAsking(const std::string& path) {
@@ -45,7 +51,7 @@ OSStatusCode PDFCreateProjectAsking(const std::string& path) {
     PdfPageRangeRecord record{1, count, count, 0};
     if (DialogRunPdfPageRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
     if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
-    return PDFImportPages(doc.get(), record.first, record.last, record.options);
+    return PDFImportPages(doc.get(), record.first, record.last, WithHeldKeys(record.options));
 }
 
 void PDFImportInstall() {

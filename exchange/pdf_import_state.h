@@ -116,6 +116,7 @@ struct PdfImportWork {
     std::vector<const void*> fontPrograms; // font programs looked at on this page
     int32_t formDepth = 0;                 // forms being run inside each other
     int32_t formRuns = 0;                  // forms run on this page
+    int32_t inlineImages = 0;              // inline images read on this page
     bool clipHatch = false;                // clips become objects filled with the hatch their strokes draw
 };
 

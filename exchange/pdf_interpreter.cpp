@@ -155,6 +155,7 @@ void PDFResetPen(PdfImportWork& work) {
     work.fontPrograms.clear();
     work.formDepth = 0;
     work.formRuns = 0;
+    work.inlineImages = 0;
 }
 
 void PDFGetResources(PDFImportState& state) {
@@ -287,8 +288,7 @@ size_t PDFRunContent(const PDFImportState& handed, const uint8_t* bytes, size_t 
         case Op("re"):
             // The page's own background rectangle is left out.
             if (O(0) == 0 && O(1) == 0 && O(2) == s.mediaBox.w && O(3) == s.mediaBox.h) break;
-            PDFAddPathPoint(path, s.ctm, O(0), O(1), kPdfPointRectOrigin);
-            PDFAddPathPoint(path, s.ctm, O(2), O(3), kPdfPointRectSize);
+            PDFAddRectangle(path, s.ctm, O(0), O(1), O(2), O(3));
             break;
         case Op("S"):
             PDFFlushPath(s, kPdfPaintStroke);

@@ -68,33 +68,93 @@ void EmitPolylines(PDFImportState& state, uint32_t mode) {
     }
 }
 
-void EmitCurvePath(PDFImportState& state) {
-    const PdfPath& path = state.work->path;
-    if (path.count < 4) return;
-    std::vector<FloatPoint> out;
-    out.reserve(size_t(path.count) * 3);
-    out.push_back(path.points[0]);
-    for (int32_t i = 1; i < path.count; ++i) {
+// One subpath in the form of a cubic path: its first point, then three points per segment.
+using CubicPoints = std::vector<FloatPoint>;
+
+void AddStraight(CubicPoints& s, FloatPoint p) {
+    FloatPoint q = s.back();
+    FloatPoint m{(q.x + p.x) / 2, (q.y + p.y) / 2};
+    s.insert(s.end(), {m, m, p});
+}
+
+// The path cut into subpaths in cubic form: a move starts a new subpath, and so does a rectangle, which becomes
+// the closed chain of its four sides. The path's first point starts a subpath whatever its kind.
+std::vector<CubicPoints> CubicSubpaths(const PdfPath& path) {
+    std::vector<CubicPoints> subpaths;
+    for (int32_t i = 0; i < path.count; ++i) {
         FloatPoint p = path.points[i];
-        switch (path.kinds[i]) {
-        case kPdfPointMove:
-            out.insert(out.end(), {p, p, p});
-            break;
-        case kPdfPointLine:
-        case kPdfPointClose: {
-            FloatPoint q = path.points[i - 1];
-            FloatPoint m{(q.x + p.x) / 2, (q.y + p.y) / 2};
-            out.insert(out.end(), {m, m, p});
-            break;
+        uint8_t kind = path.kinds[i];
+        if (kind == kPdfPointRectOrigin) {
+            if (i + 1 >= path.count || path.kinds[i + 1] != kPdfPointRectSize) continue;
+            FloatPoint size = path.points[i + 1];
+            CubicPoints r{p};
+            AddStraight(r, {p.x + size.x, p.y});
+            AddStraight(r, {p.x + size.x, p.y + size.y});
+            AddStraight(r, {p.x, p.y + size.y});
+            AddStraight(r, p);
+            subpaths.push_back(std::move(r));
+            continue;
         }
+        if (kind == kPdfPointMove || subpaths.empty()) {
+            if (kind != kPdfPointRectSize) subpaths.push_back({p});
+            continue;
+        }
+        switch (kind) {
+        case kPdfPointLine:
+        case kPdfPointClose:
+            AddStraight(subpaths.back(), p);
+            break;
         case kPdfPointCurveEnd:
-            if (i >= 2) out.insert(out.end(), {path.points[i - 2], path.points[i - 1], p});
+            if (i >= 2) subpaths.back().insert(subpaths.back().end(), {path.points[i - 2], path.points[i - 1], p});
             break;
         default:
-            break; // control points go with their end; rectangle points are dropped from mixed paths
+            break; // control points go with their curve end
         }
     }
-    ObjNewFilledPath(state.drawing, out.data(), int32_t(out.size()), uint16_t(kKindPath | kFlagCubic), kStatusSelected);
+    return subpaths;
+}
+
+void NewCubicPath(GraphicRecord* g, const CubicPoints& points) {
+    ObjNewFilledPath(g, points.data(), int32_t(points.size()), uint16_t(kKindPath | kFlagCubic), kStatusSelected);
+}
+
+// A path of several subpaths: a path object has no moves, only straight jumps that would show as lines. So the
+// fill becomes one object whose subpaths are each closed and reached from the first point and left back to it
+// along the same jump (a jump there and back encloses nothing, and holes stay holes), and the stroke becomes one
+// object per subpath.
+void EmitSubpaths(PDFImportState& state, const std::vector<CubicPoints>& subpaths, uint32_t mode) {
+    GraphicRecord* g = state.drawing;
+    if (mode & kPdfPaintFill) {
+        PDFApplyPaint(state, mode & ~kPdfPaintStroke);
+        FloatPoint first = subpaths.front().front();
+        CubicPoints joined{first};
+        for (size_t k = 0; k < subpaths.size(); ++k) {
+            const CubicPoints& s = subpaths[k];
+            FloatPoint start = s.front();
+            if (k > 0) joined.insert(joined.end(), {start, start, start});
+            joined.insert(joined.end(), s.begin() + 1, s.end());
+            if (s.back().x != start.x || s.back().y != start.y) AddStraight(joined, start);
+            if (k > 0) joined.insert(joined.end(), {first, first, first});
+        }
+        NewCubicPath(g, joined);
+    }
+    if (mode & kPdfPaintStroke) {
+        PDFApplyPaint(state, mode & ~kPdfPaintFill);
+        for (const CubicPoints& s : subpaths)
+            NewCubicPath(g, s);
+    }
+}
+
+void EmitCurvePath(PDFImportState& state, uint32_t mode) {
+    const PdfPath& path = state.work->path;
+    if (path.count < 4) return;
+    std::vector<CubicPoints> subpaths = CubicSubpaths(path);
+    // A subpath of its start point alone draws nothing.
+    std::erase_if(subpaths, [](const CubicPoints& s) { return s.size() < 4; });
+    if (subpaths.size() == 1)
+        NewCubicPath(state.drawing, subpaths.front());
+    else if (subpaths.size() > 1)
+        EmitSubpaths(state, subpaths, mode);
 }
 
 } // namespace
@@ -151,6 +211,21 @@ void PDFApplyPaint(const PDFImportState& state, uint32_t mode) {
     }
 }
 
+void PDFAddRectangle(PdfPath& path, const PdfMatrix& m, double x, double y, double w, double h) {
+    if ((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0)) {
+        PDFAddPathPoint(path, m, x, y, kPdfPointRectOrigin);
+        PDFAddPathPoint(path, m, w, h, kPdfPointRectSize);
+        return;
+    }
+    // Turned by another angle, or sheared: the rectangle is the closed chain of its four corners.
+    path.subpathStart = path.count;
+    PDFAddPathPoint(path, m, x, y, kPdfPointMove);
+    PDFAddPathPoint(path, m, x + w, y, kPdfPointLine);
+    PDFAddPathPoint(path, m, x + w, y + h, kPdfPointLine);
+    PDFAddPathPoint(path, m, x, y + h, kPdfPointLine);
+    PDFAddPathPoint(path, m, x, y, kPdfPointClose);
+}
+
 void PDFFlushPath(PDFImportState& state, uint32_t mode) {
     PdfPath& path = state.work->path;
     // A move at the end of a path starts nothing that is painted (some writers put one behind every close); it
@@ -168,7 +243,7 @@ void PDFFlushPath(PDFImportState& state, uint32_t mode) {
         else if (kinds == kPdfPointLine)
             EmitPolylines(state, mode);
         else
-            EmitCurvePath(state);
+            EmitCurvePath(state, mode);
         state.work->objects += ObjectsMade(state.drawing) - before;
     }
     path.count = 0;

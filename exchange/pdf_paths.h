@@ -10,6 +10,9 @@
 
 // Appends (x, y) mapped by the ctm (without its translation for a rectangle size); nothing when the path is full.
 void PDFAddPathPoint(PdfPath& path, const PdfMatrix& ctm, double x, double y, uint8_t kind);
+// A rectangle of the re operator: an origin and a size when the ctm keeps it upright (scaled, flipped or turned by
+// a right angle), else the closed chain of its corners, which a rectangle object cannot hold.
+void PDFAddRectangle(PdfPath& path, const PdfMatrix& ctm, double x, double y, double w, double h);
 // Points i and j lie closer than 0.0005 in x and in y.
 bool PDFPointsEqual(const PdfPath& path, int32_t i, int32_t j);
 // Makes the objects of the path for the paint mode and empties it.

@@ -25,6 +25,7 @@ PdfImportHooks PDFReaderHooks() {
     hooks.showText = PDFShowTextReader;
     hooks.setFont = PDFSetFontReader;
     hooks.doXObject = PDFDoXObjectReader;
+    hooks.inlineImage = PDFInlineImageReader;
     hooks.paintShading = PDFPaintShadingReader;
     hooks.setPattern = PDFSetPatternReader;
     hooks.beginMarkedContent = BeginMarkedContent;

@@ -362,8 +362,8 @@ int32_t PDFReadShading(PDFImportState& state, const PdfObject* object) {
     return 1;
 }
 
-void PDFPaintShading(PDFImportState& state, std::string_view name) {
-    PDFReadShading(state, ResourceOf(state, "Shading", name));
+int32_t PDFPaintShading(PDFImportState& state, std::string_view name) {
+    return PDFReadShading(state, ResourceOf(state, "Shading", name));
 }
 
 void PDFSetPatternReader(PDFImportState& state, std::string_view name) {
@@ -371,5 +371,5 @@ void PDFSetPatternReader(PDFImportState& state, std::string_view name) {
 }
 
 void PDFPaintShadingReader(PDFImportState& state, std::string_view name) {
-    PDFPaintShading(state, name);
+    static_cast<void>(PDFPaintShading(state, name));
 }

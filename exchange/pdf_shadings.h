@@ -34,7 +34,8 @@ void PDFRunTileContent(PDFImportState& state, const uint8_t* bytes, size_t lengt
 // The hatch kind and spacing of the cell's lines for the pattern's steps.
 void PDFClassifyTile(PDFImportState& state, const PdfTilePath& path, double xStep, double yStep);
 
-void PDFPaintShading(PDFImportState& state, std::string_view name);
+// sh: the named shading's gradient becomes the state's fill; 1 when a shading was read.
+int32_t PDFPaintShading(PDFImportState& state, std::string_view name);
 // 1 when an axial or radial shading was read.
 int32_t PDFReadShading(PDFImportState& state, const PdfObject* shading);
 // The fill kind and colour from the shading's function: sampled tables, and two-colour exponential functions.

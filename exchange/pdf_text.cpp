@@ -147,15 +147,12 @@ void PDFShowKernedRun(PDFImportState& s) {
     if (!s.work || s.work->tokens.textCount == 0 || s.renderMode == kPdfRenderInvisible) return;
     const PdfTokens& t = s.work->tokens;
     std::vector<uint16_t> run = PendingRun(s);
-    int32_t start = 0, tabs = 0;
+    int32_t start = 0;
     for (int32_t i = 0; i <= int32_t(run.size()); ++i) {
         bool atTab = i < int32_t(run.size()) && run[size_t(i)] == '\t';
         if (!atTab && i < int32_t(run.size())) continue;
         PDFEmitTextRun(s, run.data() + start, i - start);
-        if (atTab) {
-            if (tabs <= 9) s.textAdvance += -t.Operand(tabs) * s.textSize / 1000 + s.textSize * s.charSpacing;
-            ++tabs;
-        }
+        if (atTab) s.textAdvance += -t.gaps[i] * s.textSize / 1000 + s.textSize * s.charSpacing;
         start = i + 1;
     }
 }

@@ -20,8 +20,11 @@ bool IsNumberByte(uint8_t c) {
     return c >= '-' && c <= '9' && c != '/';
 }
 
-void AppendUnit(PdfTokens& t, uint16_t unit) {
-    if (t.textCount < kPdfTextRunCapacity) t.text[t.textCount++] = unit;
+// A tab in the run marks a wide TJ gap; one that came from a string moves nothing.
+void AppendUnit(PdfTokens& t, uint16_t unit, float gap = 0) {
+    if (t.textCount >= kPdfTextRunCapacity) return;
+    if (unit == 9) t.gaps[t.textCount] = gap;
+    t.text[t.textCount++] = unit;
 }
 
 void AppendOperand(PdfTokens& t, float value) {
@@ -199,7 +202,7 @@ size_t PDFReadHexString(PdfTokens& t, const uint8_t* bytes, size_t pos, size_t e
 
 void PDFTextRunKern(PdfTokens& t, float n) {
     if (n < -400 || n > 400) {
-        AppendUnit(t, 9);
+        AppendUnit(t, 9, n);
         AppendOperand(t, n);
     } else if (n < -200 || n > 200) {
         AppendUnit(t, 32);

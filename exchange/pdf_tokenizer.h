@@ -24,6 +24,8 @@ struct PdfTokens {
     char name[kPdfNameCapacity + 1] = {};     // terminated
     uint16_t textCount = 0;                   // characters decoded from string operands; only emptied by the
     uint16_t text[kPdfTextRunCapacity] = {};  // text output, never by a scan
+    float gaps[kPdfTextRunCapacity] = {};     // the displacement of a wide TJ gap, at the place of its tab in the
+                                              // run (0 for a tab that came from a string)
     bool twoByteCodes = false;                // string bytes are taken in pairs as one 16-bit code
     const uint16_t* encoding = nullptr;       // one-byte codes to UTF-16 (256 entries); none keeps the code
     const uint16_t* wideEncoding = nullptr;   // two-byte codes to UTF-16 (65536 entries, 0 unmapped); none keeps
@@ -48,8 +50,8 @@ size_t PDFReadHexString(PdfTokens& t, const uint8_t* bytes, size_t pos, size_t e
 size_t PDFReadName(PdfTokens& t, const uint8_t* bytes, size_t pos, size_t end);
 size_t PDFReadNumber(const uint8_t* bytes, size_t pos, size_t end, float* value);
 
-// A number met after text inside an array: a wide gap (beyond +-400) appends a tab and keeps the number as an
-// operand, a middle one (beyond +-200) a space, a small one nothing.
+// A number met after text inside an array: a wide gap (beyond +-400) appends a tab and keeps the number beside it
+// (and as an operand), a middle one (beyond +-200) a space, a small one nothing.
 void PDFTextRunKern(PdfTokens& t, float n);
 
 // Elements 0 to 5 of the array as a matrix; missing or non-numeric elements leave their value unchanged.

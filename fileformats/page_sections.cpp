@@ -536,6 +536,8 @@ DataBuffer* DocReadStream(KeyReader& r) {
                 StreamAddRect(s, v[0], v[1], v[2], v[3]);
             }
         } else if (key == "Poly" || key == "CPath" || key == "QPath") {
+            // The shape is taken from the key before the point lines replace it.
+            uint16_t code = key == "Poly" ? 0x98 : key == "CPath" ? 0x199 : 0x99;
             int32_t n = KeyReaderValueInt(r);
             int32_t read = 0;
             KeyReaderReadPoints(r, points.data(), &read);
@@ -544,7 +546,6 @@ DataBuffer* DocReadStream(KeyReader& r) {
             TransformPoints(r.transform, points.data(), n);
             line();
             fill();
-            uint16_t code = key == "Poly" ? 0x98 : key == "CPath" ? 0x199 : 0x99;
             if (code == 0x98) {
                 StreamAddRadius(s, a.radius);
                 a.radius = 0;

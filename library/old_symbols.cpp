@@ -120,6 +120,7 @@ void SwapStreamPayload(uint8_t* item, size_t size, uint16_t code) {
     case 156:
         SwapRun(item, size, 4, 5, 0);
         break;
+    case 18: // the drawing scale, a 32-bit float
     case 19:
     case 22:
     case 34:
@@ -372,9 +373,15 @@ OSStatusCode ResSymbolRead(const RsrcFile* file, int16_t id, OldSymbolRecord& r)
     ReleaseRef(raw);
     if (!OldStreamSwap(DataBytes(r.stream), DataLength(r.stream))) {
         OldSymbolRecordRelease(r);
-        return kStatusCannotCreate;
+        return kStatusFileDamaged;
     }
     r.blocks = ResSymbolObjects(file, id);
+    // Definition blocks that are there but cannot be read would leave the symbol without its fields.
+    uint32_t ext = FourCC('E', 'x', 't', char('1' + ((uint16_t(id) >> 13) & 3)));
+    if (!r.blocks && RsrcExists(file, ext, id)) {
+        OldSymbolRecordRelease(r);
+        return kStatusFileDamaged;
+    }
     r.types = ResSymbolTypes(file, id);
     return kStatusOK;
 }

@@ -41,7 +41,8 @@ ShortString ResSymbolName(const RsrcFile* file, int16_t id);
 DataBuffer* ResSymbolStream(const RsrcFile* file, int16_t id);
 DataBuffer* ResSymbolObjects(const RsrcFile* file, int16_t id);
 DataBuffer* ResSymbolTypes(const RsrcFile* file, int16_t id);
-// Reads the four resources into the record: 0, or 35 when the symbol has no drawing stream.
+// Reads the four resources into the record: 0; 35 when the symbol has no drawing stream; 32 when its stream or its
+// definition blocks are damaged.
 [[nodiscard]] OSStatusCode ResSymbolRead(const RsrcFile* file, int16_t id, OldSymbolRecord& record);
 
 // Derives the kind from the blocks in their order, writes each block's tag into its head and the kind into the

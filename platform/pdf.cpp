@@ -805,6 +805,88 @@ bool PdfStreamCopyData(const PdfStream* stream, std::vector<uint8_t>* data, PdfD
     }
 }
 
+// ---- Inline images ----
+
+namespace {
+
+struct PdfShortName {
+    const char* shortName;
+    const char* fullName;
+};
+
+constexpr PdfShortName kInlineKeys[] = {
+    {"/BPC", "/BitsPerComponent"},
+    {"/CS", "/ColorSpace"},
+    {"/D", "/Decode"},
+    {"/DP", "/DecodeParms"},
+    {"/F", "/Filter"},
+    {"/H", "/Height"},
+    {"/IM", "/ImageMask"},
+    {"/I", "/Interpolate"},
+    {"/W", "/Width"},
+    {"/L", "/Length"},
+};
+constexpr PdfShortName kInlineNames[] = {
+    {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"},  {"/LZW", "/LZWDecode"}, {"/Fl", "/FlateDecode"},
+    {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}, {"/G", "/DeviceGray"},
+    {"/RGB", "/DeviceRGB"},      {"/CMYK", "/DeviceCMYK"},    {"/I", "/Indexed"},
+};
+
+template <size_t N> std::string PdfFullName(const std::string& name, const PdfShortName (&table)[N]) {
+    for (const PdfShortName& n : table)
+        if (name == n.shortName) return n.fullName;
+    return name;
+}
+
+// Names, and the names inside an array (a filter list, an Indexed colour space), written out in full.
+QPDFObjectHandle PdfFullNames(QPDFObjectHandle value) {
+    if (value.isName()) return QPDFObjectHandle::newName(PdfFullName(value.getName(), kInlineNames));
+    if (!value.isArray()) return value;
+    QPDFObjectHandle out = QPDFObjectHandle::newArray();
+    for (QPDFObjectHandle& item : value.getArrayAsVector())
+        out.appendItem(item.isName() ? QPDFObjectHandle::newName(PdfFullName(item.getName(), kInlineNames)) : item);
+    return out;
+}
+
+} // namespace
+
+PdfDict* PdfDocParseInlineImageDict(PdfDoc* doc, std::string_view text) {
+    if (!doc) return nullptr;
+    return PdfGuard(
+        [&]() -> PdfDict* {
+            QPDFObjectHandle parsed = QPDFObjectHandle::parse("<< " + std::string(text) + " >>", "inline image");
+            if (!parsed.isDictionary()) return nullptr;
+            QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+            for (const std::string& key : parsed.getKeys()) {
+                std::string full = PdfFullName(key, kInlineKeys);
+                QPDFObjectHandle value = parsed.getKey(key);
+                dict.replaceKey(full, full == "/Filter" || full == "/ColorSpace" ? PdfFullNames(value) : value);
+            }
+            dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+            QPDFObjectHandle mask = dict.getKey("/ImageMask");
+            if (mask.isBool() && mask.getBoolValue() && !dict.hasKey("/BitsPerComponent"))
+                dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(1));
+            return PdfWrapDict(doc, dict);
+        },
+        nullptr);
+}
+
+PdfStream* PdfDocCreateStream(PdfDoc* doc, const PdfDict* dict, const uint8_t* bytes, size_t length) {
+    if (!doc || !dict || (!bytes && length > 0)) return nullptr;
+    return PdfGuard(
+        [&]() -> PdfStream* {
+            QPDFObjectHandle stream =
+                QPDFObjectHandle::newStream(&doc->qpdf, std::string(reinterpret_cast<const char*>(bytes), length));
+            QPDFObjectHandle source = dict->handle;
+            QPDFObjectHandle target = stream.getDict();
+            for (const std::string& key : source.getKeys())
+                if (key != "/Length") target.replaceKey(key, source.getKey(key));
+            PdfObject* wrapped = PdfWrap(doc, stream);
+            return wrapped && wrapped->type == PdfObjectType::Stream ? static_cast<PdfStream*>(wrapped) : nullptr;
+        },
+        nullptr);
+}
+
 // ---- Content streams ----
 
 PdfContent* PdfContentCreateWithPage(PdfPage* page) {

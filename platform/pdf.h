@@ -100,6 +100,14 @@ std::string PdfStringToText(std::string_view bytes);
 PdfDict* PdfStreamGetDictionary(const PdfStream* stream);
 bool PdfStreamCopyData(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format);
 
+// Inline images of a content stream. The dictionary is given as the text between BI and ID; the short keys,
+// filter and colour space names of inline images are written out in full, /Subtype /Image is added, and an image
+// mask without /BitsPerComponent gets 1. None when the text is not a dictionary.
+PdfDict* PdfDocParseInlineImageDict(PdfDoc* doc, std::string_view text);
+// A new stream of the document holding a copy of the dictionary and the bytes as its encoded data, so that they
+// decode through the dictionary's filters like any stream's data. None when it cannot be made.
+PdfStream* PdfDocCreateStream(PdfDoc* doc, const PdfDict* dict, const uint8_t* bytes, size_t length);
+
 // A page's content: its content streams in order and the resources it draws with (the page's own, or inherited
 // through the page tree).
 PdfContent* PdfContentCreateWithPage(PdfPage* page);

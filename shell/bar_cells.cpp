@@ -15,6 +15,7 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/text_measure.h"
+#include "editing/info_fields.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -26,6 +27,7 @@
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
+#include "ui/text_field.h"
 #include "ui/widget_drawing.h"
 
 namespace {
@@ -353,8 +355,15 @@ void BarDrawEditField(GraphicWindowRecord* w, const ItemBarItem* item, const Flo
     }
     if (w->barField == nullptr) state &= ~kDrawCurrent;
     WidgetDrawEditFrame(ctx, frame, state);
-    // An open field's text view draws itself; a closed one shows nothing until the info fields fill it.
-    (void)item;
+    // The field being typed in is the open text view's, which draws itself.
+    if (state & kDrawCurrent) return;
+    if (item->id == kReplaceFieldId) {
+        ItemBarDrawCFText(frame.x + 2, frame.y, frame.w - 4, frame.h, ReplaceTextGet(), 4, 0, 1, state);
+        return;
+    }
+    ShortString text;
+    InfoFieldText(w->graphic, item->id, text);
+    ItemBarDrawText(frame.x + 2, frame.y, frame.w - 4, frame.h, text, 4, 0, 1, state);
 }
 
 void FindBarDrawSearchField(GraphicWindowRecord* w, const ItemBarItem* item, const FloatRect& frame, uint32_t state) {
@@ -368,6 +377,10 @@ void FindBarDrawSearchField(GraphicWindowRecord* w, const ItemBarItem* item, con
     WidgetDrawSearchFrame(ctx, frame, state);
     DrawSearchGlass(ctx, frame, state);
     DrawPopupTriangle(ctx, frame.x + 17, frame.y + 9, 3, state);
+    // While the field is typed in, its text view shows the text.
+    bool typing = (state & kDrawCurrent) && w->barField != nullptr;
+    if (!FindTextIsSet() || typing) return;
+    ItemBarDrawCFText(frame.x + 24, frame.y, frame.w - 48, frame.h, FindTextGet(), 4, 0, 1, state);
 }
 
 void GraphicWindowDrawZoomBox(GraphicWindowRecord* w, float x, float y, float w_, float h, uint32_t state) {

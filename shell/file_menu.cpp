@@ -105,8 +105,12 @@ void FileOpenByKind(const std::string& path) {
     } else if (lower == "pdf") {
         // Each outcome is told where it happens.
         static_cast<void>(ProjectNewFromPDF(path));
-    } else if (extension == "vrm" || extension == "vrp" || lower == "dxf" || lower == "svg") {
-        // Projects of the older formats and projects made from DXF or SVG files are not read by this program.
+    } else if (lower == "dxf") {
+        static_cast<void>(ProjectNewFromDXF(path));
+    } else if (lower == "svg") {
+        static_cast<void>(ProjectNewFromSVG(path));
+    } else if (extension == "vrm" || extension == "vrp") {
+        // Projects of the older formats are not read by this program.
         AlertFileMessage(path, kMessageNotInVariant);
     } else {
         FileOpenByType(path);

@@ -3,23 +3,33 @@
 
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_layer.h"
 #include "editing/text_edit_hooks.h"
+#include "editing/transform.h"
+#include "editing/undo.h"
 #include "platform/menu.h"
 #include "platform/sys.h"
 #include "platform/win.h"
 #include "render/selection.h"
+#include "shell/drawing_menu_state.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
 #include "shell/page_thumbnails.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
+#include "ui/layout_dialogs.h"
+#include "ui/popup_menus.h"
+#include "ui/value_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 // ---- Handlers the rest of the program installs ----
 
@@ -284,7 +294,10 @@ int32_t ItemBarTrackWithPopup(ItemBar* bar, float x, float y, int32_t i, bool* o
         // The held press opens the item's pop-up; the release that ends the menu is the menu's own.
         if (openedPopup) *openedPopup = true;
         GraphicWindowRecord* w = GraphicWindowRecordOf(bar->window);
-        if (w != nullptr && item->id == 143) GridPopup(w, rect);
+        if (w != nullptr && item->id == 143)
+            GridPopup(w, rect);
+        else if (w != nullptr && bar == w->toolColumn)
+            ToolPopup(w, i, rect);
     } else {
         pressed = ItemBarHitItemRect(item, rect, FloatPoint{float(where.x), float(where.y)});
     }
@@ -334,6 +347,141 @@ void GridPopup(GraphicWindowRecord* w, const FloatRect& frame) {
         }
     }
     MenuRelease(menu);
+}
+
+// ---- Menus of the tool buttons held down ----
+
+namespace {
+
+constexpr uint32_t kToolParallelLines = 4;
+constexpr uint32_t kToolRotate = 17;
+constexpr int32_t kToolLineCountItem = 5;   // the parallel-lines tool (id 164): its value is the line count
+constexpr float kUnitsPerRadiusStep = 4.0f; // one millimetre of corner radius
+
+// How many variants a tool button offers; 0 for a button without variants.
+int32_t ToolVariantCount(int32_t id) {
+    switch (id) {
+    case 163:
+    case 166:
+        return 2;
+    case 165:
+    case 172:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+Menu* ToolPopupMenu(const GraphicWindowRecord* w, int32_t item, int32_t* marked) {
+    if (marked) *marked = 0;
+    if (w == nullptr || w->toolColumn == nullptr) return nullptr;
+    int32_t id = ItemBarGetItemId(w->toolColumn, item);
+    int32_t value = ItemBarGetItemValue(w->toolColumn, item);
+    int32_t variants = ToolVariantCount(id);
+    if (variants == 0 && id != 164 && id != 168) return nullptr;
+    Menu* menu = MenuCreate("Tool");
+    if (menu == nullptr) return nullptr;
+    int32_t mark = 0;
+    if (variants > 0) {
+        ToolVariantsFill(menu, id, variants);
+        mark = value + 1;
+    } else if (id == 164) {
+        DigitsFill(menu);
+        mark = value;
+    } else {
+        RadiusFill(menu, 168);
+        mark = int32_t(w->cornerRadius / kUnitsPerRadiusStep);
+    }
+    if (mark < 1 || mark > MenuCountItems(menu)) mark = 0;
+    if (mark > 0) MenuItemSetState(MenuGetItem(menu, mark), 1);
+    if (marked) *marked = mark;
+    return menu;
+}
+
+void ToolPopupChoose(GraphicWindowRecord* w, int32_t item, int32_t index) {
+    if (w == nullptr || w->toolColumn == nullptr || index < 1) return;
+    int32_t id = ItemBarGetItemId(w->toolColumn, item);
+    int32_t variants = ToolVariantCount(id);
+    if (variants > 0) {
+        if (index <= variants) ItemBarChangeItemValue(w->toolColumn, item, index - 1);
+    } else if (id == 164) {
+        if (index > 9) return;
+        ItemBarChangeItemValue(w->toolColumn, item, index);
+        w->lineCount = int16_t(index);
+        prf.PrfLineCount = index;
+    } else if (id == 168) {
+        if (index <= 6) w->cornerRadius = float(index) * kUnitsPerRadiusStep;
+    }
+}
+
+void ToolPopup(GraphicWindowRecord* w, int32_t item, const FloatRect& frame) {
+    int32_t marked = 0;
+    Menu* menu = ToolPopupMenu(w, item, &marked);
+    if (menu == nullptr) return;
+    View* view = WindowGetContentView(w->head.window);
+    // The current choice opens under the pointer, at the button's top-right corner.
+    if (MenuPopUpWithItem(menu, marked, view, GfxPoint{frame.x + frame.w, frame.y}))
+        ToolPopupChoose(w, item, MenuGetChosenIndex(menu));
+    MenuRelease(menu);
+}
+
+// ---- Unit and scale cells ----
+
+static constexpr float kScaleFactors[] = {1.0f, 0.5f, 0.2f, 0.1f, 0.05f, 0.02f, 0.01f, 2.0f, 5.0f, 10.0f};
+constexpr int32_t kScaleAskItem = 12;
+
+Menu* StyleBarPopupMenu(const GraphicWindowRecord* w, int32_t id) {
+    if (w == nullptr || (id != 323 && id != 324)) return nullptr;
+    Menu* menu = MenuCreate("GraphicStyle");
+    if (menu == nullptr) return nullptr;
+    if (id == 323) {
+        UnitFill(menu, 323);
+        UnitMenuUpdate(menu, w);
+    } else {
+        ScaleFill(menu, 324);
+        ScaleMenuUpdate(menu, w);
+    }
+    return menu;
+}
+
+void StyleBarPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id) {
+    Menu* menu = StyleBarPopupMenu(w, id);
+    if (menu == nullptr) return;
+    View* view = WindowGetContentView(w->head.window);
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
+        int32_t chosen = MenuGetChosenIndex(menu);
+        if (id == 323)
+            WindowSetUnit(w, chosen);
+        else
+            WindowSetScale(w, chosen);
+    }
+    MenuRelease(menu);
+}
+
+void WindowSetUnit(GraphicWindowRecord* w, int32_t item) {
+    if (w == nullptr || w->graphic == nullptr || item < 1 || item > 5) return;
+    GraphicSetUnit(w->graphic, item - 1);
+    // The Layout menu's unit and scale items follow.
+    MenuUpdateAll(w->head.window);
+}
+
+void WindowSetScale(GraphicWindowRecord* w, int32_t item) {
+    if (w == nullptr || w->graphic == nullptr) return;
+    if (item >= 1 && item <= int32_t(std::size(kScaleFactors)))
+        GraphicSetScale(w->graphic, kScaleFactors[item - 1]);
+    else if (item == kScaleAskItem)
+        GraphicAskScaleFactor(w->graphic);
+    else
+        return;
+    MenuUpdateAll(w->head.window);
+}
+
+void GraphicAskScaleFactor(GraphicRecord* g) {
+    if (g == nullptr) return;
+    ValueDialogRecord record{g->scale, 0.001f, 1000.0f, 0};
+    if (DialogRunValue(record, 8340) != 0) GraphicSetScale(g, record.value);
 }
 
 // ---- Option toggles ----
@@ -501,7 +649,10 @@ void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item) 
     FloatRect frame;
     ItemBarItem* pressed = ItemBarPressItem(bar, item, frame);
     if (pressed == nullptr) return;
-    if (pressed->id == 80 && w->graphic != nullptr) LayerPopup(w, frame);
+    if (pressed->id == 80 && w->graphic != nullptr)
+        LayerPopup(w, frame);
+    else
+        StyleBarPopup(w, frame, pressed->id);
     ItemBarReleaseItem(bar, pressed, frame);
 }
 
@@ -570,11 +721,45 @@ void ToolColumnSelect(GraphicWindowRecord* w, uint32_t tool) {
     }
 }
 
+// Rotates the selection about its centre by the angle as the Object menu does: one undo step, the page marked
+// modified and its preview renewed.
+static void RotateSelectionBy(GraphicRecord* g, float angle) {
+    FloatPoint centre{0, 0};
+    GraphicSelectionCenter(g, centre);
+    GraphicRotateSelection(g, centre.x, centre.y, angle);
+    UndoRecordRotate(g, centre, angle);
+    GraphicMarkModified(g);
+    GraphicUpdatePreview(g);
+}
+
 void ToolColumnDoubleClick(GraphicWindowRecord* w, uint32_t tool) {
-    // The rotation and parallel-lines settings are asked by dialogs; with nothing to ask the choice of the tool
-    // stands alone.
-    (void)w;
-    (void)tool;
+    if (w == nullptr) return;
+    GraphicRecord* g = w->graphic;
+    if (tool != w->tool) {
+        // A double click that lands on another button than the current tool's still chooses that tool, so that
+        // the button shown current and the window's tool agree.
+        ToolColumnSelect(w, tool);
+        return;
+    }
+    if (tool == kToolRotate && g != nullptr && g->selCount > 0) {
+        ValueDialogRecord record{w->rotateAngle, 0.0f, 999.0f, 7};
+        if (DialogRunValue(record, 8330) == 0) return;
+        float angle = std::fmod(record.value, 360.0f);
+        if (angle == 0) return;
+        w->rotateAngle = angle;
+        RotateSelectionBy(g, angle);
+        // The Object menu's "Rotate by" title shows the kept angle.
+        MenuUpdateAll(w->head.window);
+        GraphicWindowSetTool(w, 0);
+    } else if (tool == kToolParallelLines) {
+        MultiLineRecord record{w->lineDeltaX, w->lineDeltaY, 0, w->lineCount, g ? GraphicGetUnit(g) + 1 : 1};
+        if (DialogMultiLine(record, 8380) == 0) return;
+        w->lineDeltaX = record.dx;
+        w->lineDeltaY = record.dy;
+        w->lineCount = int16_t(record.count);
+        ItemBarChangeItemValue(w->toolColumn, kToolLineCountItem, record.count);
+        prf.PrfLineCount = record.count;
+    }
 }
 
 void ToolColumnClick(GraphicWindowRecord* w, float x, float y, int32_t clickCount) {

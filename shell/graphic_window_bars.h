@@ -10,6 +10,7 @@
 struct GraphicRecord;
 struct GraphicWindowRecord;
 struct ItemBar;
+struct Menu;
 struct Win;
 
 // Tools of a drawing window: a new current tool makes item tool + 1 the active item of the window's bar of tools,
@@ -59,6 +60,10 @@ void InfoBarClick(GraphicWindowRecord* w, float x, float y);
 void FindBarClick(GraphicWindowRecord* w, float x, float y);
 void ToolColumnClick(GraphicWindowRecord* w, float x, float y, int32_t clickCount);
 void ToolColumnSelect(GraphicWindowRecord* w, uint32_t tool);
+// A double click on the current tool's button opens its settings: the rotation tool (17), with a selection, asks for
+// an angle (0 to 999, taken modulo 360) and rotates the selection by it, keeps it and returns to the selection tool;
+// the parallel-lines tool (4) asks for the line count and the two offsets, which the window keeps (the count also
+// becomes the button's value and the preferred count). On another tool's button it only chooses that tool.
 void ToolColumnDoubleClick(GraphicWindowRecord* w, uint32_t tool);
 // A click in the toolbar's rectangle: the toolbar of the window's kind.
 void GraphicWindowToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
@@ -81,6 +86,32 @@ void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item);
 void GridPopup(GraphicWindowRecord* w, const FloatRect& frame);
 // Redraws the grid text of the style bar (its flexible item).
 void StyleBarRedrawGridText(GraphicWindowRecord* w);
+
+// ---- Tool buttons held down ----
+// The menu of the tool column's item i when that button carries one (the variants of tools 3, 5, 6 and 12, the line
+// count 1 to 9 of the parallel-lines tool, the corner radius of the rounded-rectangle tool), with the window's
+// current choice checked; *marked is that entry (0 when none is). None for the other buttons. The caller releases it.
+Menu* ToolPopupMenu(const GraphicWindowRecord* w, int32_t item, int32_t* marked);
+// Entry `index` of that menu chosen: a variant becomes the button's value (index - 1); a line count becomes the
+// button's value, the window's count and the preferred count; a radius item sets the window's corner radius to
+// index x 4 units (index millimetres).
+void ToolPopupChoose(GraphicWindowRecord* w, int32_t item, int32_t index);
+// Opens the menu at the button's top-right corner with the checked entry under the pointer.
+void ToolPopup(GraphicWindowRecord* w, int32_t item, const FloatRect& frame);
+
+// ---- Unit and scale cells of the info bar (also the Layout menu's unit and scale) ----
+// The menu of a pop-up cell (323 unit, 324 scale) marked and enabled for the window; none for other cells. The caller
+// releases it.
+Menu* StyleBarPopupMenu(const GraphicWindowRecord* w, int32_t id);
+// Opens that menu under the cell and hands the choice on.
+void StyleBarPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id);
+// The shown drawing record's unit becomes item - 1 (1 pt, 2 mm, 3 cm, 4 dm, 5 m).
+void WindowSetUnit(GraphicWindowRecord* w, int32_t item);
+// The shown drawing record's scale: items 1 to 10 are 1:1, 1:2, 1:5, 1:10, 1:20, 1:50, 1:100, 2:1, 5:1 and 10:1;
+// item 12 asks for a factor.
+void WindowSetScale(GraphicWindowRecord* w, int32_t item);
+// Asks for the record's scale factor (0.001 to 1000) in a value dialog and sets it after OK.
+void GraphicAskScaleFactor(GraphicRecord* g);
 
 // ---- Page commands of the toolbar ----
 // The page number commands 134 (first), 135 (previous), 136 (the page shown before), 137 (next) and 138 (last)

@@ -16,7 +16,9 @@
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "dxf/dxf_import.h"
 #include "editing/text_edit_hooks.h"
+#include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
@@ -41,6 +43,8 @@ constexpr uint16_t kPageDeleted = 0x8000;
 // Messages of the page insert.
 constexpr int32_t kMessageNoExtension = 840;
 constexpr int32_t kMessageKindNotSupported = 833;
+// A page drawing whose paper the DXF or SVG import sets from the drawing it reads.
+constexpr uint16_t kPaperUnset = 0xFFFF;
 
 int32_t PageNumberOf(uint32_t page) {
     return page ? PgeGetNumber(page) : 0;
@@ -473,6 +477,17 @@ std::vector<std::string> PageFileTypes() {
     return {"vrd", "vrp", "pdf", "dxf", "svg"};
 }
 
+namespace {
+
+// A page file of this program read into the drawing: 0 or the reader's status.
+OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
+    uint32_t version = FileReadVersion(file);
+    if (version == 0) return kStatusCannotOpen;
+    return version == kFileVersionText ? DocReadFile(file, g) : kStatusBadVersion;
+}
+
+} // namespace
+
 OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     std::string extension = FileNameExtension(file);
     if (extension.empty()) {
@@ -481,19 +496,20 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     }
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "pdf" || lower == "dxf" || lower == "svg") {
-        // This program reads no PDF, DXF or SVG into a page: the user is told so instead of getting nothing.
+    if (lower == "pdf") {
+        // This program places no PDF as a page: the user is told so instead of getting nothing.
         AlertFileMessage(file, kMessageKindNotSupported);
         return kStatusBadVersion;
     }
-    if (extension != "vrd" && extension != "vrp") return kStatusSilent;
+    bool drawing = lower == "dxf" || lower == "svg";
+    if (!drawing && extension != "vrd" && extension != "vrp") return kStatusSilent;
 
-    GraphicRecord* g = GraphicCreatePage(uint16_t(number), uint16_t(pro.newPageFormat));
+    // A DXF or SVG drawing sets the page's paper itself.
+    GraphicRecord* g = GraphicCreatePage(uint16_t(number), drawing ? kPaperUnset : uint16_t(pro.newPageFormat));
     if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
-    uint32_t version = FileReadVersion(file);
-    OSStatusCode status = version == 0                  ? kStatusCannotOpen
-                          : version == kFileVersionText ? DocReadFile(file, g)
-                                                        : kStatusBadVersion;
+    OSStatusCode status = lower == "dxf"   ? DXFImportURL(file, g, kDXFInteractive)
+                          : lower == "svg" ? SVGImportURL(file, g)
+                                           : PageReadOwnFile(file, g);
     if (status != kStatusOK) {
         GraphicDispose(g);
         return AlertFileError(file, kMessageOpenError, status);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "core/bundle_services.h"
@@ -53,8 +54,12 @@ constexpr int32_t kLineOK = 1, kLineTrashed = 2, kLineErrorPage = 10, kLineError
 constexpr int32_t kLastPageNumber = 9999;
 // Label field codes.
 constexpr uint16_t kFieldDesignation = 0xC1;
+constexpr uint16_t kFieldPosition = 0xC4;
+constexpr uint16_t kFieldDenotation = 0xC8;
 constexpr uint16_t kFieldRemark = 0xCD;
 constexpr uint32_t kDesignationFlagCheck = 0x10000;
+// Interruption points linked by their denotation: manual points and PLC cross points (the kind's low bits).
+constexpr uint32_t kRefManualPoint = 0x100, kRefPlcCrossPoint = 0x110;
 
 int32_t gReportErrors = 0;
 std::string gReportFolder;
@@ -136,15 +141,53 @@ int32_t ApplyStoredDesignation(const ShortString& text, uint32_t ref, uint32_t p
     }
 }
 
+// Every label field item of the page's objects, with the object that holds it.
 template <class Visit> void ForEachFieldItem(GraphicRecord* g, Visit visit) {
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         uint32_t block = e->offset;
         for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item))
-            if (ItemCode(item) >= 0xC1 && ItemCode(item) <= 0xCF && ItemHas(item, 0, sizeof(FieldItemHead)))
-                visit(item);
+            if (ItemCode(item) >= 0xC1 && ItemCode(item) <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead))
+                visit(e, item);
     }
+}
+
+// A field whose text could not be assigned kept as a remark: the object and its item both change kind, so that the
+// page file stores it as one.
+void FieldMakeRemark(ObjectEntry* e, uint8_t* item) {
+    if (ObjStatusKind(e->status) == ItemCode(item)) e->status = (e->status & ~kStatusKindMask) | kFieldRemark;
+    ItemSetU16(item, 0, kFieldRemark);
+}
+
+enum class CheckPass { DesignationsAndPlcPoints, InterruptionPoints };
+
+// One label field in a pass of the designation check: nothing when the pass leaves it alone, else 0 when its text
+// was assigned or the refusing message. The first pass names devices and PLC points; the second links interruption
+// points and PLC cross points, which may find their partners on any page only once the first pass has run over all.
+std::optional<int32_t> CheckFieldItem(CheckPass pass, uint16_t code, const ShortString& text, uint32_t ref,
+                                      uint32_t page) {
+    uint32_t kind = SymRefGetKind(ref);
+    uint32_t cls = kind & kSymClassMask, low = kind & 0xFF0;
+    // A denotation the reference holds already was assigned before (by an earlier check, or when registered).
+    if (code == kFieldDenotation && SymRefTextEquals(text, ref, 0)) return std::nullopt;
+    if (pass == CheckPass::DesignationsAndPlcPoints) {
+        if (code == kFieldDenotation && cls == kSymPlcPoint) return EditApplyPlcPoint(text, ref);
+        if (code != kFieldDesignation) return std::nullopt;
+        if (SymRefGetKen(ref) != 0 || (kind & kSymMain) || cls <= kSymInterruptIn) return std::nullopt;
+        return EditApplyDesignation(text, ref, page, pro.bmk | kDesignationFlagCheck);
+    }
+    if (code == kFieldDenotation && cls == kSymInterruptIn && (low == kRefManualPoint || low == kRefPlcCrossPoint))
+        return EditApplyDenotation(text, ref);
+    if (code == kFieldPosition && cls == kSymInterruptIn) {
+        ShortString first;
+        first.length = 0;
+        SymRefGetText(first, ref, 0);
+        if (first.length != 0) return std::nullopt;
+        ShortString position = text;
+        return EditApplyPosition(position, ref, page, pro.bmk | kDesignationFlagCheck);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -232,7 +275,7 @@ void PageRecheck(GraphicRecord* g) {
         }
     }
     // The designations the fields show are assigned again; a refusal goes into the report.
-    ForEachFieldItem(g, [&](uint8_t* item) {
+    ForEachFieldItem(g, [&](ObjectEntry*, uint8_t* item) {
         if (ItemCode(item) != kFieldDesignation) return;
         uint32_t ref = ItemU32(item, 24);
         ShortString text = ItemShortString(item, sizeof(FieldItemHead));
@@ -285,37 +328,37 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
     for (int32_t n = 1; n <= kLastPageNumber; ++n)
         if (PgeMapGet(uint32_t(n))) numbers.push_back(n);
     ProgressOpen(int(numbers.size()) * 2, kProgressCheck);
-    for (int32_t n : numbers) {
-        uint32_t page = PgeMapGet(uint32_t(n));
-        OSStatusCode status = kStatusOK;
-        GraphicRecord* g = ReadPageNumber(package, PgeGetFileNumber(page) > 0 ? PgeGetFileNumber(page) : n, status);
-        ProgressIncrement();
-        if (!g) continue;
-        g->owner = int32_t(page);
-        bool remarks = false;
-        ForEachFieldItem(g, [&](uint8_t* item) {
-            if (ItemCode(item) != kFieldDesignation) return;
-            uint32_t ref = ItemU32(item, 24);
-            ShortString text = ItemShortString(item, sizeof(FieldItemHead));
-            if (ref < 1 || ref > SymRefCount() || text.length == 0) return;
-            uint32_t kind = SymRefGetKind(ref);
-            if (SymRefGetKen(ref) != 0 || (kind & kSymMain) || (kind & 0xF00) <= 0x100) return;
-            int32_t refused = EditApplyDesignation(text, ref, page, pro.bmk | kDesignationFlagCheck);
-            if (refused == 0) {
-                changed = true;
-            } else if (options & kCheckRemarkUnassigned) {
-                ItemSetU16(item, 0, kFieldRemark);
-                remarks = true;
-            } else {
-                ReportSymbolMessage(text, ref, refused);
+    for (CheckPass pass : {CheckPass::DesignationsAndPlcPoints, CheckPass::InterruptionPoints}) {
+        for (int32_t n : numbers) {
+            uint32_t page = PgeMapGet(uint32_t(n));
+            int32_t file = PgeGetFileNumber(page) > 0 ? PgeGetFileNumber(page) : n;
+            OSStatusCode status = kStatusOK;
+            if (GraphicRecord* g = ReadPageNumber(package, file, status)) {
+                g->owner = int32_t(page);
+                bool remarks = false;
+                ForEachFieldItem(g, [&](ObjectEntry* e, uint8_t* item) {
+                    uint32_t ref = ItemU32(item, 24);
+                    ShortString text = ItemShortString(item, sizeof(FieldItemHead));
+                    if (ref < 1 || ref > SymRefCount() || text.length == 0) return;
+                    std::optional<int32_t> refused = CheckFieldItem(pass, ItemCode(item), text, ref, page);
+                    if (!refused) return;
+                    if (*refused == 0) {
+                        changed = true;
+                    } else if (options & kCheckRemarkUnassigned) {
+                        FieldMakeRemark(e, item);
+                        remarks = true;
+                    } else {
+                        ReportSymbolMessage(text, ref, *refused);
+                    }
+                });
+                if (remarks) {
+                    changed = true;
+                    static_cast<void>(DocWritePage(package, g, file));
+                }
+                GraphicDispose(g);
             }
-        });
-        if (remarks) {
-            changed = true;
-            static_cast<void>(DocWritePage(package, g, n));
+            ProgressIncrement();
         }
-        GraphicDispose(g);
-        ProgressIncrement();
     }
     SymRefRelinkAllPages();
     ProgressClose();
@@ -357,6 +400,18 @@ void ProjectRewritePages(const std::string& package, uint32_t modifiers) {
     PgeMapRebuild();
     if (ProWriteMain(package) == kStatusOK) ProMarkSaved();
     ProgressClose();
+}
+
+void ProjectCheckAfterImport(const std::string& package, uint32_t options) {
+    if (!(options & kCheckAfterDXFImport)) return;
+    ReportBegin(package);
+    if (ProjectCheckDesignations(package, options)) ProjectRewritePages(package, 0);
+    ReportEnd();
+    TextReportEnd();
+}
+
+void ProjectCheckAfterSVG(const std::string& package) {
+    if (ProjectCheckDesignations(package, 0)) ProjectRewritePages(package, 0);
 }
 
 // ---- The commands

@@ -13,6 +13,8 @@ struct Win;
 
 // Check options: a designation that cannot be assigned becomes a remark field instead of being reported.
 constexpr uint32_t kCheckRemarkUnassigned = 0x20000;
+// The DXF option that rebuilds symbols from the drawing: only then are a DXF project's designations checked.
+constexpr uint32_t kCheckAfterDXFImport = 0x1000;
 // Alerts and messages of the rebuild.
 constexpr int32_t kAlertRebuild = 9190;
 constexpr int32_t kAlertStopOperation = 9222;
@@ -44,11 +46,22 @@ void PageRecheck(GraphicRecord* g);
 [[nodiscard]] OSStatusCode ProjectRebuildPage(const std::string& package, int32_t number);
 // The project's tables made anew from the pages of its page map; the last status.
 [[nodiscard]] OSStatusCode ProjectRebuildFromPages(const std::string& package);
-// Assigns the designations of label fields that have none yet; true when something was assigned or changed.
+// Assigns the texts the pages' label fields show to references that have none yet: first the designations of
+// devices and the addresses of PLC points, then the interruption points and PLC cross points are linked to them.
+// Refusals are reported, or with kCheckRemarkUnassigned turn their fields into remarks (the page is written back).
+// True when something was assigned or changed.
 bool ProjectCheckDesignations(const std::string& package, uint32_t options);
 // Every page read, refreshed and written again; pages that cannot be read are deleted (and reported). The index is
 // written and the project marked saved.
 void ProjectRewritePages(const std::string& package, uint32_t modifiers);
+
+// After a project was made from DXF files (when the options ask for it): the designations checked with the
+// options, the pages rewritten when something changed, and the error report written and opened when there were
+// errors.
+void ProjectCheckAfterImport(const std::string& package, uint32_t options);
+// After a project was made from SVG files: the designations checked, the pages rewritten when something changed;
+// no report.
+void ProjectCheckAfterSVG(const std::string& package);
 
 // ---- The commands
 // Rebuilds the open project after alert 9190 was answered with Restore, and opens its window again.

@@ -17,6 +17,7 @@
 #include "core/window_layer.h"
 #include "core/window_parts.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/info_fields.h"
 #include "editing/text_edit_hooks.h"
 #include "platform/win.h"
 #include "render/rulers.h"
@@ -283,6 +284,8 @@ bool GraphicWindowAttachRecord(Win* window, uint32_t kindWord, uint32_t option) 
     PlaceOverlay(w);
     if (w->head.partFlags & kWindowPartInfoBar) {
         if (w->graphic) w->graphic->infoField = -1;
+        // Until a drawing is shown the bar holds the position and size fields.
+        InfoBarArrange(w->infoBar, InfoLayoutMask(kInfoLayoutNothing));
         GraphicWindowRedrawInfoBar(w);
     }
     return true;
@@ -414,7 +417,9 @@ void GraphicWindowSetGraphic(Win* window, GraphicRecord* g) {
         GraphicViewFromZoom(w);
         GraphicRecountSelection(g);
         GraphicUpdateSelection(g);
+        // A new layout is chosen for the shown drawing's selection.
         g->infoField = -1;
+        GraphicRefreshInfo(g);
     }
     PageViewUpdateScrollBars(w);
     GraphicWindowRedrawInfoBar(w);

@@ -1,10 +1,13 @@
 // Named graphic styles: the built-in list, the stored list and its older form read back, the styles equal to the
 // gathered attributes checked in the Line, Fill and Text pop-ups with "Delete Style" enabled only then, deleting the
-// marked style after the question, the colour picker behind the colour items, and the text pop-up gathered from an
-// open in-place editor.
+// marked style after the question, saving a style under a name and applying one to the selection as one undo step,
+// the colour picker behind the colour items, the text pop-up gathered from and applied to an open in-place editor,
+// and Style Copy / Style Paste.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,15 +18,21 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/ui_languages.h"
+#include "core/window_record.h"
 #include "editing/attribute_commands.h"
 #include "editing/graphic_styles.h"
 #include "editing/text_attributes.h"
+#include "editing/text_edit_hooks.h"
+#include "editing/undo.h"
 #include "editing_testutil.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/win.h"
+#include "render/bounds.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
+#include "support/window_shot.h"
 #include "ui/popup_menus.h"
 #include "ui/text_field.h"
 
@@ -77,6 +86,43 @@ struct GraphicStyles : EditFixture {
         std::memcpy(out.data() + 14, &n, 2);
         if (!entries.empty()) std::memcpy(out.data() + 16, entries.data(), entries.size());
         return out;
+    }
+};
+
+template <class T> T ValuesAt(int32_t index) {
+    StyleEntry e;
+    EXPECT_TRUE(StyleEntryAt(StyleList, index, e));
+    T v{};
+    std::memcpy(&v, e.values, sizeof v);
+    return v;
+}
+
+// The name dialog's field.
+constexpr int64_t kNameField = 6;
+
+// Answers the next name dialog: notes the name it offers and the title, then types the name and presses OK, or
+// presses Cancel for an empty one.
+struct NameAnswer {
+    std::string offered, title;
+    std::string picture; // where the dialog's picture goes, if anywhere
+    bool pictured = false;
+    void Script(const std::string& typed) {
+        DialogScript({[this, typed](Win* d) {
+                          offered = Text(d, kNameField);
+                          title = WinGetTitle(d);
+                          if (!picture.empty()) {
+                              WinShow(d);
+                              WinProcessEvents();
+                              pictured = WriteWindowPNG(d, picture);
+                          }
+                          if (typed.empty()) {
+                              PressCancel(d);
+                              return;
+                          }
+                          TypeOver(d, kNameField, typed);
+                          PressOK(d);
+                      },
+                      0});
     }
 };
 
@@ -336,4 +382,352 @@ TEST_F(GraphicStyles, TheTextPopupGathersFromAnOpenEditorNotFromTheSelection) {
     TextPopupUpdate(selection, &window);
     EXPECT_FLOAT_EQ(Pen.textSize, 30) << "without the editor the selection counts";
     MenuRelease(selection);
+}
+
+TEST_F(GraphicStyles, SaveStyleOffersANameFromTheSelectionAndStoresTheGatheredValues) {
+    Pen.lineWidth = 0.5f;
+    int32_t thin = Line(0, 0, 100, 0);
+    ItemSetU32(ItemOf(thin, kItemLineStyle), 12, 0x00FF0000);
+    Pen.lineWidth = 1;
+    int32_t box = Rect(0, 20, 50, 50);
+    uint8_t* fill = ItemOf(box, kItemFillStyle);
+    ASSERT_NE(fill, nullptr);
+    ItemSetU16(fill, 4, 1);
+    ItemSetU32(fill, 8, 0x00808080);
+    int32_t label = Text(0, 100, 200, "Motor");
+    uint8_t* text = ItemOf(label, kItemTextStyle);
+    ASSERT_NE(text, nullptr);
+    ItemSetU16(text, 4, 21);
+    ItemSetU16(text, 6, 0);
+    ItemSetF32(text, 8, 12);
+    struct Case {
+        const char* what;
+        int32_t object;
+        void (*command)(GraphicWindowRecord*, int32_t);
+        int32_t item;
+        uint32_t tag;
+        const char* title;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"line", thin, LinePopupCommand, 8, kStyleLine, "Save Line Style", "Red thin"},
+        {"fill", box, FillPopupCommand, 7, kStyleFill, "Save Fill Style", "Grey"},
+        {"text", label, TextPopupCommand, 8, kStyleText, "Save Text Style", "Label"},
+    };
+    std::vector<std::string> offered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectOnly({c.object});
+        size_t before = Names(c.tag).size();
+        NameAnswer answer;
+        std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+        std::filesystem::create_directories(folder);
+        answer.picture = (folder / (std::string("save_style_") + c.what + ".png")).string();
+        answer.Script(c.typed);
+        c.command(&window, c.item);
+        EXPECT_EQ(DialogScriptedLeft(), 0u);
+        EXPECT_TRUE(answer.pictured) << answer.picture;
+        EXPECT_EQ(answer.title, c.title);
+        offered.push_back(answer.offered);
+        std::vector<std::string> names = Names(c.tag);
+        ASSERT_EQ(names.size(), before + 1);
+        EXPECT_EQ(names.back(), c.typed);
+    }
+    EXPECT_EQ(offered[0], "Style name 0.5pt");
+    EXPECT_EQ(offered[1], "Style name");
+    EXPECT_NE(offered[2].find(" 12pt"), std::string::npos) << offered[2];
+    EXPECT_EQ(offered[2].rfind("Style", 0), std::string::npos) << "the font's family, not the stand-in: " << offered[2];
+
+    LineAttributes line = ValuesAt<LineAttributes>(StyleFindIndex(StyleList, ShortStringFrom("Red thin"), kStyleLine));
+    EXPECT_FLOAT_EQ(line.width, 0.5f);
+    EXPECT_EQ(line.color, 0x00FF0000u);
+    FillAttributes grey = ValuesAt<FillAttributes>(StyleFindIndex(StyleList, ShortStringFrom("Grey"), kStyleFill));
+    EXPECT_EQ(grey.kind, 1);
+    EXPECT_EQ(grey.color, 0x00808080u);
+    TextAttributes motor = ValuesAt<TextAttributes>(StyleFindIndex(StyleList, ShortStringFrom("Label"), kStyleText));
+    EXPECT_EQ(motor.font, 21);
+    EXPECT_FLOAT_EQ(motor.size, 12);
+
+    // Cancelling the dialog stores nothing.
+    std::vector<uint8_t> bytes = Bytes(StyleList);
+    NameAnswer cancel;
+    cancel.Script("");
+    LinePopupCommand(&window, 8);
+    EXPECT_EQ(Bytes(StyleList), bytes);
+}
+
+TEST_F(GraphicStyles, SavingUnderAnExistingNameOfTheKindAsksBeforeReplacingInPlace) {
+    LineAttributes thick{3, 2, 4.0f, 0x0000FF, 0x143, 0};
+    std::vector<uint8_t> before = Bytes(StyleList);
+    std::string asked;
+    AlertScriptWith([&](const AlertSpec& a) {
+        asked = a.message + " " + a.informative;
+        return 2; // Cancel
+    });
+    EXPECT_FALSE(StyleSaveLine(ShortStringFrom("Neutral"), thick));
+    EXPECT_EQ(asked, "Replace Style: Is the style “Neutral” to be really replaced?");
+    EXPECT_EQ(Bytes(StyleList), before) << "cancelled: the style stays";
+
+    AlertScript(1);
+    EXPECT_TRUE(StyleSaveLine(ShortStringFrom("Neutral"), thick));
+    EXPECT_EQ(Names(kStyleLine), (std::vector<std::string>{"Wire", "Neutral", "Ground", "Dashed"}))
+        << "replaced where it stood";
+    LineAttributes now = ValuesAt<LineAttributes>(2);
+    EXPECT_FLOAT_EQ(now.width, 4.0f);
+    EXPECT_EQ(now.beginArrow, 0x143);
+    EXPECT_EQ(Bytes(StyleList).size(), before.size());
+
+    // Names are compared within one kind: a fill style may share a line style's name. A long name is cut to 31.
+    size_t alerts = AlertScriptedLeft();
+    FillAttributes blue{1, 8, 0x0000FF};
+    EXPECT_TRUE(StyleSaveFill(ShortStringFrom("Neutral"), blue));
+    EXPECT_EQ(AlertScriptedLeft(), alerts) << "nothing asked";
+    EXPECT_EQ(Names(kStyleFill), (std::vector<std::string>{"Neutral"}));
+    std::string longName(40, 'n');
+    EXPECT_TRUE(StyleSaveFill(ShortStringFrom(longName), blue));
+    EXPECT_EQ(Names(kStyleFill).back(), std::string(31, 'n'));
+
+    // Without a list nothing is asked or stored.
+    DataBuffer* list = StyleList;
+    StyleList = nullptr;
+    EXPECT_FALSE(StyleSaveText(ShortStringFrom("X"), TextAttributes{21, 0, 9, 0, 256, 0}));
+    LinePopupCommand(&window, 8);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    StyleList = list;
+}
+
+TEST_F(GraphicStyles, ApplyingAStyleSetsTheWindowAndTheUnlockedSelectionAsOneUndoStep) {
+    LineAttributes arrowed{2, 0, 2.5f, 0x00FF00, 0x243, 0x143};
+    StyleAppend(StyleList, StyleMake(kStyleLine, ShortStringFrom("Arrowed"), &arrowed, sizeof arrowed));
+    FillAttributes hatch{0x1003, 12, 0x0000FF};
+    StyleAppend(StyleList, StyleMake(kStyleFill, ShortStringFrom("Hatch"), &hatch, sizeof hatch));
+
+    Pen.beginArrow = 0x0101;
+    Pen.endArrow = 0;
+    ObjNewLine(g, 0, 0, 100, 0, kFlagArrows);
+    int32_t line = Count();
+    ObjUpdateBounds(g, Entry(line));
+    int32_t box = Rect(0, 20, 50, 50);
+    int32_t locked = Rect(100, 20, 50, 50);
+    Entry(locked)->status |= kStatusLocked;
+
+    struct Case {
+        const char* what;
+        void (*command)(GraphicWindowRecord*, int32_t);
+        int32_t item;
+        int32_t undoKind;
+    };
+    const Case cases[] = {
+        {"line style 5 (Arrowed)", LinePopupCommand, kLineFirstStyleItem + 4, kUndoLineStyle},
+        {"fill style 1 (Hatch)", FillPopupCommand, kFillFirstStyleItem, kUndoFill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({line, box, locked});
+        std::vector<uint8_t> before = Image();
+        c.command(&window, c.item);
+        ASSERT_NE(UndoCurrentAction(g), nullptr);
+        EXPECT_EQ(UndoCurrentAction(g)->kind, c.undoKind);
+        std::vector<uint8_t> after = Image();
+        EXPECT_NE(after, before);
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);
+        UndoPerform(g);
+        EXPECT_EQ(Image(), after) << FirstDifference(Image(), after);
+    }
+    // The window's attributes and the unlocked objects hold the styles; the locked rectangle kept its own.
+    EXPECT_EQ(window.lineDash, 2);
+    EXPECT_FLOAT_EQ(window.lineSize, 2.5f);
+    EXPECT_EQ(window.lineFore, 0x243);
+    EXPECT_EQ(window.fillKind, 0x1003);
+    EXPECT_EQ(window.fillWide, 12);
+    EXPECT_EQ(ItemU16(ItemOf(line, kItemLineArrow), 4), 0x243);
+    EXPECT_EQ(ItemU16(ItemOf(line, kItemLineArrow), 6), 0x143);
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(box, kItemLineStyle), 8), 2.5f);
+    EXPECT_EQ(ItemU16(ItemOf(box, kItemFillStyle), 4), 0x1003);
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(locked, kItemLineStyle), 8), 1.0f);
+    EXPECT_NE(ItemU16(ItemOf(locked, kItemFillStyle), 4), 0x1003);
+
+    // A style item past the list's styles changes nothing, not even the window.
+    window.lineSize = 7;
+    g->modifyDate = 0;
+    LinePopupCommand(&window, kLineFirstStyleItem + 20);
+    EXPECT_FLOAT_EQ(window.lineSize, 7);
+    EXPECT_EQ(g->modifyDate, 0u);
+
+    // Nothing selected: only the window takes the style, and no step is recorded.
+    GraphicDeselectAll(g);
+    g->selCount = 0;
+    const UndoAction* last = UndoCurrentAction(g);
+    uint32_t lastKind = last ? last->kind : 0;
+    std::vector<uint8_t> image = Image();
+    LinePopupCommand(&window, kLineFirstStyleItem + 1); // Neutral
+    EXPECT_EQ(window.lineDash, 4);
+    EXPECT_FLOAT_EQ(window.lineSize, 1);
+    EXPECT_EQ(Image(), image);
+    EXPECT_EQ(UndoCurrentAction(g) ? UndoCurrentAction(g)->kind : 0, lastKind);
+}
+
+TEST_F(GraphicStyles, ATextStyleGoesToTheSelectionAsOneStepOrToTheOpenEditorWithoutOne) {
+    int32_t label = Text(0, 0, 200, "Motor");
+    ItemSetF32(ItemOf(label, kItemTextStyle), 8, 15);
+    SelectOnly({label});
+    std::vector<uint8_t> before = Image();
+    TextPopupCommand(&window, kTextFirstStyleItem + 4); // Article: Helvetica, italic, 9 pt
+    ASSERT_NE(UndoCurrentAction(g), nullptr);
+    EXPECT_EQ(UndoCurrentAction(g)->kind, kUndoTextStyle);
+    EXPECT_EQ(window.textFace, 2);
+    EXPECT_FLOAT_EQ(window.textSize, 9);
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(label, kItemTextStyle), 8), 9);
+    EXPECT_EQ(ItemI16(ItemOf(label, kItemTextStyle), 6), 2);
+    std::vector<uint8_t> after = Image();
+    UndoPerform(g);
+    EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);
+    UndoPerform(g);
+    EXPECT_EQ(Image(), after) << FirstDifference(Image(), after);
+
+    // The same text edited in place: the view shows the page at twice its size, in colour.
+    Override<uint32_t> colour{DrawMode, DrawMode | 0x100};
+    Win* host = WinCreate(WinOptions{GfxRect{60, 60, 400, 200}, "host"});
+    ASSERT_NE(host, nullptr);
+    g->page = {0, 0, 500, 700};
+    g->view = {0, 0, 1000, 1400};
+    View* editor = TextFieldCreate(WinGetContentView(host), FloatRect{10, 10, 200, 30}, 18, 18, 0);
+    ASSERT_NE(editor, nullptr);
+    TextFieldSetFont(editor, 21, 0);
+    TextFieldSetColor(editor, 0x000000);
+    EXPECT_FALSE(EditIsActive(g));
+    EXPECT_FALSE(EditIsActive(nullptr));
+    g->textField = editor;
+    g->editIndex = label;
+    EXPECT_TRUE(EditIsActive(g));
+    const UndoAction* step = UndoCurrentAction(g);
+    uint32_t stepKind = step ? step->kind : 0;
+    g->modifyDate = 0;
+
+    TextPopupCommand(&window, kTextFirstStyleItem + 5); // Text: Helvetica, italic, 12 pt
+    EXPECT_EQ(TextFieldGetFontSize(editor), 24) << "12 points on the page at the view's zoom";
+    int32_t font = 0, face = 0;
+    TextFieldGetFontAndFace(editor, font, face);
+    EXPECT_EQ(face & 2, 2) << "italic";
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(label, kItemTextStyle), 8), 12) << "the edited object follows";
+    EXPECT_NE(g->modifyDate, 0u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        int32_t editorSize;
+        uint32_t editorColor;
+        float objectSize;
+        uint32_t objectColor;
+    };
+    const Case cases[] = {
+        {"a size", [&] { TextSizeCommand(&window, 5); }, 36, 0x000000, 18, 0},
+        {"a colour", [&] { GraphicTextColor(g, 0xFF0000, 0xFF000000); }, 36, 0xFF0000, 18, 0xFF0000},
+        {"a transparency is the object's alone", [&] { GraphicTextTransparency(g, 0x33000000, 0x00FFFFFF); }, 36,
+         0xFF0000, 18, 0x33FF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.command();
+        EXPECT_EQ(TextFieldGetFontSize(editor), c.editorSize);
+        EXPECT_EQ(TextFieldGetColor(editor), c.editorColor);
+        EXPECT_FLOAT_EQ(ItemF32(ItemOf(label, kItemTextStyle), 8), c.objectSize);
+        EXPECT_EQ(ItemU32(ItemOf(label, kItemTextStyle), 16), c.objectColor);
+    }
+    step = UndoCurrentAction(g);
+    EXPECT_EQ(step ? step->kind : 0, stepKind) << "no undo step while editing in place";
+
+    g->textField = nullptr;
+    WinDispose(host);
+}
+
+TEST_F(GraphicStyles, StyleCopyPicksUpAnObjectsAttributesAndStylePasteLaysThemOntoOthers) {
+    Win* host = WinCreate(WinOptions{GfxRect{60, 60, 400, 200}, "host"});
+    ASSERT_NE(host, nullptr);
+    WindowSetRecord(host, &window.head);
+    g->window = host;
+
+    Pen.beginArrow = 0x243;
+    Pen.endArrow = 0;
+    ObjNewLine(g, 0, 0, 100, 0, kFlagArrows);
+    int32_t source = Count();
+    uint8_t* style = ItemOf(source, kItemLineStyle);
+    ItemSetU16(style, 4, 2);
+    ItemSetU16(style, 6, 0);
+    ItemSetF32(style, 8, 3);
+    ItemSetU32(style, 12, 0xFF0000);
+    int32_t plain = Line(0, 20, 100, 20);
+    Pen.beginArrow = 0xF101;
+    Pen.endArrow = 0x8101;
+    ObjNewLine(g, 0, 40, 100, 40, kFlagArrows);
+    int32_t arrows = Count();
+    Pen.beginArrow = Pen.endArrow = 0;
+    int32_t locked = Rect(0, 60, 50, 50);
+    Entry(locked)->status |= kStatusLocked;
+    uint16_t lockedFill = ItemU16(ItemOf(locked, kItemFillStyle), 4);
+
+    // Copy: nothing without a current object, else the line attributes and their flag.
+    g->selIndex = 0;
+    window.copyFlags = 0x7000;
+    StyleCopy(g);
+    EXPECT_EQ(window.copyFlags, 0x7000u);
+    g->selIndex = source;
+    StyleCopy(g);
+    EXPECT_EQ(window.copyFlags, kCopiedLine);
+    EXPECT_EQ(window.lineDash, 2);
+    EXPECT_FLOAT_EQ(window.lineSize, 3);
+    EXPECT_EQ(window.lineColor, 0xFF0000u);
+    EXPECT_EQ(window.lineFore, 0x243);
+
+    // Paste onto three selected objects, the locked one included.
+    Select({plain, arrows, locked});
+    g->modifyDate = 0;
+    EXPECT_TRUE(StylePaste(g));
+    EXPECT_NE(g->modifyDate, 0u);
+    for (int32_t i : {plain, arrows, locked}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ItemU16(ItemOf(i, kItemLineStyle), 4), 2);
+        EXPECT_FLOAT_EQ(ItemF32(ItemOf(i, kItemLineStyle), 8), 3);
+        EXPECT_EQ(ItemU32(ItemOf(i, kItemLineStyle), 12), 0xFF0000u);
+    }
+    EXPECT_EQ(ItemOf(plain, kItemLineArrow), nullptr) << "a line without arrows gets none";
+    EXPECT_EQ(ItemU16(ItemOf(arrows, kItemLineArrow), 4), 0xF243) << "bits 12..15 kept";
+    EXPECT_EQ(ItemU16(ItemOf(arrows, kItemLineArrow), 6), 0x8000);
+    EXPECT_EQ(ItemU16(ItemOf(locked, kItemFillStyle), 4), lockedFill) << "no fill was picked up";
+
+    // Texts: the spacing keeps its sign; the current object alone takes the paste when fewer than two are selected.
+    int32_t from = Text(0, 200, 200, "From");
+    uint8_t* t = ItemOf(from, kItemTextStyle);
+    ItemSetU16(t, 6, 1);
+    ItemSetF32(t, 8, 15);
+    ItemSetU16(t, 14, 384);
+    int32_t to = Text(0, 300, 200, "To");
+    ItemSetU16(ItemOf(to, kItemTextStyle), 14, uint16_t(int16_t(-256)));
+    int32_t other = Text(0, 400, 200, "Other");
+    float otherSize = ItemF32(ItemOf(other, kItemTextStyle), 8);
+    g->selIndex = from;
+    StyleCopy(g);
+    EXPECT_TRUE(window.copyFlags & kCopiedText);
+    EXPECT_EQ(window.textLine, 384);
+    GraphicDeselectAll(g);
+    g->selCount = 0;
+    g->selIndex = to;
+    EXPECT_TRUE(StylePaste(g));
+    EXPECT_EQ(ItemI16(ItemOf(to, kItemTextStyle), 14), -384);
+    EXPECT_EQ(ItemI16(ItemOf(to, kItemTextStyle), 6), 1);
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(to, kItemTextStyle), 8), 15);
+    EXPECT_FLOAT_EQ(ItemF32(ItemOf(other, kItemTextStyle), 8), otherSize) << "not the current object: untouched";
+
+    // No current object and fewer than two selected: nothing changes and the drawing is not marked.
+    g->selIndex = 0;
+    g->modifyDate = 0;
+    std::vector<uint8_t> image = Image();
+    EXPECT_FALSE(StylePaste(g));
+    EXPECT_EQ(Image(), image);
+    EXPECT_EQ(g->modifyDate, 0u);
+
+    g->window = nullptr;
+    WindowSetRecord(host, nullptr);
+    WinDispose(host);
 }

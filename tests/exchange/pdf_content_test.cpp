@@ -98,13 +98,17 @@ TEST(PdfContent, PathsBecomeLinesPolygonsRectanglesAndCurvedPaths) {
     EXPECT_EQ(frame.objects[0].kind, kKindRect);
     EXPECT_FLOAT_EQ(frame.objects[0].rect.w, 100);
 
-    // A rectangle and a segment in one path: one cubic path without the rectangle's points.
+    // A rectangle and a segment in one stroked path: a cubic path each; the rectangle keeps its four sides.
     ContentRun mixed = RunContent("20 20 m 30 20 l 0 0 10 10 re S");
-    ASSERT_EQ(mixed.objects.size(), 1u);
+    ASSERT_EQ(mixed.objects.size(), 2u);
     EXPECT_EQ(mixed.objects[0].kind, kKindPath);
     ASSERT_EQ(mixed.objects[0].points.size(), 4u);
     ExpectPoint(mixed.objects[0].points[1], 25, 20);
     ExpectPoint(mixed.objects[0].points[3], 30, 20);
+    ASSERT_EQ(mixed.objects[1].points.size(), 13u);
+    const float corners[][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    for (size_t k = 0; k < 5; ++k)
+        ExpectPoint(mixed.objects[1].points[3 * k], corners[k][0], corners[k][1]);
 
     // A move and a close only: two points, which a curved path cannot be made of.
     EXPECT_EQ(RunContent("5 5 m h f").objects.size(), 0u);
@@ -144,6 +148,97 @@ TEST(PdfContent, RectanglesUnderAFlippedMatrixKeepAPositiveSize) {
     EXPECT_FLOAT_EQ(r.objects[0].rect.y, 792 - 60);
     EXPECT_FLOAT_EQ(r.objects[0].rect.w, 30);
     EXPECT_FLOAT_EQ(r.objects[0].rect.h, 40);
+}
+
+TEST(PdfContent, RectanglesTurnedByOtherThanRightAnglesKeepTheirShape) {
+    const float c = std::cos(0.5235988f), sn = std::sin(0.5235988f);
+    struct Case {
+        const char* what;
+        std::string matrix;
+        uint8_t kind;
+        std::vector<FloatPoint> corners; // the rectangle 10 20 30 40 re through the matrix
+    } cases[] = {
+        {"turned by 30 degrees",
+         std::to_string(c) + " " + std::to_string(sn) + " " + std::to_string(-sn) + " " + std::to_string(c) +
+             " 100 100",
+         kKindPoly,
+         {{100 + 10 * c - 20 * sn, 100 + 10 * sn + 20 * c},
+          {100 + 40 * c - 20 * sn, 100 + 40 * sn + 20 * c},
+          {100 + 40 * c - 60 * sn, 100 + 40 * sn + 60 * c},
+          {100 + 10 * c - 60 * sn, 100 + 10 * sn + 60 * c},
+          {100 + 10 * c - 20 * sn, 100 + 10 * sn + 20 * c}}},
+        {"sheared", "1 0 0.5 1 0 0", kKindPoly, {{20, 20}, {50, 20}, {70, 60}, {40, 60}, {20, 20}}},
+        {"turned by a right angle stays a rectangle", "0 1 -1 0 0 0", kKindRect, {{-60, 10}, {40, 30}}},
+        {"scaled stays a rectangle", "2 0 0 3 0 0", kKindRect, {{20, 60}, {60, 120}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ContentRun r = RunContent(k.matrix + " cm 10 20 30 40 re f");
+        ASSERT_EQ(r.objects.size(), 1u);
+        EXPECT_EQ(r.objects[0].kind, k.kind);
+        if (k.kind == kKindRect) {
+            EXPECT_NEAR(r.objects[0].rect.x, k.corners[0].x, 1e-3);
+            EXPECT_NEAR(r.objects[0].rect.y, k.corners[0].y, 1e-3);
+            EXPECT_NEAR(r.objects[0].rect.w, k.corners[1].x, 1e-3);
+            EXPECT_NEAR(r.objects[0].rect.h, k.corners[1].y, 1e-3);
+            continue;
+        }
+        ASSERT_EQ(r.objects[0].points.size(), k.corners.size());
+        for (size_t i = 0; i < k.corners.size(); ++i)
+            ExpectPoint(r.objects[0].points[i], k.corners[i].x, k.corners[i].y);
+    }
+}
+
+// The segments of a cubic path (start, then three points each) whose control points and end are one point: jumps.
+std::vector<std::pair<FloatPoint, FloatPoint>> Jumps(const MadeObject& path) {
+    std::vector<std::pair<FloatPoint, FloatPoint>> jumps;
+    const std::vector<FloatPoint>& p = path.points;
+    for (size_t i = 1; i + 2 < p.size(); i += 3) {
+        bool same =
+            p[i].x == p[i + 2].x && p[i].y == p[i + 2].y && p[i + 1].x == p[i + 2].x && p[i + 1].y == p[i + 2].y;
+        if (same) jumps.push_back({p[i - 1], p[i + 2]});
+    }
+    return jumps;
+}
+
+TEST(PdfContent, SubpathsOfACurvedPathShowNoJoins) {
+    // Two curved rings, the second inside the first, and a third one beside them.
+    std::string rings = "0 0 m 100 0 100 100 0 100 c h 40 40 m 60 40 60 60 40 60 c h 200 0 m 250 0 250 50 200 50 c h ";
+    // Stroked: one object per subpath, none with a jump.
+    ContentRun stroked = RunContent(rings + "S");
+    ASSERT_EQ(stroked.objects.size(), 3u);
+    for (const MadeObject& o : stroked.objects) {
+        EXPECT_EQ(o.kind, kKindPath);
+        EXPECT_TRUE(Jumps(o).empty());
+        EXPECT_GT(o.lineWidth, 0);
+    }
+    ExpectPoint(stroked.objects[1].points[0], 40, 40);
+    // Filled: one object, and every jump out from the first point goes back to it along the same way.
+    ContentRun filled = RunContent(rings + "f");
+    ASSERT_EQ(filled.objects.size(), 1u);
+    std::vector<std::pair<FloatPoint, FloatPoint>> jumps = Jumps(filled.objects[0]);
+    ASSERT_EQ(jumps.size(), 4u);
+    for (size_t k = 0; k < jumps.size(); k += 2) {
+        ExpectPoint(jumps[k].first, 0, 0);
+        ExpectPoint(jumps[k + 1].second, 0, 0);
+        ExpectPoint(jumps[k + 1].first, jumps[k].second.x, jumps[k].second.y);
+    }
+    ExpectPoint(jumps[0].second, 40, 40);
+    ExpectPoint(jumps[2].second, 200, 0);
+    // Filled and stroked: the fill without a line, then each subpath's line without a fill.
+    ContentRun both = RunContent("1 0 0 rg " + rings + "B");
+    ASSERT_EQ(both.objects.size(), 4u);
+    EXPECT_EQ(both.objects[0].fillColor, 0xFF0000u);
+    EXPECT_EQ(both.objects[0].lineWidth, 0);
+    for (size_t k = 1; k < 4; ++k) {
+        EXPECT_EQ(both.objects[k].fillKind, 0);
+        EXPECT_GT(both.objects[k].lineWidth, 0);
+    }
+    // A lone move in front of a curve starts nothing: one path without a jump.
+    ContentRun lone = RunContent("0 0 m 5 5 m 10 20 30 20 40 0 c S");
+    ASSERT_EQ(lone.objects.size(), 1u);
+    EXPECT_TRUE(Jumps(lone.objects[0]).empty());
+    ExpectPoint(lone.objects[0].points[0], 5, 5);
 }
 
 TEST(PdfContent, DeviceColoursAndTransparency) {

@@ -16,12 +16,14 @@
 
 namespace {
 
-ContentRun RunHatch(const std::string& content, bool convert) {
+ContentRun RunHatch(const std::string& content, bool convert, const std::string& resources = "",
+                    const std::vector<std::string>& extra = {}) {
     GraphicHandle g = NewTestPage(1, 0);
     ContentRun run;
     TestPdfPage page;
     page.content = content;
-    PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}));
+    page.resources = resources;
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}, extra));
     if (!doc) return run;
     PDFImportState state;
     state.page = PdfDocGetPage(doc, 1);
@@ -101,6 +103,41 @@ TEST(PdfHatches, TheStrokeColourFillsAndEverythingElseInTheGroupIsDropped) {
     r = RunHatch("q 0 0 100 100 re W n Q", true);
     ASSERT_EQ(r.objects.size(), 1u);
     EXPECT_EQ(r.objects[0].fillKind, 0);
+}
+
+TEST(PdfHatches, AClipThatOnlyFramesAShadingShowsItsGradient) {
+    const std::string resources = "/Shading << /Sh1 100 0 R >>";
+    const std::vector<std::string> shading{
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /C0 [1 0 0] "
+        "/C1 [0 0 1] /N 1 >> >>"};
+    struct Case {
+        const char* what;
+        std::string content;
+        bool convert;
+        size_t objects;
+        uint16_t fillKind;
+    } cases[] = {
+        {"the shading alone", "q 0 0 100 100 re W n /Sh1 sh Q", true, 1, 8192},
+        {"in a group inside the clipped one", "q 0 0 100 100 re W n q 1 0 0 1 5 5 cm /Sh1 sh Q Q", true, 1, 8192},
+        {"a shading the resources lack leaves no fill", "q 0 0 100 100 re W n /Sh9 sh Q", true, 1, 0},
+        {"without the conversion nothing is made", "q 0 0 100 100 re W n /Sh1 sh Q", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentRun r = RunHatch(c.content, c.convert, resources, shading);
+        ASSERT_EQ(r.objects.size(), c.objects);
+        if (c.objects == 0) continue;
+        EXPECT_EQ(r.objects[0].kind, kKindRect);
+        EXPECT_EQ(r.objects[0].fillKind, c.fillKind);
+        if (c.fillKind) {
+            EXPECT_EQ(r.objects[0].fillColor & 0xFFFFFF, 0xF0000Fu);
+        }
+    }
+    // Strokes in the same group make the hatch, which wins over the shading.
+    ContentRun both =
+        RunHatch("q 0 0 100 100 re W n /Sh1 sh " + Lines(4, 0, 0, 100, 0, 0, 5) + " Q", true, resources, shading);
+    ASSERT_EQ(both.objects.size(), 1u);
+    EXPECT_EQ(PatternOf(both.objects[0].fillKind).size(), 8u);
 }
 
 TEST(PdfHatches, AClipThatMakesNoObjectLeavesEarlierObjectsAlone) {

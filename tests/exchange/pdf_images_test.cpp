@@ -260,4 +260,99 @@ TEST(PdfImages, UnknownNamesOnlyClearTheFillKind) {
     EXPECT_EQ(r.pictures.size(), 0u);
 }
 
+// Content with inline images; the resources name a colour space CS0. Single bytes are written \\xNN.
+ImageRun RunInline(const std::string& written) {
+    std::string content;
+    for (size_t k = 0; k < written.size(); ++k) {
+        if (written.compare(k, 2, "\\x") == 0 && k + 4 <= written.size()) {
+            content += char(std::stoi(written.substr(k + 2, 2), nullptr, 16));
+            k += 3;
+        } else {
+            content += written[k];
+        }
+    }
+    GraphicHandle g = NewTestPage(1, 0);
+    TestPdfPage page;
+    page.content = content;
+    page.resources = "/ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>] >>";
+    ImageRun r;
+    r.run = RunTestContent(g.get(), page);
+    r.pictures = PicturesOf(g.get());
+    return r;
+}
+
+TEST(PdfImages, InlineImagesArePlacedLikeImageObjects) {
+    std::string jpeg = Fixture("red_blue_16x8_150dpi.jpg");
+    ASSERT_FALSE(jpeg.empty());
+    struct Case {
+        const char* what;
+        std::string image; // from BI to EI
+        uint32_t type;
+        int width, height;
+    } cases[] = {
+        // Its data holds " EI ": an unfiltered image takes as many bytes as its size asks.
+        {"RGB samples holding the word EI", "BI /W 2 /H 1 /BPC 8 /CS /RGB ID \\x20EI\\x20AB EI", kExtPdf, 2, 1},
+        {"hex-encoded grey", "BI /W 3 /H 1 /BPC 8 /CS /G /F /AHx ID 404040> EI", kExtPdf, 3, 1},
+        {"filters in an array", "BI /W 3 /H 1 /BPC 8 /CS /G /F [/AHx] ID 405060> EI", kExtPdf, 3, 1},
+        {"indexed, written short", "BI /W 2 /H 1 /BPC 8 /CS [/I /RGB 1 <FF000000FF00>] ID \\x00\\x01 EI", kExtPdf, 2,
+         1},
+        {"a colour space of the resources", "BI /W 2 /H 1 /BPC 8 /CS /CS0 ID \\x01\\x00 EI", kExtPdf, 2, 1},
+        {"JPEG data", "BI /W 16 /H 8 /BPC 8 /CS /RGB /F /DCT ID " + jpeg + " EI", kExtJpeg, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageRun r = RunInline("q 100 0 0 50 10 20 cm " + c.image + " Q 0 0 m 5 5 l S");
+        ASSERT_EQ(r.pictures.size(), 1u);
+        EXPECT_EQ(r.pictures[0].type, c.type);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.x, 10);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.y, 20);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.w, 100);
+        EXPECT_FLOAT_EQ(r.pictures[0].frame.h, 50);
+        EXPECT_EQ(r.run.skipped.damagedImages, 0);
+        EXPECT_EQ(r.run.skipped.inlineImages, 0);
+        if (c.type == kExtPdf) {
+            PdfRect box = PictureBox(r.pictures[0]);
+            EXPECT_DOUBLE_EQ(box.width, c.width);
+            EXPECT_DOUBLE_EQ(box.height, c.height);
+        }
+        // The content behind EI runs on, at the level the image was in.
+        ASSERT_EQ(r.run.objects.size(), 2u);
+        EXPECT_EQ(r.run.objects[1].kind, kKindLine);
+        EXPECT_FLOAT_EQ(r.run.objects[1].points[1].x, 5);
+    }
+}
+
+TEST(PdfImages, DamagedAndSurplusInlineImagesAreSkipped) {
+    struct Case {
+        const char* what;
+        std::string content;
+        int32_t damaged;
+        size_t objects;
+    } cases[] = {
+        {"a size its data does not cover", "BI /W 10 /H 10 /BPC 8 /CS /RGB ID abc EI 0 0 m 5 5 l S", 1, 1},
+        {"a dictionary that cannot be read", "BI /W ID abc EI 0 0 m 5 5 l S", 1, 1},
+        {"a filter that fails", "BI /W 2 /H 2 /CS /G /F /Fl ID xyz EI 0 0 m 5 5 l S", 1, 1},
+        {"no ID: the rest of the content is the image's", "BI /W 1 /H 1 /CS /G 0 0 m 5 5 l S", 1, 0},
+        {"no EI: the data run to the end", "BI /W 1 /H 1 /CS /G /BPC 8 ID \\x80 0 0 m 5 5 l S", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageRun r = RunInline(c.content);
+        EXPECT_EQ(r.pictures.size(), 0u);
+        EXPECT_EQ(r.run.skipped.damagedImages, c.damaged);
+        EXPECT_EQ(r.run.objects.size(), c.objects);
+    }
+    // An image mask has one bit a sample without saying so, and shades the fills that follow like an image object.
+    ImageRun mask = RunInline("BI /W 8 /H 1 /IM true ID \\xF0 EI 0 0 10 10 re f");
+    ASSERT_EQ(mask.run.objects.size(), 1u);
+    EXPECT_EQ(mask.run.objects[0].fillKind, 3);
+    // Inline images per page are bounded; the surplus is skipped and counted, and the content goes on.
+    std::string many;
+    for (int32_t k = 0; k <= kPdfMaxInlineImages; ++k)
+        many += "BI /W 8 /H 1 /IM true ID \\xF0 EI ";
+    ImageRun bounded = RunInline(many + "0 0 m 5 5 l S");
+    EXPECT_EQ(bounded.run.skipped.inlineImages, 1);
+    EXPECT_EQ(bounded.run.objects.size(), 1u);
+}
+
 } // namespace

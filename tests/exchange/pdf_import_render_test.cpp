@@ -99,6 +99,15 @@ int InkIn(PageBitmap& b, float x0, float y0, float x1, float y1) {
     return ink;
 }
 
+// Pixels of any colour but the paper's inside a box of the PDF page.
+int PaintIn(PageBitmap& b, float x0, float y0, float x1, float y1) {
+    int paint = 0;
+    for (float y = y0; y <= y1; y += 1)
+        for (float x = x0; x <= x1; x += 1)
+            if (!Near(b.AtPagePoint(x, y), 255, 255, 255)) ++paint;
+    return paint;
+}
+
 TEST(PdfImportRender, TextImagesAndFillsDrawWhereThePdfDrewThem) {
     TestPdfPage page;
     page.mediaBox = "0 0 595 842";
@@ -141,6 +150,53 @@ TEST(PdfImportRender, TextImagesAndFillsDrawWhereThePdfDrewThem) {
     EXPECT_TRUE(Near(bitmap.AtPagePoint(210, 470), 255, 255, 0));
     // The gradient runs from red on the left to blue on the right.
     GfxRGBA8 left = bitmap.AtPagePoint(305, 520), right = bitmap.AtPagePoint(495, 520);
+    EXPECT_GT(left.r, left.b);
+    EXPECT_GT(right.b, right.r);
+}
+
+TEST(PdfImportRender, TurnedRectanglesSubpathsInlineImagesAndClippedShadings) {
+    TestPdfPage page;
+    page.mediaBox = "0 0 595 842";
+    page.resources = "/Shading << /Sh1 100 0 R >>";
+    page.content =
+        // a red rectangle turned by 30 degrees, two blue curves of one stroked path, an inline image of a red and a
+        // green pixel, and a clip that frames a red-to-blue shading (read with the clip-hatch request)
+        "q 0.8660254 0.5 -0.5 0.8660254 150 600 cm 1 0 0 rg 0 0 120 60 re f Q "
+        "0 0 1 RG 3 w 100 400 m 100 430 120 450 150 450 c 300 400 m 300 430 320 450 350 450 c S "
+        "q 100 0 0 50 350 150 cm BI /W 2 /H 1 /BPC 8 /CS /RGB ID \\xFF\\x00\\x00\\x00\\xFF\\x00 EI Q "
+        "q 60 150 200 100 re W n /Sh1 sh Q";
+    std::string content;
+    for (size_t k = 0; k < page.content.size(); ++k) {
+        if (page.content.compare(k, 2, "\\x") == 0) {
+            content += char(std::stoi(page.content.substr(k + 2, 2), nullptr, 16));
+            k += 3;
+        } else {
+            content += page.content[k];
+        }
+    }
+    page.content = content;
+    std::vector<std::string> objects{
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [60 0 260 0] /Function << /FunctionType 2 /C0 [1 0 0] "
+        "/C1 [0 0 1] /N 1 >> >>"};
+    GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}, objects));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(PDFImportPage(g.get(), doc, 1, kPdfImportClipHatch), 1);
+    PdfDocRelease(doc);
+    PageBitmap bitmap(g.get(), "turned-joins-inline");
+    ASSERT_NE(bitmap.ctx, nullptr);
+    // The turned rectangle: red at its centre, paper where the box of its diagonal would have reached.
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(187, 656), 255, 0, 0));
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(215, 605), 255, 255, 255));
+    // The two curves are inked, the way between the first one's end and the second one's start is not.
+    EXPECT_GT(PaintIn(bitmap, 95, 395, 155, 455), 10);
+    EXPECT_GT(PaintIn(bitmap, 295, 395, 355, 455), 10);
+    EXPECT_EQ(PaintIn(bitmap, 160, 400, 290, 450), 0);
+    // The inline image's two pixels.
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(375, 175), 255, 0, 0));
+    EXPECT_TRUE(Near(bitmap.AtPagePoint(425, 175), 0, 255, 0));
+    // The clip shows the shading from red on the left to blue on the right.
+    GfxRGBA8 left = bitmap.AtPagePoint(70, 200), right = bitmap.AtPagePoint(250, 200);
     EXPECT_GT(left.r, left.b);
     EXPECT_GT(right.b, right.r);
 }

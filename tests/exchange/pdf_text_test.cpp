@@ -374,15 +374,23 @@ TEST(PdfText, KernedAndLetterSpacedRuns) {
     // Invisible text makes nothing, also letter-spaced; switching back shows what follows.
     t = RunText("BT /F1 10 Tf 3 Tr (A) Tj 4 Tc (B) Tj 0 Tr 0 Tc (C) Tj ET", fonts);
     EXPECT_EQ(Strings(t), (std::vector<std::string>{"C"}));
-    // The scanner keeps the numbers of the first nine wide gaps: the pieces behind later gaps do not move.
-    std::string many = "BT /F1 10 Tf [";
-    for (int k = 0; k < 12; ++k)
-        many += "(x) -2000 ";
+    // Every wide gap keeps its own number, also beyond the ninth, in an array of unequal gaps.
+    std::string many = "BT /F1 10 Tf 100 100 Td [";
+    for (int k = 0; k < 14; ++k)
+        many += "(x) -" + std::to_string(1000 + 100 * k) + " ";
     t = RunText(many + "(x)] TJ ET", fonts);
-    ASSERT_EQ(t.size(), 13u);
-    float step = Width("x", 10, font) + 20;
-    EXPECT_NEAR(t[9].rect.x - t[8].rect.x, step, 1e-3);
-    EXPECT_NEAR(t[11].rect.x - t[10].rect.x, Width("x", 10, font), 1e-3);
+    ASSERT_EQ(t.size(), 15u);
+    for (int k = 0; k < 14; ++k)
+        EXPECT_NEAR(t[size_t(k) + 1].rect.x - t[size_t(k)].rect.x, Width("x", 10, font) + (10 + k), 1e-3) << k;
+    // A number in front of the first string is no gap: the gap behind the first piece is its own.
+    t = RunText("BT /F1 10 Tf 100 100 Td [-700 (A) -2000 (B)] TJ ET", fonts);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_NEAR(t[1].rect.x - t[0].rect.x, Width("A", 10, font) + 20, 1e-3);
+    // A tab written inside a string cuts the run but moves nothing beyond the piece before it.
+    t = RunText("BT /F1 10 Tf 100 100 Td [(A\\tB) -2000 (C)] TJ ET", fonts);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_NEAR(t[1].rect.x - t[0].rect.x, Width("A", 10, font), 1e-3);
+    EXPECT_NEAR(t[2].rect.x - t[1].rect.x, Width("B", 10, font) + 20, 1e-3);
 }
 
 TEST(PdfText, PlacedTextsAreMeasuredInTheirOwnStyle) {

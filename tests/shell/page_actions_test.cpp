@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/dates.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/object_store.h"
@@ -140,6 +141,8 @@ TEST_F(PageActions, InsertedFilesByKind) {
         {folder / "drawing.PDF", kStatusBadVersion, 833, 0},
         {folder / "missing.vrd", kStatusCannotOpen, 1024, kStatusCannotOpen},
         {kCorpus + "damaged_truncated.vrd", kStatusFileDamaged, 1024, kStatusFileDamaged},
+        {folder / "missing.SVG", kStatusCannotOpen, 1024, kStatusCannotOpen},
+        {folder / "missing.dxf", kStatusCannotOpen, 1024, kStatusCannotOpen},
     };
     for (const Case& c : cases) {
         std::string name = c.file.substr(c.file.rfind('/') + 1);
@@ -166,6 +169,33 @@ TEST_F(PageActions, InsertedFilesByKind) {
         EXPECT_FALSE(ObjIndexEntry(g, i)->status & kStatusSelected);
 }
 
+TEST_F(PageActions, DrawingFilesBecomePagesOnPaperOfTheirOwn) {
+    const std::string fixtures = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/";
+    struct Case {
+        std::string file;
+        int32_t number;
+    } cases[] = {
+        {fixtures + "svg-import-sample.svg", 2},
+        {fixtures + "dxf_every_geometry.dxf", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(PageInsertFile(c.file, c.number), kStatusOK);
+        uint32_t page = PgeMapGet(uint32_t(c.number));
+        ASSERT_NE(page, 0u) << "the page is mapped under its number";
+        GraphicRecord* g = PgeGetView(page);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->pageNumber, c.number);
+        EXPECT_GE(g->pageFormat, 0) << "the drawing set the paper";
+        EXPECT_GT(g->page.w, 0);
+        EXPECT_GT(ObjIndexCount(g), 3) << "the drawing's objects are on the page";
+        EXPECT_EQ(g->createDate, DateGetToday());
+        EXPECT_TRUE(PgeGetFlags(page) & kPageKeep);
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            EXPECT_FALSE(ObjIndexEntry(g, i)->status & kStatusSelected);
+    }
+}
+
 TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
     TempFolder folder;
     auto make = [&](const std::string& name, const std::string& content) {
@@ -182,7 +212,6 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
         {make("Page.vrd", "x"), kMessageTemplateNeedsSchematic},
         {make("Plan.DWG", "x"), kMessageConvertDWG},
         {make("Old.vrm", "x"), kMessageNotInVariant},
-        {make("Drawing.SVG", "<svg/>"), kMessageNotInVariant},
         {make("Unknown.xyz", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("NoExtension", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("Clipping", oldHeader), kMessageOnlyImported},
@@ -195,13 +224,16 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
         EXPECT_EQ(AlertScriptedLeft(), 0u) << name << ": something is shown";
         EXPECT_EQ(AlertLastShown().informative, MessageText(c.message, name)) << name;
     }
-    // A PDF, whatever the case of its extension, starts a new project: the package is asked for first.
-    PanelScript({""});
-    AlertScript(1);
-    FileOpenByKind(make("Report.PDF", "%PDF"));
-    EXPECT_EQ(PanelScriptedLeft(), 0u);
-    EXPECT_EQ(AlertScriptedLeft(), 1u) << "a cancelled panel is not told";
-    AlertRun(AlertSpec{});
+    // A PDF, a DXF or an SVG file, whatever the case of its extension, starts a new project: the package is asked
+    // for first.
+    for (const char* name : {"Report.PDF", "1.Dxf", "1.SVG"}) {
+        PanelScript({""});
+        AlertScript(1);
+        FileOpenByKind(make(name, "x"));
+        EXPECT_EQ(PanelScriptedLeft(), 0u) << name;
+        EXPECT_EQ(AlertScriptedLeft(), 1u) << name << ": a cancelled panel is not told";
+        AlertRun(AlertSpec{});
+    }
 }
 
 TEST(FileOpenByKind, ArticleFilesOfTheOlderTypeAreRenamedBeforeTheyAreRouted) {

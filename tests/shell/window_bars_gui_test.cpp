@@ -9,20 +9,33 @@
 #include "core/current_context.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
+#include "core/object_constructors.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "editing/info_bar_hooks.h"
+#include "editing/info_fields.h"
+#include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "render/bounds.h"
+#include "render/selection.h"
 #include "shell/bar_cells.h"
 #include "shell/graphic_window_bars.h"
+#include "support/dialog_driver.h"
 #include "support/overrides.h"
+#include "texts/text_lookup.h"
 #include "ui/item_bar.h"
+#include "ui/text_field.h"
+#include "ui/value_dialogs.h"
+#include "ui/widget_drawing.h"
 #include "window_parts_testutil.h"
 
 namespace {
@@ -272,6 +285,398 @@ TEST_F(WindowBars, ToolColumnChoosesTheClickedToolEvenWhenReleasedOutside) {
     GraphicWindowSelectTool(&record, 5);
     EXPECT_EQ(record.tool, 3u) << "no tool choice without a shown page";
     record.graphic = shown;
+}
+
+// Held for four tenths of a second at the point: long enough for a button with a menu to open it.
+void ScriptHeld(FloatPoint at) {
+    WinScriptTracking(std::vector<WinTrackStep>(4, WinTrackStep{WinTrackTimedOut, GfxPoint{at.x, at.y}}));
+}
+
+// A dialog answer that only notes that the dialog was shown, for runs that must not show one.
+struct UnwantedDialog {
+    bool shown = false;
+    UnwantedDialog() {
+        DialogScript({[this](Win* d) {
+                          shown = true;
+                          PressCancel(d);
+                      },
+                      0});
+    }
+    // Whether a dialog was shown; an answer left unused is taken back.
+    bool WasShown() {
+        bool was = shown;
+        if (DialogScriptedLeft() > 0) {
+            ValueDialogRecord drain{1, 0, 2, 0};
+            (void)DialogRunValue(drain, 8330);
+        }
+        return was;
+    }
+};
+
+TEST_F(WindowBars, HeldToolButtonsOpenTheirMenusAndAQuickClickDoesNot) {
+    ShowNewPage(1);
+    Override<int32_t> lineCount(prf.PrfLineCount, 3);
+    ItemBarSetItemValue(record.toolColumn, 5, 3);
+    record.lineCount = 3;
+    record.cornerRadius = 20;
+
+    // The entry each menu checks: the variant after the button's value, the line count, the radius in millimetres.
+    struct Mark {
+        int32_t item;
+        int32_t marked;
+        int32_t entries;
+    } marks[] = {{4, 1, 2}, {6, 1, 3}, {7, 1, 2}, {13, 1, 3}, {5, 3, 9}, {9, 5, 6}};
+    for (const Mark& m : marks) {
+        int32_t marked = -1;
+        Menu* menu = ToolPopupMenu(&record, m.item, &marked);
+        ASSERT_NE(menu, nullptr) << m.item;
+        EXPECT_EQ(MenuCountItems(menu), m.entries) << m.item;
+        EXPECT_EQ(marked, m.marked) << m.item;
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, m.marked)), 1) << m.item;
+        MenuRelease(menu);
+    }
+    ShortString radius;
+    GetMenuText(radius, 168, 1);
+    EXPECT_FALSE(ShortStringToStd(radius).empty()) << "the radius menu's first entry has its own text";
+    for (int32_t plain : {1, 2, 3, 8, 10, 18, 19})
+        EXPECT_EQ(ToolPopupMenu(&record, plain, nullptr), nullptr) << "button " << plain << " has no menu";
+
+    // Holding a button opens its menu; the choice goes to the button, the window and the preferences, and the tool
+    // is chosen as by a click.
+    struct Hold {
+        int32_t item;
+        int chosen;
+        int32_t value;
+    } holds[] = {{6, 3, 2}, {4, 2, 1}, {5, 7, 7}, {9, 3, 5}};
+    for (const Hold& h : holds) {
+        FloatRect button;
+        ItemBarGetItemRect(record.toolColumn, h.item, button);
+        FloatPoint in{button.x + 10, button.y + 10};
+        ScriptHeld(in);
+        MenuScriptPopUp(MenuPopUpAnswer{{h.chosen}, {}});
+        ToolColumnClick(&record, in.x, in.y, 1);
+        EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << h.item;
+        EXPECT_EQ(record.tool, uint32_t(h.item - 1)) << h.item;
+        EXPECT_EQ(ItemBarGetActive(record.toolColumn), h.item);
+        if (h.item == 9)
+            EXPECT_EQ(record.cornerRadius, 12.0f) << "entry 3 is a 3 mm radius";
+        else
+            EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, h.item), h.value) << h.item;
+    }
+    EXPECT_EQ(record.lineCount, 7);
+    EXPECT_EQ(prf.PrfLineCount, 7) << "the line count becomes the preferred one";
+
+    // A dismissed menu changes nothing; a quick click opens none.
+    ScriptHeld(FloatPoint{kToolColumn.x + 10, kToolColumn.y + 4 * 26 + 10});
+    MenuScriptPopUp(MenuPopUpAnswer{{}, {}});
+    ToolColumnClick(&record, kToolColumn.x + 10, kToolColumn.y + 4 * 26 + 10, 1);
+    EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, 5), 7);
+    EXPECT_EQ(record.lineCount, 7);
+    ScriptRelease(FloatPoint{kToolColumn.x + 10, kToolColumn.y + 5 * 26 + 10});
+    ToolColumnClick(&record, kToolColumn.x + 10, kToolColumn.y + 5 * 26 + 10, 1);
+    EXPECT_EQ(record.tool, 5u);
+    EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, 6), 2) << "the variant stays";
+
+    // The buttons show the chosen variants.
+    GfxContext* ctx = DrawParts();
+    WriteCrop(ctx, FloatRect{170, 50, 60, 560}, "window-tool-column-variants");
+    GfxContextRelease(ctx);
+}
+
+TEST_F(WindowBars, UnitAndScaleCellsSetTheDrawingsUnitAndScale) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    ASSERT_NE(g->unitRecord, nullptr);
+    Override<int32_t> prefUnit(prf.PrfUnit, 0);
+    GraphicSetUnit(g, kUnitPoints);
+    FloatRect unit = ItemFrame(record.infoBar, 323);
+    FloatRect scale = ItemFrame(record.infoBar, 324);
+    auto cellText = [&](int32_t id) {
+        ShortString text;
+        if (id == 323)
+            GraphicGetUnitName(g, text);
+        else
+            GraphicGetScaleText(g, text);
+        return ShortStringToStd(text);
+    };
+
+    // In points every scale but 1:1 is disabled: the drawing scale does not apply.
+    Menu* menu = StyleBarPopupMenu(&record, 324);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCountItems(menu), 12);
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 1)));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 7)));
+    MenuRelease(menu);
+    MenuScriptPopUp(MenuPopUpAnswer{{7}, {}});
+    InfoBarClick(&record, scale.x + 10, scale.y + 5);
+    EXPECT_EQ(g->scale, 1.0f);
+
+    MenuScriptPopUp(MenuPopUpAnswer{{2}, {}});
+    InfoBarClick(&record, unit.x + 10, unit.y + 5);
+    EXPECT_EQ(g->unit, kUnitMillimetres);
+    EXPECT_EQ(prf.PrfUnit, kUnitMillimetres) << "a page's unit becomes the preferred one";
+    EXPECT_EQ(cellText(323), "mm");
+    menu = StyleBarPopupMenu(&record, 323);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 2)), 1) << "the unit menu checks the drawing's unit";
+    MenuRelease(menu);
+
+    struct Case {
+        int chosen;
+        float scale;
+        const char* text;
+    } cases[] = {{7, 0.01f, "1:100"}, {9, 5.0f, "5:1"}, {1, 1.0f, "1:1"}};
+    for (const Case& c : cases) {
+        MenuScriptPopUp(MenuPopUpAnswer{{c.chosen}, {}});
+        InfoBarClick(&record, scale.x + 10, scale.y + 5);
+        EXPECT_FLOAT_EQ(g->scale, c.scale) << c.chosen;
+        EXPECT_EQ(cellText(324), c.text) << c.chosen;
+    }
+
+    // "Factor …" asks for the factor; Cancel keeps the scale, a value out of range is corrected.
+    std::string shown;
+    DialogScript({[&](Win* d) {
+                      shown = Text(d, 6);
+                      TypeOver(d, 6, "0.25");
+                      PressOK(d);
+                  },
+                  0});
+    MenuScriptPopUp(MenuPopUpAnswer{{12}, {}});
+    InfoBarClick(&record, scale.x + 10, scale.y + 5);
+    EXPECT_EQ(shown, "1") << "the dialog shows the current factor";
+    EXPECT_FLOAT_EQ(g->scale, 0.25f);
+    DialogScript({[](Win* d) {
+                      TypeOver(d, 6, "3");
+                      PressCancel(d);
+                  },
+                  0});
+    MenuScriptPopUp(MenuPopUpAnswer{{12}, {}});
+    InfoBarClick(&record, scale.x + 10, scale.y + 5);
+    EXPECT_FLOAT_EQ(g->scale, 0.25f) << "Cancel";
+    bool corrected = false;
+    DialogScript({[&](Win* d) {
+                      TypeOver(d, 6, "5000");
+                      PressOK(d);
+                      corrected = DialogIsRunning(d) && Text(d, 6) == "1000";
+                      PressOK(d);
+                  },
+                  0});
+    WindowSetScale(&record, 12);
+    EXPECT_TRUE(corrected);
+    EXPECT_FLOAT_EQ(g->scale, 1000.0f);
+
+    // Without a shown page the menus choose nothing.
+    record.graphic = nullptr;
+    WindowSetUnit(&record, 3);
+    WindowSetScale(&record, 2);
+    record.graphic = g;
+    EXPECT_EQ(g->unit, kUnitMillimetres);
+    EXPECT_FLOAT_EQ(g->scale, 1000.0f);
+
+    MenuScriptPopUp(MenuPopUpAnswer{{6}, {}});
+    InfoBarClick(&record, scale.x + 10, scale.y + 5);
+    GfxContext* ctx = DrawParts();
+    WriteCrop(ctx, FloatRect{unit.x - 20, kInfoBar.y, 160, kInfoBar.h}, "window-unit-scale-cells");
+    GfxContextRelease(ctx);
+}
+
+TEST_F(WindowBars, DoubleClickOnTheRotationToolRotatesTheSelectionByTheAskedAngle) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    record.rotateAngle = 90;
+    ObjNewRect(g, 100, 100, 40, 20, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    GraphicSelectAll(g);
+    ASSERT_EQ(g->selCount, 1);
+    auto width = [&] { return ObjIndexEntry(g, 1)->right - ObjIndexEntry(g, 1)->left; };
+    ASSERT_NEAR(width(), 40, 3) << "bounds include the line";
+    FloatRect rotate;
+    ItemBarGetItemRect(record.toolColumn, 18, rotate);
+    FloatPoint in{rotate.x + 10, rotate.y + 10};
+    // The first click of a double click chooses the tool, the second opens its dialog.
+    auto doubleClick = [&] {
+        ScriptRelease(in);
+        ToolColumnClick(&record, in.x, in.y, 1);
+        ScriptRelease(in);
+        ToolColumnClick(&record, in.x, in.y, 2);
+    };
+
+    struct Case {
+        const char* typed;
+        bool ok;
+        float kept;
+        float width;
+    } cases[] = {
+        {"30", false, 90, 40}, // Cancel
+        {"360", true, 90, 40}, // a full turn is no turn: nothing changes
+        {"450", true, 90, 20}, // taken modulo 360
+    };
+    for (const Case& c : cases) {
+        std::string initial;
+        DialogScript({[&](Win* d) {
+                          initial = Text(d, 6);
+                          TypeOver(d, 6, c.typed);
+                          if (c.ok)
+                              PressOK(d);
+                          else
+                              PressCancel(d);
+                      },
+                      0});
+        doubleClick();
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << c.typed;
+        EXPECT_EQ(initial, "90") << "the dialog starts at the window's angle";
+        EXPECT_FLOAT_EQ(record.rotateAngle, c.kept) << c.typed;
+        EXPECT_NEAR(width(), c.width, 3) << c.typed;
+    }
+    EXPECT_EQ(record.tool, 0u) << "after turning, the selection tool is back";
+
+    DialogScript({[](Win* d) {
+                      TypeOver(d, 6, "45");
+                      PressOK(d);
+                  },
+                  0});
+    doubleClick();
+    EXPECT_FLOAT_EQ(record.rotateAngle, 45) << "the window keeps the angle for the Object menu";
+
+    // With nothing selected the double click only chooses the tool.
+    GraphicDeselectAll(g);
+    UnwantedDialog unwanted;
+    doubleClick();
+    EXPECT_FALSE(unwanted.WasShown());
+    EXPECT_EQ(record.tool, 17u);
+}
+
+TEST_F(WindowBars, DoubleClickOnTheParallelLinesToolSetsCountAndOffsetsInTheDrawingUnit) {
+    ShowNewPage(1);
+    GraphicSetUnit(Graphic(), kUnitMillimetres);
+    Override<int32_t> prefCount(prf.PrfLineCount, 3);
+    record.lineCount = 3;
+    record.lineDeltaX = 20;
+    record.lineDeltaY = 8;
+    ItemBarSetItemValue(record.toolColumn, 5, 3);
+    FloatRect button;
+    ItemBarGetItemRect(record.toolColumn, 5, button);
+    FloatPoint in{button.x + 10, button.y + 10};
+
+    // A double click on a button that is not the current tool's only chooses the tool.
+    GraphicWindowSetTool(&record, 0);
+    UnwantedDialog unwanted;
+    ScriptRelease(in);
+    ToolColumnClick(&record, in.x, in.y, 2);
+    EXPECT_FALSE(unwanted.WasShown());
+    EXPECT_EQ(record.tool, 4u);
+    EXPECT_EQ(ItemBarGetActive(record.toolColumn), 5);
+
+    std::string dx, dy;
+    DialogScript({[&](Win* d) {
+                      dx = Text(d, 7);
+                      dy = Text(d, 8);
+                      TypeKeys(d, 6, "5");
+                      TypeKeys(d, 7, "2");
+                      PressOK(d);
+                  },
+                  0});
+    ScriptRelease(in);
+    ToolColumnClick(&record, in.x, in.y, 2);
+    EXPECT_EQ(dx, "5") << "offsets are shown in millimetres";
+    EXPECT_EQ(dy, "2");
+    EXPECT_EQ(record.lineCount, 5);
+    EXPECT_FLOAT_EQ(record.lineDeltaX, 8) << "2 mm";
+    EXPECT_FLOAT_EQ(record.lineDeltaY, 8);
+    EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, 5), 5) << "the button shows the count";
+    EXPECT_EQ(prf.PrfLineCount, 5);
+
+    DialogScript({[](Win* d) {
+                      TypeKeys(d, 6, "9");
+                      PressCancel(d);
+                  },
+                  0});
+    ScriptRelease(in);
+    ToolColumnClick(&record, in.x, in.y, 2);
+    EXPECT_EQ(record.lineCount, 5) << "Cancel";
+    EXPECT_EQ(ItemBarGetItemValue(record.toolColumn, 5), 5);
+}
+
+// Pixels of a drawn bitmap inside the rectangle dark enough to be text.
+int32_t DarkPixels(GfxContext* ctx, const FloatRect& r) {
+    GfxContextFlush(ctx);
+    int32_t dark = 0;
+    for (int x = int(r.x) + 2; x < int(r.x + r.w) - 2; ++x)
+        for (int y = int(r.y) + 3; y < int(r.y + r.h) - 3; ++y)
+            dark += GfxBitmapContextGetPixel(ctx, x, y).r < 90;
+    return dark;
+}
+
+TEST_F(WindowBars, InfoFieldsShowTheSelectionAndTheFindBarShowsItsTexts) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    GraphicSetUnit(g, kUnitMillimetres);
+    ObjNewRect(g, 40, 80, 120, 60, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    const ItemBar* info = record.infoBar;
+    FloatRect close = ItemFrame(info, 142);
+    auto visible = [&](int32_t id) { return ItemBarTestItemFlags(info, IndexOf(info, id), kItemVisible); };
+
+    // Nothing selected: position and size fields without texts, the pop-ups packed after them.
+    GraphicRefreshInfo(g);
+    for (int32_t id : {1, 2, 4, 8, 323, 324, 142})
+        EXPECT_TRUE(visible(id)) << id;
+    for (int32_t id : {256, 128, 16, 32, 64})
+        EXPECT_FALSE(visible(id)) << id;
+    EXPECT_EQ(ItemFrame(info, 323).x, kInfoBar.x + 328 + 72 + 12);
+    EXPECT_EQ(ItemFrame(info, 142).x, close.x) << "the close box keeps its place";
+    GfxContext* ctx = DrawParts();
+    EXPECT_EQ(DarkPixels(ctx, ItemFrame(info, 1)), 0) << "no text while nothing is selected";
+    GfxContextRelease(ctx);
+
+    // One rectangle selected: its frame and rotation, in millimetres.
+    GraphicSelectAll(g);
+    g->selIndex = 1;
+    GraphicRefreshInfo(g);
+    EXPECT_TRUE(visible(64)) << "the rotation field";
+    EXPECT_EQ(ItemFrame(info, 64).x, kInfoBar.x + 428);
+    EXPECT_EQ(ItemFrame(info, 142).x, close.x);
+    ShortString x;
+    InfoFieldText(g, 1, x);
+    EXPECT_EQ(ShortStringToStd(x), "10.00mm");
+    ctx = DrawParts();
+    EXPECT_GT(DarkPixels(ctx, ItemFrame(info, 1)), 5) << "the X field shows its value";
+    WriteCrop(ctx, FloatRect{kInfoBar.x, kInfoBar.y, 620, kInfoBar.h}, "window-info-bar-selection");
+    GfxContextRelease(ctx);
+
+    // The find bar shows the find and the replacement texts outside typing.
+    FloatRect findFrame{kInfoBar.x, kInfoBar.y + kInfoBar.h, kInfoBar.w, 26};
+    GraphicWindowFrameBar(record.findBar, findFrame);
+    int32_t findItem = IndexOf(record.findBar, kFindFieldId), replaceItem = IndexOf(record.findBar, kReplaceFieldId);
+    auto drawFind = [&] {
+        GfxContext* c = GfxViewBitmapContextCreate(int(kWidth), int(kHeight));
+        CurrentContextScope scope(c);
+        WidgetDrawBarBackground(c, findFrame, kDrawActive);
+        GraphicWindowDrawBar(&record, record.findBar, nullptr, true);
+        return c;
+    };
+    FloatRect findText = ItemFrame(record.findBar, kFindFieldId);
+    findText.x += 24;
+    findText.w -= 48;
+    FloatRect replaceText = ItemFrame(record.findBar, kReplaceFieldId);
+    ctx = drawFind();
+    EXPECT_EQ(DarkPixels(ctx, findText), 0);
+    EXPECT_EQ(DarkPixels(ctx, replaceText), 0);
+    GfxContextRelease(ctx);
+    View* view = ItemBarEditSearchField(record.findBar, ShortStringFrom("Motor"), findItem);
+    ASSERT_NE(view, nullptr);
+    FindSetText(view);
+    ViewDispose(view);
+    view = ItemBarEditField(record.findBar, ShortStringFrom("Pump"), replaceItem);
+    ASSERT_NE(view, nullptr);
+    ReplaceSetText(view);
+    ViewDispose(view);
+    ctx = drawFind();
+    EXPECT_GT(DarkPixels(ctx, findText), 5);
+    EXPECT_GT(DarkPixels(ctx, replaceText), 5);
+    WriteCrop(ctx, findFrame, "window-find-bar-texts");
+    GfxContextRelease(ctx);
+    FindTextRelease();
+    ReplaceTextRelease();
 }
 
 TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
