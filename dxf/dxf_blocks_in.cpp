@@ -4,6 +4,7 @@
 // items are copied, transformed and appended.
 #include "dxf/dxf_blocks_in.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -165,6 +166,37 @@ void BlockInsert(DXFImportContext& c, const DXFInsertRecord& r, DataBuffer* s) {
     }
 }
 
+// The pre-scan of an INSERT: the drawing's extents grow by the corners of the block's box, scaled, turned and
+// moved as the insert places it, at the first and the last cell of its array (the cells between lie within).
+// False when the pre-scan met no such block or the block covers nothing.
+bool PrescanPlacedBlock(DXFImportContext& c, const DXFInsertRecord& r) {
+    const DXFBlockExtents* block = nullptr;
+    for (const DXFBlockExtents& b : c.blockExtents)
+        if (ShortStringView(b.name) == ShortStringView(c.tagName)) {
+            block = &b;
+            break;
+        }
+    if (!block) return false;
+    // The context holds the page's clockwise rotation; the drawing turns counter-clockwise.
+    double a = -double(c.rotation) * kRadians;
+    double cosA = std::cos(a), sinA = std::sin(a);
+    int64_t cells = std::max<int64_t>(Cells(r), 1);
+    int32_t rows = std::max(r.rows, 1);
+    const int64_t columns[2] = {0, (cells - 1) / rows}, lastRow = std::min<int64_t>(rows, cells) - 1;
+    const int64_t rowsAt[2] = {0, lastRow};
+    const double xs[2] = {block->minX, block->maxX}, ys[2] = {block->minY, block->maxY};
+    for (int cell = 0; cell < 2; ++cell) {
+        double dx = double(columns[cell]) * r.columnSpacing, dy = double(rowsAt[cell]) * r.rowSpacing;
+        for (double x : xs)
+            for (double y : ys) {
+                double sx = x * r.scaleX, sy = y * r.scaleY;
+                DXFGrowExtents(c, float(r.insertX + dx + sx * cosA - sy * sinA),
+                               float(r.insertY + dy + sx * sinA + sy * cosA));
+            }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t DXFReadInsert(DXFImportContext& c, DXFInsertRecord& r) {
@@ -249,7 +281,7 @@ int32_t DXFEntityInsert(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     if (c.hidden & 1) return result;
     switch (pass) {
     case DXFPass::Prescan:
-        DXFGrowExtents(c, r.insertX, r.insertY);
+        if (!PrescanPlacedBlock(c, r)) DXFGrowExtents(c, r.insertX, r.insertY);
         break;
     case DXFPass::Block:
         if (s) BlockInsert(c, r, s);

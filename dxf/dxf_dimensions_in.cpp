@@ -113,49 +113,80 @@ void PageLinear(DXFImportContext& c, const DXFDimensionRecord& r, FloatPoint k) 
         MeasureLine(c, k, r.p10);
 }
 
-// An extension line of an angular dimension: from a point of the measured line to past the arc's radius.
-FloatPoint Beyond(FloatPoint from, FloatPoint towards, double length) {
-    double dx = towards.x - from.x, dy = towards.y - from.y, d = std::hypot(dx, dy);
-    if (!(d > 0)) return towards;
-    return FloatPoint{float(towards.x + dx / d * length), float(towards.y + dy / d * length)};
+// Direction of a page vector as the page's arcs count angles: 0 to the right, growing clockwise on the page (its y
+// axis points down), in [0, 360).
+double ArcAngle(FloatPoint from, FloatPoint to) {
+    double a = std::atan2(double(to.y) - from.y, double(to.x) - from.x) * 180 / kPi;
+    return a < 0 ? a + 360 : a;
 }
 
-double SweepEnd(double a1, double a2) {
-    return a1 > a2 ? a2 + 180 : a2;
+// The clockwise turn from one arc angle to another, in [0, 360).
+double Turn(double from, double to) {
+    double d = std::fmod(to - from, 360.0);
+    return d < 0 ? d + 360 : d;
 }
 
+// An extension line of an angular dimension along the ray at the given angle from the centre. The measured
+// points a and b lie on that ray's line; when the arc passes beyond both of them the line runs from the outer
+// one to past the arc, when it passes short of both from the inner one to inside the arc, and when the arc
+// crosses between them the measured line itself meets it and no extension line is drawn.
+void AngularExtension(DXFImportContext& c, FloatPoint centre, double radius, double angle, FloatPoint a, FloatPoint b) {
+    double ux = std::cos(angle * kPi / 180), uy = std::sin(angle * kPi / 180);
+    double ta = (a.x - centre.x) * ux + (a.y - centre.y) * uy, tb = (b.x - centre.x) * ux + (b.y - centre.y) * uy;
+    FloatPoint from;
+    double to;
+    if (radius > std::max(ta, tb)) {
+        from = ta > tb ? a : b;
+        to = radius + c.dimExtOvershoot;
+    } else if (radius < std::min(ta, tb)) {
+        from = ta < tb ? a : b;
+        to = std::max(0.0, radius - c.dimExtOvershoot);
+    } else {
+        return;
+    }
+    Line(c, from, FloatPoint{float(centre.x + ux * to), float(centre.y + uy * to)});
+}
+
+// A two-line angular dimension. Its lines cross at the centre and part the plane into four angles; the arc spans
+// the one that holds the arc point p16, whichever way the lines were drawn. Bit 0 of the style's flags suppresses
+// the extension line of p10-p15, bit 1 that of p13-p14.
 void PageAngular(DXFImportContext& c, const DXFDimensionRecord& r) {
     Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
     FloatPoint centre;
     if (!DXFDimArcCenter(r, centre)) return; // parallel lines: no finite centre, nothing to draw
     double radius = std::hypot(r.p16.x - centre.x, r.p16.y - centre.y);
-    double a1 = DXFVectorAngle(r.p15.x - r.p10.x, r.p15.y - r.p10.y);
-    double a2 = DXFVectorAngle(r.p14.x - r.p13.x, r.p14.y - r.p13.y);
-    double e = SweepEnd(a1, a2);
+    double first = ArcAngle(r.p13, r.p14), second = ArcAngle(r.p15, r.p10);
+    const double rays[4] = {first, std::fmod(first + 180, 360.0), second, std::fmod(second + 180, 360.0)};
+    double at = ArcAngle(centre, r.p16);
+    // The arc starts at the last ray before the point and ends at the first ray after it, turning clockwise.
+    int start = 0, end = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (Turn(rays[i], at) < Turn(rays[start], at)) start = i;
+        if (Turn(at, rays[i]) > 0 && (Turn(at, rays[end]) == 0 || Turn(at, rays[i]) < Turn(at, rays[end]))) end = i;
+    }
     ExtensionPen(c);
-    if (!(c.dimFlags & 1)) Line(c, r.p15, Beyond(centre, r.p10, c.dimExtOvershoot + radius));
-    if (!(c.dimFlags & 2)) Line(c, r.p13, Beyond(centre, r.p14, c.dimExtOvershoot + radius));
+    for (int ray : {start, end}) {
+        bool firstLine = ray < 2;
+        if (c.dimFlags & (firstLine ? 2 : 1)) continue;
+        AngularExtension(c, centre, radius, rays[ray], firstLine ? r.p13 : r.p15, firstLine ? r.p14 : r.p10);
+    }
     LinePen(c);
-    MeasureArc(c, centre, radius, a1, e - a1);
+    MeasureArc(c, centre, radius, rays[start], Turn(rays[start], rays[end]));
 }
 
+// A three-point angular dimension: the angle at the vertex p15 between the rays to p13 and p14, on the side of
+// the arc point p10, which may be the larger of the two.
 void PageAngular3(DXFImportContext& c, const DXFDimensionRecord& r) {
     Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
     double radius = std::hypot(r.p10.x - r.p15.x, r.p10.y - r.p15.y);
-    double a1 = DXFVectorAngle(r.p13.x - r.p15.x, r.p13.y - r.p15.y);
-    double a2 = DXFVectorAngle(r.p14.x - r.p15.x, r.p14.y - r.p15.y);
-    double e = SweepEnd(a1, a2);
+    double a13 = ArcAngle(r.p15, r.p13), a14 = ArcAngle(r.p15, r.p14), at = ArcAngle(r.p15, r.p10);
+    bool from13 = Turn(a13, at) <= Turn(a13, a14);
+    double start = from13 ? a13 : a14, sweep = from13 ? Turn(a13, a14) : Turn(a14, a13);
     ExtensionPen(c);
-    auto extension = [&](FloatPoint p) {
-        double dx = p.x - r.p15.x, dy = p.y - r.p15.y, d = std::hypot(dx, dy);
-        if (!(d > 0)) return;
-        double l = c.dimExtOvershoot + radius;
-        Line(c, p, FloatPoint{float(p.x + dx / d * l), float(p.y + dy / d * l)});
-    };
-    if (!(c.dimFlags & 1)) extension(r.p13);
-    if (!(c.dimFlags & 2)) extension(r.p14);
+    if (!(c.dimFlags & 1)) AngularExtension(c, r.p15, radius, a13, r.p13, r.p13);
+    if (!(c.dimFlags & 2)) AngularExtension(c, r.p15, radius, a14, r.p14, r.p14);
     LinePen(c);
-    MeasureArc(c, r.p15, radius, a1, e - a1);
+    MeasureArc(c, r.p15, radius, start, sweep);
 }
 
 void PagePicture(DXFImportContext& c, const DXFDimensionRecord& r) {

@@ -363,6 +363,48 @@ static int32_t DXFPrescanEntities(DXFImportContext& c) {
     return result;
 }
 
+// One block definition: what its entities cover around its base point, kept for the INSERTs that place it. The
+// drawing's extents grown so far are set aside meanwhile.
+static int32_t DXFPrescanBlock(DXFImportContext& c) {
+    DXFBlockExtents block{};
+    double baseX = 0, baseY = 0;
+    ShortString value;
+    int32_t result;
+    while ((result = DXFReadGroup(c, value)) > 0 && c.groupCode != 0) {
+        if (c.groupCode == 2) DXFSetName(block.name, value);
+        if (c.groupCode == 10) baseX = Number(value);
+        if (c.groupCode == 20) baseY = Number(value);
+    }
+    if (result <= 0) return result;
+    DXFSetName(c.entityName, value);
+    float saved[4] = {c.extMinX, c.extMinY, c.extMaxX, c.extMaxY};
+    c.extMinX = c.extMinY = 1e38f;
+    c.extMaxX = c.extMaxY = -1e38f;
+    while (result > 0 && !Named(c, "ENDBLK") && !Named(c, "ENDSEC"))
+        result = DXFDispatchEntity(c, DXFPass::Prescan, nullptr);
+    if (c.extMinX <= c.extMaxX && c.extMinY <= c.extMaxY) {
+        block.minX = float(c.extMinX - baseX);
+        block.minY = float(c.extMinY - baseY);
+        block.maxX = float(c.extMaxX - baseX);
+        block.maxY = float(c.extMaxY - baseY);
+        if (std::isfinite(block.minX) && std::isfinite(block.minY) && std::isfinite(block.maxX) &&
+            std::isfinite(block.maxY))
+            c.blockExtents.push_back(block);
+    }
+    c.extMinX = saved[0], c.extMinY = saved[1], c.extMaxX = saved[2], c.extMaxY = saved[3];
+    return result;
+}
+
+static int32_t DXFPrescanBlocks(DXFImportContext& c) {
+    int32_t result;
+    do {
+        result = DXFReadGroupName(c);
+        while (result > 0 && Named(c, "BLOCK"))
+            result = DXFPrescanBlock(c);
+    } while (result > 0 && !Named(c, "ENDSEC"));
+    return result;
+}
+
 int32_t DXFPrescan(DXFImportContext& c) {
     c.extMinX = c.extMinY = 1e38f;
     c.extMaxX = c.extMaxY = -1e38f;
@@ -379,6 +421,8 @@ int32_t DXFPrescan(DXFImportContext& c) {
         } else if (c.groupCode == 2 && Named(c, "SECTION")) {
             if (DXFNameIs(value, "TABLES")) {
                 result = DXFPrescanTables(c);
+            } else if (DXFNameIs(value, "BLOCKS")) {
+                result = DXFPrescanBlocks(c);
             } else if (DXFNameIs(value, "ENTITIES")) {
                 result = DXFPrescanEntities(c);
                 DXFSetName(c.entityName, ShortStringFrom("EOF"));

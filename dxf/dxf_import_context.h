@@ -74,6 +74,13 @@ struct DXFBlockRecord {
     DataBuffer* stream; // the block's DrawingStream
 };
 
+// What a block's entities cover, in drawing units from its base point, as the pre-scan found them: an INSERT of
+// the block covers this box scaled, turned and moved to its insertion point.
+struct DXFBlockExtents {
+    ShortString name; // at most 31 bytes, case as in the file
+    float minX, minY, maxX, maxY;
+};
+
 // Connection field placed on the page for an owner handle (filled by the symbol emitters).
 struct DXFHandleMapRecord {
     uint32_t owner;      // owner handle
@@ -109,6 +116,7 @@ struct DXFImportContext {
     std::vector<DXFLineTypeRecord> lineTypes;
     std::vector<DXFTextStyleRecord> textStyles;
     std::vector<DXFBlockRecord> blocks;
+    std::vector<DXFBlockExtents> blockExtents; // of the blocks the pre-scan met
     std::vector<DXFDimStyleRecord> dimStyles;
     // Placement of the section being read: page = ((x + shift) * scale + offset).
     float shiftX = 0, shiftY = 0, scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;

@@ -264,6 +264,17 @@ int32_t ArtFindRecord(const ShortString& text, int32_t field) {
     return 0;
 }
 
+std::string ArtMenuItemText(int32_t record) {
+    ShortString field;
+    ArtGetField(field, record, 12);
+    std::string text = ShortStringToStd(field);
+    for (int32_t f = 13; f <= 15; ++f) {
+        ArtGetField(field, record, f);
+        if (field.length) text += ", " + ShortStringToStd(field);
+    }
+    return text;
+}
+
 ShortString ArtStripBrackets(const ShortString& text) {
     ShortString out;
     for (int i = 0; i < text.length; ++i)

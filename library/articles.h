@@ -81,6 +81,8 @@ void ArtReleaseIfIdle();
 // The first article, in the order they were added, whose field equals the text (letter case ignored); 0 when none.
 int32_t ArtFindRecord(const ShortString& text, int32_t field);
 ShortString ArtStripBrackets(const ShortString& text);
+// An article's data in one line: field 12, then each non-empty field of 13 to 15 after ", ".
+std::string ArtMenuItemText(int32_t record);
 // The text becomes the type of the first article of the group that has one (cut to 63 bytes); unchanged otherwise.
 void ArtResolveGroupReference(ShortString& text, const ShortString& group);
 // Copies the master record of the key into the project's article type (non-empty fields only).

@@ -21,6 +21,7 @@
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "editing/apply_texts.h"
+#include "lists/article_menu.h"
 #include "lists/list_cells.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
@@ -346,6 +347,13 @@ void DrawPrintedReferences(uint32_t ref, const FloatRect& cell) {
     }
 }
 
+// The pop-up of the article column's cell button.
+void ClickCellButton(ListWindowRecord* r) {
+    uint32_t ref = RefOfRow(r, r->currentRow);
+    if (ref == 0 || ListColumnCode(r->header, r->currentColumn) != kGerType) return;
+    static_cast<void>(GerArticleMenu(r, ref));
+}
+
 // The reference of a shown row; none for an unmarked one while only marked rows are output.
 int32_t OutputRecord(ListWindowRecord* r, int32_t row) {
     uint32_t ref = RefOfRow(r, row);
@@ -651,6 +659,7 @@ const ListKindHooks kDeviceListHooks = {
     .unmarkAll = UnmarkAll,
     .selectAll = SelectAll,
     .clickCell = ClickCell,
+    .clickCellButton = ClickCellButton,
     .fitColumn = FitColumn,
     .clickHeader = ClickHeader,
     .toolbarCommand = ToolbarCommand,

@@ -54,18 +54,6 @@ int CheckedItem(Menu* menu) {
 
 // ---- Article types
 
-// Field 12 and each non-empty field of 13 to 15 after ", ".
-std::string ArticleDataText(int32_t record) {
-    ShortString field;
-    ArtGetField(field, record, 12);
-    std::string text = ShortStringToStd(field);
-    for (int32_t f = 13; f <= 15; ++f) {
-        ArtGetField(field, record, f);
-        if (field.length) text += ", " + ShortStringToStd(field);
-    }
-    return text;
-}
-
 // The article type begins with the text: every byte pair agrees with bits 0x20 and 0x80 ignored.
 bool TypeBeginsWith(int32_t record, const ShortString& text) {
     ShortString type;
@@ -324,7 +312,7 @@ int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
         if (record <= 0) return false;
         static constexpr int32_t kFields[4] = {kArtFieldType, 5, 0, 7};
         if (column == 2) {
-            text = ArticleDataText(record);
+            text = ArtMenuItemText(record);
         } else {
             ShortString field;
             ArtGetField(field, record, kFields[column & 3]);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/page_format.h"
 #include "core/pen_state.h"
 #include "dxf/dxf_dimensions_in.h"
 #include "dxf_page_run_testutil.h"
@@ -137,40 +138,140 @@ TEST(DXFDimensions, TextsArrowsAndPictures) {
     EXPECT_NEAR(ItemRect(picture.Main(1)).y, 995, 1.01);
 }
 
-TEST(DXFDimensions, AngularDimensionsBecomeArcs) {
-    // Two lines meeting at (0, 0): along x and along y; the arc passes through (10, 10) / sqrt(2) * 2.
+// Angular dimensions, worked out by hand. Two-line ones measure between the line p13-p14, from (10, 0) to (30, 0),
+// and the line p15-p10, from (0, 10) to (0, 30) or at 60 degrees; three-point ones the angle at p15 = (0, 0)
+// between p13 = (20, 0) and p14 = (0, 20). On the page y = 1000 - DXF y, so the centre lies at (0, 1000) and the
+// arc's angles grow clockwise from the right: DXF up is 270, DXF left 180, DXF down 90.
+struct AngularCase {
+    const char* what;
+    int type;
+    FloatPoint p13, p14, p15, p10, p16;
+    double start, sweep, radius;
+    std::vector<std::pair<FloatPoint, FloatPoint>> extensions; // page points, in the order they are drawn
+};
+
+const FloatPoint kAt60{5, 8.660254f}, kFar60{15, 25.980762f};
+
+// clang-format off
+const AngularCase kAngularCases[] = {
+    {"arc point up and right", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {30, 40}, 270, 90, 50,
+     {{{0, 970}, {0, 946}}, {{30, 1000}, {54, 1000}}}},
+    {"arc point up and left", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {-30, 40}, 180, 90, 50,
+     {{{10, 1000}, {-54, 1000}}, {{0, 970}, {0, 946}}}},
+    {"arc point down and left", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {-30, -40}, 90, 90, 50,
+     {{{0, 990}, {0, 1054}}, {{10, 1000}, {-54, 1000}}}},
+    {"arc point down and right", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {30, -40}, 0, 90, 50,
+     {{{30, 1000}, {54, 1000}}, {{0, 990}, {0, 1054}}}},
+    {"arc inside both lines", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {3, 4}, 270, 90, 5,
+     {{{0, 990}, {0, 999}}, {{10, 1000}, {1, 1000}}}},
+    {"arc crossing both lines", 2, {10, 0}, {30, 0}, {0, 10}, {0, 30}, {12, 16}, 270, 90, 20, {}},
+    {"lines drawn towards the centre", 2, {30, 0}, {10, 0}, {0, 30}, {0, 10}, {30, 40}, 270, 90, 50,
+     {{{0, 970}, {0, 946}}, {{30, 1000}, {54, 1000}}}},
+    {"60 degrees, the angle itself", 2, {10, 0}, {30, 0}, kAt60, kFar60, {34.641016f, 20}, 300, 60, 40,
+     {{{15, 974.019238f}, {22, 961.894882f}}, {{30, 1000}, {44, 1000}}}},
+    {"60 degrees, its supplement", 2, {10, 0}, {30, 0}, kAt60, kFar60, {-20, 34.641016f}, 180, 120, 40,
+     {{{10, 1000}, {-44, 1000}}, {{15, 974.019238f}, {22, 961.894882f}}}},
+    {"three points, inside the angle", 5, {20, 0}, {0, 20}, {0, 0}, {10, 10}, {}, 270, 90, 14.142136,
+     {{{20, 1000}, {10.142136f, 1000}}, {{0, 980}, {0, 989.857864f}}}},
+    {"three points, the larger angle", 5, {20, 0}, {0, 20}, {0, 0}, {-10, -10}, {}, 0, 270, 14.142136,
+     {{{20, 1000}, {10.142136f, 1000}}, {{0, 980}, {0, 989.857864f}}}},
+    {"three points, arc beyond the points", 5, {20, 0}, {0, 20}, {0, 0}, {30, 40}, {}, 270, 90, 50,
+     {{{20, 1000}, {54, 1000}}, {{0, 980}, {0, 946}}}},
+};
+// clang-format on
+
+std::string Number(float v) {
+    return std::to_string(v);
+}
+
+std::string AngularGroups(const AngularCase& a) {
+    return DXFGroups({{0, "DIMENSION"},
+                      {70, std::to_string(a.type)},
+                      {13, Number(a.p13.x)},
+                      {23, Number(a.p13.y)},
+                      {14, Number(a.p14.x)},
+                      {24, Number(a.p14.y)},
+                      {15, Number(a.p15.x)},
+                      {25, Number(a.p15.y)},
+                      {10, Number(a.p10.x)},
+                      {20, Number(a.p10.y)},
+                      {16, Number(a.p16.x)},
+                      {26, Number(a.p16.y)}});
+}
+
+TEST(DXFDimensions, AngularArcsSpanTheAngleThatHoldsTheArcPoint) {
+    for (const AngularCase& a : kAngularCases) {
+        SCOPED_TRACE(a.what);
+        DXFPageRun r;
+        r.Run(AngularGroups(a));
+        int32_t lines = int32_t(a.extensions.size());
+        ASSERT_EQ(r.Objects(), lines + 1);
+        for (int32_t i = 0; i < lines; ++i) {
+            EXPECT_EQ(r.Kind(i + 1), kKindLine);
+            std::vector<FloatPoint> p = Points(r, i + 1);
+            ASSERT_EQ(p.size(), 2u);
+            EXPECT_NEAR(p[0].x, a.extensions[size_t(i)].first.x, 1e-3);
+            EXPECT_NEAR(p[0].y, a.extensions[size_t(i)].first.y, 1e-3);
+            EXPECT_NEAR(p[1].x, a.extensions[size_t(i)].second.x, 1e-3);
+            EXPECT_NEAR(p[1].y, a.extensions[size_t(i)].second.y, 1e-3);
+        }
+        int32_t arc = lines + 1;
+        ASSERT_EQ(r.Kind(arc), kKindArc);
+        EXPECT_EQ(r.Entry(arc)->status & kFlagArrows, kFlagArrows);
+        FloatRect box = ItemRect(r.Main(arc));
+        EXPECT_NEAR(box.x + box.w / 2, 0, 1e-3);
+        EXPECT_NEAR(box.y + box.h / 2, 1000, 1e-3);
+        EXPECT_NEAR(box.w / 2, a.radius, 1e-3);
+        EXPECT_NEAR(box.h / 2, a.radius, 1e-3);
+        EXPECT_NEAR(ItemF32(r.Main(arc), 20), a.start, 1e-3);
+        EXPECT_NEAR(ItemF32(r.Main(arc), 24), a.sweep, 1e-3);
+    }
+}
+
+TEST(DXFDimensions, AngularExtensionLinesFollowTheStyleFlags) {
+    // Bit 0 leaves out the line along p10-p15, bit 1 the one along p13-p14; the arc stays.
+    const AngularCase& a = kAngularCases[0];
+    for (auto [flags, kept] : {std::pair{1, 1}, {2, 0}, {3, -1}}) {
+        SCOPED_TRACE(flags);
+        DXFPageRun r;
+        r.Reset("");
+        r.c().dimStyles.push_back(DXFDimStyleRecord{ShortStringFrom("S")});
+        r.c().dimStyles.back().flags = uint16_t(flags);
+        std::vector<DXFDimStyleRecord> styles = r.c().dimStyles;
+        r.Reset(AngularGroups(a) + DXFGroups({{3, "S"}}));
+        r.c().dimStyles = styles;
+        int32_t result = DXFReadGroupName(r.c());
+        while (result > 0 && !DXFNameIs(r.c().entityName, "EOF"))
+            result = DXFDispatchEntity(r.c(), DXFPass::Page, nullptr);
+        ASSERT_EQ(r.Objects(), kept < 0 ? 1 : 2);
+        EXPECT_EQ(r.Kind(r.Objects()), kKindArc);
+        if (kept >= 0) {
+            EXPECT_NEAR(Points(r, 1)[0].x, a.extensions[size_t(kept)].first.x, 1e-3);
+            EXPECT_NEAR(Points(r, 1)[0].y, a.extensions[size_t(kept)].first.y, 1e-3);
+        }
+    }
+}
+
+TEST(DXFDimensions, AngularDimensionsRender) {
+    // Every case in a cell of its own with the measured lines and a small circle at the arc point, for the eye.
     DXFPageRun r;
-    r.Run(DXFGroups({{0, "DIMENSION"},
-                     {70, "2"},
-                     {13, "0"},
-                     {23, "0"},
-                     {14, "20"},
-                     {24, "0"},
-                     {10, "0"},
-                     {20, "20"},
-                     {15, "0"},
-                     {25, "0"},
-                     {16, "10"},
-                     {26, "10"}}));
-    ASSERT_EQ(r.Objects(), 3);
-    EXPECT_EQ(r.Kind(3), kKindArc);
-    FloatRect box = ItemRect(r.Main(3));
-    EXPECT_NEAR(box.w / 2, 14.142, 0.01);
-    EXPECT_NEAR(box.x + box.w / 2, 0, 0.01);
-    EXPECT_NEAR(box.y + box.h / 2, 1000, 0.01);
-    // Parallel lines have no centre: nothing is drawn.
-    DXFPageRun parallel;
-    parallel.Run(DXFGroups({{0, "DIMENSION"},
-                            {70, "2"},
-                            {13, "0"},
-                            {23, "0"},
-                            {14, "20"},
-                            {24, "0"},
-                            {10, "0"},
-                            {20, "5"},
-                            {15, "20"},
-                            {25, "5"}}));
-    EXPECT_EQ(parallel.Objects(), 0);
+    GraphicSetFormatRects(r.g, 0, 0, 8);
+    r.scale = 2;
+    int cell = 0;
+    for (const AngularCase& a : kAngularCases) {
+        r.offsetX = 150 + 290 * float(cell % 4);
+        r.offsetY = 150 + 280 * float(cell / 4);
+        ++cell;
+        auto line = [](FloatPoint p, FloatPoint q) {
+            return DXFGroups({{0, "LINE"}, {10, Number(p.x)}, {20, Number(p.y)}, {11, Number(q.x)}, {21, Number(q.y)}});
+        };
+        FloatPoint mark = a.type == 5 ? a.p10 : a.p16;
+        std::string drawing =
+            a.type == 5 ? line(a.p15, a.p13) + line(a.p15, a.p14) : line(a.p13, a.p14) + line(a.p15, a.p10);
+        drawing += DXFGroups({{0, "CIRCLE"}, {10, Number(mark.x)}, {20, Number(mark.y)}, {40, "1.5"}});
+        r.Run(drawing + AngularGroups(a));
+    }
+    EXPECT_GT(DXFTestRenderPNG(r.g, 1.0f, "dxf-angular-dimensions"), 1000);
 }
 
 TEST(DXFDimensions, Helpers) {

@@ -217,6 +217,79 @@ TEST(DXFImportFrame, AnEmptyHeaderBoxIsPrescannedFromItsFirstPointOn) {
     EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 2);
 }
 
+// Two blocks for the pre-scan: B, a line from (5, 5) to (15, 10) around its base point (5, 5), so that it covers
+// (0, 0) to (10, 5) from it; OUTER, B placed at (100, 0).
+std::string PrescanBlocks() {
+    return DXFGroups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"},      {70, "0"},    {10, "5"},
+                      {20, "5"},      {0, "LINE"},   {10, "5"},    {20, "5"},     {11, "15"},   {21, "10"},
+                      {0, "ENDBLK"},  {0, "BLOCK"},  {2, "OUTER"}, {10, "0"},     {20, "0"},    {0, "INSERT"},
+                      {2, "B"},       {10, "100"},   {20, "0"},    {0, "ENDBLK"}, {0, "ENDSEC"}});
+}
+
+TEST(DXFImportFrame, ThePrescanCoversTheBlocksThatInsertsPlace) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, std::string>> insert; // groups after "0 INSERT"
+        float minX, minY, maxX, maxY;
+    } cases[] = {
+        {"placed as drawn", {{2, "B"}, {10, "20"}, {20, "30"}}, 20, 30, 30, 35},
+        {"mirrored", {{2, "B"}, {10, "20"}, {20, "30"}, {41, "-1"}}, 10, 30, 20, 35},
+        {"doubled and turned a quarter", {{2, "B"}, {10, "20"}, {20, "30"}, {41, "2"}, {50, "90"}}, 15, 30, 20, 50},
+        {"three columns and two rows",
+         {{2, "B"}, {10, "20"}, {20, "30"}, {70, "3"}, {71, "2"}, {44, "20"}, {45, "10"}},
+         20,
+         30,
+         70,
+         45},
+        {"nested in another block", {{2, "OUTER"}}, 100, 0, 110, 5},
+        {"of a block never defined", {{2, "NONE"}, {10, "7"}, {20, "8"}}, 7, 8, 7, 8},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::string insert = DXFGroups({{0, "INSERT"}});
+        for (const auto& [code, value] : k.insert)
+            insert += DXFGroups({{code, value}});
+        DXFTestContext t(PrescanBlocks() + Entities(insert));
+        ASSERT_EQ(DXFPrescan(t.c), 0);
+        EXPECT_NEAR(t.c.extMinX, k.minX, 1e-4);
+        EXPECT_NEAR(t.c.extMinY, k.minY, 1e-4);
+        EXPECT_NEAR(t.c.extMaxX, k.maxX, 1e-4);
+        EXPECT_NEAR(t.c.extMaxY, k.maxY, 1e-4);
+    }
+}
+
+TEST(DXFImportFrame, AnEmptyHeaderBoxWithOnlyAnInsertTakesTheBlocksExtents) {
+    // Symbol libraries write a header box of no size and one mirrored INSERT: the drawing is the placed block, and
+    // it fills the drawing frame on its tighter axis.
+    std::string header = DXFGroups({{0, "SECTION"},
+                                    {2, "HEADER"},
+                                    {9, "$EXTMIN"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {9, "$EXTMAX"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {9, "$LIMMIN"},
+                                    {10, "0"},
+                                    {20, "0"},
+                                    {9, "$LIMMAX"},
+                                    {10, "420"},
+                                    {20, "297"},
+                                    {0, "ENDSEC"}});
+    std::string text =
+        header + PrescanBlocks() + Entities(DXFGroups({{0, "INSERT"}, {2, "B"}, {10, "20"}, {20, "0"}, {41, "-1"}}));
+    PageHolder page;
+    ASSERT_EQ(DXFTestImport(text, page.g), kStatusOK);
+    ASSERT_EQ(DXFTestCountKind(page.g, kKindPict), 1);
+    ObjectEntry* e = ObjIndexEntry(page.g, 1);
+    double width = e->right - e->left, height = e->bottom - e->top;
+    FloatRect frame = page.g->draw;
+    EXPECT_NEAR(width / height, 2.0, 0.05);
+    EXPECT_NEAR(width, frame.w, 4) << width << " x " << height << " in " << frame.w << " x " << frame.h;
+    EXPECT_NEAR((e->left + e->right) / 2.0, frame.x + frame.w / 2, 2);
+    EXPECT_NEAR((e->top + e->bottom) / 2.0, frame.y + frame.h / 2, 2);
+}
+
 TEST(DXFImportFrame, TrueToScaleCentresTheDrawingAtFourUnitsPerMillimetre) {
     std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50));
     PageHolder page;

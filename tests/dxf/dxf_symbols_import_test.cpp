@@ -61,9 +61,11 @@ TEST(DXFSymbolImport, TitleBlockSymbolsTextsAndDimensionsComeInAndRender) {
     EXPECT_EQ(tags[FourCC("sKen")], 1);
     EXPECT_EQ(tags[FourCC("sBem")], 1);
     EXPECT_EQ(tags[FourCC("sAns")], 1);
-    EXPECT_EQ(tags[FourCC("pict")], 2);         // the turned contactor and the nesting block
-    EXPECT_EQ(tags[FourCC("text")], 2 + 3);     // two texts, three lines of notes
-    EXPECT_EQ(tags[FourCC("line")], 3 + 1 + 2); // linear: two extension lines and its line; radius; angular lines
+    EXPECT_EQ(tags[FourCC("pict")], 2);     // the turned contactor and the nesting block
+    EXPECT_EQ(tags[FourCC("text")], 2 + 3); // two texts, three lines of notes
+    // Linear: two extension lines and its line; radius: its line. The angular arc crosses both measured lines, so
+    // it needs no extension lines.
+    EXPECT_EQ(tags[FourCC("line")], 3 + 1);
     EXPECT_EQ(tags[FourCC("arc ")], 1);
     // The XRECORD moved the connection's reference point off the symbol's origin by (1.5, 2) drawing units.
     FloatPoint origin{}, pin{};

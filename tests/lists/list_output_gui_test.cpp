@@ -602,3 +602,21 @@ TEST_F(ListJobs, OnlyMarkedRowsSetThePageCountAndACancelledDialogPrintsNothing) 
     EXPECT_FALSE(std::filesystem::exists(none));
     EXPECT_EQ(std::memcmp(&saved, record->print, sizeof saved), 0);
 }
+
+TEST_F(ListJobs, PageSetupWithAListInFrontKeepsItsChoiceInTheListsOwnPrintRecord) {
+    WinSelect(window);
+    ASSERT_EQ(FrontDocumentWindow(), window);
+    PageSetupAnswer landscape;
+    landscape.orientation = kPrintLandscape;
+    PrintScriptPageSetup(landscape);
+    FilePageSetupCommand();
+    EXPECT_EQ(PrintScriptedLeft(), 0u) << "Page Setup was shown";
+    EXPECT_EQ(record->print->orientation, kPrintLandscape);
+
+    PageSetupAnswer cancel;
+    cancel.accept = false;
+    cancel.orientation = kPrintPortrait;
+    PrintScriptPageSetup(cancel);
+    FilePageSetupCommand();
+    EXPECT_EQ(record->print->orientation, kPrintLandscape) << "a cancelled Page Setup changes nothing";
+}
