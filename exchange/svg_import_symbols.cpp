@@ -170,7 +170,9 @@ void PlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
     FloatRect bounds = GraphicExtStreamBounds(state.drawing->extensions, index);
     float s = SVGMatrixScale(state.matrix);
-    FloatPoint o = SVGMapPoint(state.matrix, {bounds.x, bounds.y});
+    // The page turns a placed drawing about its frame's corner: the corner is where the turned drawing's bounds
+    // begin, so that the drawing lands where the file shows it.
+    FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {bounds.x, bounds.y});
     FloatRect r{o.x, o.y, bounds.w * s, bounds.h * s};
     Pen.lineColor = state.strokeColor == kSVGNoStroke ? 0 : state.strokeColor + state.strokeAlpha;
     Pen.rotation = PlacedRotation(state);
