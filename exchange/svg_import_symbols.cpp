@@ -10,6 +10,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
+#include "core/object_store.h"
 #include "core/pen_state.h"
 #include "exchange/svg_import.h"
 #include "fileformats/key_names.h"
@@ -147,7 +148,10 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
                 StreamAddName(stream, name);
                 StreamAddObjects(canvas, stream);
                 StreamSetLength(stream);
-                if (bounds[2] == 0 || bounds[3] == 0) StreamUpdateBounds(stream, true);
+                // An empty definition (a picture's, whose data the file does not hold) keeps empty bounds, so that its
+                // use
+                // comes back exactly at its x and y.
+                if ((bounds[2] == 0 || bounds[3] == 0) && ObjIndexCount(canvas) > 0) StreamUpdateBounds(stream, true);
                 int32_t index = AddStream(state.drawing, stream);
                 // The uses of this file find this stream, not one of the same name an earlier import left.
                 if (index > 0 && name.length > 0 && !SVGDefsFindTagged(state.defs, name, kSVGDefStream).body) {

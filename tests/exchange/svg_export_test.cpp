@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -560,6 +561,157 @@ TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
         Report(("sample project page " + std::to_string(n)).c_str(), d);
         EXPECT_LT(d.pixels.inked, kSampleInkedPixelsLimit) << "see artifacts/" << name << "_diff.png";
         EXPECT_LT(d.blocks.inked, kSampleInkedBlocksLimit) << "see artifacts/" << name << "_diff_blocks.png";
+    }
+    EXPECT_GE(pages, 2);
+}
+
+// Each page of the sample project written as SVG and read back by the program's own import into a new page: the
+// sheet comes back, and every object the markup carries as itself comes back as that kind in the same place (lines,
+// rectangles, rounded rectangles, ovals with their rotation, points, pictures, placed symbols with their head, kind,
+// drawing and connection points, texts with their content and box).
+TEST_F(SVGSampleExport, PagesComeBackThroughTheImportWithTheirObjectsInPlace) {
+    struct Shape {
+        uint8_t kind = 0;
+        std::vector<float> numbers; // the main item's geometry
+        float rotation = 0;
+        uint32_t symKind = 0;
+        FloatRect drawing{};
+        std::string text;
+    };
+    // The objects of the page that the markup writes as themselves; lines with arrowheads are shortened by their
+    // heads and are left out, as are label fields (written only when shown) and fields (their shown text).
+    auto shapes = [](GraphicRecord* r) {
+        std::vector<Shape> out;
+        for (int32_t i = 1; i <= ObjIndexCount(r); ++i) {
+            ObjectEntry* e = ObjIndexEntry(r, i);
+            if (!e || (e->status & kStatusDeleted)) continue;
+            Shape s;
+            s.kind = ObjStatusKind(e->status);
+            int32_t count = 0;
+            switch (s.kind) {
+            case kKindPnt:
+                count = 2;
+                break;
+            case kKindLine:
+            case kKindRect:
+            case kKindOval:
+            case kKindPict:
+            case kKindSymb:
+            case kKindBegSymbol:
+                count = 4;
+                break;
+            case kKindRRct:
+                count = 5;
+                break;
+            case kKindText:
+            case kKindAns:
+                break;
+            default:
+                continue;
+            }
+            bool arrows = false;
+            const uint8_t* main = ObjFindMainItem(r, e->offset);
+            for (uint8_t* p = ObjItemFirst(r, e->offset); p; p = ObjItemNext(r, e->offset, p)) {
+                if (ItemCode(p) == kItemLineArrow && (ItemU16(p, 4) || ItemU16(p, 6))) arrows = true;
+                if (ItemCode(p) == kItemRotate) s.rotation = ItemF32(p, 4);
+                if (ItemCode(p) == kItemAnsPnt && s.kind == kKindAns) {
+                    FloatPoint at = ItemPointAt(p, 0);
+                    s.numbers = {at.x, at.y};
+                }
+            }
+            if (s.kind == kKindLine && arrows) continue;
+            if (s.kind == kKindAns && s.numbers.empty()) continue; // a label field without its point
+            if (!main && s.kind != kKindAns) continue;
+            for (int32_t k = 0; k < count; ++k)
+                s.numbers.push_back(ItemF32(main, 4 + 4 * size_t(k)));
+            if (s.kind == kKindText) {
+                FloatRect f = ItemRect(main);
+                s.numbers = {f.x, f.y, f.w, f.h};
+                s.text.assign(reinterpret_cast<const char*>(ItemTextBytes(main)), size_t(ItemTextLength(main)));
+                if (s.text.empty()) continue;
+            }
+            if (s.kind == kKindPict) {
+                // A picture's data is not written: a picture comes back as one of an empty drawing at its place.
+                int32_t ext = int32_t(ItemU32(main, offsetof(PictItem, extension)));
+                ExtensionHead* head = GraphicExtRecord(r->extensions, ext);
+                FloatRect bounds = GraphicExtStreamBounds(r->extensions, ext);
+                if (!head || head->type != kExtStream || bounds.w == 0 || bounds.h == 0) s.numbers.resize(2);
+            }
+            if (s.kind == kKindSymb) {
+                s.symKind = ItemU32(main, offsetof(SymbItem, kind));
+                s.drawing =
+                    GraphicExtStreamBounds(r->extensions, int32_t(ItemU32(main, offsetof(SymbItem, extension))));
+            }
+            out.push_back(s);
+        }
+        return out;
+    };
+    // The same kind, geometry within a thousandth of a unit (a text's start within 2 units: its tracking is not in
+    // the markup, and the reader places the line by the font's own spacing), the same rotation, content and drawing.
+    auto same = [](const Shape& a, const Shape& b) {
+        if (a.kind != b.kind || a.numbers.size() != b.numbers.size() || a.text != b.text) return false;
+        for (size_t k = 0; k < a.numbers.size(); ++k) {
+            double tolerance = a.kind == kKindText && k == 0 ? 2 : 1e-3;
+            if (!(std::fabs(a.numbers[k] - b.numbers[k]) <= tolerance)) return false;
+        }
+        if (std::fabs(std::remainder(a.rotation - b.rotation, 360.0f)) > 1e-3f) return false;
+        if (a.symKind != b.symKind) return false;
+        return std::fabs(a.drawing.x - b.drawing.x) < 1e-3 && std::fabs(a.drawing.y - b.drawing.y) < 1e-3 &&
+               std::fabs(a.drawing.w - b.drawing.w) < 1e-3 && std::fabs(a.drawing.h - b.drawing.h) < 1e-3;
+    };
+
+    PgeMapRebuild();
+    int pages = 0;
+    for (int32_t n = 1; n < kPageMapSlots; ++n) {
+        uint32_t index = PgeMapGet(uint32_t(n));
+        if (index == 0) continue;
+        ++pages;
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        SVGWriter w;
+        SVGPageToData(w, g);
+        GraphicHandle back{GraphicCreatePage(0, uint16_t(0xFFFF))};
+        SVGImportReport report;
+        ASSERT_EQ(
+            SVGImportData(back.get(), reinterpret_cast<const uint8_t*>(w.out.data()), int32_t(w.out.size()), &report),
+            kStatusOK);
+        EXPECT_EQ(report.error, 0u) << "page " << n;
+        EXPECT_EQ(report.skipped, 0) << "page " << n;
+
+        GraphicRecord* r = back.get();
+        FloatRect sheet = PageSheetRect(g), again = PageSheetRect(r);
+        EXPECT_EQ(std::vector<float>({again.x, again.y, again.w, again.h}),
+                  std::vector<float>({sheet.x, sheet.y, sheet.w, sheet.h}))
+            << "page " << n;
+        EXPECT_EQ(r->pageFormat, g->pageFormat) << "page " << n;
+        EXPECT_EQ(r->pageNumber, g->pageNumber);
+        EXPECT_EQ(r->grid, g->grid);
+        EXPECT_EQ(std::vector<float>({r->pfad.x, r->pfad.y, r->pfad.w, r->pfad.h}),
+                  std::vector<float>({g->pfad.x, g->pfad.y, g->pfad.w, g->pfad.h}))
+            << "the column area";
+
+        std::vector<Shape> written = shapes(g), read = shapes(r);
+        std::vector<bool> used(read.size(), false);
+        std::set<uint8_t> kinds;
+        std::string missing;
+        for (const Shape& s : written) {
+            kinds.insert(s.kind);
+            bool found = false;
+            for (size_t k = 0; k < read.size() && !found; ++k)
+                if (!used[k] && same(s, read[k])) used[k] = found = true;
+            if (!found) missing += " " + std::to_string(s.kind) + (s.text.empty() ? "" : " '" + s.text + "'");
+        }
+        EXPECT_GE(kinds.size(), 9u) << "page " << n << ": the page holds objects of most kinds";
+        EXPECT_EQ(missing, "") << "page " << n << ": objects of these kinds did not come back in place";
+        // What the markup leaves out: memos and logos, and the symbol's label fields that are not shown.
+        int32_t symbols = 0, symbolsBack = 0;
+        for (const Shape& s : written)
+            symbols += s.kind == kKindSymb;
+        for (const Shape& s : read)
+            symbolsBack += s.kind == kKindSymb;
+        EXPECT_EQ(symbolsBack, symbols) << "no symbol is made twice";
+        PgeReleaseView(index);
     }
     EXPECT_GE(pages, 2);
 }
