@@ -314,14 +314,63 @@ static void WriteDrawingColor(SVGBuffer& out) {
     if (Pen.lineColor & 0xFFFFFFu) SVGWriteAttribute(out, "color=", ShortStringView(SVGFormatColor(Pen.lineColor)));
 }
 
+bool SVGDrawingPlacement(const GraphicRecord* g, uint32_t extension, const FloatRect& frame, float angle,
+                         SVGPlacement& placement) {
+    if (!g || !g->extensions) return false;
+    ExtensionHead* record = GraphicExtRecord(g->extensions, int32_t(extension));
+    if (!record || record->type != kExtStream) return false;
+    FloatRect b = GraphicExtStreamBounds(g->extensions, int32_t(extension));
+    if (b.w == 0 || b.h == 0) return false;
+    // As the page draws it: the bounds scaled onto the frame, then turned about the frame's corner.
+    double sx = double(frame.w) / b.w, sy = double(frame.h) / b.h;
+    if (std::fabs(sx - 1) < 1e-5) sx = 1;
+    if (std::fabs(sy - 1) < 1e-5) sy = 1;
+    double r = double(angle) * 0.017453292519943, co = std::cos(r), si = std::sin(r);
+    if (angle == 0) co = 1, si = 0;
+    double bx = sx * b.x, by = sy * b.y;
+    placement.origin = {float(frame.x - (co * bx - si * by)), float(frame.y - (si * bx + co * by))};
+    placement.sx = float(sx);
+    placement.sy = float(sy);
+    return true;
+}
+
+namespace {
+
+// A use of a drawing placed at the point (rotation transform and x, y): where the page draws the drawing differs
+// from that point, at the place and size the page draws it.
+void WritePlacedUse(SVGWriter& w, const uint8_t* item, FloatPoint at, const FloatRect& frame) {
+    SVGBuffer& out = w.out;
+    SVGPlacement placed;
+    bool transformed = false;
+    if (SVGDrawingPlacement(w.record, ItemU32(item, 28), frame, Pen.rotation, placed)) {
+        bool scaled = placed.sx != 1 || placed.sy != 1;
+        // A drawing whose origin the page keeps at the point is written by the point (exact, where the page file
+        // keeps it); the page then draws it nowhere else.
+        if (scaled || std::fabs(placed.origin.x - at.x) > 1e-3f || std::fabs(placed.origin.y - at.y) > 1e-3f)
+            at = placed.origin;
+        if (scaled) {
+            std::string t = "translate(" + ShortStringToStd(SVGFormatNumber(at.x)) + " " +
+                            ShortStringToStd(SVGFormatNumber(at.y)) + ")";
+            if (Pen.rotation != 0) t += " rotate(" + ShortStringToStd(SVGFormatNumber(Pen.rotation)) + ")";
+            t += " scale(" + ShortStringToStd(SVGFormatNumber(placed.sx)) + " " +
+                 ShortStringToStd(SVGFormatNumber(placed.sy)) + ")";
+            SVGWriteAttribute(out, "transform=", t);
+            at = {0, 0};
+            transformed = true;
+        }
+    }
+    if (!transformed) SVGWriteRotation(out, at, Pen.rotation);
+    SVGWriteAttributeNumber(out, "x=", at.x);
+    SVGWriteAttributeNumber(out, "y=", at.y);
+}
+
+} // namespace
+
 void SVGWriteSymbolUse(SVGWriter& w, const uint8_t* item, float x, float y) {
     SVGBuffer& out = w.out;
     out += "<use ";
     WriteReference(out, ItemU32(item, 28));
-    FloatPoint at{x, y};
-    SVGWriteRotation(out, at, Pen.rotation);
-    SVGWriteAttributeNumber(out, "x=", at.x);
-    SVGWriteAttributeNumber(out, "y=", at.y);
+    WritePlacedUse(w, item, {x, y}, ItemRect(item));
     WriteKindName(out, ItemU32(item, 20));
     WriteDrawingColor(out);
     SVGAppendLine(out, "/>");
@@ -332,10 +381,7 @@ void SVGWritePictureUse(SVGWriter& w, const uint8_t* item) {
     FloatRect r = ItemRect(item);
     out += "<use ";
     WriteReference(out, ItemU32(item, 28));
-    FloatPoint at{r.x, r.y};
-    SVGWriteRotation(out, at, Pen.rotation);
-    SVGWriteAttributeNumber(out, "x=", at.x);
-    SVGWriteAttributeNumber(out, "y=", at.y);
+    WritePlacedUse(w, item, {r.x, r.y}, r);
     SVGWriteAttributeNumber(out, "width=", r.w);
     SVGWriteAttributeNumber(out, "height=", r.h);
     WriteDrawingColor(out);

@@ -44,6 +44,16 @@ void SVGWriteEmptyDef(SVGWriter& w, int32_t index);
 void SVGWriteObjects(SVGWriter& w, GraphicRecord* g);
 
 // References and markers.
+// Where the page draws a placed drawing ('xStm' extension) of an item's frame: the point its origin (0, 0) lands on
+// and the scale of the bounds onto the frame (1 within rounding). False for other extensions and empty bounds.
+struct SVGPlacement {
+    FloatPoint origin{0, 0};
+    float sx = 1, sy = 1;
+};
+bool SVGDrawingPlacement(const GraphicRecord* g, uint32_t extension, const FloatRect& frame, float angle,
+                         SVGPlacement& placement);
+// Symbols and pictures of drawings are placed where the page draws them; a symbol whose drawing the page keeps at
+// its reference point (x, y) is written by that point.
 void SVGWriteSymbolUse(SVGWriter& w, const uint8_t* item, float x, float y);
 void SVGWritePictureUse(SVGWriter& w, const uint8_t* item);
 void SVGWriteDeskBegin(SVGWriter& w, float x, float y, float width, float height);

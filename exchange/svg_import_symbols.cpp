@@ -10,6 +10,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
+#include "core/object_store.h"
 #include "core/pen_state.h"
 #include "exchange/svg_import.h"
 #include "fileformats/key_names.h"
@@ -147,7 +148,10 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
                 StreamAddName(stream, name);
                 StreamAddObjects(canvas, stream);
                 StreamSetLength(stream);
-                if (bounds[2] == 0 || bounds[3] == 0) StreamUpdateBounds(stream, true);
+                // An empty definition (a picture's, whose data the file does not hold) keeps empty bounds, so that its
+                // use
+                // comes back exactly at its x and y.
+                if ((bounds[2] == 0 || bounds[3] == 0) && ObjIndexCount(canvas) > 0) StreamUpdateBounds(stream, true);
                 int32_t index = AddStream(state.drawing, stream);
                 // The uses of this file find this stream, not one of the same name an earlier import left.
                 if (index > 0 && name.length > 0 && !SVGDefsFindTagged(state.defs, name, kSVGDefStream).body) {
@@ -170,7 +174,9 @@ void PlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
     FloatRect bounds = GraphicExtStreamBounds(state.drawing->extensions, index);
     float s = SVGMatrixScale(state.matrix);
-    FloatPoint o = SVGMapPoint(state.matrix, {bounds.x, bounds.y});
+    // The page turns a placed drawing about its frame's corner: the corner is where the turned drawing's bounds
+    // begin, so that the drawing lands where the file shows it.
+    FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {bounds.x, bounds.y});
     FloatRect r{o.x, o.y, bounds.w * s, bounds.h * s};
     Pen.lineColor = state.strokeColor == kSVGNoStroke ? 0 : state.strokeColor + state.strokeAlpha;
     Pen.rotation = PlacedRotation(state);

@@ -8,6 +8,7 @@
 #include "core/object_constructors.h"
 #include "core/pen_state.h"
 #include "core/text_measure.h"
+#include "core/text_metrics.h"
 #include "exchange/svg_import.h"
 #include "fileformats/key_names.h"
 
@@ -29,10 +30,9 @@ struct TextInfo {
     uint32_t field = 0;
 };
 
-// Moves the origin from the text's anchor point to its top left: up by the ascent, left by the shift, both turned
-// by the rotation.
-void AnchorShift(FloatRect& r, float size, float rotation, float shift) {
-    float ascent = 0.75f * size;
+// Moves the origin from the text's anchor point to its top left: up by the ascent (the first baseline's distance
+// from the top), left by the shift, both turned by the rotation.
+void AnchorShift(FloatRect& r, float size, float rotation, float shift, float ascent) {
     if (rotation != 0) {
         double a = double(rotation) * kPi / 180;
         r.x -= float(shift * std::cos(a) - ascent * std::sin(a));
@@ -99,7 +99,7 @@ void MakeTextRun(SVGState& state, const std::string& text, const TextInfo& info)
     FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {r.x, r.y});
     r = {o.x, o.y, r.w * s, r.h * s};
     float shift = state.textAlign == 1 ? r.w / 2 : state.textAlign == 2 ? r.w : 0;
-    AnchorShift(r, state.fontSize * s, state.rotation, shift);
+    AnchorShift(r, state.fontSize * s, state.rotation, shift, 0.75f * state.fontSize * s);
     MakeObject(state, r, text, info, false);
 }
 
@@ -112,7 +112,9 @@ void MakeTextBox(SVGState& state, FloatRect box, const std::string& text, const 
     box = {o.x, o.y, box.w * s, box.h * s};
     float first = Measure(firstLine, state, state.fontSize * s);
     float shift = state.textAlign == 2 ? box.w - first : state.textAlign == 1 ? (box.w - first) / 2 : 0;
-    AnchorShift(box, state.fontSize * s, state.rotation, shift);
+    // A box's first line stands where the page puts it: in the middle of a line taller than the type.
+    float size = state.fontSize * s, line = state.lineIncrement > 0 ? state.lineIncrement * s : size;
+    AnchorShift(box, size, state.rotation, shift, TextBaselineOffset(size, line));
     MakeObject(state, box, text, info, true);
 }
 

@@ -549,17 +549,10 @@ ShortString SVGWriteHatchDef(SVGBuffer& out, int32_t index, int32_t spacing) {
     return id;
 }
 
-ShortString SVGWriteFillPatternDef(SVGBuffer& out, int32_t kind, int32_t spacing) {
-    ShortString id = PatternGetName(uint32_t(kind));
-    PStringAppend(id, SVGFormatColorSuffix(Pen.fillColor));
-    ShortString base = NameGetPart(ShortStringView(id), 0);
-    std::string_view b = ShortStringView(base);
-    float width = b == "HDm" || b == "HDs" ? 1.0f : 0.5f;
-    SVGWritePatternDef(out, width, float(spacing), float(spacing), ShortStringView(id));
-    return id;
-}
+namespace {
 
-void SVGWritePatternDef(SVGBuffer& out, float strokeWidth, float w, float h, std::string_view id) {
+// The pattern element's start up to the group that strokes the tile's lines in the fill colour.
+void OpenPatternDef(SVGBuffer& out, float strokeWidth, float w, float h, std::string_view id) {
     ++SVGDefinitionCounter;
     SVGAppendLine(out, "<defs>");
     SVGWriteComment(out, std::string("Pattern: ") + std::string(id));
@@ -576,10 +569,60 @@ void SVGWritePatternDef(SVGBuffer& out, float strokeWidth, float w, float h, std
     AppendColorAttribute(out, "stroke=", Pen.fillColor);
     SVGWriteAttributeNumber(out, "stroke-width=", strokeWidth);
     SVGAppendLine(out, ">");
-    SVGWriteHatchPath(out, w, h, id);
+}
+
+void ClosePatternDef(SVGBuffer& out) {
     SVGAppendLine(out, "</g>");
     SVGAppendLine(out, "</pattern>");
     SVGAppendLine(out, "</defs>");
+}
+
+// The lines of a classic pattern's cell, the same path the page strokes; the cell's diagonal for a kind the page
+// has no cell for.
+void WriteFixedHatchPath(SVGBuffer& out, int32_t kind) {
+    HatchPathStep steps[kHatchPathStepsMost];
+    int32_t n = FixedHatchCellPath(kind, steps);
+    out += "<path d=\"";
+    if (n == 0) {
+        SVGPathMoveTo(out, 0, 0);
+        SVGPathLineTo(out, kFixedHatchCell, kFixedHatchCell);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const float* p = steps[i].p;
+        switch (steps[i].op) {
+        case HatchPathStep::kMove:
+            SVGPathMoveTo(out, p[0], p[1]);
+            break;
+        case HatchPathStep::kLine:
+            SVGPathLineTo(out, p[0], p[1]);
+            break;
+        case HatchPathStep::kCurve:
+            SVGPathCubicTo(out, p[0], p[1], p[2], p[3], p[4], p[5]);
+            break;
+        }
+    }
+    out += '"';
+    SVGAppendLine(out, "/>");
+}
+
+} // namespace
+
+// The page draws the classic patterns in their fixed cell whatever the fill spacing says (the number in the
+// pattern's name neither), so the tile is that cell with the page's own lines.
+ShortString SVGWriteFillPatternDef(SVGBuffer& out, int32_t kind) {
+    ShortString id = PatternGetName(uint32_t(kind));
+    PStringAppend(id, SVGFormatColorSuffix(Pen.fillColor));
+    float width = kind == 31 || kind == 32 ? 1.0f : 0.5f;
+    OpenPatternDef(out, width, kFixedHatchCell, kFixedHatchCell, ShortStringView(id));
+    WriteFixedHatchPath(out, kind);
+    ClosePatternDef(out);
+    return id;
+}
+
+void SVGWritePatternDef(SVGBuffer& out, float strokeWidth, float w, float h, std::string_view id) {
+    OpenPatternDef(out, strokeWidth, w, h, id);
+    SVGWriteHatchPath(out, w, h, id);
+    ClosePatternDef(out);
 }
 
 void SVGWriteHatchPath(SVGBuffer& out, float w, float h, std::string_view id) {
@@ -635,51 +678,6 @@ void SVGWriteHatchPath(SVGBuffer& out, float w, float h, std::string_view id) {
         AppendSegments(out, {{{2 * w3, 0}, {0, 2 * h3}}, {{w, 0}, {0, h}}, {{w, 2 * h3}, {2 * w3, h}}});
     } else if (b == "HLbb") {
         AppendSegments(out, {{{0, 2 * h3}, {w3, h}}, {{0, 0}, {w, h}}, {{w3, 0}, {w, 2 * h3}}});
-    } else if (b == "HShh") {
-        AppendSegments(
-            out,
-            {{{0, 0.5f}, {3 * w / 4, 0.5f}}, {{0, 0.5f + h2}, {w4, 0.5f + h2}}, {{w2, 0.5f + h2}, {w, 0.5f + h2}}});
-    } else if (b == "HSvv") {
-        AppendSegments(
-            out,
-            {{{0.5f, 0}, {0.5f, 3 * h / 4}}, {{0.5f + w2, 0}, {0.5f + w2, h / 4}}, {{0.5f + w2, h2}, {0.5f + w2, h}}});
-    } else if (b == "HLhf") {
-        SVGPathMoveTo(out, 0, 0.5f);
-        SVGPathLineTo(out, w, 0.5f);
-        SVGPathLineTo(out, 0, h + 0.5f);
-    } else if (b == "HLhb") {
-        SVGPathMoveTo(out, w, 0.5f);
-        SVGPathLineTo(out, 0, 0.5f);
-        SVGPathLineTo(out, w, h + 0.5f);
-    } else if (b == "HZh") {
-        SVGPathMoveTo(out, 0, h2);
-        SVGPathLineTo(out, w2, 0);
-        SVGPathLineTo(out, w, h2);
-    } else if (b == "HZv") {
-        SVGPathMoveTo(out, w2, 0);
-        SVGPathLineTo(out, w, h2);
-        SVGPathLineTo(out, w2, h);
-    } else if (b == "HWh") {
-        SVGPathMoveTo(out, 0, h2);
-        SVGPathCubicTo(out, w2, h, w2, 0, w, h2);
-    } else if (b == "HWv") {
-        SVGPathMoveTo(out, w2, 0);
-        SVGPathCubicTo(out, w, h2, 0, h2, w2, h);
-    } else if (b == "HDm") {
-        AppendSegments(out, {{{0, 0.5f}, {1, 0.5f}},
-                             {{4, 2.5f}, {5, 2.5f}},
-                             {{7, 3.5f}, {8, 3.5f}},
-                             {{2, 5.5f}, {3, 5.5f}},
-                             {{6, 7.5f}, {7, 7.5f}}});
-    } else if (b == "HDs") {
-        AppendSegments(out, {{{0, 0.5f}, {1, 0.5f}},
-                             {{3, 1.5f}, {4, 1.5f}},
-                             {{7, 2.5f}, {8, 2.5f}},
-                             {{4, 3.5f}, {5, 3.5f}},
-                             {{1, 4.5f}, {2, 4.5f}},
-                             {{6, 5.5f}, {7, 5.5f}},
-                             {{2, 6.5f}, {3, 6.5f}},
-                             {{5, 7.5f}, {6, 7.5f}}});
     } else {
         AppendSegments(out, {{{0, 0}, {w, h}}});
     }
@@ -763,7 +761,7 @@ ShortString SVGWriteFillDef(SVGBuffer& out) {
         return {};
     }
     if (k >= 0x1000 && k <= 0x1FFF) return SVGWriteHatchDef(out, k & 0xFF, int16_t(Pen.fillWide));
-    if (k >= 9 && k <= 4095) return SVGWriteFillPatternDef(out, k & 0xFF, int16_t(Pen.fillWide));
+    if (k >= 9 && k <= 4095) return SVGWriteFillPatternDef(out, k & 0xFF);
     return {};
 }
 

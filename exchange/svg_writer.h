@@ -77,8 +77,10 @@ float SVGWriteArrowhead(SVGBuffer& out, FloatPoint& end, float ux, float uy, uin
 // The running number of gradient and pattern definitions; the export zeroes it at the start of every run.
 extern uint32_t SVGDefinitionCounter;
 ShortString SVGWriteHatchDef(SVGBuffer& out, int32_t index, int32_t spacing);
-ShortString SVGWriteFillPatternDef(SVGBuffer& out, int32_t kind, int32_t spacing);
+// A classic pattern (kinds 9 to 32) as the page draws it: its own lines in the fixed cell, whatever the spacing.
+ShortString SVGWriteFillPatternDef(SVGBuffer& out, int32_t kind);
 void SVGWritePatternDef(SVGBuffer& out, float strokeWidth, float w, float h, std::string_view id);
+// The lines of a scalable hatch's w by h tile, chosen by the id's base name; the tile's diagonal for other names.
 void SVGWriteHatchPath(SVGBuffer& out, float w, float h, std::string_view id);
 ShortString SVGWriteLinearGradientDef(SVGBuffer& out, int32_t code);
 ShortString SVGWriteRadialGradientDef(SVGBuffer& out, int32_t code);

@@ -84,36 +84,24 @@ void AddSegment(GfxContext* ctx, const Segment& s) {
 
 // Strokes fixed hatch cell k (9 to 32) at the origin; kinds 31 and 32 keep the line width in force.
 void HatchCellStroke(GfxContext* ctx, int32_t k) {
-    if (k < 9 || k > 32) return;
+    HatchPathStep steps[kHatchPathStepsMost];
+    int32_t n = FixedHatchCellPath(k, steps);
+    if (n == 0) return;
     if (k < 31) GfxSetLineWidth(ctx, 0.5);
     GfxBeginPath(ctx);
-    switch (k) {
-    case 25:
-        GfxMoveToPoint(ctx, 0, 4);
-        GfxAddLineToPoint(ctx, 2, 6);
-        GfxAddLineToPoint(ctx, 6, 2);
-        GfxAddLineToPoint(ctx, 8, 4);
-        break;
-    case 26:
-        GfxMoveToPoint(ctx, 4, 0);
-        GfxAddLineToPoint(ctx, 6, 2);
-        GfxAddLineToPoint(ctx, 2, 6);
-        GfxAddLineToPoint(ctx, 4, 8);
-        break;
-    case 27:
-        GfxMoveToPoint(ctx, 0, 4);
-        GfxAddCurveToPoint(ctx, 4, 8, 4, 0, 8, 4);
-        break;
-    case 28:
-        GfxMoveToPoint(ctx, 4, 0);
-        GfxAddCurveToPoint(ctx, 8, 4, 0, 4, 4, 8);
-        break;
-    default: {
-        const HatchCell& cell = kHatchCells[k - 9];
-        for (int32_t i = 0; i < cell.count; ++i)
-            AddSegment(ctx, cell.segments[i]);
-        break;
-    }
+    for (int32_t i = 0; i < n; ++i) {
+        const float* p = steps[i].p;
+        switch (steps[i].op) {
+        case HatchPathStep::kMove:
+            GfxMoveToPoint(ctx, p[0], p[1]);
+            break;
+        case HatchPathStep::kLine:
+            GfxAddLineToPoint(ctx, p[0], p[1]);
+            break;
+        case HatchPathStep::kCurve:
+            GfxAddCurveToPoint(ctx, p[0], p[1], p[2], p[3], p[4], p[5]);
+            break;
+        }
     }
     GfxStrokePath(ctx);
 }
@@ -201,6 +189,49 @@ void ReleasePathObject(void* path) {
 uint8_t gScratchPattern[kPatternBodySize];
 
 } // namespace
+
+// ---- Fixed hatch cells ----
+
+int32_t FixedHatchCellPath(int32_t k, HatchPathStep out[kHatchPathStepsMost]) {
+    if (k < 9 || k > 32) return 0;
+    int32_t n = 0;
+    auto move = [&](float x, float y) { out[n++] = {HatchPathStep::kMove, {x, y}}; };
+    auto line = [&](float x, float y) { out[n++] = {HatchPathStep::kLine, {x, y}}; };
+    auto curve = [&](float x1, float y1, float x2, float y2, float x3, float y3) {
+        out[n++] = {HatchPathStep::kCurve, {x1, y1, x2, y2, x3, y3}};
+    };
+    switch (k) {
+    case 25:
+        move(0, 4);
+        line(2, 6);
+        line(6, 2);
+        line(8, 4);
+        break;
+    case 26:
+        move(4, 0);
+        line(6, 2);
+        line(2, 6);
+        line(4, 8);
+        break;
+    case 27:
+        move(0, 4);
+        curve(4, 8, 4, 0, 8, 4);
+        break;
+    case 28:
+        move(4, 0);
+        curve(8, 4, 0, 4, 4, 8);
+        break;
+    default: {
+        const HatchCell& cell = kHatchCells[k - 9];
+        for (int32_t i = 0; i < cell.count; ++i) {
+            move(cell.segments[i].x1, cell.segments[i].y1);
+            line(cell.segments[i].x2, cell.segments[i].y2);
+        }
+        break;
+    }
+    }
+    return n;
+}
 
 // ---- Class 0 ----
 

@@ -28,6 +28,17 @@ void DrawFillStylePatternScreen(GfxContext* ctx, uint32_t color, int32_t n);
 // Fills with a 'patn' body {rect, step, size, path handle}.
 void DrawStylePatternPrint(GfxContext* ctx, uint32_t color, uint8_t* pattern);
 
+// The path of fixed hatch k (9 to 32) in its cell of kFixedHatchCell units square, as the page strokes it: moves,
+// lines and cubic curves (three points) in drawing order. Kinds 31 and 32 are dots stroked at width 1 when printed,
+// the others lines of width 0.5. Returns the count of steps (0 for other kinds).
+constexpr float kFixedHatchCell = 8;
+constexpr int32_t kHatchPathStepsMost = 16;
+struct HatchPathStep {
+    enum Op : uint8_t { kMove, kLine, kCurve } op;
+    float p[6];
+};
+int32_t FixedHatchCellPath(int32_t k, HatchPathStep out[kHatchPathStepsMost]);
+
 // Scalable hatches: the pen's fill colour, k = the fill kind's low byte, spacing = fillWide.
 void DrawFillPenHatch(GfxContext* ctx);
 void DrawFillScalableHatch(GfxContext* ctx, uint32_t color, int32_t k, float s);

@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/graphic_extension.h"
+#include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -23,6 +25,7 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "exchange/svg_import.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
@@ -89,9 +92,12 @@ void Report(const char* what, const Comparison& c) {
 // The share of inked blocks that may differ: fonts, hatch phases and hairline widths of the two renderers differ a
 // little; a missing, misplaced or wrongly filled object differs by far more (an empty or shifted drawing: all).
 constexpr double kInkedBlocksLimit = 0.2;
-// The sample pages fill large shapes with a classic pattern at a spacing of 4, which the page prints with its own
-// fixed cell: the shade of those hatches differs, the shapes themselves do not.
-constexpr double kSampleInkedBlocksLimit = 0.6;
+// The sample pages are compared at twice the size of the page above: their hatches and table rules are lines of a
+// quarter to half a unit, which the PDF renderer widens to a whole pixel at smaller sizes and the SVG renderer does
+// not. At this size what differs is type (other fonts for the same names) and the phases of dashes; a hatch drawn
+// in other cells or a drawing placed elsewhere shows pixel by pixel (the shade of 4 x 4 blocks hides both).
+constexpr double kSampleInkedPixelsLimit = 0.36;
+constexpr double kSampleInkedBlocksLimit = 0.12;
 
 class SVGPage : public ::testing::Test {
 protected:
@@ -108,11 +114,12 @@ protected:
         return w.out;
     }
     // A drawing stream of a frame and a diagonal as an extension of the page; its record number.
-    int32_t AddStream(float w, float h, uint32_t kind = 0) {
-        DataBuffer* s = StreamCreate(0, 0, w, h, ++streams, 0, kind); // a drawing of its own, not shared
+    int32_t AddStream(float w, float h, uint32_t kind = 0, FloatPoint origin = {0, 0}) {
+        // a drawing of its own, not shared
+        DataBuffer* s = StreamCreate(origin.x, origin.y, w, h, ++streams, 0, kind);
         StreamSetLineSize(s, 0.5f);
-        StreamAddRect(s, 0, 0, w, h);
-        StreamAddLine(s, {0, 0}, {w, h});
+        StreamAddRect(s, origin.x, origin.y, w, h);
+        StreamAddLine(s, origin, {origin.x + w, origin.y + h});
         StreamAddMark(s, kStmEnd);
         StreamSetLength(s);
         int32_t i = GraphicExtAddStream(g, s);
@@ -131,6 +138,19 @@ protected:
         FieldItemHead field{0xCD, 0, {x, y + 25, 60, 10}, 0, 0};
         ObjNewField(g, field, ShortStringFrom("note"), FourCC("sBem"), 0);
         ObjNewAnsPoint(g, {x + 40, y + 10}, 0);
+        ObjNewSymbolEnd(g);
+        GraphicExtRetain(g->extensions, ext);
+        Pen.rotation = 0;
+    }
+    // A symbol of the drawing whose frame and reference point are given apart.
+    void PlaceSymbol(const FloatRect& frame, FloatPoint reference, int32_t ext, float rotation) {
+        Pen.rotation = rotation;
+        ObjNewSymbolBegin(g, frame, 0, 0);
+        SymbItem symb{};
+        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        symb.frame = frame;
+        symb.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), reference);
         ObjNewSymbolEnd(g);
         GraphicExtRetain(g->extensions, ext);
         Pen.rotation = 0;
@@ -210,6 +230,93 @@ TEST_F(SVGPage, UsedDrawingsAreDefinedOnceAndSymbolsPlacedByReferenceWithTheirMa
     EXPECT_NE(svg.find("type=\"sBem\""), std::string::npos) << "the label field carries its tag";
 
     EXPECT_EQ(Export(), svg) << "a second export gives the same file: the page is not changed by writing it";
+}
+
+// The page draws a placed drawing into its item's frame: the drawing's bounds scaled onto the frame and turned about
+// the frame's corner. The use puts the drawing there (by the reference point where that is the same place), and the
+// import brings back the frame, the rotation and the point the drawing's origin lands on.
+TEST_F(SVGPage, DrawingsArePlacedWhereThePageDrawsThemAndComeBackThere) {
+    struct Case {
+        FloatPoint origin; // the drawing's bounds begin here
+        FloatRect frame;
+        FloatPoint reference;
+        float rotation;
+        const char* use; // what follows the reference in the use
+        const char* why;
+    } cases[] = {
+        {{0, 0}, {100, 50, 40, 20}, {100, 50}, 0, "x=\"100\" y=\"50\" ", "the drawing's origin at the reference"},
+        {{0, 0}, {100, 150, 40, 20}, {110, 155}, 0, "x=\"100\" y=\"150\" ", "a reference off the origin"},
+        {{-10, -5}, {100, 250, 40, 20}, {110, 255}, 0, "x=\"110\" y=\"255\" ", "bounds that do not begin at 0"},
+        {{-10, -5},
+         {100, 350, 40, 20},
+         {95, 360},
+         90,
+         "transform=\"translate(95 360) rotate(90)\" x=\"0\" y=\"0\" ",
+         "turned about the frame's corner"},
+        {{-10, -5},
+         {100, 450, 40, 20},
+         {0, 0},
+         90,
+         "transform=\"translate(95 460) rotate(90)\" x=\"0\" y=\"0\" ",
+         "turned, with a reference elsewhere"},
+        {{0, 0},
+         {100, 550, 80, 40},
+         {100, 550},
+         0,
+         "transform=\"translate(100 550) scale(2 2)\" x=\"0\" y=\"0\" ",
+         "bounds scaled onto a larger frame"},
+    };
+    for (const Case& c : cases)
+        PlaceSymbol(c.frame, c.reference, AddStream(40, 20, 0x801, c.origin), c.rotation);
+    int32_t drawing = AddStream(40, 20, 0, {-10, -5});
+    ObjNewStreamPict(g, {300, 50, 40, 20}, uint32_t(drawing), 0);
+    GraphicExtRetain(g->extensions, drawing);
+
+    std::string svg = Export();
+    std::vector<std::string> uses = LinesStarting(svg, "<use ");
+    ASSERT_EQ(uses.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string start = "<use xlink:href=\"#ext_" + std::to_string(i + 1) + "\" " + cases[i].use;
+        EXPECT_EQ(uses[i].rfind(start, 0), 0u) << cases[i].why << ": " << uses[i];
+    }
+    EXPECT_EQ(uses.back().rfind("<use xlink:href=\"#ext_7\" x=\"310\" y=\"55\" width=\"40\" height=\"20\" ", 0), 0u)
+        << "a picture of a drawing too: " << uses.back();
+
+    // Read back: each drawing in the frame it was drawn in, turned as it was.
+    GraphicHandle back{GraphicCreatePage(0, uint16_t(0xFFFF))};
+    ASSERT_EQ(SVGImportData(back.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), kStatusOK);
+    std::vector<FloatRect> frames;
+    std::vector<float> turns;
+    std::vector<FloatPoint> references;
+    for (int32_t i = 1; i <= ObjIndexCount(back.get()); ++i) {
+        ObjectEntry* e = ObjIndexEntry(back.get(), i);
+        uint8_t kind = ObjStatusKind(e->status);
+        if (kind != kKindSymb && kind != kKindPict) continue;
+        float turn = 0;
+        FloatPoint reference{0, 0};
+        for (uint8_t* p = ObjItemFirst(back.get(), e->offset); p; p = ObjItemNext(back.get(), e->offset, p)) {
+            if (ItemCode(p) == kItemRotate) turn = ItemF32(p, 4);
+            if (ItemCode(p) == kItemSymRefPt) reference = ItemPointAt(p, 0);
+        }
+        frames.push_back(ItemRect(ObjFindMainItem(back.get(), e->offset)));
+        turns.push_back(turn);
+        references.push_back(reference);
+    }
+    ASSERT_EQ(frames.size(), std::size(cases) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_NEAR(frames[i].x, c.frame.x, 1e-3) << c.why;
+        EXPECT_NEAR(frames[i].y, c.frame.y, 1e-3) << c.why;
+        EXPECT_NEAR(frames[i].w, c.frame.w, 1e-3) << c.why;
+        EXPECT_NEAR(frames[i].h, c.frame.h, 1e-3) << c.why;
+        EXPECT_NEAR(turns[i], c.rotation, 1e-3) << c.why;
+    }
+    EXPECT_NEAR(references[0].x, 100, 1e-3) << "a reference point at the drawing's origin comes back";
+    EXPECT_NEAR(references[0].y, 50, 1e-3);
+    EXPECT_NEAR(references[3].x, 95, 1e-3);
+    EXPECT_NEAR(references[3].y, 360, 1e-3);
+    EXPECT_NEAR(frames.back().x, 300, 1e-3) << "the picture";
+    EXPECT_NEAR(frames.back().y, 50, 1e-3);
 }
 
 TEST_F(SVGPage, DeletedObjectsAreLeftOutHiddenLayersAndMemosAreNot) {
@@ -448,11 +555,163 @@ TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
         FloatRect sheet = PageSheetRect(PgeGetView(index));
         ASSERT_TRUE(SVGTestWritePagePDF(PgeGetView(index), pdf));
         PgeReleaseView(index);
-        int width = 1400, height = int(std::lround(1400.0 * sheet.h / sheet.w));
+        int width = 2800, height = int(std::lround(2800.0 * sheet.h / sheet.w));
         Comparison d = CompareRenderings(svg, pdf, name, width, height, temp.Path());
         if (d.pixels.page < 0) GTEST_SKIP() << "rsvg-convert or pdftocairo is not installed";
         Report(("sample project page " + std::to_string(n)).c_str(), d);
+        EXPECT_LT(d.pixels.inked, kSampleInkedPixelsLimit) << "see artifacts/" << name << "_diff.png";
         EXPECT_LT(d.blocks.inked, kSampleInkedBlocksLimit) << "see artifacts/" << name << "_diff_blocks.png";
+    }
+    EXPECT_GE(pages, 2);
+}
+
+// Each page of the sample project written as SVG and read back by the program's own import into a new page: the
+// sheet comes back, and every object the markup carries as itself comes back as that kind in the same place (lines,
+// rectangles, rounded rectangles, ovals with their rotation, points, pictures, placed symbols with their head, kind,
+// drawing and connection points, texts with their content and box).
+TEST_F(SVGSampleExport, PagesComeBackThroughTheImportWithTheirObjectsInPlace) {
+    struct Shape {
+        uint8_t kind = 0;
+        std::vector<float> numbers; // the main item's geometry
+        float rotation = 0;
+        uint32_t symKind = 0;
+        FloatRect drawing{};
+        std::string text;
+    };
+    // The objects of the page that the markup writes as themselves; lines with arrowheads are shortened by their
+    // heads and are left out, as are label fields (written only when shown) and fields (their shown text).
+    auto shapes = [](GraphicRecord* r) {
+        std::vector<Shape> out;
+        for (int32_t i = 1; i <= ObjIndexCount(r); ++i) {
+            ObjectEntry* e = ObjIndexEntry(r, i);
+            if (!e || (e->status & kStatusDeleted)) continue;
+            Shape s;
+            s.kind = ObjStatusKind(e->status);
+            int32_t count = 0;
+            switch (s.kind) {
+            case kKindPnt:
+                count = 2;
+                break;
+            case kKindLine:
+            case kKindRect:
+            case kKindOval:
+            case kKindPict:
+            case kKindSymb:
+            case kKindBegSymbol:
+                count = 4;
+                break;
+            case kKindRRct:
+                count = 5;
+                break;
+            case kKindText:
+            case kKindAns:
+                break;
+            default:
+                continue;
+            }
+            bool arrows = false;
+            const uint8_t* main = ObjFindMainItem(r, e->offset);
+            for (uint8_t* p = ObjItemFirst(r, e->offset); p; p = ObjItemNext(r, e->offset, p)) {
+                if (ItemCode(p) == kItemLineArrow && (ItemU16(p, 4) || ItemU16(p, 6))) arrows = true;
+                if (ItemCode(p) == kItemRotate) s.rotation = ItemF32(p, 4);
+                if (ItemCode(p) == kItemAnsPnt && s.kind == kKindAns) {
+                    FloatPoint at = ItemPointAt(p, 0);
+                    s.numbers = {at.x, at.y};
+                }
+            }
+            if (s.kind == kKindLine && arrows) continue;
+            if (s.kind == kKindAns && s.numbers.empty()) continue; // a label field without its point
+            if (!main && s.kind != kKindAns) continue;
+            for (int32_t k = 0; k < count; ++k)
+                s.numbers.push_back(ItemF32(main, 4 + 4 * size_t(k)));
+            if (s.kind == kKindText) {
+                FloatRect f = ItemRect(main);
+                s.numbers = {f.x, f.y, f.w, f.h};
+                s.text.assign(reinterpret_cast<const char*>(ItemTextBytes(main)), size_t(ItemTextLength(main)));
+                if (s.text.empty()) continue;
+            }
+            if (s.kind == kKindPict) {
+                // A picture's data is not written: a picture comes back as one of an empty drawing at its place.
+                int32_t ext = int32_t(ItemU32(main, offsetof(PictItem, extension)));
+                ExtensionHead* head = GraphicExtRecord(r->extensions, ext);
+                FloatRect bounds = GraphicExtStreamBounds(r->extensions, ext);
+                if (!head || head->type != kExtStream || bounds.w == 0 || bounds.h == 0) s.numbers.resize(2);
+            }
+            if (s.kind == kKindSymb) {
+                s.symKind = ItemU32(main, offsetof(SymbItem, kind));
+                s.drawing =
+                    GraphicExtStreamBounds(r->extensions, int32_t(ItemU32(main, offsetof(SymbItem, extension))));
+            }
+            out.push_back(s);
+        }
+        return out;
+    };
+    // The same kind, geometry within a thousandth of a unit (a text's start within 2 units: its tracking is not in
+    // the markup, and the reader places the line by the font's own spacing), the same rotation, content and drawing.
+    auto same = [](const Shape& a, const Shape& b) {
+        if (a.kind != b.kind || a.numbers.size() != b.numbers.size() || a.text != b.text) return false;
+        for (size_t k = 0; k < a.numbers.size(); ++k) {
+            double tolerance = a.kind == kKindText && k == 0 ? 2 : 1e-3;
+            if (!(std::fabs(a.numbers[k] - b.numbers[k]) <= tolerance)) return false;
+        }
+        if (std::fabs(std::remainder(a.rotation - b.rotation, 360.0f)) > 1e-3f) return false;
+        if (a.symKind != b.symKind) return false;
+        return std::fabs(a.drawing.x - b.drawing.x) < 1e-3 && std::fabs(a.drawing.y - b.drawing.y) < 1e-3 &&
+               std::fabs(a.drawing.w - b.drawing.w) < 1e-3 && std::fabs(a.drawing.h - b.drawing.h) < 1e-3;
+    };
+
+    PgeMapRebuild();
+    int pages = 0;
+    for (int32_t n = 1; n < kPageMapSlots; ++n) {
+        uint32_t index = PgeMapGet(uint32_t(n));
+        if (index == 0) continue;
+        ++pages;
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        SVGWriter w;
+        SVGPageToData(w, g);
+        GraphicHandle back{GraphicCreatePage(0, uint16_t(0xFFFF))};
+        SVGImportReport report;
+        ASSERT_EQ(
+            SVGImportData(back.get(), reinterpret_cast<const uint8_t*>(w.out.data()), int32_t(w.out.size()), &report),
+            kStatusOK);
+        EXPECT_EQ(report.error, 0u) << "page " << n;
+        EXPECT_EQ(report.skipped, 0) << "page " << n;
+
+        GraphicRecord* r = back.get();
+        FloatRect sheet = PageSheetRect(g), again = PageSheetRect(r);
+        EXPECT_EQ(std::vector<float>({again.x, again.y, again.w, again.h}),
+                  std::vector<float>({sheet.x, sheet.y, sheet.w, sheet.h}))
+            << "page " << n;
+        EXPECT_EQ(r->pageFormat, g->pageFormat) << "page " << n;
+        EXPECT_EQ(r->pageNumber, g->pageNumber);
+        EXPECT_EQ(r->grid, g->grid);
+        EXPECT_EQ(std::vector<float>({r->pfad.x, r->pfad.y, r->pfad.w, r->pfad.h}),
+                  std::vector<float>({g->pfad.x, g->pfad.y, g->pfad.w, g->pfad.h}))
+            << "the column area";
+
+        std::vector<Shape> written = shapes(g), read = shapes(r);
+        std::vector<bool> used(read.size(), false);
+        std::set<uint8_t> kinds;
+        std::string missing;
+        for (const Shape& s : written) {
+            kinds.insert(s.kind);
+            bool found = false;
+            for (size_t k = 0; k < read.size() && !found; ++k)
+                if (!used[k] && same(s, read[k])) used[k] = found = true;
+            if (!found) missing += " " + std::to_string(s.kind) + (s.text.empty() ? "" : " '" + s.text + "'");
+        }
+        EXPECT_GE(kinds.size(), 9u) << "page " << n << ": the page holds objects of most kinds";
+        EXPECT_EQ(missing, "") << "page " << n << ": objects of these kinds did not come back in place";
+        // What the markup leaves out: memos and logos, and the symbol's label fields that are not shown.
+        int32_t symbols = 0, symbolsBack = 0;
+        for (const Shape& s : written)
+            symbols += s.kind == kKindSymb;
+        for (const Shape& s : read)
+            symbolsBack += s.kind == kKindSymb;
+        EXPECT_EQ(symbolsBack, symbols) << "no symbol is made twice";
+        PgeReleaseView(index);
     }
     EXPECT_GE(pages, 2);
 }

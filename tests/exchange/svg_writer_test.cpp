@@ -256,16 +256,53 @@ TEST_F(SVGWriterTest, HatchDefinitionIsATileOfItsLinesInTheFillColour) {
         EXPECT_NE(out.find(c.tile), std::string::npos) << c.index << ": " << out;
         EXPECT_NE(out.find(c.path), std::string::npos) << c.index << ": " << out;
     }
+}
 
-    out.clear();
+// The classic patterns are written as the page draws them: the page's own lines in its fixed 8-unit cell, whatever
+// the fill spacing or the number in the pattern's name says.
+TEST_F(SVGWriterTest, ClassicPatternsAreThePagesOwnCellOfEightUnits) {
     Pen.fillColor = 0xFF000000;
-    ShortString dots = SVGWriteFillPatternDef(out, 31, 16);
+    ShortString dots = SVGWriteFillPatternDef(out, 31);
     EXPECT_EQ(ShortStringToStd(dots), "HDm_8") << "black, also fully transparent, has no suffix";
-    EXPECT_NE(out.find("stroke-width=\"1\""), std::string::npos);
-    EXPECT_NE(out.find("M0,0.5 L1,0.5M4,2.5 L5,2.5"), std::string::npos) << "fixed dots whatever the spacing";
+    EXPECT_NE(out.find("stroke-width=\"1\""), std::string::npos) << "dots are stroked at width 1";
+    EXPECT_NE(out.find("M0,0.5 L1,0.5M4,2.5 L5,2.5M7,3.5 L8,3.5M2,5.5 L3,5.5M6,7.5 L7,7.5\"/>"), std::string::npos)
+        << out;
+
+    struct Case {
+        int32_t kind;
+        const char* id;
+        const char* path;
+        const char* why;
+    } cases[] = {
+        {13, "HLh_4", "M0,0.5 L8,0.5M0,4.5 L8,4.5\"", "two lines a cell: 4 apart"},
+        {9, "HLh_8", "M0,0.5 L8,0.5\"", "one line a cell: 8 apart"},
+        {11, "HLf_8", "M8,0 L0,8\"", "the cell's diagonal"},
+        {20, "HLx_4", "M4,0 L0,4M8,0 L0,8M8,4 L4,8M0,4 L4,8M0,0 L8,8M4,0 L8,4\"", "both ways at half the cell"},
+        {23, "HSf_4", "M3.5,0.5 L0.5,3.5M7.5,0.5 L4.5,3.5M3.5,4.5 L0.5,7.5M7.5,4.5 L4.5,7.5\"", "short strokes"},
+        {25, "HZh_8", "M0,4 L2,6 L6,2 L8,4\"", "a zigzag in one piece"},
+        {27, "HWh_8", "M0,4 C4,8 4,0 8,4\"", "a wave"},
+        {0x30, "", "M0,0 L8,8\"", "a kind without a cell: the diagonal"},
+    };
+    Pen.fillColor = 0x2080C0;
+    for (const Case& c : cases) {
+        for (int32_t spacing : {4, 8, 20}) {
+            out.clear();
+            Pen.fillWide = int16_t(spacing);
+            ShortString id = SVGWriteFillPatternDef(out, c.kind);
+            EXPECT_EQ(ShortStringToStd(id), std::string(c.id) + "_2080c0") << c.kind;
+            EXPECT_NE(out.find("width=\"8\" height=\"8\" >"), std::string::npos)
+                << c.kind << " at spacing " << spacing << ": " << out;
+            EXPECT_NE(out.find("stroke-width=\"0.5\""), std::string::npos) << c.kind;
+            EXPECT_NE(out.find("<path d=\"" + std::string(c.path)), std::string::npos) << c.why << ": " << out;
+        }
+    }
+
+    // Through the fill kind, as the shape writers ask for it.
     out.clear();
-    SVGWriteFillPatternDef(out, 13, 8);
-    EXPECT_NE(out.find("width=\"8\" height=\"8\""), std::string::npos) << "HLh_4 at spacing 8 tiles 8 by 8";
+    Pen.fillKind = 13;
+    Pen.fillWide = 4;
+    EXPECT_EQ(ShortStringToStd(SVGWriteFillDef(out)), "HLh_4_2080c0");
+    EXPECT_NE(out.find("width=\"8\" height=\"8\" >"), std::string::npos) << out;
 }
 
 TEST_F(SVGWriterTest, GradientsAreNumberedAndFillsReferToTheirDefinitions) {
