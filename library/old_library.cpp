@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int32_t kGroupResourceSize = 272;
-
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
 }
