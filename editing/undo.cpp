@@ -586,8 +586,10 @@ void UndoRecordArrows(GraphicRecord* g) {
 // number in the step's part word.
 void UndoRecordLineStyle(GraphicRecord* g) {
     RecordAttributes<UndoLineRecord>(g, kUndoLineStyle, AttrGroup::Line, true);
-    if (UndoAction* a = Action(g))
-        a->part = uint32_t(AppendAttributes<UndoArrowRecord>(g, AttrGroup::Arrows, CountedEntries(g, false)));
+    if (!Action(g)) return;
+    // Appending may move the undo store, so the step is looked up again afterwards.
+    uint32_t arrows = uint32_t(AppendAttributes<UndoArrowRecord>(g, AttrGroup::Arrows, CountedEntries(g, false)));
+    if (UndoAction* a = Action(g)) a->part = arrows;
 }
 
 void UndoRecordFill(GraphicRecord* g) {

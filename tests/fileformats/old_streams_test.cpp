@@ -47,7 +47,7 @@ struct OldStream {
         Put16(at + 2, uint16_t(n));
         for (size_t k = 0; k < words.size(); ++k)
             Put32(at + 4 + 4 * k, uint32_t(words[k]));
-        std::memcpy(bytes.data() + at + 4 + 4 * words.size(), tail.data(), tail.size());
+        if (!tail.empty()) std::memcpy(bytes.data() + at + 4 + 4 * words.size(), tail.data(), tail.size());
         return *this;
     }
     OldStream& Pair(uint16_t code, uint16_t a, uint16_t b) {
