@@ -330,6 +330,8 @@ void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item) {
     g->dupOffset = FloatPoint{0, 0};
     if (g->kind & kGraphicPage) prf.PrfGridWidth = g->grid;
     StyleBarRedrawGridText(w);
+    // The Layout menu's grid-width item follows.
+    MenuUpdateAll(w->head.window);
 }
 
 void GridPopup(GraphicWindowRecord* w, const FloatRect& frame) {

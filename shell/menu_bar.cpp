@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/edition.h"
-#include "shell/drawing_menu_state.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
@@ -24,8 +23,10 @@
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "shell/drawing_menu_state.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
+#include "shell/graphic_window_bars.h"
 #include "shell/page_actions.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
@@ -523,18 +524,38 @@ void ObjectMenuBuild() {
 
 // ---- Layout ----
 
+namespace {
+
+// The Layout submenus act on the front drawing window (a schematic or symbol-editor window); nothing otherwise.
+GraphicWindowRecord* FrontDrawingWindow() {
+    return GraphicWindowRecordOf(FrontDocumentWindow());
+}
+void LayoutChooseGridWidth(int item) {
+    WindowSetGridWidth(FrontDrawingWindow(), item);
+}
+void LayoutChooseUnit(int item) {
+    WindowSetUnit(FrontDrawingWindow(), item);
+}
+void LayoutChooseScale(int item) {
+    WindowSetScale(FrontDrawingWindow(), item);
+}
+
+} // namespace
+
 void LayoutMenuBuild() {
-    // Grid, units, scale, window parts and zoom act on a drawing window and come with the document window.
+    // The grid-width, unit and scale submenus act on the front drawing window; the other items come with the
+    // document window.
     Menu* menu = MenuCreateTitled(260);
     if (!menu) return;
     MenuAddItem(menu, 260, C("Grid"), 'r', {});
-    MenuAddSubmenuItem(menu, 260, C("GWid"), 0, SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, nullptr));
+    MenuAddSubmenuItem(menu, 260, C("GWid"), 0,
+                       SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth));
     MenuAddItem(menu, 260, C("SGrd"), 'l', {});
     MenuAddSeparator(menu);
     MenuAddItem(menu, 260, C("SRul"), 0, {});
-    MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, nullptr));
+    MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit));
     MenuAddSubmenuItem(menu, 260, C("Meas"), 0,
-                       SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, nullptr));
+                       SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale));
     static constexpr MenuEntry kItems[] = {
         {kSeparator, 0, nullptr},   {C("Snap"), 'R', nullptr},  {C("SInf"), 0, nullptr},   {C("SPge"), 0, nullptr},
         {C("STbl"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("SFrm"), 'L', nullptr}, {C("SCol"), 'C', nullptr},

@@ -10,6 +10,7 @@
 #include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "platform/menu.h"
+#include "platform/win.h"
 #include "project_window_testutil.h"
 #include "render/selection.h"
 #include "shell/menu_bar.h"
@@ -136,4 +137,40 @@ TEST_F(DrawingMenus, SpecialChecksTheConnectionsAndTheDesignationFormat) {
         EXPECT_EQ(MenuItemGetState(At(kSpecialMenu, 2)), c.breaks) << c.what;
         EXPECT_EQ(Checked(At(kSpecialMenu, 4)), c.formats) << c.what;
     }
+}
+
+TEST_F(DrawingMenus, LayoutSubmenusSetTheFrontWindowsGridWidthUnitAndScale) {
+    OpenSample();
+    GraphicWindowRecord* w = W();
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    WinShow(ProjectWindow);
+    auto choose = [&](int position, int item) {
+        MenuUpdateFront();
+        Menu* sub = MenuItemGetSubmenu(At(kLayoutMenu, position));
+        ASSERT_NE(sub, nullptr);
+        ASSERT_TRUE(MenuItemPerform(MenuGetItem(sub, item))) << position << "/" << item;
+    };
+    // Grid width "2.0mm (8pt)" (entry 6) is 8 units; the menu checks it afterwards.
+    choose(2, 6);
+    EXPECT_FLOAT_EQ(g->grid, 8.0f);
+    EXPECT_EQ(Checked(At(kLayoutMenu, 2)), std::vector<int>{6});
+    // Unit cm (entry 3), then mm (entry 2), then scale 1 : 100 (entry 7), which millimetres allow.
+    choose(6, 3);
+    EXPECT_EQ(g->unit, 2);
+    choose(6, 2);
+    EXPECT_EQ(g->unit, 1);
+    choose(7, 7);
+    EXPECT_FLOAT_EQ(g->scale, 0.01f);
+    EXPECT_EQ(Checked(At(kLayoutMenu, 6)), std::vector<int>{2});
+    EXPECT_EQ(Checked(At(kLayoutMenu, 7)), std::vector<int>{7});
+
+    // Without a shown drawing the handlers do nothing.
+    w->graphic = nullptr;
+    for (int item : {1, 3}) {
+        Menu* sub = MenuItemGetSubmenu(At(kLayoutMenu, 6));
+        MenuItemPerform(MenuGetItem(sub, item));
+    }
+    w->graphic = g;
+    EXPECT_EQ(g->unit, 1);
 }

@@ -36,6 +36,7 @@
 #include "shell/bar_cells.h"
 #include "shell/graphic_window_bars.h"
 #include "support/dialog_driver.h"
+#include "support/menu_shot.h"
 #include "support/overrides.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -1026,4 +1027,30 @@ TEST_F(WindowBars, ShowCellTogglesLabelKindsAndViewOptions) {
     Menu* menu = StyleBarPopupMenu(&record, 98);
     EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 18)), (record.option & 0x800) ? 1 : 0);
     MenuRelease(menu);
+}
+
+TEST_F(WindowBars, EachCellMenuIsWrittenAsAPictureWithItsMarks) {
+    ShowNewPage(3);
+    GraphicRecord* g = Graphic();
+    Override<uint16_t> language(UILanguages[0], kLanguageEnglish);
+    ObjNewRect(g, 100, 100, 200, 100, 0);
+    SelectOnlyLast(g);
+    record.option |= 0x800; // notes shown
+    struct Shot {
+        int32_t id;
+        int open; // the submenu shown beside its entry
+        const char* name;
+    } shots[] = {
+        {32, 2, "popup-line-width"}, {48, 2, "popup-fill-pattern"}, {64, 3, "popup-text-size"}, {97, 0, "popup-fields"},
+        {98, 0, "popup-show"},       {323, 0, "popup-unit"},        {324, 0, "popup-scale"},
+    };
+    for (const Shot& s : shots) {
+        Menu* menu = StyleBarPopupMenu(&record, s.id);
+        ASSERT_NE(menu, nullptr) << s.id;
+        EXPECT_TRUE(WriteMenuPNG(menu, std::string(ORVANTA_BINARY_DIR) + "/" + s.name + ".png", s.open)) << s.name;
+        MenuRelease(menu);
+    }
+    // The symbol editor's field cell and the cells without a menu give none.
+    EXPECT_EQ(StyleBarPopupMenu(&record, 104), nullptr);
+    EXPECT_EQ(StyleBarPopupMenu(&record, 80), nullptr);
 }
