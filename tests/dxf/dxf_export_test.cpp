@@ -919,6 +919,8 @@ TEST_F(DXFRails, LabelsInTheFileStandWhereThePageDrawsThem) {
         // A rail drawn thicker than its type: the row runs half the type's height below the rail's top edge.
         {"thick", 2, 0, {{10, 20, 200, 60}}, {45, kSpace, 8, 45}},
     };
+    TempFolder temp;
+    std::vector<std::string> files;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         GraphicHandle fresh = NewTestPage(1, 0);
@@ -939,7 +941,10 @@ TEST_F(DXFRails, LabelsInTheFileStandWhereThePageDrawsThem) {
         Work(k.rails, k.numbering);
         PenReset();
 
-        Groups groups = ParseGroups(ExportPage(g));
+        std::string text = ExportPage(g);
+        files.push_back(temp / (std::string(k.name) + ".dxf"));
+        std::ofstream(files.back(), std::ios::binary) << text;
+        Groups groups = ParseGroups(text);
         int labels = EntityCounts(groups)["TEXT"];
         ASSERT_GT(labels, 0);
 
@@ -1005,6 +1010,9 @@ TEST_F(DXFRails, LabelsInTheFileStandWhereThePageDrawsThem) {
         GfxContextRelease(file);
         PenReset();
     }
+    // Other readers take the files as they are, fitted labels included.
+    std::string report;
+    EXPECT_EQ(Audit(files, report, temp.Path()), 0) << report;
 }
 
 // Each page of the sample project written as DXF and read back by the program's own import into a page of the same
