@@ -43,6 +43,20 @@ OSStatusCode PDFImportFileAsking(const std::string& path, GraphicRecord* g) {
     return PDFImportPage(g, doc.get(), record.page, WithHeldKeys(record.options)) != 0 ? kStatusOK : kStatusCancel;
 }
 
+OSStatusCode PDFInsertPageFileAsking(const std::string& path, GraphicRecord* g) {
+    int32_t count = 0;
+    {
+        DocHolder doc(PdfDocCreateWithFile(path));
+        if (!doc) return kStatusPdfNotOpened;
+        count = PageCount(doc.get());
+    }
+    if (count < 1) return kStatusPdfNotOpened;
+    PdfPageRecord record{1, count, count, kPdfAsPictures};
+    if (DialogRunPdfPage(record, kDialogPdfPage) == 0) return kStatusCancel;
+    if (record.page < 1 || record.page > count) return kStatusCancel;
+    return PDFInsertPageFile(path, g, PdfPageRequest{record.page, WithHeldKeys(record.options)});
+}
+
 OSStatusCode PDFCreateProjectAsking(const std::string& path) {
     DocHolder doc(PdfDocCreateWithFile(path));
     if (!doc) return kStatusPdfNotOpened;

@@ -4,12 +4,17 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_layer.h"
+#include "editing/attribute_commands.h"
+#include "editing/field_commands.h"
+#include "editing/graphic_styles.h"
+#include "editing/text_attributes.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
@@ -427,36 +432,209 @@ void ToolPopup(GraphicWindowRecord* w, int32_t item, const FloatRect& frame) {
     MenuRelease(menu);
 }
 
-// ---- Unit and scale cells ----
+// ---- Pop-up cells of the style bar and the info bar ----
+
+// Open typing ends before a command acts on the drawing; false when the text edit refused.
+static bool EndEditingOf(GraphicWindowRecord* w) {
+    return GraphicWindowEndEditing(w) == 0;
+}
 
 static constexpr float kScaleFactors[] = {1.0f, 0.5f, 0.2f, 0.1f, 0.05f, 0.02f, 0.01f, 2.0f, 5.0f, 10.0f};
 constexpr int32_t kScaleAskItem = 12;
 
-Menu* StyleBarPopupMenu(const GraphicWindowRecord* w, int32_t id) {
-    if (w == nullptr || (id != 323 && id != 324)) return nullptr;
+Menu* StyleBarPopupMenu(GraphicWindowRecord* w, int32_t id) {
+    if (w == nullptr) return nullptr;
+    switch (id) {
+    case 323:
+    case 324:
+    case 32:
+    case 48:
+    case 64:
+    case 97:
+    case 98:
+        break;
+    default:
+        return nullptr;
+    }
     Menu* menu = MenuCreate("GraphicStyle");
     if (menu == nullptr) return nullptr;
-    if (id == 323) {
+    switch (id) {
+    case 323:
         UnitFill(menu, 323);
         UnitMenuUpdate(menu, w);
-    } else {
+        break;
+    case 324:
         ScaleFill(menu, 324);
         ScaleMenuUpdate(menu, w);
+        break;
+    case 32:
+        LinePopupFill(menu, 32, w, StyleNames(StyleList, kStyleLine));
+        LinePopupUpdate(menu, w);
+        break;
+    case 48:
+        FillPopupFill(menu, 48, StyleNames(StyleList, kStyleFill));
+        FillPopupUpdate(menu, w);
+        break;
+    case 64:
+        TextPopupFill(menu, 64, StyleNames(StyleList, kStyleText));
+        TextPopupUpdate(menu, w);
+        break;
+    case 97:
+        PageFieldPopupFill(menu, 97);
+        FieldPopupState(menu, w);
+        break;
+    default:
+        ShowPopupFill(menu, 98);
+        ShowMenuUpdate(menu, w);
+        break;
     }
     return menu;
+}
+
+namespace {
+
+// The choice of a pop-up with submenus: the tag of the submenu it was made in (0 for an entry of the menu itself)
+// and its position there. A choice on a swatch grid was carried out by the grid itself and comes back as none.
+struct CellChoice {
+    int64_t tag = 0;
+    int32_t index = 0;
+};
+
+CellChoice ReadCellChoice(Menu* menu) {
+    CellChoice choice;
+    int32_t top = MenuGetChosenIndex(menu);
+    MenuItem* item = top > 0 ? MenuGetItem(menu, top) : nullptr;
+    if (item == nullptr) return choice;
+    Menu* sub = MenuItemGetSubmenu(item);
+    if (sub == nullptr || MenuGetChosenIndex(sub) == 0) {
+        // An entry of the menu itself (a colour entry chosen itself, a style, "Save Style ...").
+        choice.index = top;
+        return choice;
+    }
+    int index = 0;
+    choice.tag = MenuGetChosen(menu, index);
+    choice.index = index;
+    // Walk to the chosen entry: a custom-drawn one (a swatch grid) has acted already.
+    for (Menu* m = sub; m != nullptr;) {
+        MenuItem* chosen = MenuGetItem(m, MenuGetChosenIndex(m));
+        if (chosen == nullptr) break;
+        if (MenuItemHasView(chosen)) return CellChoice{};
+        Menu* next = MenuItemGetSubmenu(chosen);
+        m = (next != nullptr && MenuGetChosenIndex(next) > 0) ? next : nullptr;
+    }
+    return choice;
+}
+
+void LineCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
+    switch (c.tag) {
+    case 33:
+        LineKindCommand(w, c.index);
+        break;
+    case 34:
+        LineSizeCommand(w, c.index);
+        break;
+    case 35:
+        WindowSetLineCaps(w, uint16_t(c.index - 1));
+        break;
+    case 37:
+        ArrowForeCommand(w, c.index);
+        break;
+    case 38:
+        ArrowBackCommand(w, c.index);
+        break;
+    case 0:
+        LinePopupCommand(w, c.index);
+        break;
+    default: // the colour grids (36) choose by themselves
+        break;
+    }
+}
+
+void FillCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
+    switch (c.tag) {
+    case 50:
+        FillHatchCommand(w, c.index);
+        break;
+    case 53:
+        FillGradientCommand(w, c.index);
+        break;
+    case 0:
+        FillPopupCommand(w, c.index);
+        break;
+    default: // patterns, colours and gradient grids choose by themselves
+        break;
+    }
+}
+
+void TextCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
+    switch (c.tag) {
+    case 65:
+        TextFontCommand(w, c.index); // the index is the chosen font's number
+        break;
+    case 66:
+        TextFaceCommand(w, c.index);
+        break;
+    case 67:
+        TextSizeCommand(w, c.index);
+        break;
+    case 69:
+        TextJustCommand(w, c.index);
+        break;
+    case 70:
+        TextLineCommand(w, c.index);
+        break;
+    case 0:
+        TextPopupCommand(w, c.index);
+        break;
+    default: // the colour grids (68) choose by themselves
+        break;
+    }
+}
+
+} // namespace
+
+void PageFieldCommand(GraphicWindowRecord* w, int32_t item) {
+    if (w == nullptr || w->graphic == nullptr || !EndEditingOf(w)) return;
+    FieldChangeOrInsert(w->graphic, item);
+    GraphicWindowSetTool(w, 0);
+}
+
+void StyleBarPopupChoose(GraphicWindowRecord* w, int32_t id, Menu* menu) {
+    if (w == nullptr || menu == nullptr) return;
+    CellChoice choice = ReadCellChoice(menu);
+    if (choice.index < 1) return;
+    switch (id) {
+    case 323:
+        WindowSetUnit(w, choice.index);
+        break;
+    case 324:
+        WindowSetScale(w, choice.index);
+        break;
+    case 32:
+        LineCellChoose(w, choice);
+        break;
+    case 48:
+        FillCellChoose(w, choice);
+        break;
+    case 64:
+        TextCellChoose(w, choice);
+        break;
+    case 97:
+        PageFieldCommand(w, choice.index);
+        break;
+    case 98:
+        ShowPopupChoose(w, choice.index);
+        break;
+    default:
+        break;
+    }
 }
 
 void StyleBarPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id) {
     Menu* menu = StyleBarPopupMenu(w, id);
     if (menu == nullptr) return;
     View* view = WindowGetContentView(w->head.window);
-    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
-        int32_t chosen = MenuGetChosenIndex(menu);
-        if (id == 323)
-            WindowSetUnit(w, chosen);
-        else
-            WindowSetScale(w, chosen);
-    }
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) StyleBarPopupChoose(w, id, menu);
     MenuRelease(menu);
 }
 

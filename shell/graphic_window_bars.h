@@ -99,12 +99,19 @@ void ToolPopupChoose(GraphicWindowRecord* w, int32_t item, int32_t index);
 // Opens the menu at the button's top-right corner with the checked entry under the pointer.
 void ToolPopup(GraphicWindowRecord* w, int32_t item, const FloatRect& frame);
 
-// ---- Unit and scale cells of the info bar (also the Layout menu's unit and scale) ----
-// The menu of a pop-up cell (323 unit, 324 scale) marked and enabled for the window; none for other cells. The caller
-// releases it.
-Menu* StyleBarPopupMenu(const GraphicWindowRecord* w, int32_t id);
+// ---- Pop-up cells of the style bar and the info bar (unit and scale also serve the Layout menu) ----
+// The menu of a pop-up cell marked and enabled for the window: 323 unit, 324 scale, 32 line, 48 fill, 64 text (these
+// three gather the selection's attributes into the window's pen), 97 the dynamic fields, 98 the "Show" options;
+// none for other cells. The caller releases it.
+Menu* StyleBarPopupMenu(GraphicWindowRecord* w, int32_t id);
+// Carries out the choice made in that menu: a unit, a scale, an attribute of the selection and the window, a named
+// style, a dynamic field inserted (or the selected one re-coded), a label kind or view option shown or hidden.
+void StyleBarPopupChoose(GraphicWindowRecord* w, int32_t id, Menu* menu);
 // Opens that menu under the cell and hands the choice on.
 void StyleBarPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id);
+// A dynamic-field entry: open typing ends, the field is inserted (or the selected field re-coded) and the window
+// returns to the selection tool.
+void PageFieldCommand(GraphicWindowRecord* w, int32_t item);
 // The shown drawing record's unit becomes item - 1 (1 pt, 2 mm, 3 cm, 4 dm, 5 m).
 void WindowSetUnit(GraphicWindowRecord* w, int32_t item);
 // The shown drawing record's scale: items 1 to 10 are 1:1, 1:2, 1:5, 1:10, 1:20, 1:50, 1:100, 2:1, 5:1 and 10:1;

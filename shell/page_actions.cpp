@@ -18,6 +18,8 @@
 #include "core/window_layer.h"
 #include "dxf/dxf_import.h"
 #include "editing/text_edit_hooks.h"
+#include "exchange/pdf_import.h"
+#include "exchange/pdf_import_command.h"
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
@@ -494,6 +496,30 @@ OSStatusCode PageReadSVG(const std::string& file, GraphicRecord* g) {
     return status;
 }
 
+// A page of a PDF file as a new page, asked in the page dialog: its paper is the PDF page's size. A cancel is
+// silent; a file that cannot be read as a PDF is told with the open-error alert.
+OSStatusCode PageInsertPdf(const std::string& file, int32_t number) {
+    GraphicRecord* g = GraphicCreatePage(uint16_t(number), kPaperUnset);
+    if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
+    // The PDF page is placed through PDFInsertPageFile (also known as PDFPlacePage).
+    OSStatusCode status = PDFInsertPageFileAsking(file, g);
+    if (status != kStatusOK) {
+        GraphicDispose(g);
+        // The page map may have taken the number for the drawing that is gone.
+        PgeMapRebuild();
+        if (status == kStatusCancel) return status;
+        return AlertFileError(file, kMessageOpenError, status == kStatusPdfNotOpened ? kStatusCannotOpen : status);
+    }
+    PackedDate today = DateGetToday();
+    g->pageNumber = int16_t(number);
+    g->createDate = today;
+    g->modifyDate = today;
+    uint32_t page = PgeAddForView(g, kPageKeep);
+    if (page == 0) GraphicDispose(g);
+    PgeMapRebuild();
+    return kStatusOK;
+}
+
 } // namespace
 
 OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
@@ -504,11 +530,7 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     }
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "pdf") {
-        // This program places no PDF as a page: the user is told so instead of getting nothing.
-        AlertFileMessage(file, kMessageKindNotSupported);
-        return kStatusBadVersion;
-    }
+    if (lower == "pdf") return PageInsertPdf(file, number);
     bool drawing = lower == "dxf" || lower == "svg";
     if (!drawing && extension != "vrd" && extension != "vrp") return kStatusSilent;
 

@@ -138,7 +138,7 @@ TEST_F(PageActions, InsertedFilesByKind) {
     } cases[] = {
         {folder / "notes.doc", kStatusSilent, 0, 0},
         {folder / "Template", kStatusSilent, 840, 0},
-        {folder / "drawing.PDF", kStatusBadVersion, 833, 0},
+        {folder / "drawing.PDF", kStatusCannotOpen, 1024, kStatusCannotOpen},
         {folder / "missing.vrd", kStatusCannotOpen, 1024, kStatusCannotOpen},
         {kCorpus + "damaged_truncated.vrd", kStatusFileDamaged, 1024, kStatusFileDamaged},
         {folder / "missing.SVG", kStatusCannotOpen, 1024, kStatusCannotOpen},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -39,6 +40,8 @@
 #include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
+#include "texts/text_lookup.h"
+#include "ui/alerts.h"
 
 namespace fs = std::filesystem;
 
@@ -231,6 +234,71 @@ TEST_F(ProjectImports, ANewProjectFromPdfStopsQuietlyOnCancelAndTellsFailures) {
         ASSERT_EQ(alerts_.size(), c.alerts) << c.what;
         if (c.alerts) {
             EXPECT_NE(alerts_[0].find("broken.pdf"), std::string::npos) << c.what << ": " << alerts_[0];
+        }
+    }
+}
+
+TEST_F(ProjectImports, APdfInsertedAsAPageAsksItsPageTakesItsPaperAndIsShown) {
+    std::string pdf = SamplePdf();
+    std::vector<int32_t> before = Pages();
+    pro.flags &= ~kProModified;
+    int32_t askedPage = 0, askedPictures = -1;
+    DialogScript(Answer([&](Win* d) {
+        askedPage = std::atoi(Text(d, kPageField).c_str());
+        askedPictures = ControlGetValue(Control(d, kPicturesBox));
+        TypeOver(d, kPageField, "2");
+        PressOK(d);
+    }));
+    CountAlerts();
+    PageInsertCommand(ProjectWindow, pdf, PageNewAnswer{true, 7, 0});
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(askedPage, 1);
+    EXPECT_EQ(askedPictures, 1) << "the page is offered as a picture first";
+    uint32_t page = PgeMapGet(7);
+    ASSERT_NE(page, 0u) << "the page map knows the new page";
+    GraphicRecord* g = PgeGetView(page);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->pageNumber, 7);
+    EXPECT_EQ(g->createDate, DateGetToday());
+    EXPECT_EQ(g->modifyDate, DateGetToday());
+    EXPECT_GE(g->pageFormat, 0) << "the PDF page's size became the paper";
+    EXPECT_GT(g->page.w, 0);
+    ASSERT_EQ(ObjIndexCount(g), 1);
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, 1)->status), kKindPict);
+    EXPECT_EQ(WindowGetPageNumber(ProjectWindow), 7) << "the new page is shown";
+    EXPECT_TRUE(pro.flags & kProModified);
+    std::vector<int32_t> after = before;
+    after.push_back(7);
+    EXPECT_EQ(Pages(), after);
+    Screenshot("pdf_insert_page");
+
+    // A cancel adds nothing and says nothing; a file that is no readable PDF is told with the open-error alert.
+    std::string broken = tmp_ / "broken.pdf";
+    std::ofstream(broken, std::ios::binary) << "%PDF-1.4\n1 0 obj\n<< /Type /Catalog";
+    struct Case {
+        const char* what;
+        std::string file;
+        bool asked;
+        OSStatusCode status;
+        size_t alerts;
+    } cases[] = {
+        {"the page dialog cancelled", pdf, true, kStatusCancel, 0},
+        {"a damaged PDF", broken, false, kStatusCannotOpen, 1},
+    };
+    for (const Case& c : cases) {
+        CountAlerts();
+        if (c.asked) DialogScript(kCancel);
+        EXPECT_EQ(PageInsertFile(c.file, 8), c.status) << c.what;
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << c.what;
+        EXPECT_EQ(PgeMapGet(8), 0u) << c.what;
+        EXPECT_EQ(Pages(), after) << c.what;
+        ASSERT_EQ(alerts_.size(), c.alerts) << c.what;
+        if (c.alerts) {
+            ShortString title, text;
+            GetMessageText(title, text, kMessageOpenError + (kStatusCannotOpen & 255));
+            EXPECT_NE(alerts_[0].find("broken.pdf"), std::string::npos) << alerts_[0];
+            EXPECT_NE(alerts_[0].find(ShortStringToStd(title).substr(0, 8)), std::string::npos) << alerts_[0];
         }
     }
 }

@@ -3,6 +3,8 @@
 // in German and English.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
+#include "core/overlay_menu_items.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
@@ -18,14 +21,17 @@
 #include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "editing/attribute_commands.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
+#include "editing/text_attributes.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/fields.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
 #include "shell/graphic_window_bars.h"
@@ -808,4 +814,216 @@ TEST_F(WindowBars, BarsAreDrawnWithTheirCellsInGermanAndEnglish) {
         EXPECT_GT(dark, 5) << "page number drawn";
         GfxContextRelease(ctx);
     }
+}
+
+namespace {
+
+// The line, fill and text attributes of the selection as the pop-ups gather them.
+LineSlots SelectedLine(GraphicRecord* g) {
+    AttributeSet set{};
+    GraphicGatherLineAttributes(g, set);
+    LineSlots s;
+    std::memcpy(&s, set.values, sizeof s);
+    return s;
+}
+FillSlots SelectedFill(GraphicRecord* g) {
+    AttributeSet set{};
+    GraphicGatherFillAttributes(g, set);
+    FillSlots s;
+    std::memcpy(&s, set.values, sizeof s);
+    return s;
+}
+TextSlots SelectedText(GraphicRecord* g) {
+    AttributeSet set{};
+    GraphicGatherTextAttributes(g, set);
+    TextSlots s;
+    std::memcpy(&s, set.values, sizeof s);
+    return s;
+}
+// The text a dynamic field or note holds.
+std::string StoredText(GraphicRecord* g, int32_t i) {
+    const uint8_t* item = ObjFindMainItem(g, ObjIndexEntry(g, i)->offset);
+    int16_t length = ItemI16(item, 22);
+    return std::string(reinterpret_cast<const char*>(item) + 24, size_t(std::max<int16_t>(length, 0)));
+}
+
+// The index of the object made last, selected alone.
+int32_t SelectOnlyLast(GraphicRecord* g) {
+    int32_t n = ObjIndexCount(g);
+    ObjSelectOnly(g, n);
+    return n;
+}
+
+} // namespace
+
+TEST_F(WindowBars, LineFillAndTextCellsChangeTheSelectionThroughTheirSubmenus) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    Override<int32_t> colorTable(prf.PrfColorTable, 1001);
+    WinShow(win); // the swatch grids act on the front drawing window
+    ObjNewRect(g, 100, 100, 200, 100, 0);
+    SelectOnlyLast(g);
+    FloatRect line = ItemFrame(record.styleBar, 32);
+    FloatRect fill = ItemFrame(record.styleBar, 48);
+    auto click = [&](const FloatRect& cell, std::vector<int> path, GfxPoint where = {}) {
+        MenuScriptPopUp(MenuPopUpAnswer{std::move(path), where});
+        StyleBarClick(&record, cell.x + 10, cell.y + 5);
+        EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
+    };
+
+    // Line > width: entry 8 is 3.0 units, for the object and for the window's next objects.
+    click(line, {2, 8});
+    EXPECT_FLOAT_EQ(SelectedLine(g).size, 3.0f);
+    EXPECT_FLOAT_EQ(record.lineSize, 3.0f);
+    // Line > caps: entry k gives caps k - 1.
+    click(line, {4, 2});
+    EXPECT_EQ(SelectedLine(g).caps, 1);
+    // Line > dash kind: entry 3 is dash kind 2.
+    click(line, {1, 3});
+    EXPECT_EQ(SelectedLine(g).kind, 2);
+
+    // Fill > a colour swatch chosen: the grid sets the colour itself and nothing else runs after it (the fill is
+    // not cleared by the pop-up's first entry).
+    click(fill, {3, 1}); // hatch 1
+    uint16_t hatched = uint16_t(SelectedFill(g).kind);
+    EXPECT_EQ(hatched & 0xF000, 0x1000) << "a hatch";
+    click(fill, {4, 1}, GfxPoint{6, 6});
+    EXPECT_EQ(uint16_t(SelectedFill(g).kind), hatched) << "the colour grid left the hatch";
+    // A gradient grid two submenus down: the grid chose the gradient; reading its choice as an entry of the pop-up
+    // itself would clear the fill again.
+    click(fill, {5, 1, 1}, GfxPoint{6, 6});
+    EXPECT_EQ(SelectedFill(g).kind & 0xF000, 0x2000) << "a gradient fill";
+    // Fill's own first entry: no fill.
+    click(fill, {1});
+    EXPECT_EQ(SelectedFill(g).kind, 0);
+
+    // A dismissed menu changes nothing.
+    click(line, {});
+    EXPECT_FLOAT_EQ(SelectedLine(g).size, 3.0f);
+
+    // Text > size and alignment on a text object.
+    const char words[] = "Motor";
+    ObjNewTextAtCenter(g, words, 5);
+    SelectOnlyLast(g);
+    FloatRect textCell = ItemFrame(record.styleBar, 64);
+    Menu* menu = StyleBarPopupMenu(&record, 64);
+    ASSERT_NE(menu, nullptr);
+    Menu* sizes = MenuGetItemSubmenu(menu, 3);
+    int sizeItem = 0;
+    for (int i = 1; i <= MenuCountItems(sizes); ++i)
+        if (MenuItemGetTitle(MenuGetItem(sizes, i)).rfind("18", 0) == 0) sizeItem = i;
+    MenuRelease(menu);
+    ASSERT_GT(sizeItem, 0);
+    click(textCell, {3, sizeItem});
+    EXPECT_FLOAT_EQ(SelectedText(g).size, 18.0f);
+    click(textCell, {5, 3});
+    EXPECT_EQ(SelectedText(g).justification, 2) << "right aligned";
+}
+
+TEST_F(WindowBars, FieldCellInsertsDynamicFieldsAndRecodesTheSelectedOne) {
+    ShowNewPage(4);
+    GraphicRecord* g = Graphic();
+    FloatRect cell = ItemFrame(record.styleBar, 97);
+    record.tool = 3;
+    auto choose = [&](int item) {
+        MenuScriptPopUp(MenuPopUpAnswer{{item}, {}});
+        StyleBarClick(&record, cell.x + 10, cell.y + 5);
+    };
+    auto lastCode = [&]() { return ObjGetFieldCode(g, ObjIndexEntry(g, ObjIndexCount(g))); };
+
+    // Entry 13, the page number: a field of 40 units holding the number, selected alone; the tool returns to 0.
+    choose(13);
+    ASSERT_EQ(ObjIndexCount(g), 1);
+    ObjectEntry* e = ObjIndexEntry(g, 1);
+    EXPECT_EQ(ObjStatusKind(e->status), kKindFeld);
+    EXPECT_EQ(lastCode(), 0x20);
+    EXPECT_TRUE(e->status & kStatusSelected);
+    EXPECT_EQ(g->selCount, 1);
+    EXPECT_EQ(record.tool, 0u);
+    uint8_t* item = ObjFindMainItem(g, e->offset);
+    EXPECT_FLOAT_EQ(ItemRect(item).w, 40.0f);
+    EXPECT_EQ(StoredText(g, 1), "4");
+    EXPECT_TRUE(g->undo != nullptr);
+
+    // The menu checks the selected field's entry; entry 14 re-codes it instead of adding one.
+    Menu* menu = StyleBarPopupMenu(&record, 97);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 13)), 1);
+    MenuRelease(menu);
+    choose(14);
+    EXPECT_EQ(ObjIndexCount(g), 1) << "re-coded, not added";
+    EXPECT_EQ(lastCode(), 0x21);
+
+    // A note and the paper format are added as new objects.
+    struct Case {
+        int item;
+        uint8_t kind;
+        uint16_t code;
+        const char* text;
+    } cases[] = {
+        {34, kKindMemo, 0x00, "Note"},
+        {15, kKindFeld, 0x2F, "A4"},
+    };
+    Override<uint16_t> language(UILanguages[0], kLanguageEnglish);
+    for (const Case& c : cases) {
+        GraphicDeselectAll(g);
+        int32_t before = ObjIndexCount(g);
+        choose(c.item);
+        ASSERT_EQ(ObjIndexCount(g), before + 1) << c.item;
+        ObjectEntry* made = ObjIndexEntry(g, before + 1);
+        EXPECT_EQ(ObjStatusKind(made->status), c.kind) << c.item;
+        EXPECT_EQ(StoredText(g, before + 1), c.text) << c.item;
+        if (c.kind == kKindFeld) {
+            EXPECT_EQ(lastCode(), c.code) << c.item;
+        }
+    }
+
+    // Without a shown page every entry is disabled.
+    record.graphic = nullptr;
+    menu = StyleBarPopupMenu(&record, 97);
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 1)));
+    MenuRelease(menu);
+    record.graphic = g;
+}
+
+TEST_F(WindowBars, ShowCellTogglesLabelKindsAndViewOptions) {
+    ShowNewPage(1);
+    GraphicRecord* g = Graphic();
+    g->flags = 65535;
+    pro.flags &= ~kProModified;
+    FloatRect cell = ItemFrame(record.styleBar, 98);
+    auto choose = [&](int item) {
+        MenuScriptPopUp(MenuPopUpAnswer{{item}, {}});
+        StyleBarClick(&record, cell.x + 10, cell.y + 5);
+    };
+    struct Case {
+        int item;
+        uint32_t bit;
+    } cases[] = {{3, 0x1}, {8, 0x20}, {14, 0x800}, {15, 0x4000}, {16, 0x2000}};
+    for (const Case& c : cases) {
+        choose(c.item);
+        EXPECT_EQ(g->flags & c.bit, 0u) << c.item << " hides its kind";
+        EXPECT_EQ(pro.hide, g->flags) << c.item;
+        Menu* menu = StyleBarPopupMenu(&record, 98);
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, c.item)), 0) << c.item;
+        MenuRelease(menu);
+        choose(c.item);
+        EXPECT_EQ(g->flags & c.bit, c.bit) << c.item << " shows it again";
+    }
+    EXPECT_TRUE(pro.flags & kProModified);
+    choose(3);
+    choose(1);
+    EXPECT_EQ(g->flags, 65535u) << "Show All";
+
+    // Notes and watermark are view options of the window, kept by the project and for new pages.
+    Override<uint32_t> docOption(prf.PrfDocOption, 0);
+    uint32_t before = record.option;
+    choose(19);
+    EXPECT_EQ(record.option ^ before, 0x2000u);
+    EXPECT_EQ(pro.option & 0x2000, record.option & 0x2000);
+    EXPECT_EQ(prf.PrfDocOption & 0x2000, record.option & 0x2000);
+    choose(18);
+    EXPECT_EQ(record.option ^ before, 0x2800u);
+    Menu* menu = StyleBarPopupMenu(&record, 98);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 18)), (record.option & 0x800) ? 1 : 0);
+    MenuRelease(menu);
 }
