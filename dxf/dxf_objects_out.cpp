@@ -688,7 +688,7 @@ struct RailLayout {
     int32_t list = 0;         // the cabinet list
     uint32_t lastTag = 0;     // device of the last label
     int32_t counter = 0;
-    bool alternate = false; // the next narrow label goes above the article
+    bool alternate = false; // the next narrow label goes above the article (kept over all rails of the object)
     int16_t font = 21, face = 0, just = 0;
     float size = 9;
     uint32_t color = 0;
@@ -789,11 +789,23 @@ void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint
     Pen.textColor = r.color;
     Pen.justification = int16_t(just);
     Pen.rotation = std::fmod(rotation + 270.0f + (r.vertical ? 90.0f : 0.0f), 360.0f);
-    double ascent = TextAscent(r.size);
-    DXFPoint p1 = MapPoint(m, r.Page(along + ascent, bottom));
-    DXFPoint p2 = just == 2 ? MapPoint(m, r.Page(along + ascent, bottom - length)) : p1;
+    // The page sets the label one unit in from the article's left edge, its baseline the ascent further on. Its box
+    // runs from `bottom` over `length` toward the article; the text ends at the box's far end when it fits. A wider
+    // text starts at the box's start instead, and one of three characters or more is squeezed into the box.
+    double baseline = along + 1 + TextAscent(r.size);
+    DXFPoint start = MapPoint(m, r.Page(baseline, bottom)), end = MapPoint(m, r.Page(baseline, bottom - length));
     std::string utf8 = TextToUTF8(c, reinterpret_cast<const uint8_t*>(text.text), text.length);
-    DXFWriteText(c, utf8, just == 2 ? p2 : p1, p2, ascent * c.scale, just);
+    double width = TextMeasureBytes(utf8.data(), int32_t(utf8.size()), r.size, r.font, r.face, kTextEncodingUTF8);
+    size_t characters = 0;
+    for (unsigned char ch : utf8)
+        characters += (ch & 0xC0) != 0x80;
+    double height = TextAscent(r.size) * c.scale;
+    if (width > length && characters >= 3)
+        DXFWriteText(c, utf8, start, end, height, 5); // fitted between the box's ends
+    else if (width > length || just == 0)
+        DXFWriteText(c, utf8, start, start, height, 0);
+    else
+        DXFWriteText(c, utf8, end, end, height, 2);
     Pen.rotation = rotation;
     Pen.font = font;
     Pen.face = face;
@@ -806,14 +818,15 @@ void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint
 // number placed. Returns the index of the last entry it took (the next rail starts after it).
 int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, FloatPoint origin, RailLayout& r,
                   int32_t start) {
-    r.alternate = false;
+    // The side of the next narrow label carries over from rail to rail, as the page draws them.
     RailItem rail{};
     uint32_t offset = r.list > 0 ? CabGetListOffset(uint32_t(r.list)) : 0;
     if (!ItemLoad(railItem, rail) || !offset) return start;
     r.vertical = !RectIsHorizontal(rail.rect);
     double room;
     if (!r.vertical) {
-        r.start = {origin.x + rail.rect.x, origin.y + rail.rect.y + rail.rect.h / 2};
+        // As on the page, the row runs half the rail type's height (not the drawn thickness) below the top edge.
+        r.start = {origin.x + rail.rect.x, origin.y + rail.rect.y + rail.height * r.widths.scale / 2};
         room = rail.rect.w;
     } else {
         r.start = {origin.x + rail.rect.x + rail.rect.w / 2, origin.y + rail.rect.y};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/dates.h"
 #include "core/geometry.h"
@@ -318,7 +319,11 @@ void DrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, Flo
     tag.attrStart = int32_t(range[0]);
     tag.attrEnd = int32_t(range[1]);
     if (tag.attrStart < 0 || tag.attrEnd > gSVGSource.length || tag.attrStart > tag.attrEnd) return;
-    if (gSVGNesting >= kSVGMaxDepth || gSVGRereads >= kSVGMaxRereads) {
+    // A marker drawn inside its own content (directly or through another marker) is a reference loop: each
+    // round would multiply the work by the vertices that carry it. The inner use is passed over.
+    static std::vector<int32_t> drawing;
+    if (gSVGNesting >= kSVGMaxDepth || gSVGRereads >= kSVGMaxRereads ||
+        std::find(drawing.begin(), drawing.end(), tag.attrStart) != drawing.end()) {
         ++gSVGSkipped;
         return;
     }
@@ -372,7 +377,9 @@ void DrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, Flo
         state.matrix = m;
         ++gSVGNesting;
         ++gSVGRereads;
+        drawing.push_back(tag.attrStart);
         ReadRangeAsChildren(state, std::min(tag.attrEnd + 1, gSVGSource.length), "/marker");
+        drawing.pop_back();
         --gSVGRereads;
         --gSVGNesting;
     }

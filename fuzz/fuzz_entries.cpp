@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -33,6 +35,10 @@
 #include "fileformats/page_sections.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
+#include "library/article_file.h"
+#include "library/articles.h"
+#include "library/old_symbols.h"
+#include "library/symbol_file.h"
 #include "platform/file_io.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
@@ -392,6 +398,70 @@ void FuzzFeedSvg(const uint8_t* data, size_t size) {
     GraphicDispose(g);
 }
 
+void FuzzFeedSymbol(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    // The current symbol file, read for the library and for a symbol window (which splits rail components into
+    // blocks of their own); what the library read is written back.
+    for (int32_t options : {kSymbolReadLibrary, kSymbolReadWindow}) {
+        SymbolRecord record{};
+        if (SymbolReadImage(data, FuzzSize(size), record, options) == kStatusOK && options == kSymbolReadLibrary) {
+            FuzzMemoryFile out(nullptr, 0);
+            if (out.fd >= 0) static_cast<void>(SymbolWriteRecord(record, out.fd));
+        }
+        SymbolRecordRelease(record);
+    }
+    // The older binary symbol file: its chunks after the header, and the kind its blocks give.
+    if (size >= size_t(kFileHeaderSize)) {
+        OldSymbolRecord old{};
+        if (OldSymbolReadChunks(old, data, size, size_t(kFileHeaderSize)) == kStatusOK) OldSymbolKind(old);
+        OldSymbolRecordRelease(old);
+    }
+}
+
+void FuzzFeedArticles(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    // The article database is read from its file by name (an older file leaves a copy of itself beside it), so
+    // the input goes into a folder of this process's own, in memory where the system has such a folder.
+    namespace fs = std::filesystem;
+    struct Folder {
+        fs::path path;
+        Folder() {
+            std::error_code error;
+            fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path(error);
+            path = base / ("orvanta-fuzz-articles-" + std::to_string(::getpid()));
+            fs::create_directories(path, error);
+        }
+        ~Folder() {
+            std::error_code error;
+            fs::remove_all(path, error);
+        }
+    };
+    static const Folder own;
+    const fs::path& folder = own.path;
+    fs::path file = folder / "articles.vra";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+        if (!out) return;
+    }
+    ArtSetURL(file.string());
+    if (ArtOpenDatabase() == kStatusOK) {
+        // What was read is listed, looked up and written back.
+        ShortString field;
+        for (int32_t i = 1; i <= ArtIndexCount(); ++i)
+            for (int32_t f : {2, 5, 23})
+                ArtGetFieldAt(field, i, f);
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0) static_cast<void>(ArtWriteFile(nullptr, out.fd));
+    }
+    ArtFree();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path() != file) fs::remove(entry.path(), error);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -402,9 +472,11 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_translation", FuzzFeedTranslation},
         {"fuzz_pdf", FuzzFeedPdf},
         {"fuzz_image", FuzzFeedImage},
-        {"fuzz_dxf_group", FuzzFeedDxfGroup},
-        {"fuzz_pdf_content", FuzzFeedPdfContent},
+        {"fuzz_dxf", FuzzFeedDxfGroup},
+        {"fuzz_pdf_import", FuzzFeedPdfContent},
         {"fuzz_svg", FuzzFeedSvg},
+        {"fuzz_symbol", FuzzFeedSymbol},
+        {"fuzz_articles", FuzzFeedArticles},
     };
     return targets;
 }

@@ -25,5 +25,7 @@ void FuzzFeedImage(const uint8_t* data, size_t size);       // PNG, JPEG or JPEG
 void FuzzFeedDxfGroup(const uint8_t* data, size_t size);    // a DXF file imported into a new page
 void FuzzFeedPdfContent(const uint8_t* data, size_t size);  // PDF page content: read into objects and placed
 void FuzzFeedSvg(const uint8_t* data, size_t size);         // an SVG file imported into a new page
+void FuzzFeedSymbol(const uint8_t* data, size_t size);      // a symbol file, current or older: read, written back
+void FuzzFeedArticles(const uint8_t* data, size_t size);    // an article database file: read, listed, written back
 
 std::span<const FuzzTarget> FuzzTargets();

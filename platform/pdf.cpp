@@ -518,6 +518,9 @@ PdfDrawCost PdfMeasureContent(PdfDrawBudget& budget, const std::vector<uint8_t>&
 bool PdfPageMeasure(PdfPage* page) {
     PdfDrawBudget budget;
     budget.deadline = std::chrono::steady_clock::now() + kPdfDrawCheckTime;
+    // In a damaged file the renderer's repair may find a page where this reader found none (an object cut short
+    // by a broken "endobj"): what cannot be measured here is not handed to the renderer.
+    if (!page->dict.isDictionary()) return false;
     QPDFObjectHandle contents = page->dict.getKey("/Contents");
     std::vector<QPDFObjectHandle> parts;
     if (contents.isArray()) {

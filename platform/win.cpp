@@ -503,9 +503,9 @@ GdkSeat* gGrabbedSeat = nullptr;
 // ---- Initialisation and conversions ----
 
 bool WinEnsureGtk() {
-    static bool ok = false;
-    if (ok) return true;
-    ok = gtk_init_check(nullptr, nullptr);
+    // Tried once: without a display every further attempt fails the same way, and each one leaves the display
+    // manager's half-made objects behind (a program without a display that shows many alerts would keep growing).
+    static const bool ok = gtk_init_check(nullptr, nullptr);
     return ok;
 }
 

@@ -44,7 +44,6 @@ namespace {
 constexpr uint16_t kPageDeleted = 0x8000;
 // Messages of the page insert.
 constexpr int32_t kMessageNoExtension = 840;
-constexpr int32_t kMessageKindNotSupported = 833;
 // A page drawing whose paper the DXF or SVG import sets from the drawing it reads.
 constexpr uint16_t kPaperUnset = 0xFFFF;
 

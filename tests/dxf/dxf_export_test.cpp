@@ -29,6 +29,8 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
+#include "core/text_measure.h"
+#include "core/text_metrics.h"
 #include "dxf/dxf_entities_out.h"
 #include "dxf/dxf_import.h"
 #include "dxf_testutil.h"
@@ -36,9 +38,13 @@
 #include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
 #include "platform/child_process_testutil.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "render/bounds.h"
 #include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
+#include "render/line_styles.h"
+#include "render/text_drawing.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -638,13 +644,16 @@ protected:
             CabAppendEntry(offset, e);
     }
     // The rail object at (100, 100) with rails of these frames (relative to it) and numbering mode.
-    void Work(std::initializer_list<FloatRect> rails, uint32_t numbering = 0) {
+    // The object's text style (its labels) is the pen's as the test set it: building the picture resets the pen.
+    void Work(const std::vector<FloatRect>& rails, uint32_t numbering = 0) {
+        PenState style = Pen;
         DataBuffer* s = StreamCreate(0, 0, 500, 300, 0, 0, 0);
         StreamAddLine(s, {0, 0}, {500, 300});
         StreamAddMark(s, kStmEnd);
         StreamSetLength(s);
         int32_t ext = GraphicExtAddStream(g, s);
         ReleaseRef(s);
+        Pen = style;
         uint32_t cabinet = AddTaggedRef(kSymDevice | kSymMain, AddTag("S1", ort), 1);
         SymRefSetLink(cabinet, 1);
         WorkItem w{};
@@ -771,6 +780,239 @@ TEST_F(DXFRails, AnUprightRailRunsDownThePage) {
     EXPECT_NEAR(first[3], (bottom - 120) * 0.25, 1e-4);
     EXPECT_NEAR(first[1], (bottom - 160) * 0.25, 1e-4);
     EXPECT_NEAR(second[3], first[1], 1e-4);
+}
+
+// Rail labels as the page draws them and as the file places them, compared by their ink. The page is drawn by the
+// renderer; every TEXT of the file is drawn back onto an empty canvas of the same size from its own groups (start
+// or end point, height, angle, text, alignment) with the same text drawer; the labels are the only ink of their
+// colour, so each label's pixels can be told from the rails and articles.
+namespace rail_ink {
+
+constexpr float kPixels = 4;                    // view pixels per document unit: one unit off shows as four pixels
+constexpr uint32_t kLabelColor = 0x00B000;      // a green nothing else of the rail object is drawn in
+constexpr float kCanvasW = 700, kCanvasH = 500; // the rail object and its labels, in document units
+
+struct PixelBox {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool Empty() const { return x1 < 0; }
+    void Add(int x, int y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+struct InkMask {
+    int width = 0, height = 0;
+    std::vector<uint8_t> on;
+    bool At(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && on[size_t(y) * width + x]; }
+};
+
+InkMask LabelInk(GfxContext* ctx, int width, int height) {
+    GfxContextFlush(ctx);
+    InkMask mask{width, height, std::vector<uint8_t>(size_t(width) * height)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+            mask.on[size_t(y) * width + x] = p.g > p.r + 60 && p.g > p.b + 60;
+        }
+    return mask;
+}
+
+// One TEXT of the file in page units: its anchor (the start, or the end for right alignment), the unit vector of
+// its reading direction in the page (y down), the text size it stands for and the text.
+struct FileLabel {
+    FloatPoint anchor;
+    double dx = 1, dy = 0;
+    double angle = 0; // degrees anticlockwise, as in the file
+    double size = 0;
+    bool right = false;
+    double fit = 0; // for a text fitted between two points: their distance
+    std::string text;
+};
+
+FileLabel ReadLabel(const Groups& text, double bottom, double scale) {
+    FileLabel l;
+    std::vector<double> just = Reals(text, 72);
+    l.right = !just.empty() && just[0] == 2;
+    std::vector<double> x = Reals(text, l.right ? 11 : 10), y = Reals(text, l.right ? 21 : 20);
+    std::vector<double> height = Reals(text, 40), angle = Reals(text, 50);
+    if (x.empty() || y.empty() || height.empty()) return l;
+    l.anchor = {float(x[0] / scale), float(bottom - y[0] / scale)};
+    l.angle = angle.empty() ? 0 : angle[0];
+    l.dx = std::cos(l.angle * M_PI / 180);
+    l.dy = -std::sin(l.angle * M_PI / 180);
+    l.size = height[0] / scale / TextAscent(1);
+    l.text = Value(text, 1);
+    std::vector<double> x2 = Reals(text, 11), y2 = Reals(text, 21);
+    if (!just.empty() && just[0] == 5 && !x2.empty() && !y2.empty())
+        l.fit = std::hypot(x2[0] - x[0], y2[0] - y[0]) / scale;
+    return l;
+}
+
+// The label drawn with its baseline through the anchor, reading along its angle; a fitted one stretched or
+// narrowed along its baseline to its length, as a reader of the file shows it.
+void DrawLabel(GfxContext* ctx, const FileLabel& l, uint32_t color) {
+    constexpr float kRoom = 1000; // wider than any label: nothing is squeezed
+    GfxSaveGState(ctx);
+    GfxConcatCTM(ctx, GfxMatrix{kPixels, 0, 0, kPixels, 0, 0});
+    GfxTranslateCTM(ctx, l.anchor.x, l.anchor.y);
+    GfxRotateCTM(ctx, -l.angle * M_PI / 180);
+    if (l.fit > 0) {
+        float natural = TextMeasureBytes(l.text.data(), int32_t(l.text.size()), float(l.size), Pen.font, Pen.face,
+                                         kTextEncodingUTF8);
+        if (natural > 0) GfxScaleCTM(ctx, l.fit / natural, 1);
+    }
+    Pen.textSize = float(l.size);
+    Pen.textColor = color;
+    Pen.justification = l.right ? 2 : 0;
+    DrawConcatTextFlip(ctx, l.right ? -kRoom : 0, -TextAscent(Pen.textSize), 1, 1);
+    TextDrawSingle(ctx, 0, 0, kRoom, Pen.textSize, l.text);
+    GfxRestoreGState(ctx);
+}
+
+// Pixels where the label can stand: along its reading direction from the anchor over at most a full size per
+// character, across from below its baseline to above its ascent, with a margin of two units.
+PixelBox Region(const FileLabel& l) {
+    double length = double(l.text.size()) * l.size;
+    double from = l.right ? -length : 0, to = l.right ? 0 : length;
+    double ux = l.dy, uy = -l.dx; // the glyphs' up in the page
+    PixelBox box;
+    for (double t : {from - 2, to + 2})
+        for (double u : {-0.4 * l.size - 2, l.size + 2}) {
+            double x = l.anchor.x + t * l.dx + u * ux, y = l.anchor.y + t * l.dy + u * uy;
+            box.Add(int(std::floor(x * kPixels)), int(std::floor(y * kPixels)));
+        }
+    return box;
+}
+
+PixelBox InkIn(const InkMask& mask, const PixelBox& region) {
+    PixelBox box;
+    for (int y = region.y0; y <= region.y1; ++y)
+        for (int x = region.x0; x <= region.x1; ++x)
+            if (mask.At(x, y)) box.Add(x, y);
+    return box;
+}
+
+} // namespace rail_ink
+
+TEST_F(DXFRails, LabelsInTheFileStandWhereThePageDrawsThem) {
+    using namespace rail_ink;
+    constexpr int kBreak = -1, kSpace = 0;
+    struct Case {
+        const char* name;
+        uint32_t numbering;
+        float rotation; // of the rail object
+        std::vector<FloatRect> rails;
+        std::vector<int> widths; // article widths in mm (height 30), kBreak a row break, kSpace one module
+    };
+    const Case cases[] = {
+        // Narrow articles alternate their labels below and above; the row break ends the first rail on a label
+        // below, so the upright rail's first narrow label goes on with the alternation.
+        {"numbers", 2, 0, {{10, 20, 200, 35}, {400, 20, 35, 250}}, {45, 8, 8, 8, kBreak, 8, 45, 8}},
+        {"names", 1, 0, {{10, 150, 300, 35}}, {45, 40, 30}},
+        // Names wider than the box of a narrow article are squeezed into it (the one-digit numbers of the first
+        // case run over theirs, from the box's start).
+        {"squeezed", 1, 0, {{10, 150, 300, 35}}, {8, 8, 45}},
+        {"turned", 2, 90, {{10, 20, 200, 35}}, {40, 8, 8, 40}},
+        // A rail drawn thicker than its type: the row runs half the type's height below the rail's top edge.
+        {"thick", 2, 0, {{10, 20, 200, 60}}, {45, kSpace, 8, 45}},
+    };
+    TempFolder temp;
+    std::vector<std::string> files;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GraphicHandle fresh = NewTestPage(1, 0);
+        g = fresh.get();
+        BoxDispose();
+        BoxReset();
+        CabAddList();
+        offset = CabGetListOffset(1);
+        for (int w : k.widths)
+            CabAppendEntry(offset, w == kBreak   ? kCabRowBreak
+                                   : w == kSpace ? 0
+                                                 : Device(std::to_string(w).c_str(), "30"));
+        PenReset();
+        Pen.font = 21;
+        Pen.textSize = 10;
+        Pen.textColor = kLabelColor;
+        Pen.rotation = k.rotation;
+        Work(k.rails, k.numbering);
+        PenReset();
+
+        std::string text = ExportPage(g);
+        files.push_back(temp / (std::string(k.name) + ".dxf"));
+        std::ofstream(files.back(), std::ios::binary) << text;
+        Groups groups = ParseGroups(text);
+        int labels = EntityCounts(groups)["TEXT"];
+        ASSERT_GT(labels, 0);
+
+        GfxContext* page = DXFTestDrawPage(g, kPixels, kCanvasW, kCanvasH);
+        ASSERT_NE(page, nullptr);
+        int width = int(kCanvasW * kPixels) + 2, height = int(kCanvasH * kPixels) + 2;
+        InkMask drawn = LabelInk(page, width, height);
+        GfxContext* file = GfxViewBitmapContextCreate(width, height);
+        ASSERT_NE(file, nullptr);
+        GfxSetFillColor(file, GfxColor{1, 1, 1, 1});
+        GfxFillRect(file, GfxRect{0, 0, double(width), double(height)});
+        PenSetMode(kModeColor);
+        std::vector<FileLabel> read;
+        for (int n = 0; n < labels; ++n) {
+            read.push_back(ReadLabel(Entity(groups, "TEXT", n), SheetBottom(), 0.25));
+            Pen.font = 21;
+            DrawLabel(file, read.back(), kLabelColor);
+        }
+        InkMask written = LabelInk(file, width, height);
+
+        // Every label of the file covers the pixels of a label of the page.
+        std::vector<PixelBox> regions;
+        for (const FileLabel& l : read) {
+            SCOPED_TRACE("label \"" + l.text + "\"");
+            PixelBox region = Region(l), mine = InkIn(written, region), theirs = InkIn(drawn, region);
+            regions.push_back(region);
+            ASSERT_FALSE(mine.Empty());
+            ASSERT_FALSE(theirs.Empty()) << "the page draws no label where the file puts it";
+            EXPECT_NEAR(mine.x0, theirs.x0, 1.5);
+            EXPECT_NEAR(mine.x1, theirs.x1, 1.5);
+            EXPECT_NEAR(mine.y0, theirs.y0, 1.5);
+            EXPECT_NEAR(mine.y1, theirs.y1, 1.5);
+            int both = 0, either = 0;
+            for (int y = region.y0; y <= region.y1; ++y)
+                for (int x = region.x0; x <= region.x1; ++x) {
+                    both += drawn.At(x, y) && written.At(x, y);
+                    either += drawn.At(x, y) || written.At(x, y);
+                }
+            // A squeezed label is narrowed by its spacing on the page and by its glyphs in a reader: only its ends
+            // are compared.
+            if (l.fit == 0) {
+                EXPECT_GT(both, either * 8 / 10) << "the same glyphs, pixel for pixel";
+            }
+        }
+        // ... and the page draws no label the file lacks.
+        int stray = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (drawn.At(x, y) && std::none_of(regions.begin(), regions.end(), [&](const PixelBox& r) {
+                        return x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
+                    }))
+                    ++stray;
+        EXPECT_EQ(stray, 0) << "label ink of the page outside every label of the file";
+
+        // The picture to look at: the file's labels in magenta over the page as drawn.
+        for (const FileLabel& l : read) {
+            Pen.font = 21;
+            DrawLabel(page, l, 0xFF00FF);
+        }
+        PenSetMode(0);
+        DXFTestWritePNG(page, std::string("dxf_rail_labels_") + k.name);
+        GfxContextRelease(page);
+        GfxContextRelease(file);
+        PenReset();
+    }
+    // Other readers take the files as they are, fitted labels included.
+    std::string report;
+    EXPECT_EQ(Audit(files, report, temp.Path()), 0) << report;
 }
 
 // Each page of the sample project written as DXF and read back by the program's own import into a page of the same

@@ -88,13 +88,12 @@ int32_t DXFTestCountKind(GraphicRecord* page, uint8_t kind) {
     return n;
 }
 
-int32_t DXFTestRenderPNG(GraphicRecord* g, float scale, const std::string& name) {
-    int width = int(g->page.w * scale) + 2, height = int(g->page.h * scale) + 2;
+GfxContext* DXFTestDrawPage(GraphicRecord* g, float scale, float w, float h) {
+    int width = int(w * scale) + 2, height = int(h * scale) + 2;
     GfxContext* ctx = GfxViewBitmapContextCreate(width, height);
-    if (!ctx) return -1;
-    GfxRect all{0, 0, double(width), double(height)};
+    if (!ctx) return nullptr;
     GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
-    GfxFillRect(ctx, all);
+    GfxFillRect(ctx, GfxRect{0, 0, double(width), double(height)});
     RenderContext = ctx;
     PenSetMode(kModeColor);
     AffineMatrix saved = g->matrix;
@@ -108,18 +107,30 @@ int32_t DXFTestRenderPNG(GraphicRecord* g, float scale, const std::string& name)
     GfxRestoreGState(ctx);
     g->matrix = saved;
     GfxContextFlush(ctx);
+    RenderContext = nullptr;
+    PenSetMode(0);
+    return ctx;
+}
+
+void DXFTestWritePNG(GfxContext* ctx, const std::string& name) {
+    GfxContextFlush(ctx);
+    if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
+        GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png");
+        GfxImageRelease(image);
+    }
+}
+
+int32_t DXFTestRenderPNG(GraphicRecord* g, float scale, const std::string& name) {
+    GfxContext* ctx = DXFTestDrawPage(g, scale, g->page.w, g->page.h);
+    if (!ctx) return -1;
+    int width = int(g->page.w * scale) + 2, height = int(g->page.h * scale) + 2;
     int32_t inked = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
             inked += (p.r < 200 || p.g < 200 || p.b < 200);
         }
-    if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
-        GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png");
-        GfxImageRelease(image);
-    }
-    RenderContext = nullptr;
-    PenSetMode(0);
+    DXFTestWritePNG(ctx, name);
     GfxContextRelease(ctx);
     return inked;
 }

@@ -10,6 +10,7 @@
 #include "core/graphic_record.h"
 #include "core/status.h"
 #include "dxf/dxf_import_context.h"
+#include "platform/gfx.h"
 
 // Groups as DXF text: each pair becomes a right-aligned code line and a value line, ended by lineEnd.
 std::string DXFGroups(std::initializer_list<std::pair<int, std::string>> groups, const char* lineEnd = "\n");
@@ -41,6 +42,12 @@ OSStatusCode DXFTestImport(const std::string& text, GraphicRecord* page, uint32_
 
 // Number of live objects of each kind on the page.
 int32_t DXFTestCountKind(GraphicRecord* page, uint8_t kind);
+
+// The page drawn by the renderer into a new white bitmap context of w x h document units at scale view pixels per
+// unit; the caller releases it. None when no context can be made.
+GfxContext* DXFTestDrawPage(GraphicRecord* page, float scale, float w, float h);
+// The context's bitmap as NAME.png in the build folder.
+void DXFTestWritePNG(GfxContext* ctx, const std::string& name);
 
 // Draws the page's sheet at the given view points per document unit into a PNG in the build folder; returns the
 // number of inked pixels.

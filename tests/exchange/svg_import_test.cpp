@@ -291,16 +291,31 @@ TEST(SvgImport, NestingAndSelfReferencesAreBounded) {
                           "height=\"1\"/></defs><line x2=\"5\" marker-end=\"url(#m)\" stroke=\"black\"/>"
                           "<g id=\"self\"><use xlink:href=\"#self\"/></g>"));
     EXPECT_GT(ObjIndexCount(loop.g.get()), 1);
-    // Markers that draw themselves at every vertex multiply their work with each level: the levels and the
-    // elements read are bounded.
+    // A marker that draws itself at every vertex would multiply the work with each level: inside its own content
+    // it is passed over, also through a second marker. 20 points have 18 inner vertices.
     std::string points;
     for (int i = 0; i < 20; ++i)
         points += std::to_string(i * 10) + "," + std::to_string(i % 2) + " ";
-    std::string list = "<polyline points=\"" + points + "\" marker-mid=\"url(#m)\" stroke=\"black\" fill=\"none\"/>";
-    Imported storm(
-        Foreign("<defs><marker id=\"m\" markerWidth=\"1\" markerHeight=\"1\">" + list + "</marker></defs>" + list));
-    EXPECT_TRUE(storm.report.stopped || storm.report.skipped > 0);
-    EXPECT_LE(storm.report.objects, kSVGMaxObjects + kSVGPathCapacity);
+    auto list = [&](const char* id) {
+        return "<polyline points=\"" + points + "\" marker-mid=\"url(#" + id + ")\" stroke=\"black\" fill=\"none\"/>";
+    };
+    Imported storm(Foreign("<defs><marker id=\"m\" markerWidth=\"1\" markerHeight=\"1\">" + list("m") +
+                           "</marker></defs>" + list("m")));
+    EXPECT_EQ(ObjIndexCount(storm.g.get()), 1 + 18);
+    EXPECT_EQ(storm.report.skipped, 18 * 18);
+    Imported pair(Foreign("<defs><marker id=\"a\" markerWidth=\"1\" markerHeight=\"1\">" + list("b") +
+                          "</marker><marker id=\"b\" markerWidth=\"1\" markerHeight=\"1\">" + list("a") +
+                          "</marker></defs>" + list("a")));
+    EXPECT_EQ(ObjIndexCount(pair.g.get()), 1 + 18 + 18 * 18);
+    EXPECT_EQ(pair.report.skipped, 18 * 18 * 18);
+    // Distinct markers nested in one another still multiply: their levels and the elements read are bounded.
+    std::string chain = "<defs>";
+    for (int level = 0; level < 10; ++level)
+        chain += "<marker id=\"c" + std::to_string(level) + "\" markerWidth=\"1\" markerHeight=\"1\">" +
+                 list(("c" + std::to_string(level + 1)).c_str()) + "</marker>";
+    Imported deepChain(Foreign(chain + "</defs>" + list("c0")));
+    EXPECT_TRUE(deepChain.report.stopped || deepChain.report.skipped > 0);
+    EXPECT_LE(deepChain.report.objects, kSVGMaxObjects + kSVGPathCapacity);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A fixed number of mutated page contents through the content reader, from the content fixtures, with a fixed
-// seed: every run feeds the same inputs, so a failure here repeats. The fuzz target fuzz_pdf_content explores
+// seed: every run feeds the same inputs, so a failure here repeats. The fuzz target fuzz_pdf_import explores
 // further; what it finds is kept in fuzz/regressions and replayed by the regression suite.
 #include <gtest/gtest.h>
 

@@ -228,6 +228,14 @@ TEST(PdfDraw, PagesBeyondTheWorkLimitsAreNotDrawn) {
                                          std::string(16, '\x80'))}),
          false},
         {"a form painted three times", PageWithXObjects({Form("6 0 R", 3), Form("", 0)}), true},
+        // The page object is cut short by a broken "endobj": this reader sees no page dictionary, while the
+        // renderer's repair would find the page and run a content nobody measured.
+        {"a page only the renderer's repair finds",
+         "%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [3 0 R] "
+         "/Count 1 >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+         "/Resources << >> >>\n(ndobj\n4 0 obj\n<< /Length 25 >>\nstream\n" +
+             kRedBar + "\nendstream\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n",
+         false},
         {"an ordinary preview", FixtureText("one_page_preview.pdf"), true},
     };
     for (const Case& c : cases) {
