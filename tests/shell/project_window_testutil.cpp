@@ -39,6 +39,10 @@ void ProjectWindowTest::SetUp() {
 }
 
 void ProjectWindowTest::TearDown() {
+    // Alert answers no alert took (a CountAlerts before a cancel) hold this fixture: they go with it, so that no later
+    // test hands an alert to a fixture that is gone.
+    while (AlertScriptedLeft() > 0)
+        static_cast<void>(AlertRun(AlertSpec{}));
     if (ProjectWindow) {
         pro.flags &= ~kProModified;
         static_cast<void>(ProjectCloseWindow(ProjectWindow));
