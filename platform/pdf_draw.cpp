@@ -20,21 +20,29 @@ void PdfRendererRelease(PdfRendererDoc* renderer) {
 namespace {
 
 // The renderer builds its process-wide tables (glyph names, encodings, font lists) when its first document opens
-// and drops them again when its last one closes. One small document kept open for the life of the process keeps
-// them, so that drawing a preview or a thumbnail does not rebuild them every time.
-void PdfRendererKeepTables() {
-    static PopplerDocument* const keeper = [] {
+// and drops them again when its last one closes. One small document kept open until the process ends keeps them,
+// so that drawing a preview or a thumbnail does not rebuild them every time.
+struct PdfRendererKeeper {
+    PopplerDocument* document = nullptr;
+    PdfRendererKeeper() {
         static const char kEmpty[] = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
                                      "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
                                      "trailer << /Root 1 0 R >>\n%%EOF\n";
         GBytes* data = g_bytes_new_static(kEmpty, sizeof kEmpty - 1);
         GError* error = nullptr;
-        PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
+        document = poppler_document_new_from_bytes(data, nullptr, &error);
         g_bytes_unref(data);
         if (error) g_error_free(error);
-        return document;
-    }();
-    static_cast<void>(keeper);
+    }
+    ~PdfRendererKeeper() {
+        if (document) g_object_unref(document);
+    }
+    PdfRendererKeeper(const PdfRendererKeeper&) = delete;
+    PdfRendererKeeper& operator=(const PdfRendererKeeper&) = delete;
+};
+
+void PdfRendererKeepTables() {
+    static PdfRendererKeeper keeper;
 }
 
 PopplerDocument* PdfRendererDocument(PdfDoc* doc) {
