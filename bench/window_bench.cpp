@@ -25,6 +25,7 @@
 #include "shell/preferences.h"
 #include "shell/project_reset.h"
 #include "shell/schematic_window.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
     PrfSetDefaults(prf);
     ZoomStepsInit();
     Redraw(runs);
-    std::string folder = argc > 2 ? argv[2] : std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+    std::string folder = argc > 2 ? argv[2] : std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
     Paging(runs * 3, folder);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Files and folders by UTF-8 path, the user's folders and the program's bundle resources.
 #include "platform/files.h"
+#include "orvanta_build_paths.h"
 
 #include <gio/gio.h>
 
@@ -398,9 +399,8 @@ std::string FilesResourceFolder() {
         candidates.push_back(exeFolder + "/resources");
         candidates.push_back(exeFolder + "/../share/orvanta/resources");
     }
-#ifdef ORVANTA_SOURCE_DIR
-    candidates.push_back(std::string(ORVANTA_SOURCE_DIR) + "/resources");
-#endif
+    // A build run from its build folder finds the resources of the source tree it was built from.
+    candidates.push_back(std::string(ORVANTA_BUILD_SOURCE_DIR) + "/resources");
     for (const std::string& c : candidates) {
         std::error_code ec;
         if (fs::is_directory(c, ec)) {

@@ -158,12 +158,9 @@ std::string PdfFilterName(QPDFObjectHandle h) {
 }
 
 // Decoded stream data is bounded twice: by what the encoded bytes can expand to through their filters, and by a
-// fixed ceiling, so that a few kilobytes of nested deflate data cannot ask for gigabytes. Fuzzing builds lower the
-// ceiling (ORVANTA_PDF_DECODED_MAX_MB): under the sanitizers, decoding up to the full one takes about a minute.
-#ifndef ORVANTA_PDF_DECODED_MAX_MB
-#define ORVANTA_PDF_DECODED_MAX_MB 256
-#endif
-constexpr uint64_t kPdfDecodedMax = uint64_t(ORVANTA_PDF_DECODED_MAX_MB) << 20;
+// fixed ceiling, so that a few kilobytes of nested deflate data cannot ask for gigabytes. The fuzz targets lower the
+// ceiling (PdfSetDecodedCeiling): under the sanitizers, decoding up to the full one takes about a minute.
+uint64_t gPdfDecodedMax = uint64_t(256) << 20;
 
 // The most bytes one encoded byte can become through a filter: deflate expands at most 1032 times, an LZW code
 // of 9 to 12 bits stands for at most 4096 bytes, a run-length pair for 128 and ASCII85's "z" for 4.
@@ -173,7 +170,7 @@ uint64_t PdfFilterExpansion(const std::string& filter) {
     if (filter == "/RunLengthDecode" || filter == "/RL") return 128;
     if (filter == "/ASCII85Decode" || filter == "/A85") return 4;
     if (filter == "/ASCIIHexDecode" || filter == "/AHx") return 1;
-    return kPdfDecodedMax;
+    return gPdfDecodedMax;
 }
 
 uint64_t PdfDecodedLimit(QPDFObjectHandle stream) {
@@ -190,10 +187,10 @@ uint64_t PdfDecodedLimit(QPDFObjectHandle stream) {
     uint64_t limit = uint64_t(stream.getRawStreamData()->getSize()) + 64;
     for (QPDFObjectHandle& f : filters) {
         uint64_t factor = PdfFilterExpansion(f.isName() ? f.getName() : std::string());
-        if (limit >= kPdfDecodedMax / factor) return kPdfDecodedMax;
+        if (limit >= gPdfDecodedMax / factor) return gPdfDecodedMax;
         limit *= factor;
     }
-    return std::min(limit, kPdfDecodedMax);
+    return std::min(limit, gPdfDecodedMax);
 }
 
 // A buffer that refuses to grow beyond its limit: qpdf stops decoding at the first write past it.
@@ -218,8 +215,8 @@ private:
 // Decodes stream data through qpdf's lossless filters. False when a filter is not supported or fails, or when the
 // data decode to more than the stream can hold.
 bool PdfDecodeLossless(QPDFObjectHandle stream, std::vector<uint8_t>* data, bool* exceeded = nullptr,
-                       uint64_t ceiling = kPdfDecodedMax) {
-    PdfBoundedBuffer buffer(std::min(PdfDecodedLimit(stream), ceiling));
+                       uint64_t ceiling = UINT64_MAX) {
+    PdfBoundedBuffer buffer(std::min({PdfDecodedLimit(stream), ceiling, gPdfDecodedMax}));
     bool filtered = false;
     bool ok = false;
     try {
@@ -968,4 +965,8 @@ bool PdfPageWithinDrawLimits(PdfPage* page) {
     if (!page) return false;
     if (page->drawable < 0) page->drawable = PdfGuard([&] { return PdfPageMeasure(page); }, false) ? 1 : 0;
     return page->drawable == 1;
+}
+
+void PdfSetDecodedCeiling(uint64_t bytes) {
+    gPdfDecodedMax = bytes;
 }

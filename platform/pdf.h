@@ -38,6 +38,9 @@ struct PdfRect {
 
 // Documents. Creation gives none when the bytes are not a readable PDF (damaged beyond repair, encrypted with a
 // password, no page tree).
+// The most bytes one stream of a PDF may decode to (256 MB unless set); larger streams are refused.
+void PdfSetDecodedCeiling(uint64_t bytes);
+
 PdfDoc* PdfDocCreateWithFile(const std::string& path);
 PdfDoc* PdfDocCreateWithData(const void* bytes, size_t length);
 void PdfDocRelease(PdfDoc* doc);

@@ -9,6 +9,7 @@
 #include "platform/image.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(PictureData, DecodeGivesAnImageOrADocumentByType) {
 }
 
 TEST(PictureData, FixtureJpegHasItsPixelSize) {
-    FILE* f = std::fopen(ORVANTA_FIXTURES_DIR "/red_blue_16x8_150dpi.jpg", "rb");
+    FILE* f = std::fopen((std::string(TestFixturesDir()) + "/red_blue_16x8_150dpi.jpg").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::vector<uint8_t> jpeg;
     for (int c; (c = std::fgetc(f)) != EOF;)

@@ -21,11 +21,12 @@
 #include "support/window_shot.h"
 #include "ui/about_box.h"
 #include "ui/dialog_toolkit.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::filesystem::path ShotFolder() {
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "diagnostics";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "diagnostics";
     std::filesystem::create_directories(folder);
     return folder;
 }

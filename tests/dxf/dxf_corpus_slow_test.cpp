@@ -18,6 +18,7 @@
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,7 @@ std::map<std::string, FileCounts> EzdxfCounts(const std::vector<std::string>& fi
     const char* python = "/usr/bin/python3";
     if (!fs::exists(python)) return counts;
     TempFolder temp;
-    std::vector<std::string> args = {python, std::string(ORVANTA_SOURCE_DIR) + "/tests/dxf/ezdxf_counts.py"};
+    std::vector<std::string> args = {python, std::string(TestSourceDir()) + "/tests/dxf/ezdxf_counts.py"};
     args.insert(args.end(), files.begin(), files.end());
     ChildOptions options;
     options.stdoutPath = temp / "counts.txt";
@@ -98,7 +99,7 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
         if (status == kStatusOK) {
             ++imported;
             // A rendering of each imported page, to look at.
-            fs::create_directories(fs::path(ORVANTA_BINARY_DIR) / "dxf-corpus");
+            fs::create_directories(fs::path(TestBinaryDir()) / "dxf-corpus");
             DXFTestRenderPNG(g, 0.4f, "dxf-corpus/" + fs::path(file).stem().string());
         } else {
             // A refusal comes with the program's file alert.

@@ -48,6 +48,7 @@
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ std::string ExportPage(GraphicRecord* g, uint32_t options = kDXFOptionsPage) {
 // Runs the audit script on files; its exit status (0: ezdxf found neither errors nor repairs), -1 when not run.
 int Audit(const std::vector<std::string>& files, std::string& report, const std::string& scratch) {
     std::vector<std::string> argv = {"/usr/bin/python3",
-                                     std::string(ORVANTA_SOURCE_DIR) + "/tests/scripts/dxf_export_audit.py", "--files"};
+                                     std::string(TestSourceDir()) + "/tests/scripts/dxf_export_audit.py", "--files"};
     argv.insert(argv.end(), files.begin(), files.end());
     ChildOptions options;
     options.stdoutPath = scratch + "/audit.txt";
@@ -505,7 +506,7 @@ TEST_F(DXFPage, PageWithEveryKindOfObjectPassesTheAudit) {
 
     std::map<std::string, int> counts;
     TempFolder temp;
-    std::string artifacts = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::string artifacts = std::string(TestBinaryDir()) + "/artifacts";
     std::filesystem::create_directories(artifacts);
     std::vector<std::string> files;
     for (uint32_t options : {kDXFOptionsPage, kDXFOptionsFull}) {
@@ -568,7 +569,7 @@ protected:
     TempFolder temp;
     std::string package = temp / "Sample.vrf";
     void SetUp() override {
-        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);

@@ -12,11 +12,12 @@
 
 #include "core/object_store.h"
 #include "dxf_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestFixturesDir()) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -11,6 +11,7 @@
 #include "dxf/dxf_import.h"
 #include "dxf_page_run_testutil.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 // texts (one carrying an own page-field name), a multi-line text with formatting codes, and a linear, a radius and
 // an angular dimension.
 std::string Drawing() {
-    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/dxf_texts_symbols.dxf", std::ios::binary);
+    std::ifstream in(std::string(TestFixturesDir()) + "/dxf_texts_symbols.dxf", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -18,6 +18,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "shell/preferences.h"
+#include "support/test_paths.h"
 
 std::string DXFGroups(std::initializer_list<std::pair<int, std::string>> groups, const char* lineEnd) {
     std::string text;
@@ -115,7 +116,7 @@ GfxContext* DXFTestDrawPage(GraphicRecord* g, float scale, float w, float h) {
 void DXFTestWritePNG(GfxContext* ctx, const std::string& name) {
     GfxContextFlush(ctx);
     if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
-        GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png");
+        GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name + ".png");
         GfxImageRelease(image);
     }
 }

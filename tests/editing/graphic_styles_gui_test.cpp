@@ -35,6 +35,7 @@
 #include "support/window_shot.h"
 #include "ui/popup_menus.h"
 #include "ui/text_field.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ TEST_F(GraphicStyles, SaveStyleOffersANameFromTheSelectionAndStoresTheGatheredVa
         SelectOnly({c.object});
         size_t before = Names(c.tag).size();
         NameAnswer answer;
-        std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+        std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
         std::filesystem::create_directories(folder);
         answer.picture = (folder / (std::string("save_style_") + c.what + ".png")).string();
         answer.Script(c.typed);

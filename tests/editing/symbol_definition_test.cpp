@@ -22,6 +22,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ TEST(SymbolDefinition, TheDrawingExportsAsOnePagePDF) {
     Pen.lineWidth = 1;
     AddGraphics(g);
     ObjNewOval(g, {15, 5, 10, 10}, 0);
-    std::string path = std::string(ORVANTA_BINARY_DIR) + "/symbol_export.pdf";
+    std::string path = std::string(TestBinaryDir()) + "/symbol_export.pdf";
     ASSERT_EQ(SymbolExportPDF(path, g), kStatusOK);
     std::ifstream in(path, std::ios::binary);
     std::string head(5, '\0');

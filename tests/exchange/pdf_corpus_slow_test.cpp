@@ -17,6 +17,7 @@
 #include "exchange/pdf_import.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -40,7 +41,7 @@ TEST(PdfCorpus, EveryFileImportsOrIsRefused) {
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty()) << folder;
 
-    std::ofstream summary(std::string(ORVANTA_BINARY_DIR) + "/pdf-corpus-summary.txt");
+    std::ofstream summary(std::string(TestBinaryDir()) + "/pdf-corpus-summary.txt");
     int imported = 0, refused = 0;
     long before = PeakKilobytes();
     for (const fs::path& file : files) {

@@ -15,11 +15,12 @@
 #include "pdf_testutil.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestFixturesDir()) + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -15,6 +15,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct PageBitmap {
         RenderContext = previous;
         GfxContextFlush(ctx);
         if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
-            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/pdf-import-" + name + ".png");
+            GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/pdf-import-" + name + ".png");
             GfxImageRelease(image);
         }
         PenSetMode(0);

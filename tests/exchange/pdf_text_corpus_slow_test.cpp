@@ -23,6 +23,7 @@
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -86,7 +87,7 @@ TEST(PdfTextCorpus, ImportedTextsHoldTheWordsPdftotextReads) {
 
     TempFolder temp;
     fs::path out = temp.FsPath() / "page.txt";
-    std::ofstream summary(std::string(ORVANTA_BINARY_DIR) + "/pdf-text-words.txt");
+    std::ofstream summary(std::string(TestBinaryDir()) + "/pdf-text-words.txt");
     size_t referenceTotal = 0, matchedTotal = 0, pages = 0;
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.string());

@@ -24,6 +24,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -95,8 +96,8 @@ TEST(SvgCorpus, W3CFilesImportAndAreComparedWithTheirReferences) {
     if (!root || !*root) GTEST_SKIP() << "ORVANTA_SVG_CORPUS is not set";
     std::vector<fs::path> files = SvgFiles(fs::path(root) / "w3c");
     ASSERT_FALSE(files.empty()) << root;
-    fs::create_directories(fs::path(ORVANTA_BINARY_DIR) / "svg-corpus");
-    std::ofstream summary(std::string(ORVANTA_BINARY_DIR) + "/svg-corpus-summary.txt");
+    fs::create_directories(fs::path(TestBinaryDir()) / "svg-corpus");
+    std::ofstream summary(std::string(TestBinaryDir()) + "/svg-corpus-summary.txt");
     int matched = 0, compared = 0, withReference = 0;
     std::vector<std::string> differing;
     for (const fs::path& file : files) {
@@ -110,7 +111,7 @@ TEST(SvgCorpus, W3CFilesImportAndAreComparedWithTheirReferences) {
         GfxImage* reference = GfxImageCreateWithFile(refPath.string());
         ASSERT_NE(reference, nullptr) << refPath;
         double share = DrawAndCompare(g.get(), reference,
-                                      (fs::path(ORVANTA_BINARY_DIR) / "svg-corpus" / (file.stem().string() + ".png")));
+                                      (fs::path(TestBinaryDir()) / "svg-corpus" / (file.stem().string() + ".png")));
         GfxImageRelease(reference);
         ++compared;
         bool match = share < 0.08;

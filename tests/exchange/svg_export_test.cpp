@@ -35,11 +35,12 @@
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "svg_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::string Artifacts() {
-    std::string folder = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::string folder = std::string(TestBinaryDir()) + "/artifacts";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -493,7 +494,7 @@ protected:
     TempFolder temp;
     std::string package = temp / "Sample.vrf";
     void SetUp() override {
-        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);

@@ -15,6 +15,7 @@
 #include "render/render_state.h"
 #include "render/renderer.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Drawing {
         RenderContext = previous;
         GfxContextFlush(ctx);
         if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
-            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/svg-import-" + name + ".png");
+            GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/svg-import-" + name + ".png");
             GfxImageRelease(image);
         }
         PenSetMode(0);
@@ -58,7 +59,7 @@ bool Near(GfxRGBA8 p, int r, int g, int b) {
 TEST(SvgImportRender, TheSampleDrawsWhereTheFileSays) {
     GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
     SVGImportReport report;
-    ASSERT_EQ(SVGImportURL(std::string(ORVANTA_FIXTURES_DIR) + "/svg-import-sample.svg", g.get(), &report), kStatusOK);
+    ASSERT_EQ(SVGImportURL(std::string(TestFixturesDir()) + "/svg-import-sample.svg", g.get(), &report), kStatusOK);
     EXPECT_EQ(report.error, 0u);
     Drawing d(g.get(), "sample");
     ASSERT_NE(d.ctx, nullptr);

@@ -35,6 +35,7 @@
 #include "support/symbol_builder.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ namespace {
 
 fs::path CorpusFolder() {
     const char* env = std::getenv("ORVANTA_CORPUS");
-    return env && *env ? fs::path(env) : fs::path(ORVANTA_SOURCE_DIR) / "tests" / "corpus";
+    return env && *env ? fs::path(env) : fs::path(TestSourceDir()) / "tests" / "corpus";
 }
 
 void FreshProject() {

@@ -29,6 +29,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(PageFile, DamagedFilesGiveAStatus) {
 
 TEST_F(PageFile, GroupsComeBackAsGroups) {
     GraphicHandle g = NewTestPage();
-    std::string fixture = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/page_with_group.vrd";
+    std::string fixture = std::string(TestSourceDir()) + "/tests/corpus/page_with_group.vrd";
     ASSERT_EQ(DocReadFile(fixture, g.get()), 0);
     ASSERT_EQ(ObjIndexCount(g.get()), 4);
     const uint32_t kinds[4] = {0x83, 0xA4, 0xA6, 0x7C};
@@ -190,7 +191,7 @@ TEST_F(PageFile, GroupsComeBackAsGroups) {
 // Numbers beyond what their fields hold are held at the fields' ends: the read ends (an arc of 1e17 degrees once
 // stepped for ever), and what was read is written and read back unchanged, 28-digit coordinates included.
 TEST_F(PageFile, NumbersBeyondTheirFieldsAreReadWrittenAndReadBackUnchanged) {
-    std::string bytes = ReadBytes(std::filesystem::path(ORVANTA_FIXTURES_DIR) / "page_numbers_out_of_range.vrd");
+    std::string bytes = ReadBytes(std::filesystem::path(TestFixturesDir()) / "page_numbers_out_of_range.vrd");
     GraphicRecord* g = GraphicCreatePage(0, 0);
     ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), g), 0);
     DocReadFinish(g);
@@ -352,7 +353,7 @@ TEST_F(PageFile, AWrittenPageEqualsItsReferenceFile) {
     ObjNewRect(g, 10, 20, 100, 50, 0);
     ASSERT_EQ(DocWritePage(folder.string(), g, 3), 0);
     std::string expected =
-        ReadBytes(std::filesystem::path(ORVANTA_SOURCE_DIR) / "tests" / "fixtures" / "page_stream_entry_ends_once.txt");
+        ReadBytes(std::filesystem::path(TestSourceDir()) / "tests" / "fixtures" / "page_stream_entry_ends_once.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(ReadBytes(folder / "0003.vrd").substr(265), expected);
 }

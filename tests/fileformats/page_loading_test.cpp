@@ -13,6 +13,7 @@
 #include "fileformats/project_package.h"
 #include "core/symbol_id.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         TestProjectClose();
     }
     static void OpenSample() {
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         pro.url = folder;
     }

@@ -19,6 +19,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ protected:
     Win* window = nullptr;
     Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
     void SetUp() override {
-        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
-        std::filesystem::copy_file(std::string(ORVANTA_FIXTURES_DIR) + "/translation_dictionary_fr.txt", dictionary);
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
+        std::filesystem::copy_file(std::string(TestFixturesDir()) + "/translation_dictionary_fr.txt", dictionary);
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);

@@ -20,6 +20,7 @@
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ protected:
     TempFolder temp;
     std::string package = temp / "Sample.vrf";
     void SetUp() override {
-        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);
@@ -216,8 +217,8 @@ TEST_F(SampleExport, EveryPageInTheBoxOfTheFirstWithTextsDestinationsAndInformat
     std::string bytes = ReadText(pdf);
     EXPECT_NE(bytes.find("90dpi"), std::string::npos);
 
-    std::filesystem::create_directories(std::string(ORVANTA_BINARY_DIR) + "/artifacts");
-    std::filesystem::copy_file(pdf, std::string(ORVANTA_BINARY_DIR) + "/artifacts/pdf_export_sample.pdf",
+    std::filesystem::create_directories(std::string(TestBinaryDir()) + "/artifacts");
+    std::filesystem::copy_file(pdf, std::string(TestBinaryDir()) + "/artifacts/pdf_export_sample.pdf",
                                std::filesystem::copy_options::overwrite_existing);
 }
 

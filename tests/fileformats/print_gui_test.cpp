@@ -23,6 +23,7 @@
 #include "shell/print_commands.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ protected:
     GraphicPrint* record = nullptr;
     ShortString job = ShortStringFrom("Sample");
     void SetUp() override {
-        std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package);
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);
@@ -187,7 +188,7 @@ TEST_F(PrintSample, ProjectPagesOfTheChosenRangePrintFittedToThePaper) {
     std::string found = ReadText(text);
     EXPECT_NE(found.find("World"), std::string::npos);
     EXPECT_EQ(record->lastPage, -1) << "all pages is kept as the choice";
-    std::string artifacts = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::string artifacts = std::string(TestBinaryDir()) + "/artifacts";
     std::filesystem::create_directories(artifacts);
     std::filesystem::copy_file(pdf, artifacts + "/print_sample.pdf", std::filesystem::copy_options::overwrite_existing);
 

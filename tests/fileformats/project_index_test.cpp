@@ -17,6 +17,7 @@
 #include "project_dump_testutil.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
 
 // A page file name holds four digits: page 10001 would open and overwrite 0001.vrd, so such an index is damaged.
 TEST_F(ProjectIndex, PageNumbersOutsideOneTo9999AreDamage) {
-    std::filesystem::copy_file(std::filesystem::path(ORVANTA_FIXTURES_DIR) / "page_number_10001.vrm",
+    std::filesystem::copy_file(std::filesystem::path(TestFixturesDir()) / "page_number_10001.vrm",
                                folder / "main.vrm");
     AlertScript(1);
     EXPECT_EQ(ProOpenMain(folder.string()), 32);

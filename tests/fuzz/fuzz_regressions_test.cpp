@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<fs::path> RegressionFiles(const std::string& target) {
     std::vector<fs::path> files;
-    fs::path folder = fs::path(ORVANTA_SOURCE_DIR) / "fuzz" / "regressions" / target;
+    fs::path folder = fs::path(TestSourceDir()) / "fuzz" / "regressions" / target;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
         if (entry.is_regular_file()) files.push_back(entry.path());

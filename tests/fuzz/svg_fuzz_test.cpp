@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<std::string> SvgSeeds() {
     std::vector<std::string> seeds;
-    for (const auto& entry : fs::directory_iterator(ORVANTA_FIXTURES_DIR))
+    for (const auto& entry : fs::directory_iterator(TestFixturesDir()))
         if (entry.path().extension() == ".svg") {
             std::ifstream in(entry.path(), std::ios::binary);
             seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -26,12 +26,13 @@
 #include "support/rsrc_fork.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFixture = std::string(ORVANTA_FIXTURES_DIR) + "/old_symbol_contactor_v001.vrs";
+const std::string kFixture = std::string(TestFixturesDir()) + "/old_symbol_contactor_v001.vrs";
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

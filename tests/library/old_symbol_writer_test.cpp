@@ -23,12 +23,13 @@
 #include "library/symbol_file.h"
 #include "render/drawing_stream.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFixture = std::string(ORVANTA_FIXTURES_DIR) + "/old_symbol_contactor_v001.vrs";
+const std::string kFixture = std::string(TestFixturesDir()) + "/old_symbol_contactor_v001.vrs";
 constexpr int32_t kPt = 65536;
 
 std::string ReadText(const std::string& path) {

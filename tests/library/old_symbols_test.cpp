@@ -16,10 +16,11 @@
 #include "platform/rsrc.h"
 #include "support/rsrc_fork.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
-const std::string kFixture = std::string(ORVANTA_FIXTURES_DIR) + "/old_symbol_contactor_v001.vrs";
+const std::string kFixture = std::string(TestFixturesDir()) + "/old_symbol_contactor_v001.vrs";
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

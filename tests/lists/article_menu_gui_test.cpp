@@ -28,6 +28,7 @@
 #include "support/temp_folder.h"
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
         PrfSetDefaults(prf);
         TestProjectClose();
         TestProjectOpen();
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         // The master data: two typed motors and an untyped one in group Motors, a relay in group Relays.
         ArtFree();

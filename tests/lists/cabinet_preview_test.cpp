@@ -14,6 +14,7 @@
 #include "platform/image.h"
 #include "render/cabinet_lists.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(CabinetPreview, DevicesStandOnTheRailAndAMarkedOneIsLeftOut) {
         EXPECT_EQ(Ink(bitmap, g.x0 + 5, g.y0 - 42, g.x0 + 40, g.y0 - 38), !marked) << "K1 marked " << marked;
         if (!marked) {
             GfxImage* image = GfxBitmapContextCreateImage(bitmap);
-            EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/cabinet_preview.png"));
+            EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/cabinet_preview.png"));
             GfxImageRelease(image);
         }
         GfxContextRelease(bitmap);

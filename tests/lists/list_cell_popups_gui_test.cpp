@@ -24,6 +24,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "ui/item_bar.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         PrfSetDefaults(prf);
         TestProjectClose();
         TestProjectOpen();
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
     }
     void TearDown() override {

@@ -25,6 +25,7 @@
 #include "support/window_shot.h"
 #include "ui/item_bar.h"
 #include "ui/text_field.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ protected:
         PrfSetDefaults(prf);
         TestProjectClose();
         TestProjectOpen();
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         window = ListOpenWindow(kWindowDeviceList);
         ASSERT_NE(window, nullptr);
@@ -167,7 +168,7 @@ TEST_F(ListKeys, TheFindBarFieldsTakeTheirTextsAsTypedAndTabBetweenThem) {
     ASSERT_EQ(ListEndEditing(r), 0);
     EXPECT_EQ(r->currentRow, 0) << "closing the find field with a find text starts the next search afresh";
     Settle();
-    EXPECT_TRUE(WriteWindowPNG(window, std::string(ORVANTA_BINARY_DIR) + "/list_keys_find_bar.png"));
+    EXPECT_TRUE(WriteWindowPNG(window, std::string(TestBinaryDir()) + "/list_keys_find_bar.png"));
 }
 
 TEST_F(ListKeys, TheSearchFieldKeepsTheSearchTextAndItsClearButtonEmptiesIt) {
@@ -345,7 +346,7 @@ TEST_F(ListKeys, TheFindBarShowsTheFindAndReplaceTextsAgainWhenItIsShownAgain) {
     EXPECT_GT(darkIn(kFindFieldId), emptyFind + 20) << "the find text is drawn in its field";
     EXPECT_GT(darkIn(kReplaceFieldId), emptyReplace + 20) << "and the replace text in its own";
     Settle();
-    EXPECT_TRUE(WriteWindowPNG(window, std::string(ORVANTA_BINARY_DIR) + "/list_find_bar_reopened.png"));
+    EXPECT_TRUE(WriteWindowPNG(window, std::string(TestBinaryDir()) + "/list_find_bar_reopened.png"));
 
     // The field being edited shows its own text view, not a second copy of the text beneath it.
     ASSERT_TRUE(ListOpenFindField(r, kFindFieldId));

@@ -48,6 +48,7 @@
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
 #include "ui/list_output_dialogs.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         PrfSetDefaults(prf);
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         TestProjectClose();
         TestProjectOpen();
         ASSERT_EQ(ProOpenMain(folder), 0);
@@ -527,7 +528,7 @@ TEST_F(ListJobs, PrintJobPrintsHeadingTitleColumnTitlesRowsAndPageTextsOnEveryPa
     EXPECT_NE(text.find("Spare drive at the end"), std::string::npos);
     EXPECT_NE(text.find(Cell(first, kGerDesignation)), std::string::npos);
     EXPECT_NE(text.find(Cell(last, kGerDesignation)), std::string::npos);
-    std::string artifacts = std::string(ORVANTA_BINARY_DIR) + "/artifacts";
+    std::string artifacts = std::string(TestBinaryDir()) + "/artifacts";
     std::filesystem::create_directories(artifacts);
     std::filesystem::copy_file(pdf, artifacts + "/list_print_devices.pdf",
                                std::filesystem::copy_options::overwrite_existing);

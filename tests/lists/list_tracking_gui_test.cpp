@@ -20,6 +20,7 @@
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
 #include "ui/item_bar.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Settle() {
 }
 
 std::string Picture(const char* name) {
-    return std::string(ORVANTA_BINARY_DIR) + "/list_tracking_" + name + ".png";
+    return std::string(TestBinaryDir()) + "/list_tracking_" + name + ".png";
 }
 
 // Pictures of the window taken by the tracking observer, at the step asked for.

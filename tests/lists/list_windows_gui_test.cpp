@@ -49,6 +49,7 @@
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
 #include "ui/text_field.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ protected:
     void OpenSample() {
         TestProjectClose();
         TestProjectOpen();
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         pro.url = folder;
     }
@@ -117,7 +118,7 @@ protected:
         TextViewKeyPress(field, key);
     }
     std::string Shot(uint32_t kind) {
-        return std::string(ORVANTA_BINARY_DIR) + "/list_window_" + std::to_string(kind) + ".png";
+        return std::string(TestBinaryDir()) + "/list_window_" + std::to_string(kind) + ".png";
     }
     Override<PrfRecord> prefs{prf};
     Override<uint16_t> language{UILanguages[0], kLanguageEnglish};

@@ -27,6 +27,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ TEST(SampleProjectXref, AContactTypedOnPageTwoShowsItsCoilInThePageFileAndThePre
     OpenTestProject project;
     TempFolder temp;
     std::string folder = temp / "sample.vrf";
-    fs::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", folder, fs::copy_options::recursive);
+    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", folder, fs::copy_options::recursive);
     ASSERT_EQ(ProOpenMain(folder), 0);
     pro.url = folder;
     uint32_t page1 = PgeMapGet(1), page2 = PgeMapGet(2);
@@ -142,7 +143,7 @@ TEST(SampleProjectXref, AContactTypedOnPageTwoShowsItsCoilInThePageFileAndThePre
         GfxScaleCTM(ctx, scale, scale);
         EXPECT_TRUE(PdfPageDraw(ctx, page));
         GfxImage* image = GfxBitmapContextCreateImage(ctx);
-        EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/sample_xref_preview_" +
+        EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/sample_xref_preview_" +
                                                     std::to_string(n) + ".png"));
         GfxImageRelease(image);
         GfxContextRelease(ctx);

@@ -3,6 +3,7 @@
 #include "gfx_testutil.h"
 
 #include "platform/pdf.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -382,7 +383,7 @@ TEST(GfxPDF, CompressedPicturesAreEmbeddedAsTheyCame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::vector<uint8_t> encoded = GfxTestReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/" + c.file);
+        std::vector<uint8_t> encoded = GfxTestReadFile(std::string(TestFixturesDir()) + "/" + c.file);
         GfxTestImagePtr picture(GfxImageCreateWithData(encoded));
         ASSERT_TRUE(picture);
         GfxContext* ctx = GfxPDFContextCreateData({0, 0, 100, 100}, {});

@@ -1,6 +1,7 @@
 // Images: decoding PNG, JPEG and JPEG 2000 files with their size, resolution and colours; PNG encoding; refusing
 // damaged data; masks; bitmap contexts and their pixels.
 #include "gfx_testutil.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-    return GfxTestReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/" + name);
+    return GfxTestReadFile(std::string(TestFixturesDir()) + "/" + name);
 }
 
 } // namespace
@@ -81,7 +82,7 @@ TEST(GfxImageDecoding, FixturesDecodeWithTheirSizeResolutionAndColours) {
         EXPECT_EQ(GfxImageFormatOfData(data), c.format);
         // Through the data, and through the file.
         GfxTestImagePtr fromData(GfxImageCreateWithData(data));
-        GfxTestImagePtr fromFile(GfxImageCreateWithFile(std::string(ORVANTA_FIXTURES_DIR) + "/" + c.file));
+        GfxTestImagePtr fromFile(GfxImageCreateWithFile(std::string(TestFixturesDir()) + "/" + c.file));
         for (const GfxTestImagePtr* image : {&fromData, &fromFile}) {
             ASSERT_TRUE(*image);
             EXPECT_EQ(GfxImageGetWidth(image->get()), c.width);

@@ -2,6 +2,7 @@
 // menu bar, scripted pop-up choices through submenus and custom-drawn items.
 #include "platform/menu.h"
 #include "win_gui_testutil.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +394,7 @@ void WriteWidgetPicture(GtkWidget* widget, const std::string& name) {
     cairo_paint(cr);
     gtk_widget_draw(widget, cr);
     cairo_destroy(cr);
-    EXPECT_EQ(cairo_surface_write_to_png(surface, (std::string(ORVANTA_BINARY_DIR) + "/" + name).c_str()),
+    EXPECT_EQ(cairo_surface_write_to_png(surface, (std::string(TestBinaryDir()) + "/" + name).c_str()),
               CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
 }

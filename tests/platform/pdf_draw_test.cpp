@@ -5,6 +5,7 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ std::string PageWithXObjects(const std::vector<std::string>& xobjects) {
 }
 
 std::string FixtureText(const std::string& name) {
-    std::vector<uint8_t> bytes = GfxTestReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/" + name);
+    std::vector<uint8_t> bytes = GfxTestReadFile(std::string(TestFixturesDir()) + "/" + name);
     return std::string(bytes.begin(), bytes.end());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/pdf.h"
 #include "platform/text.h"
 #include "platform/text_internal.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +285,7 @@ TEST(TextDraw, GlyphRunsShowThePixelsOfPangosRenderer) {
             EXPECT_EQ(GfxTestCountDifferentPixels(fast.get(), slow.get(), 0), 0)
                 << c.what << " on " << GfxTestKindName(kind);
             if (kind == GfxTestKind::View && c.pieces.size() > 1)
-                GfxImageWritePNGFile(fast.get(), std::string(ORVANTA_BINARY_DIR) + "/text_glyph_runs.png");
+                GfxImageWritePNGFile(fast.get(), std::string(TestBinaryDir()) + "/text_glyph_runs.png");
         }
     }
 }
@@ -340,7 +341,7 @@ TEST(TextDraw, HugeGlyphsAreFilledInTheirColourFromRunsAndThroughPango) {
             EXPECT_GT(redPixels, c.leastRed);
             EXPECT_EQ(other, 0);
             EXPECT_LE(GfxTestCountDifferentPixels(fast.get(), slow.get(), 8), 20);
-            if (c.picture) GfxImageWritePNGFile(fast.get(), std::string(ORVANTA_BINARY_DIR) + "/" + c.picture);
+            if (c.picture) GfxImageWritePNGFile(fast.get(), std::string(TestBinaryDir()) + "/" + c.picture);
         }
     }
 }

@@ -25,6 +25,7 @@
 #include "render/renderer.h"
 #include "render/text_drawing.h"
 #include "render_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ struct OutputPdf : ::testing::Test {
         GfxContextRelease(ctx);
         RenderContext = nullptr;
         ASSERT_TRUE(ok);
-        std::ofstream(std::string(ORVANTA_BINARY_DIR) + "/render-all-kinds.pdf", std::ios::binary)
+        std::ofstream(std::string(TestBinaryDir()) + "/render-all-kinds.pdf", std::ios::binary)
             .write(reinterpret_cast<const char*>(pdf.data()), std::streamsize(pdf.size()));
     }
     void TearDown() override {

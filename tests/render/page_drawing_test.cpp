@@ -22,11 +22,12 @@
 #include "render/stream_drawing.h"
 #include "render/stream_objects.h"
 #include "render_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-    std::ifstream in(std::string(ORVANTA_FIXTURES_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(TestFixturesDir()) + "/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -8,6 +8,7 @@
 #include "core/pen_state.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "support/test_paths.h"
 
 void RenderFixture::SetUp() {
     PenReset();
@@ -25,7 +26,7 @@ void RenderFixture::TearDown() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         GfxContextFlush(ctx);
         if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
-            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/render-" + info->name() + ".png");
+            GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/render-" + info->name() + ".png");
             GfxImageRelease(image);
         }
     }

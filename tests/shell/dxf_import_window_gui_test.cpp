@@ -26,6 +26,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ protected:
     }
     // File > Import on the window with the fixture drawing named in the open panel.
     void Import() {
-        PanelScript({std::string(ORVANTA_FIXTURES_DIR) + "/dxf_every_geometry.dxf"});
+        PanelScript({std::string(TestFixturesDir()) + "/dxf_every_geometry.dxf"});
         if (FrontDocumentWindow() != window) WinSelect(window);
         FileImportCommand();
         WinProcessEvents();
@@ -117,7 +118,7 @@ TEST_F(DXFImportWindow, TheDrawingLandsSelectedOnTheSheetAndTheWindowShowsIt) {
     // The whole sheet in view.
     PageViewSetZoomIndex(GraphicWindowRecordOf(window), 0);
     WinProcessEvents();
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(WriteWindowPNG(window, (folder / "dxf_import_window.png").string()));
 }

@@ -25,12 +25,13 @@
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 #include "window_parts_testutil.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFixtures = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/";
+const std::string kFixtures = std::string(TestSourceDir()) + "/tests/fixtures/";
 
 const DialogAnswer kOK{[](Win* d) { ControlClick(WinGetDefaultButton(d)); }, 0};
 const DialogAnswer kCancel{[](Win* d) { ControlClick(WinGetCancelButton(d)); }, 0};

@@ -21,10 +21,11 @@
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
+#include "support/test_paths.h"
 
 namespace {
 
-const std::string kCorpus = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/";
+const std::string kCorpus = std::string(TestSourceDir()) + "/tests/corpus/";
 
 // The informative text of a message as the alert shows it, with ^2 standing for the file name.
 std::string MessageText(int32_t number, const std::string& name = "") {
@@ -170,7 +171,7 @@ TEST_F(PageActions, InsertedFilesByKind) {
 }
 
 TEST_F(PageActions, DrawingFilesBecomePagesOnPaperOfTheirOwn) {
-    const std::string fixtures = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/";
+    const std::string fixtures = std::string(TestSourceDir()) + "/tests/fixtures/";
     struct Case {
         std::string file;
         int32_t number;

@@ -26,6 +26,7 @@
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 #include "window_parts_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(PageThumbnails, AStoredPreviewWithoutAPageSizeGivesWayToTheLoadedDrawing)
     uint32_t first = ShowNewPage(1);
     uint32_t second = AddPage(2);
     uint32_t third = AddPage(3);
-    const std::string sample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf/0001.vrd";
+    const std::string sample = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf/0001.vrd";
     for (uint32_t index : {second, third}) {
         PgeSetFileNumber(index, int32_t(index == second ? 2 : 3));
         std::filesystem::copy_file(sample, package / (index == second ? "0002.vrd" : "0003.vrd"));

@@ -11,6 +11,7 @@
 
 #include "platform/child_process_testutil.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(ProgramMenus, EachProgramShowsTheMenusOfItsEditionAndQuits) {
         };
         options.unsetEnv = {"LC_ALL", "LC_MESSAGES"};
         options.workingFolder = tmp.Path();
-        ChildProcess child({std::string(ORVANTA_BINARY_DIR) + "/" + c.program}, options);
+        ChildProcess child({std::string(TestBinaryDir()) + "/" + c.program}, options);
         ASSERT_TRUE(child.Started()) << c.program;
         ChildResult r = child.Wait(std::chrono::seconds(60));
         EXPECT_FALSE(r.timedOut) << c.program;

@@ -28,12 +28,13 @@
 #include "shell/project_lifecycle.h"
 #include "shell/project_restore.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kFixtures = std::string(ORVANTA_SOURCE_DIR) + "/tests/fixtures/";
+const std::string kFixtures = std::string(TestSourceDir()) + "/tests/fixtures/";
 
 // One kind of drawing file a project can be made from.
 struct DrawingKind {

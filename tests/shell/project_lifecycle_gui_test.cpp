@@ -39,12 +39,13 @@
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 #include "ui/alerts.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+const std::string kSample = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -359,7 +360,7 @@ TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
 
 TEST_F(ProjectLifecycle, MissingAndDamagedPackagesAreToldAndOpenNothing) {
     fs::create_directories(tmp_ / "Damaged.vrf");
-    fs::copy_file(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/damaged_truncated.vrd",
+    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/damaged_truncated.vrd",
                   tmp_ / "Damaged.vrf/main.vrm");
     for (const std::string& path : {tmp_ / "Missing.vrf", tmp_ / "Damaged.vrf"}) {
         AlertScript(1);

@@ -17,12 +17,13 @@
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kCorpus = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/";
+const std::string kCorpus = std::string(TestSourceDir()) + "/tests/corpus/";
 
 // A file-check line of the report: 1 OK, 2 in the trash.
 std::string Line(int32_t kind, int32_t number) {

@@ -20,6 +20,7 @@
 #include "shell/schematic_window.h"
 #include "shell/startup.h"
 #include "support/window_shot.h"
+#include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +59,7 @@ void ProjectWindowTest::TearDown() {
 
 void ProjectWindowTest::OpenSample() {
     std::string package = tmp_ / "Works.vrf";
-    fs::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", package,
+    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package,
              fs::copy_options::recursive);
     FileOpenByKind(package);
     ASSERT_NE(ProjectWindow, nullptr);
@@ -105,6 +106,6 @@ void ProjectWindowTest::CountAlerts() {
 void ProjectWindowTest::Screenshot(const std::string& name) {
     for (int i = 0; i < 5; ++i)
         WinProcessEvents();
-    std::string path = std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png";
+    std::string path = std::string(TestBinaryDir()) + "/" + name + ".png";
     EXPECT_TRUE(WriteWindowPNG(ProjectWindow, path)) << path;
 }

@@ -30,6 +30,7 @@
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         TestProjectClose();
     }
     void OpenSample() {
-        std::string folder = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
         ASSERT_EQ(ProOpenMain(folder), 0);
         pro.url = folder;
     }
@@ -426,7 +427,7 @@ TEST_F(SchematicWindow, KeysRouteToToolsPagesAndTheEditClear) {
 TEST_F(SchematicWindow, AnOpenedProjectShowsPageOneAndPagesByKeys) {
     TempFolder temp;
     std::string folder = temp / "sample_project.vrf";
-    std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf", folder,
+    std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", folder,
                           std::filesystem::copy_options::recursive);
     SchematicWindowInstall();
     TestProjectClose(); // the package opens a project of its own
@@ -539,7 +540,7 @@ TEST_F(SchematicWindow, ScreenshotsAtHundredPercentAndFitted) {
             GfxImage* image = GfxBitmapContextCreateImage(shot);
             ASSERT_NE(image, nullptr);
             std::string path =
-                std::string(ORVANTA_BINARY_DIR) + "/schematic_window_" + s.name + (zoom == 0 ? "_fit.png" : "_100.png");
+                std::string(TestBinaryDir()) + "/schematic_window_" + s.name + (zoom == 0 ? "_fit.png" : "_100.png");
             EXPECT_TRUE(GfxImageWritePNGFile(image, path)) << path;
             GfxImageRelease(image);
             GfxContextRelease(shot);
@@ -570,7 +571,7 @@ TEST_F(SchematicWindow, BarsOfANarrowWindowEndAtTheirFrames) {
     ASSERT_NE(shot, nullptr);
     GfxImage* image = GfxBitmapContextCreateImage(shot);
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/schematic_window_narrow.png"));
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/schematic_window_narrow.png"));
     GfxImageRelease(image);
     GfxContextRelease(shot);
     GraphicWindowDispose(window);
@@ -600,7 +601,7 @@ TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
         GfxRGBA8 p = GfxBitmapContextGetPixel(shot, lineX, sampleY);
         if (!png.empty()) {
             GfxImage* image = GfxBitmapContextCreateImage(shot);
-            GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + png);
+            GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + png);
             GfxImageRelease(image);
         }
         GfxContextRelease(shot);

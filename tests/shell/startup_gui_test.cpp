@@ -12,6 +12,7 @@
 #include "platform/child_process_testutil.h"
 #include "platform/files.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ ChildOptions ProgramOptions(const TempFolder& tmp, const std::string& log, bool 
 }
 
 std::string ProgramPath(const char* name) {
-    return std::string(ORVANTA_BINARY_DIR) + "/" + name;
+    return std::string(TestBinaryDir()) + "/" + name;
 }
 
 // Waits until the file holds `text` somewhere, at most `timeout`.
@@ -60,7 +61,7 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
 TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     TempFolder tmp;
     // Files handed to the program are opened: real project packages, so that no alert waits for the user.
-    const std::string sample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+    const std::string sample = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
     for (const char* name : {"project.vrf", "page with blank.vrf", "print.vrf"})
         std::filesystem::copy(sample, tmp / name, std::filesystem::copy_options::recursive);
     // Printing a page file on its own is refused with a message that waits for the user, and a project package

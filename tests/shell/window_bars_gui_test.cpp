@@ -44,6 +44,7 @@
 #include "ui/value_dialogs.h"
 #include "ui/widget_drawing.h"
 #include "window_parts_testutil.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -1047,7 +1048,7 @@ TEST_F(WindowBars, EachCellMenuIsWrittenAsAPictureWithItsMarks) {
     for (const Shot& s : shots) {
         Menu* menu = StyleBarPopupMenu(&record, s.id);
         ASSERT_NE(menu, nullptr) << s.id;
-        EXPECT_TRUE(WriteMenuPNG(menu, std::string(ORVANTA_BINARY_DIR) + "/" + s.name + ".png", s.open)) << s.name;
+        EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/" + s.name + ".png", s.open)) << s.name;
         MenuRelease(menu);
     }
     // The symbol editor's field cell and the cells without a menu give none.

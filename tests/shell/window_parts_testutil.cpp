@@ -16,6 +16,7 @@
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/widget_drawing.h"
+#include "support/test_paths.h"
 
 void WindowPartsTest::SetUp() {
     ProjectTest::SetUp();
@@ -111,7 +112,7 @@ void WindowPartsTest::WriteCrop(GfxContext* ctx, const FloatRect& rect, const st
     GfxImageRelease(image);
     GfxContextFlush(crop);
     GfxImage* out = GfxBitmapContextCreateImage(crop);
-    GfxImageWritePNGFile(out, std::string(ORVANTA_BINARY_DIR) + "/" + name + ".png");
+    GfxImageWritePNGFile(out, std::string(TestBinaryDir()) + "/" + name + ".png");
     GfxImageRelease(out);
     GfxContextRelease(crop);
 }

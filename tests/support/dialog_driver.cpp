@@ -10,6 +10,7 @@
 #include "platform/win.h"
 #include "support/overrides.h"
 #include "support/window_shot.h"
+#include "support/test_paths.h"
 
 View* Content(Win* dialog) {
     return WinGetContentView(dialog);
@@ -68,7 +69,7 @@ void ExpectCancelGivesZero(std::span<const ShownDialog> runs,
 
 void WriteDialogPictures(std::span<const ShownDialog> runs, const std::function<void(Win*)>& prepare,
                          const std::function<void(Win*, const std::string& path)>& look) {
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
     std::filesystem::create_directories(folder);
     struct Language {
         const char* name;

@@ -12,6 +12,7 @@
 #include "fileformats/page_file.h"
 #include "platform/child_process_testutil.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ DxfInRun ProbeDxfIn(const TempFolder& temp, const std::string& in, const std::st
     ChildOptions options;
     options.stdoutPath = temp / "dxf-in.out";
     options.stderrPath = temp / "dxf-in.err";
-    ChildProcess child({std::string(ORVANTA_BINARY_DIR) + "/orvanta-probe", "dxf-in", in, out}, options);
+    ChildProcess child({std::string(TestBinaryDir()) + "/orvanta-probe", "dxf-in", in, out}, options);
     ChildResult r = child.Wait(std::chrono::seconds(120));
     DxfInRun run;
     if (r.started && r.exited) run.status = r.exitStatus;
@@ -40,7 +41,7 @@ DxfInRun ProbeDxfIn(const TempFolder& temp, const std::string& in, const std::st
 TEST(OrvantaProbeDxfIn, WritesThePageItImportedAndRefusesWhatItCannotRead) {
     TempFolder temp;
     std::string page = temp / "page.vrd";
-    DxfInRun run = ProbeDxfIn(temp, std::string(ORVANTA_FIXTURES_DIR) + "/dxf_every_geometry.dxf", page);
+    DxfInRun run = ProbeDxfIn(temp, std::string(TestFixturesDir()) + "/dxf_every_geometry.dxf", page);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("entity LINE 2 1 0\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("entity HATCH 1 0 0\n"), std::string::npos) << run.out;

@@ -11,11 +11,12 @@
 
 #include "platform/child_process_testutil.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
-const std::string kProbe = std::string(ORVANTA_BINARY_DIR) + "/orvanta-probe";
-const std::string kSample = std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/sample_project.vrf";
+const std::string kProbe = std::string(TestBinaryDir()) + "/orvanta-probe";
+const std::string kSample = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -109,7 +110,7 @@ TEST(OrvantaProbe, RefusedInputsEndWithOneLineAndStatusOne) {
     std::string damaged = temp / "Damaged.vrf";
     std::filesystem::create_directories(damaged);
     std::ofstream(damaged + "/main.vrm") << "not a project index";
-    std::filesystem::copy(std::string(ORVANTA_SOURCE_DIR) + "/tests/corpus/damaged_no_eof.vrf", temp / "NoEof.vrf",
+    std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/damaged_no_eof.vrf", temp / "NoEof.vrf",
                           std::filesystem::copy_options::recursive);
     struct Case {
         const char* what;

@@ -17,6 +17,7 @@
 #include "support/project_fixture.h"
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(ExportDialogs, TheExportFormatIsTheChosenRowAndTheTitleSaysForWhom) {
 }
 
 TEST_F(ExportDialogs, EveryExportDialogIsPicturedInEachLanguage) {
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
     std::filesystem::create_directories(folder);
     struct Language {
         const char* name;

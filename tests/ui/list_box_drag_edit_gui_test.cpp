@@ -18,6 +18,7 @@
 #include "support/overrides.h"
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(ListDialog, FieldsDraggedOntoTheTargetListAreAssignedToItsRows) {
     };
     WinShow(dialog_);
     WinProcessEvents();
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(WriteWindowPNG(dialog_, (folder / "list_box_assignment.png").string()));
 }

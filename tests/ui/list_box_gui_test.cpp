@@ -18,6 +18,7 @@
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/page_dialogs.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(OpenPage, ThePagesAreListedInNumberOrderAndTheChosenOneReturned) {
 }
 
 TEST_F(OpenPage, IsPicturedInEachLanguage) {
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "dialogs";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
     std::filesystem::create_directories(folder);
     struct Language {
         const char* name;

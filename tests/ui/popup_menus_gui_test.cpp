@@ -32,11 +32,12 @@
 #include "ui/menu_item_images.h"
 #include "ui/swatch_grid.h"
 #include "ui/text_field.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::string ArtifactPath(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::path(ORVANTA_BINARY_DIR) / "artifacts" / "popups";
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "popups";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
 }

@@ -13,6 +13,7 @@
 #include "platform/win.h"
 #include "support/overrides.h"
 #include "ui/item_bar.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ void Type(View* v, std::string_view text) {
 void WritePNG(GfxContext* ctx, const std::string& name) {
     GfxImage* image = GfxBitmapContextCreateImage(ctx);
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + name));
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name));
     GfxImageRelease(image);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
 #include "ui/widget_drawing.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +307,7 @@ GfxContext* SheetBitmap(double scale) {
 void WriteSheet(GfxContext* ctx, const std::string& name) {
     GfxImage* image = GfxBitmapContextCreateImage(ctx);
     ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(ORVANTA_BINARY_DIR) + "/" + name));
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name));
     GfxImageRelease(image);
 }
 
