@@ -480,3 +480,7 @@ std::span<const FuzzTarget> FuzzTargets() {
     };
     return targets;
 }
+
+void FuzzSetUp() {
+    PdfSetDecodedCeiling(uint64_t(2) << 20);
+}

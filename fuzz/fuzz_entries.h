@@ -29,3 +29,8 @@ void FuzzFeedSymbol(const uint8_t* data, size_t size);      // a symbol file, cu
 void FuzzFeedArticles(const uint8_t* data, size_t size);    // an article database file: read, listed, written back
 
 std::span<const FuzzTarget> FuzzTargets();
+
+// The settings every fuzz target runs under, and the regression replay with them: PDF streams are refused at 2 MB
+// instead of 256 MB. Decompression bombs up to the program's own ceiling take about a minute each under the
+// sanitizers, longer than the fuzzer's time-out, and the same checks refuse them at either size.
+void FuzzSetUp();

@@ -1,9 +1,7 @@
-// Start-up shared by every fuzz target: PDF streams are refused at 2 MB instead of 256 MB. Decompression bombs up to
-// the program's own ceiling take about a minute each under the sanitizers, longer than the fuzzer's time-out, and
-// the same checks refuse them at either size.
-#include "platform/pdf.h"
+// Start-up shared by every fuzz target.
+#include "fuzz/fuzz_entries.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    PdfSetDecodedCeiling(uint64_t(2) << 20);
+    FuzzSetUp();
     return 0;
 }

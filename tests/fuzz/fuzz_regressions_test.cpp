@@ -31,6 +31,8 @@ class FuzzRegressions : public ::testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(FuzzRegressions, EveryKeptInputIsReadSafely) {
     const FuzzTarget& target = GetParam();
+    // The inputs are fed as the fuzz targets ran them, with their settings.
+    FuzzSetUp();
     for (const fs::path& file : RegressionFiles(target.name)) {
         SCOPED_TRACE(file.filename().string());
         std::ifstream in(file, std::ios::binary);
