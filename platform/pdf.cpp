@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 // Every object handed out wraps one qpdf object. The wrapper for a given qpdf object is made once per document,
 // so repeated look-ups cost no memory and pointers compare equal for the same object.
@@ -967,6 +968,6 @@ bool PdfPageWithinDrawLimits(PdfPage* page) {
     return page->drawable == 1;
 }
 
-void PdfSetDecodedCeiling(uint64_t bytes) {
-    gPdfDecodedMax = bytes;
+uint64_t PdfSetDecodedCeiling(uint64_t bytes) {
+    return std::exchange(gPdfDecodedMax, bytes);
 }

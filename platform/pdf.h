@@ -38,8 +38,9 @@ struct PdfRect {
 
 // Documents. Creation gives none when the bytes are not a readable PDF (damaged beyond repair, encrypted with a
 // password, no page tree).
-// The most bytes one stream of a PDF may decode to (256 MB unless set); larger streams are refused.
-void PdfSetDecodedCeiling(uint64_t bytes);
+// The most bytes one stream of a PDF may decode to (256 MB unless set); larger streams are refused. Returns the
+// ceiling it replaces.
+uint64_t PdfSetDecodedCeiling(uint64_t bytes);
 
 PdfDoc* PdfDocCreateWithFile(const std::string& path);
 PdfDoc* PdfDocCreateWithData(const void* bytes, size_t length);

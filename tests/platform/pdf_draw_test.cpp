@@ -211,6 +211,12 @@ std::string FixtureText(const std::string& name) {
 // pixels than its bytes can hold are not drawn (the renderer would run for ever or exhaust memory), while an
 // ordinary page and a form painted a few times are.
 TEST(PdfDraw, PagesBeyondTheWorkLimitsAreNotDrawn) {
+    // The streams are refused at a ceiling of 16 MB instead of 256 MB: the same checks, without decoding a quarter
+    // of a gigabyte before each refusal.
+    struct Ceiling {
+        uint64_t former = PdfSetDecodedCeiling(uint64_t(16) << 20);
+        ~Ceiling() { PdfSetDecodedCeiling(former); }
+    } ceiling;
     std::string bomb = FixtureText("preview_flate_bomb.pdf");
     std::string nested = PageWithXObjects({Form("6 0 R", 1000), Form("7 0 R", 1000), Form("8 0 R", 1000), Form("", 0)});
     std::string hexNamed = nested;

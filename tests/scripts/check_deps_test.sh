@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The include check of scripts/check-deps, run on a small tree of three layers: it passes a tree whose includes point
-# down or stay in their layer, fails on an upward include that the allow-list lacks, passes one that it lists, and
-# fails on a listed include that no longer occurs.
+# The include check of scripts/check-deps, run on a small tree of three or four layers: it passes a tree whose
+# includes point down or stay in their layer, fails on an upward include that the allow-list lacks, passes one that
+# it lists, fails on a listed include that no longer occurs, and fails on an include between two folders that share
+# a layer above render.
 set -uo pipefail
 script=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-deps
 work=$(mktemp -d)
@@ -54,5 +55,15 @@ check "a listed include that no longer occurs fails" 1 "lists 'core/pen.cpp rend
 make_tree
 printf '#pragma once\n#include "render/draw.h"\n' >"$work/tree/platform/gfx.h"
 check "a header counts as well as a source" 1 "platform/gfx.h:2 includes render/draw.h"
+
+# Two folders sharing a layer above render/ include nothing of each other; core and texts, below it, may.
+make_tree
+printf 'set(ORVANTA_LAYER_3 dxf exchange)\n' >>"$work/tree/CMakeLists.txt"
+mkdir -p "$work/tree/dxf" "$work/tree/exchange"
+printf '#pragma once\n#include "render/draw.h"\n' >"$work/tree/dxf/out.h"
+printf '#include "dxf/out.h"\n' >"$work/tree/exchange/svg.cpp"
+check "a folder beside it above render fails" 1 "exchange/svg.cpp:1 includes dxf/out.h"
+printf '#include "render/draw.h"\n' >"$work/tree/exchange/svg.cpp"
+check "the same folders calling down pass" 0 "0 upward include(s) remain"
 
 [ "$failures" -eq 0 ]
