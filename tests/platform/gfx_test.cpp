@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr GfxColor kWhite{1, 1, 1, 1};
 constexpr GfxColor kRed{1, 0, 0, 1};
 constexpr GfxColor kBlue{0, 0, 1, 1};
 constexpr GfxRGBA8 kWhitePixel{255, 255, 255, 255};

@@ -24,8 +24,6 @@ struct Bitmap {
     }
 };
 
-constexpr uint32_t kStates[] = {0, kDrawActive, kDrawPressed, kDrawPressed | kDrawActive};
-
 } // namespace
 
 TEST(Icons, StateColoursFollowPressedThenActive) {
