@@ -11,12 +11,10 @@
 
 #include "core/char_table.h"
 #include "core/dates.h"
-#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
-#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/shape_geometry.h"
@@ -940,11 +938,5 @@ OSStatusCode DXFImportFolderFile(const std::string& folder, const ShortString& n
 }
 
 OSStatusCode DXFSavePage(const std::string& folder, GraphicRecord* page, int32_t number) {
-    OSStatusCode status = DocWritePage(folder, page, number);
-    if (status == kStatusOK) {
-        if (page->owner > 0) PgeSetFileNumber(uint32_t(page->owner), int16_t(number));
-    } else {
-        DebugMessage(ShortStringFrom("DXFSavePage error"));
-    }
-    return status;
+    return DocSaveImportedPage(folder, page, number);
 }
