@@ -916,7 +916,7 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
 
 OSStatusCode DXFImportURL(const std::string& url, GraphicRecord* page, uint32_t options) {
     int32_t fd = URLOpenFile(url, O_RDONLY);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 0) return kStatusCannotOpen;
     options |= prf.dxfOptions;
     OSStatusCode status = DXFImportDescriptor(fd, page, options, url, KeyGetModifiers());
     prf.dxfOptions = options & kDXFDialogOptions;
@@ -931,7 +931,7 @@ OSStatusCode DXFImportFile(const std::string& url, GraphicRecord* page) {
 OSStatusCode DXFImportFolderFile(const std::string& folder, const ShortString& name, GraphicRecord* page,
                                  uint32_t& options) {
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(ShortStringView(name), 63), O_RDONLY);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 0) return kStatusCannotOpen;
     OSStatusCode status = DXFImportDescriptor(fd, page, options, folder, KeyGetModifiers());
     FileClose(fd);
     return status;
