@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "render/drawing_stream.h"
+#include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
@@ -33,13 +33,6 @@
 #include "support/test_paths.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
