@@ -18,6 +18,26 @@ void PenReset() {
     PolyBufReset();
 }
 
+void PenResetAttributes(float lineWidth, uint32_t color) {
+    Pen.rotation = 0;
+    Pen.radius = 0;
+    Pen.lineKind = 0;
+    Pen.lineCaps = 0;
+    Pen.lineWidth = lineWidth;
+    Pen.lineColor = color;
+    Pen.beginArrow = 0;
+    Pen.endArrow = 0;
+    Pen.fillKind = 0;
+    Pen.fillWide = 0;
+    Pen.fillColor = color;
+    Pen.font = 0;
+    Pen.face = 0;
+    Pen.textSize = 0;
+    Pen.justification = 0;
+    Pen.lineSpacing = 256;
+    Pen.textColor = color;
+}
+
 static void PenSetPaperAndInk() {
     bool inverted = (DrawMode & kModeInverted) != 0;
     PaperColor = inverted ? 0x000000 : 0xFFFFFF;

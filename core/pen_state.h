@@ -76,7 +76,13 @@ struct TextAttributes {
 };
 static_assert(sizeof(TextAttributes) == 16);
 
+// The defaults: everything zero but full opacity, drawing scale 1, round caps and single line spacing; the point
+// buffer is emptied too.
 void PenReset();
+// The attributes that drawing streams, imports and exports start from: no rotation, radius, dash, caps, arrows, fill,
+// font, face, text size or alignment; lines `lineWidth` wide; line, fill and text in `color`; single line spacing.
+// The opacity and the drawing scale belong to the pass that draws and stay as they are.
+void PenResetAttributes(float lineWidth, uint32_t color);
 void PenSetMode(uint32_t mode);
 void PenLoadFromWindow(GraphicRecord* g);
 GraphicRecord* GraphicOfWindow(Win* window);

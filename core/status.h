@@ -6,8 +6,8 @@
 
 using OSStatusCode = int32_t;
 
-// Every status code the program passes around, each once. The alert for a failed file operation is the
-// operation's message group plus the code's low byte, so the positive codes name the failure to the user.
+// The status codes the program passes around. The alert for a failed file operation is the operation's message group
+// plus the code's low byte, so the positive codes name the failure to the user.
 constexpr OSStatusCode kStatusOK = 0;
 constexpr OSStatusCode kStatusSilent = -1;            // failed, nothing to tell the user
 constexpr OSStatusCode kStatusCancel = 128;           // the user cancelled; no alert
@@ -27,6 +27,13 @@ constexpr OSStatusCode kStatusWriteError = 41;        // a section buffer not ma
 constexpr OSStatusCode kStatusPrintFailed = 42;       // the print service could not make or run the print job
 constexpr OSStatusCode kStatusStreamDamaged = 44;     // a drawing stream's lengths do not fit its bytes
 constexpr OSStatusCode kStatusNoLibraryOpen = 8713;   // a symbol editor saved without an open library (alert 8713)
+
+// Codes that name the failure of one operation. Their values are fixed: alerts are found by them and tests and
+// callers compare with them. Three share the value of a code above; a caller tells them apart by what it called.
+constexpr OSStatusCode kStatusClippingUnreadable = 1; // a clipping file whose version cannot be read
+constexpr OSStatusCode kStatusPdfNotOpened = -1;      // not a PDF document the program can open (shares kStatusSilent)
+constexpr OSStatusCode kStatusExportNotCreated = 40;  // a symbol's PDF file not written (shares kStatusFileProtected)
+constexpr OSStatusCode kStatusNoTextBuffer = 41;      // list export: no header, no buffer (shares kStatusWriteError)
 
 // A four-character code as the program stores it: the first character in the high byte.
 constexpr uint32_t FourCC(char a, char b, char c, char d) {

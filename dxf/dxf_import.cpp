@@ -11,12 +11,10 @@
 
 #include "core/char_table.h"
 #include "core/dates.h"
-#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
-#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/shape_geometry.h"
@@ -918,7 +916,7 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
 
 OSStatusCode DXFImportURL(const std::string& url, GraphicRecord* page, uint32_t options) {
     int32_t fd = URLOpenFile(url, O_RDONLY);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 0) return kStatusCannotOpen;
     options |= prf.dxfOptions;
     OSStatusCode status = DXFImportDescriptor(fd, page, options, url, KeyGetModifiers());
     prf.dxfOptions = options & kDXFDialogOptions;
@@ -933,18 +931,12 @@ OSStatusCode DXFImportFile(const std::string& url, GraphicRecord* page) {
 OSStatusCode DXFImportFolderFile(const std::string& folder, const ShortString& name, GraphicRecord* page,
                                  uint32_t& options) {
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(ShortStringView(name), 63), O_RDONLY);
-    if (fd < 1) return kStatusCannotOpen;
+    if (fd < 0) return kStatusCannotOpen;
     OSStatusCode status = DXFImportDescriptor(fd, page, options, folder, KeyGetModifiers());
     FileClose(fd);
     return status;
 }
 
 OSStatusCode DXFSavePage(const std::string& folder, GraphicRecord* page, int32_t number) {
-    OSStatusCode status = DocWritePage(folder, page, number);
-    if (status == kStatusOK) {
-        if (page->owner > 0) PgeSetFileNumber(uint32_t(page->owner), int16_t(number));
-    } else {
-        DebugMessage(ShortStringFrom("DXFSavePage error"));
-    }
-    return status;
+    return DocSaveImportedPage(folder, page, number);
 }

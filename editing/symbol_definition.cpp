@@ -30,7 +30,6 @@
 namespace {
 
 constexpr int32_t kExportMessageBase = 1536;
-constexpr int32_t kStatusExportNotCreated = 40;
 
 // The code a kind counts as when fields are ordered: every code from 0xC6 up counts as 0xC6.
 uint32_t OrderCode(uint32_t kind) {

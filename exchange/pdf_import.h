@@ -19,8 +19,6 @@ constexpr float kPdfUnitScale = 1.4111111f;
 // held as the import starts).
 constexpr uint32_t kPdfImportAsPicture = 1;
 constexpr uint32_t kPdfImportClipHatch = 0x800;
-// The status of a file that is not a PDF document the program can open (the shell shows the open-file alert).
-constexpr OSStatusCode kStatusPdfNotOpened = -1;
 
 // The answer of the page dialog: the page wanted (from 1) and the flags (the page import takes the whole word
 // being exactly kPdfImportAsPicture as "as picture"). The dialog's first answer is {1, kPdfImportAsPicture}.

@@ -128,23 +128,7 @@ void PDFSetFont(PDFImportState& state, std::string_view name, float size) {
 }
 
 void PDFResetPen(PdfImportWork& work) {
-    Pen.rotation = 0;
-    Pen.radius = 0;
-    Pen.lineKind = 0;
-    Pen.lineCaps = 0;
-    Pen.lineWidth = 0;
-    Pen.lineColor = 0;
-    Pen.beginArrow = 0;
-    Pen.endArrow = 0;
-    Pen.fillKind = 0;
-    Pen.fillWide = 0;
-    Pen.fillColor = 0;
-    Pen.font = 0;
-    Pen.face = 0;
-    Pen.textSize = 0;
-    Pen.justification = 0;
-    Pen.lineSpacing = 256;
-    Pen.textColor = 0;
+    PenResetAttributes(0, 0);
     work.path.count = 0;
     work.path.subpathStart = 0;
     work.tokens = PdfTokens{};

@@ -36,28 +36,6 @@ constexpr uint32_t kDeskConnection = FourCC("sAns");
 constexpr uint32_t kDeskPoint = FourCC("sPnt");
 constexpr uint32_t kDeskEnd = FourCC("sEnd");
 
-// The pen as every run of the export starts it: no rotation, radius, dash, arrows or fill, width 1, black, single
-// line spacing.
-void SVGExportResetPen() {
-    Pen.rotation = 0;
-    Pen.radius = 0;
-    Pen.lineKind = 0;
-    Pen.lineCaps = 0;
-    Pen.lineWidth = 1.0f;
-    Pen.lineColor = 0;
-    Pen.beginArrow = 0;
-    Pen.endArrow = 0;
-    Pen.fillKind = 0;
-    Pen.fillWide = 0;
-    Pen.fillColor = 0;
-    Pen.font = 0;
-    Pen.face = 0;
-    Pen.textSize = 0;
-    Pen.justification = 0;
-    Pen.lineSpacing = 256;
-    Pen.textColor = 0;
-}
-
 void WriteReference(SVGBuffer& out, uint32_t index) {
     SVGWriteAttribute(out, "xlink:href=", "#ext_" + std::to_string(index));
 }
@@ -161,7 +139,7 @@ void SVGWriteDefs(SVGWriter& w, RecordArray* extensions) {
 }
 
 void SVGWriteStreamGroup(SVGWriter& w, const uint8_t* stream, size_t size, int32_t index) {
-    SVGExportResetPen();
+    PenResetAttributes(1.0f, 0); // every run of the export starts with a black pen one unit wide
     SVGBuffer& out = w.out;
     StreamHeader header{};
     std::memcpy(&header, stream, sizeof header);
@@ -279,7 +257,7 @@ void SVGWriteEmptyDef(SVGWriter& w, int32_t index) {
 }
 
 void SVGWriteObjects(SVGWriter& w, GraphicRecord* g) {
-    SVGExportResetPen();
+    PenResetAttributes(1.0f, 0);
     w.record = g;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {

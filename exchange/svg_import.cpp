@@ -8,14 +8,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/page_format.h"
-#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "editing/info_bar_hooks.h"
@@ -211,13 +209,7 @@ OSStatusCode SVGImportFolderPage(const std::string& folder, const ShortString& n
 }
 
 OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n) {
-    OSStatusCode status = DocWritePage(folder, g, n);
-    if (status == kStatusOK) {
-        if (g->owner > 0) PgeSetFileNumber(uint32_t(g->owner), int16_t(n));
-    } else {
-        DebugMessage(ShortStringFrom("DXFSavePage error"));
-    }
-    return status;
+    return DocSaveImportedPage(folder, g, n);
 }
 
 void SVGImportInstall() {

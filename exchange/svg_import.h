@@ -44,6 +44,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
 GraphicRecord* SVGImportNewPage(const std::string& path);
 // One numbered file of a folder into the record: 0, or kStatusCannotOpen.
 [[nodiscard]] OSStatusCode SVGImportFolderPage(const std::string& folder, const ShortString& name, GraphicRecord* g);
+// Writes an imported page as its page file in the project package and sets its file number.
 [[nodiscard]] OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n);
 // The note an import error gives ("SVG Import Error" and the kind of overflow); nothing for 0.
 void SVGReportError(uint32_t error);

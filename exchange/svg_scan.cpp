@@ -23,23 +23,7 @@ int32_t Clamp(int32_t end) {
 } // namespace
 
 void SVGPenReset() {
-    Pen.rotation = 0;
-    Pen.radius = 0;
-    Pen.lineKind = 0;
-    Pen.lineCaps = 0;
-    Pen.lineWidth = 1.0f;
-    Pen.lineColor = 0;
-    Pen.beginArrow = 0;
-    Pen.endArrow = 0;
-    Pen.fillKind = 0;
-    Pen.fillWide = 0;
-    Pen.fillColor = 0;
-    Pen.font = 0;
-    Pen.face = 0;
-    Pen.textSize = 0;
-    Pen.justification = 0;
-    Pen.lineSpacing = 256;
-    Pen.textColor = 0;
+    PenResetAttributes(1.0f, 0);
     SVGImportError = 0;
 }
 

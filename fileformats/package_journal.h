@@ -31,14 +31,14 @@ bool PackageJournalParse(std::string_view text, std::vector<PackageSaveStep>& st
 // The commit point: writes the journal under a temporary name, flushes it, renames it into place and flushes the
 // folder, so that the staged files and the journal naming them are on the disk together. 0, or -1 (nothing
 // committed; the temporary journal is removed).
-int PackageJournalCommit(const std::string& folder, const std::vector<PackageSaveStep>& steps);
+[[nodiscard]] int PackageJournalCommit(const std::string& folder, const std::vector<PackageSaveStep>& steps);
 // Carries out the steps in order (page renames, removals, main.vrm last); a step already done is passed over, so
 // the steps may be repeated after an interruption. Every step is tried; `failed` is called for each that failed.
 // When all succeeded the folder is flushed and the journal removed: 0. Otherwise 37 (a rename failed) or 36 (a
 // removal failed) and the journal stays for the next open or save to complete.
 using PackageStepFailed = void (*)(const PackageSaveStep& step);
-OSStatusCode PackageJournalApply(const std::string& folder, const std::vector<PackageSaveStep>& steps,
-                                 PackageStepFailed failed);
+[[nodiscard]] OSStatusCode PackageJournalApply(const std::string& folder, const std::vector<PackageSaveStep>& steps,
+                                               PackageStepFailed failed);
 
 // Removes every staged file, temporary journal and leftover temporary file of the package's own writers (not the
 // journal itself): what an interrupted or failed save left behind.

@@ -28,6 +28,10 @@ ShortString PageFileName(int32_t number);
 [[nodiscard]] OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g);               // 0, 35, 33, 41
 [[nodiscard]] OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
 [[nodiscard]] OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g);                       // 0, 33, 41
+// A page an import made, saved into the package being built: written as page file n (as DocWritePage); then the
+// page record that owns the drawing, when it has one, takes n as its file number. A failure is logged and returned,
+// and the record keeps the file number it had.
+[[nodiscard]] OSStatusCode DocSaveImportedPage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
 [[nodiscard]] OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g);
 void DocWriteHeader(KeyWriter& w, GraphicRecord* g);
 void DocWriteLayers(KeyWriter& w, GraphicRecord* g);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -13,6 +14,7 @@
 #include "core/number_text.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_table.h"
 #include "core/project.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
@@ -581,4 +583,14 @@ OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n
     if (fd < 0) return kStatusCreatePageFile;
     g->pageNumber = int16_t(n);
     return WriteTo(fd, g);
+}
+
+OSStatusCode DocSaveImportedPage(const std::string& folder, GraphicRecord* g, int32_t n) {
+    OSStatusCode status = DocWritePage(folder, g, n);
+    if (status == kStatusOK) {
+        if (g->owner > 0) PgeSetFileNumber(uint32_t(g->owner), int16_t(n));
+    } else {
+        DebugMessage(ShortStringFrom("DocSaveImportedPage error"));
+    }
+    return status;
 }

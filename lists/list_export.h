@@ -14,7 +14,6 @@ struct ListWindowRecord;
 // Export format codes: 4 x comma-separated + encoding (0 Mac OS Roman, 1 Windows Latin 1, 2 UTF-8, 3 UTF-8 with
 // BOM). The encoding also decides the line end: CR, CR LF, LF, LF.
 constexpr uint32_t kExportCommaSeparated = 4;
-constexpr int32_t kStatusNoTextBuffer = 41;
 
 // A UTF-8 text in the format's encoding: Mac OS Roman for 0, Windows Latin 1 for 1 (a text the encoding cannot hold
 // stays UTF-8), unchanged for 2 and 3.

@@ -56,23 +56,7 @@ DataBuffer* StreamCreate(float x, float y, float w, float h, uint32_t stream, ui
 }
 
 void StreamResetPen(uint32_t defaultColor) {
-    Pen.rotation = 0;
-    Pen.radius = 0;
-    Pen.lineKind = 0;
-    Pen.lineCaps = 0;
-    Pen.lineWidth = 0;
-    Pen.lineColor = defaultColor;
-    Pen.beginArrow = 0;
-    Pen.endArrow = 0;
-    Pen.fillKind = 0;
-    Pen.fillWide = 0;
-    Pen.fillColor = defaultColor;
-    Pen.font = 0;
-    Pen.face = 0;
-    Pen.textSize = 0;
-    Pen.justification = 0;
-    Pen.lineSpacing = 256;
-    Pen.textColor = defaultColor;
+    PenResetAttributes(0, defaultColor);
 }
 
 void StreamAddName(DataBuffer* s, const ShortString& name) {

@@ -38,8 +38,6 @@ constexpr int32_t kDialogExportFormat = 8260;
 constexpr int32_t kDialogRangePDF = 8250, kDialogRangeDXF = 8251, kDialogRangeSVG = 8252;
 // A text file becomes one text object of at most this many bytes.
 constexpr int64_t kImportTextLimit = 32000;
-// The status of a clipping file whose version cannot be read.
-constexpr OSStatusCode kStatusClippingUnreadable = 1;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kFolderNotMadeCode = 9;
 // Progress titles of the scans.
 constexpr int32_t kProgressImportDXF = 2, kProgressImportSVG = 3;
 // The DXF option word of a project import: the options dialog belongs to the first page, placement is true to
@@ -78,8 +77,8 @@ std::string PrepareNewPackage(const std::string& proposed, OSStatusCode& status)
         return {};
     }
     if (PackageMakeFolder(package) != 0) {
-        AlertFileError(package, kMessageExportError, kFolderNotMadeCode);
-        status = kFolderNotMadeCode;
+        AlertFileError(package, kMessageExportError, kStatusFolderNotMade);
+        status = kStatusFolderNotMade;
         return {};
     }
     ProjectPrepare(package);

@@ -30,8 +30,6 @@ namespace {
 
 SchematicWindowOps gOps;
 
-constexpr int32_t kFolderNotMadeCode = 9;
-
 std::string AbsolutePath(const std::string& url) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(url), error);
@@ -132,8 +130,8 @@ OSStatusCode ProjectNew(const std::string& url, const std::function<void(Win*)>&
     OSStatusCode status = ProjectCloseWindow(ProjectWindow);
     if (status != kStatusOK) return status;
     if (PackageMakeFolder(url) != 0) {
-        AlertFileError(url, kMessageExportError, kFolderNotMadeCode);
-        return kFolderNotMadeCode;
+        AlertFileError(url, kMessageExportError, kStatusFolderNotMade);
+        return kStatusFolderNotMade;
     }
     ProjectPrepare(url);
     ProjectExtResetLogo();

@@ -36,6 +36,29 @@ TEST(PenState, ResetGivesTheDefaults) {
     EXPECT_EQ(gPointBuffer.count, 0);
 }
 
+// The start of a drawing stream, an import or an export: every attribute set, the pass's opacity and drawing scale
+// left alone, whatever the pen held before.
+TEST(PenState, ResetAttributesSetsEveryAttributeAndKeepsThePass) {
+    struct Case {
+        const char* what;
+        float lineWidth;
+        uint32_t color;
+    } cases[] = {{"drawing stream", 0, 0x00123456}, {"SVG exchange", 1.0f, 0}, {"PDF import", 0, 0}};
+    for (const Case& c : cases) {
+        Pen = Filled();
+        PenState expected{};
+        expected.opacity = Pen.opacity;
+        expected.drawingScale = Pen.drawingScale;
+        expected.lineWidth = c.lineWidth;
+        expected.lineColor = c.color;
+        expected.fillColor = c.color;
+        expected.textColor = c.color;
+        expected.lineSpacing = 256;
+        PenResetAttributes(c.lineWidth, c.color);
+        EXPECT_TRUE(PenEquals(Pen, expected)) << c.what;
+    }
+}
+
 TEST(PenState, ModeSetsPaperAndInk) {
     Pen.opacity = 0.4f;
     PenSetMode(kModeInverted | kModeColor);

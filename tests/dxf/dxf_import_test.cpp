@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
@@ -380,6 +384,45 @@ TEST(DXFImportFrame, TheUrlEntryKeepsOnlyTheDialogOptionsBetweenImports) {
     EXPECT_EQ(prf.dxfOptions, kDXFShowLineWeight | kDXFShowFillings);
     EXPECT_EQ(DXFImportURL(temp / "missing.dxf", page.g, 0), kStatusCannotOpen);
     prf.dxfOptions = saved;
+}
+
+// Descriptor 0 is a file like any other: with standard input closed, the next file opened takes descriptor 0, and
+// both file entries must import it rather than take it for a failed open.
+TEST(DXFImportFrame, AFileOpenedAsDescriptorZeroIsImported) {
+    TempFolder temp;
+    std::ofstream(temp / "drawing.dxf", std::ios::binary) << Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50));
+    struct Case {
+        const char* entry;
+        std::function<OSStatusCode(GraphicRecord*)> import;
+    } cases[] = {
+        {"DXFImportURL", [&](GraphicRecord* g) { return DXFImportURL(temp / "drawing.dxf", g, 0); }},
+        {"DXFImportFolderFile",
+         [&](GraphicRecord* g) {
+             uint32_t options = 0;
+             return DXFImportFolderFile(temp.Path(), ShortStringFrom("drawing.dxf"), g, options);
+         }},
+    };
+    uint32_t savedOptions = prf.dxfOptions;
+    for (const Case& c : cases) {
+        PageHolder page;
+        // Standard input is put back after the import, also when it was closed before the test.
+        int savedInput = dup(0);
+        close(0);
+        int probe = open("/dev/null", O_RDONLY);
+        bool zeroIsNext = probe == 0;
+        if (probe >= 0) close(probe);
+        OSStatusCode status = c.import(page.g);
+        bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;
+        if (savedInput >= 0) {
+            dup2(savedInput, 0);
+            close(savedInput);
+        }
+        ASSERT_TRUE(zeroIsNext) << "descriptor 0 was not the next free one";
+        EXPECT_EQ(status, kStatusOK) << c.entry;
+        EXPECT_EQ(ObjIndexCount(page.g), 1) << c.entry;
+        EXPECT_FALSE(zeroLeftOpen) << c.entry << " closes the file it opened";
+    }
+    prf.dxfOptions = savedOptions;
 }
 
 TEST(DXFImportFrame, UnitsReduceHugeDrawingsByPowersOfTen) {

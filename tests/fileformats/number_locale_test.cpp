@@ -8,32 +8,24 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
-#include "support/project_fixture.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "platform/locale.h"
 #include "project_dump_testutil.h"
+#include "support/file_bytes.h"
+#include "support/project_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
 
 // A file's body after its 256-byte header (whose date line is written in the user's locale on purpose); a page
 // file from its HEADER on, after the preview.

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -19,12 +18,14 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "fileformats/page_file.h"
 #include "page_dump_testutil.h"
 #include "platform/dialog.h"
 #include "render/drawing_stream.h"
+#include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
@@ -32,13 +33,6 @@
 #include "support/test_paths.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -142,6 +136,33 @@ TEST_F(PageFile, AFailedWriteLeavesThePreviousFile) {
     }
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_EQ(DocWritePage((folder / "missing").string(), g.get(), 2), kStatusCreatePageFile);
+}
+
+// The save the DXF and SVG project imports share: the page record that owns the drawing learns its file number only
+// when the file was written.
+TEST_F(PageFile, AnImportedPageTakesItsFileNumberOnlyWhenWritten) {
+    PageRecord r{};
+    r.number = 5;
+    uint32_t index = PgeAdd(r);
+    ASSERT_NE(index, 0u);
+    GraphicHandle g(MakeSamplePage());
+    g->owner = int32_t(index);
+    ASSERT_EQ(DocSaveImportedPage(folder.string(), g.get(), 5), kStatusOK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "0005.vrd"));
+    ASSERT_TRUE(PgeGet(index, r));
+    EXPECT_EQ(r.file, 5);
+
+    EXPECT_EQ(DocSaveImportedPage((folder / "missing").string(), g.get(), 6), kStatusCreatePageFile);
+    ASSERT_TRUE(PgeGet(index, r));
+    EXPECT_EQ(r.file, 5) << "a page file that was not written is not the page's file";
+
+    // A drawing no page record owns is written and touches no record.
+    GraphicHandle loose(MakeSamplePage());
+    loose->owner = 0;
+    EXPECT_EQ(DocSaveImportedPage(folder.string(), loose.get(), 7), kStatusOK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "0007.vrd"));
+    ASSERT_TRUE(PgeGet(index, r));
+    EXPECT_EQ(r.file, 5);
 }
 
 TEST_F(PageFile, DamagedFilesGiveAStatus) {

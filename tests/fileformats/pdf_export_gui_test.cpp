@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/page_table.h"
@@ -16,19 +14,13 @@
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "render/translation.h"
+#include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class CollectTexts : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/names.h"
@@ -15,18 +14,12 @@
 #include "fileformats/project_package.h"
 #include "platform/dialog.h"
 #include "project_dump_testutil.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
 
 void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,17 +27,11 @@
 #include "platform/pdf.h"
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
-}
 
 // A page file from its HEADER on: two saves of a page agree there (the preview PDF may differ).
 std::string Sections(const std::filesystem::path& p) {

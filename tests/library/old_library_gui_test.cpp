@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "library/old_library.h"
 #include "platform/dialog.h"
 #include "shell/preferences.h"
+#include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/rsrc_fork.h"
 #include "support/temp_folder.h"
@@ -23,11 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 class OldLibraryOpen : public ::testing::Test {
 protected:
@@ -59,7 +54,8 @@ TEST_F(OldLibraryOpen, TheOldFileIsKeptAndTheNewLibraryOpens) {
     });
 
     ASSERT_EQ(LibraryOpenResourceLibrary(path), kStatusOK);
-    EXPECT_EQ(ReadBytes(folder / "*Old.vrl"), fork) << "the old library stays whole beside the new one";
+    EXPECT_EQ(ReadBytes(folder / "*Old.vrl"), std::string(fork.begin(), fork.end()))
+        << "the old library stays whole beside the new one";
     EXPECT_TRUE(fs::is_directory(path));
     EXPECT_EQ(LibraryGetPath(), path + "/") << "the new library is remembered";
     EXPECT_TRUE(libraryOpen);

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +37,7 @@
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "support/dialog_driver.h"
+#include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -273,13 +272,6 @@ TEST_F(ListOutput, BothFormsAreAnsweredAndPicturedInEveryLanguage) {
 }
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 int RunTool(const std::vector<std::string>& argv) {
     ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));

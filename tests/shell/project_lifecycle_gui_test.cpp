@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -36,6 +35,7 @@
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
 #include "shell/startup.h"
+#include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
 #include "ui/alerts.h"
@@ -46,13 +46,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSample = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every file of the package with its bytes.
 std::map<std::string, std::string> PackageFiles(const std::string& folder) {

@@ -26,7 +26,7 @@ int ProbeCommandDxfIn(const std::vector<std::string>& a) {
     std::string in = std::filesystem::absolute(a[0], error).string();
     std::string out = std::filesystem::absolute(a[1], error).string();
     int32_t fd = URLOpenFile(in, O_RDONLY);
-    if (fd < 1) {
+    if (fd < 0) {
         std::fprintf(stderr, "%s: cannot be opened (status %d)\n", a[0].c_str(), kStatusCannotOpen);
         return 1;
     }
