@@ -22,7 +22,6 @@
 #include "library/symbol_file.h"
 #include "render/drawing_stream.h"
 #include "render/stream_objects.h"
-#include "shell/preferences.h"
 
 namespace fs = std::filesystem;
 

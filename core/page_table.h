@@ -37,6 +37,13 @@ struct PageRecord {
 };
 static_assert(sizeof(PageRecord) == 36);
 
+// The page-range record of the export: the first and last page numbers chosen and the highest page number in use.
+struct PageRangeRecord {
+    int32_t first;
+    int32_t last;
+    int32_t highest;
+};
+
 // Page map.
 void PgeMapSet(uint32_t number, uint32_t index);
 void PgeMapClear();

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+int32_t CurrentPaletteId = 1001;
+int32_t SwatchPaletteId = 1001;
+
 namespace {
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
     return (r << 16) | (g << 8) | b;

@@ -13,6 +13,10 @@ constexpr int32_t kPaletteGraded = 1002;
 constexpr int32_t kPaletteDXF = 1003;
 constexpr int32_t kPaletteRAL = 1004;
 
+// The colour palette of the colour pop-ups (0 the system colour panel) and the one resolving gradient choices.
+extern int32_t CurrentPaletteId;
+extern int32_t SwatchPaletteId;
+
 // A palette table: entries of one word (two for the RAL palette), numbered from 0; freed by PaletteDispose.
 using ColorPalette = uint32_t;
 

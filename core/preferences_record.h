@@ -89,6 +89,11 @@ constexpr uint32_t kPrfAppNoAntialias = 0x10000;    // draw without anti-aliasin
 constexpr uint32_t kPrfAppUpdateCheck = 0x01000000; // weekly update check
 constexpr uint32_t kPrfAppNeverKept = 0x101800;     // bits that never survive a start
 
+// URL references held by the record: a handle names a path (UTF-8) until it is released. 0 is none.
+uint32_t PrfURLCreate(std::string_view path);
+std::string PrfURLGetPath(uint32_t handle); // empty for 0 or an unknown handle
+void PrfURLRelease(uint32_t handle);
+
 // Single values stored beside the record under their own keys: the text under a key, or none; PrfSetAppString
 // stores a string only when it differs from the stored one.
 bool PrfCopyAppValue(std::string_view key, std::string& value);

@@ -1,6 +1,7 @@
 // Line and fill attribute commands: gathering, window attributes and appliers.
 #include "editing/attribute_commands.h"
 #include "editing/graphic_styles.h"
+#include "editing/text_attributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
+#include "core/palette.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/shape_geometry.h"
@@ -903,4 +905,63 @@ void GradientTransparencyChoose(int32_t swatch, uint32_t mask) {
         uint32_t transparency = swatch < 1 ? 0 : uint32_t(swatch - 1) * 0x11000000u;
         WindowSetGradientColors(w, transparency & mask, ~mask);
     }
+}
+
+void SwatchApplyChoice(const SwatchGrid& grid) {
+    int32_t h = grid.hover;
+    if (h < 1) return;
+    switch (grid.kind) {
+    case SwatchKind::Pattern:
+        if (grid.attribute == 49) FillPatternChoose(h);
+        break;
+    case SwatchKind::Color:
+        switch (grid.attribute) {
+        case 36:
+            LineColorChoose(h, CurrentPaletteId);
+            break;
+        case 52:
+            FillColorChoose(h, CurrentPaletteId);
+            break;
+        case 54:
+            GradientColorChoose(h, 0xF0F0F0, SwatchPaletteId);
+            break;
+        case 55:
+            GradientColorChoose(h, 0x0F0F0F, SwatchPaletteId);
+            break;
+        case 68:
+            TextColorChoose(h, CurrentPaletteId);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SwatchKind::Shade:
+        switch (grid.attribute) {
+        case 36:
+            LineTransparencyChoose(h);
+            break;
+        case 52:
+            FillTransparencyChoose(h);
+            break;
+        case 54:
+            GradientTransparencyChoose(h, 0xF0000000);
+            break;
+        case 55:
+            GradientTransparencyChoose(h, 0x0F000000);
+            break;
+        case 68:
+            TextTransparencyChoose(h);
+            break;
+        default:
+            break;
+        }
+        break;
+    case SwatchKind::Gradient:
+        if (grid.attribute == 58 || grid.attribute == 59) GradientKindChoose(uint16_t(SwatchGradientCode(grid, h)));
+        break;
+    }
+}
+
+void SwatchChoiceInstall() {
+    SwatchSetChooseHandler(SwatchApplyChoice);
 }

@@ -9,6 +9,7 @@
 
 struct GraphicWindowRecord;
 struct Menu;
+struct SwatchGrid;
 
 // The record the Format pop-ups gather into; a named style entry has the same value layout behind its head.
 struct AttributeSet {
@@ -138,3 +139,8 @@ void FillPatternChoose(int32_t swatch);
 void GradientKindChoose(uint16_t kind);
 void GradientColorChoose(int32_t swatch, uint32_t mask, int32_t palette);
 void GradientTransparencyChoose(int32_t swatch, uint32_t mask);
+// The swatch grids' choice: the cell under the mouse (hover) of a pattern, colour, shade or gradient grid goes to
+// the entry point of the grid's attribute (the line, fill, gradient and text colours by CurrentPaletteId, the
+// gradient colours by SwatchPaletteId). SwatchChoiceInstall makes it the grids' choose handler.
+void SwatchApplyChoice(const SwatchGrid& grid);
+void SwatchChoiceInstall();

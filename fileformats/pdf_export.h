@@ -7,17 +7,11 @@
 #include <string>
 
 #include "core/graphic_record.h"
+#include "core/page_table.h"
 #include "core/status.h"
 #include "platform/gfx.h"
 
 struct Win;
-
-// The page-range record of the export: the first and last page numbers chosen and the highest page number in use.
-struct PageRangeRecord {
-    int32_t first;
-    int32_t last;
-    int32_t highest;
-};
 
 // A page's transform onto the media box: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct PdfFitTransform {

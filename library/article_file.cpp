@@ -16,7 +16,6 @@
 #include "fileformats/key_lines.h"
 #include "library/articles.h"
 #include "platform/file_io.h"
-#include "shell/preferences.h"
 #include "texts/text_lookup.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/menu.h"
-#include "shell/preferences.h"
 #include "ui/menu_build.h"
 
 LibraryState libraryState{};

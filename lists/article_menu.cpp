@@ -7,6 +7,7 @@
 #include "core/window_layer.h"
 #include "editing/apply_texts.h"
 #include "library/articles.h"
+#include "library/library_dialogs.h"
 #include "library/library_symbols.h"
 #include "library/symbol_file.h"
 #include "lists/device_list.h"
@@ -17,7 +18,6 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
-#include "ui/library_dialogs.h"
 #include "ui/value_dialogs.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include "core/window_record.h"
 #include "lists/list_export.h"
+#include "lists/list_output_dialogs.h"
 #include "lists/list_print.h"
 #include "lists/list_window.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
-#include "ui/list_output_dialogs.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <map>
 
 #include "core/edition.h"
 #include "core/short_string.h"
@@ -16,32 +15,6 @@
 #include "platform/prefs.h"
 #include "texts/text_lookup.h"
 #include "ui/text_field.h"
-
-namespace {
-// Paths of the URL references held by the record, by handle. Handles only grow, so a released one never returns.
-std::map<uint32_t, std::string>& PrfURLTable() {
-    static std::map<uint32_t, std::string> table;
-    return table;
-}
-uint32_t prfNextURLHandle = 1;
-} // namespace
-
-uint32_t PrfURLCreate(std::string_view path) {
-    if (path.empty()) return 0;
-    uint32_t handle = prfNextURLHandle++;
-    PrfURLTable()[handle] = std::string(path);
-    return handle;
-}
-
-std::string PrfURLGetPath(uint32_t handle) {
-    auto& table = PrfURLTable();
-    auto it = table.find(handle);
-    return it == table.end() ? std::string() : it->second;
-}
-
-void PrfURLRelease(uint32_t handle) {
-    PrfURLTable().erase(handle);
-}
 
 void PrfReleaseURLs(PrfRecord& record) {
     PrfURLRelease(record.PrfArticleURL);

@@ -1,4 +1,5 @@
-// Preferences: the defaults of the settings record, its loading and saving, and the owned URL references it holds.
+// Preferences: the defaults of the settings record, its loading and saving, and the release of the URL references it
+// holds (core/preferences_record.h keeps their handles).
 // Every field is stored under its own Prf key; the record itself never reaches a file as bytes.
 #pragma once
 
@@ -15,11 +16,6 @@ void PrfSetDefaults(PrfRecord& record);
 
 // Watermark size 48.0, angle 30.0, colour 0xB7000000 and the watermark menu text of the UI language, cut to 31 bytes.
 void PrfSetWatermarkDefaults(PrfRecord& record);
-
-// URL references held by the record: a handle names a path (UTF-8) until it is released. 0 is none.
-uint32_t PrfURLCreate(std::string_view path);
-std::string PrfURLGetPath(uint32_t handle); // empty for 0 or an unknown handle
-void PrfURLRelease(uint32_t handle);
 
 // Releases PrfArticleURL and PrfLibraryURL and clears them.
 void PrfReleaseURLs(PrfRecord& record);

@@ -14,8 +14,6 @@
 
 int32_t FirstEventCounter = 0;
 int16_t OldDataSwapFlag = 0;
-int32_t CurrentPaletteId = 1001;
-int32_t SwatchPaletteId = 1001;
 int LastAlertAnswer = 0;
 
 namespace {

@@ -15,9 +15,6 @@ struct Win;
 extern int32_t FirstEventCounter;
 // Tells the readers of the older big-endian formats to swap what they read; 1 after start-up.
 extern int16_t OldDataSwapFlag;
-// The colour palette of the colour pop-ups (0 the system colour panel) and the one resolving gradient choices.
-extern int32_t CurrentPaletteId;
-extern int32_t SwatchPaletteId;
 
 // Files handed to the program (the open-documents event, File > Open) go here, one list at a time.
 void ShellOpenFiles(const std::vector<std::string>& paths);

@@ -14,12 +14,14 @@
 #include "core/font_numbers.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
+#include "core/palette.h"
 #include "core/pen_state.h"
 #include "core/symbol_id.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export_command.h"
+#include "editing/attribute_commands.h"
 #include "editing/graphic_styles.h"
 #include "editing/undo.h"
 #include "exchange/pdf_import_command.h"
@@ -40,6 +42,7 @@
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_state_hooks.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
@@ -178,6 +181,8 @@ void AppInitGlobals() {
     TextContextInstall(context);
     GraphicWindowBarsInstall();
     UndoInstallHooks();
+    SwatchChoiceInstall();
+    TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
     DXFExportInstall();
     DXFImportInstall();

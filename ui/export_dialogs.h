@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fileformats/pdf_export.h"
+#include "core/page_table.h"
 
 // Dialogs 8250 (PDF), 8251 (DXF), 8252 (SVG): "All" takes the lowest to the highest page number in use (1 when
 // none); "From" takes the two fields, the end raised to the start with a beep while the dialog stays open.

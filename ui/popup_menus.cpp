@@ -15,7 +15,6 @@
 #include "core/status.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
-#include "library/library_folder.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "render/list_table.h"
@@ -137,20 +136,6 @@ void ListFilterFill(Menu* menu, int32_t id, int variant) {
     default:
         break;
     }
-}
-
-int32_t LibraryGroupOf(uint32_t symbol) {
-    uint32_t s = symbol >> 8;
-    return int32_t((s & 127) < 65 ? (s + 9) & 31 : (s + 31) & 31);
-}
-
-Menu* LibGroupMenu(int32_t, uint32_t symbol) {
-    Menu* menu = NewPopup("LibGroup");
-    if (!menu) return nullptr;
-    if (libraryOpen) LibraryGroupMenu(libraryState, menu);
-    int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : libraryState.currentGroup;
-    SetState(menu, group + 1, 1);
-    return menu;
 }
 
 Menu* ListChoiceMenu(int32_t id) {

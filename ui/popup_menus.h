@@ -19,10 +19,6 @@ Menu* SPSKindMenu(int32_t id);
 Menu* KonNumberingMenu();
 void ListFilterFill(Menu* menu, int32_t id, int variant); // variants 1 to 6
 Menu* PageFormatMenu(int32_t id);
-// The groups of the open library; the group of the symbol identifier checked, or with 0 the library's current group.
-Menu* LibGroupMenu(int32_t id, uint32_t symbol);
-// The group 0 to 31 of a symbol identifier: letter codes "A" to "Z" give 0 to 25, "1" to "6" give 26 to 31.
-int32_t LibraryGroupOf(uint32_t symbol);
 // One entry per column code of a parts-list table, in the table's order.
 Menu* ListChoiceMenu(int32_t id);
 // Item current + 1 checked.

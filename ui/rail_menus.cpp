@@ -3,10 +3,10 @@
 
 #include "core/data_buffer.h"
 #include "core/object_items.h"
-#include "editing/sub_item_kinds.h"
 #include "platform/menu.h"
 #include "render/cabinet_lists.h"
 #include "render/rail_editing.h"
+#include "render/sub_item_kinds.h"
 #include "ui/alerts.h"
 #include "ui/location_menu.h"
 #include "ui/menu_build.h"

@@ -2,24 +2,25 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/current_context.h"
 #include "core/palette.h"
 #include "core/pen_state.h"
 #include "core/text_measure.h"
-#include "editing/attribute_commands.h"
-#include "editing/text_attributes.h"
 #include "platform/menu.h"
 #include "platform/text.h"
 #include "render/fills.h"
 #include "render/render_state.h"
 #include "render/text_lines.h"
-#include "shell/shell_state.h"
 
 namespace {
 
 constexpr float kMargin = 5.0f;
 constexpr int32_t kFontHelveticaNeue = 4684;
+
+// What a released cell applies; installed by editing/.
+SwatchChooseHandler gChoose;
 
 struct PaletteHolder {
     explicit PaletteHolder(int32_t id) : table(PaletteCreate(id)) {}
@@ -276,59 +277,14 @@ void SwatchLeave(SwatchGrid& grid) {
     grid.hover = 0;
 }
 
+SwatchChooseHandler SwatchSetChooseHandler(SwatchChooseHandler handler) {
+    std::swap(gChoose, handler);
+    return handler;
+}
+
 void SwatchChoose(const SwatchGrid& grid) {
-    int32_t h = grid.hover;
-    if (h < 1) return;
-    switch (grid.kind) {
-    case SwatchKind::Pattern:
-        if (grid.attribute == 49) FillPatternChoose(h);
-        break;
-    case SwatchKind::Color:
-        switch (grid.attribute) {
-        case 36:
-            LineColorChoose(h, CurrentPaletteId);
-            break;
-        case 52:
-            FillColorChoose(h, CurrentPaletteId);
-            break;
-        case 54:
-            GradientColorChoose(h, 0xF0F0F0, SwatchPaletteId);
-            break;
-        case 55:
-            GradientColorChoose(h, 0x0F0F0F, SwatchPaletteId);
-            break;
-        case 68:
-            TextColorChoose(h, CurrentPaletteId);
-            break;
-        default:
-            break;
-        }
-        break;
-    case SwatchKind::Shade:
-        switch (grid.attribute) {
-        case 36:
-            LineTransparencyChoose(h);
-            break;
-        case 52:
-            FillTransparencyChoose(h);
-            break;
-        case 54:
-            GradientTransparencyChoose(h, 0xF0000000);
-            break;
-        case 55:
-            GradientTransparencyChoose(h, 0x0F000000);
-            break;
-        case 68:
-            TextTransparencyChoose(h);
-            break;
-        default:
-            break;
-        }
-        break;
-    case SwatchKind::Gradient:
-        if (grid.attribute == 58 || grid.attribute == 59) GradientKindChoose(uint16_t(SwatchGradientCode(grid, h)));
-        break;
-    }
+    if (grid.hover < 1 || !gChoose) return;
+    gChoose(grid);
 }
 
 void SwatchFrame(GfxContext* ctx, const FloatRect& rect, bool highlighted) {

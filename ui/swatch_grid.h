@@ -1,9 +1,11 @@
 // Swatch grids: the colour, shade, pattern and gradient choices of the style pop-ups, drawn as grids of small
 // swatches into a custom view inside one menu item. The cell under the mouse is framed; releasing the mouse over a
-// cell applies its value to the front drawing window at once and closes the menu.
+// cell applies its value to the front drawing window at once (through the choose handler that editing/ installs) and
+// closes the menu.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/geometry_types.h"
 #include "platform/gfx.h"
@@ -62,8 +64,12 @@ uint32_t SwatchGradientCode(const SwatchGrid& grid, int32_t cell);
 void SwatchDraw(SwatchGrid& grid, GfxContext* ctx);
 void SwatchTrack(SwatchGrid& grid, GfxPoint where);
 void SwatchLeave(SwatchGrid& grid);
-// Applies the cell under the mouse (nothing when hover is 0).
+// Applies the cell under the mouse through the choose handler (nothing when hover is 0 or no handler is installed).
 void SwatchChoose(const SwatchGrid& grid);
+// What a released cell applies: the handler gets the grid with its cell under the mouse (hover, 1-based). Installed
+// by editing/ (SwatchChoiceInstall); returns the handler installed before.
+using SwatchChooseHandler = std::function<void(const SwatchGrid& grid)>;
+SwatchChooseHandler SwatchSetChooseHandler(SwatchChooseHandler handler);
 
 // A frame around a cell: 3 points in blue when highlighted, else 1 point in black.
 void SwatchFrame(GfxContext* ctx, const FloatRect& rect, bool highlighted);

@@ -13,11 +13,11 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/text_lines.h"
-#include "shell/menu_state_hooks.h"
 #include "ui/widget_drawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Win* EditorWindow = nullptr;
 uint32_t SearchOptions = 0;
@@ -31,6 +31,9 @@ constexpr int kOptionsShift = 0, kOptionsBits = 32;
 constexpr int kFontShift = 32, kFontBits = 16;
 constexpr int kStyleShift = 48, kStyleBits = 13;
 constexpr int kJustShift = 61, kJustBits = 3;
+
+// What a change in a text field asks for; installed by the shell.
+TextFieldChangedHandler gTextChanged;
 
 void SetBits(View* view, int shift, int bits, uint64_t value) {
     uint64_t mask = ((uint64_t(1) << bits) - 1) << shift;
@@ -414,7 +417,12 @@ bool TextFieldKeyDown(View* view, const WinKeyEvent& key) {
 
 void TextFieldUpdateEditMenu(View* view) {
     (void)view;
-    EditMenuUpdateTextBar();
+    if (gTextChanged) gTextChanged();
+}
+
+TextFieldChangedHandler TextFieldSetChangedHandler(TextFieldChangedHandler handler) {
+    std::swap(gTextChanged, handler);
+    return handler;
 }
 
 // ---- View handling ----

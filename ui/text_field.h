@@ -10,6 +10,7 @@
 #include "core/text_field.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -86,7 +87,12 @@ bool EditorInsertUniChar(GraphicRecord* g, char16_t c, int32_t maxLength);
 bool TextFieldKeyDown(View* view, const WinKeyEvent& key);
 // The superscript rule: the character to insert at the caret of the text.
 char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options);
+// Runs the text-changed handler after the field's text or selection changed.
 void TextFieldUpdateEditMenu(View* view);
+// What a change in a text field asks for (the text items of the Edit menu); installed by the shell at start-up.
+// Returns the handler installed before; none runs while none is installed.
+using TextFieldChangedHandler = std::function<void()>;
+TextFieldChangedHandler TextFieldSetChangedHandler(TextFieldChangedHandler handler);
 
 // ---- View handling ----
 void TextFieldSetFocus(View* view, bool focus);

@@ -13,7 +13,6 @@
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
-#include "shell/preferences.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"

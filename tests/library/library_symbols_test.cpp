@@ -10,7 +10,6 @@
 #include "core/symbol_id.h"
 #include "library/library_sectors.h"
 #include "library/library_symbols.h"
-#include "shell/preferences.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"

@@ -13,7 +13,6 @@
 #include "library/library_folder.h"
 #include "library/old_library.h"
 #include "platform/dialog.h"
-#include "shell/preferences.h"
 #include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/rsrc_fork.h"

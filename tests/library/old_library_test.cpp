@@ -21,7 +21,6 @@
 #include "library/symbol_file.h"
 #include "platform/rsrc.h"
 #include "render/drawing_stream.h"
-#include "shell/preferences.h"
 #include "support/overrides.h"
 #include "support/rsrc_fork.h"
 #include "support/temp_folder.h"

@@ -25,6 +25,7 @@
 #include "lists/list_cells.h"
 #include "lists/list_export.h"
 #include "lists/list_output.h"
+#include "lists/list_output_dialogs.h"
 #include "lists/list_print.h"
 #include "lists/list_window.h"
 #include "platform/child_process_testutil.h"
@@ -46,7 +47,6 @@
 #include "ui/dialog_toolkit.h"
 #include "ui/item_bar.h"
 #include "ui/list_box.h"
-#include "ui/list_output_dialogs.h"
 #include "support/test_paths.h"
 
 namespace {

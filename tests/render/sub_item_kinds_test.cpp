@@ -6,8 +6,8 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
-#include "editing/sub_item_kinds.h"
 #include "render/rail_object.h"
+#include "render/sub_item_kinds.h"
 
 namespace {
 

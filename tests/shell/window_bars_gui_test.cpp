@@ -40,6 +40,7 @@
 #include "support/overrides.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
+#include "ui/swatch_grid.h"
 #include "ui/text_field.h"
 #include "ui/value_dialogs.h"
 #include "ui/widget_drawing.h"
@@ -48,7 +49,21 @@
 
 namespace {
 
-class WindowBars : public WindowPartsTest {};
+// The swatch grids apply their cells through the handler that start-up installs.
+class WindowBars : public WindowPartsTest {
+protected:
+    void SetUp() override {
+        WindowPartsTest::SetUp();
+        savedChoose_ = SwatchSetChooseHandler(SwatchApplyChoice);
+    }
+    void TearDown() override {
+        SwatchSetChooseHandler(savedChoose_);
+        WindowPartsTest::TearDown();
+    }
+
+private:
+    SwatchChooseHandler savedChoose_;
+};
 
 // The index of the first item with the id.
 int32_t IndexOf(const ItemBar* bar, int32_t id) {

@@ -16,16 +16,14 @@
 #include "core/palette.h"
 #include "core/preferences_record.h"
 #include "core/status.h"
-#include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_record.h"
-#include "library/library_folder.h"
+#include "editing/attribute_commands.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "render/list_table.h"
-#include "shell/shell_state.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "ui/menu_build.h"
@@ -61,10 +59,12 @@ std::vector<int> Checked(Menu* menu) {
     return items;
 }
 
-// A shown schematic window with a window record and no page: the target of the swatch choices.
+// A shown schematic window with a window record and no page: the target of the swatch choices, which the grids apply
+// through the handler that start-up installs.
 class FrontSchematic : public ::testing::Test {
 protected:
     void SetUp() override {
+        savedChoose_ = SwatchSetChooseHandler(SwatchApplyChoice);
         WinOptions options;
         options.content = {80, 80, 300, 200};
         window_ = WinCreate(options);
@@ -78,6 +78,7 @@ protected:
     void TearDown() override {
         WindowSetRecord(window_, nullptr);
         WinDispose(window_);
+        SwatchSetChooseHandler(savedChoose_);
     }
     // The centre of a cell (1-based) of the grid in the menu's item.
     static GfxPoint CellCentre(Menu* menu, int item, int32_t cell) {
@@ -90,6 +91,7 @@ protected:
     Override<int32_t> swatchPalette_{SwatchPaletteId, kPaletteStandard};
     Win* window_ = nullptr;
     GraphicWindowRecord record_{};
+    SwatchChooseHandler savedChoose_;
 };
 
 class PopupMenus : public ::testing::Test {
@@ -430,54 +432,6 @@ TEST_F(FrontSchematic, EveryGridAndPictureIsWrittenToTheBuildFolder) {
         GfxImageRelease(out);
         GfxContextRelease(sheet);
     }
-}
-
-TEST_F(PopupMenus, LibraryGroupsFollowTheGroupLetterOfTheIdentifier) {
-    auto id = [](char group, uint32_t number) {
-        return (uint32_t('E') << 24) | (uint32_t('T') << 16) | (uint32_t(uint8_t(group)) << 8) | number;
-    };
-    struct Case {
-        char letter;
-        int32_t group;
-    } cases[] = {{'A', 0}, {'K', 10}, {'Z', 25}, {'1', 26}, {'6', 31}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), c.group) << c.letter;
-        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), SymbolGroupIndex(id(c.letter, 7))) << c.letter;
-    }
-    EXPECT_EQ(LibraryGroupOf(id('K', 255)), 10) << "the symbol number does not reach the group";
-
-    {
-        Override<bool> closed(libraryOpen, false);
-        MenuHolder groups(LibGroupMenu(290, id('K', 1)));
-        ASSERT_NE(groups.menu, nullptr);
-        EXPECT_EQ(MenuCountItems(groups.menu), 0) << "no library open: no groups and no mark out of range";
-    }
-    LibraryState state{};
-    LibraryStateInit(state);
-    state.groups = RecordArrayCreate(1, 0);
-    for (const char* entry : {"A Motors", "B Lamps", "C"})
-        PStringTableAppendString(state.groups, ShortStringFrom(entry));
-    state.currentGroup = 2;
-    {
-        Override<LibraryState> library(libraryState, state);
-        Override<bool> open(libraryOpen, true);
-        struct Case {
-            const char* what;
-            uint32_t symbol;
-            std::vector<int> checked;
-        } cases[] = {
-            {"the symbol's group", id('B', 3), {2}},
-            {"no symbol: the library's current group", 0, {3}},
-            {"a group the library does not list", id('Z', 3), {}},
-        };
-        for (const Case& c : cases) {
-            MenuHolder groups(LibGroupMenu(290, c.symbol));
-            ASSERT_EQ(MenuCountItems(groups.menu), 3) << c.what;
-            EXPECT_EQ(Title(groups.menu, 1), "A Motors");
-            EXPECT_EQ(Checked(groups.menu), c.checked) << c.what;
-        }
-    }
-    LibraryReleaseGroups(state);
 }
 
 TEST_F(PopupMenus, TheListChoiceOffersTheColumnsOfAPartsListTable) {

@@ -1,5 +1,6 @@
 // Text fields in a window: typing under a length limit with the m2/m3 rule, one level of undo, selection in
-// UTF-16 units, fitting to the text, and item bar fields opened over their items.
+// UTF-16 units, fitting to the text, item bar fields opened over their items, and the text-changed handler that each
+// key runs.
 #include "ui/text_field.h"
 
 #include "core/graphic_record.h"
@@ -449,5 +450,20 @@ TEST_F(FieldWindow, RangesTakeTheirOwnColour) {
     EXPECT_EQ(TextFieldGetColor(v), 0u) << "the whole text's colour is still black";
     TextFieldSetColor(v, blue, 0, 8);
     EXPECT_EQ(TextFieldGetColor(v), 0x0000FFu) << "a range over the whole text colours the text";
+    TextFieldDispose(v);
+}
+
+TEST_F(FieldWindow, EveryTypedKeyRunsTheInstalledTextChangedHandler) {
+    int changes = 0;
+    TextFieldChangedHandler previous = TextFieldSetChangedHandler([&changes] { ++changes; });
+    AtScopeEnd restore([&previous] { TextFieldSetChangedHandler(previous); });
+    View* v = Field(0, "");
+    TextFieldSetFocus(v, true);
+    Type(v, "K1");
+    EXPECT_EQ(changes, 2);
+    TextFieldSetChangedHandler(nullptr);
+    Type(v, "2");
+    EXPECT_EQ(changes, 2) << "without a handler a change asks for nothing";
+    EXPECT_EQ(Text(v), "K12");
     TextFieldDispose(v);
 }

@@ -1,6 +1,6 @@
 // The print and export forms of the list windows: a check list of the header's columns, the row choice with the
 // counts of all and marked rows, and the title field (print) or the title-line box and text format (export).
-#include "ui/list_output_dialogs.h"
+#include "lists/list_output_dialogs.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,9 @@
 // The library and article dialogs answered by scripted users: saving a symbol as new or as a replacement, a
 // symbol's article types edited as lines, an article type picked from the master data with the search, group and
 // sector names renamed in place (written back only on OK, each to the index it came from), a sector chosen; and a
-// picture of every dialog in German, English and French written to the build folder.
-#include "ui/library_dialogs.h"
+// picture of every dialog in German, English and French written to the build folder; the group pop-up of the save
+// dialog, which checks the group of a symbol's identifier.
+#include "library/library_dialogs.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "core/status.h"
+#include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "library/articles.h"
 #include "library/library_folder.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "support/dialog_driver.h"
@@ -84,6 +87,25 @@ protected:
     Override<bool> open_{libraryOpen, true};
     Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
 };
+
+struct MenuHolder {
+    explicit MenuHolder(Menu* m) : menu(m) {}
+    ~MenuHolder() { MenuRelease(menu); }
+    MenuHolder(const MenuHolder&) = delete;
+    MenuHolder& operator=(const MenuHolder&) = delete;
+    Menu* menu;
+};
+
+std::string Title(Menu* menu, int item) {
+    return MenuItemGetTitle(MenuGetItem(menu, item));
+}
+
+std::vector<int> Checked(Menu* menu) {
+    std::vector<int> items;
+    for (int i = 1; i <= MenuCountItems(menu); ++i)
+        if (MenuItemGetState(MenuGetItem(menu, i)) != 0) items.push_back(i);
+    return items;
+}
 
 uint32_t SymbolInGroup(char group) {
     return (uint32_t('E') << 24) | (uint32_t('T') << 16) | (uint32_t(uint8_t(group)) << 8) | 4;
@@ -310,4 +332,52 @@ TEST_F(LibraryDialogs, ReturnAndEscapeAnswerOkAndCancelAndEveryDialogIsPicturedI
     ReleaseRef(types);
     ReleaseRef(groups);
     ReleaseRef(sectors);
+}
+
+TEST(LibraryGroupPopup, LibraryGroupsFollowTheGroupLetterOfTheIdentifier) {
+    auto id = [](char group, uint32_t number) {
+        return (uint32_t('E') << 24) | (uint32_t('T') << 16) | (uint32_t(uint8_t(group)) << 8) | number;
+    };
+    struct Case {
+        char letter;
+        int32_t group;
+    } cases[] = {{'A', 0}, {'K', 10}, {'Z', 25}, {'1', 26}, {'6', 31}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), c.group) << c.letter;
+        EXPECT_EQ(LibraryGroupOf(id(c.letter, 7)), SymbolGroupIndex(id(c.letter, 7))) << c.letter;
+    }
+    EXPECT_EQ(LibraryGroupOf(id('K', 255)), 10) << "the symbol number does not reach the group";
+
+    {
+        Override<bool> closed(libraryOpen, false);
+        MenuHolder groups(LibGroupMenu(290, id('K', 1)));
+        ASSERT_NE(groups.menu, nullptr);
+        EXPECT_EQ(MenuCountItems(groups.menu), 0) << "no library open: no groups and no mark out of range";
+    }
+    LibraryState state{};
+    LibraryStateInit(state);
+    state.groups = RecordArrayCreate(1, 0);
+    for (const char* entry : {"A Motors", "B Lamps", "C"})
+        PStringTableAppendString(state.groups, ShortStringFrom(entry));
+    state.currentGroup = 2;
+    {
+        Override<LibraryState> library(libraryState, state);
+        Override<bool> open(libraryOpen, true);
+        struct Case {
+            const char* what;
+            uint32_t symbol;
+            std::vector<int> checked;
+        } cases[] = {
+            {"the symbol's group", id('B', 3), {2}},
+            {"no symbol: the library's current group", 0, {3}},
+            {"a group the library does not list", id('Z', 3), {}},
+        };
+        for (const Case& c : cases) {
+            MenuHolder groups(LibGroupMenu(290, c.symbol));
+            ASSERT_EQ(MenuCountItems(groups.menu), 3) << c.what;
+            EXPECT_EQ(Title(groups.menu, 1), "A Motors");
+            EXPECT_EQ(Checked(groups.menu), c.checked) << c.what;
+        }
+    }
+    LibraryReleaseGroups(state);
 }

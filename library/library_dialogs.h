@@ -1,6 +1,7 @@
-// Dialogs of the symbol library and the article master data: saving a symbol under a name and group, the article
-// types a symbol may take, picking an article type with a search, renaming the library's groups and sectors in
-// place, and choosing a sector of a library that is taken over. Tables change only when the dialog ends with OK.
+// Dialogs of the symbol library and the article master data: saving a symbol under a name and group (with the
+// pop-up of the library's groups), the article types a symbol may take, picking an article type with a search,
+// renaming the library's groups and sectors in place, and choosing a sector of a library that is taken over. Tables
+// change only when the dialog ends with OK.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "core/short_string.h"
 #include "ui/value_dialogs.h"
 
+struct Menu;
 struct View;
 
 struct SaveSymbolRecord {
@@ -20,6 +22,11 @@ struct ArtTypesRecord {
     PStringTable* types; // one short string per entry
     View* textView;      // set by the dialog while it runs
 };
+
+// The groups of the open library; the group of the symbol identifier checked, or with 0 the library's current group.
+Menu* LibGroupMenu(int32_t id, uint32_t symbol);
+// The group 0 to 31 of a symbol identifier: letter codes "A" to "Z" give 0 to 25, "1" to "6" give 26 to 31.
+int32_t LibraryGroupOf(uint32_t symbol);
 
 // Dialog 8600: 1 save as a new symbol, 2 replace the symbol, 0 cancel.
 int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId);

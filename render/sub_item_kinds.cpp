@@ -1,4 +1,4 @@
-#include "editing/sub_item_kinds.h"
+#include "render/sub_item_kinds.h"
 
 #include "core/data_buffer.h"
 #include "core/object_items.h"

@@ -1,8 +1,9 @@
-#include "ui/library_dialogs.h"
+#include "library/library_dialogs.h"
 
 #include <algorithm>
 #include <string>
 
+#include "core/overlay_menu_items.h"
 #include "core/status.h"
 #include "library/articles.h"
 #include "library/library_folder.h"
@@ -13,7 +14,6 @@
 #include "texts/text_lookup.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/list_box.h"
-#include "ui/popup_menus.h"
 
 namespace {
 
@@ -179,6 +179,21 @@ int RunNames(PStringTable* table, int32_t dialogId, bool sectors) {
 }
 
 } // namespace
+
+int32_t LibraryGroupOf(uint32_t symbol) {
+    uint32_t s = symbol >> 8;
+    return int32_t((s & 127) < 65 ? (s + 9) & 31 : (s + 31) & 31);
+}
+
+Menu* LibGroupMenu(int32_t, uint32_t symbol) {
+    Menu* menu = MenuCreate("LibGroup");
+    if (!menu) return nullptr;
+    if (libraryOpen) LibraryGroupMenu(libraryState, menu);
+    int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : libraryState.currentGroup;
+    int item = group + 1;
+    if (item >= 1 && item <= MenuCountItems(menu)) MenuSetItemState(menu, item, 1);
+    return menu;
+}
 
 // ---- Save symbol
 
