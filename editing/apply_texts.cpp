@@ -634,28 +634,6 @@ void EditLinkAuxiliary(uint32_t ref, uint32_t main) {
     SymRefSetFlags(ref, kSymMarkTag);
 }
 
-void SymRefLinkPlcPoint(uint32_t cross, uint32_t point) {
-    if (!Exists(cross) || !Exists(point)) return;
-    SymRefSetMain(cross, point, kSymMarkTag);
-    // An unbound point names its cross point; a point bound to a module slot keeps its module.
-    if (!(SymRefGetKind(point) & kSymOwnTag)) SymRefSetMain(point, cross, 0);
-    SymRefSetKen(cross, SymRefGetKen(point));
-    SymRefCopyText(point, cross, 0);
-    SymRefMarkText(cross, 0);
-    for (int n = 1; n <= 4; ++n) {
-        SymRefCopyText(cross, point, n);
-        SymRefMarkText(point, n);
-    }
-}
-
-void SymRefUnlinkPlcPoint(uint32_t cross) {
-    if (!Exists(cross)) return;
-    uint32_t point = SymRefGetMain(cross);
-    if (Exists(point) && SymRefGetMain(point) == cross) SymRefSetMain(point, 0, 0);
-    SymRefClearKen(cross);
-    SymRefSetMain(cross, 0, kSymMarkTag);
-}
-
 namespace {
 
 // The cross point linked to a PLC point, if any.
