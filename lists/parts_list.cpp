@@ -395,7 +395,7 @@ void ToolbarPopup(ListWindowRecord* r, int32_t item) {
     FloatPoint where{};
     ItemBarGetPopupPoint(r->toolBar, item, where);
     if (MenuPopUp(menu, r->contentView, GfxPoint{where.x, where.y}) && MenuGetChosenIndex(menu) == 1) {
-        ArtApplyToAllTypes(r->head.window);
+        if (ArtApplyToAllTypes(r->head.window)) ListWindowRedrawItems(r->head.window, 0xFFFFFFFFu);
         ListRedrawTableArea(r);
         ListMarkModified();
         ArticleTypeChanged(-1, 0);
