@@ -13,7 +13,7 @@
 #include "core/record_array.h"
 #include "core/symbol_refs.h"
 #include "core/window_layer.h"
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 #include "lists/connection_entry.h"
 #include "lists/label_refresh.h"
 #include "lists/list_cells.h"

@@ -21,7 +21,7 @@
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "core/xref_links.h"
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 #include "lists/article_menu.h"
 #include "lists/list_cells.h"
 #include "lists/list_row_map.h"

@@ -1,6 +1,6 @@
 // Applying edited texts of label fields: designations rename or link devices, positions link interruption points,
 // texts and pins spread to the references that share them, refusals leave the tables as they were.
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 
 #include <gtest/gtest.h>
 

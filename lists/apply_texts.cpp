@@ -1,5 +1,5 @@
 // Applying edited texts of label fields to the project's tables.
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
