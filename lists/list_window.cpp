@@ -24,7 +24,6 @@
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
-#include "shell/menu_bar.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -327,7 +326,7 @@ Win* ListOpenWindow(uint32_t kind) {
     WinHandlers handlers;
     handlers.closeRequested = [window] {
         ListCloseWindow(window);
-        MenuUpdateFront();
+        GraphicWindowUpdateMenus(nullptr);
         return false;
     };
     handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };
