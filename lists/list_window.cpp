@@ -24,7 +24,6 @@
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
-#include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
@@ -72,16 +71,12 @@ FloatRect TableBounds(const ListWindowRecord* r) {
     return {0, 0, f.w, f.h};
 }
 
-void InstallCloseOperations() {
+// The cabinet window follows the cabinet lists from the first list window on.
+void InstallCabinetFollow() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     CabinetListsChangedSetHook([] { CabWindowRefresh(nullptr); });
-    for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind)
-        WindowCloseSetOperation(kind, [](Win* w) {
-            ListCloseWindow(w);
-            return 0;
-        });
 }
 
 } // namespace
@@ -271,7 +266,7 @@ bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
 Win* ListOpenWindow(uint32_t kind) {
     const ListKindHooks* hooks = ListHooksOf(kind);
     if (hooks == nullptr) return nullptr;
-    InstallCloseOperations();
+    InstallCabinetFollow();
     ListWindowRecord* r = ListWindowRecordCreate(kind);
     if (r == nullptr) return nullptr;
     r->flags = kListExportTitles;

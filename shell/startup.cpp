@@ -185,6 +185,7 @@ void AppInitGlobals() {
     PDFImportInstall();
     SVGImportInstall();
     ListWindowInfoInstall();
+    ListWindowsCloseInstall();
     ListOutputInstall();
 }
 

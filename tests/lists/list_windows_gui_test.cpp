@@ -146,6 +146,7 @@ TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
         const char* title;
     };
     ListWindowInfoInstall();
+    ListWindowsCloseInstall();
     const Case cases[] = {
         {FourCC('W', 'G', 'e', 'r'), kWindowDeviceList, 3, "List of Devices"},
         {FourCC('W', 'S', 't', 'k'), kWindowPartsList, 1, "Parts List"},
