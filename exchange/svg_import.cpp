@@ -23,7 +23,6 @@
 #include "fileformats/page_file.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/exchange_commands.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
@@ -218,12 +217,6 @@ OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_
         DebugMessage(ShortStringFrom("DXFSavePage error"));
     }
     return status;
-}
-
-void SVGImportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.svg = [](const std::string& path, GraphicRecord* g) { return SVGImportIntoPage(path, g); };
-    ExchangeRoutesInstall(routes);
 }
 
 // ---- Dispatch

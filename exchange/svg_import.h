@@ -47,8 +47,6 @@ GraphicRecord* SVGImportNewPage(const std::string& path);
 [[nodiscard]] OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n);
 // The note an import error gives ("SVG Import Error" and the kind of overflow); nothing for 0.
 void SVGReportError(uint32_t error);
-// Installs the File > Import route for .svg files.
-void SVGImportInstall();
 
 // ---- The markup's code tables
 uint16_t SVGFormatCode(std::string_view name);
