@@ -13,6 +13,7 @@
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
+#include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
@@ -23,7 +24,6 @@
 #include "fileformats/page_file.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/graphic_window_bars.h"
 #include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
 
@@ -98,7 +98,7 @@ void ReleaseDefinitions(RecordArray* defs) {
 
 void ResetPage(GraphicRecord* g) {
     GraphicRefreshUnit(g);
-    GraphicRedrawFormatItems(g);
+    GraphicWindowRedrawFormatItems(g);
     GraphicAddDefaultLayer(g);
     GraphicResetPrint(g);
 }
