@@ -25,7 +25,6 @@
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/schematic_hooks.h"
 #include "ui/progress_window.h"
 
 ShortString PDFCreatorName;
@@ -206,7 +205,6 @@ OSStatusCode PDFImportFile(const std::string& path, GraphicRecord* g, const PdfP
     if (!holder.doc) return kStatusPdfNotOpened;
     OSStatusCode status = ImportPageAnswered(g, holder.doc, request);
     if (status != kStatusOK) return status;
-    GraphicRefreshAfterChange(g);
     GraphicRefreshInfo(g);
     return kStatusOK;
 }

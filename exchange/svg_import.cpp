@@ -24,7 +24,6 @@
 #include "fileformats/page_file.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
 
 uint32_t gSVGNesting = 0;
@@ -187,7 +186,6 @@ OSStatusCode SVGImportIntoPage(const std::string& path, GraphicRecord* g) {
     OSStatusCode status = SVGImportURL(path, g, &report);
     if (status != kStatusOK) return status;
     SVGReportError(report.error);
-    GraphicRefreshAfterChange(g);
     GraphicRefreshInfo(g);
     return kStatusOK;
 }
