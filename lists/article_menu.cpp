@@ -1,7 +1,6 @@
 // The device list's article pop-up and the article dialog behind its last item.
 #include "lists/article_menu.h"
 
-#include "core/list_window_hooks.h"
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -14,6 +13,7 @@
 #include "lists/label_refresh.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
+#include "lists/list_window_refresh.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"

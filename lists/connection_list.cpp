@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/designation_columns.h"
-#include "core/list_window_hooks.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/record_array.h"
@@ -18,6 +17,7 @@
 #include "lists/label_refresh.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
+#include "lists/list_window_refresh.h"
 #include "lists/wiring_tables.h"
 #include "platform/win.h"
 #include "ui/alerts.h"

@@ -21,6 +21,7 @@
 #include "lists/list_clipboard.h"
 #include "lists/list_output.h"
 #include "lists/list_row_map.h"
+#include "lists/list_window_refresh.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
