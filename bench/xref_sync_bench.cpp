@@ -13,8 +13,8 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/xref_links.h"
 #include "lists/contact_assign.h"
-#include "lists/xref_links.h"
 
 namespace {
 

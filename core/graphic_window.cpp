@@ -89,6 +89,10 @@ void WindowRefreshPageList(const GraphicWindowRecord* w) {
     if (w != nullptr && gGraphicWindowHooks.refreshPageList) gGraphicWindowHooks.refreshPageList(w);
 }
 
+void GraphicWindowUpdateMenus(GraphicRecord* g) {
+    if (gGraphicWindowHooks.updateMenus) gGraphicWindowHooks.updateMenus(g);
+}
+
 void WindowRefreshThumbnail(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || w->head.partFlags < 128) return;

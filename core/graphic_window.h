@@ -113,13 +113,17 @@ void GraphicInvalRect(const GraphicRecord* g, const FloatRect& rect);
 // The page view's frame in the content view, grown by the ruler width 16 on the left and top when the rulers show.
 void GraphicWindowPageFrame(const GraphicWindowRecord* w, FloatRect& out);
 
-// What the document model asks of a drawing window's item bars. The bars are the window's own controls, above the
-// document model, so the shell installs the handlers at start-up; a handler left null does nothing.
+// What the document model asks of a drawing window's item bars and of the menu bar. The bars and the menus are the
+// shell's, above the document model, so the shell installs the handlers at start-up; a handler left null does
+// nothing.
 struct GraphicWindowHooks {
     void (*redrawInfoBar)(const GraphicWindowRecord* w) = nullptr;                   // the whole object-info bar
     void (*redrawToolbarItem)(const GraphicWindowRecord* w, int32_t item) = nullptr; // one toolbar item
     void (*refreshPageList)(const GraphicWindowRecord* w) = nullptr;                 // the window's page list
     void (*redrawFormatItems)(const GraphicRecord* g) = nullptr; // the paper-format items of the toolbar
+    // The state of the menu items: with a drawing, the menus that follow its selection, when its window is the front
+    // window; without one, every menu for the front window.
+    void (*updateMenus)(GraphicRecord* g) = nullptr;
 };
 // Installs the handlers; the previous set is returned so that a caller (a test) can put it back.
 GraphicWindowHooks GraphicWindowHooksInstall(const GraphicWindowHooks& hooks);
@@ -131,3 +135,6 @@ void GraphicWindowRedrawFormatItems(const GraphicRecord* g);
 void GraphicWindowRedrawToolbarItem(const GraphicWindowRecord* w, int32_t item);
 // Rebuilds the window's list of pages after page numbers changed, through the installed handler.
 void WindowRefreshPageList(const GraphicWindowRecord* w);
+// Brings the menus up to date after a change, through the installed handler: the menus that follow the drawing's
+// selection, or with none every menu for the front window (a list window's change).
+void GraphicWindowUpdateMenus(GraphicRecord* g);

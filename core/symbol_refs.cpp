@@ -54,6 +54,11 @@ uint32_t ClassOf(const SymRef& r) {
     return r.kind & kSymClassMask;
 }
 
+// A reference in the table that is not a freed slot.
+bool Exists(uint32_t i) {
+    return i >= 1 && i <= SymRefCount() && SymRefGetKind(i) != 0;
+}
+
 // Fix-up walk: every reference whose field is greater than `gone` moves down by one.
 void FixAbove(uint32_t gone, uint32_t SymRef::*field) {
     uint32_t n = SymRefCount();
@@ -733,6 +738,28 @@ void SymRefDetachLinked(uint32_t main) {
         r.state |= 0x21;
         Put(k, r);
     }
+}
+
+void SymRefLinkPlcPoint(uint32_t cross, uint32_t point) {
+    if (!Exists(cross) || !Exists(point)) return;
+    SymRefSetMain(cross, point, kSymMarkTag);
+    // An unbound point names its cross point; a point bound to a module slot keeps its module.
+    if (!(SymRefGetKind(point) & kSymOwnTag)) SymRefSetMain(point, cross, 0);
+    SymRefSetKen(cross, SymRefGetKen(point));
+    SymRefCopyText(point, cross, 0);
+    SymRefMarkText(cross, 0);
+    for (int n = 1; n <= 4; ++n) {
+        SymRefCopyText(cross, point, n);
+        SymRefMarkText(point, n);
+    }
+}
+
+void SymRefUnlinkPlcPoint(uint32_t cross) {
+    if (!Exists(cross)) return;
+    uint32_t point = SymRefGetMain(cross);
+    if (Exists(point) && SymRefGetMain(point) == cross) SymRefSetMain(point, 0, 0);
+    SymRefClearKen(cross);
+    SymRefSetMain(cross, 0, kSymMarkTag);
 }
 
 int SymRefSetTypByKey(const ShortString& key, uint32_t i) {

@@ -165,6 +165,10 @@ uint32_t SymRefLinkMain(uint32_t i, uint32_t main);
 uint32_t SymRefRelink(uint32_t i, uint32_t main);
 void SymRefUnlink(uint32_t i);
 void SymRefDetachLinked(uint32_t main);
+// A PLC cross point linked to a PLC input/output point: the cross point takes the point's tag and text 0, the point
+// takes the cross point's texts 1 to 4. Unlinking releases both sides.
+void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);
+void SymRefUnlinkPlcPoint(uint32_t cross);
 int SymRefSetTypByKey(const ShortString& key, uint32_t i);
 
 // Sorted lists: a new word list whose first word is 0 and whose further words are record indexes; none when the

@@ -2,14 +2,10 @@
 // as the File menu's DXF export route.
 #include "dxf/dxf_export_command.h"
 
-#include "dxf/dxf_import.h"
-
 #include "core/page_table.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_export.h"
-#include "dxf/dxf_import_dialog.h"
-#include "shell/exchange_commands.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
@@ -31,17 +27,4 @@ OSStatusCode DXFExportPageRange(Win* window, const PageRangeRecord& range) {
     OSStatusCode result = DXFExportPages(path, range.first, range.last, options);
     if (result != kStatusOK) AlertFileError(path, kMessageExportError, result);
     return result;
-}
-
-void DXFImportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportFile(path, g); };
-    ExchangeRoutesInstall(routes);
-    DXFSetImportDialog([](DXFImportContext& c) { return DXFImportDialog(c, kDXFImportDialogId); });
-}
-
-void DXFExportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.dxfExport = DXFExportPageRange;
-    ExchangeRoutesInstall(routes);
 }

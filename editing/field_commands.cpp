@@ -25,7 +25,6 @@
 #include "render/bounds.h"
 #include "render/fields.h"
 #include "render/selection.h"
-#include "shell/menu_state_hooks.h"
 #include "texts/text_lookup.h"
 
 namespace {
@@ -123,7 +122,7 @@ void FieldInsertDone(GraphicRecord* g) {
     }
     GraphicUpdateSelection(g);
     UndoRecordSelection(g);
-    EditObjectMenusUpdate(g);
+    GraphicWindowUpdateMenus(g);
     GraphicMarkModified(g);
     GraphicUpdatePreview(g);
     GraphicRefreshInfo(g);

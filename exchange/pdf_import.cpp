@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
+#include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
@@ -24,8 +25,6 @@
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/graphic_window_bars.h"
-#include "shell/schematic_hooks.h"
 #include "ui/progress_window.h"
 
 ShortString PDFCreatorName;
@@ -104,7 +103,7 @@ void PDFSetupPage(GraphicRecord* g, const PDFImportState& state) {
     g->unit = prf.PrfUnit;
     PDFSetPageFormat(g, state);
     GraphicRefreshUnit(g);
-    GraphicRedrawFormatItems(g);
+    GraphicWindowRedrawFormatItems(g);
     GraphicResetPrint(g);
     GraphicAddDefaultLayer(g);
     g->layer = 0;
@@ -206,7 +205,6 @@ OSStatusCode PDFImportFile(const std::string& path, GraphicRecord* g, const PdfP
     if (!holder.doc) return kStatusPdfNotOpened;
     OSStatusCode status = ImportPageAnswered(g, holder.doc, request);
     if (status != kStatusOK) return status;
-    GraphicRefreshAfterChange(g);
     GraphicRefreshInfo(g);
     return kStatusOK;
 }

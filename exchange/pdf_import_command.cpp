@@ -8,7 +8,6 @@
 #include "platform/pdf.h"
 #include "platform/win.h"
 #include "render/selection.h"
-#include "shell/exchange_commands.h"
 #include "ui/pdf_import_dialogs.h"
 
 namespace {
@@ -66,15 +65,4 @@ OSStatusCode PDFCreateProjectAsking(const std::string& path) {
     if (DialogRunPdfPageRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
     if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
     return PDFImportPages(doc.get(), record.first, record.last, WithHeldKeys(record.options));
-}
-
-void PDFImportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
-    // opened.
-    routes.pdf = [](const std::string& path, GraphicRecord* g) {
-        OSStatusCode status = PDFImportFileAsking(path, g);
-        return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
-    };
-    ExchangeRoutesInstall(routes);
 }

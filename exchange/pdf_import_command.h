@@ -1,6 +1,6 @@
 // The PDF import as the program's commands reach it: the page dialogs asked on the document's page count before any
-// page is read, for File > Import into the front page and for a new project made of a PDF's pages; and the route
-// through which the File menu's import reaches it.
+// page is read, for File > Import into the front page (the File menu's import route for .pdf files) and for a new
+// project made of a PDF's pages.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,3 @@ constexpr int32_t kDialogPdfPage = 8210;
 // saved as its page files, and the project index written. 0; -1 not a PDF; 128 cancelled; else the status of
 // writing the index.
 [[nodiscard]] OSStatusCode PDFCreateProjectAsking(const std::string& path);
-// Makes PDFImportFileAsking the File menu's import route for .pdf files.
-void PDFImportInstall();

@@ -6,7 +6,6 @@
 #include "core/page_table.h"
 #include "core/window_layer.h"
 #include "exchange/svg_export.h"
-#include "shell/exchange_commands.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
 #include "ui/progress_window.h"
@@ -32,10 +31,4 @@ OSStatusCode SVGExportPageRange(Win* window, const PageRangeRecord& range) {
     // A page that could not be written is told: the user must not take a missing file for an exported one.
     if (result != kStatusOK) AlertFileError(path, kMessageExportError, result);
     return result;
-}
-
-void SVGExportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.svgExport = SVGExportPageRange;
-    ExchangeRoutesInstall(routes);
 }

@@ -1,4 +1,4 @@
-// The schematic window's export as SVG, and the route through which the File menu's export reaches it.
+// The schematic window's export as SVG, which the File menu's export reaches as the SVG export route.
 #pragma once
 
 #include "core/status.h"
@@ -9,5 +9,3 @@ struct Win;
 // Writes the pages in use of the range: 0, 128 when there is no document name or the panel was cancelled, else the
 // export's failure, already shown with the export message base.
 OSStatusCode SVGExportPageRange(Win* window, const PageRangeRecord& range);
-// Makes SVGExportPageRange the export route of the SVG format.
-void SVGExportInstall();

@@ -12,6 +12,7 @@
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
+#include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
@@ -21,9 +22,6 @@
 #include "fileformats/page_file.h"
 #include "render/bounds.h"
 #include "render/selection.h"
-#include "shell/exchange_commands.h"
-#include "shell/graphic_window_bars.h"
-#include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
 
 uint32_t gSVGNesting = 0;
@@ -97,7 +95,7 @@ void ReleaseDefinitions(RecordArray* defs) {
 
 void ResetPage(GraphicRecord* g) {
     GraphicRefreshUnit(g);
-    GraphicRedrawFormatItems(g);
+    GraphicWindowRedrawFormatItems(g);
     GraphicAddDefaultLayer(g);
     GraphicResetPrint(g);
 }
@@ -186,7 +184,6 @@ OSStatusCode SVGImportIntoPage(const std::string& path, GraphicRecord* g) {
     OSStatusCode status = SVGImportURL(path, g, &report);
     if (status != kStatusOK) return status;
     SVGReportError(report.error);
-    GraphicRefreshAfterChange(g);
     GraphicRefreshInfo(g);
     return kStatusOK;
 }
@@ -210,12 +207,6 @@ OSStatusCode SVGImportFolderPage(const std::string& folder, const ShortString& n
 
 OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n) {
     return DocSaveImportedPage(folder, g, n);
-}
-
-void SVGImportInstall() {
-    ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.svg = [](const std::string& path, GraphicRecord* g) { return SVGImportIntoPage(path, g); };
-    ExchangeRoutesInstall(routes);
 }
 
 // ---- Dispatch

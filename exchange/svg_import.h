@@ -37,8 +37,8 @@ struct SVGImportReport {
 OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t length, SVGImportReport* report = nullptr);
 // Reads the file and imports it. kStatusCannotOpen when it cannot be read, is empty or larger than the limit.
 [[nodiscard]] OSStatusCode SVGImportURL(const std::string& path, GraphicRecord* g, SVGImportReport* report = nullptr);
-// File > Import into the front page: as SVGImportURL, then the page is refreshed and an import error is shown as a
-// note.
+// File > Import into the front page: as SVGImportURL, then an import error is shown as a note and the info fields are
+// refreshed; the File menu's import refreshes the page and its selection after every reader.
 [[nodiscard]] OSStatusCode SVGImportIntoPage(const std::string& path, GraphicRecord* g);
 // A new page record (page number 0, paper unset) filled from the file; none when it cannot be made or read.
 GraphicRecord* SVGImportNewPage(const std::string& path);
@@ -48,8 +48,6 @@ GraphicRecord* SVGImportNewPage(const std::string& path);
 [[nodiscard]] OSStatusCode SVGSavePageFile(const std::string& folder, GraphicRecord* g, int32_t n);
 // The note an import error gives ("SVG Import Error" and the kind of overflow); nothing for 0.
 void SVGReportError(uint32_t error);
-// Installs the File > Import route for .svg files.
-void SVGImportInstall();
 
 // ---- The markup's code tables
 uint16_t SVGFormatCode(std::string_view name);

@@ -4,8 +4,8 @@
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/xref_links.h"
 #include "fileformats/page_file.h"
-#include "lists/xref_links.h"
 #include "render/bounds.h"
 #include "render/list_table.h"
 

@@ -21,7 +21,6 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "editing/apply_texts.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
 #include "fileformats/page_file.h"

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
 #include "core/project_lists.h"
 #include "core/window_layer.h"
@@ -330,10 +329,10 @@ void ArtApplyToType(const ShortString& key, uint32_t type) {
     if (loadedHere) ArtFree();
 }
 
-void ArtApplyToAllTypes(Win* window) {
+bool ArtApplyToAllTypes(Win* window) {
     bool available = false;
     bool loadedHere = LoadForCall(available);
-    if (!available) return;
+    if (!available) return false;
     uint32_t n = TypCount();
     for (uint32_t i = 1; i <= n; ++i) {
         ShortString key;
@@ -343,8 +342,6 @@ void ArtApplyToAllTypes(Win* window) {
         if (record) ApplyRecord(record, i);
     }
     if (loadedHere) ArtFree();
-    if (window) {
-        ListWindowRedrawItems(window, 0xFFFFFFFFu);
-        ProMarkModified();
-    }
+    if (window) ProMarkModified();
+    return true;
 }

@@ -87,6 +87,6 @@ std::string ArtMenuItemText(int32_t record);
 void ArtResolveGroupReference(ShortString& text, const ShortString& group);
 // Copies the master record of the key into the project's article type (non-empty fields only).
 void ArtApplyToType(const ShortString& key, uint32_t type);
-// ArtApplyToType for every article type of the project whose key names an article; with a list window, its table
-// is redrawn and the project marked modified.
-void ArtApplyToAllTypes(Win* window);
+// ArtApplyToType for every article type of the project whose key names an article; with a list window, the project
+// is marked modified. False when there is no master data to apply; else true, and the window's owner redraws it.
+bool ArtApplyToAllTypes(Win* window);

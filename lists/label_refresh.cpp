@@ -2,7 +2,6 @@
 #include "lists/label_refresh.h"
 
 #include "core/graphic_window.h"
-#include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
@@ -12,6 +11,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/page_loading.h"
+#include "lists/list_window_refresh.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/fields.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/current_context.h"
+#include "core/graphic_window.h"
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/system_helpers.h"
@@ -19,7 +20,6 @@
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "render/text_lines.h"
-#include "shell/menu_bar.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
@@ -1317,7 +1317,7 @@ void TrackCellRange(ListWindowRecord* r, FloatPoint point, uint32_t modifiers) {
         ListTrackingStep(r);
         if (result == WinTrackMouseUp) break;
     }
-    MenuUpdateFront();
+    GraphicWindowUpdateMenus(nullptr);
 }
 
 // The selected rows follow the mouse in a drag layer; a drop line shows where they would go, and on release the

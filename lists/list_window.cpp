@@ -21,11 +21,10 @@
 #include "lists/list_clipboard.h"
 #include "lists/list_output.h"
 #include "lists/list_row_map.h"
+#include "lists/list_window_refresh.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
-#include "shell/menu_bar.h"
-#include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
@@ -73,16 +72,12 @@ FloatRect TableBounds(const ListWindowRecord* r) {
     return {0, 0, f.w, f.h};
 }
 
-void InstallCloseOperations() {
+// The cabinet window follows the cabinet lists from the first list window on.
+void InstallCabinetFollow() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     CabinetListsChangedSetHook([] { CabWindowRefresh(nullptr); });
-    for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind)
-        WindowCloseSetOperation(kind, [](Win* w) {
-            ListCloseWindow(w);
-            return 0;
-        });
 }
 
 } // namespace
@@ -272,7 +267,7 @@ bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
 Win* ListOpenWindow(uint32_t kind) {
     const ListKindHooks* hooks = ListHooksOf(kind);
     if (hooks == nullptr) return nullptr;
-    InstallCloseOperations();
+    InstallCabinetFollow();
     ListWindowRecord* r = ListWindowRecordCreate(kind);
     if (r == nullptr) return nullptr;
     r->flags = kListExportTitles;
@@ -327,7 +322,7 @@ Win* ListOpenWindow(uint32_t kind) {
     WinHandlers handlers;
     handlers.closeRequested = [window] {
         ListCloseWindow(window);
-        MenuUpdateFront();
+        GraphicWindowUpdateMenus(nullptr);
         return false;
     };
     handlers.keyDown = [r](const WinKeyEvent& e) { return WindowKey(r, e); };

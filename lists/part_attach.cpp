@@ -8,8 +8,8 @@
 #include "core/graphic_record.h"
 #include "core/number_text.h"
 #include "core/numbering.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
-#include "lists/refresh_flags.h"
 
 namespace {
 

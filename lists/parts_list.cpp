@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "core/graphic_window.h"
-#include "core/list_window_hooks.h"
 #include "core/names.h"
 #include "core/number_text.h"
 #include "core/parts_list_order.h"
@@ -22,6 +21,7 @@
 #include "lists/list_cells.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
+#include "lists/list_window_refresh.h"
 #include "lists/mounting_popup.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -395,7 +395,7 @@ void ToolbarPopup(ListWindowRecord* r, int32_t item) {
     FloatPoint where{};
     ItemBarGetPopupPoint(r->toolBar, item, where);
     if (MenuPopUp(menu, r->contentView, GfxPoint{where.x, where.y}) && MenuGetChosenIndex(menu) == 1) {
-        ArtApplyToAllTypes(r->head.window);
+        if (ArtApplyToAllTypes(r->head.window)) ListWindowRedrawItems(r->head.window, 0xFFFFFFFFu);
         ListRedrawTableArea(r);
         ListMarkModified();
         ArticleTypeChanged(-1, 0);

@@ -6,7 +6,6 @@
 
 #include "core/device_tags.h"
 #include "core/graphic_record.h"
-#include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -20,6 +19,7 @@
 #include "core/window_layer.h"
 #include "fileformats/page_loading.h"
 #include "lists/label_refresh.h"
+#include "lists/list_window_refresh.h"
 #include "platform/win.h"
 #include "ui/progress_window.h"
 

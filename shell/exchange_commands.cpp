@@ -13,8 +13,15 @@
 #include "core/preferences_record.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "dxf/dxf_export_command.h"
+#include "dxf/dxf_import.h"
+#include "dxf/dxf_import_dialog.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/undo.h"
+#include "exchange/pdf_import.h"
+#include "exchange/pdf_import_command.h"
+#include "exchange/svg_export_command.h"
+#include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "lists/list_output.h"
 #include "platform/win.h"
@@ -111,6 +118,22 @@ ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes) {
 
 const ExchangeRoutes& ExchangeRoutesGet() {
     return gExchange;
+}
+
+void ExchangeCommandsInstall() {
+    ExchangeRoutes routes = ExchangeRoutesGet();
+    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportFile(path, g); };
+    // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
+    // opened.
+    routes.pdf = [](const std::string& path, GraphicRecord* g) {
+        OSStatusCode status = PDFImportFileAsking(path, g);
+        return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
+    };
+    routes.svg = [](const std::string& path, GraphicRecord* g) { return SVGImportIntoPage(path, g); };
+    routes.dxfExport = DXFExportPageRange;
+    routes.svgExport = SVGExportPageRange;
+    ExchangeRoutesInstall(routes);
+    DXFSetImportDialog([](DXFImportContext& c) { return DXFImportDialog(c, kDXFImportDialogId); });
 }
 
 OSStatusCode FileImportByKind(const std::string& path, GraphicRecord* g) {

@@ -1,6 +1,6 @@
 // The File menu's Import and Export on drawing windows: a file read into the window's drawing by its extension, and
-// the schematic exported in the format the user chooses. The readers and writers of the foreign formats are
-// installed as routes by their own subsystems; a route that is missing is told to the user, never skipped quietly.
+// the schematic exported in the format the user chooses. The readers and writers of the foreign formats are reached
+// through routes, which start-up fills; a route that is missing is told to the user, never skipped quietly.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,9 @@ struct ExchangeRoutes {
 // Installs the routes; the previous set is returned.
 ExchangeRoutes ExchangeRoutesInstall(ExchangeRoutes routes);
 const ExchangeRoutes& ExchangeRoutesGet();
+// Fills the routes with this program's readers and writers: DXF, PDF and SVG import, DXF and SVG export (the clipping
+// routes keep what they had); the DXF import asks for its drawing area and options in its dialog. Start-up calls it.
+void ExchangeCommandsInstall();
 
 // Reads the file into the drawing by its extension (symbol files open in their own window instead). Everything
 // selected is deselected first; on success the imported objects are selected (one undo step removes them), the page

@@ -25,6 +25,7 @@
 #include "shell/drawing_menu_state.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_state_hooks.h"
 #include "shell/page_thumbnails.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -89,10 +90,19 @@ static void GraphicWindowInvalidateInfoBar(const GraphicWindowRecord* w) {
     if (w->infoBar != nullptr) ItemBarInvalidate(w->infoBar);
 }
 
+// A drawing's change reaches the menus that follow its selection; a change without one, every menu.
+static void GraphicWindowUpdateMenuState(GraphicRecord* g) {
+    if (g)
+        EditObjectMenusUpdate(g);
+    else
+        MenuUpdateFront();
+}
+
 void GraphicWindowBarsInstall() {
     GraphicWindowHooks hooks;
     hooks.redrawInfoBar = GraphicWindowInvalidateInfoBar;
     hooks.redrawFormatItems = GraphicRedrawFormatItems;
+    hooks.updateMenus = GraphicWindowUpdateMenuState;
     GraphicWindowHooksInstall(hooks);
 }
 

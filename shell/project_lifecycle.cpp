@@ -6,7 +6,6 @@
 
 #include "core/file_services.h"
 #include "core/graphic_window.h"
-#include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
@@ -16,6 +15,7 @@
 #include "editing/text_edit_hooks.h"
 #include "fileformats/project_package.h"
 #include "library/library_symbols.h"
+#include "lists/list_window_refresh.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"

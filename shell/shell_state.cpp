@@ -6,7 +6,9 @@
 
 #include "core/short_string.h"
 #include "core/status.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/win.h"
 #include "ui/alerts.h"
@@ -43,6 +45,14 @@ void ShellOpenFiles(const std::vector<std::string>& paths) {
 
 void WindowCloseSetOperation(uint32_t kind, std::function<int(Win*)> close) {
     gCloseOperations[kind] = std::move(close);
+}
+
+void ListWindowsCloseInstall() {
+    for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind)
+        WindowCloseSetOperation(kind, [](Win* w) {
+            ListCloseWindow(w);
+            return 0;
+        });
 }
 
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose) {

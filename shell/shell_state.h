@@ -25,9 +25,12 @@ void ShellSetOpenByKind(std::function<void(const std::string& path)> open);
 // ---- Closing windows ----
 // Closes the window by its kind: 0 closed, 128 the user cancelled, another code from the kind's close operation.
 [[nodiscard]] OSStatusCode WindowCloseByKind(Win* window);
-// The close operation of a window kind (1 library, 3 schematic, 4 to 10 lists and articles), installed by the
-// subsystem serving it. A kind without one is disposed of at once.
+// The close operation of a window kind (1 library, 3 schematic, 4 to 10 lists and articles), installed at start-up.
+// A kind without one is disposed of at once.
 void WindowCloseSetOperation(uint32_t kind, std::function<int(Win*)> close);
+// The list windows (kinds 5 to 9) close through ListCloseWindow, which forgets each as its kind's window; start-up
+// installs it.
+void ListWindowsCloseInstall();
 // Symbol editors (kind 2): the save into the open library and the disposal of the window's record are installed
 // by their owners; without a library the save answers 8713 (no library open).
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose);

@@ -20,13 +20,9 @@
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
-#include "dxf/dxf_export_command.h"
 #include "editing/attribute_commands.h"
 #include "editing/graphic_styles.h"
 #include "editing/undo.h"
-#include "exchange/pdf_import_command.h"
-#include "exchange/svg_export_command.h"
-#include "exchange/svg_import.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
@@ -39,6 +35,7 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
@@ -184,12 +181,9 @@ void AppInitGlobals() {
     SwatchChoiceInstall();
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
-    DXFExportInstall();
-    DXFImportInstall();
-    SVGExportInstall();
-    PDFImportInstall();
-    SVGImportInstall();
+    ExchangeCommandsInstall();
     ListWindowInfoInstall();
+    ListWindowsCloseInstall();
     ListOutputInstall();
 }
 

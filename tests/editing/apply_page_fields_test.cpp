@@ -16,7 +16,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "lists/xref_links.h"
+#include "core/xref_links.h"
 #include "platform/dialog.h"
 #include "render/fields.h"
 #include "render/list_table.h"

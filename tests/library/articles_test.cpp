@@ -195,13 +195,14 @@ TEST_F(ArticleTypes, DataNotInMemoryIsLoadedForTheCallAndReleasedAfter) {
     ArtFree();
     uint32_t a = AddType("K-1");
     uint32_t b = AddType("");
-    ArtApplyToAllTypes(nullptr);
+    EXPECT_TRUE(ArtApplyToAllTypes(nullptr));
     EXPECT_EQ(TypGetFieldCF(a, 1), "Motor");
     EXPECT_EQ(TypGetFieldCF(b, 1), "");
     EXPECT_EQ(artDatabase.articles, nullptr);
     // Without a database file there is nothing to load.
     artDatabase.file.clear();
     EXPECT_EQ(ArtEnsureLoaded(), kStatusNoDatabase);
+    EXPECT_FALSE(ArtApplyToAllTypes(nullptr)) << "nothing applied, so the caller has no window to redraw";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
@@ -31,8 +32,6 @@
 #include "lists/list_window.h"
 #include "lists/parts_list.h"
 #include "lists/reference_sync.h"
-#include "lists/refresh_flags.h"
-#include "lists/xref_page_testutil.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
@@ -45,11 +44,12 @@
 #include "shell/shell_state.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/window_shot.h"
+#include "support/xref_page.h"
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
 #include "ui/text_field.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -146,6 +146,7 @@ TEST_F(ListWindows, TheWindowMenuOpensEachListOnceOverTheSampleProject) {
         const char* title;
     };
     ListWindowInfoInstall();
+    ListWindowsCloseInstall();
     const Case cases[] = {
         {FourCC('W', 'G', 'e', 'r'), kWindowDeviceList, 3, "List of Devices"},
         {FourCC('W', 'S', 't', 'k'), kWindowPartsList, 1, "Parts List"},

@@ -9,8 +9,8 @@
 #include "core/device_tags.h"
 #include "core/graphic_record.h"
 #include "core/preferences_record.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
-#include "lists/refresh_flags.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 

@@ -17,16 +17,16 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
+#include "core/xref_links.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
 #include "lists/contact_assign.h"
 #include "lists/label_refresh.h"
-#include "lists/refresh_flags.h"
-#include "lists/xref_links.h"
-#include "lists/xref_page_testutil.h"
 #include "render/fields.h"
 #include "support/project_fixture.h"
+#include "support/xref_page.h"
 
 namespace {
 

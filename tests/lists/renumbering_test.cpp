@@ -12,9 +12,9 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "lists/xref_links.h"
-#include "lists/xref_page_testutil.h"
+#include "core/xref_links.h"
 #include "support/project_fixture.h"
+#include "support/xref_page.h"
 
 namespace {
 

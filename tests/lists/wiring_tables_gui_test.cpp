@@ -8,9 +8,9 @@
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "lists/wiring_tables.h"
-#include "lists/xref_page_testutil.h"
 #include "platform/dialog.h"
 #include "support/project_fixture.h"
+#include "support/xref_page.h"
 #include "ui/progress_window.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
-#include "lists/xref_page_testutil.h"
 #include "support/project_fixture.h"
+#include "support/xref_page.h"
 
 namespace {
 

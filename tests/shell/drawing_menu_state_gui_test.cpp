@@ -9,6 +9,7 @@
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_format.h"
+#include "editing/field_commands.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int64_t kObjectMenu = 259, kLayoutMenu = 260, kSpecialMenu = 262;
+constexpr int64_t kEditMenu = 258, kObjectMenu = 259, kLayoutMenu = 260, kSpecialMenu = 262;
 
 class DrawingMenus : public ProjectWindowTest {
 protected:
@@ -112,6 +113,23 @@ TEST_F(DrawingMenus, ObjectItemsNeedTheirSelectionAndTitleTheirValues) {
     EXPECT_TRUE(MenuItemIsEnabled(distribute)) << "three are";
     EXPECT_EQ(MenuItemGetTitle(At(kObjectMenu, 7)), "Scale by 12.3%");
     EXPECT_EQ(MenuItemGetTitle(At(kObjectMenu, 13)), "Rotate by 0");
+}
+
+// Editing and the list windows reach the menus through the drawing windows' hooks, as start-up installs them: a field
+// inserted into the drawing brings its Edit menu up to date at once, a change without a drawing every menu.
+TEST_F(DrawingMenus, EditingAndListWindowsReachTheMenusThroughTheWindowHooks) {
+    OpenSample();
+    WinShow(ProjectWindow);
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    MenuItem* undo = At(kEditMenu, 1);
+    MenuUpdateFront();
+    ASSERT_FALSE(MenuItemIsEnabled(undo)) << "nothing done yet";
+    ASSERT_TRUE(FieldInsert(g, 1));
+    EXPECT_TRUE(MenuItemIsEnabled(undo)) << "the inserted field can be undone";
+    W()->scalePercent = 12.25f;
+    GraphicWindowUpdateMenus(nullptr);
+    EXPECT_EQ(MenuItemGetTitle(At(kObjectMenu, 7)), "Scale by 12.3%");
 }
 
 TEST_F(DrawingMenus, SpecialChecksTheConnectionsAndTheDesignationFormat) {

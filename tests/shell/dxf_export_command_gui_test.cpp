@@ -27,7 +27,7 @@ protected:
         ShowNewPage(1);
         WinSetTitle(win, "Works");
         saved_ = ExchangeRoutesInstall({});
-        DXFExportInstall();
+        ExchangeCommandsInstall();
     }
     void TearDown() override {
         ExchangeRoutesInstall(saved_);

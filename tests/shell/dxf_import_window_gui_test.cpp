@@ -14,7 +14,6 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/window_layer.h"
-#include "dxf/dxf_export_command.h"
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
@@ -40,7 +39,7 @@ protected:
         prf.PrfGraOption = kDefaultParts;
         ZoomStepsInit();
         saved_ = ExchangeRoutesInstall({});
-        DXFImportInstall();
+        ExchangeCommandsInstall();
         // An A4 page of the project, shown in a schematic window.
         index_ = AddPage(1);
         page = GraphicCreatePage(1, 0);

@@ -19,8 +19,10 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/file_header.h"
+#include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
@@ -253,6 +255,20 @@ TEST_F(ProjectLifecycle, OpenPageAddDeleteSaveCloseAndReopenWithTheMenuStateAfte
     Win* window = ProjectWindow;
     EXPECT_EQ(ProjectOpenPackage(package_), kStatusCancel);
     EXPECT_EQ(ProjectWindow, window);
+}
+
+// The project's list windows close with it, each through the close operation that start-up gives its kind, and are
+// forgotten as their kind's window.
+TEST_F(ProjectLifecycle, ClosingTheProjectClosesItsListWindows) {
+    FileOpenByKind(package_);
+    ASSERT_NE(ProjectWindow, nullptr);
+    const uint32_t kinds[] = {kWindowDeviceList, kWindowPartsList, kWindowCabinet};
+    for (uint32_t kind : kinds)
+        ASSERT_NE(ListShowWindow(kind), nullptr) << kind;
+    ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    EXPECT_EQ(ProjectWindow, nullptr);
+    for (uint32_t kind : kinds)
+        EXPECT_EQ(ListWindowOfKind(kind), nullptr) << kind;
 }
 
 TEST_F(ProjectLifecycle, TheSaveChangesQuestionDecidesTheClose) {

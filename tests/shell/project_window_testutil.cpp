@@ -9,7 +9,6 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
-#include "exchange/pdf_import_command.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -35,7 +34,7 @@ void ProjectWindowTest::SetUp() {
     savedOps_ = SchematicWindowOpsGet();
     SchematicWindowInstall();
     savedRoutes_ = ExchangeRoutesGet();
-    PDFImportInstall();
+    ExchangeCommandsInstall();
     prf.PrfAppOption &= ~kPrfAppSaveOnClose;
 }
 

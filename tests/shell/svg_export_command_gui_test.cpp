@@ -32,7 +32,7 @@ protected:
         ShowNewPage(1);
         WinSetTitle(win, "Works");
         saved_ = ExchangeRoutesInstall({});
-        SVGExportInstall();
+        ExchangeCommandsInstall();
     }
     void TearDown() override {
         ExchangeRoutesInstall(saved_);

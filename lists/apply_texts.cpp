@@ -1,10 +1,9 @@
 // Applying edited texts of label fields to the project's tables.
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
-#include "core/list_window_hooks.h"
 #include "core/names.h"
 #include "core/number_text.h"
 #include "core/numbering.h"
@@ -16,10 +15,11 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/wire_aliases.h"
+#include "core/xref_links.h"
 #include "library/articles.h"
 #include "lists/contact_assign.h"
+#include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
-#include "lists/xref_links.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/cabinet_lists.h"
@@ -632,28 +632,6 @@ void EditLinkAuxiliary(uint32_t ref, uint32_t main) {
     }
     if (!auxiliary) SymRefCopyPins(main, ref);
     SymRefSetFlags(ref, kSymMarkTag);
-}
-
-void SymRefLinkPlcPoint(uint32_t cross, uint32_t point) {
-    if (!Exists(cross) || !Exists(point)) return;
-    SymRefSetMain(cross, point, kSymMarkTag);
-    // An unbound point names its cross point; a point bound to a module slot keeps its module.
-    if (!(SymRefGetKind(point) & kSymOwnTag)) SymRefSetMain(point, cross, 0);
-    SymRefSetKen(cross, SymRefGetKen(point));
-    SymRefCopyText(point, cross, 0);
-    SymRefMarkText(cross, 0);
-    for (int n = 1; n <= 4; ++n) {
-        SymRefCopyText(cross, point, n);
-        SymRefMarkText(point, n);
-    }
-}
-
-void SymRefUnlinkPlcPoint(uint32_t cross) {
-    if (!Exists(cross)) return;
-    uint32_t point = SymRefGetMain(cross);
-    if (Exists(point) && SymRefGetMain(point) == cross) SymRefSetMain(point, 0, 0);
-    SymRefClearKen(cross);
-    SymRefSetMain(cross, 0, kSymMarkTag);
 }
 
 namespace {

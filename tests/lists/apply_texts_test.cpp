@@ -1,6 +1,6 @@
 // Applying edited texts of label fields: designations rename or link devices, positions link interruption points,
 // texts and pins spread to the references that share them, refusals leave the tables as they were.
-#include "editing/apply_texts.h"
+#include "lists/apply_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/xref_links.h"
 #include "lists/contact_assign.h"
-#include "lists/xref_links.h"
 #include "platform/dialog.h"
 #include "render/fields.h"
 #include "support/graphic_handle.h"

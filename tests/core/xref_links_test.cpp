@@ -1,5 +1,5 @@
 // Cross-reference links: partner searches, chains of interruption points over pages, and the wire trace.
-#include "lists/xref_links.h"
+#include "core/xref_links.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/project.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
-#include "lists/refresh_flags.h"
-#include "lists/xref_page_testutil.h"
 #include "support/project_fixture.h"
+#include "support/xref_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
 // List refresh flags of the open program.
-#include "lists/refresh_flags.h"
+#include "core/refresh_flags.h"
 
 uint16_t RefreshFlags = 0;

@@ -1,5 +1,5 @@
 // Pages for the cross-reference tests.
-#include "lists/xref_page_testutil.h"
+#include "support/xref_page.h"
 
 #include "core/object_constructors.h"
 #include "core/object_items.h"

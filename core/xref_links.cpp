@@ -1,6 +1,6 @@
 // Cross-reference links: partner searches over symData, the link operations of interruption points and manual
 // references, and the wire trace that joins the interruption points of one page.
-#include "lists/xref_links.h"
+#include "core/xref_links.h"
 
 #include <cstdlib>
 
@@ -11,8 +11,8 @@
 #include "core/object_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
-#include "lists/refresh_flags.h"
 
 namespace {
 

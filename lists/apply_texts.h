@@ -42,10 +42,6 @@ int32_t EditApplyPlcPoint(const ShortString& text, uint32_t ref);
 // Links an alias or auxiliary switchgear symbol to its device: it takes the device's tag and the device's first free
 // slot of the alias (30) or auxiliary (31) contact kind; an alias also takes the device's pins.
 void EditLinkAuxiliary(uint32_t ref, uint32_t main);
-// A PLC cross point linked to a PLC input/output point: the cross point takes the point's tag and text 0, the point
-// takes the cross point's texts 1 to 4. Unlinking releases both sides.
-void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);
-void SymRefUnlinkPlcPoint(uint32_t cross);
 // The text the designation editor of a label field starts with.
 void EditGetDesignationText(ShortString& out, uint32_t ref, uint32_t flags);
 // What the list windows redraw after a label field was applied: device lists the columns of the mask, parts lists
