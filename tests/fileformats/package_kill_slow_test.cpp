@@ -36,7 +36,19 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 20;
+// The plain build kills 200 saves. Under the address sanitizer every fork copies the shadow memory's page tables and
+// every save runs several times slower; there the run looks for memory faults of the same saves, and 50 kills do.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKills = 50;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKills = 50;
+#else
 constexpr int kKills = 200;
+#endif
+#else
+constexpr int kKills = 200;
+#endif
 constexpr uint32_t kSeed = 20261213;
 
 // A page that tells itself from every other page by a square at its own place.
