@@ -211,18 +211,19 @@ TEST(DXFGeometricEntities, EllipsesAndArcsOfAlmostAWholeTurnAreWhole) {
         const char* end;
         uint8_t kind;
     };
-    const Case cases[] = {{"ELLIPSE", "0", "6.28318530718", kKindOval},     // 2e-11 degrees over
-                          {"ELLIPSE", "0", "6.2831855", kKindOval},         // 2 pi as a 32-bit float
+    const Case cases[] = {{"ELLIPSE", "0", "6.28318530718", kKindOval}, // 2e-11 degrees over
+                          {"ELLIPSE", "0", "6.2831855", kKindOval},     // 2 pi as a 32-bit float
                           {"ELLIPSE", "1.5707963268", "7.8539816340", kKindOval},
-                          {"ELLIPSE", "0", "0.01", kKindArc},               // about half a degree
+                          {"ELLIPSE", "0", "0.01", kKindArc}, // about half a degree
                           {"ARC", "0", "360.00000000002", kKindOval},
                           {"ARC", "45", "45.5", kKindArc}};
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.entity) + " " + test.start + " to " + test.end);
         bool ellipse = std::string(test.entity) == "ELLIPSE";
-        std::string groups = ellipse ? DXFGroups({{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"},
-                                                  {41, test.start}, {42, test.end}})
-                                     : DXFGroups({{10, "0"}, {20, "0"}, {40, "5"}, {50, test.start}, {51, test.end}});
+        std::string groups =
+            ellipse ? DXFGroups(
+                          {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, test.start}, {42, test.end}})
+                    : DXFGroups({{10, "0"}, {20, "0"}, {40, "5"}, {50, test.start}, {51, test.end}});
         EntityRun page;
         RunPlaced(page, test.entity, groups, 1, 100, 100);
         ASSERT_EQ(page.Objects(), 1);

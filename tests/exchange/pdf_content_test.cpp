@@ -304,8 +304,7 @@ TEST(PdfContent, ReadersCountWhatTheySkip) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
         "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /C0 [1 0 0] "
         "/C1 [0 0 1] /N 1 >> >>",
-        "<< /ShadingType 4 /ColorSpace /DeviceRGB >>",
-        TestStream("%!PS", "/Type /XObject /Subtype /PS"),
+        "<< /ShadingType 4 /ColorSpace /DeviceRGB >>", TestStream("%!PS", "/Type /XObject /Subtype /PS"),
         "<< /PatternType 2 /Shading 101 0 R >>"};
     struct Case {
         const char* content;
