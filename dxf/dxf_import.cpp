@@ -114,9 +114,9 @@ int32_t DXFTryOwnSheet(DXFImportContext& c) {
     double larger = landscape ? c.limMaxX : c.limMaxY;
     double extent = landscape ? c.extMaxX : c.extMaxY;
     int32_t limit = Truncated(larger);
-    // The margin counts in whole millimetres. Our own pages keep their frame a whole number of document units
-    // (a quarter millimetre) in from the sheet, so an A4 page's 10 mm margin is written as 9.75 mm: a margin up to
-    // half a millimetre short still names its sheet.
+    // The margin counts in whole millimetres, but the frames of our own pages sit a fraction of one short of them
+    // (an exported A4 page's frame is 9.75 mm in from its sheet): a margin up to half a millimetre short still
+    // names its sheet.
     int32_t margin = Truncated(larger - extent), rounded = Truncated(larger - extent + 0.5);
     const SheetRow* row = nullptr;
     for (const SheetRow& r : kSheets)

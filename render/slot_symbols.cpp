@@ -200,11 +200,11 @@ std::vector<RailMarkLine> RailMarkLines(float x, float y, float w, float h, uint
     };
     auto centre = [&] { along((horizontal ? h : w) / 2.0, RailMarkLine::Centre); };
     bool mirrored = (word >> 8) & 0x2;
-    double s = w > h ? h : w;
+    float s = w > h ? h : w;
     switch (word & 0xFF) {
     case 'Z': {
         // A wire duct: four lines along it, and the slots across it every fifth of its width.
-        double length = horizontal ? w : h, q = 0.2 * s;
+        double length = horizontal ? w : h, q = 0.2 * double(s);
         for (double u : {1.5 * q, 2.5 * q, 3.5 * q, 4.5 * q}) {
             if (u >= s) break;
             double d = std::rint(u);
