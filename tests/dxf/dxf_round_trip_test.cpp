@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,30 +14,36 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
+#include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "dxf/dxf_export.h"
 #include "dxf_testutil.h"
+#include "fileformats/page_loading.h"
 #include "fileformats/pdf_export.h"
+#include "fileformats/project_package.h"
 #include "render/list_table.h"
 #include "support/cabinet_page.h"
 #include "support/drawn_page_ink.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
-std::string ExportPage(GraphicRecord* g) {
+std::string ExportPage(GraphicRecord* g, uint32_t options = kDXFOptionsPage) {
     DXFExportContext c;
-    DXFContextInitPage(c, g, kDXFOptionsPage);
+    DXFContextInitPage(c, g, options);
     DXFWriteDocument(c);
     DXFContextDispose(c);
     return c.out;
 }
 
 // The page written as DXF and read into a new page without a format, as a file dropped on an empty page is.
-GraphicHandle RoundTrip(GraphicRecord* g) {
+GraphicHandle RoundTrip(GraphicRecord* g, uint32_t options = kDXFOptionsPage) {
     GraphicHandle back(DXFTestNewPage());
-    EXPECT_EQ(DXFTestImport(ExportPage(g), back.get()), kStatusOK);
+    EXPECT_EQ(DXFTestImport(ExportPage(g, options), back.get()), kStatusOK);
     return back;
 }
 
@@ -178,6 +186,50 @@ TEST_F(DXFCabinetRoundTrip, EnclosureRailsDuctsAndArticlesComeBack) {
     EXPECT_GT(m.pageInk, 5000);
     EXPECT_GT(m.pageMet, 0.95);
     EXPECT_GT(m.backMet, 0.95);
+}
+
+// Each page of the sample project (symbols, texts, fields, tables, hatches, a rail object) written as DXF, plain and
+// with HATCH entities, and read back into a page without a format: it comes back on its own sheet and draws what
+// the page draws.
+class DXFSampleRoundTrip : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::string package = temp / "Sample.vrf";
+    void SetUp() override {
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
+        TestProjectOpen();
+        pro.url = package;
+        ASSERT_EQ(ProOpenMain(package), 0);
+    }
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+    }
+};
+
+TEST_F(DXFSampleRoundTrip, PagesComeBackOnTheirSheetsAndDrawTheSame) {
+    for (uint32_t index = 1; index <= PgeCount(); ++index) {
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        for (uint32_t options : {kDXFOptionsPage, kDXFOptionsFull}) {
+            std::string name =
+                "dxf_round_trip_sample_" + std::to_string(index) + (options == kDXFOptionsFull ? "_full" : "");
+            SCOPED_TRACE(name);
+            GraphicHandle back = RoundTrip(g, options);
+            EXPECT_EQ(back->pageFormat, g->pageFormat);
+            InkMatch m = CompareDrawn(g, back.get(), PageSheetRect(g), 1, name);
+            std::printf("%s: %.3f of the page's ink met, %.3f of the read-back page's\n", name.c_str(), m.pageMet,
+                        m.backMet);
+            EXPECT_GT(m.pageInk, 1000);
+            // Without HATCH entities (the plain export) the hatched and pattern-filled shapes come back as their
+            // outlines: about a fifth of the sample pages' ink is their fills.
+            EXPECT_GT(m.pageMet, options == kDXFOptionsFull ? 0.97 : 0.75);
+            EXPECT_GT(m.backMet, 0.97) << "nothing is drawn where the page draws nothing";
+        }
+        PgeReleaseView(index);
+    }
 }
 
 } // namespace
