@@ -102,6 +102,15 @@ void ArcAngles(double start, double end, float& outStart, float& outSweep) {
     outSweep = float(std::fmod((start > end ? end + 360.0 : end) - start, 360.0));
 }
 
+// A sweep of 0 draws the whole circle. Angles that went through radians and back (an end of 2 pi written with a few
+// digits, a start of 0 plus rounding) leave a remainder of a few millionths of a degree instead: that is a whole
+// circle too, not an arc too short to see.
+constexpr double kWholeSweepTolerance = 1e-3;
+
+bool SweepIsWhole(float sweep) {
+    return std::fabs(sweep) < kWholeSweepTolerance;
+}
+
 // POINT
 
 int32_t EntityPoint(DXFImportContext& c, DXFPass pass, DataBuffer*) {
@@ -293,14 +302,14 @@ int32_t EntityArc(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
         StreamPen(s, c, c.lineWidth);
         StreamSetFillStyle(s, 0, 0);
         StreamSetRotate(s, 0);
-        if (sweep == 0)
+        if (SweepIsWhole(sweep))
             StreamAddOval(s, box.x, box.y, box.w, box.h);
         else
             StreamAddArc(s, box.x, box.y, box.w, box.h, a0, sweep);
         return result;
     }
     PagePen(c, c.lineWidth);
-    if (sweep == 0)
+    if (SweepIsWhole(sweep))
         ObjNewOval(c.page, box, kSelected);
     else
         ObjNewArc(c.page, box, a0, sweep, kSelected);
@@ -374,7 +383,7 @@ int32_t EntityEllipse(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     FloatRect box{corner.x, corner.y, float(2 * a), float(-2 * b)};
     float a0, sweep;
     ArcAngles(start, end, a0, sweep);
-    bool full = sweep > 359 || sweep == 0;
+    bool full = sweep > 359 || SweepIsWhole(sweep);
     if (pass == DXFPass::Block) {
         if (!s) return result;
         StreamPen(s, c, c.lineWidth);

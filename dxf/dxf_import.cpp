@@ -113,10 +113,14 @@ int32_t DXFTryOwnSheet(DXFImportContext& c) {
     bool landscape = c.limMaxX > c.limMaxY;
     double larger = landscape ? c.limMaxX : c.limMaxY;
     double extent = landscape ? c.extMaxX : c.extMaxY;
-    int32_t limit = Truncated(larger), margin = Truncated(larger - extent);
+    int32_t limit = Truncated(larger);
+    // The margin counts in whole millimetres, but the frames of our own pages sit a fraction of one short of them
+    // (an exported A4 page's frame is 9.75 mm in from its sheet): a margin up to half a millimetre short still
+    // names its sheet.
+    int32_t margin = Truncated(larger - extent), rounded = Truncated(larger - extent + 0.5);
     const SheetRow* row = nullptr;
     for (const SheetRow& r : kSheets)
-        if (r.limit == limit && (r.margin < 0 || r.margin == margin)) row = &r;
+        if (r.limit == limit && (r.margin < 0 || r.margin == margin || r.margin == rounded)) row = &r;
     if (!row) return 0;
     uint16_t format = uint16_t(row->format | (landscape ? 8 : 0));
     c.pageFormat = format;

@@ -36,6 +36,7 @@
 #include "render/rail_articles.h"
 #include "render/rail_object.h"
 #include "render/shape_drawing.h"
+#include "render/slot_symbols.h"
 #include "render/text_box.h"
 #include "render/text_lines.h"
 
@@ -463,6 +464,56 @@ void WriteTextLine(DXFExportContext& c, std::string_view line, const FloatRect& 
         DXFWriteText(c, line, p, p, height, 0);
 }
 
+// The text broken into lines at the box's width, the first line's baseline dy below the box's top and each next one
+// lh further; every line is written, also those below the box, as the page shows them all.
+void WriteBrokenLines(DXFExportContext& c, const FloatRect& box, std::string_view utf8, float dy, float lh) {
+    float size = Pen.textSize;
+    FontHolder font{FontCreateCTFont(Pen.font, Pen.face, size)};
+    TextAttrString* string = TextCreateAttributed(utf8, font.font, nullptr);
+    TextTypesetter* setter = string ? TextTypesetterCreate(string) : nullptr;
+    if (!setter) {
+        if (string) TextAttrStringRelease(string);
+        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+        return;
+    }
+    std::string tag = c.tagName;
+    size_t i = 0;
+    int32_t k = 0;
+    double width = std::fabs(box.w);
+    while (i < utf8.size()) {
+        size_t n = TextTypesetterSuggestLineBreak(setter, i, width);
+        if (n == 0) break;
+        TextLine* line = TextTypesetterCreateLine(setter, i, n);
+        float dx = line ? float(TextLineGetPenOffsetForFlush(line, Pen.justification * 0.5, width)) : 0;
+        if (line) TextLineRelease(line);
+        std::string_view text = utf8.substr(i, n);
+        while (!text.empty() && (uint8_t(text.back()) < 32 || text.back() == ' '))
+            text.remove_suffix(1);
+        WriteTextLine(c, text, box, dx, dy);
+        // The later lines of an attribute carry the tag with an "X" at its end.
+        if (k == 0 && !tag.empty()) c.tagName = tag + "X";
+        ++k;
+        i += n;
+        dy += lh;
+    }
+    c.tagName = tag;
+    TextTypesetterRelease(setter);
+    TextAttrStringRelease(string);
+}
+
+// A column title as the table draws it: its lines (at least one) centred in the title row, each the text size and
+// two units high; one line stands on the baseline of that one-line box.
+void WriteColumnTitle(DXFExportContext& c, const FloatRect& cell, std::string_view utf8, int32_t lines) {
+    float size = Pen.textSize;
+    int32_t n = lines < 1 ? 1 : lines;
+    FloatRect fit{cell.x, 0, cell.w, cell.h};
+    float step = TextBoxFitLines(fit, size, n);
+    if (n == 1)
+        WriteTextLine(c, utf8, cell, JustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
+    else
+        WriteBrokenLines(c, cell, utf8, fit.y + TextBaselineOffset(size, step), step);
+}
+
 // ---- Symbols, pictures and label fields
 
 // The placement of a stream record in a frame: false when the record holds no drawing.
@@ -655,7 +706,7 @@ void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint
             int32_t length = ItemCountedLength(column, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
             std::string title = TextToUTF8(c, column + sizeof(ColumnItemHead), length);
             FloatRect cell{float(cx), f.y, col.width - 2 * inset, head.header};
-            DXFWriteTextBox(c, cell, title);
+            WriteColumnTitle(c, cell, title, col.titleLines);
             Pen.font = col.cellFont;
             Pen.face = col.cellFace;
             Pen.textSize = col.cellSize;
@@ -868,6 +919,37 @@ int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, Fl
     return reached;
 }
 
+// A rail bar or a wire duct of a rail object: its body filled with its colour and outlined, and over it the lines
+// of its mark (a rail's profile edges and dash-dotted centre line, a duct's lines and slots).
+void WriteRailBar(DXFExportContext& c, const DXFMatrix& m, const uint8_t* barItem, FloatPoint origin) {
+    RailItem bar{};
+    if (!ItemLoad(barItem, bar)) return;
+    FloatRect f{origin.x + bar.rect.x, origin.y + bar.rect.y, bar.rect.w, bar.rect.h};
+    float width = Pen.lineWidth;
+    uint32_t line = Pen.lineColor, fill = Pen.fillColor;
+    uint16_t dash = Pen.lineKind;
+    Pen.lineColor = 0;
+    Pen.lineWidth = 0.5f;
+    Pen.lineKind = 0;
+    Pen.fillColor = bar.color;
+    PolyBufSetRect(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(m, n);
+    WriteSolidFill(c, p, n);
+    WriteClosed(c, p, n);
+    if (ItemCode(barItem) == kKindRail) {
+        for (const RailMarkLine& l : RailMarkLines(f.x, f.y, f.w, f.h, bar.type)) {
+            Pen.lineWidth = l.kind == RailMarkLine::Slot ? 0.25f : 0.5f;
+            Pen.lineKind = l.kind == RailMarkLine::Centre ? 5 : 0;
+            DXFWriteLine(c, DXFMap(m, l.from.x, l.from.y), DXFMap(m, l.to.x, l.to.y));
+        }
+    }
+    Pen.lineWidth = width;
+    Pen.lineColor = line;
+    Pen.fillColor = fill;
+    Pen.lineKind = dash;
+}
+
 void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
     WorkItem work{};
     if (!ItemLoad(item, work)) return;
@@ -883,6 +965,15 @@ void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, co
     DXFMatrix m = DXFObjectTransform(c, {work.frame.x, work.frame.y});
     uint16_t dash = Pen.lineKind;
     Pen.lineKind = 0;
+    // The bars and ducts first, as the page draws them under the articles.
+    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
+         next = ObjBlockItemNext(block, next)) {
+        uint16_t code = ItemCode(next);
+        if (code == kKindRail || code == kKindCond)
+            WriteRailBar(c, m, next, {work.frame.x, work.frame.y});
+        else if (ItemIsMain(code))
+            break;
+    }
     int32_t index = 0;
     for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
          next = ObjBlockItemNext(block, next)) {
@@ -1054,38 +1145,7 @@ void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view
         WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
         return;
     }
-    FontHolder font{FontCreateCTFont(Pen.font, Pen.face, size)};
-    TextAttrString* string = TextCreateAttributed(utf8, font.font, nullptr);
-    TextTypesetter* setter = string ? TextTypesetterCreate(string) : nullptr;
-    if (!setter) {
-        if (string) TextAttrStringRelease(string);
-        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
-        return;
-    }
-    std::string tag = c.tagName;
-    size_t i = 0;
-    int32_t k = 0;
-    double width = std::fabs(box.w);
-    // Every line is written, also those below the box: the page shows them all.
-    while (i < utf8.size()) {
-        size_t n = TextTypesetterSuggestLineBreak(setter, i, width);
-        if (n == 0) break;
-        TextLine* line = TextTypesetterCreateLine(setter, i, n);
-        float dx = line ? float(TextLineGetPenOffsetForFlush(line, Pen.justification * 0.5, width)) : 0;
-        if (line) TextLineRelease(line);
-        std::string_view text = utf8.substr(i, n);
-        while (!text.empty() && (uint8_t(text.back()) < 32 || text.back() == ' '))
-            text.remove_suffix(1);
-        WriteTextLine(c, text, box, dx, dy);
-        // The later lines of an attribute carry the tag with an "X" at its end.
-        if (k == 0 && !tag.empty()) c.tagName = tag + "X";
-        ++k;
-        i += n;
-        dy += lh;
-    }
-    c.tagName = tag;
-    TextTypesetterRelease(setter);
-    TextAttrStringRelease(string);
+    WriteBrokenLines(c, box, utf8, dy, lh);
 }
 
 float DXFWriteArrow(DXFExportContext& c, FloatPoint& t, FloatPoint d, float width, uint16_t code) {

@@ -229,7 +229,10 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
 }
 
 void PDFLoadFontResource(PDFImportState& state, PdfFontRecord& record, std::string_view name) {
-    if (PdfObject* font = FontFromResources(state, name)) PDFReadFontDict(state, record, font);
+    if (PdfObject* font = FontFromResources(state, name))
+        PDFReadFontDict(state, record, font);
+    else if (state.work)
+        ++state.work->skipped.fonts; // the text keeps the font it had
 }
 
 void PDFSetFontReader(PDFImportState& state, std::string_view name, float size) {

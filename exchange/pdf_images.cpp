@@ -309,13 +309,18 @@ void PDFReadXObject(PDFImportState& state, const PdfStream* stream) {
         PDFRunForm(state, data, dict);
     else if (subtype == "Image")
         PDFReadImage(state, data, dict);
+    else if (state.work)
+        ++state.work->skipped.xobjects; // PostScript and other kinds draw nothing here
 }
 
 void PDFDoXObject(PDFImportState& state, std::string_view name) {
     state.fillKind = 0;
     PdfStream* stream = nullptr;
     PdfObject* object = XObjectFromResources(state, name);
-    if (object && PdfObjectGetStream(object, &stream)) PDFReadXObject(state, stream);
+    if (object && PdfObjectGetStream(object, &stream))
+        PDFReadXObject(state, stream);
+    else if (state.work)
+        ++state.work->skipped.xobjects; // a name the resources do not hold
 }
 
 namespace {

@@ -253,7 +253,8 @@ int32_t PDFReadPattern(PDFImportState& state, const PdfObject* object) {
 
 void PDFSetPattern(PDFImportState& state, std::string_view name) {
     if (name.empty()) return;
-    PDFReadPattern(state, ResourceOf(state, "Pattern", name));
+    // A pattern the resources do not hold, or one that is no tiling stream, fills with the colour alone.
+    if (!PDFReadPattern(state, ResourceOf(state, "Pattern", name)) && state.work) ++state.work->skipped.patterns;
 }
 
 size_t PDFGradientTurn(const uint8_t* d, size_t length, size_t p) {
@@ -371,5 +372,6 @@ void PDFSetPatternReader(PDFImportState& state, std::string_view name) {
 }
 
 void PDFPaintShadingReader(PDFImportState& state, std::string_view name) {
-    static_cast<void>(PDFPaintShading(state, name));
+    // Shadings the resources do not hold, and those of kinds other than axial and radial, paint nothing.
+    if (!PDFPaintShading(state, name) && state.work) ++state.work->skipped.shadings;
 }

@@ -31,6 +31,7 @@
 #include "render/rail_object.h"
 #include "render/render_state.h"
 #include "render/shape_drawing.h"
+#include "render/slot_symbols.h"
 #include "render/text_box.h"
 
 namespace {
@@ -736,7 +737,21 @@ void SVGWriteRailUse(SVGWriter& w, uint8_t* block, uint8_t* item, float x, float
     out += "<use ";
     SVGWriteAttribute(out, "xlink:href=", "#ext_" + std::to_string(work.ext));
     FloatPoint at{x, y};
-    SVGWriteRotationScale(out, at, Pen.rotation, work.scale / 4);
+    // The page draws the enclosure's drawing stretched onto the object's frame, whatever the rail scale: so does
+    // the file. A drawing the page does not hold keeps the reference point.
+    SVGPlacement placed;
+    if (SVGDrawingPlacement(w.record, work.ext, work.frame, Pen.rotation, placed)) {
+        at = placed.origin;
+        std::string t = "translate(" + ShortStringToStd(SVGFormatNumber(at.x)) + " " +
+                        ShortStringToStd(SVGFormatNumber(at.y)) + ") rotate(" +
+                        ShortStringToStd(SVGFormatNumber(Pen.rotation)) + ") scale(" +
+                        ShortStringToStd(SVGFormatNumber(placed.sx));
+        if (placed.sy != placed.sx) t += " " + ShortStringToStd(SVGFormatNumber(placed.sy));
+        SVGWriteAttribute(out, "transform=", t + ")");
+        at = {0, 0};
+    } else {
+        SVGWriteRotationScale(out, at, Pen.rotation, work.scale / 4);
+    }
     SVGWriteAttributeNumber(out, "x=", at.x);
     SVGWriteAttributeNumber(out, "y=", at.y);
     SVGWriteKind(out, ShortStringView(SymKindGetName(work.kind)));
@@ -778,7 +793,17 @@ void WriteRailContent(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkIte
         Pen.fillKind = 1;
         Pen.fillColor = r.color;
         Pen.rotation = 0;
-        SVGWriteRect(out, work.frame.x + r.rect.x, work.frame.y + r.rect.y, r.rect.w, r.rect.h);
+        FloatRect at{work.frame.x + r.rect.x, work.frame.y + r.rect.y, r.rect.w, r.rect.h};
+        SVGWriteRect(out, at.x, at.y, at.w, at.h);
+        // A rail's profile edges and centre line, a duct's lines and slots, over the bar as the page draws them.
+        if (code == kKindRail) {
+            Pen.fillKind = 0;
+            for (const RailMarkLine& l : RailMarkLines(at.x, at.y, at.w, at.h, r.type)) {
+                Pen.lineWidth = l.kind == RailMarkLine::Slot ? 0.25f : 0.5f;
+                Pen.lineKind = l.kind == RailMarkLine::Centre ? 5 : 0;
+                SVGWriteLine(out, l.from.x, l.from.y, l.to.x, l.to.y);
+            }
+        }
         Pen.fillKind = fill;
         Pen.fillColor = fillColor;
         Pen.lineColor = lineColor;

@@ -68,39 +68,6 @@ void RailCentreLine(GfxContext* ctx, float x, float y, float w, float h) {
     GfxSetLineDash(ctx, 0, {});
 }
 
-// A line along the long side at offset d from the first (top or left) edge.
-void LongLine(GfxContext* ctx, float x, float y, float w, float h, double d) {
-    if (w > h)
-        Line(ctx, x, y + d, x + w, y + d);
-    else
-        Line(ctx, x + d, y, x + d, y + h);
-}
-
-void DuctSlots(GfxContext* ctx, float x, float y, float w, float h, bool mirrored) {
-    bool horizontal = w > h;
-    double s = horizontal ? h : w, length = horizontal ? w : h;
-    double q = 0.2 * s;
-    GfxSetLineCap(ctx, GfxLineCap::Butt);
-    GfxBeginPath(ctx);
-    for (double u : {1.5 * q, 2.5 * q, 3.5 * q, 4.5 * q}) {
-        if (u >= s) break;
-        double d = std::rint(u);
-        LongLine(ctx, x, y, w, h, mirrored ? s - d : d);
-    }
-    GfxStrokePath(ctx);
-    float scale = Pen.drawingScale > 0 ? Pen.drawingScale : 1.0f;
-    GfxSetLineWidth(ctx, 0.25 / scale);
-    GfxBeginPath(ctx);
-    for (int k = 1; q > 0 && k * q < length; ++k) {
-        double d = std::rint(k * q);
-        if (horizontal)
-            Line(ctx, x + d, y, x + d, y + h);
-        else
-            Line(ctx, x, y + d, x + w, y + d);
-    }
-    GfxStrokePath(ctx);
-}
-
 void MarkBody(GfxContext* ctx, float x, float y, float w, float h, uint32_t fillColor) {
     float scale = Pen.drawingScale > 0 ? Pen.drawingScale : 1.0f;
     GfxSetLineCap(ctx, GfxLineCap::Round);
@@ -221,38 +188,80 @@ void DrawBridgeColumn(GfxContext* ctx, uint32_t t0, int32_t n, float x, float y0
     if (p != 0 && p == KleBridgeAfter(t0 + uint32_t(n) - 1, side)) StrokeLine(ctx, x, yp, x, y - step / 2);
 }
 
-void DrawRailMark(GfxContext* ctx, float x, float y, float w, float h, uint32_t word, uint32_t fillColor) {
-    if (!ctx) return;
-    GfxSaveGState(ctx);
-    MarkBody(ctx, x, y, w, h, fillColor);
+std::vector<RailMarkLine> RailMarkLines(float x, float y, float w, float h, uint32_t word) {
+    std::vector<RailMarkLine> lines;
+    bool horizontal = w > h;
+    // A line along the long side at offset d from the first (top or left) edge.
+    auto along = [&](double d, RailMarkLine::Kind kind) {
+        if (horizontal)
+            lines.push_back({{x, float(y + d)}, {x + w, float(y + d)}, kind});
+        else
+            lines.push_back({{float(x + d), y}, {float(x + d), y + h}, kind});
+    };
+    auto centre = [&] { along((horizontal ? h : w) / 2.0, RailMarkLine::Centre); };
     bool mirrored = (word >> 8) & 0x2;
     float s = w > h ? h : w;
     switch (word & 0xFF) {
-    case 'Z':
-        DuctSlots(ctx, x, y, w, h, mirrored);
+    case 'Z': {
+        // A wire duct: four lines along it, and the slots across it every fifth of its width.
+        double length = horizontal ? w : h, q = 0.2 * double(s);
+        for (double u : {1.5 * q, 2.5 * q, 3.5 * q, 4.5 * q}) {
+            if (u >= s) break;
+            double d = std::rint(u);
+            along(mirrored ? s - d : d, RailMarkLine::Edge);
+        }
+        for (int k = 1; q > 0 && k * q < length; ++k) {
+            auto d = float(std::rint(k * q));
+            if (horizontal)
+                lines.push_back({{x + d, y}, {x + d, y + h}, RailMarkLine::Slot});
+            else
+                lines.push_back({{x, y + d}, {x + w, y + d}, RailMarkLine::Slot});
+        }
         break;
+    }
     case '#': {
         double t = std::rint(s / 7);
-        GfxBeginPath(ctx);
-        LongLine(ctx, x, y, w, h, t);
-        LongLine(ctx, x, y, w, h, s - t);
-        GfxStrokePath(ctx);
-        RailCentreLine(ctx, x, y, w, h);
+        along(t, RailMarkLine::Edge);
+        along(s - t, RailMarkLine::Edge);
+        centre();
         break;
     }
     case ' ': {
         double t1 = std::rint(s / 6), t2 = std::rint(s / 3);
         if (mirrored) std::swap(t1, t2);
-        GfxBeginPath(ctx);
-        LongLine(ctx, x, y, w, h, t1);
-        LongLine(ctx, x, y, w, h, s - t2);
-        GfxStrokePath(ctx);
-        RailCentreLine(ctx, x, y, w, h);
+        along(t1, RailMarkLine::Edge);
+        along(s - t2, RailMarkLine::Edge);
+        centre();
         break;
     }
     default:
         break;
     }
+    return lines;
+}
+
+void DrawRailMark(GfxContext* ctx, float x, float y, float w, float h, uint32_t word, uint32_t fillColor) {
+    if (!ctx) return;
+    GfxSaveGState(ctx);
+    MarkBody(ctx, x, y, w, h, fillColor);
+    std::vector<RailMarkLine> lines = RailMarkLines(x, y, w, h, word);
+    if ((word & 0xFF) == 'Z') GfxSetLineCap(ctx, GfxLineCap::Butt);
+    for (RailMarkLine::Kind kind : {RailMarkLine::Edge, RailMarkLine::Slot}) {
+        bool any = false;
+        for (const RailMarkLine& l : lines)
+            any = any || l.kind == kind;
+        if (!any) continue;
+        if (kind == RailMarkLine::Slot) {
+            float scale = Pen.drawingScale > 0 ? Pen.drawingScale : 1.0f;
+            GfxSetLineWidth(ctx, 0.25 / scale);
+        }
+        GfxBeginPath(ctx);
+        for (const RailMarkLine& l : lines)
+            if (l.kind == kind) Line(ctx, l.from.x, l.from.y, l.to.x, l.to.y);
+        GfxStrokePath(ctx);
+    }
+    for (const RailMarkLine& l : lines)
+        if (l.kind == RailMarkLine::Centre) RailCentreLine(ctx, x, y, w, h);
     GfxRestoreGState(ctx);
 }
 

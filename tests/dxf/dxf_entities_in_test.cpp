@@ -201,6 +201,53 @@ TEST(DXFGeometricEntities, EllipsesTakeTheirAxisAngleAsRotation) {
     EXPECT_NEAR(ItemF32(half.Main(), 24), 180, 1e-3);
 }
 
+// A whole ellipse whose end parameter went through rounding (2 pi with more or fewer digits) leaves a sweep of a
+// few millionths of a degree: it is a whole oval, on the page and in a block, not an arc too short to see. A short
+// arc that is meant stays an arc.
+TEST(DXFGeometricEntities, EllipsesAndArcsOfAlmostAWholeTurnAreWhole) {
+    struct Case {
+        const char* entity;
+        const char* start;
+        const char* end;
+        uint8_t kind;
+    };
+    const Case cases[] = {{"ELLIPSE", "0", "6.28318530718", kKindOval}, // 2e-11 degrees over
+                          {"ELLIPSE", "0", "6.2831855", kKindOval},     // 2 pi as a 32-bit float
+                          {"ELLIPSE", "1.5707963268", "7.8539816340", kKindOval},
+                          {"ELLIPSE", "0", "0.01", kKindArc}, // about half a degree
+                          {"ARC", "0", "360.00000000002", kKindOval},
+                          {"ARC", "45", "45.5", kKindArc}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.entity) + " " + test.start + " to " + test.end);
+        bool ellipse = std::string(test.entity) == "ELLIPSE";
+        std::string groups =
+            ellipse ? DXFGroups(
+                          {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}, {40, "0.5"}, {41, test.start}, {42, test.end}})
+                    : DXFGroups({{10, "0"}, {20, "0"}, {40, "5"}, {50, test.start}, {51, test.end}});
+        EntityRun page;
+        RunPlaced(page, test.entity, groups, 1, 100, 100);
+        ASSERT_EQ(page.Objects(), 1);
+        EXPECT_EQ(ObjStatusKind(page.Entry()->status), test.kind);
+
+        EntityRun block;
+        DataBuffer* s = StreamCreate(0, 0, 100, 100, 0, 0, 0);
+        block.Run(test.entity, groups, DXFPass::Block, s);
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+        const uint8_t* bytes = DataBytes(s);
+        size_t limit = StreamLimit(bytes, DataLength(s));
+        int32_t ovals = 0, arcs = 0;
+        for (size_t at = kStreamHeaderSize; at && StreamItemSpan(bytes, limit, at);
+             at = StreamNextOffset(bytes, limit, at)) {
+            ovals += uint8_t(ItemCode(bytes + at)) == kStmOval;
+            arcs += uint8_t(ItemCode(bytes + at)) == kStmArc;
+        }
+        EXPECT_EQ(ovals, test.kind == kKindOval ? 1 : 0);
+        EXPECT_EQ(arcs, test.kind == kKindArc ? 1 : 0);
+        ReleaseRef(s);
+    }
+}
+
 TEST(DXFGeometricEntities, SplinesByDegreeAndFitPoints) {
     std::string control = DXFGroups(
         {{71, "3"}, {10, "0"}, {20, "0"}, {10, "10"}, {20, "10"}, {10, "20"}, {20, "0"}, {10, "30"}, {20, "10"}});

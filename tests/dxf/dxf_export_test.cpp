@@ -716,15 +716,16 @@ TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
     Groups groups = ParseGroups(ExportPage(g));
     std::map<std::string, int> counts = EntityCounts(groups);
     EXPECT_EQ(counts["INSERT"], 1) << "the rail object's picture";
-    EXPECT_EQ(counts["SOLID"], 4) << "two on the first rail; the marked entry on none; two on the second";
-    EXPECT_EQ(counts["LWPOLYLINE"], 4);
+    // The two bars first, each filled and outlined; then the articles.
+    EXPECT_EQ(counts["SOLID"], 2 + 4) << "two on the first rail; the marked entry on none; two on the second";
+    EXPECT_EQ(counts["LWPOLYLINE"], 2 + 4);
     auto words = RailWords();
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], (std::pair<int32_t, int32_t>{1, 2}));
     EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{4, 3}))
         << "the second rail starts with the entry that did not fit";
     // The first box: 45 x 30 units from the rail's start, centred on its middle line; 0.25 mm a unit, y flipped.
-    std::vector<double> box = SolidBox(groups, 0);
+    std::vector<double> box = SolidBox(groups, 2);
     ASSERT_EQ(box.size(), 4u);
     double bottom = SheetBottom();
     EXPECT_NEAR(box[0], 110 * 0.25, 1e-4);
@@ -732,7 +733,7 @@ TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
     EXPECT_NEAR(box[1], (bottom - (137.5 + 15)) * 0.25, 1e-4);
     EXPECT_NEAR(box[3], (bottom - (137.5 - 15)) * 0.25, 1e-4);
     // On the second rail: c at its start, the flat article's width skipped, then a.
-    box = SolidBox(groups, 3);
+    box = SolidBox(groups, 2 + 3);
     ASSERT_EQ(box.size(), 4u);
     EXPECT_NEAR(box[0], (110 + 20 + 10) * 0.25, 1e-4);
 }
@@ -749,14 +750,14 @@ TEST_F(DXFRails, AccessoriesSitOnTheirContactorAndLabelsNameEachDeviceOnce) {
     Work({{10, 20, 400, 35}}, 2);
     Groups groups = ParseGroups(ExportPage(g));
     std::map<std::string, int> counts = EntityCounts(groups);
-    EXPECT_EQ(counts["SOLID"], 5) << "contactor, its two accessories, the part and the other device";
+    EXPECT_EQ(counts["SOLID"], 1 + 5) << "the bar; contactor, its two accessories, the part and the other device";
     EXPECT_EQ(counts["TEXT"], 2) << "one running number per device";
     EXPECT_EQ(Value(Entity(groups, "TEXT", 0), 1), "1");
     EXPECT_EQ(Value(Entity(groups, "TEXT", 1), 1), "2");
     EXPECT_EQ(std::stod(Value(Entity(groups, "TEXT", 0), 50)), 90) << "read upward along the article";
     // The accessories take no rail length: the part follows the contactor directly.
-    std::vector<double> contactorBox = SolidBox(groups, 0), frontBox = SolidBox(groups, 1),
-                        aboveBox = SolidBox(groups, 2), partBox = SolidBox(groups, 3);
+    std::vector<double> contactorBox = SolidBox(groups, 1), frontBox = SolidBox(groups, 2),
+                        aboveBox = SolidBox(groups, 3), partBox = SolidBox(groups, 4);
     ASSERT_EQ(partBox.size(), 4u);
     EXPECT_NEAR(partBox[0], contactorBox[2], 1e-4);
     EXPECT_NEAR(frontBox[0], (110 + 17.5) * 0.25, 1e-4) << "centred on the contactor";
@@ -772,8 +773,8 @@ TEST_F(DXFRails, AnUprightRailRunsDownThePage) {
     Fill({a, b});
     Work({{10, 20, 35, 200}});
     Groups groups = ParseGroups(ExportPage(g));
-    ASSERT_EQ(EntityCounts(groups)["SOLID"], 2);
-    std::vector<double> first = SolidBox(groups, 0), second = SolidBox(groups, 1);
+    ASSERT_EQ(EntityCounts(groups)["SOLID"], 1 + 2) << "the bar, then the articles";
+    std::vector<double> first = SolidBox(groups, 1), second = SolidBox(groups, 2);
     double bottom = SheetBottom();
     // Centred on the rail's middle (x = 127.5), the first from the rail's top 40 units down.
     EXPECT_NEAR(first[0], (127.5 - 15) * 0.25, 1e-4);

@@ -294,6 +294,37 @@ TEST(PdfContent, SkippedOperatorsAreCounted) {
     EXPECT_EQ(r.objects[0].kind, kKindLine);
 }
 
+// With the import's own readers installed, what they cannot use is counted too: names the resources do not hold,
+// shadings other than axial and radial, XObjects that are neither forms nor images, patterns that are no tiling
+// streams. What they do read is not counted.
+TEST(PdfContent, ReadersCountWhatTheySkip) {
+    std::string resources = "/Font << /F1 100 0 R >> /Shading << /Sh2 101 0 R /Sh4 102 0 R >> "
+                            "/XObject << /PS1 103 0 R >> /Pattern << /P2 104 0 R >>";
+    std::vector<std::string> extra = {
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /C0 [1 0 0] "
+        "/C1 [0 0 1] /N 1 >> >>",
+        "<< /ShadingType 4 /ColorSpace /DeviceRGB >>", TestStream("%!PS", "/Type /XObject /Subtype /PS"),
+        "<< /PatternType 2 /Shading 101 0 R >>"};
+    struct Case {
+        const char* content;
+        int32_t PdfSkipCounts::*counter;
+        int32_t skipped;
+    };
+    const Case cases[] = {{"BT /F1 12 Tf (A) Tj ET", &PdfSkipCounts::fonts, 0},
+                          {"BT /F9 12 Tf (A) Tj ET", &PdfSkipCounts::fonts, 1},
+                          {"/Sh2 sh", &PdfSkipCounts::shadings, 0},
+                          {"/Sh4 sh /Sh9 sh", &PdfSkipCounts::shadings, 2},
+                          {"/PS1 Do /Im9 Do", &PdfSkipCounts::xobjects, 2},
+                          {"/Pattern cs /P2 scn /P9 scn 0 0 10 10 re f", &PdfSkipCounts::patterns, 2}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.content);
+        ContentRun r = RunContent(test.content, resources, extra);
+        EXPECT_EQ(r.skipped.*test.counter, test.skipped);
+        EXPECT_EQ(r.skipped.Total(), test.skipped);
+    }
+}
+
 TEST(PdfContent, InstalledTextHookSeesTheRunAndTheTextState) {
     static std::vector<std::u16string> shown;
     static std::vector<float> sizes;
