@@ -114,8 +114,12 @@ TEST_F(PdfExportPages, FitCentresSameOrientationAndTurnsOtherPages) {
         {"A3 landscape on A3 landscape", 1680, 1188, 1192, 842, {842.0f / 1188, 0, 0, -842.0f / 1188, 1, 842}},
         // An A4 portrait page on an A3 landscape box: turned, scaled by min(H / w, W / h).
         {"A4 on A3 landscape", 840, 1188, 1192, 842, {0, 842.0f / 840, 842.0f / 840, 0, 1, 0}},
-        // A square page counts as landscape: on a portrait box it is turned.
-        {"square on portrait", 500, 500, 596, 842, {0, 596.0f / 500, 596.0f / 500, 0, 0, 123}},
+        // A square page is not wider than high: on a portrait box it stays upright, the width limits.
+        {"square on portrait", 500, 500, 596, 842, {596.0f / 500, 0, 0, -596.0f / 500, 0, 719}},
+        // On a landscape box it is turned, the box's height limiting.
+        {"square on landscape", 500, 500, 842, 596, {0, 596.0f / 500, 596.0f / 500, 0, 123, 0}},
+        // A square box is not wider than high either: a landscape page on it is turned.
+        {"landscape on square", 1188, 840, 600, 600, {0, 600.0f / 1188, 600.0f / 1188, 0, 88, 0}},
     };
     for (const Case& c : cases) {
         GraphicRecord g{};
