@@ -372,5 +372,64 @@ TEST_F(PageTextsTest, AnInsertedPageKeepsItsTextsAndStrip) {
     EXPECT_EQ(strip, (std::vector<std::string>{std::to_string(page), std::to_string(page)}));
 }
 
+TEST_F(PageTextsTest, ARestoredAliasFindsItsDeviceByLinkNumberAndGivesItItsDenotation) {
+    // Device K1 and an alias of it without a designation of its own, whose denotation field shows the device's.
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    g->pageNumber = 1;
+    const struct {
+        uint32_t kind;
+        uint16_t code;
+        uint32_t argument;
+        const char* text;
+    } symbols[] = {{kSymMain | kSymDevice, 0xC1, kSymMain | kSymDevice, "-K1"},
+                   {kSymAliasDevice, 0xC8, kSymAliasDevice, "Pump 4"}};
+    float x = 40;
+    for (const auto& k : symbols) {
+        ObjNewSymbolBegin(g, {x - 10, 40, 20, 20}, 0, 0);
+        SymbItem item{};
+        item.head = {kKindSymb, sizeof(SymbItem)};
+        item.frame = {x - 10, 40, 20, 20};
+        item.kind = k.kind;
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, 50});
+        FieldItemHead field{};
+        field.code = k.code;
+        field.frame = {x, 62, 20, 8};
+        field.argument = k.argument;
+        ObjNewField(g, field, S(k.text), FourCC("sFld"), 0);
+        ObjNewSymbolEnd(g);
+        x += 100;
+    }
+    ASSERT_NE(ProjectAddPage(g), 0u);
+    const uint32_t device = 1, alias = 2;
+    ASSERT_EQ(SymRefGetKind(alias) & 0xFFF, kSymAliasDevice);
+    SymRefLinkMain(alias, device);
+    SymRefSetText(S("Pump 4"), device, 0);
+    Write(g);
+    ASSERT_EQ(ProWriteMain(package_), kStatusOK);
+    PgeDisposeView(PgeMapGet(1));
+    fs::remove(fs::path(package_) / "main.vrm");
+    TestProjectClose();
+    TestProjectOpen();
+    pro.pages = 999;
+    pro.bmk = pro.bmkCompact = kImportedProjectBmk;
+
+    ReportBegin(package_);
+    ASSERT_EQ(ProjectRestoreFromFiles(package_), 0);
+    if (ProjectCheckDesignations(package_, 0)) ProjectRewritePages(package_, 0);
+    uint32_t restoredDevice = 0, restoredAlias = 0;
+    for (uint32_t r = 1; r <= SymRefCount(); ++r) {
+        if ((SymRefGetKind(r) & 0xFFF) == (kSymMain | kSymDevice)) restoredDevice = r;
+        if ((SymRefGetKind(r) & 0xFFF) == kSymAliasDevice) restoredAlias = r;
+    }
+    ASSERT_NE(restoredDevice, 0u);
+    ASSERT_NE(restoredAlias, 0u);
+    EXPECT_EQ(SymRefGetMain(restoredAlias), restoredDevice);
+    EXPECT_EQ(SymRefGetKen(restoredAlias), SymRefGetKen(restoredDevice)) << "the alias names its device";
+    ShortString text;
+    text.length = 0;
+    SymRefGetText(text, restoredDevice, 0);
+    EXPECT_EQ(Str(text), "Pump 4");
+}
+
 } // namespace
 
