@@ -1,6 +1,7 @@
 // Number texts: typed numbers to values, values to text, and the digit templates of the program's output.
 #include "core/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,7 +13,50 @@ namespace {
 inline uint8_t ByteAt(const ShortString& s, int i) {
     return uint8_t(s.text[i]);
 }
+// The number text without its leading blanks and a '+' sign, which the standard conversion does not take; empty
+// when no number can follow.
+std::string_view NumberStart(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    text.remove_prefix(at);
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) return {};
+    }
+    return text;
+}
+
+template <class T> T LeadingNumber(std::string_view text) {
+    text = NumberStart(text);
+    T value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) {
+        // Beyond the type's range: 0 for a value too small (a negative exponent, or no digit but 0 before the
+        // point), else the signed infinity, as the C conversion gives.
+        std::string_view read(text.data(), size_t(end - text.data()));
+        bool negative = text[0] == '-', tiny;
+        if (size_t e = read.find_first_of("eE"); e != std::string_view::npos) {
+            tiny = e + 1 < read.size() && read[e + 1] == '-';
+        } else {
+            std::string_view whole = read.substr(0, read.find('.'));
+            tiny = whole.find_first_of("123456789") == std::string_view::npos;
+        }
+        if (tiny) return T(0);
+        return negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    }
+    return ec == std::errc() ? value : T(0);
+}
+
 } // namespace
+
+double TextLeadingNumber(std::string_view text) {
+    return LeadingNumber<double>(text);
+}
+
+float TextLeadingFloat(std::string_view text) {
+    return LeadingNumber<float>(text);
+}
 
 ShortString PStringFromInt(int32_t value) {
     char buffer[16];

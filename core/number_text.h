@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <string_view>
+
 #include "core/short_string.h"
 
 // ---- Numbers and text
@@ -14,6 +16,11 @@ ShortString PStringFromInt(int32_t value);
 int32_t PStringToInt(const ShortString& text);
 // Digits with '.' or ',' as the decimal separator; each '-' flips the sign; any other byte ends the reading.
 float PStringToFloat(const ShortString& text);
+// The decimal number at the start of the text after blanks and tabs, read as files write numbers whatever the
+// user's locale: an optional sign, digits, '.' and a fraction, an exponent; what follows is left. 0 when the text
+// starts with no number.
+double TextLeadingNumber(std::string_view text);
+float TextLeadingFloat(std::string_view text);
 // Text with at most that many decimals, trailing fraction zeros dropped; truncated with fewer than 1 decimal.
 ShortString PStringFromFloat(float x, int maximumDecimals);
 // Value of every hexadecimal digit in the text, other bytes skipped; higher digits are shifted out.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/number_text.h"
 #include "core/project_lists.h"
 
 namespace {
@@ -68,7 +69,7 @@ void PartsListOrder(IndexArray* order, int32_t column) {
         // An empty field sorts before every number, also before negative ones.
         for (uint32_t t : types) {
             std::string text = TypGetFieldCF(t, field);
-            keys[t] = text.empty() ? -99999.0 : std::strtod(text.c_str(), nullptr);
+            keys[t] = text.empty() ? -99999.0 : TextLeadingNumber(text);
         }
         std::stable_sort(types.begin(), types.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     }

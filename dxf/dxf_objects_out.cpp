@@ -4,6 +4,7 @@
 #include "dxf/dxf_objects_out.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -388,9 +389,10 @@ void WriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* item)
         if (ItemSize(item) > sizeof(ArcItem)) label = ShortStringToStd(ItemShortString(item, sizeof(ArcItem), 7));
         if (label.empty()) {
             double hundredths = std::round(std::fabs(double(d)) * 100) / 100 * (d < 0 ? -1 : 1);
+            // Written with '.' whatever the user's locale, as every number of the file.
             char text[32];
-            std::snprintf(text, sizeof text, "%.2f", hundredths);
-            label = text;
+            auto written = std::to_chars(text, text + sizeof text, hundredths, std::chars_format::fixed, 2);
+            label.assign(text, written.ptr);
             while (label.back() == '0')
                 label.pop_back();
             if (label.back() == '.') label.pop_back();

@@ -17,11 +17,10 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 
-// The ordinary text-to-number conversion of a collected number text: stops at the first character that cannot
-// continue a number; no digits give 0.
+// The conversion of a collected number text, with '.' as the decimal point whatever the user's locale: stops at the
+// first character that cannot continue a number; no digits give 0.
 float ConvertNumber(const char* text, size_t n) {
-    std::string s(text, n);
-    return std::strtof(s.c_str(), nullptr);
+    return TextLeadingFloat(std::string_view(text, n));
 }
 
 } // namespace

@@ -75,8 +75,9 @@ FloatRect PageSheetRect(const GraphicRecord* g) {
 int32_t PDFFitPage(PdfFitTransform& out, const GfxRect& box, const GraphicRecord* g) {
     FloatRect page = PageSheetRect(g);
     float W = float(box.w), H = float(box.h), w = page.w, h = page.h;
-    // A square page or box counts as landscape, as on paper.
-    bool same = (h > w) == (H > W);
+    // Orientations compare by "wider than high", strictly: a square page or box counts as portrait, so that a
+    // square page on a portrait box stays upright.
+    bool same = (w > h) == (W > H);
     float s = 0;
     // A page without an area has no scale: it draws nothing rather than dividing by zero.
     if (w > 0 && h > 0) s = same ? std::min(W / w, H / h) : std::min(H / w, W / h);

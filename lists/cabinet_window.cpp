@@ -83,10 +83,7 @@ bool IsGap(uint32_t entry) {
 }
 
 double LeadingNumber(const ShortString& text) {
-    std::string s = ShortStringToStd(text);
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() ? 0 : v;
+    return TextLeadingNumber(ShortStringView(text));
 }
 
 // The width an entry takes in the preview: its article's width, a module for a space, two for a rail break.

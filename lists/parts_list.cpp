@@ -98,10 +98,7 @@ void CountLocations(ListWindowRecord* r) {
 
 // The leading decimal number of a text; 0 when it has none.
 double LeadingNumber(const ShortString& text) {
-    std::string s = ShortStringToStd(text);
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() ? 0 : v;
+    return TextLeadingNumber(ShortStringView(text));
 }
 
 void Reorder(ListWindowRecord* r) {

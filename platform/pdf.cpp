@@ -235,7 +235,10 @@ bool PdfDecodeLossless(QPDFObjectHandle stream, std::vector<uint8_t>* data, bool
     return true;
 }
 
-bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfDataFormat* format) {
+// The stream's data as PdfStreamCopyData gives it; decoded data beyond `ceiling` bytes count as undecodable, and
+// `exceeded` tells that apart.
+bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfDataFormat* format,
+                       uint64_t ceiling = UINT64_MAX, bool* exceeded = nullptr) {
     QPDFObjectHandle dict = stream.getDict();
     QPDFObjectHandle filter = dict.getKey("/Filter");
     std::vector<QPDFObjectHandle> filters;
@@ -251,9 +254,13 @@ bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfD
         if (last == "/JPXDecode") kind = PdfDataFormat::Jpeg2000;
     }
     if (kind == PdfDataFormat::Raw) {
-        if (!PdfDecodeLossless(stream, data)) return false;
+        if (!PdfDecodeLossless(stream, data, exceeded, ceiling)) return false;
     } else if (filters.size() == 1) {
         std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+        if (raw->getSize() > ceiling) {
+            if (exceeded) *exceeded = true;
+            return false;
+        }
         data->assign(raw->getBuffer(), raw->getBuffer() + raw->getSize());
     } else {
         // Image data wrapped in further filters: remove those on a scratch copy of the stream whose filter list
@@ -281,7 +288,7 @@ bool PdfCopyStreamData(QPDFObjectHandle stream, std::vector<uint8_t>* data, PdfD
         }
         copy.getDict().replaceKey("/Filter", prefix);
         if (anyParms) copy.getDict().replaceKey("/DecodeParms", prefixParms);
-        if (!PdfDecodeLossless(copy, data)) return false;
+        if (!PdfDecodeLossless(copy, data, exceeded, ceiling)) return false;
     }
     *format = kind;
     return true;
@@ -941,11 +948,26 @@ bool PdfContentCopyData(const PdfContent* content, std::vector<uint8_t>* data) {
     if (!content || !data) return false;
     data->clear();
     bool all = true;
+    // The decoded ceiling bounds the page's content as a whole, not only each stream: a page may name one stream
+    // many times, or many streams that each stay just below it.
     for (PdfStream* stream : content->streams) {
         std::vector<uint8_t> part;
         PdfDataFormat format = PdfDataFormat::Raw;
-        if (PdfStreamCopyData(stream, &part, &format) && format == PdfDataFormat::Raw) {
-            data->insert(data->end(), part.begin(), part.end());
+        bool exceeded = false;
+        bool read = PdfGuard(
+            [&] {
+                return PdfCopyStreamData(stream->handle, &part, &format, gPdfDecodedMax - data->size(), &exceeded);
+            },
+            false);
+        if (exceeded) {
+            data->clear();
+            return false;
+        }
+        if (read && format == PdfDataFormat::Raw) {
+            if (data->empty())
+                *data = std::move(part);
+            else
+                data->insert(data->end(), part.begin(), part.end());
         } else {
             all = false;
         }

@@ -122,7 +122,8 @@ PdfDict* PdfContentGetResources(const PdfContent* content); // none when the pag
 // The resource of a category ("Font", "XObject", "ColorSpace", ...) with that name, or none.
 PdfObject* PdfContentGetResource(const PdfContent* content, std::string_view category, std::string_view name);
 // The decoded data of every content stream, one after the other with nothing in between. Streams whose data
-// cannot be decoded are left out; false when none could be read.
+// cannot be decoded are left out, and false is returned. The page's data as a whole stay within the decoded
+// ceiling (PdfSetDecodedCeiling): content beyond it gives false and no data.
 bool PdfContentCopyData(const PdfContent* content, std::vector<uint8_t>* data);
 
 // Draws the page into the context's current user space as the page's own default space: y up, the page's

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/number_text.h"
 #include "core/project_lists.h"
 #include "core/record_array.h"
 #include "core/symbol_id.h"
@@ -26,8 +27,7 @@ float TypGetDimension(uint32_t type, int field, float scale) {
     ShortString s;
     TypGetField(s, type, field);
     if (s.length == 0) return 0;
-    std::string text = ShortStringToStd(s);
-    return float(std::strtod(text.c_str(), nullptr)) * scale;
+    return float(TextLeadingNumber(ShortStringView(s))) * scale;
 }
 
 float SymRefGetArticleWidth(uint32_t reference) {

@@ -24,8 +24,15 @@
 #include "fileformats/file_header.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
+#include "core/device_tags.h"
+#include "core/object_items.h"
+#include "core/symbol_refs.h"
+#include "editing/apply_page_fields.h"
+#include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
+#include "render/fields.h"
+#include "render/list_table.h"
 #include "lists/renumbering.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -576,7 +583,171 @@ void PageRegisterObjects(GraphicRecord* g) {
             break;
         }
     }
+    PageTakeFieldTexts(g, false);
+    PageRecheckLists(g);
+    PageLinkSymbols(g);
     SymRefRelinkAllPages();
+}
+
+namespace {
+
+constexpr uint32_t kKenStrip = 0x300, kKenKindMask = 0x700;
+
+// The page field item of an entry (a dynamic text element of the page group), or none.
+uint8_t* PageFieldItem(GraphicRecord* g, ObjectEntry* e) {
+    if (ObjStatusKind(e->status) != kKindFeld) return nullptr;
+    uint8_t* item = ObjFindMainItem(g, e->offset);
+    if (!item || ItemCode(item) != (kMainItemBit | kKindFeld) || ItemSize(item) < sizeof(TextItemHead)) return nullptr;
+    return FieldGroup(ItemU16(item, offsetof(TextItemHead, fieldCode))) == kFieldGroupPage ? item : nullptr;
+}
+
+// The entry number of the symbol's end entry; the last entry when it has none.
+int32_t SymbolEndOf(GraphicRecord* g, int32_t head) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && ObjStatusKind(e->status) == kKindSymbolEnd) return i;
+    }
+    return n;
+}
+
+// Every item of the members of every symbol on the page that is not deleted, with the symbol's entry number.
+template <class Visit> void ForEachSymbolItem(GraphicRecord* g, Visit visit) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t head = 1; head <= n; ++head) {
+        ObjectEntry* h = ObjIndexEntry(g, head);
+        if (!h || (h->status & kStatusDeleted) || ObjStatusKind(h->status) != kKindBegSymbol) continue;
+        int32_t end = SymbolEndOf(g, head);
+        for (int32_t i = head + 1; i <= end; ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!e || !(e->status & 0x80)) continue;
+            for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+                visit(head, item);
+        }
+        head = end;
+    }
+}
+
+bool RefExists(uint32_t r) {
+    return r >= 1 && r <= SymRefCount() && SymRefGetKind(r) != 0;
+}
+
+} // namespace
+
+void PageTakeFieldTexts(GraphicRecord* g, bool all) {
+    if (!g || g->owner < 1) return;
+    auto page = uint32_t(g->owner);
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        uint8_t* item = PageFieldItem(g, e);
+        if (!item) continue;
+        int n = ItemU16(item, offsetof(TextItemHead, fieldCode)) & 15;
+        ShortString text;
+        FieldGetOwnText(text, item);
+        if (n >= 4 && n <= 7) {
+            PgeSetText(text, page, n);
+            continue;
+        }
+        if (!all) continue;
+        switch (n) {
+        case 1:
+            EditApplyPageIndex(text, page);
+            break;
+        case 10:
+            EditApplyPageAnl(text, page, pro.bmk);
+            break;
+        case 11:
+            EditApplyPageOrt(text, page, pro.bmk);
+            break;
+        case 12:
+        case 13:
+            // A date the field shows in a form that does not read back leaves the file's date.
+            if (DateParseText(text) != 0) {
+                if (n == 12)
+                    EditApplyPageCreated(text, page);
+                else
+                    EditApplyPageModified(text, page);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void PageRecheckLists(GraphicRecord* g) {
+    if (!g) return;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted) || ObjStatusKind(e->status) != kKindList) continue;
+        bool changed = false;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            if (uint8_t(ItemCode(item)) != kKindList || ItemSize(item) < sizeof(ListItemHead)) continue;
+            uint32_t kind = ItemU32(item, offsetof(ListItemHead, kind)) & kListKindMask;
+            uint16_t tag = ItemU16(item, offsetof(ListItemHead, number));
+            if (tag == 0 || (kind != kListKle && kind != kListMod)) continue;
+            KenRecord k{};
+            bool strip = kind == kListKle && KenGetRecord(tag, k) && k.used > 0 && (k.kind & kKenKindMask) == kKenStrip;
+            if (!strip) ItemSetU16(item, offsetof(ListItemHead, number), 0);
+            changed = true;
+        }
+        if (changed) ObjListRefresh(g, e, false);
+    }
+}
+
+void PageLinkSymbols(GraphicRecord* g) {
+    if (!g) return;
+    struct Linked {
+        uint32_t ref, link, kind;
+    };
+    // The objSymb item of each symbol: its reference (as registered), its link number and its kind.
+    std::vector<Linked> symbols;
+    ForEachSymbolItem(g, [&](int32_t, uint8_t* item) {
+        if (uint8_t(ItemCode(item)) != kKindSymb || ItemSize(item) < sizeof(SymbItem)) return;
+        symbols.push_back({ItemU32(item, offsetof(SymbItem, symbol)), ItemU32(item, offsetof(SymbItem, reference)),
+                           ItemU32(item, offsetof(SymbItem, kind))});
+    });
+    auto mainOf = [&](uint32_t link) -> uint32_t {
+        for (const Linked& m : symbols)
+            if ((m.kind & kSymMain) && m.link == link && RefExists(m.ref)) return m.ref;
+        return 0;
+    };
+    for (const Linked& s : symbols) {
+        if ((s.kind & kSymMain) || s.link == 0 || !RefExists(s.ref)) continue;
+        uint32_t main = mainOf(s.link);
+        if (main == 0 || main == s.ref || SymRefGetMain(s.ref) == main) continue;
+        switch (s.kind & kSymClassMask) {
+        case kSymInterruptIn:
+            SymRefLinkPair(s.ref, main);
+            break;
+        case kSymAliasCable:
+        case kSymAliasTerminal:
+        case kSymAliasDevice:
+            SymRefLinkMain(s.ref, main);
+            break;
+        case kSymContact:
+            if (SymRefGetMain(s.ref) == 0) QueAssignToDevice(s.ref, main, int(s.kind & 0x1F));
+            break;
+        default:
+            break;
+        }
+    }
+    // Denotations of references that are no main reference belong to their main reference.
+    ForEachSymbolItem(g, [&](int32_t, uint8_t* item) {
+        if (uint8_t(ItemCode(item)) != 0xC8 || ItemSize(item) < sizeof(FieldItemHead)) return;
+        uint32_t fieldKind = ItemU32(item, 20), ref = ItemU32(item, 24);
+        ShortString text = ItemShortString(item, sizeof(FieldItemHead));
+        if ((fieldKind & kSymMain) || (fieldKind & kSymClassMask) == kSymPlcPoint) return;
+        if (!RefExists(ref) || text.length == 0) return;
+        int n = int(fieldKind & 7);
+        if ((fieldKind & kSymClassMask) == kSymInterruptIn) {
+            if (n != 0) SymRefSetText(text, ref, n);
+            return;
+        }
+        uint32_t main = SymRefGetMain(ref);
+        if (RefExists(main)) SymRefSetText(text, main, n);
+    });
 }
 
 // ---- Refresh

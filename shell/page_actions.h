@@ -104,6 +104,20 @@ std::vector<std::string> PageFileTypes();
 // An inserted page's objects are registered with the project.
 void PageRegisterObjects(GraphicRecord* g);
 
+// The parts of registering a page that an inserted page and a page restored from its file share.
+// The page texts the page's own page fields hold go back into its page record: texts 4 to 7, and with `all` also
+// page text 1, the page's "=" and "+" names and its dates (a page registered afresh, whose project index is gone).
+void PageTakeFieldTexts(GraphicRecord* g, bool all);
+// List tables whose row source names a device tag: the tag index was written with another project index. A PLC
+// module table shows every point again; a terminal-strip table keeps its strip only while that index still names a
+// terminal strip, else it shows every terminal. The rows are recomputed.
+void PageRecheckLists(GraphicRecord* g);
+// After a page's symbols were registered: every symbol that names its main reference by the link number of the
+// file is linked to the main reference on this page with that number (interruption points as a pair, aliases to
+// their device, contacts to a slot of their kind), then the denotation texts (0xC8) of references that are no main
+// reference are handed to their main reference, an internal interruption point keeping its own.
+void PageLinkSymbols(GraphicRecord* g);
+
 // Every window of the project after pages were added, or after pages were deleted or moved.
 void ProjectRefreshAfterPageAdd();
 void ProjectRefreshAfterPageChange();

@@ -274,6 +274,9 @@ void PageRecheck(GraphicRecord* g) {
             break;
         }
     }
+    // The page's texts and its "=" and "+" names come back from its page fields before the designations are
+    // assigned, which take the page's names.
+    PageTakeFieldTexts(g, true);
     // The designations the fields show are assigned again; a refusal goes into the report.
     ForEachFieldItem(g, [&](ObjectEntry*, uint8_t* item) {
         if (ItemCode(item) != kFieldDesignation) return;
@@ -282,6 +285,8 @@ void PageRecheck(GraphicRecord* g) {
         if (ref < 1 || ref > SymRefCount() || text.length == 0) return;
         if (int32_t refused = ApplyStoredDesignation(text, ref, page)) ReportSymbolMessage(text, ref, refused);
     });
+    PageRecheckLists(g);
+    PageLinkSymbols(g);
     PgeRelinkForwardRefs(page);
 }
 

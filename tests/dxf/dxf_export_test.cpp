@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +42,7 @@
 #include "platform/child_process_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/locale.h"
 #include "render/bounds.h"
 #include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
@@ -434,6 +437,35 @@ TEST_F(DXFPage, TextsOutsideTheCodePageAreEscapedNotLost) {
     ObjNewText(g, head, text, FourCC("text"), 0);
     Groups groups = ParseGroups(ExportPage(g));
     EXPECT_EQ(Value(Entity(groups, "TEXT"), 1), "Motor \\U+03A9 \xC4");
+}
+
+// The label of an arc drawn as an angle dimension is its sweep in degrees, written with '.' under every locale (the
+// degree sign in the file's code page).
+TEST_F(DXFPage, AngleDimensionLabelsAreWrittenAlikeUnderEveryLocale) {
+    struct CLocaleAfterwards {
+        ~CLocaleAfterwards() {
+            unsetenv("LC_ALL");
+            std::setlocale(LC_ALL, "C");
+        }
+    } restore;
+    const struct {
+        float sweep;
+        const char* label;
+    } cases[] = {{90, "90\xB0"}, {22.5f, "22.5\xB0"}, {-37.25f, "-37.25\xB0"}};
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        setenv("LC_ALL", locale, 1);
+        ASSERT_TRUE(LocaleStartUp()) << "scripts/install-deps generates this locale";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            GraphicHandle one = NewTestPage(1, 0);
+            PenReset();
+            Pen.beginArrow = 0x4033;
+            ObjNewArc(one.get(), {100, 100, 80, 80}, 0, c.sweep, kFlagArrows);
+            PenReset();
+            EXPECT_EQ(Value(Entity(ParseGroups(ExportPage(one.get())), "TEXT"), 1), c.label);
+        }
+    }
 }
 
 // A page with one object of every kind the program draws, written to the build folder and audited by ezdxf.

@@ -4,18 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "fileformats/project_package.h"
 #include "platform/child_process_testutil.h"
+#include "platform/image.h"
 #include "platform/pdf.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -114,8 +119,12 @@ TEST_F(PdfExportPages, FitCentresSameOrientationAndTurnsOtherPages) {
         {"A3 landscape on A3 landscape", 1680, 1188, 1192, 842, {842.0f / 1188, 0, 0, -842.0f / 1188, 1, 842}},
         // An A4 portrait page on an A3 landscape box: turned, scaled by min(H / w, W / h).
         {"A4 on A3 landscape", 840, 1188, 1192, 842, {0, 842.0f / 840, 842.0f / 840, 0, 1, 0}},
-        // A square page counts as landscape: on a portrait box it is turned.
-        {"square on portrait", 500, 500, 596, 842, {0, 596.0f / 500, 596.0f / 500, 0, 0, 123}},
+        // A square page is not wider than high: on a portrait box it stays upright, the width limits.
+        {"square on portrait", 500, 500, 596, 842, {596.0f / 500, 0, 0, -596.0f / 500, 0, 719}},
+        // On a landscape box it is turned, the box's height limiting.
+        {"square on landscape", 500, 500, 842, 596, {0, 596.0f / 500, 596.0f / 500, 0, 123, 0}},
+        // A square box is not wider than high either: a landscape page on it is turned.
+        {"landscape on square", 1188, 840, 600, 600, {0, 600.0f / 1188, 600.0f / 1188, 0, 88, 0}},
     };
     for (const Case& c : cases) {
         GraphicRecord g{};
@@ -140,6 +149,46 @@ TEST_F(PdfExportPages, FitCentresSameOrientationAndTurnsOtherPages) {
             EXPECT_LE(py, c.H + 0.5);
         }
     }
+}
+
+// A square page exported after an A4 portrait one, in the portrait box, stays upright: a wide bar drawn across
+// its top is still wide and in the upper half of the sheet when the page is rendered (written to the build folder
+// as artifacts/pdf_export_square_page.png).
+TEST_F(PdfExportPages, ASquarePageInAPortraitBoxStaysUpright) {
+    AddFormattedPage(1, 0);
+    PgeSetView(PgeMapGet(1), GraphicCreatePage(1, 0));
+    AddFormattedPage(2, 0);
+    GraphicRecord* square = GraphicCreatePage(2, 0);
+    square->page = FloatRect{0, 0, 500, 500};
+    PenReset();
+    Pen.lineWidth = 30;
+    ObjNewLine(square, 50, 60, 450, 60, 0);
+    PenReset();
+    PgeSetView(PgeMapGet(2), square);
+    TempFolder temp;
+    std::string pdf = temp / "square.pdf";
+    ASSERT_EQ(PDFExportPages(pdf, 1, 2, 101.6f), kStatusOK);
+    std::string base = temp / "square";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "36", "-f", "2", "-l", "2", "-singlefile", pdf, base}), 0);
+    std::filesystem::create_directories(std::string(TestBinaryDir()) + "/artifacts");
+    std::filesystem::copy_file(base + ".png", std::string(TestBinaryDir()) + "/artifacts/pdf_export_square_page.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    GfxImage* image = GfxImageCreateWithFile(base + ".png");
+    ASSERT_NE(image, nullptr);
+    int w = GfxImageGetWidth(image), h = GfxImageGetHeight(image);
+    std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+    GfxImageRelease(image);
+    EXPECT_LT(w, h) << "the box is portrait";
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (rgba[size_t(4 * (y * w + x))] < 128) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the bar is drawn";
+    EXPECT_GT(right - left, 3 * (bottom - top)) << "the bar runs across, not up the sheet";
+    EXPECT_LT(bottom, h / 2) << "the bar stays in the upper half";
 }
 
 TEST_F(PdfExportPages, PageWithoutARectangleTakesTheSheetOfItsFormat) {

@@ -266,6 +266,43 @@ TEST(PdfContent, StreamsConcatenateAndResourcesAreInherited) {
     PdfContentRelease(content);
 }
 
+// The decoded ceiling bounds a page's content as a whole: a page naming one stream just below it sixteen times (a
+// small file that would decode to sixteen times the ceiling) gives no data, while the same stream named a few times
+// within the ceiling is read whole. The ceiling is lowered to 1 MB for the test.
+TEST(PdfDoc, APagesContentStaysWithinTheDecodedCeilingAsAWhole) {
+    struct Ceiling {
+        uint64_t former = PdfSetDecodedCeiling(uint64_t(1) << 20);
+        ~Ceiling() { PdfSetDecodedCeiling(former); }
+    } ceiling;
+    std::string part;
+    while (part.size() < 200000)
+        part += "0 0 m 10 10 l S\n";
+    for (int times : {4, 16}) {
+        SCOPED_TRACE(times);
+        std::string contents;
+        for (int i = 0; i < times; ++i)
+            contents += " 4 0 R";
+        DocPtr doc = Open(PdfTestMake({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents [" + contents +
+                                           " ] /Resources << >> >>",
+                                       PdfTestStream("", part)}));
+        ASSERT_TRUE(doc);
+        PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc.get(), 1));
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(PdfContentGetStreamCount(content), size_t(times));
+        std::vector<uint8_t> data;
+        bool read = PdfContentCopyData(content, &data);
+        if (times * part.size() <= (size_t(1) << 20)) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(data.size(), times * part.size());
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(data.empty());
+        }
+        PdfContentRelease(content);
+    }
+}
+
 TEST(PdfDoc, DamagedInputGivesNoneOrAReadableDocument) {
     std::string good = TwoPageDocument();
     struct Case {
