@@ -1,6 +1,7 @@
-// Moves a selection of 5,000 objects (4,500 rectangles and 500 short lines) by one drag step with wires following:
-// 500 unselected wires touch the selected lines and follow them. The yardstick is the floor of any mover: the same
-// points offset in place by a bare loop over the object stream, without marking, bounds or wires.
+// Moves a selection by one drag step with wires following, at 1,000, 5,000, 10,000 and 20,000 selected objects
+// (nine in ten rectangles, one in ten short lines): an unselected wire touches each selected line and follows it. The
+// yardstick is the floor of any mover: the same points offset in place by a bare loop over the object stream,
+// without marking, bounds or wires. The ratio stays flat as the selection grows when the drag grows linearly.
 //   move_bench [runs]
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +20,18 @@
 
 namespace {
 
-constexpr int kRects = 4500;
-constexpr int kLines = 500;
-
-GraphicRecord* BuildPage() {
+GraphicRecord* BuildPage(int selected) {
+    int lines = selected / 10, rects = selected - lines;
     PenReset();
     Pen.lineWidth = 1;
     GraphicRecord* g = GraphicCreatePage(1, 0);
-    for (int i = 0; i < kRects; ++i) {
+    for (int i = 0; i < rects; ++i) {
         ObjNewRect(g, float(40 * (i % 75)), float(40 * (i / 75)), 20, 20, 0);
         ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
     }
-    for (int i = 0; i < kLines; ++i) {
-        float x = float(40 * (i % 25)), y = 3000 + float(40 * (i / 25));
+    float below = float(40 * (rects / 75 + 2));
+    for (int i = 0; i < lines; ++i) {
+        float x = float(40 * (i % 75)), y = below + float(40 * (i / 75));
         ObjNewLine(g, x, y, x + 20, y, 0);
         ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
         ObjNewLine(g, x + 20, y, x + 20, y + 30, 0); // the attached wire, not selected
@@ -40,10 +40,10 @@ GraphicRecord* BuildPage() {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        bool wire = i > kRects && (i - kRects) % 2 == 0;
+        bool wire = i > rects && (i - rects) % 2 == 0;
         if (!wire) e->status |= kStatusSelected;
     }
-    g->selCount = kRects + kLines;
+    g->selCount = rects + lines;
     GraphicUpdateSelection(g);
     return g;
 }
@@ -67,12 +67,9 @@ void OffsetBare(GraphicRecord* g, float dx, float dy) {
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    int runs = BenchRuns(argc, argv, 9);
-    GraphicRecord* ours = BuildPage();
-    GraphicRecord* bare = BuildPage();
+void Compare(int selected, int runs) {
+    GraphicRecord* ours = BuildPage(selected);
+    GraphicRecord* bare = BuildPage(selected);
     float step = 8;
     auto moveOurs = [&] {
         GraphicWireModeBegin(ours, kWindowWiresFollow);
@@ -87,20 +84,18 @@ int main(int argc, char** argv) {
         OffsetBare(bare, bareStep, bareStep);
         bareStep = -bareStep;
     };
-    moveOurs();
-    moveBare();
-    std::vector<double> a, b, ratios;
-    for (int i = 0; i < runs; ++i) {
-        double ta = BenchTime(moveOurs);
-        double tb = BenchTime(moveBare);
-        a.push_back(ta);
-        b.push_back(tb);
-        ratios.push_back(tb > 0 ? ta / tb : 0);
-    }
-    std::printf("drag 5000 objects, 500 wires  ours %9.2f ms   bare offset loop %9.2f ms   ratio %.1f   (%d runs, "
-                "medians)\n",
-                BenchMedian(a) * 1e3, BenchMedian(b) * 1e3, BenchMedian(ratios), runs);
+    char name[64];
+    std::snprintf(name, sizeof name, "drag %d objects", selected);
+    BenchCompare(name, runs, moveOurs, moveBare, "bare offset loop");
     GraphicDispose(ours);
     GraphicDispose(bare);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = BenchRuns(argc, argv, 9);
+    for (int selected : {1000, 5000, 10000, 20000})
+        Compare(selected, runs);
     return 0;
 }

@@ -1,5 +1,6 @@
-// Reading page files: 100 schematic pages read by the page reader, side by side with the floor of any reader (the
-// same files read whole and split into key lines); and the number conversion of the readers over every number of
+// Reading page files: 100 schematic pages, written with their previews as the program writes them, read by the page
+// reader, side by side with the floor of any reader (the same files read whole and split into key lines), first in
+// a process that has read nothing yet and then warmed up; and the number conversion of the readers over every number of
 // those files, side by side with the conversion they used before (a copy of the token and strtod).
 #include <unistd.h>
 
@@ -20,10 +21,6 @@
 namespace {
 
 constexpr int kPages = 100;
-
-DataBuffer* NoPreview(GraphicRecord*) {
-    return nullptr;
-}
 
 // The conversion the readers used before: the token copied, then strtod (which follows the process locale).
 double StrtodNumber(std::string_view text) {
@@ -62,8 +59,10 @@ std::vector<std::string> NumberTokens(const std::vector<std::vector<uint8_t>>& f
 
 template <class Ours, class Baseline>
 void Compare(const char* name, const char* baselineName, int runs, Ours ours, Baseline baseline) {
-    ours();
-    baseline();
+    // The first pair runs in a process that has read nothing yet, as the first open after a start does.
+    double firstOurs = BenchTime(ours), firstBaseline = BenchTime(baseline);
+    std::printf("%-24s first: ours %9.2f ms   %s %9.2f ms   ratio %.3f\n", name, firstOurs * 1e3, baselineName,
+                firstBaseline * 1e3, firstBaseline > 0 ? firstOurs / firstBaseline : 0);
     std::vector<double> a, b, ratios;
     for (int i = 0; i < runs; ++i) {
         double ta = BenchTime(ours), tb = BenchTime(baseline);
@@ -83,7 +82,6 @@ int main(int argc, char** argv) {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orvanta_open_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    DocSetPreviewMaker(NoPreview);
     std::vector<std::string> paths;
     std::vector<std::vector<uint8_t>> files(kPages);
     for (int n = 1; n <= kPages; ++n) {
@@ -93,7 +91,10 @@ int main(int argc, char** argv) {
         GraphicDispose(g);
         FilesReadAll(paths.back(), files[size_t(n - 1)]);
     }
-    DocSetPreviewMaker(nullptr);
+    size_t bytes = 0;
+    for (const std::vector<uint8_t>& f : files)
+        bytes += f.size();
+    std::printf("%d page files with their previews, %zu KB in all\n", kPages, bytes / 1024);
 
     Compare(
         "read 100 page files", "split lines", runs,

@@ -46,7 +46,7 @@ void QueClear(uint32_t i) {
     QueRecord r;
     if (!Get(i, r)) return;
     int32_t change = TextClearFields(pro.queTexts, r.offset, 0, kQueTexts);
-    QueShiftTextOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.queTexts, r.offset)) QueShiftTextOffsets(r.offset, change);
     RecordArrayClear(pro.queData, int32_t(i));
 }
 
@@ -135,7 +135,7 @@ void QueSetText(const ShortString& text, uint32_t i, int n) {
     QueRecord r;
     if (!Get(i, r) || n < 0 || n >= kQueTexts) return;
     int32_t change = TextReplace(pro.queTexts, r.offset, n, text);
-    QueShiftTextOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.queTexts, r.offset)) QueShiftTextOffsets(r.offset, change);
 }
 
 void QueClearTexts1to3(uint32_t offset) {

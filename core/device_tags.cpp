@@ -282,7 +282,7 @@ void KenSetName(const ShortString& name, uint32_t i) {
     KenRecord r;
     if (!KenGetRecord(i, r)) return;
     int32_t change = TextReplace(pro.kenNames, r.offset, 0, name);
-    KenShiftNameOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.kenNames, r.offset)) KenShiftNameOffsets(r.offset, change);
 }
 
 void KenSetNameAt(uint32_t offset, const ShortString& name) {

@@ -233,7 +233,7 @@ void PgeSetText(const ShortString& text, uint32_t i, int n) {
     PageRecord r;
     if (!Get(i, r) || n < 0 || n >= kPageTexts) return;
     int32_t change = TextReplace(pro.pgeTexts, r.offset, n, text);
-    PgeShiftTextOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.pgeTexts, r.offset)) PgeShiftTextOffsets(r.offset, change);
 }
 
 void PgeShiftTextOffsets(uint32_t offset, int32_t change) {

@@ -157,7 +157,7 @@ void TypSetField(const ShortString& text, uint32_t i, int n) {
     TypRecord r;
     if (!TypGet(i, r) || n < 0 || n >= kTypTexts) return;
     int32_t change = TextReplace(pro.typFields, r.offset, n, text);
-    TypShiftOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.typFields, r.offset)) TypShiftOffsets(r.offset, change);
 }
 
 std::string TypGetFieldCF(uint32_t i, int n) {
@@ -176,7 +176,7 @@ float TypGetFieldFloat(uint32_t i, int n) {
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n) {
     if (text.length == 0 || n < 0 || n >= kTypTexts) return;
     int32_t change = TextReplace(pro.typFields, offset, n, text);
-    TypShiftOffsets(offset, change);
+    if (!TextRecordIsLast(pro.typFields, offset)) TypShiftOffsets(offset, change);
 }
 
 void TypGetUsedText(ShortString& out, uint32_t i) {

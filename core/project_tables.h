@@ -80,6 +80,15 @@ inline int32_t TextReplace(DataBuffer* texts, uint32_t offset, int n, const Shor
     return PStringTableReplace(texts, int32_t(offset), n, text);
 }
 
+// The text record at the offset is the last one of the buffer: no other record starts behind it, so a change of its
+// length moves no stored offset. The record a table appended last is such a record, and filling in its texts is how
+// every table grows; skipping the walk over the table keeps that linear.
+inline bool TextRecordIsLast(const DataBuffer* texts, uint32_t offset) {
+    if (!texts || offset < 1) return false;
+    int32_t end = PStringTableRecordEnd(texts, int32_t(offset));
+    return end > 0 && size_t(end) == DataLength(texts);
+}
+
 // Text n equals the text with bits 0x20 and 0x80 of every byte ignored.
 inline bool TextEquals(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
     if (!texts || offset < 1) return false;

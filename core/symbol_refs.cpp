@@ -358,7 +358,7 @@ void SymRefSetText(const ShortString& text, uint32_t i, int n) {
     SymRef r;
     if (!Get(i, r) || n < 0 || n >= kSymRefTexts) return;
     int32_t change = TextReplace(pro.symTexts, r.offset, n, text);
-    SymRefShiftTextOffsets(r.offset, change);
+    if (!TextRecordIsLast(pro.symTexts, r.offset)) SymRefShiftTextOffsets(r.offset, change);
 }
 
 void SymRefSetTextMany(std::span<const SymRefText> texts) {

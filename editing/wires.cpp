@@ -36,6 +36,113 @@ uint8_t KindOf(uint16_t code) {
     return uint8_t(code & 0xFF);
 }
 
+// The points at which an object can be caught by a moving end while a drag marks what is attached (a symbol's
+// reference point, a point, the ends of lines, curves, polygons and paths), filed by grid cell. Marking changes
+// only the items' follow bits and the entries' marks, never a point, so one index serves the whole marking pass and
+// each moving end looks at the objects near it instead of at every object of the page.
+class WireEndIndex {
+public:
+    static constexpr float kCell = 32;
+    // A query rectangle wider or taller than this many cells is answered by the walk over every object.
+    static constexpr int64_t kMaxSpan = 4096;
+
+    void Build(GraphicRecord* g) {
+        entries_.clear();
+        int32_t count = ObjIndexCount(g);
+        for (int32_t i = 1; i <= count; ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!ObjGetBlock(g, e->offset)) continue;
+            FloatPoint reference{0, 0};
+            for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+                uint16_t code = ItemCode(item);
+                if (code == kItemSymRefPt) {
+                    reference = ItemPointAt(item, 0);
+                    continue;
+                }
+                if (!ItemIsMain(code)) continue;
+                int32_t n = ItemPointCount(item);
+                switch (KindOf(code)) {
+                case kKindSymb:
+                    Add(reference, i);
+                    break;
+                case kKindPnt:
+                    if (n > 0) Add(ItemPointAt(item, 0), i);
+                    break;
+                case kKindLine:
+                    if (n >= 2) {
+                        Add(ItemPointAt(item, 0), i);
+                        Add(ItemPointAt(item, 1), i);
+                    }
+                    break;
+                case kKindCrve:
+                    if (n >= 3) {
+                        Add(ItemPointAt(item, 0), i);
+                        Add(ItemPointAt(item, 2), i);
+                    }
+                    break;
+                case kKindPoly:
+                case kKindPath:
+                    if (n >= 1) {
+                        Add(ItemPointAt(item, 0), i);
+                        Add(ItemPointAt(item, n - 1), i);
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        std::sort(entries_.begin(), entries_.end());
+        entries_.erase(std::unique(entries_.begin(), entries_.end()), entries_.end());
+        built_ = true;
+    }
+
+    void Clear() {
+        entries_.clear();
+        entries_.shrink_to_fit();
+        built_ = false;
+    }
+
+    bool Built() const { return built_; }
+
+    // The objects with a point that may lie inside r, ascending and each once; false when r is too large for the
+    // index (the caller walks every object).
+    bool Near(const FloatBounds& r, std::vector<int32_t>& out) const {
+        out.clear();
+        if (!(r.left < r.right) || !(r.top < r.bottom)) return true; // nothing lies strictly inside
+        int64_t x0 = Cell(r.left), x1 = Cell(r.right), y0 = Cell(r.top), y1 = Cell(r.bottom);
+        if (x1 - x0 > kMaxSpan || y1 - y0 > kMaxSpan || (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxSpan) return false;
+        for (int64_t x = x0; x <= x1; ++x) {
+            for (int64_t y = y0; y <= y1; ++y) {
+                uint64_t key = Key(x, y);
+                auto at = std::lower_bound(entries_.begin(), entries_.end(), std::pair<uint64_t, int32_t>{key, 0});
+                for (; at != entries_.end() && at->first == key; ++at)
+                    out.push_back(at->second);
+            }
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return true;
+    }
+
+private:
+    static int64_t Cell(float v) {
+        double c = std::floor(double(v) / kCell);
+        return int64_t(std::clamp(c, -1e9, 1e9));
+    }
+    static uint64_t Key(int64_t x, int64_t y) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)); }
+    void Add(FloatPoint p, int32_t i) {
+        // A point that is not finite lies inside no rectangle.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        entries_.push_back({Key(Cell(p.x), Cell(p.y)), i});
+    }
+
+    std::vector<std::pair<uint64_t, int32_t>> entries_;
+    bool built_ = false;
+};
+
+WireEndIndex gWireEnds;
+
 void OrCode(uint8_t* item, uint16_t bits) {
     StoreU16(item, uint16_t(ItemCode(item) | bits));
 }
@@ -172,8 +279,10 @@ void WireFollowBegin(GraphicRecord* g) {
         } while (depth > 0 && ++k <= n);
         i = std::max(i, std::min(k, n));
     }
+    gWireEnds.Build(g);
     for (int32_t k : moving)
         ObjMarkAttached(g, ObjIndexEntry(g, k));
+    gWireEnds.Clear();
     gMovingMembers.clear();
 }
 
@@ -221,7 +330,14 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
     FloatBounds r;
     SegmentHitRect(r, a, b);
     int32_t count = ObjIndexCount(g);
-    for (int32_t i = 1; i <= count; ++i) {
+    // During a marking pass only the objects near the end are looked at, in page order as the walk over all of them
+    // would visit them; a call of its own, or a very long end, walks every object.
+    std::vector<int32_t> near;
+    bool indexed = gWireEnds.Built() && gWireEnds.Near(r, near);
+    int32_t steps = indexed ? int32_t(near.size()) : count;
+    for (int32_t step = 0; step < steps; ++step) {
+        int32_t i = indexed ? near[size_t(step)] : step + 1;
+        if (i < 1 || i > count) continue;
         ObjectEntry* e = ObjIndexEntry(g, i);
         if ((e->status & kUnavailable) || MovesWithSelection(i)) continue;
         if (!ObjGetBlock(g, e->offset)) continue;

@@ -463,10 +463,6 @@ int32_t ReadKeyLine(KeyReader& reader) {
     return next < size || terminated ? 1 : 0;
 }
 
-bool KeyIs(const KeyReader& reader, std::string_view key) {
-    return ShortStringView(reader.key) == key;
-}
-
 void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value) {
     ShortString text = ShortStringFrom(readerName);
     PStringAppend(text, ": ");
@@ -479,6 +475,36 @@ void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key,
 // ---- Numbers
 
 namespace {
+
+// The numbers of page files are short decimals ("120", "-37.5"). One with at most 15 digits and no exponent is
+// its digits as a whole number divided by a power of ten at most 10^15: both are exact doubles, so the one division
+// is the correctly rounded value, the same one the full conversion gives. False for any other form.
+bool ShortDecimal(std::string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t k = 0;
+    bool negative = text[0] == '-';
+    if (negative) ++k;
+    uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; k < text.size(); ++k) {
+        char ch = text[k];
+        if (ch >= '0' && ch <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + uint64_t(ch - '0');
+            if (point) ++fraction;
+        } else if (ch == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0) return false;
+    double v = double(digits) / kPowers[fraction];
+    value = negative ? -v : v;
+    return true;
+}
 
 double KeyNumberParse(std::string_view text) {
     size_t k = 0;
@@ -521,6 +547,8 @@ double KeyNumberParse(std::string_view text) {
     }
     char first = text[0];
     if (!(first == '-' || first == '.' || (first >= '0' && first <= '9'))) return 0;
+    double fast;
+    if (ShortDecimal(text, fast)) return fast;
     double v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (ec != std::errc() || !std::isfinite(v)) return 0;
@@ -539,20 +567,23 @@ float KeyReaderNextNumber(KeyReader& reader) {
     uint32_t length = reader.value.length;
     uint32_t p = reader.tokenPosition;
     if (p < 1) p = 1;
-    std::string token;
+    // The token: the byte at the position unless it is a separator below '-', then every byte above '-' that follows;
+    // its first kKeyMax bytes count. The bytes lie side by side in the value, so the token is a view of them.
+    const char* start = reader.value.text + (p - 1);
+    size_t taken = 0;
     if (p <= length) {
-        uint8_t b = uint8_t(reader.value.text[p - 1]);
-        if (b >= '-') token.push_back(char(b));
+        if (uint8_t(reader.value.text[p - 1]) >= '-')
+            taken = 1;
+        else
+            ++start;
         ++p;
-        while (p <= length) {
-            b = uint8_t(reader.value.text[p - 1]);
-            if (b <= '-') break;
-            if (token.size() < size_t(kKeyMax)) token.push_back(char(b));
+        while (p <= length && uint8_t(reader.value.text[p - 1]) > '-') {
+            ++taken;
             ++p;
         }
     }
     reader.tokenPosition = p;
-    return float(KeyNumberFromText(token));
+    return float(KeyNumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {

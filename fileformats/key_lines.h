@@ -182,7 +182,10 @@ int64_t KeyLineFileSync(KeyLineFile& file);
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size);
 // The next line into key and value: 1 while lines remain in the image, 0 after the last.
 int32_t ReadKeyLine(KeyReader& reader);
-bool KeyIs(const KeyReader& reader, std::string_view key);
+// Inline: the readers call it for every line with a literal, whose length the comparison then knows.
+inline bool KeyIs(const KeyReader& reader, std::string_view key) {
+    return ShortStringView(reader.key) == key;
+}
 void KeyReaderReportUnknown(std::string_view readerName, const ShortString& key, const ShortString& value);
 
 // ---- Numbers and coordinates from the current value

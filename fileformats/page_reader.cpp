@@ -1053,8 +1053,9 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
         if (key == "PREVIEW") {
             while (Next(r) && !KeyIs(r, "END"))
                 if (KeyIs(r, "data")) {
+                    // "data 0" is written without a block line: there is nothing to step over.
                     int32_t n = ValueInt(r);
-                    if (KeyReaderGetData(r, n) && n > 0) r.state |= 0x2000;
+                    if (n != 0 && KeyReaderGetData(r, n) && n > 0) r.state |= 0x2000;
                 }
         } else if (key == "HEADER") {
             ok = ReadHeader(r, g);
@@ -1072,13 +1073,90 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
     return ok && ended ? kStatusOK : kStatusFileDamaged;
 }
 
+namespace {
+
+// The largest page file the reader takes: its positions are 32-bit.
+constexpr int64_t kPageImageMax = INT32_MAX;
+// The start of a page file that is looked through for its preview block.
+constexpr uint32_t kPreviewLookWindow = 4096;
+
+// Reads n bytes at the descriptor's position into `to`; false when fewer came.
+bool ReadFully(int32_t fd, uint8_t* to, int64_t n) {
+    while (n > 0) {
+        int64_t got = FileIORead(fd, to, n);
+        if (got <= 0) return false;
+        to += got;
+        n -= got;
+    }
+    return true;
+}
+
+// Where the preview block lies in the first bytes of a page file: from its PREVIEW line up to the end of its data
+// block, which the END line follows. False when the file has none there.
+bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint64_t& dataEnd) {
+    KeyReader r;
+    KeyReaderInit(r, -1, bytes, int32_t(size));
+    for (;;) {
+        uint32_t line = r.position;
+        if (ReadKeyLine(r) <= 0 || r.position >= size) return false;
+        std::string_view key = SV(r.key);
+        if (key == "HEADER" || key == "LAYERS" || key == "EXTENSION" || key == "OBJECTS" || key == "EOF") return false;
+        if (key != "PREVIEW") continue;
+        if (ReadKeyLine(r) <= 0 || !KeyIs(r, "data")) return false;
+        int32_t n = ValueInt(r);
+        if (n < 0) return false;
+        start = line;
+        dataEnd = uint64_t(r.position) + (n > 0 ? uint64_t(n) + 1 : 0);
+        return true;
+    }
+}
+
+// A page file's bytes for the reader, read once into a buffer of their own (nothing zeroed, nothing copied). The
+// preview near the file's start is there for other programs' viewers and the page never reads it back: its block is
+// stepped over on disk and left out of the bytes. None when the file cannot be read whole, is larger than a page file
+// can be, or does not fit into memory.
+std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
+    size = 0;
+    int64_t length = FileGetSize(fd);
+    if (length <= 0 || length > kPageImageMax) return nullptr;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
+    if (!bytes) return nullptr;
+    uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
+    // FileGetSize leaves the descriptor at the start.
+    if (!ReadFully(fd, bytes.get(), window)) return nullptr;
+    uint32_t start = 0;
+    uint64_t dataEnd = 0;
+    constexpr std::string_view kEnd = "END\n";
+    if (FindPreviewBlock(bytes.get(), window, start, dataEnd) && start >= kEnd.size() &&
+        dataEnd + kEnd.size() <= uint64_t(length) && FileSeek(fd, int64_t(dataEnd), kFileSeekSet) == int64_t(dataEnd)) {
+        // The rest of the file goes right behind the bytes before the preview, its END line over their last four
+        // bytes, which are put back once the line is seen.
+        uint8_t* to = bytes.get() + start - kEnd.size();
+        uint8_t kept[kEnd.size()];
+        std::memcpy(kept, to, kEnd.size());
+        int64_t rest = length - int64_t(dataEnd);
+        if (!ReadFully(fd, to, rest)) return nullptr;
+        if (std::memcmp(to, kEnd.data(), kEnd.size()) == 0) {
+            std::memcpy(to, kept, kEnd.size());
+            size = uint32_t(int64_t(start) + rest - int64_t(kEnd.size()));
+            return bytes;
+        }
+        // A preview block that does not end as written: the whole file, for the reader to judge.
+        if (FileSeek(fd, 0, kFileSeekSet) != 0) return nullptr;
+        window = 0;
+    }
+    if (!ReadFully(fd, bytes.get() + window, length - int64_t(window))) return nullptr;
+    size = uint32_t(length);
+    return bytes;
+}
+
+} // namespace
+
 OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
-    FileSeek(fd, 0, kFileSeekSet);
-    DataBuffer* data = FileReadAll(fd);
-    if (!data) return kStatusFileDamaged;
-    OSStatusCode status = DocReadImage(DataBytes(data), int32_t(DataLength(data)), g);
-    ReleaseRef(data);
-    return status;
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> image = ReadPageImage(fd, size);
+    if (!image) return kStatusFileDamaged;
+    return DocReadImage(image.get(), int32_t(size), g);
 }
 
 // The status of a page file that could not be opened: "not found" only when there is no such file; a file that is

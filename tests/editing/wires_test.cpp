@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/object_items.h"
@@ -140,4 +141,81 @@ TEST_F(Wires, UndoOfAFollowingMoveRestoresTheWiresByteForByte) {
     EXPECT_EQ(Image(), before);
     UndoPerform(g);
     EXPECT_EQ(Image(), after);
+}
+
+// The marking pass looks only at the objects near each moving end. On a dense page of wires, chains, diagonals,
+// junctions, curves, polygons and terminals, it must mark exactly what marking each moving object on its own (which
+// walks every object of the page) marks: the same follow bits on the same items, the same marked entries.
+TEST_F(Wires, MarkingNearTheMovingEndsMarksWhatAWalkOverEveryObjectMarks) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto at = [&] { return float(20 * next(40)); }; // a lattice, so that ends meet
+    std::vector<int32_t> movers;
+    for (int k = 0; k < 600; ++k) {
+        float x = at(), y = at();
+        int32_t i = 0;
+        switch (next(8)) {
+        case 0:
+            i = Line(x, y, at(), y);
+            break; // horizontal
+        case 1:
+            i = Line(x, y, x, at());
+            break; // vertical
+        case 2: {
+            float d = float(20 * next(6));
+            i = Line(x, y, x + d, y + d);
+            break;
+        } // 45 degrees
+        case 3:
+            i = Line(x, y, at(), at());
+            break; // slanted, often long
+        case 4:
+            i = PointObject(x, y);
+            break;
+        case 5:
+            i = Curve({x, y}, {x + 7, y + 30}, {at(), at()});
+            break;
+        case 6:
+            i = Poly({{x, y}, {x + 13, y + 29}, {at(), at()}});
+            break;
+        default:
+            i = Symbol(x - 5, y - 5, 10, 10, next(2) ? 0x300 : 0x100);
+            break;
+        }
+        if (ObjStatusKind(Entry(i)->status) != kKindBegSymbol && next(5) == 0) movers.push_back(i);
+    }
+    Line(-30000, 5, 30000, 5); // far longer than any neighbourhood: looked for the slow way
+    for (int32_t i : movers)
+        Entry(i)->status |= kStatusSelected;
+    g->selCount = int32_t(movers.size());
+
+    auto marks = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t i = 1; i <= Count(); ++i) {
+            out.push_back(Entry(i)->status & kFollowMark);
+            for (uint8_t* item = ObjItemFirst(g, Entry(i)->offset); item; item = ObjItemNext(g, Entry(i)->offset, item))
+                out.push_back(ItemCode(item) & kFollowBits);
+        }
+        return out;
+    };
+    GraphicWireModeBegin(g, kWindowWiresFollow);
+    WireFollowBegin(g);
+    std::vector<uint32_t> indexed = marks();
+    WireFollowEnd(g);
+    std::vector<uint32_t> cleared = marks();
+    ASSERT_EQ(std::count_if(cleared.begin(), cleared.end(), [](uint32_t m) { return m != 0; }), 0);
+
+    GraphicWireModeBegin(g, kWindowWiresFollow);
+    for (int32_t i : movers)
+        ObjMarkAttached(g, Entry(i));
+    std::vector<uint32_t> walked = marks();
+    WireFollowEnd(g);
+
+    EXPECT_GT(std::count_if(walked.begin(), walked.end(), [](uint32_t m) { return m != 0; }), 100);
+    ASSERT_EQ(indexed.size(), walked.size());
+    for (size_t k = 0; k < walked.size(); ++k)
+        ASSERT_EQ(indexed[k], walked[k]) << "at word " << k;
 }

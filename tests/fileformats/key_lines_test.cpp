@@ -1,6 +1,7 @@
 // Key/value lines and the file header: exact bytes written, lines parsed back, numbers tokenized, blocks bounded.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,58 @@ TEST(KeyLines, NumberTextsFollowTheirRules) {
     EXPECT_EQ(KeyNumberFromText("0x10"), 16);
     EXPECT_EQ(KeyNumberFromText("abc"), 0);
     EXPECT_EQ(KeyNumberFromText("inf"), 0);
+}
+
+// Short decimals take a quicker way than the full conversion; both must give the same double, bit for bit, for
+// every form a file may hold: signs, leading and trailing zeros, a point at either end, 15 digits and more.
+TEST(KeyLines, ShortDecimalsReadAsTheFullConversionReadsThem) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "7",
+                                      "-37.5",
+                                      "120.",
+                                      ".5",
+                                      "-.25",
+                                      "0.1",
+                                      "0.3",
+                                      "2.675",
+                                      "1.005",
+                                      "0.0001",
+                                      "00012.50",
+                                      "999999999999999",
+                                      "9007199254740993",
+                                      "123456789012345.6",
+                                      "0.000000000000001",
+                                      "1.7976931348623157",
+                                      "12abc",
+                                      "1.2.3",
+                                      "5-",
+                                      "4e2",
+                                      "-",
+                                      "."};
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 9) % n;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string t = next(3) == 0 ? "-" : "";
+        int whole = int(next(10)), part = int(next(10));
+        for (int d = 0; d < whole; ++d)
+            t += char('0' + next(10));
+        if (part > 0 || next(4) == 0) t += '.';
+        for (int d = 0; d < part; ++d)
+            t += char('0' + next(10));
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double expected = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), expected, std::chars_format::general);
+        if (ec != std::errc()) expected = 0;
+        double got = KeyNumberFromText(t);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << "\"" << t << "\" read " << got << ", not " << expected;
+    }
 }
 
 // Numbers from a file may lie far beyond any drawing: reading holds them to the float range, the writer puts any

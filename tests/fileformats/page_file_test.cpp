@@ -402,3 +402,56 @@ TEST_F(PageFile, AListWritesOnlyColumnsThatHoldTheirHead) {
     EXPECT_EQ(columns, 1u);
     EXPECT_NE(bytes.find("\nwidth 30\n"), std::string::npos);
 }
+
+// A page file read from disk leaves its preview block there; what it reads must be what the reader makes of the
+// whole file, also where the preview block is not as written: a data count off by one either way or beyond the end,
+// an empty preview, no preview, the END line missing, the preview after the header, the file cut inside it.
+TEST_F(PageFile, APageReadWithoutItsPreviewEqualsTheWholeFileRead) {
+    GraphicHandle g(MakeSamplePage());
+    ASSERT_EQ(DocWritePage(folder.string(), g.get(), 1), 0);
+    std::string good = ReadBytes(folder / "0001.vrd");
+    size_t preview = good.find("PREVIEW pdf\ndata ");
+    ASSERT_NE(preview, std::string::npos);
+    size_t countAt = preview + 17, countEnd = good.find('\n', countAt);
+    long count = std::stol(good.substr(countAt, countEnd - countAt));
+    ASSERT_GT(count, 0);
+    size_t dataEnd = countEnd + 1 + size_t(count) + 1;
+    ASSERT_EQ(good.substr(dataEnd, 4), "END\n");
+    auto withCount = [&](long n) { return good.substr(0, countAt) + std::to_string(n) + good.substr(countEnd); };
+    size_t header = good.find("HEADER\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool intact = false; // the page's sections are all there as written
+    } cases[] = {
+        {"as written", good, true},
+        {"count one short", withCount(count - 1)},
+        {"count one over", withCount(count + 1)},
+        {"count beyond the end", withCount(long(good.size()) * 2)},
+        {"empty preview", good.substr(0, countAt) + "0\nEND\n" + good.substr(dataEnd + 4), true},
+        {"no preview", good.substr(0, preview) + good.substr(dataEnd + 4), true},
+        {"no END line", good.substr(0, dataEnd) + good.substr(dataEnd + 4)},
+        {"after the header",
+         good.substr(0, preview) + good.substr(dataEnd + 4, header - dataEnd - 4) +
+             good.substr(preview, dataEnd + 4 - preview) + good.substr(header),
+         true},
+        {"cut inside the preview", good.substr(0, countEnd + 1 + size_t(count) / 2)},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(folder / "0002.vrd", c.bytes);
+        GraphicHandle whole = NewTestPage();
+        OSStatusCode expected =
+            DocReadImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(c.bytes.size()), whole.get());
+        if (expected == kStatusOK) DocReadFinish(whole.get());
+        GraphicHandle read = NewTestPage();
+        OSStatusCode status = DocReadFile((folder / "0002.vrd").string(), read.get());
+        EXPECT_EQ(status, expected) << c.what;
+        if (status == kStatusOK && expected == kStatusOK) {
+            EXPECT_EQ(DumpPage(read.get()), DumpPage(whole.get())) << c.what;
+        }
+        if (c.intact) {
+            EXPECT_EQ(status, kStatusOK) << c.what;
+            EXPECT_EQ(DumpPage(whole.get()), DumpPage(g.get())) << c.what;
+        }
+    }
+}
