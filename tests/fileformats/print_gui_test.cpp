@@ -19,6 +19,7 @@
 #include "core/project.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "platform/app.h"
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "platform/pdf.h"
@@ -289,6 +290,34 @@ TEST_F(PrintSample, PrintDialogWithTheFilePrinterWritesThePdf) {
     std::filesystem::create_directories(artifacts);
     std::filesystem::copy_file(pdf, artifacts + "/print_dialog_to_file.pdf",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A print from inside the program's run leaves no loop of the print service behind: Quit then ends the run.
+TEST_F(PrintSample, QuitAfterAPrintEndsTheRun) {
+    std::string pdf = temp / "before quit.pdf";
+    OSStatusCode printed = kStatusSilent;
+    bool quitAnswered = false;
+    AppHandlers handlers;
+    handlers.quitRequested = [&] {
+        quitAnswered = true;
+        return true;
+    };
+    handlers.openApplication = [&] {
+        PrintDialogUser user(pdf);
+        printed = PrintProjectPages(record, &job);
+        EXPECT_TRUE(AppRequestQuit());
+    };
+    setenv("ORVANTA_NON_UNIQUE", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    AppConfig config;
+    config.applicationId = "com.brenlow.orvanta.printquittest";
+    config.placeholderWindow = false;
+    std::string arg0 = "fileformats_gui_tests";
+    char* argv[] = {arg0.data(), nullptr};
+    EXPECT_EQ(AppRun(config, handlers, 1, argv), 0);
+    EXPECT_EQ(printed, kStatusOK);
+    EXPECT_TRUE(quitAnswered);
+    EXPECT_EQ(PdfPages(pdf), 2u);
 }
 
 // A job the print service cannot carry out (the file's folder does not exist) is told with the job's name.
