@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,12 +26,14 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "platform/win_internal.h"
 #include "render/translation.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "texts/text_lookup.h"
 #include "ui/menu_build.h"
 
@@ -113,6 +116,22 @@ struct SymbolWindow {
     GraphicWindowRecord record{};
     Win* win = nullptr;
 };
+
+// The window as the screen shows it, frame and menu bar included, written into the build folder.
+bool WriteScreenPNG(Win* w, const std::string& name) {
+    if (!WinRunUntil([&] { return gtk_widget_get_mapped(w->window); }, 5)) return false;
+    for (int i = 0; i < 20; ++i)
+        WinProcessEvents();
+    GdkWindow* window = gtk_widget_get_window(w->window);
+    GdkPixbuf* shot =
+        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+    if (!shot) return false;
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "shell";
+    std::filesystem::create_directories(folder);
+    bool written = gdk_pixbuf_save(shot, (folder / name).c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return written;
+}
 
 bool IsOpen(Win* w) {
     for (Win* x : WinList())
@@ -443,10 +462,13 @@ TEST_F(AppStartup, TheStartWindowStandsInForTheDocumentWindowsOnly) {
     };
     AppEventOpenApplication();
     EXPECT_EQ(shown(), "start ");
+    ASSERT_EQ(WinList().size(), 1u);
+    EXPECT_TRUE(WriteScreenPNG(WinList().front(), "start-window.png"));
     SymbolWindow first("First", false);
     EXPECT_EQ(shown(), "start ") << "a window not yet shown";
     WinSelect(first.win);
     EXPECT_EQ(shown(), "First ");
+    EXPECT_TRUE(WriteScreenPNG(first.win, "document-window.png")) << "its menu bar";
     SymbolWindow second("Second", false);
     WinSelect(second.win);
     EXPECT_EQ(shown(), "Second First ");
