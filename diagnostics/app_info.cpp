@@ -401,8 +401,10 @@ void AppInfoOpen(Win* window, int32_t dialogId) {
     Win* dialog = DialogCreate(GfxRect{0, 0, kWidth, kHeight}, dialogId, 8);
     if (!dialog) return;
     View* view = WinGetContentView(dialog);
-    DialogAddOKButton(
+    View* ok = DialogAddOKButton(
         dialog, dialogId, [](View* button, int, void*) { AppInfoClose(button); }, nullptr);
+    // The viewer only shows: Escape closes it as its one button does.
+    WinSetCancelButton(dialog, ok);
 
     View* popup = DialogAddPopup(view, GfxRect{20, 20, 200, 20}, kAppInfoTopicTag, AppInfoTopicMenu(kAppInfoTextGroup));
     DialogSetHandler(

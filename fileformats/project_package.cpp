@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -307,8 +308,14 @@ OSStatusCode ProOpenMain(const std::string& folder) {
         return kStatusCannotOpen;
     }
     uint8_t header[kFileHeaderSize];
-    OSStatusCode status = kStatusCannotOpen;
-    if (FileReadHeader(fd, header) == kFileVersionText) status = ProReadFile(fd);
+    uint32_t version = FileReadHeader(fd, header);
+    uint32_t type = 0;
+    std::memcpy(&type, header + 4, 4);
+    // An index of another version cannot be opened; a file that is there but is no index at all is told as
+    // unreadable, not as missing.
+    OSStatusCode status = version == kFileVersionText ? ProReadFile(fd)
+                          : type == kFileTypeProject  ? kStatusCannotOpen
+                                                      : kStatusFileDamaged;
     FileClose(fd);
     if (status == kStatusOK)
         ProReadFinish();

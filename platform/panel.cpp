@@ -66,6 +66,17 @@ gboolean FilterAccepts(const GtkFileFilterInfo* info, gpointer data) {
     return options->allowedTypes.empty() || HasType(options->allowedTypes, LowerExtension(info->filename));
 }
 
+gboolean DocumentFilterAccepts(const GtkFileFilterInfo* info, gpointer data) {
+    const auto* options = static_cast<const PanelOptions*>(data);
+    if (!info->filename) return TRUE;
+    std::error_code ec;
+    std::string ext = LowerExtension(info->filename);
+    if (std::filesystem::is_directory(info->filename, ec))
+        return !HasType(options->packageTypes, ext) || HasType(options->documentTypes, ext);
+    return HasType(options->documentTypes, ext) &&
+           (options->allowedTypes.empty() || HasType(options->allowedTypes, ext));
+}
+
 void FolderChanged(GtkFileChooser* chooser, gpointer data) {
     auto* run = static_cast<OpenRun*>(data);
     gchar* folder = gtk_file_chooser_get_current_folder(chooser);
@@ -137,7 +148,18 @@ std::vector<std::string> PanelChooseFiles(const PanelOptions& options) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_add_custom(filter, GTK_FILE_FILTER_FILENAME, FilterAccepts, const_cast<PanelOptions*>(&options),
                                    nullptr);
-        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+        if (options.documentTypes.empty()) {
+            gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), filter);
+        } else {
+            GtkFileFilter* documents = gtk_file_filter_new();
+            gtk_file_filter_set_name(documents, options.documentFilterName.c_str());
+            gtk_file_filter_add_custom(documents, GTK_FILE_FILTER_FILENAME, DocumentFilterAccepts,
+                                       const_cast<PanelOptions*>(&options), nullptr);
+            gtk_file_filter_set_name(filter, "*");
+            gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), documents);
+            gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+            gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), documents);
+        }
         g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(FolderChanged), &run);
         int response = gtk_dialog_run(GTK_DIALOG(dialog));
         g_signal_handlers_disconnect_by_data(dialog, &run);

@@ -16,7 +16,11 @@ struct PanelOptions {
     std::vector<std::string> allowedTypes;
     // Folders with these extensions are documents: they are chosen, not opened ("vrf" projects, "vrl" libraries).
     std::vector<std::string> packageTypes;
-    bool multiple = false;   // open panel: several files at once
+    bool multiple = false; // open panel: several files at once
+    // Open panel: a filter under this name showing only files and packages of these types (folders to browse
+    // included) is offered first, every file the panel accepts second; no types: no choice of filters.
+    std::string documentFilterName;
+    std::vector<std::string> documentTypes;
     std::string defaultName; // save panel
 };
 

@@ -1,11 +1,18 @@
-// Print sessions on GtkPrintOperation: page format and settings kept as GtkPageSetup and GtkPrintSettings, the
+// Print sessions on the toolkit's printing: page format and settings kept as GtkPageSetup and GtkPrintSettings, the
 // toolkit's Page Setup and Print dialogs, and the job run with every chosen page drawn through a GfxContext.
+//
+// The Print dialog is the toolkit's print dialog run on its own, and the job that follows is one print job on the
+// printer chosen there. The program walks its own page numbers, which a print operation would read as sheet numbers
+// of its own: a print operation only serves unattended jobs, which take their pages from a script.
 #include "platform/print.h"
 
 #include "platform/gfx_context.h"
 #include "platform/win_internal.h"
 
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +26,8 @@ struct PrintSession {
     double scale = 100;                   // percent
     PrintSettingsValues values;
     std::string jobName;
-    std::string pdfPath; // a scripted answer sends the job into this file
+    std::string pdfPath;           // a scripted answer sends the job into this file
+    GtkPrinter* printer = nullptr; // the printer chosen in the Print dialog; owned
 };
 
 namespace {
@@ -84,22 +92,6 @@ void PrintDrawPageSignal(GtkPrintOperation* op, GtkPrintContext* context, int pa
     }
 }
 
-struct DialogCapture {
-    GtkPrintSettings* settings = nullptr; // the settings as the dialog left them
-    GtkPageSetup* setup = nullptr;
-};
-
-// The Print dialog's choices are taken when the job would begin, and the job is stopped there: the program walks
-// its own page numbers, which the toolkit would otherwise read as sheet numbers of this operation.
-void PrintCaptureSignal(GtkPrintOperation* op, GtkPrintContext*, gpointer data) {
-    auto* capture = static_cast<DialogCapture*>(data);
-    if (GtkPrintSettings* chosen = gtk_print_operation_get_print_settings(op))
-        capture->settings = gtk_print_settings_copy(chosen);
-    if (GtkPageSetup* setup = gtk_print_operation_get_default_page_setup(op))
-        capture->setup = gtk_page_setup_copy(setup);
-    gtk_print_operation_cancel(op);
-}
-
 void PrintApplyAnswer(PrintSession* s, const PrintDialogAnswer& a) {
     if (a.copies) s->values.copies = a.copies;
     if (a.firstPage) s->values.firstPage = a.firstPage;
@@ -142,6 +134,7 @@ void PrintSessionRelease(PrintSession* s) {
     if (!s) return;
     if (s->setup) g_object_unref(s->setup);
     if (s->settings) g_object_unref(s->settings);
+    if (s->printer) g_object_unref(s->printer);
     delete s;
 }
 
@@ -233,6 +226,8 @@ bool PrintSessionPageSetupDialog(PrintSession* s) {
 
 bool PrintSessionPrintDialog(PrintSession* s) {
     if (!s) return false;
+    if (s->printer) g_object_unref(s->printer);
+    s->printer = nullptr;
     if (!gDialogScript.empty()) {
         PrintDialogAnswer a = gDialogScript.front();
         gDialogScript.pop_front();
@@ -241,7 +236,6 @@ bool PrintSessionPrintDialog(PrintSession* s) {
         return true;
     }
     s->pdfPath.clear();
-    GtkPrintOperation* op = PrintMakeOperation(s);
     gtk_print_settings_set_n_copies(s->settings, int(s->values.copies));
     if (s->values.lastPage == 0xFFFFFFFFu) {
         gtk_print_settings_set_print_pages(s->settings, GTK_PRINT_PAGES_ALL);
@@ -250,31 +244,147 @@ bool PrintSessionPrintDialog(PrintSession* s) {
         gtk_print_settings_set_print_pages(s->settings, GTK_PRINT_PAGES_RANGES);
         gtk_print_settings_set_page_ranges(s->settings, &range, 1);
     }
-    gtk_print_operation_set_print_settings(op, s->settings);
-    // Page numbers reach 9999: the dialog takes any of them.
-    gtk_print_operation_set_n_pages(op, 9999);
-    DialogCapture capture;
-    g_signal_connect(op, "begin-print", G_CALLBACK(PrintCaptureSignal), &capture);
-    gtk_print_operation_run(op, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, nullptr, nullptr);
-    g_object_unref(op);
-    if (!capture.settings) {
-        if (capture.setup) g_object_unref(capture.setup);
-        return false;
+    Win* front = WinGetActive();
+    GtkWindow* parent = front && front->window ? GTK_WINDOW(front->window) : nullptr;
+    GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
+    GtkPrintUnixDialog* pd = GTK_PRINT_UNIX_DIALOG(dialog);
+    // The program makes the copies and the PDF or PostScript itself; page numbers reach 9999.
+    gtk_print_unix_dialog_set_manual_capabilities(
+        pd, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                                 GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS));
+    gtk_print_unix_dialog_set_settings(pd, s->settings);
+    gtk_print_unix_dialog_set_page_setup(pd, s->setup);
+    if (!s->jobName.empty()) gtk_window_set_title(GTK_WINDOW(dialog), s->jobName.c_str());
+    int response = gtk_dialog_run(GTK_DIALOG(dialog));
+    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(pd);
+    bool accepted = response == GTK_RESPONSE_OK && printer;
+    if (accepted) {
+        s->printer = GTK_PRINTER(g_object_ref(printer));
+        GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(pd);
+        PrintReadChoices(s, chosen);
+        g_object_unref(s->settings);
+        s->settings = chosen;
+        if (gtk_print_unix_dialog_get_page_setup_set(pd)) {
+            g_object_unref(s->setup);
+            s->setup = gtk_page_setup_copy(gtk_print_unix_dialog_get_page_setup(pd));
+        }
     }
-    PrintReadChoices(s, capture.settings);
-    g_object_unref(s->settings);
-    s->settings = capture.settings;
-    if (capture.setup) {
-        g_object_unref(s->setup);
-        s->setup = capture.setup;
-    }
-    return true;
+    gtk_widget_destroy(dialog);
+    return accepted;
 }
+
+namespace {
+
+struct JobSent {
+    bool done = false;
+    bool failed = false;
+};
+
+void PrintJobSent(GtkPrintJob*, gpointer data, const GError* error) {
+    auto* sent = static_cast<JobSent*>(data);
+    sent->failed = error != nullptr;
+    sent->done = true;
+}
+
+// The job on the printer chosen in the Print dialog: every page drawn on the paper of the session's format, the
+// copies made here, and the job handed to the printer. A file printer writes under a temporary name, which takes the
+// chosen name once the file is whole.
+int PrintRunOnPrinter(PrintSession* s, int pageCount, const std::function<int(GfxContext*, int)>& draw) {
+    GtkPrintSettings* settings = gtk_print_settings_copy(s->settings);
+    gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_ALL);
+    gtk_print_settings_set_scale(settings, 100);
+    gtk_print_settings_set_n_copies(settings, int(s->values.copies));
+    std::string target, temp;
+    const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    if (uri && gtk_printer_is_virtual(s->printer)) {
+        if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
+            target = path;
+            g_free(path);
+            temp = target + ".tmp" + std::to_string(getpid());
+            if (gchar* tempUri = g_filename_to_uri(temp.c_str(), nullptr, nullptr)) {
+                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, tempUri);
+                g_free(tempUri);
+            } else {
+                temp.clear();
+            }
+        }
+    }
+    const char* title = s->jobName.empty() ? "Print" : s->jobName.c_str();
+    GtkPrintJob* job = gtk_print_job_new(title, s->printer, settings, s->setup);
+    g_object_unref(settings);
+    GError* error = nullptr;
+    cairo_surface_t* surface = gtk_print_job_get_surface(job, &error);
+    if (!surface) {
+        if (error) g_error_free(error);
+        g_object_unref(job);
+        return kPrintErrorFailed;
+    }
+    int copies = std::max(1, gtk_print_job_get_num_copies(job));
+    bool collate = gtk_print_job_get_collate(job);
+    double paperW = gtk_page_setup_get_paper_width(s->setup, GTK_UNIT_POINTS);
+    double paperH = gtk_page_setup_get_paper_height(s->setup, GTK_UNIT_POINTS);
+    cairo_t* cr = cairo_create(surface);
+    int status = 0;
+    int sheets = pageCount * copies;
+    for (int sheet = 0; sheet < sheets && status == 0; ++sheet) {
+        int page = collate ? sheet % pageCount : sheet / copies;
+        switch (cairo_surface_get_type(surface)) {
+        case CAIRO_SURFACE_TYPE_PDF:
+            cairo_pdf_surface_set_size(surface, paperW, paperH);
+            break;
+        case CAIRO_SURFACE_TYPE_PS:
+            cairo_ps_surface_set_size(surface, paperW, paperH);
+            break;
+        default:
+            break;
+        }
+        cairo_save(cr);
+        GfxCairoOptions options;
+        options.flipped = false;
+        options.height = paperH;
+        options.mergeStrokes = true;
+        GfxContext* ctx = GfxContextCreateForCairo(cr, options);
+        if (!ctx) {
+            status = kPrintErrorFailed;
+        } else {
+            double k = s->scale / 100.0;
+            GfxConcatCTM(ctx, GfxMatrixMakeScale(k, k));
+            status = draw(ctx, page);
+            GfxContextRelease(ctx);
+        }
+        cairo_restore(cr);
+        cairo_show_page(cr);
+    }
+    bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    drawn = drawn && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    JobSent sent;
+    gtk_print_job_send(job, PrintJobSent, &sent, nullptr);
+    while (!sent.done)
+        gtk_main_iteration_do(TRUE);
+    g_object_unref(job);
+    bool placed = true;
+    if (!temp.empty()) {
+        std::error_code fsError;
+        placed = status == 0 && drawn && !sent.failed && std::filesystem::exists(temp, fsError);
+        if (placed) std::filesystem::rename(temp, target, fsError);
+        placed = placed && !fsError;
+        if (!placed) std::filesystem::remove(temp, fsError);
+    }
+    if (status != 0) return status;
+    if (!drawn || sent.failed || !placed) return kPrintErrorFailed;
+    gLastJobPages = pageCount;
+    return 0;
+}
+
+} // namespace
 
 int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(GfxContext*, int)>& draw) {
     if (!s) return kPrintErrorFailed;
     gLastJobPages = 0;
     if (pageCount <= 0) return 0;
+    if (s->printer) return PrintRunOnPrinter(s, pageCount, draw);
     GtkPrintOperation* op = PrintMakeOperation(s);
     GtkPrintSettings* settings = gtk_print_settings_copy(s->settings);
     // The program chose its pages already; the toolkit prints every one it is given, at actual size.

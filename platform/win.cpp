@@ -12,6 +12,11 @@
 namespace {
 
 std::vector<Win*> gWins; // front to back, hidden windows included
+std::function<void()> gShownObserver;
+
+void WinTellShown() {
+    if (gShownObserver) gShownObserver();
+}
 Win* gActiveWin = nullptr;
 int64_t gScriptedModifiers = -1;
 std::deque<WinTrackStep> gTrackScript;
@@ -859,6 +864,7 @@ void WinDispose(Win* win) {
     gtk_widget_destroy(win->window);
     delete win;
     if (wasActive) WinActivateNextVisible();
+    WinTellShown();
 }
 
 void WinSetRefCon(Win* win, void* refCon) {
@@ -1015,6 +1021,7 @@ void WinShow(Win* win) {
     win->visible = true;
     gtk_widget_show(win->window);
     if (!gActiveWin) WinSetActive(win);
+    WinTellShown();
 }
 
 void WinHide(Win* win) {
@@ -1022,6 +1029,7 @@ void WinHide(Win* win) {
     win->visible = false;
     gtk_widget_hide(win->window);
     if (gActiveWin == win) WinActivateNextVisible();
+    WinTellShown();
 }
 
 bool WinIsVisible(const Win* win) {
@@ -1030,10 +1038,12 @@ bool WinIsVisible(const Win* win) {
 
 void WinSelect(Win* win) {
     if (!win) return;
+    bool shown = !win->visible;
     win->visible = true;
     WinMoveToFront(win);
     gtk_window_present(GTK_WINDOW(win->window));
     WinSetActive(win);
+    if (shown) WinTellShown();
 }
 
 void WinSendBehind(Win* win, Win* behind) {
@@ -1060,6 +1070,10 @@ View* WinGetContentView(const Win* win) {
 
 Win* ViewGetWindow(const View* view) {
     return view ? view->win : nullptr;
+}
+
+void WinSetShownObserver(std::function<void()> observer) {
+    gShownObserver = std::move(observer);
 }
 
 std::vector<Win*> WinList() {

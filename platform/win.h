@@ -246,6 +246,9 @@ Win* ViewGetWindow(const View* view);
 
 // The window list, front to back, hidden windows included.
 std::vector<Win*> WinList();
+// Called after a window was shown, hidden or disposed of, so that the program can keep a window on screen; none by
+// default.
+void WinSetShownObserver(std::function<void()> observer);
 // The frontmost window of the class (visible ones only when asked); null when none.
 Win* WinFrontOfClass(WinClass windowClass, bool visibleOnly);
 // The window behind the given one in the list, whatever its class or visibility; null at the end.

@@ -179,7 +179,8 @@ void FileNewCommand() {
 }
 
 void FileOpenCommand() {
-    std::string path = PanelOpenFile("", 17);
+    // The program's own files are offered first; every other file that it opens or imports stays one filter away.
+    std::string path = PanelOpenDocument({"vrf", "vrd", "vrl", "vrs", "vrc", "vra"}, 17);
     if (!path.empty()) ShellOpenFiles({path});
 }
 
@@ -240,7 +241,10 @@ void FileOpenArticlesCommand() {
 
 void ProjectLifecycleInstall() {
     // The smaller editions keep single-page documents instead of one project.
-    if (EditionCurrent() != Edition::Zarvo) return;
+    if (EditionCurrent() != Edition::Zarvo) {
+        ShellSetOpenByKind({});
+        return;
+    }
     ShellSetOpenByKind(FileOpenByKind);
     WindowCloseSetOperation(kWindowSchematic, [](Win* window) { return int(ProjectCloseWindow(window)); });
     EditPageNumberSaveHook = [] { static_cast<void>(ProjectSave(ProjectWindow, 0)); };

@@ -37,6 +37,7 @@
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
+#include "shell/file_menu.h"
 #include "shell/menu_bar.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
@@ -487,11 +488,17 @@ std::vector<std::string> PageFileTypes() {
 
 namespace {
 
-// A page file of this program read into the drawing: 0 or the reader's status.
+// A page file of this program read into the drawing: 0 or the reader's status. Only a page file of another version
+// is too new; a file of another kind under the page file's extension is no page at all, which is told here (the
+// result is then silent).
 OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
     uint32_t version = FileReadVersion(file);
     if (version == 0) return kStatusCannotOpen;
-    return version == kFileVersionText ? DocReadFile(file, g) : kStatusBadVersion;
+    if (version == kFileVersionText) return DocReadFile(file, g);
+    uint32_t kind = FileReadKind(file);
+    if (kind == kFileTypePage || kind == FourCC("eDoc")) return kStatusBadVersion;
+    AlertFileMessage(file, kMessageCannotOpenDocument);
+    return kStatusSilent;
 }
 
 // An SVG file read into the drawing; points a path could not hold are told once the file is read.
@@ -548,7 +555,8 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
                                            : PageReadOwnFile(file, g);
     if (status != kStatusOK) {
         GraphicDispose(g);
-        return AlertFileError(file, kMessageOpenError, status);
+        // A silent status has been told already.
+        return status == kStatusSilent ? status : AlertFileError(file, kMessageOpenError, status);
     }
     PackedDate today = DateGetToday();
     g->pageNumber = int16_t(number);

@@ -11,6 +11,7 @@
 #include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/win.h"
+#include "shell/file_menu.h"
 #include "ui/alerts.h"
 #include "ui/menu_build.h"
 
@@ -38,9 +39,13 @@ void ShellSetOpenByKind(std::function<void(const std::string& path)> open) {
 }
 
 void ShellOpenFiles(const std::vector<std::string>& paths) {
-    if (!gOpenByKind) return;
-    for (const std::string& path : paths)
-        gOpenByKind(path);
+    for (const std::string& path : paths) {
+        // An edition that opens no documents of its own yet says so for each file instead of passing over it.
+        if (gOpenByKind)
+            gOpenByKind(path);
+        else
+            AlertFileMessage(path, kMessageNotInVariant);
+    }
 }
 
 void WindowCloseSetOperation(uint32_t kind, std::function<int(Win*)> close) {

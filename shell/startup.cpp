@@ -69,6 +69,9 @@ struct ShellEventHooks {
 
 ShellEventHooks gHooks;
 Win* gApplicationWindow = nullptr;
+bool gKeepWindowShown = false; // the start window stands in for the document windows while none is shown
+bool gKeepingWindowShown = false;
+bool gQuitClosing = false; // the quit closes every window: none is put in their place
 
 void ShellReadEventHooks() {
     gHooks = ShellEventHooks{};
@@ -144,6 +147,22 @@ void ShellOpenApplicationWindow() {
 
 int32_t ShellFrontWindowKind() {
     return int32_t(FrontWindowKind());
+}
+
+// A desktop without a menu bar of its own shows the menus in the document windows: the start window gives way to the
+// first document window shown, and comes back when the last one has gone, so that the program never runs without a
+// window the user can quit it from.
+void ShellKeepAWindowShown() {
+    if (!gKeepWindowShown || gKeepingWindowShown || gQuitClosing || FirstEventCounter >= 0) return;
+    gKeepingWindowShown = true;
+    bool documentShown = false;
+    for (Win* w : WinList())
+        if (w != gApplicationWindow && WinIsVisible(w) && GetWindowKind(w) != 0) documentShown = true;
+    if (documentShown && gApplicationWindow)
+        WinDispose(gApplicationWindow);
+    else if (!documentShown && !gApplicationWindow)
+        ShellOpenApplicationWindow();
+    gKeepingWindowShown = false;
 }
 
 } // namespace
@@ -290,7 +309,17 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
 }
 
 OSStatusCode AppEventQuit() {
-    return AppQuitClosingWindows();
+    gQuitClosing = true;
+    OSStatusCode status = AppQuitClosingWindows();
+    gQuitClosing = false;
+    // A cancelled quit may have closed the start window with the windows in front of the refusing one.
+    if (status != 0) ShellKeepAWindowShown();
+    return status;
+}
+
+void ShellKeepWindowShown(bool on) {
+    gKeepWindowShown = on;
+    WinSetShownObserver(on ? std::function<void()>(ShellKeepAWindowShown) : std::function<void()>());
 }
 
 int ShellMain(int argc, char** argv) {
@@ -321,7 +350,9 @@ int ShellMain(int argc, char** argv) {
         ShellEventHandled();
     };
     handlers.quitRequested = ShellQuitRequested;
+    ShellKeepWindowShown(true);
     int status = AppRun(config, handlers, argc, argv);
+    ShellKeepWindowShown(false);
 
     // A start that only handed its files to the running instance saw no event of its own: it stores nothing.
     if (FirstEventCounter == 0) StartedWithDefaults = true;

@@ -29,5 +29,8 @@ int AppEventOpenDocuments(const std::vector<std::string>& paths);
 int AppEventPrintDocuments(const std::vector<std::string>& paths);
 // Closes every window front to back; 0 when all closed, else the refusing status (128 cancelled).
 [[nodiscard]] OSStatusCode AppEventQuit();
+// On: from the first event on, the start window with the menu bar is shown while no document window is, and gives
+// way to the first document window shown. ShellMain switches it on for the run.
+void ShellKeepWindowShown(bool on);
 // Acts on the first open-application, open-documents or print-documents event of the run only.
 void AppFirstEvent();

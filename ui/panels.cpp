@@ -88,6 +88,19 @@ std::string PanelOpenFile(const std::string& type, int32_t panelCode) {
     return chosen.front();
 }
 
+std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    options.documentTypes = documentTypes;
+    ShortString name;
+    name.length = 0;
+    GetMiscText(name, 10, 0);
+    options.documentFilterName = ShortStringToStd(name);
+    std::vector<std::string> chosen = PanelChooseFiles(options);
+    if (chosen.empty()) return {};
+    PanelRememberFolder(chosen.front(), PanelSlot(panelCode));
+    return chosen.front();
+}
+
 std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.prompt.clear();

@@ -24,6 +24,8 @@ std::string PanelRememberFolder(const std::string& chosenFile, int slot);
 std::string PanelOpenFile(const std::string& type, int32_t panelCode);
 std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode);
 std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCode);
+// The open panel for any file, offering first a filter named after the program that shows the files of these types.
+std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int32_t panelCode);
 std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode);
 // A save panel without a type, with the code's message; the folder is not remembered.
 std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode);

@@ -15,13 +15,14 @@
 #include "platform/dialog.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "platform/win_gui_testutil.h"
 #include "shell/menu_bar.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "ui/about_box.h"
 #include "ui/dialog_toolkit.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -102,6 +103,19 @@ TEST_F(AppInfoViewer, TopicsIndexesAndTheStepperShowTheChosenRecordAndCarryRemem
     EXPECT_NE(seen.machine.find("CPU Type "), std::string::npos) << seen.machine;
     EXPECT_EQ(appInfos.topic, kInfoSymbol);
     EXPECT_TRUE(seen.written);
+}
+
+TEST_F(AppInfoViewer, EscapeClosesTheViewer) {
+    bool ended = false;
+    DialogScript({[&](Win* d) {
+                      ASSERT_TRUE(ShowAndWait(d));
+                      SendKey(d, GDK_KEY_Escape, 0);
+                      ended = d->modal && d->modal->stopped;
+                  },
+                  0});
+    AppInfoOpen(nullptr, kAppInfoDialog);
+    EXPECT_EQ(DialogScriptedLeft(), 0u);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(AppInfoViewer, AltAboutNeedsADocumentWindowAndPlainAboutShowsTheBoxUntilAClick) {

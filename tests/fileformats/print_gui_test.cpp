@@ -4,6 +4,8 @@
 #include "fileformats/print.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <chrono>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "core/project.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "platform/app.h"
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "platform/pdf.h"
@@ -38,6 +41,72 @@ int RunTool(const std::vector<std::string>& argv) {
     ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
     return r.started && r.exited ? r.exitStatus : -1;
 }
+
+// Answers the toolkit's own Print dialog as a user does: chooses the file printer with the file to write, waits until
+// the dialog has taken the printer and presses Print. A job that has not ended a minute after Print was pressed has
+// hung in the print service: the test ends there.
+struct PrintDialogUser {
+    std::string uri;
+    bool printerChosen = false;
+    bool pressed = false;
+    bool finished = false;
+    int ticks = 0;
+    int pressedAt = 0;
+    guint source = 0;
+
+    explicit PrintDialogUser(const std::string& path) {
+        gchar* u = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        uri = u;
+        g_free(u);
+        source = g_timeout_add(50, Tick, this);
+    }
+    ~PrintDialogUser() {
+        finished = true;
+        if (source) g_source_remove(source);
+    }
+
+    static GtkPrintUnixDialog* OpenDialog() {
+        GtkPrintUnixDialog* found = nullptr;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                found = GTK_PRINT_UNIX_DIALOG(w->data);
+        g_list_free(windows);
+        return found;
+    }
+
+    static gboolean Tick(gpointer data) {
+        auto* self = static_cast<PrintDialogUser*>(data);
+        ++self->ticks;
+        if (self->pressed) {
+            if (self->ticks - self->pressedAt > 1200) {
+                std::fprintf(stderr, "the print job did not end after the Print dialog was answered\n");
+                std::_Exit(3);
+            }
+            return G_SOURCE_CONTINUE;
+        }
+        GtkPrintUnixDialog* dialog = OpenDialog();
+        if (!dialog) return G_SOURCE_CONTINUE;
+        if (!self->printerChosen) {
+            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+            gtk_print_settings_set_printer(settings, "Print to File");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, self->uri.c_str());
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+            gtk_print_unix_dialog_set_settings(dialog, settings);
+            g_object_unref(settings);
+            self->printerChosen = true;
+            return G_SOURCE_CONTINUE;
+        }
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+        GtkWidget* print = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+        if (!printer || !gtk_printer_is_virtual(printer) || !print || !gtk_widget_is_sensitive(print))
+            return G_SOURCE_CONTINUE;
+        self->pressed = true;
+        self->pressedAt = self->ticks;
+        gtk_button_clicked(GTK_BUTTON(print));
+        return G_SOURCE_CONTINUE;
+    }
+};
 
 size_t PdfPages(const std::string& path) {
     PdfDoc* doc = PdfDocCreateWithFile(path);
@@ -199,6 +268,74 @@ TEST_F(PrintSample, ProjectPagesOfTheChosenRangePrintFittedToThePaper) {
     EXPECT_EQ(PdfPages(second), 1u);
     EXPECT_EQ(record->firstPage, 2u);
     EXPECT_EQ(record->lastPage, 2);
+}
+
+// File > Print through the toolkit's Print dialog with the file printer chosen: one job writes the PDF of every page.
+TEST_F(PrintSample, PrintDialogWithTheFilePrinterWritesThePdf) {
+    std::string pdf = temp / "printed to file.pdf";
+    {
+        PrintDialogUser user(pdf);
+        ASSERT_EQ(PrintProjectPages(record, &job), kStatusOK);
+        EXPECT_TRUE(user.pressed);
+    }
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    EXPECT_EQ(PdfPages(pdf), 2u);
+    std::string text = temp / "printed.txt";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
+    EXPECT_NE(ReadText(text).find("World"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(temp.FsPath()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+    std::string artifacts = std::string(TestBinaryDir()) + "/artifacts";
+    std::filesystem::create_directories(artifacts);
+    std::filesystem::copy_file(pdf, artifacts + "/print_dialog_to_file.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// A print from inside the program's run leaves no loop of the print service behind: Quit then ends the run.
+TEST_F(PrintSample, QuitAfterAPrintEndsTheRun) {
+    std::string pdf = temp / "before quit.pdf";
+    OSStatusCode printed = kStatusSilent;
+    bool quitAnswered = false;
+    AppHandlers handlers;
+    handlers.quitRequested = [&] {
+        quitAnswered = true;
+        return true;
+    };
+    handlers.openApplication = [&] {
+        PrintDialogUser user(pdf);
+        printed = PrintProjectPages(record, &job);
+        EXPECT_TRUE(AppRequestQuit());
+    };
+    setenv("ORVANTA_NON_UNIQUE", "1", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    AppConfig config;
+    config.applicationId = "com.brenlow.orvanta.printquittest";
+    config.placeholderWindow = false;
+    std::string arg0 = "fileformats_gui_tests";
+    char* argv[] = {arg0.data(), nullptr};
+    EXPECT_EQ(AppRun(config, handlers, 1, argv), 0);
+    EXPECT_EQ(printed, kStatusOK);
+    EXPECT_TRUE(quitAnswered);
+    EXPECT_EQ(PdfPages(pdf), 2u);
+}
+
+// A job the print service cannot carry out (the file's folder does not exist) is told with the job's name.
+TEST_F(PrintSample, PrintDialogJobThatFailsIsTold) {
+    std::string pdf = temp / "no such folder/out.pdf";
+    std::string told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told = a.message;
+        return 1;
+    });
+    {
+        PrintDialogUser user(pdf);
+        EXPECT_NE(PrintProjectPages(record, &job), kStatusOK);
+        EXPECT_TRUE(user.pressed);
+    }
+    EXPECT_NE(told.find("Sample"), std::string::npos) << told;
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(PrintSample, MarkedPagesOnlyAndNoneMarkedPrintsNothing) {

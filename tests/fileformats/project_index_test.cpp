@@ -99,7 +99,9 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
         {"cut before EOF", good.substr(0, good.size() - 4), 32},
         {"cut in the middle", good.substr(0, good.size() / 2), 32},
         {"header only", good.substr(0, 256), 32},
-        {"empty file", "", 34},
+        // A file that is no index is unreadable (32, "read error"), not missing (34, "not found").
+        {"empty file", "", 32},
+        {"a PNG image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(300, 'x'), 32},
         {"older version", good.substr(0, 8) + "v001" + good.substr(12), 34},
         {"absurd count", good.substr(0, 256) + "HEADER\nEND\nPAGES 2000000000\nPge 1\nEnd\nEND\nEOF\n", 32},
         {"negative count", good.substr(0, 256) + "SYMBOLS -5\nEND\nEOF\n", 32},
@@ -126,8 +128,7 @@ TEST_F(ProjectIndex, DamagedIndexesGiveAStatusAndNeverReadPastTheData) {
 
 // A page file name holds four digits: page 10001 would open and overwrite 0001.vrd, so such an index is damaged.
 TEST_F(ProjectIndex, PageNumbersOutsideOneTo9999AreDamage) {
-    std::filesystem::copy_file(std::filesystem::path(TestFixturesDir()) / "page_number_10001.vrm",
-                               folder / "main.vrm");
+    std::filesystem::copy_file(std::filesystem::path(TestFixturesDir()) / "page_number_10001.vrm", folder / "main.vrm");
     AlertScript(1);
     EXPECT_EQ(ProOpenMain(folder.string()), 32);
     EXPECT_EQ(AlertScriptedLeft(), 0u) << "the damage is shown";

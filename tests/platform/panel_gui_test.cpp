@@ -56,6 +56,76 @@ TEST(PanelGui, OpeningAPackageFolderChoosesIt) {
     EXPECT_EQ(chosen, std::vector<std::string>{(root / "Works.vrf").string()});
 }
 
+struct FiltersSeen {
+    std::vector<std::string> names;
+    std::string current;
+    std::vector<std::string> shownByCurrent; // of the files asked about
+    std::vector<std::string> asked;
+    bool seen = false;
+};
+
+// Reads the open panel's filters once it is on screen, then cancels it.
+gboolean ReadFiltersAndCancel(gpointer data) {
+    auto* seen = static_cast<FiltersSeen*>(data);
+    GtkFileChooser* chooser = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t; t = t->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(t->data) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+            chooser = GTK_FILE_CHOOSER(t->data);
+    g_list_free(tops);
+    if (!chooser) return G_SOURCE_CONTINUE;
+    GSList* filters = gtk_file_chooser_list_filters(chooser);
+    for (GSList* f = filters; f; f = f->next) {
+        const char* name = gtk_file_filter_get_name(GTK_FILE_FILTER(f->data));
+        seen->names.emplace_back(name ? name : "");
+    }
+    g_slist_free(filters);
+    if (GtkFileFilter* current = gtk_file_chooser_get_filter(chooser)) {
+        const char* name = gtk_file_filter_get_name(current);
+        seen->current = name ? name : "";
+        for (const std::string& path : seen->asked) {
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_FILENAME;
+            info.filename = path.c_str();
+            if (gtk_file_filter_filter(current, &info))
+                seen->shownByCurrent.push_back(path.substr(path.rfind('/') + 1));
+        }
+    }
+    seen->seen = true;
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    return G_SOURCE_REMOVE;
+}
+
+// An open panel for any file offers the program's files first, and every file as the other filter.
+TEST(PanelGui, TheOpenPanelOffersTheProgramsFilesFirst) {
+    ASSERT_TRUE(WinEnsureGtk());
+    TempFolder tmp;
+    std::filesystem::path root = tmp.Path();
+    std::filesystem::create_directory(root / "Works.vrf");
+    std::filesystem::create_directory(root / "Folder");
+    std::ofstream(root / "page.vrd") << "x";
+    std::ofstream(root / "notes.txt") << "x";
+    PanelOptions opts;
+    opts.title = "Open";
+    opts.startFolder = root.string();
+    opts.packageTypes = {"vrf", "vrl"};
+    opts.documentFilterName = "Orvanta";
+    opts.documentTypes = {"vrf", "vrd"};
+    FiltersSeen seen;
+    for (const char* name : {"Works.vrf", "Folder", "page.vrd", "notes.txt"})
+        seen.asked.push_back((root / name).string());
+    guint reader = g_timeout_add(50, ReadFiltersAndCancel, &seen);
+    guint guard = g_timeout_add(60000, CancelPanel, nullptr);
+    std::vector<std::string> chosen = PanelChooseFiles(opts);
+    g_source_remove(guard);
+    if (!seen.seen) g_source_remove(reader);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.names, (std::vector<std::string>{"Orvanta", "*"}));
+    EXPECT_EQ(seen.current, "Orvanta");
+    EXPECT_EQ(seen.shownByCurrent, (std::vector<std::string>{"Works.vrf", "Folder", "page.vrd"}));
+    EXPECT_TRUE(chosen.empty());
+}
+
 bool gEscapeSent = false;
 
 // Presses and releases Escape in the open panel once it is on screen.

@@ -4,6 +4,7 @@
 #include "shell/startup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,12 +26,14 @@
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "platform/win_internal.h"
 #include "render/translation.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "shell/shell_state.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "texts/text_lookup.h"
 #include "ui/menu_build.h"
 
@@ -48,6 +51,7 @@ protected:
         EditionSet(Edition::Zarvo);
     }
     void TearDown() override {
+        ShellKeepWindowShown(false);
         for (Win* w : WinList())
             WinDispose(w);
         WinScriptModifiers(-1);
@@ -112,6 +116,22 @@ struct SymbolWindow {
     GraphicWindowRecord record{};
     Win* win = nullptr;
 };
+
+// The window as the screen shows it, frame and menu bar included, written into the build folder.
+bool WriteScreenPNG(Win* w, const std::string& name) {
+    if (!WinRunUntil([&] { return gtk_widget_get_mapped(w->window); }, 5)) return false;
+    for (int i = 0; i < 20; ++i)
+        WinProcessEvents();
+    GdkWindow* window = gtk_widget_get_window(w->window);
+    GdkPixbuf* shot =
+        gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
+    if (!shot) return false;
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "shell";
+    std::filesystem::create_directories(folder);
+    bool written = gdk_pixbuf_save(shot, (folder / name).c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return written;
+}
 
 bool IsOpen(Win* w) {
     for (Win* x : WinList())
@@ -427,6 +447,72 @@ TEST_F(AppStartup, OnlyTheFirstEventOfTheRunOpensTheApplicationWindow) {
     AppEventOpenApplication();
     EXPECT_EQ(FirstEventCounter, -3);
     EXPECT_EQ(WinList().size(), windows);
+}
+
+// The window with the menu bar that the first event opens stands in for the document windows: it goes when one is
+// shown and comes back when the last has gone, also when it was closed itself; only the quit leaves no window.
+TEST_F(AppStartup, TheStartWindowStandsInForTheDocumentWindowsOnly) {
+    Start();
+    ShellKeepWindowShown(true);
+    auto shown = [] {
+        std::string text;
+        for (Win* w : WinList())
+            if (WinIsVisible(w)) text += (GetWindowKind(w) == 0 ? "start " : WinGetTitle(w) + " ");
+        return text;
+    };
+    AppEventOpenApplication();
+    EXPECT_EQ(shown(), "start ");
+    ASSERT_EQ(WinList().size(), 1u);
+    EXPECT_TRUE(WriteScreenPNG(WinList().front(), "start-window.png"));
+    SymbolWindow first("First", false);
+    EXPECT_EQ(shown(), "start ") << "a window not yet shown";
+    WinSelect(first.win);
+    EXPECT_EQ(shown(), "First ");
+    EXPECT_TRUE(WriteScreenPNG(first.win, "document-window.png")) << "its menu bar";
+    SymbolWindow second("Second", false);
+    WinSelect(second.win);
+    EXPECT_EQ(shown(), "Second First ");
+    WinDispose(first.win);
+    EXPECT_EQ(shown(), "Second ");
+    WinDispose(second.win);
+    EXPECT_EQ(shown(), "start ");
+    // The start window closed on its own, without the quit: it is put back.
+    ASSERT_EQ(WinList().size(), 1u);
+    WinDispose(WinList().front());
+    EXPECT_EQ(shown(), "start ");
+    // A quit cancelled at a modified window keeps that window and no start window beside it.
+    SymbolWindow modified("Modified", true);
+    WinSelect(modified.win);
+    AlertScript(2); // Cancel
+    EXPECT_EQ(AppEventQuit(), kStatusCancel);
+    EXPECT_EQ(shown(), "Modified ");
+    AlertScript(3); // Don't Save
+    EXPECT_EQ(AppEventQuit(), 0);
+    EXPECT_TRUE(WinList().empty()) << shown();
+}
+
+// The single-page editions do not open documents yet: each file handed to them is answered with the message that
+// this edition does not support it, by name.
+TEST_F(AppStartup, TheSinglePageEditionsSayTheyCannotOpenAFile) {
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        EditionSet(edition);
+        Start();
+        std::vector<AlertSpec> shown;
+        for (int i = 0; i < 2; ++i)
+            AlertScriptWith([&shown](const AlertSpec& a) {
+                shown.push_back(a);
+                return 1;
+            });
+        AppEventOpenDocuments({tmp_ / "page.vrd", tmp_ / "other.vrf"});
+        ASSERT_EQ(shown.size(), 2u) << int(edition);
+        EXPECT_NE(shown[0].message.find("page.vrd"), std::string::npos) << shown[0].message;
+        EXPECT_NE(shown[1].message.find("other.vrf"), std::string::npos) << shown[1].message;
+        EXPECT_EQ(shown[0].informative, "This document is not supported by this Orvanta variant!");
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
+        for (Win* w : WinList())
+            WinDispose(w);
+    }
 }
 
 TEST_F(AppStartup, PrintingRefusesFilesItCannotPrintByName) {

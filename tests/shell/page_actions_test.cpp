@@ -20,8 +20,8 @@
 #include "shell/file_menu.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
-#include "texts/text_lookup.h"
 #include "support/test_paths.h"
+#include "texts/text_lookup.h"
 
 namespace {
 
@@ -131,6 +131,11 @@ TEST_F(PageActions, InsertedFilesByKind) {
     std::ofstream(folder / "notes.doc") << "text";
     std::ofstream(folder / "Template") << "text";
     std::ofstream(folder / "drawing.PDF") << "%PDF-1.4";
+    // A picture renamed to the page file's extension is no page; a page file of a later version is too new.
+    std::ofstream(folder / "picture.vrd", std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << std::string(300, 'x');
+    std::ofstream(folder / "later.vrd", std::ios::binary)
+        << std::string("\0\0\1\0xDocv200", 12) << std::string(244, '\0') << "HEADER\nEND\nEOF\n";
     struct Case {
         std::string file;
         OSStatusCode status;
@@ -141,6 +146,8 @@ TEST_F(PageActions, InsertedFilesByKind) {
         {folder / "Template", kStatusSilent, 840, 0},
         {folder / "drawing.PDF", kStatusCannotOpen, 1024, kStatusCannotOpen},
         {folder / "missing.vrd", kStatusCannotOpen, 1024, kStatusCannotOpen},
+        {folder / "picture.vrd", kStatusSilent, 841, 0},
+        {folder / "later.vrd", kStatusBadVersion, 1024, kStatusBadVersion},
         {kCorpus + "damaged_truncated.vrd", kStatusFileDamaged, 1024, kStatusFileDamaged},
         {folder / "missing.SVG", kStatusCannotOpen, 1024, kStatusCannotOpen},
         {folder / "missing.dxf", kStatusCannotOpen, 1024, kStatusCannotOpen},

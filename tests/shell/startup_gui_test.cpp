@@ -68,16 +68,20 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     // opens the print dialog; a library is passed over silently, so the print cases hand libraries.
     FilesWriteAtomic(tmp / "print.vrl", "");
     FilesWriteAtomic(tmp / "other.vrl", "");
+    // The single-page editions answer every file they are asked to open with a message that waits for the user: only
+    // the fullest edition opens files here.
     struct Case {
         const char* what;
         std::vector<std::string> args;
         std::string log; // expected event log
+        bool opens = false;
     } cases[] = {
         {"no arguments", {}, "open-application\nquit\n"},
         {"files by absolute and relative path",
          {tmp / "project.vrf", "page with blank.vrf"},
-         "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrf") + "\nquit\n"},
-        {"a file after --", {"--", "print.vrf"}, "open-documents " + (tmp / "print.vrf") + "\nquit\n"},
+         "open-documents " + (tmp / "project.vrf") + " " + (tmp / "page with blank.vrf") + "\nquit\n",
+         true},
+        {"a file after --", {"--", "print.vrf"}, "open-documents " + (tmp / "print.vrf") + "\nquit\n", true},
         {"--print with files",
          {"--print", "print.vrl", tmp / "other.vrl"},
          "print-documents " + (tmp / "print.vrl") + " " + (tmp / "other.vrl") + "\nquit\n"},
@@ -85,6 +89,7 @@ TEST(Startup, EachProgramReceivesItsFirstEventAndQuitsCleanly) {
     };
     for (const char* program : kPrograms) {
         for (const Case& c : cases) {
+            if (c.opens && std::string(program) != "orvanta-zarvo") continue;
             std::string log = tmp / "events.log";
             FilesRemove(log);
             std::vector<std::string> argv = {ProgramPath(program)};
@@ -133,7 +138,8 @@ TEST(Startup, ASecondStartHandsItsFilesToTheRunningProgram) {
     if (!FilesExists(busDaemon)) GTEST_SKIP() << "no message bus daemon installed";
     TempFolder tmp;
     ASSERT_EQ(FilesMakeFolder(tmp / "elsewhere"), 0);
-    FilesWriteAtomic(tmp / "elsewhere/a.vrf", "");
+    std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", tmp / "elsewhere/a.vrf",
+                          std::filesystem::copy_options::recursive);
     // A library is printed without a dialog that would wait for the user.
     FilesWriteAtomic(tmp / "elsewhere/a.vrl", "");
     std::string socket = tmp / "bus";
@@ -150,25 +156,26 @@ TEST(Startup, ASecondStartHandsItsFilesToTheRunningProgram) {
     options.env.erase("ORVANTA_NON_UNIQUE");
     options.unsetEnv.push_back("ORVANTA_NON_UNIQUE");
     options.env["DBUS_SESSION_BUS_ADDRESS"] = address;
-    ChildProcess first({ProgramPath("orvanta-dornel")}, options);
+    ChildProcess first({ProgramPath("orvanta-zarvo")}, options);
     ASSERT_TRUE(WaitForText(log, "open-application\n", kTimeout));
 
     ChildOptions second = options;
     second.env["ORVANTA_EVENT_LOG"] = tmp / "second.log";
     second.workingFolder = tmp / "elsewhere";
-    ChildResult r = ChildProcess({ProgramPath("orvanta-dornel"), "a.vrf"}, second).Wait(kTimeout);
+    ChildResult r = ChildProcess({ProgramPath("orvanta-zarvo"), "a.vrf"}, second).Wait(kTimeout);
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitStatus, 0);
     std::string opened = "open-documents " + (tmp / "elsewhere/a.vrf") + "\n";
     EXPECT_TRUE(WaitForText(log, opened, kTimeout));
-    r = ChildProcess({ProgramPath("orvanta-dornel"), "--print", "a.vrl"}, second).Wait(kTimeout);
+    r = ChildProcess({ProgramPath("orvanta-zarvo"), "--print", "a.vrl"}, second).Wait(kTimeout);
     EXPECT_EQ(r.exitStatus, 0);
     std::string printed = "print-documents " + (tmp / "elsewhere/a.vrl") + "\n";
     EXPECT_TRUE(WaitForText(log, printed, kTimeout));
     EXPECT_FALSE(FilesExists(tmp / "second.log")) << "the second start must not handle events itself";
 
-    // Another edition is another program: it does not hand its files to this one.
-    r = ChildProcess({ProgramPath("orvanta-fennik"), "a.vrf"},
+    // Another edition is another program: it does not hand its files to this one (a library to print is passed
+    // over without a message).
+    r = ChildProcess({ProgramPath("orvanta-fennik"), "--print", "a.vrl"},
                      [&] {
                          ChildOptions o = second;
                          o.env["ORVANTA_QUIT_AFTER_EVENTS"] = "1";
@@ -176,7 +183,7 @@ TEST(Startup, ASecondStartHandsItsFilesToTheRunningProgram) {
                      }())
             .Wait(kTimeout);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(ReadFile(tmp / "second.log"), opened + "quit\n");
+    EXPECT_EQ(ReadFile(tmp / "second.log"), printed + "quit\n");
 
     first.Signal(SIGTERM);
     r = first.Wait(kTimeout);
