@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/data_buffer.h"
 #include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -23,11 +25,16 @@
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
 #include "lists/terminal_plan.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "platform/pdf.h"
+#include "render/pdf_pages.h"
 #include "render/list_table.h"
 #include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -84,6 +91,7 @@ TEST_F(PageListTables, TerminalTableReadFromItsPageShowsThePlansTerminals) {
     ASSERT_EQ(DocWritePage(temp.Path(), page.get(), 2), 0);
 
     GraphicHandle read(GraphicCreatePage(2, 0));
+    read->owner = int32_t(PgeMapGet(2));
     ASSERT_EQ(DocReadPage(temp.Path(), read.get(), 2), 0);
     DocRefreshPageObjects(read.get());
     ObjectEntry* entry = TableEntry(read.get());
@@ -114,6 +122,28 @@ TEST_F(PageListTables, TerminalTableReadFromItsPageShowsThePlansTerminals) {
             EXPECT_EQ(Str(shown), Str(plan)) << "column " << c.index + 1 << ", row " << row;
         }
     }
+
+    // The page as PDF, and that PDF drawn, into the build folder.
+    DataBuffer* pdf = GraphicPageToPDFData(read.get(), 0);
+    ASSERT_NE(pdf, nullptr);
+    std::string pdfPath = std::string(TestBinaryDir()) + "/page-terminal-table.pdf";
+    std::ofstream(pdfPath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(DataBytes(pdf)), std::streamsize(DataLength(pdf)));
+    PdfDoc* doc = PdfDocCreateWithData(DataBytes(pdf), DataLength(pdf));
+    ReleaseRef(pdf);
+    ASSERT_NE(doc, nullptr);
+    PdfRect media = PdfPageGetBoxRect(PdfDocGetPage(doc, 1), PdfBox::Media);
+    GfxContext* bitmap = GfxBitmapContextCreate(int(media.width * 2), int(media.height * 2));
+    ASSERT_NE(bitmap, nullptr);
+    GfxSetGrayFillColor(bitmap, 1, 1);
+    GfxFillRect(bitmap, GfxRect{0, 0, media.width * 2, media.height * 2});
+    GfxScaleCTM(bitmap, 2, 2);
+    EXPECT_TRUE(PdfPageDraw(bitmap, PdfDocGetPage(doc, 1)));
+    PdfDocRelease(doc);
+    GfxImage* image = GfxBitmapContextCreateImage(bitmap);
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/page-terminal-table.png"));
+    GfxImageRelease(image);
+    GfxContextRelease(bitmap);
 
     // The SVG and DXF output of the page carry the same cells.
     SVGWriter svg;
