@@ -52,6 +52,47 @@ constexpr GlyphUnit kGlyphNames[] = {
     {"Odieresis", 0xD6},    {"odieresis", 0xF6},   {"Udieresis", 0xDC},   {"udieresis", 0xFC},   {"twosuperior", 0xB2},
 };
 
+// Glyph names whose character needs no table: the ligatures of the standard glyph set, and the names that carry
+// their character's code, "uniXXXX" (four hex digits) and "uXXXX". 0 for any other name.
+uint16_t LigatureOrCodedName(std::string_view glyph) {
+    struct Ligature {
+        std::string_view name;
+        uint16_t unit;
+    };
+    static constexpr Ligature kLigatures[] = {
+        {"ff", 0xFB00}, {"fi", 0xFB01}, {"fl", 0xFB02}, {"ffi", 0xFB03}, {"ffl", 0xFB04},
+    };
+    for (const Ligature& l : kLigatures)
+        if (glyph == l.name) return l.unit;
+    std::string_view digits;
+    if (glyph.size() == 7 && glyph.starts_with("uni"))
+        digits = glyph.substr(3);
+    else if (glyph.size() == 5 && glyph[0] == 'u')
+        digits = glyph.substr(1);
+    else
+        return 0;
+    uint32_t value = 0;
+    for (char c : digits) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return 0;
+        value = value << 4 | uint32_t(d);
+    }
+    // Surrogates stand for no character of their own; control characters are what the name is meant to replace.
+    if (value < 0x20 || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return uint16_t(value);
+}
+
+// The character of a glyph name of a font program's own encoding, 0 when the name is not known for sure: the names
+// of the glyph list above, the ligature and coded names, and the one-letter names A to Z and a to z.
+uint16_t KnownGlyphUnit(std::string_view glyph) {
+    for (const GlyphUnit& g : kGlyphNames)
+        if (g.name == glyph) return g.unit;
+    if (uint16_t unit = LigatureOrCodedName(glyph)) return unit;
+    if (glyph.size() == 1 && ((glyph[0] >= 'A' && glyph[0] <= 'Z') || (glyph[0] >= 'a' && glyph[0] <= 'z')))
+        return uint8_t(glyph[0]);
+    return 0;
+}
+
 void SetMacRoman() {
     if (PDFEncodingId == kPdfEncodingMacRoman) return;
     CharTableSetMacRoman(1);
@@ -256,7 +297,65 @@ void PDFSetGlyphName(std::string_view glyph, int32_t code) {
             table[code] = g.unit;
             return;
         }
+    // A ligature ("fi") stays one character instead of becoming its first letter.
+    if (uint16_t unit = LigatureOrCodedName(glyph)) {
+        table[code] = unit;
+        return;
+    }
     table[code] = uint8_t(glyph[0]);
+}
+
+std::vector<uint32_t> PDFReadBuiltInEncoding(const uint8_t* program, size_t length) {
+    std::vector<uint32_t> entries;
+    if (!program) return entries;
+    // A program in segments begins with the header of its text segment: 0x80, 1, the segment's length.
+    if (length >= 6 && program[0] == 0x80 && program[1] == 1) {
+        size_t segment = size_t(program[2]) | size_t(program[3]) << 8 | size_t(program[4]) << 16 |
+                         size_t(program[5]) << 24;
+        program += 6;
+        length = std::min(length - 6, segment);
+    }
+    // Only the text part before the encrypted one holds the encoding.
+    std::string_view text(reinterpret_cast<const char*>(program), length);
+    if (size_t eexec = text.find("eexec"); eexec != std::string_view::npos) text = text.substr(0, eexec);
+    size_t at = text.find("/Encoding");
+    if (at == std::string_view::npos) return entries;
+    text = text.substr(at + 9);
+    std::vector<std::string_view> tokens;
+    size_t pos = 0;
+    auto next = [&]() -> std::string_view {
+        while (pos < text.size() && IsWhite(uint8_t(text[pos])))
+            ++pos;
+        size_t start = pos;
+        while (pos < text.size() && !IsWhite(uint8_t(text[pos])))
+            ++pos;
+        return text.substr(start, pos - start);
+    };
+    std::string_view token = next();
+    // The standard encoding by name: nothing of the font's own.
+    if (token == "StandardEncoding") return entries;
+    // "dup <code> /<name> put" entries up to the "def" that ends the array.
+    for (; !token.empty() && token != "def"; token = next()) {
+        if (token != "dup") continue;
+        std::string_view code = next(), name = next(), put = next();
+        if (put != "put" || name.size() < 2 || name[0] != '/') continue;
+        if (code.empty() || code.size() > 3 || code.find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        uint32_t value = 0;
+        for (char c : code)
+            value = value * 10 + uint32_t(c - '0');
+        if (value < 1 || value > 255) continue;
+        if (uint16_t unit = KnownGlyphUnit(name.substr(1))) entries.push_back(value << 16 | unit);
+    }
+    return entries;
+}
+
+void PDFApplyBuiltInEncoding(const std::vector<uint32_t>& entries) {
+    if (entries.empty()) return;
+    uint16_t* table = PDFEncodingTable();
+    for (uint32_t e : entries)
+        table[(e >> 16) & 0xFF] = uint16_t(e);
+    PDFEncodingId = kPdfEncodingModified;
 }
 
 void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object) {

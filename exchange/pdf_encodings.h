@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 struct PdfObject;
 struct PdfTokens;
@@ -32,6 +33,12 @@ void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name);
 void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object);
 // One table entry from a glyph name (codes 1 to 255).
 void PDFSetGlyphName(std::string_view glyph, int32_t code);
+// The encoding a Type 1 font program carries itself (fonts of TeX, whose PDF font names no encoding): its entries as
+// code << 16 | character, for the glyph names whose character is known; none for a program of the standard
+// encoding or none found. Only the program's text part is read.
+std::vector<uint32_t> PDFReadBuiltInEncoding(const uint8_t* program, size_t length);
+// Those entries written into the table.
+void PDFApplyBuiltInEncoding(const std::vector<uint32_t>& entries);
 // A ToUnicode map stream, or its decoded bytes. Codes of one byte go to the one-byte table; for a font of two-byte
 // codes, codes of two bytes also go to the two-byte table, which the scanner then decodes through.
 void PDFReadToUnicode(PdfTokens& tokens, const PdfObject* object);

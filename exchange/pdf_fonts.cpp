@@ -60,6 +60,33 @@ void CheckFontProgram(PDFImportState& state, PdfFontRecord& record, PdfDict* des
     if (!valid && first) CountDamagedFont(state);
 }
 
+// A simple font that names no encoding decodes through the encoding its Type 1 program carries: TeX fonts put
+// their ligatures and other glyphs on codes below 32, which would otherwise stay control characters. A program is
+// read once a page.
+void ApplyBuiltInEncoding(PDFImportState& state, const PdfObject* descriptorObject) {
+    PdfDict* descriptor = nullptr;
+    PdfStream* stream = nullptr;
+    if (!descriptorObject || !PdfObjectGetDictionary(descriptorObject, &descriptor) ||
+        !PdfDictGetStream(descriptor, "FontFile", &stream))
+        return;
+    std::vector<std::pair<const void*, std::vector<uint32_t>>>* cache =
+        state.work ? &state.work->builtInEncodings : nullptr;
+    if (cache)
+        for (const auto& [program, entries] : *cache)
+            if (program == stream) {
+                PDFApplyBuiltInEncoding(entries);
+                return;
+            }
+    std::vector<uint8_t> data;
+    PdfDataFormat format = PdfDataFormat::Raw;
+    std::vector<uint32_t> entries;
+    if (PdfStreamCopyData(stream, &data, &format) && format == PdfDataFormat::Raw &&
+        PDFFontProgramLooksValid("FontFile", "", data.data(), data.size()))
+        entries = PDFReadBuiltInEncoding(data.data(), data.size());
+    PDFApplyBuiltInEncoding(entries);
+    if (cache) cache->emplace_back(stream, std::move(entries));
+}
+
 void ReadCIDFont(PDFImportState& state, PdfFontRecord& record, const PdfObject* object) {
     PdfDict* dict = nullptr;
     if (!object || !PdfObjectGetDictionary(object, &dict)) return;
@@ -206,14 +233,17 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
     if (PdfDictGetName(dict, "Subtype", &name))
         record.subtype = Short(name.substr(0, std::min<size_t>(name.size(), 31)));
     if (PdfDictGetName(dict, "Name", &name)) PDFResolveFontName(record, View(PDFNameToString(name)));
-    if (PdfObject* encoding = PdfDictGetObject(dict, "Encoding")) {
+    PdfObject* encoding = PdfDictGetObject(dict, "Encoding");
+    if (encoding) {
         if (PdfObjectGetName(encoding, &name))
             PDFSetBaseEncoding(*tokens, name);
         else
             PDFReadEncodingDict(*tokens, encoding);
     }
     if (PdfDictGetName(dict, "BaseFont", &name)) PDFResolveFontName(record, View(PDFNameToString(name)));
-    PDFReadFontDescriptor(state, record, PdfDictGetObject(dict, "FontDescriptor"));
+    PdfObject* descriptor = PdfDictGetObject(dict, "FontDescriptor");
+    PDFReadFontDescriptor(state, record, descriptor);
+    if (!encoding && !PdfDictGetObject(dict, "DescendantFonts")) ApplyBuiltInEncoding(state, descriptor);
     int64_t n = 0;
     if (PdfDictGetInteger(dict, "FirstChar", &n)) record.firstChar = int32_t(std::clamp<int64_t>(n, -65536, 65536));
     if (PdfDictGetInteger(dict, "LastChar", &n)) record.lastChar = int32_t(std::clamp<int64_t>(n, -65536, 65536));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/geometry_types.h"
@@ -114,6 +115,8 @@ struct PdfImportWork {
     int64_t operators = 0;                 // operators carried out
     int32_t objects = 0;                   // objects made
     std::vector<const void*> fontPrograms; // font programs looked at on this page
+    // The own encodings of the Type 1 programs read on this page (entries as PDFReadBuiltInEncoding gives them).
+    std::vector<std::pair<const void*, std::vector<uint32_t>>> builtInEncodings;
     int32_t formDepth = 0;                 // forms being run inside each other
     int32_t formRuns = 0;                  // forms run on this page
     int32_t inlineImages = 0;              // inline images read on this page

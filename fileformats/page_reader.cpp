@@ -428,7 +428,9 @@ int32_t ReadWorkObject(ObjectRead& o, uint16_t) {
 bool ReadColumn(KeyReader& r, uint32_t kind) {
     KeyReaderAttributes& a = r.attr;
     ColumnItemHead column{};
-    column.column = ListColumnFromName(SV(r.value), kind, 0) & 0xFF;
+    // The column code keeps the table's class (bits 8 to 11): the cells of a column take their texts by it. The
+    // grid flags of the table's kind word are no part of it.
+    column.column = ListColumnFromName(SV(r.value), kind & 0xF00, 0) & 0xFFF;
     const uint8_t* title = nullptr;
     int32_t length = 0;
     while (Next(r)) {

@@ -62,14 +62,14 @@ void SetMarked(uint32_t i, bool on) {
     ConPut(i, r);
 }
 
+// Every record is a row, also a wire without a wire-number symbol, which shows its ends: the count line counts them
+// all.
 void Recount(ListWindowRecord* r) {
     r->recordCount = int32_t(ConCount());
-    int32_t withSymbol = 0, marked = 0;
-    for (uint32_t i = 1; i <= ConCount(); ++i) {
-        if (ConGetSym(i)) ++withSymbol;
+    int32_t marked = 0;
+    for (uint32_t i = 1; i <= ConCount(); ++i)
         if (Marked(i)) ++marked;
-    }
-    r->statusCount = withSymbol;
+    r->statusCount = r->recordCount;
     r->markedCount = marked;
 }
 

@@ -138,6 +138,8 @@ void EditUndoCommand() {
     if (!w || !w->graphic || !UndoCurrentAction(w->graphic)) return;
     UndoPerform(w->graphic);
     GraphicMarkModified(w->graphic);
+    // The page's thumbnail shows the drawing as it is after the undo, not the picture cached before it.
+    GraphicUpdatePreview(w->graphic);
     MenuUpdateFront();
 }
 

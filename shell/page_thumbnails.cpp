@@ -52,6 +52,12 @@ void ReleaseDoc(void* doc) {
     PdfDocRelease(static_cast<PdfDoc*>(doc));
 }
 
+// The lowest page number in use, 0 when the project has no page (the page map answers 1 then).
+int32_t FirstPageNumber() {
+    int32_t number = PgeMapFirstUsed();
+    return number > 0 && PgeMapGet(uint32_t(number)) != 0 ? number : 0;
+}
+
 FloatRect StatusStrip(const GraphicWindowRecord* w) {
     const FloatRect& c = w->thumbFrame;
     return FloatRect{c.x, c.y + c.h - 15, c.w - 16, 15};
@@ -156,7 +162,7 @@ void ThumbLocateCurrent(GraphicWindowRecord* w) {
     float step = Step(w);
     float y = area.y - float(w->thumbScrollValue);
     uint32_t shownIndex = 0;
-    for (int32_t number = PgeMapFirstUsed(); number > 0;) {
+    for (int32_t number = FirstPageNumber(); number > 0;) {
         uint32_t index = PgeMapGet(uint32_t(number));
         if (PgeGetFlags(index) & kPageShown) {
             shownIndex = index;
@@ -318,7 +324,7 @@ void ThumbDraw(GraphicWindowRecord* w, const FloatRect* region, uint32_t state) 
         GfxSaveGState(ctx);
         GfxClipToRect(ctx, GfxRect{area.x, area.y, area.w, area.h});
         float y = area.y - float(w->thumbScrollValue);
-        for (int32_t number = PgeMapFirstUsed(); number > 0;) {
+        for (int32_t number = FirstPageNumber(); number > 0;) {
             FloatRect cell{area.x, y, area.w, Step(w)};
             if (cell.y > area.y + area.h) break;
             if (Meets(cell, region)) {
@@ -350,7 +356,7 @@ int32_t ThumbClick(GraphicWindowRecord* w, float x, float y) {
     FloatRect area = ThumbArea(w);
     if (!(area.x <= x && x < area.x + area.w && area.y <= y && y < area.y + area.h)) return 0;
     int32_t n = ThumbOrdinalAt(w, y);
-    int32_t number = PgeMapFirstUsed();
+    int32_t number = FirstPageNumber();
     for (int32_t k = 1; k < n && number > 0; ++k) {
         int32_t next = PgeMapNextUsed(number);
         number = next > number ? next : 0;

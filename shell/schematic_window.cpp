@@ -438,6 +438,8 @@ void GraphicWindowRefreshPage(Win* window) {
     ItemBarRedrawId(w->styleBar, 80);
     ItemBarRedrawId(w->styleBar, 1);
     if (Shown(w, kWindowPartLayers)) LayerPanelInvalRows(w);
+    // The thumbnail column scrolls to the page now shown and frames it.
+    ThumbRefresh(window);
 }
 
 OSStatusCode GraphicWindowClose(Win* window) {

@@ -278,6 +278,68 @@ TEST(PdfFonts, TheLastFontNameReadDecidesAndUnknownResourcesKeepTheFont) {
     EXPECT_FLOAT_EQ(texts[2].size, 7);
 }
 
+// TeX fonts: a Type 1 font whose PDF font names no encoding decodes through the encoding its program carries, so
+// the ligatures it puts on codes below 32 read as the ligature characters (as pdftotext reads them), not as control
+// characters; ligature names in Differences stay ligatures too.
+TEST(PdfEncodings, LigaturesOfTeXFontsAreReadFromTheFontsOwnEncoding) {
+    const std::string clear = "%!PS-AdobeFont-1.0: CMR10 003.002\n"
+                              "/FontName /CMR10 def\n"
+                              "/Encoding 256 array\n"
+                              "0 1 255 {1 index exch /.notdef put} for\n"
+                              "dup 11 /ff put\n"
+                              "dup 14 /fi put\n"
+                              "dup 15 /ffl put\n"
+                              "dup 39 /quoteright put\n"
+                              "dup 97 /a put\n"
+                              "dup 103 /g put\n"
+                              "dup 124 /uni2014 put\n"
+                              "readonly def\n"
+                              "currentfile eexec\n";
+    const std::string program = clear + std::string("\xD9\xD6\x0E\xE1 dup 20 /A put", 20);
+    // The same program in segments, as .pfb files keep it.
+    std::string segmented = std::string("\x80\x01", 2);
+    for (int k = 0; k < 4; ++k)
+        segmented += char((clear.size() >> (8 * k)) & 0xFF);
+    segmented += program;
+    auto texFont = [](const std::string& encoding) {
+        return "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+CMR10 " + encoding +
+               "/FontDescriptor << /FontName /ABCDEF+CMR10 /FontFile 102 0 R >> >>";
+    };
+    const std::string fi = "\xEF\xAC\x81", ff = "\xEF\xAC\x80", ffl = "\xEF\xAC\x84";
+    struct Case {
+        const char* what;
+        std::string font;
+        std::string program;
+        std::string content;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"the program's own encoding", texFont(""), program, "(\x0Egure a\x0B" "air \x0F|) Tj",
+         {fi + "gure a" + ff + "air " + ffl + "\xE2\x80\x94"}},
+        {"a program in segments", texFont(""), segmented, "(\x0Egure) Tj", {fi + "gure"}},
+        {"names not known for sure and codes not named keep the table", texFont(""), program, "('\xE4) Tj",
+         {"'\xE2\x80\xB0"}},
+        {"the standard encoding by name adds nothing", texFont(""),
+         "%!PS-AdobeFont-1.0: X\n/Encoding StandardEncoding def\ndup 14 /fi put\ncurrentfile eexec\n", "(\x0E" "a) Tj",
+         {"\x0E" "a"}},
+        {"an encoding in the PDF font wins over the program's", texFont("/Encoding /WinAnsiEncoding "), program,
+         "(\x0E" "a) Tj", {"\x0E" "a"}},
+        {"ligature and coded names in Differences", texFont("/Encoding << /Differences [14 /fi /uniFB02 /ffi] >> "),
+         program, "(\x0E\x0F\x10) Tj", {fi + "\xEF\xAC\x82\xEF\xAC\x83"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Strings(RunText("BT /F1 12 Tf 10 10 Td " + c.content + " ET",
+                                  {c.font, kHelvetica, TestStream(c.program)})),
+                  c.texts);
+    }
+    // A program cut anywhere, or without an encoding, gives entries only for what it holds.
+    for (size_t cut = 0; cut <= clear.size(); ++cut)
+        EXPECT_LE(PDFReadBuiltInEncoding(reinterpret_cast<const uint8_t*>(clear.data()), cut).size(), 6u) << cut;
+    EXPECT_EQ(PDFReadBuiltInEncoding(reinterpret_cast<const uint8_t*>(program.data()), program.size()).size(), 6u)
+        << "ff, fi, ffl, a, g and the em dash; quoteright is not known for sure";
+    EXPECT_TRUE(PDFReadBuiltInEncoding(nullptr, 10).empty());
+}
+
 TEST(PdfFonts, FontProgramsAreReadWithinTheirDataAndDamagedOnesCounted) {
     // A CFF program whose Name INDEX names the font; then programs that are cut or are no font at all.
     std::string cff = std::string("\x01\x00\x04\x01", 4) + std::string("\x00\x01\x01\x01\x0B", 5) + "Arial-Bold";

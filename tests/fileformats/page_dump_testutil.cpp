@@ -133,7 +133,7 @@ GraphicRecord* MakeSamplePage() {
     for (int c = 0; c < 2; ++c) {
         uint8_t column[48] = {};
         StoreF32(column + 4, 60.0f + 10 * c);
-        StoreU32(column + 8, c ? 0x82 : 0x01);
+        StoreU32(column + 8, c ? 0x582 : 0x501); // the codes carry the table's class, as the program makes them
         StoreU16(column + 12, 21);
         StoreU16(column + 14, uint16_t(c));
         StoreF32(column + 16, 9);

@@ -16,6 +16,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "core/ui_languages.h"
 #include "lists/cabinet_window.h"
 #include "lists/connection_entry.h"
 #include "lists/connection_list.h"
@@ -456,7 +457,31 @@ TEST_F(ListKinds, ConnectionListSortsWireNumbersAndSwapsEnds) {
     r->currentColumn = ListColumnItem(r->header, 4);
     ListHooksOf(kWindowConnectionList)->clickColumnEdge(r);
     EXPECT_EQ(ConGetEnd(1, 4), fst) << "a second click swaps them back";
-    EXPECT_EQ(r->statusCount, 4) << "records with a wire-number symbol";
+    EXPECT_EQ(r->statusCount, 4) << "one per row";
+}
+
+// The count line counts the rows the window shows: every connection record, also a wire drawn without a
+// wire-number symbol, whose row shows its two ends.
+TEST_F(ListKinds, ConnectionListCountLineCountsItsRows) {
+    uint16_t saved = UILanguages[0];
+    UILanguages[0] = kLanguageEnglish;
+    uint32_t k1 = Device(kContactor, "K1"), k2 = Device(kContactor, "K2");
+    uint32_t wire = AddRef(kSymCable | 2, page, 10, 0, 0, AddPins({"7"}));
+    ConAppend(ConRecord{0, 0, wire, ConnectionWord(k1, 0), ConnectionWord(k2, 0)});
+    ConAppend(ConRecord{0, 0, 0, ConnectionWord(k1, 1), ConnectionWord(k2, 1)});
+    ConAppend(ConRecord{0, 0, 0, ConnectionWord(k2, 1), 0});
+    Open(kWindowConnectionList);
+    EXPECT_EQ(r->rowCount, 3);
+    ShortString status;
+    ListStatusText(r, status);
+    EXPECT_EQ(Str(status), "3 connections");
+    // A recount after a change follows the rows as well.
+    ConAppend(ConRecord{0, 0, 0, ConnectionWord(k1, 0), 0});
+    ListHooksOf(kWindowConnectionList)->refresh(r);
+    EXPECT_EQ(r->rowCount, 4);
+    ListStatusText(r, status);
+    EXPECT_EQ(Str(status), "4 connections");
+    UILanguages[0] = saved;
 }
 
 // ---- Cabinet ----

@@ -258,3 +258,25 @@ TEST_F(PageThumbnails, AStoredPreviewWithoutAPageSizeGivesWayToTheLoadedDrawing)
     EXPECT_NE(PgeGetPreview(second), 0u) << "the picture made from the drawing is cached";
     (void)first;
 }
+
+// A new project without any page: the column shows its panel and "no page", no paper and no page number.
+TEST_F(PageThumbnails, AProjectWithoutPagesShowsNoThumbnail) {
+    ASSERT_EQ(PgeCountNumbered(), 0u);
+    ThumbLocateCurrent(&record);
+    GfxContext* ctx = DrawParts();
+    WriteCrop(ctx, kThumbs, "window-thumbnails-no-page");
+    GfxContextFlush(ctx);
+    FloatRect area = ThumbArea(&record);
+    int paper = 0, ink = 0;
+    for (int y = int(area.y) + 2; y < int(area.y + 130); ++y)
+        for (int x = int(area.x) + 2; x < int(area.x + area.w) - 2; ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+            paper += p.r > 250 && p.g > 250 && p.b > 250;
+            ink += p.r < 60 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_EQ(paper, 0) << "no sheet of paper";
+    EXPECT_EQ(ink, 0) << "no page number";
+    GfxContextRelease(ctx);
+    EXPECT_EQ(ThumbClick(&record, 40, area.y + 10), 1) << "a click in the empty column does nothing";
+    EXPECT_TRUE(shown.empty());
+}
