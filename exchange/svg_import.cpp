@@ -663,6 +663,8 @@ void MakeFilledPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind,
     ObjNewFilledPath(g, out.data(), int32_t(out.size()), kKindPath, kStatusSelected);
 }
 
+// The curves carry a fill style of their own (none, as the pen says): a path without one is drawn with whatever
+// fill the object before it left in the pen.
 void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind, int32_t count) {
     enum { kMoved, kLine, kQuad, kCubic } run = kMoved;
     for (int32_t i = 1; i < count; ++i) {
@@ -687,7 +689,7 @@ void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind
                     ObjAddPoints(g, two, 2);
                 } else {
                     FloatPoint three[3] = {pt[i - 2], pt[i - 1], p};
-                    ObjNewPath(g, three, 3, kKindPath, kStatusSelected);
+                    ObjNewFilledPath(g, three, 3, kKindPath, kStatusSelected);
                 }
                 run = kQuad;
             }
@@ -699,7 +701,7 @@ void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind
                     ObjAddPoints(g, three, 3);
                 } else {
                     FloatPoint four[4] = {pt[i - 3], pt[i - 2], pt[i - 1], p};
-                    ObjNewPath(g, four, 4, uint16_t(uint32_t(kKindPath) | kFlagCubic), kStatusSelected);
+                    ObjNewFilledPath(g, four, 4, uint16_t(uint32_t(kKindPath) | kFlagCubic), kStatusSelected);
                 }
                 run = kCubic;
             }
