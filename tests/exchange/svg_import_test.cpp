@@ -14,6 +14,7 @@
 #include "core/page_format.h"
 #include "exchange/svg_import.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -229,6 +230,32 @@ TEST(SvgImport, DefinitionsStyleSheetsAndReuse) {
     for (int32_t i = 1; i <= ObjIndexCount(first.g.get()); ++i)
         fills.push_back(FillKindOf(first.g.get(), i));
     EXPECT_EQ(fills, (std::vector<uint32_t>{0x6101, 0x6102}));
+}
+
+// A ">" in character data (a style sheet's child selector, in a CDATA section or not, a comment, a text) ends no
+// tag: everything after it is read.
+TEST(SvgImport, AGreaterThanSignInCharacterDataEndsNoTag) {
+    std::string file = std::string(TestFixturesDir()) + "/svg-style-child-selector.svg";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportURL(file, g.get()), kStatusOK);
+    std::vector<int> kinds;
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
+        kinds.push_back(ObjStatusKind(ObjIndexEntry(g.get(), i)->status));
+    EXPECT_EQ(kinds, (std::vector<int>{kKindText, kKindRect, kKindPnt, kKindLine}));
+    TextItemHead head;
+    const uint8_t* text = kinds.empty() ? nullptr : ObjFindMainItem(g.get(), ObjIndexEntry(g.get(), 1)->offset);
+    if (text && ItemLoad(text, head)) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text) + sizeof head, size_t(head.length)), "1 > 0");
+    }
+
+    // The same in a CDATA section that holds a "<" too, and a CDATA section's "]]>" in a text.
+    for (const char* sheet : {"<![CDATA[ a > b { fill: red } ]]>", "<![CDATA[ a < b { fill: red } ]]>",
+                              "<![CDATA[ x > y ]]><![CDATA[ rect { fill: red } ]]>"}) {
+        Imported in(Foreign(std::string("<defs><style>") + sheet +
+                            "</style></defs><rect width=\"1\" height=\"1\"/>"
+                            "<circle cx=\"5\" cy=\"5\" r=\"4\" stroke=\"red\"/>"));
+        EXPECT_EQ(in.Kinds(), (std::vector<int>{kKindRect, kKindOval})) << sheet;
+    }
 }
 
 TEST(SvgImport, SymbolsAndDeskMarkersComeBack) {

@@ -178,8 +178,7 @@ TEST(SvgW3C, ImportedPagesScoreAtLeastTheirFloorsAgainstTheReferences) {
         return std::count_if(v.begin(), v.end(), [&](double s) { return s < limit; });
     };
     scores << "# median ours " << median(ours) << ", " << under(ours, 0.8) << " of " << ours.size() << " below 0.8";
-    if (!theirs.empty())
-        scores << "; rsvg-convert " << median(theirs) << ", " << under(theirs, 0.8) << " below 0.8";
+    if (!theirs.empty()) scores << "; rsvg-convert " << median(theirs) << ", " << under(theirs, 0.8) << " below 0.8";
     scores << "\n";
     std::printf("SVG W3C: median similarity %.3f, %ld of %zu below 0.8, %d below their floors\n", median(ours),
                 long(under(ours, 0.8)), ours.size(), below);
