@@ -28,6 +28,7 @@ uint32_t gSVGNesting = 0;
 uint32_t gSVGRereads = 0;
 int64_t gSVGElements = 0;
 int32_t gSVGSkipped = 0;
+GraphicRecord* gSVGNewPage = nullptr;
 
 namespace {
 // The page of the running import and the objects it held before: the object limit counts what the import adds.
@@ -148,6 +149,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
     gSVGSkipped = 0;
     gSVGPage = g;
     gSVGObjectsBefore = before;
+    gSVGNewPage = g && g->pageFormat < 0 ? g : nullptr;
     SVGState state;
     SVGStateInit(state, g);
     SVGReadChildren(state, "/svg");
@@ -163,6 +165,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
         report->stopped = stopped;
     }
     gSVGSource = SVGSource{nullptr, 0, 0, gSVGSource.flags};
+    gSVGNewPage = nullptr;
     return kStatusOK;
 }
 
