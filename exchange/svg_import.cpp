@@ -261,7 +261,14 @@ void SVGReadElement(SVGState& state, const SVGTag& tag) {
         SVGReadTextArea(state, tag);
     else if (n == "defs")
         SVGReadDefs(state, tag);
-    else if (n == "use")
+    else if (n == "linearGradient" || n == "radialGradient" || n == "pattern" || n == "marker") {
+        // Its attributes are its own: they do not restyle what follows.
+        SVGState own = state;
+        SVGReadDefinition(own, tag);
+        // A marker's content is drawn where the marker is placed, not here.
+        if (n == "marker" && !SVGTagIsEmpty(tag))
+            gSVGSource.position = SVGFindTag(gSVGSource.position, gSVGSource.length, "/marker");
+    } else if (n == "use")
         SVGReadUse(state, tag);
     else if (n == "desk")
         SVGReadDesk(state, tag);

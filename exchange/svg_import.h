@@ -81,6 +81,9 @@ void SVGReadForeignObject(SVGState& state, const SVGTag& tag);
 
 // Definitions
 void SVGReadDefs(SVGState& state, const SVGTag& tag);
+// A gradient, pattern or marker read as a definition wherever it stands (a paint server or marker outside "defs"
+// is a definition too); false for any other element.
+bool SVGReadDefinition(SVGState& state, const SVGTag& tag);
 void SVGReadEntities(SVGState& state, int32_t start, int32_t end);
 
 // Symbols, use references, desk markers

@@ -232,6 +232,26 @@ TEST(SvgImport, DefinitionsStyleSheetsAndReuse) {
     EXPECT_EQ(fills, (std::vector<uint32_t>{0x6101, 0x6102}));
 }
 
+// Gradients, patterns and markers are definitions wherever they stand, not only inside defs; a gradient that
+// refers to another by xlink:href without stops of its own takes that one's stops, even when it is self-closing.
+TEST(SvgImport, PaintServersOutsideDefsAndGradientReferences) {
+    std::string stops;
+    for (const char* c : {"red", "lime", "blue", "black"})
+        stops += std::string("<stop offset=\"0.5\" stop-color=\"") + c + "\"/>";
+    Imported in(Foreign("<g><radialGradient id=\"a\">" + stops +
+                        "</radialGradient><radialGradient id=\"b\" xlink:href=\"#a\" r=\"40\"/>"
+                        "<linearGradient id=\"c\" xlink:href=\"#a\"></linearGradient>"
+                        "<marker id=\"m\"><rect width=\"3\" height=\"3\"/></marker></g>"
+                        "<rect width=\"9\" height=\"9\" fill=\"url(#a)\"/><rect width=\"9\" height=\"9\" "
+                        "fill=\"url(#b)\"/><rect width=\"9\" height=\"9\" fill=\"url(#c)\"/>"));
+    EXPECT_EQ(GraphicStyleCount(in.g.get(), kStyleGradient), 3);
+    std::vector<uint32_t> fills;
+    for (int32_t i = 1; i <= ObjIndexCount(in.g.get()); ++i)
+        fills.push_back(FillKindOf(in.g.get(), i));
+    // The marker's content is not drawn where the marker is defined.
+    EXPECT_EQ(fills, (std::vector<uint32_t>{0x7101, 0x7102, 0x6103}));
+}
+
 // A ">" in character data (a style sheet's child selector, in a CDATA section or not, a comment, a text) ends no
 // tag: everything after it is read.
 TEST(SvgImport, AGreaterThanSignInCharacterDataEndsNoTag) {
