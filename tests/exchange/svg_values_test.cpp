@@ -249,6 +249,11 @@ TEST(SvgValues, StyleDeclarationsAndAttributes) {
     auto apply = [&](const char* name, const char* value) { SVGApplyProperty(st.s, SS(name), SS(value), false); };
     apply("fill-opacity", "0.5");
     EXPECT_EQ(st.s.fillAlpha, 0x7F000000u);
+    // The whole element's opacity fades fill and stroke on top of their own opacities.
+    apply("opacity", "0.5");
+    EXPECT_EQ(st.s.fillAlpha, 0xBF000000u);
+    EXPECT_EQ(st.s.strokeAlpha, 0x7F000000u);
+    apply("fill-opacity", "0.5");
     apply("font-weight", "700");
     EXPECT_EQ(st.s.face, 0);
     apply("font-weight", "bolder");
