@@ -261,6 +261,8 @@ void SVGReadElement(SVGState& state, const SVGTag& tag) {
         SVGReadTextArea(state, tag);
     else if (n == "defs")
         SVGReadDefs(state, tag);
+    else if (n == "switch")
+        SVGReadSwitch(state, tag);
     else if (n == "linearGradient" || n == "radialGradient" || n == "pattern" || n == "marker") {
         // Its attributes are its own: they do not restyle what follows.
         SVGState own = state;
@@ -352,6 +354,95 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
     state.matrix.tx += (g->page.w - w) / 2;
     state.matrix.ty += (g->page.h - h) / 2;
     return 0;
+}
+
+// ---- Switch
+
+namespace {
+
+// The conditions of an element: no extension is supported, the language is English, the features of SVG are.
+bool ConditionsHold(const SVGTag& tag) {
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (Is(a.name, "requiredExtensions")) return false;
+        if (Is(a.name, "systemLanguage")) {
+            std::string_view v = ShortStringView(a.value);
+            bool english = false;
+            for (size_t at = 0; at <= v.size();) {
+                size_t comma = std::min(v.find(',', at), v.size());
+                std::string_view language = v.substr(at, comma - at);
+                while (!language.empty() && language.front() == ' ')
+                    language.remove_prefix(1);
+                english |= language.substr(0, 2) == "en" && (language.size() == 2 || language[2] == '-');
+                at = comma + 1;
+            }
+            if (!english) return false;
+        }
+    }
+    return true;
+}
+
+// Passes an element whose start tag has just been read, with all its content.
+void SkipElement(const SVGTag& tag) {
+    if (SVGTagIsEmpty(tag)) return;
+    std::string closing = "/" + ShortStringToStd(tag.name);
+    int32_t depth = 1;
+    SVGTag next;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t after = SVGNextTag(gSVGSource.position, gSVGSource.length, next);
+        if (next.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = after;
+        if (Is(next.name, closing)) {
+            if (--depth == 0) return;
+        } else if (ShortStringView(next.name) == ShortStringView(tag.name) && !SVGTagIsEmpty(next)) {
+            ++depth;
+        }
+    }
+}
+
+// The elements whose readers take their content with them.
+bool ReadsItsContent(std::string_view n) {
+    for (std::string_view e : {"g", "text", "textArea", "defs", "foreignObject", "metadata", "linearGradient",
+                               "radialGradient", "pattern", "marker", "switch"})
+        if (n == e) return true;
+    return false;
+}
+
+} // namespace
+
+void SVGReadSwitch(SVGState& state, const SVGTag& tag) {
+    Nest nest;
+    if (!nest.ok || SVGTagIsEmpty(tag)) return;
+    bool chosen = false;
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (child.name.length == 0) continue;
+        if (uint8_t(child.name.text[0]) < 'A') {
+            if (Is(child.name, "/switch")) return;
+            continue;
+        }
+        // Only the first child whose conditions hold is drawn.
+        if (chosen || !ConditionsHold(child)) {
+            SkipElement(child);
+            continue;
+        }
+        chosen = true;
+        SVGState own = state; // a nested svg's view box applies to its own content only
+        SVGReadElement(own, child);
+        std::string_view n = ShortStringView(child.name);
+        if (!ReadsItsContent(n) && !SVGTagIsEmpty(child) && gSVGSource.length > 0)
+            SVGReadChildren(own, "/" + ShortStringToStd(child.name));
+    }
 }
 
 // ---- Groups

@@ -81,6 +81,8 @@ void SVGReadForeignObject(SVGState& state, const SVGTag& tag);
 
 // Definitions
 void SVGReadDefs(SVGState& state, const SVGTag& tag);
+// A switch: only the first child whose conditions hold is read.
+void SVGReadSwitch(SVGState& state, const SVGTag& tag);
 // A gradient, pattern or marker read as a definition wherever it stands (a paint server or marker outside "defs"
 // is a definition too); false for any other element.
 bool SVGReadDefinition(SVGState& state, const SVGTag& tag);

@@ -131,6 +131,13 @@ TEST(SvgImport, ShapesBecomeObjects) {
         {"<path d=\"M0,0 C 1,1 2,1 3,0 Q 4,1 5,0\"/>", {kKindPath}},
         {"<g display=\"none\"><rect width=\"1\" height=\"1\"/></g>", {}},
         {"<switch><a><rect width=\"1\" height=\"1\"/></a></switch>", {kKindRect}},
+        // A switch draws its first child whose conditions hold, and nothing of the others.
+        {"<switch><rect width=\"1\" height=\"1\" requiredExtensions=\"http://example.org/x\"/><ellipse rx=\"2\" "
+         "ry=\"1\"/><rect width=\"1\" height=\"1\"/></switch><line x2=\"1\"/>",
+         {kKindOval, kKindLine}},
+        {"<switch><g systemLanguage=\"fr\"><rect width=\"1\" height=\"1\"/></g><g systemLanguage=\"de, en-US\">"
+         "<line x2=\"1\"/><g><line x2=\"2\"/></g></g><g><rect width=\"1\" height=\"1\"/></g></switch>",
+         {kKindLine, kKindLine}},
         {"<rect width=\"1\" height=\"1\" transform=\"rotate(30)\"/>", {kKindRect}},
     };
     for (const Case& c : cases) {
