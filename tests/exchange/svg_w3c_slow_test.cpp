@@ -1,7 +1,8 @@
 // The W3C files of the outside corpus (folder from ORVANTA_SVG_CORPUS, skipped when unset), each imported, its page
 // drawn and scored against the file's -ref.png by structural similarity. The scores go to svg-w3c-scores.txt in the
-// build folder (with rsvg-convert's score of the same file beside them when the tool is installed) and a picture of
-// reference, our drawing and the difference side by side to svg-w3c/NAME.png. A file fails when it scores below its
+// build folder (with rsvg-convert's score of the same file beside them when ORVANTA_SVG_COMPARE_RSVG is set and the
+// tool is installed: it costs a process per file) and a picture of reference, our drawing and the difference side by
+// side to svg-w3c/NAME.png. A file fails when it scores below its
 // floor in tests/fixtures/svg-w3c-floors.txt: the floors hold what the import has reached, so a change that draws a
 // file worse than before shows at once.
 #include <gtest/gtest.h>
@@ -130,7 +131,8 @@ TEST(SvgW3C, ImportedPagesScoreAtLeastTheirFloorsAgainstTheReferences) {
     fs::path out = fs::path(TestBinaryDir()) / "svg-w3c";
     fs::create_directories(out);
     TempFolder temp;
-    std::string rsvg = SVGTestFindTool("rsvg-convert");
+    const char* compare = std::getenv("ORVANTA_SVG_COMPARE_RSVG");
+    std::string rsvg = compare && *compare ? SVGTestFindTool("rsvg-convert") : std::string();
     std::ofstream scores(std::string(TestBinaryDir()) + "/svg-w3c-scores.txt");
     scores << "# file ours floor" << (rsvg.empty() ? "" : " rsvg-convert") << "\n";
     std::vector<double> ours, theirs;
