@@ -28,6 +28,7 @@ uint32_t gSVGNesting = 0;
 uint32_t gSVGRereads = 0;
 int64_t gSVGElements = 0;
 int32_t gSVGSkipped = 0;
+GraphicRecord* gSVGNewPage = nullptr;
 
 namespace {
 // The page of the running import and the objects it held before: the object limit counts what the import adds.
@@ -148,6 +149,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
     gSVGSkipped = 0;
     gSVGPage = g;
     gSVGObjectsBefore = before;
+    gSVGNewPage = g && g->pageFormat < 0 ? g : nullptr;
     SVGState state;
     SVGStateInit(state, g);
     SVGReadChildren(state, "/svg");
@@ -163,6 +165,7 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
         report->stopped = stopped;
     }
     gSVGSource = SVGSource{nullptr, 0, 0, gSVGSource.flags};
+    gSVGNewPage = nullptr;
     return kStatusOK;
 }
 
@@ -258,7 +261,16 @@ void SVGReadElement(SVGState& state, const SVGTag& tag) {
         SVGReadTextArea(state, tag);
     else if (n == "defs")
         SVGReadDefs(state, tag);
-    else if (n == "use")
+    else if (n == "switch")
+        SVGReadSwitch(state, tag);
+    else if (n == "linearGradient" || n == "radialGradient" || n == "pattern" || n == "marker") {
+        // Its attributes are its own: they do not restyle what follows.
+        SVGState own = state;
+        SVGReadDefinition(own, tag);
+        // A marker's content is drawn where the marker is placed, not here.
+        if (n == "marker" && !SVGTagIsEmpty(tag))
+            gSVGSource.position = SVGFindTag(gSVGSource.position, gSVGSource.length, "/marker");
+    } else if (n == "use")
         SVGReadUse(state, tag);
     else if (n == "desk")
         SVGReadDesk(state, tag);
@@ -342,6 +354,95 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
     state.matrix.tx += (g->page.w - w) / 2;
     state.matrix.ty += (g->page.h - h) / 2;
     return 0;
+}
+
+// ---- Switch
+
+namespace {
+
+// The conditions of an element: no extension is supported, the language is English, the features of SVG are.
+bool ConditionsHold(const SVGTag& tag) {
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (Is(a.name, "requiredExtensions")) return false;
+        if (Is(a.name, "systemLanguage")) {
+            std::string_view v = ShortStringView(a.value);
+            bool english = false;
+            for (size_t at = 0; at <= v.size();) {
+                size_t comma = std::min(v.find(',', at), v.size());
+                std::string_view language = v.substr(at, comma - at);
+                while (!language.empty() && language.front() == ' ')
+                    language.remove_prefix(1);
+                english |= language.substr(0, 2) == "en" && (language.size() == 2 || language[2] == '-');
+                at = comma + 1;
+            }
+            if (!english) return false;
+        }
+    }
+    return true;
+}
+
+// Passes an element whose start tag has just been read, with all its content.
+void SkipElement(const SVGTag& tag) {
+    if (SVGTagIsEmpty(tag)) return;
+    std::string closing = "/" + ShortStringToStd(tag.name);
+    int32_t depth = 1;
+    SVGTag next;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t after = SVGNextTag(gSVGSource.position, gSVGSource.length, next);
+        if (next.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = after;
+        if (Is(next.name, closing)) {
+            if (--depth == 0) return;
+        } else if (ShortStringView(next.name) == ShortStringView(tag.name) && !SVGTagIsEmpty(next)) {
+            ++depth;
+        }
+    }
+}
+
+// The elements whose readers take their content with them.
+bool ReadsItsContent(std::string_view n) {
+    for (std::string_view e : {"g", "text", "textArea", "defs", "foreignObject", "metadata", "linearGradient",
+                               "radialGradient", "pattern", "marker", "switch"})
+        if (n == e) return true;
+    return false;
+}
+
+} // namespace
+
+void SVGReadSwitch(SVGState& state, const SVGTag& tag) {
+    Nest nest;
+    if (!nest.ok || SVGTagIsEmpty(tag)) return;
+    bool chosen = false;
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            return;
+        }
+        gSVGSource.position = next;
+        if (child.name.length == 0) continue;
+        if (uint8_t(child.name.text[0]) < 'A') {
+            if (Is(child.name, "/switch")) return;
+            continue;
+        }
+        // Only the first child whose conditions hold is drawn.
+        if (chosen || !ConditionsHold(child)) {
+            SkipElement(child);
+            continue;
+        }
+        chosen = true;
+        SVGState own = state; // a nested svg's view box applies to its own content only
+        SVGReadElement(own, child);
+        std::string_view n = ShortStringView(child.name);
+        if (!ReadsItsContent(n) && !SVGTagIsEmpty(child) && gSVGSource.length > 0)
+            SVGReadChildren(own, "/" + ShortStringToStd(child.name));
+    }
 }
 
 // ---- Groups
@@ -663,6 +764,8 @@ void MakeFilledPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind,
     ObjNewFilledPath(g, out.data(), int32_t(out.size()), kKindPath, kStatusSelected);
 }
 
+// The curves carry a fill style of their own (none, as the pen says): a path without one is drawn with whatever
+// fill the object before it left in the pen.
 void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind, int32_t count) {
     enum { kMoved, kLine, kQuad, kCubic } run = kMoved;
     for (int32_t i = 1; i < count; ++i) {
@@ -687,7 +790,7 @@ void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind
                     ObjAddPoints(g, two, 2);
                 } else {
                     FloatPoint three[3] = {pt[i - 2], pt[i - 1], p};
-                    ObjNewPath(g, three, 3, kKindPath, kStatusSelected);
+                    ObjNewFilledPath(g, three, 3, kKindPath, kStatusSelected);
                 }
                 run = kQuad;
             }
@@ -699,7 +802,7 @@ void MakeStrokedPath(GraphicRecord* g, const FloatPoint* pt, const uint8_t* kind
                     ObjAddPoints(g, three, 3);
                 } else {
                     FloatPoint four[4] = {pt[i - 3], pt[i - 2], pt[i - 1], p};
-                    ObjNewPath(g, four, 4, uint16_t(uint32_t(kKindPath) | kFlagCubic), kStatusSelected);
+                    ObjNewFilledPath(g, four, 4, uint16_t(uint32_t(kKindPath) | kFlagCubic), kStatusSelected);
                 }
                 run = kCubic;
             }

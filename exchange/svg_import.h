@@ -81,6 +81,11 @@ void SVGReadForeignObject(SVGState& state, const SVGTag& tag);
 
 // Definitions
 void SVGReadDefs(SVGState& state, const SVGTag& tag);
+// A switch: only the first child whose conditions hold is read.
+void SVGReadSwitch(SVGState& state, const SVGTag& tag);
+// A gradient, pattern or marker read as a definition wherever it stands (a paint server or marker outside "defs"
+// is a definition too); false for any other element.
+bool SVGReadDefinition(SVGState& state, const SVGTag& tag);
 void SVGReadEntities(SVGState& state, int32_t start, int32_t end);
 
 // Symbols, use references, desk markers
@@ -99,6 +104,8 @@ extern uint32_t gSVGNesting;
 extern uint32_t gSVGRereads;
 extern int64_t gSVGElements;
 extern int32_t gSVGSkipped;
+// The page the running import sets up (its paper was not set when the import began); none otherwise.
+extern GraphicRecord* gSVGNewPage;
 
 // Releases what an import's definition store still owns: the paths of patterns not carried into a page.
 void SVGReleaseDefinitions(RecordArray* defs);

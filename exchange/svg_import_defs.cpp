@@ -55,7 +55,7 @@ void ReadStops(SVGGradient& g, std::string_view closing) {
 
 void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
     SVGGradient g;
-    ShortString id;
+    ShortString id, href;
     if (radial) {
         g.x1 = g.y1 = 0.5f;
         g.r = 0.5f;
@@ -88,11 +88,27 @@ void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
             g.y2 = v;
         else if (radial && n == "r")
             g.r = v;
+        else if (n == "xlink:href" || n == "href")
+            href = a.value.length > 1 && a.value.text[0] == '#'
+                       ? ShortStringFrom(ShortStringView(a.value).substr(1), 31)
+                       : ShortString{};
         else if (n != "gradientUnits")
             SVGPresentationAttribute(state, a);
     }
-    if (SVGTagIsEmpty(tag)) return;
-    ReadStops(g, radial ? "/radialGradient" : "/linearGradient");
+    bool empty = SVGTagIsEmpty(tag);
+    if (!empty) ReadStops(g, radial ? "/radialGradient" : "/linearGradient");
+    // A gradient without stops of its own takes those of the gradient it refers to.
+    if (g.count == 0 && href.length > 0) {
+        SVGDefinition def = SVGDefsFindTagged(state.defs, SVGDefinitionName(href), kSVGDefGradient);
+        if (def.body && def.size >= int32_t(sizeof(SVGGradient))) {
+            SVGGradient from;
+            std::memcpy(&from, def.body, sizeof from);
+            g.count = from.count;
+            std::memcpy(g.offsets, from.offsets, sizeof g.offsets);
+            std::memcpy(g.colors, from.colors, sizeof g.colors);
+        }
+    }
+    if (empty && g.count == 0) return;
     SVGAddGradient(state, g, id);
 }
 
@@ -200,6 +216,21 @@ void ReadStyleElement(SVGState& state, const SVGTag& tag) {
 
 } // namespace
 
+bool SVGReadDefinition(SVGState& state, const SVGTag& tag) {
+    std::string_view n = ShortStringView(tag.name);
+    if (n == "marker")
+        StoreElement(state, tag, kSVGDefMarker);
+    else if (n == "pattern")
+        ReadPattern(state, tag);
+    else if (n == "linearGradient")
+        ReadGradient(state, tag, false);
+    else if (n == "radialGradient")
+        ReadGradient(state, tag, true);
+    else
+        return false;
+    return true;
+}
+
 void SVGReadDefs(SVGState& state, const SVGTag& tag) {
     if (SVGTagIsEmpty(tag)) return;
     int32_t symbols = 0;
@@ -221,15 +252,7 @@ void SVGReadDefs(SVGState& state, const SVGTag& tag) {
             ReadStyleElement(state, child);
         else if (n == "g" || n == "symbol")
             SVGReadSymbolDef(state, child, ++symbols, n == "g" ? "/g" : "/symbol");
-        else if (n == "marker")
-            StoreElement(state, child, kSVGDefMarker);
-        else if (n == "pattern")
-            ReadPattern(state, child);
-        else if (n == "linearGradient")
-            ReadGradient(state, child, false);
-        else if (n == "radialGradient")
-            ReadGradient(state, child, true);
-        else
+        else if (!SVGReadDefinition(state, child))
             StoreElement(state, child, kSVGDefElement);
     }
 }

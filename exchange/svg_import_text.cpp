@@ -6,11 +6,13 @@
 #include <string>
 
 #include "core/object_constructors.h"
+#include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "exchange/svg_import.h"
 #include "fileformats/key_names.h"
+#include "render/fields.h"
 
 namespace {
 
@@ -50,6 +52,21 @@ float Measure(const std::string& text, const SVGState& state, float size) {
                             kTextEncodingUTF8);
 }
 
+// The program writes a symbol's label only while its page shows labels of that kind, so a label read into a page
+// this import has set up is shown there again: the page's label mask gets the bit that shows its kind.
+void ShowLabelKind(GraphicRecord* g) {
+    if (!g || g != gSVGNewPage || ObjIndexCount(g) == 0) return;
+    ObjectEntry* entry = ObjIndexEntry(g, ObjIndexCount(g));
+    const uint8_t* item = entry ? ObjFindMainItem(g, entry->offset) : nullptr;
+    if (!item || !KindIsLabelField(uint8_t(ItemCode(item))) || SymFieldIsShown(g, item)) return;
+    for (uint32_t bit = 1; bit <= 0x8000; bit <<= 1) {
+        if (g->flags & bit) continue;
+        g->flags |= bit;
+        if (SymFieldIsShown(g, item)) return;
+        g->flags &= ~bit;
+    }
+}
+
 void MakeLabelField(SVGState& state, const FloatRect& r, const std::string& text, uint32_t type) {
     FieldItemHead head{};
     head.code = SVGFieldCode(type);
@@ -61,6 +78,7 @@ void MakeLabelField(SVGState& state, const FloatRect& r, const std::string& text
     } else {
         ObjNewField(state.drawing, head, s, type, kStatusSelected);
     }
+    ShowLabelKind(state.drawing);
 }
 
 void MakeObject(SVGState& state, const FloatRect& r, const std::string& text, const TextInfo& info, bool box) {

@@ -60,6 +60,22 @@ int32_t SVGTagName(const uint8_t* bytes, int32_t start, int32_t end, SVGTag& tag
     return p < end ? p : end;
 }
 
+namespace {
+
+// The position of the first byte of the marker at or after p, -1 when there is none before the end.
+int32_t FindMarker(const uint8_t* bytes, int32_t p, int32_t end, std::string_view marker) {
+    int32_t n = int32_t(marker.size());
+    for (; p + n <= end; ++p)
+        if (std::memcmp(bytes + p, marker.data(), size_t(n)) == 0) return p;
+    return -1;
+}
+
+bool StartsAt(const uint8_t* bytes, int32_t p, int32_t end, std::string_view text) {
+    return p + int32_t(text.size()) <= end && std::memcmp(bytes + p, text.data(), text.size()) == 0;
+}
+
+} // namespace
+
 int32_t SVGNextTag(int32_t start, int32_t end, SVGTag& tag) {
     end = Clamp(end);
     const uint8_t* bytes = gSVGSource.bytes;
@@ -69,9 +85,25 @@ int32_t SVGNextTag(int32_t start, int32_t end, SVGTag& tag) {
     int32_t nameStart = 0, depth = 0;
     for (int32_t p = std::max(start, 0); p < end; ++p) {
         if (bytes[p] == '<') {
-            if (depth == 0) nameStart = p + 1;
+            if (depth == 0) {
+                nameStart = p + 1;
+                // A comment or a CDATA section runs to its own closing mark whatever it holds: a style sheet's
+                // child selector or a comparison in a script is no tag end, and a "<" in it opens no tag.
+                std::string_view close = StartsAt(bytes, p, end, "<!--")        ? "-->"
+                                         : StartsAt(bytes, p, end, "<![CDATA[") ? "]]>"
+                                                                                : "";
+                if (!close.empty()) {
+                    int32_t q = FindMarker(bytes, p + 4, end, close);
+                    if (q < 0) return end;
+                    tag.attrEnd = q + int32_t(close.size()) - 1;
+                    tag.attrStart = SVGTagName(bytes, nameStart, tag.attrEnd, tag);
+                    return tag.attrEnd + 1;
+                }
+            }
             ++depth;
-        } else if (bytes[p] == '>') {
+        } else if (bytes[p] == '>' && depth > 0) {
+            // A ">" outside every tag is character data (a child selector in a style sheet, a comparison in a
+            // text) and ends nothing.
             --depth;
             if (depth == 0) {
                 tag.attrEnd = p;

@@ -179,27 +179,27 @@ void SVGArcSegment(FloatPoint& control, FloatPoint& end, const SVGArc& arc, doub
 }
 
 int32_t SVGArcToCurves(FloatPoint* points, uint8_t* kinds, SVGArc& arc, int32_t n) {
-    double t1 = arc.t1, t2 = arc.t2;
-    if (std::fabs(t2 - t1) > 2) {
+    // The angle swept from the start to the end in the arc's direction; the centre was chosen for the large or the
+    // small arc, so an arc whose ends nearly meet sweeps nearly all the way round when it is the large one (a circle
+    // drawn as one arc), and hardly at all when it is the small one.
+    double t1 = arc.t1, sweep = double(arc.t2) - t1;
+    if (arc.sweep) {
+        while (sweep < 0)
+            sweep += 360;
+    } else {
+        while (sweep > 0)
+            sweep -= 360;
+    }
+    if (arc.large && std::fabs(sweep) < 180 - 1e-3) sweep = sweep > 0 ? sweep - 360 : sweep + 360;
+    if (!arc.large && std::fabs(sweep) > 180 + 1e-3) sweep = sweep > 0 ? sweep - 360 : sweep + 360;
+    if (std::fabs(sweep) > 2) {
         FloatPoint control, end;
-        if (arc.sweep) {
-            if (t1 > t2) t2 += 360;
-            while (t2 > t1) {
-                double t = std::min(t2, t1 + 45);
-                SVGArcSegment(control, end, arc, t1, t);
-                n = SVGPathAdd(points, kinds, control, n, kSVGPointControl);
-                n = SVGPathAdd(points, kinds, end, n, kSVGPointQuad);
-                t1 = t;
-            }
-        } else {
-            if (t2 > t1) t1 += 360;
-            while (t1 > t2) {
-                double t = std::max(t2, t1 - 45);
-                SVGArcSegment(control, end, arc, t1, t);
-                n = SVGPathAdd(points, kinds, control, n, kSVGPointControl);
-                n = SVGPathAdd(points, kinds, end, n, kSVGPointQuad);
-                t1 = t;
-            }
+        int32_t pieces = int32_t(std::ceil(std::fabs(sweep) / 45));
+        for (int32_t i = 1; i <= pieces; ++i) {
+            double t = t1 + sweep * i / pieces;
+            SVGArcSegment(control, end, arc, t - sweep / pieces, t);
+            n = SVGPathAdd(points, kinds, control, n, kSVGPointControl);
+            n = SVGPathAdd(points, kinds, end, n, kSVGPointQuad);
         }
         return n;
     }

@@ -19,6 +19,13 @@ uint32_t Transparency(const ShortString& value) {
     return uint32_t(std::trunc((1.0 - double(opacity)) * 255.0)) << 24;
 }
 
+// A transparency word (in the high byte) after an element's whole opacity is laid over it.
+uint32_t WithOpacity(uint32_t transparency, const ShortString& value) {
+    double opacity = std::clamp(double(SVGPlainNumber(value)), 0.0, 1.0);
+    double seen = (1 - double(transparency >> 24) / 255.0) * opacity;
+    return uint32_t(std::trunc((1 - seen) * 255.0)) << 24;
+}
+
 ShortString MarkerId(const ShortString& value) {
     if (ShortStringView(value) == "none") return ShortString{};
     return SVGPaintId(value);
@@ -155,7 +162,11 @@ void SVGApplyProperty(SVGState& state, const ShortString& name, const ShortStrin
         SVGSetFill(state, value);
     else if (n == "fill-opacity")
         state.fillAlpha = Transparency(value);
-    else if (n == "stroke")
+    else if (n == "opacity") {
+        // The element's opacity, as far as the page can show it: fill and stroke fade together.
+        state.fillAlpha = WithOpacity(state.fillAlpha, value);
+        state.strokeAlpha = WithOpacity(state.strokeAlpha, value);
+    } else if (n == "stroke")
         SVGSetStroke(state, value);
     else if (n == "stroke-width")
         state.strokeWidth = SVGLength(value);

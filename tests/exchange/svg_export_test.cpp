@@ -29,13 +29,16 @@
 #include "fileformats/page_loading.h"
 #include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
+#include "platform/image.h"
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
+#include "render/fields.h"
 #include "support/graphic_handle.h"
+#include "support/image_ssim.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
-#include "svg_testutil.h"
 #include "support/test_paths.h"
+#include "svg_testutil.h"
 
 namespace {
 
@@ -715,6 +718,140 @@ TEST_F(SVGSampleExport, PagesComeBackThroughTheImportWithTheirObjectsInPlace) {
         PgeReleaseView(index);
     }
     EXPECT_GE(pages, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A page written as SVG and read back by the program's own import into a new page.
+GraphicHandle RoundTrip(GraphicRecord* g) {
+    SVGWriter w;
+    SVGPageToData(w, g);
+    GraphicHandle back{GraphicCreatePage(0, uint16_t(0xFFFF))};
+    EXPECT_EQ(SVGImportData(back.get(), reinterpret_cast<const uint8_t*>(w.out.data()), int32_t(w.out.size())),
+              kStatusOK);
+    return back;
+}
+
+// Both pages drawn by the renderer at the scale: their structural similarity and the share of the pixels inked in
+// either drawing whose lightness differs clearly. The page, the page after the round trip and their difference (in
+// red) are written side by side to artifacts/NAME.png.
+struct DrawnDifference {
+    double similarity = -1, inked = 1;
+};
+DrawnDifference CompareDrawnPages(GraphicRecord* g, GraphicRecord* back, double scale, const std::string& name) {
+    DrawnDifference result;
+    SVGTestBitmap before = SVGTestDrawPage(g, scale), after = SVGTestDrawPage(back, scale);
+    if (before.width == 0 || after.width != before.width || after.height != before.height) return result;
+    GreyImage a = GreyFromRGBA(before.width, before.height, before.rgba);
+    GreyImage b = GreyFromRGBA(after.width, after.height, after.rgba);
+    int width = before.width, height = before.height, total = 3 * width;
+    std::vector<uint8_t> side(size_t(total) * size_t(height) * 4, 255);
+    size_t inked = 0, differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            size_t k = size_t(y) * size_t(width) + size_t(x), row = size_t(y) * size_t(total);
+            std::memcpy(&side[(row + size_t(x)) * 4], &before.rgba[k * 4], 4);
+            std::memcpy(&side[(row + size_t(width + x)) * 4], &after.rgba[k * 4], 4);
+            bool ink = a.value[k] < 200 || b.value[k]<200, differs = std::fabs(a.value[k] - b.value[k])> 96;
+            inked += ink;
+            differing += differs;
+            if (differs) {
+                uint8_t* d = &side[(row + size_t(2 * width + x)) * 4];
+                d[1] = d[2] = 0;
+            }
+        }
+    if (GfxImage* image = GfxImageCreateWithRGBA(total, height, side)) {
+        GfxImageWritePNGFile(image, Artifacts() + "/" + name + ".png");
+        GfxImageRelease(image);
+    }
+    result.similarity = StructuralSimilarity(a, b);
+    result.inked = inked ? double(differing) / double(inked) : 0;
+    std::printf("SVG round trip, %s: similarity %.4f, %.2f%% of the inked pixels differ\n", name.c_str(),
+                result.similarity, 100 * result.inked);
+    return result;
+}
+
+// Each page of the sample project with every kind of label shown, through the round trip into a new page of a
+// project that hides every label on new pages, both drawn: the page that comes back looks like the page that went
+// out, its symbols' labels too (artifacts/svg-round-trip-N.png).
+TEST_F(SVGSampleExport, PagesDrawnAfterTheRoundTripLookLikeThePages) {
+    PgeMapRebuild();
+    int pages = 0;
+    for (int32_t n = 1; n < kPageMapSlots; ++n) {
+        uint32_t index = PgeMapGet(uint32_t(n));
+        if (index == 0) continue;
+        ++pages;
+        SCOPED_TRACE("page " + std::to_string(n));
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        g->flags = 0xFFFF;
+        uint32_t hide = pro.hide;
+        pro.hide = 0;
+        GraphicHandle back = RoundTrip(g);
+        pro.hide = hide;
+        DrawnDifference d = CompareDrawnPages(g, back.get(), 0.5, "svg-round-trip-" + std::to_string(n));
+        EXPECT_GT(d.similarity, 0.99);
+        EXPECT_LT(d.inked, 0.03);
+        PgeReleaseView(index);
+    }
+    EXPECT_GE(pages, 2);
+}
+
+// Symbols whose labels the page shows, through the round trip into a new page of a project that hides every label
+// on new pages: each label the file holds was shown on its page and comes back shown, with its text, and drawn
+// (artifacts/svg-round-trip-labels.png).
+TEST_F(SVGPage, SymbolLabelsComeBackShown) {
+    g->flags = 0xFFFF;
+    int32_t ext = AddStream(40, 20, 0x801);
+    Pen.textSize = 10;
+    const char* notes[] = {"first", "second", "third"};
+    for (int i = 0; i < 3; ++i) {
+        float x = 100 + 150 * float(i), y = 100;
+        Pen.rotation = 0;
+        ObjNewSymbolBegin(g, {x, y, 40, 20}, 0, 0);
+        SymbItem symb{};
+        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        symb.frame = {x, y, 40, 20};
+        symb.kind = 0x801;
+        symb.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {x, y});
+        FieldItemHead field{0xCD, 0, {x, y + 25, 60, 10}, 0, 0};
+        ObjNewField(g, field, ShortStringFrom(notes[i]), FourCC("sBem"), 0);
+        ObjNewSymbolEnd(g);
+        GraphicExtRetain(g->extensions, ext);
+    }
+    uint32_t hide = pro.hide;
+    pro.hide = 0;
+    GraphicHandle back = RoundTrip(g);
+    pro.hide = hide;
+    GraphicRecord* r = back.get();
+    std::vector<std::string> shown;
+    for (int32_t i = 1; i <= ObjIndexCount(r); ++i) {
+        ObjectEntry* e = ObjIndexEntry(r, i);
+        const uint8_t* item = ObjFindMainItem(r, e->offset);
+        if (!item || !KindIsLabelField(uint8_t(ItemCode(item)))) continue;
+        ShortString text;
+        SymFieldGetText(text, item, 0);
+        if (SymFieldIsShown(r, item)) shown.push_back(ShortStringToStd(text));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "third"}));
+    // Drawn: ink in each label's box, below its symbol.
+    SVGTestBitmap drawn = SVGTestDrawPage(r, 2);
+    ASSERT_GT(drawn.width, 0);
+    if (GfxImage* image = GfxImageCreateWithRGBA(drawn.width, drawn.height, drawn.rgba)) {
+        GfxImageWritePNGFile(image, Artifacts() + "/svg-round-trip-labels.png");
+        GfxImageRelease(image);
+    }
+    for (int i = 0; i < 3; ++i) {
+        int inked = 0;
+        for (int y = 2 * 125; y < 2 * 137; ++y)
+            for (int x = 2 * (100 + 150 * i); x < 2 * (160 + 150 * i); ++x)
+                inked += drawn.rgba[(size_t(y) * size_t(drawn.width) + size_t(x)) * 4] < 128;
+        EXPECT_GT(inked, 20) << notes[i] << " is drawn (artifacts/svg-round-trip-labels.png)";
+    }
 }
 
 } // namespace

@@ -76,3 +76,66 @@ TEST(SvgImportRender, TheSampleDrawsWhereTheFileSays) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Page(const std::string& body) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"360\" viewBox=\"0 0 480 360\">" + body +
+           "</svg>";
+}
+
+GraphicRecord* ImportText(GraphicHandle& g, const std::string& svg) {
+    EXPECT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), kStatusOK);
+    return g.get();
+}
+
+// An unfilled shape stays unfilled whatever was filled before it: each kind of path (lines, curves, arcs, closed,
+// open) after a filled shape of each kind, drawn, leaves the inside of its outline white.
+TEST(SvgImportRender, UnfilledShapesAfterAFilledOneStayOpen) {
+    // Each encloses (250, 175) between its outline and the chord from its start to its end.
+    const char* shapes[] = {
+        "<path d=\"M 200 100 L 300 100 L 300 200 L 200 200 Z\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<path d=\"M 200 200 C 200 50 300 50 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<path d=\"M 200 200 Q 250 50 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<path d=\"M 200 200 A 50 50 0 0 1 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<path d=\"M 200 200 C 200 50 300 50 300 200 M 10 300 L 20 300\" style=\"fill:none;stroke:black;"
+        "stroke-width:4\"/>",
+        "<polyline points=\"200,200 250,100 300,200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<rect x=\"200\" y=\"100\" width=\"100\" height=\"100\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+        "<ellipse cx=\"250\" cy=\"175\" rx=\"50\" ry=\"20\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
+    };
+    const char* filled[] = {
+        "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/>",
+        "<circle cx=\"35\" cy=\"35\" r=\"25\" fill=\"red\"/>",
+        "<circle cx=\"35\" cy=\"35\" r=\"25\" fill=\"red\" stroke=\"none\"/>",
+        "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\"/><rect x=\"70\" y=\"10\" fill=\"red\"/>",
+        "<path d=\"M 10 10 H 60 V 60 H 10 Z\" fill=\"red\"/>",
+        "<path d=\"M 10 10 C 30 0 40 0 60 10 V 60 H 10 Z\" fill=\"red\"/>",
+        "<polygon points=\"10,10 60,10 60,60 10,60\" fill=\"red\"/>",
+        "<polyline points=\"10,10 60,10 60,60 10,60\" fill=\"red\"/>",
+        "<path d=\"M 10 10 H 60 V 60 H 10\" fill=\"red\"/>",
+        "<path d=\"M 10 10 H 60 V 60 H 10 M 5 5 L 6 6\" fill=\"red\"/>",
+        "<defs><linearGradient id=\"lg\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" "
+        "stop-color=\"red\"/></linearGradient></defs><rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" "
+        "fill=\"url(#lg)\"/>",
+        "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"red\" fill-opacity=\"0.5\"/>",
+    };
+    for (const char* before : filled)
+        for (const char* shape : shapes) {
+            SCOPED_TRACE(std::string(before) + shape);
+            GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+            ImportText(g, Page(std::string(before) + shape));
+            Drawing d(g.get(), "unfilled");
+            ASSERT_NE(d.ctx, nullptr);
+            GfxRGBA8 first = d.At(30, 30);
+            EXPECT_GT(first.r, first.g + 60) << "the filled shape is red";
+            EXPECT_TRUE(Near(d.At(250, 175), 255, 255, 255)) << "the unfilled shape's inside";
+            int dark = 0;
+            for (int y = 40; y < 220; ++y)
+                for (int x = 190; x < 310; ++x)
+                    dark += Near(d.At(x, y), 0, 0, 0);
+            EXPECT_GT(dark, 100) << "its outline";
+        }
+}
+
+} // namespace

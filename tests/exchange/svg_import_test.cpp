@@ -14,6 +14,7 @@
 #include "core/page_format.h"
 #include "exchange/svg_import.h"
 #include "support/graphic_handle.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -130,6 +131,13 @@ TEST(SvgImport, ShapesBecomeObjects) {
         {"<path d=\"M0,0 C 1,1 2,1 3,0 Q 4,1 5,0\"/>", {kKindPath}},
         {"<g display=\"none\"><rect width=\"1\" height=\"1\"/></g>", {}},
         {"<switch><a><rect width=\"1\" height=\"1\"/></a></switch>", {kKindRect}},
+        // A switch draws its first child whose conditions hold, and nothing of the others.
+        {"<switch><rect width=\"1\" height=\"1\" requiredExtensions=\"http://example.org/x\"/><ellipse rx=\"2\" "
+         "ry=\"1\"/><rect width=\"1\" height=\"1\"/></switch><line x2=\"1\"/>",
+         {kKindOval, kKindLine}},
+        {"<switch><g systemLanguage=\"fr\"><rect width=\"1\" height=\"1\"/></g><g systemLanguage=\"de, en-US\">"
+         "<line x2=\"1\"/><g><line x2=\"2\"/></g></g><g><rect width=\"1\" height=\"1\"/></g></switch>",
+         {kKindLine, kKindLine}},
         {"<rect width=\"1\" height=\"1\" transform=\"rotate(30)\"/>", {kKindRect}},
     };
     for (const Case& c : cases) {
@@ -229,6 +237,52 @@ TEST(SvgImport, DefinitionsStyleSheetsAndReuse) {
     for (int32_t i = 1; i <= ObjIndexCount(first.g.get()); ++i)
         fills.push_back(FillKindOf(first.g.get(), i));
     EXPECT_EQ(fills, (std::vector<uint32_t>{0x6101, 0x6102}));
+}
+
+// Gradients, patterns and markers are definitions wherever they stand, not only inside defs; a gradient that
+// refers to another by xlink:href without stops of its own takes that one's stops, even when it is self-closing.
+TEST(SvgImport, PaintServersOutsideDefsAndGradientReferences) {
+    std::string stops;
+    for (const char* c : {"red", "lime", "blue", "black"})
+        stops += std::string("<stop offset=\"0.5\" stop-color=\"") + c + "\"/>";
+    Imported in(Foreign("<g><radialGradient id=\"a\">" + stops +
+                        "</radialGradient><radialGradient id=\"b\" xlink:href=\"#a\" r=\"40\"/>"
+                        "<linearGradient id=\"c\" xlink:href=\"#a\"></linearGradient>"
+                        "<marker id=\"m\"><rect width=\"3\" height=\"3\"/></marker></g>"
+                        "<rect width=\"9\" height=\"9\" fill=\"url(#a)\"/><rect width=\"9\" height=\"9\" "
+                        "fill=\"url(#b)\"/><rect width=\"9\" height=\"9\" fill=\"url(#c)\"/>"));
+    EXPECT_EQ(GraphicStyleCount(in.g.get(), kStyleGradient), 3);
+    std::vector<uint32_t> fills;
+    for (int32_t i = 1; i <= ObjIndexCount(in.g.get()); ++i)
+        fills.push_back(FillKindOf(in.g.get(), i));
+    // The marker's content is not drawn where the marker is defined.
+    EXPECT_EQ(fills, (std::vector<uint32_t>{0x7101, 0x7102, 0x6103}));
+}
+
+// A ">" in character data (a style sheet's child selector, in a CDATA section or not, a comment, a text) ends no
+// tag: everything after it is read.
+TEST(SvgImport, AGreaterThanSignInCharacterDataEndsNoTag) {
+    std::string file = std::string(TestFixturesDir()) + "/svg-style-child-selector.svg";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportURL(file, g.get()), kStatusOK);
+    std::vector<int> kinds;
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
+        kinds.push_back(ObjStatusKind(ObjIndexEntry(g.get(), i)->status));
+    EXPECT_EQ(kinds, (std::vector<int>{kKindText, kKindRect, kKindPnt, kKindLine}));
+    TextItemHead head;
+    const uint8_t* text = kinds.empty() ? nullptr : ObjFindMainItem(g.get(), ObjIndexEntry(g.get(), 1)->offset);
+    if (text && ItemLoad(text, head)) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text) + sizeof head, size_t(head.length)), "1 > 0");
+    }
+
+    // The same in a CDATA section that holds a "<" too, and a CDATA section's "]]>" in a text.
+    for (const char* sheet : {"<![CDATA[ a > b { fill: red } ]]>", "<![CDATA[ a < b { fill: red } ]]>",
+                              "<![CDATA[ x > y ]]><![CDATA[ rect { fill: red } ]]>"}) {
+        Imported in(Foreign(std::string("<defs><style>") + sheet +
+                            "</style></defs><rect width=\"1\" height=\"1\"/>"
+                            "<circle cx=\"5\" cy=\"5\" r=\"4\" stroke=\"red\"/>"));
+        EXPECT_EQ(in.Kinds(), (std::vector<int>{kKindRect, kKindOval})) << sheet;
+    }
 }
 
 TEST(SvgImport, SymbolsAndDeskMarkersComeBack) {

@@ -2,17 +2,20 @@
 #include "svg_testutil.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/graphic_record.h"
+#include "core/pen_state.h"
 #include "fileformats/pdf_export.h"
 #include "platform/child_process_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 
 std::string SVGTestFindTool(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -77,6 +80,39 @@ bool SVGTestRenderPDF(const std::string& pdftocairo, const std::string& pdf, con
     return SVGTestRun({pdftocairo, "-png", "-singlefile", "-scale-to-x", std::to_string(width), "-scale-to-y",
                        std::to_string(height), pdf, pngBase},
                       folder) == 0;
+}
+
+SVGTestBitmap SVGTestDrawPage(GraphicRecord* g, double scale) {
+    SVGTestBitmap out;
+    FloatRect sheet = PageSheetRect(g);
+    int w = int(std::lround(sheet.w * scale)), h = int(std::lround(sheet.h * scale));
+    if (w <= 0 || h <= 0) return out;
+    GfxContext* ctx = GfxViewBitmapContextCreate(w, h);
+    if (!ctx) return out;
+    GfxSetGrayFillColor(ctx, 1.0, 1.0);
+    GfxFillRect(ctx, {0, 0, double(w), double(h)});
+    GfxContext* previous = RenderContext;
+    RenderContext = ctx;
+    PenReset();
+    PenSetMode(kModeColor);
+    GfxSaveGState(ctx);
+    GfxConcatCTM(ctx, GfxMatrix{scale, 0, 0, scale, -sheet.x * scale, -sheet.y * scale});
+    Pen.drawingScale = 1;
+    RenderStyles = g->styles;
+    GraphicDrawAll(g);
+    RenderStyles = nullptr;
+    GfxRestoreGState(ctx);
+    RenderContext = previous;
+    PenSetMode(0);
+    GfxContextFlush(ctx);
+    if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
+        out.width = w;
+        out.height = h;
+        out.rgba = GfxImageCopyRGBA(image);
+        GfxImageRelease(image);
+    }
+    GfxContextRelease(ctx);
+    return out;
 }
 
 namespace {

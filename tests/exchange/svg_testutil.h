@@ -40,3 +40,11 @@ struct SVGTestDifference {
 // over blocks of that many pixels square, so that fine patterns (hatches, glyph edges) compare by their shade.
 SVGTestDifference SVGTestPixelDifference(const std::string& a, const std::string& b, int tolerance,
                                          const std::string& diffPng = "", int block = 1);
+
+// The page drawn by the program's renderer, as the window draws it without its handles, at the scale (pixels per
+// document unit) into a bitmap of the sheet's size on white; RGBA bytes, width and height.
+struct SVGTestBitmap {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+SVGTestBitmap SVGTestDrawPage(GraphicRecord* g, double scale);

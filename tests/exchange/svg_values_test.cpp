@@ -249,6 +249,11 @@ TEST(SvgValues, StyleDeclarationsAndAttributes) {
     auto apply = [&](const char* name, const char* value) { SVGApplyProperty(st.s, SS(name), SS(value), false); };
     apply("fill-opacity", "0.5");
     EXPECT_EQ(st.s.fillAlpha, 0x7F000000u);
+    // The whole element's opacity fades fill and stroke on top of their own opacities.
+    apply("opacity", "0.5");
+    EXPECT_EQ(st.s.fillAlpha, 0xBF000000u);
+    EXPECT_EQ(st.s.strokeAlpha, 0x7F000000u);
+    apply("fill-opacity", "0.5");
     apply("font-weight", "700");
     EXPECT_EQ(st.s.face, 0);
     apply("font-weight", "bolder");
@@ -356,6 +361,36 @@ TEST(SvgPath, ArcsBecomeQuadraticPieces) {
     PathBuffer same;
     same.Read("M3 3 A5 5 0 0 1 3 3");
     EXPECT_EQ(same.Kinds(), (std::vector<int>{1, 2}));
+}
+
+// An arc whose ends nearly meet: the large one goes nearly all the way round (a circle written as one arc), the
+// small one hardly at all; either way round, and on a turned ellipse.
+TEST(SvgPath, ArcsWhoseEndsNearlyMeet) {
+    struct Case {
+        std::string d;
+        float width, height; // of the points' bounds
+    } cases[] = {
+        {"M25 70 A40 40 0 1 0 25 69", 80, 80},
+        {"M25 70 A40 40 0 1 1 25 69", 80, 80},
+        {"M300 125 A50 50 0 1 0 299.9999 125", 100, 100},
+        {"M60 305 A50 80 0 1 0 59.9999 305 Z", 100, 160},
+        {"M60 305 A50 80 90 1 0 59.9999 305", 160, 100},
+        {"M25 70 A40 40 0 0 0 25 69", 0, 1},
+    };
+    for (const Case& c : cases) {
+        PathBuffer b;
+        b.Read(c.d);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (int32_t i = 0; i < b.n; ++i) {
+            if (b.kinds[size_t(i)] == 0) continue; // controls lie outside the curve
+            x0 = std::min(x0, b.points[size_t(i)].x);
+            x1 = std::max(x1, b.points[size_t(i)].x);
+            y0 = std::min(y0, b.points[size_t(i)].y);
+            y1 = std::max(y1, b.points[size_t(i)].y);
+        }
+        EXPECT_NEAR(x1 - x0, c.width, 0.1f * c.width + 0.1f) << c.d;
+        EXPECT_NEAR(y1 - y0, c.height, 0.1f * c.height + 0.1f) << c.d;
+    }
 }
 
 TEST(SvgPath, TheBufferStopsAtItsCapacity) {
