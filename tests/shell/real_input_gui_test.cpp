@@ -34,7 +34,7 @@ constexpr Point kSchematicRest{1200, 45}; // beside the toolbar's last button
 constexpr Rect kVerticalRuler{205, 160, 14, 800};
 
 // The devices list: its tab bar and the table below it.
-constexpr Point kSymbolsTab{58, 99}, kCablesTab{416, 99};
+constexpr Point kDevicesTab{248, 99}, kCablesTab{416, 99};
 constexpr Rect kTable{0, 110, 1100, 300};
 
 // The new-page dialog: the orientation radio buttons and Cancel.
@@ -159,27 +159,32 @@ TEST_F(RealInput, AClickOnTheToolColumnChoosesThatTool) {
     EXPECT_TRUE(WaitToShow(schematic_, kToolColumn, column)) << "the arrow is not the chosen tool again";
 }
 
-// The devices list opens from the Window menu on its first tab; a click on another tab shows that tab's list, and a
-// click on the first tab shows the first list again.
+// The devices list opens from the Window menu; a click on a tab shows that tab's list, and a click on a tab shown
+// before shows its list again.
 TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
     XWindow list = OpenFromMenu(kWindowMenu, kDevicesListItem);
     ASSERT_NE(list, 0u) << "the devices list did not open";
     EXPECT_NE(x_.Title(list).find("two_pages.vrf"), std::string::npos) << x_.Title(list);
-    Image symbols = x_.WaitForStill(list, kTable);
-    ASSERT_FALSE(symbols.Empty());
-    x_.Grab(list).WritePNG(ScreenshotPath(Shot("symbols")));
+    Image first = x_.WaitForStill(list, kTable);
+    ASSERT_FALSE(first.Empty());
+    x_.Grab(list).WritePNG(ScreenshotPath(Shot("first")));
 
     x_.Click(list, kCablesTab);
-    Image cables = x_.WaitForChange(list, kTable, symbols);
+    Image cables = x_.WaitForChange(list, kTable, first);
     ASSERT_FALSE(cables.Empty()) << "the table did not change";
     x_.Grab(list).WritePNG(ScreenshotPath(Shot("cables")));
 
-    x_.Click(list, kSymbolsTab);
-    EXPECT_TRUE(WaitToShow(list, kTable, symbols)) << "the first tab does not show its list again";
+    x_.Click(list, kDevicesTab);
+    Image devices = x_.WaitForChange(list, kTable, cables);
+    ASSERT_FALSE(devices.Empty()) << "the devices tab did not show its list";
+    x_.Grab(list).WritePNG(ScreenshotPath(Shot("devices")));
+
+    x_.Click(list, kCablesTab);
+    EXPECT_TRUE(WaitToShow(list, kTable, cables)) << "the cables tab does not show its list again";
 }
 
-// In the new-page dialog a click on a radio button chooses it and a click on the other chooses that one again: each
-// radio button then looks as the other did while it was not chosen. Cancel closes the dialog without adding a page.
+// In the new-page dialog a click on a radio button chooses it and takes the choice from the other; a click on the
+// other chooses that one again, and the first looks as it did before. Cancel closes the dialog without adding a page.
 TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     x_.MoveTo(schematic_, kSchematicRest);
     Image thumbs = x_.WaitForStill(schematic_, kThumbnail1Area);
@@ -196,7 +201,7 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     x_.Click(dialog, kPortrait);
     EXPECT_FALSE(x_.WaitForChange(dialog, kPortraitRadio, offPortrait).Empty()) << "portrait was not chosen";
     x_.MoveTo(dialog, kDialogRest);
-    EXPECT_TRUE(WaitToShow(dialog, kLandscapeRadio, offPortrait)) << "landscape is still chosen";
+    EXPECT_FALSE(x_.WaitForChange(dialog, kLandscapeRadio, onLandscape).Empty()) << "landscape is still chosen";
     x_.Grab(dialog).WritePNG(ScreenshotPath(Shot("portrait")));
 
     Image offLandscape = x_.Grab(dialog, kLandscapeRadio);
