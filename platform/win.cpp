@@ -803,7 +803,11 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
         gtk_widget_set_size_request(content->widget, std::max(1, Round(options.content.w)),
                                     std::max(1, Round(options.content.h)));
 
+    // The overlay area covers the whole window but only draws, into the window the overlay places it in. That window
+    // lets every press, wheel turn and motion through to the panes below; a window of the area's own would not, it
+    // would take them all (the toplevel's handlers would see them and no pane's), so the area has none.
     win->overlayArea = gtk_drawing_area_new();
+    gtk_widget_set_has_window(win->overlayArea, FALSE);
     gtk_overlay_add_overlay(GTK_OVERLAY(win->overlayHost), win->overlayArea);
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(win->overlayHost), win->overlayArea, TRUE);
     g_signal_connect(win->overlayArea, "draw", G_CALLBACK(OverlayAreaDraw), win);

@@ -1,0 +1,236 @@
+// The real program under real input: the Zarvo program runs as a separate process on the test's X server with a
+// window manager, and each case reaches it only through synthesized pointer input, checking the effect on what the
+// screen shows. Points are relative to the client area of the window they are sent to; they follow the layout of the
+// English interface (the language is set for the program), and each case compares what the screen shows before and
+// after with what the same program showed in another state, so that nothing but the click itself can give the effect.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace {
+
+using namespace xinput;
+
+// The schematic window. Bars, thumbnails and tool column stand at the window's top left whatever its size.
+constexpr Point kWindowMenu{450, 12};
+constexpr Point kDevicesListItem{478, 162}; // in the open Window menu
+constexpr Point kPageMenu{330, 12};
+constexpr Point kNewPageItem{378, 188}; // in the open Page menu
+constexpr Point kNextPage{588, 49};
+constexpr Rect kPageCells{430, 36, 200, 28}; // the page number and the four navigation cells
+constexpr Point kThumbnail1{80, 140}, kThumbnail2{80, 260};
+// The first thumbnail with its mark (the second one's picture may be drawn anew once its page has been shown).
+constexpr Rect kThumbnail1Area{0, 80, 165, 125};
+constexpr Point kArrowTool{190, 90}, kRectangleTool{190, 325};
+constexpr Rect kToolColumn{176, 80, 30, 510};
+constexpr Rect kPageView{240, 170, 900, 700};
+constexpr Rect kHorizontalRuler{225, 130, 1000, 14};
+constexpr Point kSchematicRest{1200, 45}; // beside the toolbar's last button
+constexpr Rect kVerticalRuler{205, 160, 14, 800};
+
+// The devices list: its tab bar and the table below it.
+constexpr Point kDevicesTab{248, 99}, kCablesTab{416, 99};
+constexpr Rect kTable{0, 110, 1100, 300};
+
+// The new-page dialog: the orientation radio buttons and Cancel.
+constexpr Point kPortrait{130, 130}, kLandscape{210, 130}, kCancel{177, 187};
+constexpr Rect kPortraitRadio{121, 121, 18, 18}, kLandscapeRadio{201, 121, 18, 18};
+constexpr Point kDialogRest{20, 200}; // below the labels, left of the buttons
+
+bool Same(const Image& a, const Image& b) {
+    return !a.Empty() && DifferingPixels(a, b) == 0;
+}
+
+class RealInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        wm_ = std::make_unique<WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
+        // Two pages that look different: the sample project with a page of its own as page 2.
+        namespace fs = std::filesystem;
+        project_ = tmp_ / "two_pages.vrf";
+        const std::string corpus = std::string(TestSourceDir()) + "/tests/corpus";
+        fs::copy(corpus + "/sample_project.vrf", project_, fs::copy_options::recursive);
+        fs::copy_file(corpus + "/page_with_group.vrd", project_ + "/0002.vrd", fs::copy_options::overwrite_existing);
+        program_ = std::make_unique<Program>(
+            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
+            std::map<std::string, std::string>{
+                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+        ASSERT_TRUE(program_->Started());
+        schematic_ = x_.WaitForWindow(program_->Pid(), "two_pages.vrf");
+        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        // Drawn completely: the page view and the bars stand still.
+        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
+    }
+
+    void TearDown() override {
+        if (schematic_) x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("end")));
+        program_.reset();
+        wm_.reset();
+    }
+
+    // The file name of a screenshot of this case.
+    static std::string Shot(const std::string& what) {
+        return std::string("real_input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               what + ".png";
+    }
+
+    // Waits until the part of the window shows `expected`; when it does not, both are written beside the screenshots.
+    bool WaitToShow(XWindow window, const Rect& part, const Image& expected) {
+        if (WaitUntil([&] { return Same(x_.Grab(window, part), expected); })) return true;
+        static int failures = 0;
+        std::string name = "mismatch" + std::to_string(++failures);
+        expected.WritePNG(ScreenshotPath(Shot(name + "_expected")));
+        x_.Grab(window, part).WritePNG(ScreenshotPath(Shot(name + "_shown")));
+        return false;
+    }
+
+    // Opens an item of a menu of the schematic window's menu bar, with clicks, and returns the window it opens.
+    XWindow OpenFromMenu(Point title, Point item) {
+        std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+        Rect below{title.x - 20, title.y + 20, 200, 200};
+        Image closed = x_.Grab(schematic_, below);
+        x_.Click(schematic_, title);
+        if (x_.WaitForChange(schematic_, below, closed).Empty()) return 0;
+        x_.Click(schematic_, item);
+        return x_.WaitForNewWindow(program_->Pid(), known);
+    }
+
+    XSession x_;
+    std::unique_ptr<WindowManager> wm_;
+    TempFolder tmp_;
+    std::string project_;
+    std::unique_ptr<Program> program_;
+    XWindow schematic_ = 0;
+};
+
+} // namespace
+
+// The toolbar's next-page cell shows page 2; the thumbnails show the page clicked. Each state must look exactly as
+// the same page looked before.
+TEST_F(RealInput, TheNextPageCellAndThePageThumbnailsShowTheClickedPage) {
+    Image cells1 = x_.WaitForStill(schematic_, kPageCells), view1 = x_.Grab(schematic_, kPageView);
+    Image thumb1 = x_.Grab(schematic_, kThumbnail1Area);
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("page1")));
+
+    x_.Click(schematic_, kNextPage);
+    Image cells2 = x_.WaitForChange(schematic_, kPageCells, cells1);
+    ASSERT_FALSE(cells2.Empty()) << "the page number did not change";
+    Image view2 = x_.WaitForChange(schematic_, kPageView, view1);
+    ASSERT_FALSE(view2.Empty()) << "the page view still shows page 1";
+    Image thumb2 = x_.WaitForChange(schematic_, kThumbnail1Area, thumb1);
+    ASSERT_FALSE(thumb2.Empty()) << "the first thumbnail is still marked";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("page2")));
+
+    x_.Click(schematic_, kThumbnail1);
+    EXPECT_TRUE(WaitToShow(schematic_, kPageCells, cells1)) << "the page number is not 1 again";
+    EXPECT_TRUE(WaitToShow(schematic_, kPageView, view1)) << "the page view does not show page 1 again";
+    EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumb1)) << "the first thumbnail is not marked again";
+
+    x_.Click(schematic_, kThumbnail2);
+    EXPECT_TRUE(WaitToShow(schematic_, kPageCells, cells2)) << "the page number is not 2 again";
+    EXPECT_TRUE(WaitToShow(schematic_, kPageView, view2)) << "the page view does not show page 2 again";
+    EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumb2));
+}
+
+// A click on a tool of the tool column makes it the chosen one: the column changes at that tool and at the arrow
+// that was chosen, and a click on the arrow brings back the column as it was.
+TEST_F(RealInput, AClickOnTheToolColumnChoosesThatTool) {
+    x_.MoveTo(schematic_, kSchematicRest);
+    Image column = x_.WaitForStill(schematic_, kToolColumn);
+    x_.Click(schematic_, kRectangleTool);
+    Image chosen = x_.WaitForChange(schematic_, kToolColumn, column);
+    ASSERT_FALSE(chosen.Empty()) << "the tool column did not change";
+    Rect changed = DifferingArea(column, chosen);
+    int top = kToolColumn.y + changed.y, bottom = top + changed.h;
+    EXPECT_LE(top, kArrowTool.y) << "the arrow must no longer be marked";
+    EXPECT_GE(bottom, kRectangleTool.y) << "the rectangle tool must be marked";
+    EXPECT_LE(bottom, kRectangleTool.y + 25) << "nothing below the rectangle tool changes";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("rectangle_tool")));
+
+    x_.Click(schematic_, kArrowTool);
+    EXPECT_TRUE(WaitToShow(schematic_, kToolColumn, column)) << "the arrow is not the chosen tool again";
+}
+
+// The devices list opens from the Window menu; a click on a tab shows that tab's list, and a click on a tab shown
+// before shows its list again.
+TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
+    XWindow list = OpenFromMenu(kWindowMenu, kDevicesListItem);
+    ASSERT_NE(list, 0u) << "the devices list did not open";
+    EXPECT_NE(x_.Title(list).find("two_pages.vrf"), std::string::npos) << x_.Title(list);
+    Image first = x_.WaitForStill(list, kTable);
+    ASSERT_FALSE(first.Empty());
+    x_.Grab(list).WritePNG(ScreenshotPath(Shot("first")));
+
+    x_.Click(list, kCablesTab);
+    Image cables = x_.WaitForChange(list, kTable, first);
+    ASSERT_FALSE(cables.Empty()) << "the table did not change";
+    x_.Grab(list).WritePNG(ScreenshotPath(Shot("cables")));
+
+    x_.Click(list, kDevicesTab);
+    Image devices = x_.WaitForChange(list, kTable, cables);
+    ASSERT_FALSE(devices.Empty()) << "the devices tab did not show its list";
+    x_.Grab(list).WritePNG(ScreenshotPath(Shot("devices")));
+
+    x_.Click(list, kCablesTab);
+    EXPECT_TRUE(WaitToShow(list, kTable, cables)) << "the cables tab does not show its list again";
+}
+
+// In the new-page dialog a click on a radio button chooses it and takes the choice from the other; a click on the
+// other chooses that one again, and the first looks as it did before. Cancel closes the dialog without adding a page.
+TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
+    x_.MoveTo(schematic_, kSchematicRest);
+    Image thumbs = x_.WaitForStill(schematic_, kThumbnail1Area);
+    XWindow dialog = OpenFromMenu(kPageMenu, kNewPageItem);
+    ASSERT_NE(dialog, 0u) << "the new-page dialog did not open";
+    x_.MoveTo(dialog, kDialogRest);
+    Image offPortrait = x_.WaitForStill(dialog, kPortraitRadio);
+    Image onLandscape = x_.Grab(dialog, kLandscapeRadio);
+    ASSERT_FALSE(offPortrait.Empty());
+    ASSERT_NE(DifferingPixels(offPortrait, onLandscape), 0) << "landscape is the new page's orientation at first";
+
+    // The pointer stays where it clicked until the click has shown its effect: the program reads the release point
+    // when it handles the press. Then it moves away, so that no hover highlight stays in the compared parts.
+    x_.Click(dialog, kPortrait);
+    EXPECT_FALSE(x_.WaitForChange(dialog, kPortraitRadio, offPortrait).Empty()) << "portrait was not chosen";
+    x_.MoveTo(dialog, kDialogRest);
+    EXPECT_FALSE(x_.WaitForChange(dialog, kLandscapeRadio, onLandscape).Empty()) << "landscape is still chosen";
+    x_.Grab(dialog).WritePNG(ScreenshotPath(Shot("portrait")));
+
+    Image offLandscape = x_.Grab(dialog, kLandscapeRadio);
+    x_.Click(dialog, kLandscape);
+    EXPECT_FALSE(x_.WaitForChange(dialog, kLandscapeRadio, offLandscape).Empty()) << "landscape was not chosen";
+    x_.MoveTo(dialog, kDialogRest);
+    EXPECT_TRUE(WaitToShow(dialog, kPortraitRadio, offPortrait)) << "portrait is still chosen";
+
+    x_.Click(dialog, kCancel);
+    EXPECT_TRUE(x_.WaitForWindowGone(dialog)) << "Cancel did not close the dialog";
+    EXPECT_EQ(x_.WindowsOf(program_->Pid()).size(), 2u) << "only the schematic and the program's window are left";
+    EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumbs));
+}
+
+// Pointer motion over the page view reaches it (the rulers mark the pointer), and so does the wheel: it scrolls the
+// page, which is larger than the view at 100 %.
+TEST_F(RealInput, MotionAndTheWheelReachThePageView) {
+    Point a{kPageView.x + 200, kPageView.y + 200}, b{kPageView.x + 500, kPageView.y + 400};
+    x_.MoveTo(schematic_, a);
+    Image rulerAtA = x_.WaitForStill(schematic_, kHorizontalRuler);
+    x_.MoveTo(schematic_, b);
+    Image rulerAtB = x_.WaitForChange(schematic_, kHorizontalRuler, rulerAtA);
+    EXPECT_FALSE(rulerAtB.Empty()) << "the ruler does not follow the pointer";
+    x_.MoveTo(schematic_, a);
+    EXPECT_TRUE(WaitToShow(schematic_, kHorizontalRuler, rulerAtA));
+
+    Image view = x_.WaitForStill(schematic_, kPageView), ruler = x_.Grab(schematic_, kVerticalRuler);
+    x_.Wheel(schematic_, a, 3);
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the wheel did not scroll the page";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, ruler).Empty()) << "the ruler did not scroll";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scrolled")));
+}

@@ -1,0 +1,170 @@
+// Drives a real program the way a user does: the program runs as a separate process on the test's X server, and the
+// test reaches it only through synthesized input (the XTest extension) and through what the server shows (its
+// window list and screen contents). Every wait is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+// Xlib's own names stay out of the tests that include this header.
+typedef struct _XDisplay Display;
+
+namespace xinput {
+
+using XWindow = unsigned long;
+using Millis = std::chrono::milliseconds;
+
+// Long enough for a loaded machine; a condition that holds returns at once.
+constexpr Millis kWait{30000};
+
+// Polls `condition` until it holds or `timeout` has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, Millis timeout = kWait);
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Pixels read from the screen, 0xRRGGBB each, row by row.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool Empty() const { return pixels.empty(); }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    Image Crop(const Rect& r) const;
+    // Writes the image as a PNG file; false when it could not.
+    bool WritePNG(const std::string& path) const;
+};
+
+// How many pixels differ between two images of one size; -1 when the sizes differ.
+long DifferingPixels(const Image& a, const Image& b);
+
+// The bounding box of the pixels that differ (empty when none do or the sizes differ).
+Rect DifferingArea(const Image& a, const Image& b);
+
+// The connection to the test's X server (DISPLAY) and the synthesized input sent through it. Points handed to the
+// input calls are relative to the client area of the window named.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Whether the server could be reached and offers the XTest extension.
+    bool Ready() const { return display_ != nullptr && hasXTest_; }
+    Display* XDisplay() const { return display_; }
+
+    // Whether a window manager that follows the extended hints runs on the server.
+    bool HasWindowManager();
+
+    // The top-level client windows of a process (by _NET_WM_PID) that are mapped and viewable.
+    std::vector<XWindow> WindowsOf(pid_t pid);
+    // Waits for a viewable window of the process whose title contains `titlePart`; 0 after the time-out.
+    XWindow WaitForWindow(pid_t pid, const std::string& titlePart, Millis timeout = kWait);
+    // Waits for a viewable window of the process that is not among `known`; 0 after the time-out.
+    XWindow WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known, Millis timeout = kWait);
+    // Waits until the window is no longer viewable (closed or hidden).
+    bool WaitForWindowGone(XWindow window, Millis timeout = kWait);
+    bool Viewable(XWindow window);
+    std::string Title(XWindow window);
+    // The client area of the window in screen coordinates.
+    Rect Frame(XWindow window);
+
+    void MoveTo(XWindow window, Point at);
+    void Press(int button);
+    void Release(int button);
+    // Moves to the point and presses and releases the button there. The program may handle the press only after
+    // both have been sent and then ask where the pointer is: leave it at the point until the click has shown its
+    // effect.
+    void Click(XWindow window, Point at, int button = 1);
+    // Turns the wheel at the point: `steps` notches away from the user (negative: towards), or to the right with
+    // `horizontal`.
+    void Wheel(XWindow window, Point at, int steps, bool horizontal = false);
+    // Presses at `from`, moves in `moves` steps to `to` and releases there.
+    void Drag(XWindow window, Point from, Point to, int moves = 8);
+    // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
+    // ("Control_L", "Shift_L", ...) held around it.
+    void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
+
+    // What the screen shows of the window's client area, or of a part of it (window-relative).
+    Image Grab(XWindow window);
+    Image Grab(XWindow window, const Rect& part);
+    // Waits until the part of the window differs from `before` and stands still (two grabs in a row alike); the
+    // last grab, or an empty image after the time-out.
+    Image WaitForChange(XWindow window, const Rect& part, const Image& before, Millis timeout = kWait);
+    // Waits until the part stands still: two grabs a short while apart alike.
+    Image WaitForStill(XWindow window, const Rect& part, Millis timeout = kWait);
+
+private:
+    void Sync();
+    Display* display_ = nullptr;
+    bool hasXTest_ = false;
+};
+
+// A window manager on the test's X server for as long as the object lives, unless one runs there already (scripts/test
+// may give every server one). Without a window manager nothing would give the program's windows keyboard focus or
+// stack a dialog above its owner.
+class WindowManager {
+public:
+    explicit WindowManager(XSession& session);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    // Whether a window manager runs now (started here or found running).
+    bool Running() const { return running_; }
+
+private:
+    pid_t pid_ = -1;
+    bool running_ = false;
+};
+
+// One of the edition programs of this build, started as a separate process with its configuration, data and cache
+// folders inside a temporary folder of its own and no hand-over to an instance already running. Ends it at
+// destruction: a termination request first, then a kill after the time-out.
+class Program {
+public:
+    // `env` is set over the test's own environment; an empty value removes the variable.
+    Program(const std::string& executable, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    bool Running();
+    // The folder the program runs in and keeps its preferences in.
+    const TempFolder& Folder() const { return folder_; }
+    // What the program wrote to its standard error so far, for failure messages.
+    std::string Errors() const;
+    // Asks the program to quit and waits for it; true when it exited with status 0.
+    bool Quit(Millis timeout = kWait);
+
+private:
+    TempFolder folder_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+};
+
+// The path of an edition executable of this build ("orvanta-zarvo").
+std::string ProgramPath(const std::string& name);
+
+// A file in the build folder for screenshots of the window tests ("<build>/screenshots/<name>").
+std::string ScreenshotPath(const std::string& name);
+
+} // namespace xinput
