@@ -571,10 +571,16 @@ void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
     GfxRestoreGState(ctx);
 }
 
+// A shape that draws nothing still takes its fill: the fill attribute belongs to the object that carries it, and
+// left on the pen it would fill the next object that sets none of its own.
+static void DropFill() {
+    Pen.fillKind = 0;
+}
+
 void DrawObjRect(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 20) return;
+    if (ItemSize(item) < 20) return DropFill();
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0) return;
+    if (r.w == 0 && r.h == 0) return DropFill();
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
     PathOwner path;
@@ -621,9 +627,9 @@ static void DrawFramedShape(GfxContext* ctx, const FloatRect& r, GfxPath* path) 
 }
 
 void DrawObjRRect(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 24) return;
+    if (ItemSize(item) < 24) return DropFill();
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0) return;
+    if (r.w == 0 && r.h == 0) return DropFill();
     float radius = RectClampRadius(ItemFloat(item, 4), std::fabs(r.w), std::fabs(r.h));
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
@@ -636,9 +642,9 @@ void DrawObjRRect(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjOval(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 20) return;
+    if (ItemSize(item) < 20) return DropFill();
     FloatRect r = ItemFrame(item);
-    if (r.w == 0 && r.h == 0) return;
+    if (r.w == 0 && r.h == 0) return DropFill();
     GfxSaveGState(ctx);
     RotateByPen(ctx, r.x, r.y);
     PathOwner path;
@@ -834,9 +840,9 @@ void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
 }
 
 void DrawObjForm(GfxContext* ctx, const uint8_t* item) {
-    if (ItemSize(item) < 24) return;
+    if (ItemSize(item) < 24) return DropFill();
     FloatRect f = ItemFrame(item);
-    if (f.w == 0 && f.h == 0) return;
+    if (f.w == 0 && f.h == 0) return DropFill();
     int32_t corners = ItemU16(item, offsetof(FormItem, corners)), depth = ItemU16(item, offsetof(FormItem, depth));
     GfxSaveGState(ctx);
     RotateByPen(ctx, f.x, f.y);
@@ -848,6 +854,7 @@ void DrawObjForm(GfxContext* ctx, const uint8_t* item) {
             PathAddPolyline(fill.path, buffer.data(), held, true);
             FillByFamily(ctx, fill.path, nullptr);
         }
+        DropFill();
     }
     if (Pen.lineWidth > 0) {
         PathOwner path;

@@ -269,21 +269,55 @@ TEST_F(Shapes, RectangleRotatesAboutItsOrigin) {
 }
 
 // The shape drawer itself, outside a pass (a pass puts the pen back when it ends).
+// The fill attribute belongs to the object that carries it: every shape takes it off the pen, also one of no size
+// that draws nothing, so that the next object without a fill of its own stays open.
 TEST_F(Shapes, FillingClearsThePensFillKind) {
-    PenLine(0, 0, 1, 0x000000);
-    PenFill(1, 0, 0x0000FF);
-    ObjNewRect(g, 10, 10, 50, 50, 0);
-    ObjectEntry* e = LastEntry();
-    for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
-        uint16_t code = LoadU16(item);
-        if (code == kItemEnd) break;
-        if (ItemIsMain(code))
-            EXPECT_TRUE(DrawShapeItem(ctx, g, item));
-        else
-            PenApplyAttribute(item);
+    const struct {
+        const char* what;
+        void (*make)(GraphicRecord*);
+        bool inked;
+    } cases[] = {
+        {"rectangle", [](GraphicRecord* g) { ObjNewRect(g, 10, 10, 50, 50, 0); }, true},
+        {"form",
+         [](GraphicRecord* g) {
+             ObjNewForm(g, FloatRect{10, 10, 50, 50}, 4, 0, 0);
+         },
+         true},
+        {"empty rectangle", [](GraphicRecord* g) { ObjNewRect(g, 10, 10, 0, 0, 0); }, false},
+        {"empty rounded rectangle",
+         [](GraphicRecord* g) {
+             ObjNewRRect(g, FloatRect{10, 10, 0, 0}, 5, 0);
+         },
+         false},
+        {"empty oval",
+         [](GraphicRecord* g) {
+             ObjNewOval(g, FloatRect{10, 10, 0, 0}, 0);
+         },
+         false},
+        {"empty form",
+         [](GraphicRecord* g) {
+             ObjNewForm(g, FloatRect{10, 10, 0, 0}, 4, 0, 0);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        PenLine(0, 0, 1, 0x000000);
+        PenFill(1, 0, 0x0000FF);
+        c.make(g);
+        ObjectEntry* e = LastEntry();
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = LoadU16(item);
+            if (code == kItemEnd) break;
+            if (ItemIsMain(code))
+                DrawShapeItem(ctx, g, item);
+            else
+                PenApplyAttribute(item);
+        }
+        EXPECT_EQ(Pen.fillKind, 0) << c.what;
+        if (c.inked) {
+            EXPECT_TRUE(IsColor(At(35, 35), 0x0000FF)) << c.what << ": the fill was drawn";
+        }
     }
-    EXPECT_EQ(Pen.fillKind, 0);
-    EXPECT_TRUE(IsColor(At(35, 35), 0x0000FF)) << "the fill was drawn";
 }
 
 TEST(PolyBufForm, RegularPolygonsAndStars) {
