@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1074,9 +1075,16 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
 
 OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
     FileSeek(fd, 0, kFileSeekSet);
+    // A file too large for the format, or whose content memory cannot hold, is a damaged file: never the end of
+    // the program.
     DataBuffer* data = FileReadAll(fd);
     if (!data) return kStatusFileDamaged;
-    OSStatusCode status = DocReadImage(DataBytes(data), int32_t(DataLength(data)), g);
+    OSStatusCode status = kStatusFileDamaged;
+    try {
+        status = DocReadImage(DataBytes(data), int32_t(DataLength(data)), g);
+    } catch (const std::bad_alloc&) {
+        status = kStatusFileDamaged;
+    }
     ReleaseRef(data);
     return status;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct PagePlan {
     PageStage stage;
     bool written; // the drawing was staged: its change flags are cleared once the save is committed
 };
+
+// The folder that holds the item at `path` (a path without trailing slashes).
+std::string ParentFolder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+}
 
 std::string InPackage(const std::string& folder, std::string_view name) {
     return PackageEntryPath(folder, name);
@@ -299,8 +306,13 @@ void FieldCodeConversionSet(bool on) {
 
 OSStatusCode ProOpenMain(const std::string& folder) {
     // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
-    // whole version is still read as it stands.
+    // whole version is still read as it stands. What saves under a new name into the same folder left behind when
+    // they were cut short goes too.
     PackageRecover(folder);
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    PackageSweepSaveLeftovers(ParentFolder(path));
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
     if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
@@ -453,9 +465,20 @@ OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecor
 } // namespace
 
 OSStatusCode ProSaveAs(const std::string& folder) {
-    OSStatusCode status = PackageMakeFolder(folder) == 0 ? kStatusOK : kStatusCreatePageFile;
+    // The new package is written whole into a folder of its own beside the target and then takes the target's
+    // place in one step: a package that is there stays as it was until then, and none of its files outlive it.
+    std::string target = folder;
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    PackageSweepSaveLeftovers(ParentFolder(target));
+    FileKind there = FilesKindOf(target);
+    std::string staging;
+    OSStatusCode status = kStatusCreatePageFile;
+    if ((there == FileKind::None || there == FileKind::Folder || there == FileKind::Link) &&
+        PackageMakeStagingFolder(target, staging) == 0 && PackageMakeFolder(staging) == 0)
+        status = kStatusOK;
     if (status == kStatusOK) {
-        PackageMakeQuickLookFolder(folder);
+        PackageMakeQuickLookFolder(staging);
         int pages = 0;
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             pages += PgeGetNumber(i) > 0;
@@ -465,7 +488,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
         PageRecord r;
         if (!PgeGet(i, r) || r.number <= 0) continue;
         if (GraphicRecord* g = PgeGetView(i)) {
-            status = DocWriteNewPage(folder, i, g);
+            status = DocWriteNewPage(staging, i, g);
             if (status == kStatusOK) {
                 PgeClearFlags(i, kPageChanges);
                 PgeReleaseView(i);
@@ -478,7 +501,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             }
             g->owner = int32_t(i);
             status = DocReadPage(pro.url, g, r.file);
-            if (status == kStatusOK) status = DocWriteNewPage(folder, i, g);
+            if (status == kStatusOK) status = DocWriteNewPage(staging, i, g);
             GraphicDispose(g);
         }
         ProgressIncrement();
@@ -495,8 +518,10 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             PgeClearFlags(i, kPageChanges);
         }
         PgeDropUnnumbered();
-        status = ProSaveIndex(folder);
+        status = ProSaveIndex(staging);
     }
+    if (status == kStatusOK && PackageSwapIn(staging, target) != 0) status = kStatusCannotRename;
+    if (status != kStatusOK && !staging.empty()) FilesDeleteTree(staging);
     ProgressClose();
     if (status == kStatusOK)
         pro.url = folder;

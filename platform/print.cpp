@@ -2,6 +2,7 @@
 // toolkit's Page Setup and Print dialogs, and the job run with every chosen page drawn through a GfxContext.
 #include "platform/print.h"
 
+#include "platform/files.h"
 #include "platform/gfx_context.h"
 #include "platform/win_internal.h"
 
@@ -287,11 +288,18 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     JobState job{s, &draw};
     g_signal_connect(op, "draw-page", G_CALLBACK(PrintDrawPageSignal), &job);
     GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT;
-    // A PDF file is written under a temporary name and renamed into place once whole.
-    std::string temp;
+    // A PDF file is written into a folder that this call makes for itself beside the target (no one else can
+    // place anything in it, so the writer cannot be led through a link) and renamed into place once whole.
+    std::string temp, tempFolder;
     if (!s->pdfPath.empty()) {
         action = GTK_PRINT_OPERATION_ACTION_EXPORT;
-        temp = s->pdfPath + ".tmp" + std::to_string(getpid());
+        std::filesystem::path target(s->pdfPath);
+        std::filesystem::path prefix = target.parent_path() / ("." + target.filename().string() + ".print-");
+        if (target.filename().empty() || FilesMakeTemporaryFolder(prefix.string(), tempFolder) != 0) {
+            g_object_unref(op);
+            return kPrintErrorFailed;
+        }
+        temp = tempFolder + "/" + target.filename().string();
         gtk_print_operation_set_export_filename(op, temp.c_str());
     }
     GError* error = nullptr;
@@ -300,12 +308,10 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     if (error) g_error_free(error);
     bool placed = true;
     if (!temp.empty()) {
-        std::error_code fsError;
-        placed =
-            job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR && std::filesystem::exists(temp, fsError);
-        if (placed) std::filesystem::rename(temp, s->pdfPath, fsError);
-        placed = placed && !fsError;
-        if (!placed) std::filesystem::remove(temp, fsError);
+        placed = job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR &&
+                 FilesKindOf(temp) == FileKind::File && FilesRename(temp, s->pdfPath) == 0;
+        if (!placed) FilesRemove(temp);
+        FilesRemove(tempFolder);
     }
     if (job.status != 0) return job.status;
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR || !placed) return kPrintErrorFailed;
