@@ -18,6 +18,7 @@ namespace {
 
 constexpr char kJournalName[] = ".save-journal";
 constexpr char kJournalTemporaryName[] = ".save-journal.new";
+constexpr char kJournalDamagedName[] = ".save-journal.damaged";
 constexpr char kStagedSuffix[] = ".new";
 constexpr char kQuickLookFolder[] = "QuickLook";
 // A journal names at most every page file twice and main.vrm; anything much larger is not one of ours.
@@ -195,8 +196,14 @@ int PackageRecover(const std::string& folder) {
         std::vector<PackageSaveStep> steps;
         if (kind != FileKind::File || ec || size > kJournalMaxBytes || FilesReadAll(journal, bytes) != 0 ||
             !PackageJournalParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), steps)) {
-            Report("Package journal not readable: ", journal);
-            return -1;
+            // A journal that cannot be read names no steps that could be carried out: it is set aside under a name
+            // of its own, so that it does not stop every later save, and the staged files go with the next step.
+            Report("Package journal not readable, set aside: ", journal);
+            std::string aside = PackageEntryPath(folder, kJournalDamagedName);
+            if (aside.empty() || FilesRename(journal, aside) != 0) return -1;
+            FileIOSyncFolder(folder);
+            PackageDiscardStaged(folder);
+            return 1;
         }
         OSStatusCode status = PackageJournalApply(
             folder, steps, [](const PackageSaveStep& step) { Report("Journal step failed: ", step.name); });

@@ -44,9 +44,13 @@ using PackageStepFailed = void (*)(const PackageSaveStep& step);
 // journal itself): what an interrupted or failed save left behind.
 void PackageDiscardStaged(const std::string& folder);
 // Brings the package to a whole version before it is read or saved: a save with a journal in the package is
-// completed, then leftover temporary files are removed. 0; -1 when a journal is there that cannot be read or
-// completed (it is left in place, and so are the staged files it names).
+// completed, then leftover temporary files are removed. 0; 1 when the journal could not be read: it was set aside
+// as ".save-journal.damaged" and the staged files removed, and the package holds what the interrupted save had
+// done so far; -1 when a journal is there that cannot be completed or set aside (a package on a read-only medium:
+// it is left in place, and so are the staged files it names).
 int PackageRecover(const std::string& folder);
+// The name by which the package's files are named in the alerts about its journal.
+constexpr char kPackageJournalName[] = ".save-journal";
 
 // Saving under a new name: the new package is written whole into a folder of its own beside the target and then
 // takes the target's place in one step, so that the target is at every moment either the package that was there

@@ -260,11 +260,14 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     gSaveLog = ShortString{};
     ProTimeFold();
     bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
-    // A save interrupted earlier is completed first, so that this one starts from whole files.
-    if (PackageRecover(folder) != 0) {
+    // A save interrupted earlier is completed first, so that this one starts from whole files. A journal that
+    // cannot be read was set aside: this save goes on and writes the pages it changes.
+    int recovered = PackageRecover(folder);
+    if (recovered < 0) {
         PStringAppend(gSaveLog, "journal error\r");
         return kStatusCannotRename;
     }
+    if (recovered > 0) PStringAppend(gSaveLog, "damaged journal set aside\r");
     std::vector<PagePlan> plans;
     OSStatusCode status = StagePages(folder, keepGoing, plans);
     if (status == kStatusOK) {
@@ -308,7 +311,12 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
     // whole version is still read as it stands. What saves under a new name into the same folder left behind when
     // they were cut short goes too.
-    PackageRecover(folder);
+    // Either way the user is told: a journal that could not be read was set aside, one that could not be
+    // completed leaves the package a mix of the old and the new version.
+    int recovered = PackageRecover(folder);
+    if (recovered != 0)
+        AlertFileErrorText(folder, 5120, recovered > 0 ? kStatusFileDamaged : kStatusCannotRename,
+                           ShortStringFrom(kPackageJournalName));
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();

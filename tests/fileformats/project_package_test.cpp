@@ -245,16 +245,19 @@ TEST_F(ProjectPackage, OpeningCompletesACommittedSaveAndDropsAnUncommittedOne) {
         if (c.journal) WriteBytes(folder / ".save-journal", c.journal);
         if (c.pageRenamed) std::filesystem::rename(folder / ".0001.vrd.new", folder / "0001.vrd");
         bool refused = c.journal && !c.opensNew;
-        EXPECT_EQ(PackageRecover(folder.string()), refused ? -1 : 0);
+        EXPECT_EQ(PackageRecover(folder.string()), refused ? 1 : 0);
         Reopen();
         EXPECT_EQ(ReadBytes(folder / "0001.vrd"), c.opensNew ? old2 : old1);
         EXPECT_EQ(std::filesystem::exists(folder / "0002.vrd"), !c.opensNew);
         if (refused) {
-            // Nothing is undone on a guess: the journal and what it may name stay for a person to look at.
-            EXPECT_TRUE(std::filesystem::exists(folder / ".save-journal"));
-            EXPECT_TRUE(std::filesystem::exists(folder / ".0001.vrd.new"));
-            std::filesystem::remove(folder / ".save-journal");
-            ASSERT_EQ(PackageRecover(folder.string()), 0);
+            // Nothing is carried out on a guess; the journal is set aside for a person to look at, so that it no
+            // longer stops the saves that follow.
+            EXPECT_FALSE(std::filesystem::exists(folder / ".save-journal"));
+            EXPECT_EQ(ReadBytes(folder / ".save-journal.damaged"), c.journal);
+            GraphicMarkModified(LoadPage(PgeMapGet(1)));
+            EXPECT_EQ(ProSavePackage(folder.string(), 0), 0) << "a later save is not stopped";
+            EXPECT_FALSE(std::filesystem::exists(folder / ".save-journal"));
+            std::filesystem::remove(folder / ".save-journal.damaged");
         }
         ExpectNoTemporaryFiles();
     }
