@@ -39,6 +39,8 @@ ShortString gSaveLog;
 
 constexpr uint16_t kPageChanges = 0x0E00;
 constexpr uint16_t kPageRemoved = 0x8000;
+// "This schematic is incorrect, it must be corrected!": a package left between two versions.
+constexpr int32_t kMessageIncompletePackage = 4100;
 // Progress window titles.
 constexpr int32_t kProgressSavePreview = 9;
 constexpr int32_t kProgressSaveSchematic = 33;
@@ -258,6 +260,11 @@ const ShortString& ProSaveLog() {
 
 OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     gSaveLog = ShortString{};
+    // A package that holds a save which could not be completed is never written in place.
+    if (pro.flags & kProReadOnly) {
+        PStringAppend(gSaveLog, "read-only: incomplete package\r");
+        return kStatusCannotRename;
+    }
     ProTimeFold();
     bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
     // A save interrupted earlier is completed first, so that this one starts from whole files. A journal that
@@ -311,12 +318,14 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
     // whole version is still read as it stands. What saves under a new name into the same folder left behind when
     // they were cut short goes too.
-    // Either way the user is told: a journal that could not be read was set aside, one that could not be
-    // completed leaves the package a mix of the old and the new version.
+    // A journal that could not be read was set aside: the user is told. One that could not be completed leaves
+    // the package a mix of the old and the new version: the user is told that the schematic must be saved under
+    // a new name, and the project is opened read-only.
     int recovered = PackageRecover(folder);
-    if (recovered != 0)
-        AlertFileErrorText(folder, 5120, recovered > 0 ? kStatusFileDamaged : kStatusCannotRename,
-                           ShortStringFrom(kPackageJournalName));
+    if (recovered > 0)
+        AlertFileErrorText(folder, 5120, kStatusFileDamaged, ShortStringFrom(kPackageJournalName));
+    else if (recovered < 0)
+        AlertShowMessage(kMessageIncompletePackage);
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -330,10 +339,12 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) status = ProReadFile(fd);
     FileClose(fd);
-    if (status == kStatusOK)
+    if (status == kStatusOK) {
         ProReadFinish();
-    else
+        if (recovered < 0) pro.flags |= kProReadOnly;
+    } else {
         AlertFileErrorText(folder, 5120, status, ShortStringFrom(kProjectIndexName));
+    }
     return status;
 }
 
@@ -531,10 +542,12 @@ OSStatusCode ProSaveAs(const std::string& folder) {
     if (status == kStatusOK && PackageSwapIn(staging, target) != 0) status = kStatusCannotRename;
     if (status != kStatusOK && !staging.empty()) FilesDeleteTree(staging);
     ProgressClose();
-    if (status == kStatusOK)
+    if (status == kStatusOK) {
         pro.url = folder;
-    else
+        pro.flags &= ~kProReadOnly;
+    } else {
         AlertFileError(folder, 1792, status);
+    }
     return status;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -17,12 +19,17 @@
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
 #include "project_dump_testutil.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 constexpr int64_t kGiB = int64_t(1) << 30;
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 } // namespace
 
@@ -51,5 +58,39 @@ TEST(OversizedFiles, PageFilesAndIndexesOfTwoGibibytesOrMoreAreRefusedAsDamaged)
         TestProjectOpen();
         pro.url = folder.string();
         EXPECT_EQ(ProOpenMain(folder.string()), kStatusFileDamaged);
+    }
+}
+
+TEST(OversizedFiles, ARunOfBytesWithoutALineEndLongerThanTheFormatHasIsRefusedAsDamaged) {
+    EditionSet(Edition::Zarvo);
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Long.vrf";
+    std::filesystem::create_directories(folder);
+    OpenTestProject project;
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string whole = ReadBytes(folder / "0001.vrd");
+    struct Case {
+        const char* name;
+        std::string run;
+        OSStatusCode status;
+    };
+    const Case cases[] = {
+        {"lines of the format", "", kStatusOK},
+        {"a value cut at 250 bytes, as the format reads it", "key " + std::string(4000, 'v') + "\n", kStatusOK},
+        {"lines ended by carriage returns", std::string(100000, '\r'), kStatusOK},
+        {"a line of a mebibyte", "key " + std::string(1 << 20, 'v') + "\n", kStatusFileDamaged},
+        {"a mebibyte of zero bytes", std::string(1 << 20, '\0') + "\n", kStatusFileDamaged},
+    };
+    for (const Case& c : cases) {
+        // The run stands between the header and the page's sections, which follow whole.
+        WriteFileBytes(folder / "0001.vrd", whole.substr(0, 256) + c.run + whole.substr(256));
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(folder.string(), g, 1), c.status) << c.name;
+        GraphicDispose(g);
     }
 }

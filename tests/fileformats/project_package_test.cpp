@@ -263,6 +263,34 @@ TEST_F(ProjectPackage, OpeningCompletesACommittedSaveAndDropsAnUncommittedOne) {
     }
 }
 
+TEST_F(ProjectPackage, APackageLeftBetweenTwoVersionsOpensReadOnlyAndIsSavedOnlyUnderANewName) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string old2 = ReadBytes(folder / "0002.vrd");
+    // A committed save whose removal cannot be carried out, as on a medium that became read-only: the file to
+    // remove is a folder that is not empty.
+    const std::vector<PackageSaveStep> steps = {{false, "0001.vrd"}, {true, "0003.vrd"}, {false, "main.vrm"}};
+    WriteBytes(folder / ".0001.vrd.new", old2);
+    WriteBytes(folder / ".main.vrm.new", ReadBytes(folder / "main.vrm"));
+    std::filesystem::create_directories(folder / "0003.vrd" / "inside");
+    WriteBytes(folder / ".save-journal", PackageJournalText(steps));
+    Reopen();
+    EXPECT_TRUE(pro.flags & kProReadOnly) << "the package is told to be incomplete and opened read-only";
+    EXPECT_TRUE(std::filesystem::exists(folder / ".save-journal"));
+    const std::string main = ReadBytes(folder / "main.vrm");
+    GraphicMarkModified(LoadPage(PgeMapGet(2)));
+    EXPECT_NE(ProSavePackage(folder.string(), 0), 0) << "never saved in place";
+    EXPECT_EQ(ReadBytes(folder / "main.vrm"), main);
+    EXPECT_EQ(ReadBytes(folder / "0002.vrd"), old2);
+    std::filesystem::path other = folder.string() + "_whole.vrf";
+    std::filesystem::remove_all(other);
+    ASSERT_EQ(ProSaveAs(other.string()), 0);
+    EXPECT_FALSE(pro.flags & kProReadOnly) << "saved under a new name, the project is whole again";
+    EXPECT_EQ(ProSavePackage(other.string(), 0), 0);
+    std::filesystem::remove_all(other);
+    std::filesystem::remove_all(folder / "0003.vrd");
+}
+
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
     FillWithDrawings();
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
