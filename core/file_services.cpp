@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -242,16 +243,26 @@ int64_t FileWriteData(int32_t fd, const DataBuffer* data) {
 
 DataBuffer* FileReadAll(int32_t fd) {
     int64_t size = FileGetSize(fd);
-    if (size <= 0) return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    // The readers address the bytes with 32-bit offsets: a file of 2 GiB or more is none of the program's, and is
+    // refused before anything is allocated, as is a file that memory cannot hold.
+    if (size <= 0 || size > kFileReadAllMax) return nullptr;
+    DataBuffer* data = nullptr;
+    try {
+        data = DataCreate(0);
+        DataSetLength(data, size_t(size));
+    } catch (const std::bad_alloc&) {
+        ReleaseRef(data);
+        return nullptr;
+    }
     int64_t got = 0;
     while (got < size) {
-        int64_t r = FileIORead(fd, bytes.data() + got, size - got);
+        int64_t r = FileIORead(fd, DataBytes(data) + got, size - got);
         if (r <= 0) break;
         got += r;
     }
-    bytes.resize(size_t(got));
-    return BufferOf(bytes);
+    if (got == 0) return ReleaseRef(data);
+    DataSetLength(data, size_t(got));
+    return data;
 }
 
 DataBuffer* FileReadStream(int32_t fd) {
@@ -275,6 +286,7 @@ DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader) {
     FileIOSeek(fd, here, kFileSeekSet);
     if (length < 8 || here < 0 || end < here) return nullptr;
     length = std::min(length, end - here);
+    if (length > kFileReadAllMax) return nullptr;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     int64_t got = FileIORead(fd, bytes.data(), length);
     if (got < 8) return nullptr;

@@ -11,8 +11,8 @@
 
 // The longest path handed to the system, in bytes.
 constexpr int kPathMax = 254;
-// Permission bits of every file made here.
-constexpr uint32_t kFileMode = 0644;
+// Permission bits every file made here asks for; the umask takes its bits away (0644 under the usual 022).
+constexpr uint32_t kFileMode = 0666;
 
 // Paths and names.
 int URLGetPath(const std::string& url, ShortString& out, bool addSlash);
@@ -44,7 +44,10 @@ int32_t FileClose(int32_t fd);
 int64_t FileSeek(int32_t fd, int64_t offset, int32_t whence);
 int64_t FileGetSize(int32_t fd);
 int64_t FileWriteData(int32_t fd, const DataBuffer* data);
+// The whole file from its start; none when it is empty, cannot be read, is larger than kFileReadAllMax or does not
+// fit into memory.
 DataBuffer* FileReadAll(int32_t fd);
+constexpr int64_t kFileReadAllMax = INT32_MAX;
 DataBuffer* FileReadStream(int32_t fd);
 DataBuffer* FileReadTableChunk(int32_t fd, const void* chunkHeader);
 int FileCopyToFolder(const ShortString& source, const ShortString& targetFolder, int prefixLength);

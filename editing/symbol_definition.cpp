@@ -224,7 +224,7 @@ int32_t SymbolRecordFromCanvas(GraphicRecord* g, SymbolRecord& record, bool with
 OSStatusCode SymbolSaveCanvas(const std::string& url, GraphicRecord* g) {
     SymbolRecord record{};
     if (!g || SymbolRecordFromCanvas(g, record, true) == 0) return kStatusCannotCreate;
-    int32_t fd = FileIOCreateAtomic(url, 0644);
+    int32_t fd = FileIOCreateAtomic(url, kFileMode);
     if (fd < 0) {
         SymbolRecordRelease(record);
         return kStatusCannotCreate;
@@ -245,7 +245,7 @@ OSStatusCode SymbolExportPDF(const std::string& url, GraphicRecord* g) {
     if (!stream) return kStatusOK;
     DataBuffer* pdf = StreamToPDFData(stream);
     ReleaseRef(stream);
-    int32_t fd = pdf && DataLength(pdf) > 0 ? FileIOCreateAtomic(url, 0644) : -1;
+    int32_t fd = pdf && DataLength(pdf) > 0 ? FileIOCreateAtomic(url, kFileMode) : -1;
     bool written = fd >= 0 && FileIOWrite(fd, DataBytes(pdf), int64_t(DataLength(pdf))) == int64_t(DataLength(pdf));
     if (fd >= 0 && !written) FileIOAbandon(fd);
     if (fd >= 0 && FileIOClose(fd) != 0) written = false;

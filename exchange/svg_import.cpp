@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "core/file_services.h"
@@ -169,6 +170,46 @@ OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t lengt
     return kStatusOK;
 }
 
+namespace {
+
+// Whether the text is SVG markup: after an optional byte order mark, the XML declaration, processing
+// instructions, comments, a document type declaration and white space, its first element is "svg" (with or
+// without a namespace prefix).
+bool IsSVGMarkup(const uint8_t* bytes, size_t n) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), n);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    auto skipPast = [&](std::string_view end) {
+        size_t at = text.find(end);
+        text.remove_prefix(at == std::string_view::npos ? text.size() : at + end.size());
+    };
+    for (;;) {
+        size_t start = text.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) return false;
+        text.remove_prefix(start);
+        if (text.substr(0, 2) == "<?") {
+            skipPast("?>");
+        } else if (text.substr(0, 4) == "<!--") {
+            skipPast("-->");
+        } else if (text.substr(0, 2) == "<!") {
+            // A document type declaration, with its internal subset when it has one.
+            size_t close = text.find('>'), subset = text.find('[');
+            skipPast(subset < close ? "]>" : ">");
+        } else {
+            break;
+        }
+    }
+    if (text.empty() || text[0] != '<') return false;
+    text.remove_prefix(1);
+    size_t end = text.find_first_of(" \t\r\n/>");
+    if (end == std::string_view::npos) return false;
+    std::string_view name = text.substr(0, end);
+    size_t colon = name.find(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    return name == "svg";
+}
+
+} // namespace
+
 OSStatusCode SVGImportURL(const std::string& path, GraphicRecord* g, SVGImportReport* report) {
     std::error_code error;
     auto size = std::filesystem::file_size(path, error);
@@ -177,7 +218,9 @@ OSStatusCode SVGImportURL(const std::string& path, GraphicRecord* g, SVGImportRe
     if (!data) return kStatusCannotOpen;
     size_t n = DataLength(data);
     OSStatusCode status = kStatusCannotOpen;
-    if (n > 0 && n <= size_t(kSVGMaxFileBytes)) status = SVGImportData(g, DataBytes(data), int32_t(n), report);
+    // Anything that is not SVG markup is refused as a file that cannot be read, not imported as an empty drawing.
+    if (n > 0 && n <= size_t(kSVGMaxFileBytes) && IsSVGMarkup(DataBytes(data), n))
+        status = SVGImportData(g, DataBytes(data), int32_t(n), report);
     ReleaseRef(data);
     return status;
 }

@@ -35,7 +35,8 @@ struct SVGImportReport {
 
 // Imports the bytes into the drawing. Always 0: the content is never refused, only what cannot be used is passed.
 OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t length, SVGImportReport* report = nullptr);
-// Reads the file and imports it. kStatusCannotOpen when it cannot be read, is empty or larger than the limit.
+// Reads the file and imports it. kStatusCannotOpen when it cannot be read, is empty, larger than the limit or not SVG
+// markup (its first element is not "svg").
 [[nodiscard]] OSStatusCode SVGImportURL(const std::string& path, GraphicRecord* g, SVGImportReport* report = nullptr);
 // File > Import into the front page: as SVGImportURL, then an import error is shown as a note and the info fields are
 // refreshed; the File menu's import refreshes the page and its selection after every reader.

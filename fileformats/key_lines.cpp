@@ -459,6 +459,19 @@ int32_t ReadKeyLine(KeyReader& reader) {
     }
     bool terminated;
     uint32_t next = ParseLine(reader.image, size, start, reader.key, reader.value, terminated);
+    // The run of bytes without a line end: it starts again wherever a line ended, and where a caller moved the
+    // position (past a data block).
+    if (start != reader.runEnd) reader.runStart = start;
+    if (next > start && (reader.image[next - 1] == '\n' || reader.image[next - 1] == '\r')) {
+        reader.runStart = next;
+    } else if (next - reader.runStart > kKeyLineRunMax) {
+        reader.damaged = true;
+        reader.key.length = 0;
+        reader.value.length = 0;
+        reader.position = size;
+        return 0;
+    }
+    reader.runEnd = next;
     reader.position = next;
     return next < size || terminated ? 1 : 0;
 }

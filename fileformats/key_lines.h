@@ -103,7 +103,13 @@ struct KeyReader {
     KeyReaderAttributes attr; // current object attributes
     uint32_t symbolKind;      // kind of the symbol or rail read last
     float page[4], draw[4], paths[4], zero[2];
+    uint32_t runStart, runEnd; // the bytes since the last line end (CR or LF) that ReadKeyLine went over
 };
+
+// Bytes without a line end (CR or LF) that ReadKeyLine goes over at most. A line of the format holds at most a
+// 31-byte key, a separator and 250 value bytes, and data blocks are passed by their counts; a longer run is no
+// text of the format, and the reader is marked damaged there instead of reading it piece by piece.
+constexpr uint32_t kKeyLineRunMax = 64 * 1024;
 
 // ---- Number texts
 ShortString DataFormatInt(int32_t value);

@@ -12,11 +12,13 @@
 #include "fileformats/project_index.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/sys.h"
 
 namespace {
 
 constexpr char kJournalName[] = ".save-journal";
 constexpr char kJournalTemporaryName[] = ".save-journal.new";
+constexpr char kJournalDamagedName[] = ".save-journal.damaged";
 constexpr char kStagedSuffix[] = ".new";
 constexpr char kQuickLookFolder[] = "QuickLook";
 // A journal names at most every page file twice and main.vrm; anything much larger is not one of ours.
@@ -50,7 +52,16 @@ bool IsLeftover(std::string_view name) {
     return tmp != std::string_view::npos && IsPackageFileName(inner.substr(0, tmp)) && IsDigits(inner.substr(tmp + 4));
 }
 
+// Temporary names of the preview writer: ".Preview.pdf.XXXXXX" (six random letters or digits), and the
+// "Preview.pdf.tmp123" of earlier versions.
 bool IsPreviewLeftover(std::string_view name) {
+    constexpr std::string_view kTemporary = ".Preview.pdf.";
+    if (name.size() == kTemporary.size() + 6 && name.substr(0, kTemporary.size()) == kTemporary) {
+        bool random = true;
+        for (char ch : name.substr(kTemporary.size()))
+            random = random && ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'));
+        if (random) return true;
+    }
     if (!name.empty() && name[0] == '.') name.remove_prefix(1);
     constexpr std::string_view kPrefix = "Preview.pdf.tmp";
     return name.size() > kPrefix.size() && name.substr(0, kPrefix.size()) == kPrefix &&
@@ -185,8 +196,14 @@ int PackageRecover(const std::string& folder) {
         std::vector<PackageSaveStep> steps;
         if (kind != FileKind::File || ec || size > kJournalMaxBytes || FilesReadAll(journal, bytes) != 0 ||
             !PackageJournalParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), steps)) {
-            Report("Package journal not readable: ", journal);
-            return -1;
+            // A journal that cannot be read names no steps that could be carried out: it is set aside under a name
+            // of its own, so that it does not stop every later save, and the staged files go with the next step.
+            Report("Package journal not readable, set aside: ", journal);
+            std::string aside = PackageEntryPath(folder, kJournalDamagedName);
+            if (aside.empty() || FilesRename(journal, aside) != 0) return -1;
+            FileIOSyncFolder(folder);
+            PackageDiscardStaged(folder);
+            return 1;
         }
         OSStatusCode status = PackageJournalApply(
             folder, steps, [](const PackageSaveStep& step) { Report("Journal step failed: ", step.name); });
@@ -194,4 +211,113 @@ int PackageRecover(const std::string& folder) {
     }
     PackageDiscardStaged(folder);
     return 0;
+}
+
+namespace {
+
+constexpr std::string_view kStagingMark = ".saving-";
+constexpr std::string_view kReplacedMark = ".replaced-";
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+void SplitFolderPath(const std::string& path, std::string& parent, std::string& name) {
+    size_t slash = path.rfind('/');
+    parent = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".name<mark><pid>-XXXXXX": the package name and the process; false for any other name.
+bool ParseSaveLeftover(std::string_view entry, std::string_view mark, std::string& name, int32_t& pid) {
+    if (entry.size() < 2 || entry[0] != '.') return false;
+    size_t at = entry.rfind(mark);
+    if (at == std::string_view::npos || at < 2) return false;
+    std::string_view rest = entry.substr(at + mark.size());
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || rest.size() != dash + 7) return false;
+    if (!IsDigits(rest.substr(0, dash))) return false;
+    name = std::string(entry.substr(1, at - 1));
+    pid = int32_t(std::stol(std::string(rest.substr(0, dash))));
+    return true;
+}
+
+std::string LeftoverPrefix(const std::string& parent, const std::string& name, std::string_view mark) {
+    return PackageEntryPath(parent, "." + name + std::string(mark) + std::to_string(SysProcessId()) + "-");
+}
+
+} // namespace
+
+int PackageMakeStagingFolder(const std::string& target, std::string& staging) {
+    staging.clear();
+    std::string path = WithoutTrailingSlashes(target), parent, name;
+    SplitFolderPath(path, parent, name);
+    if (name.empty() || name == "." || name == "..") return EINVAL;
+    std::string prefix = LeftoverPrefix(parent, name, kStagingMark);
+    if (prefix.empty() || prefix.size() + 6 > size_t(kPathMax)) return ENAMETOOLONG;
+    return FilesMakeTemporaryFolder(prefix, staging, FilesNewFileMode(0777));
+}
+
+int PackageSwapIn(const std::string& staging, const std::string& target) {
+    std::string path = WithoutTrailingSlashes(target), parent, name;
+    SplitFolderPath(path, parent, name);
+    if (FileIOSyncFolder(staging) != 0) return EIO;
+    if (!FilesExists(path)) {
+        int err = FilesRename(staging, path);
+        if (err == 0) {
+            FileIOSyncFolder(parent);
+            return 0;
+        }
+        if (err != EEXIST && err != ENOTEMPTY) return err;
+        // Something took the name meanwhile: it is exchanged like any package that was there.
+    }
+    int err = FilesExchange(staging, path);
+    if (err == 0) {
+        FileIOSyncFolder(parent);
+        // The staging name now holds the package that was there.
+        FilesDeleteTree(staging);
+        FileIOSyncFolder(parent);
+        return 0;
+    }
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+    // No exchange on this file system: the old package is renamed aside first. A process ended between the two
+    // renames leaves it there, and the next open of a package in this folder puts it back.
+    std::string aside;
+    std::string prefix = LeftoverPrefix(parent, name, kReplacedMark);
+    if (prefix.empty() || FilesMakeTemporaryFolder(prefix, aside) != 0) return EIO;
+    if ((err = FilesRename(path, aside)) != 0) {
+        FilesRemove(aside);
+        return err;
+    }
+    if ((err = FilesRename(staging, path)) != 0) {
+        FilesRename(aside, path);
+        return err;
+    }
+    FileIOSyncFolder(parent);
+    FilesDeleteTree(aside);
+    return 0;
+}
+
+void PackageSweepSaveLeftovers(const std::string& parent) {
+    std::vector<FolderEntry> entries;
+    if (parent.empty() || FilesListFolder(parent, entries) != 0) return;
+    for (const FolderEntry& entry : entries) {
+        if (entry.kind != FileKind::Folder) continue;
+        std::string name;
+        int32_t pid = 0;
+        bool staging = ParseSaveLeftover(entry.name, kStagingMark, name, pid);
+        bool replaced = !staging && ParseSaveLeftover(entry.name, kReplacedMark, name, pid);
+        if ((!staging && !replaced) || SysProcessRuns(pid)) continue;
+        std::string path = PackageEntryPath(parent, entry.name);
+        if (path.empty()) continue;
+        std::string original = PackageEntryPath(parent, name);
+        if (replaced && !original.empty() && !FilesExists(original) && FilesRename(path, original) == 0) {
+            Report("Package put back after an interrupted save: ", original);
+            continue;
+        }
+        Report("Removed what an interrupted save left: ", path);
+        FilesDeleteTree(path);
+    }
 }

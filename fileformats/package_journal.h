@@ -44,6 +44,26 @@ using PackageStepFailed = void (*)(const PackageSaveStep& step);
 // journal itself): what an interrupted or failed save left behind.
 void PackageDiscardStaged(const std::string& folder);
 // Brings the package to a whole version before it is read or saved: a save with a journal in the package is
-// completed, then leftover temporary files are removed. 0; -1 when a journal is there that cannot be read or
-// completed (it is left in place, and so are the staged files it names).
+// completed, then leftover temporary files are removed. 0; 1 when the journal could not be read: it was set aside
+// as ".save-journal.damaged" and the staged files removed, and the package holds what the interrupted save had
+// done so far; -1 when a journal is there that cannot be completed or set aside (a package on a read-only medium:
+// it is left in place, and so are the staged files it names).
 int PackageRecover(const std::string& folder);
+// The name by which the package's files are named in the alerts about its journal.
+constexpr char kPackageJournalName[] = ".save-journal";
+
+// Saving under a new name: the new package is written whole into a folder of its own beside the target and then
+// takes the target's place in one step, so that the target is at every moment either the package that was there
+// (or nothing) or the complete new one.
+// Makes the folder that a package to be saved at `target` is written into: ".name.saving-<process>-XXXXXX" in the
+// target's folder. 0 or the failure.
+[[nodiscard]] int PackageMakeStagingFolder(const std::string& target, std::string& staging);
+// Puts the written package in place of `target`: renamed onto a free name, else exchanged with what is there in
+// one step (where the file system cannot exchange, what is there is first renamed aside). The package that was
+// there is then deleted. 0, or the failure (the target then stays as it was, and the staging folder is left to
+// the caller).
+[[nodiscard]] int PackageSwapIn(const std::string& staging, const std::string& target);
+// Removes what saves under a new name into `parent` left when their process ended before they were done: staging
+// folders, and the old package set aside by a swap (put back when its name is free, else deleted). Folders of
+// saves whose process still runs are left alone.
+void PackageSweepSaveLeftovers(const std::string& parent);

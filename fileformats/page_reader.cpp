@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -1155,10 +1156,16 @@ std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
 } // namespace
 
 OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
+    // A file too large for the format, or whose content memory cannot hold, is a damaged file: never the end of
+    // the program.
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> image = ReadPageImage(fd, size);
     if (!image) return kStatusFileDamaged;
-    return DocReadImage(image.get(), int32_t(size), g);
+    try {
+        return DocReadImage(image.get(), int32_t(size), g);
+    } catch (const std::bad_alloc&) {
+        return kStatusFileDamaged;
+    }
 }
 
 // The status of a page file that could not be opened: "not found" only when there is no such file; a file that is

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -800,9 +801,15 @@ OSStatusCode ProReadImage(const uint8_t* image, int32_t size) {
 
 OSStatusCode ProReadFile(int32_t fd) {
     FileSeek(fd, 0, kFileSeekSet);
+    // A file too large for the format, or whose content memory cannot hold, is a damaged file.
     DataBuffer* data = FileReadAll(fd);
     if (!data) return kStatusFileDamaged;
-    OSStatusCode status = ProReadImage(DataBytes(data), int32_t(DataLength(data)));
+    OSStatusCode status = kStatusFileDamaged;
+    try {
+        status = ProReadImage(DataBytes(data), int32_t(DataLength(data)));
+    } catch (const std::bad_alloc&) {
+        status = kStatusFileDamaged;
+    }
     ReleaseRef(data);
     return status;
 }

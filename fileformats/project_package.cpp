@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,8 @@ ShortString gSaveLog;
 
 constexpr uint16_t kPageChanges = 0x0E00;
 constexpr uint16_t kPageRemoved = 0x8000;
+// "This schematic is incorrect, it must be corrected!": a package left between two versions.
+constexpr int32_t kMessageIncompletePackage = 4100;
 // Progress window titles.
 constexpr int32_t kProgressSavePreview = 9;
 constexpr int32_t kProgressSaveSchematic = 33;
@@ -64,6 +67,12 @@ struct PagePlan {
     PageStage stage;
     bool written; // the drawing was staged: its change flags are cleared once the save is committed
 };
+
+// The folder that holds the item at `path` (a path without trailing slashes).
+std::string ParentFolder(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(slash, 1));
+}
 
 std::string InPackage(const std::string& folder, std::string_view name) {
     return PackageEntryPath(folder, name);
@@ -252,13 +261,21 @@ const ShortString& ProSaveLog() {
 
 OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
     gSaveLog = ShortString{};
+    // A package that holds a save which could not be completed is never written in place.
+    if (pro.flags & kProReadOnly) {
+        PStringAppend(gSaveLog, "read-only: incomplete package\r");
+        return kStatusCannotRename;
+    }
     ProTimeFold();
     bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
-    // A save interrupted earlier is completed first, so that this one starts from whole files.
-    if (PackageRecover(folder) != 0) {
+    // A save interrupted earlier is completed first, so that this one starts from whole files. A journal that
+    // cannot be read was set aside: this save goes on and writes the pages it changes.
+    int recovered = PackageRecover(folder);
+    if (recovered < 0) {
         PStringAppend(gSaveLog, "journal error\r");
         return kStatusCannotRename;
     }
+    if (recovered > 0) PStringAppend(gSaveLog, "damaged journal set aside\r");
     std::vector<PagePlan> plans;
     OSStatusCode status = StagePages(folder, keepGoing, plans);
     if (status == kStatusOK) {
@@ -300,8 +317,20 @@ void FieldCodeConversionSet(bool on) {
 
 OSStatusCode ProOpenMain(const std::string& folder) {
     // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
-    // whole version is still read as it stands.
-    PackageRecover(folder);
+    // whole version is still read as it stands. What saves under a new name into the same folder left behind when
+    // they were cut short goes too.
+    // A journal that could not be read was set aside: the user is told. One that could not be completed leaves
+    // the package a mix of the old and the new version: the user is told that the schematic must be saved under
+    // a new name, and the project is opened read-only.
+    int recovered = PackageRecover(folder);
+    if (recovered > 0)
+        AlertFileErrorText(folder, 5120, kStatusFileDamaged, ShortStringFrom(kPackageJournalName));
+    else if (recovered < 0)
+        AlertShowMessage(kMessageIncompletePackage);
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    PackageSweepSaveLeftovers(ParentFolder(path));
     int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
     if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
@@ -317,10 +346,12 @@ OSStatusCode ProOpenMain(const std::string& folder) {
                           : type == kFileTypeProject  ? kStatusCannotOpen
                                                       : kStatusFileDamaged;
     FileClose(fd);
-    if (status == kStatusOK)
+    if (status == kStatusOK) {
         ProReadFinish();
-    else
+        if (recovered < 0) pro.flags |= kProReadOnly;
+    } else {
         AlertFileErrorText(folder, 5120, status, ShortStringFrom(kProjectIndexName));
+    }
     return status;
 }
 
@@ -460,9 +491,20 @@ OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecor
 } // namespace
 
 OSStatusCode ProSaveAs(const std::string& folder) {
-    OSStatusCode status = PackageMakeFolder(folder) == 0 ? kStatusOK : kStatusCreatePageFile;
+    // The new package is written whole into a folder of its own beside the target and then takes the target's
+    // place in one step: a package that is there stays as it was until then, and none of its files outlive it.
+    std::string target = folder;
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    PackageSweepSaveLeftovers(ParentFolder(target));
+    FileKind there = FilesKindOf(target);
+    std::string staging;
+    OSStatusCode status = kStatusCreatePageFile;
+    if ((there == FileKind::None || there == FileKind::Folder || there == FileKind::Link) &&
+        PackageMakeStagingFolder(target, staging) == 0 && PackageMakeFolder(staging) == 0)
+        status = kStatusOK;
     if (status == kStatusOK) {
-        PackageMakeQuickLookFolder(folder);
+        PackageMakeQuickLookFolder(staging);
         int pages = 0;
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             pages += PgeGetNumber(i) > 0;
@@ -472,7 +514,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
         PageRecord r;
         if (!PgeGet(i, r) || r.number <= 0) continue;
         if (GraphicRecord* g = PgeGetView(i)) {
-            status = DocWriteNewPage(folder, i, g);
+            status = DocWriteNewPage(staging, i, g);
             if (status == kStatusOK) {
                 PgeClearFlags(i, kPageChanges);
                 PgeReleaseView(i);
@@ -485,7 +527,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             }
             g->owner = int32_t(i);
             status = DocReadPage(pro.url, g, r.file);
-            if (status == kStatusOK) status = DocWriteNewPage(folder, i, g);
+            if (status == kStatusOK) status = DocWriteNewPage(staging, i, g);
             GraphicDispose(g);
         }
         ProgressIncrement();
@@ -502,13 +544,17 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             PgeClearFlags(i, kPageChanges);
         }
         PgeDropUnnumbered();
-        status = ProSaveIndex(folder);
+        status = ProSaveIndex(staging);
     }
+    if (status == kStatusOK && PackageSwapIn(staging, target) != 0) status = kStatusCannotRename;
+    if (status != kStatusOK && !staging.empty()) FilesDeleteTree(staging);
     ProgressClose();
-    if (status == kStatusOK)
+    if (status == kStatusOK) {
         pro.url = folder;
-    else
+        pro.flags &= ~kProReadOnly;
+    } else {
         AlertFileError(folder, 1792, status);
+    }
     return status;
 }
 

@@ -13,8 +13,14 @@
 bool FieldCodeConversion();
 void FieldCodeConversionSet(bool on);
 
+// Flag bit of pro.flags: opened from a package whose last save could be neither completed nor undone (a read-only
+// medium); the package is a mix of two versions, and the project is saved only under a new name.
+constexpr uint32_t kProReadOnly = 0x1000;
+
 // Reads main.vrm of the package into a fresh `pro` whose tables exist and are empty, then repairs the tables. An
-// interrupted save is completed or undone first.
+// interrupted save is completed or undone first; when its journal cannot be read it is set aside and the user told,
+// when it cannot be completed (a read-only medium) the user is told that the schematic is incomplete and the
+// project is opened read-only (kProReadOnly: saved only under a new name).
 // 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end. A
 // failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode ProOpenMain(const std::string& folder);
@@ -34,7 +40,8 @@ constexpr uint32_t kSaveKeepGoingMask = 0x0A00;
 // main.vrm. A journal of the renames and removals that make the new package is then committed, carried out, and
 // removed; a save interrupted before the journal leaves the old package, one interrupted after it is completed by
 // the next open. Pages that did not change are not written. 0, or the first failure: 38 create, 39 update, 37
-// rename, 36 delete, 35, 33 or 41 for main.vrm (35 also when the journal cannot be written).
+// rename, 36 delete, 35, 33 or 41 for main.vrm (35 also when the journal cannot be written); 37 at once for a
+// project opened read-only.
 [[nodiscard]] OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers);
 // The log of the last save: one line per failed page-file operation, each ended by a carriage return.
 const ShortString& ProSaveLog();

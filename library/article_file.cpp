@@ -306,7 +306,7 @@ OSStatusCode ArtWriteFile(const std::vector<ArtColumn>* header, int32_t fd) {
 
 OSStatusCode ArtSaveFile(const std::vector<ArtColumn>* header) {
     if (artDatabase.file.empty()) return kStatusNoDatabase;
-    int32_t fd = FileIOCreateAtomic(artDatabase.file, 0644);
+    int32_t fd = FileIOCreateAtomic(artDatabase.file, kFileMode);
     if (fd < 0) return kStatusCannotCreate;
     OSStatusCode status = ArtWriteFile(header, fd);
     if (status != kStatusOK) FileIOAbandon(fd);

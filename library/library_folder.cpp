@@ -428,7 +428,7 @@ void LibrarySelectSymbolId(LibraryState& state, uint32_t id) {
 }
 
 OSStatusCode LibraryWriteIndexFile(const std::string& folder, const std::string& text) {
-    int32_t fd = FileIOCreateAtomic(IndexPath(folder), 0644);
+    int32_t fd = FileIOCreateAtomic(IndexPath(folder), kFileMode);
     if (fd < 0) return kStatusSilent;
     if (FileIOWrite(fd, text.data(), int64_t(text.size())) != int64_t(text.size())) FileIOAbandon(fd);
     return FileIOClose(fd) == 0 ? kStatusOK : kStatusSilent;

@@ -105,7 +105,7 @@ namespace {
 OSStatusCode CopyFile(const std::string& from, const std::string& to) {
     int32_t in = FileIOOpen(from, kFileReadOnly, 0);
     if (in < 0) return kStatusSilent;
-    int32_t out = FileIOCreateFresh(to, "", 0644);
+    int32_t out = FileIOCreateFresh(to, "", 0666);
     if (out < 0) {
         FileIOClose(in);
         return kStatusSilent;

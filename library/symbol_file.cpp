@@ -694,7 +694,7 @@ OSStatusCode SymbolWriteRecord(SymbolRecord& record, int32_t fd) {
 }
 
 OSStatusCode SymbolSaveRecord(const std::string& url, SymbolRecord& record) {
-    int32_t fd = FileIOCreateAtomic(url, 0644);
+    int32_t fd = FileIOCreateAtomic(url, kFileMode);
     if (fd < 0) return kStatusCannotCreate;
     OSStatusCode status = SymbolWriteRecord(record, fd);
     if (status != kStatusOK) FileIOAbandon(fd);

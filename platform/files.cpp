@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -100,8 +101,12 @@ int FilesDeleteContents(int dirFd) {
             int err = FilesDeleteContents(sub);
             close(sub);
             if (err != 0 && result == 0) result = err;
+            FilesStep();
             if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && result == 0) result = errno;
-        } else if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && result == 0) {
+            continue;
+        }
+        FilesStep();
+        if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && result == 0) {
             result = errno;
         }
     }
@@ -186,29 +191,41 @@ int FilesReadAll(std::string_view path, std::vector<uint8_t>& data) {
     return 0;
 }
 
-int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size) {
+namespace {
+
+FilesStepHook gStepHook = nullptr;
+
+// Writes the bytes to a new file made beside `target` by this call alone (mkostemp: O_CREAT | O_EXCL, never through
+// a link), flushes it and renames it over `target`; `mode` < 0 keeps the permissions of a file already at `target`
+// and gives a new one 0666 less the umask.
+int FilesWriteAtomicMode(std::string_view path, const void* bytes, size_t size, int64_t mode) {
     if (path.empty() || path.back() == '/') return EINVAL;
     std::string target = FilesPathString(path);
     std::string folder, name;
     FilesSplitPath(target, folder, name);
     if (name.empty() || name == "." || name == "..") return EINVAL;
-    mode_t mode = 0644;
     struct stat old;
-    if (stat(target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) return EISDIR;
-        mode = old.st_mode & 07777;
+    if (lstat(target.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) return EISDIR;
+    if (mode < 0) {
+        // A link at the path is replaced by the file, so the permissions of what it points to do not matter.
+        bool keep = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+        mode = keep ? int64_t(old.st_mode & 07777) : int64_t(FilesNewFileMode(0666));
     }
     // The temporary file lives in the same folder so that the rename stays on one file system.
     std::string temp = (folder == "/" ? "/" : folder + "/") + "." + name + ".XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
+    FilesStep();
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     temp.assign(pattern.data());
+    FilesStep();
     int err = FilesWriteFully(fd, static_cast<const uint8_t*>(bytes), size);
-    if (err == 0 && fchmod(fd, mode) != 0) err = errno;
+    if (err == 0 && fchmod(fd, mode_t(mode)) != 0) err = errno;
+    if (err == 0) FilesStep();
     if (err == 0 && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) FilesStep();
     if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         unlink(temp.c_str());
@@ -220,26 +237,95 @@ int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size) {
     return 0;
 }
 
+} // namespace
+
+void FilesSetStepHook(FilesStepHook hook) {
+    gStepHook = hook;
+}
+
+void FilesStep() {
+    if (gStepHook) gStepHook();
+}
+
+uint32_t FilesNewFileMode(uint32_t mode) {
+    // The umask can only be read by setting it; the kernel also reports it in the process status, which leaves it
+    // alone for other threads.
+    mode_t mask = 022;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+                known = true;
+                break;
+            }
+        std::fclose(status);
+    }
+    if (!known) {
+        mask = umask(022);
+        umask(mask);
+    }
+    return mode & ~uint32_t(mask) & 07777;
+}
+
+int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size) {
+    return FilesWriteAtomicMode(path, bytes, size, -1);
+}
+
+int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t size, uint32_t mode) {
+    return FilesWriteAtomicMode(path, bytes, size, int64_t(mode & 07777));
+}
+
 int FilesCreate(std::string_view path) {
     if (path.empty()) return EINVAL;
-    int fd = open(FilesPathString(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    FilesStep();
+    int fd = open(FilesPathString(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     close(fd);
     return 0;
 }
 
+int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_t mode) {
+    path.clear();
+    if (prefix.empty()) return EINVAL;
+    std::string pattern = FilesPathString(prefix) + "XXXXXX";
+    std::vector<char> bytes(pattern.begin(), pattern.end());
+    bytes.push_back('\0');
+    FilesStep();
+    if (!mkdtemp(bytes.data())) return errno;
+    if (chmod(bytes.data(), mode_t(mode & 07777)) != 0) {
+        int err = errno;
+        rmdir(bytes.data());
+        return err;
+    }
+    path.assign(bytes.data());
+    return 0;
+}
+
+int FilesExchange(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) return EINVAL;
+    FilesStep();
+    return renameat2(AT_FDCWD, FilesPathString(a).c_str(), AT_FDCWD, FilesPathString(b).c_str(), RENAME_EXCHANGE) == 0
+               ? 0
+               : errno;
+}
+
 int FilesRename(std::string_view from, std::string_view to) {
     if (from.empty() || to.empty()) return EINVAL;
+    FilesStep();
     return rename(FilesPathString(from).c_str(), FilesPathString(to).c_str()) == 0 ? 0 : errno;
 }
 
 int FilesRemove(std::string_view path) {
     if (path.empty()) return EINVAL;
+    FilesStep();
     return remove(FilesPathString(path).c_str()) == 0 ? 0 : errno;
 }
 
 int FilesLink(std::string_view existing, std::string_view newPath) {
     if (existing.empty() || newPath.empty()) return EINVAL;
+    FilesStep();
     return link(FilesPathString(existing).c_str(), FilesPathString(newPath).c_str()) == 0 ? 0 : errno;
 }
 
@@ -258,12 +344,14 @@ int FilesDeleteTree(std::string_view folder) {
     if (FilesIsProtectedFolder(path)) return EPERM;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return errno;
+    FilesStep();
     if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0 ? 0 : errno;
     int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return errno;
     int err = FilesDeleteContents(dirFd);
     close(dirFd);
     if (err != 0) return err;
+    FilesStep();
     return rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -271,6 +359,7 @@ int FilesMakeFolder(std::string_view path) {
     if (path.empty()) return EINVAL;
     fs::path folder(FilesPathString(path));
     std::error_code ec;
+    FilesStep();
     fs::create_directories(folder, ec);
     std::error_code kindError;
     if (fs::is_directory(folder, kindError)) return 0;

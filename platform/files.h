@@ -26,13 +26,30 @@ bool FilesExists(std::string_view path); // anything at the path, a dangling lin
 int FilesReadAll(std::string_view path, std::vector<uint8_t>& data);
 // Writes to a temporary name in the same folder, flushes it to disk, then renames it over the path, so the file is
 // either the old one or the complete new one. On failure the temporary file is removed and an old file stays as it was.
-// A new file gets permissions 0644; an existing file keeps its permissions.
+// The temporary file is made by the writer alone (never an item already there, never through a link); a link at the
+// path is replaced, not written through. A new file gets 0666 less the umask; an existing file keeps its permissions.
 int FilesWriteAtomic(std::string_view path, const void* bytes, size_t size);
 inline int FilesWriteAtomic(std::string_view path, std::string_view text) {
     return FilesWriteAtomic(path, text.data(), text.size());
 }
-// Creates an empty file (0644); EEXIST when something is already there.
+// The same, for a private file: the file always gets exactly the permission bits `mode` (0600), whatever it had.
+int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t size, uint32_t mode);
+// Creates an empty file (0666 less the umask); EEXIST when something is already there.
 int FilesCreate(std::string_view path);
+// The permission bits a new file asked for with `mode` gets: `mode` less the process's umask.
+uint32_t FilesNewFileMode(uint32_t mode);
+// Makes a new folder of the form `prefix` followed by six random characters (never one that was there) with the
+// permission bits `mode` (0700: the caller's alone), and gives its path; 0 or the failure.
+int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_t mode = 0700);
+// Exchanges the two items atomically: each name then names what the other named. EINVAL or ENOSYS where the file
+// system cannot exchange.
+int FilesExchange(std::string_view a, std::string_view b);
+// Called before every change that the calls of this layer make to the file system (an item created, written,
+// flushed, renamed, exchanged or removed), so that a test can stop a process at each step of a save. None at first.
+using FilesStepHook = void (*)();
+void FilesSetStepHook(FilesStepHook hook);
+// Runs the step hook (the file layer's own writers call it too).
+void FilesStep();
 
 // Items.
 int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does

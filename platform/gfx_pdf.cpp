@@ -1,6 +1,7 @@
 // PDF output contexts on cairo's PDF surface: pages with their own media boxes, document information; URL links
 // and named destinations added with qpdf (platform/pdf_marks.cpp).
 #include "platform/gfx_context.h"
+#include "platform/files.h"
 #include "platform/pdf_marks.h"
 
 #include <cairo-pdf.h>
@@ -140,19 +141,10 @@ static bool GfxPDFAddLinks(const GfxContext* ctx, std::vector<uint8_t>* bytes) {
     return PdfAddMarks(bytes, links, destinations);
 }
 
+// The file is made under a name of its own beside the target and renamed into place: nothing planted at a
+// predictable name can redirect it.
 static bool GfxPDFWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (ok) std::filesystem::rename(temp, path, error);
-    if (!ok || error) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return FilesWriteAtomic(path, bytes.data(), bytes.size()) == 0;
 }
 
 std::vector<uint8_t> GfxPDFContextFinish(GfxContext* ctx, bool* ok) {

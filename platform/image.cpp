@@ -2,6 +2,7 @@
 // and bitmap contexts with their pixels.
 #include "platform/image.h"
 
+#include "platform/files.h"
 #include "platform/gfx_context.h"
 
 #include <png.h>
@@ -320,24 +321,8 @@ static std::vector<uint8_t> GfxImagePNGDataUnguarded(const GfxImage* image) {
 bool GfxImageWritePNGFile(const GfxImage* image, const std::string& path) {
     std::vector<uint8_t> bytes = GfxImagePNGData(image);
     if (bytes.empty() || path.empty()) return false;
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Written under a name of its own beside the target and renamed into place (never through a planted link).
+    return FilesWriteAtomic(path, bytes.data(), bytes.size()) == 0;
 }
 
 // ---- JPEG ----

@@ -255,7 +255,8 @@ int PrefsSynchronize() {
     }
     gsize length = 0;
     gchar* text = g_key_file_to_data(gKeyFile, &length, nullptr);
-    int err = FilesWriteAtomic(path, text, length);
+    // The preferences may hold the password of the update account: the file is the user's alone.
+    int err = FilesWriteAtomicPrivate(path, text, length, 0600);
     g_free(text);
     if (err == 0) gChanged = false;
     return err;

@@ -6,6 +6,7 @@
 // of its own: a print operation only serves unattended jobs, which take their pages from a script.
 #include "platform/print.h"
 
+#include "platform/files.h"
 #include "platform/gfx_context.h"
 #include "platform/win_internal.h"
 
@@ -287,26 +288,34 @@ void PrintJobSent(GtkPrintJob*, gpointer data, const GError* error) {
 }
 
 // The job on the printer chosen in the Print dialog: every page drawn on the paper of the session's format, the
-// copies made here, and the job handed to the printer. A file printer writes under a temporary name, which takes the
-// chosen name once the file is whole.
+// copies made here, and the job handed to the printer. A file printer writes into a folder that this call makes for
+// itself beside the chosen file (no one else can place anything in it, so the printer cannot be led through a link);
+// the file takes the chosen name once it is whole.
 int PrintRunOnPrinter(PrintSession* s, int pageCount, const std::function<int(GfxContext*, int)>& draw) {
     GtkPrintSettings* settings = gtk_print_settings_copy(s->settings);
     gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_ALL);
     gtk_print_settings_set_scale(settings, 100);
     gtk_print_settings_set_n_copies(settings, int(s->values.copies));
-    std::string target, temp;
+    std::string target, temp, tempFolder;
     const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
     if (uri && gtk_printer_is_virtual(s->printer)) {
         if (gchar* path = g_filename_from_uri(uri, nullptr, nullptr)) {
             target = path;
             g_free(path);
-            temp = target + ".tmp" + std::to_string(getpid());
-            if (gchar* tempUri = g_filename_to_uri(temp.c_str(), nullptr, nullptr)) {
-                gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, tempUri);
-                g_free(tempUri);
-            } else {
-                temp.clear();
+            std::filesystem::path chosen(target);
+            std::filesystem::path prefix = chosen.parent_path() / ("." + chosen.filename().string() + ".print-");
+            gchar* tempUri = nullptr;
+            if (!chosen.filename().empty() && FilesMakeTemporaryFolder(prefix.string(), tempFolder) == 0) {
+                temp = tempFolder + "/" + chosen.filename().string();
+                tempUri = g_filename_to_uri(temp.c_str(), nullptr, nullptr);
             }
+            if (!tempUri) {
+                if (!tempFolder.empty()) FilesRemove(tempFolder);
+                g_object_unref(settings);
+                return kPrintErrorFailed;
+            }
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, tempUri);
+            g_free(tempUri);
         }
     }
     const char* title = s->jobName.empty() ? "Print" : s->jobName.c_str();
@@ -317,6 +326,7 @@ int PrintRunOnPrinter(PrintSession* s, int pageCount, const std::function<int(Gf
     if (!surface) {
         if (error) g_error_free(error);
         g_object_unref(job);
+        if (!tempFolder.empty()) FilesRemove(tempFolder);
         return kPrintErrorFailed;
     }
     int copies = std::max(1, gtk_print_job_get_num_copies(job));
@@ -366,11 +376,10 @@ int PrintRunOnPrinter(PrintSession* s, int pageCount, const std::function<int(Gf
     g_object_unref(job);
     bool placed = true;
     if (!temp.empty()) {
-        std::error_code fsError;
-        placed = status == 0 && drawn && !sent.failed && std::filesystem::exists(temp, fsError);
-        if (placed) std::filesystem::rename(temp, target, fsError);
-        placed = placed && !fsError;
-        if (!placed) std::filesystem::remove(temp, fsError);
+        placed = status == 0 && drawn && !sent.failed && FilesKindOf(temp) == FileKind::File &&
+                 FilesRename(temp, target) == 0;
+        if (!placed) FilesRemove(temp);
+        FilesRemove(tempFolder);
     }
     if (status != 0) return status;
     if (!drawn || sent.failed || !placed) return kPrintErrorFailed;
@@ -397,11 +406,18 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     JobState job{s, &draw};
     g_signal_connect(op, "draw-page", G_CALLBACK(PrintDrawPageSignal), &job);
     GtkPrintOperationAction action = GTK_PRINT_OPERATION_ACTION_PRINT;
-    // A PDF file is written under a temporary name and renamed into place once whole.
-    std::string temp;
+    // A PDF file is written into a folder that this call makes for itself beside the target (no one else can
+    // place anything in it, so the writer cannot be led through a link) and renamed into place once whole.
+    std::string temp, tempFolder;
     if (!s->pdfPath.empty()) {
         action = GTK_PRINT_OPERATION_ACTION_EXPORT;
-        temp = s->pdfPath + ".tmp" + std::to_string(getpid());
+        std::filesystem::path target(s->pdfPath);
+        std::filesystem::path prefix = target.parent_path() / ("." + target.filename().string() + ".print-");
+        if (target.filename().empty() || FilesMakeTemporaryFolder(prefix.string(), tempFolder) != 0) {
+            g_object_unref(op);
+            return kPrintErrorFailed;
+        }
+        temp = tempFolder + "/" + target.filename().string();
         gtk_print_operation_set_export_filename(op, temp.c_str());
     }
     GError* error = nullptr;
@@ -410,12 +426,10 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     if (error) g_error_free(error);
     bool placed = true;
     if (!temp.empty()) {
-        std::error_code fsError;
-        placed =
-            job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR && std::filesystem::exists(temp, fsError);
-        if (placed) std::filesystem::rename(temp, s->pdfPath, fsError);
-        placed = placed && !fsError;
-        if (!placed) std::filesystem::remove(temp, fsError);
+        placed = job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR &&
+                 FilesKindOf(temp) == FileKind::File && FilesRename(temp, s->pdfPath) == 0;
+        if (!placed) FilesRemove(temp);
+        FilesRemove(tempFolder);
     }
     if (job.status != 0) return job.status;
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR || !placed) return kPrintErrorFailed;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <cerrno>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -181,4 +183,13 @@ int32_t SysProcessorFamily() {
 std::string SysMachineArchitecture() {
     utsname u;
     return uname(&u) == 0 ? std::string(u.machine) : std::string();
+}
+
+int32_t SysProcessId() {
+    return int32_t(getpid());
+}
+
+bool SysProcessRuns(int32_t pid) {
+    if (pid <= 0) return false;
+    return kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }

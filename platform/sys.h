@@ -21,6 +21,11 @@ std::string SysUserShortName();
 // The user's full name from the account's comment field, else the account name.
 std::string SysUserFullName();
 
+// The running program's process id, and whether a process of that id runs on this machine (a process of another
+// user counts).
+int32_t SysProcessId();
+bool SysProcessRuns(int32_t pid);
+
 // Parsing helpers, also used by the functions above.
 // The value of `key` in os-release text: quotes removed and backslash escapes resolved; empty when missing.
 std::string SysOsReleaseValue(std::string_view text, std::string_view key);

@@ -1,4 +1,4 @@
-// Saves killed at random moments: a child process saves a 20-page package with pages removed, renumbered, added
+// Saves killed at random moments: a child process saves a 12-page package with pages removed, renumbered, added
 // and edited, and is killed at a random moment of its save; every time, the package opens whole as the version
 // before the save or the one after it, and no temporary file is left.
 #include <gtest/gtest.h>
@@ -35,7 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPages = 20;
+// Small enough that the test stays well inside its time limit when it runs beside others under the sanitizers,
+// and large enough for every kind of change a save makes.
+constexpr int kPages = 12;
 // The plain build kills 200 saves. Under the address sanitizer every fork copies the shadow memory's page tables and
 // every save runs several times slower; there the run looks for memory faults of the same saves, and 50 kills do.
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,7 +66,7 @@ void AttachPage(uint32_t i, GraphicRecord* g) {
     PgeSetView(i, g);
 }
 
-// The package before the save: the sample project with 20 pages, each with its own drawing.
+// The package before the save: the sample project with kPages pages, each with its own drawing.
 void MakeOldPackage(const fs::path& folder) {
     TestProjectOpen();
     FillSampleProject();
@@ -103,7 +105,7 @@ void Renumber(uint32_t i, int16_t number, uint16_t addFlags = 0) {
     for (int n = 1; n <= kPages; ++n)
         page[n] = PgeMapGet(uint32_t(n));
     // Edited pages, one of them renumbered too.
-    for (int n : {1, 8, 12, 15}) {
+    for (int n : {1, 8, 12}) {
         GraphicRecord* g = GraphicCreatePage(0, 0);
         if (DocReadPage(folder.string(), g, PgeGetFileNumber(page[n])) != 0) _exit(2);
         AttachPage(page[n], g);

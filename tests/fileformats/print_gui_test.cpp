@@ -7,6 +7,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -336,6 +338,23 @@ TEST_F(PrintSample, PrintDialogJobThatFailsIsTold) {
     EXPECT_NE(told.find("Sample"), std::string::npos) << told;
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(PrintSample, APrintIntoAPDFFileIsNotLedThroughALinkAtATemporaryName) {
+    std::string pdf = temp / "linked.pdf", victim = temp / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    // The name that the PDF of a print was once written under before it was renamed into place.
+    std::string planted = pdf + ".tmp" + std::to_string(getpid());
+    std::filesystem::create_symlink(victim, planted);
+    PrintScriptDialog(ToFile(pdf));
+    ASSERT_EQ(PrintProjectPages(record, &job), kStatusOK);
+    EXPECT_EQ(ReadText(victim), "keep me");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_FALSE(std::filesystem::is_symlink(pdf));
+    EXPECT_EQ(PdfPages(pdf), 2u);
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".linked.pdf"), std::string::npos)
+            << "left behind: " << entry.path();
 }
 
 TEST_F(PrintSample, MarkedPagesOnlyAndNoneMarkedPrintsNothing) {

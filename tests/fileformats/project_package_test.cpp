@@ -245,19 +245,50 @@ TEST_F(ProjectPackage, OpeningCompletesACommittedSaveAndDropsAnUncommittedOne) {
         if (c.journal) WriteBytes(folder / ".save-journal", c.journal);
         if (c.pageRenamed) std::filesystem::rename(folder / ".0001.vrd.new", folder / "0001.vrd");
         bool refused = c.journal && !c.opensNew;
-        EXPECT_EQ(PackageRecover(folder.string()), refused ? -1 : 0);
+        EXPECT_EQ(PackageRecover(folder.string()), refused ? 1 : 0);
         Reopen();
         EXPECT_EQ(ReadBytes(folder / "0001.vrd"), c.opensNew ? old2 : old1);
         EXPECT_EQ(std::filesystem::exists(folder / "0002.vrd"), !c.opensNew);
         if (refused) {
-            // Nothing is undone on a guess: the journal and what it may name stay for a person to look at.
-            EXPECT_TRUE(std::filesystem::exists(folder / ".save-journal"));
-            EXPECT_TRUE(std::filesystem::exists(folder / ".0001.vrd.new"));
-            std::filesystem::remove(folder / ".save-journal");
-            ASSERT_EQ(PackageRecover(folder.string()), 0);
+            // Nothing is carried out on a guess; the journal is set aside for a person to look at, so that it no
+            // longer stops the saves that follow.
+            EXPECT_FALSE(std::filesystem::exists(folder / ".save-journal"));
+            EXPECT_EQ(ReadBytes(folder / ".save-journal.damaged"), c.journal);
+            GraphicMarkModified(LoadPage(PgeMapGet(1)));
+            EXPECT_EQ(ProSavePackage(folder.string(), 0), 0) << "a later save is not stopped";
+            EXPECT_FALSE(std::filesystem::exists(folder / ".save-journal"));
+            std::filesystem::remove(folder / ".save-journal.damaged");
         }
         ExpectNoTemporaryFiles();
     }
+}
+
+TEST_F(ProjectPackage, APackageLeftBetweenTwoVersionsOpensReadOnlyAndIsSavedOnlyUnderANewName) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string old2 = ReadBytes(folder / "0002.vrd");
+    // A committed save whose removal cannot be carried out, as on a medium that became read-only: the file to
+    // remove is a folder that is not empty.
+    const std::vector<PackageSaveStep> steps = {{false, "0001.vrd"}, {true, "0003.vrd"}, {false, "main.vrm"}};
+    WriteBytes(folder / ".0001.vrd.new", old2);
+    WriteBytes(folder / ".main.vrm.new", ReadBytes(folder / "main.vrm"));
+    std::filesystem::create_directories(folder / "0003.vrd" / "inside");
+    WriteBytes(folder / ".save-journal", PackageJournalText(steps));
+    Reopen();
+    EXPECT_TRUE(pro.flags & kProReadOnly) << "the package is told to be incomplete and opened read-only";
+    EXPECT_TRUE(std::filesystem::exists(folder / ".save-journal"));
+    const std::string main = ReadBytes(folder / "main.vrm");
+    GraphicMarkModified(LoadPage(PgeMapGet(2)));
+    EXPECT_NE(ProSavePackage(folder.string(), 0), 0) << "never saved in place";
+    EXPECT_EQ(ReadBytes(folder / "main.vrm"), main);
+    EXPECT_EQ(ReadBytes(folder / "0002.vrd"), old2);
+    std::filesystem::path other = folder.string() + "_whole.vrf";
+    std::filesystem::remove_all(other);
+    ASSERT_EQ(ProSaveAs(other.string()), 0);
+    EXPECT_FALSE(pro.flags & kProReadOnly) << "saved under a new name, the project is whole again";
+    EXPECT_EQ(ProSavePackage(other.string(), 0), 0);
+    std::filesystem::remove_all(other);
+    std::filesystem::remove_all(folder / "0003.vrd");
 }
 
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {

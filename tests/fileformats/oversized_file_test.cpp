@@ -1,0 +1,96 @@
+// Files larger than the format can hold: a page file or project index with a valid header and 2 GiB or more behind
+// it is refused as a damaged file, at once and without allocating its size, instead of ending the program. The
+// files are sparse: nothing of their size is written to the disk.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/status.h"
+#include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
+#include "page_dump_testutil.h"
+#include "project_dump_testutil.h"
+#include "support/file_bytes.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr int64_t kGiB = int64_t(1) << 30;
+
+void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+} // namespace
+
+TEST(OversizedFiles, PageFilesAndIndexesOfTwoGibibytesOrMoreAreRefusedAsDamaged) {
+    EditionSet(Edition::Zarvo);
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Big.vrf";
+    std::filesystem::create_directories(folder);
+    OpenTestProject project;
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::filesystem::path page = folder / "0001.vrd", index = folder / "main.vrm";
+    for (int64_t size : {2 * kGiB, 2 * kGiB + 4096, 5 * kGiB}) {
+        SCOPED_TRACE(size);
+        // The files keep their header and content; the rest up to the size reads as zero bytes.
+        ASSERT_EQ(truncate(page.c_str(), off_t(size)), 0);
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(folder.string(), g, 1), kStatusFileDamaged);
+        GraphicDispose(g);
+        ASSERT_EQ(truncate(index.c_str(), off_t(size)), 0);
+        TestProjectClose();
+        TestProjectOpen();
+        pro.url = folder.string();
+        EXPECT_EQ(ProOpenMain(folder.string()), kStatusFileDamaged);
+    }
+}
+
+TEST(OversizedFiles, ARunOfBytesWithoutALineEndLongerThanTheFormatHasIsRefusedAsDamaged) {
+    EditionSet(Edition::Zarvo);
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Long.vrf";
+    std::filesystem::create_directories(folder);
+    OpenTestProject project;
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string whole = ReadBytes(folder / "0001.vrd");
+    struct Case {
+        const char* name;
+        std::string run;
+        OSStatusCode status;
+    };
+    const Case cases[] = {
+        {"lines of the format", "", kStatusOK},
+        {"a value cut at 250 bytes, as the format reads it", "key " + std::string(4000, 'v') + "\n", kStatusOK},
+        {"lines ended by carriage returns", std::string(100000, '\r'), kStatusOK},
+        {"a line of a mebibyte", "key " + std::string(1 << 20, 'v') + "\n", kStatusFileDamaged},
+        {"a mebibyte of zero bytes", std::string(1 << 20, '\0') + "\n", kStatusFileDamaged},
+    };
+    for (const Case& c : cases) {
+        // The run stands between the header and the page's sections, which follow whole.
+        WriteFileBytes(folder / "0001.vrd", whole.substr(0, 256) + c.run + whole.substr(256));
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocReadPage(folder.string(), g, 1), c.status) << c.name;
+        GraphicDispose(g);
+    }
+}
