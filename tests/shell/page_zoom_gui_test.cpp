@@ -295,7 +295,7 @@ TEST_F(PageZoom, ScreenshotsOfPageOneFittedAtHalfAndAtDouble) {
         const char* key;
         const char* name;
         int16_t percent;
-    } shots[] = {{"0", "page_zoom_fit", 0}, {"5", "page_zoom_50", 50}, {"2", "page_zoom_200", 200}};
+    } shots[] = {{"0", "page_zoom_fit", 0}, {"2", "page_zoom_200", 200}, {"5", "page_zoom_50", 50}};
     for (const Shot& s : shots) {
         EXPECT_TRUE(Key(uint32_t(s.key[0]), WinModCommand)) << s.name;
         if (s.percent != 0) {
