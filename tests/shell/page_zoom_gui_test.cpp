@@ -109,24 +109,35 @@ TEST_F(PageZoom, ZoomItemsAndTheirKeysScaleAroundTheMiddle) {
         {"Ctrl+1: 100 %", '1', WinModCommand, 0, 4, 100},
     };
     GfxRect b = Bounds();
+    int centred = 0; // the steps whose middle could be kept and was checked
     for (const Case& c : cases) {
         FloatPoint before = DocumentAt(b.w / 2, b.h / 2);
-        bool limited = w->zoomIndex == c.index || w->graphic->view.w <= b.w || w->graphic->view.h <= b.h;
+        bool limited = w->zoomIndex == c.index;
         EXPECT_TRUE(Key(c.character, c.modifiers, c.base)) << c.what;
         EXPECT_EQ(w->zoomIndex, c.index) << c.what;
         EXPECT_EQ(w->zoomPercent, c.percent) << c.what;
         EXPECT_FLOAT_EQ(w->graphic->view.w, w->graphic->page.w * float(c.percent) / 100) << c.what;
         MenuUpdateFront();
         EXPECT_EQ(MenuItemGetState(Layout(kFitItem + c.index)), 1) << c.what;
-        // The middle stays while the sheet is larger than the view before and after (a sheet narrower than the view
-        // sits at its left edge).
+        // The middle stays, along each axis where the sheet at the new zoom reaches far enough beyond that point on
+        // both sides (else the sheet's edge holds the view, or a sheet narrower than the view sits at its left or top).
         FloatPoint after = DocumentAt(b.w / 2, b.h / 2);
-        if (!limited && w->graphic->view.w > b.w && w->graphic->view.h > b.h) {
-            float tolerance = 2 * 100.0f / float(c.percent) + 1;
+        const GraphicRecord* g = w->graphic;
+        float z = float(c.percent) / 100, tolerance = 2 / z + 1;
+        auto centrable = [z](float point, float origin, float extent, double visible) {
+            float shift = (point - origin) * z - float(visible) / 2;
+            return shift > 2 && shift < extent * z - float(visible) - 2;
+        };
+        if (!limited && centrable(before.x, g->page.x, g->page.w, b.w)) {
             EXPECT_NEAR(after.x, before.x, tolerance) << c.what;
+            ++centred;
+        }
+        if (!limited && centrable(before.y, g->page.y, g->page.h, b.h)) {
             EXPECT_NEAR(after.y, before.y, tolerance) << c.what;
+            ++centred;
         }
     }
+    EXPECT_GE(centred, 4) << "the steps kept a middle that the sheet's edges left free";
 
     // The 25 % item has no key; Zoom Out stops there.
     EXPECT_TRUE(Perform(kFitItem + 1));
