@@ -410,7 +410,10 @@ MenuItem* ItemInsert(Menu* menu, int index, MenuItem* item) {
     return item;
 }
 
-bool KeyMatches(const MenuItem* item, const WinKeyEvent& key) {
+// `exact`: the modifiers held are those the item asks for, except a Shift that only typed a shifted character
+// (Ctrl and the shifted "+" of a U.S. layout is Command-"+", not Command-Shift-"+"). Otherwise a Shift held or not
+// is let pass for characters other than letters.
+bool KeyMatches(const MenuItem* item, const WinKeyEvent& key, bool exact) {
     uint32_t c = KeyCharacter(item);
     if (c < 33 || !item->enabled || !item->action) return false;
     uint32_t required = RequiredModifiers(item);
@@ -419,21 +422,32 @@ bool KeyMatches(const MenuItem* item, const WinKeyEvent& key) {
         uint32_t pressed = key.baseCharacter ? key.baseCharacter : key.character;
         return g_unichar_tolower(pressed) == g_unichar_tolower(c) && held == required;
     }
+    if (exact) {
+        bool shiftTyped = key.baseCharacter != 0 && key.baseCharacter != key.character;
+        if (key.character == c && (shiftTyped ? held & ~WinModShift : held) == required) return true;
+        return key.baseCharacter == c && held == required;
+    }
     // Other characters: the character typed (Shift may be needed to type it) or the key's own character.
     if (key.character == c && (held & ~WinModShift) == (required & ~WinModShift)) return true;
     return key.baseCharacter == c && held == required;
 }
 
-MenuItem* FindKey(Menu* menu, const WinKeyEvent& key, int depth) {
+MenuItem* FindKeyIn(Menu* menu, const WinKeyEvent& key, bool exact, int depth) {
     if (!menu || depth > 16) return nullptr;
     for (MenuItem* item : menu->items) {
         if (item->submenu) {
-            if (MenuItem* found = FindKey(item->submenu, key, depth + 1)) return found;
-        } else if (KeyMatches(item, key)) {
+            if (MenuItem* found = FindKeyIn(item->submenu, key, exact, depth + 1)) return found;
+        } else if (KeyMatches(item, key, exact)) {
             return item;
         }
     }
     return nullptr;
+}
+
+// The item whose key and modifiers the key gives exactly, else one that differs only by Shift.
+MenuItem* FindKey(Menu* menu, const WinKeyEvent& key, int depth) {
+    if (MenuItem* found = FindKeyIn(menu, key, true, depth)) return found;
+    return FindKeyIn(menu, key, false, depth);
 }
 
 void CallUpdates(Menu* menu, int depth) {

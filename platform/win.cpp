@@ -1620,6 +1620,15 @@ bool ViewSendMouseUp(View* view, const WinMouseEvent& event) {
     return false;
 }
 
+bool ViewSendWheel(View* view, const WinWheelEvent& event) {
+    for (View* v = view; v; v = v->parent) {
+        WinWheelEvent e = event;
+        e.where = ViewConvertPoint(view, event.where, v);
+        if (v->handlers.wheel && v->handlers.wheel(e)) return true;
+    }
+    return false;
+}
+
 // ---- Cursors ----
 
 struct WinCursor {

@@ -355,6 +355,9 @@ void WinScriptModifiers(int64_t modifiers);
 // Delivers a mouse event to the view's handlers as the user's click would (tests and programmatic clicks).
 bool ViewSendMouseDown(View* view, const WinMouseEvent& event);
 bool ViewSendMouseUp(View* view, const WinMouseEvent& event);
+// Delivers a wheel event (point in the view's coordinates) to the view and then its enclosing views, as the wheel
+// over the view would.
+bool ViewSendWheel(View* view, const WinWheelEvent& event);
 
 // ---- Cursors ----
 enum class WinCursorKind {

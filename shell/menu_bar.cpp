@@ -12,7 +12,10 @@
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/palette.h"
+#include "core/pen_state.h"
+#include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/shape_geometry.h"
 #include "core/status.h"
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
@@ -28,10 +31,14 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/layer_list.h"
 #include "shell/page_actions.h"
+#include "shell/page_thumbnails.h"
+#include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_restore.h"
+#include "shell/schematic_window.h"
 #include "texts/text_lookup.h"
 #include "ui/about_box.h"
 #include "ui/alerts.h"
@@ -542,11 +549,61 @@ void LayoutChooseScale(int item) {
     WindowSetScale(FrontDrawingWindow(), item);
 }
 
+// The record of the front window when it is a symbol editor or (for the items that only a schematic window has) the
+// schematic window; none otherwise.
+GraphicWindowRecord* FrontLayoutWindow(bool schematicOnly) {
+    Win* front = FrontDocumentWindow();
+    uint32_t kind = GetWindowKind(front);
+    if (kind != kWindowSchematic && (schematicOnly || kind != kWindowSymbolEditor)) return nullptr;
+    return GraphicWindowRecordOf(front);
+}
+
+// Shows or hides a window part and keeps the choice for the next window. A symbol editor never has the thumbnails
+// and the layer list, and an open info field is no lasting state: those bits of the preference stay as they were.
+void LayoutTogglePart(void (*toggle)(GraphicWindowRecord*), bool schematicOnly) {
+    GraphicWindowRecord* w = FrontLayoutWindow(schematicOnly);
+    if (!w) return;
+    toggle(w);
+    uint32_t kept = kWindowPartInfoFieldOpen | kWindowPartFindBar;
+    if (WindowRecordKind(&w->head) != kWindowSchematic) kept |= kWindowPartThumbs | kWindowPartLayers;
+    prf.PrfGraOption = (w->head.partFlags & ~kept) | (prf.PrfGraOption & kept & ~kWindowPartInfoFieldOpen);
+    if (w->contentView) ViewInvalidate(w->contentView);
+    MenuUpdateFront();
+}
+
+// Switches one of the window's view options; the schematic window keeps it in the project.
+void LayoutToggleOption(uint32_t bit) {
+    GraphicWindowRecord* w = FrontLayoutWindow(false);
+    if (!w) return;
+    w->option ^= bit;
+    if (w->graphic) GraphicInvalFrame(w->graphic);
+    if (w->pageView) ViewInvalidate(w->pageView);
+    WindowSyncViewFlag(w, bit);
+    MenuUpdateFront();
+}
+
+constexpr uint32_t kZoomIn = 10, kZoomOut = 11;
+
+// Fit Page (0), a zoom step (1 to 9), Zoom In or Zoom Out, around the middle of what the page view shows.
+void LayoutZoom(uint32_t code) {
+    GraphicWindowRecord* w = FrontLayoutWindow(false);
+    if (!w || !w->graphic) return;
+    int32_t index = int32_t(code);
+    if (code == kZoomIn) {
+        if (w->zoomIndex > 10) return;
+        index = w->zoomIndex + 1;
+    } else if (code == kZoomOut) {
+        if (w->zoomIndex < 2) return;
+        index = w->zoomIndex - 1;
+    }
+    PageViewSetZoomIndex(w, int16_t(index));
+    MenuUpdateFront();
+}
+
 } // namespace
 
 void LayoutMenuBuild() {
-    // The grid-width, unit and scale submenus act on the front drawing window; the other items come with the
-    // document window.
+    // Grid snap, grid lines, object snap and the inverted background come with the editing of the drawing.
     Menu* menu = MenuCreateTitled(260);
     if (!menu) return;
     MenuAddItem(menu, 260, C("Grid"), 'r', {});
@@ -554,19 +611,27 @@ void LayoutMenuBuild() {
                        SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth));
     MenuAddItem(menu, 260, C("SGrd"), 'l', {});
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 260, C("SRul"), 0, {});
+    MenuAddItem(menu, 260, C("SRul"), 0, [] { LayoutTogglePart(WindowToggleRulers, false); });
     MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit));
     MenuAddSubmenuItem(menu, 260, C("Meas"), 0,
                        SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale));
     static constexpr MenuEntry kItems[] = {
-        {kSeparator, 0, nullptr},   {C("Snap"), 'R', nullptr},  {C("SInf"), 0, nullptr},   {C("SPge"), 0, nullptr},
-        {C("STbl"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("SFrm"), 'L', nullptr}, {C("SCol"), 'C', nullptr},
-        {C("IBck"), 0, nullptr},    {kSeparator, 0, nullptr},   {C("ZFit"), '0', nullptr}, {1, 0, nullptr},
-        {2, '5', nullptr},          {3, '7', nullptr},          {4, '1', nullptr},         {5, '2', nullptr},
-        {6, '3', nullptr},          {7, '4', nullptr},          {8, '6', nullptr},         {9, '8', nullptr},
-        {10, 0x0018002Bu, nullptr}, {11, 0x0018002Du, nullptr},
+        {kSeparator, 0, nullptr},
+        {C("Snap"), 'R', nullptr},
+        {C("SInf"), 0, [] { LayoutTogglePart(WindowToggleInfoBar, false); }},
+        {C("SPge"), 0, [] { LayoutTogglePart(ThumbToggle, true); }},
+        {C("STbl"), 0, [] { LayoutTogglePart(LayerPanelToggle, true); }},
+        {kSeparator, 0, nullptr},
+        {C("SFrm"), 'L', [] { LayoutToggleOption(kModeEditAids); }},
+        {C("SCol"), 'C', [] { LayoutToggleOption(kModeColor); }},
+        {C("IBck"), 0, nullptr},
+        {kSeparator, 0, nullptr},
     };
     MenuAddEntries(menu, 260, kItems, std::size(kItems));
+    // Fit Page, the zoom steps 25 % to 800 %, Zoom In and Zoom Out.
+    static constexpr MenuKey kZoomKeys[] = {'0', 0, '5', '7', '1', '2', '3', '4', '6', '8', 0x0018002Bu, 0x0018002Du};
+    for (uint32_t code = 0; code < std::size(kZoomKeys); ++code)
+        MenuAddItem(menu, 260, code == 0 ? C("ZFit") : code, kZoomKeys[code], [code] { LayoutZoom(code); });
     MenuBarAppendMenu(menu, 260);
     MenuRelease(menu);
 }

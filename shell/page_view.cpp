@@ -462,3 +462,30 @@ bool PageViewZoomStep(GraphicWindowRecord* w, bool in) {
     PageViewApplyZoom(w, centre.x, centre.y);
     return true;
 }
+
+bool PageViewZoomStepAt(GraphicWindowRecord* w, bool in, GfxPoint where) {
+    if (!w || !w->graphic) return false;
+    const GraphicRecord* g = w->graphic;
+    if (g->view.w <= 0 || g->view.h <= 0) return PageViewZoomStep(w, in);
+    FloatPoint point{g->page.x + (float(where.x) - g->view.x) * g->page.w / g->view.w,
+                     g->page.y + (float(where.y) - g->view.y) * g->page.h / g->view.h};
+    if ((in ? GraphicZoomIn(w) : GraphicZoomOut(w)) == 0) return false;
+    // The point goes where it was: the middle of the view lies that far from it at the new scale.
+    GfxRect b = PageBounds(w);
+    float scale = float(w->zoomPercent) / 100; // points per document unit
+    if (scale <= 0) scale = 1;
+    PageViewApplyZoom(w, point.x + (float(b.w) / 2 - float(where.x)) / scale,
+                      point.y + (float(b.h) / 2 - float(where.y)) / scale);
+    return true;
+}
+
+bool PageViewArrowKey(GraphicWindowRecord* w, uint32_t character) {
+    if (!w || !w->graphic || character < 28 || character > 31) return false;
+    bool backwards = character == 28 || character == 30;
+    int part = backwards ? ScrollPartStepBack : ScrollPartStepForward;
+    if (character <= 29)
+        PageViewHScrollAction(w, part);
+    else
+        PageViewVScrollAction(w, part);
+    return true;
+}

@@ -86,3 +86,9 @@ void GraphicOffsetView(GraphicRecord* g, float dx, float dy);
 void PageViewSetZoomIndex(GraphicWindowRecord* w, int16_t index);
 // One zoom step in (true) or out around the middle of the view; false when the zoom did not change.
 bool PageViewZoomStep(GraphicWindowRecord* w, bool in);
+// One zoom step in or out that keeps the drawing's point under `where` (page-view coordinates) where it is, as far
+// as the scroll limits allow; false when the zoom did not change.
+bool PageViewZoomStepAt(GraphicWindowRecord* w, bool in, GfxPoint where);
+// An arrow key (28 left, 29 right, 30 up, 31 down) scrolls as the scroll bar's arrow towards that side; false for
+// other keys.
+bool PageViewArrowKey(GraphicWindowRecord* w, uint32_t character);

@@ -528,6 +528,17 @@ void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint1
     ThumbWheel(w, x, y, float(delta), axis);
 }
 
+void GraphicWindowWheelZoom(Win* window, float x, float y, int32_t notches) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || !w->graphic || !InPageFrame(w, x, y)) return;
+    FloatRect frame = PageFrame(w);
+    GfxPoint where{x - frame.x, y - frame.y};
+    for (; notches > 0 && PageViewZoomStepAt(w, true, where); --notches) {
+    }
+    for (; notches < 0 && PageViewZoomStepAt(w, false, where); ++notches) {
+    }
+}
+
 OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t, uint32_t) {
     if (!w) return kWindowEventNotHandled;
     // The find bar's and the info bar's fields are text views of their own: their keys reach them directly.
@@ -601,6 +612,10 @@ OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unic
             if (GraphicWindowFieldKey(w, unicode, c) == 0) return 0;
         } else if (c == 8 || c == 127) {
             if (gParts.editClear) gParts.editClear(window);
+            return 0;
+        } else if (c >= 28 && c <= 31 && GraphicSelectionCount(w->graphic) == 0) {
+            // Without a selection to move, the arrows scroll the page as the scroll bars' arrows do.
+            PageViewArrowKey(w, c);
             return 0;
         }
     }
@@ -886,7 +901,16 @@ void GraphicWindowInstallContentHandler(Win* window) {
         GraphicWindowMouseMoved(window, float(e.where.x), float(e.where.y));
         return true;
     };
-    content.wheel = [window, idle](const WinWheelEvent& e) {
+    // Wheel notches with Command held zoom; a smooth wheel's fractions add up to whole notches.
+    content.wheel = [window, idle, zoomNotches = 0.0](const WinWheelEvent& e) mutable {
+        if (e.modifiers & WinModCommand) {
+            zoomNotches -= e.dy;
+            auto whole = int32_t(std::trunc(zoomNotches));
+            zoomNotches -= whole;
+            if (whole != 0) GraphicWindowWheelZoom(window, float(e.where.x), float(e.where.y), whole);
+            idle();
+            return true;
+        }
         if (e.dy != 0)
             GraphicWindowMouseWheel(window, float(e.where.x), float(e.where.y), int32_t(-e.dy * kWheelUnitsPerStep), 1);
         if (e.dx != 0)

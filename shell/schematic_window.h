@@ -85,6 +85,9 @@ void GraphicWindowMouseMoved(Win* window, float x, float y);
 void GraphicWindowModifiersChanged(Win* window);
 // delta in wheel units (positive towards the start), axis 0 horizontal, 1 vertical.
 void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint16_t axis);
+// The wheel with Command (the Ctrl key) held: over the page view, `notches` zoom steps in (positive) or out around
+// the point under the pointer.
+void GraphicWindowWheelZoom(Win* window, float x, float y, int32_t notches);
 // Keys: modifiers in the kKey* bits, the typed character and the character code of the key (Mac OS Roman for the
 // letters that Option types). 0 taken, -9874 not handled.
 OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unicode, uint32_t character);
