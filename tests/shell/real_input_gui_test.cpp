@@ -5,6 +5,7 @@
 // after with what the same program showed in another state, so that nothing but the click itself can give the effect.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -90,6 +91,24 @@ protected:
         expected.WritePNG(ScreenshotPath(Shot(name + "_expected")));
         x_.Grab(window, part).WritePNG(ScreenshotPath(Shot(name + "_shown")));
         return false;
+    }
+
+    // Waits until the horizontal ruler's pointer mark (its red pixels) stands at the window's x, and only there.
+    bool RulerMarkAt(int x) {
+        int column = x - kHorizontalRuler.x;
+        return WaitUntil([&] {
+            Image ruler = x_.Grab(schematic_, kHorizontalRuler);
+            bool found = false;
+            for (int cx = 0; cx < ruler.width; ++cx)
+                for (int cy = 0; cy < ruler.height; ++cy) {
+                    uint32_t p = ruler.At(cx, cy);
+                    bool red = ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 100 && (p & 0xFF) < 100;
+                    if (!red) continue;
+                    if (std::abs(cx - column) > 2) return false;
+                    found = true;
+                }
+            return found;
+        });
     }
 
     // Opens an item of a menu of the schematic window's menu bar, with clicks, and returns the window it opens.
@@ -188,6 +207,7 @@ TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
 TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     x_.MoveTo(schematic_, kSchematicRest);
     Image thumbs = x_.WaitForStill(schematic_, kThumbnail1Area);
+    size_t windows = x_.WindowsOf(program_->Pid()).size();
     XWindow dialog = OpenFromMenu(kPageMenu, kNewPageItem);
     ASSERT_NE(dialog, 0u) << "the new-page dialog did not open";
     x_.MoveTo(dialog, kDialogRest);
@@ -212,7 +232,7 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
 
     x_.Click(dialog, kCancel);
     EXPECT_TRUE(x_.WaitForWindowGone(dialog)) << "Cancel did not close the dialog";
-    EXPECT_EQ(x_.WindowsOf(program_->Pid()).size(), 2u) << "only the schematic and the program's window are left";
+    EXPECT_EQ(x_.WindowsOf(program_->Pid()).size(), windows) << "the windows from before the dialog are left";
     EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumbs));
 }
 
@@ -220,17 +240,45 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
 // page, which is larger than the view at 100 %.
 TEST_F(RealInput, MotionAndTheWheelReachThePageView) {
     Point a{kPageView.x + 200, kPageView.y + 200}, b{kPageView.x + 500, kPageView.y + 400};
-    x_.MoveTo(schematic_, a);
-    Image rulerAtA = x_.WaitForStill(schematic_, kHorizontalRuler);
-    x_.MoveTo(schematic_, b);
-    Image rulerAtB = x_.WaitForChange(schematic_, kHorizontalRuler, rulerAtA);
-    EXPECT_FALSE(rulerAtB.Empty()) << "the ruler does not follow the pointer";
-    x_.MoveTo(schematic_, a);
-    EXPECT_TRUE(WaitToShow(schematic_, kHorizontalRuler, rulerAtA));
+    for (Point at : {a, b, a}) {
+        x_.MoveTo(schematic_, at);
+        EXPECT_TRUE(RulerMarkAt(at.x)) << "the ruler does not mark the pointer at x = " << at.x;
+    }
 
     Image view = x_.WaitForStill(schematic_, kPageView), ruler = x_.Grab(schematic_, kVerticalRuler);
     x_.Wheel(schematic_, a, 3);
     EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the wheel did not scroll the page";
     EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, ruler).Empty()) << "the ruler did not scroll";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scrolled")));
+}
+
+// Dragging the vertical scroll bar's slider scrolls the page and its ruler. The wheel with Ctrl held zooms the page
+// about the pointer: the zoom cell shows another percentage, where the plain wheel only scrolls.
+TEST_F(RealInput, TheScrollBarScrollsAndCtrlWheelZooms) {
+    Rect frame = x_.Frame(schematic_);
+    const Rect zoomCell{170, frame.h - 26, 44, 24}; // the percentage, without the scroll bar beside it
+    const Point scrollBarFrom{frame.w - 7, 300}, scrollBarTo{frame.w - 7, 500};
+
+    x_.MoveTo(schematic_, kSchematicRest);
+    Image view = x_.WaitForStill(schematic_, kPageView);
+    Image vRuler = x_.Grab(schematic_, kVerticalRuler);
+    x_.Drag(schematic_, scrollBarFrom, scrollBarTo);
+    x_.MoveTo(schematic_, kSchematicRest);
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the scroll bar did not scroll the page";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, vRuler).Empty()) << "the ruler did not scroll";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scroll_bar")));
+
+    Point at{kPageView.x + 300, kPageView.y + 300};
+    x_.MoveTo(schematic_, at);
+    Image zoom = x_.WaitForStill(schematic_, zoomCell);
+    view = x_.WaitForStill(schematic_, kPageView);
+    x_.Wheel(schematic_, at, 2);
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the plain wheel did not scroll";
+    EXPECT_TRUE(Same(x_.Grab(schematic_, zoomCell), zoom)) << "the plain wheel changed the zoom";
+
+    view = x_.WaitForStill(schematic_, kPageView);
+    x_.Wheel(schematic_, at, -2, false, {"Control_L"});
+    EXPECT_FALSE(x_.WaitForChange(schematic_, zoomCell, zoom).Empty()) << "Ctrl+wheel did not zoom";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the page was not drawn at the new zoom";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("zoomed")));
 }

@@ -336,14 +336,25 @@ void XSession::Click(XWindow window, Point at, int button) {
     Sync();
 }
 
-void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal) {
+void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal, const std::vector<std::string>& modifiers) {
     MoveTo(window, at);
+    std::vector<KeyCode> held;
+    for (const std::string& m : modifiers) {
+        KeySym sym = XStringToKeysym(m.c_str());
+        if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym)) {
+            XTestFakeKeyEvent(display_, c, True, CurrentTime);
+            held.push_back(c);
+        }
+    }
     // Buttons 4 and 5 turn the wheel up and down, 6 and 7 left and right.
     int button = horizontal ? (steps > 0 ? 7 : 6) : (steps > 0 ? 5 : 4);
     for (int i = 0; i < std::abs(steps); ++i) {
         Press(button);
         Release(button);
     }
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    Sync();
 }
 
 void XSession::Drag(XWindow window, Point from, Point to, int moves) {

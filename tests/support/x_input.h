@@ -92,8 +92,9 @@ public:
     // effect.
     void Click(XWindow window, Point at, int button = 1);
     // Turns the wheel at the point: `steps` notches away from the user (negative: towards), or to the right with
-    // `horizontal`.
-    void Wheel(XWindow window, Point at, int steps, bool horizontal = false);
+    // `horizontal`, with the modifier keys named ("Control_L", ...) held around it.
+    void Wheel(XWindow window, Point at, int steps, bool horizontal = false,
+               const std::vector<std::string>& modifiers = {});
     // Presses at `from`, moves in `moves` steps to `to` and releases there.
     void Drag(XWindow window, Point from, Point to, int moves = 8);
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
