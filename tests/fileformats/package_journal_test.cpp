@@ -3,10 +3,15 @@
 // can never make the recovery rename or remove anything else.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "fileformats/package_journal.h"
+#include "support/temp_folder.h"
 
 TEST(PackageJournal, AWrittenJournalReadsBackStepForStep) {
     const std::vector<PackageSaveStep> steps = {
@@ -44,4 +49,34 @@ TEST(PackageJournal, JournalsThatAreDamagedOrNameOtherFilesAreRefused) {
         std::vector<PackageSaveStep> steps;
         EXPECT_FALSE(PackageJournalParse(c.text, steps)) << c.name;
     }
+}
+
+// A save interrupted after its journal's steps were carried out, up to and including a page file's removal, but
+// before the journal itself went: the next open finds the removed page gone and the renamed files in place, takes
+// those steps as done, and the package is whole; the next save then journals and applies as ever.
+TEST(PackageJournal, RecoveryAfterTheRemoveStepLeavesThePackageWholeAndSavesGoOn) {
+    TempFolder package;
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(package / name) << text; };
+    auto read = [&](const std::string& name) {
+        std::ifstream in(package / name);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write("main.vrm", "new index");
+    write("0001.vrd", "new page 1");
+    write(".save-journal", "rename 0001.vrd\nremove 0002.vrd\nrename main.vrm\nend\n");
+
+    EXPECT_EQ(PackageRecover(package.Path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(package / ".save-journal"));
+    EXPECT_FALSE(std::filesystem::exists(package / "0002.vrd"));
+    EXPECT_EQ(read("0001.vrd"), "new page 1");
+    EXPECT_EQ(read("main.vrm"), "new index");
+
+    write(PackageStagedName("0003.vrd"), "page 3");
+    const std::vector<PackageSaveStep> steps = {{false, "0003.vrd"}, {true, "0001.vrd"}};
+    ASSERT_EQ(PackageJournalCommit(package.Path(), steps), 0);
+    EXPECT_EQ(PackageJournalApply(package.Path(), steps, nullptr), kStatusOK);
+    EXPECT_EQ(read("0003.vrd"), "page 3");
+    EXPECT_FALSE(std::filesystem::exists(package / "0001.vrd"));
+    EXPECT_FALSE(std::filesystem::exists(package / ".save-journal"));
+    EXPECT_EQ(PackageRecover(package.Path()), 0);
 }
