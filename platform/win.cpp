@@ -1306,6 +1306,9 @@ GfxContext* ViewRenderToBitmap(View* view) {
 
 GfxContext* WinRenderToBitmap(Win* win) {
     if (!win) return nullptr;
+    // A resize queued since the toolkit's last layout pass (which runs on the frame clock, not on every turn of the
+    // event loop) is laid out first: a widget still waiting for its allocation draws nothing at all.
+    gtk_container_check_resize(GTK_CONTAINER(win->window));
     GtkAllocation a;
     gtk_widget_get_allocation(win->overlayHost, &a);
     GfxContext* ctx = GfxViewBitmapContextCreate(std::max(1, a.width), std::max(1, a.height));

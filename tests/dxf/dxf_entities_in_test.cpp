@@ -167,13 +167,20 @@ TEST(DXFGeometricEntities, ArcSweepsAndFullCircles) {
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.start) + " to " + test.end);
         EntityRun r;
-        RunPlaced(r, "ARC", DXFGroups({{10, "0"}, {20, "0"}, {40, "5"}, {50, test.start}, {51, test.end}}), 1, 50, 50);
+        // At a scale of 3 the radius of 5 becomes 15 about the placed centre (56, 50).
+        RunPlaced(r, "ARC", DXFGroups({{10, "2"}, {20, "0"}, {40, "5"}, {50, test.start}, {51, test.end}}), 3, 50, 50);
         ASSERT_EQ(r.Objects(), 1);
         EXPECT_EQ(ObjStatusKind(r.Entry()->status), test.kind);
+        FloatRect box = ItemRect(r.Main());
+        EXPECT_FLOAT_EQ(box.w, 30);
+        EXPECT_FLOAT_EQ(box.x + box.w / 2, 56);
+        EXPECT_FLOAT_EQ(box.y + box.h / 2, 50);
         if (test.kind == kKindArc) {
             EXPECT_FLOAT_EQ(ItemF32(r.Main(), 20), test.a0);
             EXPECT_FLOAT_EQ(ItemF32(r.Main(), 24), test.sweep);
-            EXPECT_FLOAT_EQ(ItemRect(r.Main()).h, -10); // runs upward: angles turn counter-clockwise
+            EXPECT_FLOAT_EQ(box.h, -30); // runs upward: angles turn counter-clockwise
+        } else {
+            EXPECT_FLOAT_EQ(std::fabs(box.h), 30);
         }
     }
 }

@@ -439,6 +439,49 @@ TEST_F(DXFPage, TextsOutsideTheCodePageAreEscapedNotLost) {
     EXPECT_EQ(Value(Entity(groups, "TEXT"), 1), "Motor \\U+03A9 \xC4");
 }
 
+// A text's lines stand where the page shows them: left-aligned at the box's left edge, centred with half the room to
+// spare on their left, right-aligned ending at the right edge; so for a single line and for each line of a text
+// broken over several.
+TEST_F(DXFPage, CentredAndRightAlignedTextsLandWhereThePageShowsThem) {
+    const float left = 10, width = 200;
+    struct Case {
+        const char* what;
+        int16_t justification;
+        float share; // of the room the line leaves in the box, put before it
+    } cases[] = {{"left", 0, 0}, {"centred", 1, 0.5f}, {"right", 2, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GraphicHandle one = NewTestPage(1, 0);
+        PenReset();
+        Pen.justification = k.justification;
+        Pen.textSize = 10;
+        auto measure = [](std::string_view t) {
+            return TextMeasureBytes(t.data(), int32_t(t.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
+        };
+        // One line in a box lower than a line, and two lines in a tall box.
+        const std::string single = "Motor", broken = "Mains\rEmergency stop";
+        TextItemHead head{kKindText, 0, {left, 10, width, 8}, 0, int16_t(single.size())};
+        ObjNewText(one.get(), head, single.c_str(), FourCC("text"), 0);
+        TextItemHead tall{kKindText, 0, {left, 100, width, 60}, 0, int16_t(broken.size())};
+        ObjNewText(one.get(), tall, broken.c_str(), FourCC("text"), 0);
+        float wSingle = measure(single), wFirst = measure("Mains"), wSecond = measure("Emergency stop");
+        ASSERT_GT(wSingle, 0);
+        Groups groups = ParseGroups(ExportPage(one.get()));
+        ASSERT_EQ(EntityCounts(groups)["TEXT"], 3);
+        const struct {
+            int n;
+            const char* text;
+            float lineWidth;
+        } lines[] = {{0, "Motor", wSingle}, {1, "Mains", wFirst}, {2, "Emergency stop", wSecond}};
+        for (const auto& line : lines) {
+            Groups text = Entity(groups, "TEXT", line.n);
+            EXPECT_EQ(Value(text, 1), line.text);
+            double expected = (left + (width - line.lineWidth) * k.share) * 0.25;
+            EXPECT_NEAR(Reals(text, 10)[0], expected, 0.05) << line.text;
+        }
+    }
+}
+
 // The label of an arc drawn as an angle dimension is its sweep in degrees, written with '.' under every locale (the
 // degree sign in the file's code page).
 TEST_F(DXFPage, AngleDimensionLabelsAreWrittenAlikeUnderEveryLocale) {

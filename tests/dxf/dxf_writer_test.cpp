@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "dxf/dxf_entities_out.h"
 #include "dxf/dxf_objects_out.h"
 #include "dxf/dxf_writer.h"
 
@@ -90,6 +91,35 @@ TEST(DXFGroupWriter, RealsReadBackAsTheSameValue) {
     std::string text = DXFFormatReal(precise);
     std::from_chars(text.data(), text.data() + text.size(), back);
     EXPECT_EQ(back, precise) << "a value computed in double precision keeps it";
+}
+
+TEST(DXFGroupWriter, LineWeightsTakeTheFirstRowWhoseBoundTheWidthDoesNotExceed) {
+    // Each bound itself still gives its row's weight; a little more gives the next row's.
+    struct Case {
+        float width;
+        int32_t weight;
+    };
+    const Case cases[] = {
+        {0.0625f, 0}, {0.1f, 0},   {0.11f, 18}, {0.5f, 18},  {0.51f, 25}, {1.0f, 25},  {1.01f, 35},
+        {1.5f, 35},   {1.51f, 50}, {2.0f, 50},  {2.01f, 70}, {3.0f, 70},  {3.01f, 100}, {4.0f, 100},
+        {4.01f, 140}, {6.0f, 140}, {6.01f, 200}, {32.0f, 200},
+    };
+    for (const Case& k : cases) {
+        DXFExportContext c, expected;
+        DXFWriteLineWeight(c, k.width);
+        DXFWriteGroupInt(expected, 370, k.weight);
+        EXPECT_EQ(c.out, expected.out) << "width " << k.width;
+    }
+    // No group for no width, nor when the file carries no weights.
+    for (float none : {0.0f, -1.0f}) {
+        DXFExportContext c;
+        DXFWriteLineWeight(c, none);
+        EXPECT_EQ(c.out, "") << none;
+    }
+    DXFExportContext off;
+    off.lineWeights = 0;
+    DXFWriteLineWeight(off, 2.0f);
+    EXPECT_EQ(off.out, "");
 }
 
 TEST(DXFGroupWriter, NumberedNamesWriteDigitsOverTheTemplatesEnd) {

@@ -125,6 +125,26 @@ TEST_F(Articles, FillingTouchesOnlyEmptyFields) {
     EXPECT_EQ(At(1, 4), "first");
 }
 
+TEST_F(Articles, MenuTextsJoinFieldTwelveWithTheFilledFieldsUpToFifteen) {
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<int, const char*>> fields;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"all four", {{12, "3 kW"}, {13, "400 V"}, {14, "IP55"}, {15, "B3"}, {16, "not shown"}},
+         "3 kW, 400 V, IP55, B3"},
+        {"an empty field leaves no gap", {{12, "3 kW"}, {14, "IP55"}, {15, "B3"}}, "3 kW, IP55, B3"},
+        {"the last one alone", {{12, "3 kW"}, {15, "B3"}}, "3 kW, B3"},
+        {"fourteen alone", {{12, "3 kW"}, {14, "IP55"}, {11, "not shown"}}, "3 kW, IP55"},
+        {"field twelve alone", {{12, "3 kW"}}, "3 kW"},
+    };
+    for (const Case& c : cases) {
+        int32_t record = Add(c.fields);
+        EXPECT_EQ(ArtMenuItemText(record), c.text) << c.what;
+    }
+}
+
 TEST_F(Articles, GroupReferencesLoadTheDataForTheLookupOnly) {
     Add({{2, "Motors"}});
     Add({{2, "motors"}, {4, "M-100"}});

@@ -120,6 +120,51 @@ TEST_F(SymbolFile, AMainSymbolComesBackWithItsBlocksAndTypes) {
     EXPECT_EQ(first.substr(first.find("GRAPHIC")), second.substr(second.find("GRAPHIC")));
 }
 
+// The x and y of the first item with that code in the first block with that tag, or none.
+float* PointItem(DataBuffer* def, uint32_t tag, uint16_t code) {
+    if (!def || DataLength(def) < 8) return nullptr;
+    uint8_t* b = DataBytes(def);
+    size_t at = 8;
+    for (uint32_t i = 0; i < LoadU32(b) && at + 8 <= DataLength(def); ++i) {
+        uint32_t size = LoadU32(b + at);
+        if (size < 8 || at + size > DataLength(def)) break;
+        if (LoadU32(b + at + 4) == tag)
+            for (size_t k = at + 8; k + 12 <= at + size;) {
+                uint16_t c = LoadU16(b + k), n = LoadU16(b + k + 2);
+                if (c == kItemEnd || n < 4) break;
+                if (c == code) return reinterpret_cast<float*>(b + k + 4);
+                k += n;
+            }
+        at += size;
+    }
+    return nullptr;
+}
+
+TEST_F(SymbolFile, ReferencePointsComeBackWhereTheyWere) {
+    // Points off the origin with x and y apart, so that neither a lost nor a swapped coordinate goes unseen.
+    BuildTestSymbol(record, 0x45544103, 0xD01, "Contactor", "K-1");
+    struct Case {
+        const char* what;
+        uint32_t tag;
+        uint16_t code;
+        float x, y;
+    } cases[] = {{"the symbol's reference point", FourCC("symb"), kItemSymRefPt, 12.5f, -7.25f},
+                 {"a bare connection point", FourCC("sPnt"), uint16_t(kItemAnsPnt), 31.0f, 4.5f}};
+    for (const Case& c : cases) {
+        float* p = PointItem(record.definition, c.tag, c.code);
+        ASSERT_NE(p, nullptr) << c.what;
+        StoreF32(reinterpret_cast<uint8_t*>(p), c.x);
+        StoreF32(reinterpret_cast<uint8_t*>(p + 1), c.y);
+    }
+    ASSERT_EQ(SaveAndRead(kSymbolReadLibrary), kStatusOK);
+    for (const Case& c : cases) {
+        float* p = PointItem(back.definition, c.tag, c.code);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(LoadF32(reinterpret_cast<uint8_t*>(p)), c.x) << c.what;
+        EXPECT_EQ(LoadF32(reinterpret_cast<uint8_t*>(p + 1)), c.y) << c.what;
+    }
+}
+
 TEST_F(SymbolFile, AKindWithoutMainBitWritesNoArticleKey) {
     BuildTestSymbol(record, 0x45544102, 0x501, "Contact", "ignored");
     std::string text;

@@ -65,8 +65,14 @@ TEST(App, WindowsOfTheProgramBelongToTheApplicationAndNoPlaceholderIsShownWhenAs
         bool attached = false;
         AppHandlers handlers;
         handlers.openApplication = [&] {
+            // Only shown windows of the toplevel kind count: the toolkit keeps hidden popup windows of its own (the
+            // tooltip window, made once any earlier window showed a tooltip) for the rest of the process.
             GList* tops = gtk_window_list_toplevels();
-            toplevels = int(g_list_length(tops));
+            toplevels = 0;
+            for (GList* l = tops; l; l = l->next)
+                if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL &&
+                    gtk_widget_get_visible(GTK_WIDGET(l->data)))
+                    ++toplevels;
             g_list_free(tops);
             WinOptions o;
             o.menuBar = false;
