@@ -262,6 +262,7 @@ TEST_F(ListWindows, ClicksInTheRowNumberColumnHitTheRowBesideThem) {
     EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 1}), 2);
     EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 3 * h - 0.5f}), 4);
     EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 3 * h + 1}), 0) << "nothing below the last row";
+    EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y - 1}), 0) << "the header does not show the row scrolled away";
     cab->verticalOrigin = 0;
 
     // A click beside a row opens that row's menu; "Insert Space" puts a space in front of the row.
