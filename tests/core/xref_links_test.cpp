@@ -40,6 +40,23 @@ TEST_F(XrefLinks, PositionCodeTruncatesTheSumOfPageAndPath) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(GraphicPositionCode(g.get(), c.x), c.code) << c.proves;
+    // A grid that starts right of the page's left edge counts its paths from its own origin.
+    g->pfad.x = 40;
+    g->pfad.w = 50;
+    struct Shifted {
+        int16_t x;
+        int32_t code;
+        const char* proves;
+    } shifted[] = {
+        {40, 120, "the origin begins the first path"},
+        {89, 120, "the first path ends before origin plus width"},
+        {90, 121, "the second path begins there"},
+        {190, 123, "path 3 at origin + 3 widths"},
+        {39, 119, "just left of the origin: truncated one below"},
+        {0, 119, "the page edge lies left of the grid"},
+    };
+    for (const Shifted& c : shifted)
+        EXPECT_EQ(GraphicPositionCode(g.get(), c.x), c.code) << c.proves;
     g->pfad.w = 0;
     EXPECT_EQ(GraphicPositionCode(g.get(), 350), 120) << "a page without paths has no path number";
 }

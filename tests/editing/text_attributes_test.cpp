@@ -93,6 +93,31 @@ TEST_F(TextAttrs, LineSpacingKeepsItsSignAndZeroStaysZero) {
     }
 }
 
+TEST_F(TextAttrs, ASpacingFromTheDialogIsCutToAWholeStepAndKeepsItsSign) {
+    // The dialog gives points; the text keeps 1/256 lines of its own size, the fraction cut off.
+    struct Case {
+        float size;
+        int16_t old;
+        float value;
+        int16_t result;
+    } cases[] = {
+        {12, 256, 14, 298},     // 298.67: cut, not rounded up
+        {12, 256, 13, 277},     // 277.33
+        {12, -256, 14, -298},   // the sign stays, the magnitude is cut
+        {10, 384, 15, 384},     // a whole step stays as it is
+        {10, 256, 15.1f, 386},  // 386.56
+        {12, 256, 0.04f, 0},    // less than one step
+    };
+    for (const Case& c : cases) {
+        Pen.textSize = c.size;
+        Pen.lineSpacing = uint16_t(c.old);
+        int32_t t = Text(0, 0, 100, "x");
+        SelectOnly({t});
+        GraphicTextLineValue(g, c.value);
+        EXPECT_EQ(Spacing(t), c.result) << c.value << " at size " << c.size;
+    }
+}
+
 TEST_F(TextAttrs, AlignmentOnASplitTextTouchesOnlyItsViewItem) {
     int32_t t = SplitText();
     SelectOnly({t});

@@ -114,6 +114,37 @@ TEST_F(ApplyTexts, PositionsLinkInterruptionPointsInPageOrder) {
     EXPECT_EQ(EditApplyPosition(typed, back, page, kBmkStyleNumbered), kMessagePositionSmaller);
 }
 
+TEST_F(ApplyTexts, AnInterruptionPointRefusesItsOwnPositionAndTakesTheNextOne) {
+    // Partners of both kinds wait at the points' own positions and one position beyond them.
+    uint32_t fwd = AddRef(kRefForward, page, 15);
+    uint32_t backAtFwd = AddRef(kRefBackward, page, 15);
+    uint32_t backAfter = AddRef(kRefBackward, page, 16);
+    uint32_t back = AddRef(kRefBackward, page, 18);
+    uint32_t fwdAtBack = AddRef(kRefForward, page, 18);
+    uint32_t fwdBefore = AddRef(kRefForward, page, 17);
+    struct Case {
+        uint32_t ref;
+        const char* typed;
+        int32_t message;
+        uint32_t partner;
+    } cases[] = {
+        {fwd, "1.5", kMessagePositionLarger, 0},   // its own position
+        {fwd, "1.6", 0, backAfter},                // the next one
+        {back, "1.8", kMessagePositionSmaller, 0}, // its own position
+        {back, "1.7", 0, fwdBefore},               // the one before
+    };
+    for (const Case& c : cases) {
+        ShortString typed = S(c.typed);
+        EXPECT_EQ(EditApplyPosition(typed, c.ref, page, kBmkStyleNumbered), c.message) << c.typed;
+        if (c.partner) {
+            EXPECT_EQ(SymRefGetMain(c.ref), c.partner) << c.typed;
+            EXPECT_EQ(SymRefGetMain(c.partner), c.ref) << c.typed;
+        }
+    }
+    EXPECT_EQ(SymRefGetMain(backAtFwd), 0u) << "the point at the same position is never linked";
+    EXPECT_EQ(SymRefGetMain(fwdAtBack), 0u);
+}
+
 TEST_F(ApplyTexts, WireNumbersRefuseUsedLabelsAndAliasesNeedTheirWire) {
     uint32_t w1 = AddRef(kSymWireNumber, page, 11, 0, 0, AddPins({"101"}));
     uint32_t w2 = AddRef(kSymWireNumber, page, 12, 0, 0, AddPins({"102"}));

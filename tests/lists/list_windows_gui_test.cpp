@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/designations.h"
 #include "core/graphic_window.h"
 #include "core/names.h"
@@ -224,6 +226,64 @@ TEST_F(ListWindows, TheCabinetPreviewMovesTheSelectedGapsWhereTheyAreDropped) {
     EXPECT_EQ(after, (std::vector<uint32_t>{before[0], before[2], before[1], before[3]}));
     EXPECT_EQ(CabSelectionFirst(cab), 2) << "the selection follows the moved entries";
     EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(90)));
+}
+
+TEST_F(ListWindows, ClicksInTheRowNumberColumnHitTheRowBesideThem) {
+    OpenSample();
+    ASSERT_NE(ListOpenWindow(kWindowCabinet), nullptr);
+    ListWindowRecord* cab = Record(kWindowCabinet);
+    Settle();
+    ASSERT_EQ(cab->rowCount, 4);
+    ASSERT_EQ(cab->verticalOrigin, 0);
+    const FloatRect t = ListTableFrame(cab);
+    const float h = float(cab->rowHeight);
+    ASSERT_GT(h, 1.0f);
+    ASSERT_GE(t.h, 4 * h) << "all four rows are shown";
+    struct Case {
+        float x, y; // y from the top of the table view
+        int32_t row;
+        const char* what;
+    } cases[] = {
+        {20, 0, 1, "the top of the first row"},
+        {20, h - 0.5f, 1, "the bottom of the first row"},
+        {20, h, 2, "the top of the second row"},
+        {20, 3 * h + 1, 4, "the last row"},
+        {20, 4 * h + 1, 0, "below the last row"},
+        {20, -1, 0, "above the table, beside the header"},
+        {-1, h + 1, 2, "the column's left edge"},
+        {-1.5f, h + 1, 0, "left of the column"},
+        {39.5f, h + 1, 2, "the column's right edge"},
+        {40, h + 1, 0, "the table's first column"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{c.x, t.y + c.y}), c.row) << c.what;
+    // Scrolled down one row, the top of the table shows row 2.
+    cab->verticalOrigin = -1;
+    EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 1}), 2);
+    EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 3 * h - 0.5f}), 4);
+    EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y + 3 * h + 1}), 0) << "nothing below the last row";
+    EXPECT_EQ(ListRowNumberAt(cab, FloatPoint{20, t.y - 1}), 0) << "the header does not show the row scrolled away";
+    cab->verticalOrigin = 0;
+
+    // A click beside a row opens that row's menu; "Insert Space" puts a space in front of the row.
+    uint32_t offset = CabGetListOffset(1);
+    auto entries = [&] {
+        std::vector<uint32_t> out;
+        for (int32_t j = 1; j <= int32_t(CabGetWord(offset)); ++j)
+            out.push_back(*CabGetEntryPtr(offset, j));
+        return out;
+    };
+    std::vector<uint32_t> before = entries();
+    ASSERT_EQ(before.size(), 4u);
+    MenuScriptPopUp({{1}, {}});
+    EXPECT_TRUE(ListContentClick(cab, FloatPoint{20, t.y + 3 * h + 2}, 1, 0));
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << "the row's menu opened";
+    EXPECT_EQ(entries(), (std::vector<uint32_t>{before[0], before[1], before[2], 0u, before[3]}));
+    for (int i = 0; i < 20; ++i) {
+        Settle();
+        usleep(10000);
+    }
+    EXPECT_TRUE(WriteWindowPNG(ListWindowOfKind(kWindowCabinet), Shot(91)));
 }
 
 // A contactor with a designation field and a location field on page 1, shown in the schematic window.

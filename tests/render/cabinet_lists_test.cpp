@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/project.h"
@@ -43,6 +44,37 @@ TEST_F(CabinetListTest, BuildMakesOneListPerLocationDevicesSortedThenTerminals) 
     EXPECT_TRUE(Entries(3).empty());
     EXPECT_EQ(CabGetListCount(1u), 5u);
     EXPECT_EQ(CabGetListCount(9u), 0u);
+}
+
+TEST_F(CabinetListTest, DevicesOfOneKindGoInPositionOrderWhateverTheCreationOrder) {
+    // {position of each device in creation order} -> expected list as indexes into that order.
+    struct Case {
+        std::vector<int32_t> lage;
+        std::vector<size_t> expected;
+    };
+    const Case cases[] = {
+        {{21, 52}, {0, 1}},         // created in position order
+        {{52, 21}, {1, 0}},         // created in reverse
+        {{10, 30, 50}, {0, 1, 2}},  // three in position order
+        {{30, 10, 50}, {1, 0, 2}},  // the middle one first
+        {{10, 50, 30}, {0, 2, 1}},  // the last one in between
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lage));
+        TearDown(); // a fresh project for each case
+        SetUp();
+        uint32_t a = AddOrt("A1");
+        std::vector<uint32_t> refs;
+        for (size_t i = 0; i < c.lage.size(); ++i)
+            refs.push_back(AddTaggedRef(kSymDevice | kSymMain, AddTag("K" + std::to_string(i + 1), a), c.lage[i]));
+        // A device of a later kind stays behind them all.
+        uint32_t contactor = AddTaggedRef(kSymContactor | kSymMain, AddTag("Q1", a), 1);
+        CabRebuild();
+        std::vector<uint32_t> expected;
+        for (size_t k : c.expected) expected.push_back(refs[k]);
+        expected.push_back(contactor);
+        EXPECT_EQ(Entries(1), expected);
+    }
 }
 
 TEST_F(CabinetListTest, RebuildDropsSpacesAndBreaksResetKeepsStoreAlive) {

@@ -58,6 +58,40 @@ TEST_F(Selection, ClicksWithAndWithoutShift) {
     EXPECT_EQ(g->selCount, 1);
 }
 
+TEST_F(Selection, BoundsAreTheUnionOfTheSelectedOnEverySide) {
+    // Each side's extreme comes from a different rect; the unselected third lies beyond all four.
+    ObjNewRect(g, 0, 20, 5, 5, 0);
+    ObjUpdateBounds(g, Last());
+    ObjNewRect(g, 30, 0, 10, 40, 0);
+    ObjUpdateBounds(g, Last());
+    ObjNewRect(g, -50, -50, 200, 200, 0);
+    ObjUpdateBounds(g, Last());
+    ObjNewRect(g, 10, 30, 5, 30, 0);
+    ObjUpdateBounds(g, Last());
+    GraphicClickSelect(g, 1);
+    WinScriptModifiers(WinModShift);
+    GraphicClickSelect(g, 2);
+    GraphicClickSelect(g, 4);
+    ASSERT_EQ(g->selCount, 3);
+    GraphicUpdateSelection(g);
+    EXPECT_EQ(g->selBounds.left, Entry(1)->left);
+    EXPECT_EQ(g->selBounds.top, Entry(2)->top);
+    EXPECT_EQ(g->selBounds.right, Entry(2)->right);
+    EXPECT_EQ(g->selBounds.bottom, Entry(4)->bottom);
+    // The sides come from different rects, so a mixed-up side shows.
+    EXPECT_LT(Entry(1)->left, Entry(4)->left);
+    EXPECT_LT(Entry(2)->top, Entry(1)->top);
+    EXPECT_GT(Entry(4)->bottom, Entry(2)->bottom);
+
+    // Dropping the rect that gave the bottom and right shrinks those sides only.
+    GraphicClickSelect(g, 2);
+    GraphicUpdateSelection(g);
+    EXPECT_EQ(g->selBounds.left, Entry(1)->left);
+    EXPECT_EQ(g->selBounds.top, Entry(1)->top);
+    EXPECT_EQ(g->selBounds.right, Entry(4)->right);
+    EXPECT_EQ(g->selBounds.bottom, Entry(4)->bottom);
+}
+
 TEST_F(Selection, UpdateWithCountZeroClearsBoundsWhateverTheBits) {
     Rects(1);
     Entry(1)->status |= kStatusSelected;

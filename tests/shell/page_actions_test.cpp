@@ -14,6 +14,7 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
+#include "core/xref_links.h"
 #include "platform/dialog.h"
 #include "platform/panel.h"
 #include "platform/win.h"
@@ -124,6 +125,27 @@ TEST_F(PageActions, MovedPagesTakeTheTargetNumbersInOrder) {
     pro.pages = 12;
     PageMoveCommand(nullptr, {true, 9, 12, 11});
     EXPECT_EQ(UsedNumbers(), (std::vector<int16_t>{1, 9, 10, 11, 12}));
+}
+
+TEST_F(PageActions, MovedPagesRelinkTheInterruptionPointsInTheNewPageOrder) {
+    uint32_t one = AddPage(1), two = AddPage(2), three = AddPage(3);
+    uint32_t forward = AddRef(kRefForward, one, 15);
+    uint32_t onTwo = AddRef(kRefBackward, two, 25);
+    uint32_t onThree = AddRef(kRefBackward, three, 35);
+    SymRefRelinkAllPages();
+    ASSERT_EQ(SymRefGetMain(forward), onTwo);
+
+    // Page 2 goes behind page 3: the next backward point after page 1 is now the one on page 3.
+    PageMoveCommand(nullptr, {true, 2, 2, 5});
+    ASSERT_EQ(PgeGetNumber(two), 5);
+    EXPECT_EQ(SymRefGetMain(forward), onThree);
+    EXPECT_EQ(SymRefGetMain(onThree), forward);
+    EXPECT_EQ(SymRefGetMain(onTwo), 0u) << "the point on the moved page lost its partner";
+
+    // Moved back in front, it is the nearest again.
+    PageMoveCommand(nullptr, {true, 5, 5, 2});
+    EXPECT_EQ(SymRefGetMain(forward), onTwo);
+    EXPECT_EQ(SymRefGetMain(onTwo), forward);
 }
 
 TEST_F(PageActions, InsertedFilesByKind) {

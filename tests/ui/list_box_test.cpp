@@ -91,6 +91,10 @@ TEST(ListBox, TypedDigitsSelectTheFirstRowReachingTheNumber) {
         {"a pause of 46 ticks starts over with 9", '9', 1091, 3},
         {"then 0: 90 is above every row, the last row", '0', 1100, 6},
         {"a new 5 after a pause", '5', 2000, 2},
+        {"exactly 8 selects the row showing 8", '8', 2100, 2},
+        {"exactly 3 selects the first row", '3', 2200, 1},
+        {"1 then 5 selects the row showing 15", '1', 2300, 1},
+        {"15 exactly", '5', 2310, 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ListBoxTypeAhead(h.list, uint32_t(c.key), c.now), uint32_t(c.key)) << c.what;
