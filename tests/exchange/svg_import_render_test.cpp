@@ -98,8 +98,8 @@ TEST(SvgImportRender, UnfilledShapesAfterAFilledOneStayOpen) {
         "<path d=\"M 200 200 C 200 50 300 50 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
         "<path d=\"M 200 200 Q 250 50 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
         "<path d=\"M 200 200 A 50 50 0 0 1 300 200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
-        "<path d=\"M 200 200 C 200 50 300 50 300 200 M 10 300 L 20 300\" style=\"fill:none;stroke:black;"
-        "stroke-width:4\"/>",
+        ("<path d=\"M 200 200 C 200 50 300 50 300 200 M 10 300 L 20 300\" style=\"fill:none;stroke:black;"
+         "stroke-width:4\"/>"),
         "<polyline points=\"200,200 250,100 300,200\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
         "<rect x=\"200\" y=\"100\" width=\"100\" height=\"100\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",
         "<ellipse cx=\"250\" cy=\"175\" rx=\"50\" ry=\"20\" fill=\"none\" stroke=\"black\" stroke-width=\"4\"/>",

@@ -257,11 +257,16 @@ TEST_F(RealInput, MotionAndTheWheelReachThePageView) {
 TEST_F(RealInput, TheScrollBarScrollsAndCtrlWheelZooms) {
     Rect frame = x_.Frame(schematic_);
     const Rect zoomCell{170, frame.h - 26, 44, 24}; // the percentage, without the scroll bar beside it
-    const Point scrollBarFrom{frame.w - 7, 300}, scrollBarTo{frame.w - 7, 500};
+    // The middle of the vertical scroll bar's slider, which runs along the window's right edge.
+    const Point scrollBarFrom{frame.w - 10, 300}, scrollBarTo{frame.w - 10, 500};
+    const Rect scrollBar{frame.w - 16, 150, 16, 700};
 
     x_.MoveTo(schematic_, kSchematicRest);
     Image view = x_.WaitForStill(schematic_, kPageView);
     Image vRuler = x_.Grab(schematic_, kVerticalRuler);
+    // The pointer rests on the slider first, so that the press lands on a bar that shows its hover state.
+    x_.MoveTo(schematic_, scrollBarFrom);
+    x_.WaitForStill(schematic_, scrollBar);
     x_.Drag(schematic_, scrollBarFrom, scrollBarTo);
     x_.MoveTo(schematic_, kSchematicRest);
     EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the scroll bar did not scroll the page";
