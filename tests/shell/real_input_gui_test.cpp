@@ -264,12 +264,19 @@ TEST_F(RealInput, TheScrollBarScrollsAndCtrlWheelZooms) {
     x_.MoveTo(schematic_, kSchematicRest);
     Image view = x_.WaitForStill(schematic_, kPageView);
     Image vRuler = x_.Grab(schematic_, kVerticalRuler);
-    // The pointer rests on the slider first, so that the press lands on a bar that shows its hover state.
+    // The pointer rests on the slider first, so that the press lands on a bar that shows its hover state; the slider
+    // is moved only once the press has shown on it (a busy program may take the press late), and let go once the
+    // page has followed.
     x_.MoveTo(schematic_, scrollBarFrom);
-    x_.WaitForStill(schematic_, scrollBar);
-    x_.Drag(schematic_, scrollBarFrom, scrollBarTo);
+    Image bar = x_.WaitForStill(schematic_, scrollBar);
+    x_.Press(1);
+    x_.WaitForChange(schematic_, scrollBar, bar);
+    for (int step = 1; step <= 8; ++step)
+        x_.MoveTo(schematic_, {scrollBarFrom.x, scrollBarFrom.y + (scrollBarTo.y - scrollBarFrom.y) * step / 8});
+    Image scrolled = x_.WaitForChange(schematic_, kPageView, view);
+    x_.Release(1);
     x_.MoveTo(schematic_, kSchematicRest);
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the scroll bar did not scroll the page";
+    EXPECT_FALSE(scrolled.Empty()) << "the scroll bar did not scroll the page";
     EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, vRuler).Empty()) << "the ruler did not scroll";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scroll_bar")));
 
