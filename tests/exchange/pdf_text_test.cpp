@@ -295,7 +295,8 @@ TEST(PdfEncodings, LigaturesOfTeXFontsAreReadFromTheFontsOwnEncoding) {
                               "dup 124 /uni2014 put\n"
                               "readonly def\n"
                               "currentfile eexec\n";
-    const std::string program = clear + std::string("\xD9\xD6\x0E\xE1 dup 20 /A put", 20);
+    // Encrypted bytes after eexec, ending in a zero byte.
+    const std::string program = clear + std::string("\xD9\xD6\x0E\xE1 dup 20 /A put") + '\0';
     // The same program in segments, as .pfb files keep it.
     std::string segmented = std::string("\x80\x01", 2);
     for (int k = 0; k < 4; ++k)
