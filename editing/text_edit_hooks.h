@@ -7,6 +7,7 @@
 #include "core/status.h"
 
 struct GraphicWindowRecord;
+struct WinMouseEvent;
 
 // True while the in-place text editor of the drawing record is open (the record holds its text view); false for
 // none.
@@ -18,3 +19,10 @@ bool EditIsActive(GraphicRecord* g);
 [[nodiscard]] OSStatusCode GraphicWindowEndEditing(GraphicWindowRecord* w);
 // Ends the window's open bar text field by its mode; always 0.
 OSStatusCode GraphicWindowCommitField(GraphicWindowRecord* w);
+// Opens the in-place editor on the record's current object: -1 when an editor is open afterwards, 0 when the object
+// has nothing editable. Nothing opens the editor yet, so it answers 0.
+int32_t EditOpenObject(GraphicRecord* g);
+// The selection tool's double-click on the object at index (document point x, y): the index when the click was
+// handled, else 0. No object has an editor yet, so it answers 0.
+int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, float y, int32_t index,
+                        int32_t clickCount);
