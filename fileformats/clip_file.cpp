@@ -163,14 +163,14 @@ OSStatusCode ClipWrite(KeyWriter& w, GraphicRecord* g) {
         const float rect[4] = {std::round(frame.x), std::round(frame.y), std::round(frame.w), std::round(frame.h)};
         DataWriteNumbers(w.buffer, "frame", rect, 4);
         DataWriteLine(w.buffer, "END");
-        if (KeyWriterFlush(w) < 1) w.status = -1;
+        KeyWriterFlush(w);
     } else {
         w.status = -1;
     }
     if (g->objects) {
         if (KeyWriterOpenBuffer(w)) {
             ClipWriteObjects(w, g);
-            if (KeyWriterFlush(w) < 1) w.status = -1;
+            KeyWriterFlush(w);
         } else {
             w.status = -1;
         }

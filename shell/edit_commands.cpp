@@ -216,6 +216,7 @@ void EditMenuCommand(uint32_t code) {
 }
 
 bool EditMenuItemEnabled(Win* window, uint32_t code) {
+    if (!window) return false;
     if (code == 22) return true;
     if (code == 21) return (Translation.state & kTranslationAvailable) != 0;
     if (!IsDrawingWindow(window)) return false;
