@@ -72,8 +72,8 @@ int32_t DuplicateEntry(GraphicRecord* g, int32_t i) {
     ObjectEntry copy = source;
     copy.offset = offset;
     copy.status = (source.status & ~kStatusLocked) | kStatusDeleted;
-    int32_t at = ObjIndexAppend(g, copy);
-    if (at < 1) return 0;
+    if (ObjIndexAppend(g, copy) < 1) return 0;
+    int32_t at = ObjIndexCount(g);
     ObjUndelete(g, ObjIndexEntry(g, at));
     ObjIndexEntry(g, i)->status &= ~kStatusSelected;
     uint32_t kind = ObjStatusKind(copy.status);
