@@ -282,7 +282,9 @@ void ScrapReadBlock(GraphicRecord* g, const uint8_t* block, uint32_t size, const
         }
     char first = char(tag >> 24);
     if (first == 's' || first == 'q') {
-        uint32_t kind = BlockHasCode(block, kItemAnsRefPt) ? uint32_t(kKindAns) : LastMainCode(block);
+        // A connection point carries no main item: its point item makes it one.
+        bool point = BlockHasCode(block, kItemAnsRefPt) || BlockHasCode(block, kItemAnsPnt);
+        uint32_t kind = point ? uint32_t(kKindAns) : LastMainCode(block);
         AddObject(g, block, size, kind | (page ? 0 : selected));
     }
     // Extension records, work areas, memos and unknown tags are passed over.
