@@ -17,7 +17,9 @@
 #include "editing/undo.h"
 #include "fileformats/clip_file.h"
 #include "lists/list_cells.h"
+#include "platform/locale.h"
 #include "platform/menu.h"
+#include "platform/textview.h"
 #include "platform/win.h"
 #include "render/selection.h"
 #include "render/translation.h"
@@ -50,6 +52,28 @@ bool IsDrawingWindow(Win* window) {
     return kind == kWindowSymbolEditor || kind == kWindowSchematic;
 }
 
+// Pastes the clipboard's text in place of the selection, cut at a character boundary so that the text stays within
+// `max` characters; a full field beeps.
+void TextPasteLimited(View* view, int32_t max) {
+    std::string text;
+    if (!ClipboardGetText(text)) return;
+    int32_t room = max - TextFieldLengthWithoutSelection(view);
+    if (room <= 0) {
+        WinBeep();
+        return;
+    }
+    std::u16string units;
+    LocaleUTF8ToUTF16(text, units);
+    if (int32_t(units.size()) > room) {
+        size_t keep = size_t(room);
+        // Never between the two halves of a surrogate pair.
+        if (keep > 0 && units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+        units.resize(keep);
+        LocaleUTF16ToUTF8(units, text);
+    }
+    TextFieldReplaceSelection(view, text);
+}
+
 // The text commands of a text view: a bar field or the in-place editor.
 void TextCommand(View* view, uint32_t code, int32_t pasteMax) {
     switch (code) {
@@ -64,7 +88,7 @@ void TextCommand(View* view, uint32_t code, int32_t pasteMax) {
         break;
     case C("past"):
     case C("PPos"):
-        TextFieldPaste(view, pasteMax);
+        TextPasteLimited(view, pasteMax);
         break;
     case C("clea"):
         TextFieldClear(view);
@@ -268,8 +292,9 @@ void EditSetDateFormatCommand(Win* window, int32_t format) {
 
 void EditMenuUpdateDateFormat(Menu* edit, Win* window) {
     Menu* sub = nullptr;
-    for (int i = 1; edit && i <= MenuCountItems(edit); ++i)
-        if (MenuItemGetTag(MenuGetItem(edit, i)) == int64_t(C("DFmt"))) sub = MenuItemGetSubmenu(MenuGetItem(edit, i));
+    // The Date submenu is the Edit menu's only submenu.
+    for (int i = 1; edit && i <= MenuCountItems(edit) && !sub; ++i)
+        sub = MenuItemGetSubmenu(MenuGetItem(edit, i));
     if (!sub) return;
     GraphicWindowRecord* w = IsDrawingWindow(window) ? GraphicWindowRecordOf(window) : nullptr;
     uint32_t marks = w && w->graphic ? DateFormatMarks(w->graphic) : 0;

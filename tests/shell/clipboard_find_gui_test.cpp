@@ -20,10 +20,13 @@
 #include "core/graphic_window.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
+#include "core/object_constructors.h"
 #include "core/project.h"
 #include "editing/find_replace.h"
 #include "fileformats/page_loading.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/textview.h"
 #include "platform/panel.h"
 #include "platform/pasteboard.h"
 #include "platform/win.h"
@@ -31,6 +34,7 @@
 #include "render/selection.h"
 #include "shell/edit_commands.h"
 #include "shell/find_commands.h"
+#include "shell/menu_bar.h"
 #include "shell/schematic_window.h"
 #include "support/file_bytes.h"
 #include "support/test_paths.h"
@@ -342,6 +346,54 @@ TEST_F(SampleProject, TheFindBarInEnglishAndGerman) {
     Screenshot("find_bar_de");
     GraphicWindowCommitFindField(w);
     UILanguages[0] = kLanguageEnglish;
+}
+
+TEST_F(SampleProject, EditCommandsGoToAnOpenBarFieldAndTheDateMenuMarksTheSelectedFormats) {
+    GraphicWindowRecord* w = W();
+    GraphicRecord* g = Shown();
+    ASSERT_TRUE(w && g);
+    // Paste while the find field is open goes into the field, never into the drawing, and stops at 250 characters.
+    EditMenuCommandOn(ProjectWindow, 16);
+    ASSERT_EQ(GraphicWindowOpenFindField(w, kFindFieldItem), -1);
+    TextFieldSetText(static_cast<View*>(w->barField), "");
+    ASSERT_TRUE(ClipboardPutText(std::string(300, 'x')));
+    int32_t objects = ObjIndexCount(g);
+    EditMenuCommandOn(ProjectWindow, C("past"));
+    EXPECT_EQ(ObjIndexCount(g), objects);
+    EXPECT_EQ(TextFieldCopyUTF8(static_cast<View*>(w->barField)).size(), 250u);
+    // Select All selects the field's text; the drawing's selection stays as it was.
+    int32_t selected = LiveSelected();
+    EditMenuCommandOn(ProjectWindow, C("sall"));
+    EXPECT_EQ(LiveSelected(), selected);
+    GraphicWindowCommitFindField(w);
+
+    // Two date fields of formats 1 and 4 selected: both formats carry the mixed mark.
+    GraphicDeselectAll(g);
+    for (uint16_t format : {1, 4}) {
+        TextItemHead head{kKindFeld, 0, {100, float(100 + 40 * format), 160, 12}, uint16_t(0x2C | format << 8), 0};
+        ObjNewText(g, head, "", FourCC("feld"), kStatusSelected);
+    }
+    GraphicRecountSelection(g);
+    MenuUpdateFront();
+    Menu* edit = nullptr;
+    Menu* bar = MenuBarGet();
+    for (int i = 1; bar && i <= MenuCountItems(bar); ++i)
+        if (MenuItemGetTag(MenuGetItem(bar, i)) == 258) edit = MenuItemGetSubmenu(MenuGetItem(bar, i));
+    ASSERT_NE(edit, nullptr);
+    EditMenuUpdateDateFormat(edit, ProjectWindow);
+    Menu* dates = nullptr;
+    for (int i = 1; i <= MenuCountItems(edit) && !dates; ++i)
+        dates = MenuItemGetSubmenu(MenuGetItem(edit, i));
+    ASSERT_NE(dates, nullptr);
+    ASSERT_EQ(MenuCountItems(dates), 10);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(dates, i)), i == 2 || i == 5 ? -1 : 0) << i;
+    // Choosing format 3 gives both fields that format: one check mark.
+    EditSetDateFormatCommand(ProjectWindow, 2);
+    EditMenuUpdateDateFormat(edit, ProjectWindow);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(dates, i)), i == 3 ? 1 : 0) << i;
+    EXPECT_EQ(g->dateFormat, 2);
 }
 
 } // namespace
