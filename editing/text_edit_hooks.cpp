@@ -3,6 +3,7 @@
 #include "editing/text_edit_hooks.h"
 
 #include "core/graphic_window.h"
+#include "editing/find_replace.h"
 #include "editing/info_fields.h"
 
 bool EditIsActive(GraphicRecord* g) {
@@ -20,6 +21,7 @@ OSStatusCode GraphicWindowEndEditing(GraphicWindowRecord* w) {
 OSStatusCode GraphicWindowCommitField(GraphicWindowRecord* w) {
     // An open info-bar field is closed without applying its text.
     if (w != nullptr && w->fieldMode == 3) InfoFieldClose(w);
+    if (w != nullptr && w->fieldMode == 4) GraphicWindowCommitFindField(w);
     return kStatusOK;
 }
 

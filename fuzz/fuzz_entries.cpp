@@ -24,10 +24,13 @@
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "dxf/dxf_import.h"
+#include "editing/clipboard.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_interpreter.h"
 #include "exchange/pdf_placement.h"
 #include "exchange/svg_import.h"
+#include "fileformats/clip_file.h"
+#include "render/selection.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
@@ -462,6 +465,39 @@ void FuzzFeedArticles(const uint8_t* data, size_t size) {
         if (entry.path() != file) fs::remove(entry.path(), error);
 }
 
+void FuzzFeedScrap(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzProject project;
+    // A page and a symbol canvas take blocks differently (a canvas turns placed symbols into plain objects).
+    for (GraphicRecord* g : {GraphicCreatePage(0, 0), GraphicCreateCanvas(1)}) {
+        if (!g) continue;
+        if (ScrapPaste(g, data, size, 0)) {
+            // What was pasted is copied again: the writer walks every block the reader let in.
+            GraphicSelectAll(g);
+            std::vector<uint8_t> again = ScrapStreamCreate(FloatRect{0, 0, 10, 10});
+            ScrapAppendSelection(g, again);
+            static_cast<void>(ScrapStreamIsSound(again.data(), again.size()));
+        }
+        GraphicDispose(g);
+    }
+}
+
+void FuzzFeedClip(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzProject project;
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    if (!g) return;
+    FloatRect frame{};
+    if (ClipReadImage(data, FuzzSize(size), g, frame) == kStatusOK) {
+        FuzzMemoryFile out(nullptr, 0);
+        KeyWriter w;
+        KeyWriterInit(w, out.fd, kPageFileRelease, kTextEncodingUTF8);
+        w.record = g;
+        if (out.fd >= 0) static_cast<void>(ClipWrite(w, g));
+    }
+    GraphicDispose(g);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -477,6 +513,8 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_svg", FuzzFeedSvg},
         {"fuzz_symbol", FuzzFeedSymbol},
         {"fuzz_articles", FuzzFeedArticles},
+        {"fuzz_scrap", FuzzFeedScrap},
+        {"fuzz_clip", FuzzFeedClip},
     };
     return targets;
 }

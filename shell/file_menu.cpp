@@ -1,5 +1,6 @@
 // The File menu's commands and the opening of files by kind.
 #include "shell/file_menu.h"
+#include "shell/find_commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -262,6 +263,10 @@ void ProjectLifecycleInstall() {
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     Win* window = w ? w->head.window : nullptr;
     if (!window) return;
+    if (FindBarCommand(w, id, modifiers)) {
+        MenuUpdateFront();
+        return;
+    }
     switch (id) {
     case kCommandSave:
         if (modifiers & kKeyShift) {

@@ -1,5 +1,6 @@
 // The item bars of drawing windows: building, click classification and tracking, tools and view-option toggles.
 #include "shell/graphic_window_bars.h"
+#include "shell/find_commands.h"
 
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -894,6 +895,7 @@ void FindBarClick(GraphicWindowRecord* w, float x, float y) {
     (void)GraphicWindowCommitField(w);
     int32_t i = 0;
     int32_t hit = ItemBarHitTest(w->findBar, x, y, i);
+    if (hit == kHitField || hit == kHitPopup || hit == kHitClearSearch) FindBarFieldClick(w, hit, i);
     if (hit != kHitPress) return;
     int32_t id = ItemBarTrack(w->findBar, FloatPoint{x, y}, i);
     if (id == 142)

@@ -28,6 +28,7 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "shell/drawing_menu_state.h"
+#include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
@@ -136,19 +137,6 @@ void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
 }
 
 // ---- Handlers of the menu-bar items that this shell serves ----
-
-// Edit > Undo on a drawing window: the one stored step is undone, or redone when it is undone.
-void EditUndoCommand() {
-    // A list window undoes in its open field (or its rows).
-    if (ListEditMenuCommand(FrontDocumentWindow(), C("undo"))) return;
-    GraphicWindowRecord* w = GraphicWindowRecordOf(FrontDocumentWindow());
-    if (!w || !w->graphic || !UndoCurrentAction(w->graphic)) return;
-    UndoPerform(w->graphic);
-    GraphicMarkModified(w->graphic);
-    // The page's thumbnail shows the drawing as it is after the undo, not the picture cached before it.
-    GraphicUpdatePreview(w->graphic);
-    MenuUpdateFront();
-}
 
 } // namespace
 
@@ -471,16 +459,11 @@ void EditMenuFill(Menu* menu) {
         if (e.code == kSeparator) {
             MenuAddSeparator(menu);
         } else if (e.code == C("DFmt")) {
-            // The date-format submenu: the ten formats, filled with their sample dates by the editing commands.
-            MenuAddSubmenuItem(menu, 258, e.code, 0, MenuCreate("Date"));
+            // The date-format submenu: the ten formats with their sample dates.
+            MenuAddSubmenuItem(menu, 258, e.code, 0, EditDateMenuCreate());
         } else {
-            MenuHandler handler;
-            if (e.code == C("undo")) handler = EditUndoCommand;
-            // Select All, Deselect and the find items of a list window act on its rows and cells.
-            if (e.code == C("sall") || e.code == C("DSel") || (e.code >= 16 && e.code <= 18) ||
-                IsTextEditCommand(e.code))
-                handler = [code = e.code] { static_cast<void>(ListEditMenuCommand(FrontDocumentWindow(), code)); };
-            MenuAddItem(menu, 258, e.code, e.key, handler);
+            // Every item goes to the list window, the open bar field, the in-place editor or the drawing.
+            MenuAddItem(menu, 258, e.code, e.key, [code = e.code] { EditMenuCommand(code); });
         }
     }
     EditMenuUpdate(menu, FrontDocumentWindow());
@@ -881,42 +864,14 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         }
         return;
     }
-    GraphicWindowRecord* w =
-        kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
-    GraphicRecord* g = w ? w->graphic : nullptr;
-    // The list windows' rules and the text-editing rules come with those windows and the in-place editor: until
-    // then their items stay disabled, as without a window.
-    if (!g || EditIsActive(g)) {
-        MenuEnableAll(menu, false);
-        return;
-    }
-    bool selected = g->selCount > 0;
     for (int i = 1; i <= MenuCountItems(menu); ++i) {
         MenuItem* item = MenuGetItem(menu, i);
-        bool enabled;
-        switch (i) {
-        case 1:
-            enabled = g->undo != nullptr && UndoCurrentAction(g) != nullptr;
-            break;
-        case 3:
-        case 4:
-        case 7:
-        case 10:
-        case 11:
-            enabled = selected;
-            break;
-        default:
-            enabled = true;
-            break;
-        }
-        // An item whose command is not served yet stays disabled whatever the rule says; Select All, Deselect and
-        // the find items act only on list windows so far.
         int64_t code = MenuItemGetTag(item);
-        bool listOnly = code == int64_t(C("sall")) || code == int64_t(C("DSel")) || (code >= 16 && code <= 18) ||
-                        IsTextEditCommand(uint32_t(code));
-        MenuItemSetEnabled(item,
-                           enabled && !listOnly && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
+        bool enabled = !MenuItemIsSeparator(item) && EditMenuItemEnabled(window, uint32_t(code));
+        MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
+    EditMenuUpdateDateFormat(menu, window);
+    EditMenuUpdateTextItems(menu);
 }
 
 void PageMenuUpdate(Menu* menu, Win* window) {

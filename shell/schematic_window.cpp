@@ -18,6 +18,7 @@
 #include "core/window_parts.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
+#include "editing/find_replace.h"
 #include "editing/text_edit_hooks.h"
 #include "platform/win.h"
 #include "render/rulers.h"
@@ -831,11 +832,8 @@ void WindowToggleFindBar(GraphicWindowRecord* w) {
     InvalRulers(w);
     w->head.partFlags ^= kWindowPartFindBar;
     bool shown = Shown(w, kWindowPartFindBar);
-    if (!shown && w->fieldMode == 4) {
-        GraphicWindowCloseField(w);
-        w->fieldMode = 0;
-        w->fieldItem = 0;
-    }
+    // Hiding the bar takes what was typed into its open field.
+    if (!shown && w->fieldMode == 4) GraphicWindowCommitFindField(w);
     FloatRect bar;
     GraphicWindowFindBarFrame(bar, w);
     if (!MoveContent(w, BelowFrom(w, bar), shown ? kBarHeight : -kBarHeight)) return;

@@ -35,6 +35,7 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
@@ -201,6 +202,7 @@ void AppInitGlobals() {
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
     ExchangeCommandsInstall();
+    EditCommandsInstall();
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     ListOutputInstall();

@@ -643,6 +643,12 @@ void FindSetText(View* view) {
 void ReplaceSetText(View* view) {
     gReplace = {true, Capped(view)};
 }
+void FindSetTextUTF8(std::string_view utf8) {
+    gFind = {true, std::string(utf8)};
+}
+void ReplaceSetTextUTF8(std::string_view utf8) {
+    gReplace = {true, std::string(utf8)};
+}
 void ListFindSetText(View* view) {
     gListFind = {true, Capped(view)};
 }

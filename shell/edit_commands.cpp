@@ -1,0 +1,359 @@
+// The Edit menu on drawing windows, routed to a bar field, the in-place editor or the drawing.
+#include "shell/edit_commands.h"
+
+#include <string>
+
+#include "core/dates.h"
+#include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/preferences_record.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "editing/clipboard.h"
+#include "editing/info_bar_hooks.h"
+#include "editing/selection_commands.h"
+#include "editing/text_attributes.h"
+#include "editing/text_edit_hooks.h"
+#include "editing/undo.h"
+#include "fileformats/clip_file.h"
+#include "lists/list_cells.h"
+#include "platform/locale.h"
+#include "platform/menu.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "render/selection.h"
+#include "render/translation.h"
+#include "shell/exchange_commands.h"
+#include "shell/find_commands.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/menu_bar.h"
+#include "texts/text_lookup.h"
+#include "ui/alerts.h"
+#include "ui/menu_build.h"
+#include "ui/panels.h"
+#include "ui/text_field.h"
+
+namespace {
+
+constexpr uint32_t C(const char (&s)[5]) {
+    return FourCC(s);
+}
+
+constexpr int32_t kMessageNothingSelected = 528;
+constexpr int32_t kMessageCannotOpen = 841;
+constexpr int32_t kPanelExportClipping = 64;
+constexpr int32_t kPanelTranslation = 22;
+constexpr int32_t kBarFieldPasteMax = 250;
+constexpr int32_t kEditorPasteMax = 32000;
+constexpr int kDateFormats = 10;
+
+bool IsDrawingWindow(Win* window) {
+    uint32_t kind = GetWindowKind(window);
+    return kind == kWindowSymbolEditor || kind == kWindowSchematic;
+}
+
+// Pastes the clipboard's text in place of the selection, cut at a character boundary so that the text stays within
+// `max` characters; a full field beeps.
+void TextPasteLimited(View* view, int32_t max) {
+    std::string text;
+    if (!ClipboardGetText(text)) return;
+    int32_t room = max - TextFieldLengthWithoutSelection(view);
+    if (room <= 0) {
+        WinBeep();
+        return;
+    }
+    std::u16string units;
+    LocaleUTF8ToUTF16(text, units);
+    if (int32_t(units.size()) > room) {
+        size_t keep = size_t(room);
+        // Never between the two halves of a surrogate pair.
+        if (keep > 0 && units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+        units.resize(keep);
+        LocaleUTF16ToUTF8(units, text);
+    }
+    TextFieldReplaceSelection(view, text);
+}
+
+// The text commands of a text view: a bar field or the in-place editor.
+void TextCommand(View* view, uint32_t code, int32_t pasteMax) {
+    switch (code) {
+    case C("undo"):
+        TextFieldUndo(view);
+        break;
+    case C("cut "):
+        TextFieldCut(view);
+        break;
+    case C("copy"):
+        TextFieldCopy(view);
+        break;
+    case C("past"):
+    case C("PPos"):
+        TextPasteLimited(view, pasteMax);
+        break;
+    case C("clea"):
+        TextFieldClear(view);
+        break;
+    case C("sall"):
+        TextFieldSelectAll(view);
+        break;
+    case C("DSel"):
+        TextFieldMoveToStart(view);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawingCommand(Win* window, GraphicWindowRecord* w, GraphicRecord* g, uint32_t code) {
+    switch (code) {
+    case C("undo"):
+        if (!g->undo || !UndoCurrentAction(g)) return;
+        UndoPerform(g);
+        GraphicWindowUpdateMenus(g);
+        GraphicMarkModified(g);
+        GraphicUpdatePreview(g);
+        break;
+    case C("cut "):
+        static_cast<void>(EditDrawingCut(g, w->option));
+        break;
+    case C("copy"):
+        static_cast<void>(EditDrawingCopy(g));
+        break;
+    case C("past"):
+    case C("PPos"):
+        if (EditDrawingPaste(g, code == C("PPos") ? 1 : 0) > 0) GraphicSetTool(g, 0);
+        break;
+    case C("clea"):
+        EditDrawingDelete(g, w->option);
+        break;
+    case C("sall"):
+        GraphicSelectAll(g);
+        GraphicWindowUpdateMenus(g);
+        GraphicRefreshInfo(g);
+        GraphicSetTool(g, 0);
+        break;
+    case C("DSel"):
+        GraphicDeselectAllLayers(g);
+        GraphicWindowUpdateMenus(g);
+        GraphicRefreshInfo(g);
+        GraphicSetTool(g, 0);
+        break;
+    case C("Dupl"):
+        EditDrawingDuplicate(g, w->option);
+        GraphicSetTool(g, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void SpellingCommand(Win* window) {
+    prf.PrfAppOption ^= kPrfAppSpelling;
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (w && w->graphic && EditIsActive(w->graphic)) TextFieldSetSpellCheck(w->graphic->textField);
+    if (w && w->barField) TextFieldSetSpellCheck(static_cast<View*>(w->barField));
+}
+
+void RedrawSchematicWindows() {
+    for (Win* w = FrontDocumentWindow(); w; w = WinNext(w))
+        if (GetWindowKind(w) == kWindowSchematic) WindowInvalRect(w, ViewGetBounds(WinGetContentView(w)));
+}
+
+void TranslateCommand() {
+    if (Translation.state & kTranslationAvailable)
+        Translation.state ^= kTranslationOn;
+    else
+        Translation.state &= ~kTranslationOn;
+    TranslationSync();
+    RedrawSchematicWindows();
+}
+
+void TranslationFileCommand() {
+    TranslationClose();
+    Translation.state &= ~(kTranslationAvailable | kTranslationOn);
+    Translation.url.clear();
+    std::string path = PanelOpenFile("txt", kPanelTranslation);
+    if (path.empty()) return;
+    Translation.url = path;
+    if (TranslationLoadTitle() == 1) {
+        Translation.state |= kTranslationAvailable;
+    } else {
+        Translation.url.clear();
+        AlertFileMessage(path, kMessageCannotOpen);
+    }
+}
+
+} // namespace
+
+void EditMenuCommandOn(Win* window, uint32_t code) {
+    if (!window) return;
+    if (code == C("aspc")) {
+        if (IsDrawingWindow(window)) SpellingCommand(window);
+        MenuUpdateFront();
+        return;
+    }
+    if (code == 21 || code == 22) {
+        if (code == 21)
+            TranslateCommand();
+        else
+            TranslationFileCommand();
+        MenuUpdateFront();
+        return;
+    }
+    uint32_t kind = GetWindowKind(window);
+    if (!IsDrawingWindow(window)) {
+        // List windows have their own operations (find included for the lists that search).
+        static_cast<void>(ListEditMenuCommand(window, code));
+        return;
+    }
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (!g) return;
+    if (code >= 16 && code <= 18) {
+        if (kind != kWindowSchematic) return;
+        if (code == 16)
+            FindBarToggleCommand(window);
+        else if (code == 17)
+            FindNextCommand(window);
+        else
+            FindPreviousCommand(window);
+        return;
+    }
+    if (w->barField && w->fieldMode != 0) {
+        TextCommand(static_cast<View*>(w->barField), code, kBarFieldPasteMax);
+    } else if (EditIsActive(g)) {
+        if (code == C("DIns"))
+            DateInsert(g);
+        else
+            TextCommand(g->textField, code, kEditorPasteMax);
+    } else if (code == C("DIns")) {
+        DateInsert(g);
+        GraphicSetTool(g, 0);
+    } else {
+        DrawingCommand(window, w, g, code);
+    }
+    MenuUpdateFront();
+}
+
+void EditMenuCommand(uint32_t code) {
+    EditMenuCommandOn(FrontDocumentWindow(), code);
+}
+
+bool EditMenuItemEnabled(Win* window, uint32_t code) {
+    if (!window) return false;
+    if (code == 22) return true;
+    if (code == 21) return (Translation.state & kTranslationAvailable) != 0;
+    if (!IsDrawingWindow(window)) return false;
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (!g) return false;
+    if (code >= 16 && code <= 18)
+        return GetWindowKind(window) == kWindowSchematic && (code == 16 || FindTextIsSet());
+    if (code == C("aspc") || code == C("DFmt")) return true;
+    bool text = (w->barField && w->fieldMode != 0) || EditIsActive(g);
+    if (text) return code != C("Dupl") && (code != C("DIns") || EditIsActive(g));
+    switch (code) {
+    case C("undo"):
+        return g->undo != nullptr && UndoCurrentAction(g) != nullptr;
+    case C("cut "):
+    case C("copy"):
+    case C("clea"):
+    case C("Dupl"):
+    case C("DSel"):
+        return g->selCount > 0;
+    default:
+        return true;
+    }
+}
+
+// ---- Dates
+
+Menu* EditDateMenuCreate() {
+    Menu* sub = MenuCreate("Date");
+    if (!sub) return nullptr;
+    const PackedDate sample = DatePack(2010, 1, 4);
+    for (int i = 0; i < kDateFormats; ++i) {
+        ShortString title;
+        DateSampleText(title, sample, i);
+        int format = i;
+        MenuAddTextItem(sub, title, int64_t(i + 1),
+                        [format] { EditSetDateFormatCommand(FrontDocumentWindow(), format); });
+    }
+    return sub;
+}
+
+void EditSetDateFormatCommand(Win* window, int32_t format) {
+    if (!IsDrawingWindow(window)) return;
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || !w->graphic) return;
+    static_cast<void>(EditDrawingSetDateFormat(w->graphic, format));
+    MenuUpdateFront();
+}
+
+void EditMenuUpdateDateFormat(Menu* edit, Win* window) {
+    Menu* sub = nullptr;
+    // The Date submenu is the Edit menu's only submenu.
+    for (int i = 1; edit && i <= MenuCountItems(edit) && !sub; ++i)
+        sub = MenuItemGetSubmenu(MenuGetItem(edit, i));
+    if (!sub) return;
+    GraphicWindowRecord* w = IsDrawingWindow(window) ? GraphicWindowRecordOf(window) : nullptr;
+    uint32_t marks = w && w->graphic ? DateFormatMarks(w->graphic) : 0;
+    int inUse = 0;
+    for (int i = 0; i < kDateFormats; ++i)
+        if (marks & (1u << i)) ++inUse;
+    for (int i = 0; i < kDateFormats && i < MenuCountItems(sub); ++i) {
+        MenuItem* item = MenuGetItem(sub, i + 1);
+        bool on = (marks & (1u << i)) != 0;
+        // Selected date fields of different formats: each of their formats carries the mixed mark.
+        MenuItemSetState(item, !on ? 0 : inUse > 1 ? -1 : 1);
+        MenuItemSetEnabled(item, w && w->graphic);
+    }
+}
+
+void EditMenuUpdateTextItems(Menu* edit) {
+    for (int i = 1; edit && i <= MenuCountItems(edit); ++i) {
+        MenuItem* item = MenuGetItem(edit, i);
+        int64_t tag = MenuItemGetTag(item);
+        if (tag == int64_t(C("aspc"))) MenuItemSetState(item, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
+        if (tag != 21) continue;
+        ShortString base;
+        GetMenuText(base, 258, 21);
+        std::string title(ShortStringView(base));
+        ShortString name;
+        TranslationGetTitle(name);
+        if ((Translation.state & kTranslationAvailable) && name.length > 0)
+            title += " into \u201C" + std::string(ShortStringView(name)) + "\u201D";
+        MenuItemSetTitle(item, title);
+        MenuItemSetState(item, (Translation.state & kTranslationOn) ? 1 : 0);
+    }
+}
+
+// ---- Clipping files
+
+OSStatusCode SelectionExportClip(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w) return kStatusOK;
+    OSStatusCode ended = GraphicWindowEndEditing(w);
+    if (ended != kStatusOK) return ended;
+    GraphicRecord* g = w->graphic;
+    if (!g) return kStatusOK;
+    if (g->selCount < 1) {
+        AlertMessage(kMessageNothingSelected);
+        return kMessageNothingSelected;
+    }
+    ShortString name;
+    GetFileDialogText(name, 0, 0);
+    std::string defaultName = name.length > 0 ? std::string(ShortStringView(name)) : WindowCopyDocumentName(window);
+    std::string path = PanelSaveFile(defaultName, "vrc", kPanelExportClipping);
+    if (path.empty()) return kStatusCancel;
+    OSStatusCode status = ClipWriteFile(path, g);
+    if (status != kStatusOK) AlertFileError(path, kMessageExportError, status);
+    return status;
+}
+
+void EditCommandsInstall() {
+    ExchangeRoutes routes = ExchangeRoutesGet();
+    routes.clipping = [](const std::string& path, GraphicRecord* g) { return ClipImportFile(path, g); };
+    routes.clippingExport = [](Win* window) { return SelectionExportClip(window); };
+    ExchangeRoutesInstall(routes);
+}

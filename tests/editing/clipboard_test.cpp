@@ -1,0 +1,248 @@
+// Copy, Cut and Paste of a page's selection through a private clipboard, the object stream's checks, and pasted
+// text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/graphic_extension.h"
+#include "core/object_items.h"
+#include "editing/clipboard.h"
+#include "editing/selection_commands.h"
+#include "editing/undo.h"
+#include "editing_testutil.h"
+#include "platform/pasteboard.h"
+#include "render/bounds.h"
+
+namespace {
+
+struct Clipboard : EditFixture {
+    void SetUp() override {
+        EditFixture::SetUp();
+        g->draw = {40, 40, 1920, 1320};
+        PasteboardUsePrivateClipboard(true);
+    }
+    void TearDown() override {
+        PasteboardUsePrivateClipboard(false);
+        EditFixture::TearDown();
+    }
+
+    // The object stream of the current selection, as Copy puts it on the clipboard.
+    std::vector<uint8_t> StreamOfSelection() {
+        FloatRect frame{};
+        GraphicGetFrame(g, frame, 1);
+        std::vector<uint8_t> s = ScrapStreamCreate(frame);
+        ScrapAppendSelection(g, s);
+        return s;
+    }
+
+    std::string TextOf(int32_t i) {
+        const uint8_t* item = Main(i);
+        TextItemHead head;
+        std::memcpy(&head, item, sizeof head);
+        return std::string(reinterpret_cast<const char*>(item) + sizeof head, size_t(head.length));
+    }
+
+    int32_t SelectedCount() {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= Count(); ++i)
+            if (Entry(i)->status & kStatusSelected) ++n;
+        return n;
+    }
+
+    int32_t Undeleted() {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= Count(); ++i)
+            if (!(Entry(i)->status & kStatusDeleted)) ++n;
+        return n;
+    }
+};
+
+TEST_F(Clipboard, CopyAndPasteGivesSelectedCopiesCentredOnFortyUnitStepsInOneUndoStep) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    Text(300, 300, 100, "Motor");
+    int32_t group = Group(2, 500, 500);
+    SelectOnly({rect, group});
+    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    int32_t before = Count();
+    ASSERT_EQ(EditDrawingPaste(g, 0), 1);
+    // The rect and the group (head, two members, end) came back; only the new heads are selected.
+    EXPECT_EQ(Count(), before + 5);
+    for (int32_t i = 1; i <= before; ++i)
+        EXPECT_FALSE(Entry(i)->status & kStatusSelected) << i;
+    EXPECT_TRUE(Entry(before + 1)->status & kStatusSelected);
+    EXPECT_TRUE(Entry(before + 2)->status & kStatusSelected);
+    // Moved by a whole number of 40-unit steps from where they were copied.
+    FloatRect copy = Frame(before + 1);
+    EXPECT_FLOAT_EQ(std::fmod(copy.x - 100, 40.0f), 0.0f);
+    EXPECT_FLOAT_EQ(std::fmod(copy.y - 100, 40.0f), 0.0f);
+    UndoPerform(g);
+    EXPECT_EQ(Undeleted(), before);
+}
+
+TEST_F(Clipboard, PasteAtSamePositionPullsObjectsBackOntoThePageInFortyUnitSteps) {
+    int32_t rect = Rect(1900, 100, 100, 50); // reaches 40 units past the drawing frame's right edge (1960)
+    SelectOnly({rect});
+    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    ASSERT_EQ(EditDrawingPaste(g, 1), 1);
+    FloatRect pasted = Frame(Count());
+    EXPECT_FLOAT_EQ(pasted.x, 1860.0f);
+    EXPECT_FLOAT_EQ(pasted.y, 100.0f);
+}
+
+TEST_F(Clipboard, CutDeletesNothingWhenTheCopyDidNotReachTheClipboard) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    PasteboardUsePrivateClipboard(true, /*failing=*/true);
+    EXPECT_NE(EditDrawingCut(g, 0), kStatusOK);
+    EXPECT_FALSE(Entry(rect)->status & kStatusDeleted);
+    EXPECT_TRUE(Entry(rect)->status & kStatusSelected);
+    // With a clipboard that works the same Cut deletes the rect, and Undo brings it back.
+    PasteboardUsePrivateClipboard(true);
+    EXPECT_EQ(EditDrawingCut(g, 0), kStatusOK);
+    EXPECT_TRUE(Entry(rect)->status & kStatusDeleted);
+    UndoPerform(g);
+    EXPECT_FALSE(Entry(rect)->status & kStatusDeleted);
+}
+
+TEST_F(Clipboard, AClipboardOfSeveralItemsPastesAllSelectedAndUndoesThemInOneStep) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    std::vector<uint8_t> stream = StreamOfSelection();
+    GraphicDeselectAll(g);
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(PasteboardClear(board), kPasteboardOK);
+    const std::string text = "first item";
+    PasteboardPutItemFlavour(board, 1, kFlavourText, text.data(), text.size());
+    PasteboardPutItemFlavour(board, 2, kFlavourObjects, stream.data(), stream.size());
+    PasteboardPutItemFlavour(board, 3, kFlavourText, "third", 5);
+    PasteboardRelease(board);
+    ASSERT_EQ(EditDrawingPaste(g, 0), 3);
+    EXPECT_EQ(Count(), 4);
+    EXPECT_EQ(SelectedCount(), 3);
+    EXPECT_EQ(TextOf(2), text);
+    UndoPerform(g);
+    EXPECT_EQ(Undeleted(), 1);
+}
+
+TEST_F(Clipboard, TheOwnStreamIsPreferredToThePDFOfTheSameItem) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    std::vector<std::string> flavours = PasteboardCopyItemFlavours(board, 1);
+    PasteboardRelease(board);
+    ASSERT_EQ(flavours.size(), 2u);
+    EXPECT_EQ(flavours[0], kFlavourPDF);
+    EXPECT_EQ(flavours[1], kFlavourObjects);
+    ASSERT_EQ(EditDrawingPaste(g, 0), 1);
+    EXPECT_EQ(ObjStatusKind(Entry(2)->status), kKindRect);
+}
+
+TEST_F(Clipboard, APictureTravelsWithItsExtension) {
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    int32_t ext = GraphicExtAdd(g, bytes, 8, kExtPng);
+    PictItem item{0x8AC, 32, {100, 100, 80, 60}, kExtPng, 0, uint32_t(ext)};
+    ObjNewPict(g, item, 0);
+    SelectOnly({1});
+    std::vector<uint8_t> stream = StreamOfSelection();
+    EXPECT_EQ(ScrapBlockCount(stream.data(), stream.size()), 2u);
+    ASSERT_TRUE(ScrapPaste(g, stream.data(), stream.size(), 0));
+    ASSERT_EQ(Count(), 2);
+    EXPECT_TRUE(Entry(2)->status & kFlagExtension);
+    uint32_t index;
+    std::memcpy(&index, Main(2) + 28, 4);
+    ASSERT_EQ(index, 2u);
+    ASSERT_GE(GraphicExtDataSize(g->extensions, 2), 8);
+    EXPECT_EQ(std::memcmp(GraphicExtData(g->extensions, 2), bytes, 8), 0);
+}
+
+// A stream from the clipboard is outside data: any damage pastes nothing at all.
+TEST_F(Clipboard, ADamagedObjectStreamPastesNothing) {
+    int32_t a = Rect(100, 100, 90, 50);
+    int32_t t = Text(300, 300, 100, "Motor");
+    SelectOnly({a, t});
+    const std::vector<uint8_t> sound = StreamOfSelection();
+    GraphicDeselectAll(g);
+    ASSERT_TRUE(ScrapStreamIsSound(sound.data(), sound.size()));
+    const uint32_t firstBlock = kScrapHeaderSize;
+    const uint32_t secondBlock = firstBlock + [&] {
+        uint32_t n;
+        std::memcpy(&n, sound.data() + firstBlock, 4);
+        return n;
+    }();
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"header length not 32", 0, 28},
+        {"tag not scrp", 4, 0x12345678},
+        {"more blocks than the data holds", 12, 0x40000000},
+        {"one block more than there are", 12, 3},
+        {"block length past the end", firstBlock, 0x7FFFFFF0},
+        {"block length below its head", firstBlock, 4},
+        {"block length not a multiple of four", firstBlock, 42},
+        {"item size zero", firstBlock + 8, 0x00000000 | 0xA4},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = sound;
+        std::memcpy(bad.data() + c.at, &c.value, 4);
+        EXPECT_FALSE(ScrapStreamIsSound(bad.data(), bad.size())) << c.what;
+        EXPECT_FALSE(ScrapPaste(g, bad.data(), bad.size(), 0)) << c.what;
+        EXPECT_EQ(Count(), 2) << c.what;
+    }
+    // A text object whose length runs past its item.
+    std::vector<uint8_t> longText = sound;
+    for (size_t at = secondBlock + 8; at + 4 <= longText.size(); at += ItemSize(longText.data() + at)) {
+        uint8_t* item = longText.data() + at;
+        if ((ItemCode(item) & 0xFF) != kKindText) continue;
+        int16_t huge = 30000;
+        std::memcpy(item + offsetof(TextItemHead, length), &huge, 2);
+        break;
+    }
+    EXPECT_FALSE(ScrapPaste(g, longText.data(), longText.size(), 0));
+    EXPECT_EQ(Count(), 2);
+    // Every truncation of the sound stream is damage too.
+    for (size_t n = 0; n < sound.size(); ++n) {
+        EXPECT_FALSE(ScrapPaste(g, sound.data(), n, 0)) << n;
+        ASSERT_EQ(Count(), 2) << n;
+    }
+}
+
+TEST_F(Clipboard, PastedTextIsValidUTF8CutAtACharacterBoundary) {
+    struct Case {
+        const char* what;
+        std::string in;
+        size_t max;
+        std::string out;
+    } cases[] = {
+        {"plain text unchanged", "Motor M1", 100, "Motor M1"},
+        {"a stray continuation byte", "a\x80z", 100, "a\xEF\xBF\xBDz"},
+        {"a sequence cut short", "a\xC3", 100, "a\xEF\xBF\xBD"},
+        {"an overlong slash", "\xC0\xAF", 100, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a surrogate", "\xED\xA0\x80", 100, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"two-byte letters cut whole", "\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9"},
+        {"a three-byte sign never split", "ab\xE2\x82\xAC", 4, "ab"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> got =
+            TextValidUTF8(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), c.max);
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.out) << c.what;
+    }
+    // A text longer than a text object holds: 10,667 euro signs are 32,001 bytes, cut to 10,666 of them.
+    std::string euros;
+    for (int i = 0; i < 10667; ++i)
+        euros += "\xE2\x82\xAC";
+    ASSERT_TRUE(PasteText(g, reinterpret_cast<const uint8_t*>(euros.data()), euros.size()));
+    std::string stored = TextOf(Count());
+    EXPECT_EQ(stored.size(), 31998u);
+    EXPECT_EQ(stored, euros.substr(0, 31998));
+    EXPECT_TRUE(Entry(Count())->status & kStatusSelected);
+    EXPECT_FLOAT_EQ(Frame(Count()).w, 256.0f);
+}
+
+} // namespace
