@@ -36,6 +36,7 @@
 #include "support/menu_shot.h"
 #include "support/test_paths.h"
 #include "ui/text_field.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -328,6 +329,63 @@ TEST_F(TextEditing, TheEditorFollowsZoomAndScrollAndClicksOutsideCommit) {
     EXPECT_TRUE(EditIsActive(g));
     EXPECT_EQ(EditHandleClick(g, float(f.x + f.w + 3), float(f.y + 2)), 0);
     EXPECT_FALSE(EditIsActive(g));
+}
+
+// Keys handed to the editor's text view as typed: the view's own key handling and typing pass the same filters.
+TEST_F(TextEditing, KeysTypedIntoTheTextViewPassTheFieldsFilters) {
+    auto Press = [&](uint32_t character) {
+        WinKeyEvent key;
+        key.character = character;
+        if (character >= 32 && character != 127) key.text = std::string(1, char(character));
+        TextViewKeyPress(g->textField, key);
+        Pump();
+    };
+    CountAlerts();
+    // A position field of an internal interruption point: digits and "." only, "," becomes ".", at most 14.
+    FieldItemHead h{};
+    h.code = 0xC4;
+    h.frame = {400, 1100, 60, 10};
+    h.argument = 0x100;
+    ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'L', 'g', 'e'), 0);
+    int32_t position = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, position));
+    ASSERT_EQ(Open(position), -1);
+    EditSelectAll(g);
+    for (char c : std::string("1a2,3"))
+        Press(uint8_t(c));
+    EXPECT_EQ(EditorText(), "12.3");
+    for (char c : std::string("4567890123"))
+        Press(uint8_t(c));
+    EXPECT_EQ(EditorText().size(), 14u);
+    uint32_t beeps = WinBeepCount();
+    Press('9');
+    EXPECT_EQ(EditorText().size(), 14u) << "a 15th character does not go in";
+    EXPECT_EQ(WinBeepCount(), beeps + 1) << "and beeps";
+    Press(13);
+    EXPECT_FALSE(EditIsActive(g)) << "Return commits a position";
+
+    // A location field: a 31st character beeps; Escape drops the text.
+    uint32_t coil = FirstRefOfClass(kSymContactor);
+    ASSERT_GE(coil, 1u);
+    h.code = 0xC3;
+    h.frame = {400, 1130, 60, 10};
+    h.argument = SymRefGetKind(coil);
+    h.reference = coil;
+    ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'O', 'r', 't'), 0);
+    int32_t location = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, location));
+    ASSERT_EQ(Open(location), -1);
+    EditSelectAll(g);
+    for (int i = 0; i < 30; ++i)
+        Press(i % 2 ? 'B' : '7');
+    EXPECT_EQ(EditorText().size(), 30u);
+    beeps = WinBeepCount();
+    Press('C');
+    EXPECT_EQ(EditorText().size(), 30u);
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    Press(27);
+    EXPECT_FALSE(EditIsActive(g)) << "Escape closes the editor";
+    EXPECT_EQ(g->kind & kGraphicEditTextChanged, 0u);
 }
 
 // The editor on a turned text at 200 %, on a label field and on a list cell, and the context menu of a text, in
