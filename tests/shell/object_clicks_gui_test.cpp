@@ -160,6 +160,31 @@ TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
     }
 }
 
+TEST_F(ObjectClicks, APageFieldOfItsOwnTextOffersThePlcDataPointCodes) {
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, field)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    g->selIndex = field;
+    // A page's title field has none.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x24);
+    Menu* menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCountItems(menu), 4);
+    MenuRelease(menu);
+    // The field's own text: the separator and the two codes, in English.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0);
+    menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(MenuCountItems(menu), 7);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)), "PLC Data Points");
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 7)), "PLC Data Points in Use");
+    EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 7)));
+    MenuRelease(menu);
+    EXPECT_EQ(ObjGetFieldCode(g, ObjIndexEntry(g, field)), 137);
+}
+
 TEST_F(ObjectClicks, CommandClickOpensAHyperlinkThroughTheBrowserAndFollowsPageLinks) {
     struct Case {
         const char* text;
