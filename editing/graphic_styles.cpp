@@ -653,13 +653,25 @@ bool StylePaste(GraphicRecord* g) {
     std::vector<int32_t> targets;
     if (g->selCount < 2) {
         ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
-        if (current && !(current->status & kStatusDeleted)) targets.push_back(g->selIndex);
+        if (current && !(current->status & (kStatusDeleted | kStatusLocked))) targets.push_back(g->selIndex);
     } else {
+        // Locked objects keep their attributes, as with every other attribute command.
         for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
             ObjectEntry* e = ObjIndexEntry(g, i);
-            if (e && (e->status & (kStatusSelected | kStatusDeleted)) == kStatusSelected && ObjIsEditable(g, e))
+            if (e && (e->status & (kStatusSelected | kStatusDeleted | kStatusLocked)) == kStatusSelected &&
+                ObjIsEditable(g, e))
                 targets.push_back(i);
         }
+    }
+    // One undo step for the whole paste, taken before anything changes.
+    // The step keeps the whole blocks of the selected objects; a current object that is not selected is counted in
+    // for the time of the recording.
+    if (!targets.empty()) {
+        ObjectEntry* current = g->selCount < 2 ? ObjIndexEntry(g, g->selIndex) : nullptr;
+        bool marked = current && !(current->status & kStatusSelected);
+        if (marked) current->status |= kStatusSelected;
+        UndoRecordTextStyle(g);
+        if (marked) current->status &= ~kStatusSelected;
     }
     bool any = false;
     for (int32_t i : targets) {

@@ -103,7 +103,8 @@ constexpr uint32_t kCopiedText = 0x4000;
 // of the window that shows the record. Nothing without a current object or such a window.
 void StyleCopy(GraphicRecord* g);
 // Style Paste: the picked-up groups are written into the matching attribute items of the current object, or of
-// every selected object on an editable layer (locked ones too) when two or more are selected. True when an object
+// every selected, unlocked object on an editable layer when two or more are selected; a locked current object
+// is left as it is. One undo step is recorded before the paste. True when an object
 // was pasted onto; only then is the drawing marked modified.
 bool StylePaste(GraphicRecord* g);
 

@@ -300,7 +300,7 @@ void DateInsert(GraphicRecord* g) {
     ShortString text;
     DateFormatText(text, DateGetToday(), g->dateFormat);
     if (EditIsActive(g)) {
-        TextFieldReplaceSelection(g->textField, std::string_view(reinterpret_cast<const char*>(text.text), text.length));
+        static_cast<void>(EditInsertText(g, std::string_view(reinterpret_cast<const char*>(text.text), text.length)));
         return;
     }
     PenLoadFromWindow(g);

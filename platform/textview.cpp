@@ -192,6 +192,11 @@ void EntryActivate(GtkEntry*, gpointer data) {
 
 gboolean KeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* s = static_cast<TextState*>(data);
+    if (s->handlers.keyDown) {
+        // A copy: the handler may close the text view, and the state with it.
+        auto handler = s->handlers.keyDown;
+        if (handler(WinKeyEventFromGdk(event))) return TRUE;
+    }
     // GTK's fields have no undo of their own: Command-Z and Command-Shift-Z reach the layer's.
     guint mods = event->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
     guint key = gdk_keyval_to_lower(event->keyval);

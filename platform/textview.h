@@ -17,6 +17,8 @@ struct TextViewHandlers {
     // Tab (backward with Shift) in a single-line field; true: taken, the focus stays where the handler puts it.
     std::function<bool(bool backward)> tabKey;
     std::function<void()> focusLost;
+    // Every key press before the text's own handling; true: taken, the text does not see it.
+    std::function<bool(const WinKeyEvent&)> keyDown;
 };
 
 // A single-line field, or multi-line text inside a bordered scroller with a vertical scroll bar.

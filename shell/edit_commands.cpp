@@ -44,7 +44,6 @@ constexpr int32_t kMessageCannotOpen = 841;
 constexpr int32_t kPanelExportClipping = 64;
 constexpr int32_t kPanelTranslation = 22;
 constexpr int32_t kBarFieldPasteMax = 250;
-constexpr int32_t kEditorPasteMax = 32000;
 constexpr int kDateFormats = 10;
 
 bool IsDrawingWindow(Win* window) {
@@ -98,6 +97,36 @@ void TextCommand(View* view, uint32_t code, int32_t pasteMax) {
         break;
     case C("DSel"):
         TextFieldMoveToStart(view);
+        break;
+    default:
+        break;
+    }
+}
+
+// The open in-place editor: its own operations keep the field's key filter and paste limit and refit the editor.
+void EditorCommand(GraphicRecord* g, uint32_t code) {
+    switch (code) {
+    case C("undo"):
+        static_cast<void>(EditUndo(g));
+        break;
+    case C("cut "):
+        static_cast<void>(EditCut(g));
+        break;
+    case C("copy"):
+        static_cast<void>(EditCopy(g));
+        break;
+    case C("past"):
+    case C("PPos"):
+        static_cast<void>(EditPaste(g));
+        break;
+    case C("clea"):
+        static_cast<void>(EditClear(g));
+        break;
+    case C("sall"):
+        EditSelectAll(g);
+        break;
+    case C("DSel"):
+        EditDeselectAll(g);
         break;
     default:
         break;
@@ -225,7 +254,7 @@ void EditMenuCommandOn(Win* window, uint32_t code) {
         if (code == C("DIns"))
             DateInsert(g);
         else
-            TextCommand(g->textField, code, kEditorPasteMax);
+            EditorCommand(g, code);
     } else if (code == C("DIns")) {
         DateInsert(g);
         GraphicSetTool(g, 0);

@@ -379,13 +379,8 @@ void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y) {
     FloatRect before = g->view;
     GraphicViewFromZoom(w);
     PageViewCentreOn(w, x, y);
-    if (g->textField && before.w > 0 && before.h > 0) {
-        // The in-place editor keeps its place on the drawing.
-        GfxRect f = ViewGetFrame(g->textField);
-        float sx = g->view.w / before.w, sy = g->view.h / before.h;
-        ViewSetFrame(g->textField,
-                     GfxRect{g->view.x + (f.x - before.x) * sx, g->view.y + (f.y - before.y) * sy, f.w, f.h});
-    }
+    // The in-place editor keeps its place and size on the drawing.
+    if (g->textField && before.w > 0 && before.h > 0) EditFollowView(g, before);
     if (w->pageView) ViewInvalidate(w->pageView);
     PageViewUpdateScrollBars(w);
     PageViewInvalZoomBox(w);

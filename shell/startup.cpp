@@ -39,6 +39,7 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/page_editing.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/preferences.h"
@@ -201,6 +202,7 @@ void AppInitGlobals() {
     SwatchChoiceInstall();
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
+    PageEditingInstall();
     ExchangeCommandsInstall();
     EditCommandsInstall();
     ListWindowInfoInstall();

@@ -681,12 +681,17 @@ TEST_F(GraphicStyles, StyleCopyPicksUpAnObjectsAttributesAndStylePasteLaysThemOn
     EXPECT_EQ(window.lineColor, 0xFF0000u);
     EXPECT_EQ(window.lineFore, 0x243);
 
-    // Paste onto three selected objects, the locked one included.
+    // Paste onto three selected objects: the locked one keeps its attributes.
+    uint8_t* lockedStyle = ItemOf(locked, kItemLineStyle);
+    std::vector<uint8_t> lockedBefore(lockedStyle, lockedStyle + ItemSize(lockedStyle));
     Select({plain, arrows, locked});
     g->modifyDate = 0;
     EXPECT_TRUE(StylePaste(g));
     EXPECT_NE(g->modifyDate, 0u);
-    for (int32_t i : {plain, arrows, locked}) {
+    lockedStyle = ItemOf(locked, kItemLineStyle);
+    EXPECT_EQ(std::vector<uint8_t>(lockedStyle, lockedStyle + ItemSize(lockedStyle)), lockedBefore)
+        << "a locked object is left as it is";
+    for (int32_t i : {plain, arrows}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ItemU16(ItemOf(i, kItemLineStyle), 4), 2);
         EXPECT_FLOAT_EQ(ItemF32(ItemOf(i, kItemLineStyle), 8), 3);
@@ -727,6 +732,72 @@ TEST_F(GraphicStyles, StyleCopyPicksUpAnObjectsAttributesAndStylePasteLaysThemOn
     EXPECT_FALSE(StylePaste(g));
     EXPECT_EQ(Image(), image);
     EXPECT_EQ(g->modifyDate, 0u);
+
+    g->window = nullptr;
+    WindowSetRecord(host, nullptr);
+    WinDispose(host);
+}
+
+TEST_F(GraphicStyles, StylePasteIsOneUndoStepAndLeavesLockedObjectsAlone) {
+    Win* host = WinCreate(WinOptions{GfxRect{60, 60, 400, 200}, "host"});
+    ASSERT_NE(host, nullptr);
+    WindowSetRecord(host, &window.head);
+    g->window = host;
+
+    int32_t source = Rect(0, 0, 40, 40);
+    uint8_t* style = ItemOf(source, kItemLineStyle);
+    ItemSetF32(style, 8, 4);
+    ItemSetU32(style, 12, 0x0000FF);
+    int32_t a = Rect(0, 60, 40, 40);
+    int32_t b = Rect(60, 60, 40, 40);
+    int32_t locked = Rect(120, 60, 40, 40);
+    Entry(locked)->status |= kStatusLocked;
+    g->selIndex = source;
+    StyleCopy(g);
+
+    // Several selected, and the locked one alone as the current object.
+    struct Case {
+        const char* what;
+        std::vector<int32_t> selected;
+        int32_t current;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"three selected, one locked", {a, b, locked}, a, true},
+        {"one selected", {b}, b, true},
+        {"the locked one alone", {locked}, locked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicDeselectAll(g);
+        for (int32_t i : c.selected)
+            Entry(i)->status |= kStatusSelected;
+        g->selCount = int32_t(c.selected.size());
+        g->selIndex = c.current;
+        const UndoAction* last = UndoCurrentAction(g);
+        uint32_t lastKind = last ? last->kind : 0;
+        std::vector<uint8_t> before = Image();
+        EXPECT_EQ(StylePaste(g), c.pasted);
+        EXPECT_FLOAT_EQ(ItemF32(ItemOf(locked, kItemLineStyle), 8), 1.0f) << "the locked object kept its width";
+        if (!c.pasted) {
+            EXPECT_EQ(Image(), before);
+            EXPECT_EQ(UndoCurrentAction(g) ? UndoCurrentAction(g)->kind : 0, lastKind) << "no step for nothing";
+            continue;
+        }
+        std::vector<uint8_t> after = Image();
+        ASSERT_NE(after, before);
+        for (int32_t i : c.selected) {
+            if (i != locked) {
+                EXPECT_FLOAT_EQ(ItemF32(ItemOf(i, kItemLineStyle), 8), 4);
+            }
+        }
+        // One undo gives everything back, a second one pastes again.
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << FirstDifference(Image(), before);
+        UndoPerform(g);
+        EXPECT_EQ(Image(), after) << FirstDifference(Image(), after);
+        UndoPerform(g);
+    }
 
     g->window = nullptr;
     WindowSetRecord(host, nullptr);

@@ -1,0 +1,353 @@
+// Context menus, double-click editors, Command-click links and the Backspace and Delete keys in the program's own
+// schematic window on the sample project.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/contact_slots.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/symbol_refs.h"
+#include "editing/hit_test.h"
+#include "editing/object_clicks.h"
+#include "editing/text_edit_hooks.h"
+#include "editing/undo.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "project_window_testutil.h"
+#include "render/bounds.h"
+#include "render/fields.h"
+#include "render/selection.h"
+#include "shell/page_view.h"
+#include "shell/schematic_window.h"
+#include "support/dialog_driver.h"
+#include "ui/text_field.h"
+
+namespace {
+
+std::vector<std::string> gOpened;
+
+bool CatchURL(const std::string& url) {
+    gOpened.push_back(url);
+    return true;
+}
+
+struct ObjectClicks : ProjectWindowTest {
+    void SetUp() override {
+        ProjectWindowTest::SetUp();
+        OpenSample();
+        w = GraphicWindowRecordOf(ProjectWindow);
+        ASSERT_NE(w, nullptr);
+        g = w->graphic;
+        ASSERT_NE(g, nullptr);
+        // The browser launch is caught: nothing leaves the test.
+        ObjectClickServices services = ObjectClickServicesInstall({});
+        saved_ = services;
+        services.openURL = CatchURL;
+        ObjectClickServicesInstall(services);
+        gOpened.clear();
+    }
+    void TearDown() override {
+        ObjectClickServicesInstall(saved_);
+        if (g) EditCancel(g);
+        ProjectWindowTest::TearDown();
+    }
+    int32_t First(uint8_t kind) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (ObjStatusKind(e->status) == kind && !(e->status & kStatusDeleted)) return i;
+        }
+        return 0;
+    }
+    // The middle of an entry in page-view points.
+    GfxPoint Middle(int32_t index) {
+        ObjectEntry* e = ObjIndexEntry(g, index);
+        float x = (e->left + e->right) / 2.0f, y = (e->top + e->bottom) / 2.0f;
+        float sx = g->view.w / g->page.w, sy = g->view.h / g->page.h;
+        return {g->view.x + (x - g->page.x) * sx, g->view.y + (y - g->page.y) * sy};
+    }
+    // A point of the page view where the hit test finds the entry; (-1, -1) when there is none.
+    GfxPoint PointOn(int32_t index) {
+        ObjectEntry* e = ObjIndexEntry(g, index);
+        float sx = g->view.w / g->page.w, sy = g->view.h / g->page.h;
+        for (int y = e->top; y <= e->bottom; ++y)
+            for (int x = e->left; x <= e->right; ++x) {
+                float vx = g->view.x + (x - g->page.x) * sx, vy = g->view.y + (y - g->page.y) * sy;
+                if (GraphicHitObject(g, vx, vy) && (g->selIndex == index || g->objIndex == index)) return {vx, vy};
+            }
+        return {-1, -1};
+    }
+    int32_t NewText(const char* text, float x, float y) {
+        TextItemHead h{};
+        h.code = 0x80 | kKindText;
+        h.frame = {x, y, 200, 20};
+        h.length = int16_t(std::string(text).size());
+        ObjNewText(g, h, text, FourCC('t', 'e', 'x', 't'), 0);
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    }
+    void Click(GfxPoint where, uint32_t modifiers, bool secondary = false) {
+        WinMouseEvent event;
+        event.where = where;
+        event.modifiers = modifiers;
+        event.secondary = secondary;
+        PageViewToolClick(w, event, where, 1);
+    }
+    uint32_t UndoKind() {
+        const UndoAction* a = UndoCurrentAction(g);
+        return a ? a->kind : 0;
+    }
+
+    GraphicWindowRecord* w = nullptr;
+    GraphicRecord* g = nullptr;
+    ObjectClickServices saved_;
+};
+
+TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
+    int32_t text = First(kKindText);
+    int32_t rect = First(kKindRect);
+    ASSERT_GT(text, 0);
+    ASSERT_GT(rect, 0);
+    GraphicDeselectAll(g);
+
+    // The menu of a text: Style Copy, Style Paste, a separator and Hyperlink; Style Copy is chosen.
+    MenuScriptPopUp({{1}, {}});
+    Click(Middle(text), 0, true);
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << "a menu popped up";
+    EXPECT_EQ(GraphicSelectionCount(g), 0) << "the object is deselected after the menu";
+
+    // "Hyperlink" marks the text, and shows checked in its menu next time.
+    MenuScriptPopUp({{4}, {}});
+    Click(Middle(text), WinModControl);
+    EXPECT_TRUE(ObjIndexEntry(g, text)->status & 0x400);
+    g->selIndex = text;
+    Menu* menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 4)), 1);
+    MenuRelease(menu);
+
+    // Style Paste is disabled on a locked object.
+    ObjIndexEntry(g, rect)->status |= kStatusLocked;
+    g->selIndex = rect;
+    menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 1)));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
+    MenuRelease(menu);
+
+    // A click on nothing pops nothing up: the scripted answer is left.
+    GfxPoint empty{-1, -1};
+    for (int y = 0; y < 600 && empty.x < 0; y += 7)
+        for (int x = 0; x < 600 && empty.x < 0; x += 7)
+            if (GraphicHitObject(g, float(x), float(y)) == 0) empty = {double(x), double(y)};
+    ASSERT_GE(empty.x, 0);
+    MenuScriptPopUp({{}, {}});
+    Click(empty, 0, true);
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 1u);
+    if (MenuScriptedPopUpsLeft() > 0) {
+        Menu* spare = MenuCreate("spare");
+        MenuAppendItem(spare, "spare");
+        MenuPopUp(spare, w->pageView, GfxPoint{0, 0});
+        MenuRelease(spare);
+    }
+}
+
+TEST_F(ObjectClicks, APageFieldOfItsOwnTextOffersThePlcDataPointCodes) {
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, field)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    g->selIndex = field;
+    // A page's title field has none.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x24);
+    Menu* menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCountItems(menu), 4);
+    MenuRelease(menu);
+    // The field's own text: the separator and the two codes, in English.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0);
+    menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(MenuCountItems(menu), 7);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)), "PLC Data Points");
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 7)), "PLC Data Points in Use");
+    EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 7)));
+    MenuRelease(menu);
+    EXPECT_EQ(ObjGetFieldCode(g, ObjIndexEntry(g, field)), 137);
+}
+
+TEST_F(ObjectClicks, CommandClickOpensAHyperlinkThroughTheBrowserAndFollowsPageLinks) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {"www.example.org", {"http://www.example.org"}},
+        {"https://example.org/a?b=1", {"https://example.org/a?b=1"}},
+        {"abc", {}},
+    };
+    float y = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        gOpened.clear();
+        int32_t text = NewText(c.text, 500, y);
+        y += 40;
+        ObjIndexEntry(g, text)->status |= 0x400;
+        Click(Middle(text), WinModCommand);
+        EXPECT_EQ(gOpened, c.opened);
+    }
+    // Without the hyperlink mark a text follows no address.
+    gOpened.clear();
+    int32_t plain = NewText("www.example.org", 500, y);
+    Click(Middle(plain), WinModCommand);
+    EXPECT_TRUE(gOpened.empty());
+
+    // A document field naming the next page goes there; one naming the first page, which is shown, does nothing.
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    uint32_t page1 = PgeMapGet(1), page2 = PgeMapGet(2);
+    ASSERT_EQ(uint32_t(g->owner), page1);
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x33);
+    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 0) << "the first page is the one shown";
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x32);
+    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 2);
+    GfxPoint at = Middle(field);
+    Click(at, WinModCommand);
+    ASSERT_NE(w->graphic, nullptr);
+    EXPECT_EQ(uint32_t(w->graphic->owner), page2) << "the window shows the next page";
+}
+
+TEST_F(ObjectClicks, ADesignationLinksToItsPartnersPageOrBeepsOnTheSamePage) {
+    // A contact of the sample and its coil: a field bound to the contact names the coil's page.
+    uint32_t contact = 0;
+    for (uint32_t i = 1; i <= SymRefCount() && !contact; ++i)
+        if (SymRefGetMain(i) != 0 && SymRefGetMain(i) != i) contact = i;
+    if (contact == 0) GTEST_SKIP() << "no contact with a coil in the sample";
+    uint32_t coil = SymRefGetMain(contact);
+    FieldItemHead h{};
+    h.code = 0xC1;
+    h.frame = {600, 1100, 60, 10};
+    h.argument = SymRefGetKind(contact);
+    h.reference = contact;
+    ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'K', 'e', 'n'), 0);
+    int32_t field = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, field));
+
+    // The coil on the page shown: a beep, no page change.
+    SymRefSetLage(coil, 13);
+    EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, field)), 1);
+    uint32_t beeps = WinBeepCount();
+    EXPECT_FALSE(FollowLink(g, field));
+    EXPECT_EQ(WinBeepCount(), beeps + 1) << "the partner is on the page shown";
+    EXPECT_EQ(w->graphic, g);
+
+    // On a page number without page: nothing, not even a beep.
+    SymRefSetLage(coil, 994);
+    EXPECT_FALSE(FollowLink(g, field));
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+
+    // On page 2: the window goes there.
+    SymRefSetLage(coil, 21);
+    EXPECT_TRUE(FollowLink(g, field));
+    ASSERT_NE(w->graphic, nullptr);
+    EXPECT_EQ(PgeGetNumber(uint32_t(w->graphic->owner)), 2);
+}
+
+TEST_F(ObjectClicks, ADoubleClickOpensTheObjectsEditor) {
+    WinMouseEvent event;
+    int32_t text = First(kKindText);
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, text, 1), 0) << "one click opens nothing";
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, text, 2), text);
+    EXPECT_TRUE(EditIsActive(g));
+    EXPECT_EQ(w->tool, 1u) << "the text tool is chosen";
+    EditCancel(g);
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, First(kKindRect), 2), 0) << "a rectangle has no editor";
+
+    // The list settings: one undo step when confirmed, none when cancelled.
+    int32_t list = First(kKindList);
+    ASSERT_GT(list, 0);
+    uint32_t before = UndoKind();
+    DialogScript({[](Win* d) { PressCancel(d); }, 0});
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, list, 2), list);
+    EXPECT_EQ(UndoKind(), before) << "cancelled: no step";
+    DialogScript({[](Win* d) { PressOK(d); }, 1});
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, list, 2), list);
+    EXPECT_EQ(UndoKind(), uint32_t(kUndoList));
+
+    // The logo dialog opens on a logo (cancelled here).
+    int32_t logo = First(kKindLogo);
+    if (logo > 0) {
+        DialogScript({[](Win* d) { PressCancel(d); }, 0});
+        EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, logo, 2), logo);
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << "the dialog ran";
+    }
+}
+
+TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrASymbolsOwnFields) {
+    int32_t a = First(kKindRect);
+    ASSERT_GT(a, 0);
+    ObjIndexEntry(g, a)->status &= ~kStatusLocked;
+    int32_t locked = First(kKindOval);
+    ASSERT_GT(locked, 0);
+    ObjIndexEntry(g, locked)->status |= kStatusLocked;
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, a)->status |= kStatusSelected;
+    ObjIndexEntry(g, locked)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    EXPECT_EQ(GraphicWindowKeyDown(ProjectWindow, 0, 8, 8), 0);
+    EXPECT_TRUE(ObjIndexEntry(g, a)->status & kStatusDeleted);
+    EXPECT_FALSE(ObjIndexEntry(g, locked)->status & kStatusDeleted);
+    EXPECT_TRUE(ObjIndexEntry(g, locked)->status & kStatusSelected) << "a locked object stays selected";
+    EXPECT_EQ(UndoKind(), uint32_t(kUndoDelete));
+    UndoPerform(g);
+    EXPECT_FALSE(ObjIndexEntry(g, a)->status & kStatusDeleted) << "one undo brings it back";
+
+    // A symbol's own designation field is refused with a beep.
+    int32_t ken = First(0xC1);
+    ASSERT_GT(ken, 0);
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, ken)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    uint32_t beeps = WinBeepCount();
+    EXPECT_EQ(GraphicWindowKeyDown(ProjectWindow, 0, 127, 127), 0);
+    EXPECT_FALSE(ObjIndexEntry(g, ken)->status & kStatusDeleted);
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+
+    // A bevel gives its corner back to its wire.
+    ObjNewLine(g, 1000, 1000, 1000, 1090, 0);
+    int32_t wire = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, wire));
+    ObjNewLine(g, 1000, 1090, 1010, 1100, 0);
+    int32_t bevel = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, bevel));
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, bevel)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    EXPECT_EQ(GraphicWindowKeyDown(ProjectWindow, 0, 8, 8), 0);
+    EXPECT_TRUE(ObjIndexEntry(g, bevel)->status & kStatusDeleted);
+    const uint8_t* line = ObjFindMainItem(g, ObjIndexEntry(g, wire)->offset);
+    EXPECT_FLOAT_EQ(ItemF32(line, 16), 1100) << "the wire reaches the corner again";
+
+    // With the editor open the key goes to the editor's text, not to the selection.
+    int32_t text = First(kKindText);
+    g->selIndex = text;
+    ASSERT_EQ(EditOpenObject(g), -1);
+    ObjIndexEntry(g, locked)->status &= ~kStatusLocked;
+    ObjIndexEntry(g, locked)->status |= kStatusSelected;
+    GraphicRecountSelection(g);
+    EditSelectAll(g);
+    SchematicPartHandlersGet().editClear(ProjectWindow);
+    EXPECT_FALSE(ObjIndexEntry(g, locked)->status & kStatusDeleted);
+    EXPECT_EQ(TextFieldCopyUTF8(g->textField), "");
+}
+
+} // namespace

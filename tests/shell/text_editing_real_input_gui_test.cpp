@@ -1,0 +1,138 @@
+// The real program under real input on the sample project: a secondary click on a text pops up the text's context
+// menu, Escape closes it and leaves the page as it was; a double-click on the text opens the in-place editor, typed
+// keys go into it and Enter writes them onto the page. The text is found on the screen from the page's memo, the
+// only pure green area of page 1: the text lies a known distance left of it in document units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace {
+
+using namespace xinput;
+
+constexpr Rect kPageView{240, 170, 900, 700};
+
+bool Same(const Image& a, const Image& b) {
+    return !a.Empty() && DifferingPixels(a, b) == 0;
+}
+
+class TextEditingRealInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        wm_ = std::make_unique<WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
+        namespace fs = std::filesystem;
+        project_ = tmp_ / "texts.vrf";
+        fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
+                 fs::copy_options::recursive);
+        program_ = std::make_unique<Program>(
+            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
+            std::map<std::string, std::string>{
+                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+        ASSERT_TRUE(program_->Started());
+        schematic_ = x_.WaitForWindow(program_->Pid(), "texts.vrf");
+        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        // Zoomed out notch by notch until the memo shows.
+        Point middle{kPageView.x + kPageView.w / 2, kPageView.y + kPageView.h / 2};
+        for (int notch = 0; notch < 5 && !FindText(); ++notch) {
+            Image view = x_.WaitForStill(schematic_, kPageView);
+            x_.Wheel(schematic_, middle, 1, false, {"Control_L"});
+            ASSERT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "Ctrl+wheel did not zoom";
+        }
+        ASSERT_TRUE(FindText()) << "the memo of page 1 is not on the screen";
+    }
+
+    void TearDown() override {
+        if (schematic_) x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("end")));
+        program_.reset();
+        wm_.reset();
+    }
+
+    static std::string Shot(const std::string& what) {
+        return std::string("real_input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               what + ".png";
+    }
+
+    // The memo stands at x 300 to 400 and y 700 to 750, the text "Hello World" at x 20 to 220 and y 700 to 730
+    // (document units): the text's middle is found from the top left corner of the memo's green fill.
+    bool FindText() {
+        Image view = x_.Grab(schematic_, kPageView);
+        // The memo's fill: the widest runs of green pixels in a row (the other green shapes of the page are
+        // narrower, and the hatches are slanted lines).
+        int widest = 0;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0, run = 0; x < view.width; ++x) {
+                run = view.At(x, y) == 0x00FF00 ? run + 1 : 0;
+                widest = std::max(widest, run);
+            }
+        int left = view.width, right = -1, top = view.height, count = 0;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0, run = 0; x < view.width; ++x) {
+                run = view.At(x, y) == 0x00FF00 ? run + 1 : 0;
+                if (run < widest - 2 || run < 40) continue;
+                left = std::min(left, x - run + 1);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                ++count;
+            }
+        if (count < 10) return false;
+        double scale = double(right - left + 1) / 100.0;
+        text_ = {kPageView.x + left - int((300 - 120) * scale), kPageView.y + top + int((715 - 700) * scale)};
+        scale_ = scale;
+        return text_.x > kPageView.x && text_.y > kPageView.y;
+    }
+
+    XSession x_;
+    std::unique_ptr<WindowManager> wm_;
+    TempFolder tmp_;
+    std::string project_;
+    std::unique_ptr<Program> program_;
+    XWindow schematic_ = 0;
+    Point text_;
+    double scale_ = 1;
+};
+
+} // namespace
+
+// The context menu of a text pops up below and right of the pointer; Escape closes it and the text is deselected
+// again, so that the page looks as before.
+TEST_F(TextEditingRealInput, ASecondaryClickOnATextShowsItsMenuAndEscapeClosesIt) {
+    Rect below{text_.x - 20, text_.y, 240, 120};
+    Image before = x_.WaitForStill(schematic_, kPageView);
+    Image area = x_.Grab(schematic_, below);
+    x_.Click(schematic_, text_, 3);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, below, area).Empty()) << "no menu popped up";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("menu")));
+    x_.Key("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, kPageView), before); }))
+        << "the page does not look as before the menu";
+}
+
+// Waits for the selection tool's double-click, which opens the editor through DoubleClickEdit: disabled until that
+// tool is part of the program.
+TEST_F(TextEditingRealInput, DISABLED_ADoubleClickOnATextOpensTheEditorAndEnterWritesTheText) {
+    Rect around{text_.x - int(120 * scale_), text_.y - int(40 * scale_), int(260 * scale_), int(80 * scale_)};
+    Image before = x_.WaitForStill(schematic_, around);
+    x_.Click(schematic_, text_);
+    x_.Click(schematic_, text_);
+    Image open = x_.WaitForChange(schematic_, around, before);
+    ASSERT_FALSE(open.Empty()) << "the editor did not open";
+    x_.Key("a", {"Control_L"});
+    for (const char* key : {"M", "o", "t", "o", "r"})
+        x_.Key(key);
+    Image typed = x_.WaitForChange(schematic_, around, open);
+    ASSERT_FALSE(typed.Empty()) << "the typed text does not show";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("typed")));
+    x_.Key("KP_Enter");
+    Image committed = x_.WaitForChange(schematic_, around, typed);
+    ASSERT_FALSE(committed.Empty()) << "Enter did not close the editor";
+    EXPECT_FALSE(Same(committed, before)) << "the page shows the former text";
+}
