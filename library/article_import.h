@@ -1,0 +1,98 @@
+// Article import from separated text: recognising a file's layout and encoding, reading its column titles and rows,
+// the rules that turn a read value into its field's stored form, the merge into the article master data, and the
+// closing report. The readers work on the file's bytes in memory and never look past them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/short_string.h"
+#include "platform/locale.h"
+
+// Options of an import.
+constexpr uint32_t kArtImportSkipFirstLine = 0x1000; // the first line holds column titles
+constexpr uint32_t kArtImportAsRead = 0x4000;        // values are stored as read (no number rules)
+
+// Recognised layouts.
+constexpr uint32_t kArtImportKindCsv = 0x2E637376;    // '.csv': a separator and quoted values
+constexpr uint32_t kArtImportKindTxt = 0x2E747874;    // '.txt': tab-separated
+constexpr uint32_t kArtImportKindTagged = 0x65506C6E; // 'ePln': tagged records
+
+// Messages of the import command: the counts, and files that cannot be imported.
+constexpr int32_t kMessageArticlesImported = 561;
+constexpr int32_t kMessageCannotImport = 834;
+constexpr int32_t kMessageNoExtension = 840;
+constexpr int32_t kMessageWindowsProgram = 850;
+constexpr int32_t kMessageSpreadsheet = 851;
+
+constexpr int32_t kArtImportColumns = 64; // columns with an entry in the column map
+
+struct ArtImport {
+    std::string url;              // absolute path of the file
+    uint32_t options;             // kArtImportSkipFirstLine, kArtImportAsRead
+    uint32_t kind;                // kArtImportKind...; 0 until recognised
+    TextEncoding encoding;        // the file's text encoding
+    std::array<ShortString, 32> record; // the working record: the article being assembled, field 0 its status byte
+    int32_t columns;              // columns of the line shown in the assignment dialog
+    uint32_t quote;               // '"' for '.csv', 0 for '.txt'
+    uint32_t separator;           // 9, ',', ':', ';', '|', or 0: each line is one column
+    uint32_t lineEnd;             // 10 or 13
+    int32_t updated;              // existing articles updated
+    int32_t added;                // articles added
+    uint8_t columnMap[kArtImportColumns]; // the field receiving file column i + 1; 0 ignored
+    std::vector<uint8_t> bytes;   // the file's bytes
+    size_t start;                 // where the text begins (after a UTF-8 byte-order mark)
+    size_t position;              // read position in bytes
+    bool (*updateOnly)();         // asked at every row that would add an article: true skips it; none adds
+};
+
+// ---- Context
+// Clears the context and takes an absolute form of the path; releases what the context holds.
+void ArtImportBegin(ArtImport& context, const std::string& path);
+void ArtImportEnd(ArtImport& context);
+// Reads the file and recognises its layout and encoding. 34 when it cannot be read, else 0.
+int32_t ArtImportSniff(ArtImport& context);
+// The same recognition for bytes already in the context (from `start` on).
+void ArtImportRecognise(ArtImport& context);
+
+// ---- Reading
+// Reads the first line as column titles and fills the column map; the number of titles not recognised.
+int32_t ArtImportReadTitles(ArtImport& context);
+// Reads every data line and merges each.
+void ArtImportReadRows(ArtImport& context);
+// One row into the working record; the byte that ended its last field (the line end, or 0 at the end).
+uint32_t ArtImportReadRow(ArtImport& context);
+// One field's raw bytes (at most 255 taken); the byte that ended it (separator, line end, or 0 at the end).
+uint32_t ArtImportReadField(ArtImport& context, std::string& out);
+// The article field a column title names, 0 when none.
+int32_t ArtImportClassifyTitle(std::string_view title);
+
+// ---- Values
+// A read value into the working record: made UTF-8 from the file's encoding (cut to 255 bytes at a character
+// boundary), then shaped by its field's number rule unless values are stored as read.
+void ArtImportStoreValue(ArtImport& context, std::string_view value, int32_t field);
+// The number rules: a decimal comma becomes a point and a zero value empties the text; a scaled value is rounded to
+// the template's places and emptied when not above zero. Texts that start with a letter stay as they are.
+void ArtImportDecimal(ShortString& text);
+void ArtImportScaled(ShortString& text, const char* templ, double factor);
+// A text in the encoding as valid UTF-8 of at most 255 bytes, cut at a character boundary.
+ShortString ArtImportTextUTF8(std::string_view bytes, TextEncoding encoding);
+
+// ---- Merge and report
+// Updates the article with the working record's key or adds one; nothing for a record without a key.
+void ArtImportMerge(ArtImport& context);
+// Message 561 with the counts when anything was updated or added.
+void ArtImportReport(const ArtImport& context);
+
+// Imports a separated-text file into the article master data without a window: recognition, titles (an unknown
+// title makes the import use the column assignment hook, or stop when none is installed), rows and merge. 0 when
+// rows were read; 34 when the file cannot be read; -1 when nothing was imported.
+int32_t ArtImportTextBytes(ArtImport& context);
+
+// The column assignment dialog, installed by the window that owns it: true when confirmed, with the context's column
+// map, options and encoding set.
+using ArtImportAssignHook = bool (*)(ArtImport& context);
+ArtImportAssignHook ArtImportSetAssignHook(ArtImportAssignHook hook);
