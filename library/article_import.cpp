@@ -10,6 +10,7 @@
 #include "core/pstring_table.h"
 #include "library/articles.h"
 #include "platform/files.h"
+#include "platform/win.h"
 #include "ui/alerts.h"
 
 namespace {
@@ -429,4 +430,49 @@ int32_t ArtImportTextBytes(ArtImport& context) {
     }
     ArtImportReadRows(context);
     return 0;
+}
+
+namespace {
+
+// Rows that would add an article are skipped while the Option key is held.
+bool OptionKeyHeld() {
+    return (WinGetModifiers() & WinModOption) != 0;
+}
+
+} // namespace
+
+int32_t ArtImportTextFile(const std::string& path) {
+    ArtImport context;
+    ArtImportBegin(context, path);
+    context.updateOnly = OptionKeyHeld;
+    int32_t status = ArtImportSniff(context);
+    if (status != 0) {
+        AlertFileError(path, kMessageOpenError, status);
+        ArtImportEnd(context);
+        return -1;
+    }
+    int32_t result = -1;
+    if (context.kind == kArtImportKindTagged) {
+        // Tagged records are a format of their own that this reader does not take.
+        AlertFileMessage(path, kMessageCannotImport);
+    } else {
+        result = ArtImportTextBytes(context);
+        ArtImportReport(context);
+    }
+    ArtImportEnd(context);
+    return result;
+}
+
+int32_t ArtImportFile(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    if (extension == "txt" || extension == "csv") return ArtImportTextFile(path);
+    int32_t message = extension.empty()                         ? kMessageNoExtension
+                      : extension == "exe"                      ? kMessageWindowsProgram
+                      : extension == "xls" || extension == "xlsx" ? kMessageSpreadsheet
+                                                                : kMessageCannotImport;
+    AlertFileMessage(path, message);
+    return -1;
 }

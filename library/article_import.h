@@ -96,3 +96,11 @@ int32_t ArtImportTextBytes(ArtImport& context);
 // map, options and encoding set.
 using ArtImportAssignHook = bool (*)(ArtImport& context);
 ArtImportAssignHook ArtImportSetAssignHook(ArtImportAssignHook hook);
+
+// ---- Commands
+// Imports a separated-text file into the loaded article master data and reports the counts. A file that cannot be
+// read is told with the open alert. 0 when rows were read, -1 otherwise.
+int32_t ArtImportTextFile(const std::string& path);
+// The import of a chosen file by its extension (letter case ignored): txt and csv are imported; a Windows program,
+// a spreadsheet, a file without extension and every other kind are told with their message. -1 when not imported.
+int32_t ArtImportFile(const std::string& path);

@@ -2,13 +2,17 @@
 // imports merged into fresh article data (updates, additions, marks, UTF-8 storage and cut lengths).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/short_string.h"
 #include "library/article_import.h"
 #include "library/articles.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/locale.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -125,7 +129,7 @@ TEST(ArtImportNumbers, DecimalAndScaledRules) {
 
 namespace {
 
-class ArtImportFile : public ::testing::Test {
+class ArtImportData : public ::testing::Test {
 protected:
     void SetUp() override {
         ArtFree();
@@ -168,7 +172,7 @@ bool AssignFiveColumns(ArtImport& context) {
 
 } // namespace
 
-TEST_F(ArtImportFile, KnownTitlesStoreValuesAsReadAndUpdateOrAddByCaseFreeKey) {
+TEST_F(ArtImportData, KnownTitlesStoreValuesAsReadAndUpdateOrAddByCaseFreeKey) {
     int32_t old = ArtAppendRecord();
     ArtSetFlagsChar(old, 0x13); // colour 3 and the check mark
     ArtFillField(ShortStringFrom("K1"), old, 4);
@@ -196,7 +200,7 @@ TEST_F(ArtImportFile, KnownTitlesStoreValuesAsReadAndUpdateOrAddByCaseFreeKey) {
     EXPECT_EQ(ArtRecordCount(), 2);
 }
 
-TEST_F(ArtImportFile, EveryStoredValueIsUTF8ConvertedFromTheFilesEncoding) {
+TEST_F(ArtImportData, EveryStoredValueIsUTF8ConvertedFromTheFilesEncoding) {
     struct Case {
         const char* what;
         std::string file;
@@ -221,7 +225,7 @@ TEST_F(ArtImportFile, EveryStoredValueIsUTF8ConvertedFromTheFilesEncoding) {
     }
 }
 
-TEST_F(ArtImportFile, LongValuesAreCutAtACharacterBoundary) {
+TEST_F(ArtImportData, LongValuesAreCutAtACharacterBoundary) {
     // 200 o-umlauts: 200 bytes in Latin 1, 400 in UTF-8; and 130 in UTF-8, whose 255th byte starts a character.
     std::string latin(200, '\xF6');
     std::string utf8;
@@ -249,7 +253,7 @@ TEST_F(ArtImportFile, LongValuesAreCutAtACharacterBoundary) {
     }
 }
 
-TEST_F(ArtImportFile, UnknownTitlesNeedTheAssignmentAndThenTheNumberRulesApply) {
+TEST_F(ArtImportData, UnknownTitlesNeedTheAssignmentAndThenTheNumberRulesApply) {
     ArtImport context;
     std::string file = "Article;Name;Cost;Width;Group\n"
                        "P1;Pump;12,5;45,25;Motors\n"
@@ -269,7 +273,7 @@ TEST_F(ArtImportFile, UnknownTitlesNeedTheAssignmentAndThenTheNumberRulesApply) 
     EXPECT_EQ(Field("P2", 2), "Fluids") << "a new article takes its group";
 }
 
-TEST_F(ArtImportFile, UpdateOnlySkipsRowsThatWouldAdd) {
+TEST_F(ArtImportData, UpdateOnlySkipsRowsThatWouldAdd) {
     int32_t old = ArtAppendRecord();
     ArtSetFlagsChar(old, 0);
     ArtFillField(ShortStringFrom("K1"), old, 4);
@@ -286,8 +290,66 @@ TEST_F(ArtImportFile, UpdateOnlySkipsRowsThatWouldAdd) {
     EXPECT_EQ(Field("K9", 5), "<none>");
 }
 
-TEST_F(ArtImportFile, QuotedValuesHoldSeparatorsAndLineEnds) {
+TEST_F(ArtImportData, QuotedValuesHoldSeparatorsAndLineEnds) {
     ArtImport context;
     ASSERT_EQ(Import("Typ,Bezeichnung\n\"Q,1\",\"two\nlines, and \"\"quotes\"\"\"\n", context), 0);
     EXPECT_EQ(Field("Q,1", 5), "two\nlines, and quotes") << "a doubled quote inside quotes reads as nothing";
+}
+
+namespace {
+
+// What the alerts of a command said (up to two), title and text in one line each.
+std::vector<std::string> ToldBy(const std::function<void()>& command) {
+    std::vector<std::string> told;
+    for (int i = 0; i < 2; ++i)
+        AlertScriptWith([&](const AlertSpec& a) {
+            told.push_back(a.message + " | " + a.informative);
+            return 1;
+        });
+    command();
+    // Answers left unused are taken off so that no later alert meets them.
+    std::vector<std::string> kept = told;
+    while (AlertScriptedLeft() > 0)
+        AlertRun(AlertSpec{});
+    return kept;
+}
+
+} // namespace
+
+TEST_F(ArtImportData, FilesThatCannotBeImportedAreToldByTheirKindAndUnreadableOnesWithTheOpenAlert) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"tool.EXE", "Windows Programm"},
+        {"sheet.xlsx", "Excel"},
+        {"sheet.xls", "Excel"},
+        {"noextension", "Dateiendung fehlt"},
+        {"base.mdb", "nicht importiert"},
+        {"missing.csv", "missing.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = temp / c.name;
+        if (std::string(c.name) != "missing.csv") FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\nA;b;1\n");
+        std::vector<std::string> told = ToldBy([&] { EXPECT_EQ(ArtImportFile(path), -1); });
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(c.said), std::string::npos) << told[0];
+    }
+    EXPECT_EQ(ArtRecordCount(), 0);
+}
+
+TEST_F(ArtImportData, AnImportReportsItsCountsOnceAndNothingWhenNothingChanged) {
+    TempFolder temp;
+    std::string path = temp / "Articles.CSV";
+    FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\nA1;one;1\nA2;two;2\nA1;one again;3\n");
+    std::vector<std::string> told = ToldBy([&] { EXPECT_EQ(ArtImportTextFile(path) == 0, true); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("1 Datens\xC3\xA4tze ge\xC3\xA4ndert und 2 Datens\xC3\xA4tze"), std::string::npos) << told[0];
+    EXPECT_EQ(ArtRecordCount(), 2);
+
+    FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\n;no key;1\n");
+    EXPECT_TRUE(ToldBy([&] { ArtImportFile(path); }).empty());
 }
