@@ -167,3 +167,26 @@ TEST(OrvantaProbe, PdfInReadsTheProgramsOwnExportAndRefusesWhatIsNoPdf) {
 }
 
 } // namespace
+
+TEST(OrvantaProbe, ArticlesInWritesTheImportAsADatabaseAndLeavesTheImportedFileAlone) {
+    TempFolder temp;
+    std::string csv = temp / "prices.csv";
+    // Windows Latin 1, titles the import knows, a repeated key that updates the first row's article.
+    const std::string bytes = "Typ;Bezeichnung;Preis\nL1;L\xFC" "fter;12,5\nL2;Pumpe;3\nl1;L\xFC" "fter gro\xDF;13\n";
+    std::ofstream(csv, std::ios::binary) << bytes;
+    std::string vra = temp / "out.vra";
+    ProbeRun run = Probe(temp, {"articles-in", csv, vra});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "status 0\nkind csv\nseparator ;\nencoding windows-latin-1\nupdated 1\nadded 2\narticles 2\n");
+    EXPECT_EQ(ReadText(csv), bytes);
+    std::string database = ReadText(vra);
+    EXPECT_NE(database.find("L\xC3\xBC" "fter gro\xC3\x9F"), std::string::npos) << database;
+    EXPECT_EQ(database.find("\xFC"), std::string::npos) << "no Latin 1 byte is stored";
+
+    EXPECT_EQ(Probe(temp, {"articles-in", temp / "missing.csv", vra}).status, 1);
+    std::ofstream(temp / "unknown.csv") << "Artikel;Name;Kosten\nA;b;1\n";
+    ProbeRun unknown = Probe(temp, {"articles-in", temp / "unknown.csv", temp / "unknown.vra"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("not recognised"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Probe(temp, {"articles-in", csv}).status, 2);
+}
