@@ -479,8 +479,9 @@ void FuzzFeedArticleImport(const uint8_t* data, size_t size) {
     FuzzTextCaches texts;
     FuzzOnce();
     ArtImportAssignHook before = ArtImportSetAssignHook(FuzzAssignEveryColumn);
-    // Once with the titles as the file gives them, once with the first byte flipped so that they are not known.
-    for (int pass = 0; pass < 2; ++pass) {
+    // Separated text with the titles as the file gives them, then with the first byte flipped so that they are not
+    // known; then the same bytes as tagged records and as XML.
+    for (int pass = 0; pass < 4; ++pass) {
         ArtFree();
         ArtCreateTable();
         ArtIndexRebuild();
@@ -489,7 +490,12 @@ void FuzzFeedArticleImport(const uint8_t* data, size_t size) {
         context.bytes.assign(data, data + size);
         if (pass == 1 && size > 0) context.bytes[0] = uint8_t(context.bytes[0] ^ 0x20);
         ArtImportRecognise(context);
-        static_cast<void>(ArtImportTextBytes(context));
+        if (pass < 2)
+            static_cast<void>(ArtImportTextBytes(context));
+        else if (pass == 2)
+            static_cast<void>(ArtImportReadTagged(context));
+        else
+            static_cast<void>(ArtImportXMLData(context));
         ShortString field;
         for (int32_t i = 1; i <= ArtIndexCount(); ++i)
             for (int32_t f = 2; f < kArtFields; ++f)

@@ -424,27 +424,27 @@ int32_t ArtImportTextBytes(ArtImport& context) {
         context.options = kArtImportSkipFirstLine | kArtImportAsRead;
     }
     // Afterwards exactly the articles this import touched carry the dash mark.
-    for (int32_t i = 1; i <= ArtRecordCount(); ++i) {
-        int32_t record = PStringTableRecordOffset(artDatabase.articles, i);
-        if (record && (ArtGetFlags(record) & (kArtCheckMark | kArtImportMark))) ArtSetMarks(record, 0);
-    }
+    ArtImportClearMarks();
     ArtImportReadRows(context);
     return 0;
 }
 
-namespace {
-
-// Rows that would add an article are skipped while the Option key is held.
-bool OptionKeyHeld() {
+bool ArtImportOptionKeyHeld() {
     return (WinGetModifiers() & WinModOption) != 0;
 }
 
-} // namespace
+void ArtImportClearMarks() {
+    if (!artDatabase.articles) return;
+    for (int32_t i = 1; i <= ArtRecordCount(); ++i) {
+        int32_t record = PStringTableRecordOffset(artDatabase.articles, i);
+        if (record && (ArtGetFlags(record) & (kArtCheckMark | kArtImportMark))) ArtSetMarks(record, 0);
+    }
+}
 
 int32_t ArtImportTextFile(const std::string& path) {
     ArtImport context;
     ArtImportBegin(context, path);
-    context.updateOnly = OptionKeyHeld;
+    context.updateOnly = ArtImportOptionKeyHeld;
     int32_t status = ArtImportSniff(context);
     if (status != 0) {
         AlertFileError(path, kMessageOpenError, status);
@@ -453,8 +453,11 @@ int32_t ArtImportTextFile(const std::string& path) {
     }
     int32_t result = -1;
     if (context.kind == kArtImportKindTagged) {
-        // Tagged records are a format of their own that this reader does not take.
-        AlertFileMessage(path, kMessageCannotImport);
+        if (artDatabase.articles) {
+            ArtImportClearMarks();
+            result = ArtImportReadTagged(context);
+        }
+        ArtImportReport(context);
     } else {
         result = ArtImportTextBytes(context);
         ArtImportReport(context);
@@ -469,6 +472,7 @@ int32_t ArtImportFile(const std::string& path) {
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     if (extension == "txt" || extension == "csv") return ArtImportTextFile(path);
+    if (extension == "xml") return ArtImportXMLFile(path);
     int32_t message = extension.empty()                         ? kMessageNoExtension
                       : extension == "exe"                      ? kMessageWindowsProgram
                       : extension == "xls" || extension == "xlsx" ? kMessageSpreadsheet

@@ -37,6 +37,7 @@ struct ArtImport {
     TextEncoding encoding;        // the file's text encoding
     std::array<ShortString, 32> record; // the working record: the article being assembled, field 0 its status byte
     int32_t columns;              // columns of the line shown in the assignment dialog
+    int32_t counter;              // parts or spreadsheet rows read
     uint32_t quote;               // '"' for '.csv', 0 for '.txt'
     uint32_t separator;           // 9, ',', ':', ';', '|', or 0: each line is one column
     uint32_t lineEnd;             // 10 or 13
@@ -98,9 +99,39 @@ using ArtImportAssignHook = bool (*)(ArtImport& context);
 ArtImportAssignHook ArtImportSetAssignHook(ArtImportAssignHook hook);
 
 // ---- Commands
+// True while the Option key is held: the import then only updates articles.
+bool ArtImportOptionKeyHeld();
+// Takes the check and dash marks off every article (colours stay), before an import marks what it touches.
+void ArtImportClearMarks();
 // Imports a separated-text file into the loaded article master data and reports the counts. A file that cannot be
 // read is told with the open alert. 0 when rows were read, -1 otherwise.
 int32_t ArtImportTextFile(const std::string& path);
 // The import of a chosen file by its extension (letter case ignored): txt and csv are imported; a Windows program,
 // a spreadsheet, a file without extension and every other kind are told with their message. -1 when not imported.
 int32_t ArtImportFile(const std::string& path);
+
+// ---- Tagged records: lines of an eight-byte block whose first three bytes are the record code, then the value
+// The next record's code (0 at the end) and its value.
+int32_t ArtImportReadTaggedLine(ArtImport& context, std::string& value);
+// Reads every record of the context's bytes and merges each finished article. 0, or -1 when the file does not
+// begin with record 10.
+int32_t ArtImportReadTagged(ArtImport& context);
+
+// ---- Parts XML: a parts list (root "partsmanagement") or a spreadsheet (root "Workbook")
+// Byte-level readers from the context's position: the next tag's name (0, -1 at the end), the next attribute of
+// the tag (1, 0 at the tag's end, -1 at the end of the bytes), an element's text (0, -1 at the end).
+int32_t XMLNextTag(ArtImport& context, std::string& name);
+int32_t XMLNextAttribute(ArtImport& context, std::string& name, std::string& value);
+int32_t XMLElementText(ArtImport& context, std::string& text);
+// -2 for a parts list, -3 for a spreadsheet, else negative; the position goes back to the start.
+int32_t ArtImportXMLRoot(ArtImport& context);
+// Imports the context's bytes as XML: 0, or -1 for an unknown root.
+int32_t ArtImportXMLData(ArtImport& context);
+void ArtImportParts(ArtImport& context);
+int32_t ArtImportPart(ArtImport& context);
+// The German text of a list of "code@text;" entries into the working record's denotation.
+void ArtImportDescription(ArtImport& context, std::string_view value);
+void ArtImportWorkbook(ArtImport& context);
+// The XML import command: message 849 for a file that is no known XML, the open alert for one that cannot be read,
+// the counts afterwards. 0 when imported.
+int32_t ArtImportXMLFile(const std::string& path);

@@ -353,3 +353,117 @@ TEST_F(ArtImportData, AnImportReportsItsCountsOnceAndNothingWhenNothingChanged) 
     FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\n;no key;1\n");
     EXPECT_TRUE(ToldBy([&] { ArtImportFile(path); }).empty());
 }
+
+namespace {
+
+// A tagged record line: the code padded with blanks to eight bytes, then the value.
+std::string Tag(int code, const std::string& value) {
+    std::string block = std::to_string(code);
+    block.resize(8, ' ');
+    return block + value + "\n";
+}
+
+std::string Part(const std::string& attributes) {
+    return "<part " + attributes + "/>\n";
+}
+
+} // namespace
+
+TEST_F(ArtImportData, TaggedRecordsAddArticlesByTheirCodesAndEndAtABlankCode) {
+    std::string file = "10      1\n" + Tag(100, "") + Tag(102, "K-1") + Tag(204, "Sch\xFCtz") + Tag(209, "12,5") +
+                       Tag(227, "0,0025") + Tag(231, "45") + Tag(268, "") + Tag(100, "") + Tag(102, "K-2") +
+                       Tag(268, "") + "   \n" + Tag(100, "") + Tag(102, "K-3") + Tag(268, "");
+    ArtImport context;
+    ArtImportBegin(context, "");
+    context.bytes.assign(file.begin(), file.end());
+    ArtImportRecognise(context);
+    ASSERT_EQ(context.kind, kArtImportKindTagged);
+    ASSERT_EQ(ArtImportReadTagged(context), 0);
+    EXPECT_EQ(context.added, 2);
+    EXPECT_EQ(Field("K-1", 5), "Sch\xC3\xBCtz") << "Latin 1 made UTF-8";
+    EXPECT_EQ(Field("K-1", 9), "12.50");
+    EXPECT_EQ(Field("K-1", 16), "2.500");
+    EXPECT_EQ(Field("K-1", 20), "45.0");
+    EXPECT_EQ(Field("K-3", 5), "<none>") << "a line of blanks ends the records";
+
+    // A file that does not begin with record 10 imports nothing; the last value may end with the file.
+    ArtImportBegin(context, "");
+    std::string other = Tag(11, "") + Tag(100, "") + Tag(102, "K-9") + Tag(268, "");
+    context.bytes.assign(other.begin(), other.end());
+    EXPECT_EQ(ArtImportReadTagged(context), -1);
+    std::string value;
+    ArtImportBegin(context, "");
+    std::string last = "204     no line end";
+    context.bytes.assign(last.begin(), last.end());
+    EXPECT_EQ(ArtImportReadTaggedLine(context, value), 204);
+    EXPECT_EQ(value, "no line end");
+    EXPECT_EQ(ArtImportReadTaggedLine(context, value), 0);
+}
+
+TEST_F(ArtImportData, PartsXMLTakesEveryPartWithTheGermanDescription) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<partsmanagement>\n";
+    for (int i = 1; i <= 400; ++i)
+        xml += Part("P_ARTICLE_TYPENR=\"T" + std::to_string(i) + "\" P_ARTICLE_WEIGHT=\"1500\"");
+    xml += Part("P_ARTICLE_TYPENR=\"X\"");
+    xml += Part("P_ARTICLE_TYPENR=\"D1\" P_ARTICLE_DESCR1=\"en_US@Contactor;de_DE@Sch\xC3\xBCtz;\" "
+                "P_ARTICLE_MANUFACTURER=\"A &amp; B\" P_ARTICLE_PURCHASEPRICE_1=\"7,5\" P_UNKNOWN=\"x\"");
+    xml += Part("P_ARTICLE_TYPENR=\"D2\" P_ARTICLE_DESCR1=\"en_US@Contactor;\"");
+    xml += "<part\tP_ARTICLE_TYPENR=\"TAB\"/>\n</partsmanagement>\n";
+    ArtImport context;
+    ArtImportBegin(context, "");
+    context.bytes.assign(xml.begin(), xml.end());
+    ASSERT_EQ(ArtImportXMLData(context), 0);
+    EXPECT_EQ(context.added, 402) << "every part with a key of two bytes or more";
+    EXPECT_EQ(Field("T400", 24), "1.500");
+    EXPECT_EQ(Field("X", 4), "<none>");
+    EXPECT_EQ(Field("D1", 5), "Sch\xC3\xBCtz");
+    EXPECT_EQ(Field("D1", 7), "A &amp; B");
+    EXPECT_EQ(Field("D1", 9), "7.50");
+    EXPECT_EQ(Field("D2", 5), "");
+    EXPECT_EQ(Field("TAB", 4), "<none>") << "only a blank or '>' ends a tag name";
+}
+
+TEST_F(ArtImportData, PartsXMLInLatin1IsStoredAsUTF8) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<partsmanagement>\n" +
+                      Part("P_ARTICLE_TYPENR=\"L1\" P_ARTICLE_SUPPLIER=\"M\xFCller\"") + "</partsmanagement>\n";
+    ArtImport context;
+    ArtImportBegin(context, "");
+    context.bytes.assign(xml.begin(), xml.end());
+    ASSERT_EQ(ArtImportXMLData(context), 0);
+    EXPECT_EQ(Field("L1", 8), "M\xC3\xBCller");
+}
+
+TEST_F(ArtImportData, SpreadsheetXMLMapsColumnsByTheFirstRowsPropertyCodes) {
+    auto row = [](std::initializer_list<const char*> cells) {
+        std::string s = "<Row>";
+        for (const char* c : cells)
+            s += std::string("<Cell><Data ss:Type=\"String\">") + c + "</Data></Cell>";
+        return s + "</Row>\n";
+    };
+    std::string xml = "<?xml version=\"1.0\"?>\n<Workbook>\n" + row({"x", "160040", "12000005", "12000040"}) +
+                      row({"", "R2", "never read", "1"}) + row({"", "W1", "Motor  ", "12,34"}) +
+                      row({"", "", "no key", "1"}) + "</Workbook>\n";
+    ArtImport context;
+    ArtImportBegin(context, "");
+    context.bytes.assign(xml.begin(), xml.end());
+    ASSERT_EQ(ArtImportXMLData(context), 0);
+    EXPECT_EQ(context.added, 1);
+    EXPECT_EQ(Field("W1", 5), "Motor");
+    EXPECT_EQ(Field("W1", 20), "12.3");
+    EXPECT_EQ(Field("R2", 4), "<none>");
+}
+
+TEST_F(ArtImportData, XMLOfAnotherKindIsToldAndChangesNothing) {
+    TempFolder temp;
+    std::string path = temp / "other.XML";
+    FilesWriteAtomic(path, "<?xml version=\"1.0\"?><catalog><part P_ARTICLE_TYPENR=\"T1\"/></catalog>");
+    std::vector<std::string> told = ToldBy([&] { EXPECT_EQ(ArtImportFile(path), -1); });
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("XML"), std::string::npos) << told[0];
+    EXPECT_EQ(ArtRecordCount(), 0);
+
+    FilesWriteAtomic(path, "<partsmanagement><part P_ARTICLE_TYPENR=\"T1\"/></partsmanagement>");
+    told = ToldBy([&] { EXPECT_EQ(ArtImportFile(path), 0); });
+    ASSERT_EQ(told.size(), 1u) << "the counts";
+    EXPECT_EQ(ArtRecordCount(), 1);
+}
