@@ -1,0 +1,12 @@
+// The page commands with the page index in front: a new page, a file inserted as a page, the marked pages deleted
+// or printed; reached from the index's tool bar and the Page menu. The project's schematic window shows the pages.
+#pragma once
+
+struct Win;
+
+void CatalogNewPage(Win* window);
+void CatalogInsertFileCommand(Win* window);
+void CatalogDeleteMarkedCommand(Win* window);
+void CatalogPrintMarked();
+// Installs the commands into the page index and the page-attribute writes of the editing layer (at start-up).
+void PageIndexCommandsInstall();
