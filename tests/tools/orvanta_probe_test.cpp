@@ -190,3 +190,24 @@ TEST(OrvantaProbe, ArticlesInWritesTheImportAsADatabaseAndLeavesTheImportedFileA
     EXPECT_NE(unknown.err.find("not recognised"), std::string::npos) << unknown.err;
     EXPECT_EQ(Probe(temp, {"articles-in", csv}).status, 2);
 }
+
+TEST(OrvantaProbe, ListOutExportsAListWithoutAWindowInEveryFormat) {
+    TempFolder temp;
+    std::string out = temp / "pages.csv";
+    ProbeRun run = Probe(temp, {"list-out", kSample, "4", "5", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "rows 2\nreplaced 0\n");
+    std::string text = ReadText(out);
+    EXPECT_EQ(text.rfind("Page,Index,Format,", 0), 0u) << text;
+    EXPECT_EQ(Lines(text), 3u);
+    EXPECT_NE(text.find("\r\n1,"), std::string::npos) << "Windows Latin 1 ends lines with CR LF";
+    for (const char* kind : {"5", "6", "7", "8", "9"}) {
+        SCOPED_TRACE(kind);
+        ProbeRun list = Probe(temp, {"list-out", kSample, kind, "2", temp / "list.txt"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_FALSE(ReadText(temp / "list.txt").empty());
+    }
+    EXPECT_EQ(Probe(temp, {"list-out", kSample, "3", "2", out}).status, 2);
+    EXPECT_EQ(Probe(temp, {"list-out", kSample, "4", "8", out}).status, 2);
+    EXPECT_EQ(Probe(temp, {"list-out", temp / "missing.vrf", "4", "2", out}).status, 1);
+}
