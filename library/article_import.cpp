@@ -383,10 +383,47 @@ void ArtImportReadRows(ArtImport& context) {
     }
 }
 
+namespace {
+
+// The key as the lookup compares it: bits 0x20 and 0x80 of every byte ignored, so letter case does not count.
+std::string FoldedKey(const ShortString& key) {
+    std::string folded(key.text, key.length);
+    for (char& c : folded)
+        c = char(uint8_t(c) & 0x5F);
+    return folded;
+}
+
+// The first article in the order they were added whose key equals the text, as ArtFindRecord finds it, through the
+// context's key table while the master data has its display index.
+int32_t FindArticle(ArtImport& context, const ShortString& key) {
+    if (!artDatabase.index) return ArtFindRecord(key, 4);
+    if (!context.keysBuilt) {
+        context.keys.clear();
+        std::unordered_map<std::string, int32_t> offsets;
+        for (int32_t i = 1; i <= ArtIndexCount(); ++i) {
+            int32_t record = ArtRecordAt(i);
+            ShortString k;
+            if (!record || ArtGetField(k, record, 4) == 0) continue;
+            std::string folded = FoldedKey(k);
+            auto [at, added] = offsets.try_emplace(folded, record);
+            // Of equal keys the one added first (the lowest offset) is the one found.
+            if (added || record < at->second) {
+                at->second = record;
+                context.keys[folded] = i;
+            }
+        }
+        context.keysBuilt = true;
+    }
+    auto found = context.keys.find(FoldedKey(key));
+    return found == context.keys.end() ? 0 : ArtRecordAt(found->second);
+}
+
+} // namespace
+
 void ArtImportMerge(ArtImport& context) {
     const ShortString& key = context.record[4];
     if (key.length == 0 || !artDatabase.articles) return;
-    int32_t record = ArtFindRecord(key, 4);
+    int32_t record = FindArticle(context, key);
     if (record) {
         ArtEnsureFlagsChar(record);
         ArtSetMarks(record, kArtImportMark);
@@ -402,6 +439,7 @@ void ArtImportMerge(ArtImport& context) {
     if (!record) return;
     ArtFillField(key, record, 4);
     ArtSetFlagsChar(record, kArtImportMark);
+    if (context.keysBuilt && artDatabase.index) context.keys.try_emplace(FoldedKey(key), ArtIndexCount());
     for (int32_t field : kAddFields)
         if (context.record[size_t(field)].length > 0) ArtFillField(context.record[size_t(field)], record, field);
     ++context.added;

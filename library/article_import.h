@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/short_string.h"
@@ -48,6 +49,10 @@ struct ArtImport {
     size_t start;                 // where the text begins (after a UTF-8 byte-order mark)
     size_t position;              // read position in bytes
     bool (*updateOnly)();         // asked at every row that would add an article: true skips it; none adds
+    // Keys of the master data (letter case folded) to their display index, built at the first merge, so that a
+    // row finds its article without a search through all articles.
+    std::unordered_map<std::string, int32_t> keys;
+    bool keysBuilt;
 };
 
 // ---- Context

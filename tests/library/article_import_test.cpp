@@ -467,3 +467,24 @@ TEST_F(ArtImportData, XMLOfAnotherKindIsToldAndChangesNothing) {
     ASSERT_EQ(told.size(), 1u) << "the counts";
     EXPECT_EQ(ArtRecordCount(), 1);
 }
+
+TEST_F(ArtImportData, ARowUpdatesTheFirstAddedOfEqualKeysWhateverTheDisplayOrder) {
+    int32_t first = ArtAppendRecord();
+    ArtSetFlagsChar(first, 0);
+    ArtFillField(ShortStringFrom("dup"), first, 4);
+    int32_t second = ArtAppendRecord();
+    ArtSetFlagsChar(second, 0);
+    ArtFillField(ShortStringFrom("DUP"), second, 4);
+    // The later article is shown first.
+    ArtIndexRemove(1);
+    ArtIndexInsert(first, 2);
+    ASSERT_EQ(ArtRecordAt(1), second);
+    ArtImport context;
+    ASSERT_EQ(Import("Typ;Bezeichnung;Preis\nDup;updated;1\n", context), 0);
+    ShortString s;
+    ArtGetField(s, ArtFindRecord(ShortStringFrom("dup"), 4), 5);
+    EXPECT_EQ(ShortStringToStd(s), "updated");
+    ArtGetField(s, ArtRecordAt(1), 5);
+    EXPECT_EQ(ShortStringToStd(s), "") << "the article shown first is the later one and stays";
+    EXPECT_EQ(context.updated, 1);
+}
