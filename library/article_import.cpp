@@ -1,11 +1,13 @@
 // Article import from separated text: layout and encoding recognition, titles, rows, value rules and the merge.
 #include "library/article_import.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
+#include "core/data_buffer.h"
 #include "core/number_text.h"
 #include "core/pstring_table.h"
 #include "library/articles.h"
@@ -369,6 +371,7 @@ uint32_t ArtImportReadRow(ArtImport& context) {
 }
 
 void ArtImportReadRows(ArtImport& context) {
+    context.deferring = true;
     context.position = context.start;
     const std::vector<uint8_t>& b = context.bytes;
     if (context.options & kArtImportSkipFirstLine) {
@@ -381,6 +384,7 @@ void ArtImportReadRows(ArtImport& context) {
         if (ArtImportReadRow(context) == 0) break;
         ArtImportMerge(context);
     }
+    ArtImportFlush(context);
 }
 
 namespace {
@@ -425,11 +429,24 @@ void ArtImportMerge(ArtImport& context) {
     if (key.length == 0 || !artDatabase.articles) return;
     int32_t record = FindArticle(context, key);
     if (record) {
-        ArtEnsureFlagsChar(record);
-        ArtSetMarks(record, kArtImportMark);
-        for (int32_t field : kUpdateFields) {
-            // Offsets of this record do not move when its own fields change size.
-            if (context.record[size_t(field)].length > 0) ArtReplaceField(context.record[size_t(field)], record, field);
+        if (context.deferring) {
+            // The dash mark replaces both marks and keeps the colour.
+            ShortString status;
+            status.length = 1;
+            bool has = PStringTableFieldLength(artDatabase.articles, record, kArtFieldStatus) == 1;
+            status.text[0] = char((has ? ArtGetFlags(record) & kArtColorMask : 0) | kArtImportMark);
+            context.pending.push_back({record, kArtFieldStatus, false, status});
+            for (int32_t field : kUpdateFields)
+                if (context.record[size_t(field)].length > 0)
+                    context.pending.push_back({record, field, false, context.record[size_t(field)]});
+        } else {
+            ArtEnsureFlagsChar(record);
+            ArtSetMarks(record, kArtImportMark);
+            for (int32_t field : kUpdateFields) {
+                // Offsets of this record do not move when its own fields change size.
+                if (context.record[size_t(field)].length > 0)
+                    ArtReplaceField(context.record[size_t(field)], record, field);
+            }
         }
         ++context.updated;
         return;
@@ -443,6 +460,40 @@ void ArtImportMerge(ArtImport& context) {
     for (int32_t field : kAddFields)
         if (context.record[size_t(field)].length > 0) ArtFillField(context.record[size_t(field)], record, field);
     ++context.added;
+}
+
+void ArtImportFlush(ArtImport& context) {
+    context.deferring = false;
+    if (context.pending.empty() || !artDatabase.articles) {
+        context.pending.clear();
+        return;
+    }
+    std::vector<PStringEdit> edits = std::move(context.pending);
+    context.pending.clear();
+    PStringShift shift;
+    if (PStringTableApplyEdits(artDatabase.articles, edits, shift)) {
+        if (artDatabase.index) {
+            uint8_t* bytes = DataBytes(artDatabase.index);
+            for (int32_t i = 1; i <= ArtIndexCount(); ++i) {
+                uint32_t offset = shift.Map(uint32_t(ArtRecordAt(i)));
+                std::memcpy(bytes + 4 * i, &offset, 4);
+            }
+        }
+    } else {
+        // Records that overlap cannot be rebuilt in one pass: the same changes one by one, the last record first so
+        // that no change moves a record still to be changed.
+        std::stable_sort(edits.begin(), edits.end(),
+                         [](const PStringEdit& a, const PStringEdit& b) { return a.offset > b.offset; });
+        for (const PStringEdit& edit : edits) {
+            if (edit.field == kArtFieldStatus) {
+                ArtEnsureFlagsChar(edit.offset);
+                ArtSetMarks(edit.offset, kArtImportMark);
+            } else {
+                ArtReplaceField(edit.text, edit.offset, edit.field);
+            }
+        }
+    }
+    // The keys' display places stay; their offsets were just moved with the index.
 }
 
 void ArtImportReport(const ArtImport& context) {
@@ -472,10 +523,14 @@ bool ArtImportOptionKeyHeld() {
 }
 
 void ArtImportClearMarks() {
-    if (!artDatabase.articles) return;
-    for (int32_t i = 1; i <= ArtRecordCount(); ++i) {
-        int32_t record = PStringTableRecordOffset(artDatabase.articles, i);
-        if (record && (ArtGetFlags(record) & (kArtCheckMark | kArtImportMark))) ArtSetMarks(record, 0);
+    PStringTable* t = artDatabase.articles;
+    if (!t) return;
+    // Record by record through the table, each from the end of the one before: a walk, not a search per record.
+    int32_t n = ArtRecordCount();
+    int32_t record = n > 0 ? PStringTableRecordOffset(t, 1) : 0;
+    for (int32_t i = 1; i <= n && record > 0 && size_t(record) < DataLength(t); ++i) {
+        if (ArtGetFlags(record) & (kArtCheckMark | kArtImportMark)) ArtSetMarks(record, 0);
+        record = PStringTableRecordEnd(t, record);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pstring_table.h"
 #include "core/short_string.h"
 #include "platform/locale.h"
 
@@ -53,6 +54,10 @@ struct ArtImport {
     // row finds its article without a search through all articles.
     std::unordered_map<std::string, int32_t> keys;
     bool keysBuilt;
+    // While a reader runs, the changes to existing articles are collected and made in one pass at its end
+    // (ArtImportFlush) instead of moving the rest of the data once per changed field.
+    bool deferring;
+    std::vector<PStringEdit> pending;
 };
 
 // ---- Context
@@ -90,6 +95,8 @@ ShortString ArtImportTextUTF8(std::string_view bytes, TextEncoding encoding);
 // ---- Merge and report
 // Updates the article with the working record's key or adds one; nothing for a record without a key.
 void ArtImportMerge(ArtImport& context);
+// Makes the collected changes and stops collecting.
+void ArtImportFlush(ArtImport& context);
 // Message 561 with the counts when anything was updated or added.
 void ArtImportReport(const ArtImport& context);
 

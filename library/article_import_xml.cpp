@@ -100,6 +100,7 @@ int32_t ArtImportReadTagged(ArtImport& context) {
     context.position = context.start;
     std::string value;
     if (ArtImportReadTaggedLine(context, value) != 10) return -1;
+    context.deferring = true;
     // Records before the first article start are dropped: there is no article for them yet.
     bool inArticle = false;
     for (;;) {
@@ -136,6 +137,7 @@ int32_t ArtImportReadTagged(ArtImport& context) {
         default: break;
         }
     }
+    ArtImportFlush(context);
     return 0;
 }
 
@@ -330,15 +332,14 @@ int32_t ArtImportXMLData(ArtImport& context) {
     context.encoding = XMLDeclaredEncoding(context.bytes);
     int32_t root = ArtImportXMLRoot(context);
     ClearRecord(context);
-    if (root == -2) {
+    if (root != -2 && root != -3) return -1;
+    context.deferring = true;
+    if (root == -2)
         ArtImportParts(context);
-        return 0;
-    }
-    if (root == -3) {
+    else
         ArtImportWorkbook(context);
-        return 0;
-    }
-    return -1;
+    ArtImportFlush(context);
+    return 0;
 }
 
 int32_t ArtImportXMLFile(const std::string& path) {
