@@ -1429,7 +1429,10 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
         ListEditCurrentCell(r);
         break;
     case kListHitRow:
-        if (r->flags & kListRowDrag) TrackRowRange(r, point, modifiers);
+        if (h && h->clickRowCell)
+            h->clickRowCell(r, point, clickCount);
+        else if (r->flags & kListRowDrag)
+            TrackRowRange(r, point, modifiers);
         break;
     case kListHitButton:
         if (h && h->clickCellButton) h->clickCellButton(r);

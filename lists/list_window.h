@@ -120,6 +120,8 @@ struct ListKindHooks {
     void (*selectAll)(ListWindowRecord* r);
     void (*clickCell)(ListWindowRecord* r, FloatPoint point);
     void (*clickCellButton)(ListWindowRecord* r);
+    // A click in a row part of a cell (a column with the row-part flag) when the kind takes it itself.
+    void (*clickRowCell)(ListWindowRecord* r, FloatPoint point, int clickCount);
     void (*clickColumnEdge)(ListWindowRecord* r);
     int32_t (*fitColumn)(ListWindowRecord* r, uint32_t code);
     void (*clickHeader)(ListWindowRecord* r, FloatPoint point, int32_t item);

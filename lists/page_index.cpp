@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/current_context.h"
 #include "core/modified_marks.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/system_helpers.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
@@ -17,6 +19,7 @@
 #include "lists/list_output.h"
 #include "lists/list_window.h"
 #include "lists/renumbering.h"
+#include "platform/gfx.h"
 #include "platform/win.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
@@ -168,27 +171,33 @@ void Bind(ListWindowRecord* r) {
     UpdateButtons(r);
 }
 
+void DrawRow(ListWindowRecord* r, int32_t row, const FloatRect& region) {
+    uint32_t page = PageOfRow(row);
+    ListForEachVisibleCell(r, row, region, [&](int32_t item, uint32_t code, FloatRect cell) {
+        if (code == 0) {
+            if (PageMarked(page)) ListDrawCheck(FloatRect{cell.x + (cell.w - 14) / 2, cell.y + 3, 14, 14});
+            return;
+        }
+        ShortString text;
+        if (code == 1) {
+            // A row without a page shows only its number.
+            PgeNumberToText(text, row);
+            ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, 2);
+            return;
+        }
+        if (page == 0 || PgeGetNumber(page) < 1) return;
+        CatalogGetString(text, page, int32_t(code));
+        ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, ItemBarGetItemValue(r->header, item) & 15);
+    });
+}
+
 void DrawRows(ListWindowRecord* r, const FloatRect& region) {
     float height = ListTableFrame(r).h;
     for (int32_t row = ListFirstVisibleRow(r); row <= r->rowCount; ++row) {
-        if (ListRowY(r, row) > height) break;
-        uint32_t page = PageOfRow(row);
-        ListForEachVisibleCell(r, row, region, [&](int32_t item, uint32_t code, FloatRect cell) {
-            if (code == 0) {
-                if (PageMarked(page)) ListDrawCheck(FloatRect{cell.x + (cell.w - 14) / 2, cell.y + 3, 14, 14});
-                return;
-            }
-            ShortString text;
-            if (code == 1) {
-                // A row without a page shows only its number.
-                PgeNumberToText(text, row);
-                ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, 2);
-                return;
-            }
-            if (page == 0 || PgeGetNumber(page) < 1) return;
-            CatalogGetString(text, page, int32_t(code));
-            ListDrawCellText(r, cell.x, cell.y, cell.w, cell.h, text, ItemBarGetItemValue(r->header, item) & 15);
-        });
+        float y = ListRowY(r, row);
+        if (y > height) break;
+        if (y + float(r->rowHeight) < region.y || y > region.y + region.h) continue;
+        DrawRow(r, row, region);
     }
 }
 
@@ -350,6 +359,7 @@ const ListKindHooks kPageIndexHooks = {
     .unmarkAll = UnmarkAll,
     .selectAll = SelectAll,
     .clickCell = ClickCell,
+    .clickRowCell = CatalogClickPage,
     .fitColumn = FitColumn,
     .clickHeader = ClickHeader,
     .toolbarCommand = ToolbarCommand,
@@ -551,4 +561,94 @@ int32_t CatalogMoveMarked(int32_t d) {
     PgeNumbersChanged();
     if (gEdits.afterRenumber) gEdits.afterRenumber();
     return 0;
+}
+
+void CatalogClickPage(ListWindowRecord* r, FloatPoint point, int clickCount) {
+    int32_t row = r->currentRow;
+    if (row < 1 || row > r->rowCount) return;
+    uint32_t page = PageOfRow(row);
+    bool used = page != 0 && (PgeGetFlags(page) & kPageUsed);
+    if (clickCount >= 2) {
+        if (used) {
+            if (gCommands.goToPage) gCommands.goToPage(PgeGetNumber(page));
+        } else if (gCommands.insertFileAt) {
+            gCommands.insertFileAt(r->head.window, row);
+        }
+        return;
+    }
+    if (!used) {
+        PgeClearMarks();
+        RedrawMarks(r);
+        return;
+    }
+    if (!PageMarked(page)) {
+        if (!(ListCurrentModifiers() & WinModShift)) PgeClearMarks();
+        SetMarked(page, true);
+        RedrawMarks(r);
+    }
+    static_cast<void>(CatalogDragRows(r, point));
+}
+
+int32_t CatalogDragRows(ListWindowRecord* r, FloatPoint point) {
+    Win* window = r->head.window;
+    if (!window || !r->tableView) return 0;
+    SetProgramCursor(8);
+    FloatRect frame = ListTableFrame(r);
+    // The layer spans the visible marked rows, at most 2000 points.
+    constexpr float kLayerHeight = 2000;
+    float top = -1, bottom = 0;
+    for (int32_t row = ListFirstVisibleRow(r); row <= r->rowCount; ++row) {
+        float y = ListRowY(r, row);
+        if (y > frame.h) break;
+        if (!PageMarked(PageOfRow(row))) continue;
+        if (top < 0) top = y;
+        bottom = y + float(r->rowHeight);
+    }
+    if (top < 0) top = ListRowY(r, r->currentRow), bottom = top + float(r->rowHeight);
+    float height = std::min(kLayerHeight, bottom - top);
+    WinOverlay* layer = WinOverlayCreate(window, GfxRect{frame.x, frame.y + top, frame.w, height}, 0, true);
+    if (!layer) return 0;
+    if (GfxContext* ctx = WinOverlayBeginDraw(layer)) {
+        // The marked pages' rows as the table shows them, each on a drag box.
+        CurrentContextScope scope(ctx);
+        ListSetCellTextColor(nullptr);
+        GfxTranslateCTM(ctx, 0, -top);
+        for (int32_t row = ListFirstVisibleRow(r); row <= r->rowCount; ++row) {
+            float y = ListRowY(r, row);
+            if (y >= top + height) break;
+            if (!PageMarked(PageOfRow(row))) continue;
+            FloatRect box{0, y, frame.w, float(r->rowHeight - 1)};
+            ListDrawDragBox(ctx, box);
+            DrawRow(r, row, box);
+        }
+        WinOverlayEndDraw(layer, ctx);
+    }
+    GfxPoint where{point.x, point.y};
+    for (;;) {
+        int result = ViewTrackMouse(r->tableView, where, 0.05);
+        float y = float(where.y);
+        // Above or below the table the rows scroll by one.
+        if (y < 0 && r->verticalOrigin < 0)
+            ListScrollBy(r, 0, 1, true);
+        else if (y >= frame.h && -r->verticalOrigin + ListVisibleRows(r) < r->rowCount)
+            ListScrollBy(r, 0, -1, true);
+        WinOverlayMoveTo(layer, GfxPoint{frame.x, frame.y + top + y - point.y});
+        ListTrackingStep(r);
+        if (result == WinTrackMouseUp) break;
+    }
+    WinOverlayDispose(layer);
+    SetProgramCursor(0);
+    int32_t target = std::min(ListRowAtY(r, float(where.y)), r->rowCount);
+    int32_t current = r->currentRow;
+    if (target < 1 || target == current) {
+        ListRedrawCurrentCell(r);
+        return 0;
+    }
+    ListRedrawTable(window);
+    int32_t status = CatalogMoveMarked(target - current);
+    if (status == 0) {
+        r->currentRow = target;
+        Refresh(r);
+    }
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/short_string.h"
+#include "core/geometry_types.h"
 
 struct ListKindHooks;
 struct ListWindowRecord;
@@ -37,6 +38,8 @@ struct CatalogPageCommands {
     void (*insertFile)(Win* window);
     void (*deleteMarked)(Win* window);
     void (*printMarked)(Win* window);
+    void (*goToPage)(int32_t number);                    // the schematic window shows that page
+    void (*insertFileAt)(Win* window, int32_t number); // a file chosen and inserted as that page number
 };
 void CatalogPageCommandsInstall(const CatalogPageCommands& commands);
 
@@ -52,6 +55,13 @@ void CatalogRefreshWindow(Win* window);
 uint32_t CatalogCellKey(uint32_t code, uint32_t ch, int32_t& maxLength);
 // Writes an edited cell into the page of the row: 0, or the refusal's message number (16642, 16643 for numbers).
 int32_t CatalogCommitCell(ListWindowRecord* r, int32_t row, uint32_t code, const ShortString& text);
+// A click in the page column: a double click opens the page (or inserts a file as that number on a row without a
+// page); a single click on a page marks it (Shift adds it to the marks, else it becomes the only one) and drags the
+// marked pages; on a row without a page it clears every mark.
+void CatalogClickPage(ListWindowRecord* r, FloatPoint point, int clickCount);
+// Drags the rows of the marked pages (drawn in an overlay) until the mouse is released and moves the pages by the
+// rows between the current row and the drop row. 0, or the refusal of CatalogMoveMarked.
+int32_t CatalogDragRows(ListWindowRecord* r, FloatPoint point);
 // Moves every marked page by d numbers: 0, 16644 when one would leave 1 .. the largest allowed number, 16645 when
 // one would land on a page in use that is not marked (nothing moves then, and the message is shown).
 int32_t CatalogMoveMarked(int32_t d);

@@ -14,9 +14,14 @@
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
+#include "core/window_layer.h"
 #include "ui/alerts.h"
+#include "ui/panels.h"
 
 namespace {
+
+constexpr int32_t kPanelInsertPage = 18;
+constexpr int32_t kMessageNoExtension = 840;
 
 // The open field of the index is closed first; false when it stays open (its text was refused).
 bool EndEditing(Win* window) {
@@ -64,13 +69,37 @@ void CatalogDeleteMarkedCommand(Win* window) {
     AfterChange(window);
 }
 
+void CatalogGoToPage(int32_t number) {
+    Win* schematic = GraphicSchematicWindow();
+    if (!schematic || PgeMapGet(uint32_t(number)) == 0) return;
+    WindowShowAndSelect(schematic);
+    DocShowPageNumber(schematic, number);
+}
+
+void CatalogInsertFileAt(Win* window, int32_t number) {
+    Win* schematic = GraphicSchematicWindow();
+    if (!EndEditing(window) || !schematic) return;
+    std::string file = PanelOpenAny(PageFileTypes(), kPanelInsertPage);
+    if (file.empty()) return;
+    if (FileNameExtension(file).empty()) {
+        AlertFileMessage(file, kMessageNoExtension);
+        return;
+    }
+    PageNewAnswer answer;
+    answer.confirmed = true;
+    answer.number = number;
+    answer.format = PageNewProposal(schematic).format;
+    PageInsertCommand(schematic, file, answer);
+    AfterChange(window);
+}
+
 void CatalogPrintMarked() {
     if (GraphicSchematicWindow() && PgeCountMarked() > 0) static_cast<void>(ProjectPrintMarkedPages());
 }
 
 void PageIndexCommandsInstall() {
     CatalogPageCommandsInstall({CatalogNewPage, CatalogInsertFileCommand, CatalogDeleteMarkedCommand,
-                                [](Win*) { CatalogPrintMarked(); }});
+                                [](Win*) { CatalogPrintMarked(); }, CatalogGoToPage, CatalogInsertFileAt});
     CatalogPageEdits edits{};
     edits.index = EditApplyPageIndex;
     edits.sign = EditApplyPageText2;

@@ -257,3 +257,54 @@ TEST_F(PageIndex, ExportOfOnlyTheMarkedPagesAndAPictureWithMarks) {
     std::string shot = std::string(TestBinaryDir()) + "/page_index_marks.png";
     EXPECT_TRUE(WriteWindowPNG(r->head.window, shot));
 }
+
+namespace {
+
+int gDragSteps = 0;
+std::string gDragShot;
+
+} // namespace
+
+TEST_F(PageIndex, DraggingThePageColumnMovesTheMarkedPagesOrRefusesWithTheMessage) {
+    ListWindowRecord* r = Open();
+    uint32_t p1 = PgeMapGet(1), p2 = PgeMapGet(2);
+    auto drag = [&](int32_t fromRow, int32_t toRow, uint32_t modifiers) {
+        FloatPoint from = CellCentre(r, fromRow, 1), to = CellCentre(r, toRow, 1);
+        WinScriptTracking({{WinTrackMouseDragged, GfxPoint{from.x, (from.y + to.y) / 2}},
+                           {WinTrackMouseDragged, GfxPoint{to.x, to.y}},
+                           {WinTrackMouseUp, GfxPoint{to.x, to.y}}});
+        WinMouseEvent e{};
+        e.where = GfxPoint{from.x, from.y};
+        e.clickCount = 1;
+        e.modifiers = modifiers;
+        ViewSendMouseDown(r->tableView, e);
+    };
+    // A page dragged onto another page that is not marked: message 16645, nothing moves.
+    std::vector<std::string> told;
+    for (int i = 0; i < 2; ++i)
+        AlertScriptWith([&](const AlertSpec& a) {
+            told.push_back(a.message + " " + a.informative);
+            return 1;
+        });
+    gDragSteps = 0;
+    gDragShot = std::string(TestBinaryDir()) + "/page_index_drag.png";
+    ListSetTrackingObserver([](ListWindowRecord* record) {
+        if (++gDragSteps == 2) WriteWindowPNG(record->head.window, gDragShot);
+    });
+    drag(1, 2, 0);
+    ListSetTrackingObserver(nullptr);
+    EXPECT_GE(gDragSteps, 2) << "the drag was tracked";
+    EXPECT_TRUE(PgeGetFlags(p1) & kPageMarked) << "the pressed page is marked";
+    EXPECT_FALSE(PgeGetFlags(p2) & kPageMarked) << "alone";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("already assigned"), std::string::npos) << told[0];
+    EXPECT_EQ(PgeGetNumber(p1), 1);
+    while (AlertScriptedLeft() > 0)
+        AlertRun(AlertSpec{});
+
+    // Shift adds page 2 to the marks; both move together by the rows dragged.
+    drag(2, 5, WinModShift);
+    EXPECT_EQ(PgeGetNumber(p1), 4);
+    EXPECT_EQ(PgeGetNumber(p2), 5);
+    EXPECT_EQ(r->currentRow, 5);
+}
