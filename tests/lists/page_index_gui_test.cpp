@@ -308,3 +308,36 @@ TEST_F(PageIndex, DraggingThePageColumnMovesTheMarkedPagesOrRefusesWithTheMessag
     EXPECT_EQ(PgeGetNumber(p2), 5);
     EXPECT_EQ(r->currentRow, 5);
 }
+
+TEST_F(PageIndex, ThePageMenuOffersNewInsertAndDeleteWithTheIndexInFront) {
+    AppBuildMenus();
+    ListWindowRecord* r = Open();
+    WinSelect(r->head.window);
+    Settle();
+    Menu* pageMenu = MenuFindInMainMenu(261);
+    ASSERT_NE(pageMenu, nullptr);
+    PageMenuUpdate(pageMenu, r->head.window);
+    auto enabled = [&](int i) { return MenuItemIsEnabled(MenuGetItem(pageMenu, i)); };
+    EXPECT_FALSE(enabled(1)) << "going to a page needs the schematic window";
+    EXPECT_FALSE(enabled(2));
+    EXPECT_TRUE(enabled(8)) << "new page";
+    EXPECT_TRUE(enabled(9)) << "insert a file";
+    EXPECT_FALSE(enabled(10)) << "delete needs a marked page";
+    Click(r, 2, 0);
+    PageMenuUpdate(pageMenu, r->head.window);
+    EXPECT_TRUE(enabled(10));
+
+    // Delete with the index in front asks once for the marked pages and deletes them.
+    uint32_t p2 = PgeMapGet(2);
+    ASSERT_NE(p2, 0u);
+    std::string asked;
+    AlertScriptWith([&](const AlertSpec& a) {
+        asked = a.message;
+        return 1;
+    });
+    CatalogDeleteMarkedCommand(r->head.window);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(PgeMapGet(2), 0u);
+    EXPECT_NE(PgeMapGet(1), 0u);
+    EXPECT_EQ(r->recordCount, int32_t(PgeCountNumbered())) << "the index follows the project";
+}
