@@ -23,6 +23,7 @@
 #include "platform/win.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
+#include "ui/item_bar_drawing.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ constexpr uint32_t kVisibleEnabled = kItemVisible | kItemEnabled;
 constexpr int32_t kMessagePagesOutside = 16644;
 constexpr int32_t kMessagePagesAssigned = 16645;
 constexpr int kDateStyle = 3;
+constexpr int32_t kCatalogNameField = 1; // the second bar's edit field
+constexpr int kNameLength = 250;
+constexpr int32_t kNameFont = 4; // the small system font of the bars
 
 struct Column {
     uint32_t code;
@@ -155,6 +159,12 @@ void Bind(ListWindowRecord* r) {
         for (int32_t id : {kListCommandExport, kListCommandPrint, kCatalogInsertFile, kCatalogDeleteMarked,
                            kCatalogPrintMarked})
             x = ItemBarAppendIconButton(r->toolBar, x, 4, id, 0, kVisibleEnabled);
+    }
+    // The second bar: the project's name (its text 0) in an edit field after its label.
+    r->secondBar = ItemBarCreate(r->head.window, 0, 0, 512, float(r->secondBarHeight), 2);
+    if (r->secondBar) {
+        ItemBarAppendCell(r->secondBar, 16, 5, 80, 17, 0, kWindowPageIndex, kItemKindListText | kItemVisible);
+        ItemBarAppendEditField(r->secondBar, 16 + 80 + 5, 5, 160, kCatalogNameField, kItemVisible);
     }
     r->header = ItemBarCreate(r->head.window, 0, 0, 512, 17, int32_t(std::size(kColumns)));
     if (r->header) {
@@ -324,6 +334,33 @@ void ToolbarCommand(ListWindowRecord* r, int32_t command) {
         WinBeep();
 }
 
+void ClickNameField(ListWindowRecord* r, int32_t item) {
+    ShortString name;
+    ProGetString(name, 0, kNameLength);
+    static_cast<void>(ListOpenSecondBarField(r, item, name));
+}
+
+int32_t CommitNameField(ListWindowRecord* r, int32_t, const ShortString& text) {
+    ShortString name;
+    ProGetString(name, 0, kNameLength);
+    if (PStringEqual(name, text)) return 0;
+    ProSetString(text, 0, kNameLength);
+    RefreshSchematicFields(16);
+    ProMarkModified();
+    FloatRect bar = ListSecondBarRect(r);
+    if (r->head.window) WindowInvalRect(r->head.window, GfxRect{bar.x, bar.y, bar.w, bar.h});
+    return 0;
+}
+
+void DrawNameField(ListWindowRecord* r) {
+    if (r->openField && r->fieldRole == kListFieldSecondBar) return;
+    FloatRect f{};
+    ItemBarGetItemRect(r->secondBar, 2, f);
+    ShortString name;
+    ProGetString(name, 0, kNameLength);
+    ItemBarDrawText(f.x + 4, f.y + 1, f.w - 8, f.h - 2, name, kNameFont, 0, 0, kDrawActive);
+}
+
 void Refresh(ListWindowRecord* r) {
     Recount(r);
     ListSetRowCount(r, int32_t(std::min<uint32_t>(pro.pages, kPageMapSlots - 1)));
@@ -363,6 +400,9 @@ const ListKindHooks kPageIndexHooks = {
     .fitColumn = FitColumn,
     .clickHeader = ClickHeader,
     .toolbarCommand = ToolbarCommand,
+    .clickSecondBarField = ClickNameField,
+    .commitSecondBarField = CommitNameField,
+    .drawSecondBar = DrawNameField,
     .refresh = Refresh,
     .outputDrawCell =
         [](ListWindowRecord* r, const FloatRect& rect, int32_t item, int32_t record) {

@@ -23,6 +23,7 @@
 #include "lists/page_index.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/textview.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
@@ -340,4 +341,33 @@ TEST_F(PageIndex, ThePageMenuOffersNewInsertAndDeleteWithTheIndexInFront) {
     EXPECT_EQ(PgeMapGet(2), 0u);
     EXPECT_NE(PgeMapGet(1), 0u);
     EXPECT_EQ(r->recordCount, int32_t(PgeCountNumbered())) << "the index follows the project";
+}
+
+TEST_F(PageIndex, TheProjectNameFieldShowsAndStoresTheProjectsText0) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r->secondBar, nullptr);
+    ProSetString(ShortStringFrom("Plant A"), 0, 250);
+    FloatRect f{};
+    ItemBarGetItemRect(r->secondBar, 2, f);
+    FloatPoint centre{f.x + f.w / 2, f.y + f.h / 2};
+    ASSERT_TRUE(ListContentClick(r, centre, 1, 0));
+    ASSERT_NE(r->openField, nullptr) << "a click opens the field";
+    EXPECT_EQ(TextViewGetText(r->openField), "Plant A");
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    for (char c : std::string("Line 2"))
+        ASSERT_TRUE(ListKeyDown(r, uint32_t(uint8_t(c)), 0));
+    ASSERT_TRUE(ListKeyDown(r, 13, 0));
+    EXPECT_EQ(r->openField, nullptr);
+    ShortString name;
+    ProGetString(name, 0, 250);
+    EXPECT_EQ(ShortStringToStd(name), "Line 2");
+    Settle();
+    EXPECT_TRUE(WriteWindowPNG(r->head.window, std::string(TestBinaryDir()) + "/page_index_name.png"));
+
+    // Escape leaves the name as it was.
+    ASSERT_TRUE(ListContentClick(r, centre, 1, 0));
+    ASSERT_TRUE(ListKeyDown(r, 'x', 0));
+    ASSERT_TRUE(ListKeyDown(r, 27, 0));
+    ProGetString(name, 0, 250);
+    EXPECT_EQ(ShortStringToStd(name), "Line 2");
 }
