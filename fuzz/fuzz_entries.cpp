@@ -38,6 +38,7 @@
 #include "fileformats/page_sections.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
+#include "library/article_import.h"
 #include "library/article_file.h"
 #include "library/articles.h"
 #include "library/old_symbols.h"
@@ -498,6 +499,51 @@ void FuzzFeedClip(const uint8_t* data, size_t size) {
     GraphicDispose(g);
 }
 
+namespace {
+
+// The assignment the fuzzer's imports use: column i + 1 into field i + 2, so that every value rule is reached.
+bool FuzzAssignEveryColumn(ArtImport& context) {
+    for (int32_t i = 0; i < kArtImportColumns; ++i)
+        context.columnMap[i] = uint8_t(i < 30 ? i + 2 : 0);
+    context.options = kArtImportSkipFirstLine;
+    return true;
+}
+
+} // namespace
+
+void FuzzFeedArticleImport(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    ArtImportAssignHook before = ArtImportSetAssignHook(FuzzAssignEveryColumn);
+    // Separated text with the titles as the file gives them, then with the first byte flipped so that they are not
+    // known; then the same bytes as tagged records and as XML.
+    for (int pass = 0; pass < 4; ++pass) {
+        ArtFree();
+        ArtCreateTable();
+        ArtIndexRebuild();
+        ArtImport context;
+        ArtImportBegin(context, "");
+        context.bytes.assign(data, data + size);
+        if (pass == 1 && size > 0) context.bytes[0] = uint8_t(context.bytes[0] ^ 0x20);
+        ArtImportRecognise(context);
+        if (pass < 2)
+            static_cast<void>(ArtImportTextBytes(context));
+        else if (pass == 2)
+            static_cast<void>(ArtImportReadTagged(context));
+        else
+            static_cast<void>(ArtImportXMLData(context));
+        ShortString field;
+        for (int32_t i = 1; i <= ArtIndexCount(); ++i)
+            for (int32_t f = 2; f < kArtFields; ++f)
+                ArtGetFieldAt(field, i, f);
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0) static_cast<void>(ArtWriteFile(nullptr, out.fd));
+        ArtImportEnd(context);
+    }
+    ArtFree();
+    ArtImportSetAssignHook(before);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -515,6 +561,7 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_articles", FuzzFeedArticles},
         {"fuzz_scrap", FuzzFeedScrap},
         {"fuzz_clip", FuzzFeedClip},
+        {"fuzz_article_import", FuzzFeedArticleImport},
     };
     return targets;
 }

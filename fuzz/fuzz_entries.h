@@ -29,6 +29,7 @@ void FuzzFeedSymbol(const uint8_t* data, size_t size);      // a symbol file, cu
 void FuzzFeedArticles(const uint8_t* data, size_t size);    // an article database file: read, listed, written back
 void FuzzFeedScrap(const uint8_t* data, size_t size);       // a clipboard object stream pasted into a page and a canvas
 void FuzzFeedClip(const uint8_t* data, size_t size);        // a clipping file read into a page, written back
+void FuzzFeedArticleImport(const uint8_t* data, size_t size); // an article import file: recognised, read, merged
 
 std::span<const FuzzTarget> FuzzTargets();
 

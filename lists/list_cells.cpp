@@ -927,6 +927,11 @@ int32_t ListEndEditing(ListWindowRecord* r) {
         if (r->findBar) ItemBarClearActive(r->findBar);
     } else if (r->fieldRole == kListFieldSearch) {
         if (r->toolBar) ItemBarClearActive(r->toolBar);
+    } else if (r->fieldRole == kListFieldSecondBar) {
+        const ListKindHooks* h = HooksOf(r);
+        std::string text = TextViewGetText(r->openField);
+        if (h && h->commitSecondBarField) status = h->commitSecondBarField(r, r->fieldItem, ShortStringFrom(text));
+        if (r->secondBar) ItemBarClearActive(r->secondBar);
     }
     ListCloseField(r);
     ListRedrawCurrentCell(r);
@@ -960,6 +965,21 @@ bool ListFieldKey(ListWindowRecord* r, uint32_t ch) {
         }
         if (ch >= 32 && ch != 127) {
             InsertIntoBarField(r, ch, 255);
+            return true;
+        }
+        return false;
+    }
+    if (r->fieldRole == kListFieldSecondBar) {
+        if (ch == 13 || ch == 3 || ch == 9) {
+            static_cast<void>(ListEndEditing(r));
+            return true;
+        }
+        if (ch == 27) {
+            ListCloseField(r);
+            return true;
+        }
+        if (ch >= 32 && ch != 127) {
+            InsertIntoBarField(r, ch, 250);
             return true;
         }
         return false;
@@ -1038,6 +1058,14 @@ bool ListOpenSearchField(ListWindowRecord* r, int32_t item) {
     View* field = ItemBarEditSearchField(r->toolBar, ShortStringFrom(ListFindTextGet()), item);
     if (field == nullptr) return false;
     OpenBarField(r, field, kListFieldSearch, int16_t(kSearchFieldId));
+    return true;
+}
+
+bool ListOpenSecondBarField(ListWindowRecord* r, int32_t item, const ShortString& text) {
+    if (r->secondBar == nullptr || ListEndEditing(r) != 0) return false;
+    View* field = ItemBarEditField(r->secondBar, text, item);
+    if (field == nullptr) return false;
+    OpenBarField(r, field, kListFieldSecondBar, int16_t(item));
     return true;
 }
 
@@ -1429,7 +1457,10 @@ void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint3
         ListEditCurrentCell(r);
         break;
     case kListHitRow:
-        if (r->flags & kListRowDrag) TrackRowRange(r, point, modifiers);
+        if (h && h->clickRowCell)
+            h->clickRowCell(r, point, clickCount);
+        else if (r->flags & kListRowDrag)
+            TrackRowRange(r, point, modifiers);
         break;
     case kListHitButton:
         if (h && h->clickCellButton) h->clickCellButton(r);

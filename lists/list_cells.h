@@ -172,6 +172,8 @@ void ListFoldSearch(ShortString& text);
 bool ListSearchMatch(const ShortString& folded, const ShortString& field);
 // Opens the tool bar's search field at item i with the search text; false when none could be made.
 bool ListOpenSearchField(ListWindowRecord* r, int32_t item);
+// Opens an edit field of the second bar on the text, at most `limit` characters long.
+bool ListOpenSecondBarField(ListWindowRecord* r, int32_t item, const ShortString& text);
 // Empties the search text, closes its field and lets the kind show all rows.
 void ListClearSearch(ListWindowRecord* r);
 // As ListEndEditing, except that an open search field is closed by clearing the search; with no field open a search

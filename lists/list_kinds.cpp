@@ -4,11 +4,14 @@
 #include "lists/connection_list.h"
 #include "lists/device_list.h"
 #include "lists/list_window.h"
+#include "lists/page_index.h"
 #include "lists/parts_list.h"
 #include "lists/terminal_plan.h"
 
 const ListKindHooks* ListHooksOf(uint32_t kind) {
     switch (kind) {
+    case kWindowPageIndex:
+        return &kPageIndexHooks;
     case kWindowDeviceList:
         return &kDeviceListHooks;
     case kWindowPartsList:

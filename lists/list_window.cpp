@@ -868,6 +868,8 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
             if (hit == kHitPress || (hit >= kHitIconCell && hit < kHitIconCell + 256)) {
                 int32_t id = ItemBarTrack(r->secondBar, point, item);
                 if (id && h && h->clickSecondBar) h->clickSecondBar(r, id);
+            } else if (hit == kHitField && h && h->clickSecondBarField) {
+                h->clickSecondBarField(r, item);
             }
             return true;
         }
@@ -920,6 +922,10 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     } else if (Has(r, kListSecondBar) && r->secondBar) {
         WidgetDrawBarBackground(ctx, ListSecondBarRect(r), state);
         ItemBarDrawItems(r->secondBar, true, &region);
+    }
+    if (Has(r, kListSecondBar) && r->secondBar) {
+        const ListKindHooks* kind = ListHooksOf(WindowRecordKind(&r->head));
+        if (kind && kind->drawSecondBar) kind->drawSecondBar(r);
     }
     if (Has(r, kListFindBar) && r->findBar) {
         WidgetDrawBarBackground(ctx, ListFindBarRect(r), state);

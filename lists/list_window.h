@@ -120,6 +120,8 @@ struct ListKindHooks {
     void (*selectAll)(ListWindowRecord* r);
     void (*clickCell)(ListWindowRecord* r, FloatPoint point);
     void (*clickCellButton)(ListWindowRecord* r);
+    // A click in a row part of a cell (a column with the row-part flag) when the kind takes it itself.
+    void (*clickRowCell)(ListWindowRecord* r, FloatPoint point, int clickCount);
     void (*clickColumnEdge)(ListWindowRecord* r);
     int32_t (*fitColumn)(ListWindowRecord* r, uint32_t code);
     void (*clickHeader)(ListWindowRecord* r, FloatPoint point, int32_t item);
@@ -133,6 +135,11 @@ struct ListKindHooks {
     // Clicks in the tab bar, the second bar and the tool bar's icon cells.
     void (*clickTab)(ListWindowRecord* r, int32_t id);
     void (*clickSecondBar)(ListWindowRecord* r, int32_t id);
+    // An edit field of the second bar: a click on it (the kind opens it with ListOpenSecondBarField), the commit
+    // of its text (0 accepted), and what the kind draws over the bar (the closed field's text).
+    void (*clickSecondBarField)(ListWindowRecord* r, int32_t item);
+    int32_t (*commitSecondBarField)(ListWindowRecord* r, int32_t item, const ShortString& text);
+    void (*drawSecondBar)(ListWindowRecord* r);
     void (*clickIconCell)(ListWindowRecord* r, int32_t id);
     // The top panel of the cabinet: its drawing and its clicks (true when used).
     void (*drawPanel)(ListWindowRecord* r, GfxContext* ctx);

@@ -16,6 +16,7 @@
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "fileformats/file_header.h"
+#include "lists/list_window.h"
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
@@ -293,6 +294,9 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
         break;
     case kCommandPrintPage:
         static_cast<void>(ProjectPrintPage(window));
+        break;
+    case kCommandPageIndex:
+        static_cast<void>(ListShowWindow(kWindowPageIndex));
         break;
     default:
         // The list windows open with the list subsystem; until then their buttons answer as a command that cannot

@@ -56,6 +56,8 @@ void FileOpenArticlesCommand();
 // a new page), 539 move pages, 540 delete pages, 541 print the shown page. The modifiers are the window's key bits.
 constexpr int32_t kCommandSave = 514, kCommandPrint = 518, kCommandInsertPage = 538, kCommandMovePage = 539,
                   kCommandDeletePage = 540, kCommandPrintPage = 541;
+// Button 591 of the schematic toolbar opens the page index (or brings it to the front).
+constexpr int32_t kCommandPageIndex = 591;
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers);
 
 // Installs what the project lifecycle serves: the opening of files handed to the program, the close of the

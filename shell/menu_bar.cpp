@@ -1,5 +1,6 @@
 // The menu bar: one builder per menu, items with their codes, keys and handlers, the Preferences submenu, and the
 // menu state of the front document window.
+#include "shell/page_index_commands.h"
 #include "shell/menu_bar.h"
 
 #include <cstring>
@@ -638,6 +639,15 @@ void PageMenuOnWindow(void (*action)(Win*)) {
     if (Win* window = FrontSchematic()) action(window);
     MenuUpdateFront();
 }
+// New, insert and delete act on the page index's rows when it is in front, else on the schematic window.
+void PageMenuOnIndexOrWindow(void (*index)(Win*), void (*action)(Win*)) {
+    Win* front = FrontDocumentWindow();
+    if (GetWindowKind(front) == kWindowPageIndex)
+        index(front);
+    else if (Win* window = FrontSchematic())
+        action(window);
+    MenuUpdateFront();
+}
 void PageMenuOnGraphic(void (*action)(GraphicRecord*)) {
     if (GraphicRecord* g = FrontSchematicGraphic()) action(g);
 }
@@ -653,9 +663,9 @@ void PageMenuBuild() {
         {C("pNxt"), '+', [] { PageMenuOnGraphic(PageGoNext); }},
         {C("pLst"), '=', [] { PageMenuOnGraphic(PageGoLast); }},
         {kSeparator, 0, nullptr},
-        {C("NPge"), 0x0018006Eu, [] { PageMenuOnWindow(PageNewCommand); }},
-        {C("IPge"), 'n', [] { PageMenuOnWindow(PageInsertCommand); }},
-        {C("DPge"), 0, [] { PageMenuOnWindow(PageDeleteCommand); }},
+        {C("NPge"), 0x0018006Eu, [] { PageMenuOnIndexOrWindow(CatalogNewPage, PageNewCommand); }},
+        {C("IPge"), 'n', [] { PageMenuOnIndexOrWindow(CatalogInsertFileCommand, PageInsertCommand); }},
+        {C("DPge"), 0, [] { PageMenuOnIndexOrWindow(CatalogDeleteMarkedCommand, PageDeleteCommand); }},
         {C("MPge"), 0, [] { PageMenuOnWindow(PageMoveCommand); }},
         {kSeparator, 0, nullptr},
         {C("STmp"), 0, [] { PageMenuOnWindow([](Win* w) { static_cast<void>(PageSaveTemplate(w)); }); }},
@@ -711,7 +721,7 @@ void WindowMenuBuild() {
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
-    MenuAddItem(menu, 263, C("WCat"), 0, {});
+    MenuAddItem(menu, 263, C("WCat"), 0, [] { static_cast<void>(ListShowWindow(kWindowPageIndex)); });
     // The project's lists: an open list comes to the front, else it opens over the project.
     static constexpr std::pair<uint32_t, uint32_t> kLists[] = {
         {C("WGer"), kWindowDeviceList},     {C("WStk"), kWindowPartsList}, {C("WKle"), kWindowTerminalPlan},
@@ -876,7 +886,16 @@ void EditMenuUpdate(Menu* menu, Win* window) {
 
 void PageMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
-    // The page index's page commands act on its rows and come with it; every other kind has no page command.
+    // With the page index in front: a new page, a file as a page, and deleting the marked pages.
+    if (GetWindowKind(window) == kWindowPageIndex) {
+        for (int i = 1; i <= MenuCountItems(menu); ++i) {
+            MenuItem* item = MenuGetItem(menu, i);
+            bool enabled = i == 8 || i == 9 || (i == 10 && PgeCountMarked() > 0);
+            MenuItemSetState(item, 0);
+            MenuItemSetEnabled(item, enabled && MenuItemHasAction(item));
+        }
+        return;
+    }
     if (GetWindowKind(window) != kWindowSchematic) {
         MenuEnableAll(menu, false);
         return;

@@ -28,6 +28,7 @@
 #include "core/object_items.h"
 #include "core/symbol_refs.h"
 #include "editing/apply_page_fields.h"
+#include "lists/page_index.h"
 #include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
@@ -125,6 +126,7 @@ void RefreshWindowsAfterPages(bool change) {
             WindowRefreshThumbnail(w);
             break;
         case kWindowPageIndex:
+            CatalogRefreshWindow(w);
             ListWindowRedrawItems(w, 0xFFFFFFFFu);
             break;
         case kWindowDeviceList:

@@ -1,6 +1,7 @@
 // Start-up, event loop and shut-down of the program: the globals are reset, the event handlers installed, the
 // start-up services run in their fixed order, the menus built; at quit every window is closed front to back and
 // the preferences stored.
+#include "shell/page_index_commands.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -208,6 +209,7 @@ void AppInitGlobals() {
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     ListOutputInstall();
+    PageIndexCommandsInstall();
 }
 
 void AppInitServices() {

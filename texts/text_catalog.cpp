@@ -2245,6 +2245,8 @@ static constexpr TextRow kMessageRows[] = {
     {568, 1, 0u, kTextMatchExact, {"Es wurden^1 fehlerhafte Objekte gefunden. Sie wurden entfernt.", "There were found^1 incorrect objects. They were removed.", "Il a été trouvé^1 objets défectueux. Ils ont été supprimés."}, {}},
     {576, 0, 0u, kTextMatchExact, {"Das Blatt^2 wurde gelöscht!", "The page^2 has been deleted!", "La feuille^2 a été supprimée !"}, {}},
     {576, 1, 0u, kTextMatchExact, {"", "", ""}, {}},
+    {580, 0, 0u, kTextMatchExact, {"Export „^2“", "Export “^2”", "Exportation «^2»"}, {}},
+    {580, 1, 0u, kTextMatchExact, {"^1 Zeichen gibt es in dieser Codierung nicht; sie wurden durch „?“ ersetzt.", "^1 characters do not exist in this encoding; they were replaced by “?”.", "^1 caractères n'existent pas dans ce codage ; ils ont été remplacés par «?»."}, {}},
     {592, 0, 0u, kTextMatchExact, {"Fehler beim Installieren der Datei!", "Install file error!", "Erreur lors de l'installation du fichier\u00A0!"}, {}},
     {592, 1, 0u, kTextMatchExact, {"", "", ""}, {}},
     {593, 0, 0u, kTextMatchExact, {"Problem beim Konvertieren des Schemas!", "Convert schematic problem!", "Problème lors de la conversion du schéma\u00A0!"}, {}},

@@ -473,6 +473,54 @@ TEST_F(ListJobs, ExportCommandAsksForTheFileAndTellsAFailureWithItsName) {
     EXPECT_FALSE(std::filesystem::exists(temp / "missing-folder"));
 }
 
+TEST_F(ListJobs, An8BitExportReplacesMissingCharactersNeverMixesInUTF8AndSaysHowMany) {
+    // Omega exists in Mac OS Roman but not in Windows Latin 1; the CJK character and the emoji exist in neither.
+    uint32_t ref = AddDevice(78, "\xC3\xBC \xCE\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80");
+    MarkOnly(ref);
+    record->flags |= kListOutputMarked;
+    record->flags &= ~kListExportTitles;
+    SetItems(kColumnExported, {denotation});
+    struct Case {
+        uint32_t code;
+        std::string line;
+        int32_t replaced;
+    };
+    const Case cases[] = {
+        {0, "\x9F \xBD ? ?\r", 2},
+        {1, "\xFC ? ? ?\r\n", 3},
+        {5, "\xFC ? ? ?\r\n", 3},
+        {2, "\xC3\xBC \xCE\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        record->exportOptions = c.code;
+        std::string path = temp / ("mixed" + std::to_string(c.code));
+        int32_t replaced = -1;
+        ASSERT_EQ(ListExportToURL(record, path, &replaced), 0);
+        EXPECT_EQ(ReadBytes(path), c.line);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+
+    // The export command writes the file and then tells how many characters became question marks.
+    std::vector<std::string> told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a.message + " " + a.informative);
+        return 1;
+    });
+    record->exportOptions = 1;
+    PanelScript({temp / "latin.txt"});
+    EXPECT_EQ(ListExportJob(record), 0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("3 characters"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("latin.txt"), std::string::npos) << told[0];
+    // A UTF-8 export holds every character and says nothing.
+    told.clear();
+    record->exportOptions = 2;
+    PanelScript({temp / "utf8.txt"});
+    EXPECT_EQ(ListExportJob(record), 0);
+    EXPECT_TRUE(told.empty());
+}
+
 namespace {
 
 PrintDialogAnswer ToFile(const std::string& path, uint32_t first = 0, uint32_t last = 0) {

@@ -120,12 +120,13 @@ TEST(CsvPrepareField, DecimalCommasBecomePointsOtherCommasQuoteAndQuotesBecomeAp
     }
 }
 
-TEST(ListEncodeText, TextsAreWrittenInTheFormatsEncodingOrStayUTF8WhenItCannotHoldThem) {
+TEST(ListEncodeText, TextsAreWrittenInTheFormatsEncodingAndMissingCharactersAreReplacedAndCounted) {
     struct Case {
         const char* what;
         const char* text;
         uint32_t code;
         std::string bytes;
+        int32_t replaced = 0;
     };
     const Case cases[] = {
         {"Mac OS Roman",
@@ -149,12 +150,20 @@ TEST(ListEncodeText, TextsAreWrittenInTheFormatsEncodingOrStayUTF8WhenItCannotHo
          "e"},
         {"UTF-8 with BOM stays", "\xC3\xB6", 7, "\xC3\xB6"},
         {"Omega is in Mac OS Roman", "\xCE\xA9", 0, "\xBD"},
-        {"Omega is not in Windows Latin 1: kept in UTF-8", "\xCE\xA9", 1, "\xCE\xA9"},
+        {"Omega is not in Windows Latin 1: replaced, the rest converted",
+         "\xC3\xB6 \xCE\xA9 \xC3\xB6",
+         1,
+         "\xF6 ? \xF6",
+         1},
+        {"the euro sign in Windows Latin 1", "\xE2\x82\xAC", 1, "\x80"},
+        {"a CJK character and an emoji in Mac OS Roman", "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80", 0, "a?b?", 2},
+        {"a stray byte that is no UTF-8", "x\xFFy", 1, "x?y", 1},
+        {"UTF-8 keeps what 8-bit lacks", "\xCE\xA9", 3, "\xCE\xA9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ShortString text = ShortStringFrom(c.text);
-        ListEncodeText(text, c.code);
+        EXPECT_EQ(ListEncodeText(text, c.code), c.replaced);
         EXPECT_EQ(ShortStringToStd(text), c.bytes);
     }
 }

@@ -167,3 +167,47 @@ TEST(OrvantaProbe, PdfInReadsTheProgramsOwnExportAndRefusesWhatIsNoPdf) {
 }
 
 } // namespace
+
+TEST(OrvantaProbe, ArticlesInWritesTheImportAsADatabaseAndLeavesTheImportedFileAlone) {
+    TempFolder temp;
+    std::string csv = temp / "prices.csv";
+    // Windows Latin 1, titles the import knows, a repeated key that updates the first row's article.
+    const std::string bytes = "Typ;Bezeichnung;Preis\nL1;L\xFC" "fter;12,5\nL2;Pumpe;3\nl1;L\xFC" "fter gro\xDF;13\n";
+    std::ofstream(csv, std::ios::binary) << bytes;
+    std::string vra = temp / "out.vra";
+    ProbeRun run = Probe(temp, {"articles-in", csv, vra});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "status 0\nkind csv\nseparator ;\nencoding windows-latin-1\nupdated 1\nadded 2\narticles 2\n");
+    EXPECT_EQ(ReadText(csv), bytes);
+    std::string database = ReadText(vra);
+    EXPECT_NE(database.find("L\xC3\xBC" "fter gro\xC3\x9F"), std::string::npos) << database;
+    EXPECT_EQ(database.find("\xFC"), std::string::npos) << "no Latin 1 byte is stored";
+
+    EXPECT_EQ(Probe(temp, {"articles-in", temp / "missing.csv", vra}).status, 1);
+    std::ofstream(temp / "unknown.csv") << "Artikel;Name;Kosten\nA;b;1\n";
+    ProbeRun unknown = Probe(temp, {"articles-in", temp / "unknown.csv", temp / "unknown.vra"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("not recognised"), std::string::npos) << unknown.err;
+    EXPECT_EQ(Probe(temp, {"articles-in", csv}).status, 2);
+}
+
+TEST(OrvantaProbe, ListOutExportsAListWithoutAWindowInEveryFormat) {
+    TempFolder temp;
+    std::string out = temp / "pages.csv";
+    ProbeRun run = Probe(temp, {"list-out", kSample, "4", "5", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "rows 2\nreplaced 0\n");
+    std::string text = ReadText(out);
+    EXPECT_EQ(text.rfind("Page,Index,Format,", 0), 0u) << text;
+    EXPECT_EQ(Lines(text), 3u);
+    EXPECT_NE(text.find("\r\n1,"), std::string::npos) << "Windows Latin 1 ends lines with CR LF";
+    for (const char* kind : {"5", "6", "7", "8", "9"}) {
+        SCOPED_TRACE(kind);
+        ProbeRun list = Probe(temp, {"list-out", kSample, kind, "2", temp / "list.txt"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_FALSE(ReadText(temp / "list.txt").empty());
+    }
+    EXPECT_EQ(Probe(temp, {"list-out", kSample, "3", "2", out}).status, 2);
+    EXPECT_EQ(Probe(temp, {"list-out", kSample, "4", "8", out}).status, 2);
+    EXPECT_EQ(Probe(temp, {"list-out", temp / "missing.vrf", "4", "2", out}).status, 1);
+}
