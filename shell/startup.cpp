@@ -2,6 +2,7 @@
 // start-up services run in their fixed order, the menus built; at quit every window is closed front to back and
 // the preferences stored.
 #include "shell/startup.h"
+#include "shell/tool_tracking.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,7 @@ void AppInitGlobals() {
     SwatchChoiceInstall();
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
+    ToolTrackingInstall();
     ExchangeCommandsInstall();
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
