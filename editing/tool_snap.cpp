@@ -260,12 +260,24 @@ int32_t GraphicSnapDragToObjects(GraphicRecord* g, FloatPoint a, FloatPoint& p) 
     if (!g || !(DrawMode & kModeObjectSnap)) return 0;
     ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
     if (!e) return 0;
-    if (ObjStatusKind(e->status) == kKindBegSymbol) e = ObjIndexEntry(g, g->selIndex + 1);
+    std::vector<FloatPoint> points;
+    bool symbol = ObjStatusKind(e->status) == kKindBegSymbol;
+    if (symbol) e = ObjIndexEntry(g, g->selIndex + 1);
     if (!e) return 0;
     uint8_t* block = ObjGetBlock(g, e->offset);
     if (!block) return 0;
-    std::vector<FloatPoint> points;
     float rotation = 0;
+    if (symbol) {
+        // A symbol's connection points, kept by its connection labels, are what meets the wires.
+        int32_t n = ObjIndexCount(g);
+        for (int32_t i = g->selIndex + 1; i <= n; ++i) {
+            ObjectEntry* m = ObjIndexEntry(g, i);
+            if (ObjStatusKind(m->status) == kKindSymbolEnd) break;
+            uint8_t* mb = ObjGetBlock(g, m->offset);
+            for (uint8_t* item = mb ? ObjBlockItemFirst(mb) : nullptr; item; item = ObjBlockItemNext(mb, item))
+                if (ItemCode(item) == kItemAnsRefPt) points.push_back(ItemPointAt(item, 0));
+        }
+    }
     for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item)) {
         uint16_t code = ItemCode(item);
         if (code == kItemRotate) {
