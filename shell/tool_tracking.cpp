@@ -53,6 +53,7 @@ constexpr float kSelectionDragThreshold = 2.0f;
 constexpr float kLineDragThreshold = 3.0f;
 constexpr float kZoomDragThreshold = 1.0f;
 constexpr float kZoomRectMinimum = 8.0f;
+constexpr int kLargestZoomStep = 11;
 constexpr uint32_t kRotationMarkTag = FourCC('R', 'o', 't', 'a');
 constexpr int32_t kRotationMarkSize = 24;
 
@@ -60,12 +61,20 @@ FloatPoint gLastAutoScroll{0, 0};
 // The window whose page view a loop is tracking; cleared when that window goes away, which ends the loop.
 GraphicWindowRecord* gTracking = nullptr;
 bool gTrackingLost = false;
+// A press that reached the page view while a loop waited with the button up (the loops of paths, polygons and the
+// arc's sweep): the loop takes it as its next click.
+bool gPendingPress = false;
+FloatPoint gPendingWhere{};
+// The modifier keys as of the gesture's last event (the press, then each poll).
+uint32_t gPollModifiers = 0;
 
 struct TrackingScope {
     GraphicWindowRecord* previous;
     explicit TrackingScope(GraphicWindowRecord* w) : previous(gTracking) {
         gTracking = w;
         gTrackingLost = false;
+        gPendingPress = false;
+        if (!previous) gPollModifiers = KeyGetModifiers();
     }
     ~TrackingScope() { gTracking = previous; }
 };
@@ -83,7 +92,7 @@ bool NoAutoScroll() {
 }
 
 uint32_t Modifiers() {
-    return KeyGetModifiers();
+    return gPollModifiers;
 }
 
 // The ruler marks follow the pointer (page-view pixels).
@@ -254,25 +263,10 @@ void TrackPoints(GraphicWindowRecord* w, FloatPoint start, int32_t step, int32_t
     }
 }
 
+// The variant a tool's button in the tool column shows (point or bevel, the line, curve and arc kinds).
 int32_t ToolVariant(GraphicWindowRecord* w, uint32_t tool) {
-    int32_t item = 0;
-    switch (tool) {
-    case kToolPoint:
-        item = 4;
-        break;
-    case kToolLineVariant:
-        item = 6;
-        break;
-    case kToolCurve:
-        item = 7;
-        break;
-    case kToolArc:
-        item = 13;
-        break;
-    default:
-        return 0;
-    }
-    return w->toolBar ? ItemBarGetItemValue(w->toolBar, item) : 0;
+    if (tool != kToolPoint && tool != kToolLineVariant && tool != kToolCurve && tool != kToolArc) return 0;
+    return w->toolColumn ? ItemBarGetItemValue(w->toolColumn, int32_t(tool) + 1) : 0;
 }
 
 void ToolLine(GraphicWindowRecord* w, FloatPoint pixel, FloatPoint p) {
@@ -281,7 +275,8 @@ void ToolLine(GraphicWindowRecord* w, FloatPoint pixel, FloatPoint p) {
         int32_t direction = ViewWaitDrag(w, pixel.x, pixel.y, kLineDragThreshold);
         if (direction == 0) return;
         float line[4] = {p.x, p.y, p.x, p.y};
-        ObjNewLineSeries(g, line, kStatusSelected, w->lineCount, direction == 1 ? 4 : 0, Modifiers());
+        // Lines dragged sideways lie one above the other: a vertical series.
+        ObjNewLineSeries(g, line, kStatusSelected, w->lineCount, direction == 2 ? 4 : 0, Modifiers());
         int32_t n = ObjIndexCount(g);
         for (int32_t i = std::max(1, n - w->lineCount + 1); i <= n; ++i)
             ObjUpdateBounds(g, ObjIndexEntry(g, i));
@@ -432,13 +427,31 @@ bool RailEditorTakes(GraphicWindowRecord* w, bool wasSelected, FloatPoint doc) {
 
 // ---- Polling
 
+ToolPollObserver ToolTrackingPollObserver = nullptr;
+
 int32_t GraphicTrackMouse(GraphicWindowRecord* w, FloatPoint& point) {
     if (!Alive(w)) return kTrackUp;
     GfxPoint where{point.x, point.y};
-    WinTrackResult r = WinTrackMouse(w->pageView, &where, kPollSeconds);
+    bool scripted = WinScriptedTrackingLeft() > 0;
+    uint32_t platformModifiers = 0;
+    WinTrackResult r = WinTrackMouse(w->pageView, &where, kPollSeconds, &platformModifiers);
     if (!Alive(w)) return kTrackUp;
+    gPollModifiers = WindowModifiersFromPlatform(platformModifiers);
     point = {float(where.x), float(where.y)};
+    if (r == WinTrackMouseUp && !scripted) {
+        // With the button up the platform answers at once: wait a poll's time for the next press, which the page
+        // view hands over as a pending press.
+        WinRunUntil([] { return gPendingPress; }, kPollSeconds);
+        if (!Alive(w)) return kTrackUp;
+        if (gPendingPress) {
+            gPendingPress = false;
+            point = gPendingWhere;
+            r = WinTrackMouseDown;
+        }
+    }
     GraphicAutoScroll(w, point.x, point.y);
+    if (ToolTrackingPollObserver) ToolTrackingPollObserver(w);
+    if (!Alive(w)) return kTrackUp;
     if (r == WinTrackMouseUp) return kTrackUp;
     if (r == WinTrackMouseDown) return kTrackDown;
     return kTrackNothing;
@@ -618,11 +631,9 @@ void SelectionDragLive(GraphicWindowRecord* w, float x, float y, int32_t axis) {
     GraphicClearSnapMark(g);
 }
 
-namespace {
-
 // The outline of the selection moved by (dx, dy) view pixels into the window's overlay: the selection box and the
 // object that was hit (with its members when it heads a group).
-void DrawBlockOutline(GraphicWindowRecord* w, float dx, float dy) {
+void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy) {
     GraphicRecord* g = w->graphic;
     if (!w->overlay || !w->pageView) return;
     GfxRect frame = ViewGetFrame(w->pageView);
@@ -670,14 +681,32 @@ void DrawBlockOutline(GraphicWindowRecord* w, float dx, float dy) {
     WinOverlayEndDraw(w->overlay, ctx);
 }
 
-void ClearBlockOutline(GraphicWindowRecord* w) {
-    if (!w->overlay || !w->pageView) return;
+void ToolOverlayClear(GraphicWindowRecord* w) {
+    if (!w || !w->overlay || !w->pageView) return;
     GfxRect frame = ViewGetFrame(w->pageView);
     GfxRect overlay = WinOverlayGetFrame(w->overlay);
     WinOverlayClearRect(w->overlay, GfxRect{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h});
 }
 
-} // namespace
+void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& out) {
+    if (!w || !w->overlay || !w->pageView) return;
+    GfxRect frame = ViewGetFrame(w->pageView);
+    GfxRect overlay = WinOverlayGetFrame(w->overlay);
+    GfxRect clip{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h};
+    WinOverlayClearRect(w->overlay, clip);
+    GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
+    if (!ctx) return;
+    GfxSaveGState(ctx);
+    GfxClipToRect(ctx, clip);
+    GfxRect band{clip.x + out.left, clip.y + out.top, out.right - out.left, out.bottom - out.top};
+    GfxSetFillColor(ctx, GfxColor{0.2, 0.45, 0.9, 0.15});
+    GfxFillRect(ctx, band);
+    GfxSetStrokeColor(ctx, GfxColor{0.2, 0.45, 0.9, 0.9});
+    GfxSetLineWidth(ctx, 1);
+    GfxStrokeRect(ctx, band);
+    GfxRestoreGState(ctx);
+    WinOverlayEndDraw(w->overlay, ctx);
+}
 
 void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis) {
     TrackingScope scope(w);
@@ -694,13 +723,13 @@ void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis) 
         GraphicSnapDelta(g, s, p);
         if (!Same(p, q)) {
             float scale = g->page.w > 0 ? g->view.w / g->page.w : 1;
-            DrawBlockOutline(w, (p.x - s.x) * scale, (p.y - s.y) * scale);
+            SelectionOutlineDraw(w, (p.x - s.x) * scale, (p.y - s.y) * scale);
             InfoShowDrag(g, p.x - s.x, p.y - s.y);
             q = p;
         }
         if (r == kTrackUp) break;
     }
-    ClearBlockOutline(w);
+    ToolOverlayClear(w);
     if (Same(q, s)) {
         GraphicRefreshInfo(g);
         GraphicClearSnapMark(g);
@@ -735,28 +764,10 @@ void MarqueeTrack(GraphicWindowRecord* w, float x, float y, FloatBounds& out) {
         corner.y += gLastAutoScroll.y;
         out = {std::min(corner.x, pixel.x), std::min(corner.y, pixel.y), std::max(corner.x, pixel.x),
                std::max(corner.y, pixel.y)};
-        if (w->overlay) {
-            GfxRect frame = ViewGetFrame(w->pageView);
-            GfxRect overlay = WinOverlayGetFrame(w->overlay);
-            GfxRect clip{frame.x - overlay.x, frame.y - overlay.y, frame.w, frame.h};
-            WinOverlayClearRect(w->overlay, clip);
-            GfxContext* ctx = WinOverlayBeginDraw(w->overlay);
-            if (ctx) {
-                GfxSaveGState(ctx);
-                GfxClipToRect(ctx, clip);
-                GfxRect band{clip.x + out.left, clip.y + out.top, out.right - out.left, out.bottom - out.top};
-                GfxSetFillColor(ctx, GfxColor{0.2, 0.45, 0.9, 0.15});
-                GfxFillRect(ctx, band);
-                GfxSetStrokeColor(ctx, GfxColor{0.2, 0.45, 0.9, 0.9});
-                GfxSetLineWidth(ctx, 1);
-                GfxStrokeRect(ctx, band);
-                GfxRestoreGState(ctx);
-                WinOverlayEndDraw(w->overlay, ctx);
-            }
-        }
+        MarqueeDraw(w, out);
         if (r == kTrackUp) break;
     }
-    ClearBlockOutline(w);
+    ToolOverlayClear(w);
 }
 
 void MarqueeSelect(GraphicWindowRecord* w, float x, float y) {
@@ -839,7 +850,11 @@ void ZoomToolClick(GraphicWindowRecord* w, float x, float y) {
             FloatPoint a{band.left, band.top}, b{band.right, band.bottom};
             PointMapRect(a, g->view, g->page);
             PointMapRect(b, g->view, g->page);
-            GraphicZoomToSize(w, FloatPoint{b.x - a.x, b.y - a.y});
+            // The largest zoom at which the rectangle fits the view, at most the largest step.
+            GfxRect bounds = ViewGetBounds(w->pageView);
+            float fit = std::min(float(bounds.w) * 100 / (b.x - a.x), float(bounds.h) * 100 / (b.y - a.y));
+            w->zoomPercent = int16_t(std::min<float>(fit, ZoomSteps[kLargestZoomStep]));
+            w->zoomIndex = -1;
             PageViewApplyZoom(w, (a.x + b.x) / 2, (a.y + b.y) / 2);
             return;
         }
@@ -874,19 +889,34 @@ int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t charac
 
 namespace {
 
+// While a loop runs, a press in its window's page view is the loop's next click, not a new gesture.
+bool DeliverPress(GraphicWindowRecord* w, GfxPoint where) {
+    if (!gTracking) return false;
+    if (w == gTracking) {
+        gPendingPress = true;
+        gPendingWhere = {float(where.x), float(where.y)};
+    }
+    return true;
+}
+
 void SelectionSlot(GraphicWindowRecord* w, const WinMouseEvent& event, GfxPoint where, int32_t clicks) {
+    if (DeliverPress(w, where)) return;
     SelectToolClick(w, event, float(where.x), float(where.y), clicks);
 }
 void TextSlot(GraphicWindowRecord* w, const WinMouseEvent& event, GfxPoint where) {
+    if (DeliverPress(w, where)) return;
     TextToolClick(w, event, float(where.x), float(where.y));
 }
 void RotateSlot(GraphicWindowRecord* w, const WinMouseEvent&, GfxPoint where) {
+    if (DeliverPress(w, where)) return;
     RotateToolClick(w, float(where.x), float(where.y));
 }
 void ZoomSlot(GraphicWindowRecord* w, const WinMouseEvent&, GfxPoint where) {
+    if (DeliverPress(w, where)) return;
     ZoomToolClick(w, float(where.x), float(where.y));
 }
 void DrawSlot(GraphicWindowRecord* w, const WinMouseEvent&, GfxPoint where, uint32_t tool, uint32_t) {
+    if (DeliverPress(w, where)) return;
     ToolClick(w, float(where.x), float(where.y), tool);
 }
 

@@ -47,9 +47,19 @@ void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis);
 void MarqueeTrack(GraphicWindowRecord* w, float x, float y, FloatBounds& out);
 void MarqueeSelect(GraphicWindowRecord* w, float x, float y);
 
+// What the drags show in the window's overlay: the rubber band (page-view pixels), the outline of the selection
+// moved by (dx, dy) pixels, and nothing.
+void MarqueeDraw(GraphicWindowRecord* w, const FloatBounds& band);
+void SelectionOutlineDraw(GraphicWindowRecord* w, float dx, float dy);
+void ToolOverlayClear(GraphicWindowRecord* w);
+
 // A key for the selection of the window's page: a lone selected rail object takes the editing keys, else the
 // arrows nudge the selection. 0 when taken, else the not-handled code.
 int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character);
+
+// Called at the end of every poll with the window; tests look through it at what a gesture shows while it runs.
+using ToolPollObserver = void (*)(GraphicWindowRecord* w);
+extern ToolPollObserver ToolTrackingPollObserver;
 
 // Fills the page view's tool slots (selection, text, rotate, zoom, draw) and leaves the others as they are.
 void ToolTrackingInstall();
