@@ -84,6 +84,9 @@ protected:
         Settle();
     }
     void TearDown() override {
+        ToolTrackingPollObserver = nullptr;
+        while (WinScriptedTrackingLeft() > 0)
+            WinTrackMouse(nullptr, nullptr, 0);
         WinScriptModifiers(-1);
         if (window) GraphicWindowDispose(window);
         for (uint32_t i = 1; i <= PgeCount(); ++i)
