@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,15 @@
 #include "shell/page_view.h"
 #include "shell/preferences.h"
 #include "shell/schematic_window.h"
+#include "library/library_folder.h"
+#include "library/library_sectors.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
+#include "render/rail_editing.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/symbol_builder.h"
+#include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "ui/item_bar.h"
 
@@ -554,6 +562,137 @@ TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
     EXPECT_FLOAT_EQ(end.x, 100);
     EXPECT_FLOAT_EQ(end.y, 40);
     EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
+}
+
+// A library of one sector with one symbol, chosen in the library window as a user would choose it.
+class ToolTrackingLibrary : public ToolTracking {
+protected:
+    TempFolder folder;
+    Override<uint32_t> url{prf.PrfLibraryURL, 0};
+    Override<int32_t> sector{prf.PrfLibSector, 0};
+    Override<int32_t> group{prf.PrfLibGroup, 0};
+    Override<bool> keepOpen{libraryOpen};
+    uint32_t symbolId = 0;
+    void SetUp() override {
+        ToolTracking::SetUp();
+        std::string library = folder / "Tools.vrl";
+        std::filesystem::create_directory(library);
+        LibrarySetURL(library);
+        ASSERT_EQ(LibraryCreateSector(LibraryGetPath(), S("ET")), kStatusOK);
+        LibraryStateInit(libraryState);
+        libraryState.sectors = RecordArrayCreate(1, 0);
+        libraryState.sectorCount = 0;
+        ASSERT_EQ(LibraryAddSector(libraryState, S("ET Elektrotechnik")), kStatusOK);
+        ASSERT_EQ(LibrarySelectSector(libraryState, 0), kStatusOK);
+        ASSERT_EQ(LibrarySelectGroup(libraryState, 0), kStatusOK);
+        symbolId = LibraryNewSymbolId(libraryState);
+        SymbolRecord r{};
+        BuildTestSymbol(r, symbolId, 0xD01u, "Symbol", "K-1");
+        ASSERT_EQ(SymbolSaveRecord(LibrarySymbolPath(libraryState, symbolId), r), kStatusOK);
+        SymbolRecordRelease(r);
+        LibraryAddSymbolId(libraryState, symbolId);
+        ASSERT_EQ(LibraryWriteSymbols(libraryState), kStatusOK);
+        ASSERT_EQ(LibraryOpenAtStart(), kStatusOK);
+    }
+    void TearDown() override {
+        LibraryStateInit(libraryState);
+        PrfURLRelease(prf.PrfLibraryURL);
+        ToolTracking::TearDown();
+    }
+};
+
+TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased) {
+    FloatPoint p = Px(300, 300);
+    libraryOpen = false;
+    Press(kToolSymbol, p, {});
+    EXPECT_EQ(Live(), 0) << "no library, nothing placed";
+    libraryOpen = true;
+    LibrarySelectSymbolId(libraryState, symbolId);
+
+    Press(kToolSymbol, p, {Step(Px(320, 310)), Step(Px(340, 320)), Step(Px(340, 320), WinTrackMouseUp)});
+    ASSERT_GT(Live(), 2);
+    ObjectEntry* head = ObjIndexEntry(g, 1);
+    EXPECT_EQ(ObjStatusKind(head->status), kKindBegSymbol);
+    EXPECT_TRUE(head->status & kStatusSelected);
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, ObjIndexCount(g))->status), kKindSymbolEnd);
+    // The symbol's reference point: placed at the press, moved with the pointer to the release.
+    FloatPoint reference{};
+    for (uint8_t* item = ObjItemFirst(g, ObjIndexEntry(g, 2)->offset); item;
+         item = ObjItemNext(g, ObjIndexEntry(g, 2)->offset, item))
+        if (ItemCode(item) == kItemSymRefPt) reference = ItemPointAt(item, 0);
+    EXPECT_NEAR(reference.x, 340, 1);
+    EXPECT_NEAR(reference.y, 320, 1);
+    EXPECT_EQ(UndoKind(), 1u);
+    UndoPerform(g);
+    EXPECT_EQ(Live(), 0) << "one step removes the symbol";
+    Shot("tools_symbol_placed.png");
+}
+
+// A rail object on the page, selected: a click between its entries sets the row editor's insertion point and the
+// editing keys reach the row editor, each as one undo step.
+TEST_F(ToolTracking, AClickAndTheEditingKeysOnASelectedRailObjectReachTheRowEditor) {
+    UndoInstallHooks();
+    WorkItem work{};
+    work.code = kKindWork;
+    work.size = sizeof work;
+    work.frame = {100, 100, 500, 300};
+    work.scale = 1;
+    ObjNewWork(g, reinterpret_cast<uint8_t*>(&work), {100, 100});
+    RailItem rail{};
+    rail.code = 0xD1;
+    rail.size = sizeof rail;
+    rail.rect = {10, 20, 432, 35};
+    rail.color = 0xFFFFFF;
+    rail.type = 35;
+    rail.module = 18;
+    rail.height = 35;
+    ObjAddItem(g, reinterpret_cast<uint8_t*>(&rail));
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    ObjSelectOnly(g, 1);
+    GraphicUpdateSelection(g);
+    g->editRangeLoc = 5;
+    g->editRangeLen = 2;
+    // On the rail's centre line, past its (empty) entries: the insertion point goes to the first place.
+    FloatPoint onRail = Px(300, 137.5f);
+    Press(kToolSelect, onRail, {});
+    EXPECT_EQ(g->editRangeLen, 0) << "a click sets an insertion point";
+    EXPECT_EQ(g->editRangeLoc, g->editCaret);
+    FloatRect before = ItemRect(Main(1));
+    EXPECT_EQ(ItemRect(Main(1)).x, before.x) << "the click did not drag the object";
+    // A key the row editor takes records its step; the arrows do not move the object.
+    UndoRecordMove(g, 0, 0, 0);
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 13), 0) << "Return: a row break";
+    EXPECT_EQ(UndoKind(), 27u);
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 29), 0);
+    EXPECT_FLOAT_EQ(ItemRect(Main(1)).x, before.x) << "right arrow moves the insertion point, not the object";
+}
+
+// The window goes away in the middle of a drag: the loop ends at its next poll without touching the window.
+TEST_F(ToolTracking, ADragWhoseWindowGoesAwayEndsAtItsNextPoll) {
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    static GraphicWindowRecord* closing = nullptr;
+    static int polls = 0;
+    closing = w;
+    polls = 0;
+    ToolTrackingPollObserver = [](GraphicWindowRecord*) {
+        if (++polls == 2) ToolTrackingWindowGone(closing);
+    };
+    FloatPoint from = Px(125, 125);
+    WinScriptTracking({Step(Px(130, 130)), Step(Px(140, 140)), Step(Px(150, 150)), Step(Px(160, 160)),
+                       Step(Px(160, 160), WinTrackMouseUp)});
+    WinMouseEvent event;
+    GraphicWindowSetTool(w, kToolSelect);
+    PageViewToolClick(w, event, GfxPoint{from.x, from.y}, 1);
+    ToolTrackingPollObserver = nullptr;
+    EXPECT_EQ(polls, 2) << "no poll after the window went";
+    EXPECT_EQ(WinScriptedTrackingLeft(), 2u) << "the steps after the second poll stay unread";
+    while (WinScriptedTrackingLeft() > 0)
+        WinTrackMouse(nullptr, nullptr, 0);
+    // A new gesture tracks again.
+    FloatPoint p = Px(400, 400);
+    Press(kToolRect, p, {Step(Px(420, 430)), Step(Px(420, 430), WinTrackMouseUp)});
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, ObjIndexCount(g))->status), kKindRect);
 }
 
 } // namespace
