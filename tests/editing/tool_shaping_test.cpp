@@ -7,6 +7,7 @@
 #include "core/object_items.h"
 #include "core/pen_state.h"
 #include "core/system_helpers.h"
+#include "editing/symbol_place.h"
 #include "editing/tools.h"
 #include "editing/undo.h"
 #include "editing_testutil.h"
@@ -215,6 +216,42 @@ TEST(ToolRotate, ShiftGivesFifteenDegreeStepsFromTheStartAngle) {
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(RotateAngleOf(k, c.p, c.shift, c.start), c.want) << c.what;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolShaping, TheWireBevelCutsTheNearerEndOfAnAxisParallelLine) {
+    int32_t vertical = Line(100, 100, 100, 300);
+    int32_t horizontal = Line(300, 500, 600, 500);
+    struct Case {
+        const char* what;
+        int32_t line;
+        FloatPoint press;
+        bool shift;
+        FloatPoint cutEnd, bevelEnd;
+        int32_t endIndex;
+    } cases[] = {
+        {"vertical, near its lower end", vertical, {101, 290}, false, {100, 290}, {90, 300}, 1},
+        {"horizontal, near its left end, Shift", horizontal, {305, 501}, true, {310, 500}, {300, 490}, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t before = Count();
+        ASSERT_TRUE(ToolBevel(g, c.press, c.press, c.shift)) << c.what;
+        ASSERT_EQ(Count(), before + 1) << c.what;
+        EXPECT_FLOAT_EQ(Point(c.line, c.endIndex).x, c.cutEnd.x) << c.what;
+        EXPECT_FLOAT_EQ(Point(c.line, c.endIndex).y, c.cutEnd.y) << c.what;
+        EXPECT_FLOAT_EQ(Point(Count(), 0).x, c.cutEnd.x) << c.what;
+        EXPECT_FLOAT_EQ(Point(Count(), 1).x, c.bevelEnd.x) << c.what;
+        EXPECT_FLOAT_EQ(Point(Count(), 1).y, c.bevelEnd.y) << c.what;
+        EXPECT_TRUE(Entry(Count())->status & kStatusSelected) << c.what;
+    }
+    Line(800, 800, 900, 900);
+    int32_t before = Count();
+    EXPECT_FALSE(ToolBevel(g, {850, 850}, {850, 850}, false)) << "a slanted line is not cut";
+    EXPECT_FALSE(ToolBevel(g, {1500, 100}, {1500, 100}, false)) << "nothing under the pointer";
+    EXPECT_EQ(Count(), before);
 }
 
 } // namespace

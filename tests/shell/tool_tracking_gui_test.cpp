@@ -269,10 +269,17 @@ TEST_F(ToolTracking, APressAndReleaseOnOneSpotLeavesNoObjectAndNoUndoStep) {
         EXPECT_EQ(g->selCount, 0) << "tool " << tool;
         EXPECT_EQ(UndoKind(), 3u) << "tool " << tool << ": no new step";
     }
-    // The text tool makes a box only when dragged.
+    // The text tool makes a box only when dragged; a drag makes an empty text box for the in-place editor.
     FloatPoint p = Px(300, 300);
     Press(kToolText, p, {Step(p, WinTrackMouseUp)});
     EXPECT_EQ(Live(), 0);
+    Press(kToolText, p, {Step(Px(310, 305)), Step(Px(400, 330)), Step(Px(400, 330), WinTrackMouseUp)});
+    ASSERT_EQ(Live(), 1);
+    ObjectEntry* text = ObjIndexEntry(g, ObjIndexCount(g));
+    EXPECT_EQ(ObjStatusKind(text->status), kKindText);
+    FloatRect box = ItemRect(ObjFindMainItem(g, text->offset));
+    EXPECT_NEAR(box.w, 100, 1) << "the width follows the drag; the height follows the text's lines";
+    EXPECT_EQ(UndoKind(), 1u);
 }
 
 TEST_F(ToolTracking, ParallelLinesWaitForTheDragAndFollowItsDirection) {
@@ -623,9 +630,9 @@ TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased)
     EXPECT_NEAR(reference.x, 340, 1);
     EXPECT_NEAR(reference.y, 320, 1);
     EXPECT_EQ(UndoKind(), 1u);
+    Shot("tools_symbol_placed.png");
     UndoPerform(g);
     EXPECT_EQ(Live(), 0) << "one step removes the symbol";
-    Shot("tools_symbol_placed.png");
 }
 
 // A rail object on the page, selected: a click between its entries sets the row editor's insertion point and the
