@@ -33,3 +33,19 @@ void ConstrainAxis(FloatPoint anchor, FloatPoint& point) {
     else
         point.y = anchor.y;
 }
+
+void ConstrainSquare(FloatPoint anchor, FloatPoint& point) {
+    Offsets o = OffsetsOf(anchor, point);
+    if (o.dx > o.dy)
+        point.x = anchor.x + o.sx * o.dy;
+    else
+        point.y = anchor.y + o.sy * o.dx;
+}
+
+void ConstrainCommandAxis(FloatPoint anchor, FloatPoint& point, int32_t axis, bool commandDown) {
+    if (!commandDown) return;
+    if (axis == 2)
+        point.y = anchor.y;
+    else if (axis == 1)
+        point.x = anchor.x;
+}

@@ -32,6 +32,7 @@
 #include "shell/page_view.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
+#include "shell/tool_tracking.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
@@ -256,6 +257,9 @@ GraphicWindowRecord* GraphicWindowRecordCreate(uint32_t kindWord, uint32_t optio
 
 void GraphicWindowRecordDispose(GraphicWindowRecord* w) {
     if (!w) return;
+    // An editor still open here (the closing paths end it first) goes before the views it lives in.
+    if (w->graphic && EditIsActive(w->graphic)) EditCancel(w->graphic);
+    ToolTrackingWindowGone(w);
     PageViewRelease(w);
     ThumbDispose(w);
     LayerPanelDispose(w);
@@ -609,6 +613,8 @@ OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unic
         tryTools = true; // the in-place editor's text view takes its own keys
     } else {
         DrawMode = w->option;
+        // A lone selected rail object takes its editing keys; the arrows move a selection.
+        if (w->fieldMode == 0 && SelectionKey(w, modifiers, c) == 0) return 0;
         if (w->fieldMode != 0) {
             if (GraphicWindowFieldKey(w, unicode, c) == 0) return 0;
         } else if (c == 8 || c == 127) {

@@ -1,7 +1,6 @@
 // Start-up, event loop and shut-down of the program: the globals are reset, the event handlers installed, the
 // start-up services run in their fixed order, the menus built; at quit every window is closed front to back and
 // the preferences stored.
-#include "shell/page_index_commands.h"
 #include "shell/startup.h"
 
 #include <cstdio>
@@ -40,14 +39,16 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
-#include "shell/page_editing.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
+#include "shell/page_editing.h"
+#include "shell/page_index_commands.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
+#include "shell/tool_tracking.h"
 #include "texts/text_context.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -204,6 +205,7 @@ void AppInitGlobals() {
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();
     PageEditingInstall();
+    ToolTrackingInstall();
     ExchangeCommandsInstall();
     EditCommandsInstall();
     ListWindowInfoInstall();

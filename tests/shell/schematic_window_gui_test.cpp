@@ -581,6 +581,10 @@ TEST_F(SchematicWindow, BarsOfANarrowWindowEndAtTheirFrames) {
 // The zero-point drag from the rulers' corner shows a blue cross-hair over the page view while it runs and leaves no
 // trace after the release (screenshot of the cross-hair into the build folder).
 TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
+    // The drag reads scripted tracking, which is program-wide: steps and keys another test left must not reach it.
+    while (WinScriptedTrackingLeft() > 0)
+        WinTrackMouse(nullptr, nullptr, 0);
+    WinScriptModifiers(0);
     OpenSample();
     MakeWindow(1000, 700);
     ShowPage(1);
@@ -621,6 +625,7 @@ TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
     EXPECT_TRUE(g->null.x != zero.x || g->null.y != zero.y);
     WinProcessEvents();
     EXPECT_FALSE(blueAt("")) << "the release clears the cross-hair";
+    WinScriptModifiers(-1);
 }
 
 } // namespace

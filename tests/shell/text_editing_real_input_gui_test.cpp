@@ -116,9 +116,8 @@ TEST_F(TextEditingRealInput, ASecondaryClickOnATextShowsItsMenuAndEscapeClosesIt
         << "the page does not look as before the menu";
 }
 
-// Waits for the selection tool's double-click, which opens the editor through DoubleClickEdit: disabled until that
-// tool is part of the program.
-TEST_F(TextEditingRealInput, DISABLED_ADoubleClickOnATextOpensTheEditorAndEnterWritesTheText) {
+// The selection tool's double-click opens the editor through DoubleClickEdit.
+TEST_F(TextEditingRealInput, ADoubleClickOnATextOpensTheEditorAndEnterWritesTheText) {
     Rect around{text_.x - int(120 * scale_), text_.y - int(40 * scale_), int(260 * scale_), int(80 * scale_)};
     Image before = x_.WaitForStill(schematic_, around);
     x_.Click(schematic_, text_);

@@ -1,0 +1,710 @@
+// The page view's tools in a schematic window, driven through scripted tracking: every tool of the tool column draws
+// its object, a press and release on one spot leaves nothing, the selection tool clicks, drags and marquees, the
+// rotate and zoom tools, autoscroll, the keys, and screenshots of what the tools show.
+#include "shell/tool_tracking.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/graphic_zoom.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/system_helpers.h"
+#include "core/window_layer.h"
+#include "core/window_parts.h"
+#include "editing/tools.h"
+#include "editing/transform.h"
+#include "editing/undo.h"
+#include "fileformats/page_loading.h"
+#include "fileformats/project_package.h"
+#include "platform/image.h"
+#include "platform/win.h"
+#include "render/bounds.h"
+#include "render/selection.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/page_view.h"
+#include "shell/preferences.h"
+#include "shell/schematic_window.h"
+#include "library/library_folder.h"
+#include "editing/text_edit_hooks.h"
+#include "library/library_sectors.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
+#include "render/rail_editing.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/symbol_builder.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+#include "ui/item_bar.h"
+
+namespace {
+
+constexpr uint32_t kParts = 10211;
+
+class ToolTracking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestProjectOpen();
+        PrfSetDefaults(prf);
+        prf.PrfGraOption = kParts;
+        prf.PrfSnap = 8;
+        ZoomStepsInit();
+        ToolTrackingInstall();
+        WinScriptModifiers(0);
+        std::string folder = std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf";
+        ASSERT_EQ(ProOpenMain(folder), 0);
+        pro.url = folder;
+        window = GraphicWindowCreate(40, 40, 1000, 700, 0x77446F63, kWindowSchematic, 0x100);
+        ASSERT_NE(window, nullptr);
+        w = GraphicWindowRecordOf(window);
+        WinShow(window);
+        WinRunUntil([&] { return ViewGetBounds(WinGetContentView(window)).w > 0; }, 5);
+        GraphicWindowRelayout(window);
+        ASSERT_EQ(DocLoadPage(1), 0);
+        g = PgeGetView(1);
+        ASSERT_NE(g, nullptr);
+        PgeSetFlags(1, kPageShown);
+        GraphicWindowSetGraphic(window, g);
+        GraphicWindowRefreshPage(window);
+        // An empty sheet: the tests count what they draw.
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        GraphicDeselectAll(g);
+        w->option &= ~(0x10u | 0x8u | 0x40u | 0x80u);
+        // 75 %: the tests' drawing (1000 by 700 units) lies inside the view, so no drag scrolls it.
+        SetZoom(3);
+        FloatPoint far = Px(1000, 700);
+        GfxRect bounds = ViewGetBounds(w->pageView);
+        ASSERT_LT(far.x, bounds.w);
+        ASSERT_LT(far.y, bounds.h);
+        Settle();
+    }
+    void TearDown() override {
+        ToolTrackingPollObserver = nullptr;
+        while (WinScriptedTrackingLeft() > 0)
+            WinTrackMouse(nullptr, nullptr, 0);
+        WinScriptModifiers(-1);
+        if (window) GraphicWindowDispose(window);
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+    }
+    void SetZoom(int16_t index) {
+        PageViewSetZoomIndex(w, index);
+        // The sheet's top-left corner at the view's top-left: page-view pixels map simply onto the sheet.
+        PageViewScrollBy(w, -g->view.x, -g->view.y);
+    }
+    // The page-view pixel of a document point.
+    FloatPoint Px(float x, float y) {
+        FloatPoint p{x, y};
+        PointMapRect(p, g->page, g->view);
+        return p;
+    }
+    static WinTrackStep Step(FloatPoint p, WinTrackResult r = WinTrackMouseDragged, uint32_t mods = 0) {
+        return WinTrackStep{r, GfxPoint{p.x, p.y}, mods};
+    }
+    // A press at `from` with the tool, the pointer moved through `path` (the last point released).
+    void Press(uint32_t tool, FloatPoint from, std::vector<WinTrackStep> steps, uint32_t mods = 0, int clicks = 1) {
+        GraphicWindowSetTool(w, tool);
+        WinScriptModifiers(mods);
+        for (WinTrackStep& step : steps)
+            step.modifiers |= mods;
+        WinScriptTracking(steps);
+        WinMouseEvent event;
+        event.where = {from.x, from.y};
+        event.clickCount = clicks;
+        PageViewToolClick(w, event, GfxPoint{from.x, from.y}, clicks);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u) << "tool " << tool << " left steps unread";
+        WinScriptModifiers(0);
+    }
+    void Drag(uint32_t tool, FloatPoint from, FloatPoint to, uint32_t mods = 0) {
+        FloatPoint mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+        Press(tool, from, {Step(mid, WinTrackMouseDragged, mods), Step(to, WinTrackMouseDragged, mods),
+                           Step(to, WinTrackMouseUp, mods)},
+              mods);
+    }
+    int32_t Live() {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            if (!(ObjIndexEntry(g, i)->status & kStatusDeleted)) ++n;
+        return n;
+    }
+    uint8_t* Main(int32_t i) { return ObjFindMainItem(g, ObjIndexEntry(g, i)->offset); }
+    uint32_t UndoKind() {
+        const UndoAction* a = UndoCurrentAction(g);
+        return a ? a->kind & 127 : 0;
+    }
+    void Shot(const std::string& name) {
+        Settle();
+        GfxContext* shot = WinRenderToBitmap(window);
+        ASSERT_NE(shot, nullptr);
+        GfxImage* image = GfxBitmapContextCreateImage(shot);
+        GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name);
+        GfxImageRelease(image);
+        GfxContextRelease(shot);
+    }
+    void SetVariant(uint32_t tool, int32_t value) { ItemBarSetItemValue(w->toolColumn, int32_t(tool) + 1, value); }
+    Override<PrfRecord> prefs{prf};
+    Win* window = nullptr;
+    GraphicWindowRecord* w = nullptr;
+    GraphicRecord* g = nullptr;
+};
+
+TEST_F(ToolTracking, EveryToolOfTheColumnDrawsItsObjectAndOneUndoStep) {
+    struct Case {
+        const char* what;
+        uint32_t tool;
+        int32_t variant;
+        uint8_t kind;
+        FloatPoint from, to;
+        uint32_t arrows; // status flag expected
+    } cases[] = {
+        {"line", kToolLine, 0, kKindLine, {40, 40}, {200, 50}, 0},
+        {"plain line variant", kToolLineVariant, 0, kKindLine, {40, 80}, {200, 120}, 0},
+        {"arrowed line", kToolLineVariant, 1, kKindLine, {40, 140}, {200, 140}, kFlagArrows},
+        {"dimension line", kToolLineVariant, 2, kKindLine, {40, 190}, {200, 190}, 0},
+        {"curve", kToolCurve, 0, kKindCrve, {240, 40}, {380, 120}, 0},
+        {"arrowed curve", kToolCurve, 1, kKindCrve, {240, 140}, {380, 200}, kFlagArrows},
+        {"rectangle", kToolRect, 0, kKindRect, {420, 40}, {520, 100}, 0},
+        {"rounded rectangle", kToolRRect, 0, kKindRRct, {420, 120}, {520, 180}, 0},
+        {"oval", kToolOval, 0, kKindOval, {560, 40}, {660, 100}, 0},
+        {"quarter arc", kToolArc, 0, kKindArc, {560, 120}, {620, 180}, 0},
+        {"form", kToolForm, 0, kKindForm, {700, 40}, {780, 120}, 0},
+        {"star form", kToolStar, 0, kKindForm, {700, 140}, {780, 220}, 0},
+        {"point", kToolPoint, 0, kKindPnt, {820, 40}, {840, 60}, 0},
+    };
+    for (const Case& c : cases) {
+        SetVariant(c.tool, c.variant);
+        int32_t before = Live();
+        Drag(c.tool, Px(c.from.x, c.from.y), Px(c.to.x, c.to.y));
+        ASSERT_EQ(Live(), before + 1) << c.what;
+        ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
+        EXPECT_EQ(ObjStatusKind(e->status), c.kind) << c.what;
+        EXPECT_TRUE(e->status & kStatusSelected) << c.what;
+        EXPECT_EQ(e->status & kFlagArrows, c.arrows) << c.what;
+        EXPECT_EQ(UndoKind(), 1u) << c.what;
+        if (c.kind != kKindPnt) {
+            EXPECT_GT(e->right - e->left + e->bottom - e->top, 10) << c.what;
+        }
+    }
+    // The point follows the pointer to where it is released.
+    FloatPoint point = ItemPointAt(Main(ObjIndexCount(g)), 0);
+    EXPECT_NEAR(point.x, 840, 1);
+    EXPECT_NEAR(point.y, 60, 1);
+
+    // Arcs with arrows and dimension arcs: the circle while held, then the sweep up to the next press.
+    for (int32_t variant : {1, 2}) {
+        SetVariant(kToolArc, variant);
+        FloatPoint c = Px(900, 100 + 120 * float(variant - 1)), r = Px(940, 100 + 120 * float(variant - 1));
+        FloatPoint sweep = Px(900, 140 + 120 * float(variant - 1));
+        Press(kToolArc, c,
+              {Step(r), Step(r, WinTrackMouseUp), Step(sweep, WinTrackMouseMoved), Step(sweep, WinTrackMouseDown),
+               Step(sweep, WinTrackMouseUp)});
+        uint8_t* arc = Main(ObjIndexCount(g));
+        EXPECT_NEAR(ItemRect(arc).w, 80, 1) << "variant " << variant;
+        EXPECT_NEAR(ItemF32(arc, 24), 90, 1) << "variant " << variant << ": a quarter sweep";
+    }
+
+    // Points lists: click by click, closed on the first point or ended on the last fixed one.
+    struct Clicks {
+        const char* what;
+        uint32_t tool;
+        uint8_t kind;
+        FloatPoint first;
+        std::vector<FloatPoint> clicks; // after the first press; the last one ends the shape
+        int32_t count;                  // points in the finished item
+    } lists[] = {
+        {"polygon closed on its first point", kToolPoly, kKindPoly, {40, 300}, {{100, 320}, {60, 380}, {40, 300}}, 4},
+        {"rounded polygon ended on its last point", kToolRoundPoly, kKindPoly, {160, 300},
+         {{220, 320}, {180, 380}, {180, 380}}, 3},
+        {"open path ended on its last point", kToolPath, kKindPath, {280, 300}, {{340, 330}, {300, 380}, {300, 380}},
+         5},
+        {"filled path closed on its first point", kToolFilledPath, kKindPath, {400, 300},
+         {{460, 330}, {420, 380}, {400, 300}}, 7},
+    };
+    for (const Clicks& l : lists) {
+        FloatPoint first = Px(l.first.x, l.first.y);
+        std::vector<WinTrackStep> steps{Step(first, WinTrackMouseUp)};
+        for (FloatPoint q : l.clicks) {
+            FloatPoint p = Px(q.x, q.y);
+            steps.push_back(Step(p, WinTrackMouseMoved));
+            steps.push_back(Step(p, WinTrackMouseDown));
+            steps.push_back(Step(p, WinTrackMouseUp));
+        }
+        int32_t before = Live();
+        Press(l.tool, first, steps);
+        ASSERT_EQ(Live(), before + 1) << l.what;
+        EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, ObjIndexCount(g))->status), l.kind) << l.what;
+        EXPECT_EQ(ItemPointCount(Main(ObjIndexCount(g))), l.count) << l.what;
+    }
+    GraphicDeselectAll(g);
+    SetZoom(4);
+    Shot("tools_every_object_100.png");
+    SetZoom(5);
+    Shot("tools_every_object_200.png");
+}
+
+TEST_F(ToolTracking, APressAndReleaseOnOneSpotLeavesNoObjectAndNoUndoStep) {
+    for (uint32_t tool : {kToolRect, kToolOval, kToolLineVariant, kToolCurve, kToolArc, kToolForm, kToolLine}) {
+        UndoRecordMove(g, 0, 0, 0); // a step that a creation would replace
+        FloatPoint p = Px(300, 300);
+        Press(tool, p, {Step(p, WinTrackMouseUp)});
+        EXPECT_EQ(Live(), 0) << "tool " << tool;
+        EXPECT_EQ(g->selCount, 0) << "tool " << tool;
+        EXPECT_EQ(UndoKind(), 3u) << "tool " << tool << ": no new step";
+    }
+    // The text tool makes a box only when dragged; a drag makes an empty text box for the in-place editor.
+    FloatPoint p = Px(300, 300);
+    Press(kToolText, p, {Step(p, WinTrackMouseUp)});
+    EXPECT_EQ(Live(), 0);
+    Press(kToolText, p, {Step(Px(310, 305)), Step(Px(400, 330)), Step(Px(400, 330), WinTrackMouseUp)});
+    // The new box is handed to the in-place editor; what is typed there stays in it.
+    ASSERT_TRUE(EditIsActive(g));
+    ASSERT_TRUE(EditInsertText(g, "AB"));
+    ASSERT_EQ(GraphicWindowEndEditing(w), kStatusOK);
+    EXPECT_FALSE(EditIsActive(g));
+    ASSERT_EQ(Live(), 1);
+    ObjectEntry* text = ObjIndexEntry(g, ObjIndexCount(g));
+    EXPECT_EQ(ObjStatusKind(text->status), kKindText);
+    FloatRect box = ItemRect(ObjFindMainItem(g, text->offset));
+    EXPECT_NEAR(box.w, 100, 1) << "the width follows the drag; the height follows the text's lines";
+}
+
+TEST_F(ToolTracking, ParallelLinesWaitForTheDragAndFollowItsDirection) {
+    w->lineCount = 3;
+    w->lineDeltaX = 0;
+    w->lineDeltaY = 20;
+    FloatPoint p = Px(100, 100);
+    Press(kToolLine, p, {Step(Px(101, 101), WinTrackMouseUp)});
+    EXPECT_EQ(Live(), 0) << "released before the 3-pixel threshold";
+    Press(kToolLine, p, {Step(Px(120, 101)), Step(Px(300, 140)), Step(Px(300, 140), WinTrackMouseUp)});
+    ASSERT_EQ(Live(), 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(ItemPointAt(Main(i), 1).x, 300, 1) << i;
+        EXPECT_FLOAT_EQ(ItemPointAt(Main(i), 1).y, ItemPointAt(Main(i), 0).y) << i << ": horizontal";
+    }
+    EXPECT_NE(ItemPointAt(Main(1), 0).y, ItemPointAt(Main(2), 0).y) << "apart by the line offset";
+    EXPECT_EQ(UndoKind(), 1u);
+}
+
+TEST_F(ToolTracking, ASingleLineKeepsToFortyFiveDegreesAtTheRatioOfTwo) {
+    FloatPoint a = Px(200, 200);
+    Drag(kToolLine, a, Px(390, 300)); // 190 by 100: ratio 1.9
+    FloatPoint end = ItemPointAt(Main(ObjIndexCount(g)), 1);
+    EXPECT_NEAR(end.x - 200, end.y - 200, 1) << "diagonal";
+    Drag(kToolLine, Px(200, 500), Px(410, 600)); // 210 by 100: ratio 2.1
+    end = ItemPointAt(Main(ObjIndexCount(g)), 1);
+    EXPECT_NEAR(end.y, 500, 1) << "horizontal";
+}
+
+TEST_F(ToolTracking, ClickShiftClickAndMarqueeSelect) {
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjNewRect(g, 300, 100, 50, 50, 0);
+    ObjNewRect(g, 500, 100, 50, 50, 0);
+    for (int32_t i = 1; i <= 3; ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    auto selected = [&](int32_t i) { return (ObjIndexEntry(g, i)->status & kStatusSelected) != 0; };
+    FloatPoint one = Px(125, 125), two = Px(325, 125);
+    Press(kToolSelect, one, {Step(one, WinTrackMouseUp)});
+    EXPECT_TRUE(selected(1));
+    Press(kToolSelect, two, {Step(two, WinTrackMouseUp)}, WinModShift);
+    EXPECT_TRUE(selected(1) && selected(2)) << "Shift adds";
+    Press(kToolSelect, one, {}, WinModShift); // no drag follows: the release is not waited for
+    EXPECT_FALSE(selected(1)) << "Shift-click on a selected object deselects it";
+    EXPECT_TRUE(selected(2));
+    // A marquee round the first two: without Shift it replaces the selection, with Shift it toggles.
+    FloatPoint from = Px(80, 80), to = Px(380, 180);
+    Press(kToolSelect, from, {Step(to), Step(to, WinTrackMouseUp)});
+    EXPECT_TRUE(selected(1) && selected(2) && !selected(3));
+    FloatPoint from2 = Px(280, 80), to2 = Px(580, 180);
+    Press(kToolSelect, from2, {Step(to2), Step(to2, WinTrackMouseUp)}, WinModShift);
+    EXPECT_TRUE(selected(1) && !selected(2) && selected(3)) << "Shift toggles";
+    FloatPoint empty = Px(900, 900);
+    Press(kToolSelect, empty, {Step(empty, WinTrackMouseUp)});
+    EXPECT_EQ(GraphicSelectionCount(g), 0) << "a click on nothing selects nothing";
+    // The rubber band in the overlay, for the screenshot.
+    MarqueeDraw(w, FloatBounds{Px(80, 80).x, Px(80, 80).y, Px(380, 180).x, Px(380, 180).y});
+    Shot("tools_marquee.png");
+    ToolOverlayClear(w);
+}
+
+TEST_F(ToolTracking, AGroupMemberSelectsItsGroup) {
+    ObjNewSymbolBegin(g, {100, 100, 200, 50}, 0, 0);
+    ObjectEntry* head = ObjIndexEntry(g, 1);
+    head->status = (head->status & ~0xFFu) | kKindBegGroup;
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjNewRect(g, 250, 100, 50, 50, 0);
+    ObjNewSymbolEnd(g);
+    ObjIndexEntry(g, 4)->status = (ObjIndexEntry(g, 4)->status & ~0xFFu) | kKindGroupEnd;
+    for (int32_t i = 1; i <= 4; ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    FloatPoint member = Px(275, 125);
+    Press(kToolSelect, member, {Step(member, WinTrackMouseUp)});
+    EXPECT_TRUE(ObjIndexEntry(g, 1)->status & kStatusSelected) << "the head";
+    EXPECT_EQ(g->selIndex, 1);
+}
+
+TEST_F(ToolTracking, LiveDragUpToFiveHundredAndAnOutlineFromFiveHundredAndOne) {
+    // Counting the moves of a selected symbol tells a live drag (a move a step) from an outline drag (one move).
+    static int moves = 0;
+    SymRefMoveToFn saved = SymRefMoveToHook;
+    SymRefMoveToHook = [](GraphicRecord*, QDPoint, uint32_t) { ++moves; };
+    ObjNewSymbolBegin(g, {60, 60, 20, 20}, 0, 0);
+    SymbItem symb{};
+    symb.head = {kKindSymb, sizeof(SymbItem)};
+    symb.frame = {60, 60, 20, 20};
+    symb.kind = 0x10;
+    symb.symbol = 3;
+    ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {60, 60});
+    ObjNewSymbolEnd(g);
+    for (int32_t i = 0; i < 500; ++i)
+        ObjNewRect(g, 100 + float(i % 40) * 24, 300 + float(i / 40) * 24, 20, 20, 0);
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    struct Case {
+        const char* what;
+        int32_t rects; // selected besides the symbol
+        int expectedMoves;
+    } cases[] = {{"500 objects: live", 499, 3}, {"501 objects: outline", 500, 1}};
+    for (const Case& c : cases) {
+        GraphicDeselectAll(g);
+        ObjIndexEntry(g, 1)->status |= kStatusSelected;
+        for (int32_t i = 0; i < c.rects; ++i)
+            ObjIndexEntry(g, 4 + i)->status |= kStatusSelected;
+        GraphicRecountSelection(g);
+        GraphicUpdateSelection(g);
+        ASSERT_EQ(GraphicSelectionCount(g), c.rects + 1) << c.what;
+        float x0 = ItemRect(Main(4)).x;
+        moves = 0;
+        FloatPoint from = Px(110, 310);
+        Press(kToolSelect, from,
+              {Step(Px(116, 310)), Step(Px(126, 316)), Step(Px(136, 326)), Step(Px(146, 336)),
+               Step(Px(146, 336), WinTrackMouseUp)});
+        EXPECT_EQ(moves, c.expectedMoves) << c.what;
+        EXPECT_NEAR(ItemRect(Main(4)).x - x0, 36, 1) << c.what;
+        EXPECT_EQ(UndoKind(), 3u) << c.what;
+        UndoPerform(g);
+        EXPECT_NEAR(ItemRect(Main(4)).x, x0, 0.01) << c.what << ": undone in one step";
+    }
+    SymRefMoveToHook = saved;
+    // The outline in the overlay as the drag shows it, for the screenshot.
+    SelectionOutlineDraw(w, 60, 40);
+    Shot("tools_outline_drag.png");
+    ToolOverlayClear(w);
+}
+
+TEST_F(ToolTracking, CommandKeepsTheAxisTheDragBeganOn) {
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    FloatPoint from = Px(125, 125);
+    Press(kToolSelect, from, {Step(Px(140, 126)), Step(Px(200, 160)), Step(Px(200, 160), WinTrackMouseUp)},
+          WinModCommand);
+    FloatRect r = ItemRect(Main(1));
+    EXPECT_NEAR(r.x, 175, 1);
+    EXPECT_FLOAT_EQ(r.y, 100) << "the horizontal start keeps y";
+}
+
+TEST_F(ToolTracking, HandleDragsOfOneObjectAndOfASelectionRecordOneStep) {
+    ObjNewRect(g, 100, 100, 100, 100, 0);
+    ObjNewRect(g, 300, 100, 100, 100, 0);
+    for (int32_t i = 1; i <= 2; ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    ObjSelectOnly(g, 1);
+    GraphicUpdateSelection(g);
+    FloatPoint corner = Px(200, 200);
+    Press(kToolSelect, corner, {Step(Px(220, 230)), Step(Px(250, 260)), Step(Px(250, 260), WinTrackMouseUp)});
+    EXPECT_NEAR(ItemRect(Main(1)).w, 150, 1);
+    EXPECT_NEAR(ItemRect(Main(1)).h, 160, 1);
+    UndoPerform(g);
+    EXPECT_NEAR(ItemRect(Main(1)).w, 100, 0.01) << "one step undoes the drag";
+    // Both selected: the same corner of each moves by the pointer's offset.
+    GraphicSelectAll(g);
+    GraphicUpdateSelection(g);
+    FloatPoint corner2 = Px(400, 200);
+    Press(kToolSelect, corner2, {Step(Px(420, 220)), Step(Px(420, 220), WinTrackMouseUp)});
+    EXPECT_NEAR(ItemRect(Main(1)).w, 120, 1);
+    EXPECT_NEAR(ItemRect(Main(2)).w, 120, 1);
+    EXPECT_EQ(UndoKind(), 4u);
+}
+
+// What the loops show while they run: the observer looks at the window after a given poll.
+struct PollWatch {
+    static inline int polls = 0;
+    static inline int at = 0;
+    static inline bool rotateMarker = false;
+    static inline FloatPoint snapMark{};
+    static inline std::string shot;
+    static inline Win* window = nullptr;
+    static void Observe(GraphicWindowRecord* w) {
+        if (++polls != at) return;
+        rotateMarker = w->graphic->rotationMark != nullptr;
+        snapMark = w->graphic->markPoint;
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+        if (shot.empty()) return;
+        GfxContext* bitmap = WinRenderToBitmap(window);
+        if (!bitmap) return;
+        GfxImage* image = GfxBitmapContextCreateImage(bitmap);
+        GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + shot);
+        GfxImageRelease(image);
+        GfxContextRelease(bitmap);
+    }
+    PollWatch(Win* win, int poll, std::string name) {
+        polls = 0;
+        at = poll;
+        rotateMarker = false;
+        snapMark = {};
+        shot = std::move(name);
+        window = win;
+        ToolTrackingPollObserver = Observe;
+    }
+    ~PollWatch() { ToolTrackingPollObserver = nullptr; }
+};
+
+TEST_F(ToolTracking, TheRotateToolTurnsInFifteenDegreeStepsFromTheStartAngleWithShift) {
+    ObjNewRect(g, 200, 200, 200, 100, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    ObjSelectOnly(g, 1);
+    GraphicUpdateSelection(g);
+    // Centre (300, 250); the press lies at 10 degrees, the pointer goes to 62 degrees: 52 on, 45 in steps.
+    auto at = [&](double degrees) {
+        double a = degrees * M_PI / 180;
+        return Px(float(300 + 150 * std::cos(a)), float(250 + 150 * std::sin(a)));
+    };
+    {
+        PollWatch watch(window, 3, "tools_rotate_marker.png");
+        Press(kToolRotate, at(10),
+              {Step(at(30), WinTrackMouseDragged, WinModShift), Step(at(62), WinTrackMouseDragged, WinModShift),
+               Step(at(62), WinTrackMouseDragged, WinModShift), Step(at(62), WinTrackMouseUp, WinModShift)},
+              WinModShift);
+        EXPECT_TRUE(PollWatch::rotateMarker) << "the marker shows while the tool turns";
+    }
+    EXPECT_EQ(g->rotationMark, nullptr) << "and goes at the release";
+    EXPECT_EQ(UndoKind(), 9u);
+    float rotation = 0;
+    for (uint8_t* item = ObjItemFirst(g, ObjIndexEntry(g, 1)->offset); item;
+         item = ObjItemNext(g, ObjIndexEntry(g, 1)->offset, item))
+        if (ItemCode(item) == kItemRotate) rotation = ItemF32(item, 4);
+    EXPECT_NEAR(std::fabs(rotation), 45, 0.5);
+    UndoPerform(g);
+    EXPECT_NEAR(ItemRect(Main(1)).w, 200, 0.01);
+}
+
+TEST_F(ToolTracking, TheZoomToolStepsAtAClickAndFitsARectangleWiderAndTallerThanEightPixels) {
+    SetZoom(5);
+    FloatPoint p = Px(300, 300);
+    Press(kToolZoom, p, {Step(p, WinTrackMouseUp)});
+    EXPECT_EQ(w->zoomIndex, 6) << "a click zooms in one step";
+    p = Px(300, 300);
+    Press(kToolZoom, p, {Step(p, WinTrackMouseUp)}, WinModShift);
+    EXPECT_EQ(w->zoomIndex, 5) << "Shift-click zooms out";
+    p = Px(300, 300);
+    Press(kToolZoom, p, {Step({p.x + 8, p.y + 100}), Step({p.x + 8, p.y + 100}, WinTrackMouseUp)});
+    EXPECT_EQ(w->zoomIndex, 6) << "8 by 100 pixels: one step in";
+    p = Px(300, 300);
+    Press(kToolZoom, p, {Step({p.x + 100, p.y + 60}), Step({p.x + 100, p.y + 60}, WinTrackMouseUp)});
+    EXPECT_EQ(w->zoomIndex, -1) << "a rectangle fits the view";
+    EXPECT_GT(w->zoomPercent, ZoomSteps[6]);
+    SetZoom(11);
+    uint32_t beeps = WinBeepCount();
+    p = Px(300, 300);
+    Press(kToolZoom, p, {Step(p, WinTrackMouseUp)});
+    EXPECT_EQ(w->zoomIndex, 11);
+    EXPECT_EQ(WinBeepCount(), beeps + 1) << "beep at the largest step";
+}
+
+TEST_F(ToolTracking, AutoscrollStepsAtMostSixteenPixelsAPollAlsoWhileThePointerRests) {
+    SetZoom(9);
+    // Scrolled well into the sheet so that there is room to scroll back left.
+    PageViewScrollBy(w, -400, -300);
+    float left = g->view.x;
+    ASSERT_LT(left, -100);
+    FloatPoint press{200, 200}, outside{-40, 200};
+    Press(kToolSelect, press,
+          {Step(outside), Step(outside), Step(outside), Step(outside, WinTrackMouseUp)});
+    EXPECT_FLOAT_EQ(g->view.x - left, 4 * kAutoScrollStep) << "four polls, one pointer position";
+}
+
+TEST_F(ToolTracking, ArrowKeysNudgeTheSelectionAndUndoInOneStep) {
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    ObjSelectOnly(g, 1);
+    GraphicUpdateSelection(g);
+    SetZoom(9); // a pixel is less than a unit
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 29), 0);
+    EXPECT_FLOAT_EQ(ItemRect(Main(1)).x, 101);
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 31), 0);
+    EXPECT_FLOAT_EQ(ItemRect(Main(1)).y, 101);
+    UndoPerform(g);
+    EXPECT_FLOAT_EQ(ItemRect(Main(1)).y, 100);
+}
+
+TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
+    ObjNewLine(g, 40, 40, 100, 40, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    w->option |= 0x8;
+    SetZoom(6); // 300 %: the marker stands out round the handle
+    FloatPoint from = Px(100, 120);
+    {
+        // The line being drawn rests 2 units (6 pixels) from the other line's end: the marker shows there.
+        PollWatch watch(window, 3, "tools_snap_marker.png");
+        Press(kToolLineVariant, from,
+              {Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41), WinTrackMouseUp)});
+        EXPECT_FLOAT_EQ(PollWatch::snapMark.x, 100);
+        EXPECT_FLOAT_EQ(PollWatch::snapMark.y, 40);
+    }
+    FloatPoint end = ItemPointAt(Main(2), 1);
+    EXPECT_FLOAT_EQ(end.x, 100);
+    EXPECT_FLOAT_EQ(end.y, 40);
+    EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
+}
+
+// A library of one sector with one symbol, chosen in the library window as a user would choose it.
+class ToolTrackingLibrary : public ToolTracking {
+protected:
+    TempFolder folder;
+    Override<uint32_t> url{prf.PrfLibraryURL, 0};
+    Override<int32_t> sector{prf.PrfLibSector, 0};
+    Override<int32_t> group{prf.PrfLibGroup, 0};
+    Override<bool> keepOpen{libraryOpen};
+    uint32_t symbolId = 0;
+    void SetUp() override {
+        ToolTracking::SetUp();
+        std::string library = folder / "Tools.vrl";
+        std::filesystem::create_directory(library);
+        LibrarySetURL(library);
+        ASSERT_EQ(LibraryCreateSector(LibraryGetPath(), S("ET")), kStatusOK);
+        LibraryStateInit(libraryState);
+        libraryState.sectors = RecordArrayCreate(1, 0);
+        libraryState.sectorCount = 0;
+        ASSERT_EQ(LibraryAddSector(libraryState, S("ET Elektrotechnik")), kStatusOK);
+        ASSERT_EQ(LibrarySelectSector(libraryState, 0), kStatusOK);
+        ASSERT_EQ(LibrarySelectGroup(libraryState, 0), kStatusOK);
+        symbolId = LibraryNewSymbolId(libraryState);
+        SymbolRecord r{};
+        BuildTestSymbol(r, symbolId, 0xD01u, "Symbol", "K-1");
+        ASSERT_EQ(SymbolSaveRecord(LibrarySymbolPath(libraryState, symbolId), r), kStatusOK);
+        SymbolRecordRelease(r);
+        LibraryAddSymbolId(libraryState, symbolId);
+        ASSERT_EQ(LibraryWriteSymbols(libraryState), kStatusOK);
+        ASSERT_EQ(LibraryOpenAtStart(), kStatusOK);
+    }
+    void TearDown() override {
+        LibraryStateInit(libraryState);
+        PrfURLRelease(prf.PrfLibraryURL);
+        ToolTracking::TearDown();
+    }
+};
+
+TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased) {
+    FloatPoint p = Px(300, 300);
+    libraryOpen = false;
+    Press(kToolSymbol, p, {});
+    EXPECT_EQ(Live(), 0) << "no library, nothing placed";
+    libraryOpen = true;
+    LibrarySelectSymbolId(libraryState, symbolId);
+
+    Press(kToolSymbol, p, {Step(Px(320, 310)), Step(Px(340, 320)), Step(Px(340, 320), WinTrackMouseUp)});
+    ASSERT_GT(Live(), 2);
+    ObjectEntry* head = ObjIndexEntry(g, 1);
+    EXPECT_EQ(ObjStatusKind(head->status), kKindBegSymbol);
+    EXPECT_TRUE(head->status & kStatusSelected);
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, ObjIndexCount(g))->status), kKindSymbolEnd);
+    // The symbol's reference point: placed at the press, moved with the pointer to the release.
+    FloatPoint reference{};
+    for (uint8_t* item = ObjItemFirst(g, ObjIndexEntry(g, 2)->offset); item;
+         item = ObjItemNext(g, ObjIndexEntry(g, 2)->offset, item))
+        if (ItemCode(item) == kItemSymRefPt) reference = ItemPointAt(item, 0);
+    EXPECT_NEAR(reference.x, 340, 1);
+    EXPECT_NEAR(reference.y, 320, 1);
+    EXPECT_EQ(UndoKind(), 1u);
+    Shot("tools_symbol_placed.png");
+    UndoPerform(g);
+    EXPECT_EQ(Live(), 0) << "one step removes the symbol";
+}
+
+// A rail object on the page, selected: a click between its entries sets the row editor's insertion point and the
+// editing keys reach the row editor, each as one undo step.
+TEST_F(ToolTracking, AClickAndTheEditingKeysOnASelectedRailObjectReachTheRowEditor) {
+    UndoInstallHooks();
+    WorkItem work{};
+    work.code = kKindWork;
+    work.size = sizeof work;
+    work.frame = {100, 100, 500, 300};
+    work.scale = 1;
+    ObjNewWork(g, reinterpret_cast<uint8_t*>(&work), {100, 100});
+    RailItem rail{};
+    rail.code = 0xD1;
+    rail.size = sizeof rail;
+    rail.rect = {10, 20, 432, 35};
+    rail.color = 0xFFFFFF;
+    rail.type = 35;
+    rail.module = 18;
+    rail.height = 35;
+    ObjAddItem(g, reinterpret_cast<uint8_t*>(&rail));
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    ObjSelectOnly(g, 1);
+    GraphicUpdateSelection(g);
+    g->editRangeLoc = 5;
+    g->editRangeLen = 2;
+    // On the rail's centre line, past its (empty) entries: the insertion point goes to the first place.
+    FloatPoint onRail = Px(300, 137.5f);
+    Press(kToolSelect, onRail, {});
+    EXPECT_EQ(g->editRangeLen, 0) << "a click sets an insertion point";
+    EXPECT_EQ(g->editRangeLoc, g->editCaret);
+    FloatRect before = ItemRect(Main(1));
+    EXPECT_EQ(ItemRect(Main(1)).x, before.x) << "the click did not drag the object";
+    // A key the row editor takes records its step; the arrows do not move the object.
+    UndoRecordMove(g, 0, 0, 0);
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 13), 0) << "Return: a row break";
+    EXPECT_EQ(UndoKind(), 27u);
+    EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 29), 0);
+    EXPECT_FLOAT_EQ(ItemRect(Main(1)).x, before.x) << "right arrow moves the insertion point, not the object";
+}
+
+// The window goes away in the middle of a drag: the loop ends at its next poll without touching the window.
+TEST_F(ToolTracking, ADragWhoseWindowGoesAwayEndsAtItsNextPoll) {
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    static GraphicWindowRecord* closing = nullptr;
+    static int polls = 0;
+    closing = w;
+    polls = 0;
+    ToolTrackingPollObserver = [](GraphicWindowRecord*) {
+        if (++polls == 2) ToolTrackingWindowGone(closing);
+    };
+    FloatPoint from = Px(125, 125);
+    WinScriptTracking({Step(Px(130, 130)), Step(Px(140, 140)), Step(Px(150, 150)), Step(Px(160, 160)),
+                       Step(Px(160, 160), WinTrackMouseUp)});
+    WinMouseEvent event;
+    GraphicWindowSetTool(w, kToolSelect);
+    PageViewToolClick(w, event, GfxPoint{from.x, from.y}, 1);
+    ToolTrackingPollObserver = nullptr;
+    EXPECT_EQ(polls, 2) << "no poll after the window went";
+    EXPECT_EQ(WinScriptedTrackingLeft(), 2u) << "the steps after the second poll stay unread";
+    while (WinScriptedTrackingLeft() > 0)
+        WinTrackMouse(nullptr, nullptr, 0);
+    // A new gesture tracks again.
+    FloatPoint p = Px(400, 400);
+    Press(kToolRect, p, {Step(Px(420, 430)), Step(Px(420, 430), WinTrackMouseUp)});
+    EXPECT_EQ(ObjStatusKind(ObjIndexEntry(g, ObjIndexCount(g))->status), kKindRect);
+}
+
+} // namespace
