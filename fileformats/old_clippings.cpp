@@ -200,7 +200,7 @@ OSStatusCode ClipWriteConverted(int32_t fd, const OldClipImport& clip) {
     }
     if (clip.scrap && DataLength(clip.scrap) >= 8 + kScrapHead) {
         if (KeyWriterOpenBuffer(w)) {
-            KeyWriterResetAttributes(w);
+            DocConvertResetObjects(w);
             WriteOldObjects(w, clip.scrap);
             KeyWriterFlush(w);
         } else {

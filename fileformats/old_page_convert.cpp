@@ -28,6 +28,8 @@ constexpr uint16_t kEndCode = 15;
 constexpr size_t kExtHead = 16;
 
 OldConvertFault gFault = nullptr;
+// The symbol reference of the symbol written last: the fields of a symbol follow it as objects of their own.
+int32_t gLastSymbolRef = 0;
 
 std::string_view SV(const ShortString& s) {
     return ShortStringView(s);
@@ -188,7 +190,6 @@ size_t MinimumSize(uint16_t kind) {
 struct ObjectWriting {
     KeyWriter& w;
     int32_t origin[2] = {0, 0};
-    int32_t symbolRef = 0; // symbol reference of the symbol written last
     uint16_t listKind = 0;
 };
 
@@ -310,7 +311,7 @@ void WriteField(ObjectWriting& o, const uint8_t* item, size_t n, uint16_t kind) 
     switch (kind) {
     case 197:
         DataWriteInt(w.buffer, "kind", item[20]);
-        DataWriteInt(w.buffer, "sym", o.symbolRef);
+        DataWriteInt(w.buffer, "sym", gLastSymbolRef);
         break;
     case 198:
         DataWriteFieldItemKind(w.buffer, 0xC6, ConvertContactKind(word));
@@ -318,14 +319,14 @@ void WriteField(ObjectWriting& o, const uint8_t* item, size_t n, uint16_t kind) 
         break;
     case 200:
         DataWriteFieldItemKind(w.buffer, 0xC7, word & 15);
-        DataWriteInt(w.buffer, "sym", o.symbolRef);
+        DataWriteInt(w.buffer, "sym", gLastSymbolRef);
         break;
     case 201:
         DataWriteFieldItemKind(w.buffer, 0xC8, word);
-        DataWriteInt(w.buffer, "sym", o.symbolRef);
+        DataWriteInt(w.buffer, "sym", gLastSymbolRef);
         break;
     default:
-        DataWriteInt(w.buffer, "sym", o.symbolRef);
+        DataWriteInt(w.buffer, "sym", gLastSymbolRef);
         break;
     }
     WriteRect(w, "rect", item);
@@ -424,7 +425,7 @@ bool WriteMainItem(ObjectWriting& o, const uint8_t* items, size_t size, const ui
         if (symKind == 0x180 && reference >= 1 && reference <= SymRefCount()) symKind = SymRefGetKind(reference);
         DocConvertKind(w.buffer, "kind", symKind);
         WriteRectAt(w, item, o.origin);
-        o.symbolRef = LoadU16(item + 22);
+        gLastSymbolRef = LoadU16(item + 22);
         DataWriteInt(w.buffer, "sym", LoadU16(item + 22));
         DataWriteInt(w.buffer, "ref", LoadU16(item + 24));
         DataWriteInt(w.buffer, "ext", LoadU16(item + 26));
@@ -456,6 +457,11 @@ OSStatusCode OldConvertFaultAfterMove(const std::string& path) {
 
 bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCode) {
     return DataWriteObjKind(buffer, status, firstCode) != 0;
+}
+
+void DocConvertResetObjects(KeyWriter& w) {
+    KeyWriterResetAttributes(w);
+    gLastSymbolRef = 0;
 }
 
 void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t) {
@@ -617,7 +623,7 @@ void WriteExtensions(KeyWriter& w, OldPageImport& p) {
 }
 
 void WriteObjects(KeyWriter& w, OldPageImport& p) {
-    KeyWriterResetAttributes(w);
+    DocConvertResetObjects(w);
     w.scale = float(kOldPointFactor / 65536.0);
     w.dx = p.dx;
     w.dy = p.dy;

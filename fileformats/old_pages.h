@@ -70,6 +70,8 @@ void DocImportGeometry(OldPageImport& page, const int16_t draw[4], const int16_t
 // The grid size a grid code stands for, in points.
 float OldGridSize(int32_t code);
 
+// Resets the attributes and the symbol the fields that follow belong to, at the start of an objects section.
+void DocConvertResetObjects(KeyWriter& w);
 // Writes the items of one old object (host order, ended by the end code or `size`).
 void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t status);
 // One old image extension record as an image entry ("image", "rect", "data", "End").
