@@ -4,6 +4,7 @@
 #include "fileformats/old_pages.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -19,7 +20,9 @@
 #include "fileformats/key_names.h"
 #include "fileformats/old_streams.h"
 #include "fileformats/page_sections.h"
+#include "fileformats/page_file.h"
 #include "platform/file_io.h"
+#include "platform/files.h"
 #include "render/drawing_stream.h"
 
 namespace {
@@ -703,5 +706,31 @@ OSStatusCode DocConvertWriteFile(const std::string& path, OldPageImport& p) {
     if (status != kStatusOK && status != 17) FileIOAbandon(fd);
     if (FileIOClose(fd) != 0 && (status == kStatusOK || status == 17)) status = kStatusSectionNotWritten;
     if (status == kStatusOK || status == 17) URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrd"));
+    return status;
+}
+
+OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t number) {
+    OldPageImport page{};
+    OSStatusCode status = DocImportFile(path, page);
+    if (status != kStatusOK) return status;
+    page.pageNumber = uint16_t(number);
+    // Article type texts and symbol positions travel with the page.
+    page.option = 0x60000;
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    std::string folder;
+    if (ec || FilesMakeTemporaryFolder((tmp / "orvanta-page-").string(), folder) != 0) {
+        OldPageRelease(page);
+        return kStatusCannotCreate;
+    }
+    std::string converted = folder + "/page.vrd";
+    status = DocConvertWriteFile(converted, page);
+    OldPageRelease(page);
+    if (status == kStatusOK || status == kStatusOldPictures) {
+        OSStatusCode read = DocReadFile(converted, g);
+        if (read != kStatusOK) status = read;
+    }
+    FilesRemove(converted);
+    FilesRemove(folder);
     return status;
 }

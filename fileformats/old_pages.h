@@ -13,6 +13,8 @@
 #include "core/status.h"
 #include "fileformats/key_lines.h"
 
+struct GraphicRecord;
+
 // One old page. Zero it before an import (OldPageImport{}); OldPageRelease frees the tables.
 // The tables hold their records in host byte order behind an 8-byte head {u32 count, u32 element size}; the object
 // stream holds its blocks with the same head, and index offsets count from the first block.
@@ -94,3 +96,12 @@ bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCod
 using OldConvertFault = OSStatusCode (*)(const std::string& path);
 void OldConvertSetFault(OldConvertFault fault);
 OSStatusCode OldConvertFaultAfterMove(const std::string& path);
+
+// Status of a page whose pictures in the outdated format were left out; the rest of it was written and read.
+constexpr OSStatusCode kStatusOldPictures = 17;
+
+// Reads an old page file into an empty drawing record as page `number`: the page is converted into a private
+// temporary folder of its own (never a fixed name in a shared place), read from there, and the folder removed.
+// 0; 17 when pictures in the outdated format were left out (the rest was read); the import's or the writer's
+// failure, or the page reader's status.
+[[nodiscard]] OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t number);
