@@ -27,6 +27,8 @@ void FuzzFeedPdfContent(const uint8_t* data, size_t size);  // PDF page content:
 void FuzzFeedSvg(const uint8_t* data, size_t size);         // an SVG file imported into a new page
 void FuzzFeedSymbol(const uint8_t* data, size_t size);      // a symbol file, current or older: read, written back
 void FuzzFeedArticles(const uint8_t* data, size_t size);    // an article database file: read, listed, written back
+void FuzzFeedOldPage(const uint8_t* data, size_t size);     // an older binary page: read, converted, read as a page
+void FuzzFeedOldClip(const uint8_t* data, size_t size);     // an older binary clipping: read and converted
 
 std::span<const FuzzTarget> FuzzTargets();
 
