@@ -32,6 +32,7 @@
 using ProbeOpen = OSStatusCode (*)(const std::string& file);
 int ProbeDxfOut(const std::vector<std::string>& args, ProbeOpen open);
 int ProbeSvgOut(const std::vector<std::string>& args, ProbeOpen open);
+int ProbeConvert(const std::vector<std::string>& args);
 
 namespace {
 
@@ -40,7 +41,8 @@ using Args = std::vector<std::string>;
 int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
-               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n",
+               "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n"
+               "       | convert OLDFILE OUTDIR\n",
                stderr);
     return 2;
 }
@@ -158,7 +160,8 @@ int main(int argc, char** argv) {
         {"dxf-in", ProbeCommandDxfIn},
         {"svg-out", [](const Args& a) { return ProbeSvgOut(a, Open); }},
         {"pdf-in", CommandPdfIn},
-        {"svg-in", ProbeCommandSvgIn}};
+        {"svg-in", ProbeCommandSvgIn},
+        {"convert", ProbeConvert}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);
