@@ -3,6 +3,7 @@
 // of coordinates, widths, sizes, fills, kinds and field codes mapped to today's.
 #include "fileformats/old_pages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -188,6 +189,14 @@ size_t MinimumSize(uint16_t kind) {
     default:
         return 24; // texts, fields, forms: frame and two words
     }
+}
+
+// Old font numbers 0 and 1 (the system and the application font) and the face today's pages use for them.
+constexpr uint16_t kOldDefaultFont = 1;
+constexpr uint16_t kDefaultFont = 21;
+
+bool IsTextItem(uint16_t kind) {
+    return kind == 174 || kind == 184 || kind == 185 || (kind >= 192 && kind <= 206);
 }
 
 struct ObjectWriting {
@@ -484,10 +493,20 @@ void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t) 
             continue;
         }
         if (!(code & 0x80)) {
-            DocConvertAttribute(w, item, n, false);
+            if ((code == 64 || code == 65) && n >= 8 && LoadU16(item + 4) <= kOldDefaultFont) {
+                // The old system and application fonts stand for the default face.
+                uint8_t patched[20] = {};
+                std::memcpy(patched, item, std::min<size_t>(n, sizeof patched));
+                StoreU16(patched + 4, kDefaultFont);
+                DocConvertAttribute(w, patched, std::min<size_t>(n, sizeof patched), false);
+            } else {
+                DocConvertAttribute(w, item, n, false);
+            }
             continue;
         }
         if (n < MinimumSize(code & 0xFF)) continue;
+        // A text whose object names no font is written in the default face: font 0 draws nothing.
+        if (IsTextItem(code & 0xFF) && w.cache.font == 0) DocWriteTextFont(w, kDefaultFont, w.cache.face);
         if (!WriteMainItem(o, items, size, item, n, code)) break;
     }
 }

@@ -173,7 +173,9 @@ TEST_F(OldPages, EveryObjectLandsInPlaceAndReadsBack) {
     // Values coded the old way, as today's.
     for (const char* line : {"\nlsize 2\n", "\ntsize 12\n", "\nfkind HLh_8\n", "\ngrid 5pt\n", "\nunit mm\n",
                              "\nname All Layers\n", "\nname Wires\n", "\nstate dxf show plot\n", "\ncolor 7\n",
-                             "\nsymbol ", "\nkind Pge_num\n", "\ncolumns 1\n", "\nrow 5\n", "\nrow 6\n"})
+                             "\nsymbol ", "\nkind Pge_num\n", "\ncolumns 1\n", "\nrow 5\n", "\nrow 6\n",
+                             // The old system font (0) stands for the default face, which draws.
+                             "\ntfont Helvetica\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_EQ(text.find("Old name"), std::string::npos);
     EXPECT_NE(text.find("Motor \xC3\x84"), std::string::npos); // Mac OS Roman 0x80 as UTF-8
