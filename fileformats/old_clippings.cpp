@@ -240,23 +240,8 @@ OSStatusCode ClipConvertFile(const std::string& path) {
         FileIOClose(fd);
         return status < 0 ? status : kStatusSilent;
     }
-    int moved = FileRenameToBackup(path);
-    if (moved != 0) {
-        FileIOAbandon(fd);
-        FileIOClose(fd);
-        return OSStatusCode(moved);
-    }
-    OSStatusCode fault = OldConvertFaultAfterMove(path);
-    if (fault != kStatusOK) FileIOAbandon(fd);
-    if (FileIOClose(fd) != 0 || fault != kStatusOK) {
-        // The old file goes back under its own name.
-        ShortString from, to;
-        if (URLGetPath(path, to, false) != 0) {
-            from = to;
-            if (PathMakeBackupName(from)) static_cast<void>(FileRenamePath(from, to));
-        }
-        return kStatusSilent;
-    }
+    status = OldConvertReplace(path, fd);
+    if (status != kStatusOK) return status;
     URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrc"));
     return kStatusOK;
 }

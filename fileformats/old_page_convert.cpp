@@ -467,6 +467,27 @@ OSStatusCode OldConvertFaultAfterMove(const std::string& path) {
     return gFault ? gFault(path) : kStatusOK;
 }
 
+OSStatusCode OldConvertReplace(const std::string& path, int32_t fd) {
+    int moved = FileRenameToBackup(path);
+    if (moved != 0) {
+        FileIOAbandon(fd);
+        FileIOClose(fd);
+        return OSStatusCode(moved);
+    }
+    OSStatusCode fault = OldConvertFaultAfterMove(path);
+    if (fault != kStatusOK) FileIOAbandon(fd);
+    if (FileIOClose(fd) != 0 || fault != kStatusOK) {
+        // The old file goes back under its own name.
+        ShortString from, to;
+        if (URLGetPath(path, to, false) != 0) {
+            from = to;
+            if (PathMakeBackupName(from)) static_cast<void>(FileRenamePath(from, to));
+        }
+        return kStatusSilent;
+    }
+    return kStatusOK;
+}
+
 bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCode) {
     return DataWriteObjKind(buffer, status, firstCode) != 0;
 }

@@ -97,6 +97,12 @@ using OldConvertFault = OSStatusCode (*)(const std::string& path);
 void OldConvertSetFault(OldConvertFault fault);
 OSStatusCode OldConvertFaultAfterMove(const std::string& path);
 
+// Puts a converted file in place of the old one at `path`: `fd` is the whole new file, written under a temporary
+// name by FileIOCreateAtomic. The old file moves to its backup name ("*" in front of its name), then the new one
+// takes its name. 0; the status of a failed move aside (nothing changed); -1 when the new file could not be put in
+// place (the old file is back under its own name).
+[[nodiscard]] OSStatusCode OldConvertReplace(const std::string& path, int32_t fd);
+
 // Status of a page whose pictures in the outdated format were left out; the rest of it was written and read.
 constexpr OSStatusCode kStatusOldPictures = 17;
 
