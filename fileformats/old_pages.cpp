@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/dates.h"
 #include "core/debug.h"
 #include "core/file_services.h"
 #include "core/object_store.h"
@@ -393,6 +394,9 @@ void ImportPageSettings(OldPageImport& page, const uint8_t* payload, size_t n) {
         }
         at += size;
     }
+    // A date the old file or the project leaves open is today's.
+    if (page.create == 0) page.create = DateGetToday();
+    if (page.modify == 0) page.modify = DateGetToday();
     page.grid = DocImportGrid(grid);
     page.unit = DocImportUnit(unit);
     page.drawingScale = DocImportScale(scale);

@@ -17,6 +17,7 @@
 #include "project_window_testutil.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
+#include "shell/project_lifecycle.h"
 #include "support/dialog_driver.h"
 #include "support/old_file_writer.h"
 
@@ -131,4 +132,31 @@ TEST_F(OldFilesWindow, AnOldClippingIsConvertedAndReadByTheClippingReader) {
     EXPECT_NE(alerts_[0].find("Broken.vrc"), std::string::npos) << alerts_[0];
     EXPECT_EQ(versionRead, 0u);
     EXPECT_FALSE(fs::exists(tmp_ / "*Broken.vrc"));
+}
+
+TEST_F(OldFilesWindow, AnOldProjectOpensAsAPackageBesideIt) {
+    std::string project = tmp_ / "Motor.vrm";
+    std::ofstream(project, std::ios::binary) << OldSampleProject();
+    std::ofstream(tmp_ / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(tmp_ / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    CountAlerts();
+    // Opening one of its page files converts the whole project.
+    FileOpenByKind(tmp_ / "Motor_003.vrp");
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(fs::is_directory(tmp_ / "Motor.vrf"));
+    EXPECT_TRUE(fs::is_regular_file(tmp_ / "*Motor/Motor.vrm"));
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ObjIndexCount(g), 4);
+    Screenshot("old_project_converted");
+
+    // A second time the package exists: the user is told its name and nothing changes.
+    std::ofstream(tmp_ / "Motor.vrm", std::ios::binary) << OldSampleProject();
+    alerts_.clear();
+    FileOpenByKind(tmp_ / "Motor.vrm");
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Motor.vrf"), std::string::npos) << alerts_[0];
+    EXPECT_TRUE(fs::is_regular_file(tmp_ / "Motor.vrm"));
 }

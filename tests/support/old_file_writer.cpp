@@ -209,3 +209,88 @@ std::string OldClipFile(const std::vector<OldClipBlock>& blocks, const int16_t b
     file += ToString(BigBytes{}.U32(8).Tag("fEnd").b);
     return file;
 }
+
+std::string OldProjectFile(const std::vector<std::pair<std::string, std::string>>& chunks) {
+    std::string file = OldFileHeader("ePro", "v001");
+    BigBytes dir;
+    for (int k = 0; k < 10; ++k)
+        dir.U8(0);
+    dir.U16(16).U16(0).I16(int16_t(chunks.size()));
+    std::string body;
+    for (const auto& [tag, payload] : chunks) {
+        std::string bytes = payload;
+        if (tag == "Proj") bytes.resize(256, '\0');
+        dir.U32(uint32_t(bytes.size())).Tag(tag.c_str()).U32(0).U32(0);
+        body += bytes;
+    }
+    std::string block = ToString(dir.b);
+    block.resize(256, '\0');
+    return file + block + body;
+}
+
+std::string OldProjectSettings(uint32_t create, uint32_t modify, uint16_t kenFormat, uint16_t norm) {
+    BigBytes p;
+    for (int k = 0; k < 14; ++k)
+        p.U8(0);
+    p.I16(2);
+    p.U32(16).Tag("date").U32(create).U32(modify);
+    p.U32(12).Tag("kfmt").U16(kenFormat).U16(norm);
+    std::string s = ToString(p.b);
+    s.resize(256, '\0');
+    return s;
+}
+
+std::string OldTextTable(uint32_t elementSize, uint32_t count, const std::string& records, const std::string& texts) {
+    BigBytes t;
+    t.U32(0).U32(0).U32(elementSize).U32(count).Raw(records).Raw(texts);
+    return ToString(t.b);
+}
+
+std::string OldSampleProject() {
+    BigBytes pages;
+    for (uint16_t number : {uint16_t(1), uint16_t(3)})
+        pages.U16(8).U16(0).U32(kOldSampleDate).U32(kOldSampleDate).U16(1).U16(1).U16(number).U16(0).U32(0).U32(0).U32(0);
+    BigBytes anl, ort, ken, sym, ans;
+    anl.U16(0).U16(0).PStr("A1", 16);
+    ort.U16(0).U16(0).PStr("S1", 28);
+    ken.I16(1).I16(0).I16(1).U16(0).U16(1).U16(1).PStr("K1", 8);
+    // marks, kind, symbol, position, y, x, page index, tag, link, second link, type, text
+    sym.U16(0x1000).U16(0x0D01).U16(5).U16(0).U16(100).U16(200).U16(1).U16(1).U16(0).U16(0).U16(0).U16(1);
+    ans.U16(1).U32(0x01000007).U16(1).U32(0x58313200);
+    std::string bezRecords = ToString(BigBytes{}.U32(8 + 8 + 4).b);
+    std::string bezTexts = ToString(BigBytes{}.PStr("Motor pump").PStr("").PStr("").PStr("").b);
+    std::string titTexts = ToString(BigBytes{}.PStr("Plant North").PStr("Hall 3").b);
+    return OldProjectFile({{"Proj", OldProjectSettings(kOldSampleDate, kOldSampleDate, 0, 0)},
+                           {"aPge", ToString(pages.b)},
+                           {"aAnl", ToString(anl.b)},
+                           {"zzzz", "skipped by its length"},
+                           {"aOrt", ToString(ort.b)},
+                           {"aKen", ToString(ken.b)},
+                           {"aSym", ToString(sym.b)},
+                           {"aAns", ToString(ans.b)},
+                           {"hBez", OldTextTable(4, 1, bezRecords, bezTexts)},
+                           {"hTit", OldTextTable(0, 0, "", titTexts)}});
+}
+
+std::string OldSamplePage(uint16_t number) {
+    OldPageSpec s;
+    s.pageFormat = 8;
+    s.pageNumber = number;
+    s.layers = {{4, 0x300, "Layer", {}}};
+    std::string title = "Page " + std::to_string(number);
+    std::vector<uint8_t> text = OldItem(64, BigBytes{}.U16(0).U16(0).U32(12 << 16).U16(0).U16(256).U32(0));
+    std::vector<uint8_t> frame = OldRectItem(174, 300, 300, 200, 30, BigBytes{}.U16(0).U16(0).PStr(title));
+    text.insert(text.end(), frame.begin(), frame.end());
+    // Shapes carry their line width (one point), as the old program wrote them.
+    std::vector<uint8_t> rect = OldItem(34, BigBytes{}.U32(46442));
+    std::vector<uint8_t> rectItem = OldRectItem(164, 100, 100, 120, 60);
+    rect.insert(rect.end(), rectItem.begin(), rectItem.end());
+    std::vector<uint8_t> oval = OldItem(34, BigBytes{}.U32(46442));
+    std::vector<uint8_t> ovalItem = OldRectItem(166, 300, 100, 60, 60);
+    oval.insert(oval.end(), ovalItem.begin(), ovalItem.end());
+    s.objects = {{0xA4, "rect", rect, {}},
+                 {0xA6, "oval", oval, {}},
+                 {0xA2, "line", OldItem(162, BigBytes{}.Fixed(100).Fixed(250).Fixed(500).Fixed(250)), {}},
+                 {0xAE, "text", text, {}}};
+    return OldPageFile(s);
+}

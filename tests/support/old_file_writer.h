@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Big-endian bytes.
@@ -89,3 +90,19 @@ struct OldClipBlock {
 std::string OldClipFile(const std::vector<OldClipBlock>& blocks, const int16_t bounds[4], const std::string& preview);
 
 std::string ToString(const std::vector<uint8_t>& bytes);
+
+// An old project file: header ('ePro', 'v001'), the directory block with one entry per chunk, and the chunks in that
+// order from byte 512. Each chunk is (tag, payload); a 'Proj' payload is padded to its 256 bytes.
+std::string OldProjectFile(const std::vector<std::pair<std::string, std::string>>& chunks);
+// The 256-byte settings chunk with 'date' and 'kfmt' sub-chunks.
+std::string OldProjectSettings(uint32_t create, uint32_t modify, uint16_t kenFormat, uint16_t norm);
+// A text table ('h' chunks): its own 8-byte head, {element size, count}, the records and then the texts.
+std::string OldTextTable(uint32_t elementSize, uint32_t count, const std::string& records, const std::string& texts);
+
+// A sample old project "Motor" dated 2024-01-01: pages 1 and 3 (landscape A4, "=A1", "+S1"), the designation K1, one
+// selected symbol on page 1 with the text "Motor pump" and the pins 7 and X12, the title texts "Plant North" and
+// "Hall 3", and a chunk of an unknown tag between the known ones.
+std::string OldSampleProject();
+// A sample old page of that project: a rectangle, a circle, a line and the text "Page <number>" in the default font.
+std::string OldSamplePage(uint16_t number);
+constexpr uint32_t kOldSampleDate = 3786912000u; // 2024-01-01 in seconds since 1904
