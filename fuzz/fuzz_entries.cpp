@@ -34,6 +34,8 @@
 #include "fileformats/file_header.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
+#include "fileformats/old_clippings.h"
+#include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_index.h"
@@ -544,6 +546,37 @@ void FuzzFeedArticleImport(const uint8_t* data, size_t size) {
     ArtImportSetAssignHook(before);
 }
 
+void FuzzFeedOldPage(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    // The older binary page: read, written as today's page file, and that file read into a page.
+    OldPageImport page{};
+    if (DocImportImage(data, FuzzSize(size), page) == kStatusOK) {
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0) {
+            OSStatusCode written = DocConvertWrite(page, out.fd);
+            if ((written == kStatusOK || written == kStatusOldPictures) && ::lseek(out.fd, 0, SEEK_SET) == 0) {
+                if (GraphicRecord* g = GraphicCreatePage(1, 0)) {
+                    static_cast<void>(DocRead(out.fd, g));
+                    GraphicDispose(g);
+                }
+            }
+        }
+    }
+    OldPageRelease(page);
+}
+
+void FuzzFeedOldClip(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    OldClipImport clip{};
+    if (ClipImportImage(data, FuzzSize(size), clip) == kStatusOK) {
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0) static_cast<void>(ClipWriteConverted(out.fd, clip));
+    }
+    OldClipRelease(clip);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -562,6 +595,8 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_scrap", FuzzFeedScrap},
         {"fuzz_clip", FuzzFeedClip},
         {"fuzz_article_import", FuzzFeedArticleImport},
+        {"fuzz_oldpage", FuzzFeedOldPage},
+        {"fuzz_oldclip", FuzzFeedOldClip},
     };
     return targets;
 }

@@ -30,6 +30,8 @@ void FuzzFeedArticles(const uint8_t* data, size_t size);    // an article databa
 void FuzzFeedScrap(const uint8_t* data, size_t size);       // a clipboard object stream pasted into a page and a canvas
 void FuzzFeedClip(const uint8_t* data, size_t size);        // a clipping file read into a page, written back
 void FuzzFeedArticleImport(const uint8_t* data, size_t size); // an article import file: recognised, read, merged
+void FuzzFeedOldPage(const uint8_t* data, size_t size);     // an older binary page: read, converted, read as a page
+void FuzzFeedOldClip(const uint8_t* data, size_t size);     // an older binary clipping: read and converted
 
 std::span<const FuzzTarget> FuzzTargets();
 

@@ -9,6 +9,7 @@
 #include "core/file_services.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
+#include "fileformats/old_pages.h"
 #include "fileformats/old_streams.h"
 #include "platform/file_io.h"
 #include "platform/locale.h"
@@ -311,13 +312,25 @@ OSStatusCode ConvertSymbol(const std::string& path) {
         OldSymbolRecordRelease(r);
         return status;
     }
-    if (FileRenameToBackup(path) != 0) {
+    // The new file is written whole under a temporary name before the old one is moved aside.
+    int32_t fd = FileIOCreateAtomic(path, kFileMode);
+    if (fd < 0) {
         OldSymbolRecordRelease(r);
-        return kStatusSilent;
+        return kStatusCannotCreate;
     }
-    status = OldSymbolWriteURL(path, r);
+    KeyWriter w{};
+    KeyWriterInit(w, fd, 0, kTextEncodingMacRoman);
+    OldSymbolKind(r);
+    status = OldSymbolWriteFile(w, r);
     OldSymbolRecordRelease(r);
-    return status;
+    if (status != kStatusOK) {
+        FileIOAbandon(fd);
+        FileIOClose(fd);
+        return status;
+    }
+    if (OldConvertReplace(path, fd) != kStatusOK) return kStatusSilent;
+    URLSetTypeIdentifier(path, ShortStringFrom("com.brenlow.vrs"));
+    return kStatusOK;
 }
 
 OSStatusCode ResSymbolConvert(KeyWriter& w, const RsrcFile* file, int16_t id) {

@@ -20,8 +20,9 @@ struct RsrcFile;
 // Derives the kind into the record and writes the symbol file at the path under a temporary name, renamed into
 // place once it is whole: 0, 35 when it cannot be created, or the writer's failure (nothing then at the path).
 [[nodiscard]] OSStatusCode OldSymbolWriteURL(const std::string& path, OldSymbolRecord& record);
-// Converts an old binary symbol file in place: 32 or 34 when it cannot be read (nothing changes); -1 when it cannot
-// be moved to its backup name (nothing changes); else the result of writing the new file under the old name.
+// Converts an old binary symbol file in place: 32 or 34 when it cannot be read (nothing changes); the new file is
+// written whole under a temporary name first (its failure returned, nothing changes), then the old file moves to its
+// backup name and the new one takes its place: -1 when either step fails (the old file stays under its own name).
 [[nodiscard]] OSStatusCode ConvertSymbol(const std::string& path);
 // Converts one symbol of an old library's resources through the writer: 0, 35 without a drawing stream, or the
 // writer's failure.

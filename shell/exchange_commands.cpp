@@ -23,6 +23,7 @@
 #include "exchange/svg_export_command.h"
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
+#include "fileformats/old_clippings.h"
 #include "lists/list_output.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -64,10 +65,11 @@ OSStatusCode ImportClipping(const std::string& path, GraphicRecord* g) {
     uint32_t version = FileReadVersion(path);
     if (version == 0) return kStatusClippingUnreadable;
     if (version == kFileVersionText) return ImportThrough(gExchange.clipping, path, g);
-    // Clippings of the older binary layout would need converting first, which this program does not do.
+    // A clipping of the older binary layout is converted in place once, then read as today's.
     if (version == kFileVersionOld1) {
-        AlertFileMessage(path, kMessageImportNotSupported);
-        return kStatusSilent;
+        OSStatusCode converted = ClipConvertFile(path);
+        if (converted == kStatusOK) return ImportThrough(gExchange.clipping, path, g);
+        return converted < 0 ? kStatusCannotCreate : converted;
     }
     return kStatusBadVersion;
 }

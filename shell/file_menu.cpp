@@ -20,6 +20,7 @@
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
+#include "shell/old_project_open.h"
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
 #include "shell/project_imports.h"
@@ -111,9 +112,11 @@ void FileOpenByKind(const std::string& path) {
         static_cast<void>(ProjectNewFromDXF(path));
     } else if (lower == "svg") {
         static_cast<void>(ProjectNewFromSVG(path));
-    } else if (extension == "vrm" || extension == "vrp") {
-        // Projects of the older formats are not read by this program.
-        AlertFileMessage(path, kMessageNotInVariant);
+    } else if (extension == "vrm") {
+        // A project of the older format is converted into a package beside it, which then opens.
+        static_cast<void>(ProjectOpenOldProject(path));
+    } else if (extension == "vrp") {
+        static_cast<void>(ProjectOpenOldPage(path));
     } else {
         FileOpenByType(path);
     }
@@ -147,8 +150,14 @@ void FileOpenByType(const std::string& path) {
     case FourCC("xSym"):
         if (std::string renamed = RenameWithExtension(path, ".vrs"); !renamed.empty()) Route(gRoutes.symbol, renamed);
         return;
-    case FourCC("ePge"):
     case FourCC("ePro"):
+        if (FileReadVersion(path) == kFileVersionOld1) {
+            static_cast<void>(ProjectOpenOldProject(path));
+            return;
+        }
+        AlertFileMessage(path, kMessageNotInVariant);
+        return;
+    case FourCC("ePge"):
     case FourCC("xPro"):
         AlertFileMessage(path, kMessageNotInVariant);
         return;

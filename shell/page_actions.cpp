@@ -22,6 +22,7 @@
 #include "exchange/pdf_import_command.h"
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
+#include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
 #include "core/device_tags.h"
@@ -490,6 +491,16 @@ std::vector<std::string> PageFileTypes() {
 
 namespace {
 
+// A page of the older binary format, converted on the way in. Its failures are told with the conversion's message
+// and the file's name (the result is then silent); pictures of an outdated kind are told, and the rest of the page
+// is kept.
+OSStatusCode PageReadOldFile(const std::string& file, GraphicRecord* g) {
+    OSStatusCode status = DocOpenOldPage(file, g, g->pageNumber);
+    if (status == kStatusOK || status == kStatusSilent) return status;
+    AlertFileError(file, kMessageConvertError, status);
+    return status == kStatusOldPictures ? kStatusOK : kStatusSilent;
+}
+
 // A page file of this program read into the drawing: 0 or the reader's status. Only a page file of another version
 // is too new; a file of another kind under the page file's extension is no page at all, which is told here (the
 // result is then silent).
@@ -497,6 +508,7 @@ OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
     uint32_t version = FileReadVersion(file);
     if (version == 0) return kStatusCannotOpen;
     if (version == kFileVersionText) return DocReadFile(file, g);
+    if (version == kFileVersionOld1) return PageReadOldFile(file, g);
     uint32_t kind = FileReadKind(file);
     if (kind == kFileTypePage || kind == FourCC("eDoc")) return kStatusBadVersion;
     AlertFileMessage(file, kMessageCannotOpenDocument);

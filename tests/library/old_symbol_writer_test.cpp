@@ -3,6 +3,7 @@
 // kind rules and numbering; files that cannot be converted stay as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "core/symbol_id.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
+#include "fileformats/old_pages.h"
 #include "library/old_symbol_writer.h"
 #include "library/old_symbols.h"
 #include "library/symbol_file.h"
@@ -272,4 +274,33 @@ TEST_F(OldSymbolConversion, FilesThatCannotBeConvertedStayAsTheyWere) {
     EXPECT_EQ(ConvertSymbol(path), kStatusSilent);
     EXPECT_EQ(ReadText(path), ReadText(kFixture));
     EXPECT_EQ(ReadText(taken + "/keep"), "x");
+}
+
+namespace {
+
+OSStatusCode FailAfterMove(const std::string&) {
+    return kStatusSilent;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST_F(OldSymbolConversion, AFailureAfterTheMoveAsideLeavesTheOldFileUnderItsName) {
+    std::string path = CopyFixture("K3.vrs");
+    std::vector<std::string> before = FolderNames(folder.Path());
+    OldConvertSetFault(FailAfterMove);
+    EXPECT_EQ(ConvertSymbol(path), kStatusSilent);
+    OldConvertSetFault(nullptr);
+    EXPECT_EQ(ReadText(path), ReadText(kFixture));
+    EXPECT_EQ(FolderNames(folder.Path()), before) << "no backup and no temporary file left";
+    // Without the fault the same file converts.
+    EXPECT_EQ(ConvertSymbol(path), kStatusOK);
+    EXPECT_EQ(ReadText(folder / "*K3.vrs"), ReadText(kFixture));
 }

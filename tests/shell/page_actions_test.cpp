@@ -258,7 +258,7 @@ TEST(FileOpenByKind, EachKindThatCannotBeOpenedHereIsToldWithItsMessage) {
         {make("Clip.vrc", "x"), kMessageOnlyImported},
         {make("Page.vrd", "x"), kMessageTemplateNeedsSchematic},
         {make("Plan.DWG", "x"), kMessageConvertDWG},
-        {make("Old.vrm", "x"), kMessageNotInVariant},
+        {make("Old.vrm", "x"), kMessageCannotOpenDocument},
         {make("Unknown.xyz", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("NoExtension", "plain text that is no document"), kMessageCannotOpenDocument},
         {make("Clipping", oldHeader), kMessageOnlyImported},

@@ -34,6 +34,7 @@ int ProbeDxfOut(const std::vector<std::string>& args, ProbeOpen open);
 int ProbeSvgOut(const std::vector<std::string>& args, ProbeOpen open);
 int ProbeCommandArticlesIn(const std::vector<std::string>& args);
 int ProbeListOut(const std::vector<std::string>& args, ProbeOpen open);
+int ProbeConvert(const std::vector<std::string>& args);
 
 namespace {
 
@@ -43,7 +44,8 @@ int Usage() {
     std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
                "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n"
-               "       | articles-in FILE OUT.vra | list-out FILE KIND FORMAT OUT\n",
+               "       | articles-in FILE OUT.vra | list-out FILE KIND FORMAT OUT\n"
+               "       | convert OLDFILE OUTDIR\n",
                stderr);
     return 2;
 }
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
         {"pdf-in", CommandPdfIn},
         {"svg-in", ProbeCommandSvgIn},
         {"articles-in", ProbeCommandArticlesIn},
-        {"list-out", [](const Args& a) { return ProbeListOut(a, Open); }}};
+        {"list-out", [](const Args& a) { return ProbeListOut(a, Open); }},
+        {"convert", ProbeConvert}};
     auto found = commands.find(argv[1]);
     if (found == commands.end()) return Usage();
     Args args(argv + 2, argv + argc);

@@ -1,0 +1,536 @@
+// Old single-file projects: the directory and chunks read into host order with every count and length checked, the
+// project index of today's format written from the old tables, and the conversion into a package beside the old
+// file that never writes into or removes a folder that was there before it began.
+#include "fileformats/old_projects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "core/dates.h"
+#include "core/file_services.h"
+#include "core/number_text.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/text_encoding.h"
+#include "fileformats/file_header.h"
+#include "fileformats/key_lines.h"
+#include "fileformats/key_names.h"
+#include "fileformats/old_pages.h"
+#include "fileformats/page_file.h"
+#include "fileformats/old_streams.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kDirectory = 256, kChunks = 512;
+
+uint32_t BigU32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint16_t BigU16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+struct FixedLayout {
+    const char tag[5];
+    OldProjectTable table;
+    uint32_t size;
+    const char* words; // per field: 'L' u32, 'S' u16, a digit n: n bytes left as they are
+};
+
+// Record layouts of the fixed-record chunks.
+constexpr FixedLayout kFixed[] = {
+    {"aPge", kOldPages, 32, "SSLLSSSSL8"},
+    {"aAnl", kOldAnl, 20, "SS"},
+    {"aOrt", kOldOrt, 32, "SS"},
+    {"aSym", kOldSym, 24, "SSSSSSSSSSSS"},
+    {"aKen", kOldKen, 20, "SSSSSS"},
+    {"aAns", kOldAns, 6, "SL"},
+    {"aQue", kOldQue, 6, "SSS"},
+    {"aKle", kOldKle, 12, "SSSSSS"},
+};
+
+DataBuffer* Table(uint32_t count, uint32_t elementSize, const uint8_t* bytes, size_t n) {
+    DataBuffer* t = DataCreate(8 + n);
+    uint8_t head[8];
+    StoreU32(head, count);
+    StoreU32(head + 4, elementSize);
+    DataAppendBytes(t, head, 8);
+    DataAppendBytes(t, bytes, int32_t(n));
+    return t;
+}
+
+void SwapRecords(DataBuffer* t, const char* words) {
+    uint32_t count = LoadU32(DataBytes(t)), size = LoadU32(DataBytes(t) + 4);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint8_t* r = DataBytes(t) + 8 + size_t(k) * size;
+        size_t at = 0;
+        for (const char* w = words; *w && at < size; ++w) {
+            if (*w == 'L' && at + 4 <= size) {
+                StoreU32(r + at, BigU32(r + at));
+                at += 4;
+            } else if (*w == 'S' && at + 2 <= size) {
+                StoreU16(r + at, BigU16(r + at));
+                at += 2;
+            } else {
+                at += size_t(*w - '0');
+            }
+        }
+    }
+}
+
+uint32_t Count(const DataBuffer* t) {
+    return t && DataLength(t) >= 8 ? LoadU32(DataBytes(t)) : 0;
+}
+
+// Record k (1-based) of a table, or none.
+const uint8_t* Record(const DataBuffer* t, uint32_t k) {
+    if (!t || k < 1 || k > Count(t)) return nullptr;
+    uint32_t size = LoadU32(DataBytes(t) + 4);
+    return DataBytes(t) + 8 + size_t(k - 1) * size;
+}
+
+// A short string of at most `room` bytes at p (Mac OS Roman) as UTF-8.
+ShortString OldText(const uint8_t* p, size_t room) {
+    return room ? OldTextToUTF8(p, room) : ShortString{};
+}
+
+// Field `field` of the short-string run that starts `offset - 8` bytes after the table header of a text table.
+ShortString RunField(const DataBuffer* t, uint32_t offset, int field) {
+    if (!t || offset < 16) return {};
+    size_t length = DataLength(t), at = size_t(offset - 8);
+    if (at >= length) return {};
+    for (int f = 0; at < length; ++f) {
+        size_t n = DataBytes(t)[at];
+        if (f == field) return OldTextToUTF8(DataBytes(t) + at, length - at);
+        at += 1 + n;
+    }
+    return {};
+}
+
+void Settings(OldProjectRecord& r, const uint8_t* p, size_t n) {
+    if (n < 16) return;
+    int count = int16_t(BigU16(p + 14));
+    size_t at = 16;
+    for (int k = 0; k < count && n - at >= 8; ++k) {
+        int32_t length = int32_t(BigU32(p + at));
+        uint32_t tag = BigU32(p + at + 4);
+        if (length < 8 || size_t(length) > n - at) break;
+        const uint8_t* q = p + at + 8;
+        size_t m = size_t(length) - 8;
+        if (tag == FourCC("date") && m >= 8) {
+            r.create = BigU32(q);
+            r.modify = BigU32(q + 4);
+        } else if (tag == FourCC("feld") && m >= 2) {
+            r.logo = BigU16(q);
+        } else if (tag == FourCC("flag") && m >= 4) {
+            r.hide = BigU32(q);
+        } else if (tag == FourCC("kfmt") && m >= 4) {
+            r.kenFormat = BigU16(q);
+            r.norm = BigU16(q + 2);
+        }
+        at += size_t(length);
+    }
+}
+
+} // namespace
+
+void ProImportRelease(OldProjectRecord& r) {
+    for (DataBuffer*& t : r.tables)
+        t = ReleaseRef(t);
+}
+
+OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord& r) {
+    if (size < kChunks || BigU32(image + 8) != kFileVersionOld1) return kStatusBadVersion;
+    uint32_t today = DateGetNowSeconds();
+    r.create = r.modify = today;
+    r.option = prf.PrfDocOption;
+    r.hide = 65535;
+    const uint8_t* dir = image + kDirectory;
+    uint16_t entrySize = BigU16(dir + 10);
+    int count = int16_t(BigU16(dir + 14));
+    // All entries lie inside the 256-byte block.
+    if (count < 0 || (count > 0 && (entrySize < 12 || 16 + size_t(count) * entrySize > 256))) return kStatusFileDamaged;
+    size_t at = kChunks;
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* e = dir + 16 + size_t(k) * entrySize;
+        int32_t length = int32_t(BigU32(e));
+        uint32_t tag = BigU32(e + 4);
+        if (length <= 0) continue;
+        size_t n = tag == FourCC("Proj") ? 256 : size_t(length);
+        if (n > size - at) return kStatusFileDamaged;
+        const uint8_t* chunk = image + at;
+        at += n;
+        if (tag == FourCC("Proj")) {
+            Settings(r, chunk, n);
+            continue;
+        }
+        bool known = false;
+        for (const FixedLayout& f : kFixed) {
+            if (FourCC(f.tag) != tag) continue;
+            known = true;
+            DataBuffer*& slot = r.tables[f.table];
+            ReleaseRef(slot);
+            slot = Table(uint32_t(n / f.size), f.size, chunk, n / f.size * f.size);
+            SwapRecords(slot, f.words);
+        }
+        if (known) continue;
+        int table = tag == FourCC("hTyp")   ? kOldTyp
+                    : tag == FourCC("hTit") ? kOldTit
+                    : tag == FourCC("hBez") ? kOldBez
+                    : tag == FourCC("hDev") ? kOldDev
+                    : tag == FourCC("hExt") ? kOldExt
+                                            : -1;
+        if (table < 0) continue;
+        // An 8-byte head of its own, then {element size, count}, the records and any texts.
+        if (n < 16) return kStatusFileDamaged;
+        uint32_t elementSize = BigU32(chunk + 8), records = BigU32(chunk + 12);
+        if (table != kOldDev) {
+            elementSize &= 0xFFFF;
+            records &= 0xFFFF;
+        }
+        size_t body = n - 16;
+        if (table != kOldExt && table != kOldDev && uint64_t(records) * elementSize > body) return kStatusFileDamaged;
+        DataBuffer*& slot = r.tables[table];
+        ReleaseRef(slot);
+        slot = Table(records, elementSize, chunk + 16, body);
+        uint8_t* b = DataBytes(slot) + 8;
+        if (table == kOldBez) {
+            for (uint32_t i = 0; i < records; ++i)
+                StoreU32(b + size_t(i) * elementSize, BigU32(b + size_t(i) * elementSize));
+        } else if (table == kOldTyp) {
+            for (uint32_t i = 0; i < records; ++i) {
+                uint8_t* t = b + size_t(i) * elementSize;
+                if (elementSize >= 2) StoreU16(t, BigU16(t));
+                if (elementSize == 16) StoreU32(t + 12, BigU32(t + 12));
+            }
+        } else if (table == kOldDev) {
+            if (body / 4 < 1) continue;
+            for (size_t w = 0; w + 4 <= body; w += 4)
+                StoreU32(b + w, BigU32(b + w));
+        }
+    }
+    return kStatusOK;
+}
+
+OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
+    DataBuffer* data = URLReadData(path);
+    if (!data) return kStatusCannotOpen;
+    OSStatusCode status = ProImportImage(DataBytes(data), DataLength(data), r);
+    ReleaseRef(data);
+    if (status != kStatusOK) ProImportRelease(r);
+    return status;
+}
+
+std::string ProOldProjectName(const std::string& projectPath) {
+    std::string name = std::filesystem::path(projectPath).filename().string();
+    if (name.size() > 4 && name[name.size() - 4] == '.' && name.compare(name.size() - 3, 2, "vr") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
+std::string ProOldProjectOfPage(const std::string& pagePath) {
+    std::filesystem::path p(pagePath);
+    std::string name = p.filename().string();
+    if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+    if (name.size() > 4 && name[name.size() - 4] == '_') name.resize(name.size() - 4);
+    else return {};
+    if (name.empty()) return {};
+    return (p.parent_path() / (name + ".vrm")).string();
+}
+
+namespace {
+
+std::string_view SV(const ShortString& s) {
+    return ShortStringView(s);
+}
+
+PackedDate OldDate(uint32_t seconds) {
+    return DateFromSeconds(seconds);
+}
+
+void WriteHeader(DataBuffer* b, const OldProjectRecord& r) {
+    DataWriteLine(b, "HEADER");
+    DataWriteInt(b, "release", 1);
+    DataWriteDate(b, "create", OldDate(r.create));
+    DataWriteDate(b, "modify", OldDate(r.modify));
+    DataWriteOptions(b, "option", r.option);
+    DataWriteNorm(b, "norm", r.norm);
+    DataWriteBmk(b, "bmk", pro.bmk);
+    DataWriteInt(b, "pages", 999);
+    // The project's title texts: the first run of the title table.
+    const DataBuffer* tit = r.tables[kOldTit];
+    if (tit && DataLength(tit) > 8) {
+        static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3", "tx4", "tx5", "tx6"};
+        for (int f = 0; f < 7; ++f) {
+            ShortString text = RunField(tit, 16, f);
+            if (text.length) DataWriteText(b, kKeys[f], SV(text));
+        }
+    }
+    DataWriteLine(b, "END");
+}
+
+void WritePages(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* pages = r.tables[kOldPages];
+    DataWriteInt(b, "PAGES", int32_t(Count(pages)));
+    for (uint32_t k = 1; k <= Count(pages); ++k) {
+        const uint8_t* p = Record(pages, k);
+        DataWriteInt(b, "Pge", int32_t(k));
+        uint16_t number = LoadU16(p + 16);
+        if (number >= 1) {
+            DataWriteInt(b, "num", number);
+            if (p[19] >= 0x21) DataWriteText(b, "idx", std::string(1, char(p[19])));
+            DataWritePaper(b, "fmt", LoadU16(p) & 0xCFFF);
+            DataWriteDate(b, "cre", OldDate(LoadU32(p + 4)));
+            DataWriteDate(b, "mod", OldDate(LoadU32(p + 8)));
+            if (const uint8_t* anl = Record(r.tables[kOldAnl], LoadU16(p + 12))) {
+                ShortString name = OldText(anl + 4, 16);
+                DataWriteTextIfAny(b, "anl", SV(name));
+            }
+            if (const uint8_t* ort = Record(r.tables[kOldOrt], LoadU16(p + 14))) {
+                ShortString name = OldText(ort + 4, 28);
+                DataWriteTextIfAny(b, "ort", SV(name));
+            }
+            static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3"};
+            for (int f = 0; f < 4; ++f) {
+                ShortString text = RunField(r.tables[kOldTit], LoadU32(p + 20), f);
+                if (text.length) DataWriteText(b, kKeys[f], SV(text));
+            }
+        }
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+void WriteTypes(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* t = r.tables[kOldTyp];
+    if (!t) return;
+    uint32_t size = LoadU32(DataBytes(t) + 4);
+    DataWriteInt(b, "TYPES", int32_t(Count(t)));
+    for (uint32_t k = 1; k <= Count(t); ++k) {
+        const uint8_t* p = Record(t, k);
+        DataWriteInt(b, "Typ", int32_t(k));
+        DataWriteInt(b, "cnt", int16_t(LoadU16(p)));
+        if (size == 16) {
+            ShortString key = RunField(t, LoadU32(p + 12), 0);
+            DataWriteTextIfAny(b, "typ", SV(key));
+        } else if (size > 4) {
+            ShortString key = OldText(p + 4, std::min<size_t>(size - 4, 22));
+            DataWriteTextIfAny(b, "typ", SV(key));
+        }
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+void WriteKennzeichen(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* t = r.tables[kOldKen];
+    DataWriteInt(b, "KENNZEICHEN", int32_t(Count(t)));
+    for (uint32_t k = 1; k <= Count(t); ++k) {
+        const uint8_t* p = Record(t, k);
+        DataWriteInt(b, "Ken", int32_t(k));
+        int16_t used = int16_t(LoadU16(p));
+        if (used > 0) {
+            DataWriteInt(b, "used", used);
+            DocConvertKind(b, "kind", uint16_t(LoadU16(p + 2)));
+            uint16_t funIdx = LoadU16(p + 6);
+            if ((funIdx >> 8) >= 0x31) DataWriteText(b, "fun", std::string(1, char(funIdx >> 8)));
+            if ((funIdx & 0xFF) >= 0x31) DataWriteText(b, "idx", std::string(1, char(funIdx & 0xFF)));
+            int16_t number = int16_t(LoadU16(p + 4));
+            if (number >= 1) DataWriteInt(b, "num", number);
+            if (const uint8_t* anl = Record(r.tables[kOldAnl], LoadU16(p + 8)))
+                DataWriteTextIfAny(b, "anl", SV(OldText(anl + 4, 16)));
+            if (const uint8_t* ort = Record(r.tables[kOldOrt], LoadU16(p + 10)))
+                DataWriteTextIfAny(b, "ort", SV(OldText(ort + 4, 28)));
+            ShortString name = OldText(p + 12, 8);
+            std::string kept;
+            for (char c : SV(name))
+                if (uint8_t(c) >= 0x21) kept.push_back(c);
+            DataWriteTextIfAny(b, "txt", kept);
+        }
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+// A pin label: the decimal number of the low 24 bits when the high byte is 1, else its characters.
+std::string PinLabel(uint32_t label) {
+    if (int32_t(label) <= 0) return {};
+    if ((label >> 24) == 1) return KeyDecimalText(label & 0xFFFFFF);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        uint8_t c = uint8_t(label >> shift);
+        if (c >= 0x21) text.push_back(char(c));
+    }
+    return text;
+}
+
+void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* t = r.tables[kOldSym];
+    DataWriteInt(b, "SYMBOLS", int32_t(Count(t)));
+    for (uint32_t k = 1; k <= Count(t); ++k) {
+        const uint8_t* p = Record(t, k);
+        DataWriteInt(b, "Sym", int32_t(k));
+        uint16_t kind = LoadU16(p + 2);
+        if (kind >= 1) {
+            if (LoadU16(p) & 0x1000) DataWriteText(b, "mark", "sel");
+            DocConvertKind(b, "kind", kind);
+            float point[2] = {float(std::nearbyint(int16_t(LoadU16(p + 10)) * 1.25)),
+                              float(std::nearbyint(int16_t(LoadU16(p + 8)) * 1.25))};
+            DataWritePoint(b, "pt", point);
+            if (LoadU16(p + 12) >= 1) DataWriteInt(b, "pge", LoadU16(p + 12));
+            if (LoadU16(p + 16) >= 1) DataWriteInt(b, "sym", LoadU16(p + 16));
+            if (LoadU16(p + 14) >= 1) DataWriteInt(b, "ken", LoadU16(p + 14));
+            if (const uint8_t* typ = Record(r.tables[kOldTyp], LoadU16(p + 20))) {
+                uint32_t size = LoadU32(DataBytes(r.tables[kOldTyp]) + 4);
+                ShortString key = size == 16 ? RunField(r.tables[kOldTyp], LoadU32(typ + 12), 0)
+                                             : OldText(typ + 4, size > 4 ? std::min<size_t>(size - 4, 22) : 0);
+                DataWriteTextIfAny(b, "typ", SV(key));
+            }
+            int16_t text = int16_t(LoadU16(p + 22));
+            if (const uint8_t* bez = text > 0 ? Record(r.tables[kOldBez], uint32_t(text)) : nullptr) {
+                static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3"};
+                for (int f = 0; f < 4; ++f) {
+                    ShortString s = RunField(r.tables[kOldBez], LoadU32(bez), f);
+                    if (s.length) DataWriteText(b, kKeys[f], SV(s));
+                }
+            }
+            const DataBuffer* ans = r.tables[kOldAns];
+            for (uint32_t a = 1; a <= Count(ans); ++a) {
+                const uint8_t* q = Record(ans, a);
+                if (LoadU16(q) == k) DataWriteText(b, "ans", PinLabel(LoadU32(q + 2)));
+            }
+        }
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+template <class Body> bool Section(int32_t fd, Body body) {
+    DataBuffer* b = DataCreate(4096);
+    body(b);
+    bool ok = DataLength(b) == 0 || FileWriteData(fd, b) == int64_t(DataLength(b));
+    ReleaseRef(b);
+    return ok;
+}
+
+} // namespace
+
+OSStatusCode ProConvertWriteIndex(int32_t fd, const OldProjectRecord& r) {
+    int32_t header = FileWriteHeader(fd, kFileTypeProject, kFileVersionText);
+    if (header < 1) return header < 0 ? header : kStatusSilent;
+    bool ok = Section(fd, [&](DataBuffer* b) { WriteHeader(b, r); });
+    ok = Section(fd, [&](DataBuffer* b) { WritePages(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { WriteTypes(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { WriteKennzeichen(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { WriteSymbols(b, r); }) && ok;
+    int64_t eof = FileWriteLine(fd, "EOF");
+    if (eof < 1) return eof < 0 ? OSStatusCode(eof) : kStatusSilent;
+    return ok ? kStatusOK : kStatusSilent;
+}
+
+namespace {
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+// The old page file of page p: N_003.vrp, or N_003 when the old files carry no extensions.
+std::string OldPagePath(const std::string& folder, const std::string& name, int32_t page, bool extensions) {
+    ShortString suffix = ShortStringFrom("_000");
+    FillNumberTemplate(suffix, page);
+    return folder + "/" + name + std::string(SV(suffix)) + (extensions ? ".vrp" : "");
+}
+
+OSStatusCode ConvertPages(const std::string& package, const std::string& folder, const std::string& name,
+                          const OldProjectRecord& r, bool extensions) {
+    OSStatusCode result = kStatusOK;
+    const DataBuffer* pages = r.tables[kOldPages];
+    for (uint32_t k = 1; k <= Count(pages); ++k) {
+        int32_t number = LoadU16(Record(pages, k) + 16);
+        if (number < 1) continue;
+        OldPageImport page{};
+        std::string old = OldPagePath(folder, name, number, extensions);
+        OSStatusCode status = DocImportFile(old, page);
+        if (status == kStatusCannotOpen) status = kStatusCreatePageFile;
+        if (status == kStatusOK) {
+            page.pageNumber = uint16_t(number);
+            page.option |= 0x70000;
+            ShortString file = PageFileName(number);
+            status = DocConvertWriteFile(package + std::string(SV(file)), page);
+            if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
+        }
+        OldPageRelease(page);
+        if (status == kStatusOldPictures) {
+            result = status;
+            continue;
+        }
+        if (status != kStatusOK) return status;
+    }
+    return result;
+}
+
+} // namespace
+
+bool ProOldConversionBlocked(const std::string& projectPath) {
+    std::string folder = std::filesystem::path(projectPath).parent_path().string();
+    std::string name = ProOldProjectName(projectPath);
+    return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
+}
+
+OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package) {
+    package.clear();
+    OldProjectRecord r{};
+    OSStatusCode status = ProImportFile(projectPath, r);
+    if (status != kStatusOK) return status;
+    std::filesystem::path old(projectPath);
+    std::string folder = old.parent_path().string(), name = ProOldProjectName(projectPath);
+    bool extensions = old.has_extension();
+    std::string target = folder + "/" + name + ".vrf", backup = folder + "/*" + name;
+    // A package or backup folder of that name is the user's own: it is neither written into nor removed.
+    if (name.empty() || Exists(target) || Exists(backup)) {
+        ProImportRelease(r);
+        return kStatusPackageExists;
+    }
+    if (FilesMakeFolder(target) != 0) {
+        ProImportRelease(r);
+        return kStatusCreatePageFile;
+    }
+    URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
+    std::string slash = target + "/";
+    int32_t fd = FileIOCreateAtomic(slash + "main.vrm", kFileMode);
+    status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
+    if (fd >= 0) {
+        if (status != kStatusOK) FileIOAbandon(fd);
+        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
+    }
+    if (status == kStatusOK || status == kStatusOldPictures) {
+        OSStatusCode pages = ConvertPages(slash, folder, name, r, extensions);
+        status = pages;
+    }
+    if (status != kStatusOK && status != kStatusOldPictures) {
+        // Only the folder made here is removed.
+        URLDeleteRecursive(target);
+        ProImportRelease(r);
+        return status;
+    }
+    // The old files move into the backup folder.
+    if (FilesMakeFolder(backup) == 0) {
+        FilesRename(projectPath, backup + "/" + name + ".vrm");
+        const DataBuffer* pages = r.tables[kOldPages];
+        for (uint32_t k = Count(pages); k >= 1; --k) {
+            int32_t number = LoadU16(Record(pages, k) + 16);
+            if (number < 1) continue;
+            std::string page = OldPagePath(folder, name, number, extensions);
+            FilesRename(page, backup + "/" + std::filesystem::path(OldPagePath(folder, name, number, true)).filename().string());
+        }
+    }
+    ProImportRelease(r);
+    package = slash;
+    return status;
+}

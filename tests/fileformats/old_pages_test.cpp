@@ -1,0 +1,270 @@
+// Old binary pages: the old settings coded as today's, a generated page with every object kind converted and read
+// back in place, the same page saved and reopened unchanged, and damaged counts, offsets and sizes refused or left
+// out without reading outside the data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
+#include "fileformats/file_header.h"
+#include "fileformats/old_pages.h"
+#include "fileformats/page_file.h"
+#include "support/file_bytes.h"
+#include "support/graphic_handle.h"
+#include "support/old_file_writer.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// An old object of one main item (and attributes before it).
+OldObject Obj(uint32_t status, const char* tag, std::vector<std::vector<uint8_t>> items) {
+    OldObject o;
+    o.status = status;
+    o.tag = tag;
+    for (const auto& i : items)
+        o.items.insert(o.items.end(), i.begin(), i.end());
+    return o;
+}
+
+std::vector<uint8_t> LineStyle(uint16_t kind, uint32_t width) {
+    return OldItem(32, BigBytes{}.U16(kind).U16(0).U32(width).U32(0));
+}
+
+std::vector<uint8_t> TextStyle(uint32_t sizeFixed) {
+    return OldItem(64, BigBytes{}.U16(0).U16(0).U32(sizeFixed).U16(0).U16(256).U32(0));
+}
+
+// A page with layers, a style table, a drawing-stream extension and objects of many kinds; objects are listed in the
+// order their kinds appear in `kKinds`.
+OldPageContent SamplePage() {
+    OldPageContent s;
+    s.layers = {{3, 0x300, "Old name", {}}, {1, 0x304, "Wires", {1, 7, 2, 3}}};
+    s.styles = {BigBytes{}.U32(36).Tag("dash").U32(0).U32(0).U32(3).U32(0).U32(4).U32(2).U32(1).b};
+    const int16_t sb[4] = {0, 0, 20, 20};
+    s.extensions = {{"xStm", 1, OldStream(0x12345, 0x1802, {OldRectItem(148, 0, 0, 20, 20)}, sb)}};
+    uint32_t layer1 = 1u << 24;
+    s.objects = {
+        Obj(layer1 | 0xA2, "line", {LineStyle(0, 0x16AD5), OldItem(162, BigBytes{}.Fixed(8).Fixed(8).Fixed(108).Fixed(8))}),
+        Obj(layer1 | 0xA4, "rect", {OldItem(49, BigBytes{}.U16(0).U16(9)), OldRectItem(164, 108, 60, 40, 20)}),
+        Obj(0xAE, "text", {TextStyle(10 << 16), OldRectItem(174, 200, 300, 80, 20, BigBytes{}.U16(0).U16(0).PStr("Motor \x80"))}),
+        Obj(0xA8, "poly", {OldItem(168 | 0x400, BigBytes{}.Fixed(50).Fixed(50).Fixed(90).Fixed(50).Fixed(70).Fixed(80))}),
+        Obj(0xA6, "oval", {OldRectItem(166, 300.5, 400, 10, 10)}),
+        Obj(0xA7, "arc ", {OldRectItem(167, 300, 500, 40, 40, BigBytes{}.Fixed(90).Fixed(45))}),
+        Obj(0xB8, "feld", {OldRectItem(184, 400, 700, 100, 12, BigBytes{}.U16(0x210).U16(0).PStr("12"))}),
+        Obj(0xB6, "list",
+            {OldRectItem(182, 40, 100, 300, 200,
+                         BigBytes{}.Fixed(12).Fixed(10).U16(0x400).U16(0).U16(0).U16(7).U16(1).U16(2).U16(1).U16(0)
+                             .U16(5).U16(6)),
+             OldItem(102, BigBytes{}.Fixed(60).U16(8).U16(0).U16(0).U16(0).Fixed(9).U16(0).U16(0).U32(0).U16(0)
+                              .U16(1).Fixed(9).U16(0).U16(1).U32(0).U16(0).U16(0).PStr("Name", 4))}),
+        Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}),
+        Obj(0xB1, "symb",
+            {OldPointItem(98, 520, 120), OldRectItem(177, 500, 100, 20, 20, BigBytes{}.U16(0x1802).U16(1).U16(0).U16(1))}),
+        Obj(0xC1, "sFld", {OldRectItem(193, 530, 100, 30, 10, BigBytes{}.U16(0).U16(0).PStr("-K1"))}),
+        Obj(0x7B, "sEnd", {}),
+        Obj(0x84, "sBeg", {OldRectItem(132, 600, 100, 40, 40)}), // an empty group, dropped
+        Obj(0x7B, "sEnd", {}),
+    };
+    return s;
+}
+
+constexpr uint32_t kKinds[] = {0xA2, 0xA4, 0xAE, 0xA8, 0xA6, 0xA7, 0xB8, 0xB6, 0x84, 0xB1, 0xC1, 0x7B};
+
+class OldPages : public ::testing::Test {
+protected:
+    TempFolder temp;
+    void SetUp() override {
+        EditionSet(Edition::Zarvo);
+        TestProjectOpen();
+    }
+    void TearDown() override {
+        OldConvertSetFault(nullptr);
+        TestProjectClose();
+    }
+    // Imports the bytes and writes today's page file; its path.
+    std::string Convert(const std::string& bytes, OSStatusCode expected = kStatusOK) {
+        OldPageImport page{};
+        OSStatusCode status = DocImportImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), page);
+        EXPECT_EQ(status, kStatusOK);
+        std::string out = temp / "converted.vrd";
+        EXPECT_EQ(DocConvertWriteFile(out, page), expected);
+        OldPageRelease(page);
+        return out;
+    }
+};
+
+FloatRect MainFrame(GraphicRecord* g, int32_t i) {
+    ObjectEntry* e = ObjIndexEntry(g, i);
+    uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+    FloatRect r{};
+    if (item) std::memcpy(&r, item + 4, sizeof r);
+    return r;
+}
+
+} // namespace
+
+TEST_F(OldPages, GridCodes) {
+    struct Case {
+        uint32_t old;
+        int32_t code;
+    } cases[] = {{0x10000, 1},    {0x16AD5, 2},     {0, 10},         {0x2D5AA, 4},     {0x5AB54, 8},
+                 {0xE2C52, 20},   {0x100000, 20},   {0x20000, 2},    {0x40000, 5},     {0x30000, 10},
+                 {0x12345, 10},   {0xFFFFFFFF, 10}, {0xFFFFFFF3, 4}, {0x12000000, 0},  {0x80000005, 8},
+                 {0x80000007, 20}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DocImportGrid(int32_t(c.old)), c.code) << std::hex << c.old;
+}
+
+TEST_F(OldPages, UnitsAndScales) {
+    for (auto [text, unit] : {std::pair{"mm", 1}, {"cm", 2}, {"dm", 3}, {"m", 4}, {"pt", 0}, {"", 0}, {"MM", 0}})
+        EXPECT_EQ(DocImportUnit(ShortStringFrom(text)), unit) << text;
+    for (auto [scale, expected] : {std::pair{0.0005f, 1.0f}, {5000.0f, 1.0f}, {2.34567f, 2.346f}, {1000.0f, 1000.0f},
+                                   {0.001f, 0.001f}, {NAN, 1.0f}})
+        EXPECT_FLOAT_EQ(DocImportScale(scale), expected) << scale;
+}
+
+TEST_F(OldPages, GeometryPlacesTheDrawingAreaOnTheFrame) {
+    struct Case {
+        const char* what;
+        uint16_t format;
+        int16_t left, top;
+        float pathsShift[2]; // added to the paths origin by the A4 conventions
+        bool fromZero[2];    // the writer offset computed from 0 instead of the area
+    } cases[] = {
+        {"A4 portrait", 0, 8, 8, {0, 0}, {false, false}},
+        {"A4 portrait at left 32", 0, 32, 8, {40, 0}, {true, false}},
+        {"A4 landscape at top 32", 8, 8, 32, {0, 40}, {false, true}},
+        {"A3 at left 32 is not moved", 1, 32, 8, {0, 0}, {false, false}},
+    };
+    for (const Case& c : cases) {
+        OldPageImport page{};
+        page.pageFormat = c.format;
+        int16_t draw[4] = {c.top, c.left, 792, 1128}, paths[4] = {10, -56, 128, 128};
+        DocImportGeometry(page, draw, paths);
+        FloatRect sheet{}, frame{};
+        PaperGetFramePt(sheet, frame, c.format, 1.25f);
+        EXPECT_EQ(page.res, 90) << c.what;
+        EXPECT_FLOAT_EQ(page.paths[0], frame.x - std::nearbyint((c.left + 56) * 1.25) + c.pathsShift[0]) << c.what;
+        EXPECT_FLOAT_EQ(page.paths[1], frame.y - std::nearbyint((c.top - 10) * 1.25) + c.pathsShift[1]) << c.what;
+        EXPECT_FLOAT_EQ(page.paths[2], 160) << c.what;
+        EXPECT_FLOAT_EQ(page.dx, frame.x - (c.fromZero[0] ? 0 : std::nearbyint(c.left * 1.25))) << c.what;
+        EXPECT_FLOAT_EQ(page.dy, sheet.h - frame.y + (c.fromZero[1] ? 0 : std::nearbyint(c.top * 1.25))) << c.what;
+        EXPECT_GE(page.zero[0], 0) << c.what;
+    }
+}
+
+TEST_F(OldPages, EveryObjectLandsInPlaceAndReadsBack) {
+    std::string path = Convert(OldPageFile(SamplePage()));
+    std::string text = ReadFile(path);
+    ASSERT_EQ(text.substr(4, 8), "xDocv100");
+    // Values coded the old way, as today's.
+    for (const char* line : {"\nlsize 2\n", "\ntsize 12\n", "\nfkind HLh_8\n", "\ngrid 5pt\n", "\nunit mm\n",
+                             "\nname All Layers\n", "\nname Wires\n", "\nstate dxf show plot\n", "\ncolor 7\n",
+                             "\nsymbol ", "\nkind Pge_num\n", "\ncolumns 1\n", "\nrow 5\n", "\nrow 6\n",
+                             // The old system font (0) stands for the default face, which draws.
+                             "\ntfont Helvetica\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("Old name"), std::string::npos);
+    EXPECT_NE(text.find("Motor \xC3\x84"), std::string::npos); // Mac OS Roman 0x80 as UTF-8
+
+    GraphicHandle g = NewTestPage();
+    ASSERT_EQ(DocReadFile(path, g.get()), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g.get()), int32_t(std::size(kKinds)));
+    for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
+        EXPECT_EQ(ObjIndexEntry(g.get(), i)->status & 0xFF, kKinds[i - 1]) << i;
+    EXPECT_EQ(ObjIndexEntry(g.get(), 1)->status >> 24, 1u);
+
+    // The old drawing area's corner (8, 8) is the frame's corner; one point is 1.25 units.
+    float fx = g->draw.x, fy = g->draw.y;
+    FloatRect rect = MainFrame(g.get(), 2);
+    EXPECT_FLOAT_EQ(rect.x, fx + 125);
+    EXPECT_FLOAT_EQ(rect.y, fy + 65);
+    EXPECT_FLOAT_EQ(rect.w, 50);
+    EXPECT_FLOAT_EQ(rect.h, 25);
+    // A fraction is kept.
+    FloatRect oval = MainFrame(g.get(), 5);
+    EXPECT_FLOAT_EQ(oval.x, fx + (300.5f - 8) * 1.25f);
+    // The closed polygon repeats its first point.
+    EXPECT_NE(text.find("\npoly 4\n"), std::string::npos);
+}
+
+TEST_F(OldPages, ConvertedPageSavesAndReopensUnchanged) {
+    // The converted page is of release 1, which the page reader brings up to date once; from the first save on, a
+    // save and a reopen change nothing.
+    std::string path = Convert(OldPageFile(SamplePage()));
+    std::string files[2];
+    for (int round = 0; round < 2; ++round) {
+        TestProjectClose();
+        TestProjectOpen();
+        GraphicHandle g = NewTestPage();
+        ASSERT_EQ(DocReadFile(path, g.get()), kStatusOK) << round;
+        ASSERT_EQ(ObjIndexCount(g.get()), int32_t(std::size(kKinds))) << round;
+        std::string saved = temp / ("saved" + std::to_string(round) + ".vrd");
+        ASSERT_EQ(DocWriteFile(saved, g.get()), kStatusOK) << round;
+        files[round] = ReadFile(saved);
+        path = saved;
+    }
+    EXPECT_EQ(files[1].substr(files[1].find("\nHEADER\n")), files[0].substr(files[0].find("\nHEADER\n")));
+}
+
+TEST_F(OldPages, OutdatedPicturesFailWith17AfterWriting) {
+    OldPageContent s = SamplePage();
+    s.extensions.push_back({"xPic", 1, {1, 2, 3, 4}});
+    std::string path = Convert(OldPageFile(s), 17);
+    std::string text = ReadFile(path);
+    EXPECT_NE(text.find("\nEXTENSION 2\n"), std::string::npos);
+    EXPECT_EQ(text.find("\nExt 2\n"), std::string::npos);
+}
+
+TEST_F(OldPages, DamagedDataIsRefusedOrLeftOut) {
+    std::string good = OldPageFile(SamplePage());
+    size_t stream = good.find("gStm") - 4, index = good.find("gObj") - 4, layers = good.find("layr") - 4;
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::string b = good;
+        for (size_t k = 0; k < bytes.size(); ++k)
+            b[at + k] = char(bytes[k]);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        OSStatusCode status;
+    } cases[] = {
+        {"wrong version", with(8, {'v', '1', '0', '0'}), kStatusBadVersion},
+        {"chunk beyond the file", with(layers, {0x7F, 0xFF, 0xFF, 0xFF}), kStatusFileDamaged},
+        {"layer count beyond the chunk", with(layers + 12, {0, 0, 0, 9}), kStatusFileDamaged},
+        {"index count beyond the chunk", with(index + 12, {0, 0, 0, 99}), kStatusFileDamaged},
+        {"block size beyond the stream", with(stream + 16, {0x00, 0x7F, 0xFF, 0xFF}), kStatusFileDamaged},
+        {"item size below 4", with(stream + 24 + 2, {0, 2}), kStatusOK},
+        {"item size beyond its block", with(stream + 24 + 2, {0x7F, 0xF0}), kStatusOK},
+        {"index offset beyond the stream", with(index + 16 + 4, {0x7F, 0, 0, 0}), kStatusOK},
+        {"cut in the middle", good.substr(0, stream + 40), kStatusFileDamaged},
+    };
+    for (const Case& c : cases) {
+        OldPageImport page{};
+        OSStatusCode status = DocImportImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), page);
+        EXPECT_EQ(status, c.status) << c.what;
+        if (status == kStatusOK) {
+            std::string out = temp / "damaged.vrd";
+            EXPECT_EQ(DocConvertWriteFile(out, page), kStatusOK) << c.what;
+            EXPECT_EQ(page.dropped, 1u) << c.what; // the first object is left out, the rest stays
+            GraphicHandle g = NewTestPage();
+            EXPECT_EQ(DocReadFile(out, g.get()), kStatusOK) << c.what;
+            EXPECT_EQ(ObjIndexCount(g.get()), int32_t(std::size(kKinds)) - 1) << c.what;
+        }
+        OldPageRelease(page);
+    }
+}

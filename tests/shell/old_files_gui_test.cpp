@@ -1,0 +1,162 @@
+// Older binary files reaching the open project through the File menu: an old page opened as a new page of the
+// project and shown converted in the schematic window, and an old clipping converted in place and then handed to
+// the clipping reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "fileformats/file_header.h"
+#include "platform/dialog.h"
+#include "project_window_testutil.h"
+#include "shell/exchange_commands.h"
+#include "shell/file_menu.h"
+#include "shell/project_lifecycle.h"
+#include "support/dialog_driver.h"
+#include "support/old_file_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::vector<uint8_t> Width(uint32_t fixed) {
+    return OldItem(34, BigBytes{}.U32(fixed));
+}
+
+std::vector<uint8_t> Text(double x, double y, const std::string& text, uint32_t points) {
+    return Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(points << 16).U16(0).U16(256).U32(0)),
+                 OldRectItem(174, x, y, 8.0 * text.size(), 2.0 * points, BigBytes{}.U16(0).U16(0).PStr(text))});
+}
+
+// An A4 landscape page: a frame of lines, a title block, a motor circuit drawn with lines, a rectangle, an oval, a
+// closed polygon, an arc and texts, all inside the part of the old drawing area that the frame holds.
+OldPageContent CircuitPage() {
+    OldPageContent s;
+    s.pageFormat = 8;
+    s.draw[0] = 8;
+    s.draw[1] = 8;
+    s.draw[2] = 587;
+    s.draw[3] = 834;
+    s.layers = {{10, 0x300, "Layer", {}}};
+    auto line = [](double x1, double y1, double x2, double y2) {
+        return OldObject{0xA2, "line", OldItem(162, BigBytes{}.Fixed(x1).Fixed(y1).Fixed(x2).Fixed(y2)), {}};
+    };
+    // Three phases down to a motor.
+    for (int k = 0; k < 3; ++k) {
+        double x = 200 + 30 * k;
+        s.objects.push_back(line(x, 60, x, 300));
+    }
+    s.objects.push_back({0xA4, "rect", Join({Width(0x16AD5), OldRectItem(164, 180, 150, 100, 50)}), {}});
+    s.objects.push_back({0xA6, "oval", OldRectItem(166, 200, 300, 60, 60), {}});
+    s.objects.push_back(
+        {0xA8, "poly", OldItem(168 | 0x400, BigBytes{}.Fixed(400).Fixed(100).Fixed(480).Fixed(100).Fixed(440).Fixed(170)), {}});
+    s.objects.push_back({0xA7, "arc ", OldRectItem(167, 500, 100, 80, 80, BigBytes{}.Fixed(0).Fixed(180)), {}});
+    s.objects.push_back({0xAE, "text", Text(300, 170, "-Q1 Motor protection", 10), {}});
+    s.objects.push_back({0xAE, "text", Text(280, 330, "-M1 3~ 4 kW", 12), {}});
+    // The title block at the bottom right.
+    s.objects.push_back({0xA4, "rect", OldRectItem(164, 520, 460, 260, 80), {}});
+    s.objects.push_back({0xAE, "text", Text(530, 480, "Pump station, main drive", 14), {}});
+    return s;
+}
+
+class OldFilesWindow : public ProjectWindowTest {};
+
+} // namespace
+
+TEST_F(OldFilesWindow, AnOldPageOpensConvertedAsANewPage) {
+    OpenSample();
+    std::vector<int32_t> before = Pages();
+    std::string path = tmp_ / "Pump station.vrd";
+    OldPageContent content = CircuitPage();
+    std::ofstream(path, std::ios::binary) << OldPageFile(content);
+    CountAlerts();
+    DialogScript({PressOK, 0}); // the page dialog with the number it proposes
+    FileOpenByKind(path);
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    std::vector<int32_t> after = Pages();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ObjIndexCount(g), int32_t(content.objects.size()));
+    // Every object lies on the sheet.
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        EXPECT_GE(e->left, 0) << i;
+        EXPECT_GE(e->top, 0) << i;
+        EXPECT_LE(e->right, g->page.w) << i;
+        EXPECT_LE(e->bottom, g->page.h) << i;
+    }
+    Screenshot("old_page_converted");
+}
+
+TEST_F(OldFilesWindow, AnOldClippingIsConvertedAndReadByTheClippingReader) {
+    OpenSample();
+    const int16_t bounds[4] = {0, 0, 50, 100};
+    std::string path = tmp_ / "Motor.vrc";
+    std::string old = OldClipFile({{"rect", OldRectItem(164, 0, 0, 100, 50)}}, bounds, "");
+    std::ofstream(path, std::ios::binary) << old;
+    uint32_t versionRead = 0;
+    ExchangeRoutes routes = ExchangeRoutesGet();
+    routes.clipping = [&](const std::string& file, GraphicRecord*) {
+        versionRead = FileReadVersion(file);
+        return kStatusOK;
+    };
+    ExchangeRoutesInstall(routes);
+    CountAlerts();
+    EXPECT_EQ(FileImportByKind(path, Shown()), kStatusOK);
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(versionRead, kFileVersionText) << "the reader gets today's file";
+    EXPECT_TRUE(fs::is_regular_file(tmp_ / "*Motor.vrc"));
+
+    // A damaged old clipping is told and left as it was.
+    std::string damaged = tmp_ / "Broken.vrc";
+    std::string bytes = old;
+    bytes[bytes.find("scrp") + 8 + 3] = 99; // more blocks than the scrap holds
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    versionRead = 0;
+    EXPECT_EQ(FileImportByKind(damaged, Shown()), kStatusFileDamaged);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Broken.vrc"), std::string::npos) << alerts_[0];
+    EXPECT_EQ(versionRead, 0u);
+    EXPECT_FALSE(fs::exists(tmp_ / "*Broken.vrc"));
+}
+
+TEST_F(OldFilesWindow, AnOldProjectOpensAsAPackageBesideIt) {
+    std::string project = tmp_ / "Motor.vrm";
+    std::ofstream(project, std::ios::binary) << OldSampleProject();
+    std::ofstream(tmp_ / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(tmp_ / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    CountAlerts();
+    // Opening one of its page files converts the whole project.
+    FileOpenByKind(tmp_ / "Motor_003.vrp");
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(fs::is_directory(tmp_ / "Motor.vrf"));
+    EXPECT_TRUE(fs::is_regular_file(tmp_ / "*Motor/Motor.vrm"));
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ObjIndexCount(g), 4);
+    Screenshot("old_project_converted");
+
+    // A second time the package exists: the user is told its name and nothing changes.
+    std::ofstream(tmp_ / "Motor.vrm", std::ios::binary) << OldSampleProject();
+    alerts_.clear();
+    FileOpenByKind(tmp_ / "Motor.vrm");
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Motor.vrf"), std::string::npos) << alerts_[0];
+    EXPECT_TRUE(fs::is_regular_file(tmp_ / "Motor.vrm"));
+}

@@ -1,0 +1,77 @@
+// orvanta-probe convert: an old page becomes a page file in the output folder, an old clipping is converted there
+// with its backup beside it, and anything else is refused with one line and exit status 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/child_process_testutil.h"
+#include "support/old_file_writer.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+
+namespace {
+
+const std::string kProbe = std::string(TestBinaryDir()) + "/orvanta-probe";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct ConvertRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ConvertRun Convert(const TempFolder& temp, const std::string& file, const std::string& outdir) {
+    ChildOptions options;
+    options.stdoutPath = temp / "probe.out";
+    options.stderrPath = temp / "probe.err";
+    ChildProcess child({kProbe, "convert", file, outdir}, options);
+    ChildResult r = child.Wait(std::chrono::seconds(120));
+    ConvertRun run;
+    if (r.started && r.exited) run.status = r.exitStatus;
+    run.out = ReadText(options.stdoutPath);
+    run.err = ReadText(options.stderrPath);
+    return run;
+}
+
+} // namespace
+
+TEST(ProbeConvert, OldPagesAndClippingsAreWrittenAndOthersRefused) {
+    TempFolder temp;
+    std::string out = temp / "out";
+    OldPageContent page;
+    page.objects = {{0xA4, "rect", OldRectItem(164, 10, 10, 20, 20), {}}};
+    std::string pagePath = temp / "Plan.vrd";
+    std::ofstream(pagePath, std::ios::binary) << OldPageFile(page);
+    const int16_t bounds[4] = {0, 0, 10, 10};
+    std::string clipPath = temp / "Part.vrc";
+    std::ofstream(clipPath, std::ios::binary) << OldClipFile({{"rect", OldRectItem(164, 1, 1, 2, 2)}}, bounds, "");
+    std::string other = temp / "notes.txt";
+    std::ofstream(other) << "plain text";
+
+    ConvertRun p = Convert(temp, pagePath, out);
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, "wrote " + out + "/Plan.vrd\n");
+    EXPECT_EQ(ReadText(out + "/Plan.vrd").substr(4, 8), "xDocv100");
+
+    ConvertRun c = Convert(temp, clipPath, out);
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(c.out, "wrote " + out + "/Part.vrc\nkept " + out + "/*Part.vrc\n");
+    EXPECT_EQ(ReadText(out + "/Part.vrc").substr(4, 8), "xClpv100");
+    EXPECT_EQ(ReadText(clipPath).substr(8, 4), "v001") << "the source is left as it was";
+
+    ConvertRun r = Convert(temp, other, out);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
