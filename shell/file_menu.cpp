@@ -15,6 +15,7 @@
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "fileformats/file_header.h"
+#include "lists/list_window.h"
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
@@ -289,8 +290,16 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
     case kCommandPrintPage:
         static_cast<void>(ProjectPrintPage(window));
         break;
+    case 592:
+    case 593:
+    case 594:
+    case 595:
+    case 596:
+        // Device list, parts list, terminal plan, connection list and cabinet: brought to the front, else opened.
+        static_cast<void>(ListShowWindow(uint32_t(id - 587)));
+        break;
     default:
-        // The list windows open with the list subsystem; until then their buttons answer as a command that cannot
+        // The page index's button belongs to the page index; until it comes it answers as a command that cannot
         // run now.
         WinBeep();
         return;

@@ -39,6 +39,7 @@
 #include "shell/print_commands.h"
 #include "shell/project_restore.h"
 #include "shell/schematic_window.h"
+#include "shell/special_menu.h"
 #include "texts/text_lookup.h"
 #include "ui/about_box.h"
 #include "ui/alerts.h"
@@ -582,6 +583,16 @@ void LayoutToggleOption(uint32_t bit) {
     MenuUpdateFront();
 }
 
+// Grid snap and object snap: the style bar's toggle shows the same state, and the schematic window keeps it in the
+// project.
+void LayoutToggleSnap(void (*toggle)(GraphicWindowRecord*)) {
+    GraphicWindowRecord* w = FrontLayoutWindow(false);
+    if (!w) return;
+    toggle(w);
+    MenuUpdateFront();
+}
+
+constexpr uint32_t kModeGridLines = 0x20;
 constexpr uint32_t kZoomIn = 10, kZoomOut = 11;
 
 // Fit Page (0), a zoom step (1 to 9), Zoom In or Zoom Out, around the middle of what the page view shows.
@@ -603,13 +614,12 @@ void LayoutZoom(uint32_t code) {
 } // namespace
 
 void LayoutMenuBuild() {
-    // Grid snap, grid lines, object snap and the inverted background come with the editing of the drawing.
     Menu* menu = MenuCreateTitled(260);
     if (!menu) return;
-    MenuAddItem(menu, 260, C("Grid"), 'r', {});
+    MenuAddItem(menu, 260, C("Grid"), 'r', [] { LayoutToggleSnap(WindowToggleGridSnap); });
     MenuAddSubmenuItem(menu, 260, C("GWid"), 0,
                        SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth));
-    MenuAddItem(menu, 260, C("SGrd"), 'l', {});
+    MenuAddItem(menu, 260, C("SGrd"), 'l', [] { LayoutToggleOption(kModeGridLines); });
     MenuAddSeparator(menu);
     MenuAddItem(menu, 260, C("SRul"), 0, [] { LayoutTogglePart(WindowToggleRulers, false); });
     MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit));
@@ -617,14 +627,14 @@ void LayoutMenuBuild() {
                        SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale));
     static constexpr MenuEntry kItems[] = {
         {kSeparator, 0, nullptr},
-        {C("Snap"), 'R', nullptr},
+        {C("Snap"), 'R', [] { LayoutToggleSnap(WindowToggleObjectSnap); }},
         {C("SInf"), 0, [] { LayoutTogglePart(WindowToggleInfoBar, false); }},
         {C("SPge"), 0, [] { LayoutTogglePart(ThumbToggle, true); }},
         {C("STbl"), 0, [] { LayoutTogglePart(LayerPanelToggle, true); }},
         {kSeparator, 0, nullptr},
         {C("SFrm"), 'L', [] { LayoutToggleOption(kModeEditAids); }},
         {C("SCol"), 'C', [] { LayoutToggleOption(kModeColor); }},
-        {C("IBck"), 0, nullptr},
+        {C("IBck"), 0, [] { LayoutToggleOption(kModeInverted); }},
         {kSeparator, 0, nullptr},
     };
     MenuAddEntries(menu, 260, kItems, std::size(kItems));
@@ -687,25 +697,27 @@ void PageMenuBuild() {
 // ---- Special ----
 
 void SpecialMenuBuild() {
-    // The designation, numbering and cross-reference commands come with the document window and the lists.
     Menu* menu = MenuCreateTitled(262);
     if (!menu) return;
-    MenuAddItem(menu, 262, C("TCon"), 0, {});
-    MenuAddItem(menu, 262, C("BCon"), 0, {});
+    MenuAddItem(menu, 262, C("TCon"), 0, SpecialToggleTrace);
+    MenuAddItem(menu, 262, C("BCon"), 0, SpecialToggleBreak);
     MenuAddSeparator(menu);
     MenuAddSubmenuItem(menu, 262, C("KFmt"), 0,
-                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, nullptr));
-    for (const char* code : {"KenR", "EAnl", "EOrt"})
-        MenuAddItem(menu, 262, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, SpecialKenFormatChoose));
+    MenuAddItem(menu, 262, C("KenR"), 0, SpecialKenRenumber);
+    MenuAddItem(menu, 262, C("EAnl"), 0, SpecialRenameAnl);
+    MenuAddItem(menu, 262, C("EOrt"), 0, SpecialRenameOrt);
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 262, C("KleR"), 0, {});
-    MenuAddItem(menu, 262, C("KabR"), 0, {});
-    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, nullptr));
-    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, nullptr));
+    MenuAddItem(menu, 262, C("KleR"), 0, SpecialRenumberTerminals);
+    MenuAddItem(menu, 262, C("KabR"), 0, SpecialRenumberCables);
+    MenuAddSubmenuItem(menu, 262, C("ConN"), 0,
+                       SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
+    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0,
+                       SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 262, C("RAbb"), 0, {});
+    MenuAddItem(menu, 262, C("RAbb"), 0, SpecialRelinkInterruptions);
     MenuAddSeparator(menu);
-    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, nullptr));
+    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, SpecialPfadChoose));
     MenuBarAppendMenu(menu, 262);
     MenuRelease(menu);
 }
@@ -884,10 +896,13 @@ void EditMenuUpdate(Menu* menu, Win* window) {
     GraphicWindowRecord* w =
         kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
     GraphicRecord* g = w ? w->graphic : nullptr;
-    // The list windows' rules and the text-editing rules come with those windows and the in-place editor: until
-    // then their items stay disabled, as without a window.
-    if (!g || EditIsActive(g)) {
+    if (!g) {
         MenuEnableAll(menu, false);
+        return;
+    }
+    // An open bar field or in-place editor takes the text commands.
+    if (w->barField || w->fieldMode != 0 || EditIsActive(g)) {
+        EditMenuUpdateTextEditing(menu);
         return;
     }
     bool selected = g->selCount > 0;
@@ -917,6 +932,27 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         MenuItemSetEnabled(item,
                            enabled && !listOnly && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
+}
+
+void EditMenuUpdateTextEditing(Menu* menu) {
+    if (!menu) return;
+    for (int i : {1, 3, 4, 5, 7, 9, 10, 13, 14}) {
+        MenuItem* item = MenuGetItem(menu, i);
+        MenuItemSetEnabled(item, MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr);
+    }
+    for (int i : {6, 11, 21, 22})
+        MenuEnableItem(menu, i, false);
+    MenuItem* spelling = MenuGetItem(menu, 19);
+    MenuItemSetEnabled(spelling, MenuItemHasAction(spelling));
+    MenuItemSetState(spelling, (prf.PrfAppOption & 0x2000) ? 1 : 0);
+}
+
+void EditMenuUpdateWindow(Win* window) {
+    EditMenuUpdate(MenuFindInMainMenu(258), window);
+}
+
+void FileMenuUpdateWindow(Win* window) {
+    FileMenuUpdate(MenuFindInMainMenu(257), window);
 }
 
 void PageMenuUpdate(Menu* menu, Win* window) {

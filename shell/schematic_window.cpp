@@ -30,6 +30,7 @@
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
 #include "shell/project_lifecycle.h"
+#include "shell/schematic_keys.h"
 #include "shell/shell_state.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -876,6 +877,8 @@ void GraphicWindowInstallHandler(Win* window) {
         if (modifiers & kKeyOption) c = KeyOptionCharacter(key.baseCharacter ? key.baseCharacter : c);
         OSStatusCode status = (modifiers & kKeyCommand) ? GraphicWindowCommandKey(window, modifiers, c)
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
+        // Keys the window's own shortcuts declined: the layer keys.
+        if (status != 0 && (modifiers & kKeyCommand)) status = SchematicLayerKey(window, modifiers, key.keyCode);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
         return status == 0;
     };
