@@ -931,6 +931,7 @@ void EditMenuUpdate(Menu* menu, Win* window) {
                         IsTextEditCommand(uint32_t(code));
         MenuItemSetEnabled(item,
                            enabled && !listOnly && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
+        if (code == int64_t(C("aspc"))) MenuItemSetState(item, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
     }
 }
 
@@ -944,7 +945,7 @@ void EditMenuUpdateTextEditing(Menu* menu) {
         MenuEnableItem(menu, i, false);
     MenuItem* spelling = MenuGetItem(menu, 19);
     MenuItemSetEnabled(spelling, MenuItemHasAction(spelling));
-    MenuItemSetState(spelling, (prf.PrfAppOption & 0x2000) ? 1 : 0);
+    MenuItemSetState(spelling, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
 }
 
 void EditMenuUpdateWindow(Win* window) {
