@@ -31,6 +31,7 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/help_menu.h"
 #include "shell/layer_list.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
@@ -752,24 +753,6 @@ void WindowMenuBuild() {
     MenuRelease(menu);
 }
 
-// ---- Help ----
-
-void HelpMenuBuild() {
-    // Mail, web pages, manuals and the update check come with the help and update work.
-    static constexpr MenuEntry kItems[] = {
-        {1, 0, nullptr},          {kSeparator, 0, nullptr}, {3, 0, nullptr},  {4, 0, nullptr},
-        {5, 0, nullptr},          {kSeparator, 0, nullptr}, {7, 0, nullptr},  {8, 0, nullptr},
-        {kSeparator, 0, nullptr}, {10, 0, nullptr},         {11, 0, nullptr},
-    };
-    Menu* menu = MenuCreateTitled(264);
-    if (!menu) return;
-    MenuSetShowsCheckColumn(menu, false);
-    MenuAddEntries(menu, 264, kItems, std::size(kItems));
-    DisableItemsWithoutCommand(menu);
-    MenuBarAppendMenu(menu, 264);
-    MenuRelease(menu);
-}
-
 void AppBuildMenus() {
     AppMenuBuild();
     FileMenuBuild();
@@ -789,6 +772,7 @@ void AppBuildMenus() {
 
 void MenuUpdateFront() {
     MenuUpdateAll(FrontDocumentWindow());
+    HelpMenuUpdate();
 }
 
 void MenuUpdateAll(Win* window) {
