@@ -32,6 +32,7 @@
 #include "shell/project_lifecycle.h"
 #include "shell/schematic_keys.h"
 #include "shell/shell_state.h"
+#include "shell/zoom_popup.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
@@ -488,6 +489,10 @@ void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x,
         return;
     }
     if (GraphicWindowPartsClick(w, x, y, clickCount, modifiers)) return;
+    if (GraphicWindowInZoomBox(w, x, y)) {
+        ZoomBoxClick(w);
+        return;
+    }
     FloatRect frame = PageFrame(w);
     RulerMouseDown(w, Shown(w, kWindowPartRulers), ToGfx(frame), x, y, clickCount);
 }

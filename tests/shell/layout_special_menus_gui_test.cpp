@@ -3,6 +3,7 @@
 // afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
+#include "core/object_store.h"
+#include "core/ui_languages.h"
+#include "core/window_parts.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
@@ -23,6 +27,7 @@
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
+#include "render/selection.h"
 #include "shell/drawing_menu_state.h"
 #include "shell/file_menu.h"
 #include "shell/layer_list.h"
@@ -31,6 +36,9 @@
 #include "shell/schematic_keys.h"
 #include "shell/schematic_window.h"
 #include "shell/special_menu.h"
+#include "shell/zoom_popup.h"
+#include "support/menu_shot.h"
+#include "support/test_paths.h"
 #include "support/dialog_driver.h"
 #include "support/overrides.h"
 
@@ -348,4 +356,79 @@ TEST_F(LayoutSpecialMenus, TheFindItemFollowsTheFindBar) {
     EditMenuUpdateFind(nullptr, 0x1000);
     EXPECT_FALSE(MenuItemIsEnabled(find));
     EXPECT_EQ(MenuItemGetState(find), 0);
+}
+
+// The zoom menu checks the window's zoom; each entry sets its step, Zoom In and Out stop at the ends.
+TEST_F(LayoutSpecialMenus, TheZoomPopUpChecksTheZoomAndStepsWithinItsEnds) {
+    GraphicWindowRecord* w = W();
+    struct Case {
+        int16_t from;
+        int32_t entry;
+        int16_t to;
+    } cases[] = {
+        {0, 11, 1},  // Zoom In from Fit Page: 25 %
+        {1, 12, 1},  // Zoom Out at 25 % stays
+        {4, 12, 3},  // 100 % down to 75 %
+        {10, 11, 11}, // up to 1600 %
+        {11, 11, 11}, // and no further
+        {3, 1, 0},   // Fit Page
+        {0, 10, 9},  // 800 %
+    };
+    for (const Case& c : cases) {
+        w->zoomIndex = c.from;
+        int32_t marked = 0;
+        Menu* menu = ZoomPopupMenu(w, &marked);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(marked, c.from + 1);
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, c.from + 1)), 1);
+        EXPECT_EQ(MenuCountItems(menu), 12);
+        MenuRelease(menu);
+        ZoomPopupChoose(w, c.entry);
+        EXPECT_EQ(w->zoomIndex, c.to) << c.from << " entry " << c.entry;
+    }
+    // A click on the zoom box opens the menu there: entry 5 is 100 %.
+    w->zoomIndex = 0;
+    FloatRect box;
+    GraphicWindowZoomBoxFrame(box, w);
+    MenuScriptPopUp({{5}, {}});
+    GraphicWindowContentClick(ProjectWindow, WinMouseEvent{}, box.x + box.w / 2, box.y + box.h / 2, 1);
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << "the click reached the zoom box";
+    EXPECT_EQ(w->zoomIndex, 4);
+    EXPECT_EQ(MenuItemGetState(At(kLayoutMenu, 22)), 1) << "the Layout menu follows";
+
+    w->zoomIndex = 4;
+    std::filesystem::create_directories(std::string(TestBinaryDir()) + "/menus");
+    Menu* menu = ZoomPopupMenu(w, nullptr);
+    EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/menus/zoom_popup.png"));
+    MenuRelease(menu);
+}
+
+// Every menu of the bar in German, English and French over a schematic with a selection, written to menus/ in the
+// build folder.
+TEST_F(LayoutSpecialMenus, EveryMenuIsPicturedInEachLanguage) {
+    GraphicRecord* g = Shown();
+    for (int32_t i = 1; i <= 3 && i <= ObjIndexCount(g); ++i)
+        ObjSelect(g, ObjIndexEntry(g, i));
+    std::filesystem::create_directories(std::string(TestBinaryDir()) + "/menus");
+    struct Language {
+        uint16_t code;
+        const char* name;
+    } languages[] = {{kLanguageGerman, "de"}, {kLanguageEnglish, "en"}, {kLanguageFrench, "fr"}};
+    for (const Language& l : languages) {
+        UILanguages[0] = l.code;
+        MenuBarSet(nullptr);
+        AppBuildMenus();
+        MenuUpdateFront();
+        for (int64_t id = 257; id <= 264; ++id) {
+            Menu* menu = MenuFindInMainMenu(id);
+            ASSERT_NE(menu, nullptr) << id;
+            // The submenus of the Layout grid width and the Special designation format are shown open.
+            int open = id == kLayoutMenu ? 2 : id == kSpecialMenu ? 4 : 0;
+            std::string path = std::string(TestBinaryDir()) + "/menus/menu_" + std::to_string(id) + "_" + l.name + ".png";
+            EXPECT_TRUE(WriteMenuPNG(menu, path, open)) << path;
+        }
+    }
+    UILanguages[0] = kLanguageEnglish;
+    MenuBarSet(nullptr);
+    AppBuildMenus();
 }
