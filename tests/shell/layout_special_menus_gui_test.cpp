@@ -3,7 +3,9 @@
 // afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "shell/file_menu.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
+#include "shell/page_actions.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/schematic_keys.h"
 #include "shell/schematic_window.h"
@@ -431,4 +434,102 @@ TEST_F(LayoutSpecialMenus, EveryMenuIsPicturedInEachLanguage) {
     UILanguages[0] = kLanguageEnglish;
     MenuBarSet(nullptr);
     AppBuildMenus();
+}
+
+namespace {
+
+// The positions of the menu's enabled items.
+std::vector<int> EnabledItems(int64_t id) {
+    std::vector<int> on;
+    Menu* m = MenuFindInMainMenu(id);
+    for (int i = 1; m && i <= MenuCountItems(m); ++i)
+        if (MenuItemIsEnabled(MenuGetItem(m, i)) && !MenuItemIsSeparator(MenuGetItem(m, i))) on.push_back(i);
+    return on;
+}
+
+std::vector<int> Range(int first, int last, std::vector<int> except = {}) {
+    std::vector<int> out;
+    for (int i = first; i <= last; ++i)
+        if (std::find(except.begin(), except.end(), i) == except.end()) out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+// The Layout, Page and Special menus by situation: what is enabled and checked for the front window. The layout
+// separators are 4, 8, 13 and 17; the Special ones 3, 8, 13 and 15; the Page ones 7 and 12.
+TEST_F(LayoutSpecialMenus, MenuStateBySituation) {
+    GraphicWindowRecord* w = W();
+    GraphicRecord* g = Shown();
+    const std::vector<int> allLayout = Range(1, 29, {4, 8, 13, 17});
+    const std::vector<int> allSpecial = Range(1, 16, {3, 8, 13, 15});
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        std::vector<int> layout, page, special;
+    };
+    uint32_t first = PgeFindFirst(), last = PgeFindLast();
+    ASSERT_NE(first, last) << "the sample has more than one page";
+    std::vector<Case> cases = {
+        {"schematic on the first page, numbered format",
+         [&] {
+             if (uint32_t(g->owner) != first) DocGoToPage(g, first);
+             w->displayFlags = 0x402;
+         },
+         allLayout, Range(1, 13, {3, 7, 12}), allSpecial},
+        {"schematic on the last page, manual format",
+         [&] {
+             DocGoToPage(w->graphic, last);
+             w->displayFlags = 0;
+         },
+         allLayout, Range(1, 13, {5, 7, 12}), Range(1, 16, {3, 5, 8, 13, 15})},
+        {"an open bar field", [&] { w->barField = WinGetContentView(ProjectWindow); }, {}, Range(1, 13, {5, 7, 12}),
+         Range(1, 16, {3, 5, 8, 13, 15})},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        MenuUpdateFront();
+        EXPECT_EQ(EnabledItems(kLayoutMenu), c.layout) << c.what;
+        EXPECT_EQ(EnabledItems(261), c.page) << c.what;
+        EXPECT_EQ(EnabledItems(kSpecialMenu), c.special) << c.what;
+        w->barField = nullptr;
+    }
+    // First and last page carry their checks.
+    DocGoToPage(W()->graphic, first);
+    MenuUpdateFront();
+    EXPECT_EQ(MenuItemGetState(At(261, 2)), 1);
+    EXPECT_EQ(MenuItemGetState(At(261, 6)), 0);
+
+    // With the unit pt only 1 : 1 of the scale can be chosen.
+    W()->graphic->unit = 0;
+    MenuUpdateFront();
+    Menu* scale = Sub(kLayoutMenu, 7);
+    ASSERT_NE(scale, nullptr);
+    for (int i = 1; i <= MenuCountItems(scale); ++i)
+        EXPECT_EQ(MenuItemIsEnabled(MenuGetItem(scale, i)), i == 1) << "scale item " << i;
+
+    // Each list window: the drawing menus are off, and a key of a disabled item does nothing.
+    for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind) {
+        Win* list = ListShowWindow(kind);
+        ASSERT_NE(list, nullptr) << kind;
+        MenuUpdateFront();
+        EXPECT_EQ(EnabledItems(kLayoutMenu), std::vector<int>{}) << kind;
+        EXPECT_EQ(EnabledItems(261), std::vector<int>{}) << kind;
+        EXPECT_EQ(EnabledItems(kSpecialMenu), std::vector<int>{}) << kind;
+        uint32_t option = W()->option;
+        WinKeyEvent key;
+        key.character = 'r';
+        key.baseCharacter = 'r';
+        key.modifiers = WinModCommand;
+        EXPECT_FALSE(MenuBarHandleKey(key)) << kind << ": Command-R is the grid item's, disabled here";
+        EXPECT_EQ(W()->option, option) << kind;
+    }
+    // No window in front at all: every drawing menu is off.
+    for (Win* win : WinList())
+        if (win != ProjectWindow) WinHide(win);
+    WinHide(ProjectWindow);
+    MenuUpdateAll(nullptr);
+    EXPECT_EQ(EnabledItems(kLayoutMenu), std::vector<int>{});
+    EXPECT_EQ(EnabledItems(261), std::vector<int>{});
+    EXPECT_EQ(EnabledItems(kSpecialMenu), std::vector<int>{});
 }
