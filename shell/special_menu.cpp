@@ -99,13 +99,7 @@ bool OrtRenamePages(const ShortString& name, int32_t first, int32_t last) {
 }
 
 void SymRefRelinkPage(uint32_t page) {
-    if (page == 0) return;
-    uint32_t n = SymRefCount();
-    for (uint32_t i = 1; i <= n; ++i) {
-        SymRef r;
-        if (SymRefGetRecord(i, r) && r.kind != 0 && r.pgeRef == page && (r.kind & kRefKindMask) == kRefForward)
-            SymRefRelinkForward(i);
-    }
+    PgeRelinkForwardRefs(page);
 }
 
 int32_t SymRefPathCode(const GraphicRecord* g, float x) {

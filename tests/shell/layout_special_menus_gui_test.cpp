@@ -9,22 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "core/device_tags.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_store.h"
-#include "core/ui_languages.h"
-#include "core/window_parts.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
+#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "core/window_parts.h"
+#include "core/xref_links.h"
 #include "lists/list_window.h"
+#include "lists/reference_sync.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -34,16 +37,16 @@
 #include "shell/file_menu.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
-#include "shell/page_actions.h"
 #include "shell/menu_state_hooks.h"
+#include "shell/page_actions.h"
 #include "shell/schematic_keys.h"
 #include "shell/schematic_window.h"
 #include "shell/special_menu.h"
 #include "shell/zoom_popup.h"
-#include "support/menu_shot.h"
-#include "support/test_paths.h"
 #include "support/dialog_driver.h"
+#include "support/menu_shot.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -532,4 +535,68 @@ TEST_F(LayoutSpecialMenus, MenuStateBySituation) {
     EXPECT_EQ(EnabledItems(kLayoutMenu), std::vector<int>{});
     EXPECT_EQ(EnabledItems(261), std::vector<int>{});
     EXPECT_EQ(EnabledItems(kSpecialMenu), std::vector<int>{});
+}
+
+// A symbol editor in front: the Special menu offers only the designation format and the I/O numbering, the Layout
+// menu neither the page list nor the layer list; a format chosen there changes that window alone.
+TEST_F(LayoutSpecialMenus, TheSymbolEditorKeepsItsDesignationFormatToItself) {
+    constexpr uint32_t kTagSym = 0x7753796D; // 'wSym'
+    Win* editor = GraphicWindowCreate(40, 40, 900, 700, kTagSym, kWindowSymbolEditor, 0);
+    ASSERT_NE(editor, nullptr);
+    GraphicRecord* canvas = GraphicCreateCanvas(1);
+    ASSERT_NE(canvas, nullptr);
+    GraphicWindowSetGraphic(editor, canvas);
+    WindowShowAndSelect(editor);
+    ASSERT_EQ(FrontDocumentWindow(), editor);
+    GraphicWindowRecord* sym = GraphicWindowRecordOf(editor);
+    sym->displayFlags = 0x402;
+    MenuUpdateFront();
+    EXPECT_EQ(EnabledItems(kSpecialMenu), (std::vector<int>{4, 12}));
+    EXPECT_EQ(EnabledItems(kLayoutMenu), Range(1, 29, {4, 8, 11, 12, 13, 17}));
+    uint32_t bmk = pro.bmk, kept = prf.PrfKenFmtIdx;
+    Choose(MenuGetItem(Sub(kSpecialMenu, 4), 5));
+    EXPECT_EQ(sym->displayFlags, 0x405u);
+    EXPECT_EQ(pro.bmk, bmk) << "the project keeps its flags";
+    EXPECT_EQ(prf.PrfKenFmtIdx, kept) << "new symbol editors keep theirs";
+    // Hiding the rulers here is remembered for the next window; the page and layer lists do nothing here.
+    uint32_t parts = sym->head.partFlags;
+    Choose(At(kLayoutMenu, 5));
+    EXPECT_EQ(sym->head.partFlags ^ parts, 0x400u);
+    EXPECT_EQ(prf.PrfGraOption & 0x400, sym->head.partFlags & 0x400);
+    SpecialPfadChoose(2);
+    SpecialToggleTrace();
+    EXPECT_EQ(sym->option & 0x40, 0u) << "tracing belongs to the schematic";
+    WinDispose(editor);
+}
+
+// A potential leaving the shown page ("forward") whose link was lost finds its continuation on the next page again.
+TEST_F(LayoutSpecialMenus, ReassigningInterruptionPointsLinksThemAgain) {
+    GraphicRecord* g = Shown();
+    uint32_t shown = uint32_t(g->owner);
+    uint32_t other = 0;
+    for (uint32_t p = 1; p <= PgeCount(); ++p)
+        if (p != shown && PgeGetNumber(p) > PgeGetNumber(shown)) other = p;
+    ASSERT_NE(other, 0u) << "a page after the shown one";
+    // The sample's own interruption points go, so that the pair below is alone.
+    for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+        uint32_t low = SymRefGetKind(i) & kRefKindMask;
+        if (low == kRefForward || low == kRefBackward) SymRefDelete(i);
+    }
+    ShortString label = ShortStringFrom("L9");
+    SymRef forward{}, backward{};
+    forward.kind = kRefForward;
+    forward.pgeRef = shown;
+    forward.lage = PgeGetNumber(shown) * 10 + 9;
+    forward.ansRef = PinAppendLabel(0, label);
+    backward.kind = kRefBackward;
+    backward.pgeRef = other;
+    backward.lage = PgeGetNumber(other) * 10;
+    backward.ansRef = PinAppendLabel(0, label);
+    uint32_t f = SymRefAdd(forward), b = SymRefAdd(backward);
+    ASSERT_EQ(SymRefGetMain(f), 0u);
+    ProMarkSaved();
+    Choose(At(kSpecialMenu, 14));
+    EXPECT_EQ(SymRefGetMain(f), b);
+    EXPECT_EQ(SymRefGetMain(b), f);
+    EXPECT_TRUE(pro.flags & kProModified);
 }
