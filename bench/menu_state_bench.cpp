@@ -1,8 +1,8 @@
 // The menu state and the designation format. The menu-state pass (every menu of the bar evaluated for the front
 // schematic window) with 5,000 selected objects, side by side with the same pass over the same page with nothing
 // selected: the selection should cost next to nothing. And a designation-format change (by path, then by page)
-// over a generated project of 2,000 (and 4,000) devices, side by side with one walk that forms every device's own position text.
-// The first part needs a display (run under xvfb-run).
+// over a generated project of 2,000 (and 4,000) devices, side by side with one walk that forms every device's own
+// position text. The first part needs a display (run under xvfb-run).
 #include <cstdio>
 #include <string>
 

@@ -266,7 +266,7 @@ bool StyleListLoad(const std::vector<uint8_t>& bytes) {
             damaged = true;
             break;
         }
-        uint32_t expected = tag == kStyleFill ? kFillEntrySize
+        uint32_t expected = tag == kStyleFill   ? kFillEntrySize
                             : tag == kStyleLine ? kLineEntrySize
                             : tag == kStyleText ? kTextEntrySize
                                                 : 0;

@@ -29,10 +29,10 @@
 std::function<bool(const std::string& url)> HelpOpenURL = [](const std::string& url) {
     return LaunchURL(url) == kLaunchOK;
 };
-std::function<bool(const std::string& name, const char* localization)> HelpOpenDocument =
-    [](const std::string& name, const char* localization) {
-        return BundleOpenResource(ShortStringFrom(name), localization);
-    };
+std::function<bool(const std::string& name, const char* localization)> HelpOpenDocument = [](const std::string& name,
+                                                                                             const char* localization) {
+    return BundleOpenResource(ShortStringFrom(name), localization);
+};
 
 namespace {
 
@@ -244,7 +244,8 @@ std::string HelpSupportMailText() {
     ShortString program;
     program.length = 0;
     GetMiscText(program, 10, 0);
-    std::string version = ShortStringToStd(program) + " " + kAppShortVersion + " (" + std::to_string(kRunningBuild) + ")";
+    std::string version =
+        ShortStringToStd(program) + " " + kAppShortVersion + " (" + std::to_string(kRunningBuild) + ")";
     AppendEncoded(text, version);
     text += "%0A";
     AppendEncoded(text, SysVersionText());

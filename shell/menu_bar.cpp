@@ -711,10 +711,8 @@ void SpecialMenuBuild() {
     MenuAddSeparator(menu);
     MenuAddItem(menu, 262, C("KleR"), 0, SpecialRenumberTerminals);
     MenuAddItem(menu, 262, C("KabR"), 0, SpecialRenumberCables);
-    MenuAddSubmenuItem(menu, 262, C("ConN"), 0,
-                       SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
-    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0,
-                       SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
+    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
+    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
     MenuAddSeparator(menu);
     MenuAddItem(menu, 262, C("RAbb"), 0, SpecialRelinkInterruptions);
     MenuAddSeparator(menu);

@@ -3,8 +3,8 @@
 #include "shell/menu_state_hooks.h"
 
 #include "core/overlay_menu_items.h"
-#include "core/window_layer.h"
 #include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "platform/menu.h"
 #include "shell/drawing_menu_state.h"
 #include "shell/menu_bar.h"

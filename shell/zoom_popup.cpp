@@ -2,8 +2,8 @@
 #include "shell/zoom_popup.h"
 
 #include "core/graphic_window.h"
-#include "core/window_layer.h"
 #include "core/overlay_menu_items.h"
+#include "core/window_layer.h"
 #include "core/window_parts.h"
 #include "platform/gfx.h"
 #include "platform/menu.h"

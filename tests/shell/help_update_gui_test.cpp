@@ -205,11 +205,17 @@ TEST_F(HelpUpdate, BuildCasesGiveTheirAlerts) {
         bool show;
         std::vector<std::string> alerts;
     } cases[] = {
-        {"up to date, asked", "419 6.3\n", true, {"This version is up-to-date! | Orvanta 6.3 is currently the newest version available."}},
+        {"up to date, asked",
+         "419 6.3\n",
+         true,
+         {"This version is up-to-date! | Orvanta 6.3 is currently the newest version available."}},
         {"up to date, weekly", "419 6.3\n", false, {}},
         {"newer, asked", "425 6.4.2\n", true, {"Newer version available!"}},
         {"newer, weekly", "425 6.4.2\n", false, {"Newer version available!"}},
-        {"too short", "42", true, {"This version is up-to-date! | Orvanta  is currently the newest version available."}},
+        {"too short",
+         "42",
+         true,
+         {"This version is up-to-date! | Orvanta  is currently the newest version available."}},
     };
     for (const Case& c : cases) {
         TinyServer server(c.body);
@@ -338,14 +344,26 @@ TEST_F(HelpUpdate, DocumentsOpenInTheFirstLanguageThatHasThem) {
         void (*command)();
         std::string opened;
     } cases[] = {
-        {"licence in French", {kLanguageFrench, kLanguageEnglish, kLanguageFrench}, {}, HelpLicenceAgreement,
+        {"licence in French",
+         {kLanguageFrench, kLanguageEnglish, kLanguageFrench},
+         {},
+         HelpLicenceAgreement,
          "fr/Contrat de licence logiciel.pdf"},
-        {"licence otherwise German", {kLanguageEnglish, kLanguageGerman, kLanguageFrench}, {}, HelpLicenceAgreement,
+        {"licence otherwise German",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {},
+         HelpLicenceAgreement,
          "de/Lizenzvertrag.pdf"},
-        {"guide falls back to German", {kLanguageEnglish, kLanguageGerman, kLanguageFrench}, {"en/Users Guide.pdf"},
-         HelpUserGuide, "de/Handbuch.pdf"},
-        {"short instructions in English", {kLanguageEnglish, kLanguageGerman, kLanguageFrench}, {},
-         HelpShortInstructions, "en/ShortInstructions.pdf"},
+        {"guide falls back to German",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {"en/Users Guide.pdf"},
+         HelpUserGuide,
+         "de/Handbuch.pdf"},
+        {"short instructions in English",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {},
+         HelpShortInstructions,
+         "en/ShortInstructions.pdf"},
     };
     for (const Case& c : cases) {
         for (size_t i = 0; i < 3; ++i)

@@ -94,7 +94,7 @@ TEST_F(LayoutSpecialMenus, LayoutSwitchesKeepTheirStateInTheProjectAndThePrefere
     struct Case {
         const char* what;
         int item;
-        uint32_t option, part; // the bit the item switches in the option word or the part flags
+        uint32_t option, part;  // the bit the item switches in the option word or the part flags
         const char* shownTitle; // the title while the bit is set; empty for a checked item
     } cases[] = {
         {"grid snap", 1, 0x10, 0, ""},
@@ -372,13 +372,13 @@ TEST_F(LayoutSpecialMenus, TheZoomPopUpChecksTheZoomAndStepsWithinItsEnds) {
         int32_t entry;
         int16_t to;
     } cases[] = {
-        {0, 11, 1},  // Zoom In from Fit Page: 25 %
-        {1, 12, 1},  // Zoom Out at 25 % stays
-        {4, 12, 3},  // 100 % down to 75 %
+        {0, 11, 1},   // Zoom In from Fit Page: 25 %
+        {1, 12, 1},   // Zoom Out at 25 % stays
+        {4, 12, 3},   // 100 % down to 75 %
         {10, 11, 11}, // up to 1600 %
         {11, 11, 11}, // and no further
-        {3, 1, 0},   // Fit Page
-        {0, 10, 9},  // 800 %
+        {3, 1, 0},    // Fit Page
+        {0, 10, 9},   // 800 %
     };
     for (const Case& c : cases) {
         w->zoomIndex = c.from;
@@ -430,7 +430,8 @@ TEST_F(LayoutSpecialMenus, EveryMenuIsPicturedInEachLanguage) {
             ASSERT_NE(menu, nullptr) << id;
             // The submenus of the Layout grid width and the Special designation format are shown open.
             int open = id == kLayoutMenu ? 2 : id == kSpecialMenu ? 4 : 0;
-            std::string path = std::string(TestBinaryDir()) + "/menus/menu_" + std::to_string(id) + "_" + l.name + ".png";
+            std::string path =
+                std::string(TestBinaryDir()) + "/menus/menu_" + std::to_string(id) + "_" + l.name + ".png";
             EXPECT_TRUE(WriteMenuPNG(menu, path, open)) << path;
         }
     }
@@ -486,7 +487,10 @@ TEST_F(LayoutSpecialMenus, MenuStateBySituation) {
              w->displayFlags = 0;
          },
          allLayout, Range(1, 13, {5, 7, 12}), Range(1, 16, {3, 5, 8, 13, 15})},
-        {"an open bar field", [&] { w->barField = WinGetContentView(ProjectWindow); }, {}, Range(1, 13, {5, 7, 12}),
+        {"an open bar field",
+         [&] { w->barField = WinGetContentView(ProjectWindow); },
+         {},
+         Range(1, 13, {5, 7, 12}),
          Range(1, 16, {3, 5, 8, 13, 15})},
     };
     for (const Case& c : cases) {
