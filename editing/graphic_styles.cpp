@@ -247,10 +247,41 @@ void StyleListDispose() {
 
 bool StyleListLoad(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < kListHead) return false;
-    DataBuffer* list = DataCreate(bytes.size());
-    DataAppendBytes(list, bytes.data(), int32_t(bytes.size()));
-    int32_t count = StyleCount(list);
-    if (count > 0 && EntryOffset(list, count) == 0) {
+    // The entries are copied one by one while their sizes stay inside the bytes: an entry whose size leaves them
+    // ends the walk, and an entry of an unknown kind, of the wrong size for its kind or with a name longer than its
+    // field is dropped. The count is that of the entries kept.
+    uint32_t stated = LoadU32(bytes.data());
+    DataBuffer* list = DataCreate(kListHead + bytes.size());
+    uint32_t head[2] = {0, 0};
+    DataAppendBytes(list, head, sizeof head);
+    size_t at = kListHead;
+    bool damaged = false;
+    for (uint32_t k = 0; k < stated; ++k) {
+        if (at + 8 > bytes.size()) {
+            damaged = true;
+            break;
+        }
+        uint32_t size = LoadU32(bytes.data() + at), tag = LoadU32(bytes.data() + at + 4);
+        if (size < 8 || size > bytes.size() - at) {
+            damaged = true;
+            break;
+        }
+        uint32_t expected = tag == kStyleFill   ? kFillEntrySize
+                            : tag == kStyleLine ? kLineEntrySize
+                            : tag == kStyleText ? kTextEntrySize
+                                                : 0;
+        if (size == expected && bytes[at + 8] < kStyleNameField) {
+            StyleEntry e{};
+            std::memcpy(&e, bytes.data() + at, size);
+            StyleAppend(list, e);
+        } else {
+            damaged = true;
+        }
+        at += size;
+    }
+    if (at != bytes.size()) damaged = true;
+    // A damaged list that keeps nothing is no list: the built-in styles stay or come.
+    if (damaged && StyleCount(list) == 0) {
         ReleaseRef(list);
         return false;
     }

@@ -182,3 +182,15 @@ bool AppIsRunning() {
 GtkApplication* AppGtkApplication() {
     return gApp ? gApp->app : nullptr;
 }
+
+void AppRunOnMainThread(std::function<void()> work) {
+    if (!work) return;
+    auto* held = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}

@@ -38,3 +38,6 @@ bool AppRequestQuit();
 void AppQuit();
 // True while AppRun runs.
 bool AppIsRunning();
+// Runs the work on the main thread's loop, from any thread: at the loop's next turn (or the next event processing of
+// a test). The work is never run twice.
+void AppRunOnMainThread(std::function<void()> work);

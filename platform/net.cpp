@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -11,6 +12,26 @@ size_t NetAppend(char* bytes, size_t size, size_t count, void* user) {
     auto* data = static_cast<std::vector<uint8_t>*>(user);
     data->insert(data->end(), reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + size * count);
     return size * count;
+}
+
+struct NetSink {
+    std::vector<uint8_t>* data;
+    size_t maxBytes;
+    bool full = false;
+};
+
+// Keeps at most the sink's limit; once it is reached the transfer is stopped.
+size_t NetAppendLimited(char* bytes, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<NetSink*>(user);
+    size_t n = size * count;
+    size_t room = sink->maxBytes - std::min(sink->maxBytes, sink->data->size());
+    size_t taken = std::min(n, room);
+    sink->data->insert(sink->data->end(), reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + taken);
+    if (sink->data->size() >= sink->maxBytes) {
+        sink->full = true;
+        return 0; // stops the transfer
+    }
+    return n;
 }
 
 bool NetSchemeAllowed(std::string_view url) {
@@ -22,6 +43,11 @@ bool NetSchemeAllowed(std::string_view url) {
 } // namespace
 
 int32_t NetReadURL(std::string_view url, std::vector<uint8_t>& data, int timeoutSeconds, NetError& error) {
+    return NetReadURL(url, data, timeoutSeconds, error, NetReadLimits{});
+}
+
+int32_t NetReadURL(std::string_view url, std::vector<uint8_t>& data, int timeoutSeconds, NetError& error,
+                   const NetReadLimits& limits) {
     error = {};
     if (!NetSchemeAllowed(url) || url.find_first_of(" \t\r\n") != std::string_view::npos) return -1;
     static std::once_flag initialised;
@@ -38,10 +64,22 @@ int32_t NetReadURL(std::string_view url, std::vector<uint8_t>& data, int timeout
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, seconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, seconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, NetAppend);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
+    NetSink sink{&data, limits.maxBytes};
+    if (limits.maxBytes > 0) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, NetAppendLimited);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, NetAppend);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &data);
+    }
+    if (!limits.user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, limits.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, limits.password.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     CURLcode result = curl_easy_perform(curl);
+    // Stopping at the limit is the end of a whole read.
+    if (result == CURLE_WRITE_ERROR && sink.full) result = CURLE_OK;
     long status = 0;
     if (result == CURLE_OK && text.rfind("http", 0) == 0) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

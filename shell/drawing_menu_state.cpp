@@ -30,6 +30,8 @@ constexpr uint32_t C(const char (&s)[5]) {
 constexpr uint32_t kOptionSnapObjects = 0x08, kOptionSnapGrid = 0x10, kOptionGridShown = 0x20;
 constexpr uint32_t kOptionTraceConnections = 0x40, kOptionBreakConnections = 0x80, kOptionColours = 0x100;
 constexpr uint32_t kOptionTextFrames = 0x400;
+// Designation display flags: the prefix and capitals switches.
+constexpr uint32_t kBmkPrefixBit = 0x10, kBmkCapitalsBit = 0x400;
 // The first zoom item of the Layout menu: Fit Page, then the zoom steps.
 constexpr int kLayoutZoomFirst = 18;
 // Items by their position in the menus, separators counted.
@@ -153,6 +155,11 @@ void KenFormatMenuUpdate(Menu* submenu, uint32_t flags) {
         MenuEnableItem(submenu, i, true);
         MenuSetItemState(submenu, i, checked[i - 1] ? 1 : 0);
     }
+    // The norm form always shows its prefix: With Prefix is checked and cannot be switched off there.
+    bool norm = form == 0x4002;
+    MenuEnableItem(submenu, 8, !norm);
+    MenuSetItemState(submenu, 8, norm || (flags & kBmkPrefixBit) ? 1 : 0);
+    MenuSetItemState(submenu, 9, (flags & kBmkCapitalsBit) ? 1 : 0);
 }
 
 void ObjectMenuUpdate(Menu* menu, Win* window) {
@@ -307,4 +314,19 @@ void SpecialMenuUpdate(Menu* menu, Win* window) {
         MenuItemSetState(item, state);
         SetEnabled(item, enabled);
     }
+}
+
+// The rules are stateless and cheap: one item is brought up to date by evaluating its menu for the window.
+void LayoutMenuRefreshItem(GraphicWindowRecord* w, int item) {
+    if (!w || w->head.window != FrontDocumentWindow() || item < 1) return;
+    LayoutMenuUpdate(MenuFindInMainMenu(260), w->head.window);
+}
+
+void LayoutMenuUpdateZoom(GraphicWindowRecord* w) {
+    LayoutMenuRefreshItem(w, kLayoutZoomFirst);
+}
+
+void SpecialMenuRefreshItem(GraphicWindowRecord* w, int item) {
+    if (!w || w->head.window != FrontDocumentWindow() || item < 1) return;
+    SpecialMenuUpdate(MenuFindInMainMenu(262), w->head.window);
 }

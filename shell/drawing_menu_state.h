@@ -22,3 +22,9 @@ void UnitMenuUpdate(Menu* submenu, const GraphicWindowRecord* w);
 void ScaleMenuUpdate(Menu* submenu, const GraphicWindowRecord* w);
 // Checks of the designation-format submenu for the display flags.
 void KenFormatMenuUpdate(Menu* submenu, uint32_t flags);
+
+// One Layout item (or all from the zoom items on) and one Special item evaluated again for the record's window, when
+// it is the front window.
+void LayoutMenuRefreshItem(GraphicWindowRecord* w, int item);
+void LayoutMenuUpdateZoom(GraphicWindowRecord* w);
+void SpecialMenuRefreshItem(GraphicWindowRecord* w, int item);

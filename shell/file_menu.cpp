@@ -307,9 +307,16 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
     case kCommandPageIndex:
         static_cast<void>(ListShowWindow(kWindowPageIndex));
         break;
+    case 592:
+    case 593:
+    case 594:
+    case 595:
+    case 596:
+        // Device list, parts list, terminal plan, connection list and cabinet: brought to the front, else opened.
+        static_cast<void>(ListShowWindow(uint32_t(id - 587)));
+        break;
     default:
-        // The list windows open with the list subsystem; until then their buttons answer as a command that cannot
-        // run now.
+        // A command that cannot run now.
         WinBeep();
         return;
     }

@@ -33,6 +33,7 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/help_menu.h"
 #include "shell/layer_list.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
@@ -41,6 +42,7 @@
 #include "shell/print_commands.h"
 #include "shell/project_restore.h"
 #include "shell/schematic_window.h"
+#include "shell/special_menu.h"
 #include "texts/text_lookup.h"
 #include "ui/about_box.h"
 #include "ui/alerts.h"
@@ -566,6 +568,16 @@ void LayoutToggleOption(uint32_t bit) {
     MenuUpdateFront();
 }
 
+// Grid snap and object snap: the style bar's toggle shows the same state, and the schematic window keeps it in the
+// project.
+void LayoutToggleSnap(void (*toggle)(GraphicWindowRecord*)) {
+    GraphicWindowRecord* w = FrontLayoutWindow(false);
+    if (!w) return;
+    toggle(w);
+    MenuUpdateFront();
+}
+
+constexpr uint32_t kModeGridLines = 0x20;
 constexpr uint32_t kZoomIn = 10, kZoomOut = 11;
 
 // Fit Page (0), a zoom step (1 to 9), Zoom In or Zoom Out, around the middle of what the page view shows.
@@ -587,13 +599,12 @@ void LayoutZoom(uint32_t code) {
 } // namespace
 
 void LayoutMenuBuild() {
-    // Grid snap, grid lines, object snap and the inverted background come with the editing of the drawing.
     Menu* menu = MenuCreateTitled(260);
     if (!menu) return;
-    MenuAddItem(menu, 260, C("Grid"), 'r', {});
+    MenuAddItem(menu, 260, C("Grid"), 'r', [] { LayoutToggleSnap(WindowToggleGridSnap); });
     MenuAddSubmenuItem(menu, 260, C("GWid"), 0,
                        SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth));
-    MenuAddItem(menu, 260, C("SGrd"), 'l', {});
+    MenuAddItem(menu, 260, C("SGrd"), 'l', [] { LayoutToggleOption(kModeGridLines); });
     MenuAddSeparator(menu);
     MenuAddItem(menu, 260, C("SRul"), 0, [] { LayoutTogglePart(WindowToggleRulers, false); });
     MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit));
@@ -601,14 +612,14 @@ void LayoutMenuBuild() {
                        SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale));
     static constexpr MenuEntry kItems[] = {
         {kSeparator, 0, nullptr},
-        {C("Snap"), 'R', nullptr},
+        {C("Snap"), 'R', [] { LayoutToggleSnap(WindowToggleObjectSnap); }},
         {C("SInf"), 0, [] { LayoutTogglePart(WindowToggleInfoBar, false); }},
         {C("SPge"), 0, [] { LayoutTogglePart(ThumbToggle, true); }},
         {C("STbl"), 0, [] { LayoutTogglePart(LayerPanelToggle, true); }},
         {kSeparator, 0, nullptr},
         {C("SFrm"), 'L', [] { LayoutToggleOption(kModeEditAids); }},
         {C("SCol"), 'C', [] { LayoutToggleOption(kModeColor); }},
-        {C("IBck"), 0, nullptr},
+        {C("IBck"), 0, [] { LayoutToggleOption(kModeInverted); }},
         {kSeparator, 0, nullptr},
     };
     MenuAddEntries(menu, 260, kItems, std::size(kItems));
@@ -680,25 +691,25 @@ void PageMenuBuild() {
 // ---- Special ----
 
 void SpecialMenuBuild() {
-    // The designation, numbering and cross-reference commands come with the document window and the lists.
     Menu* menu = MenuCreateTitled(262);
     if (!menu) return;
-    MenuAddItem(menu, 262, C("TCon"), 0, {});
-    MenuAddItem(menu, 262, C("BCon"), 0, {});
+    MenuAddItem(menu, 262, C("TCon"), 0, SpecialToggleTrace);
+    MenuAddItem(menu, 262, C("BCon"), 0, SpecialToggleBreak);
     MenuAddSeparator(menu);
     MenuAddSubmenuItem(menu, 262, C("KFmt"), 0,
-                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, nullptr));
-    for (const char* code : {"KenR", "EAnl", "EOrt"})
-        MenuAddItem(menu, 262, FourCC(code[0], code[1], code[2], code[3]), 0, {});
+                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, SpecialKenFormatChoose));
+    MenuAddItem(menu, 262, C("KenR"), 0, SpecialKenRenumber);
+    MenuAddItem(menu, 262, C("EAnl"), 0, SpecialRenameAnl);
+    MenuAddItem(menu, 262, C("EOrt"), 0, SpecialRenameOrt);
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 262, C("KleR"), 0, {});
-    MenuAddItem(menu, 262, C("KabR"), 0, {});
-    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, nullptr));
-    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, nullptr));
+    MenuAddItem(menu, 262, C("KleR"), 0, SpecialRenumberTerminals);
+    MenuAddItem(menu, 262, C("KabR"), 0, SpecialRenumberCables);
+    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
+    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 262, C("RAbb"), 0, {});
+    MenuAddItem(menu, 262, C("RAbb"), 0, SpecialRelinkInterruptions);
     MenuAddSeparator(menu);
-    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, nullptr));
+    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, SpecialPfadChoose));
     MenuBarAppendMenu(menu, 262);
     MenuRelease(menu);
 }
@@ -733,24 +744,6 @@ void WindowMenuBuild() {
     MenuRelease(menu);
 }
 
-// ---- Help ----
-
-void HelpMenuBuild() {
-    // Mail, web pages, manuals and the update check come with the help and update work.
-    static constexpr MenuEntry kItems[] = {
-        {1, 0, nullptr},          {kSeparator, 0, nullptr}, {3, 0, nullptr},  {4, 0, nullptr},
-        {5, 0, nullptr},          {kSeparator, 0, nullptr}, {7, 0, nullptr},  {8, 0, nullptr},
-        {kSeparator, 0, nullptr}, {10, 0, nullptr},         {11, 0, nullptr},
-    };
-    Menu* menu = MenuCreateTitled(264);
-    if (!menu) return;
-    MenuSetShowsCheckColumn(menu, false);
-    MenuAddEntries(menu, 264, kItems, std::size(kItems));
-    DisableItemsWithoutCommand(menu);
-    MenuBarAppendMenu(menu, 264);
-    MenuRelease(menu);
-}
-
 void AppBuildMenus() {
     AppMenuBuild();
     FileMenuBuild();
@@ -770,6 +763,7 @@ void AppBuildMenus() {
 
 void MenuUpdateFront() {
     MenuUpdateAll(FrontDocumentWindow());
+    HelpMenuUpdate();
 }
 
 void MenuUpdateAll(Win* window) {
@@ -874,6 +868,20 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         }
         return;
     }
+    GraphicWindowRecord* w =
+        kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (!g) {
+        MenuEnableAll(menu, false);
+        return;
+    }
+    // An open bar field or in-place editor takes the text commands.
+    if (w->barField || w->fieldMode != 0 || EditIsActive(g)) {
+        EditMenuUpdateTextEditing(menu);
+        EditMenuUpdateDateFormat(menu, window);
+        EditMenuUpdateTextItems(menu);
+        return;
+    }
     for (int i = 1; i <= MenuCountItems(menu); ++i) {
         MenuItem* item = MenuGetItem(menu, i);
         int64_t code = MenuItemGetTag(item);
@@ -882,6 +890,27 @@ void EditMenuUpdate(Menu* menu, Win* window) {
     }
     EditMenuUpdateDateFormat(menu, window);
     EditMenuUpdateTextItems(menu);
+}
+
+void EditMenuUpdateTextEditing(Menu* menu) {
+    if (!menu) return;
+    for (int i : {1, 3, 4, 5, 7, 9, 10, 13, 14}) {
+        MenuItem* item = MenuGetItem(menu, i);
+        MenuItemSetEnabled(item, MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr);
+    }
+    for (int i : {6, 11, 21, 22})
+        MenuEnableItem(menu, i, false);
+    MenuItem* spelling = MenuGetItem(menu, 19);
+    MenuItemSetEnabled(spelling, MenuItemHasAction(spelling));
+    MenuItemSetState(spelling, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
+}
+
+void EditMenuUpdateWindow(Win* window) {
+    EditMenuUpdate(MenuFindInMainMenu(258), window);
+}
+
+void FileMenuUpdateWindow(Win* window) {
+    FileMenuUpdate(MenuFindInMainMenu(257), window);
 }
 
 void PageMenuUpdate(Menu* menu, Win* window) {

@@ -34,6 +34,12 @@ void MenuUpdateFront();
 void MenuUpdateAll(Win* window);
 void FileMenuUpdate(Menu* menu, Win* window);
 void EditMenuUpdate(Menu* menu, Win* window);
+// The Edit items of a text being typed (a bar field, the in-place editor, a list cell): the text commands enabled,
+// Paste in Position, Duplicate and the translation items disabled, spelling checked by the preference.
+void EditMenuUpdateTextEditing(Menu* menu);
+// One menu for a given window.
+void EditMenuUpdateWindow(Win* window);
+void FileMenuUpdateWindow(Win* window);
 // The Page menu: only for the schematic window; First and Last checked on the first and last page, Previous and
 // Next disabled there; without a shown page only New and Insert.
 void PageMenuUpdate(Menu* menu, Win* window);

@@ -76,8 +76,8 @@ void PrfLoadStyles();
 // every 'text' and 'line' entry that still holds 16.16 fixed point becomes a float.
 void PrfStyleEntriesToFloat(std::vector<uint8_t>& data);
 
-// The account with which the update check signs in to the server holding the build-number file (the address is
-// GetMiscText group 5 item 13). Stored under these keys; empty unless the user sets them, so that the program
-// carries no built-in credential.
+// The account with which the update check signs in to the server holding the build-number file (the server is the
+// preference PrfUpdateServer, the file's path GetMiscText group 5 item 13). Stored under these keys; empty unless the
+// user sets them, so that the program carries no built-in credential.
 constexpr std::string_view kPrfKeyUpdateUser = "PrfUpdateUser";
 constexpr std::string_view kPrfKeyUpdatePassword = "PrfUpdatePassword";

@@ -31,8 +31,10 @@
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
 #include "shell/project_lifecycle.h"
+#include "shell/schematic_keys.h"
 #include "shell/shell_state.h"
 #include "shell/tool_tracking.h"
+#include "shell/zoom_popup.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
@@ -492,6 +494,10 @@ void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x,
         return;
     }
     if (GraphicWindowPartsClick(w, x, y, clickCount, modifiers)) return;
+    if (GraphicWindowInZoomBox(w, x, y)) {
+        ZoomBoxClick(w);
+        return;
+    }
     FloatRect frame = PageFrame(w);
     RulerMouseDown(w, Shown(w, kWindowPartRulers), ToGfx(frame), x, y, clickCount);
 }
@@ -880,6 +886,8 @@ void GraphicWindowInstallHandler(Win* window) {
         if (modifiers & kKeyOption) c = KeyOptionCharacter(key.baseCharacter ? key.baseCharacter : c);
         OSStatusCode status = (modifiers & kKeyCommand) ? GraphicWindowCommandKey(window, modifiers, c)
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
+        // Keys the window's own shortcuts declined: the layer keys.
+        if (status != 0 && (modifiers & kKeyCommand)) status = SchematicLayerKey(window, modifiers, key.keyCode);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
         return status == 0;
     };

@@ -39,6 +39,7 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/help_menu.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/page_editing.h"
@@ -279,6 +280,8 @@ void AppFirstEvent() {
     (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
     MenuUpdateFront();
+    // Once a week, with a server set: the read runs apart from the first window.
+    UpdateCheckWeeklyAtStart();
 }
 
 int AppEventOpenApplication() {

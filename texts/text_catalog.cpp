@@ -1776,7 +1776,7 @@ static constexpr TextRow kMenuRows[] = {
     {263, 0, 1465088365u, kTextMatchExact, {"Symbol", "Symbol", "Symbole"}, {}},
     {264, 0, 0u, kTextMatchExact, {"Hilfe", "Help", "Aide"}, {}},
     {264, 0, 1u, kTextMatchExact, {"Mail an „support@orvanta.example“ …", "Mail to “support@orvanta.example” …", "Mail à «support@orvanta.example» …"}, {}},
-    {264, 0, 3u, kTextMatchExact, {"https://www.orvanta.example/download/", "https://www.orvanta.example/download/", "https://www.orvanta.example/download/"}, {}},
+    {264, 0, 3u, kTextMatchExact, {"/Downloads/", "/Downloads/", "/Downloads/"}, {}},
     {264, 0, 4u, kTextMatchExact, {"Download Orvanta Update …", "Download Orvanta Update …", "Télécharger la mise à jour de Orvanta …"}, {}},
     {264, 0, 5u, kTextMatchExact, {"Release Notes …", "Release Notes …", "Release Notes …"}, {}},
     {264, 0, 7u, kTextMatchExact, {"Kurzbefehle …", "Short Instructions …", "Raccourcis …"}, {}},
@@ -2438,14 +2438,14 @@ static constexpr TextRow kMessageGroupRows[] = {
 constexpr TextTable kMessageGroupTexts{kMessageGroupRows};
 
 static constexpr TextRow kMiscRows[] = {
-    {5, 0, 13u, kTextMatchExact, {"ftp://ftp.orvanta.example/orvanta/build.txt", "ftp://ftp.orvanta.example/orvanta/build.txt", "ftp://ftp.orvanta.example/orvanta/build.txt"}, {}},
+    {5, 0, 13u, kTextMatchExact, {"/public_html/Downloads/Build_640.txt", "/public_html/Downloads/Build_640.txt", "/public_html/Downloads/Build_640.txt"}, {}},
     {5, 0, 20u, kTextMatchExact, {"Wählen Sie eine Farbe:", "Choose a color:", "Choisir une couleur\u00A0:"}, {}},
     {5, 0, 21u, kTextMatchExact, {"Hinweis Text", "Note", "Note"}, {}},
     {5, 0, 36u, kTextMatchExact, {"Bearbeitungszeit:", "Processing time:", "Temps de traitement:"}, {}},
-    {7, 0, 0u, kTextMatchAny, {"https://download.orvanta.example/", "https://download.orvanta.example/", "https://download.orvanta.example/"}, {}},
-    {7, 0, 1364345412u, kTextMatchExact, {"https://download.orvanta.example/dornel/", "https://download.orvanta.example/dornel/", "https://download.orvanta.example/dornel/"}, {}},
-    {7, 0, 1364345414u, kTextMatchExact, {"https://download.orvanta.example/fennik/", "https://download.orvanta.example/fennik/", "https://download.orvanta.example/fennik/"}, {}},
-    {7, 0, 1364345434u, kTextMatchExact, {"https://download.orvanta.example/zarvo/", "https://download.orvanta.example/zarvo/", "https://download.orvanta.example/zarvo/"}, {}},
+    {7, 0, 0u, kTextMatchAny, {"/Downloads/Orvanta_64.zip", "/Downloads/Orvanta_64.zip", "/Downloads/Orvanta_64.zip"}, {}},
+    {7, 0, 1364345412u, kTextMatchExact, {"/Downloads/Orvanta_64/Orvanta Dornel.zip", "/Downloads/Orvanta_64/Orvanta Dornel.zip", "/Downloads/Orvanta_64/Orvanta Dornel.zip"}, {}},
+    {7, 0, 1364345414u, kTextMatchExact, {"/Downloads/Orvanta_64/Orvanta Fennik.zip", "/Downloads/Orvanta_64/Orvanta Fennik.zip", "/Downloads/Orvanta_64/Orvanta Fennik.zip"}, {}},
+    {7, 0, 1364345434u, kTextMatchExact, {"/Downloads/Orvanta_64/Orvanta Zarvo.zip", "/Downloads/Orvanta_64/Orvanta Zarvo.zip", "/Downloads/Orvanta_64/Orvanta Zarvo.zip"}, {}},
     {10, 0, 0u, kTextMatchExact, {"\004", "\004", "\004"}, {}},
     {30, 0, 0u, kTextMatchExact, {"Montag", "Monday", "lundi"}, {}},
     {30, 0, 1u, kTextMatchExact, {"Dienstag", "Tuesday", "mardi"}, {}},

@@ -481,6 +481,11 @@ int DialogPfad(PathRecord& record, int32_t dialogId) {
             auto& s = *static_cast<PathState*>(data);
             View* view = Content(ok);
             float pathWidth = float(DialogGetIntValue(view, 11));
+            // A path needs a width: zero paths would divide the drawing into nothing.
+            if (pathWidth <= 0) {
+                WinBeep();
+                return;
+            }
             float begin = float(DialogGetIntValue(view, 10));
             if (s.fewer) begin -= pathWidth;
             s.record->beginning = begin;

@@ -160,7 +160,8 @@ TEST_F(GraphicStyles, TheBuiltInListHoldsTheLineAndTextStylesAndAStoredListRepla
     EXPECT_EQ(StyleFindIndex(StyleList, ShortStringFrom("article"), kStyleText), 0) << "names compare exactly";
     EXPECT_EQ(StyleFindIndex(StyleList, ShortStringFrom("Wire"), kStyleText), 0) << "tags are apart";
 
-    // The list's bytes come back as they were; a list whose last entry runs past its end is refused.
+    // The list's bytes come back as they were; of a list whose last entry runs past its end the whole entries are
+    // kept and the cut one is dropped.
     std::vector<uint8_t> bytes = Bytes(StyleList);
     FillAttributes red{1, 0, 0xFF0000};
     StyleAppend(StyleList, StyleMake(kStyleFill, ShortStringFrom("Red"), &red, sizeof red));
@@ -169,7 +170,11 @@ TEST_F(GraphicStyles, TheBuiltInListHoldsTheLineAndTextStylesAndAStoredListRepla
     ASSERT_TRUE(StyleListLoad(bytes));
     EXPECT_EQ(Bytes(StyleList), bytes);
     std::vector<uint8_t> cut(withFill.begin(), withFill.end() - 4);
-    EXPECT_FALSE(StyleListLoad(cut));
+    EXPECT_TRUE(StyleListLoad(cut));
+    EXPECT_EQ(Bytes(StyleList), bytes) << "the whole entries, counted anew";
+    // Nothing whole at all is no list: it is refused and the list is left alone.
+    std::vector<uint8_t> nothing(withFill.begin(), withFill.begin() + 12);
+    EXPECT_FALSE(StyleListLoad(nothing));
     EXPECT_EQ(Bytes(StyleList), bytes) << "a refused list leaves the list alone";
     StyleListCreate();
     EXPECT_EQ(Bytes(StyleList), bytes) << "a loaded list is kept at start-up";

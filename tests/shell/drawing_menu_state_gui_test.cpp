@@ -144,7 +144,7 @@ TEST_F(DrawingMenus, SpecialChecksTheConnectionsAndTheDesignationFormat) {
     } cases[] = {
         {"manual designations", 0, 0, 0, 0, {1}},
         {"numbered, traced", 0x40, 2, 1, 0, {2}},
-        {"by norm, terminals by norm, broken", 0x80, 0x4802, 0, 1, {3, 6}},
+        {"by norm, terminals by norm, broken; the norm shows its prefix", 0x80, 0x4802, 0, 1, {3, 6, 8}},
         {"by path", 0xC0, 4, 1, 1, {4}},
     };
     for (const Case& c : cases) {

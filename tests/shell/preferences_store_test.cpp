@@ -307,6 +307,95 @@ TEST_F(PreferencesStore, NamedStylesSurviveARestartAndTheOlderKeyIsConverted) {
     EXPECT_FLOAT_EQ(line.width, 2.5f);
 }
 
+// A damaged PrfStyles1 (sizes that do not add up, entries of no known kind): the walk never leaves the stored
+// bytes, whole entries are kept and counted anew, bad ones dropped; with nothing whole left the built-in styles
+// come at start-up and are what the next quit stores.
+TEST_F(PreferencesStore, DamagedStoredStylesKeepTheirWholeEntriesOrGiveTheBuiltInOnes) {
+    DataBuffer* saved = StyleList;
+    StyleList = nullptr;
+    AtScopeEnd restore([saved] {
+        StyleListDispose();
+        StyleList = saved;
+    });
+    auto entry = [](std::vector<uint8_t>& d, uint32_t size, uint32_t tag, const char* name) {
+        size_t at = d.size();
+        d.resize(at + size, 0);
+        StoreU32(d.data() + at, size);
+        if (size >= 8) StoreU32(d.data() + at + 4, tag);
+        if (size > 8 + std::strlen(name)) {
+            d[at + 8] = uint8_t(std::strlen(name));
+            std::memcpy(d.data() + at + 9, name, std::strlen(name));
+        }
+    };
+    auto list = [](uint32_t count) {
+        std::vector<uint8_t> d(8, 0);
+        StoreU32(d.data(), count);
+        return d;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> lines, fills; // the names kept; empty for the built-in list
+    };
+    std::vector<Case> cases;
+    {
+        auto d = list(3); // claims three, holds two
+        entry(d, 56, kStyleLine, "Thin");
+        entry(d, 52, kStyleFill, "Grey");
+        cases.push_back({"count beyond the entries", d, {"Thin"}, {"Grey"}});
+    }
+    {
+        auto d = list(2);
+        entry(d, 56, kStyleLine, "Thin");
+        entry(d, 52, kStyleFill, "Grey");
+        StoreU32(d.data() + 8 + 56, 4000); // the second entry's size leaves the bytes
+        cases.push_back({"a size past the end", d, {"Thin"}, {}});
+    }
+    {
+        auto d = list(3);
+        entry(d, 56, FourCC("junk"), "Odd");
+        entry(d, 40, kStyleText, "Short");
+        entry(d, 56, kStyleLine, "Dash");
+        cases.push_back({"unknown kind and a short entry dropped", d, {"Dash"}, {}});
+    }
+    {
+        auto d = list(0x7FFFFFFF);
+        entry(d, 4, kStyleLine, "");
+        cases.push_back({"nothing whole", d, {}, {}});
+    }
+    for (const Case& c : cases) {
+        PrefsSetData("PrfStyles1", c.bytes.data(), c.bytes.size());
+        PrefsSynchronize();
+        StyleListDispose();
+        Restart();
+        StyleListCreate(); // as start-up does after loading the preferences
+        ASSERT_NE(StyleList, nullptr) << c.what;
+        std::vector<std::string> lines, fills;
+        for (const ShortString& n : StyleNames(StyleList, kStyleLine))
+            lines.push_back(ShortStringToStd(n));
+        for (const ShortString& n : StyleNames(StyleList, kStyleFill))
+            fills.push_back(ShortStringToStd(n));
+        if (c.lines.empty() && c.fills.empty()) {
+            EXPECT_EQ(StyleCount(StyleList), 10) << c.what << ": the built-in line and text styles";
+            // The next quit stores the built-in list, and the start after it reads it back whole.
+            PrfRecord r;
+            PrfSetDefaults(r);
+            ASSERT_EQ(PrfSave(r), 0);
+            StyleListDispose();
+            Restart();
+            EXPECT_EQ(StyleCount(StyleList), 10) << c.what << " after a restart";
+            continue;
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(fills, c.fills) << c.what;
+        EXPECT_EQ(StyleCount(StyleList), int32_t(c.lines.size() + c.fills.size())) << c.what;
+        for (int32_t i = 1; i <= StyleCount(StyleList); ++i) {
+            StyleEntry e;
+            EXPECT_TRUE(StyleEntryAt(StyleList, i, e)) << c.what << " entry " << i;
+        }
+    }
+}
+
 TEST(PrfStyleEntriesToFloat, ConvertsFixedPointSizesOnly) {
     auto word = [](std::vector<uint8_t>& d, size_t at, uint32_t w) { std::memcpy(d.data() + at, &w, 4); };
     std::vector<uint8_t> data(8 + 48 + 48 + 12, 0);

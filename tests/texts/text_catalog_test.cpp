@@ -64,8 +64,9 @@ std::vector<std::string> Words(const std::string& s) {
     return words;
 }
 
+// Addresses and the paths under a server are the same in every language.
 bool HasWord(const std::string& s) {
-    return !Words(s).empty() && s.find("://") == std::string::npos;
+    return !Words(s).empty() && s.find("://") == std::string::npos && s.front() != '/';
 }
 
 bool OnlySharedWords(const std::string& s) {

@@ -98,7 +98,7 @@ TEST_F(TextLookup, MiscTextsByLanguageAndMissingKeys) {
         {"program name with major and minor version", DE, 0, "", [](ShortString& s) { GetMiscText(s, 10, 2); },
          "Orvanta Zarvo 6.4"},
         {"download archive by signature", EN, 0, "", [](ShortString& s) { GetMiscText(s, 7, FourCC("QRBD")); },
-         "https://download.orvanta.example/dornel/"},
+         "/Downloads/Orvanta_64/Orvanta Dornel.zip"},
     });
 }
 
@@ -554,7 +554,7 @@ TEST_F(TextLookup, MessageTexts) {
         {"plant not found, EN norm", EN, 1, 12305, "Error:", "Function „^2“ not found!"},
         {"system message ends with the download address", EN, 0, 515,
          "For Orvanta Zarvo 6.4 you need Mac OS X 10.9 (or greater).",
-         "Use the version Orvanta 6.3 (from Mac OS X 10.6).\r\rhttps://www.orvanta.example/download/"},
+         "Use the version Orvanta 6.3 (from Mac OS X 10.6).\r\r/Downloads/"},
         {"note title", EN, 0, 8720, "Note:", "One or more symbol text fields were removed!"},
     };
     for (const MessageCase& c : cases) {

@@ -302,6 +302,18 @@ TEST_F(LayoutDialogs, FewerThanTenPathsShowTheBeginningOnePathFurther) {
         EXPECT_FLOAT_EQ(record.beginning, c.okBeginning) << c.what;
         EXPECT_FLOAT_EQ(record.width, c.width) << c.what;
     }
+    // On a drawing too narrow for the smallest step the width can stand at 0: OK is refused, the dialog stays open
+    // and the record keeps its values.
+    PathRecord narrow{0, 0, 4, 0};
+    uint32_t beeps = WinBeepCount();
+    DialogScript({[&](Win* d) {
+                      PressOK(d);
+                      PressCancel(d);
+                  },
+                  0});
+    EXPECT_EQ(DialogPfad(narrow, 8460), 0) << "a width of 0 is no answer";
+    EXPECT_GT(WinBeepCount(), beeps);
+    EXPECT_FLOAT_EQ(narrow.width, 0);
     PathRecord kept{40, 200, 1000, 0};
     DialogScript({[&](Win* d) {
                       ControlClick(Control(d, 11));

@@ -1,0 +1,383 @@
+// The Help menu and the update check against a small HTTP server of the test's own on 127.0.0.1: the build cases,
+// the read limit, the alerts, the weekly rule, the start-up check that runs apart from the first window, the account
+// that never shows, the support mail and the program's own documents.
+#include "shell/help_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/overlay_menu_items.h"
+#include "core/preferences_record.h"
+#include "core/ui_languages.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/prefs.h"
+#include "platform/sys.h"
+#include "platform/win.h"
+#include "project_window_testutil.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
+#include "support/overrides.h"
+
+namespace {
+
+// Answers every request with one body; remembers the requests. With `hold` set, each answer waits until Release.
+class TinyServer {
+public:
+    explicit TinyServer(std::string body, bool hold = false) : body_(std::move(body)), hold_(hold) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 8) != 0) return;
+        socklen_t len = sizeof a;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TinyServer() {
+        Release();
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        if (thread_.joinable()) thread_.join();
+    }
+    std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        cv_.notify_all();
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    size_t Sent() const { return sent_; }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string request;
+            char buf[2048];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, size_t(n));
+            }
+            {
+                std::unique_lock lock(mutex_);
+                requests_.push_back(request);
+                if (hold_) cv_.wait(lock, [this] { return released_; });
+            }
+            std::string head = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body_.size()) +
+                               "\r\nContent-Type: text/plain\r\n\r\n";
+            send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            for (size_t at = 0; at < body_.size();) {
+                ssize_t n = send(c, body_.data() + at, std::min<size_t>(4096, body_.size() - at), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += size_t(n);
+                sent_ += size_t(n);
+            }
+            close(c);
+        }
+    }
+    std::string body_;
+    bool hold_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> sent_{0};
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool released_ = false;
+    std::vector<std::string> requests_;
+};
+
+class HelpUpdate : public ProjectWindowTest {
+protected:
+    void SetUp() override {
+        ProjectWindowTest::SetUp();
+        HelpOpenURL = [this](const std::string& url) {
+            opened_.push_back(url);
+            return true;
+        };
+        HelpOpenDocument = [this](const std::string& name, const char* localization) {
+            std::string doc = std::string(localization) + "/" + name;
+            for (const std::string& missing : missing_)
+                if (missing == doc) return false;
+            documents_.push_back(doc);
+            return true;
+        };
+    }
+    void TearDown() override {
+        HelpOpenURL = savedURL_;
+        HelpOpenDocument = savedDocument_;
+        ProjectWindowTest::TearDown();
+    }
+    void UseServer(const std::string& address) {
+        PrefsSetString("PrfUpdateServer", address);
+        HelpMenuUpdate();
+    }
+    // Alerts answered with the given button, their texts kept.
+    void AnswerAlerts(int button) {
+        // An answer no alert took (a case without an alert) goes first.
+        while (AlertScriptedLeft() > 0)
+            static_cast<void>(AlertRun(AlertSpec{}));
+        alerts_.clear();
+        AlertScriptWith([this, button](const AlertSpec& a) {
+            alerts_.push_back(a.message + " | " + a.informative);
+            return button;
+        });
+    }
+    MenuItem* HelpItem(int position) { return MenuGetItem(MenuFindInMainMenu(264), position); }
+
+    std::vector<std::string> opened_, documents_, missing_;
+    std::function<bool(const std::string&)> savedURL_ = HelpOpenURL;
+    std::function<bool(const std::string&, const char*)> savedDocument_ = HelpOpenDocument;
+    Override<uint32_t> checkDay_{prf.PrfCheckDay, prf.PrfCheckDay};
+    Override<uint32_t> appOption_{prf.PrfAppOption, prf.PrfAppOption};
+};
+
+} // namespace
+
+TEST(UpdateParseBuild, NumberAndVersionText) {
+    struct Case {
+        const char* what;
+        std::string data;
+        int32_t build;
+        std::string version;
+    } cases[] = {
+        {"the running build", "419 6.3", 419, "6.3"},
+        {"a newer one, CR LF ended", "425 6.4.2\r\nmore", 425, "6.4.2"},
+        {"fewer than four bytes", "42", 0, ""},
+        {"blank lines before the version", "425\r\n\r\n6.4", 425, "6.4"},
+        {"number only", "4250", 4250, ""},
+        {"no digits", "abcd efg", 0, "efg"},
+        {"empty", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string version = "left";
+        EXPECT_EQ(UpdateParseBuild(c.data, version), c.build) << c.what;
+        EXPECT_EQ(version, c.version) << c.what;
+    }
+}
+
+// Without an address nothing reaches out: the check, the web pages and the weekly rule are off.
+TEST_F(HelpUpdate, WithoutAServerTheNetworkItemsAreOffAndTheWeeklyCheckDoesNothing) {
+    PrefsRemove("PrfUpdateServer");
+    HelpMenuUpdate();
+    for (int item : {3, 4, 5, 10})
+        EXPECT_FALSE(MenuItemIsEnabled(HelpItem(item))) << item;
+    EXPECT_TRUE(MenuItemIsEnabled(HelpItem(1))) << "the mail needs no server";
+    prf.PrfCheckDay = 100;
+    prf.PrfAppOption |= kPrfAppUpdateCheck;
+    bool ran = false;
+    EXPECT_FALSE(UpdateCheckWeekly(200, [&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(prf.PrfCheckDay, 100u);
+    // An address that is no web or file-server address counts as none.
+    UseServer("file:///etc/passwd");
+    EXPECT_FALSE(MenuItemIsEnabled(HelpItem(4)));
+    EXPECT_EQ(UpdateURL("/x"), "");
+}
+
+TEST_F(HelpUpdate, BuildCasesGiveTheirAlerts) {
+    struct Case {
+        const char* what;
+        std::string body;
+        bool show;
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"up to date, asked",
+         "419 6.3\n",
+         true,
+         {"This version is up-to-date! | Orvanta 6.3 is currently the newest version available."}},
+        {"up to date, weekly", "419 6.3\n", false, {}},
+        {"newer, asked", "425 6.4.2\n", true, {"Newer version available!"}},
+        {"newer, weekly", "425 6.4.2\n", false, {"Newer version available!"}},
+        {"too short",
+         "42",
+         true,
+         {"This version is up-to-date! | Orvanta  is currently the newest version available."}},
+    };
+    for (const Case& c : cases) {
+        TinyServer server(c.body);
+        UseServer(server.Address() + "/");
+        EXPECT_TRUE(MenuItemIsEnabled(HelpItem(4))) << c.what;
+        AnswerAlerts(2); // Cancel the download
+        UpdateCheck(c.show);
+        ASSERT_EQ(alerts_.size(), c.alerts.size()) << c.what;
+        for (size_t i = 0; i < alerts_.size(); ++i)
+            EXPECT_EQ(alerts_[i].substr(0, c.alerts[i].size()), c.alerts[i]) << c.what;
+        if (c.body.rfind("425", 0) == 0) {
+            EXPECT_NE(alerts_[0].find("6.4.2"), std::string::npos) << c.what;
+        }
+        ASSERT_EQ(server.Requests().size(), 1u) << c.what;
+        EXPECT_NE(server.Requests()[0].find("GET /public_html/Downloads/Build_640.txt "), std::string::npos);
+        EXPECT_TRUE(opened_.empty()) << c.what << ": Cancel downloads nothing";
+    }
+    // Download opens the current archive under the server.
+    TinyServer server("425 6.4.2\n");
+    UseServer(server.Address());
+    AnswerAlerts(1);
+    UpdateCheck(true);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], server.Address() + "/Downloads/Orvanta_64.zip");
+}
+
+// A server that sends far more than a build file: at most 4 KB is read.
+TEST_F(HelpUpdate, AtMostFourKilobytesAreRead) {
+    TinyServer server("425 " + std::string(200000, 'x'));
+    UseServer(server.Address());
+    std::string version;
+    EXPECT_EQ(UpdateReadBuild(version), 425);
+    EXPECT_LE(version.size() + 4, kBuildFileLimit);
+    EXPECT_GE(version.size(), 1000u);
+}
+
+TEST_F(HelpUpdate, TheWeeklyRuleRunsOnTheEighthDay) {
+    TinyServer server("419 6.3");
+    UseServer(server.Address());
+    prf.PrfAppOption |= kPrfAppUpdateCheck;
+    prf.PrfCheckDay = 1000;
+    int runs = 0;
+    auto run = [&] { ++runs; };
+    EXPECT_FALSE(UpdateCheckWeekly(1007, run));
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(prf.PrfCheckDay, 1000u);
+    EXPECT_TRUE(UpdateCheckWeekly(1008, run));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(prf.PrfCheckDay, 1008u);
+    // Switched off: no check, but the day moves on.
+    prf.PrfAppOption &= ~kPrfAppUpdateCheck;
+    EXPECT_FALSE(UpdateCheckWeekly(1020, run));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(prf.PrfCheckDay, 1020u);
+}
+
+// The start-up check returns while the server still holds its answer; the alert comes once the answer is in.
+TEST_F(HelpUpdate, TheStartUpCheckNeverHoldsUpTheFirstWindow) {
+    TinyServer server("425 6.4.2\n", true);
+    UseServer(server.Address());
+    prf.PrfAppOption |= kPrfAppUpdateCheck;
+    prf.PrfCheckDay = 0;
+    AnswerAlerts(2);
+    UpdateCheckWeeklyAtStart();
+    EXPECT_TRUE(alerts_.empty()) << "nothing shown before the server answered";
+    // The request reaches the held server while the main thread is free.
+    for (int i = 0; i < 2000 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(alerts_.empty());
+    server.Release();
+    for (int i = 0; i < 2000 && alerts_.empty(); ++i) {
+        WinProcessEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("6.4.2"), std::string::npos);
+}
+
+// The account signs in apart from the URL: the server sees it, no alert and no error text shows the password.
+TEST_F(HelpUpdate, TheAccountsPasswordNeverShows) {
+    const std::string password = "pw-Never-Shown-7";
+    PrefsSetString(kPrfKeyUpdateUser, "orvantax");
+    PrefsSetString(kPrfKeyUpdatePassword, password);
+    {
+        TinyServer server("419 6.3");
+        UseServer(server.Address());
+        AnswerAlerts(1);
+        UpdateCheck(true);
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_NE(server.Requests()[0].find("Authorization: Basic "), std::string::npos) << "the account is sent";
+        EXPECT_EQ(server.Requests()[0].find(password), std::string::npos) << "never in the clear in the request line";
+        EXPECT_EQ(server.Requests()[0].find("GET /public_html/Downloads/Build_640.txt "), 0u);
+    }
+    // A server that is gone: the up-to-date answer with an empty version, nothing of the account.
+    UseServer("http://127.0.0.1:1");
+    AnswerAlerts(1);
+    UpdateCheck(true);
+    ASSERT_EQ(alerts_.size(), 1u);
+    for (const std::string& a : alerts_)
+        EXPECT_EQ(a.find(password), std::string::npos) << a;
+    EXPECT_EQ(HelpSupportMailText().find(password), std::string::npos);
+}
+
+TEST_F(HelpUpdate, TheSupportMailNamesTheProgramAndTheSystem) {
+    std::string mail = HelpSupportMailText();
+    EXPECT_EQ(mail.rfind("mailto:", 0), 0u);
+    EXPECT_NE(mail.find("?subject=Orvanta&body="), std::string::npos);
+    EXPECT_NE(mail.find("Orvanta%20Zarvo%206.4.0%20%28419%29%0A"), std::string::npos) << mail;
+    std::string system = SysVersionText();
+    ASSERT_FALSE(system.empty());
+    std::string first = system.substr(0, system.find(' '));
+    EXPECT_NE(mail.find(first), std::string::npos) << mail << " names " << system;
+    EXPECT_EQ(mail.find("MacOS"), std::string::npos);
+    EXPECT_EQ(mail.find(' '), std::string::npos) << "a valid link";
+    HelpMailSupport();
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0], mail);
+}
+
+TEST_F(HelpUpdate, DocumentsOpenInTheFirstLanguageThatHasThem) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> languages;
+        std::vector<std::string> missing;
+        void (*command)();
+        std::string opened;
+    } cases[] = {
+        {"licence in French",
+         {kLanguageFrench, kLanguageEnglish, kLanguageFrench},
+         {},
+         HelpLicenceAgreement,
+         "fr/Contrat de licence logiciel.pdf"},
+        {"licence otherwise German",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {},
+         HelpLicenceAgreement,
+         "de/Lizenzvertrag.pdf"},
+        {"guide falls back to German",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {"en/Users Guide.pdf"},
+         HelpUserGuide,
+         "de/Handbuch.pdf"},
+        {"short instructions in English",
+         {kLanguageEnglish, kLanguageGerman, kLanguageFrench},
+         {},
+         HelpShortInstructions,
+         "en/ShortInstructions.pdf"},
+    };
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < 3; ++i)
+            UILanguages[i] = c.languages[i];
+        UILanguageCount = 3;
+        missing_ = c.missing;
+        documents_.clear();
+        c.command();
+        ASSERT_EQ(documents_.size(), 1u) << c.what;
+        EXPECT_EQ(documents_[0], c.opened) << c.what;
+    }
+    UILanguages[0] = kLanguageEnglish;
+    // A build that ships none of them keeps the items off.
+    HelpMenuUpdate();
+    EXPECT_EQ(MenuItemIsEnabled(HelpItem(8)), HelpHasUserGuide());
+    EXPECT_EQ(MenuItemIsEnabled(HelpItem(11)), HelpHasLicence());
+}

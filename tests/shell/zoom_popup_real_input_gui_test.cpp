@@ -1,0 +1,89 @@
+// The zoom box under real input: the Zarvo program runs as a separate process on the test's X server with a window
+// manager; a click on the zoom box opens the zoom menu beside the box (in the window, wherever the window stands),
+// Escape closes it unchanged, and a chosen step zooms the page view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace {
+
+using namespace xinput;
+
+// The zoom box stands at the bottom of the thumbnail column's right edge: 49 x 16 points, its left edge at x 175
+// and its top 15 points above the window's bottom.
+constexpr int kZoomBoxX = 175, kZoomBoxWidth = 49, kZoomBoxFromBottom = 15;
+// A part of the page view away from the menu.
+constexpr Rect kPageView{600, 170, 600, 400};
+
+class ZoomBoxRealInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        wm_ = std::make_unique<WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
+        project_ = tmp_ / "zoom.vrf";
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
+                              std::filesystem::copy_options::recursive);
+        program_ = std::make_unique<Program>(
+            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
+            std::map<std::string, std::string>{
+                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
+        ASSERT_TRUE(program_->Started());
+        schematic_ = x_.WaitForWindow(program_->Pid(), "zoom.vrf");
+        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+    }
+    void TearDown() override {
+        program_.reset();
+        wm_.reset();
+    }
+
+    XSession x_;
+    std::unique_ptr<WindowManager> wm_;
+    TempFolder tmp_;
+    std::string project_;
+    std::unique_ptr<Program> program_;
+    XWindow schematic_ = 0;
+};
+
+} // namespace
+
+TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
+    Rect frame = x_.Frame(schematic_);
+    ASSERT_GT(frame.h, 300);
+    int boxTop = frame.h - kZoomBoxFromBottom;
+    Point box{kZoomBoxX + kZoomBoxWidth / 2, boxTop + 7};
+    // The menu opens to the right of the box: the part of the window beside it and above it changes.
+    Rect beside{kZoomBoxX + kZoomBoxWidth, std::max(0, boxTop - 320), 260, 320 + kZoomBoxFromBottom};
+    Image closed = x_.WaitForStill(schematic_, beside);
+    Image view = x_.WaitForStill(schematic_, kPageView);
+    x_.Click(schematic_, box);
+    Image open = x_.WaitForChange(schematic_, beside, closed);
+    ASSERT_FALSE(open.Empty()) << "no menu beside the zoom box\n" << program_->Errors();
+    x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_open.png"));
+    Rect menu = DifferingArea(closed, open);
+    EXPECT_LE(menu.x, 6) << "the menu's left edge is the box's right edge";
+    EXPECT_GE(menu.h, 100) << "twelve entries";
+
+    // Escape closes it and leaves the zoom alone.
+    x_.Key("Escape");
+    EXPECT_FALSE(x_.WaitForChange(schematic_, beside, open).Empty()) << "Escape did not close the menu";
+    EXPECT_EQ(DifferingPixels(x_.WaitForStill(schematic_, kPageView), view), 0) << "the zoom changed";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_closed.png"));
+
+    // Open again and click the tenth entry, 800 %: the page view zooms.
+    x_.Click(schematic_, box);
+    Image again = x_.WaitForChange(schematic_, beside, closed);
+    ASSERT_FALSE(again.Empty());
+    Rect entries = DifferingArea(closed, again);
+    Point step800{beside.x + entries.x + 40, beside.y + entries.y + entries.h * 19 / 24};
+    x_.Click(schematic_, step800);
+    Image zoomed = x_.WaitForChange(schematic_, kPageView, view);
+    EXPECT_FALSE(zoomed.Empty()) << "the choice did not zoom the page";
+    x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_chosen.png"));
+}
