@@ -3,7 +3,7 @@
 #include "editing/text_edit_hooks.h"
 
 #include "core/graphic_window.h"
-#include "editing/info_fields.h"
+#include "editing/info_typing.h"
 
 bool EditIsActive(GraphicRecord* g) {
     return g != nullptr && g->textField != nullptr;

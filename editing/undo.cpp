@@ -615,6 +615,10 @@ void UndoRecordTextStyle(GraphicRecord* g) {
     Action(g)->count = count;
 }
 
+void UndoRecordBlocks(GraphicRecord* g) {
+    UndoRecordTextStyle(g);
+}
+
 void UndoRecordObject(GraphicRecord* g) {
     RecordBlock(g, kUndoObject);
 }
