@@ -63,9 +63,16 @@ void Remeasure(GraphicRecord* g, ObjectEntry* e) {
     GraphicInvalEntry(g, e);
 }
 
+// The frames (and so the bounds) of the selected symbols follow their moved parts.
 void Finish(GraphicRecord* g) {
     Pen.rotation = 0;
-    GraphicUpdateSelectedSymbolFrames(g);
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!Qualifies(g, e) || ObjStatusKind(e->status) != kKindBegSymbol) continue;
+        SymbolUpdateFrame(g, e);
+        Remeasure(g, e);
+    }
     GraphicRefreshSelectionBoth(g);
     GraphicRefreshInfo(g);
 }
@@ -74,13 +81,19 @@ bool IsIdentity(const AffineMatrix& m) {
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == 0 && m.ty == 0;
 }
 
+// Main items whose geometry is a list of points; every other main item has an origin and a size.
+bool IsPointKind(uint8_t kind) {
+    return kind == kKindPnt || kind == kKindLine || kind == kKindCrve || kind == kKindPoly || kind == kKindPath ||
+           kind == kKindFree;
+}
+
 // The origin of a main item: the first point of a point list, else the first two floats of its frame.
 bool HasOrigin(const uint8_t* item) {
-    return ItemPointCount(item) >= 1 || ItemHas(item, 4, 8);
+    return IsPointKind(KindOf(ItemCode(item))) ? ItemPointCount(item) >= 1 : ItemHas(item, 4, 8);
 }
 
 FloatPoint Origin(const uint8_t* item) {
-    if (ItemPointCount(item) >= 1) return ItemPointAt(item, 0);
+    if (IsPointKind(KindOf(ItemCode(item)))) return ItemPointAt(item, 0);
     return {ItemF32(item, 4), ItemF32(item, 8)};
 }
 
@@ -92,10 +105,10 @@ void OffsetPoints(uint8_t* item, FloatPoint d) {
     }
 }
 
-// Moves the origin of a box-shaped item (or every point of a point list) by d.
+// Moves every point of a point list, or the origin of any other main item, by d.
 void OffsetItem(uint8_t* item, FloatPoint d) {
     if (d.x == 0 && d.y == 0) return;
-    if (ItemPointCount(item) >= 1) {
+    if (IsPointKind(KindOf(ItemCode(item)))) {
         OffsetPoints(item, d);
     } else if (ItemHas(item, 4, 8)) {
         ItemSetF32(item, 4, ItemF32(item, 4) + d.x);

@@ -156,8 +156,11 @@ void WriteVector(GraphicRecord* g, uint8_t* item, int32_t end, int32_t id) {
 // Every coordinate the main item holds after a write lies within the drawing's range.
 bool MainItemInRange(const uint8_t* item) {
     auto ok = [](double v) { return std::isfinite(v) && std::fabs(v) <= kCoordinateLimit; };
+    uint8_t kind = KindOf(ItemCode(item));
+    bool points = kind == kKindPnt || kind == kKindLine || kind == kKindCrve || kind == kKindPoly ||
+                  kind == kKindPath || kind == kKindFree;
     int32_t n = ItemPointCount(item);
-    if (n >= 1) {
+    if (points) {
         for (int32_t k = 0; k < n; ++k) {
             FloatPoint p = ItemPointAt(item, k);
             if (!ok(p.x) || !ok(p.y)) return false;

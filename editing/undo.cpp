@@ -394,16 +394,28 @@ void ExchangePositions(GraphicRecord* g, UndoAction& a) {
     GraphicRefreshSelectionBoth(g);
 }
 
+// A lock step unlocks, an unlock step locks: the saved objects and the members of the groups they open, as Lock
+// and Unlock reached them.
 void ToggleLocks(GraphicRecord* g, UndoAction& a) {
-    a.kind = (a.kind & kUndoUndone) | (((a.kind & 127) == kUndoLock) ? kUndoUnlock : kUndoLock);
+    bool lock = (a.kind & 127) == kUndoUnlock;
+    a.kind = (a.kind & kUndoUndone) | (lock ? kUndoLock : kUndoUnlock);
     g->selIndex = a.index;
     g->selCount = a.count;
     size_t n = std::min(size_t(std::max(a.count, 0)), StepDataLength(g) / 4);
+    std::vector<int32_t> saved;
     for (size_t k = 0; k < n; ++k) {
-        ObjectEntry* e = ObjIndexEntry(g, int32_t(LoadU32(StepData(g) + 4 * k)));
-        if (!e) continue;
-        e->status |= kStatusSelected;
-        e->status ^= kStatusLocked;
+        int32_t index = int32_t(LoadU32(StepData(g) + 4 * k));
+        if (ObjectEntry* e = ObjIndexEntry(g, index)) {
+            e->status |= kStatusSelected;
+            saved.push_back(index);
+        }
+    }
+    for (int32_t i : WithMembers(g, saved)) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (lock)
+            e->status |= kStatusLocked;
+        else
+            e->status &= ~kStatusLocked;
     }
     GraphicRefreshSelectionBoth(g);
 }
