@@ -394,28 +394,18 @@ void ExchangePositions(GraphicRecord* g, UndoAction& a) {
     GraphicRefreshSelectionBoth(g);
 }
 
-// A lock step unlocks, an unlock step locks: the saved objects and the members of the groups they open, as Lock
-// and Unlock reached them.
 void ToggleLocks(GraphicRecord* g, UndoAction& a) {
-    bool lock = (a.kind & 127) == kUndoUnlock;
-    a.kind = (a.kind & kUndoUndone) | (lock ? kUndoLock : kUndoUnlock);
+    a.kind = (a.kind & kUndoUndone) | (((a.kind & 127) == kUndoLock) ? kUndoUnlock : kUndoLock);
     g->selIndex = a.index;
     g->selCount = a.count;
+    std::vector<bool> members = GroupMembers(g);
     size_t n = std::min(size_t(std::max(a.count, 0)), StepDataLength(g) / 4);
-    std::vector<int32_t> saved;
     for (size_t k = 0; k < n; ++k) {
         int32_t index = int32_t(LoadU32(StepData(g) + 4 * k));
-        if (ObjectEntry* e = ObjIndexEntry(g, index)) {
-            e->status |= kStatusSelected;
-            saved.push_back(index);
-        }
-    }
-    for (int32_t i : WithMembers(g, saved)) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (lock)
-            e->status |= kStatusLocked;
-        else
-            e->status &= ~kStatusLocked;
+        ObjectEntry* e = ObjIndexEntry(g, index);
+        if (!e) continue;
+        SelectRestored(e, members, index);
+        e->status ^= kStatusLocked;
     }
     GraphicRefreshSelectionBoth(g);
 }
@@ -568,6 +558,28 @@ void UndoRecordLock(GraphicRecord* g) {
 
 void UndoRecordUnlock(GraphicRecord* g) {
     if (g) RecordIndexList(g, NewAction(g, kUndoUnlock), false, true);
+}
+
+void UndoRecordLockChange(GraphicRecord* g, bool lock) {
+    if (!g || !g->undo) return;
+    UndoAction a = NewAction(g, lock ? kUndoLock : kUndoUnlock);
+    a.index = g->selIndex;
+    UndoBegin(g, a);
+    std::vector<int32_t> selected;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && (e->status & (kStatusSelected | kStatusDeleted)) == kStatusSelected && ObjIsEditable(g, e) &&
+            ((e->status & kStatusLocked) != 0) != lock)
+            selected.push_back(i);
+    }
+    int32_t count = 0;
+    for (int32_t i : WithMembers(g, selected)) {
+        if (((ObjIndexEntry(g, i)->status & kStatusLocked) != 0) == lock) continue;
+        Append(g, uint32_t(i));
+        count += 1;
+    }
+    Action(g)->count = count;
 }
 
 static void RecordOrder(GraphicRecord* g, uint32_t kind) {

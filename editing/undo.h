@@ -103,6 +103,9 @@ void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_
 void UndoRecordPositions(GraphicRecord* g);
 void UndoRecordLock(GraphicRecord* g);
 void UndoRecordUnlock(GraphicRecord* g);
+// Before Lock (lock true) or Unlock: the entries whose Locked bit the command is about to change, the members of
+// the selected groups included, so that undo and redo switch exactly those.
+void UndoRecordLockChange(GraphicRecord* g, bool lock);
 void UndoRecordOrderFront(GraphicRecord* g);
 void UndoRecordOrderBack(GraphicRecord* g);
 void UndoRecordArrows(GraphicRecord* g);

@@ -192,8 +192,8 @@ void ObjectDistributeCommand(int item) {
 void ObjectLockCommand() {
     GraphicWindowRecord* w = FrontDrawing();
     if (!w) return;
+    UndoRecordLockChange(w->graphic, true);
     GraphicLockSelection(w->graphic);
-    UndoRecordLock(w->graphic);
     GraphicMarkModified(w->graphic);
     MenuUpdateFront();
     GraphicWindowSetTool(w, 0);
@@ -202,8 +202,8 @@ void ObjectLockCommand() {
 void ObjectUnlockCommand() {
     GraphicWindowRecord* w = FrontDrawing();
     if (!w) return;
+    UndoRecordLockChange(w->graphic, false);
     GraphicUnlockSelection(w->graphic);
-    UndoRecordUnlock(w->graphic);
     GraphicMarkModified(w->graphic);
     MenuUpdateFront();
     GraphicWindowSetTool(w, 0);

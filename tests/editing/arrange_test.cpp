@@ -312,14 +312,18 @@ TEST_F(Arrange, StackingOrderMovesTheSelectionWithItsGroupMembers) {
 TEST_F(Arrange, LockAndUnlockReachTheGroupMembers) {
     int32_t group = Group(2, 0, 0);
     int32_t rect = Rect(50, 50, 5, 5);
+    Entry(group + 2)->status |= kStatusLocked; // one member is locked already
     SelectOnly({group, rect});
+    UndoRecordLockChange(g, true);
     EXPECT_EQ(GraphicLockSelection(g), 2);
     for (int32_t i = 1; i <= Count(); ++i)
         EXPECT_TRUE(Entry(i)->status & kStatusLocked) << i;
-    UndoRecordLock(g);
     UndoPerform(g);
+    EXPECT_TRUE(Entry(group + 2)->status & kStatusLocked) << "the member locked before stays locked";
     for (int32_t i = 1; i <= Count(); ++i)
-        EXPECT_FALSE(Entry(i)->status & kStatusLocked) << i << ": the undo unlocks the members too";
+        if (i != group + 2) {
+            EXPECT_FALSE(Entry(i)->status & kStatusLocked) << i << ": the undo unlocks the members too";
+        }
     UndoPerform(g);
     for (int32_t i = 1; i <= Count(); ++i)
         EXPECT_TRUE(Entry(i)->status & kStatusLocked) << i << ": and the redo locks them again";
