@@ -413,17 +413,17 @@ void ToggleLocks(GraphicRecord* g, UndoAction& a) {
 void ExchangeOrder(GraphicRecord* g, const UndoAction& a) {
     g->selIndex = a.index;
     g->selCount = a.count;
-    int32_t n = std::min<int32_t>(ObjIndexCount(g), int32_t(StepDataLength(g) / 8));
+    constexpr size_t kEntry = sizeof(ObjectEntry);
+    int32_t n = std::min<int32_t>(ObjIndexCount(g), int32_t(StepDataLength(g) / kEntry));
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        uint8_t* at = StepData(g) + size_t(i - 1) * 8;
-        uint8_t held[8];
-        std::memcpy(held, e, 8);
-        std::memcpy(e, at, 8);
-        std::memcpy(at, held, 8);
+        uint8_t* at = StepData(g) + size_t(i - 1) * kEntry;
+        uint8_t held[kEntry];
+        std::memcpy(held, e, kEntry);
+        std::memcpy(e, at, kEntry);
+        std::memcpy(at, held, kEntry);
     }
-    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
-        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    // The entries come back whole, bounds included: nothing needs measuring again.
     GraphicRefreshSelectionBoth(g);
 }
 
@@ -588,9 +588,10 @@ static void RecordOrder(GraphicRecord* g, uint32_t kind) {
     a.index = g->selIndex;
     a.count = g->selCount;
     UndoBegin(g, a);
+    // Whole entries: a group's end entry has no geometry to measure its bounds from again, so they are kept too.
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i)
-        DataAppendBytes(g->undo, ObjIndexEntry(g, i), 8);
+        DataAppendBytes(g->undo, ObjIndexEntry(g, i), int32_t(sizeof(ObjectEntry)));
 }
 
 void UndoRecordOrderFront(GraphicRecord* g) {
