@@ -186,6 +186,32 @@ TEST_F(InfoBarTyping, AClickOpensTheFieldAndReturnWritesTheFilteredValue) {
     InfoFieldClose(w);
 }
 
+// The keys that reach the window while an info field is open go through the field's key table.
+TEST_F(InfoBarTyping, KeysReachingTheWindowFollowTheFieldsKeyTable) {
+    ObjNewRect(g, g->null.x + 100, g->null.y + 100, 40, 20, 0);
+    int32_t rect = Made();
+    Pick(rect);
+    ClickField(kInfoW);
+    ASSERT_EQ(OpenId(), kInfoW);
+    TextViewSetText(w->barField, "");
+    struct Case {
+        uint32_t c;
+        int32_t status;
+        const char* text;
+    } cases[] = {
+        {'4', 0, "4"},  {',', 0, "4."},         {'5', 0, "4.5"},  {'x', kInfoKeyNotTaken, "4.5"},
+        {28, kInfoKeyNotTaken, "4.5"}, {1, 0, "4.5"}, {'-', 0, "-4.5"}, {8, kInfoKeyNotTaken, "-4.5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(InfoFieldKey(w, c.c), c.status) << c.c;
+        EXPECT_EQ(FieldText(), c.text) << c.c;
+    }
+    // Home put the caret at the start, so the sign went in front. Return takes the value: a negative width.
+    EXPECT_EQ(InfoFieldKey(w, 13), 0);
+    EXPECT_EQ(w->barField, nullptr);
+    EXPECT_FLOAT_EQ(ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, rect)->offset)).w, -18);
+}
+
 TEST_F(InfoBarTyping, TabAndShiftTabWrapAroundTheFieldsShown) {
     ObjNewRect(g, g->null.x + 100, g->null.y + 100, 40, 20, 0);
     int32_t rect = Made();

@@ -166,6 +166,7 @@ TEST_F(ObjectMenu, EveryCommandIsOneUndoStepThatUndoesExactlyAndMarksThePageModi
         {"Distribute Vertically", 16, 2, kUndoTextStyle},
         {"Distribute Diagonally", 16, 3, kUndoTextStyle},
         {"Lock", 18, 0, kUndoLock},
+        {"Unlock", 19, 0, kUndoUnlock},
     };
     for (const Case& c : cases) {
         w->scalePercent = 200; // a factor whose inverse is exact, so that the undo gives back every bit
@@ -188,6 +189,10 @@ TEST_F(ObjectMenu, EveryCommandIsOneUndoStepThatUndoesExactlyAndMarksThePageModi
         if (c.item == 1 || c.item == 2) {
             // Something above the selection to pass.
             Add(ObjNewRect(g, 10, 10, 5, 5, 0));
+        }
+        if (c.item == 19) {
+            for (int32_t i : three)
+                ObjIndexEntry(g, i)->status |= kStatusLocked;
         }
         if (c.item == 3 || c.item == 4) {
             ObjDeselect(g, ObjIndexEntry(g, three[0]));
@@ -338,6 +343,19 @@ TEST_F(ObjectMenu, NewListMakesASelectedTableAndChangeListChangesIt) {
     UndoPerform(g);
     std::memcpy(&head, ObjFindMainItem(g, ObjIndexEntry(g, count + 1)->offset), sizeof head);
     EXPECT_EQ(head.rows, 32) << "undone";
+
+    // Undoing the new table's step takes the table away again.
+    DialogScript({[](Win* d) {
+                      ListBox* list = ListBoxOfView(Control(d, FourCC("List")));
+                      ASSERT_NE(list, nullptr);
+                      ListBoxClick(list, GfxPoint{ListBoxGetColumnWidth(list, 0) / 2.0, 0.5 * list->rowHeight}, 1);
+                      PressOK(d);
+                  },
+                  0});
+    ChooseSub(21, 1); // pages list
+    ASSERT_EQ(ObjIndexCount(g), count + 2);
+    UndoPerform(g);
+    EXPECT_TRUE(ObjIndexEntry(g, count + 2)->status & kStatusDeleted);
 }
 
 TEST_F(ObjectMenu, MultiLineKeepsTheCountInTheWindowTheToolAndThePreferences) {
