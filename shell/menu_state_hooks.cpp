@@ -2,8 +2,8 @@
 // of the text bar and the find items are not in place yet and leave their items alone.
 #include "shell/menu_state_hooks.h"
 
-#include "core/overlay_menu_items.h"
 #include "core/graphic_window.h"
+#include "core/overlay_menu_items.h"
 #include "core/window_layer.h"
 #include "shell/drawing_menu_state.h"
 #include "shell/menu_bar.h"

@@ -13,8 +13,8 @@
 #include "editing/transform.h"
 #include "editing/undo.h"
 #include "editing_testutil.h"
-#include "render/bounds.h"
 #include "platform/win.h"
+#include "render/bounds.h"
 #include "support/overrides.h"
 
 namespace {

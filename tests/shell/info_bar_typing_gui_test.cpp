@@ -288,20 +288,38 @@ TEST_F(InfoBarTyping, RealPointerAndKeysTypeIntoTheFields) {
             return condition();
         });
     };
-    // Where the content view lies in the window's client area.
+    // The window manager may have come after the window: the window is brought to the front to get the keys.
     ASSERT_TRUE(pumpUntil([&] { return x.Viewable(xw); }));
+    WinSelect(window);
+    ASSERT_TRUE(pumpUntil([&] { return WinIsActive(window); })) << "the window did not become active";
+    // Where the content view lies in the window's client area.
     xinput::Rect client = x.Frame(xw);
     GfxRect content = WinGetContentBounds(window);
+    auto onScreen = [&](int32_t id) {
+        FloatRect r{};
+        ItemBarGetItemRect(w->infoBar, FieldIndex(id), r);
+        return xinput::Rect{int(content.x - client.x + r.x), int(content.y - client.y + r.y), int(r.w), int(r.h)};
+    };
+    // A field takes keys once it has the focus and the server shows it: until then keys could reach the field
+    // that was open before, or none.
+    auto shownAndFocused = [&](int32_t id, const xinput::Image& before) {
+        return pumpUntil([&] {
+            return OpenId() == id && w->barField && ViewHasFocus(w->barField) &&
+                   xinput::DifferingPixels(x.Grab(xw, onScreen(id)), before) > 0;
+        });
+    };
     FloatPoint at = FieldCentre(kInfoW);
     xinput::Point target{int(std::lround(content.x - client.x + at.x)), int(std::lround(content.y - client.y + at.y))};
+    xinput::Image closedW = x.Grab(xw, onScreen(kInfoW));
     x.Click(xw, target);
-    ASSERT_TRUE(pumpUntil([&] { return OpenId() == kInfoW; })) << "the click opened the W field";
-    ASSERT_TRUE(pumpUntil([&] { return FieldText() == "10.00mm"; }));
+    ASSERT_TRUE(shownAndFocused(kInfoW, closedW)) << "the click opened the W field";
+    ASSERT_EQ(FieldText(), "10.00mm");
     for (const char* key : {"1", "2", "comma", "5", "a"})
         x.Key(key);
     ASSERT_TRUE(pumpUntil([&] { return FieldText() == "12.5"; })) << FieldText();
+    xinput::Image closedH = x.Grab(xw, onScreen(kInfoH));
     x.Key("Tab");
-    ASSERT_TRUE(pumpUntil([&] { return OpenId() == kInfoH; })) << "Tab opened the H field";
+    ASSERT_TRUE(shownAndFocused(kInfoH, closedH)) << "Tab opened the H field";
     EXPECT_FLOAT_EQ(ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, rect)->offset)).w, 50);
     for (const char* key : {"2", "5"})
         x.Key(key);
