@@ -238,7 +238,7 @@ TEST_F(InfoBarTyping, TabAndShiftTabWrapAroundTheFieldsShown) {
 TEST_F(InfoBarTyping, ScreenshotsOfTheBarWhileALineARoundedRectangleAndAnArcAreTypedInto) {
     // In the part of the page the view shows at both zooms, drawn with black lines a point wide.
     PenResetAttributes(1.0f, 0);
-    FloatPoint o{g->null.x + 560, g->null.y + 160};
+    FloatPoint o{g->null.x + 760, g->null.y + 160};
     ObjNewLine(g, o.x, o.y + 100, o.x + 40, o.y + 60, 0);
     int32_t line = Made();
     ObjNewRRect(g, {o.x + 100, o.y + 60, 80, 40}, 8, 0);
