@@ -69,7 +69,7 @@ struct GraphicWindowRecord {
     uint32_t textColor;
     uint32_t copyFlags;    // attribute groups Style Copy picked up: 0x1000 line, 0x2000 fill, 0x4000 text
     int16_t fieldMode;     // the open bar field: 0 none, 3 an info-bar field, 4 a find-bar field
-    int16_t fieldItem;     // id of the open field's item: 112 find text, 113 replacement, 0 info fields
+    int16_t fieldItem;     // the open field's item: 112 find text, 113 replacement; an info field's item index
     uint32_t displayFlags; // designation display flags (BmkFlags)
     // Layer list panel at the right edge (part flag kWindowPartLayers).
     ItemBar* layerBar; // the four cells above the rows

@@ -325,10 +325,3 @@ void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
         break;
     }
 }
-
-int32_t InfoFieldClose(GraphicWindowRecord* w) {
-    if (w == nullptr || w->fieldMode != 3) return 0;
-    int32_t item = w->fieldItem;
-    w->fieldMode = 0;
-    return item;
-}

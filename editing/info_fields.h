@@ -73,7 +73,3 @@ void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out);
 void InfoFormatLength(const GraphicRecord* g, ShortString& out, float value);
 // "##0.00°" filled with |angle| x 100, rounded, "-" in front of a negative angle ("30.50°").
 void InfoFormatAngle(ShortString& out, float angle);
-
-// Closes the window's open info-bar field without applying its text: the index of the item that was open, 0 when
-// none was.
-int32_t InfoFieldClose(GraphicWindowRecord* w);

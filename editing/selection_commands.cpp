@@ -206,8 +206,10 @@ void EditDrawingDuplicate(GraphicRecord* g, uint32_t windowOptions) {
 
 // ---- Lock and Unlock
 
-static void SetLocked(GraphicRecord* g, bool lock) {
+// The number of selected objects (a group counts once) whose lock changed.
+static int32_t SetLocked(GraphicRecord* g, bool lock) {
     int32_t n = ObjIndexCount(g);
+    int32_t changed = 0;
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!Chosen(g, e) || bool(e->status & kStatusLocked) == lock) continue;
@@ -216,17 +218,19 @@ static void SetLocked(GraphicRecord* g, bool lock) {
             ObjectEntry* m = ObjIndexEntry(g, k);
             m->status = lock ? m->status | kStatusLocked : m->status & ~kStatusLocked;
         }
+        changed += 1;
         i = end;
     }
     GraphicInvalSelection(g);
+    return changed;
 }
 
-void SelectionLock(GraphicRecord* g) {
-    SetLocked(g, true);
+int32_t SelectionLock(GraphicRecord* g) {
+    return SetLocked(g, true);
 }
 
-void SelectionUnlock(GraphicRecord* g) {
-    SetLocked(g, false);
+int32_t SelectionUnlock(GraphicRecord* g) {
+    return SetLocked(g, false);
 }
 
 void EditDrawingLock(GraphicRecord* g, bool lock) {

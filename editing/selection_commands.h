@@ -28,9 +28,10 @@ void EditDrawingDuplicate(GraphicRecord* g, uint32_t windowOptions);
 void DuplicateOffset(GraphicRecord* g, const FloatBounds& box);
 void SelectionDuplicate(GraphicRecord* g, FloatPoint offset);
 
-// Lock and Unlock of the selected objects and their group members, each one undo step.
-void SelectionLock(GraphicRecord* g);
-void SelectionUnlock(GraphicRecord* g);
+// Lock and Unlock of the selected objects and their group members: the number of objects changed (a group counts
+// once). EditDrawingLock also records the undo step.
+int32_t SelectionLock(GraphicRecord* g);
+int32_t SelectionUnlock(GraphicRecord* g);
 void EditDrawingLock(GraphicRecord* g, bool lock);
 
 // Stacking order: a group moves whole; the selected objects keep their order among themselves.

@@ -16,6 +16,7 @@
 #include "editing/find_replace.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
+#include "editing/info_typing.h"
 #include "editing/text_edit_keys.h"
 #include "editing/undo.h"
 #include "lists/apply_texts.h"

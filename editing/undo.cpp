@@ -398,11 +398,13 @@ void ToggleLocks(GraphicRecord* g, UndoAction& a) {
     a.kind = (a.kind & kUndoUndone) | (((a.kind & 127) == kUndoLock) ? kUndoUnlock : kUndoLock);
     g->selIndex = a.index;
     g->selCount = a.count;
+    std::vector<bool> members = GroupMembers(g);
     size_t n = std::min(size_t(std::max(a.count, 0)), StepDataLength(g) / 4);
     for (size_t k = 0; k < n; ++k) {
-        ObjectEntry* e = ObjIndexEntry(g, int32_t(LoadU32(StepData(g) + 4 * k)));
+        int32_t index = int32_t(LoadU32(StepData(g) + 4 * k));
+        ObjectEntry* e = ObjIndexEntry(g, index);
         if (!e) continue;
-        e->status |= kStatusSelected;
+        SelectRestored(e, members, index);
         e->status ^= kStatusLocked;
     }
     GraphicRefreshSelectionBoth(g);
@@ -411,17 +413,17 @@ void ToggleLocks(GraphicRecord* g, UndoAction& a) {
 void ExchangeOrder(GraphicRecord* g, const UndoAction& a) {
     g->selIndex = a.index;
     g->selCount = a.count;
-    int32_t n = std::min<int32_t>(ObjIndexCount(g), int32_t(StepDataLength(g) / 8));
+    constexpr size_t kEntry = sizeof(ObjectEntry);
+    int32_t n = std::min<int32_t>(ObjIndexCount(g), int32_t(StepDataLength(g) / kEntry));
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        uint8_t* at = StepData(g) + size_t(i - 1) * 8;
-        uint8_t held[8];
-        std::memcpy(held, e, 8);
-        std::memcpy(e, at, 8);
-        std::memcpy(at, held, 8);
+        uint8_t* at = StepData(g) + size_t(i - 1) * kEntry;
+        uint8_t held[kEntry];
+        std::memcpy(held, e, kEntry);
+        std::memcpy(e, at, kEntry);
+        std::memcpy(at, held, kEntry);
     }
-    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
-        ObjUpdateBounds(g, ObjIndexEntry(g, i));
+    // The entries come back whole, bounds included: nothing needs measuring again.
     GraphicRefreshSelectionBoth(g);
 }
 
@@ -558,15 +560,38 @@ void UndoRecordUnlock(GraphicRecord* g) {
     if (g) RecordIndexList(g, NewAction(g, kUndoUnlock), false, true);
 }
 
+void UndoRecordLockChange(GraphicRecord* g, bool lock) {
+    if (!g || !g->undo) return;
+    UndoAction a = NewAction(g, lock ? kUndoLock : kUndoUnlock);
+    a.index = g->selIndex;
+    UndoBegin(g, a);
+    std::vector<int32_t> selected;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && (e->status & (kStatusSelected | kStatusDeleted)) == kStatusSelected && ObjIsEditable(g, e) &&
+            ((e->status & kStatusLocked) != 0) != lock)
+            selected.push_back(i);
+    }
+    int32_t count = 0;
+    for (int32_t i : WithMembers(g, selected)) {
+        if (((ObjIndexEntry(g, i)->status & kStatusLocked) != 0) == lock) continue;
+        Append(g, uint32_t(i));
+        count += 1;
+    }
+    Action(g)->count = count;
+}
+
 static void RecordOrder(GraphicRecord* g, uint32_t kind) {
     if (!g || !g->undo) return;
     UndoAction a = NewAction(g, kind);
     a.index = g->selIndex;
     a.count = g->selCount;
     UndoBegin(g, a);
+    // Whole entries: a group's end entry has no geometry to measure its bounds from again, so they are kept too.
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i)
-        DataAppendBytes(g->undo, ObjIndexEntry(g, i), 8);
+        DataAppendBytes(g->undo, ObjIndexEntry(g, i), int32_t(sizeof(ObjectEntry)));
 }
 
 void UndoRecordOrderFront(GraphicRecord* g) {
@@ -613,6 +638,10 @@ void UndoRecordTextStyle(GraphicRecord* g) {
         count += 1;
     }
     Action(g)->count = count;
+}
+
+void UndoRecordBlocks(GraphicRecord* g) {
+    UndoRecordTextStyle(g);
 }
 
 void UndoRecordObject(GraphicRecord* g) {

@@ -103,12 +103,19 @@ void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_
 void UndoRecordPositions(GraphicRecord* g);
 void UndoRecordLock(GraphicRecord* g);
 void UndoRecordUnlock(GraphicRecord* g);
+// Before Lock (lock true) or Unlock: the entries whose Locked bit the command is about to change, the members of
+// the selected groups included, so that undo and redo switch exactly those.
+void UndoRecordLockChange(GraphicRecord* g, bool lock);
 void UndoRecordOrderFront(GraphicRecord* g);
 void UndoRecordOrderBack(GraphicRecord* g);
 void UndoRecordArrows(GraphicRecord* g);
 void UndoRecordLineStyle(GraphicRecord* g);
 void UndoRecordFill(GraphicRecord* g);
 void UndoRecordTextStyle(GraphicRecord* g);
+// Whole copies of the blocks of the selected objects and of their groups' members, for the commands whose change no
+// offset or matrix describes (natural size, grid alignment, distribution). The step is kept and reversed as a text
+// style step is: undo and redo exchange the blocks.
+void UndoRecordBlocks(GraphicRecord* g);
 // Copies of the current object's (selIndex) whole block. A run of the same kind on the same object with the same
 // selection count keeps the first copy, so that the run is undone in one go.
 void UndoRecordObject(GraphicRecord* g);

@@ -15,6 +15,7 @@
 #include "editing/attribute_commands.h"
 #include "editing/field_commands.h"
 #include "editing/graphic_styles.h"
+#include "editing/info_typing.h"
 #include "editing/text_attributes.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
@@ -887,6 +888,8 @@ void InfoBarClick(GraphicWindowRecord* w, float x, float y) {
         if (ItemBarTrack(w->infoBar, FloatPoint{x, y}, i) == 142) HideBar(w, gActions.toggleInfoBar);
     } else if (hit == kHitPopup) {
         GraphicWindowCellPopup(w, w->infoBar, i);
+    } else if (hit == kHitField) {
+        if (InfoFieldClick(w, i)) MenuUpdateFront();
     }
 }
 

@@ -34,6 +34,7 @@
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/help_menu.h"
+#include "shell/object_menu.h"
 #include "shell/layer_list.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
@@ -483,36 +484,46 @@ void EditMenuBuild() {
 // ---- Object ----
 
 void ObjectMenuBuild() {
-    // Every command acts on the selection of a drawing window and comes with interactive editing.
+    // Every command acts on the selection of the front drawing window.
     static constexpr MenuEntry kItems[] = {
-        {C("Frnt"), 'f', nullptr}, {C("Fwrd"), 'F', nullptr}, {C("Bwrd"), 'B', nullptr}, {C("Back"), 'b', nullptr},
-        {kSeparator, 0, nullptr},  {C("Scal"), 0, nullptr},   {C("Scto"), 'u', nullptr}, {C("Orig"), 0, nullptr},
-        {kSeparator, 0, nullptr},  {C("FlpH"), 0, nullptr},   {C("FlpV"), 0, nullptr},
+        {C("Frnt"), 'f', [] { ObjectArrangeCommand(1); }},
+        {C("Fwrd"), 'F', [] { ObjectArrangeCommand(2); }},
+        {C("Bwrd"), 'B', [] { ObjectArrangeCommand(3); }},
+        {C("Back"), 'b', [] { ObjectArrangeCommand(4); }},
+        {kSeparator, 0, nullptr},
+        {C("Scal"), 0, ObjectScaleDialogCommand},
+        {C("Scto"), 'u', ObjectScaleByCommand},
+        {C("Orig"), 0, ObjectOriginalSizeCommand},
+        {kSeparator, 0, nullptr},
+        {C("FlpH"), 0, [] { ObjectFlipCommand(1); }},
+        {C("FlpV"), 0, [] { ObjectFlipCommand(2); }},
     };
     static constexpr MenuEntry kTail[] = {
-        {C("Roto"), 't', nullptr},
+        {C("Roto"), 't', ObjectRotateByCommand},
         {kSeparator, 0, nullptr},
-        {C("Algn"), 0, nullptr},
+        {C("Algn"), 0, ObjectAlignCommand},
     };
     static constexpr MenuEntry kEnd[] = {
         {kSeparator, 0, nullptr},
-        {C("Lock"), 0, nullptr},
-        {C("Ulck"), 0, nullptr},
+        {C("Lock"), 0, ObjectLockCommand},
+        {C("Ulck"), 0, ObjectUnlockCommand},
         {kSeparator, 0, nullptr},
     };
     Menu* menu = MenuCreateTitled(259);
     if (!menu) return;
     MenuSetShowsCheckColumn(menu, false); // no Object item is ever checked
     MenuAddEntries(menu, 259, kItems, std::size(kItems));
-    MenuAddSubmenuItem(menu, 259, C("Rote"), 0, SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, nullptr));
+    MenuAddSubmenuItem(menu, 259, C("Rote"), 0,
+                       SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, ObjectRotateCommand));
     MenuAddEntries(menu, 259, kTail, std::size(kTail));
-    MenuAddSubmenuItem(menu, 259, C("Dist"), 0, SubmenuFromGroup("Distribute", 307, {1, 2, 3}, nullptr));
+    MenuAddSubmenuItem(menu, 259, C("Dist"), 0,
+                       SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand));
     MenuAddEntries(menu, 259, kEnd, std::size(kEnd));
     MenuAddSubmenuItem(menu, 259, C("NLst"), 0,
-                       SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, nullptr));
-    MenuAddItem(menu, 259, C("CLst"), 0, {});
+                       SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
+    MenuAddItem(menu, 259, C("CLst"), 0, [] { ObjectChangeListCommand(); });
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 259, C("MLin"), 0, {});
+    MenuAddItem(menu, 259, C("MLin"), 0, [] { ObjectMultiLineCommand(); });
     MenuBarAppendMenu(menu, 259);
     MenuRelease(menu);
 }

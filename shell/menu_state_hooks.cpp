@@ -2,6 +2,7 @@
 // the text fields bring the text commands up to date and the find bar its three items.
 #include "shell/menu_state_hooks.h"
 
+#include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -39,4 +40,8 @@ void EditObjectMenusUpdate(GraphicRecord* g) {
     ObjectMenuUpdate(MenuFindInMainMenu(259), g->window);
 }
 
-void ObjectMenuUpdateTitle(GraphicWindowRecord* w, int item) {}
+void ObjectMenuUpdateTitle(GraphicWindowRecord* w, int item) {
+    // The titles carry the window's values; only the front window's are shown, and the menu state sets both.
+    if (!w || (item != 7 && item != 13) || w->head.window != FrontDocumentWindow()) return;
+    ObjectMenuUpdate(MenuFindInMainMenu(259), w->head.window);
+}

@@ -19,6 +19,7 @@
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
 #include "editing/find_replace.h"
+#include "editing/info_typing.h"
 #include "editing/text_edit_hooks.h"
 #include "platform/win.h"
 #include "render/rulers.h"
@@ -290,9 +291,8 @@ bool GraphicWindowAttachRecord(Win* window, uint32_t kindWord, uint32_t option) 
     GraphicWindowCreateBars(w);
     PlaceOverlay(w);
     if (w->head.partFlags & kWindowPartInfoBar) {
-        if (w->graphic) w->graphic->infoField = -1;
         // Until a drawing is shown the bar holds the position and size fields.
-        InfoBarArrange(w->infoBar, InfoLayoutMask(kInfoLayoutNothing));
+        InfoBarReset(w);
         GraphicWindowRedrawInfoBar(w);
     }
     return true;
@@ -550,9 +550,11 @@ void GraphicWindowWheelZoom(Win* window, float x, float y, int32_t notches) {
     }
 }
 
-OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t, uint32_t) {
+OSStatusCode GraphicWindowFieldKey(GraphicWindowRecord* w, uint32_t, uint32_t character) {
     if (!w) return kWindowEventNotHandled;
-    // The find bar's and the info bar's fields are text views of their own: their keys reach them directly.
+    // The fields are text views of their own and take the keys typed into them; what reaches the window while an
+    // info field is open goes through the info field's key filter. The find bar's field takes its keys itself.
+    if (w->fieldMode == 3) return InfoFieldKey(w, character) == 0 ? 0 : kWindowEventNotHandled;
     return kWindowEventNotHandled;
 }
 
@@ -822,6 +824,7 @@ void WindowToggleInfoBar(GraphicWindowRecord* w) {
     GraphicWindowInfoBarFrame(bar, w);
     float dy = shown ? kBarHeight : -kBarHeight;
     if (!shown) {
+        if (w->fieldMode == 3) InfoFieldClose(w);
         GraphicWindowCloseField(w);
         if (w->infoBar) ItemBarClearActive(w->infoBar);
         w->head.partFlags &= ~kWindowPartInfoFieldOpen;

@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
+#include "lists/list_window.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
@@ -47,6 +48,10 @@ void ProjectWindowTest::TearDown() {
         pro.flags &= ~kProModified;
         static_cast<void>(ProjectCloseWindow(ProjectWindow));
     }
+    // List windows leave through their own close, which also forgets them as the window of their kind; a later
+    // test would otherwise reach a window that is gone.
+    for (Win* w : WinList())
+        if (ListRecordOf(w)) ListCloseWindow(w);
     for (Win* w : WinList())
         WinDispose(w);
     ExchangeRoutesInstall(savedRoutes_);
