@@ -25,6 +25,7 @@
 #include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
+#include "library/library_window.h"
 #include "lists/label_formats.h"
 #include "lists/list_output.h"
 #include "lists/list_window.h"
@@ -38,6 +39,7 @@
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/preferences.h"
@@ -204,6 +206,7 @@ void AppInitGlobals() {
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     ListOutputInstall();
+    LibraryCommandsInstall();
 }
 
 void AppInitServices() {
@@ -270,6 +273,9 @@ void AppFirstEvent() {
     // library is the library window's to report.
     (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
+    // The library window shows the loaded library; without one the user learns of it from Window > Library, so
+    // that a start without a library (a first run, a batch print) is not held up by an alert.
+    if (libraryOpen) LibraryOpenWindowAtStart();
     MenuUpdateFront();
 }
 
