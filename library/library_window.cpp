@@ -760,3 +760,10 @@ void LibraryPreviewCacheClear() {
         ReleaseRef(entry.stream);
     gCache.clear();
 }
+
+void LibraryWindowContentChanged() {
+    LibraryWindowRecord* r = Record();
+    if (!r) return;
+    Relayout(r);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+}

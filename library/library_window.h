@@ -106,3 +106,6 @@ int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, 
 std::string LibraryCellCode(uint32_t id, int32_t scale);
 // Forgets the cached previews (they follow file changes by themselves).
 void LibraryPreviewCacheClear();
+
+// After the group's list changed: relaid out, redrawn and scrolled to the current symbol.
+void LibraryWindowContentChanged();

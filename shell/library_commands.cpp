@@ -9,6 +9,7 @@
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_library_save.h"
 #include "library/library_folder.h"
 #include "library/library_names.h"
 #include "library/library_window.h"
@@ -39,6 +40,7 @@ Win* OpenCanvasWindow(SymbolRecord& record, uint32_t id, const ShortString& titl
     GraphicRecord* canvas = GraphicCreateCanvas(id);
     if (!canvas) return nullptr;
     if (SymbolRecordToCanvas(canvas, record) == kNoteSymbolFieldsRemoved) AlertMessage(kNoteSymbolFieldsRemoved);
+    canvas->symId = id;
     Win* window = SymbolWindowOpen(canvas, title);
     if (!window) {
         GraphicDispose(canvas);
@@ -46,6 +48,22 @@ Win* OpenCanvasWindow(SymbolRecord& record, uint32_t id, const ShortString& titl
     }
     WindowSetModified(window, false);
     return window;
+}
+
+int SaveSymbolWindow(Win* window) {
+    if (!libraryOpen) return AlertMessageBeep(kStatusNoLibraryOpen);
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || !w->graphic) return kStatusSilent;
+    OSStatusCode status = LibrarySaveCanvas(w->graphic);
+    if (status == kStatusOK) {
+        GraphicRecord* g = w->graphic;
+        std::string name(size_t(uint8_t(g->symName[0])), '\0');
+        std::copy(g->symName + 1, g->symName + 1 + name.size(), name.begin());
+        WindowSetTitle(window, ShortStringFrom(std::string(ShortStringView(SymbolGetCode(g->symId))) +
+                                               " \xE2\x80\x9E" + name + "\xE2\x80\x9C"));
+        WindowSetModified(window, false);
+    }
+    return status;
 }
 
 } // namespace
@@ -60,6 +78,7 @@ void LibraryCommandsInstall() {
     routes.library = [](const std::string& path) { LibraryOpenURL(path); };
     routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
     FileOpenRoutesInstall(routes);
+    SymbolWindowSetOperations(SaveSymbolWindow, {});
     WindowCloseSetOperation(kWindowLibrary, [](Win*) {
         LibraryCloseWindow();
         MenuUpdateFront();
@@ -81,7 +100,7 @@ Win* SymbolWindowFind(uint32_t id) {
     for (Win* window : WinList()) {
         if (GetWindowKind(window) != kWindowSymbolEditor) continue;
         GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-        if (w && w->graphic && uint32_t(w->graphic->owner) == id) {
+        if (w && w->graphic && (w->graphic->symId == id || uint32_t(w->graphic->owner) == id)) {
             WinSelect(window);
             return window;
         }
