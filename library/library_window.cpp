@@ -341,15 +341,12 @@ bool ContentKeyDown(Win* window, const WinKeyEvent& event) {
 void Resized(Win* window, double width, double height) {
     LibraryWindowRecord* r = LibraryWindowRecordOf(window);
     if (!r) return;
+    // The window's size steps keep it at whole cells; the layout follows the size it has.
     int32_t columns = 1, rows = 1;
-    GfxSize snapped = LibraryWindowSnapSize(GfxSize{width, height}, columns, rows);
-    if (std::fabs(snapped.width - width) > 0.5 || std::fabs(snapped.height - height) > 0.5) {
-        GfxRect bounds = WinGetContentBounds(window);
-        WinSetContentBounds(window, GfxRect{bounds.x, bounds.y, snapped.width, snapped.height});
-    }
+    LibraryWindowSnapSize(GfxSize{width, height}, columns, rows);
     r->columns = columns;
     r->rows = rows;
-    PlaceParts(r, snapped.width, snapped.height);
+    PlaceParts(r, width, height);
     Relayout(r);
     LibraryScrollToSelection(libraryState.currentSymbol);
 }
@@ -362,12 +359,16 @@ Win* CreateWindow(const std::string& path) {
     WinOptions options;
     options.content = bounds;
     options.title = "Library";
+    // A column of cells is narrower than the menu bar; the menus stay with the document windows.
+    options.menuBar = false;
     Win* window = WinCreate(options);
     if (!window) {
         DisposeRecord(r);
         return nullptr;
     }
     r->head.window = window;
+    WinSetSizeSteps(window, GfxSize{kLibraryCell + 18, kLibraryCell + 72}, GfxSize{18, 72},
+                    GfxSize{kLibraryCell, kLibraryCell});
     WindowSetTag(window, WindowTagForKind(kWindowLibrary));
     WindowSetRecord(window, &r->head);
     r->content = WinGetContentView(window);

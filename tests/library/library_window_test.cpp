@@ -13,7 +13,7 @@
 #include "library/library_names.h"
 #include "library/library_window.h"
 #include "library/symbol_file.h"
-#include "library_window_testutil.h"
+#include "support/test_library.h"
 #include "platform/dialog.h"
 #include "platform/file_io.h"
 #include "support/file_bytes.h"

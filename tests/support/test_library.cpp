@@ -1,5 +1,5 @@
 // A symbol library made for the library-window tests.
-#include "library_window_testutil.h"
+#include "support/test_library.h"
 
 #include <filesystem>
 
