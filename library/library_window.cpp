@@ -15,9 +15,12 @@
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
+#include "library/library_actions.h"
+#include "library/library_dialogs.h"
 #include "library/library_folder.h"
 #include "library/library_symbols.h"
 #include "library/symbol_file.h"
+#include "platform/menu.h"
 #include "platform/win.h"
 #include "render/drawing_stream.h"
 #include "render/stream_drawing.h"
@@ -30,6 +33,7 @@ namespace {
 
 constexpr float kBarHeight = 38.0f, kHeaderTop = 37.0f, kHeaderHeight = 17.0f, kStatusHeight = 15.0f;
 constexpr float kScrollWidth = 15.0f;
+constexpr GfxRect kActionButton{80, 9, 48, 22};
 constexpr OSStatusCode kNotHandled = -9874;
 constexpr int32_t kMessageNoLibrary = 1029;
 // The message base of writing a file ("… could not be saved"), its code the status.
@@ -204,6 +208,19 @@ void DrawButton(GfxContext* ctx, const GfxRect& rect, bool enabled) {
     StrokeFrame(ctx, GfxRect{rect.x + 0.5, rect.y + 0.5, rect.w - 1, rect.h - 1}, Gray(0.6), 1);
 }
 
+// The action button's mark: three dots and a small arrow for its menu.
+void DrawDots(GfxContext* ctx, const GfxRect& rect) {
+    GfxSetFillColor(ctx, Gray(0.3));
+    for (int i = 0; i < 3; ++i)
+        GfxFillRect(ctx, GfxRect{rect.x + 12 + i * 6, rect.y + 10, 3, 3});
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, rect.x + rect.w - 13, rect.y + 9);
+    GfxAddLineToPoint(ctx, rect.x + rect.w - 5, rect.y + 9);
+    GfxAddLineToPoint(ctx, rect.x + rect.w - 9, rect.y + 14);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+}
+
 void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double height, bool active) {
     // Toolbar: previous and next group.
     GfxSetFillColor(ctx, Gray(0.86));
@@ -213,13 +230,23 @@ void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double heig
     DrawButton(ctx, next, libraryState.currentGroup < kLibraryGroups - 1);
     DrawTriangle(ctx, 26, 20, true, false);
     DrawTriangle(ctx, 51, 20, false, false);
+    DrawButton(ctx, kActionButton, true);
+    DrawDots(ctx, kActionButton);
     // List header: the group's letter and translated name.
     GfxSetFillColor(ctx, Gray(0.95));
     GfxFillRect(ctx, GfxRect{0, kHeaderTop, width, kHeaderHeight});
     StrokeFrame(ctx, GfxRect{-1, kHeaderTop + 0.5, width + 2, kHeaderHeight - 1}, Gray(0.7), 1);
     ShortString group;
     if (LibraryGroupName(libraryState.groups, libraryState.currentGroup, group, false) > 0)
-        ItemBarDrawText(0, kHeaderTop, float(width - 13), kHeaderHeight, group, 10, 1, 1, active ? 1 : 0);
+        ItemBarDrawText(0, kHeaderTop, float(width - 16), kHeaderHeight, group, 10, 1, 1, active ? 1 : 0);
+    // The group pop-up's triangle, apex down.
+    GfxSetFillColor(ctx, Gray(0.3));
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, width - 12, kHeaderTop + 6);
+    GfxAddLineToPoint(ctx, width - 4, kHeaderTop + 6);
+    GfxAddLineToPoint(ctx, width - 8, kHeaderTop + 11);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
     // Status bar: the symbol count.
     float y = float(height - kStatusHeight);
     GfxSetFillColor(ctx, Gray(0.92));
@@ -292,6 +319,34 @@ void ScrollAction(int part) {
     default:
         LibraryScrollRows(ScrollBarGetValue(r->scrollBar) - scrolled);
         break;
+    }
+}
+
+// The bars: the group steps, the action pop-up and the group pop-up.
+void ClickBars(LibraryWindowRecord* r, float x, float y) {
+    if (y >= 9 && y < 31) {
+        if (x >= 13 && x < 38) StepGroup(-1);
+        if (x >= 38 && x < 64) StepGroup(1);
+        if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) {
+            Menu* menu = LibraryActionMenu();
+            if (!menu) return;
+            int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
+                             ? MenuGetChosenIndex(menu)
+                             : 0;
+            MenuRelease(menu);
+            if (chosen > 0) LibraryDoAction(chosen);
+        }
+        return;
+    }
+    GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{};
+    if (y >= kHeaderTop && x >= bounds.w - 16) {
+        Menu* menu = LibGroupMenu(290, 0);
+        if (!menu) return;
+        int chosen = MenuPopUp(menu, r->content, GfxPoint{bounds.w - 15, kHeaderTop + kHeaderHeight + 4})
+                         ? MenuGetChosenIndex(menu)
+                         : 0;
+        MenuRelease(menu);
+        LibraryChooseGroup(chosen);
     }
 }
 
@@ -604,17 +659,15 @@ void LibraryScrollToSelection(int32_t index) {
 void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
     LibraryWindowRecord* r = LibraryWindowRecordOf(window);
     if (!r) return;
-    if (y < kBarHeight) {
-        if (x >= 13 && x < 38 && y >= 9 && y < 31) StepGroup(-1);
-        if (x >= 38 && x < 64 && y >= 9 && y < 31) StepGroup(1);
+    if (y < kHeaderTop + kHeaderHeight) {
+        ClickBars(r, x, y);
         return;
     }
     int32_t index = LibraryIndexAt(r, x, y);
     if (index < 0) return;
     if (index != libraryState.currentSymbol) LibrarySetSelection(index);
     if (clickCount >= 2) {
-        uint32_t id = LibraryCurrentSymbol(libraryState);
-        if (gHooks.editSymbol && id) gHooks.editSymbol(LibrarySymbolPath(libraryState, id), id);
+        LibraryEditCurrentSymbol();
         return;
     }
     gPress = Press{true, false, GfxPoint{x, y}};
@@ -767,4 +820,13 @@ void LibraryWindowContentChanged() {
     if (!r) return;
     Relayout(r);
     LibraryScrollToSelection(libraryState.currentSymbol);
+}
+
+void LibraryEditCurrentSymbol() {
+    uint32_t id = LibraryCurrentSymbol(libraryState);
+    if (gHooks.editSymbol && id) gHooks.editSymbol(LibrarySymbolPath(libraryState, id), id);
+}
+
+void LibraryWindowNewSymbol() {
+    if (gHooks.newSymbol) gHooks.newSymbol();
 }

@@ -40,6 +40,7 @@ LibraryWindowRecord* LibraryWindowRecordOf(Win* window);
 struct LibraryWindowHooks {
     void (*selectTool)(uint32_t tool) = nullptr;
     void (*editSymbol)(const std::string& path, uint32_t id) = nullptr;
+    void (*newSymbol)() = nullptr;
 };
 LibraryWindowHooks LibraryWindowHooksInstall(const LibraryWindowHooks& hooks);
 
@@ -95,6 +96,10 @@ void LibraryNextSymbol();
 void LibraryMoveSymbol(int32_t from, int32_t to);
 // The target index of a drop at a content point, kept within the list.
 int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y);
+
+// The current symbol in a symbol editor; a new empty symbol in one.
+void LibraryEditCurrentSymbol();
+void LibraryWindowNewSymbol();
 
 // ---- Drawing
 // The whole window into a context of its content size.

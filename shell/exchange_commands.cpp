@@ -24,6 +24,7 @@
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "lists/list_output.h"
+#include "library/library_actions.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
@@ -217,6 +218,10 @@ OSStatusCode FileExportSchematic(Win* window) {
 void FileImportCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowLibrary) {
+        LibraryImportSymbolsCommand();
+        return;
+    }
     GraphicWindowRecord* w =
         kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(front) : nullptr;
     if (!w || !w->graphic) return;
@@ -232,6 +237,10 @@ void FileExportCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
         static_cast<void>(FileExportSchematic(front));
+    else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
+        LibraryExportGroupCommand();
+    else if (kind == kWindowLibrary)
+        LibraryExportSymbolCommand();
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListExportWindow(front);
     MenuUpdateFront();

@@ -50,6 +50,20 @@ Win* OpenCanvasWindow(SymbolRecord& record, uint32_t id, const ShortString& titl
     return window;
 }
 
+// An empty graphic symbol in a new symbol window titled "untitled".
+void NewSymbol() {
+    GraphicRecord* canvas = GraphicCreateCanvas(0);
+    if (!canvas) return;
+    canvas->symKind = 0;
+    ShortString name;
+    DocGetUntitledName(name, kWindowSymbolEditor);
+    if (!SymbolWindowOpen(canvas, name)) {
+        GraphicDispose(canvas);
+        return;
+    }
+    MenuUpdateFront();
+}
+
 int SaveSymbolWindow(Win* window) {
     if (!libraryOpen) return AlertMessageBeep(kStatusNoLibraryOpen);
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
@@ -73,6 +87,7 @@ void LibraryCommandsInstall() {
     LibraryWindowHooks hooks;
     hooks.selectTool = SelectTool;
     hooks.editSymbol = EditSymbol;
+    hooks.newSymbol = NewSymbol;
     LibraryWindowHooksInstall(hooks);
     FileOpenRoutes routes = FileOpenRoutesGet();
     routes.library = [](const std::string& path) { LibraryOpenURL(path); };

@@ -20,12 +20,14 @@
 #include "core/symbol_id.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "library/library_actions.h"
 #include "library/library_names.h"
 #include "library/library_symbols.h"
 #include "library/library_window.h"
 #include "library/symbol_file.h"
 #include "platform/dialog.h"
 #include "platform/image.h"
+#include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
 #include "shell/file_menu.h"
@@ -297,6 +299,54 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9E" "Sch\xC3\xBCtz\xE2\x80\x9C");
     LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2) << "an open symbol comes to the front";
+}
+
+TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
+    Open();
+    Menu* menu = LibraryActionMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "New Symbol \xE2\x80\xA6");
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 13)), 1) << "the current sector is checked";
+    EXPECT_EQ(MenuCountItems(menu), 14);
+    MenuRelease(menu);
+
+    // The action button: the second sector.
+    MenuScriptPopUp({{14}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(libraryState.currentSector, 1);
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Fluid engineering");
+    menu = LibraryActionMenu();
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2))) << "no symbol to modify";
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3)));
+    MenuRelease(menu);
+    MenuScriptPopUp({{13}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(libraryState.currentSector, 0);
+
+    // Delete Symbol asks, then removes the current symbol.
+    EXPECT_EQ(LibraryKeyDown(LibraryWindowRef, 31), kStatusOK);
+    uint32_t doomed = LibraryCurrentSymbol(libraryState);
+    CountAlerts();
+    MenuScriptPopUp({{3}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(libraryState.symbolCount, 7);
+    for (int32_t i = 0; i < libraryState.symbolCount; ++i)
+        EXPECT_NE(libraryState.symbols[i], doomed);
+
+    // The header's pop-up chooses the group.
+    GfxRect bounds = WinGetContentBounds(LibraryWindowRef);
+    MenuScriptPopUp({{3}, {}});
+    LibraryClick(LibraryWindowRef, float(bounds.w - 8), 45, 1);
+    EXPECT_EQ(libraryState.currentGroup, 2);
+    // The previous-group button steps back, and beeps at the first group.
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    EXPECT_EQ(libraryState.currentGroup, 1);
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    EXPECT_EQ(libraryState.currentGroup, 0);
+    Shot("library-window-bars");
 }
 
 } // namespace
