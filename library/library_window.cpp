@@ -830,3 +830,10 @@ void LibraryEditCurrentSymbol() {
 void LibraryWindowNewSymbol() {
     if (gHooks.newSymbol) gHooks.newSymbol();
 }
+
+void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index) {
+    if (!ctx || index < 0 || index >= libraryState.symbolCount) return;
+    CurrentContextScope scope(ctx);
+    LibraryWindowRecord none{};
+    DrawCell(&none, groupPath, frame, index);
+}

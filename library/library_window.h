@@ -109,6 +109,8 @@ void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& d
 int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect);
 // The code text under a cell: "ETA001", or "ETA001 (90%)" when scaled.
 std::string LibraryCellCode(uint32_t id, int32_t scale);
+// Symbol `index` of the current group drawn into a cell frame as the window draws it (printing).
+void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index);
 // Forgets the cached previews (they follow file changes by themselves).
 void LibraryPreviewCacheClear();
 

@@ -12,9 +12,11 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "core/current_context.h"
+#include "core/dates.h"
 #include "core/graphic_window.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
@@ -22,17 +24,21 @@
 #include "core/window_layer.h"
 #include "library/library_actions.h"
 #include "library/library_names.h"
+#include "library/library_print.h"
 #include "library/library_symbols.h"
 #include "library/library_window.h"
 #include "library/symbol_file.h"
 #include "platform/dialog.h"
 #include "platform/image.h"
 #include "platform/menu.h"
+#include "platform/print.h"
 #include "platform/win.h"
+#include "platform/child_process_testutil.h"
 #include "project_window_testutil.h"
 #include "shell/file_menu.h"
 #include "shell/library_commands.h"
 #include "shell/menu_bar.h"
+#include "shell/print_commands.h"
 #include "support/project_fixture.h"
 #include "support/test_library.h"
 #include "support/test_paths.h"
@@ -347,6 +353,76 @@ TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
     LibraryClick(LibraryWindowRef, 20, 20, 1);
     EXPECT_EQ(libraryState.currentGroup, 0);
     Shot("library-window-bars");
+}
+
+int RunTool(const std::vector<std::string>& argv) {
+    ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
+    return r.started && r.exited ? r.exitStatus : -1;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
+    // 33 symbols: two pages, the second with one symbol.
+    std::vector<TestSymbolSpec> more;
+    for (int i = 0; i < 25; ++i)
+        more.push_back({"Extra " + std::to_string(i), "", float(30 + i * 5), i % 4});
+    library->Add(more);
+    Open();
+    ASSERT_EQ(libraryState.symbolCount, 33);
+    std::string pdf = tmp_ / "group.pdf";
+    PrintDialogAnswer answer;
+    answer.allPages = true;
+    answer.pdfPath = pdf;
+    PrintScriptDialog(answer);
+    FilePrintCommand();
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    std::string text = tmp_ / "group.txt";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
+    std::string found = ReadText(text);
+    EXPECT_EQ(Count(found, "\f"), 2u) << "two pages";
+    EXPECT_EQ(Count(found, "ETA0"), 33u) << found;
+    EXPECT_NE(found.find("ETA033"), std::string::npos);
+    EXPECT_NE(found.find("Electrical engineering"), std::string::npos);
+    EXPECT_NE(found.find("A Motors"), std::string::npos);
+    ShortString date;
+    DateGetNowText(date);
+    EXPECT_NE(found.find(Str(date)), std::string::npos) << Str(date);
+    // The second page holds the 33rd symbol alone.
+    std::string second = found.substr(found.find('\f'));
+    EXPECT_EQ(Count(second, "ETA0"), 1u);
+    fs::copy_file(pdf, std::string(TestBinaryDir()) + "/library-print-group.pdf",
+                  fs::copy_options::overwrite_existing);
+
+    // Print All over the groups 1 to 3: the first group's two pages, then one page each; the shown group stays.
+    LibraryShowGroup(2);
+    std::string all = tmp_ / "all.pdf";
+    answer.allPages = false;
+    answer.firstPage = 1;
+    answer.lastPage = 3;
+    answer.pdfPath = all;
+    PrintScriptDialog(answer);
+    FilePrintPageCommand();
+    std::string allText = tmp_ / "all.txt";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftotext", all, allText}), 0);
+    found = ReadText(allText);
+    EXPECT_EQ(Count(found, "\f"), 4u);
+    EXPECT_EQ(Count(found, "ETA0"), 33u);
+    EXPECT_NE(found.find("C"), std::string::npos);
+    EXPECT_EQ(libraryState.currentGroup, 2);
 }
 
 } // namespace
