@@ -33,6 +33,7 @@
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/schematic_hooks.h"
+#include "shell/symbol_export.h"
 #include "ui/alerts.h"
 #include "ui/export_dialogs.h"
 #include "ui/panels.h"
@@ -237,6 +238,10 @@ void FileExportCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
         static_cast<void>(FileExportSchematic(front));
+    else if (kind == kWindowSymbolEditor && (WinGetModifiers() & WinModOption))
+        SymbolExportAllWindows(front);
+    else if (kind == kWindowSymbolEditor)
+        SymbolExportWindow(front);
     else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
         LibraryExportGroupCommand();
     else if (kind == kWindowLibrary)

@@ -23,6 +23,7 @@
 #include "render/rulers.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
+#include "library/library_window.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
@@ -876,6 +877,9 @@ void GraphicWindowInstallHandler(Win* window) {
         if (modifiers & kKeyOption) c = KeyOptionCharacter(key.baseCharacter ? key.baseCharacter : c);
         OSStatusCode status = (modifiers & kKeyCommand) ? GraphicWindowCommandKey(window, modifiers, c)
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
+        // Command-Option with a digit the window does not use shows that sector of the library.
+        if (status != 0 && (modifiers & kKeyCommand) && (modifiers & kKeyOption))
+            status = LibraryKeySector(key.keyCode, key.modifiers);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
         return status == 0;
     };

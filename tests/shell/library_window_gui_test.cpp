@@ -31,6 +31,7 @@
 #include "platform/dialog.h"
 #include "platform/image.h"
 #include "platform/menu.h"
+#include "platform/panel.h"
 #include "platform/print.h"
 #include "platform/win.h"
 #include "platform/child_process_testutil.h"
@@ -39,6 +40,7 @@
 #include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/print_commands.h"
+#include "shell/symbol_export.h"
 #include "support/project_fixture.h"
 #include "support/test_library.h"
 #include "support/test_paths.h"
@@ -423,6 +425,39 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     EXPECT_EQ(Count(found, "ETA0"), 33u);
     EXPECT_NE(found.find("C"), std::string::npos);
     EXPECT_EQ(libraryState.currentGroup, 2);
+}
+
+TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDesignation) {
+    std::string file = tmp_ / "Motor.vrs";
+    SymbolRecord r{};
+    BuildShapeSymbol(r, 0, {"Motor", "", 100, 0});
+    ASSERT_EQ(SymbolSaveRecord(file, r), kStatusOK);
+    SymbolRecordRelease(r);
+    ASSERT_EQ(SymbolOpenFile(file), kStatusOK);
+    Win* editor = WindowSelectKind(kWindowSymbolEditor);
+    ASSERT_NE(editor, nullptr);
+
+    std::string pdf = tmp_ / "Motor.pdf";
+    PanelScript({pdf});
+    EXPECT_EQ(SymbolExportAs(editor, 1), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    std::string dxf = tmp_ / "Motor.dxf";
+    PanelScript({dxf});
+    EXPECT_EQ(SymbolExportAs(editor, 2), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/python3", std::string(TestSourceDir()) + "/tests/scripts/dxf_export_audit.py",
+                       "--files", dxf}),
+              0);
+    // A switchgear symbol without its designation field is no symbol file; the user is told and no panel asks.
+    GraphicWindowRecordOf(editor)->graphic->symKind = 0xC0D;
+    CountAlerts();
+    PanelScript({""});
+    EXPECT_EQ(SymbolExportAs(editor, 0), 8710);
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(PanelScriptedLeft(), 1u);
+    EXPECT_EQ(SymbolExportAs(editor, 1), kStatusCancel) << "the panel answer left over";
+    // SVG is not offered for symbols: nothing is asked.
+    EXPECT_EQ(SymbolExportAs(editor, 3), kStatusOK);
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
 }
 
 } // namespace
