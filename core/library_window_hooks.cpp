@@ -1,4 +1,16 @@
-// Library-window entries before the window exists.
+// Library-window entries before the library installs them.
 #include "core/library_window_hooks.h"
 
-void LibraryTranslateName(ShortString& name, int n) {}
+namespace {
+LibraryNameTranslator gTranslator = nullptr;
+}
+
+void LibraryTranslateName(ShortString& name, int n) {
+    if (gTranslator) gTranslator(name, n);
+}
+
+LibraryNameTranslator LibraryTranslateNameInstall(LibraryNameTranslator translator) {
+    LibraryNameTranslator previous = gTranslator;
+    gTranslator = translator;
+    return previous;
+}

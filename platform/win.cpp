@@ -984,6 +984,19 @@ void WinSetMinMaxSize(Win* win, GfxSize minimum, GfxSize maximum) {
     gtk_window_set_geometry_hints(GTK_WINDOW(win->window), win->content->widget, &g, GdkWindowHints(hints));
 }
 
+void WinSetSizeSteps(Win* win, GfxSize minimum, GfxSize base, GfxSize step) {
+    if (!win) return;
+    GdkGeometry g = {};
+    g.min_width = Round(minimum.width);
+    g.min_height = Round(minimum.height);
+    g.base_width = Round(base.width);
+    g.base_height = Round(base.height);
+    g.width_inc = std::max(1, Round(step.width));
+    g.height_inc = std::max(1, Round(step.height));
+    gtk_window_set_geometry_hints(GTK_WINDOW(win->window), win->content->widget, &g,
+                                  GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_BASE_SIZE | GDK_HINT_RESIZE_INC));
+}
+
 namespace {
 
 GdkMonitor* MainMonitor() {

@@ -224,6 +224,8 @@ std::string WinGetProxyPath(const Win* win);
 GfxRect WinGetContentBounds(const Win* win);
 void WinSetContentBounds(Win* win, const GfxRect& bounds);
 void WinSetMinMaxSize(Win* win, GfxSize minimum, GfxSize maximum); // 0 sizes: no limit
+// Sizes in whole steps: the content is the base size plus a whole number of steps, and at least the minimum.
+void WinSetSizeSteps(Win* win, GfxSize minimum, GfxSize base, GfxSize step);
 // Screen area available for windows, the whole main screen, and its scale of pixels to units (2 on a screen
 // drawn at double resolution).
 GfxRect WinScreenAvailableBounds();

@@ -25,6 +25,7 @@
 #include "fileformats/file_header.h"
 #include "fileformats/old_clippings.h"
 #include "lists/list_output.h"
+#include "library/library_actions.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
@@ -33,6 +34,7 @@
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/schematic_hooks.h"
+#include "shell/symbol_export.h"
 #include "ui/alerts.h"
 #include "ui/export_dialogs.h"
 #include "ui/panels.h"
@@ -219,6 +221,10 @@ OSStatusCode FileExportSchematic(Win* window) {
 void FileImportCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowLibrary) {
+        LibraryImportSymbolsCommand();
+        return;
+    }
     GraphicWindowRecord* w =
         kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(front) : nullptr;
     if (!w || !w->graphic) return;
@@ -234,6 +240,14 @@ void FileExportCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
         static_cast<void>(FileExportSchematic(front));
+    else if (kind == kWindowSymbolEditor && (WinGetModifiers() & WinModOption))
+        SymbolExportAllWindows(front);
+    else if (kind == kWindowSymbolEditor)
+        SymbolExportWindow(front);
+    else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
+        LibraryExportGroupCommand();
+    else if (kind == kWindowLibrary)
+        LibraryExportSymbolCommand();
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListExportWindow(front);
     MenuUpdateFront();

@@ -36,6 +36,8 @@
 #include "shell/help_menu.h"
 #include "shell/object_menu.h"
 #include "shell/layer_list.h"
+#include "library/library_window.h"
+#include "shell/library_commands.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
@@ -303,6 +305,7 @@ void PrefsChooseLibrary(int item) {
     if (value == old) return;
     prf.PrfLibOption = value;
     PrefsMenuRefresh(9);
+    LibraryWindowApplyLayout();
 }
 
 void PrefsChooseMaxPages(int item) {
@@ -731,7 +734,7 @@ void WindowMenuBuild() {
     Menu* menu = MenuCreateTitled(263);
     if (!menu) return;
     // The library, article and list windows come with their subsystems; the symbol windows are listed here.
-    MenuAddItem(menu, 263, C("WLib"), 0, {});
+    MenuAddItem(menu, 263, C("WLib"), 0, [] { WindowLibraryCommand(); });
     Menu* symbols = MenuCreate("SymWindows");
     SymWindowsMenu = symbols;
     SymWindowsSetChooseHandler([](int64_t number) {

@@ -11,6 +11,7 @@
 #include "editing/text_edit_hooks.h"
 #include "fileformats/print.h"
 #include "fileformats/project_package.h"
+#include "library/library_print.h"
 #include "lists/list_output.h"
 #include "lists/list_print.h"
 #include "shell/project_lifecycle.h"
@@ -95,6 +96,8 @@ void FilePrintCommand() {
         static_cast<void>(ProjectPrint(front));
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListPrintWindow(front);
+    else if (kind == kWindowLibrary)
+        LibraryPrint(false);
 }
 
 void FilePrintPageCommand() {
@@ -105,6 +108,9 @@ void FilePrintPageCommand() {
         break;
     case kWindowPageIndex:
         static_cast<void>(ProjectPrintMarkedPages());
+        break;
+    case kWindowLibrary:
+        LibraryPrint(true);
         break;
     default:
         break;

@@ -25,6 +25,7 @@
 #include "render/rulers.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
+#include "library/library_window.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
@@ -891,6 +892,9 @@ void GraphicWindowInstallHandler(Win* window) {
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
         // Keys the window's own shortcuts declined: the layer keys.
         if (status != 0 && (modifiers & kKeyCommand)) status = SchematicLayerKey(window, modifiers, key.keyCode);
+        // Command-Option with a digit the window does not use shows that sector of the library.
+        if (status != 0 && (modifiers & kKeyCommand) && (modifiers & kKeyOption))
+            status = LibraryKeySector(key.keyCode, key.modifiers);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
         return status == 0;
     };

@@ -25,6 +25,7 @@
 #include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
+#include "library/library_window.h"
 #include "lists/label_formats.h"
 #include "lists/list_output.h"
 #include "lists/list_window.h"
@@ -40,6 +41,7 @@
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/help_menu.h"
+#include "shell/library_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/page_editing.h"
@@ -213,6 +215,7 @@ void AppInitGlobals() {
     ListWindowsCloseInstall();
     ListOutputInstall();
     PageIndexCommandsInstall();
+    LibraryCommandsInstall();
 }
 
 void AppInitServices() {
@@ -279,6 +282,9 @@ void AppFirstEvent() {
     // library is the library window's to report.
     (void)LibraryOpenAtStart();
     ShellOpenApplicationWindow();
+    // The library window shows the loaded library; without one the user learns of it from Window > Library, so
+    // that a start without a library (a first run, a batch print) is not held up by an alert.
+    if (libraryOpen) LibraryOpenWindowAtStart();
     MenuUpdateFront();
     // Once a week, with a server set: the read runs apart from the first window.
     UpdateCheckWeeklyAtStart();

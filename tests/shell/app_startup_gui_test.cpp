@@ -575,7 +575,9 @@ TEST_F(AppStartup, SavingASymbolWindowThatCannotBeSavedKeepsItOpen) {
     Start();
     SymbolWindow editor("Motor", true);
     AlertScript(1); // Save, with no library open to save into
+    AlertScript(1); // which the program tells
     EXPECT_EQ(WindowCloseByKind(editor.win), kStatusNoLibraryOpen);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_TRUE(IsOpen(editor.win));
     SymbolWindowSetOperations([](Win*) { return 0; }, {});
     AlertScript(1);

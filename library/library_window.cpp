@@ -1,0 +1,839 @@
+// The symbol library window: record, geometry, drawing, scrolling and the user's clicks and keys.
+#include "library/library_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <system_error>
+
+#include "core/current_context.h"
+#include "core/data_buffer.h"
+#include "core/debug.h"
+#include "core/library_window_hooks.h"
+#include "core/preferences_record.h"
+#include "core/symbol_id.h"
+#include "core/window_layer.h"
+#include "library/library_actions.h"
+#include "library/library_dialogs.h"
+#include "library/library_folder.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "render/drawing_stream.h"
+#include "render/stream_drawing.h"
+#include "ui/alerts.h"
+#include "ui/item_bar_drawing.h"
+
+Win* LibraryWindowRef = nullptr;
+
+namespace {
+
+constexpr float kBarHeight = 38.0f, kHeaderTop = 37.0f, kHeaderHeight = 17.0f, kStatusHeight = 15.0f;
+constexpr float kScrollWidth = 15.0f;
+constexpr GfxRect kActionButton{80, 9, 48, 22};
+constexpr OSStatusCode kNotHandled = -9874;
+constexpr int32_t kMessageNoLibrary = 1029;
+// The message base of writing a file ("… could not be saved"), its code the status.
+constexpr int32_t kMessageWriteBase = 1792;
+
+LibraryWindowHooks gHooks;
+
+// The press of a click that may become a reordering drag.
+struct Press {
+    bool down = false;
+    bool dragging = false;
+    GfxPoint at{};
+};
+Press gPress;
+
+// One symbol as its cell shows it, kept while its file stays as it was.
+struct CachedSymbol {
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    bool readable = false;
+    DataBuffer* stream = nullptr;
+    std::string name;
+    std::string article;
+};
+std::map<std::string, CachedSymbol> gCache;
+
+LibraryWindowRecord* Record() {
+    return LibraryWindowRecordOf(LibraryWindowRef);
+}
+
+bool Meets(const GfxRect& a, const GfxRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+GfxColor Gray(double g) {
+    return GfxColor{g, g, g, 1.0};
+}
+
+// The file of a cell, read again only when it changed on disk since it was drawn last.
+const CachedSymbol* SymbolFor(const std::string& groupPath, uint32_t id) {
+    std::string path = groupPath + std::string(ShortStringView(SymbolFileName(id)));
+    std::error_code error;
+    auto time = std::filesystem::last_write_time(path, error);
+    uintmax_t size = error ? 0 : std::filesystem::file_size(path, error);
+    auto found = gCache.find(path);
+    if (found != gCache.end() && !error && found->second.time == time && found->second.size == size)
+        return &found->second;
+    CachedSymbol entry;
+    entry.time = time;
+    entry.size = size;
+    SymbolRecord record{};
+    if (!error && LibraryReadSymbol(groupPath, record, id) == kStatusOK) {
+        entry.readable = true;
+        if (record.stream) {
+            entry.stream = record.stream;
+            record.stream = nullptr;
+            ShortString name = StreamGetName(entry.stream);
+            entry.name.assign(ShortStringView(ShortStringFrom(ShortStringView(name), 63)));
+        }
+        ShortString key = SymbolArticleKey(record.types);
+        entry.article.assign(ShortStringView(key));
+    } else {
+        DebugMessage(ShortStringFrom("Show: " + path));
+    }
+    SymbolRecordRelease(record);
+    if (found != gCache.end()) {
+        ReleaseRef(found->second.stream);
+        found->second = entry;
+        return &found->second;
+    }
+    return &gCache.emplace(path, entry).first->second;
+}
+
+void DrawCellText(const std::string& text, float x, float y, float w, bool whiteBackground) {
+    if (text.empty()) return;
+    if (whiteBackground) {
+        GfxSetFillColor(CurrentContext, Gray(1.0));
+        GfxFillRect(CurrentContext, GfxRect{x, y, w, 11});
+    }
+    ItemBarDrawCFText(x, y, w, 11, text, 4, 1, 1, 1);
+}
+
+GfxRect CellFrame(const LibraryWindowRecord* r, int32_t index) {
+    int32_t columns = std::max(r->columns, 1);
+    float x = float(index % columns) * kLibraryCell + float(r->origin.x);
+    float y = float(index / columns) * kLibraryCell + float(r->origin.y);
+    return GfxRect{x, y, kLibraryCell + 3, kLibraryCell + 3};
+}
+
+GfxRect CellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
+    GfxRect f = CellFrame(r, index);
+    GfxRect rect{f.x + 3.5, f.y + 3.5, 124, 124};
+    if (visible) *visible = rect.y >= r->grid.y && rect.y + rect.h <= r->grid.y + r->grid.h;
+    return rect;
+}
+
+void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRect& frame, int32_t index) {
+    GfxContext* ctx = CurrentContext;
+    uint32_t id = libraryState.symbols[index];
+    const CachedSymbol* symbol = SymbolFor(groupPath, id);
+    if (!symbol->readable) return;
+    GfxRect inner{frame.x + 4, frame.y + 5, frame.w - 8, frame.h - 10};
+    int32_t scale = 0;
+    if (symbol->stream)
+        scale = LibraryDrawPreview(ctx, DataBytes(symbol->stream), DataLength(symbol->stream),
+                                   GfxRect{inner.x, inner.y + 11, inner.w, inner.h - 33});
+    DrawCellText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, true);
+    DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), true);
+    if (!symbol->name.empty()) {
+        ShortString name = ShortStringFrom(symbol->name);
+        LibraryTranslateName(name, 0);
+        DrawCellText(std::string(ShortStringView(name)), float(inner.x), float(inner.y + inner.h - 11),
+                     float(inner.w), true);
+    }
+}
+
+void StrokeFrame(GfxContext* ctx, const GfxRect& rect, GfxColor color, double width) {
+    GfxSetStrokeColor(ctx, color);
+    GfxSetLineWidth(ctx, width);
+    GfxStrokeRect(ctx, rect);
+}
+
+void DrawSelection(LibraryWindowRecord* r, GfxContext* ctx, bool active) {
+    if (libraryState.symbolCount < 1) return;
+    bool visible = false;
+    GfxRect rect = CellRect(r, libraryState.currentSymbol, &visible);
+    if (!visible) return;
+    StrokeFrame(ctx, rect, active ? GfxColor{0.2, 0.4, 0.8, 1.0} : Gray(0.5), 3);
+}
+
+void DrawGrid(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty, bool active) {
+    std::string groupPath = LibraryGroupPath(libraryState);
+    GfxSaveGState(ctx);
+    GfxClipToRect(ctx, r->grid);
+    GfxSetFillColor(ctx, Gray(0.93));
+    GfxFillRect(ctx, r->grid);
+    if (!groupPath.empty()) {
+        int32_t columns = std::max(r->columns, 1);
+        int32_t first = int32_t((r->grid.y - r->origin.y) / kLibraryCell) * columns;
+        for (int32_t row = 0;; ++row) {
+            float top = float(r->grid.y) + float(row) * kLibraryCell;
+            if (top > r->grid.y + r->grid.h - kLibraryCell) break;
+            for (int32_t column = 0; column < columns; ++column) {
+                int32_t index = first + row * columns + column;
+                GfxRect frame{r->grid.x + column * kLibraryCell, top, kLibraryCell + 3, kLibraryCell + 3};
+                if (!Meets(frame, dirty)) continue;
+                GfxSetFillColor(ctx, Gray(1.0));
+                GfxFillRect(ctx, frame);
+                StrokeFrame(ctx, GfxRect{frame.x + 3.5, frame.y + 3.5, 124, 124}, Gray(0.7), 1);
+                if (index < libraryState.symbolCount) DrawCell(r, groupPath, frame, index);
+            }
+        }
+        DrawSelection(r, ctx, active);
+    }
+    GfxRestoreGState(ctx);
+}
+
+void DrawTriangle(GfxContext* ctx, float cx, float cy, bool left, bool pressed) {
+    GfxSetFillColor(ctx, Gray(pressed ? 0.1 : 0.35));
+    GfxBeginPath(ctx);
+    float d = left ? -1.0f : 1.0f;
+    GfxMoveToPoint(ctx, cx + 4 * d, cy);
+    GfxAddLineToPoint(ctx, cx - 4 * d, cy - 5);
+    GfxAddLineToPoint(ctx, cx - 4 * d, cy + 5);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+}
+
+void DrawButton(GfxContext* ctx, const GfxRect& rect, bool enabled) {
+    GfxSetFillColor(ctx, Gray(enabled ? 0.97 : 0.9));
+    GfxFillRect(ctx, rect);
+    StrokeFrame(ctx, GfxRect{rect.x + 0.5, rect.y + 0.5, rect.w - 1, rect.h - 1}, Gray(0.6), 1);
+}
+
+// The action button's mark: three dots and a small arrow for its menu.
+void DrawDots(GfxContext* ctx, const GfxRect& rect) {
+    GfxSetFillColor(ctx, Gray(0.3));
+    for (int i = 0; i < 3; ++i)
+        GfxFillRect(ctx, GfxRect{rect.x + 12 + i * 6, rect.y + 10, 3, 3});
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, rect.x + rect.w - 13, rect.y + 9);
+    GfxAddLineToPoint(ctx, rect.x + rect.w - 5, rect.y + 9);
+    GfxAddLineToPoint(ctx, rect.x + rect.w - 9, rect.y + 14);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+}
+
+void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double height, bool active) {
+    // Toolbar: previous and next group.
+    GfxSetFillColor(ctx, Gray(0.86));
+    GfxFillRect(ctx, GfxRect{0, 0, width, kBarHeight});
+    GfxRect previous{13, 9, 26, 22}, next{38, 9, 26, 22};
+    DrawButton(ctx, previous, libraryState.currentGroup > 0);
+    DrawButton(ctx, next, libraryState.currentGroup < kLibraryGroups - 1);
+    DrawTriangle(ctx, 26, 20, true, false);
+    DrawTriangle(ctx, 51, 20, false, false);
+    DrawButton(ctx, kActionButton, true);
+    DrawDots(ctx, kActionButton);
+    // List header: the group's letter and translated name.
+    GfxSetFillColor(ctx, Gray(0.95));
+    GfxFillRect(ctx, GfxRect{0, kHeaderTop, width, kHeaderHeight});
+    StrokeFrame(ctx, GfxRect{-1, kHeaderTop + 0.5, width + 2, kHeaderHeight - 1}, Gray(0.7), 1);
+    ShortString group;
+    if (LibraryGroupName(libraryState.groups, libraryState.currentGroup, group, false) > 0)
+        ItemBarDrawText(0, kHeaderTop, float(width - 16), kHeaderHeight, group, 10, 1, 1, active ? 1 : 0);
+    // The group pop-up's triangle, apex down.
+    GfxSetFillColor(ctx, Gray(0.3));
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, width - 12, kHeaderTop + 6);
+    GfxAddLineToPoint(ctx, width - 4, kHeaderTop + 6);
+    GfxAddLineToPoint(ctx, width - 8, kHeaderTop + 11);
+    GfxClosePath(ctx);
+    GfxFillPath(ctx);
+    // Status bar: the symbol count.
+    float y = float(height - kStatusHeight);
+    GfxSetFillColor(ctx, Gray(0.92));
+    GfxFillRect(ctx, GfxRect{0, y, width, kStatusHeight});
+    ItemBarDrawCountText(4, y, float(width - 14 - 8), kStatusHeight, 1, libraryState.symbolCount, 0,
+                         active ? 1 : 0);
+    (void)r;
+}
+
+void UpdateScrollBar(LibraryWindowRecord* r) {
+    if (!r->scrollBar) return;
+    int32_t all = int32_t(r->extent.height / kLibraryCell);
+    int32_t visible = int32_t(r->grid.h / kLibraryCell);
+    int32_t scrolled = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
+    ScrollBarSetRange(r->scrollBar, 0, all > visible ? all - visible : scrolled, visible);
+    ScrollBarSetValue(r->scrollBar, scrolled);
+}
+
+void LayoutContent(LibraryWindowRecord* r) {
+    int32_t columns = std::max(r->columns, 1);
+    int32_t rows = (libraryState.symbolCount + columns - 1) / columns;
+    r->origin = GfxPoint{r->grid.x, r->grid.y};
+    r->extent = GfxSize{columns * kLibraryCell + r->grid.x + 3, rows * kLibraryCell + r->grid.y + 3};
+}
+
+void Relayout(LibraryWindowRecord* r) {
+    LayoutContent(r);
+    UpdateScrollBar(r);
+    if (r->content) ViewInvalidate(r->content);
+}
+
+void SetWindowTitle(LibraryWindowRecord* r) {
+    ShortString name;
+    if (LibrarySectorName(libraryState.sectors, libraryState.currentSector, name, true) > 0 && r->head.window)
+        WinSetTitle(r->head.window, std::string(ShortStringView(name)));
+}
+
+void PlaceParts(LibraryWindowRecord* r, double width, double height) {
+    r->grid = GfxRect{0, kLibraryGridTop, std::max(width - kScrollWidth, 0.0), std::max(height - 69, 0.0)};
+    if (r->scrollBar) ViewSetFrame(r->scrollBar, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h});
+}
+
+void StepGroup(int32_t delta) {
+    int32_t target = libraryState.currentGroup + delta;
+    if (target < 0 || target > kLibraryGroups - 1) {
+        WinBeep();
+        return;
+    }
+    LibraryShowGroup(target);
+}
+
+void ScrollAction(int part) {
+    LibraryWindowRecord* r = Record();
+    if (!r) return;
+    int32_t scrolled = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
+    int32_t page = std::max(int32_t(r->grid.h / kLibraryCell - 1), 1);
+    switch (part) {
+    case ScrollPartStepBack:
+        LibraryScrollRows(-1);
+        break;
+    case ScrollPartStepForward:
+        LibraryScrollRows(1);
+        break;
+    case ScrollPartPageBack:
+        LibraryScrollRows(-page);
+        break;
+    case ScrollPartPageForward:
+        LibraryScrollRows(page);
+        break;
+    default:
+        LibraryScrollRows(ScrollBarGetValue(r->scrollBar) - scrolled);
+        break;
+    }
+}
+
+// The bars: the group steps, the action pop-up and the group pop-up.
+void ClickBars(LibraryWindowRecord* r, float x, float y) {
+    if (y >= 9 && y < 31) {
+        if (x >= 13 && x < 38) StepGroup(-1);
+        if (x >= 38 && x < 64) StepGroup(1);
+        if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) {
+            Menu* menu = LibraryActionMenu();
+            if (!menu) return;
+            int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
+                             ? MenuGetChosenIndex(menu)
+                             : 0;
+            MenuRelease(menu);
+            if (chosen > 0) LibraryDoAction(chosen);
+        }
+        return;
+    }
+    GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{};
+    if (y >= kHeaderTop && x >= bounds.w - 16) {
+        Menu* menu = LibGroupMenu(290, 0);
+        if (!menu) return;
+        int chosen = MenuPopUp(menu, r->content, GfxPoint{bounds.w - 15, kHeaderTop + kHeaderHeight + 4})
+                         ? MenuGetChosenIndex(menu)
+                         : 0;
+        MenuRelease(menu);
+        LibraryChooseGroup(chosen);
+    }
+}
+
+void DisposeRecord(LibraryWindowRecord* r) {
+    if (!r) return;
+    delete r;
+}
+
+bool ContentMouseDown(Win* window, const WinMouseEvent& event) {
+    LibraryClick(window, float(event.where.x), float(event.where.y), event.clickCount);
+    return true;
+}
+
+bool ContentMouseDragged(const WinMouseEvent& event) {
+    if (!gPress.down) return false;
+    if (!gPress.dragging &&
+        (std::fabs(event.where.x - gPress.at.x) > 2.0 || std::fabs(event.where.y - gPress.at.y) > 2.0))
+        gPress.dragging = true;
+    if (gPress.dragging) {
+        // Past the grid's top or bottom the grid follows by a row.
+        LibraryWindowRecord* r = Record();
+        if (r && event.where.y < r->grid.y) LibraryScrollRows(-1);
+        if (r && event.where.y > r->grid.y + r->grid.h) LibraryScrollRows(1);
+    }
+    return true;
+}
+
+bool ContentMouseUp(const WinMouseEvent& event) {
+    bool dragged = gPress.down && gPress.dragging;
+    gPress = Press{};
+    LibraryWindowRecord* r = Record();
+    if (!dragged || !r) return false;
+    int32_t target = LibraryDropIndex(r, float(event.where.x), float(event.where.y));
+    if (target != libraryState.currentSymbol) LibraryMoveSymbol(libraryState.currentSymbol, target);
+    return true;
+}
+
+bool ContentKeyDown(Win* window, const WinKeyEvent& event) {
+    if (event.modifiers & WinModCommand) {
+        if ((event.modifiers & WinModOption) && LibraryKeySector(event.keyCode, event.modifiers) == kStatusOK)
+            return true;
+        return false;
+    }
+    return LibraryKeyDown(window, event.character) == kStatusOK;
+}
+
+void Resized(Win* window, double width, double height) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r) return;
+    // The window's size steps keep it at whole cells; the layout follows the size it has.
+    int32_t columns = 1, rows = 1;
+    LibraryWindowSnapSize(GfxSize{width, height}, columns, rows);
+    r->columns = columns;
+    r->rows = rows;
+    PlaceParts(r, width, height);
+    Relayout(r);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+}
+
+Win* CreateWindow(const std::string& path) {
+    auto* r = new LibraryWindowRecord{};
+    r->head.kindWord = kWindowLibrary;
+    r->columns = r->rows = 1;
+    GfxRect bounds = LibraryWindowPreferredBounds(WinScreenAvailableBounds(), prf.PrfLibOption, r->columns, r->rows);
+    WinOptions options;
+    options.content = bounds;
+    options.title = "Library";
+    // A column of cells is narrower than the menu bar; the menus stay with the document windows.
+    options.menuBar = false;
+    Win* window = WinCreate(options);
+    if (!window) {
+        DisposeRecord(r);
+        return nullptr;
+    }
+    r->head.window = window;
+    WinSetSizeSteps(window, GfxSize{kLibraryCell + 18, kLibraryCell + 72}, GfxSize{18, 72},
+                    GfxSize{kLibraryCell, kLibraryCell});
+    WindowSetTag(window, WindowTagForKind(kWindowLibrary));
+    WindowSetRecord(window, &r->head);
+    r->content = WinGetContentView(window);
+    PlaceParts(r, bounds.w, bounds.h);
+    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h},
+                                   true, ScrollAction);
+    ViewHandlers view;
+    view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDrawWindow(r, ctx, dirty); };
+    view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
+    view.mouseDragged = ContentMouseDragged;
+    view.mouseUp = ContentMouseUp;
+    view.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
+    view.wheel = [window](const WinWheelEvent& e) {
+        LibraryWheel(window, float(e.where.x), float(e.where.y), e.dy > 0 ? -1 : e.dy < 0 ? 1 : 0);
+        return true;
+    };
+    ViewSetHandlers(r->content, view);
+    ViewSetAcceptsFocus(r->content, true);
+    WinHandlers handlers;
+    handlers.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
+    handlers.resized = [window](double w, double h) { Resized(window, w, h); };
+    handlers.activated = [r](bool) {
+        if (r->content) ViewInvalidate(r->content);
+    };
+    handlers.disposed = [window] {
+        LibraryWindowRecord* record = LibraryWindowRecordOf(window);
+        WindowSetRecord(window, nullptr);
+        if (LibraryWindowRef == window) LibraryWindowRef = nullptr;
+        DisposeRecord(record);
+    };
+    WinSetHandlers(window, handlers);
+    Relayout(r);
+    SetWindowTitle(r);
+    WindowSetProxyURL(window, path);
+    return window;
+}
+
+} // namespace
+
+LibraryWindowRecord* LibraryWindowRecordOf(Win* window) {
+    WindowRecord* head = window ? WindowGetRecord(window) : nullptr;
+    if (WindowRecordKind(head) != kWindowLibrary) return nullptr;
+    return reinterpret_cast<LibraryWindowRecord*>(head);
+}
+
+LibraryWindowHooks LibraryWindowHooksInstall(const LibraryWindowHooks& hooks) {
+    LibraryWindowHooks previous = gHooks;
+    gHooks = hooks;
+    return previous;
+}
+
+// ---- Geometry
+
+GfxRect LibraryWindowPreferredBounds(const GfxRect& available, uint32_t option, int32_t& columns, int32_t& rows) {
+    GfxRect screen{available.x + 6, available.y + 22, available.w - 12, available.h - 22};
+    int32_t fit = std::max(int32_t((screen.w - 18) / kLibraryCell), 1);
+    columns = std::clamp(int32_t(option & 15), 1, fit);
+    rows = std::max(int32_t((screen.h - 72) / kLibraryCell), 1);
+    double width = columns * kLibraryCell + 18, height = rows * kLibraryCell + 72;
+    double left = (option & 0x100) ? screen.x + screen.w - width : screen.x;
+    return GfxRect{left, screen.y, width, height};
+}
+
+GfxSize LibraryWindowSnapSize(GfxSize size, int32_t& columns, int32_t& rows) {
+    rows = std::max(int32_t((size.height - 14 - kLibraryGridTop) / kLibraryCell), 1);
+    columns = std::max(int32_t((size.width - 14) / kLibraryCell), 1);
+    return GfxSize{columns * kLibraryCell + 18, rows * kLibraryCell + kLibraryGridTop + 18};
+}
+
+int32_t LibraryIndexAt(const LibraryWindowRecord* r, float x, float y) {
+    if (!r || x < r->grid.x || y < r->grid.y || x >= r->grid.x + r->grid.w || y >= r->grid.y + r->grid.h) return -1;
+    int32_t column = int32_t((x - r->origin.x) / kLibraryCell);
+    if (column >= std::max(r->columns, 1)) return -1;
+    int32_t index = column + int32_t((y - r->origin.y) / kLibraryCell) * std::max(r->columns, 1);
+    return index < libraryState.symbolCount ? index : -1;
+}
+
+int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y) {
+    int32_t columns = std::max(r->columns, 1);
+    float cx = std::clamp(x, float(r->grid.x), float(r->grid.x + columns * kLibraryCell - 1));
+    float cy = std::clamp(y, float(r->grid.y), float(r->grid.y + r->grid.h - 1));
+    int32_t index = int32_t((cx - r->origin.x) / kLibraryCell) + int32_t((cy - r->origin.y) / kLibraryCell) * columns;
+    return std::clamp(index, 0, std::max(libraryState.symbolCount - 1, 0));
+}
+
+// ---- Opening and closing
+
+OSStatusCode LibraryOpenFile(const std::string& path) {
+    LibraryStateInit(libraryState);
+    OSStatusCode status = LibraryLoadFile(libraryState, path);
+    if (status != kStatusOK) {
+        DebugMessage(ShortStringFrom("LibraryOpenFile: LibraryLoadFile"));
+        libraryOpen = false;
+        return status;
+    }
+    libraryOpen = true;
+    Win* window = CreateWindow(path);
+    LibraryWindowRef = window;
+    if (window) WinShow(window);
+    return kStatusOK;
+}
+
+void LibraryOpenWindowAtStart() {
+    if (LibraryWindowRef) return;
+    // The library data are loaded at start-up; the window shows them.
+    if (!libraryOpen) static_cast<void>(LibraryOpenAtStart());
+    if (!libraryOpen) {
+        ShortString name = LibraryDefaultName();
+        AlertMessageBeep(kMessageNoLibrary, nullptr, &name);
+        return;
+    }
+    Win* window = CreateWindow(LibraryGetPath());
+    LibraryWindowRef = window;
+    if (window) WinShow(window);
+}
+
+void LibraryCloseWindow() {
+    if (Win* window = LibraryWindowRef) {
+        LibraryWindowRef = nullptr;
+        WinDispose(window);
+    }
+}
+
+void LibraryOpenURL(const std::string& path) {
+    if (LibraryWindowRef && WindowIsShowingURL(LibraryWindowRef, path)) return;
+    LibraryCloseWindow();
+    std::string previous = LibraryGetPath();
+    LibrarySetURL(path);
+    if (LibraryOpenFile(path) != kStatusOK) {
+        AlertFileError(path, kMessageOpenError, kStatusCannotOpen);
+        if (!previous.empty()) {
+            LibrarySetURL(previous);
+            static_cast<void>(LibraryOpenFile(previous));
+        }
+    }
+}
+
+void LibraryWindowApplyLayout() {
+    LibraryWindowRecord* r = Record();
+    if (!r) return;
+    GfxRect bounds = LibraryWindowPreferredBounds(WinScreenAvailableBounds(), prf.PrfLibOption, r->columns, r->rows);
+    WinSetContentBounds(r->head.window, bounds);
+    PlaceParts(r, bounds.w, bounds.h);
+    Relayout(r);
+}
+
+// ---- Showing
+
+OSStatusCode LibraryShowSector(int32_t index) {
+    if (LibrarySelectSector(libraryState, index) != kStatusOK) return kNotHandled;
+    if (LibrarySelectGroup(libraryState, 0) != kStatusOK) return kNotHandled;
+    if (LibraryWindowRecord* r = Record()) {
+        Relayout(r);
+        SetWindowTitle(r);
+    }
+    return kStatusOK;
+}
+
+OSStatusCode LibraryShowSectorOfWindow(Win* window, int32_t index) {
+    if (!LibraryWindowRecordOf(window) || index == libraryState.currentSector) return kNotHandled;
+    return LibraryShowSector(index);
+}
+
+void LibraryShowGroup(int32_t index) {
+    if (index == libraryState.currentGroup) return;
+    if (LibrarySelectGroup(libraryState, index) != kStatusOK) return;
+    if (LibraryWindowRecord* r = Record()) Relayout(r);
+}
+
+bool LibraryShowSymbol(Win* window, uint32_t id) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r) return false;
+    int32_t sector = LibraryFindSector(libraryState, id);
+    if (sector < 0 || LibrarySelectSector(libraryState, sector) != kStatusOK ||
+        LibrarySelectGroup(libraryState, SymbolGroupIndex(id)) != kStatusOK) {
+        WinBeep();
+        return false;
+    }
+    LibrarySelectSymbolId(libraryState, id);
+    SetWindowTitle(r);
+    Relayout(r);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+    return true;
+}
+
+bool LibraryRevealSymbol(uint32_t id) {
+    if (!LibraryWindowRef) {
+        WinBeep();
+        return false;
+    }
+    WinSelect(LibraryWindowRef);
+    return LibraryShowSymbol(LibraryWindowRef, id);
+}
+
+void LibrarySetSelection(int32_t index) {
+    if (index < 0 || index >= libraryState.symbolCount) return;
+    LibraryWindowRecord* r = Record();
+    if (r && r->content) {
+        ViewInvalRect(r->content, CellFrame(r, libraryState.currentSymbol));
+        ViewInvalRect(r->content, CellFrame(r, index));
+    }
+    libraryState.currentSymbol = index;
+}
+
+void LibraryScrollRows(int32_t rows) {
+    LibraryWindowRecord* r = Record();
+    if (!r || rows == 0) return;
+    int32_t all = int32_t(r->extent.height / kLibraryCell);
+    int32_t visible = int32_t(r->grid.h / kLibraryCell);
+    int32_t scrolled = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
+    int32_t target = std::clamp(scrolled + rows, 0, std::max(all - visible, 0));
+    if (target == scrolled) return;
+    r->origin.y = r->grid.y - target * kLibraryCell;
+    UpdateScrollBar(r);
+    if (r->content) ViewInvalRect(r->content, r->grid);
+}
+
+void LibraryScrollToSelection(int32_t index) {
+    LibraryWindowRecord* r = Record();
+    if (!r || index < 0) return;
+    int32_t columns = std::max(r->columns, 1);
+    int32_t row = index / columns;
+    int32_t top = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
+    int32_t visible = std::max(int32_t(r->grid.h / kLibraryCell), 1);
+    if (row >= top + visible)
+        LibraryScrollRows(row - (top + visible) + 1);
+    else if (row < top)
+        LibraryScrollRows(row - top);
+}
+
+// ---- Interaction
+
+void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r) return;
+    if (y < kHeaderTop + kHeaderHeight) {
+        ClickBars(r, x, y);
+        return;
+    }
+    int32_t index = LibraryIndexAt(r, x, y);
+    if (index < 0) return;
+    if (index != libraryState.currentSymbol) LibrarySetSelection(index);
+    if (clickCount >= 2) {
+        LibraryEditCurrentSymbol();
+        return;
+    }
+    gPress = Press{true, false, GfxPoint{x, y}};
+    if (gHooks.selectTool) gHooks.selectTool(2);
+}
+
+OSStatusCode LibraryKeyDown(Win* window, uint32_t character) {
+    if (!LibraryWindowRecordOf(window)) return kNotHandled;
+    switch (character) {
+    case 28:
+        if (libraryState.currentGroup >= 1) LibraryShowGroup(libraryState.currentGroup - 1);
+        return kStatusOK;
+    case 29:
+        if (libraryState.currentGroup < kLibraryGroups - 1) LibraryShowGroup(libraryState.currentGroup + 1);
+        return kStatusOK;
+    case 30:
+        LibraryPreviousSymbol();
+        return kStatusOK;
+    case 31:
+        LibraryNextSymbol();
+        return kStatusOK;
+    default:
+        break;
+    }
+    if (character >= 'a' && character <= 'z') character -= 32;
+    if (character >= 'A' && character <= 'Z') {
+        LibraryShowGroup(int32_t(character - 'A'));
+        return kStatusOK;
+    }
+    if (character >= '1' && character <= '6') {
+        LibraryShowGroup(int32_t(character - '1') + 26);
+        return kStatusOK;
+    }
+    return kNotHandled;
+}
+
+OSStatusCode LibraryKeySector(uint16_t keyCode, uint32_t modifiers) {
+    if ((modifiers & (WinModCommand | WinModOption)) != (WinModCommand | WinModOption)) return kNotHandled;
+    static constexpr uint16_t kMainRow[] = {WinKey1, WinKey2, WinKey3, WinKey4, WinKey5,
+                                            WinKey6, WinKey7, WinKey8, WinKey9};
+    static constexpr uint16_t kKeypad[] = {WinKeyPad1, WinKeyPad2, WinKeyPad3, WinKeyPad4, WinKeyPad5,
+                                           WinKeyPad6, WinKeyPad7, WinKeyPad8, WinKeyPad9};
+    int32_t sector = -1;
+    for (int32_t i = 0; i < 9; ++i)
+        if (kMainRow[i] == keyCode || kKeypad[i] == keyCode) sector = i;
+    if (sector < 0 || !LibraryWindowRef) return kNotHandled;
+    WinSelect(LibraryWindowRef);
+    return LibraryShowSectorOfWindow(LibraryWindowRef, sector);
+}
+
+void LibraryWheel(Win* window, float x, float y, int32_t delta) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r || x < r->grid.x || y < r->grid.y || x >= r->grid.x + r->grid.w || y >= r->grid.y + r->grid.h) return;
+    if (delta >= 1)
+        LibraryPreviousSymbol();
+    else if (delta < 0)
+        LibraryNextSymbol();
+}
+
+void LibraryPreviousSymbol() {
+    if (libraryState.currentSymbol <= 0) return;
+    LibrarySetSelection(libraryState.currentSymbol - 1);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+}
+
+void LibraryNextSymbol() {
+    if (libraryState.currentSymbol >= libraryState.symbolCount - 1) return;
+    LibrarySetSelection(libraryState.currentSymbol + 1);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+}
+
+void LibraryMoveSymbol(int32_t from, int32_t to) {
+    int32_t count = libraryState.symbolCount;
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) return;
+    uint32_t id = libraryState.symbols[from];
+    if (from < to)
+        std::copy(libraryState.symbols + from + 1, libraryState.symbols + to + 1, libraryState.symbols + from);
+    else
+        std::copy_backward(libraryState.symbols + to, libraryState.symbols + from, libraryState.symbols + from + 1);
+    libraryState.symbols[to] = id;
+    libraryState.currentSymbol = to;
+    if (LibraryWriteSymbols(libraryState) != kStatusOK)
+        AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageWriteBase,
+                       kStatusSectionNotWritten);
+    if (LibraryWindowRecord* r = Record(); r && r->content) ViewInvalRect(r->content, r->grid);
+}
+
+// ---- Drawing
+
+void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty) {
+    if (!r || !ctx) return;
+    CurrentContextScope scope(ctx);
+    GfxRect bounds = r->content ? ViewGetBounds(r->content) : GfxRect{0, 0, r->grid.w + kScrollWidth, r->grid.h + 69};
+    bool active = r->head.window ? WinIsActive(r->head.window) : true;
+    DrawBars(r, ctx, bounds.w, bounds.h, active);
+    DrawGrid(r, ctx, dirty, active);
+}
+
+int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect) {
+    DataBuffer* buffer = DataCreate(size);
+    DataSetLength(buffer, size);
+    if (size) std::copy(stream, stream + size, DataBytes(buffer));
+    FloatRect b = StreamGetBounds(buffer);
+    ReleaseRef(buffer);
+    int32_t scale = 0;
+    float bx = b.x, by = b.y, bw = b.w, bh = b.h;
+    if (bw > 120 || bh > 120) {
+        scale = int32_t(1200 / std::max(bw, bh));
+        float f = float(scale) * 0.1f;
+        bx *= f;
+        by *= f;
+        bw *= f;
+        bh *= f;
+    }
+    if (bw <= 0 || bh <= 0) return scale;
+    GfxSaveGState(ctx);
+    GfxTranslateCTM(ctx, 0.5, 0.5);
+    GfxClipToRect(ctx, rect);
+    float px = std::rint(float((rect.w - bw) * 0.5 + rect.x));
+    float py = std::rint(float((rect.h - bh) * 0.5 + rect.y));
+    // The symbol's origin as a small red cross.
+    GfxSetStrokeColor(ctx, GfxColor{1, 0, 0, 1});
+    GfxSetLineWidth(ctx, 1);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, px - bx - 3, py - by);
+    GfxAddLineToPoint(ctx, px - bx + 3, py - by);
+    GfxMoveToPoint(ctx, px - bx, py - by - 3);
+    GfxAddLineToPoint(ctx, px - bx, py - by + 3);
+    GfxStrokePath(ctx);
+    static_cast<void>(StreamDraw(ctx, stream, size, FloatRect{px, py, bw, bh}, 0, 0, true));
+    GfxRestoreGState(ctx);
+    return scale;
+}
+
+std::string LibraryCellCode(uint32_t id, int32_t scale) {
+    std::string code(ShortStringView(SymbolGetCode(id)));
+    if (scale > 0) code += " (" + std::to_string(scale) + "0%)";
+    if (code.size() > 15) code.resize(15);
+    return code;
+}
+
+void LibraryPreviewCacheClear() {
+    for (auto& [path, entry] : gCache)
+        ReleaseRef(entry.stream);
+    gCache.clear();
+}
+
+void LibraryWindowContentChanged() {
+    LibraryWindowRecord* r = Record();
+    if (!r) return;
+    Relayout(r);
+    LibraryScrollToSelection(libraryState.currentSymbol);
+}
+
+void LibraryEditCurrentSymbol() {
+    uint32_t id = LibraryCurrentSymbol(libraryState);
+    if (gHooks.editSymbol && id) gHooks.editSymbol(LibrarySymbolPath(libraryState, id), id);
+}
+
+void LibraryWindowNewSymbol() {
+    if (gHooks.newSymbol) gHooks.newSymbol();
+}
+
+void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index) {
+    if (!ctx || index < 0 || index >= libraryState.symbolCount) return;
+    CurrentContextScope scope(ctx);
+    LibraryWindowRecord none{};
+    DrawCell(&none, groupPath, frame, index);
+}

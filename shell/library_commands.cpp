@@ -1,0 +1,159 @@
+// The shell's side of the symbol library window.
+#include "shell/library_commands.h"
+
+#include "core/file_services.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/library_window_hooks.h"
+#include "core/preferences_record.h"
+#include "core/symbol_id.h"
+#include "core/window_layer.h"
+#include "editing/symbol_definition.h"
+#include "editing/symbol_library_save.h"
+#include "library/library_folder.h"
+#include "library/library_names.h"
+#include "library/library_window.h"
+#include "library/old_symbol_writer.h"
+#include "library/symbol_file.h"
+#include "platform/win.h"
+#include "shell/file_menu.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/menu_bar.h"
+#include "shell/schematic_window.h"
+#include "shell/shell_state.h"
+#include "ui/alerts.h"
+
+namespace {
+
+void SelectTool(uint32_t tool) {
+    SchematicWindowSelectTool(tool);
+}
+
+void EditSymbol(const std::string& path, uint32_t id) {
+    if (SymbolWindowFind(id)) return;
+    static_cast<void>(SymbolOpenLibrarySymbol(path, id));
+    MenuUpdateFront();
+}
+
+// A canvas for the record in a new symbol window; none (the canvas disposed) when the window cannot be made.
+Win* OpenCanvasWindow(SymbolRecord& record, uint32_t id, const ShortString& title) {
+    GraphicRecord* canvas = GraphicCreateCanvas(id);
+    if (!canvas) return nullptr;
+    if (SymbolRecordToCanvas(canvas, record) == kNoteSymbolFieldsRemoved) AlertMessage(kNoteSymbolFieldsRemoved);
+    canvas->symId = id;
+    Win* window = SymbolWindowOpen(canvas, title);
+    if (!window) {
+        GraphicDispose(canvas);
+        return nullptr;
+    }
+    WindowSetModified(window, false);
+    return window;
+}
+
+// An empty graphic symbol in a new symbol window titled "untitled".
+void NewSymbol() {
+    GraphicRecord* canvas = GraphicCreateCanvas(0);
+    if (!canvas) return;
+    canvas->symKind = 0;
+    ShortString name;
+    DocGetUntitledName(name, kWindowSymbolEditor);
+    if (!SymbolWindowOpen(canvas, name)) {
+        GraphicDispose(canvas);
+        return;
+    }
+    MenuUpdateFront();
+}
+
+int SaveSymbolWindow(Win* window) {
+    if (!libraryOpen) return AlertMessageBeep(kStatusNoLibraryOpen);
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || !w->graphic) return kStatusSilent;
+    OSStatusCode status = LibrarySaveCanvas(w->graphic);
+    if (status == kStatusOK) {
+        GraphicRecord* g = w->graphic;
+        std::string name(size_t(uint8_t(g->symName[0])), '\0');
+        std::copy(g->symName + 1, g->symName + 1 + name.size(), name.begin());
+        WindowSetTitle(window, ShortStringFrom(std::string(ShortStringView(SymbolGetCode(g->symId))) +
+                                               " \xE2\x80\x9E" + name + "\xE2\x80\x9C"));
+        WindowSetModified(window, false);
+    }
+    return status;
+}
+
+} // namespace
+
+void LibraryCommandsInstall() {
+    LibraryTranslateNameInstall(LibraryTranslateWithBundle);
+    LibraryWindowHooks hooks;
+    hooks.selectTool = SelectTool;
+    hooks.editSymbol = EditSymbol;
+    hooks.newSymbol = NewSymbol;
+    LibraryWindowHooksInstall(hooks);
+    FileOpenRoutes routes = FileOpenRoutesGet();
+    routes.library = [](const std::string& path) { LibraryOpenURL(path); };
+    routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
+    FileOpenRoutesInstall(routes);
+    SymbolWindowSetOperations(SaveSymbolWindow, {});
+    WindowCloseSetOperation(kWindowLibrary, [](Win*) {
+        LibraryCloseWindow();
+        MenuUpdateFront();
+        return 0;
+    });
+}
+
+void WindowLibraryCommand() {
+    if (LibraryWindowRef) {
+        WinSelect(LibraryWindowRef);
+        return;
+    }
+    if (prf.PrfLibraryURL && LibraryOpenFile(LibraryGetPath()) == kStatusOK) return;
+    LibraryOpenWindowAtStart();
+}
+
+Win* SymbolWindowFind(uint32_t id) {
+    if (id == 0) return nullptr;
+    for (Win* window : WinList()) {
+        if (GetWindowKind(window) != kWindowSymbolEditor) continue;
+        GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+        if (w && w->graphic && (w->graphic->symId == id || uint32_t(w->graphic->owner) == id)) {
+            WinSelect(window);
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+OSStatusCode SymbolOpenFile(const std::string& path) {
+    if (WindowSelectForURL(path, kWindowSymbolEditor)) return kStatusOK;
+    SymbolRecord record{};
+    OSStatusCode status = SymbolLoadURL(path, record);
+    if (status != kStatusOK) {
+        SymbolRecordRelease(record);
+        // Unlike a damaged page, a symbol that does not open would otherwise leave the user guessing.
+        AlertFileError(path, kMessageOpenError, status);
+        return status;
+    }
+    ShortString title;
+    URLGetFileNameFromPath(path, title);
+    if (title.length > 63) title.length = 63;
+    Win* window = OpenCanvasWindow(record, 0, title);
+    SymbolRecordRelease(record);
+    if (!window) return kStatusSilent;
+    WindowSetProxyURL(window, path);
+    return kStatusOK;
+}
+
+OSStatusCode SymbolOpenLibrarySymbol(const std::string& path, uint32_t id) {
+    SymbolRecord record{};
+    OSStatusCode status = SymbolReadPath(path, record, kSymbolReadWindow);
+    if (status != kStatusOK) {
+        SymbolRecordRelease(record);
+        AlertFileError(path, kMessageOpenError, status);
+        return status;
+    }
+    std::string name = SymbolRecordName(record);
+    std::string title = std::string(ShortStringView(SymbolGetCode(id))) + " \xE2\x80\x9E" + name + "\xE2\x80\x9C";
+    Win* window = OpenCanvasWindow(record, id, ShortStringFrom(title));
+    SymbolRecordRelease(record);
+    return window ? kStatusOK : kStatusSilent;
+}

@@ -1,0 +1,463 @@
+// The symbol library window on a generated library beside a project's schematic window: what it shows (title,
+// group header, cells with preview, code and scale, article and translated name, symbol count), clicks that choose a
+// symbol and hand the schematic window its symbol tool, keys, wheel and scrolling by rows, Window > Library, the
+// relayout after the column preference, a placed symbol's entry shown again, and symbol files opened in symbol
+// windows. Screenshots of the window go into the build folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/current_context.h"
+#include "core/dates.h"
+#include "core/graphic_window.h"
+#include "core/preferences_record.h"
+#include "core/symbol_id.h"
+#include "core/ui_languages.h"
+#include "core/window_layer.h"
+#include "library/library_actions.h"
+#include "library/library_names.h"
+#include "library/library_print.h"
+#include "library/library_symbols.h"
+#include "library/library_window.h"
+#include "library/symbol_file.h"
+#include "platform/dialog.h"
+#include "platform/image.h"
+#include "platform/menu.h"
+#include "platform/panel.h"
+#include "platform/print.h"
+#include "platform/win.h"
+#include "platform/child_process_testutil.h"
+#include "project_window_testutil.h"
+#include "shell/file_menu.h"
+#include "shell/library_commands.h"
+#include "shell/menu_bar.h"
+#include "shell/print_commands.h"
+#include "shell/symbol_export.h"
+#include "support/project_fixture.h"
+#include "support/test_library.h"
+#include "support/test_paths.h"
+#include "support/window_shot.h"
+#include "support/x_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryWindowTest : public ProjectWindowTest {
+protected:
+    void SetUp() override {
+        ProjectWindowTest::SetUp();
+        LibraryNamesForget();
+        library = std::make_unique<TestLibrary>();
+        ids = library->Add(TestLibrary::Mixed());
+        prf.PrfLibOption = 0x103; // three columns at the right edge
+        library->Reload();
+    }
+    void TearDown() override {
+        LibraryCloseWindow();
+        ProjectWindowTest::TearDown();
+        library.reset();
+        LibraryNamesForget();
+        LibraryPreviewCacheClear();
+    }
+    void Open() {
+        ASSERT_EQ(LibraryOpenFile(library->path), kStatusOK);
+        ASSERT_NE(LibraryWindowRef, nullptr);
+        Pump();
+    }
+    static void Pump() {
+        for (int i = 0; i < 10; ++i)
+            WinProcessEvents();
+    }
+    LibraryWindowRecord* Record() { return LibraryWindowRecordOf(LibraryWindowRef); }
+    // The centre of cell i in content coordinates.
+    GfxPoint CellCentre(int32_t i) {
+        LibraryWindowRecord* r = Record();
+        return GfxPoint{r->origin.x + (i % r->columns) * 128 + 64, r->origin.y + (i / r->columns) * 128 + 64};
+    }
+    void Shot(const std::string& name) {
+        Pump();
+        std::string path = std::string(TestBinaryDir()) + "/" + name + ".png";
+        EXPECT_TRUE(WriteWindowPNG(LibraryWindowRef, path)) << path;
+    }
+    // The window drawn at twice the size, as on a screen of double resolution.
+    void ShotDouble(const std::string& name) {
+        LibraryWindowRecord* r = Record();
+        GfxRect bounds = ViewGetBounds(r->content);
+        GfxContext* ctx = GfxViewBitmapContextCreate(int(bounds.w * 2), int(bounds.h * 2));
+        ASSERT_NE(ctx, nullptr);
+        GfxScaleCTM(ctx, 2, 2);
+        LibraryDrawWindow(r, ctx, bounds);
+        GfxImage* image = GfxBitmapContextCreateImage(ctx);
+        EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name + ".png"));
+        GfxImageRelease(image);
+        GfxContextRelease(ctx);
+    }
+    std::unique_ptr<TestLibrary> library;
+    std::vector<uint32_t> ids;
+};
+
+// Counts the dark pixels of a rectangle of the window as drawn now.
+int DarkPixels(Win* window, const GfxRect& rect) {
+    GfxContext* ctx = WinRenderToBitmap(window);
+    if (!ctx) return -1;
+    double scale = GfxBitmapContextGetWidth(ctx) / WinGetContentBounds(window).w;
+    int dark = 0;
+    for (int y = int(rect.y * scale); y < int((rect.y + rect.h) * scale); ++y)
+        for (int x = int(rect.x * scale); x < int((rect.x + rect.w) * scale); ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+            if (p.a > 200 && p.r < 90 && p.g < 90 && p.b < 90) ++dark;
+        }
+    GfxContextRelease(ctx);
+    return dark;
+}
+
+TEST_F(LibraryWindowTest, TheWindowShowsTheGroupsSymbolsInCells) {
+    UILanguages[0] = kLanguageGerman;
+    Open();
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Elektrotechnik");
+    EXPECT_EQ(WindowGetTag(LibraryWindowRef), WindowTagForKind(kWindowLibrary));
+    LibraryWindowRecord* r = Record();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->columns, 3);
+    GfxRect bounds = WinGetContentBounds(LibraryWindowRef);
+    EXPECT_DOUBLE_EQ(bounds.w, 3 * 128 + 18);
+    EXPECT_DOUBLE_EQ(std::fmod(bounds.h - 72, 128), 0.0);
+    // Cells with a symbol carry its drawing; the cell after the last one stays empty.
+    int withSymbol = DarkPixels(LibraryWindowRef, GfxRect{CellCentre(0).x - 50, CellCentre(0).y - 40, 100, 60});
+    int empty = DarkPixels(LibraryWindowRef, GfxRect{CellCentre(8).x - 50, CellCentre(8).y - 40, 100, 60});
+    EXPECT_GT(withSymbol, 20);
+    EXPECT_EQ(empty, 0);
+    Shot("library-window-de-100");
+    ShotDouble("library-window-de-200");
+
+    UILanguages[0] = kLanguageEnglish;
+    LibraryCloseWindow();
+    Open();
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Electrical engineering");
+    Shot("library-window-en-100");
+    ShotDouble("library-window-en-200");
+}
+
+TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolTool) {
+    OpenSample();
+    GraphicWindowRecord* schematic = GraphicWindowRecordOf(ProjectWindow);
+    ASSERT_NE(schematic, nullptr);
+    schematic->tool = 0;
+    Open();
+    WinSelect(LibraryWindowRef);
+    Pump();
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready());
+    xinput::XWindow window = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        Pump();
+        window = x.WaitForWindow(getpid(), "Electrical engineering", xinput::Millis(50));
+        return window != 0;
+    }));
+    GfxPoint at = CellCentre(4);
+    x.Click(window, xinput::Point{int(at.x), int(at.y)});
+    EXPECT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return libraryState.currentSymbol == 4 && schematic->tool == 2;
+    })) << "current " << libraryState.currentSymbol << " tool " << schematic->tool;
+    // The chosen symbol is what the symbol tool places.
+    SymbolRecord chosen{};
+    ASSERT_EQ(LibraryGetChosenSymbol(chosen), 1);
+    EXPECT_EQ(SymbolRecordName(chosen), "Motor");
+    SymbolRecordRelease(chosen);
+
+    // A click on an empty cell neither chooses nor switches.
+    schematic->tool = 0;
+    GfxPoint none = CellCentre(8);
+    LibraryClick(LibraryWindowRef, float(none.x), float(none.y), 1);
+    EXPECT_EQ(libraryState.currentSymbol, 4);
+    EXPECT_EQ(schematic->tool, 0u);
+    Shot("library-window-chosen");
+}
+
+TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
+    Open();
+    Win* w = LibraryWindowRef;
+    EXPECT_EQ(LibraryKeyDown(w, 31), kStatusOK);
+    EXPECT_EQ(libraryState.currentSymbol, 1);
+    EXPECT_EQ(LibraryKeyDown(w, 30), kStatusOK);
+    EXPECT_EQ(LibraryKeyDown(w, 30), kStatusOK);
+    EXPECT_EQ(libraryState.currentSymbol, 0) << "the up arrow at the first symbol does nothing";
+    EXPECT_EQ(LibraryKeyDown(w, 'm'), kStatusOK);
+    EXPECT_EQ(libraryState.currentGroup, 12);
+    EXPECT_EQ(LibraryKeyDown(w, '3'), kStatusOK);
+    EXPECT_EQ(libraryState.currentGroup, 28);
+    EXPECT_EQ(LibraryKeyDown(w, '7'), -9874);
+    EXPECT_EQ(LibraryKeyDown(w, 28), kStatusOK);
+    EXPECT_EQ(libraryState.currentGroup, 27);
+    EXPECT_EQ(LibraryKeyDown(w, 'a'), kStatusOK);
+    EXPECT_EQ(libraryState.symbolCount, 8);
+    // Command-Option with a digit of the main row or the keypad chooses the sector; the shown one declines.
+    EXPECT_EQ(LibraryKeySector(WinKey2, WinModCommand | WinModOption), kStatusOK);
+    EXPECT_EQ(libraryState.currentSector, 1);
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Fluid engineering");
+    EXPECT_EQ(LibraryKeySector(WinKeyPad2, WinModCommand | WinModOption), -9874);
+    EXPECT_EQ(LibraryKeySector(WinKeyPad1, WinModCommand | WinModOption), kStatusOK);
+    EXPECT_EQ(libraryState.currentSector, 0);
+    EXPECT_EQ(LibraryKeySector(WinKey3, WinModCommand), -9874) << "without Option";
+    EXPECT_EQ(LibraryKeySector(WinKey9, WinModCommand | WinModOption), -9874) << "no ninth sector";
+}
+
+TEST_F(LibraryWindowTest, TheGridScrollsByRowsToFollowTheSelection) {
+    Open();
+    // One row high: the third row is out of sight.
+    GfxRect b = WinGetContentBounds(LibraryWindowRef);
+    WinSetContentBounds(LibraryWindowRef, GfxRect{b.x, b.y, 3 * 128 + 18, 128 + 72});
+    ASSERT_TRUE(WinRunUntil([&] { return Record()->rows == 1 && WinGetContentBounds(LibraryWindowRef).h == 200; }, 5))
+        << WinGetContentBounds(LibraryWindowRef).h;
+    Pump();
+    LibraryWindowRecord* r = Record();
+    for (int i = 0; i < 3; ++i)
+        LibraryNextSymbol();
+    EXPECT_EQ(libraryState.currentSymbol, 3);
+    EXPECT_DOUBLE_EQ(r->grid.y - r->origin.y, 128) << "one row down";
+    LibraryWheel(LibraryWindowRef, float(CellCentre(3).x), float(r->grid.y + 20), -1);
+    LibraryWheel(LibraryWindowRef, float(CellCentre(3).x), float(r->grid.y + 20), -1);
+    LibraryWheel(LibraryWindowRef, float(CellCentre(3).x), float(r->grid.y + 20), -1);
+    EXPECT_EQ(libraryState.currentSymbol, 6);
+    EXPECT_DOUBLE_EQ(r->grid.y - r->origin.y, 256);
+    Shot("library-window-scrolled");
+    LibraryPreviousSymbol();
+    EXPECT_DOUBLE_EQ(r->grid.y - r->origin.y, 128);
+    EXPECT_EQ(ScrollBarGetValue(r->scrollBar), 1);
+}
+
+TEST_F(LibraryWindowTest, WindowLibraryAndTheColumnPreferenceRelayTheWindowOut) {
+    Open();
+    LibraryCloseWindow();
+    EXPECT_EQ(LibraryWindowRef, nullptr);
+    WindowLibraryCommand();
+    ASSERT_NE(LibraryWindowRef, nullptr);
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Electrical engineering");
+    PrefsChooseLibrary(5); // two columns
+    EXPECT_EQ(Record()->columns, 2);
+    EXPECT_TRUE(WinRunUntil([&] { return WinGetContentBounds(LibraryWindowRef).w == 2 * 128 + 18; }, 5))
+        << WinGetContentBounds(LibraryWindowRef).w;
+    EXPECT_EQ(Record()->columns, 2);
+    Shot("library-window-two-columns");
+}
+
+TEST_F(LibraryWindowTest, APlacedSymbolsEntryIsShownAgain) {
+    Open();
+    LibraryShowGroup(5);
+    EXPECT_EQ(libraryState.symbolCount, 0);
+    EXPECT_TRUE(LibraryRevealSymbol(ids[6]));
+    EXPECT_EQ(libraryState.currentGroup, 0);
+    EXPECT_EQ(LibraryCurrentSymbol(libraryState), ids[6]);
+    // A sector the library does not have beeps and changes nothing.
+    EXPECT_FALSE(LibraryRevealSymbol(SymbolGetSign(S("KTA001"))));
+    EXPECT_EQ(LibraryCurrentSymbol(libraryState), ids[6]);
+}
+
+TEST_F(LibraryWindowTest, ReorderingByDragRewritesTheGroup) {
+    Open();
+    GfxPoint from = CellCentre(0), to = CellCentre(5);
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    // A press that moves two points is still a click; one that moves further drags.
+    LibraryWindowRecord* r = Record();
+    EXPECT_EQ(LibraryDropIndex(r, float(to.x), float(to.y)), 5);
+    EXPECT_EQ(LibraryDropIndex(r, float(to.x), 5000), 7) << "below the last cell: the end";
+    LibraryMoveSymbol(0, 5);
+    library->Reload();
+    EXPECT_EQ(libraryState.symbols[5], ids[0]);
+}
+
+TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
+    Open();
+    std::string file = tmp_ / "Lampe.vrs";
+    SymbolRecord r{};
+    BuildShapeSymbol(r, 0, {"Lampe", "", 60, 3});
+    ASSERT_EQ(SymbolSaveRecord(file, r), kStatusOK);
+    SymbolRecordRelease(r);
+    FileOpenByKind(file);
+    Win* editor = WindowSelectKind(kWindowSymbolEditor);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(WinGetTitle(editor), "Lampe.vrs");
+    FileOpenByKind(file);
+    EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 1) << "the same file comes to the front";
+
+    std::string bad = tmp_ / "Kaputt.vrs";
+    std::ofstream(bad) << "nothing";
+    CountAlerts();
+    FileOpenByKind(bad);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Kaputt.vrs"), std::string::npos) << alerts_[0];
+    EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 1);
+
+    // A double click opens the library symbol, titled with its code and name.
+    GfxPoint at = CellCentre(1);
+    LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
+    EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2);
+    Win* front = WindowSelectKind(kWindowSymbolEditor);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9E" "Sch\xC3\xBCtz\xE2\x80\x9C");
+    LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
+    EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2) << "an open symbol comes to the front";
+}
+
+TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
+    Open();
+    Menu* menu = LibraryActionMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "New Symbol \xE2\x80\xA6");
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
+    EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 13)), 1) << "the current sector is checked";
+    EXPECT_EQ(MenuCountItems(menu), 14);
+    MenuRelease(menu);
+
+    // The action button: the second sector.
+    MenuScriptPopUp({{14}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(libraryState.currentSector, 1);
+    EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Fluid engineering");
+    menu = LibraryActionMenu();
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2))) << "no symbol to modify";
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3)));
+    MenuRelease(menu);
+    MenuScriptPopUp({{13}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(libraryState.currentSector, 0);
+
+    // Delete Symbol asks, then removes the current symbol.
+    EXPECT_EQ(LibraryKeyDown(LibraryWindowRef, 31), kStatusOK);
+    uint32_t doomed = LibraryCurrentSymbol(libraryState);
+    CountAlerts();
+    MenuScriptPopUp({{3}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(libraryState.symbolCount, 7);
+    for (int32_t i = 0; i < libraryState.symbolCount; ++i)
+        EXPECT_NE(libraryState.symbols[i], doomed);
+
+    // The header's pop-up chooses the group.
+    GfxRect bounds = WinGetContentBounds(LibraryWindowRef);
+    MenuScriptPopUp({{3}, {}});
+    LibraryClick(LibraryWindowRef, float(bounds.w - 8), 45, 1);
+    EXPECT_EQ(libraryState.currentGroup, 2);
+    // The previous-group button steps back, and beeps at the first group.
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    EXPECT_EQ(libraryState.currentGroup, 1);
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    LibraryClick(LibraryWindowRef, 20, 20, 1);
+    EXPECT_EQ(libraryState.currentGroup, 0);
+    Shot("library-window-bars");
+}
+
+int RunTool(const std::vector<std::string>& argv) {
+    ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
+    return r.started && r.exited ? r.exitStatus : -1;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
+    // 33 symbols: two pages, the second with one symbol.
+    std::vector<TestSymbolSpec> more;
+    for (int i = 0; i < 25; ++i)
+        more.push_back({"Extra " + std::to_string(i), "", float(30 + i * 5), i % 4});
+    library->Add(more);
+    Open();
+    ASSERT_EQ(libraryState.symbolCount, 33);
+    std::string pdf = tmp_ / "group.pdf";
+    PrintDialogAnswer answer;
+    answer.allPages = true;
+    answer.pdfPath = pdf;
+    PrintScriptDialog(answer);
+    FilePrintCommand();
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    std::string text = tmp_ / "group.txt";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftotext", pdf, text}), 0);
+    std::string found = ReadText(text);
+    EXPECT_EQ(Count(found, "\f"), 2u) << "two pages";
+    EXPECT_EQ(Count(found, "ETA0"), 33u) << found;
+    EXPECT_NE(found.find("ETA033"), std::string::npos);
+    EXPECT_NE(found.find("Electrical engineering"), std::string::npos);
+    EXPECT_NE(found.find("A Motors"), std::string::npos);
+    ShortString date;
+    DateGetNowText(date);
+    EXPECT_NE(found.find(Str(date)), std::string::npos) << Str(date);
+    // The second page holds the 33rd symbol alone.
+    std::string second = found.substr(found.find('\f'));
+    EXPECT_EQ(Count(second, "ETA0"), 1u);
+    fs::copy_file(pdf, std::string(TestBinaryDir()) + "/library-print-group.pdf",
+                  fs::copy_options::overwrite_existing);
+
+    // Print All over the groups 1 to 3: the first group's two pages, then one page each; the shown group stays.
+    LibraryShowGroup(2);
+    std::string all = tmp_ / "all.pdf";
+    answer.allPages = false;
+    answer.firstPage = 1;
+    answer.lastPage = 3;
+    answer.pdfPath = all;
+    PrintScriptDialog(answer);
+    FilePrintPageCommand();
+    std::string allText = tmp_ / "all.txt";
+    ASSERT_EQ(RunTool({"/usr/bin/pdftotext", all, allText}), 0);
+    found = ReadText(allText);
+    EXPECT_EQ(Count(found, "\f"), 4u);
+    EXPECT_EQ(Count(found, "ETA0"), 33u);
+    EXPECT_NE(found.find("C"), std::string::npos);
+    EXPECT_EQ(libraryState.currentGroup, 2);
+}
+
+TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDesignation) {
+    std::string file = tmp_ / "Motor.vrs";
+    SymbolRecord r{};
+    BuildShapeSymbol(r, 0, {"Motor", "", 100, 0});
+    ASSERT_EQ(SymbolSaveRecord(file, r), kStatusOK);
+    SymbolRecordRelease(r);
+    ASSERT_EQ(SymbolOpenFile(file), kStatusOK);
+    Win* editor = WindowSelectKind(kWindowSymbolEditor);
+    ASSERT_NE(editor, nullptr);
+
+    std::string pdf = tmp_ / "Motor.pdf";
+    PanelScript({pdf});
+    EXPECT_EQ(SymbolExportAs(editor, 1), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
+    std::string dxf = tmp_ / "Motor.dxf";
+    PanelScript({dxf});
+    EXPECT_EQ(SymbolExportAs(editor, 2), kStatusOK);
+    EXPECT_EQ(RunTool({"/usr/bin/python3", std::string(TestSourceDir()) + "/tests/scripts/dxf_export_audit.py",
+                       "--files", dxf}),
+              0);
+    // A switchgear symbol without its designation field is no symbol file; the user is told and no panel asks.
+    GraphicWindowRecordOf(editor)->graphic->symKind = 0xC0D;
+    CountAlerts();
+    PanelScript({""});
+    EXPECT_EQ(SymbolExportAs(editor, 0), 8710);
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(PanelScriptedLeft(), 1u);
+    EXPECT_EQ(SymbolExportAs(editor, 1), kStatusCancel) << "the panel answer left over";
+    // SVG is not offered for symbols: nothing is asked.
+    EXPECT_EQ(SymbolExportAs(editor, 3), kStatusOK);
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
+}
+
+} // namespace
