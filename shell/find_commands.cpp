@@ -96,8 +96,12 @@ int32_t FindInOtherPages(GraphicWindowRecord* w, int32_t direction) {
 
 int32_t FindNext(GraphicWindowRecord* w, int32_t direction) {
     if (!w || !w->graphic) return 0;
-    if (GraphicWindowEndEditing(w) != 0 || !FindTextIsSet()) return 0;
     GraphicRecord* g = w->graphic;
+    // The search goes on behind the match shown in an open editor: its object stays the current one after the
+    // editor is committed, and the range is the editor's selection.
+    int32_t current = EditIsActive(g) ? g->editIndex : g->selIndex;
+    if (GraphicWindowEndEditing(w) != 0 || !FindTextIsSet()) return 0;
+    g->selIndex = current;
     int32_t found = FindInPage(g, direction);
     if (found) return ShowMatch(w, g, found);
     if (SearchOptions & kFindAllPages) return FindInOtherPages(w, direction);
