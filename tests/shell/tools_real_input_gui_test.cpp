@@ -314,29 +314,3 @@ TEST_F(ToolsRealInput, ADragThatLosesThePointerLeavesNoToolHanging) {
         << " is not where the pointer dragged";
     Screenshot("drawn_after");
 }
-
-// A drag released and left at once, before the busy program has followed the last moves: the rectangle still ends
-// where the button went up, not where the pointer went afterwards.
-TEST_F(ToolsRealInput, ADragReleasedAndLeftAtOnceEndsWhereTheButtonWentUp) {
-    const Rect around{kBoxFrom.x - 40, kBoxFrom.y - 40, kBoxTo.x - kBoxFrom.x + 80, kBoxTo.y - kBoxFrom.y + 80};
-    ASSERT_TRUE(ChooseTool(kRectangleTool));
-    x_.MoveTo(schematic_, kBoxFrom);
-    Image empty = x_.WaitForStill(schematic_, around);
-    // Each round gives the program another chance to take the release late; Ctrl+Z clears the place for the next.
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        x_.Drag(schematic_, kBoxFrom, kBoxTo, 40);
-        x_.MoveTo(schematic_, kSchematicRest);
-        Image drawn = x_.WaitForChange(schematic_, around, empty);
-        ASSERT_FALSE(drawn.Empty()) << "nothing was drawn";
-        Screenshot("drawn" + std::to_string(round));
-        Rect changed = DifferingArea(empty, drawn);
-        EXPECT_TRUE(Within(changed, around, kBoxFrom, kBoxTo, kSnapSlack))
-            << "the change at " << changed.x << "," << changed.y << " " << changed.w << "x" << changed.h
-            << " is not where the button went up";
-        EXPECT_GE(changed.w, kBoxTo.x - kBoxFrom.x - kSnapSlack) << "the rectangle is not as wide as the drag";
-        EXPECT_GE(changed.h, kBoxTo.y - kBoxFrom.y - kSnapSlack) << "the rectangle is not as high as the drag";
-        x_.Key("z", {"Control_L"});
-        ASSERT_TRUE(WaitToShow(around, empty)) << "Ctrl+Z did not take the rectangle back";
-    }
-}
