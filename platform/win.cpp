@@ -39,6 +39,9 @@ struct TrackState {
     double rootX = 0, rootY = 0;
     guint state = 0;
     bool havePosition = false;
+    // Taking in what is queued with the button already up: motion only moves the position, a press ends it.
+    bool draining = false;
+    bool stopped = false;
 } gTrack;
 
 int Round(double v) {
@@ -451,12 +454,17 @@ void TrackEventHandler(GdkEvent* event, gpointer) {
         gtk_main_do_event(event);
         return;
     }
+    if (gTrack.draining && gTrack.stopped) {
+        gtk_main_do_event(event);
+        return;
+    }
     switch (event->type) {
     case GDK_MOTION_NOTIFY:
         gTrack.rootX = event->motion.x_root;
         gTrack.rootY = event->motion.y_root;
         gTrack.state = event->motion.state;
         gTrack.havePosition = true;
+        if (gTrack.draining) return;
         gTrack.result = (event->motion.state & GDK_BUTTON1_MASK) ? WinTrackMouseDragged : WinTrackMouseMoved;
         gTrack.gotEvent = true;
         return;
@@ -469,6 +477,12 @@ void TrackEventHandler(GdkEvent* event, gpointer) {
         gTrack.gotEvent = true;
         return;
     case GDK_BUTTON_PRESS:
+        if (gTrack.draining) {
+            // A new press belongs to whoever handles presses; the drag ended before it.
+            gTrack.stopped = true;
+            gtk_main_do_event(event);
+            return;
+        }
         gTrack.rootX = event->button.x_root;
         gTrack.rootY = event->button.y_root;
         gTrack.state = event->button.state;
@@ -1575,6 +1589,30 @@ WinTrackResult WinTrackMouse(View* view, GfxPoint* where, double timeoutSeconds,
         gdk_device_get_position(pointer, nullptr, &rx, &ry);
         if (where) *where = ViewPointFromRoot(view, rx, ry);
     };
+    if (view && WinEnsureGtk() && !WinIsMouseButtonDown()) {
+        // The button went up while the program was busy: its release may still wait in the queue, and the pointer
+        // may have moved on since. The drag ends where the release happened, not where the pointer is now.
+        gTrack = TrackState();
+        gTrack.active = true;
+        gTrack.draining = true;
+        gdk_event_handler_set(TrackEventHandler, nullptr, nullptr);
+        for (int i = 0; i < 256 && !gTrack.gotEvent && !gTrack.stopped && g_main_context_pending(nullptr); ++i)
+            g_main_context_iteration(nullptr, FALSE);
+        gdk_event_handler_set(
+            +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+        bool released = gTrack.gotEvent && gTrack.result == WinTrackMouseUp;
+        gTrack.active = false;
+        gTrack.draining = false;
+        if (released) {
+            if (where) *where = ViewPointFromRoot(view, gTrack.rootX, gTrack.rootY);
+            if (modifiers) *modifiers = WinModifiersFromGdk(gTrack.state);
+            if (gGrabbedSeat) {
+                gdk_seat_ungrab(gGrabbedSeat);
+                gGrabbedSeat = nullptr;
+            }
+            return WinTrackMouseUp;
+        }
+    }
     if (!view || !WinEnsureGtk() || !WinIsMouseButtonDown()) {
         currentPoint();
         if (modifiers) *modifiers = WinGetModifiers();

@@ -336,6 +336,35 @@ void XSession::Click(XWindow window, Point at, int button) {
     Sync();
 }
 
+void XSession::Click(XWindow window, Point at, const std::vector<std::string>& modifiers, int button) {
+    MoveTo(window, at);
+    std::vector<KeyCode> held;
+    for (const std::string& m : modifiers) {
+        KeySym sym = XStringToKeysym(m.c_str());
+        if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym)) {
+            XTestFakeKeyEvent(display_, c, True, CurrentTime);
+            held.push_back(c);
+        }
+    }
+    XTestFakeButtonEvent(display_, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(display_, unsigned(button), False, CurrentTime);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    Sync();
+}
+
+void XSession::Withdraw(XWindow window) {
+    if (!display_) return;
+    XWithdrawWindow(display_, Window(window), DefaultScreen(display_));
+    Sync();
+}
+
+void XSession::Map(XWindow window) {
+    if (!display_) return;
+    XMapRaised(display_, Window(window));
+    Sync();
+}
+
 void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal, const std::vector<std::string>& modifiers) {
     MoveTo(window, at);
     std::vector<KeyCode> held;

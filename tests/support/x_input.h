@@ -80,6 +80,10 @@ public:
     // Waits until the window is no longer viewable (closed or hidden).
     bool WaitForWindowGone(XWindow window, Millis timeout = kWait);
     bool Viewable(XWindow window);
+    // Takes the window off the screen as another client may (the pointer grab of its program ends with it), and puts
+    // it back.
+    void Withdraw(XWindow window);
+    void Map(XWindow window);
     std::string Title(XWindow window);
     // The client area of the window in screen coordinates.
     Rect Frame(XWindow window);
@@ -91,6 +95,8 @@ public:
     // both have been sent and then ask where the pointer is: leave it at the point until the click has shown its
     // effect.
     void Click(XWindow window, Point at, int button = 1);
+    // The same with the modifier keys named ("Shift_L", ...) held around the click.
+    void Click(XWindow window, Point at, const std::vector<std::string>& modifiers, int button = 1);
     // Turns the wheel at the point: `steps` notches away from the user (negative: towards), or to the right with
     // `horizontal`, with the modifier keys named ("Control_L", ...) held around it.
     void Wheel(XWindow window, Point at, int steps, bool horizontal = false,
