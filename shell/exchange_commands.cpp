@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
 
 #include "core/data_buffer.h"
 #include "core/file_services.h"
@@ -26,6 +28,7 @@
 #include "fileformats/old_clippings.h"
 #include "lists/list_output.h"
 #include "library/library_actions.h"
+#include "platform/locale.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/selection.h"
@@ -76,12 +79,34 @@ OSStatusCode ImportClipping(const std::string& path, GraphicRecord* g) {
     return kStatusBadVersion;
 }
 
+// Where UTF-8 text of at most `limit` bytes ends: before the character that would pass the limit.
+size_t CharacterBoundary(std::string_view utf8, size_t limit) {
+    if (utf8.size() <= limit) return utf8.size();
+    size_t cut = limit;
+    while (cut > 0 && (uint8_t(utf8[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+// The text a file becomes: UTF-8 of at most kImportTextLimit bytes that ends on a whole character. A file that is
+// not UTF-8 throughout is read as Mac OS Roman, as the program reads texts of its older files.
+std::string ImportedText(std::string_view bytes) {
+    const size_t limit = size_t(kImportTextLimit);
+    std::string text;
+    if (!LocaleDecodeToUTF8(bytes, kTextEncodingUTF8, text)) {
+        text.clear();
+        LocaleDecodeToUTF8(bytes.substr(0, limit), kTextEncodingMacRoman, text);
+    }
+    text.resize(CharacterBoundary(text, limit));
+    return text;
+}
+
 OSStatusCode ImportText(const std::string& path, GraphicRecord* g) {
     DataBuffer* data = URLReadData(path);
     if (!data) return kStatusCannotOpen;
-    int64_t length = std::min<int64_t>(DataLength(data), kImportTextLimit);
-    ObjNewTextAtCenter(g, DataBytes(data), int32_t(length));
+    std::string text = ImportedText({reinterpret_cast<const char*>(DataBytes(data)), size_t(DataLength(data))});
     ReleaseRef(data);
+    ObjNewTextAtCenter(g, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
     GraphicNormalizeSelection(g);
     return kStatusOK;
 }

@@ -70,11 +70,6 @@ constexpr uint32_t C(const char (&s)[5]) {
     return FourCC(s);
 }
 
-// Cut, Copy, Paste and Clear: so far they act on the text and rows of list windows only.
-constexpr bool IsTextEditCommand(uint32_t code) {
-    return code == C("cut ") || code == C("copy") || code == C("past") || code == C("clea");
-}
-
 void MenuAddEntries(Menu* menu, int32_t menuId, const MenuEntry* entries, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const MenuEntry& e = entries[i];

@@ -356,10 +356,23 @@ bool TextFieldClear(View* view) {
 }
 
 bool TextFieldPaste(View* view, int32_t maxLength) {
-    if (TextFieldLengthWithoutSelection(view) >= maxLength) return false;
-    bool done = TextViewPerform(view, EditAction::Paste);
+    if (view == nullptr) return false;
+    int32_t room = maxLength - TextFieldLengthWithoutSelection(view);
+    if (room <= 0) return false;
+    std::string utf8;
+    std::u16string units;
+    if (!ClipboardGetText(utf8) || !LocaleUTF8ToUTF16(utf8, units)) return false;
+    // Only as much of the clipboard goes in as the field has room for; a character written as two units goes in
+    // whole or not at all.
+    if (units.size() > size_t(room)) {
+        size_t keep = size_t(room);
+        if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF) --keep;
+        units.resize(keep);
+    }
+    if (units.empty()) return false;
+    TextViewInsert(view, Utf8Of(units));
     TextFieldUpdateEditMenu(view);
-    return done;
+    return true;
 }
 
 char16_t TextSuperscriptDigit(std::u16string_view text, int32_t caret, char16_t c, uint32_t options) {

@@ -74,7 +74,8 @@ bool TextFieldRedo(View* view);
 bool TextFieldCut(View* view);
 bool TextFieldCopy(View* view);
 bool TextFieldClear(View* view);
-// Refused when the text without the selection already has the maximum length.
+// The clipboard's text in place of the selection, cut so that the field keeps at most the maximum length (in
+// UTF-16 units); refused when the text without the selection already has it or the clipboard holds no text.
 bool TextFieldPaste(View* view, int32_t maxLength);
 // One character in place of the selection when the text without the selection is shorter than the maximum; a
 // beep and false otherwise. The 8-bit form takes a Mac OS Roman character.

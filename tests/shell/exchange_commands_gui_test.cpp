@@ -12,6 +12,7 @@
 #include "core/graphic_record.h"
 #include "core/modified_marks.h"
 #include "core/object_constructors.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
@@ -135,6 +136,38 @@ TEST_F(Exchange, ImportedTextsImagesAndForeignFilesArePlacedSelected) {
         EXPECT_EQ(Live(), before + 1) << c.what << ": and Redo brings it back";
     }
     EXPECT_EQ(readerGot, tmp_ / "plan.svg");
+}
+
+TEST_F(Exchange, ImportedTextIsWholeUTF8CharactersWithinTheLimit) {
+    const std::string umlaut = "\xC3\xBC";       // 2 bytes
+    const std::string euro = "\xE2\x82\xAC";     // 3 bytes
+    const std::string clef = "\xF0\x9D\x84\x9E"; // 4 bytes
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"short UTF-8 stays as it is", "Motor " + umlaut + euro + clef, "Motor " + umlaut + euro + clef},
+        {"exactly the limit", std::string(32000, 'a'), std::string(32000, 'a')},
+        {"plain text past the limit", std::string(32010, 'a'), std::string(32000, 'a')},
+        {"a 2-byte character across the limit", std::string(31999, 'a') + umlaut + "b", std::string(31999, 'a')},
+        {"a 3-byte character across the limit", std::string(31998, 'a') + euro + "b", std::string(31998, 'a')},
+        {"a 4-byte character across the limit", std::string(31997, 'a') + clef, std::string(31997, 'a')},
+        {"a 4-byte character that just fits", std::string(31996, 'a') + clef + "b", std::string(31996, 'a') + clef},
+        {"bad UTF-8 past the limit: read as Mac OS Roman", std::string(32000, 'a') + "\xFF", std::string(32000, 'a')},
+        {"Mac OS Roman text", "Schalter \x9A\x80", "Schalter " + std::string("\xC3\xB6\xC3\x84")},
+        {"Mac OS Roman text past the limit", std::string(31999, 'a') + "\x9A\x9Axyz", std::string(31999, 'a')},
+    };
+    for (const Case& c : cases) {
+        int32_t before = Live();
+        ASSERT_EQ(FileImportByKind(File("notes.txt", c.bytes), g), kStatusOK) << c.what;
+        ASSERT_EQ(Live(), before + 1) << c.what;
+        const uint8_t* item = ObjFindMainItem(g, ObjIndexEntry(g, ObjIndexCount(g))->offset);
+        ASSERT_NE(item, nullptr) << c.what;
+        std::string text(reinterpret_cast<const char*>(ItemTextBytes(item)), size_t(ItemTextLength(item)));
+        EXPECT_EQ(text.size(), c.text.size()) << c.what;
+        EXPECT_TRUE(text == c.text) << c.what;
+    }
 }
 
 TEST_F(Exchange, ExportAsksFormatAndPagesAndTellsMissingWriters) {

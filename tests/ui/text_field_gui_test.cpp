@@ -137,6 +137,48 @@ TEST_F(FieldWindow, SelectionUndoAndCaretKeys) {
     TextFieldDispose(v);
 }
 
+TEST_F(FieldWindow, PasteKeepsTheFieldWithinItsMaximumLength) {
+    // U+1D11E is written as two UTF-16 units: it goes in whole or not at all.
+    const std::string clef = "\xF0\x9D\x84\x9E";
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t start, length; // the selection the paste replaces
+        std::string clipboard;
+        int32_t maxLength;
+        bool pasted;
+        std::string after;
+    } cases[] = {
+        {"everything fits", "K1", 2, 0, "-Q2", 10, true, "K1-Q2"},
+        {"cut to the room left", "K1", 2, 0, "ABCDEFGH", 6, true, "K1ABCD"},
+        {"the selection makes room", "K1 Motor", 3, 5, "Pump 7", 8, true, "K1 Pump "},
+        {"a pair of units is not split", "K1", 2, 0, "A" + clef + "B", 4, true, "K1A"},
+        {"a pair of units that fits", "K1", 2, 0, "A" + clef + "B", 5, true, "K1A" + clef},
+        {"a full field refuses", "K1234", 5, 0, "X", 5, false, "K1234"},
+        {"non-ASCII counted in units", "\xC3\x9C", 1, 0, "\xC3\xA4\xC3\xB6\xC3\xBC", 3, true,
+         "\xC3\x9C\xC3\xA4\xC3\xB6"},
+    };
+    for (const Case& c : cases) {
+        View* v = Field(0, c.text);
+        TextFieldSetSelection(v, c.start, c.length);
+        ASSERT_TRUE(ClipboardPutText(c.clipboard)) << c.what;
+        EXPECT_EQ(TextFieldPaste(v, c.maxLength), c.pasted) << c.what;
+        WinProcessEvents();
+        EXPECT_EQ(Text(v), c.after) << c.what;
+        EXPECT_LE(TextFieldGetLength(v), c.maxLength) << c.what;
+        TextFieldDispose(v);
+    }
+    // One Undo takes the whole cut paste away.
+    View* v = Field(0, "K1");
+    TextFieldSetSelection(v, 2, 0);
+    ASSERT_TRUE(ClipboardPutText("ABCDEFGH"));
+    EXPECT_TRUE(TextFieldPaste(v, 5));
+    EXPECT_EQ(Text(v), "K1ABC");
+    TextFieldUndo(v);
+    EXPECT_EQ(Text(v), "K1");
+    TextFieldDispose(v);
+}
+
 TEST_F(FieldWindow, FittingFollowsTheTextAndTheJustification) {
     struct Case {
         int32_t just;
