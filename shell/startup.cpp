@@ -26,6 +26,7 @@
 #include "library/article_file.h"
 #include "library/library_folder.h"
 #include "lists/label_formats.h"
+#include "lists/labels_dialog.h"
 #include "lists/list_output.h"
 #include "lists/list_window.h"
 #include "platform/app.h"
@@ -211,6 +212,7 @@ void AppInitGlobals() {
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     ListOutputInstall();
+    LabelDialogInstall();
     PageIndexCommandsInstall();
 }
 

@@ -22,11 +22,14 @@
 #include "lists/device_list.h"
 #include "lists/label_formats.h"
 #include "lists/labels.h"
+#include "lists/labels_dialog.h"
 #include "lists/list_window.h"
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
+#include "platform/menu.h"
 #include "platform/print.h"
 #include "shell/preferences.h"
+#include "support/dialog_driver.h"
 #include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
@@ -337,4 +340,108 @@ TEST_F(Labels, TheDeviceListsLabelCommandRunsTheDialogAndPrintsTheCurrentFormat)
     EXPECT_EQ(answered, 2);
     PdfWords page = ReadWords(pdf, temp / "command.html");
     EXPECT_EQ(page.words.size(), size_t(LabelFormatGet(2)->columns * LabelFormatGet(2)->rows));
+}
+
+TEST_F(Labels, TheDialogShowsTheCurrentFormatAndWritesEachEditIntoIt) {
+    format->source = uint16_t(kGerDesignation | kLabelSourceMarkedOnly);
+    format->start = 13;
+    std::map<std::string, std::string> shown;
+    DialogScript({[&](Win* d) {
+                      for (auto [tag, name] : std::vector<std::pair<int64_t, std::string>>{
+                               {22, "columns"}, {24, "rows"}, {26, "total"}, {30, "width"}, {48, "left"},
+                               {82, "column"}, {84, "row"}, {86, "label"}, {61, "source"}})
+                          shown[name] = Text(d, tag);
+                      shown["marked"] = std::to_string(ControlGetValue(Control(d, 62)));
+                      // Live edits: out of range, too long, a comma for a point.
+                      TypeKeys(d, 22, "0");
+                      shown["columns 0"] = Text(d, 22);
+                      TypeKeys(d, 22, "150");
+                      shown["columns 150"] = Text(d, 22);
+                      shown["total 15"] = Text(d, 26);
+                      TypeKeys(d, 30, "1,5");
+                      TypeKeys(d, 86, "20");
+                      shown["column of 20"] = Text(d, 82);
+                      shown["row of 20"] = Text(d, 84);
+                      PressCancel(d);
+                  },
+                  0});
+    EXPECT_EQ(LabelPrintDialog(record, 8820), 0);
+    EXPECT_EQ(shown["columns"], "12");
+    EXPECT_EQ(shown["rows"], "44");
+    EXPECT_EQ(shown["total"], "528");
+    EXPECT_EQ(shown["width"], "15.24");
+    EXPECT_EQ(shown["left"], "20.32");
+    EXPECT_EQ(shown["column"], "2");
+    EXPECT_EQ(shown["row"], "2");
+    EXPECT_EQ(shown["label"], "14");
+    EXPECT_EQ(shown["source"], "Designation");
+    EXPECT_EQ(shown["marked"], "1");
+    EXPECT_EQ(shown["columns 0"], "1");
+    EXPECT_EQ(shown["columns 150"], "15");
+    EXPECT_EQ(shown["total 15"], "660");
+    EXPECT_EQ(shown["column of 20"], "5");
+    EXPECT_EQ(shown["row of 20"], "2");
+    // Cancel keeps what the edits wrote.
+    EXPECT_EQ(format->columns, 15);
+    EXPECT_FLOAT_EQ(format->labelWidth, 1.5f);
+    EXPECT_EQ(format->start, 19);
+}
+
+TEST_F(Labels, NewAndDeleteChangeTheListAndThePopUpAndPrintStoresTheChoices) {
+    std::vector<std::string> menu;
+    DialogScript({[&](Win* d) {
+                      ControlClick(Control(d, 13)); // New, answered below
+                      Menu* m = ControlPopUpGetMenu(Control(d, 12));
+                      menu.clear();
+                      for (int i = 1; i <= MenuCountItems(m); ++i)
+                          menu.push_back(MenuItemGetTitle(MenuGetItem(m, i)));
+                      menu.push_back("columns " + Text(d, 22));
+                      // Deleting the new last format makes the one before it current.
+                      AlertScript(1);
+                      ControlClick(Control(d, 14));
+                      menu.push_back(std::to_string(MenuCountItems(m)));
+                      // The second format, deleted from the middle.
+                      ControlSetValue(Control(d, 12), 1);
+                      LabelFormatCurrent = 2;
+                      LabelFormatToDialog(Content(d));
+                      AlertScript(1);
+                      ControlClick(Control(d, 14));
+                      for (int i = 1; i <= MenuCountItems(m); ++i)
+                          menu.push_back(MenuItemGetTitle(MenuGetItem(m, i)));
+                      LabelFormatCurrent = 1;
+                      LabelFormatToDialog(Content(d));
+                      ControlSetValue(Control(d, 61), 0); // Numbering
+                      ControlSetValue(Control(d, 74), 3); // 14 points
+                      ControlClick(Control(d, 72));       // Bold
+                      PressOK(d);
+                  },
+                  0});
+    DialogScript({[](Win* d) {
+                      TypeOver(d, 6, "Shelf tags");
+                      PressOK(d);
+                  },
+                  0});
+    EXPECT_EQ(LabelPrintDialog(record, 8820), 1);
+    std::vector<std::string> want = {"ELBRO LEB-0615 PW",
+                                     "ELBRO LEB-0818 PW",
+                                     "LaserMark MT300 15/6",
+                                     "LaserMark MT300 17/9",
+                                     "Shelf tags",
+                                     "columns 0",
+                                     "4",
+                                     "ELBRO LEB-0615 PW",
+                                     "LaserMark MT300 15/6",
+                                     "LaserMark MT300 17/9"};
+    EXPECT_EQ(menu, want);
+    ASSERT_EQ(RecordArrayCount(LabelFormats), 3);
+    EXPECT_EQ(LabelFormatGet(1)->source, 0);
+    EXPECT_EQ(LabelFormatGet(1)->size, 14);
+    EXPECT_EQ(LabelFormatGet(1)->face, 1);
+}
+
+TEST_F(Labels, TheDialogIsPictured) {
+    format->start = 13;
+    std::vector<ShownDialog> runs = {{"labels_8820", [&] { return LabelPrintDialog(record, 8820); }}};
+    ExpectCancelGivesZero(runs);
+    WriteDialogPictures(runs);
 }
