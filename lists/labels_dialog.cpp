@@ -224,14 +224,10 @@ Menu* SizeMenu() {
 
 // A label right-aligned before its field.
 void LabelAndInt(View* content, double x, double y, int32_t item, int64_t tag, int32_t value, ControlHandler h) {
-    DialogAddLabel(content, GfxRect{x, y, 90, 20}, kDialogId, item, 2);
-    DialogAddIntField(content, GfxRect{x + 96, y, 50, 20}, tag, value, h, nullptr);
+    DialogAddLabel(content, GfxRect{x, y, 80, 20}, kDialogId, item, 2);
+    DialogAddIntField(content, GfxRect{x + 86, y, 50, 20}, tag, value, h, nullptr);
 }
 
-void LabelAndFloat(View* content, double x, double y, int32_t item, int64_t tag) {
-    if (item) DialogAddLabel(content, GfxRect{x, y, 70, 20}, kDialogId, item, 2);
-    DialogAddFloatField(content, GfxRect{x + 76, y, 70, 20}, tag, 0, EditLength, nullptr);
-}
 
 int32_t RunDialog(ListWindowRecord*, int32_t dialogId) {
     if (LabelFormatCurrent < 1) LabelFormatCurrent = 1;
@@ -243,51 +239,55 @@ int32_t RunDialog(ListWindowRecord*, int32_t dialogId) {
     GetDialogText(intro, dialogId, 8, 10);
     std::string introText = ShortStringToStd(intro);
     std::replace(introText.begin(), introText.end(), '\r', '\n');
-    DialogAddStyledText(content, GfxRect{20, 20, 560, 34}, 10, ShortStringFrom(introText), 1, 0);
-    DialogAddLabel(content, GfxRect{20, 70, 80, 20}, dialogId, 11, 2);
+    DialogAddStyledText(content, GfxRect{20, 16, 560, 34}, 10, ShortStringFrom(introText), 0, 0);
+    DialogAddLabel(content, GfxRect{20, 62, 80, 20}, dialogId, 11, 2);
     Menu* forms = MenuCreate("Formular");
     FillFormMenu(forms);
-    DialogAddPopup(content, GfxRect{106, 70, 250, 22}, kFormPopup, forms);
+    DialogAddPopup(content, GfxRect{106, 60, 250, 22}, kFormPopup, forms);
     DialogSetPopupIndex(content, kFormPopup, LabelFormatCurrent - 1);
     DialogSetHandler(ViewFindByTag(content, kFormPopup), ChooseForm, nullptr);
-    DialogAddButton(content, GfxRect{370, 68, 100, 24}, dialogId, 13, NewForm, nullptr);
-    DialogAddButton(content, GfxRect{480, 68, 100, 24}, dialogId, 14, DeleteForm, nullptr);
+    DialogAddButton(content, GfxRect{366, 58, 104, 24}, dialogId, 13, NewForm, nullptr);
+    DialogAddButton(content, GfxRect{476, 58, 104, 24}, dialogId, 14, DeleteForm, nullptr);
 
-    // The sheet: grid and label sizes left, margins right.
-    DialogAddBox(content, GfxRect{20, 124, 275, 230}, dialogId, 20);
-    LabelAndInt(content, 30, 150, 21, kColumns, 1, EditGrid);
-    LabelAndInt(content, 30, 176, 23, kRows, 1, EditGrid);
-    DialogAddLabel(content, GfxRect{30, 202, 90, 20}, dialogId, 25, 2);
-    DialogAddText(content, GfxRect{126, 202, 60, 20}, kTotal, ShortStringFrom(""), 0);
+    // The sheet: grid and label sizes left, margins right; two fields to a line.
+    DialogAddBox(content, GfxRect{20, 104, 275, 172}, dialogId, 20);
+    LabelAndInt(content, 20, 126, 21, kColumns, 1, EditGrid);
+    LabelAndInt(content, 20, 162, 23, kRows, 1, EditGrid);
+    DialogAddLabel(content, GfxRect{176, 126, 50, 20}, dialogId, 25, 2);
+    DialogAddText(content, GfxRect{232, 126, 56, 20}, kTotal, ShortStringFrom(""), 0);
     for (int k = 0; k < 4; ++k)
-        LabelAndFloat(content, 50, 234.0 + 30 * k, 0, kLabelWidth + k);
-    DialogAddBox(content, GfxRect{305, 124, 275, 230}, dialogId, 40);
+        DialogAddFloatField(content, GfxRect{40.0 + 120 * (k % 2), 198.0 + 36 * (k / 2), 90, 20}, kLabelWidth + k, 0,
+                            EditLength, nullptr);
+    DialogAddBox(content, GfxRect{305, 104, 275, 172}, dialogId, 40);
     ShortString paper{};
     GetDialogText(paper, dialogId, 8, 41);
-    DialogAddText(content, GfxRect{320, 150, 250, 20}, 41, paper, 0);
-    LabelAndFloat(content, 320, 180, 43, kTop);
-    LabelAndFloat(content, 320, 210, 45, kBottom);
-    LabelAndFloat(content, 320, 240, 47, kLeft);
-    LabelAndFloat(content, 320, 270, 49, kRight);
+    DialogAddText(content, GfxRect{320, 126, 250, 20}, 41, paper, 0);
+    const int32_t marginItems[4] = {43, 45, 47, 49};
+    const int64_t marginTags[4] = {kTop, kBottom, kLeft, kRight};
+    for (int k = 0; k < 4; ++k) {
+        double x = 310 + 135 * (k % 2), y = 162 + 36 * (k / 2);
+        DialogAddLabel(content, GfxRect{x, y, 56, 20}, dialogId, marginItems[k], 2);
+        DialogAddFloatField(content, GfxRect{x + 60, y, 66, 20}, marginTags[k], 0, EditLength, nullptr);
+    }
 
     // What the labels print and in which font.
-    DialogAddBox(content, GfxRect{20, 364, 275, 90}, dialogId, 60);
-    DialogAddPopup(content, GfxRect{35, 390, 240, 22}, kSourcePopup, SourceMenu());
-    DialogAddCheckBox(content, GfxRect{35, 420, 240, 20}, dialogId, 62, 0);
-    DialogAddBox(content, GfxRect{305, 364, 275, 90}, dialogId, 70);
-    DialogAddPopup(content, GfxRect{320, 390, 170, 22}, kFontPopup, FontMenu());
-    DialogAddPopup(content, GfxRect{500, 390, 64, 22}, kSizePopup, SizeMenu());
-    DialogAddCheckBox(content, GfxRect{320, 420, 100, 20}, dialogId, 72, 0);
-    DialogAddCheckBox(content, GfxRect{430, 420, 100, 20}, dialogId, 73, 0);
+    DialogAddBox(content, GfxRect{20, 290, 275, 96}, dialogId, 60);
+    DialogAddPopup(content, GfxRect{35, 314, 240, 22}, kSourcePopup, SourceMenu());
+    DialogAddCheckBox(content, GfxRect{35, 352, 240, 20}, dialogId, 62, 0);
+    DialogAddBox(content, GfxRect{305, 290, 275, 96}, dialogId, 70);
+    DialogAddPopup(content, GfxRect{320, 314, 170, 22}, kFontPopup, FontMenu());
+    DialogAddPopup(content, GfxRect{500, 314, 64, 22}, kSizePopup, SizeMenu());
+    DialogAddCheckBox(content, GfxRect{320, 352, 100, 20}, dialogId, 72, 0);
+    DialogAddCheckBox(content, GfxRect{430, 352, 100, 20}, dialogId, 73, 0);
 
     // Where printing starts.
-    DialogAddBox(content, GfxRect{20, 464, 560, 50}, dialogId, 80);
-    DialogAddLabel(content, GfxRect{30, 484, 60, 20}, dialogId, 81, 2);
-    DialogAddIntField(content, GfxRect{96, 484, 40, 20}, kStartColumn, 1, EditStart, nullptr);
-    DialogAddLabel(content, GfxRect{150, 484, 60, 20}, dialogId, 83, 2);
-    DialogAddIntField(content, GfxRect{216, 484, 40, 20}, kStartRow, 1, EditStart, nullptr);
-    DialogAddLabel(content, GfxRect{270, 484, 160, 20}, dialogId, 85, 2);
-    DialogAddIntField(content, GfxRect{436, 484, 50, 20}, kStartLabel, 1, EditStart, nullptr);
+    DialogAddBox(content, GfxRect{20, 400, 560, 64}, dialogId, 80);
+    DialogAddLabel(content, GfxRect{30, 424, 60, 20}, dialogId, 81, 2);
+    DialogAddIntField(content, GfxRect{96, 424, 44, 20}, kStartColumn, 1, EditStart, nullptr);
+    DialogAddLabel(content, GfxRect{150, 424, 60, 20}, dialogId, 83, 2);
+    DialogAddIntField(content, GfxRect{216, 424, 44, 20}, kStartRow, 1, EditStart, nullptr);
+    DialogAddLabel(content, GfxRect{270, 424, 160, 20}, dialogId, 85, 2);
+    DialogAddIntField(content, GfxRect{436, 424, 60, 20}, kStartLabel, 1, EditStart, nullptr);
 
     DialogAddOKButton(
         dialog, dialogId,
