@@ -22,6 +22,7 @@
 #include "core/xref_links.h"
 #include "lists/apply_texts.h"
 #include "lists/article_menu.h"
+#include "lists/labels.h"
 #include "lists/list_cells.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
@@ -595,8 +596,9 @@ void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
     ItemBarRedrawItem(r->header, item);
 }
 
-void ToolbarCommand(ListWindowRecord*, int32_t) {
-    // Printing, export and marker labels are served by the list output commands.
+void ToolbarCommand(ListWindowRecord* r, int32_t command) {
+    // Printing and export are served by the list output commands; the label button prints marker labels.
+    if (command == kListCommandLabels) static_cast<void>(LabelPrint(r));
 }
 
 int32_t KindKey(ListWindowRecord* r, uint32_t ch) {

@@ -29,6 +29,7 @@ struct PrintSession {
     std::string jobName;
     std::string pdfPath;           // a scripted answer sends the job into this file
     GtkPrinter* printer = nullptr; // the printer chosen in the Print dialog; owned
+    uint16_t destination = 1;      // where the Print dialog sent the job
 };
 
 namespace {
@@ -99,6 +100,7 @@ void PrintApplyAnswer(PrintSession* s, const PrintDialogAnswer& a) {
     if (a.lastPage) s->values.lastPage = a.lastPage;
     if (a.allPages) s->values.lastPage = 0xFFFFFFFFu;
     s->pdfPath = a.pdfPath;
+    s->destination = a.destination ? a.destination : a.pdfPath.empty() ? 1 : 2;
 }
 
 // The dialog's range and copies read back from the settings it leaves.
@@ -261,6 +263,7 @@ bool PrintSessionPrintDialog(PrintSession* s) {
     bool accepted = response == GTK_RESPONSE_OK && printer;
     if (accepted) {
         s->printer = GTK_PRINTER(g_object_ref(printer));
+        s->destination = gtk_printer_is_virtual(printer) ? 2 : 1;
         GtkPrintSettings* chosen = gtk_print_unix_dialog_get_settings(pd);
         PrintReadChoices(s, chosen);
         g_object_unref(s->settings);
@@ -435,6 +438,10 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     if (result == GTK_PRINT_OPERATION_RESULT_ERROR || !placed) return kPrintErrorFailed;
     gLastJobPages = pageCount;
     return 0;
+}
+
+uint16_t PrintSessionDestination(const PrintSession* s) {
+    return s ? s->destination : 1;
 }
 
 void PrintScriptDialog(const PrintDialogAnswer& answer) {

@@ -45,6 +45,8 @@ PrintFormatValues PrintSessionGetPageFormat(const PrintSession* session);
 // The print settings: the defaults, then the values when given.
 int PrintSessionSetSettings(PrintSession* session, const PrintSettingsValues* values);
 PrintSettingsValues PrintSessionGetSettings(const PrintSession* session);
+// Where the Print dialog sent the job: 1 a printer, 2 a file (a file printer or a PDF file), 3 a preview.
+uint16_t PrintSessionDestination(const PrintSession* session);
 void PrintSessionSetJobName(PrintSession* session, std::string_view name);
 std::string PrintSessionGetJobName(const PrintSession* session);
 
@@ -69,6 +71,9 @@ struct PrintDialogAnswer {
     uint32_t firstPage = 0, lastPage = 0, copies = 0;
     bool allPages = false; // accepted with every page: lastPage becomes 0xFFFFFFFF
     std::string pdfPath;
+    // Where the answer sends the job (1 a printer, 2 a file, 3 a preview); 0: a file when pdfPath is set, else a
+    // printer. A printer that writes PDF files is answered with 1 and the pdfPath.
+    uint16_t destination = 0;
 };
 void PrintScriptDialog(const PrintDialogAnswer& answer);
 // A Page Setup answer: cancelled, or accepted with the orientation and scale it sets (0 leaves a value as it is).

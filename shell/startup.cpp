@@ -27,6 +27,7 @@
 #include "library/library_folder.h"
 #include "library/library_window.h"
 #include "lists/label_formats.h"
+#include "lists/labels_dialog.h"
 #include "lists/list_output.h"
 #include "lists/list_window.h"
 #include "platform/app.h"
@@ -214,6 +215,7 @@ void AppInitGlobals() {
     ListWindowInfoInstall();
     ListWindowsCloseInstall();
     ListOutputInstall();
+    LabelDialogInstall();
     PageIndexCommandsInstall();
     LibraryCommandsInstall();
 }
