@@ -570,7 +570,8 @@ TEST_F(LayoutSpecialMenus, TheSymbolEditorKeepsItsDesignationFormatToItself) {
     SpecialPfadChoose(2);
     SpecialToggleTrace();
     EXPECT_EQ(sym->option & 0x40, 0u) << "tracing belongs to the schematic";
-    WinDispose(editor);
+    GraphicWindowDispose(editor);
+    GraphicDispose(canvas);
 }
 
 // A potential leaving the shown page ("forward") whose link was lost finds its continuation on the next page again.

@@ -56,7 +56,9 @@ struct ObjectClicks : ProjectWindowTest {
     }
     void TearDown() override {
         ObjectClickServicesInstall(saved_);
-        if (g) EditCancel(g);
+        // The shown drawing may have changed since the fixture took it (a link jumps to another page).
+        if (GraphicWindowRecord* w = ProjectWindow ? GraphicWindowRecordOf(ProjectWindow) : nullptr; w && w->graphic)
+            EditCancel(w->graphic);
         ProjectWindowTest::TearDown();
     }
     int32_t First(uint8_t kind) {

@@ -9,6 +9,8 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -52,6 +54,14 @@ void ProjectWindowTest::TearDown() {
     // test would otherwise reach a window that is gone.
     for (Win* w : WinList())
         if (ListRecordOf(w)) ListCloseWindow(w);
+    // A symbol window a test left open goes with its record and its drawing, which it owns.
+    for (Win* w : WinList()) {
+        if (GetWindowKind(w) != kWindowSymbolEditor) continue;
+        GraphicWindowRecord* record = GraphicWindowRecordOf(w);
+        GraphicRecord* canvas = record ? record->graphic : nullptr;
+        GraphicWindowDispose(w);
+        if (canvas && !(canvas->kind & kGraphicPage)) GraphicDispose(canvas);
+    }
     for (Win* w : WinList())
         WinDispose(w);
     ExchangeRoutesInstall(savedRoutes_);
