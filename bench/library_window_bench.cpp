@@ -30,14 +30,14 @@ namespace {
 
 constexpr int kColumns = 4, kRows = 8, kBigGroup = 255, kGroupSymbols = 24;
 
-struct Spec {
+struct CellShape {
     float width;
     int shape;
 };
 
-Spec SpecOf(int i) {
+CellShape ShapeOf(int i) {
     static const float widths[] = {40, 60, 100, 130, 250, 30, 80, 120};
-    return Spec{widths[i % 8], i % 4};
+    return CellShape{widths[i % 8], i % 4};
 }
 
 void Generate(const std::string& path) {
@@ -55,7 +55,7 @@ void Generate(const std::string& path) {
         for (int i = 0; i < count; ++i) {
             uint32_t id = LibraryNewSymbolId(libraryState);
             SymbolRecord r{};
-            Spec s = SpecOf(i);
+            CellShape s = ShapeOf(i);
             BuildShapeSymbol(r, id, {"Symbol " + std::to_string(i), "A-" + std::to_string(i), s.width, s.shape});
             if (SymbolSaveRecord(LibrarySymbolPath(libraryState, id), r) != 0) std::fprintf(stderr, "not written\n");
             SymbolRecordRelease(r);
@@ -96,7 +96,7 @@ void CairoCells(cairo_t* cr, int first, int count, double originY) {
         cairo_rectangle(cr, x + 3.5, y + 3.5, 124, 124);
         cairo_stroke(cr);
         if (index >= count) continue;
-        Spec s = SpecOf(index);
+        CellShape s = ShapeOf(index);
         double w = s.width, h = s.shape == 2 ? w / 4 : w * 0.75;
         double f = w > 120 ? std::trunc(1200 / w) * 0.1 : 1.0;
         cairo_save(cr);

@@ -378,7 +378,7 @@ size_t Count(const std::string& text, const std::string& what) {
 
 TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     // 33 symbols: two pages, the second with one symbol.
-    std::vector<TestSymbolSpec> more;
+    std::vector<TestSymbolDraft> more;
     for (int i = 0; i < 25; ++i)
         more.push_back({"Extra " + std::to_string(i), "", float(30 + i * 5), i % 4});
     library->Add(more);

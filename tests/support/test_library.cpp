@@ -13,17 +13,17 @@
 
 namespace fs = std::filesystem;
 
-void BuildShapeSymbol(SymbolRecord& record, uint32_t id, const TestSymbolSpec& spec) {
-    record.name = ShortStringFrom(spec.name, 63);
+void BuildShapeSymbol(SymbolRecord& record, uint32_t id, const TestSymbolDraft& draft) {
+    record.name = ShortStringFrom(draft.name, 63);
     record.id = id;
     record.kind = 0xC00 | 13;
-    float w = spec.width, h = spec.shape == 2 ? spec.width / 4 : spec.width * 0.75f;
+    float w = draft.width, h = draft.shape == 2 ? draft.width / 4 : draft.width * 0.75f;
     DataBuffer* s = StreamCreate(0, 0, w, h, id, 0, record.kind);
     StreamAddName(s, record.name);
     StreamAddOrigin(s, 0, 0);
     StreamSetLineSize(s, 1.0f);
     StreamSetLineColor(s, 0x000000);
-    switch (spec.shape) {
+    switch (draft.shape) {
     case 0: // motor: a circle with its three leads
         StreamAddOval(s, w * 0.2f, h * 0.2f, w * 0.6f, h * 0.6f);
         for (float x : {0.35f, 0.5f, 0.65f})
@@ -51,7 +51,7 @@ void BuildShapeSymbol(SymbolRecord& record, uint32_t id, const TestSymbolSpec& s
     record.stream = s;
     record.definition = SymbolDefinitionCreate(record.kind);
     record.types = RecordArrayCreate(1, 0);
-    if (!spec.article.empty()) PStringTableAppendString(record.types, ShortStringFrom(spec.article));
+    if (!draft.article.empty()) PStringTableAppendString(record.types, ShortStringFrom(draft.article));
 }
 
 TestLibrary::TestLibrary() {
@@ -80,12 +80,12 @@ TestLibrary::~TestLibrary() {
     PrfURLRelease(prf.PrfLibraryURL);
 }
 
-std::vector<uint32_t> TestLibrary::Add(const std::vector<TestSymbolSpec>& specs) {
+std::vector<uint32_t> TestLibrary::Add(const std::vector<TestSymbolDraft>& drafts) {
     std::vector<uint32_t> ids;
-    for (const TestSymbolSpec& spec : specs) {
+    for (const TestSymbolDraft& draft : drafts) {
         uint32_t id = LibraryNewSymbolId(libraryState);
         SymbolRecord r{};
-        BuildShapeSymbol(r, id, spec);
+        BuildShapeSymbol(r, id, draft);
         EXPECT_EQ(SymbolSaveRecord(LibrarySymbolPath(libraryState, id), r), kStatusOK);
         SymbolRecordRelease(r);
         LibraryAddSymbolId(libraryState, id);
@@ -95,7 +95,7 @@ std::vector<uint32_t> TestLibrary::Add(const std::vector<TestSymbolSpec>& specs)
     return ids;
 }
 
-std::vector<TestSymbolSpec> TestLibrary::Mixed() {
+std::vector<TestSymbolDraft> TestLibrary::Mixed() {
     return {{"Drehstrommotor", "M3-0,75kW", 100, 0}, {"Schütz", "DIL-M7", 60, 1},
             {"Klemme", "", 130, 2},                 {"Leuchtmelder", "L-24V", 40, 3},
             {"Motor", "M1", 250, 0},                {"Hilfsschütz", "", 30, 1},

@@ -15,15 +15,15 @@ struct SymbolRecord;
 
 // One symbol: its name, article type and drawing width (the height follows), drawn as a motor, a contact or a
 // terminal strip by its shape.
-struct TestSymbolSpec {
+struct TestSymbolDraft {
     std::string name;
     std::string article;
     float width;
     int shape; // 0 motor, 1 contactor, 2 terminal strip, 3 lamp
 };
 
-// Fills an empty record with a symbol of the spec under the identifier.
-void BuildShapeSymbol(SymbolRecord& record, uint32_t id, const TestSymbolSpec& spec);
+// Fills an empty record with a symbol of the draft under the identifier.
+void BuildShapeSymbol(SymbolRecord& record, uint32_t id, const TestSymbolDraft& draft);
 
 // The library in a temporary folder, remembered and loaded as the program loads it at start.
 class TestLibrary {
@@ -31,9 +31,9 @@ public:
     TestLibrary();
     ~TestLibrary();
     // Adds the symbols to the current group (written and listed); their identifiers.
-    std::vector<uint32_t> Add(const std::vector<TestSymbolSpec>& specs);
+    std::vector<uint32_t> Add(const std::vector<TestSymbolDraft>& drafts);
     // A mix of eight symbols of different sizes, shapes and names.
-    static std::vector<TestSymbolSpec> Mixed();
+    static std::vector<TestSymbolDraft> Mixed();
     // Reloads the library's indexes into the library state.
     void Reload();
     std::string path;
