@@ -211,10 +211,14 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     XWindow dialog = OpenFromMenu(kPageMenu, kNewPageItem);
     ASSERT_NE(dialog, 0u) << "the new-page dialog did not open";
     x_.MoveTo(dialog, kDialogRest);
-    Image offPortrait = x_.WaitForStill(dialog, kPortraitRadio);
-    Image onLandscape = x_.Grab(dialog, kLandscapeRadio);
-    ASSERT_FALSE(offPortrait.Empty());
-    ASSERT_NE(DifferingPixels(offPortrait, onLandscape), 0) << "landscape is the new page's orientation at first";
+    // A dialog just mapped may stay blank for a while on a loaded machine, and a blank part is as still as a drawn
+    // one: wait until the two buttons show different states before taking them as the starting pictures.
+    Image offPortrait, onLandscape;
+    ASSERT_TRUE(WaitUntil([&] {
+        offPortrait = x_.WaitForStill(dialog, kPortraitRadio);
+        onLandscape = x_.Grab(dialog, kLandscapeRadio);
+        return !offPortrait.Empty() && DifferingPixels(offPortrait, onLandscape) != 0;
+    })) << "landscape is the new page's orientation at first";
 
     // The pointer stays where it clicked until the click has shown its effect: the program reads the release point
     // when it handles the press. Then it moves away, so that no hover highlight stays in the compared parts.
