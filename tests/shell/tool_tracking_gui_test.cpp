@@ -21,6 +21,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/system_helpers.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
 #include "editing/tools.h"
@@ -638,6 +639,98 @@ TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased)
     Shot("tools_symbol_placed.png");
     UndoPerform(g);
     EXPECT_EQ(Live(), 0) << "one step removes the symbol";
+}
+
+// In a symbol editor the symbol tool brings the chosen symbol's drawing in as plain shapes to edit, not as a symbol
+// group: its fields and connection points stay in the library.
+TEST_F(ToolTrackingLibrary, InASymbolEditorTheSymbolToolBringsInTheSymbolsDrawingAsShapes) {
+    constexpr uint32_t kTagSym = 0x7753796D; // 'wSym'
+    Win* editor = GraphicWindowCreate(80, 80, 900, 650, kTagSym, kWindowSymbolEditor, 0);
+    ASSERT_NE(editor, nullptr);
+    GraphicRecord* canvas = GraphicCreateCanvas(1);
+    ASSERT_NE(canvas, nullptr);
+    GraphicWindowSetGraphic(editor, canvas);
+    WinShow(editor);
+    WinRunUntil([&] { return ViewGetBounds(WinGetContentView(editor)).w > 0; }, 5);
+    GraphicWindowRelayout(editor);
+    GraphicWindowRecord* ew = GraphicWindowRecordOf(editor);
+    ASSERT_NE(ew->pageView, nullptr);
+    ew->option &= ~(0x10u | 0x8u | 0x40u | 0x80u); // no grid or object snap: the shapes land where released
+    Settle();
+    auto at = [&](float x, float y) {
+        FloatPoint p{x, y};
+        PointMapRect(p, canvas->page, canvas->view);
+        return p;
+    };
+    auto press = [&](FloatPoint from, std::vector<WinTrackStep> steps) {
+        GraphicWindowSetTool(ew, kToolSymbol);
+        WinScriptTracking(steps);
+        WinMouseEvent event;
+        event.where = {from.x, from.y};
+        PageViewToolClick(ew, event, GfxPoint{from.x, from.y}, 1);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    };
+    // A shape already on the canvas stays as it is and loses the selection.
+    ObjNewRect(canvas, 60, 40, 10, 10, kStatusSelected);
+    ObjUpdateBounds(canvas, ObjIndexEntry(canvas, 1));
+    GraphicRecountSelection(canvas);
+
+    libraryOpen = false;
+    press(at(-60, -40), {});
+    EXPECT_EQ(ObjIndexCount(canvas), 1) << "no library, nothing placed";
+    libraryOpen = true;
+    LibrarySelectSymbolId(libraryState, symbolId);
+    press(at(-60, -40), {Step(at(-50, -35)), Step(at(-20, -10)), Step(at(-20, -10), WinTrackMouseUp)});
+
+    // The test symbol's drawing: a 40 by 20 frame, a line across its middle and a circle of 10 in it.
+    ASSERT_EQ(ObjIndexCount(canvas), 4);
+    EXPECT_FALSE(ObjIndexEntry(canvas, 1)->status & kStatusSelected);
+    EXPECT_FLOAT_EQ(ItemRect(ObjFindMainItem(canvas, ObjIndexEntry(canvas, 1)->offset)).x, 60);
+    struct Shape {
+        uint8_t kind;
+        FloatRect box; // of the main item after the drag
+    } shapes[] = {
+        {kKindRect, {-20, -10, 40, 20}},
+        {kKindLine, {-20, 0, 40, 0}},
+        {kKindOval, {-5, -5, 10, 10}},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, 2 + i);
+        EXPECT_EQ(ObjStatusKind(e->status), shapes[i].kind) << i;
+        EXPECT_TRUE(e->status & kStatusSelected) << i;
+        uint8_t* item = ObjFindMainItem(canvas, e->offset);
+        FloatRect box = shapes[i].kind == kKindLine
+                            ? FloatRect{ItemPointAt(item, 0).x, ItemPointAt(item, 0).y,
+                                        ItemPointAt(item, 1).x - ItemPointAt(item, 0).x,
+                                        ItemPointAt(item, 1).y - ItemPointAt(item, 0).y}
+                            : ItemRect(item);
+        EXPECT_NEAR(box.x, shapes[i].box.x, 0.5) << i;
+        EXPECT_NEAR(box.y, shapes[i].box.y, 0.5) << i;
+        EXPECT_NEAR(box.w, shapes[i].box.w, 0.01) << i;
+        EXPECT_NEAR(box.h, shapes[i].box.h, 0.01) << i;
+        EXPECT_GT(e->right, e->left) << i << ": bounds follow the shape";
+    }
+    EXPECT_EQ(GraphicSelectionCount(canvas), 3);
+    const UndoAction* step = UndoCurrentAction(canvas);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind & 127, 1u);
+    EXPECT_EQ(Live(), 0) << "the schematic page behind is untouched";
+    GraphicDeselectAll(canvas);
+    Settle();
+    {
+        GfxContext* bitmap = WinRenderToBitmap(editor);
+        ASSERT_NE(bitmap, nullptr);
+        GfxImage* image = GfxBitmapContextCreateImage(bitmap);
+        GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/tools_symbol_in_editor.png");
+        GfxImageRelease(image);
+        GfxContextRelease(bitmap);
+    }
+    UndoPerform(canvas);
+    for (int32_t i = 2; i <= 4; ++i)
+        EXPECT_TRUE(ObjIndexEntry(canvas, i)->status & kStatusDeleted) << i << ": one step takes the shapes away";
+    EXPECT_FALSE(ObjIndexEntry(canvas, 1)->status & kStatusDeleted);
+    GraphicWindowDispose(editor);
+    GraphicDispose(canvas);
 }
 
 // A rail object on the page, selected: a click between its entries sets the row editor's insertion point and the
