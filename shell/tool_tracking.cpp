@@ -67,6 +67,11 @@ bool gPendingPress = false;
 FloatPoint gPendingWhere{};
 // The modifier keys as of the gesture's last event (the press, then each poll).
 uint32_t gPollModifiers = 0;
+// A release that the wait for a drag read: the gesture ended there, so the loop that follows ends at it, not at
+// wherever the pointer has gone since.
+bool gReleaseTaken = false;
+GfxPoint gReleaseWhere{};
+uint32_t gReleaseModifiers = 0;
 
 struct TrackingScope {
     GraphicWindowRecord* previous;
@@ -74,7 +79,10 @@ struct TrackingScope {
         gTracking = w;
         gTrackingLost = false;
         gPendingPress = false;
-        if (!previous) gPollModifiers = KeyGetModifiers();
+        if (!previous) {
+            gPollModifiers = KeyGetModifiers();
+            gReleaseTaken = false;
+        }
     }
     ~TrackingScope() { gTracking = previous; }
 };
@@ -433,12 +441,20 @@ int32_t GraphicTrackMouse(GraphicWindowRecord* w, FloatPoint& point) {
     if (!Alive(w)) return kTrackUp;
     GfxPoint where{point.x, point.y};
     bool scripted = WinScriptedTrackingLeft() > 0;
+    bool taken = gReleaseTaken;
     uint32_t platformModifiers = 0;
-    WinTrackResult r = WinTrackMouse(w->pageView, &where, kPollSeconds, &platformModifiers);
+    WinTrackResult r = WinTrackMouseUp;
+    if (taken) {
+        gReleaseTaken = false;
+        where = gReleaseWhere;
+        platformModifiers = gReleaseModifiers;
+    } else {
+        r = WinTrackMouse(w->pageView, &where, kPollSeconds, &platformModifiers);
+    }
     if (!Alive(w)) return kTrackUp;
     gPollModifiers = WindowModifiersFromPlatform(platformModifiers);
     point = {float(where.x), float(where.y)};
-    if (r == WinTrackMouseUp && !scripted) {
+    if (r == WinTrackMouseUp && !scripted && !taken) {
         // With the button up the platform answers at once: wait a poll's time for the next press, which the page
         // view hands over as a pending press.
         WinRunUntil([] { return gPendingPress; }, kPollSeconds);
@@ -483,13 +499,22 @@ FloatPoint GraphicLastAutoScroll() {
 }
 
 int32_t ViewWaitDrag(GraphicWindowRecord* w, float x, float y, float threshold) {
+    gReleaseTaken = false;
     if (!Alive(w)) return 0;
     for (;;) {
         GfxPoint where{x, y};
-        WinTrackResult r = WinTrackMouse(w->pageView, &where, 0);
+        uint32_t modifiers = 0;
+        WinTrackResult r = WinTrackMouse(w->pageView, &where, 0, &modifiers);
         if (!Alive(w)) return 0;
         float dx = std::fabs(float(where.x) - x), dy = std::fabs(float(where.y) - y);
-        if (dx > threshold || dy > threshold) return dx > dy ? 2 : 1;
+        if (dx > threshold || dy > threshold) {
+            if (r == WinTrackMouseUp) {
+                gReleaseTaken = true;
+                gReleaseWhere = where;
+                gReleaseModifiers = modifiers;
+            }
+            return dx > dy ? 2 : 1;
+        }
         if (r == WinTrackMouseUp) return 0;
     }
 }

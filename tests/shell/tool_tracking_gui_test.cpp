@@ -4,6 +4,7 @@
 #include "shell/tool_tracking.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -48,6 +49,7 @@
 #include "support/symbol_builder.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/x_input.h"
 #include "ui/item_bar.h"
 
 namespace {
@@ -770,6 +772,48 @@ TEST_F(ToolTracking, AClickAndTheEditingKeysOnASelectedRailObjectReachTheRowEdit
     EXPECT_EQ(UndoKind(), 27u);
     EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 29), 0);
     EXPECT_FLOAT_EQ(ItemRect(Main(1)).x, before.x) << "right arrow moves the insertion point, not the object";
+}
+
+// The whole of a drag reaches the X server before the program reads any of it: the press on a rectangle, a move of
+// 40 units, the release there, and then the pointer moving on. Waiting for the drag to pass its threshold takes the
+// release in already; the drag still ends where the button went up, not where the pointer went afterwards.
+TEST_F(ToolTracking, ADragWhoseReleaseIsReadBeforeItsLoopEndsAtTheRelease) {
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
+    const std::string title = "Drag released before its loop";
+    WinSetTitle(window, title);
+    xinput::XWindow xw = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        xw = x.WaitForWindow(getpid(), title, xinput::Millis(50));
+        return xw != 0;
+    }));
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    GraphicWindowSetTool(w, kToolSelect);
+    Settle();
+    xinput::Rect client = x.Frame(xw);
+    GfxRect content = WinGetContentBounds(window);
+    GfxPoint origin = ViewConvertPoint(w->pageView, GfxPoint{0, 0}, nullptr);
+    auto onScreen = [&](FloatPoint p) {
+        return xinput::Point{int(std::lround(content.x - client.x + origin.x + p.x)),
+                             int(std::lround(content.y - client.y + origin.y + p.y))};
+    };
+    // Whole pixels at 75 %: 4 units make 3 pixels.
+    FloatPoint press = Px(124, 124), release = Px(164, 124), later = Px(404, 304);
+    x.MoveTo(xw, onScreen(press));
+    x.Press(1);
+    x.MoveTo(xw, onScreen(Px(144, 124)));
+    x.MoveTo(xw, onScreen(release));
+    x.Release(1);
+    x.MoveTo(xw, onScreen(later));
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return UndoKind() == 3;
+    })) << "the drag did not end";
+    FloatRect r = ItemRect(Main(1));
+    EXPECT_NEAR(r.x, 140, 1.5) << "ends at the release";
+    EXPECT_NEAR(r.y, 100, 1.5);
 }
 
 // The window goes away in the middle of a drag: the loop ends at its next poll without touching the window.
