@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
+#include "editing/handle_drag.h"
+#include "editing/hit_test.h"
+#include "editing/tool_snap.h"
 #include "editing/tools.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
@@ -33,6 +37,7 @@
 #include "platform/image.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/page_view.h"
@@ -445,6 +450,226 @@ TEST_F(ToolTracking, HandleDragsOfOneObjectAndOfASelectionRecordOneStep) {
     EXPECT_NEAR(ItemRect(Main(1)).w, 120, 1);
     EXPECT_NEAR(ItemRect(Main(2)).w, 120, 1);
     EXPECT_EQ(UndoKind(), 4u);
+}
+
+// The special handles, each pressed where the page shows it and dragged through the selection tool's loop. Grid
+// snapping is on: the handles take the pointer as it is (a list table snaps its own values to the grid).
+TEST_F(ToolTracking, SpecialHandlesFollowTheirOwnRulesAndUndoInOneStep) {
+    FloatPoint null = g->null;
+    float grid = g->grid;
+    g->null = {0, 0};
+    g->grid = 10;
+    w->option |= kModeGridSnap;
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    auto list = [&] {
+        ListCreate(g, 0, 2, 60);
+        ListAddColumns(g, 0, 2, 60);
+        return made();
+    };
+    auto listFrame = [&](int32_t e) { return ItemRect(Main(e)); };
+    auto column = [&](int32_t e, int32_t k) {
+        return ItemF32(ListColumnAt(g, ObjIndexEntry(g, e)->offset, Main(e), k), offsetof(ColumnItemHead, width));
+    };
+    auto arcAt = [](double degrees) {
+        double a = degrees * M_PI / 180;
+        return FloatPoint{float(350 + 50 * std::cos(a)), float(150 + 50 * std::sin(a))};
+    };
+    struct Case {
+        const char* what;
+        std::function<int32_t()> make;
+        std::function<FloatPoint(int32_t)> handle; // where the handle lies
+        FloatPoint by;                             // the drag's offset
+        std::function<void(int32_t)> check;
+    };
+    auto rrect = [&](float h, float radius) {
+        ObjNewRRect(g, {100, 100, 100, h}, radius, 0);
+        return made();
+    };
+    auto radiusOf = [&](int32_t e) { return ItemF32(Main(e), offsetof(RRectItem, radius)); };
+    auto arc = [&] {
+        ObjNewArc(g, {300, 100, 100, 100}, 0, 90, 0);
+        return made();
+    };
+    auto form = [&](uint16_t corners, uint16_t depth) {
+        ObjNewForm(g, {500, 100, 80, 80}, corners, depth, 0);
+        return made();
+    };
+    auto formValue = [&](int32_t e, size_t at) { return ItemU16(Main(e), at); };
+    std::vector<Case> cases = {
+        {"corner radius, capped at half the height", [&] { return rrect(40, 10); },
+         [](int32_t) { return FloatPoint{110, 110}; }, {60, 60},
+         [&](int32_t e) { EXPECT_FLOAT_EQ(radiusOf(e), 20); }},
+        {"corner radius off the grid", [&] { return rrect(60, 10); }, [](int32_t) { return FloatPoint{110, 110}; },
+         {7, 7}, [&](int32_t e) { EXPECT_NEAR(radiusOf(e), 17, 0.01); }},
+        {"arc start: the end stays", arc, [&](int32_t) { return arcAt(0); }, FloatPoint{arcAt(30).x - arcAt(0).x,
+                                                                                   arcAt(30).y - arcAt(0).y},
+         [&](int32_t e) {
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 30, 0.1);
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 60, 0.1);
+         }},
+        {"arc end", arc, [&](int32_t) { return arcAt(90); },
+         FloatPoint{arcAt(350).x - arcAt(90).x, arcAt(350).y - arcAt(90).y},
+         [&](int32_t e) {
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 0, 0.1);
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 350, 0.1);
+         }},
+        {"polygon corner count", [&] { return form(6, 0); }, [](int32_t) { return FloatPoint{500, 115}; }, {0, 11},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 10); }},
+        {"polygon corner count at its least", [&] { return form(6, 0); },
+         [](int32_t) { return FloatPoint{500, 115}; }, {0, -14},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 3); }},
+        {"star corner count", [&] { return form(12, 128); }, [](int32_t) { return FloatPoint{500, 115}; },
+         {0, 10.5f}, [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 20); }},
+        {"star inner radius", [&] { return form(12, 128); }, [](int32_t) { return FloatPoint{540, 120}; },
+         {0, 11}, [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, depth)), 57); }},
+        {"list header height, snapped as a value", list,
+         [&](int32_t e) {
+             FloatRect r = listFrame(e);
+             return FloatPoint{r.x + r.w / 2, r.y + 40};
+         },
+         {0, 23},
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(ItemF32(Main(e), offsetof(ListItemHead, header)), 60);
+             EXPECT_FLOAT_EQ(listFrame(e).h, 32 * 16 + 60) << "the rows follow";
+         }},
+        {"list column boundary", list,
+         [&](int32_t e) { return FloatPoint{listFrame(e).x + column(e, 1), listFrame(e).y}; }, {33, 0},
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(column(e, 1), 90);
+             EXPECT_FLOAT_EQ(listFrame(e).w, column(e, 1) + column(e, 2)) << "the table is as wide as its columns";
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        int32_t e = c.make();
+        ObjSelectOnly(g, e);
+        GraphicUpdateSelection(g);
+        uint8_t* item = Main(e);
+        std::vector<uint8_t> before(item, item + ItemSize(item));
+        FloatPoint h = c.handle(e);
+        ASSERT_NE(GraphicHitHandle(g, Px(h.x, h.y).x, Px(h.x, h.y).y) & kHandleSpecial, 0) << c.what;
+        UndoRecordMove(g, 0, 0, 0); // a step the drag replaces
+        FloatPoint mid = Px(h.x + c.by.x / 2, h.y + c.by.y / 2), to = Px(h.x + c.by.x, h.y + c.by.y);
+        Press(kToolSelect, Px(h.x, h.y), {Step(mid), Step(to), Step(to, WinTrackMouseUp)});
+        c.check(e);
+        EXPECT_EQ(UndoKind(), 25u) << c.what;
+        EXPECT_TRUE(ObjIndexEntry(g, e)->status & kStatusSelected) << c.what;
+        UndoPerform(g);
+        item = Main(e);
+        EXPECT_EQ(std::vector<uint8_t>(item, item + ItemSize(item)), before) << c.what << ": one step undoes the drag";
+    }
+    g->null = null;
+    g->grid = grid;
+}
+
+// A handle of a multiple selection moves the same handle of every selected object of the hit object's kind by the
+// pointer's offset; selected objects of another kind stay. One step undoes it.
+TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfItsKind) {
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    auto curve = [&](float y) {
+        const float pts[6] = {100, y, 150, y + 40, 200, y};
+        ObjNewCurve(g, pts, 0);
+        return made();
+    };
+    auto poly = [&](float y) {
+        FloatPoint pts[3] = {{100, y}, {160, y + 20}, {120, y + 60}};
+        ObjNewPoly(g, pts, 3, kKindPoly, 0);
+        return made();
+    };
+    auto point = [&](int32_t e, int32_t k) { return ItemPointAt(Main(e), k); };
+    auto frame = [&](int32_t e) { return ItemRect(Main(e)); };
+    struct Case {
+        const char* what;
+        std::function<int32_t(float)> make; // one object with its top at y
+        std::function<FloatPoint(int32_t)> handle;
+        std::function<void(int32_t)> check; // each object after a drag by (20, 10)
+        // Whether the undo step, which resizes by the negated offset, gives the objects back byte for byte. The square
+        // rule of arrowed arcs takes the larger offset, so the negated one shrinks them by the smaller.
+        bool undoesExactly = true;
+    };
+    std::vector<Case> cases = {
+        {"line ends",
+         [&](float y) {
+             ObjNewLine(g, 100, y, 200, y + 30, 0);
+             return made();
+         },
+         [&](int32_t e) { return point(e, 1); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 1).x, 220);
+             EXPECT_NEAR(point(e, 1).y - point(e, 0).y, 40, 0.01);
+             EXPECT_FLOAT_EQ(point(e, 0).x, 100) << "the other end stays";
+         }},
+        {"oval corners",
+         [&](float y) {
+             ObjNewOval(g, {100, y, 60, 40}, 0);
+             return made();
+         },
+         [&](int32_t e) { return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h}; },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(frame(e).w, 80);
+             EXPECT_FLOAT_EQ(frame(e).h, 50);
+         }},
+        {"arrowed arcs stay square",
+         [&](float y) {
+             ObjNewArc(g, {100, y, 60, 60}, 0, 90, kFlagArrows);
+             return made();
+         },
+         [&](int32_t e) { return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h}; },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(frame(e).w, 80);
+             EXPECT_FLOAT_EQ(frame(e).h, 80) << "the larger offset on both axes";
+         },
+         false},
+        {"curve starts pull their control points by half", curve, [&](int32_t e) { return point(e, 0); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 0).x, 120);
+             EXPECT_FLOAT_EQ(point(e, 1).x, 160);
+             EXPECT_FLOAT_EQ(point(e, 2).x, 200);
+         }},
+        {"polygon points", poly, [&](int32_t e) { return point(e, 1); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 1).x, 180);
+             EXPECT_FLOAT_EQ(point(e, 0).x, 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        int32_t a = c.make(100), b = c.make(300);
+        ObjNewRect(g, 400, 100, 50, 50, 0);
+        int32_t other = made();
+        GraphicSelectAll(g);
+        GraphicUpdateSelection(g);
+        auto bytes = [&](int32_t e) {
+            uint8_t* item = Main(e);
+            return std::vector<uint8_t>(item, item + ItemSize(item));
+        };
+        std::vector<uint8_t> beforeA = bytes(a), beforeB = bytes(b), beforeOther = bytes(other);
+        FloatPoint h = c.handle(a);
+        ASSERT_GT(GraphicHitHandle(g, Px(h.x, h.y).x, Px(h.x, h.y).y), 0) << c.what;
+        ASSERT_EQ(g->selIndex, a) << c.what;
+        Press(kToolSelect, Px(h.x, h.y),
+              {Step(Px(h.x + 8, h.y + 4)), Step(Px(h.x + 20, h.y + 10)), Step(Px(h.x + 20, h.y + 10), WinTrackMouseUp)});
+        c.check(a);
+        c.check(b);
+        EXPECT_EQ(bytes(other), beforeOther) << c.what << ": another kind stays";
+        EXPECT_EQ(UndoKind(), 4u) << c.what;
+        if (!c.undoesExactly) continue;
+        UndoPerform(g);
+        EXPECT_EQ(bytes(a), beforeA) << c.what << ": undone";
+        EXPECT_EQ(bytes(b), beforeB) << c.what << ": undone";
+    }
 }
 
 // What the loops show while they run: the observer looks at the window after a given poll.
