@@ -804,6 +804,96 @@ TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
     EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
 }
 
+// What the loops show while they run, at 100 % and 200 %: the rubber band of a marquee, the outline of a drag of
+// 501 objects, the rotate tool's marker and the object-snap marker, each taken in the middle of its drag.
+TEST_F(ToolTracking, TheMarqueeOutlineRotateAndSnapMarkersAtOneAndTwoHundredPercent) {
+    auto clear = [&] {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        GraphicDeselectAll(g);
+        PenLoadFromWindow(g); // the window's line, so that the shapes show
+    };
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    for (int16_t zoom : {int16_t(4), int16_t(5)}) {
+        const std::string suffix = zoom == 4 ? "_100.png" : "_200.png";
+        SetZoom(zoom);
+        Settle();
+
+        // A marquee from above the first rectangle round the first two.
+        clear();
+        ObjNewRect(g, 60, 60, 40, 40, 0);
+        int32_t first = made();
+        ObjNewRect(g, 140, 60, 40, 40, 0);
+        int32_t second = made();
+        ObjNewRect(g, 260, 60, 40, 40, 0);
+        int32_t third = made();
+        {
+            PollWatch watch(window, 3, "tools_marquee" + suffix);
+            Press(kToolSelect, Px(40, 40),
+                  {Step(Px(120, 90)), Step(Px(200, 120)), Step(Px(200, 120)), Step(Px(200, 120), WinTrackMouseUp)});
+        }
+        EXPECT_TRUE(ObjIndexEntry(g, first)->status & kStatusSelected) << zoom;
+        EXPECT_TRUE(ObjIndexEntry(g, second)->status & kStatusSelected) << zoom;
+        EXPECT_FALSE(ObjIndexEntry(g, third)->status & kStatusSelected) << zoom;
+
+        // 513 squares, all selected: the drag shows their outline, and moves them once at the release.
+        clear();
+        for (int32_t i = 0; i < 513; ++i)
+            ObjNewRect(g, 40 + float(i % 27) * 14, 40 + float(i / 27) * 14, 12, 12, 0);
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
+        GraphicSelectAll(g);
+        GraphicUpdateSelection(g);
+        ASSERT_GT(GraphicSelectionCount(g), 500);
+        {
+            PollWatch watch(window, 3, "tools_outline_drag" + suffix);
+            // On the first square's left edge, away from its corner handles.
+            Press(kToolSelect, Px(40, 46),
+                  {Step(Px(50, 51)), Step(Px(70, 61)), Step(Px(100, 76)), Step(Px(100, 76)),
+                   Step(Px(100, 76), WinTrackMouseUp)});
+        }
+        EXPECT_NEAR(ItemRect(Main(1)).x, 100, 1) << zoom << ": moved once, by the whole drag";
+        EXPECT_EQ(UndoKind(), 3u) << zoom;
+
+        // The rotate tool turning a rectangle about its centre (160, 130).
+        clear();
+        ObjNewRect(g, 100, 100, 120, 60, 0);
+        int32_t turned = made();
+        ObjSelectOnly(g, turned);
+        GraphicUpdateSelection(g);
+        auto at = [&](double degrees) {
+            double a = degrees * M_PI / 180;
+            return Px(float(160 + 90 * std::cos(a)), float(130 + 90 * std::sin(a)));
+        };
+        {
+            PollWatch watch(window, 3, "tools_rotate_marker" + suffix);
+            Press(kToolRotate, at(0),
+                  {Step(at(15)), Step(at(30)), Step(at(30)), Step(at(30), WinTrackMouseUp)});
+            EXPECT_TRUE(PollWatch::rotateMarker) << zoom;
+        }
+        EXPECT_EQ(UndoKind(), 9u) << zoom;
+
+        // A line drawn to rest 2 units from another line's end: the marker shows on that end.
+        clear();
+        ObjNewLine(g, 40, 40, 100, 40, 0);
+        made();
+        w->option |= 0x8;
+        {
+            PollWatch watch(window, 3, "tools_snap_marker" + suffix);
+            Press(kToolLineVariant, Px(100, 120),
+                  {Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41), WinTrackMouseUp)});
+            EXPECT_FLOAT_EQ(PollWatch::snapMark.x, 100) << zoom;
+            EXPECT_FLOAT_EQ(PollWatch::snapMark.y, 40) << zoom;
+        }
+        w->option &= ~0x8u;
+    }
+}
+
 // A library of one sector with one symbol, chosen in the library window as a user would choose it.
 class ToolTrackingLibrary : public ToolTracking {
 protected:
