@@ -344,8 +344,8 @@ void ToolRun(GraphicWindowRecord* w, uint32_t tool, FloatPoint pixel, FloatPoint
 
 // ---- Selection tool
 
-// A handle of the one selected object from the handle point h: one undo step before the drag (which a repeated drag
-// of the same object adds to), the handle following the pointer, snapped or as it is, until the release.
+// A handle of the one selected object from the handle point h: one undo step before the drag (a repeated drag of the
+// same object keeps the step it has), the handle following the pointer, snapped or as it is, until the release.
 template <class Drag> void SingleHandleDrag(GraphicWindowRecord* w, FloatPoint h, bool snap, Drag drag) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);

@@ -500,13 +500,22 @@ TEST_F(ToolTracking, SpecialHandlesFollowTheirOwnRulesAndUndoInOneStep) {
     };
     auto formValue = [&](int32_t e, size_t at) { return ItemU16(Main(e), at); };
     std::vector<Case> cases = {
-        {"corner radius, capped at half the height", [&] { return rrect(40, 10); },
-         [](int32_t) { return FloatPoint{110, 110}; }, {60, 60},
+        {"corner radius, capped at half the height",
+         [&] { return rrect(40, 10); },
+         [](int32_t) {
+             return FloatPoint{110, 110};
+         },
+         {60, 60},
          [&](int32_t e) { EXPECT_FLOAT_EQ(radiusOf(e), 20); }},
-        {"corner radius off the grid", [&] { return rrect(60, 10); }, [](int32_t) { return FloatPoint{110, 110}; },
-         {7, 7}, [&](int32_t e) { EXPECT_NEAR(radiusOf(e), 17, 0.01); }},
-        {"arc start: the end stays", arc, [&](int32_t) { return arcAt(0); }, FloatPoint{arcAt(30).x - arcAt(0).x,
-                                                                                   arcAt(30).y - arcAt(0).y},
+        {"corner radius off the grid",
+         [&] { return rrect(60, 10); },
+         [](int32_t) {
+             return FloatPoint{110, 110};
+         },
+         {7, 7},
+         [&](int32_t e) { EXPECT_NEAR(radiusOf(e), 17, 0.01); }},
+        {"arc start: the end stays", arc, [&](int32_t) { return arcAt(0); },
+         FloatPoint{arcAt(30).x - arcAt(0).x, arcAt(30).y - arcAt(0).y},
          [&](int32_t e) {
              EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 30, 0.1);
              EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 60, 0.1);
@@ -517,16 +526,36 @@ TEST_F(ToolTracking, SpecialHandlesFollowTheirOwnRulesAndUndoInOneStep) {
              EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 0, 0.1);
              EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 350, 0.1);
          }},
-        {"polygon corner count", [&] { return form(6, 0); }, [](int32_t) { return FloatPoint{500, 115}; }, {0, 11},
+        {"polygon corner count",
+         [&] { return form(6, 0); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, 11},
          [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 10); }},
-        {"polygon corner count at its least", [&] { return form(6, 0); },
-         [](int32_t) { return FloatPoint{500, 115}; }, {0, -14},
+        {"polygon corner count at its least",
+         [&] { return form(6, 0); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, -14},
          [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 3); }},
-        {"star corner count", [&] { return form(12, 128); }, [](int32_t) { return FloatPoint{500, 115}; },
-         {0, 10.5f}, [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 20); }},
-        {"star inner radius", [&] { return form(12, 128); }, [](int32_t) { return FloatPoint{540, 120}; },
-         {0, 11}, [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, depth)), 57); }},
-        {"list header height, snapped as a value", list,
+        {"star corner count",
+         [&] { return form(12, 128); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, 10.5f},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 20); }},
+        {"star inner radius",
+         [&] { return form(12, 128); },
+         [](int32_t) {
+             return FloatPoint{540, 120};
+         },
+         {0, 11},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, depth)), 57); }},
+        {"list header height, snapped as a value",
+         list,
          [&](int32_t e) {
              FloatRect r = listFrame(e);
              return FloatPoint{r.x + r.w / 2, r.y + 40};
@@ -536,8 +565,12 @@ TEST_F(ToolTracking, SpecialHandlesFollowTheirOwnRulesAndUndoInOneStep) {
              EXPECT_FLOAT_EQ(ItemF32(Main(e), offsetof(ListItemHead, header)), 60);
              EXPECT_FLOAT_EQ(listFrame(e).h, 32 * 16 + 60) << "the rows follow";
          }},
-        {"list column boundary", list,
-         [&](int32_t e) { return FloatPoint{listFrame(e).x + column(e, 1), listFrame(e).y}; }, {33, 0},
+        {"list column boundary",
+         list,
+         [&](int32_t e) {
+             return FloatPoint{listFrame(e).x + column(e, 1), listFrame(e).y};
+         },
+         {33, 0},
          [&](int32_t e) {
              EXPECT_FLOAT_EQ(column(e, 1), 90);
              EXPECT_FLOAT_EQ(listFrame(e).w, column(e, 1) + column(e, 2)) << "the table is as wide as its columns";
@@ -614,7 +647,9 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
              ObjNewOval(g, {100, y, 60, 40}, 0);
              return made();
          },
-         [&](int32_t e) { return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h}; },
+         [&](int32_t e) {
+             return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h};
+         },
          [&](int32_t e) {
              EXPECT_FLOAT_EQ(frame(e).w, 80);
              EXPECT_FLOAT_EQ(frame(e).h, 50);
@@ -624,7 +659,9 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
              ObjNewArc(g, {100, y, 60, 60}, 0, 90, kFlagArrows);
              return made();
          },
-         [&](int32_t e) { return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h}; },
+         [&](int32_t e) {
+             return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h};
+         },
          [&](int32_t e) {
              EXPECT_FLOAT_EQ(frame(e).w, 80);
              EXPECT_FLOAT_EQ(frame(e).h, 80) << "the larger offset on both axes";
@@ -659,8 +696,9 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
         FloatPoint h = c.handle(a);
         ASSERT_GT(GraphicHitHandle(g, Px(h.x, h.y).x, Px(h.x, h.y).y), 0) << c.what;
         ASSERT_EQ(g->selIndex, a) << c.what;
-        Press(kToolSelect, Px(h.x, h.y),
-              {Step(Px(h.x + 8, h.y + 4)), Step(Px(h.x + 20, h.y + 10)), Step(Px(h.x + 20, h.y + 10), WinTrackMouseUp)});
+        Press(
+            kToolSelect, Px(h.x, h.y),
+            {Step(Px(h.x + 8, h.y + 4)), Step(Px(h.x + 20, h.y + 10)), Step(Px(h.x + 20, h.y + 10), WinTrackMouseUp)});
         c.check(a);
         c.check(b);
         EXPECT_EQ(bytes(other), beforeOther) << c.what << ": another kind stays";
@@ -872,8 +910,7 @@ TEST_F(ToolTracking, TheMarqueeOutlineRotateAndSnapMarkersAtOneAndTwoHundredPerc
         };
         {
             PollWatch watch(window, 3, "tools_rotate_marker" + suffix);
-            Press(kToolRotate, at(0),
-                  {Step(at(15)), Step(at(30)), Step(at(30)), Step(at(30), WinTrackMouseUp)});
+            Press(kToolRotate, at(0), {Step(at(15)), Step(at(30)), Step(at(30)), Step(at(30), WinTrackMouseUp)});
             EXPECT_TRUE(PollWatch::rotateMarker) << zoom;
         }
         EXPECT_EQ(UndoKind(), 9u) << zoom;
@@ -1016,11 +1053,10 @@ TEST_F(ToolTrackingLibrary, InASymbolEditorTheSymbolToolBringsInTheSymbolsDrawin
         EXPECT_EQ(ObjStatusKind(e->status), shapes[i].kind) << i;
         EXPECT_TRUE(e->status & kStatusSelected) << i;
         uint8_t* item = ObjFindMainItem(canvas, e->offset);
-        FloatRect box = shapes[i].kind == kKindLine
-                            ? FloatRect{ItemPointAt(item, 0).x, ItemPointAt(item, 0).y,
-                                        ItemPointAt(item, 1).x - ItemPointAt(item, 0).x,
-                                        ItemPointAt(item, 1).y - ItemPointAt(item, 0).y}
-                            : ItemRect(item);
+        FloatRect box = shapes[i].kind == kKindLine ? FloatRect{ItemPointAt(item, 0).x, ItemPointAt(item, 0).y,
+                                                                ItemPointAt(item, 1).x - ItemPointAt(item, 0).x,
+                                                                ItemPointAt(item, 1).y - ItemPointAt(item, 0).y}
+                                                    : ItemRect(item);
         EXPECT_NEAR(box.x, shapes[i].box.x, 0.5) << i;
         EXPECT_NEAR(box.y, shapes[i].box.y, 0.5) << i;
         EXPECT_NEAR(box.w, shapes[i].box.w, 0.01) << i;
