@@ -18,6 +18,7 @@
 #include "core/shape_geometry.h"
 #include "core/status.h"
 #include "editing/hit_test.h"
+#include "editing/symbol_fields.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
 #include "library/library_symbols.h"
@@ -26,6 +27,7 @@
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
 #include "render/selection.h"
+#include "render/stream_objects.h"
 
 namespace {
 
@@ -166,15 +168,32 @@ bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions) {
         return false;
     }
     GraphicWireModeReset(g, viewOptions);
-    int32_t head = GraphicInsertSymbol(g, x, y, symbol);
-    if (head) {
+    bool placed = false;
+    if (g->kind & kGraphicCanvas) {
+        placed = SymbolDrawingToCanvas(g, x, y, symbol);
+    } else if (GraphicInsertSymbol(g, x, y, symbol)) {
         SymbolFitScale(g, x, y, Pen.drawingScale);
         Pen.drawingScale = 1;
         if (g->kind & kGraphicPage) SymRefSyncView(g);
         GraphicRecalcSelection(g);
+        placed = true;
     }
     SymbolRecordRelease(symbol);
-    return head != 0;
+    return placed;
+}
+
+bool SymbolDrawingToCanvas(GraphicRecord* g, float x, float y, const SymbolRecord& symbol) {
+    if (!g || !g->objects || !symbol.stream) return false;
+    if (GraphicSelectionCount(g) > 0) GraphicDeselectAll(g);
+    int32_t before = ObjIndexCount(g);
+    if (StreamToObjects(g, symbol.stream) != kStatusOK) return false;
+    if (ObjIndexCount(g) == before) return false;
+    // The drawing lies round its own origin; only the new objects are selected.
+    GraphicMoveSelection(g, x, y);
+    GraphicUpdateSelectedBoundsAll(g);
+    SymbolRenumberSlots(g);
+    GraphicRecalcSelection(g);
+    return true;
 }
 
 bool ToolBevel(GraphicRecord* g, FloatPoint p, FloatPoint pixel, bool shift) {

@@ -10,11 +10,14 @@
 struct SymbolRecord;
 
 // Places the symbol chosen in the library at (x, y) selected and current; false when none is chosen or it could
-// not be read.
+// not be read. On a page the symbol comes as a group; in a symbol editor's canvas its drawing comes as plain shapes.
 bool ToolPlaceSymbol(GraphicRecord* g, float x, float y, uint32_t viewOptions);
 // Adds the symbol's group (head, blocks, end mark) selected at (x, y); the head's entry number, 0 when nothing was
 // added. The pen's drawing scale is left at the scale of the symbol's drawing (0 without one).
 int32_t GraphicInsertSymbol(GraphicRecord* g, float x, float y, const SymbolRecord& symbol);
+// Adds the shapes of the symbol's drawing selected to a symbol editor's canvas, the drawing's origin at (x, y); false
+// when the symbol has no drawing or its drawing is damaged (nothing is added then).
+bool SymbolDrawingToCanvas(GraphicRecord* g, float x, float y, const SymbolRecord& symbol);
 // Scales the current symbol group by the page's drawing scale over the symbol's (s) about (x, y).
 void SymbolFitScale(GraphicRecord* g, float x, float y, float s);
 // Cuts the axis-parallel line under the press by 10 units at its nearer end and adds the bevel line from there;

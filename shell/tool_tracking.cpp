@@ -67,6 +67,11 @@ bool gPendingPress = false;
 FloatPoint gPendingWhere{};
 // The modifier keys as of the gesture's last event (the press, then each poll).
 uint32_t gPollModifiers = 0;
+// A release that the wait for a drag read: the gesture ended there, so the loop that follows ends at it, not at
+// wherever the pointer has gone since.
+bool gReleaseTaken = false;
+GfxPoint gReleaseWhere{};
+uint32_t gReleaseModifiers = 0;
 
 struct TrackingScope {
     GraphicWindowRecord* previous;
@@ -74,7 +79,10 @@ struct TrackingScope {
         gTracking = w;
         gTrackingLost = false;
         gPendingPress = false;
-        if (!previous) gPollModifiers = KeyGetModifiers();
+        if (!previous) {
+            gPollModifiers = KeyGetModifiers();
+            gReleaseTaken = false;
+        }
     }
     ~TrackingScope() { gTracking = previous; }
 };
@@ -119,6 +127,27 @@ int32_t PollDocument(GraphicWindowRecord* w, FloatPoint& pixel, FloatPoint& doc)
     return r;
 }
 
+// The common part of the loops that follow the pointer: poll until the release; each poll maps the pointer to the
+// document and lets `adjust` (point, last) snap or constrain it; when it differs from the last point applied, or the
+// view scrolled, `apply` (point, last) acts on it and it becomes the last point. `last` starts as `start`; `pixel` is
+// where the pointer is taken to be until a poll tells. False when the window went away meanwhile.
+template <class Adjust, class Apply>
+bool FollowPointer(GraphicWindowRecord* w, FloatPoint start, FloatPoint& last, Adjust adjust, Apply apply,
+                   FloatPoint pixel = {}) {
+    FloatPoint p{};
+    last = start;
+    for (;;) {
+        int32_t r = PollDocument(w, pixel, p);
+        if (!Alive(w)) return false;
+        adjust(p, last);
+        if (!Same(p, last) || !NoAutoScroll()) {
+            apply(p, last);
+            last = p;
+        }
+        if (r == kTrackUp) return true;
+    }
+}
+
 void SetCursorId(int32_t id) {
     SetProgramCursor(id);
 }
@@ -129,18 +158,13 @@ void TrackMove(GraphicWindowRecord* w, FloatPoint start) {
     GraphicRecord* g = w->graphic;
     RefreshFlags = 0;
     SetCursorId(kCursorArrow);
-    FloatPoint previous = start, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) break;
-        GraphicSnapPoint(g, p);
-        if (!Same(p, previous) || !NoAutoScroll()) {
+    FloatPoint last{};
+    FollowPointer(
+        w, start, last, [&](FloatPoint& p, FloatPoint) { GraphicSnapPoint(g, p); },
+        [&](FloatPoint p, FloatPoint previous) {
             GraphicDragSelectionBy(g, p.x - previous.x, p.y - previous.y);
             GraphicRelinkAfterMove(g);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
+        });
     ListsRefreshAfterMove();
 }
 
@@ -160,40 +184,29 @@ void SnapHandle(GraphicRecord* g, FloatPoint anchor, FloatPoint start, FloatPoin
 void TrackHandle(GraphicWindowRecord* w, FloatPoint start, int32_t code, bool square) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorArrow);
-    FloatPoint previous = start, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) break;
-        SnapHandle(g, start, start, p, square);
-        if (!Same(p, previous) || !NoAutoScroll()) {
-            GraphicDragHandle(g, p, code);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
+    FloatPoint last{};
+    FollowPointer(
+        w, start, last, [&](FloatPoint& p, FloatPoint) { SnapHandle(g, start, start, p, square); },
+        [&](FloatPoint p, FloatPoint) { GraphicDragHandle(g, p, code); });
 }
 
 void TrackLine(GraphicWindowRecord* w, FloatPoint start, int32_t direction) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorArrow);
-    FloatPoint previous = start, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) break;
-        if (DrawMode & kModeGridSnap) GeoSnapPoint(start, p, g->grid);
-        if (direction == 2)
-            p.y = start.y;
-        else if (direction == 1)
-            p.x = start.x;
-        else
-            Constrain45(start, p);
-        GraphicClampToDraw(g, p);
-        if (!Same(p, previous) || !NoAutoScroll()) {
-            GraphicDragLineEnd(g, p.x, p.y, direction);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
+    FloatPoint last{};
+    FollowPointer(
+        w, start, last,
+        [&](FloatPoint& p, FloatPoint) {
+            if (DrawMode & kModeGridSnap) GeoSnapPoint(start, p, g->grid);
+            if (direction == 2)
+                p.y = start.y;
+            else if (direction == 1)
+                p.x = start.x;
+            else
+                Constrain45(start, p);
+            GraphicClampToDraw(g, p);
+        },
+        [&](FloatPoint p, FloatPoint) { GraphicDragLineEnd(g, p.x, p.y, direction); });
 }
 
 void TrackArc(GraphicWindowRecord* w, FloatPoint start) {
@@ -331,22 +344,21 @@ void ToolRun(GraphicWindowRecord* w, uint32_t tool, FloatPoint pixel, FloatPoint
 
 // ---- Selection tool
 
-void ObjectHandleDrag(GraphicWindowRecord* w, FloatPoint h, int32_t index, uint32_t code) {
+// A handle of the one selected object from the handle point h: one undo step before the drag (a repeated drag of the
+// same object keeps the step it has), the handle following the pointer, snapped or as it is, until the release.
+template <class Drag> void SingleHandleDrag(GraphicWindowRecord* w, FloatPoint h, bool snap, Drag drag) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
     UndoRecordObject(g);
-    FloatPoint previous = h, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) return;
-        GraphicSnapPoint(g, p);
-        if (!Same(p, previous) || !NoAutoScroll()) {
-            GraphicDragObjectHandle(g, p, index, code);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
-    if (!Same(previous, h)) {
+    FloatPoint last{};
+    bool released = FollowPointer(
+        w, h, last,
+        [&](FloatPoint& p, FloatPoint) {
+            if (snap) GraphicSnapPoint(g, p);
+        },
+        [&](FloatPoint p, FloatPoint) { drag(p); });
+    if (!released) return;
+    if (!Same(last, h)) {
         GraphicMarkModified(g);
         GraphicUpdatePreview(g);
     }
@@ -354,48 +366,33 @@ void ObjectHandleDrag(GraphicWindowRecord* w, FloatPoint h, int32_t index, uint3
     GraphicClearSnapMark(g);
 }
 
+void ObjectHandleDrag(GraphicWindowRecord* w, FloatPoint h, int32_t index, uint32_t code) {
+    GraphicRecord* g = w->graphic;
+    SingleHandleDrag(w, h, true, [&](FloatPoint p) { GraphicDragObjectHandle(g, p, index, code); });
+}
+
 void SpecialHandleDrag(GraphicWindowRecord* w, FloatPoint h, uint32_t code) {
     GraphicRecord* g = w->graphic;
-    SetCursorId(kCursorCross);
-    UndoRecordObject(g);
     int32_t index = g->selIndex;
-    FloatPoint previous = h, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) return;
-        if (!Same(p, previous) || !NoAutoScroll()) {
-            GraphicDragSpecialHandle(g, p, index, code);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
-    if (!Same(previous, h)) {
-        GraphicMarkModified(g);
-        GraphicUpdatePreview(g);
-    }
-    GraphicUpdateSelection(g);
-    GraphicClearSnapMark(g);
+    SingleHandleDrag(w, h, false, [&](FloatPoint p) { GraphicDragSpecialHandle(g, p, index, code); });
 }
 
 void SelectionResize(GraphicWindowRecord* w, FloatPoint h, float rotation, uint32_t code) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
-    FloatPoint previous = h, pixel{}, p{};
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) return;
-        if (rotation != 0) {
-            PointsRotate(&p, h.x, h.y, -rotation, 1);
-            if (DrawMode & kModeGridSnap) GeoSnapPoint(h, p, g->grid);
-        } else {
-            GraphicSnapPoint(g, p);
-        }
-        if (!Same(p, previous) || !NoAutoScroll()) {
-            GraphicResizeSelection(g, p.x - previous.x, p.y - previous.y, code);
-            previous = p;
-        }
-        if (r == kTrackUp) break;
-    }
+    FloatPoint previous{};
+    bool released = FollowPointer(
+        w, h, previous,
+        [&](FloatPoint& p, FloatPoint) {
+            if (rotation != 0) {
+                PointsRotate(&p, h.x, h.y, -rotation, 1);
+                if (DrawMode & kModeGridSnap) GeoSnapPoint(h, p, g->grid);
+            } else {
+                GraphicSnapPoint(g, p);
+            }
+        },
+        [&](FloatPoint p, FloatPoint last) { GraphicResizeSelection(g, p.x - last.x, p.y - last.y, code); });
+    if (!released) return;
     GraphicRefreshInfo(g);
     GraphicNormalizeSelection(g);
     if (!Same(previous, h)) {
@@ -433,12 +430,20 @@ int32_t GraphicTrackMouse(GraphicWindowRecord* w, FloatPoint& point) {
     if (!Alive(w)) return kTrackUp;
     GfxPoint where{point.x, point.y};
     bool scripted = WinScriptedTrackingLeft() > 0;
+    bool taken = gReleaseTaken;
     uint32_t platformModifiers = 0;
-    WinTrackResult r = WinTrackMouse(w->pageView, &where, kPollSeconds, &platformModifiers);
+    WinTrackResult r = WinTrackMouseUp;
+    if (taken) {
+        gReleaseTaken = false;
+        where = gReleaseWhere;
+        platformModifiers = gReleaseModifiers;
+    } else {
+        r = WinTrackMouse(w->pageView, &where, kPollSeconds, &platformModifiers);
+    }
     if (!Alive(w)) return kTrackUp;
     gPollModifiers = WindowModifiersFromPlatform(platformModifiers);
     point = {float(where.x), float(where.y)};
-    if (r == WinTrackMouseUp && !scripted) {
+    if (r == WinTrackMouseUp && !scripted && !taken) {
         // With the button up the platform answers at once: wait a poll's time for the next press, which the page
         // view hands over as a pending press.
         WinRunUntil([] { return gPendingPress; }, kPollSeconds);
@@ -483,13 +488,22 @@ FloatPoint GraphicLastAutoScroll() {
 }
 
 int32_t ViewWaitDrag(GraphicWindowRecord* w, float x, float y, float threshold) {
+    gReleaseTaken = false;
     if (!Alive(w)) return 0;
     for (;;) {
         GfxPoint where{x, y};
-        WinTrackResult r = WinTrackMouse(w->pageView, &where, 0);
+        uint32_t modifiers = 0;
+        WinTrackResult r = WinTrackMouse(w->pageView, &where, 0, &modifiers);
         if (!Alive(w)) return 0;
         float dx = std::fabs(float(where.x) - x), dy = std::fabs(float(where.y) - y);
-        if (dx > threshold || dy > threshold) return dx > dy ? 2 : 1;
+        if (dx > threshold || dy > threshold) {
+            if (r == WinTrackMouseUp) {
+                gReleaseTaken = true;
+                gReleaseWhere = where;
+                gReleaseModifiers = modifiers;
+            }
+            return dx > dy ? 2 : 1;
+        }
         if (r == WinTrackMouseUp) return 0;
     }
 }
@@ -600,24 +614,23 @@ void SelectionDragLive(GraphicWindowRecord* w, float x, float y, int32_t axis) {
     RefreshFlags = 0;
     GraphicWireModeBegin(g, w->option);
     WireFollowBegin(g);
-    FloatPoint s{}, q{}, pixel{x, y}, p{};
+    FloatPoint s{}, q{};
     GraphicPixelToDoc(g, s, x, y);
-    q = s;
-    for (;;) {
-        int32_t r = PollDocument(w, pixel, p);
-        if (!Alive(w)) return;
-        ConstrainCommandAxis(s, p, axis, (Modifiers() & kKeyCommand) != 0);
-        if (!GraphicSnapDragToObjects(g, q, p)) GraphicSnapDelta(g, s, p);
-        if (!Same(p, q) || !NoAutoScroll()) {
-            float dx = p.x - q.x, dy = p.y - q.y;
+    bool released = FollowPointer(
+        w, s, q,
+        [&](FloatPoint& p, FloatPoint last) {
+            ConstrainCommandAxis(s, p, axis, (Modifiers() & kKeyCommand) != 0);
+            if (!GraphicSnapDragToObjects(g, last, p)) GraphicSnapDelta(g, s, p);
+        },
+        [&](FloatPoint p, FloatPoint last) {
+            float dx = p.x - last.x, dy = p.y - last.y;
             GraphicDragSelectionBy(g, dx, dy);
             WireFollowMove(g, dx, dy);
             GraphicRelinkAfterMove(g);
             InfoShowDrag(g, p.x - s.x, p.y - s.y);
-            q = p;
-        }
-        if (r == kTrackUp) break;
-    }
+        },
+        FloatPoint{x, y});
+    if (!released) return;
     if (!Same(q, s)) {
         UndoRecordMove(g, q.x - s.x, q.y - s.y, uint32_t(g->objPart));
         GraphicMarkModified(g);

@@ -30,7 +30,8 @@ int32_t GraphicTrackMouse(GraphicWindowRecord* w, FloatPoint& point);
 FloatPoint GraphicAutoScroll(GraphicWindowRecord* w, float x, float y);
 FloatPoint GraphicLastAutoScroll();
 // 0 when the button came up before the pointer moved more than threshold pixels from (x, y), else 2 when the
-// horizontal distance is the larger, 1 otherwise.
+// horizontal distance is the larger, 1 otherwise. When the release itself lay past the threshold, the next poll of
+// the gesture answers that release.
 int32_t ViewWaitDrag(GraphicWindowRecord* w, float x, float y, float threshold);
 
 // The press handlers of the tools (page-view pixels).

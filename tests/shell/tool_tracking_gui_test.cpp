@@ -4,9 +4,11 @@
 #include "shell/tool_tracking.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,12 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/system_helpers.h"
+#include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
+#include "editing/handle_drag.h"
+#include "editing/hit_test.h"
+#include "editing/tool_snap.h"
 #include "editing/tools.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
@@ -31,6 +37,7 @@
 #include "platform/image.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/page_view.h"
@@ -47,6 +54,7 @@
 #include "support/symbol_builder.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
+#include "support/x_input.h"
 #include "ui/item_bar.h"
 
 namespace {
@@ -444,6 +452,264 @@ TEST_F(ToolTracking, HandleDragsOfOneObjectAndOfASelectionRecordOneStep) {
     EXPECT_EQ(UndoKind(), 4u);
 }
 
+// The special handles, each pressed where the page shows it and dragged through the selection tool's loop. Grid
+// snapping is on: the handles take the pointer as it is (a list table snaps its own values to the grid).
+TEST_F(ToolTracking, SpecialHandlesFollowTheirOwnRulesAndUndoInOneStep) {
+    FloatPoint null = g->null;
+    float grid = g->grid;
+    g->null = {0, 0};
+    g->grid = 10;
+    w->option |= kModeGridSnap;
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    auto list = [&] {
+        ListCreate(g, 0, 2, 60);
+        ListAddColumns(g, 0, 2, 60);
+        return made();
+    };
+    auto listFrame = [&](int32_t e) { return ItemRect(Main(e)); };
+    auto column = [&](int32_t e, int32_t k) {
+        return ItemF32(ListColumnAt(g, ObjIndexEntry(g, e)->offset, Main(e), k), offsetof(ColumnItemHead, width));
+    };
+    auto arcAt = [](double degrees) {
+        double a = degrees * M_PI / 180;
+        return FloatPoint{float(350 + 50 * std::cos(a)), float(150 + 50 * std::sin(a))};
+    };
+    struct Case {
+        const char* what;
+        std::function<int32_t()> make;
+        std::function<FloatPoint(int32_t)> handle; // where the handle lies
+        FloatPoint by;                             // the drag's offset
+        std::function<void(int32_t)> check;
+    };
+    auto rrect = [&](float h, float radius) {
+        ObjNewRRect(g, {100, 100, 100, h}, radius, 0);
+        return made();
+    };
+    auto radiusOf = [&](int32_t e) { return ItemF32(Main(e), offsetof(RRectItem, radius)); };
+    auto arc = [&] {
+        ObjNewArc(g, {300, 100, 100, 100}, 0, 90, 0);
+        return made();
+    };
+    auto form = [&](uint16_t corners, uint16_t depth) {
+        ObjNewForm(g, {500, 100, 80, 80}, corners, depth, 0);
+        return made();
+    };
+    auto formValue = [&](int32_t e, size_t at) { return ItemU16(Main(e), at); };
+    std::vector<Case> cases = {
+        {"corner radius, capped at half the height",
+         [&] { return rrect(40, 10); },
+         [](int32_t) {
+             return FloatPoint{110, 110};
+         },
+         {60, 60},
+         [&](int32_t e) { EXPECT_FLOAT_EQ(radiusOf(e), 20); }},
+        {"corner radius off the grid",
+         [&] { return rrect(60, 10); },
+         [](int32_t) {
+             return FloatPoint{110, 110};
+         },
+         {7, 7},
+         [&](int32_t e) { EXPECT_NEAR(radiusOf(e), 17, 0.01); }},
+        {"arc start: the end stays", arc, [&](int32_t) { return arcAt(0); },
+         FloatPoint{arcAt(30).x - arcAt(0).x, arcAt(30).y - arcAt(0).y},
+         [&](int32_t e) {
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 30, 0.1);
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 60, 0.1);
+         }},
+        {"arc end", arc, [&](int32_t) { return arcAt(90); },
+         FloatPoint{arcAt(350).x - arcAt(90).x, arcAt(350).y - arcAt(90).y},
+         [&](int32_t e) {
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, start)), 0, 0.1);
+             EXPECT_NEAR(ItemF32(Main(e), offsetof(ArcItem, sweep)), 350, 0.1);
+         }},
+        {"polygon corner count",
+         [&] { return form(6, 0); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, 11},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 10); }},
+        {"polygon corner count at its least",
+         [&] { return form(6, 0); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, -14},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 3); }},
+        {"star corner count",
+         [&] { return form(12, 128); },
+         [](int32_t) {
+             return FloatPoint{500, 115};
+         },
+         {0, 10.5f},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, corners)), 20); }},
+        {"star inner radius",
+         [&] { return form(12, 128); },
+         [](int32_t) {
+             return FloatPoint{540, 120};
+         },
+         {0, 11},
+         [&](int32_t e) { EXPECT_EQ(formValue(e, offsetof(FormItem, depth)), 57); }},
+        {"list header height, snapped as a value",
+         list,
+         [&](int32_t e) {
+             FloatRect r = listFrame(e);
+             return FloatPoint{r.x + r.w / 2, r.y + 40};
+         },
+         {0, 23},
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(ItemF32(Main(e), offsetof(ListItemHead, header)), 60);
+             EXPECT_FLOAT_EQ(listFrame(e).h, 32 * 16 + 60) << "the rows follow";
+         }},
+        {"list column boundary",
+         list,
+         [&](int32_t e) {
+             return FloatPoint{listFrame(e).x + column(e, 1), listFrame(e).y};
+         },
+         {33, 0},
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(column(e, 1), 90);
+             EXPECT_FLOAT_EQ(listFrame(e).w, column(e, 1) + column(e, 2)) << "the table is as wide as its columns";
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        int32_t e = c.make();
+        ObjSelectOnly(g, e);
+        GraphicUpdateSelection(g);
+        uint8_t* item = Main(e);
+        std::vector<uint8_t> before(item, item + ItemSize(item));
+        FloatPoint h = c.handle(e);
+        ASSERT_NE(GraphicHitHandle(g, Px(h.x, h.y).x, Px(h.x, h.y).y) & kHandleSpecial, 0) << c.what;
+        UndoRecordMove(g, 0, 0, 0); // a step the drag replaces
+        FloatPoint mid = Px(h.x + c.by.x / 2, h.y + c.by.y / 2), to = Px(h.x + c.by.x, h.y + c.by.y);
+        Press(kToolSelect, Px(h.x, h.y), {Step(mid), Step(to), Step(to, WinTrackMouseUp)});
+        c.check(e);
+        EXPECT_EQ(UndoKind(), 25u) << c.what;
+        EXPECT_TRUE(ObjIndexEntry(g, e)->status & kStatusSelected) << c.what;
+        UndoPerform(g);
+        item = Main(e);
+        EXPECT_EQ(std::vector<uint8_t>(item, item + ItemSize(item)), before) << c.what << ": one step undoes the drag";
+    }
+    g->null = null;
+    g->grid = grid;
+}
+
+// A handle of a multiple selection moves the same handle of every selected object of the hit object's kind by the
+// pointer's offset; selected objects of another kind stay. One step undoes it.
+TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfItsKind) {
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    auto curve = [&](float y) {
+        const float pts[6] = {100, y, 150, y + 40, 200, y};
+        ObjNewCurve(g, pts, 0);
+        return made();
+    };
+    auto poly = [&](float y) {
+        FloatPoint pts[3] = {{100, y}, {160, y + 20}, {120, y + 60}};
+        ObjNewPoly(g, pts, 3, kKindPoly, 0);
+        return made();
+    };
+    auto point = [&](int32_t e, int32_t k) { return ItemPointAt(Main(e), k); };
+    auto frame = [&](int32_t e) { return ItemRect(Main(e)); };
+    struct Case {
+        const char* what;
+        std::function<int32_t(float)> make; // one object with its top at y
+        std::function<FloatPoint(int32_t)> handle;
+        std::function<void(int32_t)> check; // each object after a drag by (20, 10)
+        // Whether the undo step, which resizes by the negated offset, gives the objects back byte for byte. The square
+        // rule of arrowed arcs takes the larger offset, so the negated one shrinks them by the smaller.
+        bool undoesExactly = true;
+    };
+    std::vector<Case> cases = {
+        {"line ends",
+         [&](float y) {
+             ObjNewLine(g, 100, y, 200, y + 30, 0);
+             return made();
+         },
+         [&](int32_t e) { return point(e, 1); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 1).x, 220);
+             EXPECT_NEAR(point(e, 1).y - point(e, 0).y, 40, 0.01);
+             EXPECT_FLOAT_EQ(point(e, 0).x, 100) << "the other end stays";
+         }},
+        {"oval corners",
+         [&](float y) {
+             ObjNewOval(g, {100, y, 60, 40}, 0);
+             return made();
+         },
+         [&](int32_t e) {
+             return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h};
+         },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(frame(e).w, 80);
+             EXPECT_FLOAT_EQ(frame(e).h, 50);
+         }},
+        {"arrowed arcs stay square",
+         [&](float y) {
+             ObjNewArc(g, {100, y, 60, 60}, 0, 90, kFlagArrows);
+             return made();
+         },
+         [&](int32_t e) {
+             return FloatPoint{frame(e).x + frame(e).w, frame(e).y + frame(e).h};
+         },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(frame(e).w, 80);
+             EXPECT_FLOAT_EQ(frame(e).h, 80) << "the larger offset on both axes";
+         },
+         false},
+        {"curve starts pull their control points by half", curve, [&](int32_t e) { return point(e, 0); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 0).x, 120);
+             EXPECT_FLOAT_EQ(point(e, 1).x, 160);
+             EXPECT_FLOAT_EQ(point(e, 2).x, 200);
+         }},
+        {"polygon points", poly, [&](int32_t e) { return point(e, 1); },
+         [&](int32_t e) {
+             EXPECT_FLOAT_EQ(point(e, 1).x, 180);
+             EXPECT_FLOAT_EQ(point(e, 0).x, 100);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        int32_t a = c.make(100), b = c.make(300);
+        ObjNewRect(g, 400, 100, 50, 50, 0);
+        int32_t other = made();
+        GraphicSelectAll(g);
+        GraphicUpdateSelection(g);
+        auto bytes = [&](int32_t e) {
+            uint8_t* item = Main(e);
+            return std::vector<uint8_t>(item, item + ItemSize(item));
+        };
+        std::vector<uint8_t> beforeA = bytes(a), beforeB = bytes(b), beforeOther = bytes(other);
+        FloatPoint h = c.handle(a);
+        ASSERT_GT(GraphicHitHandle(g, Px(h.x, h.y).x, Px(h.x, h.y).y), 0) << c.what;
+        ASSERT_EQ(g->selIndex, a) << c.what;
+        Press(
+            kToolSelect, Px(h.x, h.y),
+            {Step(Px(h.x + 8, h.y + 4)), Step(Px(h.x + 20, h.y + 10)), Step(Px(h.x + 20, h.y + 10), WinTrackMouseUp)});
+        c.check(a);
+        c.check(b);
+        EXPECT_EQ(bytes(other), beforeOther) << c.what << ": another kind stays";
+        EXPECT_EQ(UndoKind(), 4u) << c.what;
+        if (!c.undoesExactly) continue;
+        UndoPerform(g);
+        EXPECT_EQ(bytes(a), beforeA) << c.what << ": undone";
+        EXPECT_EQ(bytes(b), beforeB) << c.what << ": undone";
+    }
+}
+
 // What the loops show while they run: the observer looks at the window after a given poll.
 struct PollWatch {
     static inline int polls = 0;
@@ -576,6 +842,95 @@ TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
     EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
 }
 
+// What the loops show while they run, at 100 % and 200 %: the rubber band of a marquee, the outline of a drag of
+// 501 objects, the rotate tool's marker and the object-snap marker, each taken in the middle of its drag.
+TEST_F(ToolTracking, TheMarqueeOutlineRotateAndSnapMarkersAtOneAndTwoHundredPercent) {
+    auto clear = [&] {
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjIndexEntry(g, i)->status |= kStatusDeleted;
+        GraphicPurgeDeleted(g);
+        GraphicDeselectAll(g);
+        PenLoadFromWindow(g); // the window's line, so that the shapes show
+    };
+    auto made = [&] {
+        int32_t n = ObjIndexCount(g);
+        ObjUpdateBounds(g, ObjIndexEntry(g, n));
+        return n;
+    };
+    for (int16_t zoom : {int16_t(4), int16_t(5)}) {
+        const std::string suffix = zoom == 4 ? "_100.png" : "_200.png";
+        SetZoom(zoom);
+        Settle();
+
+        // A marquee from above the first rectangle round the first two.
+        clear();
+        ObjNewRect(g, 60, 60, 40, 40, 0);
+        int32_t first = made();
+        ObjNewRect(g, 140, 60, 40, 40, 0);
+        int32_t second = made();
+        ObjNewRect(g, 260, 60, 40, 40, 0);
+        int32_t third = made();
+        {
+            PollWatch watch(window, 3, "tools_marquee" + suffix);
+            Press(kToolSelect, Px(40, 40),
+                  {Step(Px(120, 90)), Step(Px(200, 120)), Step(Px(200, 120)), Step(Px(200, 120), WinTrackMouseUp)});
+        }
+        EXPECT_TRUE(ObjIndexEntry(g, first)->status & kStatusSelected) << zoom;
+        EXPECT_TRUE(ObjIndexEntry(g, second)->status & kStatusSelected) << zoom;
+        EXPECT_FALSE(ObjIndexEntry(g, third)->status & kStatusSelected) << zoom;
+
+        // 513 squares, all selected: the drag shows their outline, and moves them once at the release.
+        clear();
+        for (int32_t i = 0; i < 513; ++i)
+            ObjNewRect(g, 40 + float(i % 27) * 14, 40 + float(i / 27) * 14, 12, 12, 0);
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
+        GraphicSelectAll(g);
+        GraphicUpdateSelection(g);
+        ASSERT_GT(GraphicSelectionCount(g), 500);
+        {
+            PollWatch watch(window, 3, "tools_outline_drag" + suffix);
+            // On the first square's left edge, away from its corner handles.
+            Press(kToolSelect, Px(40, 46),
+                  {Step(Px(50, 51)), Step(Px(70, 61)), Step(Px(100, 76)), Step(Px(100, 76)),
+                   Step(Px(100, 76), WinTrackMouseUp)});
+        }
+        EXPECT_NEAR(ItemRect(Main(1)).x, 100, 1) << zoom << ": moved once, by the whole drag";
+        EXPECT_EQ(UndoKind(), 3u) << zoom;
+
+        // The rotate tool turning a rectangle about its centre (160, 130).
+        clear();
+        ObjNewRect(g, 100, 100, 120, 60, 0);
+        int32_t turned = made();
+        ObjSelectOnly(g, turned);
+        GraphicUpdateSelection(g);
+        auto at = [&](double degrees) {
+            double a = degrees * M_PI / 180;
+            return Px(float(160 + 90 * std::cos(a)), float(130 + 90 * std::sin(a)));
+        };
+        {
+            PollWatch watch(window, 3, "tools_rotate_marker" + suffix);
+            Press(kToolRotate, at(0), {Step(at(15)), Step(at(30)), Step(at(30)), Step(at(30), WinTrackMouseUp)});
+            EXPECT_TRUE(PollWatch::rotateMarker) << zoom;
+        }
+        EXPECT_EQ(UndoKind(), 9u) << zoom;
+
+        // A line drawn to rest 2 units from another line's end: the marker shows on that end.
+        clear();
+        ObjNewLine(g, 40, 40, 100, 40, 0);
+        made();
+        w->option |= 0x8;
+        {
+            PollWatch watch(window, 3, "tools_snap_marker" + suffix);
+            Press(kToolLineVariant, Px(100, 120),
+                  {Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41)), Step(Px(102, 41), WinTrackMouseUp)});
+            EXPECT_FLOAT_EQ(PollWatch::snapMark.x, 100) << zoom;
+            EXPECT_FLOAT_EQ(PollWatch::snapMark.y, 40) << zoom;
+        }
+        w->option &= ~0x8u;
+    }
+}
+
 // A library of one sector with one symbol, chosen in the library window as a user would choose it.
 class ToolTrackingLibrary : public ToolTracking {
 protected:
@@ -640,6 +995,97 @@ TEST_F(ToolTrackingLibrary, TheSymbolToolPlacesTheChosenSymbolWhereItIsReleased)
     EXPECT_EQ(Live(), 0) << "one step removes the symbol";
 }
 
+// In a symbol editor the symbol tool brings the chosen symbol's drawing in as plain shapes to edit, not as a symbol
+// group: its fields and connection points stay in the library.
+TEST_F(ToolTrackingLibrary, InASymbolEditorTheSymbolToolBringsInTheSymbolsDrawingAsShapes) {
+    constexpr uint32_t kTagSym = 0x7753796D; // 'wSym'
+    Win* editor = GraphicWindowCreate(80, 80, 900, 650, kTagSym, kWindowSymbolEditor, 0);
+    ASSERT_NE(editor, nullptr);
+    GraphicRecord* canvas = GraphicCreateCanvas(1);
+    ASSERT_NE(canvas, nullptr);
+    GraphicWindowSetGraphic(editor, canvas);
+    WinShow(editor);
+    WinRunUntil([&] { return ViewGetBounds(WinGetContentView(editor)).w > 0; }, 5);
+    GraphicWindowRelayout(editor);
+    GraphicWindowRecord* ew = GraphicWindowRecordOf(editor);
+    ASSERT_NE(ew->pageView, nullptr);
+    ew->option &= ~(0x10u | 0x8u | 0x40u | 0x80u); // no grid or object snap: the shapes land where released
+    Settle();
+    auto at = [&](float x, float y) {
+        FloatPoint p{x, y};
+        PointMapRect(p, canvas->page, canvas->view);
+        return p;
+    };
+    auto press = [&](FloatPoint from, std::vector<WinTrackStep> steps) {
+        GraphicWindowSetTool(ew, kToolSymbol);
+        WinScriptTracking(steps);
+        WinMouseEvent event;
+        event.where = {from.x, from.y};
+        PageViewToolClick(ew, event, GfxPoint{from.x, from.y}, 1);
+        EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    };
+    // A shape already on the canvas stays as it is and loses the selection.
+    ObjNewRect(canvas, 60, 40, 10, 10, kStatusSelected);
+    ObjUpdateBounds(canvas, ObjIndexEntry(canvas, 1));
+    GraphicRecountSelection(canvas);
+
+    libraryOpen = false;
+    press(at(-60, -40), {});
+    EXPECT_EQ(ObjIndexCount(canvas), 1) << "no library, nothing placed";
+    libraryOpen = true;
+    LibrarySelectSymbolId(libraryState, symbolId);
+    press(at(-60, -40), {Step(at(-50, -35)), Step(at(-20, -10)), Step(at(-20, -10), WinTrackMouseUp)});
+
+    // The test symbol's drawing: a 40 by 20 frame, a line across its middle and a circle of 10 in it.
+    ASSERT_EQ(ObjIndexCount(canvas), 4);
+    EXPECT_FALSE(ObjIndexEntry(canvas, 1)->status & kStatusSelected);
+    EXPECT_FLOAT_EQ(ItemRect(ObjFindMainItem(canvas, ObjIndexEntry(canvas, 1)->offset)).x, 60);
+    struct Shape {
+        uint8_t kind;
+        FloatRect box; // of the main item after the drag
+    } shapes[] = {
+        {kKindRect, {-20, -10, 40, 20}},
+        {kKindLine, {-20, 0, 40, 0}},
+        {kKindOval, {-5, -5, 10, 10}},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, 2 + i);
+        EXPECT_EQ(ObjStatusKind(e->status), shapes[i].kind) << i;
+        EXPECT_TRUE(e->status & kStatusSelected) << i;
+        uint8_t* item = ObjFindMainItem(canvas, e->offset);
+        FloatRect box = shapes[i].kind == kKindLine ? FloatRect{ItemPointAt(item, 0).x, ItemPointAt(item, 0).y,
+                                                                ItemPointAt(item, 1).x - ItemPointAt(item, 0).x,
+                                                                ItemPointAt(item, 1).y - ItemPointAt(item, 0).y}
+                                                    : ItemRect(item);
+        EXPECT_NEAR(box.x, shapes[i].box.x, 0.5) << i;
+        EXPECT_NEAR(box.y, shapes[i].box.y, 0.5) << i;
+        EXPECT_NEAR(box.w, shapes[i].box.w, 0.01) << i;
+        EXPECT_NEAR(box.h, shapes[i].box.h, 0.01) << i;
+        EXPECT_GT(e->right, e->left) << i << ": bounds follow the shape";
+    }
+    EXPECT_EQ(GraphicSelectionCount(canvas), 3);
+    const UndoAction* step = UndoCurrentAction(canvas);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->kind & 127, 1u);
+    EXPECT_EQ(Live(), 0) << "the schematic page behind is untouched";
+    GraphicDeselectAll(canvas);
+    Settle();
+    {
+        GfxContext* bitmap = WinRenderToBitmap(editor);
+        ASSERT_NE(bitmap, nullptr);
+        GfxImage* image = GfxBitmapContextCreateImage(bitmap);
+        GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/tools_symbol_in_editor.png");
+        GfxImageRelease(image);
+        GfxContextRelease(bitmap);
+    }
+    UndoPerform(canvas);
+    for (int32_t i = 2; i <= 4; ++i)
+        EXPECT_TRUE(ObjIndexEntry(canvas, i)->status & kStatusDeleted) << i << ": one step takes the shapes away";
+    EXPECT_FALSE(ObjIndexEntry(canvas, 1)->status & kStatusDeleted);
+    GraphicWindowDispose(editor);
+    GraphicDispose(canvas);
+}
+
 // A rail object on the page, selected: a click between its entries sets the row editor's insertion point and the
 // editing keys reach the row editor, each as one undo step.
 TEST_F(ToolTracking, AClickAndTheEditingKeysOnASelectedRailObjectReachTheRowEditor) {
@@ -677,6 +1123,48 @@ TEST_F(ToolTracking, AClickAndTheEditingKeysOnASelectedRailObjectReachTheRowEdit
     EXPECT_EQ(UndoKind(), 27u);
     EXPECT_EQ(GraphicWindowKeyDown(window, 0, 0, 29), 0);
     EXPECT_FLOAT_EQ(ItemRect(Main(1)).x, before.x) << "right arrow moves the insertion point, not the object";
+}
+
+// The whole of a drag reaches the X server before the program reads any of it: the press on a rectangle, a move of
+// 40 units, the release there, and then the pointer moving on. Waiting for the drag to pass its threshold takes the
+// release in already; the drag still ends where the button went up, not where the pointer went afterwards.
+TEST_F(ToolTracking, ADragWhoseReleaseIsReadBeforeItsLoopEndsAtTheRelease) {
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
+    const std::string title = "Drag released before its loop";
+    WinSetTitle(window, title);
+    xinput::XWindow xw = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        xw = x.WaitForWindow(getpid(), title, xinput::Millis(50));
+        return xw != 0;
+    }));
+    ObjNewRect(g, 100, 100, 50, 50, 0);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    GraphicWindowSetTool(w, kToolSelect);
+    Settle();
+    xinput::Rect client = x.Frame(xw);
+    GfxRect content = WinGetContentBounds(window);
+    GfxPoint origin = ViewConvertPoint(w->pageView, GfxPoint{0, 0}, nullptr);
+    auto onScreen = [&](FloatPoint p) {
+        return xinput::Point{int(std::lround(content.x - client.x + origin.x + p.x)),
+                             int(std::lround(content.y - client.y + origin.y + p.y))};
+    };
+    // Whole pixels at 75 %: 4 units make 3 pixels.
+    FloatPoint press = Px(124, 124), release = Px(164, 124), later = Px(404, 304);
+    x.MoveTo(xw, onScreen(press));
+    x.Press(1);
+    x.MoveTo(xw, onScreen(Px(144, 124)));
+    x.MoveTo(xw, onScreen(release));
+    x.Release(1);
+    x.MoveTo(xw, onScreen(later));
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return UndoKind() == 3;
+    })) << "the drag did not end";
+    FloatRect r = ItemRect(Main(1));
+    EXPECT_NEAR(r.x, 140, 1.5) << "ends at the release";
+    EXPECT_NEAR(r.y, 100, 1.5);
 }
 
 // The window goes away in the middle of a drag: the loop ends at its next poll without touching the window.
