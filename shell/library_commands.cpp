@@ -80,6 +80,14 @@ int SaveSymbolWindow(Win* window) {
     return status;
 }
 
+// A symbol window owns its drawing: both go when it closes.
+void DisposeSymbolWindow(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* canvas = w ? w->graphic : nullptr;
+    GraphicWindowDispose(window);
+    if (canvas && !(canvas->kind & kGraphicPage)) GraphicDispose(canvas);
+}
+
 } // namespace
 
 void LibraryCommandsInstall() {
@@ -93,7 +101,7 @@ void LibraryCommandsInstall() {
     routes.library = [](const std::string& path) { LibraryOpenURL(path); };
     routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
     FileOpenRoutesInstall(routes);
-    SymbolWindowSetOperations(SaveSymbolWindow, {});
+    SymbolWindowSetOperations(SaveSymbolWindow, DisposeSymbolWindow);
     WindowCloseSetOperation(kWindowLibrary, [](Win*) {
         LibraryCloseWindow();
         MenuUpdateFront();
