@@ -5,6 +5,7 @@
 
 #include "platform/menu.h"
 #include "core/overlay_menu_items.h"
+#include "texts/text_lookup.h"
 #include "ui/menu_build.h"
 #include "ui/popup_menus.h"
 
@@ -170,4 +171,17 @@ bool SymKindMenuChoice(Menu* menu, int32_t& submenu, int32_t& item) {
     submenu = kSymKindMenuId;
     item = top;
     return true;
+}
+
+ShortString SymbolKindTitle(uint32_t kind) {
+    ShortString title;
+    uint32_t at = SymKindMenuItem(kind);
+    if (at == 0) return title;
+    GetMenuText(title, kSymKindMenuId, at >> 16);
+    uint32_t cls = kind & 0xF00, letter = (kind & 0x1F) + 64;
+    if (cls >= 0xA00 && cls <= 0xE00 && letter > 64 && letter <= 90) {
+        std::string text = ShortStringToStd(title) + " \xE2\x80\x9C" + char(letter) + "\xE2\x80\x9D";
+        title = ShortStringFrom(text);
+    }
+    return title;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/short_string.h"
+
 struct Menu;
 
 constexpr int32_t kSymKindMenuId = 530;
@@ -23,3 +25,7 @@ uint32_t SymKindMenuItem(uint32_t kind);
 Menu* SymKindMenu(uint32_t currentKind, int32_t norm);
 // Reads the choice of the last pop-up of the menu as a kind; false when nothing (or a separator) was chosen.
 bool SymKindMenuChoice(Menu* menu, int32_t& submenu, int32_t& item);
+// The kind as the editor's kind cell shows it: the text of its pop-up item; for the classes 0xA00 to 0xE00 (cables,
+// wire numbers, terminals and the device letter classes) the letter follows in quotation marks, as in
+// PLC Module “A”. Empty for a kind the pop-up does not show.
+ShortString SymbolKindTitle(uint32_t kind);
