@@ -375,14 +375,16 @@ void SymbolDropExcessFields(GraphicRecord* canvas) {
         ObjectEntry* e = ObjIndexEntry(canvas, i);
         uint8_t kind = KindOf(e);
         if (!IsLabelField(kind)) continue;
+        // The object store counts a slot up on delete and down on undelete; here the walk does the counting.
         uint8_t& allowance = canvas->fieldSlots[kind & 15];
         if (allowance > 0) {
-            e->status &= ~kStatusDeleted;
-            if (CountedSlot(kind) >= 0) --allowance;
+            uint8_t left = uint8_t(CountedSlot(kind) >= 0 ? allowance - 1 : allowance);
+            ObjUndelete(canvas, e);
+            allowance = left;
             designation = designation || kind == kDesignation;
         } else if (!(e->status & kStatusDeleted)) {
-            e->status |= kStatusDeleted;
-            e->status &= ~kStatusSelected;
+            ObjDelete(canvas, e);
+            allowance = 0;
         }
     }
     canvas->symKind = designation && canvas->symKind ? canvas->symKind | kHasDesignation
@@ -391,18 +393,6 @@ void SymbolDropExcessFields(GraphicRecord* canvas) {
     if ((scaled == 0x020 || scaled == 0x800) && canvas->unit == 0) GraphicSetUnit(canvas, 1);
     GraphicRecountSelection(canvas);
     GraphicInvalFrame(canvas);
-}
-
-void SymbolFieldPlaced(GraphicRecord* canvas, const ObjectEntry* entry) {
-    if (!IsCanvas(canvas)) return;
-    int32_t slot = CountedSlot(KindOf(entry));
-    if (slot >= 0 && canvas->fieldSlots[slot] > 0) --canvas->fieldSlots[slot];
-}
-
-void SymbolFieldRemoved(GraphicRecord* canvas, const ObjectEntry* entry) {
-    if (!IsCanvas(canvas)) return;
-    int32_t slot = CountedSlot(KindOf(entry));
-    if (slot >= 0 && canvas->fieldSlots[slot] < 255) ++canvas->fieldSlots[slot];
 }
 
 // ---- Insert pop-up ----
@@ -616,6 +606,12 @@ void SymbolRenumberRails(GraphicRecord* canvas) {
         if (!e || (e->status & kStatusDeleted)) continue;
         if (uint8_t* item = ComponentItem(canvas, e, kKindRail)) ItemSetU32(item, offsetof(RailItem, ort), uint32_t(++number));
     }
+}
+
+void SymbolSyncFields(GraphicRecord* g) {
+    if (!IsCanvas(g)) return;
+    SymbolRenumberRails(g);
+    SymbolRenumberSlots(g);
 }
 
 // ---- Double-click dialogs ----

@@ -21,9 +21,6 @@ void SymbolKindChanged(GraphicRecord* canvas);
 // Walks the fields in index order, deleted ones included: a field stays (and is undeleted) while its code's
 // allowance lasts, which it counts down; the others are deleted and unselected.
 void SymbolDropExcessFields(GraphicRecord* canvas);
-// Count a label field's allowance down (placed, undeleted) or up (deleted); nothing on a page or for other objects.
-void SymbolFieldPlaced(GraphicRecord* canvas, const ObjectEntry* entry);
-void SymbolFieldRemoved(GraphicRecord* canvas, const ObjectEntry* entry);
 
 // ---- Insert pop-up (104) ----
 constexpr int32_t kInsertMenuId = 104;
@@ -51,6 +48,9 @@ bool SymbolSetRailKind(GraphicRecord* canvas, int32_t item);
 bool SymbolSetConduitWidth(GraphicRecord* canvas, int32_t item);
 // Mounting rails of a cabinet canvas numbered 1, 2, 3 in index order.
 void SymbolRenumberRails(GraphicRecord* canvas);
+// A symbol editor's drawing after an edit that adds, removes or reorders objects: rails, then contact slots
+// renumbered. Nothing on a page.
+void SymbolSyncFields(GraphicRecord* g);
 
 // ---- Double-click dialogs ----
 // The connection label's text (dialog 8620); the cross-reference's contact kind and pins (8631, or 8640 for a

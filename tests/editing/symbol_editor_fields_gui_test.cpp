@@ -16,7 +16,10 @@
 #include "core/object_store.h"
 #include "core/ui_languages.h"
 #include "editing/symbol_editor_fields.h"
+#include "editing/selection_commands.h"
+#include "editing/selection_delete.h"
 #include "editing/symbol_fields.h"
+#include "editing/undo.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "render/selection.h"
@@ -353,6 +356,47 @@ TEST_F(SymbolCanvas, RailsAndConduitsKeepTheirCentreLineAndRailsAreNumbered) {
     g = GraphicCreateCanvas(0);
     Kind(0xD01);
     EXPECT_FALSE(SymbolInsertRail(g, 1)) << "rails only on layout symbols";
+}
+
+// Rails and contact slots follow deletes, their undo, duplicates and the stacking order.
+TEST_F(SymbolCanvas, RailsAndSlotsAreRenumberedAfterEditsThatChangeTheIndex) {
+    Kind(0x4801);
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(SymbolInsertRail(g, 1));
+    auto numbers = [&] {
+        std::vector<uint32_t> out;
+        for (ObjectEntry* e : Live(kKindRail))
+            out.push_back(Rail(e).ort);
+        return out;
+    };
+    ASSERT_EQ(numbers(), (std::vector<uint32_t>{1, 2, 3}));
+    SelectOnly(Live(kKindRail)[0]);
+    UndoRecordDelete(g);
+    SelectionDelete(g);
+    EXPECT_EQ(numbers(), (std::vector<uint32_t>{1, 2}));
+    UndoPerform(g);
+    EXPECT_EQ(numbers(), (std::vector<uint32_t>{1, 2, 3}));
+    ObjectEntry* last = Live(kKindRail)[2];
+    uint32_t offset = last->offset;
+    SelectOnly(last);
+    EditDrawingOrder(g, 3); // to the back: first in the index
+    ASSERT_EQ(Live(kKindRail)[0]->offset, offset);
+    EXPECT_EQ(Rail(Live(kKindRail)[0]).ort, 1u);
+    EXPECT_EQ(numbers(), (std::vector<uint32_t>{1, 2, 3}));
+
+    GraphicDispose(g);
+    g = GraphicCreateCanvas(0);
+    Kind(0xE01);
+    for (int n = 0; n < 3; ++n) {
+        DialogScript({[](Win* d) { PressOK(d); }, 0});
+        ASSERT_TRUE(SymbolInsertField(g, 8));
+    }
+    SelectOnly(Live(0xC6)[0]);
+    SelectionDelete(g);
+    auto refs = Live(0xC6);
+    ASSERT_EQ(refs.size(), 2u);
+    EXPECT_EQ(Head(refs[0]).argument >> 8, 0u) << "the slots close up";
+    EXPECT_EQ(Head(refs[1]).argument >> 8, 1u);
 }
 
 } // namespace
