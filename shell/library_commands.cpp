@@ -9,6 +9,7 @@
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
 #include "editing/symbol_library_save.h"
 #include "library/library_folder.h"
 #include "library/library_names.h"
@@ -55,6 +56,7 @@ void NewSymbol() {
     GraphicRecord* canvas = GraphicCreateCanvas(0);
     if (!canvas) return;
     canvas->symKind = 0;
+    SymbolFieldAllowances(canvas);
     ShortString name;
     DocGetUntitledName(name, kWindowSymbolEditor);
     if (!SymbolWindowOpen(canvas, name)) {

@@ -25,6 +25,7 @@
 #include "editing/symbol_fields.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
+#include "library/library_actions.h"
 #include "library/library_folder.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -97,6 +98,19 @@ protected:
         return {-1, -1};
     }
 };
+
+// A new symbol is a graphic that may take its general texts and connection points.
+TEST_F(SymbolEditor, ANewSymbolHasTheAllowancesOfAGraphic) {
+    LibraryNewSymbolCommand();
+    Win* window = WindowSelectKind(kWindowSymbolEditor);
+    ASSERT_NE(window, nullptr);
+    GraphicRecord* g = Rec(window)->graphic;
+    EXPECT_EQ(g->symKind, 0u);
+    EXPECT_EQ(g->fieldSlots[13], 16);
+    EXPECT_EQ(g->fieldSlots[0], 32);
+    EXPECT_TRUE(SymbolInsertField(g, 1));
+    EXPECT_TRUE(SymbolInsertField(g, 6));
+}
 
 // The window goes with its record and its drawing; the sanitizer run finds no block left behind.
 TEST_F(SymbolEditor, ClosingTheWindowFreesItsRecordAndItsDrawing) {
