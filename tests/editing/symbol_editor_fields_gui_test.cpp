@@ -125,6 +125,11 @@ TEST_F(SymbolCanvas, AKindChangeDropsTheFieldsItDoesNotAllowAndRestoresThemLater
     EXPECT_TRUE(Live(0xC1).empty());
     EXPECT_EQ(g->symKind, 0u) << "a graphic has no designation bit";
     EXPECT_FALSE(SymbolSetKind(g, 530, 2)) << "a separator chooses nothing";
+
+    // The kinds drawn to scale measure in millimetres at least.
+    g->unit = 0;
+    EXPECT_TRUE(SymbolSetKind(g, 530, 26)); // switchbox component
+    EXPECT_EQ(g->unit, 1);
 }
 
 // Designation with location on main kinds and with position on the others; the designation above the point.
