@@ -213,7 +213,10 @@ bool InsertCrossReference(GraphicRecord* g, FloatPoint at) {
     float dx = right + 45, dy = at.y;
     bool plc = (g->symKind & 0x600) == 0x600;
     if (plc) {
-        NewField(g, kDescription, FloatPoint{dx, dy}, dy, size, 1, 0, 7, 0);
+        // Centred, yet starting where the others start.
+        FieldPen(size, 1, 0);
+        float half = TextLineHeight(size, 7) / 2;
+        NewField(g, kDescription, FloatPoint{dx + half, dy}, dy, size, 1, 0, 7, 0);
         CountDown(g, kDescription, 0);
         dy += 15;
     }

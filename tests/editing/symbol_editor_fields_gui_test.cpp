@@ -213,6 +213,12 @@ TEST_F(SymbolCanvas, APlcModulesCrossReferencesAreNumberedBySlotUpToItsAllowance
     ASSERT_EQ(refs.size(), 32u);
     EXPECT_EQ(Head(refs[2]).argument, (2u << 8) | 16u) << "third slot, digital input";
     EXPECT_EQ(Live(0xCF).size(), 32u * 4u) << "PLC modules get description 0 besides 1 to 3";
+    FieldItemHead ref = Head(refs[0]), first = Head(Live(0xCF)[0]), second = Head(Live(0xCF)[1]);
+    float start = ref.frame.x + ref.frame.w + 45;
+    EXPECT_FLOAT_EQ(second.frame.x, start);
+    EXPECT_FLOAT_EQ(first.frame.x + first.frame.w / 2, start + 30)
+        << "description 0 is centred on seven characters from where the others start";
+    EXPECT_FLOAT_EQ(second.frame.y, first.frame.y + 15);
     EXPECT_FALSE(SymbolInsertField(g, 8)) << "no dialog for the 33rd";
     EXPECT_EQ(DialogScriptedLeft(), 0u);
     Menu* menu = MenuCreate("Insert");
