@@ -483,9 +483,9 @@ TEST_F(AppStartup, TheStartWindowStandsInForTheDocumentWindowsOnly) {
     SymbolWindow second("Second", false);
     WinSelect(second.win);
     EXPECT_EQ(shown(), "Second First ");
-    WinDispose(first.win);
+    GraphicWindowDispose(first.win);
     EXPECT_EQ(shown(), "Second ");
-    WinDispose(second.win);
+    GraphicWindowDispose(second.win);
     EXPECT_EQ(shown(), "start ");
     // The start window closed on its own, without the quit: it is put back.
     ASSERT_EQ(WinList().size(), 1u);
