@@ -15,6 +15,7 @@
 #include "core/pen_state.h"
 #include "core/shape_geometry.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/symbol_editor_fields.h"
 #include "fileformats/clip_file.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
@@ -524,6 +525,7 @@ bool ScrapPaste(GraphicRecord* g, const uint8_t* data, size_t size, int32_t inPl
         ScrapPlaceCentred(g, frame);
     if (g->objPart & kDragModeInsert) GraphicInsertSymbolsInWires(g);
     SymRefSyncAfterEdit(g);
+    SymbolSyncFields(g);
     GraphicRecalcSelection(g);
     g->kind &= ~kGraphicDuplicating;
     return true;
@@ -568,6 +570,7 @@ OSStatusCode ClipImportFile(const std::string& url, GraphicRecord* g) {
     }
     ScrapPlaceCentred(g, frame);
     SymRefSyncAfterEdit(g);
+    SymbolSyncFields(g);
     GraphicRecalcSelection(g);
     GraphicRefreshInfo(g);
     return kStatusOK;

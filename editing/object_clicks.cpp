@@ -16,6 +16,7 @@
 #include "editing/graphic_styles.h"
 #include "editing/hit_test.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/text_attributes.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
@@ -159,6 +160,15 @@ void ContextClick(GraphicWindowRecord* w, float x, float y) {
         WorkContextMenu(g, w->pageView, where);
         return; // the rail element stays selected
     }
+    if ((g->kind & kGraphicCanvas) && (kind == kKindRail || kind == kKindCond)) {
+        // The symbol editor's mounting rails and conduits: their rail kind or width.
+        bool isRail = kind == kKindRail;
+        int32_t item = isRail ? RailTypeMenu(g, e, w->pageView, where) : CondWidthMenu(g, e, w->pageView, where);
+        if (item > 0 && (isRail ? SymbolSetRailKind(g, item) : SymbolSetConduitWidth(g, item)))
+            GraphicWindowUpdateMenus(g);
+        GraphicDeselectAll(g);
+        return;
+    }
     if (Menu* menu = ContextMenuFor(g)) {
         if (MenuCountItems(menu) > 0) MenuPopUp(menu, w->pageView, where);
         MenuRelease(menu);
@@ -231,6 +241,11 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
     g->selIndex = index;
     uint8_t kind = KindOf(e);
     if (g->kind & kGraphicCanvas) {
+        if (kind == kKindAns || kind == 0xC6 || kind == 0xCF) {
+            // Connection labels, cross-references and contact descriptions have their dialogs.
+            if (SymbolEditFieldDialog(g, e)) GraphicWindowUpdateMenus(g);
+            return index;
+        }
         if ((kind >= 200 && kind <= 206) || kind == kKindText) {
             EditTextAt(g, index);
             return index;

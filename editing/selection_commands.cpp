@@ -18,6 +18,7 @@
 #include "editing/clipboard.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/selection_delete.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/text_attributes.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
@@ -186,6 +187,7 @@ void SelectionDuplicate(GraphicRecord* g, FloatPoint offset) {
     GraphicRecountSelection(g);
     GraphicMoveSelection(g, offset.x, offset.y);
     SymRefSyncAfterEdit(g);
+    SymbolSyncFields(g);
 }
 
 void EditDrawingDuplicate(GraphicRecord* g, uint32_t windowOptions) {
@@ -294,6 +296,7 @@ void EditDrawingOrder(GraphicRecord* g, int32_t command) {
         OrderToBack(g);
         break;
     }
+    SymbolSyncFields(g);
     ChangedDrawing(g);
 }
 

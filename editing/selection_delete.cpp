@@ -7,6 +7,7 @@
 #include "core/object_items.h"
 #include "core/shape_geometry.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/wires.h"
 #include "lists/reference_sync.h"
 #include "platform/win.h"
@@ -129,6 +130,7 @@ void SelectionDelete(GraphicRecord* g) {
         if (e->status & kStatusDeleted) DeleteMembers(g, i);
     }
     if (IsPage(g)) SymRefSyncAfterDelete(g);
+    SymbolSyncFields(g);
     GraphicRefreshSelection(g);
     GraphicRefreshInfo(g);
 }
@@ -154,5 +156,6 @@ void SelectionUndelete(GraphicRecord* g) {
     }
     if (InsertMode(g)) GraphicInsertSymbolsInWires(g);
     if (IsPage(g)) SymRefSyncAfterEdit(g);
+    SymbolSyncFields(g);
     GraphicRecalcSelection(g);
 }

@@ -365,6 +365,9 @@ int32_t SymbolRecordToCanvas(GraphicRecord* g, const SymbolRecord& record) {
     const uint8_t* def = record.definition ? DataBytes(record.definition) : nullptr;
     size_t length = def ? DataLength(record.definition) : 0;
     if (length >= 8) {
+        // The definition's head names the kind; a 'symb' or 'work' block, when there is one, names it again.
+        g->symKind = LoadU32(def + 4);
+        SymbolFieldAllowances(g);
         uint32_t count = LoadU32(def);
         size_t at = 8;
         for (uint32_t b = 0; b < count && at + 8 <= length; ++b) {

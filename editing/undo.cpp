@@ -17,6 +17,7 @@
 #include "editing/handle_drag.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/selection_delete.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
 #include "lists/apply_texts.h"
@@ -818,5 +819,6 @@ void UndoPerform(GraphicRecord* g) {
         return;
     }
     a.kind ^= kUndoUndone;
+    SymbolSyncFields(g);
     GraphicRefreshInfo(g);
 }

@@ -27,6 +27,7 @@
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/item_bar_drawing.h"
+#include "ui/symbol_kind_menu.h"
 #include "ui/text_field.h"
 #include "ui/widget_drawing.h"
 
@@ -326,7 +327,7 @@ void GraphicWindowDrawCell(GraphicWindowRecord* w, const ItemBarItem* item, cons
         break;
     case 532: {
         ShortString kind;
-        if (g != nullptr) GetKindText(kind, 7, int32_t(g->symKind));
+        if (g != nullptr) kind = SymbolKindTitle(g->symKind);
         ItemBarDrawSmallText(t.x, t.y, t.w, t.h, kind, 0, state);
         ItemBarDrawIconLabel(item, frame.x, 36, frame.w, 16, state);
         break;

@@ -26,6 +26,7 @@
 #include "shell/project_imports.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
+#include "shell/symbol_editor_commands.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
@@ -273,7 +274,7 @@ void ProjectLifecycleInstall() {
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     Win* window = w ? w->head.window : nullptr;
     if (!window) return;
-    if (FindBarCommand(w, id, modifiers)) {
+    if (FindBarCommand(w, id, modifiers) || SymbolEditorCommand(w, id)) {
         MenuUpdateFront();
         return;
     }

@@ -29,6 +29,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/page_thumbnails.h"
+#include "shell/symbol_editor_commands.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/layout_dialogs.h"
@@ -843,7 +844,7 @@ void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item) 
     if (pressed == nullptr) return;
     if (pressed->id == 80 && w->graphic != nullptr)
         LayerPopup(w, frame);
-    else
+    else if (!SymbolEditorCellPopup(w, frame, pressed->id))
         StyleBarPopup(w, frame, pressed->id);
     ItemBarReleaseItem(bar, pressed, frame);
 }

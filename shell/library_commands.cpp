@@ -9,6 +9,7 @@
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
 #include "editing/symbol_library_save.h"
 #include "library/library_folder.h"
 #include "library/library_names.h"
@@ -55,6 +56,7 @@ void NewSymbol() {
     GraphicRecord* canvas = GraphicCreateCanvas(0);
     if (!canvas) return;
     canvas->symKind = 0;
+    SymbolFieldAllowances(canvas);
     ShortString name;
     DocGetUntitledName(name, kWindowSymbolEditor);
     if (!SymbolWindowOpen(canvas, name)) {
@@ -80,6 +82,14 @@ int SaveSymbolWindow(Win* window) {
     return status;
 }
 
+// A symbol window owns its drawing: both go when it closes.
+void DisposeSymbolWindow(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    GraphicRecord* canvas = w ? w->graphic : nullptr;
+    GraphicWindowDispose(window);
+    if (canvas && !(canvas->kind & kGraphicPage)) GraphicDispose(canvas);
+}
+
 } // namespace
 
 void LibraryCommandsInstall() {
@@ -93,7 +103,7 @@ void LibraryCommandsInstall() {
     routes.library = [](const std::string& path) { LibraryOpenURL(path); };
     routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
     FileOpenRoutesInstall(routes);
-    SymbolWindowSetOperations(SaveSymbolWindow, {});
+    SymbolWindowSetOperations(SaveSymbolWindow, DisposeSymbolWindow);
     WindowCloseSetOperation(kWindowLibrary, [](Win*) {
         LibraryCloseWindow();
         MenuUpdateFront();

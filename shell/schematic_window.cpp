@@ -35,6 +35,7 @@
 #include "shell/project_lifecycle.h"
 #include "shell/schematic_keys.h"
 #include "shell/shell_state.h"
+#include "shell/symbol_editor_commands.h"
 #include "shell/tool_tracking.h"
 #include "shell/zoom_popup.h"
 #include "texts/text_lookup.h"
@@ -387,6 +388,7 @@ Win* SymbolWindowOpen(GraphicRecord* canvas, const ShortString& title) {
     WindowSetTitle(window, title);
     GraphicWindowShow(window);
     WindowMenuAddWindow(window, title);
+    SymbolToolBarUpdate(GraphicWindowRecordOf(window));
     MenuUpdateAll(window);
     ++DocUntitledCounter(kWindowSymbolEditor);
     return window;

@@ -466,3 +466,19 @@ TEST(SymbolDefinition, APLCModulesContactSlotsAreNumberedInIndexOrderWhenLoaded)
 }
 
 } // namespace
+
+// A definition without a symbol block (a drawing saved with its kind only) still gives the canvas its kind and
+// that kind's allowances.
+TEST(SymbolDefinition, TheDefinitionsHeadGivesTheKindWhenNoBlockNamesIt) {
+    SymbolRecord r{};
+    r.kind = 0xD01;
+    r.definition = SymbolDefinitionCreate(0xD01);
+    GraphicRecord* loaded = GraphicCreateCanvas(0);
+    EXPECT_EQ(SymbolRecordToCanvas(loaded, r), 0);
+    EXPECT_EQ(loaded->symKind, 0xD01u);
+    EXPECT_EQ(loaded->fieldSlots[1], 1) << "a designation may be placed";
+    EXPECT_EQ(loaded->fieldSlots[6], 16) << "cross-references of a contactor";
+    EXPECT_EQ(loaded->symFields, 0x7FFF);
+    GraphicDispose(loaded);
+    SymbolRecordRelease(r);
+}

@@ -30,6 +30,7 @@
 #include "render/translation.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
+#include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
@@ -107,13 +108,23 @@ struct SymbolWindow {
         WinOptions options;
         options.title = title;
         win = WinCreate(options);
-        record.head.kindWord = kWindowSymbolEditor;
-        record.head.window = win;
-        WindowSetRecord(win, &record.head);
+        record->head.kindWord = kWindowSymbolEditor;
+        record->head.window = win;
+        WindowSetRecord(win, &record->head);
         WinSetModified(win, modified);
     }
+    // The window owns its record, which goes with it when the window closes; one the test left open goes here.
+    ~SymbolWindow() {
+        for (Win* w : WinList())
+            if (w == win) {
+                GraphicWindowDispose(win);
+                return;
+            }
+    }
+    SymbolWindow(const SymbolWindow&) = delete;
+    SymbolWindow& operator=(const SymbolWindow&) = delete;
     // A symbol editor's record is a drawing window's record: the menus read its drawing (none here).
-    GraphicWindowRecord record{};
+    GraphicWindowRecord* record = new GraphicWindowRecord{};
     Win* win = nullptr;
 };
 
@@ -472,9 +483,9 @@ TEST_F(AppStartup, TheStartWindowStandsInForTheDocumentWindowsOnly) {
     SymbolWindow second("Second", false);
     WinSelect(second.win);
     EXPECT_EQ(shown(), "Second First ");
-    WinDispose(first.win);
+    GraphicWindowDispose(first.win);
     EXPECT_EQ(shown(), "Second ");
-    WinDispose(second.win);
+    GraphicWindowDispose(second.win);
     EXPECT_EQ(shown(), "start ");
     // The start window closed on its own, without the quit: it is put back.
     ASSERT_EQ(WinList().size(), 1u);
@@ -579,7 +590,7 @@ TEST_F(AppStartup, SavingASymbolWindowThatCannotBeSavedKeepsItOpen) {
     EXPECT_EQ(WindowCloseByKind(editor.win), kStatusNoLibraryOpen);
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_TRUE(IsOpen(editor.win));
-    SymbolWindowSetOperations([](Win*) { return 0; }, {});
+    SymbolWindowSetOperations([](Win*) { return 0; }, GraphicWindowDispose);
     AlertScript(1);
     EXPECT_EQ(WindowCloseByKind(editor.win), 0);
     EXPECT_FALSE(IsOpen(editor.win));

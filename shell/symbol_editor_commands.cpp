@@ -1,0 +1,146 @@
+// The symbol editor window's kind pop-up, Insert pop-up and numbered commands.
+#include "shell/symbol_editor_commands.h"
+
+#include "core/bundle_services.h"
+#include "core/graphic_window.h"
+#include "core/preferences_record.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "core/window_record.h"
+#include "editing/symbol_editor_fields.h"
+#include "editing/text_edit_hooks.h"
+#include "library/library_symbols.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "shell/graphic_window_bars.h"
+#include "shell/menu_bar.h"
+#include "shell/shell_state.h"
+#include "ui/alerts.h"
+#include "ui/item_bar.h"
+#include "ui/popup_menus.h"
+#include "ui/symbol_kind_menu.h"
+
+namespace {
+
+constexpr int32_t kArticleTypesItem = 3;
+constexpr int32_t kMessageNoArticles = 8721;
+
+std::function<void(Win*)> gArticleTypes;
+
+bool IsSymbolEditor(const GraphicWindowRecord* w) {
+    return w && w->graphic && WindowRecordKind(&w->head) == kWindowSymbolEditor;
+}
+
+void AfterChange(GraphicWindowRecord* w) {
+    GraphicWindowSetTool(w, 0);
+    MenuUpdateAll(w->head.window);
+}
+
+void KindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
+    Menu* menu = SymKindMenu(w->graphic->symKind, int32_t(prf.PrfKenNormIdx));
+    if (!menu) return;
+    View* view = WindowGetContentView(w->head.window);
+    int32_t submenu = 0, item = 0;
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) &&
+        SymKindMenuChoice(menu, submenu, item))
+        SymbolKindChoose(w, submenu, item);
+    MenuRelease(menu);
+}
+
+void InsertPopup(GraphicWindowRecord* w, const FloatRect& frame) {
+    Menu* menu = MenuCreate("Insert");
+    if (!menu) return;
+    InsertPopupFill(menu, kSymbolInsertCell);
+    SymbolInsertMenuUpdate(menu, w->graphic);
+    View* view = WindowGetContentView(w->head.window);
+    if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
+        int32_t top = MenuGetChosenIndex(menu);
+        MenuItem* chosen = top > 0 ? MenuGetItem(menu, top) : nullptr;
+        Menu* sub = chosen ? MenuItemGetSubmenu(chosen) : nullptr;
+        if (sub && MenuGetChosenIndex(sub) > 0)
+            SymbolInsertChoose(w, MenuItemGetTag(chosen), MenuGetChosenIndex(sub));
+        else if (chosen && !sub)
+            SymbolInsertChoose(w, 0, top);
+    }
+    MenuRelease(menu);
+}
+
+} // namespace
+
+bool SymbolEditorCellPopup(GraphicWindowRecord* w, const FloatRect& frame, int32_t id) {
+    if (!IsSymbolEditor(w) || (id != kSymbolKindCell && id != kSymbolInsertCell)) return false;
+    if (GraphicWindowEndEditing(w) != 0) return true;
+    if (id == kSymbolKindCell)
+        KindPopup(w, frame);
+    else
+        InsertPopup(w, frame);
+    return true;
+}
+
+void SymbolKindChoose(GraphicWindowRecord* w, int32_t menu, int32_t item) {
+    if (!IsSymbolEditor(w) || !SymbolSetKind(w->graphic, menu, item)) return;
+    SymbolToolBarUpdate(w);
+    MenuUpdateAll(w->head.window);
+}
+
+void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item) {
+    if (!IsSymbolEditor(w)) return;
+    GraphicRecord* g = w->graphic;
+    bool done = false;
+    switch (tag) {
+    case 0:
+        done = SymbolInsertField(g, item);
+        break;
+    case 105:
+        done = SymbolInsertArticleField(g, item);
+        break;
+    case 106:
+        done = SymbolInsertRail(g, item);
+        break;
+    case 107:
+        done = SymbolInsertConduit(g, item);
+        break;
+    default:
+        break;
+    }
+    if (done) AfterChange(w);
+}
+
+void SymbolToolBarUpdate(GraphicWindowRecord* w) {
+    if (!IsSymbolEditor(w) || !w->toolBar) return;
+    ItemBarRedrawId(w->toolBar, kSymbolKindCell);
+    if (SymKindHasArticles(w->graphic->symKind))
+        ItemBarEnableItem(w->toolBar, kArticleTypesItem, true);
+    else
+        ItemBarDisableItem(w->toolBar, kArticleTypesItem, true);
+}
+
+bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id) {
+    if (!IsSymbolEditor(w)) return false;
+    Win* window = w->head.window;
+    switch (id) {
+    case kCommandSaveSymbol:
+        static_cast<void>(SymbolWindowSave(window));
+        return true;
+    case kCommandArticleTypes:
+        if (!SymKindHasArticles(w->graphic->symKind)) {
+            ShortString title;
+            WindowGetTitle(window, title, 255);
+            AlertMessageBeep(kMessageNoArticles, nullptr, &title);
+        } else if (gArticleTypes) {
+            gArticleTypes(window);
+        } else {
+            WinBeep();
+        }
+        return true;
+    case kCommandSymbolInfo:
+        if (!BundleOpenResourceForUILanguage(ShortStringFrom("Info.pdf"))) WinBeep();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SymbolArticleTypesCommandInstall(std::function<void(Win*)> command) {
+    gArticleTypes = std::move(command);
+}
