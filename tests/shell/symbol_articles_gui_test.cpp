@@ -424,6 +424,32 @@ TEST_F(SymbolArticles, TheSymbolEditorEditsTheArticleTypesOfDevicesOnly) {
             EXPECT_EQ(ShortStringToStd(SymbolArticleKey(canvas->articles)), "K-70");
             EXPECT_EQ(RecordArrayCount(canvas->articles), 2);
             EXPECT_TRUE(WinIsModified(window));
+
+            // A double-click on the article field opens the same list; its text stays UTF-8, and a first line of
+            // 70 characters gives a key of its first 63.
+            FieldItemHead h{};
+            h.code = 0xC7;
+            h.frame = {10, 10, 40, 10};
+            ObjNewField(canvas, h, ShortString{}, FourCC("sTyp"), 0);
+            int32_t field = ObjIndexCount(canvas);
+            std::string longKey(70, 'X');
+            std::string before;
+            DialogScript({[&](Win* dlg) {
+                              View* box = FindText(WinGetContentView(dlg), "K-70");
+                              ASSERT_NE(box, nullptr);
+                              before = TextViewGetText(box);
+                              TextViewSetText(box, longKey + "\nSchütz-Ä1\n");
+                              PressOK(dlg);
+                          },
+                          0});
+            WinSetModified(window, false);
+            EXPECT_TRUE(SymbolEditArticleField(canvas, field));
+            EXPECT_EQ(before, "K-70\nK-71\n");
+            EXPECT_EQ(ShortStringToStd(SymbolArticleKey(canvas->articles)), longKey.substr(0, 63));
+            ShortString second;
+            PStringTableGet(canvas->articles, PStringTableRecordOffset(canvas->articles, 2), 0, second);
+            EXPECT_EQ(ShortStringToStd(second), "Schütz-Ä1");
+            EXPECT_TRUE(WinIsModified(window));
         } else {
             ASSERT_EQ(alerts_.size(), 1u);
             EXPECT_NE(AlertLastShown().informative.find("“Motor M1”"), std::string::npos)
