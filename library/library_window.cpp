@@ -256,7 +256,8 @@ void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double heig
     float y = float(height - kStatusHeight);
     GfxSetFillColor(ctx, Gray(0.92));
     GfxFillRect(ctx, GfxRect{0, y, width, kStatusHeight});
-    ItemBarDrawCountText(4, y, float(width - 14 - 8), kStatusHeight, 1, libraryState.symbolCount, 0, active ? 1 : 0);
+    ItemBarDrawCountText(4, y, float(width - 14 - 8), kStatusHeight, 1, libraryState.symbolCount, 0,
+                         active ? 1 : 0);
     (void)r;
 }
 
@@ -334,10 +335,9 @@ void ClickBars(LibraryWindowRecord* r, float x, float y) {
         if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) {
             Menu* menu = LibraryActionMenu();
             if (!menu) return;
-            int chosen =
-                MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
-                    ? MenuGetChosenIndex(menu)
-                    : 0;
+            int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
+                             ? MenuGetChosenIndex(menu)
+                             : 0;
             MenuRelease(menu);
             if (chosen > 0) LibraryDoAction(chosen);
         }
@@ -409,8 +409,8 @@ Win* CreateWindow(const std::string& path) {
     WindowSetRecord(window, &r->head);
     r->content = WinGetContentView(window);
     PlaceParts(r, bounds.w, bounds.h);
-    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h}, true,
-                                   ScrollAction);
+    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h},
+                                   true, ScrollAction);
     ViewHandlers view;
     view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDrawWindow(r, ctx, dirty); };
     view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
@@ -820,7 +820,8 @@ void LibraryMoveSymbol(int32_t from, int32_t to) {
     libraryState.symbols[to] = id;
     libraryState.currentSymbol = to;
     if (LibraryWriteSymbols(libraryState) != kStatusOK)
-        AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageWriteBase, kStatusSectionNotWritten);
+        AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageWriteBase,
+                       kStatusSectionNotWritten);
     if (LibraryWindowRecord* r = Record(); r && r->content) ViewInvalRect(r->content, r->grid);
 }
 

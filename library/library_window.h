@@ -21,15 +21,15 @@ constexpr float kLibraryCell = 128.0f;
 constexpr float kLibraryGridTop = 54.0f;
 
 struct LibraryWindowRecord {
-    WindowRecord head; // kind word 1
-    View* content;     // everything is drawn into the content view
-    View* scrollBar;   // the vertical scroll bar beside the grid
-    GfxRect grid;      // {0, 54, content width - 15, content height - 69}
-    GfxPoint origin;   // where cell 0 is drawn; y smaller by k x 128 when scrolled down by k rows
-    GfxSize extent;    // columns x 128 + grid x + 3, rows x 128 + grid y + 3
-    int32_t columns;   // at least 1
-    int32_t rows;      // whole rows the window shows
-    TextFont* font;    // the cells' texts
+    WindowRecord head;     // kind word 1
+    View* content;         // everything is drawn into the content view
+    View* scrollBar;       // the vertical scroll bar beside the grid
+    GfxRect grid;          // {0, 54, content width - 15, content height - 69}
+    GfxPoint origin;       // where cell 0 is drawn; y smaller by k x 128 when scrolled down by k rows
+    GfxSize extent;        // columns x 128 + grid x + 3, rows x 128 + grid y + 3
+    int32_t columns;       // at least 1
+    int32_t rows;          // whole rows the window shows
+    TextFont* font;        // the cells' texts
 };
 
 // The open library window; none while no library is shown.
