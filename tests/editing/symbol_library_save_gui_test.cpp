@@ -105,8 +105,8 @@ TEST_F(SymbolLibrarySave, EachPathLeavesTheLibraryAndTheCanvasAsItSays) {
         int32_t message; // the one alert shown, 0 none
     } const cases[] = {
         {"without a library nothing is asked", 0xC01, true, false, false, Answer::None, kStatusNoLibraryOpen, 8713},
-        {"a device without its designation field", 0xC01, false, true, false, Answer::None,
-         kMessageNoDesignationField, kMessageNoDesignationField},
+        {"a device without its designation field", 0xC01, false, true, false, Answer::None, kMessageNoDesignationField,
+         kMessageNoDesignationField},
         {"a contactor without it either", 0xD01, false, true, false, Answer::None, kMessageNoDesignationField,
          kMessageNoDesignationField},
         {"an interruption point needs none", 0x901, false, true, false, Answer::SaveInGroup, kStatusOK, 0},
