@@ -395,6 +395,23 @@ TEST_F(LibraryWindowTest, TheDragImageIsTheCellWithoutTheWhiteUnderItsTexts) {
     GfxContextRelease(ctx);
 }
 
+TEST_F(LibraryWindowTest, OpenLibraryChoosesTheLibraryFolder) {
+    // A library is a folder: the panel of File > Open Library takes it as one document.
+    std::string copy = tmp_ / "Copy.vrl";
+    fs::copy(library->path, copy, fs::copy_options::recursive);
+    FileOpenRoutes saved = FileOpenRoutesGet();
+    FileOpenRoutes routes = saved;
+    std::vector<std::string> routed;
+    routes.library = [&](const std::string& path) { routed.push_back(path); };
+    FileOpenRoutesInstall(routes);
+    PanelScript({copy});
+    FileOpenLibraryCommand();
+    FileOpenRoutesInstall(saved);
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
+    EXPECT_EQ(routed, std::vector<std::string>{copy});
+    EXPECT_TRUE(PanelAccepts(PanelLastOptions(), copy));
+}
+
 TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     Open();
     std::string file = tmp_ / "Lampe.vrs";
