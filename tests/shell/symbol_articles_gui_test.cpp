@@ -190,6 +190,25 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 5)), 1) << "the new key is the checked one";
     MenuRelease(menu);
 
+    // The menu of the article field pictured in German and English: the style items, the keys with the current
+    // one checked, the article master item.
+    for (uint16_t language : {kLanguageGerman, kLanguageEnglish}) {
+        Override<uint16_t> shown(UILanguages[0], language);
+        g->selIndex = field;
+        menu = ContextMenuFor(g);
+        ASSERT_NE(menu, nullptr);
+        std::string tag = language == kLanguageGerman ? "de" : "en";
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)),
+                  language == kLanguageGerman ? "Artikel wählen …" : "Select Article …");
+        EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/context_menu_article_types_" + tag + ".png"));
+        MenuRelease(menu);
+        g->selIndex = head;
+        menu = ContextMenuFor(g);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/context_menu_symbol_" + tag + ".png"));
+        MenuRelease(menu);
+    }
+
     // "Symbol …" shows the symbol in the library window.
     ASSERT_EQ(LibraryOpenFile(library->path), kStatusOK);
     g->selIndex = head;
