@@ -654,14 +654,20 @@ bool IsInternalInterruption(uint32_t ref) {
     return ref >= 1 && ref <= SymRefCount() && (SymRefGetKind(ref) & 0xFF0) == 0x100;
 }
 
-// Walks a chain of internal interruption points, alternating between the two links. A chain that comes back to
-// where it started would never end; no chain can be longer than the table, so the walk stops there.
-void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label) {
-    uint32_t limit = SymRefCount();
+// Walks a chain of internal interruption points, alternating between the two links. Links can close into a ring,
+// so the walk ends at the first reference it has already met (the start among them), as it does at the first
+// reference that is no interruption point.
+void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label, bool mark) {
+    std::vector<bool> met(size_t(SymRefCount()) + 1, false);
+    if (start <= SymRefCount()) met[start] = true;
     bool spz = spzFirst;
     uint32_t cur = spz ? SymRefGetLink(start) : SymRefGetMain(start);
-    for (uint32_t steps = 0; steps < limit && IsInternalInterruption(cur); ++steps) {
-        SymRefSetPinLabel(cur, n, label);
+    while (IsInternalInterruption(cur) && !met[cur]) {
+        met[cur] = true;
+        if (mark)
+            SymRefSetPinLabelMark(cur, n, label);
+        else
+            SymRefSetPinLabel(cur, n, label);
         spz = !spz;
         cur = spz ? SymRefGetLink(cur) : SymRefGetMain(cur);
     }
@@ -671,6 +677,12 @@ void LabelChain(uint32_t start, bool spzFirst, int n, const ShortString& label) 
 
 void SymRefSetPinLabelChain(uint32_t ref, int n, const ShortString& label) {
     SymRefSetPinLabel(ref, n, label);
-    LabelChain(ref, false, n, label);
-    LabelChain(ref, true, n, label);
+    LabelChain(ref, false, n, label, false);
+    LabelChain(ref, true, n, label, false);
+}
+
+void SymRefSetPotential(uint32_t ref, int n, const ShortString& label) {
+    SymRefSetPinLabelMark(ref, n, label);
+    LabelChain(ref, false, n, label, true);
+    LabelChain(ref, true, n, label, true);
 }

@@ -16,6 +16,7 @@
 #include "editing/graphic_styles.h"
 #include "editing/hit_test.h"
 #include "editing/info_bar_hooks.h"
+#include "editing/symbol_articles.h"
 #include "editing/symbol_editor_fields.h"
 #include "editing/text_attributes.h"
 #include "editing/text_edit_hooks.h"
@@ -69,6 +70,7 @@ Menu* StyleMenu(GraphicRecord* g, ObjectEntry* e) {
         MenuItem* link = MenuAddCallbackItem(menu, MenuTextCreate(336, 4), 4, [g] { HyperlinkToggle(g); });
         if (link && (e->status & kLinkFlag)) MenuItemSetState(link, 1);
     }
+    LabelFieldArticleItems(menu, g, e);
     return menu;
 }
 
@@ -132,7 +134,14 @@ Menu* ContextMenuFor(GraphicRecord* g) {
     ObjectEntry* e = g ? ObjIndexEntry(g, g->selIndex) : nullptr;
     if (!e) return nullptr;
     uint8_t kind = KindOf(e);
-    if (kind >= 0x80 && kind <= 0x8F) return nullptr; // group heads: the caller looks at the first member
+    if (kind >= 0x80 && kind <= 0x8F) {
+        // A group: a placed symbol's element gives the symbol's menu; others leave it to the caller.
+        ObjectEntry* member = ObjIndexEntry(g, g->selIndex + 1);
+        if (KindOf(member) != kKindSymb) return nullptr;
+        g->selIndex += 1;
+        return SymbolMenu(g, member);
+    }
+    if (kind == kKindSymb) return SymbolMenu(g, e);
     if ((kind >= 0xA0 && kind <= 0xAF) || KindIsLabelField(kind)) return StyleMenu(g, e);
     if (kind == kKindFeld) return FieldMenu(g, e);
     return nullptr;
@@ -244,6 +253,10 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
         if (kind == kKindAns || kind == 0xC6 || kind == 0xCF) {
             // Connection labels, cross-references and contact descriptions have their dialogs.
             if (SymbolEditFieldDialog(g, e)) GraphicWindowUpdateMenus(g);
+            return index;
+        }
+        if (kind == 199) {
+            SymbolEditArticleField(g, index);
             return index;
         }
         if ((kind >= 200 && kind <= 206) || kind == kKindText) {

@@ -163,7 +163,8 @@ void LibraryNewSectorCommand() {
 
 void LibraryImportSectorCommand() {
     if (!libraryOpen) return;
-    std::string path = PanelOpenAny({"vrl"}, kPanelLibrary);
+    // A library is a folder chosen as one document.
+    std::string path = PanelOpenFile("vrl", kPanelLibrary);
     if (path.empty()) return;
     if (LibraryImportSectorFrom(libraryState, path, ChooseSector) == kStatusOK)
         static_cast<void>(LibraryShowSector(libraryState.sectorCount - 1));

@@ -41,13 +41,17 @@ constexpr int32_t kMessageWriteBase = 1792;
 
 LibraryWindowHooks gHooks;
 
-// The press of a click that may become a reordering drag.
-struct Press {
-    bool down = false;
-    bool dragging = false;
-    GfxPoint at{};
+// The reordering drag under way: the overlay that carries the dragged cell, the pointer's offset from the cell's
+// corner and the range the pointer is kept in.
+struct Drag {
+    WinOverlay* overlay = nullptr;
+    WinCursor* cursor = nullptr;
+    GfxPoint offset{};
+    double xMin = 0, xMax = 0;
 };
-Press gPress;
+Drag gDrag;
+constexpr float kDragThreshold = 2.0f;
+constexpr double kDragPass = 0.1; // seconds between passes while the pointer rests
 
 // One symbol as its cell shows it, kept while its file stays as it was.
 struct CachedSymbol {
@@ -130,7 +134,8 @@ GfxRect CellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
     return rect;
 }
 
-void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRect& frame, int32_t index) {
+void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRect& frame, int32_t index,
+              bool textBackground = true) {
     GfxContext* ctx = CurrentContext;
     uint32_t id = libraryState.symbols[index];
     const CachedSymbol* symbol = SymbolFor(groupPath, id);
@@ -140,13 +145,13 @@ void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRec
     if (symbol->stream)
         scale = LibraryDrawPreview(ctx, DataBytes(symbol->stream), DataLength(symbol->stream),
                                    GfxRect{inner.x, inner.y + 11, inner.w, inner.h - 33});
-    DrawCellText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, true);
-    DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), true);
+    DrawCellText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, textBackground);
+    DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), textBackground);
     if (!symbol->name.empty()) {
         ShortString name = ShortStringFrom(symbol->name);
         LibraryTranslateName(name, 0);
-        DrawCellText(std::string(ShortStringView(name)), float(inner.x), float(inner.y + inner.h - 11),
-                     float(inner.w), true);
+        DrawCellText(std::string(ShortStringView(name)), float(inner.x), float(inner.y + inner.h - 11), float(inner.w),
+                     textBackground);
     }
 }
 
@@ -360,30 +365,6 @@ bool ContentMouseDown(Win* window, const WinMouseEvent& event) {
     return true;
 }
 
-bool ContentMouseDragged(const WinMouseEvent& event) {
-    if (!gPress.down) return false;
-    if (!gPress.dragging &&
-        (std::fabs(event.where.x - gPress.at.x) > 2.0 || std::fabs(event.where.y - gPress.at.y) > 2.0))
-        gPress.dragging = true;
-    if (gPress.dragging) {
-        // Past the grid's top or bottom the grid follows by a row.
-        LibraryWindowRecord* r = Record();
-        if (r && event.where.y < r->grid.y) LibraryScrollRows(-1);
-        if (r && event.where.y > r->grid.y + r->grid.h) LibraryScrollRows(1);
-    }
-    return true;
-}
-
-bool ContentMouseUp(const WinMouseEvent& event) {
-    bool dragged = gPress.down && gPress.dragging;
-    gPress = Press{};
-    LibraryWindowRecord* r = Record();
-    if (!dragged || !r) return false;
-    int32_t target = LibraryDropIndex(r, float(event.where.x), float(event.where.y));
-    if (target != libraryState.currentSymbol) LibraryMoveSymbol(libraryState.currentSymbol, target);
-    return true;
-}
-
 bool ContentKeyDown(Win* window, const WinKeyEvent& event) {
     if (event.modifiers & WinModCommand) {
         if ((event.modifiers & WinModOption) && LibraryKeySector(event.keyCode, event.modifiers) == kStatusOK)
@@ -433,8 +414,6 @@ Win* CreateWindow(const std::string& path) {
     ViewHandlers view;
     view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDrawWindow(r, ctx, dirty); };
     view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
-    view.mouseDragged = ContentMouseDragged;
-    view.mouseUp = ContentMouseUp;
     view.keyDown = [window](const WinKeyEvent& e) { return ContentKeyDown(window, e); };
     view.wheel = [window](const WinWheelEvent& e) {
         LibraryWheel(window, float(e.where.x), float(e.where.y), e.dy > 0 ? -1 : e.dy < 0 ? 1 : 0);
@@ -541,6 +520,7 @@ void LibraryOpenWindowAtStart() {
 }
 
 void LibraryCloseWindow() {
+    LibraryDragCancel(); // its overlay goes with the window
     if (Win* window = LibraryWindowRef) {
         LibraryWindowRef = nullptr;
         WinDispose(window);
@@ -670,8 +650,98 @@ void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
         LibraryEditCurrentSymbol();
         return;
     }
-    gPress = Press{true, false, GfxPoint{x, y}};
+    // The press becomes a reordering drag once the pointer moves more than two points before the release.
+    if (r->content) {
+        GfxPoint where{x, y};
+        for (;;) {
+            WinTrackResult result = WinTrackMouse(r->content, &where, 0);
+            if (result == WinTrackMouseUp) break;
+            if (result == WinTrackMouseDragged &&
+                (std::fabs(where.x - x) > kDragThreshold || std::fabs(where.y - y) > kDragThreshold)) {
+                LibraryDragSymbol(window, x, y);
+                break;
+            }
+        }
+    }
     if (gHooks.selectTool) gHooks.selectTool(2);
+}
+
+// ---- Reordering drag
+
+bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y) {
+    int32_t current = libraryState.currentSymbol;
+    if (!r || !r->head.window || current < 0 || current >= libraryState.symbolCount) return false;
+    LibraryDragCancel();
+    GfxRect cell = CellFrame(r, current);
+    gDrag.overlay = WinOverlayCreate(r->head.window, cell, 0.8, false);
+    if (!gDrag.overlay) return false;
+    gDrag.cursor = WinCursorCreate(WinCursorKind::ClosedHand);
+    WinSetCursor(gDrag.cursor);
+    gDrag.offset = GfxPoint{cell.x - x, cell.y - y};
+    // The pointer stays where the cell it carries stays within the grid's columns.
+    int32_t columns = std::max(r->columns, 1);
+    gDrag.xMin = r->grid.x + (x - cell.x);
+    gDrag.xMax = gDrag.xMin + double(columns - 1) * kLibraryCell;
+    if (GfxContext* ctx = WinOverlayBeginDraw(gDrag.overlay)) {
+        LibraryDrawDragImage(ctx, current);
+        WinOverlayEndDraw(gDrag.overlay, ctx);
+    }
+    return true;
+}
+
+GfxPoint LibraryDragPass(LibraryWindowRecord* r, GfxPoint where) {
+    if (!r || !gDrag.overlay) return where;
+    GfxPoint p{std::clamp(where.x, gDrag.xMin, std::max(gDrag.xMin, gDrag.xMax)), where.y};
+    int32_t all = int32_t(r->extent.height / kLibraryCell);
+    int32_t visible = int32_t(r->grid.h / kLibraryCell);
+    int32_t scrolled = int32_t((r->grid.y - r->origin.y) / kLibraryCell);
+    if (p.y < r->grid.y) {
+        if (scrolled > 0) LibraryScrollRows(-1);
+        p.y = r->grid.y;
+    } else if (p.y > r->grid.y + r->grid.h) {
+        if (scrolled + visible < all) LibraryScrollRows(1);
+        // The last row shown whole: the grid's few points below it belong to the row out of sight.
+        p.y = r->grid.y + std::max(visible, 1) * kLibraryCell - 1;
+    }
+    WinOverlayMoveTo(gDrag.overlay, GfxPoint{p.x + gDrag.offset.x, p.y + gDrag.offset.y});
+    return p;
+}
+
+void LibraryDragEnd(LibraryWindowRecord* r, GfxPoint where) {
+    if (!r || !gDrag.overlay) return;
+    int32_t target = LibraryDropIndex(r, float(where.x), float(where.y));
+    LibraryDragCancel();
+    if (target != libraryState.currentSymbol) LibraryMoveSymbol(libraryState.currentSymbol, target);
+}
+
+void LibraryDragCancel() {
+    if (gDrag.overlay) WinOverlayDispose(gDrag.overlay);
+    if (gDrag.cursor) {
+        WinSetCursor(nullptr);
+        WinCursorRelease(gDrag.cursor);
+    }
+    gDrag = Drag{};
+}
+
+WinOverlay* LibraryDragOverlay() {
+    return gDrag.overlay;
+}
+
+void LibraryDragSymbol(Win* window, float x, float y) {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(window);
+    if (!r || !r->content || !LibraryDragBegin(r, x, y)) return;
+    // The pointer as the user holds it; each pass works on it, also when it rests past the grid's top or bottom
+    // and only the time-out ends the wait.
+    GfxPoint pointer{x, y};
+    LibraryDragPass(r, pointer);
+    for (;;) {
+        GfxPoint p = pointer;
+        WinTrackResult result = WinTrackMouse(r->content, &p, kDragPass);
+        if (result != WinTrackTimedOut) pointer = p;
+        if (result == WinTrackMouseUp) break;
+        LibraryDragPass(r, pointer);
+    }
+    LibraryDragEnd(r, LibraryDragPass(r, pointer));
 }
 
 OSStatusCode LibraryKeyDown(Win* window, uint32_t character) {
@@ -829,6 +899,15 @@ void LibraryEditCurrentSymbol() {
 
 void LibraryWindowNewSymbol() {
     if (gHooks.newSymbol) gHooks.newSymbol();
+}
+
+void LibraryDrawDragImage(GfxContext* ctx, int32_t index) {
+    if (!ctx || index < 0 || index >= libraryState.symbolCount) return;
+    CurrentContextScope scope(ctx);
+    GfxRect frame{0, 0, kLibraryCell + 3, kLibraryCell + 3};
+    StrokeFrame(ctx, GfxRect{3.5, 3.5, 124, 124}, Gray(0.5), 1);
+    LibraryWindowRecord none{};
+    DrawCell(&none, LibraryGroupPath(libraryState), frame, index, false);
 }
 
 void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index) {

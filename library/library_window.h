@@ -15,6 +15,7 @@
 struct View;
 struct Win;
 struct TextFont;
+struct WinOverlay;
 
 constexpr float kLibraryCell = 128.0f;
 constexpr float kLibraryGridTop = 54.0f;
@@ -97,6 +98,21 @@ void LibraryMoveSymbol(int32_t from, int32_t to);
 // The target index of a drop at a content point, kept within the list.
 int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y);
 
+// The reordering drag of the current symbol from a press at (x, y): the pointer is tracked until the button is
+// released, a pass at least every 0.1 seconds, so that a pointer resting past the grid's top or bottom scrolls the
+// grid by a row a pass; the drop moves the symbol.
+void LibraryDragSymbol(Win* window, float x, float y);
+// Its steps. Begin: the dragged cell in an overlay at the cell's place (false without a current symbol). Pass: the
+// pointer kept within the grid's columns and rows, the grid scrolled by a row while it lies past the top or bottom
+// and rows remain that way, the overlay moved with it; the point as kept. End: the drop at a point and the overlay
+// closed. Cancel: the overlay closed, nothing moved.
+bool LibraryDragBegin(LibraryWindowRecord* r, float x, float y);
+GfxPoint LibraryDragPass(LibraryWindowRecord* r, GfxPoint where);
+void LibraryDragEnd(LibraryWindowRecord* r, GfxPoint where);
+void LibraryDragCancel();
+// The overlay of the drag under way; none outside a drag.
+WinOverlay* LibraryDragOverlay();
+
 // The current symbol in a symbol editor; a new empty symbol in one.
 void LibraryEditCurrentSymbol();
 void LibraryWindowNewSymbol();
@@ -109,6 +125,9 @@ void LibraryDrawWindow(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& d
 int32_t LibraryDrawPreview(GfxContext* ctx, const uint8_t* stream, size_t size, const GfxRect& rect);
 // The code text under a cell: "ETA001", or "ETA001 (90%)" when scaled.
 std::string LibraryCellCode(uint32_t id, int32_t scale);
+// The image a drag carries: cell `index` of the current group at (0, 0), its frame and the symbol without the white
+// under its texts.
+void LibraryDrawDragImage(GfxContext* ctx, int32_t index);
 // Symbol `index` of the current group drawn into a cell frame as the window draws it (printing).
 void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index);
 // Forgets the cached previews (they follow file changes by themselves).

@@ -240,7 +240,8 @@ void FileConvertCommand() {
 }
 
 void FileOpenLibraryCommand() {
-    std::string path = PanelOpenAny({"vrl"}, kPanelOpenLibrary);
+    // A library is a folder chosen as one document.
+    std::string path = PanelOpenFile("vrl", kPanelOpenLibrary);
     if (!path.empty()) Route(gRoutes.library, path);
     MenuUpdateFront();
 }

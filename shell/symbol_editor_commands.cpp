@@ -7,6 +7,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
+#include "editing/symbol_articles.h"
 #include "editing/symbol_editor_fields.h"
 #include "editing/text_edit_hooks.h"
 #include "library/library_symbols.h"
@@ -130,7 +131,7 @@ bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id) {
         } else if (gArticleTypes) {
             gArticleTypes(window);
         } else {
-            WinBeep();
+            SymbolArticleTypesCommandByWindow(window);
         }
         return true;
     case kCommandSymbolInfo:

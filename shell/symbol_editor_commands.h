@@ -26,6 +26,6 @@ void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item);
 void SymbolToolBarUpdate(GraphicWindowRecord* w);
 // Commands 528, 533 and 534 of a symbol editor window; false for other numbers and windows.
 bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id);
-// The article types command of a symbol editor window (command 533 on a kind that carries articles), installed by
-// its owner; without one the command beeps.
+// Replaces the article types command of a symbol editor window (command 533 on a kind that carries articles), which
+// is the article types dialog of the window's symbol while none is installed; tests install their own.
 void SymbolArticleTypesCommandInstall(std::function<void(Win*)> command);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
@@ -468,6 +469,59 @@ TEST_F(ProjectTagsAndPins, LabelChainStopsOnARing) {
     ShortString t;
     SymRefGetPinLabel(t, b, 0);
     EXPECT_EQ(Str(t), "L2");
+}
+
+TEST_F(ProjectTagsAndPins, APotentialRunsBothWaysAlongTheChainAndEndsAtAPointMetAgain) {
+    // Links as (from, "sym" link, second link), by position in the list of references below; 0 none.
+    struct Link {
+        int from, sym, second;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> kinds; // reference 1 is where the change starts
+        std::vector<Link> links;
+        std::vector<bool> changed;
+    };
+    const uint32_t in = kSymInterruptIn | 1, out = kSymInterruptIn | 2, device = kSymDevice | kSymMain | 1;
+    const Case cases[] = {
+        {"a pair of partners", {in, out}, {{1, 2, 0}, {2, 1, 0}}, {true, true}},
+        {"both sides: sym first, then the second link first",
+         {in, out, in, out},
+         {{1, 2, 3}, {2, 0, 4}, {3, 4, 0}},
+         {true, true, true, true}},
+        {"the walk alternates: a sym link after a second link is not taken twice in a row",
+         {in, out, in, in},
+         {{1, 0, 2}, {2, 3, 4}},
+         {true, true, true, false}},
+        {"a device ends the walk", {in, device, out}, {{1, 2, 0}, {2, 3, 0}}, {true, false, false}},
+        {"a ring ends at the point met again",
+         {in, out, in},
+         {{1, 2, 0}, {2, 0, 3}, {3, 1, 0}},
+         {true, true, true}},
+        {"a ring through the start from both sides", {in, out}, {{1, 2, 2}, {2, 1, 1}}, {true, true}},
+    };
+    uint32_t page = AddPage(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> refs;
+        for (uint32_t kind : c.kinds)
+            refs.push_back(AddRef(kind, page, 11, 0, 0, AddPins({"L1", "N"})));
+        for (const Link& l : c.links) {
+            uint32_t from = refs[size_t(l.from - 1)];
+            SymRefSetMain(from, l.sym ? refs[size_t(l.sym - 1)] : 0, 0);
+            SymRefSetLink(from, l.second ? refs[size_t(l.second - 1)] : 0);
+        }
+        SymRefClearMarks(0);
+        SymRefSetPotential(refs[0], 1, S("24V"));
+        for (size_t i = 0; i < refs.size(); ++i) {
+            ShortString t;
+            SymRefGetPinLabel(t, refs[i], 1);
+            EXPECT_EQ(Str(t), c.changed[i] ? "24V" : "N") << "reference " << i + 1;
+            EXPECT_EQ((SymRefGetFlags(refs[i]) & kSymMarkPins) != 0, c.changed[i]) << "mark of reference " << i + 1;
+            SymRefGetPinLabel(t, refs[i], 0);
+            EXPECT_EQ(Str(t), "L1") << "the other pin of reference " << i + 1;
+        }
+    }
 }
 
 class ProjectContactSlots : public ProjectTest {};

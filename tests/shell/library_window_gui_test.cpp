@@ -265,15 +265,151 @@ TEST_F(LibraryWindowTest, APlacedSymbolsEntryIsShownAgain) {
 
 TEST_F(LibraryWindowTest, ReorderingByDragRewritesTheGroup) {
     Open();
-    GfxPoint from = CellCentre(0), to = CellCentre(5);
-    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
-    // A press that moves two points is still a click; one that moves further drags.
     LibraryWindowRecord* r = Record();
+    GfxPoint from = CellCentre(0), to = CellCentre(5);
     EXPECT_EQ(LibraryDropIndex(r, float(to.x), float(to.y)), 5);
     EXPECT_EQ(LibraryDropIndex(r, float(to.x), 5000), 7) << "below the last cell: the end";
-    LibraryMoveSymbol(0, 5);
+
+    // A press that moves two points and is released is a click: nothing moves.
+    WinScriptTracking({{WinTrackMouseDragged, {from.x + 2, from.y + 2}}, {WinTrackMouseUp, {from.x + 2, from.y}}});
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    EXPECT_EQ(LibraryDragOverlay(), nullptr);
+    library->Reload();
+    EXPECT_EQ(libraryState.symbols[0], ids[0]);
+
+    // Two and a half points start the drag, which ends with the release over cell 5.
+    Open();
+    r = Record();
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    ASSERT_EQ(libraryState.currentSymbol, 0);
+    WinScriptTracking({{WinTrackMouseDragged, {from.x + 2.5, from.y}},
+                       {WinTrackMouseDragged, {to.x - 30, to.y}},
+                       {WinTrackTimedOut, {}},
+                       {WinTrackMouseUp, {to.x, to.y}}});
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    EXPECT_EQ(LibraryDragOverlay(), nullptr) << "the overlay is closed with the drop";
+    EXPECT_EQ(libraryState.currentSymbol, 5);
     library->Reload();
     EXPECT_EQ(libraryState.symbols[5], ids[0]);
+    EXPECT_EQ(libraryState.symbols[0], ids[1]) << "the cells between move one place towards the start";
+}
+
+TEST_F(LibraryWindowTest, TheDraggedCellFollowsInTheOverlayAndTheGridScrollsWhileThePointerRestsPastItsEdge) {
+    Open();
+    // One row high: two more rows lie below.
+    GfxRect b = WinGetContentBounds(LibraryWindowRef);
+    WinSetContentBounds(LibraryWindowRef, GfxRect{b.x, b.y, 3 * 128 + 18, 128 + 72});
+    ASSERT_TRUE(WinRunUntil([&] { return Record()->rows == 1 && WinGetContentBounds(LibraryWindowRef).h == 200; }, 5));
+    Pump();
+    LibraryWindowRecord* r = Record();
+    auto rowsScrolled = [&] { return int((r->grid.y - r->origin.y) / 128); };
+    GfxPoint from = CellCentre(1);
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    ASSERT_EQ(libraryState.currentSymbol, 1);
+
+    ASSERT_TRUE(LibraryDragBegin(r, float(from.x), float(from.y)));
+    WinOverlay* overlay = LibraryDragOverlay();
+    ASSERT_NE(overlay, nullptr);
+    GfxRect cell = WinOverlayGetFrame(overlay);
+    EXPECT_DOUBLE_EQ(cell.x, r->origin.x + 128);
+    EXPECT_DOUBLE_EQ(cell.y, r->origin.y);
+    EXPECT_EQ(cell.w, 131);
+
+    // The overlay follows the pointer, kept within the grid's three columns.
+    struct Pass {
+        const char* what;
+        GfxPoint pointer;
+        GfxPoint kept;
+        int scrolled;
+    } const passes[] = {
+        {"within the grid", {from.x + 100, from.y + 10}, {from.x + 100, from.y + 10}, 0},
+        {"right of the last column", {from.x + 900, from.y}, {from.x + 128, from.y}, 0},
+        {"left of the first column", {-50, from.y}, {from.x - 128, from.y}, 0},
+        // Below the grid: one row a pass, also when the pointer has not moved, until the last row shows.
+        // Below the grid the pointer is kept in the last row shown whole.
+        {"below the grid", {from.x, r->grid.y + r->grid.h + 40}, {from.x, r->grid.y + 127}, 1},
+        {"resting below", {from.x, r->grid.y + r->grid.h + 40}, {from.x, r->grid.y + 127}, 2},
+        {"resting below at the end", {from.x, r->grid.y + r->grid.h + 40}, {from.x, r->grid.y + 127}, 2},
+        {"above the grid", {from.x, r->grid.y - 30}, {from.x, r->grid.y}, 1},
+        {"resting above", {from.x, r->grid.y - 30}, {from.x, r->grid.y}, 0},
+        {"resting above at the top", {from.x, r->grid.y - 30}, {from.x, r->grid.y}, 0},
+    };
+    GfxPoint offset{cell.x - from.x, cell.y - from.y};
+    for (const Pass& p : passes) {
+        SCOPED_TRACE(p.what);
+        GfxPoint kept = LibraryDragPass(r, p.pointer);
+        EXPECT_DOUBLE_EQ(kept.x, p.kept.x);
+        EXPECT_DOUBLE_EQ(kept.y, p.kept.y);
+        EXPECT_EQ(rowsScrolled(), p.scrolled);
+        GfxRect at = WinOverlayGetFrame(overlay);
+        EXPECT_DOUBLE_EQ(at.x, kept.x + offset.x);
+        EXPECT_DOUBLE_EQ(at.y, kept.y + offset.y);
+    }
+    // Seen mid-drag: the carried cell over the grid, at the pointer in the first column.
+    LibraryDragPass(r, GfxPoint{CellCentre(0).x - 20, from.y + 30});
+    Shot("library-window-drag");
+    LibraryDragCancel();
+    EXPECT_EQ(LibraryDragOverlay(), nullptr);
+    EXPECT_EQ(libraryState.currentSymbol, 1) << "a cancelled drag moves nothing";
+
+    // The whole drag through the tracking: resting below the grid scrolls a row for every time-out, and the drop
+    // lands in the row that came into view.
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    GfxPoint below{from.x - 128, r->grid.y + r->grid.h + 20};
+    WinScriptTracking({{WinTrackMouseDragged, {from.x, from.y + 10}},
+                       {WinTrackMouseDragged, below},
+                       {WinTrackTimedOut, {}},
+                       {WinTrackMouseUp, below}});
+    LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
+    EXPECT_EQ(WinScriptedTrackingLeft(), 0u);
+    EXPECT_EQ(rowsScrolled(), 2) << "a row on entering, a row on the time-out";
+    EXPECT_EQ(libraryState.currentSymbol, 6) << "the first cell of the third row";
+    library->Reload();
+    EXPECT_EQ(libraryState.symbols[6], ids[1]);
+}
+
+TEST_F(LibraryWindowTest, TheDragImageIsTheCellWithoutTheWhiteUnderItsTexts) {
+    Open();
+    LibraryClick(LibraryWindowRef, float(CellCentre(0).x), float(CellCentre(0).y), 1);
+    GfxContext* ctx = GfxViewBitmapContextCreate(131 * 2, 131 * 2);
+    ASSERT_NE(ctx, nullptr);
+    GfxScaleCTM(ctx, 2, 2);
+    GfxSetFillColor(ctx, GfxColor{1.0, 0.85, 0.85, 1.0});
+    GfxFillRect(ctx, GfxRect{0, 0, 131, 131});
+    LibraryDrawDragImage(ctx, 0);
+    // The motor's circle is drawn, and the code line keeps the background the image is laid on.
+    int dark = 0, white = 0;
+    for (int y = 0; y < 262; ++y)
+        for (int x = 0; x < 262; ++x) {
+            GfxRGBA8 p = GfxBitmapContextGetPixel(ctx, x, y);
+            if (p.r < 90 && p.g < 90 && p.b < 90) ++dark;
+            if (p.r > 250 && p.g > 250 && p.b > 250) ++white;
+        }
+    EXPECT_GT(dark, 200);
+    EXPECT_EQ(white, 0);
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    EXPECT_TRUE(GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/library-drag-image.png"));
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+}
+
+TEST_F(LibraryWindowTest, OpenLibraryChoosesTheLibraryFolder) {
+    // A library is a folder: the panel of File > Open Library takes it as one document.
+    std::string copy = tmp_ / "Copy.vrl";
+    fs::copy(library->path, copy, fs::copy_options::recursive);
+    FileOpenRoutes saved = FileOpenRoutesGet();
+    FileOpenRoutes routes = saved;
+    std::vector<std::string> routed;
+    routes.library = [&](const std::string& path) { routed.push_back(path); };
+    FileOpenRoutesInstall(routes);
+    PanelScript({copy});
+    FileOpenLibraryCommand();
+    FileOpenRoutesInstall(saved);
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
+    EXPECT_EQ(routed, std::vector<std::string>{copy});
+    EXPECT_TRUE(PanelAccepts(PanelLastOptions(), copy));
 }
 
 TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
