@@ -162,7 +162,7 @@ LegacyDocument LegacySampleDocument() {
     LegacyAppend(d.tables[4], LegacySymbolEntry(0x10, 0, 12, -3, 7, 1, 2, 0, 1));
     LegacyAppend(d.tables[4], LegacySymbolEntry(0x20, 1, 35, 2, 9, 1, 1, 0, 0));
     LegacyAppend(d.tables[5], LegacyTagEntry(2, 0, 'K', '1', 1, "-K1", 1, 1));
-    LegacyAppend(d.tables[6], BigBytes{}.U16(1).U32('1' | 'A' << 8).b);
+    LegacyAppend(d.tables[6], BigBytes{}.U16(1).U32(uint32_t('1') << 8 | 'A').b);
     LegacyAppend(d.tables[7], BigBytes{}.U16(2).U16(3).U16(4).b);
     LegacyAppend(d.tables[8], BigBytes{}.U16(1).U16(2).U16(3).U16(4).U16(5).b);
     d.tables[9].variant = 0;
