@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/data_buffer.h"
@@ -314,6 +315,20 @@ bool LegacyIsPageName(const std::string& path) {
     for (size_t k = name.size() - 3; k < name.size(); ++k)
         if (name[k] != ' ' && (name[k] < '0' || name[k] > '9')) return false;
     return true;
+}
+
+bool LegacyIsDocument(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < kHeader) return false;
+    uint8_t header[kHeader];
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), kHeader)) return false;
+    uint64_t total = kHeader;
+    for (size_t i = 0; i < kTables; ++i)
+        total += BE32(header + kDirectory + 16 * i + 8);
+    return total == size;
 }
 
 std::string LegacyDocumentOfPage(const std::string& pagePath) {

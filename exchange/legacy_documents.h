@@ -35,8 +35,10 @@ std::string LegacyFindPage(const std::string& documentPath, int32_t number);
 // The document file a page file belongs to (its name without the last four characters, when the fourth from the end
 // is a separator); empty when the name gives none.
 std::string LegacyDocumentOfPage(const std::string& pagePath);
-// Whether a file's name has the form of a legacy page file, and whether a file starts like a legacy document.
+// Whether a file's name has the form of a legacy page file ("Name:  7").
 bool LegacyIsPageName(const std::string& path);
+// Whether the file has the shape of a legacy document: a header whose twelve table sizes add up to the file's size.
+bool LegacyIsDocument(const std::string& path);
 
 // Converts the document into the package Name.vrf beside it. Nothing is written into or removed from a folder that
 // was there before: when Name.vrf exists, kStatusPackageExists and nothing changes. 0 with `package` set (ending in

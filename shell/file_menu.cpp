@@ -24,6 +24,7 @@
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
 #include "shell/project_imports.h"
+#include "shell/legacy_convert.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
@@ -235,7 +236,8 @@ void FileSaveAsCommand() {
 }
 
 void FileConvertCommand() {
-    AlertMessage(kMessageConvertProblem);
+    LegacyConvertCommand();
+    MenuUpdateFront();
 }
 
 void FileOpenLibraryCommand() {
