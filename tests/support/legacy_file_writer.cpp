@@ -40,10 +40,10 @@ std::vector<LegacyRecord> LegacyColumn(uint16_t type, int16_t width, uint16_t ki
                                        const std::string& title) {
     BigBytes b;
     b.U16(type).U16(0x00F).I16(0).I16(0).I16(40).I16(width).U32(0); // type, title colour, box, 4 unread
-    b.U16(3).U16(0x0100).I16(32).I16(8).U16(0).U16(0).U32(0);       // title font, face/just, size, leading, word, ref
+    b.U16(21).U16(0x0100).I16(32).I16(8).U16(0).U16(0).U32(0);       // title font, face/just, size, leading, word, ref
     b.U16(0).U16(0x0F0);                                            // 32: second slot's type word, cell colour
     b.Raw(std::vector<uint8_t>(10, 0));                             // 36..45
-    b.U16(kind).U16(3).U16(0x00FF).I16(cellSize).U16(8);            // 46 kind, 48 font, 50 face/just, 52 size, 54 lead
+    b.U16(kind).U16(21).U16(0x00FF).I16(cellSize).U16(8);            // 46 kind, 48 font, 50 face/just, 52 size, 54 lead
     b.Raw(std::vector<uint8_t>(8, 0));                              // 56..63
     LegacyRecord first, second;
     for (int k = 0; k < 14; ++k) {
@@ -179,7 +179,7 @@ LegacyPage LegacySamplePage(int number) {
     auto& rs = p.records;
     if (number != 1) {
         LegacyRecord text = LegacyWithBlock(LegacyRec(8, 300, 300, 360, 1300), LegacyBytes("Seite drei"));
-        text.w[8] = 3, text.w[9] = 0, text.w[10] = 40, text.w[11] = 8, text.w[13] = 10;
+        text.w[8] = 21, text.w[9] = 0, text.w[10] = 40, text.w[11] = 8, text.w[13] = 10;
         rs.push_back(text);
         return p;
     }
@@ -208,20 +208,20 @@ LegacyPage LegacySamplePage(int number) {
     poly.w[7] = 0x4, poly.w[8] = 8, poly.w[9] = 1, poly.w[10] = 0xFF0;
     rs.push_back(poly);
     LegacyRecord text = LegacyWithBlock(LegacyRec(8, 1500, 300, 1560, 1500), LegacyBytes("Motorsteuerung \x8A"));
-    text.w[1] = 0x00F, text.w[8] = 3, text.w[9] = 0x0100, text.w[10] = 48, text.w[11] = 8, text.w[13] = 16;
+    text.w[1] = 0x00F, text.w[8] = 21, text.w[9] = 0x0100, text.w[10] = 48, text.w[11] = 8, text.w[13] = 16;
     rs.push_back(text);
     LegacyRecord field = LegacyWithBlock(LegacyRec(9, 1600, 300, 1660, 1200), LegacyBytes("Datum"));
-    field.w[6] = 1, field.w[8] = 3, field.w[10] = 40, field.w[11] = 8, field.w[13] = 5;
+    field.w[6] = 1, field.w[8] = 21, field.w[10] = 40, field.w[11] = 8, field.w[13] = 5;
     rs.push_back(field);
     // A symbol (library word 0) with a device tag field and a connection point labelled "1A".
     LegacyRecord symbol = LegacyRec(1, 1800, 400, 2000, 560);
     symbol.w[6] = 1, symbol.w[8] = 0, symbol.w[10] = 2, symbol.w[12] = 1800, symbol.w[13] = 400;
     rs.push_back(symbol);
     LegacyRecord tag = LegacyWithBlock(LegacyRec(16, 1800, 600, 1850, 760), LegacyBytes("-K1"));
-    tag.w[6] = 1, tag.w[8] = 3, tag.w[10] = 40, tag.w[11] = 8;
+    tag.w[6] = 1, tag.w[8] = 21, tag.w[10] = 40, tag.w[11] = 8;
     rs.push_back(tag);
     LegacyRecord pin = LegacyRec(20, 1800, 380, 1830, 440);
-    pin.w[6] = 1, pin.w[8] = 3, pin.w[10] = 32, pin.w[12] = 1800, pin.w[13] = 400;
+    pin.w[6] = 1, pin.w[8] = 21, pin.w[10] = 32, pin.w[12] = 1800, pin.w[13] = 400;
     pin.last = uint32_t('A') << 24 | uint32_t('1') << 16 | 0x2020;
     rs.push_back(pin);
     // A list of two columns and three rows.
