@@ -25,6 +25,7 @@
 #include "shell/print_commands.h"
 #include "shell/project_imports.h"
 #include "shell/legacy_convert.h"
+#include "shell/old_page_open.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
@@ -159,6 +160,12 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, kMessageNotInVariant);
         return;
     case FourCC("ePge"):
+        if (FileReadVersion(path) == kFileVersionOld1) {
+            static_cast<void>(ProjectOpenOldPageByType(path));
+            return;
+        }
+        AlertFileMessage(path, kMessageNotInVariant);
+        return;
     case FourCC("xPro"):
         AlertFileMessage(path, kMessageNotInVariant);
         return;

@@ -28,6 +28,7 @@
 #include "shell/project_lifecycle.h"
 #include "shell/startup.h"
 #include "support/legacy_file_writer.h"
+#include "support/old_file_writer.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -196,4 +197,35 @@ TEST_F(LegacyConvert, AnExistingPackageAndAFailureAreToldByName) {
     Convert(tmp_ / "notes");
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_EQ(Names(tmp_.Path()).size(), before.size() + 1);
+}
+
+// Old pages of type 'ePge' written without an extension open by their type: with their project beside them (also
+// without an extension) the project is converted and opens; a lone page without an open project is told.
+using OldPagesByType = LegacyConvert;
+
+TEST_F(OldPagesByType, APageWithoutExtensionOpensItsProject) {
+    std::string folder = tmp_ / "old";
+    fs::create_directory(folder);
+    WriteFile(folder + "/Motor", OldSampleProject());
+    WriteFile(folder + "/Motor_001", OldSamplePage(1));
+    WriteFile(folder + "/Motor_003", OldSamplePage(3));
+    FileOpenByKind(folder + "/Motor_003");
+    ASSERT_NE(ProjectWindow, nullptr) << AlertLastShown().message << " " << AlertLastShown().informative;
+    EXPECT_EQ(fs::path(pro.url).lexically_normal(), fs::path(folder + "/Motor.vrf").lexically_normal());
+    EXPECT_NE(PgeMapGet(1), 0u);
+    EXPECT_NE(PgeMapGet(3), 0u);
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"*Motor", "Motor.vrf"}));
+}
+
+TEST_F(OldPagesByType, ALonePageWithoutAProjectIsTold) {
+    std::string folder = tmp_ / "lone";
+    fs::create_directory(folder);
+    WriteFile(folder + "/Plan_002", OldSamplePage(2));
+    AlertScript(1);
+    FileOpenByKind(folder + "/Plan_002");
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_NE(AlertLastShown().informative.find("schematic is open"), std::string::npos)
+        << AlertLastShown().informative;
+    EXPECT_EQ(ProjectWindow, nullptr);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"Plan_002"});
 }
