@@ -197,7 +197,7 @@ TEST_F(LegacyDocuments, TheDocumentBecomesAPackageThatOpens) {
     EXPECT_EQ(Names(temp / "Motor.vrf"), (std::vector<std::string>{"0001.vrd", "0003.vrd", "QuickLook", "main.vrm"}));
     EXPECT_EQ(ReadFile(document), written); // the legacy files stay as they were
     std::string index = ReadFile(temp / "Motor.vrf/main.vrm");
-    for (const char* line : {"\nPAGES 3\n", "\nnum 3\n", "\nanl NORD\n", "\nort SCHRANK1\n", "\ntxt Seite1\n",
+    for (const char* line : {"\nPAGES 3\n", "\nnum 3\n", "\nidx a\n", "\nanl NORD\n", "\nort SCHRANK1\n", "\ntxt Seite1\n",
                              "\ntx1 T2\n", "\nKENNZEICHEN 1\n", "\ntxt K1\n", "\nSYMBOLS 2\n", "\nans 1A\n",
                              "\ntyp 3RT1015\n", "\ntxt Motor\n"})
         EXPECT_NE(index.find(line), std::string::npos) << line;
@@ -238,6 +238,7 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        TearDown();
         SetUp();
         c.arrange();
         std::vector<std::string> before = Names(folder);
@@ -245,7 +246,6 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
         EXPECT_EQ(LegacyConvertDocument(document, package), c.status);
         EXPECT_EQ(package, "");
         EXPECT_EQ(Names(folder), before);
-        TearDown();
     }
     // A folder of the package's name is the user's: nothing is written into it or removed.
     fs::create_directory(temp / "Motor.vrf");

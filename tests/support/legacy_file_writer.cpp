@@ -113,7 +113,7 @@ std::string LegacyDocumentBytes(const LegacyDocument& doc) {
 
 std::vector<uint8_t> LegacyPageEntry(uint16_t format, int16_t number, char index, uint32_t create, uint16_t anl,
                                      uint16_t ort, uint32_t textPosition) {
-    return BigBytes{}.U16(format).I16(number).U16(uint8_t(index)).U16(0).U32(create).U32(create + 60).U16(anl)
+    return BigBytes{}.U16(format).I16(number).U16(uint16_t(uint8_t(index) << 8)).U16(0).U32(create).U32(create + 60).U16(anl)
         .U16(ort).U32(textPosition).U32(0).U32(0).b;
 }
 
