@@ -1,4 +1,4 @@
-// A converted legacy page drawn by the renderer into a bitmap written to the build folder (legacy-page-sample.png):
+// A converted legacy page, saved and read back, drawn by the renderer into a bitmap written to the build folder (legacy-page-sample.png):
 // the sample's lines, shapes, fills, texts, symbol and list come out where, and in the colours, the file gives them.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "core/object_store.h"
 #include "core/pen_state.h"
 #include "exchange/legacy_pages.h"
+#include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
 #include "platform/gfx.h"
@@ -19,6 +20,7 @@
 #include "support/graphic_handle.h"
 #include "support/legacy_file_writer.h"
 #include "support/symbol_builder.h"
+#include "support/temp_folder.h"
 #include "support/test_library.h"
 #include "support/test_paths.h"
 
@@ -71,11 +73,18 @@ TEST(LegacyPageRender, TheSampleDrawsWhereTheFileSays) {
     LibraryAddSymbolId(libraryState, id);
     ASSERT_EQ(LibraryWriteSymbols(libraryState), kStatusOK);
 
-    GraphicHandle g(GraphicCreatePage(1, 0));
+    // Converted, saved as the package's page file and read back, as the opened package shows it.
+    GraphicHandle converted(GraphicCreatePage(1, 0));
     std::string bytes = LegacyPageBytes(LegacySamplePage(1));
-    ASSERT_EQ(LegacyReadPage(g.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), kStatusOK);
+    ASSERT_EQ(LegacyReadPage(converted.get(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+              kStatusOK);
+    TempFolder temp;
+    ASSERT_EQ(DocWritePage(temp.Path() + "/", converted.get(), 1), kStatusOK);
+    GraphicHandle g(GraphicCreatePage(1, 0));
+    ASSERT_EQ(DocReadFile(temp / "0001.vrd", g.get()), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(g.get()), ObjIndexCount(converted.get()));
     for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
-        ObjIndexEntry(g.get(), i)->status &= ~kStatusSelected; // drawn as the saved page shows, without handles
+        ObjIndexEntry(g.get(), i)->status &= ~kStatusSelected; // drawn without handles
     Drawing d(g.get(), "sample");
     ASSERT_NE(d.ctx, nullptr);
     auto at = [&](double legacyX, double legacyY) {
