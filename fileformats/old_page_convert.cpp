@@ -731,7 +731,9 @@ OSStatusCode DocConvertWrite(OldPageImport& p, int32_t fd) {
     section(true, [&] { WriteHeader(w, p); });
     section(p.layers != nullptr, [&] { WriteLayers(w, p); });
     section(p.extensions != nullptr, [&] { WriteExtensions(w, p); });
+    OldDashStylesSet(p.styles);
     section(p.index != nullptr, [&] { WriteObjects(w, p); });
+    OldDashStylesSet(nullptr);
     if (FileWriteLine(fd, "EOF") < 1) w.status = -1;
     if (w.status == -2) return kStatusWriteError;
     if (w.status != 0) return kStatusSectionNotWritten;

@@ -14,6 +14,7 @@
 #include "core/page_format.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_streams.h"
+#include "fileformats/old_swap.h"
 
 namespace {
 
@@ -36,63 +37,8 @@ void Swap16(uint8_t* p) {
     StoreU16(p, BigU16(p));
 }
 
-// `words32` 32-bit words from `at`, then `words16` 16-bit words; words beyond `size` are left alone.
 size_t SwapRun(uint8_t* item, size_t size, size_t at, int words32, int words16) {
-    for (int k = 0; k < words32; ++k, at += 4)
-        if (at + 4 <= size) Swap32(item + at);
-    for (int k = 0; k < words16; ++k, at += 2)
-        if (at + 2 <= size) Swap16(item + at);
-    return at;
-}
-
-void SwapAttribute(uint8_t* item, size_t size, uint16_t code, bool stream) {
-    switch (code) {
-    case 18: // the drawing scale of a stream, a 32-bit float
-        if (stream) SwapRun(item, size, 4, 1, 0);
-        break;
-    case 123:
-        break;
-    case 19:
-    case 22:
-    case 34:
-    case 36:
-    case 52:
-    case 66:
-    case 68:
-        SwapRun(item, size, 4, 1, 0);
-        break;
-    case 33:
-    case 49:
-    case 65:
-    case 67:
-        SwapRun(item, size, 4, 0, 2);
-        break;
-    case 38:
-        if (!stream) SwapRun(item, size, 4, 0, 2);
-        break;
-    case 32:
-        if (!stream) {
-            SwapRun(item, size, 4, 0, 2);
-            SwapRun(item, size, 8, 2, 0);
-        }
-        break;
-    case 48:
-        if (!stream) {
-            SwapRun(item, size, 4, 0, 2);
-            SwapRun(item, size, 8, 1, 0);
-        }
-        break;
-    case 64:
-        if (!stream) {
-            SwapRun(item, size, 4, 0, 2);
-            SwapRun(item, size, 8, 1, 2);
-            SwapRun(item, size, 16, 1, 0);
-        }
-        break;
-    default:
-        if (!stream) DebugMessage(ShortStringFrom("DocSwapObjectAttribute"));
-        break;
-    }
+    return OldSwapRun(item, size, at, words32, words16, OldSwapCodes::Page);
 }
 
 void SwapObjectPayload(uint8_t* item, size_t size, uint16_t code) {
@@ -109,7 +55,7 @@ void SwapObjectPayload(uint8_t* item, size_t size, uint16_t code) {
         return;
     }
     if (!(code & 0x80)) {
-        SwapAttribute(item, size, code, false);
+        OldSwapAttribute(item, size, code, false, OldSwapCodes::Page);
         return;
     }
     uint16_t kind = code & 0xFF;
@@ -163,40 +109,6 @@ void SwapObjectPayload(uint8_t* item, size_t size, uint16_t code) {
     }
     default:
         if (kind >= 192 && kind <= 207) SwapRun(item, size, 4, 4, 2);
-        break;
-    }
-}
-
-void SwapStreamPayload(uint8_t* item, size_t size, uint16_t code) {
-    if (!(code & 0x80)) {
-        SwapAttribute(item, size, code, true);
-        return;
-    }
-    switch (code & 0xFF) {
-    case 144:
-    case 145:
-        SwapRun(item, size, 4, 2, 0);
-        break;
-    case 146:
-    case 148:
-    case 150:
-    case 158:
-        SwapRun(item, size, 4, 4, 0);
-        break;
-    case 149:
-    case 156:
-        SwapRun(item, size, 4, 5, 0);
-        break;
-    case 147:
-    case 151:
-    case 157:
-        SwapRun(item, size, 4, 6, 0);
-        break;
-    case 152:
-    case 153:
-        SwapRun(item, size, 4, int(size / 8) * 2, 0);
-        break;
-    default:
         break;
     }
 }
@@ -541,7 +453,7 @@ bool DocSwapDrawingStream(uint8_t* s, size_t size) {
         Swap16(s + at + 2);
         if (code == kEndCode) return true;
         if (n < 4 || n > size - at) return false;
-        SwapStreamPayload(s + at, n, code);
+        OldSwapStreamPayload(s + at, n, code, OldSwapCodes::Page);
         // A picture item carries its bytes behind its size.
         if ((code & 0xFF) == 156 && (code & 0x80)) {
             if (n < 24) return false;

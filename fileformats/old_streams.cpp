@@ -43,8 +43,35 @@ void WriteFillText(KeyWriter& w, const ShortString& name) {
     DataWriteText(w.buffer, "fkind", SV(name));
 }
 
-// The old line kind: dash names below 256; a dash of the old style table above (no table reaches a converted
-// symbol or stream, so such a kind is written as the empty dash " 0"); wires (bit 0x20) by their colour.
+const DataBuffer* gDashStyles = nullptr; // the style table of the old page being written, or none
+
+// The lengths of the old 'dash' style n (1-based among the table's dash styles) as " 4_2_1"; " 0" when the table has
+// no such style, its count is 0 or its first length is not positive.
+std::string OldDashName(uint32_t n) {
+    const DataBuffer* t = gDashStyles;
+    if (!t || DataLength(t) < 8 || n < 1) return " 0";
+    const uint8_t* b = DataBytes(t);
+    size_t length = DataLength(t), at = 8;
+    uint32_t count = LoadU32(b), seen = 0;
+    for (uint32_t k = 0; k < count && length - at >= 16; ++k) {
+        uint32_t size = LoadU32(b + at);
+        if (size < 16 || size > length - at) break;
+        const uint8_t* r = b + at;
+        at += size;
+        if (LoadU32(r + 4) != FourCC("dash") || ++seen != n) continue;
+        if (size < 24) return " 0";
+        uint32_t lengths = std::min<uint32_t>(LoadU32(r + 16), (size - 24) / 4);
+        if (lengths == 0 || int32_t(LoadU32(r + 24)) <= 0) return " 0";
+        std::string name;
+        for (uint32_t d = 0; d < lengths; ++d)
+            name += (d ? "_" : " ") + std::string(SV(DataFormatFloat(float(int32_t(LoadU32(r + 24 + 4 * d)))))).substr(1);
+        return name;
+    }
+    return " 0";
+}
+
+// The old line kind: dash names below 256; from 256 a dash of the old page's style table, named by its lengths
+// (without a table, as for symbols, streams and clippings, the empty dash " 0"); wires (bit 0x20) by their colour.
 void WriteOldLineKind(KeyWriter& w, uint32_t kind, uint32_t color, bool stream) {
     if (kind & 0x20) {
         if (!stream) DocWriteWireKind(w, kind, color);
@@ -56,7 +83,7 @@ void WriteOldLineKind(KeyWriter& w, uint32_t kind, uint32_t color, bool stream) 
     if (kind < 256)
         DataWriteText(w.buffer, "lkind", SV(DashGetName(kind)));
     else
-        DataWriteLine(w.buffer, "lkind 0");
+        DataWriteLine(w.buffer, "lkind" + OldDashName(stream ? 0 : (kind & 0x3FF) - 256));
 }
 
 // Font and face; the face's condensed and extended bits give the kerning.
@@ -279,6 +306,10 @@ ShortString OldSymKindName(uint32_t kind) {
         return SymKindGetName(named | (kind & 0x1000));
     }
     return SymKindGetName(kind);
+}
+
+void OldDashStylesSet(const DataBuffer* styles) {
+    gDashStyles = styles;
 }
 
 void DocConvertKind(DataBuffer* buffer, std::string_view key, uint32_t kind) {

@@ -33,6 +33,9 @@ float OldTextSize(const KeyWriter& w, uint32_t fixed);
 ShortString OldFillName(uint32_t fill, uint32_t spacing);
 // The name of an old symbol kind (interruption points compared whole); empty for kinds without a name.
 ShortString OldSymKindName(uint32_t kind);
+// The style table of the old page whose objects are being written (host order, its dash styles named by line kinds
+// from 256 on); none when the page is done.
+void OldDashStylesSet(const DataBuffer* styles);
 // "kind" with the name of an old symbol kind; nothing for a kind without a name.
 void DocConvertKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
 

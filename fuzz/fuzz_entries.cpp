@@ -25,6 +25,8 @@
 #include "core/project.h"
 #include "dxf/dxf_import.h"
 #include "editing/clipboard.h"
+#include "exchange/legacy_documents.h"
+#include "exchange/legacy_pages.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_interpreter.h"
 #include "exchange/pdf_placement.h"
@@ -577,6 +579,23 @@ void FuzzFeedOldClip(const uint8_t* data, size_t size) {
     OldClipRelease(clip);
 }
 
+void FuzzFeedLegacy(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    FuzzOnce();
+    size = FuzzSize(size);
+    // The same bytes as a legacy page file and as a legacy document file.
+    if (GraphicRecord* g = GraphicCreatePage(1, 0)) {
+        static_cast<void>(LegacyReadPage(g, data, size));
+        GraphicDispose(g);
+    }
+    OldProjectRecord r{};
+    if (LegacyParseDocument(r, data, size) == kStatusOK) {
+        FuzzMemoryFile out(nullptr, 0);
+        if (out.fd >= 0) static_cast<void>(ProConvertWriteIndex(out.fd, r));
+    }
+    ProImportRelease(r);
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -597,6 +616,7 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_article_import", FuzzFeedArticleImport},
         {"fuzz_oldpage", FuzzFeedOldPage},
         {"fuzz_oldclip", FuzzFeedOldClip},
+        {"fuzz_legacy", FuzzFeedLegacy},
     };
     return targets;
 }

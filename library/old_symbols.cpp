@@ -7,6 +7,7 @@
 #include "core/debug.h"
 #include "core/file_services.h"
 #include "fileformats/file_header.h"
+#include "fileformats/old_swap.h"
 #include "platform/rsrc.h"
 
 namespace {
@@ -30,60 +31,15 @@ void Swap16(uint8_t* p) {
     std::memcpy(p, &v, 2);
 }
 
-// The words of a payload by layout: `words32` 32-bit words from `at`, then `words16` 16-bit words.
 void SwapRun(uint8_t* item, size_t size, size_t at, int words32, int words16) {
-    for (int k = 0; k < words32 && at + 4 <= size; ++k, at += 4)
-        Swap32(item + at);
-    for (int k = 0; k < words16 && at + 2 <= size; ++k, at += 2)
-        Swap16(item + at);
-}
-
-// Attribute items (codes below 0x80), by code.
-void SwapAttribute(uint8_t* item, size_t size, uint16_t code) {
-    switch (code) {
-    case 18:
-    case 123:
-        break;
-    case 19:
-    case 22:
-    case 34:
-    case 36:
-    case 52:
-    case 66:
-    case 68:
-        SwapRun(item, size, 4, 1, 0);
-        break;
-    case 33:
-    case 38:
-    case 49:
-    case 65:
-    case 67:
-        SwapRun(item, size, 4, 0, 2);
-        break;
-    case 32:
-        SwapRun(item, size, 4, 0, 2);
-        SwapRun(item, size, 8, 2, 0);
-        break;
-    case 48:
-        SwapRun(item, size, 4, 0, 2);
-        SwapRun(item, size, 8, 1, 0);
-        break;
-    case 64:
-        SwapRun(item, size, 4, 0, 2);
-        SwapRun(item, size, 8, 1, 2);
-        SwapRun(item, size, 16, 1, 0);
-        break;
-    default:
-        DebugMessage(ShortStringFrom("OldSymbolSwapItems: attribute left as it is"));
-        break;
-    }
+    OldSwapRun(item, size, at, words32, words16, OldSwapCodes::Symbol);
 }
 
 void SwapDefinitionPayload(uint8_t* item, size_t size, uint16_t code) {
     if (code == 98 || code == 99 || code == kOldItemPoint)
         SwapRun(item, size, 4, 2, 0);
     else if (code < 0x80)
-        SwapAttribute(item, size, code);
+        OldSwapAttribute(item, size, code, false, OldSwapCodes::Symbol);
     else if (code == kOldItemSymb)
         SwapRun(item, size, 4, 4, 4);
     else if (code == kOldItemWork || code == kOldItemRail || code == kOldItemDuct) {
@@ -91,54 +47,6 @@ void SwapDefinitionPayload(uint8_t* item, size_t size, uint16_t code) {
         SwapRun(item, size, 32, 2, 0);
     } else if (code >= 0xC0 && code <= 0xCF)
         SwapRun(item, size, 4, 4, 2);
-}
-
-void SwapStreamPayload(uint8_t* item, size_t size, uint16_t code) {
-    switch (code) {
-    case 144:
-    case 145:
-        SwapRun(item, size, 4, 2, 0);
-        break;
-    case 146:
-    case 148:
-    case 150:
-    case 158:
-        SwapRun(item, size, 4, 4, 0);
-        break;
-    case 149:
-        SwapRun(item, size, 4, 5, 0);
-        break;
-    case 147:
-    case 151:
-    case 157:
-        SwapRun(item, size, 4, 6, 0);
-        break;
-    case 152:
-    case 153:
-        SwapRun(item, size, 4, int(size / 8) * 2, 0);
-        break;
-    case 156:
-        SwapRun(item, size, 4, 5, 0);
-        break;
-    case 18: // the drawing scale, a 32-bit float
-    case 19:
-    case 22:
-    case 34:
-    case 36:
-    case 52:
-    case 66:
-    case 68:
-        SwapRun(item, size, 4, 1, 0);
-        break;
-    case 33:
-    case 49:
-    case 65:
-    case 67:
-        SwapRun(item, size, 4, 0, 2);
-        break;
-    default:
-        break;
-    }
 }
 
 // A table {count, word} from a big-endian {word, count} head; of each word only the low 16 bits count.
@@ -264,7 +172,7 @@ bool OldStreamSwap(uint8_t* bytes, size_t size) {
         Swap16(bytes + at + 2);
         if (code == kItemEndCode) return true;
         if (n < 4 || at + n > size) return false;
-        SwapStreamPayload(bytes + at, n, code);
+        OldSwapStreamPayload(bytes + at, n, code, OldSwapCodes::Symbol);
         // A picture item carries its bytes behind its size.
         if (code == 156 && n >= 24) at += LoadU32(bytes + at + 20);
         at += n;

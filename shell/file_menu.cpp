@@ -24,6 +24,8 @@
 #include "shell/page_actions.h"
 #include "shell/print_commands.h"
 #include "shell/project_imports.h"
+#include "shell/legacy_convert.h"
+#include "shell/old_page_open.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "shell/symbol_editor_commands.h"
@@ -159,6 +161,12 @@ void FileOpenByType(const std::string& path) {
         AlertFileMessage(path, kMessageNotInVariant);
         return;
     case FourCC("ePge"):
+        if (FileReadVersion(path) == kFileVersionOld1) {
+            static_cast<void>(ProjectOpenOldPageByType(path));
+            return;
+        }
+        AlertFileMessage(path, kMessageNotInVariant);
+        return;
     case FourCC("xPro"):
         AlertFileMessage(path, kMessageNotInVariant);
         return;
@@ -236,7 +244,8 @@ void FileSaveAsCommand() {
 }
 
 void FileConvertCommand() {
-    AlertMessage(kMessageConvertProblem);
+    LegacyConvertCommand();
+    MenuUpdateFront();
 }
 
 void FileOpenLibraryCommand() {

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/status.h"
+#include "exchange/legacy_documents.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_clippings.h"
 #include "fileformats/old_pages.h"
 
 int ProbeConvert(const std::vector<std::string>& a);
+int ProbeConvertLegacy(const std::string& file, const std::string& outdir);
 
 namespace {
 
@@ -29,6 +31,7 @@ int ProbeConvert(const std::vector<std::string>& a) {
     }
     namespace fs = std::filesystem;
     const std::string& file = a[0];
+    if (LegacyIsPageName(file) || LegacyIsDocument(file)) return ProbeConvertLegacy(file, a[1]);
     if (FileReadVersion(file) != kFileVersionOld1) return Refuse(file, "not a file of the older format");
     std::error_code error;
     fs::create_directories(a[1], error);
