@@ -1,7 +1,7 @@
 // The find bar under real input: the Zarvo program runs as a separate process on the test's X server; Command-Option-F
-// (Control and Alt here) shows the bar, a click into the find field and the typed word, then Return finds the word on
-// the page (the found text is selected), and the key hides the bar again. Run in English and in German, each with a
-// screenshot of the bar.
+// (Control and Alt here) shows the bar, a click opens the find field (within its cell: the ruler below looks the same
+// with the field open and closed) and takes the typed word, Return finds the word on the page (the found text is
+// selected), and the key hides the bar again. Run in English and in German, each with a screenshot of the bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,9 +106,14 @@ TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesT
     // Return finds the word: the page below the bars changes (the text found is selected and shown).
     Rect page{bar.x, bar.y + kBarHeight + 20, window_.w - bar.x - 40, window_.h - bar.y - kBarHeight - 60};
     Image unfound = x_.WaitForStill(schematic_, page);
+    // The ruler under the open field (the pointer, which the ruler marks, stays where it is): Return closes the field,
+    // and the ruler must look the same, as the open field kept within its cell.
+    Rect ruler{field.x, bar.y + kBarHeight, field.w, 10};
+    Image rulerOpen = x_.WaitForStill(schematic_, ruler);
     x_.Key("Return");
     Image found = x_.WaitForChange(schematic_, page, unfound);
     ASSERT_FALSE(found.Empty()) << "Return found nothing\n" << program_->Errors();
+    EXPECT_EQ(DifferingPixels(x_.WaitForStill(schematic_, ruler), rulerOpen), 0) << "the open field covered the ruler";
     x_.Grab(schematic_).WritePNG(Shot("found"));
 
     // The key again hides the bar: the rows it took show the ruler and page again.
