@@ -1914,6 +1914,7 @@ static constexpr TextRow kMenuRows[] = {
     {336, 0, 13u, kTextMatchExact, {"Blatt Geändert", nullptr, nullptr}, {}},
     {336, 0, 14u, kTextMatchExact, {"Blatt Geprüft", nullptr, nullptr}, {}},
     {336, 0, 15u, kTextMatchExact, {"Blatt Format", nullptr, nullptr}, {}},
+    {336, 0, 16u, kTextMatchExact, {"Blatt Nummer", "Page Number", "Numéro de page"}, {}},
     {336, 0, 17u, kTextMatchExact, {"Blatt Index", nullptr, nullptr}, {}},
     {336, 0, 18u, kTextMatchExact, {"Blatt Visum", nullptr, nullptr}, {}},
     {336, 0, 20u, kTextMatchExact, {"Blatt Titel 1", "Page Title 1", "Titre de page 1"}, {}},
@@ -2208,7 +2209,7 @@ static constexpr TextRow kMenuStateRows[] = {
     {258, 1, 21u, kTextMatchExact, {" in „\001“", " into “\001”", " en «\001»"}, {}},
     {259, 0, 1383036015u, kTextMatchExact, {"Rotieren um \001", "Rotate by \001", "Rotation de \001"}, {}},
     {259, 0, 1399026799u, kTextMatchExact, {"Skalieren um \001", "Scale by \001", "Échelle de \001"}, {}},
-    {336, 0, 0u, kTextMatchExact, {"Blatt \001", "Page \001", "Page \001"}, {}},
+    {336, 0, 0u, kTextMatchExact, {"Blatt \001", nullptr, nullptr}, {}},
     {344, 0, 0u, kTextMatchExact, {"Liste …", "List …", "Liste …"}, {}},
     {347, 0, 0u, kTextMatchExact, {"Sortiert nach \001", "Sort by \001", "Trier par \001"}, {}},
 };
