@@ -10,9 +10,11 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/project_lists.h"
 #include "core/shape_geometry.h"
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
+#include "editing/context_menu_items.h"
 #include "editing/graphic_styles.h"
 #include "editing/hit_test.h"
 #include "editing/info_bar_hooks.h"
@@ -71,6 +73,7 @@ Menu* StyleMenu(GraphicRecord* g, ObjectEntry* e) {
         if (link && (e->status & kLinkFlag)) MenuItemSetState(link, 1);
     }
     LabelFieldArticleItems(menu, g, e);
+    AddTextFieldCodeItems(menu, g, e);
     return menu;
 }
 
@@ -115,6 +118,12 @@ int32_t ListCellPage(GraphicRecord* g, ObjectEntry* e) {
     case 0x500:
     case 0x700:
         return columnKind == 4 ? PageOfReference(ref) : 0;
+    case 0x600:
+        // A terminal row: the position column of its terminal connection names the connected symbol's page.
+        return columnKind == 0x14 && ref >= 1 ? PageOfReference(KleGetConnection(ref, 0x10) >> 8) : 0;
+    case 0xE00:
+        // A connection row: its position column names the page of the connection's symbol.
+        return columnKind == 4 && ref >= 1 ? PageOfReference(ConGetSym(ref)) : 0;
     default:
         return 0;
     }
@@ -144,6 +153,7 @@ Menu* ContextMenuFor(GraphicRecord* g) {
     if (kind == kKindSymb) return SymbolMenu(g, e);
     if ((kind >= 0xA0 && kind <= 0xAF) || KindIsLabelField(kind)) return StyleMenu(g, e);
     if (kind == kKindFeld) return FieldMenu(g, e);
+    if (kind == kKindList) return ListSortMenu(g, e);
     return nullptr;
 }
 

@@ -439,6 +439,32 @@ void TextViewSetFont(View* textView, const std::string& family, double size, boo
     }
 }
 
+void TextViewFitFrameHeight(View* textView) {
+    TextState* s = StateOf(textView);
+    if (!s || !s->entry || !textView->parent || !textView->parent->container) return;
+    int frameHeight = int(std::lround(textView->frame.h));
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(s->entry, &minimum, &natural);
+    if (minimum <= frameHeight) return;
+    GtkStyleContext* style = gtk_widget_get_style_context(s->entry);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "entry { min-height: 0; padding-top: 0; padding-bottom: 0; }", -1,
+                                    nullptr);
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(s->entry), "orvanta-fit", provider, g_object_unref);
+    // The toolkit works the new style out only at the next frame: the height without padding is the text's line
+    // and the frame's border lines.
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(gtk_entry_get_layout(GTK_ENTRY(s->entry)), nullptr, &logical);
+    GtkBorder border{};
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    int fitted = logical.height + border.top + border.bottom;
+    if (fitted <= frameHeight) return;
+    // Still taller than the frame (the font's own height): centred on the frame, it stays within the cell around it.
+    int y = int(std::lround(textView->frame.y)) - (fitted - frameHeight + 1) / 2;
+    gtk_layout_move(GTK_LAYOUT(textView->parent->container), textView->widget, int(std::lround(textView->frame.x)), y);
+}
+
 void TextViewSetLineHeight(View* textView, double lineHeight) {
     TextState* s = StateOf(textView);
     if (!s) return;

@@ -53,6 +53,10 @@ void TextViewSetFont(View* textView, const std::string& family, double size, boo
 void TextViewSetLineHeight(View* textView, double lineHeight);
 void TextViewSetAlignment(View* textView, int alignment); // 0 left, 1 right, 2 centre
 void TextViewSetTextColor(View* textView, GfxColor color);
+// Keeps a single-line field inside its frame's height: a frame lower than the field's usual height takes the
+// field's inner padding away, and a field that is still taller than the frame is centred on it. For fields set into
+// a bar's cell, whose frame is lower than a dialog's field.
+void TextViewFitFrameHeight(View* textView);
 
 // The colour of the characters from start to end (UTF-16 units) of multi-line text; false for a single line.
 bool TextViewSetRangeColor(View* textView, GfxColor color, int start, int end);

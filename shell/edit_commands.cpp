@@ -179,8 +179,8 @@ void DrawingCommand(Win* window, GraphicWindowRecord* w, GraphicRecord* g, uint3
 void SpellingCommand(Win* window) {
     prf.PrfAppOption ^= kPrfAppSpelling;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    // Only the in-place editor checks spelling; the bar fields hold search texts and values, never prose.
     if (w && w->graphic && EditIsActive(w->graphic)) TextFieldSetSpellCheck(w->graphic->textField);
-    if (w && w->barField) TextFieldSetSpellCheck(static_cast<View*>(w->barField));
 }
 
 void RedrawSchematicWindows() {
@@ -345,14 +345,10 @@ void EditMenuUpdateTextItems(Menu* edit) {
         int64_t tag = MenuItemGetTag(item);
         if (tag == int64_t(C("aspc"))) MenuItemSetState(item, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
         if (tag != 21) continue;
-        ShortString base;
-        GetMenuText(base, 258, 21);
-        std::string title(ShortStringView(base));
-        ShortString name;
-        TranslationGetTitle(name);
-        if ((Translation.state & kTranslationAvailable) && name.length > 0)
-            title += " into \u201C" + std::string(ShortStringView(name)) + "\u201D";
-        MenuItemSetTitle(item, title);
+        // The menu text already names the available dictionary, in the language's own words and quotes.
+        ShortString title;
+        GetMenuText(title, 258, 21);
+        MenuItemSetTitle(item, std::string(ShortStringView(title)));
         MenuItemSetState(item, (Translation.state & kTranslationOn) ? 1 : 0);
     }
 }

@@ -166,6 +166,14 @@ static void AppendToggle(ItemBar* bar, float x, int32_t id, uint32_t bit, uint32
     ItemBarAppendCell(bar, x, 0, 27, 27, id, 0, kItemKindToggle | kVisibleEnabled | extra | on);
 }
 
+bool GraphicWindowFitBarLabels(GraphicWindowRecord* w) {
+    if (!w) return false;
+    bool moved = false;
+    for (ItemBar* bar : {w->toolBar, w->styleBar, w->infoBar, w->findBar})
+        moved = ItemBarFitLabels(bar) || moved;
+    return moved;
+}
+
 void GraphicWindowFrameBar(ItemBar* bar, const FloatRect& frame) {
     if (bar == nullptr) return;
     ItemBarSetFrame(bar, frame);

@@ -44,6 +44,8 @@ void GraphicWindowCreateBars(GraphicWindowRecord* w);
 void GraphicWindowFreeBars(GraphicWindowRecord* w);
 // Disposes the text view opened over a bar item and clears the record's field view.
 void GraphicWindowCloseField(GraphicWindowRecord* w);
+// Lays the bars out again by the labels they show now; true when a bar's items moved (the caller redraws the bars).
+bool GraphicWindowFitBarLabels(GraphicWindowRecord* w);
 
 // ---- Clicks (content-view coordinates) ----
 // Tracks an item that may carry the pop-up flag: held for 21 ticks it opens the item's pop-up instead. The item's

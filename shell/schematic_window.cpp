@@ -744,6 +744,11 @@ void GraphicWindowRelayout(Win* window) {
 void GraphicWindowDrawParts(Win* window, GfxContext* ctx, const GfxRect& dirty) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !ctx) return;
+    // The bars are spaced by the labels they show now; when that moved items, every bar is drawn again.
+    if (GraphicWindowFitBarLabels(w)) {
+        FloatPoint size = GraphicWindowContentSize(w);
+        GraphicWindowInvalContent(w, {0, 0, size.x, size.y});
+    }
     uint32_t state = GraphicWindowPartsState(w);
     FloatRect r;
     // The desk behind the parts, so that a part without contents leaves no hole.

@@ -14,7 +14,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,11 +45,35 @@ bool InItem(const ItemBarItem* item, float px, float py) {
     return InRect(item->x, item->y, item->w, item->h, px, py);
 }
 
-// Width of a kind text's label in a user-interface font; an id without a text measures as an empty label.
+// Width of a kind text's label in a user-interface font; an id without a text measures as an empty label. Bars are
+// laid out again by their shown labels before every draw, so each text is measured once.
 int32_t LabelWidth(int32_t group, int32_t id, int32_t uiFontType) {
     ShortString label;
     GetKindText(label, group, id);
-    return TextMeasureUIWidth(label, uiFontType);
+    static std::map<std::pair<int32_t, std::string>, int32_t> measured;
+    auto key = std::make_pair(uiFontType, ShortStringToStd(label));
+    auto found = measured.find(key);
+    if (found != measured.end()) return found->second;
+    int32_t width = TextMeasureUIWidth(label, uiFontType);
+    if (measured.size() < 4096) measured.emplace(std::move(key), width);
+    return width;
+}
+
+// Items whose width follows their label carry this in their reserved word, with the label's text group below it.
+constexpr uint32_t kLabelSized = 0x4C00;
+constexpr uint32_t kLabelGroupIcon = 2, kLabelGroupText = 12;
+
+int32_t IconButtonWidth(int32_t id) {
+    return std::max(56, LabelWidth(kLabelGroupIcon, id, 4) + 16);
+}
+
+int32_t TextButtonWidth(int32_t id) {
+    return std::max(40, LabelWidth(kLabelGroupText, id, 4) + 20);
+}
+
+// Marks the item appended last, when the append before took (a full bar adds nothing).
+void MarkLabelSized(ItemBar* bar, int32_t countBefore, uint32_t group) {
+    if (bar != nullptr && bar->count == countBefore + 1) Items(bar)[bar->count - 1].reserved = kLabelSized | group;
 }
 
 void SetFlag(ItemBar* bar, int32_t i, uint32_t flag, bool on, bool redraw) {
@@ -122,8 +148,11 @@ float ItemBarAppendToolButton(ItemBar* bar, float x, float y, int32_t id, uint32
 }
 
 float ItemBarAppendIconButton(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
-    float w = float(std::max(56, LabelWidth(2, id, 4) + 16));
-    return ItemBarAppendCell(bar, x, y, w, 48, id, value, flags | kItemKindIconButton);
+    float w = float(IconButtonWidth(id));
+    int32_t before = bar != nullptr ? bar->count : 0;
+    float right = ItemBarAppendCell(bar, x, y, w, 48, id, value, flags | kItemKindIconButton);
+    MarkLabelSized(bar, before, kLabelGroupIcon);
+    return right;
 }
 
 float ItemBarAppendTab(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
@@ -132,8 +161,39 @@ float ItemBarAppendTab(ItemBar* bar, float x, float y, int32_t id, int32_t value
 }
 
 float ItemBarAppendTextButton(ItemBar* bar, float x, float y, int32_t id, int32_t value, uint32_t flags) {
-    float w = float(std::max(40, LabelWidth(12, id, 4) + 20));
-    return ItemBarAppendCell(bar, x, y - 1, w, 18, id, value, flags | 0x12C);
+    float w = float(TextButtonWidth(id));
+    int32_t before = bar != nullptr ? bar->count : 0;
+    float right = ItemBarAppendCell(bar, x, y - 1, w, 18, id, value, flags | 0x12C);
+    MarkLabelSized(bar, before, kLabelGroupText);
+    return right;
+}
+
+bool ItemBarFitLabels(ItemBar* bar) {
+    if (bar == nullptr) return false;
+    bool changed = false, flexible = false;
+    for (int32_t i = 1; i <= bar->count; ++i)
+        flexible = flexible || ItemBarKindOf(&Items(bar)[i - 1]) == kItemKindSpace;
+    for (int32_t i = 1; i <= bar->count; ++i) {
+        ItemBarItem& item = Items(bar)[i - 1];
+        if ((item.reserved & ~0xFFu) != kLabelSized) continue;
+        float w = float((item.reserved & 0xFF) == kLabelGroupIcon ? IconButtonWidth(item.id) : TextButtonWidth(item.id));
+        float grow = w - item.w;
+        if (grow == 0) continue;
+        // The items to the right of this one move with its right edge; those left of it stay.
+        float right = item.x + item.w;
+        for (int32_t j = 1; j <= bar->count; ++j) {
+            ItemBarItem& other = Items(bar)[j - 1];
+            if (j != i && other.x >= right - 1) other.x += grow;
+        }
+        item.w = w;
+        if (!flexible) bar->w += grow;
+        changed = true;
+    }
+    if (changed && flexible) {
+        FloatRect frame = ItemBarGetFrame(bar);
+        ItemBarLayoutFlexible(bar, frame);
+    }
+    return changed;
 }
 
 float ItemBarAppendListCell(ItemBar* bar, float w, int32_t id, int32_t value, uint32_t flags) {

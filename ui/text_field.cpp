@@ -186,6 +186,8 @@ View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortSt
     TextFieldSetColor(view, 0);
     TextFieldSetJust(view, Pen.justification);
     TextFieldSetPString(view, &text);
+    // A bar's cell is lower than the usual field: the field keeps within it, never over the ruler below the bar.
+    TextViewFitFrameHeight(view);
     ViewSetVisible(view, true);
     return view;
 }

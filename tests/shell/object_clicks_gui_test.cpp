@@ -2,6 +2,8 @@
 // schematic window on the sample project.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "editing/context_menu_items.h"
 #include "editing/hit_test.h"
 #include "editing/object_clicks.h"
 #include "editing/text_edit_hooks.h"
@@ -24,10 +28,12 @@
 #include "project_window_testutil.h"
 #include "render/bounds.h"
 #include "render/fields.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/page_view.h"
 #include "shell/schematic_window.h"
 #include "support/dialog_driver.h"
+#include "support/graphic_handle.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -37,6 +43,61 @@ std::vector<std::string> gOpened;
 bool CatchURL(const std::string& url) {
     gOpened.push_back(url);
     return true;
+}
+
+
+// A list table of the kind with the rows and one column per code; its entry number.
+int32_t NewListTable(GraphicRecord* g, uint32_t kind, const std::vector<uint32_t>& rows,
+                     const std::vector<uint32_t>& columns, float y = 900) {
+    ListItemHead h{};
+    h.kind = kind;
+    h.frame = {400, y, 80.0f * float(columns.size()), 40 + 16.0f * float(rows.size())};
+    h.header = 40;
+    h.height = 16;
+    h.first = 1;
+    h.rows = int32_t(rows.size());
+    h.columns = int16_t(columns.size());
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    ObjNewList(g, head, rows.data(), 0);
+    for (uint32_t code : columns) {
+        ColumnItemHead c{};
+        c.width = 80;
+        c.column = code;
+        c.titleSize = c.cellSize = 12;
+        c.titleLength = 5;
+        uint8_t ch[48];
+        std::memcpy(ch, &c, 48);
+        ObjAddColumn(g, ch, "Title");
+    }
+    int32_t n = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, n));
+    return n;
+}
+
+const uint8_t* ListItem(GraphicRecord* g, int32_t index) {
+    return ObjFindMainItem(g, ObjIndexEntry(g, index)->offset);
+}
+
+uint16_t ListNumber(GraphicRecord* g, int32_t index) {
+    return ItemU16(ListItem(g, index), offsetof(ListItemHead, number));
+}
+
+// The rows of a table in order.
+std::vector<uint32_t> ListRows(GraphicRecord* g, int32_t index) {
+    std::vector<uint32_t> rows;
+    const uint8_t* item = ListItem(g, index);
+    for (int32_t r = 1; r <= ItemI32(item, offsetof(ListItemHead, rows)); ++r)
+        rows.push_back(ListGetRowRef(item, r));
+    return rows;
+}
+
+// The positions of the types in the rows, in the order given.
+std::vector<size_t> PlacesOf(const std::vector<uint32_t>& rows, const std::vector<uint32_t>& types) {
+    std::vector<size_t> places;
+    for (uint32_t t : types)
+        places.push_back(size_t(std::find(rows.begin(), rows.end(), t) - rows.begin()));
+    return places;
 }
 
 struct ObjectClicks : ProjectWindowTest {
@@ -350,6 +411,168 @@ TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrAS
     SchematicPartHandlersGet().editClear(ProjectWindow);
     EXPECT_FALSE(ObjIndexEntry(g, locked)->status & kStatusDeleted);
     EXPECT_EQ(TextFieldCopyUTF8(g->textField), "");
+}
+
+
+TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
+    // Three article types whose keys, descriptions and use counts each give another order.
+    struct Type {
+        const char* key;
+        const char* description;
+        int used;
+    };
+    const Type types[] = {{"ZK-1", "alpha", 2}, {"AK-1", "gamma", 3}, {"MK-1", "beta", 1}};
+    std::vector<uint32_t> made;
+    for (const Type& t : types) {
+        uint32_t i = TypAdd(ShortStringFrom(t.key));
+        ASSERT_GT(i, 0u);
+        TypSetField(ShortStringFrom(t.description), i, 1);
+        for (int u = TypGetUsed(i); u < t.used; ++u)
+            TypRetainByKey(ShortStringFrom(t.key), 0);
+        made.push_back(i);
+    }
+    ASSERT_EQ(TypGetUsed(made[1]), 3) << "use counts as set up";
+    std::vector<uint32_t> rows(TypCount() + 2, 0);
+    int32_t table = NewListTable(g, 0x3000 | kListStk, rows, {0xA91, 0xA80, 0xA81, 0xA92});
+    ObjListRefresh(g, ObjIndexEntry(g, table), true);
+    std::vector<size_t> start = PlacesOf(ListRows(g, table), made);
+    ASSERT_TRUE(std::is_sorted(start.begin(), start.end()) && start.back() < rows.size()) << "in type order";
+
+    g->selIndex = table;
+    Menu* menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr) << "a parts-list table has the sort menu";
+    ASSERT_EQ(MenuCountItems(menu), 4) << "one item per column";
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, i)).rfind("Sort by ", 0), 0u) << i;
+    EXPECT_EQ(MenuItemGetTag(MenuGetItem(menu, 2)), 0xA80);
+    MenuRelease(menu);
+
+    // Each column chosen through a context click on the table: the rows follow that column, one undo step each.
+    struct Case {
+        int item;
+        uint16_t number;
+        std::vector<uint32_t> order; // the made types by their place, first to last
+    };
+    const Case cases[] = {
+        {2, 3, {made[1], made[2], made[0]}}, // key: AK, MK, ZK
+        {1, 0, {made[0], made[1], made[2]}}, // the type number: the order they were made in
+        {3, 4, {made[0], made[2], made[1]}}, // description: alpha, beta, gamma
+        {4, 2, {made[2], made[0], made[1]}}, // use count: 1, 2, 3
+    };
+    GfxPoint on = PointOn(table);
+    ASSERT_GE(on.x, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        GraphicDeselectAll(g);
+        MenuScriptPopUp({{c.item}, {}});
+        Click(on, 0, true);
+        EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
+        EXPECT_EQ(ListNumber(g, table), c.number);
+        std::vector<size_t> places = PlacesOf(ListRows(g, table), c.order);
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << places[0] << " " << places[1] << " " << places[2];
+        EXPECT_EQ(UndoKind(), uint32_t(kUndoList));
+    }
+    // The sorts of one table in a row are one undo step, back to the order before them.
+    UndoPerform(g);
+    EXPECT_EQ(ListNumber(g, table), 0);
+
+    // Another kind of table has no menu, and a column not of the table sorts nothing.
+    int32_t pages = NewListTable(g, 0x3000 | kListPge, {1, 2}, {0x100}, 1200);
+    g->selIndex = pages;
+    EXPECT_EQ(ContextMenuFor(g), nullptr);
+    EXPECT_FALSE(ListSortByColumn(g, table, 0xA85));
+    EXPECT_FALSE(ListSortByColumn(g, pages, 0x100));
+}
+
+TEST_F(ObjectClicks, ATableCellOfATerminalOrConnectionListLinksToThePageOfItsSymbol) {
+    SymRef on2{};
+    on2.kind = 0xB01;
+    on2.lage = 23; // page 2
+    uint32_t ref = SymRefAdd(on2);
+    ASSERT_GT(ref, 0u);
+    uint32_t terminal = KleAdd(ref);
+    ASSERT_GT(terminal, 0u);
+    ConRecord connection{};
+    connection.sym = ref;
+    uint32_t conductor = ConAppend(connection);
+    ASSERT_GT(conductor, 0u);
+
+    struct Case {
+        uint32_t kind;
+        uint32_t row;
+        uint32_t column;
+        int32_t page;
+    };
+    const Case cases[] = {
+        {kListKle, terminal, 0x614, 2},  // the terminal connection's position
+        {kListKle, terminal, 0x611, 0},  // its designation links nowhere
+        {kListKle, terminal, 0x624, 0},  // the cable side has no connection here
+        {kListCon, conductor, 0xE04, 2}, // the connection's symbol position
+        {kListCon, conductor, 0xE05, 0},
+    };
+    float y = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        int32_t table = NewListTable(g, 0x3000 | c.kind, {0, c.row}, {0x100 | c.kind, c.column}, y);
+        y += 120;
+        g->objPart = (2 << 8) | 2; // column 2, row 2
+        EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, table)), c.page);
+        g->objPart = (2 << 8) | 1; // the empty row
+        EXPECT_EQ(ReferencedPageNumber(g, ObjIndexEntry(g, table)), 0);
+    }
+    // Followed: the window shows page 2.
+    int32_t table = NewListTable(g, 0x3000 | kListCon, {conductor}, {0xE04}, y);
+    g->objPart = (1 << 8) | 1;
+    EXPECT_TRUE(JumpToReferencedPage(g, ObjIndexEntry(g, table)));
+    ASSERT_NE(w->graphic, nullptr);
+    EXPECT_EQ(PgeGetNumber(uint32_t(w->graphic->owner)), 2);
+}
+
+TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
+    TestGraphic canvas(1, kGraphicCanvas);
+    GraphicRecord* c = canvas.g;
+    FieldItemHead h{};
+    h.frame = {0, 0, 40, 10};
+    for (uint16_t code : {0xCA, 0xC1}) {
+        h.code = code;
+        h.argument = 0x105;
+        ObjNewField(c, h, ShortStringFrom(""), FourCC('s', 'F', 'l', 'd'), 0);
+    }
+    auto Argument = [&](int32_t i) {
+        return ItemU32(ObjFindMainItem(c, ObjIndexEntry(c, i)->offset), offsetof(FieldItemHead, argument));
+    };
+    c->selIndex = 1;
+    Menu* menu = ContextMenuFor(c);
+    ASSERT_NE(menu, nullptr);
+    // Style Copy, Style Paste, a separator and the five codes.
+    ASSERT_EQ(MenuCountItems(menu), 8);
+    const std::vector<int64_t> tags{16, 20, 21, 22, 23};
+    const std::vector<uint32_t> codes{32, 36, 37, 38, 39};
+    const std::vector<std::string> titles{"Page Number", "Page Title 1", "Page Title 2", "Page Title 3", "Page Title 4"};
+    for (size_t k = 0; k < tags.size(); ++k) {
+        MenuItem* item = MenuGetItem(menu, int(k) + 4);
+        EXPECT_EQ(MenuItemGetTag(item), tags[k]);
+        EXPECT_EQ(MenuItemGetTitle(item), titles[k]);
+    }
+    for (size_t k = 0; k < tags.size(); ++k) {
+        EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, int(k) + 4)));
+        EXPECT_EQ(Argument(1), 0x100u | codes[k]) << "the low byte of the kind word takes the code";
+    }
+    MenuRelease(menu);
+    // A designation field of the symbol, and the same free text field on a page, have no such items.
+    c->selIndex = 2;
+    menu = ContextMenuFor(c);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCountItems(menu), 2);
+    MenuRelease(menu);
+    EXPECT_FALSE(SymbolTextFieldSetCode(c, 2, 32));
+    h.code = 0xCA;
+    ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'F', 'l', 'd'), 0);
+    g->selIndex = ObjIndexCount(g);
+    menu = ContextMenuFor(g);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuCountItems(menu), 2);
+    MenuRelease(menu);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+// The find bar under real input: the Zarvo program runs as a separate process on the test's X server; Command-Option-F
+// (Control and Alt here) shows the bar, a click opens the find field (within its cell: the ruler below looks the same
+// with the field open and closed) and takes the typed word, Return finds the word on the page (the found text is
+// selected), and the key hides the bar again. Run in English and in German, each with a screenshot of the bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace {
+
+using namespace xinput;
+
+// The find bar's height and where its find field lies in it (points from the bar's left edge and top).
+constexpr int kBarHeight = 26, kFieldLeft = 28, kFieldWidth = 200, kFieldTop = 4, kFieldHeight = 17;
+
+struct Language {
+    const char* language;
+    const char* lang;
+    const char* suffix;
+};
+
+class FindBarRealInput : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        wm_ = std::make_unique<WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
+        project_ = tmp_ / "find.vrf";
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
+                              std::filesystem::copy_options::recursive);
+        program_ = std::make_unique<Program>(ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
+                                             std::map<std::string, std::string>{{"LANGUAGE", GetParam().language},
+                                                                                {"LANG", GetParam().lang},
+                                                                                {"LC_ALL", ""},
+                                                                                {"LC_MESSAGES", ""}});
+        ASSERT_TRUE(program_->Started());
+        schematic_ = x_.WaitForWindow(program_->Pid(), "find.vrf");
+        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        Rect frame = x_.Frame(schematic_);
+        window_ = {0, 0, frame.w, frame.h};
+        ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
+    }
+    void TearDown() override {
+        program_.reset();
+        wm_.reset();
+    }
+    std::string Shot(const std::string& what) const {
+        return ScreenshotPath(std::string("find_bar_real_input_") + what + "_" + GetParam().suffix + ".png");
+    }
+
+    XSession x_;
+    std::unique_ptr<WindowManager> wm_;
+    TempFolder tmp_;
+    std::string project_;
+    std::unique_ptr<Program> program_;
+    XWindow schematic_ = 0;
+    Rect window_;
+};
+
+// The first row from the top in which the images differ, and in it (and the bar's rows below it) the leftmost
+// differing column: the find bar's top left corner once it shows.
+Point FirstDifference(const Image& a, const Image& b) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                int left = x;
+                for (int yy = y; yy < std::min(a.height, y + kBarHeight); ++yy)
+                    for (int xx = 0; xx < left; ++xx)
+                        if (a.At(xx, yy) != b.At(xx, yy)) left = xx;
+                return {left, y};
+            }
+    return {-1, -1};
+}
+
+} // namespace
+
+TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesTheBar) {
+    Image before = x_.WaitForStill(schematic_, window_);
+    x_.Key("f", {"Control_L", "Alt_L"});
+    Image shown = x_.WaitForChange(schematic_, window_, before);
+    ASSERT_FALSE(shown.Empty()) << "the key did not show the find bar\n" << program_->Errors();
+    Point bar = FirstDifference(before, shown);
+    ASSERT_GE(bar.y, 0);
+    ASSERT_LT(bar.y, window_.h / 3) << "the bar lies under the other bars at the top";
+
+    // A click into the find field opens it; the typed word shows in it.
+    Rect field{bar.x + kFieldLeft, bar.y + kFieldTop, kFieldWidth, kFieldHeight};
+    Point in{field.x + field.w / 2, field.y + field.h / 2};
+    Image closedField = x_.Grab(schematic_, field);
+    x_.Click(schematic_, in);
+    Image open = x_.WaitForChange(schematic_, field, closedField);
+    ASSERT_FALSE(open.Empty()) << "the find field did not open";
+    x_.Key("w", {"Shift_L"});
+    for (const char* key : {"o", "r", "l", "d"})
+        x_.Key(key);
+    Image typed = x_.WaitForChange(schematic_, field, open);
+    ASSERT_FALSE(typed.Empty()) << "the typed word does not show";
+    x_.Grab(schematic_).WritePNG(Shot("typed"));
+
+    // Return finds the word: the page below the bars changes (the text found is selected and shown).
+    Rect page{bar.x, bar.y + kBarHeight + 20, window_.w - bar.x - 40, window_.h - bar.y - kBarHeight - 60};
+    Image unfound = x_.WaitForStill(schematic_, page);
+    // The ruler under the open field (the pointer, which the ruler marks, stays where it is): Return closes the field,
+    // and the ruler must look the same, as the open field kept within its cell.
+    Rect ruler{field.x, bar.y + kBarHeight, field.w, 10};
+    Image rulerOpen = x_.WaitForStill(schematic_, ruler);
+    x_.Key("Return");
+    Image found = x_.WaitForChange(schematic_, page, unfound);
+    ASSERT_FALSE(found.Empty()) << "Return found nothing\n" << program_->Errors();
+    EXPECT_EQ(DifferingPixels(x_.WaitForStill(schematic_, ruler), rulerOpen), 0) << "the open field covered the ruler";
+    x_.Grab(schematic_).WritePNG(Shot("found"));
+
+    // The key again hides the bar: the rows it took show the ruler and page again.
+    Rect rows{bar.x, bar.y, window_.w - bar.x, kBarHeight};
+    Image withBar = x_.WaitForStill(schematic_, rows);
+    x_.Key("f", {"Control_L", "Alt_L"});
+    Image hidden = x_.WaitForChange(schematic_, rows, withBar);
+    ASSERT_FALSE(hidden.Empty()) << "the key did not hide the find bar";
+    EXPECT_EQ(DifferingPixels(hidden, before.Crop(rows)) < long(rows.w) * rows.h / 2, true)
+        << "the rows look mostly as before the bar showed";
+    x_.Grab(schematic_).WritePNG(Shot("hidden"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FindBarRealInput,
+                         ::testing::Values(Language{"en", "en_GB.UTF-8", "en"}, Language{"de", "de_DE.UTF-8", "de"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.suffix); });
