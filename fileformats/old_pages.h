@@ -81,6 +81,13 @@ void DocConvertImageExtension(KeyWriter& w, const uint8_t* record, std::string_v
 // The extension entry of one old record: an image or a drawing stream; false for a picture in the outdated format,
 // which writes nothing.
 bool DocConvertExtension(KeyWriter& w, const uint8_t* record, size_t size);
+// The "hide" line of the label fields an old hidden-fields word (old bit layout) leaves shown.
+void DocConvertHide(DataBuffer* buffer, std::string_view key, uint32_t hide);
+// An old contact kind in today's coding.
+uint32_t DocConvertContactKind(uint32_t oldKind);
+// Host order for a table of old extension records ({count, element size} head, then records {size, kind, uses, u16,
+// u32, data}): false when a record does not fit; a damaged drawing stream loses its kind.
+bool DocSwapExtensions(DataBuffer* table);
 // The "Obj" line of an old object from its status and first item code; false when its kind has no line.
 bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCode);
 
