@@ -17,6 +17,7 @@
 #include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "core/text_encoding.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
 #include "fileformats/old_streams.h"
@@ -773,6 +774,7 @@ OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t n
     }
     std::string converted = folder + "/page.vrd";
     status = DocConvertWriteFile(converted, page);
+    ImportErrorCount += page.dropped;
     OldPageRelease(page);
     if (status == kStatusOK || status == kStatusOldPictures) {
         OSStatusCode read = DocReadFile(converted, g);

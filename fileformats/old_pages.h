@@ -115,6 +115,7 @@ constexpr OSStatusCode kStatusOldPictures = 17;
 
 // Reads an old page file into an empty drawing record as page `number`: the page is converted into a private
 // temporary folder of its own (never a fixed name in a shared place), read from there, and the folder removed.
+// Objects left out because their data did not fit are added to ImportErrorCount.
 // 0; 17 when pictures in the outdated format were left out (the rest was read); the import's or the writer's
 // failure, or the page reader's status.
 [[nodiscard]] OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t number);

@@ -21,6 +21,7 @@
 #include "core/symbol_id.h"
 #include "core/text_encoding.h"
 #include "fileformats/file_header.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
 #include "fileformats/old_pages.h"
@@ -550,7 +551,7 @@ uint32_t ProConvertKind(uint32_t kind, uint16_t symbol) {
     if (kind != 0x180 || !gSymbolLookup) return kind;
     uint32_t libraryKind = 0;
     ShortString name;
-    if (gSymbolLookup(SymbolConvertID(symbol), libraryKind, name) && (libraryKind & 0x110) == 0x100) return libraryKind;
+    if (gSymbolLookup(symbol, libraryKind, name) && (libraryKind & 0x110) == 0x100) return libraryKind;
     return kind;
 }
 
@@ -615,7 +616,7 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
                 WriteSymbolTexts(b, r, uint32_t(-int32_t(text)), false);
                 uint32_t libraryKind = 0;
                 ShortString name;
-                if (gSymbolLookup && gSymbolLookup(SymbolConvertID(symbol), libraryKind, name) && name.length)
+                if (gSymbolLookup && gSymbolLookup(symbol, libraryKind, name) && name.length)
                     DataWriteText(b, "name", SV(name));
             }
             const DataBuffer* ans = r.tables[kOldAns];
@@ -786,7 +787,7 @@ std::string OldPagePath(const std::string& folder, const std::string& name, int3
 }
 
 OSStatusCode ConvertPages(const std::string& package, const std::string& folder, const std::string& name,
-                          const OldProjectRecord& r, bool extensions, uint32_t& dropped) {
+                          const OldProjectRecord& r, bool extensions) {
     OSStatusCode result = kStatusOK;
     const DataBuffer* pages = r.tables[kOldPages];
     for (uint32_t k = 1; k <= Count(pages); ++k) {
@@ -802,7 +803,7 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
             ShortString file = PageFileName(number);
             status = DocConvertWriteFile(package + std::string(SV(file)), page);
             if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
-            dropped += page.dropped;
+            ImportErrorCount += page.dropped;
         }
         OldPageRelease(page);
         if (status == kStatusOldPictures) {
@@ -822,7 +823,7 @@ bool ProOldConversionBlocked(const std::string& projectPath) {
     return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
 }
 
-OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package, uint32_t* dropped) {
+OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package) {
     package.clear();
     OldProjectRecord r{};
     OSStatusCode status = ProImportFile(projectPath, r);
@@ -849,9 +850,7 @@ OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& p
         if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
     }
     if (status == kStatusOK || status == kStatusOldPictures) {
-        uint32_t left = 0;
-        status = ConvertPages(slash, folder, name, r, extensions, left);
-        if (dropped) *dropped += left;
+        status = ConvertPages(slash, folder, name, r, extensions);
     }
     if (status != kStatusOK && status != kStatusOldPictures) {
         // Only the folder made here is removed.

@@ -41,9 +41,10 @@ void ProImportFixups(OldProjectRecord& r);
 // contacts through a contactor to its main reference, a reference without a link itself.
 uint32_t ProConvertMainRef(const OldProjectRecord& r, uint32_t record);
 
-// Looks up a library symbol by its identifier for the conversion: its kind and the name its drawing carries; false
-// when it cannot be loaded. Installed by the library at start-up; without it, kinds stay as the old file has them.
-using OldSymbolLookup = bool (*)(uint32_t symbolId, uint32_t& kind, ShortString& name);
+// Looks up a library symbol by its old 16-bit identifier for the conversion: its kind and the name its drawing
+// carries; false when it cannot be loaded. Installed by the shell before a conversion; without it, kinds stay as the
+// old file has them and no symbol names are written.
+using OldSymbolLookup = bool (*)(uint32_t oldId, uint32_t& kind, ShortString& name);
 void ProConvertSetSymbolLookup(OldSymbolLookup lookup);
 
 // Reads an old project file from its bytes: 0; 16 when it is no 'v001' file; 32 when the directory, a chunk or a
@@ -67,11 +68,10 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 // Converts an old project into the package N.vrf beside it, its pages included, and moves the old files into the
 // folder "*N" beside it. Nothing is written into or removed from a folder that was there before: when N.vrf or *N
 // exists, kStatusPackageExists and nothing changes. Objects of the pages left out because their data did not fit are
-// added to `dropped` when given. 0 with `package` set; 34 or 32 when the old file cannot be read; 38 when the
+// added to ImportErrorCount. 0 with `package` set; 34 or 32 when the old file cannot be read; 38 when the
 // package or one of its files cannot be made or an old page file cannot be opened; 17 when pictures of an outdated
 // kind were left out (the package is kept); on a failure other than 17 the new package is removed again.
-[[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
-                                               uint32_t* dropped = nullptr);
+[[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package);
 
 // The package or the backup folder of the conversion exists already.
 constexpr OSStatusCode kStatusPackageExists = -48;
