@@ -32,6 +32,7 @@ void FuzzFeedClip(const uint8_t* data, size_t size);        // a clipping file r
 void FuzzFeedArticleImport(const uint8_t* data, size_t size); // an article import file: recognised, read, merged
 void FuzzFeedOldPage(const uint8_t* data, size_t size);     // an older binary page: read, converted, read as a page
 void FuzzFeedOldClip(const uint8_t* data, size_t size);     // an older binary clipping: read and converted
+void FuzzFeedOldProject(const uint8_t* data, size_t size);  // an older single-file project: read, converted, read
 
 std::span<const FuzzTarget> FuzzTargets();
 
