@@ -567,11 +567,13 @@ void WriteSymbolTexts(DataBuffer* b, const OldProjectRecord& r, uint32_t t, bool
 }
 
 // The contact slots of a contactor: the chain of aQue records from `first`, each slot once.
-void WriteContactChain(DataBuffer* b, const OldProjectRecord& r, uint32_t first) {
+// `seen` holds one mark per slot, all clear, and is left so.
+void WriteContactChain(DataBuffer* b, const OldProjectRecord& r, uint32_t first, std::vector<bool>& seen) {
     const DataBuffer* que = r.tables[kOldQue];
-    std::vector<bool> seen(Count(que) + 1, false);
+    std::vector<uint32_t> visited;
     for (uint32_t q = first; q >= 1 && q <= Count(que) && !seen[q];) {
         seen[q] = true;
+        visited.push_back(q);
         const uint8_t* p = Record(que, q);
         uint32_t kind = DocConvertContactKind(LoadU16(p));
         if (kind & 0x60) kind &= 31;
@@ -580,10 +582,20 @@ void WriteContactChain(DataBuffer* b, const OldProjectRecord& r, uint32_t first)
         DataWriteLine(b, "end");
         q = LoadU16(p + 2);
     }
+    for (uint32_t q : visited)
+        seen[q] = false;
 }
 
 void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldSym];
+    // The pin records of each reference, in table order, gathered in one pass.
+    const DataBuffer* ans = r.tables[kOldAns];
+    std::vector<std::vector<uint32_t>> pins(Count(t) + 1);
+    for (uint32_t a = 1; a <= Count(ans); ++a) {
+        uint16_t owner = LoadU16(Record(ans, a));
+        if (owner >= 1 && owner <= Count(t)) pins[owner].push_back(a);
+    }
+    std::vector<bool> seen(Count(r.tables[kOldQue]) + 1, false);
     DataWriteInt(b, "SYMBOLS", int32_t(Count(t)));
     for (uint32_t k = 1; k <= Count(t); ++k) {
         const uint8_t* p = Record(t, k);
@@ -619,11 +631,8 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
                 if (gSymbolLookup && gSymbolLookup(symbol, libraryKind, name) && name.length)
                     DataWriteText(b, "name", SV(name));
             }
-            const DataBuffer* ans = r.tables[kOldAns];
-            for (uint32_t a = 1; a <= Count(ans); ++a) {
-                const uint8_t* q = Record(ans, a);
-                if (LoadU16(q) == k) DataWriteText(b, "ans", PinLabel(LoadU32(q + 2)));
-            }
+            for (uint32_t a : pins[k])
+                DataWriteText(b, "ans", PinLabel(LoadU32(Record(ans, a) + 2)));
             uint16_t link = LoadU16(p + 18);
             if (link >= 1) {
                 switch (oldKind & 0xF00) {
@@ -637,7 +646,7 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
                     DataWriteInt(b, "box", link);
                     break;
                 case 0xD00:
-                    WriteContactChain(b, r, link);
+                    WriteContactChain(b, r, link, seen);
                     break;
                 default:
                     break;
@@ -649,20 +658,21 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
     DataWriteLine(b, "END");
 }
 
-// A terminal connection: the symbol of pin record n and the pin's place among that symbol's pins.
-void WriteConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n) {
-    const DataBuffer* ans = r.tables[kOldAns];
-    const uint8_t* pin = Record(ans, n);
+// A terminal connection: the symbol of pin record n and the pin's place among that symbol's pins (`places`).
+void WriteConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
+                     const std::vector<uint32_t>& places) {
+    const uint8_t* pin = Record(r.tables[kOldAns], n);
     if (!pin || LoadU16(pin) == 0) return;
-    uint16_t symbol = LoadU16(pin);
-    uint32_t place = 0;
-    for (uint32_t a = 1; a < n; ++a)
-        if (LoadU16(Record(ans, a)) == symbol) ++place;
-    DataWriteText(b, key, KeyDecimalText(symbol) + " " + KeyDecimalText(place));
+    DataWriteText(b, key, KeyDecimalText(LoadU16(pin)) + " " + KeyDecimalText(places[n]));
 }
 
 void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldKle];
+    // Each pin record's place among the pins of its symbol, counted in one pass.
+    const DataBuffer* ans = r.tables[kOldAns];
+    std::vector<uint32_t> places(Count(ans) + 1, 0), counted(65536, 0);
+    for (uint32_t a = 1; a <= Count(ans); ++a)
+        places[a] = counted[LoadU16(Record(ans, a))]++;
     DataWriteInt(b, "KLEMMEN", int32_t(Count(t)));
     for (uint32_t k = 1; k <= Count(t); ++k) {
         const uint8_t* p = Record(t, k);
@@ -670,7 +680,7 @@ void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
         if (LoadU16(p) & 0x4000) DataWriteText(b, "state", "lck");
         static constexpr const char* kKeys[] = {"kle", "kab", "ext", "int"};
         for (int c = 0; c < 4; ++c)
-            WriteConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c));
+            WriteConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
         DataWriteLine(b, "End");
     }
     DataWriteLine(b, "END");
