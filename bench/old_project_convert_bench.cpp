@@ -32,10 +32,12 @@ std::string OnePage(int n) {
         double x = 20 + 30 * k;
         s.objects.push_back({0xA2, "line", OldItem(162, BigBytes{}.Fixed(x).Fixed(20).Fixed(x).Fixed(500)), {}});
         s.objects.push_back({0xA4, "rect", OldRectItem(164, x, 100, 20, 40), {}});
-        s.objects.push_back({0xAE, "text",
-                             Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
-                                   OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
-                             {}});
+        s.objects.push_back(
+            {0xAE,
+             "text",
+             Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
+                   OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
+             {}});
     }
     return OldPageFile(s);
 }
@@ -50,7 +52,17 @@ std::string OneProject(int pages) {
     uint32_t texts = 0;
     std::vector<std::string> textRuns;
     for (int p = 1; p <= pages; ++p) {
-        pge.U16(8).U16(0).U32(kOldSampleDate).U32(kOldSampleDate).U16(1).U16(1).U16(uint16_t(p)).U16(0).U32(0).U32(0).U32(0);
+        pge.U16(8)
+            .U16(0)
+            .U32(kOldSampleDate)
+            .U32(kOldSampleDate)
+            .U16(1)
+            .U16(1)
+            .U16(uint16_t(p))
+            .U16(0)
+            .U32(0)
+            .U32(0)
+            .U32(0);
         for (int k = 0; k < 4; ++k) {
             uint16_t index = uint16_t(4 * (p - 1) + k + 1);
             static constexpr uint16_t kKinds[4] = {0x0D01, 0x0501, 0x0B01, 0x0101};

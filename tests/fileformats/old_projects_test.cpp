@@ -19,11 +19,11 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/project_lists.h"
+#include "core/short_string.h"
 #include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "fileformats/old_projects.h"
 #include "fileformats/project_package.h"
-#include "core/short_string.h"
 #include "support/old_file_writer.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -279,9 +279,8 @@ TEST(OldProjectReading, DesignationFlagsFromTheOldFormatCode) {
         uint16_t code;
         uint32_t current, expected;
     } cases[] = {
-        {0, 0x7, 0},       {1, 0, 0x4012},        {2, 0, 4},          {3, 0, 5},
-        {4, 0x123, 0x123}, {7, 0x5, 0x5},         {0x11, 0, 0x4012},  {0x0C02, 0, 0xC04},
-        {0x0410, 0, 0x410}, {0x0803, 0x40, 0x805},
+        {0, 0x7, 0},   {1, 0, 0x4012},    {2, 0, 4},          {3, 0, 5},          {4, 0x123, 0x123},
+        {7, 0x5, 0x5}, {0x11, 0, 0x4012}, {0x0C02, 0, 0xC04}, {0x0410, 0, 0x410}, {0x0803, 0x40, 0x805},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProOldBmkFlags(c.code, c.current), c.expected) << std::hex << c.code;
@@ -293,11 +292,10 @@ TEST(OldProjectReading, RepairsAfterReading) {
     std::string typRecords = ToString(BigBytes{}.U16(50).U16(0).U16(0).U16(0).U32(0).U32(0).b) +
                              ToString(BigBytes{}.U16(50).U16(0).U16(0).U16(0).U32(0).U32(0).b);
     std::string ken = ToString(BigBytes{}.I16(1).I16(0x0101).I16(1).U16(0).U16(0).U16(0).PStr("K1", 8).b);
-    std::string bytes =
-        OldProjectFile({{"aKen", ken},
-                        {"aSym", SymRecord(0x1D05, 1, 0, 0, 2) + SymRecord(0x1901, 4000, 0, 0, 2) +
-                                     SymRecord(0x0D02, 1, 1, 0, 2) + SymRecord(0x0101, 1, 0, 0, 1)},
-                        {"hTyp", OldTextTable(16, 2, typRecords, "")}});
+    std::string bytes = OldProjectFile({{"aKen", ken},
+                                        {"aSym", SymRecord(0x1D05, 1, 0, 0, 2) + SymRecord(0x1901, 4000, 0, 0, 2) +
+                                                     SymRecord(0x0D02, 1, 1, 0, 2) + SymRecord(0x0101, 1, 0, 0, 1)},
+                                        {"hTyp", OldTextTable(16, 2, typRecords, "")}});
     std::string index = IndexOf(bytes, TempFolder{});
     EXPECT_NE(RecordOf(index, "Ken 1").find("kind " + std::string("mKon_E")), std::string::npos)
         << RecordOf(index, "Ken 1");
@@ -355,7 +353,8 @@ TEST(OldProjectReading, ArticleTypesOfEachRecordSize) {
                                         "dep 75.5\nEnd\n");
     BigBytes small;
     small.I16(2).U16(0).PStr("S201", 12);
-    index = IndexOf(OldProjectFile({{"hTyp", OldTextTable(16 + 2, 1, ToString(small.b) + std::string(2, '\0'), "")}}), TempFolder{});
+    index = IndexOf(OldProjectFile({{"hTyp", OldTextTable(16 + 2, 1, ToString(small.b) + std::string(2, '\0'), "")}}),
+                    TempFolder{});
     EXPECT_EQ(RecordOf(index, "Typ 1"), "Typ 1\ncnt 2\ntyp S201\nEnd\n");
 }
 
@@ -372,11 +371,12 @@ TEST(OldProjectReading, ReferenceTextsAndLibraryKinds) {
     std::string typRecords = ToString(BigBytes{}.U16(0).U16(0).PStr("TYPE-A", 12).b);
     // An interruption point (0x100) with its own text, a contact that takes it, a reference that takes its library
     // symbol's kind, a device, and a reference of that library kind.
-    std::string bytes = OldProjectFile({{"aSym", SymRecord(0x0100, 1, 0, 0, 0, 1) + SymRecord(0x0501, 1, 1) +
-                                                     SymRecord(0x0180, 1, 0, 0, 0, 0, 0x0102) +
-                                                     SymRecord(0x0101, 1, 0, 0, 1, -2, 0x0102) + SymRecord(0x0102, 1, 0)},
-                                        {"hTyp", OldTextTable(16, 1, typRecords, "")},
-                                        {"hBez", BezTable()}});
+    std::string bytes =
+        OldProjectFile({{"aSym", SymRecord(0x0100, 1, 0, 0, 0, 1) + SymRecord(0x0501, 1, 1) +
+                                     SymRecord(0x0180, 1, 0, 0, 0, 0, 0x0102) +
+                                     SymRecord(0x0101, 1, 0, 0, 1, -2, 0x0102) + SymRecord(0x0102, 1, 0)},
+                        {"hTyp", OldTextTable(16, 1, typRecords, "")},
+                        {"hBez", BezTable()}});
     bool option = FieldCodeConversion();
     FieldCodeConversionSet(false);
     std::string off = IndexOf(bytes, TempFolder{});
@@ -422,6 +422,7 @@ TEST(OldProjectReading, DamagedChainsListsAndExtensions) {
         ++slots;
     EXPECT_EQ(slots, 2u) << sym;
     EXPECT_EQ(RecordOf(index, "Kle 1"), "Kle 1\nEnd\n") << "a pin record past the table names nothing";
-    EXPECT_NE(index.find("\nCABINET 2\nBox S1\ncnt 1\nsym 1\nEnd\nBox \ncnt 0\nEnd\nEND\n"), std::string::npos) << index;
+    EXPECT_NE(index.find("\nCABINET 2\nBox S1\ncnt 1\nsym 1\nEnd\nBox \ncnt 0\nEnd\nEND\n"), std::string::npos)
+        << index;
     EXPECT_EQ(index.find("EXTENSION"), std::string::npos);
 }

@@ -47,7 +47,8 @@ std::string CopyProject(const std::filesystem::path& project, const std::filesys
 
 int ConvertProject(const std::string& file, const std::filesystem::path& project, const std::filesystem::path& outdir) {
     namespace fs = std::filesystem;
-    if (FileReadVersion(project.string()) != kFileVersionOld1) return Refuse(file, "its project file is not of the older format");
+    if (FileReadVersion(project.string()) != kFileVersionOld1)
+        return Refuse(file, "its project file is not of the older format");
     std::string copy = CopyProject(project, outdir);
     if (copy.empty()) return Refuse(file, "project cannot be copied");
     std::string package;

@@ -89,8 +89,8 @@ TEST(ProbeConvert, OldProjectsBecomePackagesInTheOutputFolder) {
     ConvertRun p = Convert(temp, temp / "Motor_003.vrp", out);
     EXPECT_EQ(p.status, 0) << p.err;
     std::string package = out + "/Motor.vrf/";
-    EXPECT_EQ(p.out, "wrote " + package + "0001.vrd\nwrote " + package + "0003.vrd\nwrote " + package + "main.vrm\nkept " +
-                         out + "/*Motor\n");
+    EXPECT_EQ(p.out, "wrote " + package + "0001.vrd\nwrote " + package + "0003.vrd\nwrote " + package +
+                         "main.vrm\nkept " + out + "/*Motor\n");
     EXPECT_NE(ReadText(package + "main.vrm").find("\nSYMBOLS 3\n"), std::string::npos);
     EXPECT_EQ(ReadText(temp / "Motor.vrm"), project) << "the source is left as it was";
     EXPECT_TRUE(std::filesystem::exists(out + "/*Motor/Motor_003.vrp"));
