@@ -363,10 +363,8 @@ ShortString WithSuperscripts(const ShortString& utf8) {
     std::vector<uint16_t> units(chars.begin(), chars.end());
     if (units.empty() || !UniCharsMarkSuperscripts(units.data(), int(units.size()), 1)) return utf8;
     std::string out;
+    // A marked digit is the superscript two or three (U+00B2, U+00B3).
     for (uint16_t u : units) {
-        // A marked digit becomes the superscript two (U+00B2) or three (U+00B3).
-        if (u == ('2' | 0x80)) u = 0xB2;
-        if (u == ('3' | 0x80)) u = 0xB3;
         std::string one;
         if (u < 0x80) {
             one.push_back(char(u));
