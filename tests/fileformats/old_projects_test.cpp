@@ -426,3 +426,23 @@ TEST(OldProjectReading, DamagedChainsListsAndExtensions) {
         << index;
     EXPECT_EQ(index.find("EXTENSION"), std::string::npos);
 }
+
+// A converted project saves and reopens unchanged: its index written after the first open is the one written after
+// reading that back.
+TEST_F(OldProjects, AConvertedProjectSavesAndReopensUnchanged) {
+    std::string package;
+    ASSERT_EQ(ProConvertOldProject(project, package), kStatusOK);
+    std::string saved[2];
+    for (std::string& text : saved) {
+        TestProjectClose();
+        TestProjectOpen();
+        ASSERT_EQ(ProOpenMain(package), kStatusOK);
+        pro.docTime = 0;
+        ASSERT_EQ(ProSavePackage(package, 0), kStatusOK);
+        text = ReadFile(package + "main.vrm");
+    }
+    auto body = [](const std::string& index) { return index.substr(std::min(index.find("HEADER\n"), index.size())); };
+    EXPECT_EQ(body(saved[0]), body(saved[1]));
+    for (const char* line : {"\nSYMBOLS 3\n", "\nKLEMMEN 1\n", "\nCABINET 1\n", "\nque ", "\nEXTENSION "})
+        EXPECT_NE(saved[1].find(line), std::string::npos) << line;
+}
