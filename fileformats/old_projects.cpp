@@ -204,6 +204,9 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
         }
         size_t body = n - 16;
         if (table != kOldExt && table != kOldDev && uint64_t(records) * elementSize > body) return kStatusFileDamaged;
+        // Records smaller than their layout's fields would name one record many times over.
+        if (records > 0 && ((table == kOldTyp && elementSize < 5) || (table == kOldBez && elementSize < 4)))
+            return kStatusFileDamaged;
         DataBuffer*& slot = r.tables[table];
         ReleaseRef(slot);
         slot = Table(records, elementSize, chunk + 16, body);

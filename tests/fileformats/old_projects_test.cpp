@@ -176,6 +176,8 @@ TEST_F(OldProjects, DamagedDirectoriesAndTablesAreRefused) {
         {"a text table count past its chunk", with(good.rfind("Motor pump") - 1 - 4 - 4, {0x00, 0x00, 0xFF, 0xFF}),
          kStatusFileDamaged},
         {"not an old file", with(8, {'v', '1', '0', '0'}), kStatusBadVersion},
+        {"article types of no size", OldProjectFile({{"hTyp", OldTextTable(0, 65535, "", "")}}), kStatusFileDamaged},
+        {"text records of two bytes", OldProjectFile({{"hBez", OldTextTable(2, 4, "abcdefgh", "")}}), kStatusFileDamaged},
         {"cut short", good.substr(0, 600), kStatusFileDamaged},
     };
     for (const Case& c : cases) {
