@@ -17,6 +17,7 @@
 #include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "core/text_encoding.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
 #include "fileformats/old_streams.h"
@@ -545,6 +546,24 @@ void DocConvertImageExtension(KeyWriter& w, const uint8_t* record, std::string_v
     DataWriteLine(w.buffer, "End");
 }
 
+void DocConvertHide(DataBuffer* b, std::string_view key, uint32_t hide) {
+    // The field display words by the old files' bit layout.
+    static constexpr struct {
+        uint32_t bit;
+        const char* word;
+    } kHide[] = {{0x100, " ken"}, {0x200, " anl"}, {0x400, " ort"}, {0x800, " lge"}, {0x1000, " ans"},
+                 {0x2000, " que"}, {0x4000, " typ"}, {0x8000, " bem"}, {0x1, " txt"},    {0x2, " tx1"},
+                 {0x4, " tx2"},    {0x8, " tx3"},    {0x10, " tx4"},   {0x80, " pnt"},   {0x40, " anr"}};
+    std::string line(key);
+    for (const auto& h : kHide)
+        if (!(hide & h.bit)) line += h.word;
+    DataWriteLine(b, line);
+}
+
+uint32_t DocConvertContactKind(uint32_t oldKind) {
+    return ConvertContactKind(oldKind);
+}
+
 bool DocConvertExtension(KeyWriter& w, const uint8_t* record, size_t size) {
     uint32_t kind = LoadU32(record + 4);
     if (kind == kExtPicture) return false;
@@ -594,17 +613,7 @@ void WriteHeader(KeyWriter& w, const OldPageImport& p) {
     DataWritePoint(b, "zero", p.zero);
     DataWriteDatePattern(b, "date", p.dateFormat & 0xF);
     DataWriteGrid(b, "grid", OldGridSize(p.grid));
-    // The field display words by the old files' bit layout.
-    static constexpr struct {
-        uint32_t bit;
-        const char* word;
-    } kHide[] = {{0x100, " ken"}, {0x200, " anl"}, {0x400, " ort"}, {0x800, " lge"}, {0x1000, " ans"},
-                 {0x2000, " que"}, {0x4000, " typ"}, {0x8000, " bem"}, {0x1, " txt"},    {0x2, " tx1"},
-                 {0x4, " tx2"},    {0x8, " tx3"},    {0x10, " tx4"},   {0x80, " pnt"},   {0x40, " anr"}};
-    std::string hide = "hide";
-    for (const auto& h : kHide)
-        if (!(p.hide & h.bit)) hide += h.word;
-    DataWriteLine(b, hide);
+    DocConvertHide(b, "hide", p.hide);
     DataWriteOptions(b, "option", p.option);
     DataWriteNorm(b, "norm", pro.norm);
     DataWriteBmk(b, "bmk", pro.bmk);
@@ -767,6 +776,7 @@ OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t n
     }
     std::string converted = folder + "/page.vrd";
     status = DocConvertWriteFile(converted, page);
+    ImportErrorCount += page.dropped;
     OldPageRelease(page);
     if (status == kStatusOK || status == kStatusOldPictures) {
         OSStatusCode read = DocReadFile(converted, g);

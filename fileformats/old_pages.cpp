@@ -419,6 +419,10 @@ void ImportFixups(OldPageImport& page) {
 
 } // namespace
 
+bool DocSwapExtensions(DataBuffer* table) {
+    return SwapExtensions(table);
+}
+
 void OldPageRelease(OldPageImport& page) {
     for (DataBuffer** slot : {&page.preview, &page.styles, &page.layers, &page.index, &page.stream, &page.extensions})
         *slot = ReleaseRef(*slot);

@@ -81,6 +81,13 @@ void DocConvertImageExtension(KeyWriter& w, const uint8_t* record, std::string_v
 // The extension entry of one old record: an image or a drawing stream; false for a picture in the outdated format,
 // which writes nothing.
 bool DocConvertExtension(KeyWriter& w, const uint8_t* record, size_t size);
+// The "hide" line of the label fields an old hidden-fields word (old bit layout) leaves shown.
+void DocConvertHide(DataBuffer* buffer, std::string_view key, uint32_t hide);
+// An old contact kind in today's coding.
+uint32_t DocConvertContactKind(uint32_t oldKind);
+// Host order for a table of old extension records ({count, element size} head, then records {size, kind, uses, u16,
+// u32, data}): false when a record does not fit; a damaged drawing stream loses its kind.
+bool DocSwapExtensions(DataBuffer* table);
 // The "Obj" line of an old object from its status and first item code; false when its kind has no line.
 bool DocConvertObjectName(DataBuffer* buffer, uint32_t status, uint16_t firstCode);
 
@@ -108,6 +115,7 @@ constexpr OSStatusCode kStatusOldPictures = 17;
 
 // Reads an old page file into an empty drawing record as page `number`: the page is converted into a private
 // temporary folder of its own (never a fixed name in a shared place), read from there, and the folder removed.
+// Objects left out because their data did not fit are added to ImportErrorCount.
 // 0; 17 when pictures in the outdated format were left out (the rest was read); the import's or the writer's
 // failure, or the page reader's status.
 [[nodiscard]] OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t number);

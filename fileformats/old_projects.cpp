@@ -8,18 +8,25 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
+#include "core/char_table.h"
 #include "core/dates.h"
+#include "core/debug.h"
 #include "core/file_services.h"
 #include "core/number_text.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
+#include "core/project_lists.h"
+#include "core/symbol_id.h"
 #include "core/text_encoding.h"
 #include "fileformats/file_header.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
 #include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
 #include "fileformats/old_streams.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -150,6 +157,8 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
     r.create = r.modify = today;
     r.option = prf.PrfDocOption;
     r.hide = 65535;
+    r.kenFormat = uint16_t(prf.PrfKenFmtIdx);
+    r.norm = uint16_t(prf.PrfKenNormIdx);
     const uint8_t* dir = image + kDirectory;
     uint16_t entrySize = BigU16(dir + 10);
     int count = int16_t(BigU16(dir + 14));
@@ -195,6 +204,9 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
         }
         size_t body = n - 16;
         if (table != kOldExt && table != kOldDev && uint64_t(records) * elementSize > body) return kStatusFileDamaged;
+        // Records smaller than their layout's fields would name one record many times over.
+        if (records > 0 && ((table == kOldTyp && elementSize < 5) || (table == kOldBez && elementSize < 4)))
+            return kStatusFileDamaged;
         DataBuffer*& slot = r.tables[table];
         ReleaseRef(slot);
         slot = Table(records, elementSize, chunk + 16, body);
@@ -207,14 +219,87 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
                 uint8_t* t = b + size_t(i) * elementSize;
                 if (elementSize >= 2) StoreU16(t, BigU16(t));
                 if (elementSize == 16) StoreU32(t + 12, BigU32(t + 12));
+                if (elementSize == 64) {
+                    for (size_t at = 26; at < 32; at += 2)
+                        StoreU16(t + at, BigU16(t + at));
+                    for (size_t at = 32; at < 48; at += 4)
+                        StoreU32(t + at, BigU32(t + at));
+                }
             }
         } else if (table == kOldDev) {
-            if (body / 4 < 1) continue;
             for (size_t w = 0; w + 4 <= body; w += 4)
                 StoreU32(b + w, BigU32(b + w));
+        } else if (table == kOldExt && !DocSwapExtensions(slot)) {
+            // Extension records that do not fit their chunk: the table is left out, the reading goes on.
+            slot = ReleaseRef(slot);
         }
     }
+    ProImportFixups(r);
+    r.bmk = ProOldBmkFlags(r.kenFormat, pro.bmk);
     return kStatusOK;
+}
+
+uint32_t ProOldBmkFlags(uint16_t code, uint32_t flags) {
+    static constexpr uint32_t kModes[4] = {0, 0x4012, 4, 5};
+    if ((code & 7) < 4) flags = kModes[code & 7];
+    for (uint32_t bit : {0x10u, 0x400u, 0x800u})
+        if (code & bit) flags |= bit;
+    return flags;
+}
+
+void ProImportFixups(OldProjectRecord& r) {
+    DataBuffer* sym = r.tables[kOldSym];
+    for (uint32_t k = 1; k <= Count(sym); ++k) {
+        uint8_t* p = const_cast<uint8_t*>(Record(sym, k));
+        uint16_t kind = LoadU16(p + 2);
+        if ((kind & 0x1800) != 0x1800) continue;
+        uint16_t tag = LoadU16(p + 14);
+        if (tag >= 4000) {
+            std::memset(p, 0, 24);
+        } else if (tag >= 1) {
+            if (uint8_t* ken = const_cast<uint8_t*>(Record(r.tables[kOldKen], tag)))
+                StoreU16(ken + 2, uint16_t(kind & 0x0FFF));
+        }
+    }
+    DataBuffer* typ = r.tables[kOldTyp];
+    if (typ && sym && LoadU32(DataBytes(typ) + 4) >= 2) {
+        for (uint32_t t = 1; t <= Count(typ); ++t)
+            StoreU16(const_cast<uint8_t*>(Record(typ, t)), 0);
+        for (uint32_t k = 1; k <= Count(sym); ++k) {
+            const uint8_t* p = Record(sym, k);
+            if (!(LoadU16(p + 2) & 0x0800)) continue;
+            if (uint8_t* t = const_cast<uint8_t*>(Record(typ, LoadU16(p + 20)))) StoreU16(t, uint16_t(LoadU16(t) + 1));
+        }
+    }
+    if (!r.tables[kOldAnl]) DebugMessage(ShortStringFrom("pro.anlData = _nil"));
+    if (!r.tables[kOldOrt]) DebugMessage(ShortStringFrom("pro.ortData = _nil"));
+}
+
+uint32_t ProConvertMainRef(const OldProjectRecord& r, uint32_t k) {
+    const DataBuffer* sym = r.tables[kOldSym];
+    const uint8_t* p = Record(sym, k);
+    if (!p) return k;
+    uint16_t kind = LoadU16(p + 2), link = LoadU16(p + 16);
+    auto named = [&](uint32_t other) { return Record(sym, other) ? other : k; };
+    if (kind & 0x800) return (kind & 0x1000) ? k : named(link);
+    if (link == 0) return k;
+    switch (kind & 0xF00) {
+    case 0x100:
+    case 0x200:
+    case 0x300:
+    case 0x400:
+    case 0x600:
+        return named(link);
+    case 0x500: {
+        uint32_t m = named(link);
+        const uint8_t* q = Record(sym, m);
+        // A contact on a contactor reaches the contactor's own main reference, when it names one.
+        if (m != k && (LoadU16(q + 2) & 0x1F00) == 0xD00 && Record(sym, LoadU16(q + 16))) return LoadU16(q + 16);
+        return m;
+    }
+    default:
+        return k;
+    }
 }
 
 OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
@@ -222,7 +307,12 @@ OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
     if (!data) return kStatusCannotOpen;
     OSStatusCode status = ProImportImage(DataBytes(data), DataLength(data), r);
     ReleaseRef(data);
-    if (status != kStatusOK) ProImportRelease(r);
+    if (status != kStatusOK) {
+        DebugMessage(ShortStringFrom("DocImportFile Error"));
+        ProImportRelease(r);
+    } else {
+        pro.bmk = r.bmk;
+    }
     return status;
 }
 
@@ -253,21 +343,68 @@ PackedDate OldDate(uint32_t seconds) {
     return DateFromSeconds(seconds);
 }
 
+// An old text converted with the digits 2 and 3 after a unit of length marked as superscripts, cut to 250 bytes
+// at a character boundary.
+ShortString WithSuperscripts(const ShortString& utf8) {
+    std::u16string chars;
+    std::string_view v = ShortStringView(utf8);
+    for (size_t i = 0; i < v.size();) {
+        uint8_t c = uint8_t(v[i]);
+        if (c < 0x80) {
+            chars.push_back(c);
+            ++i;
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < v.size()) {
+            chars.push_back(char16_t((c & 0x1F) << 6 | (uint8_t(v[i + 1]) & 0x3F)));
+            i += 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < v.size()) {
+            chars.push_back(char16_t((c & 0x0F) << 12 | (uint8_t(v[i + 1]) & 0x3F) << 6 | (uint8_t(v[i + 2]) & 0x3F)));
+            i += 3;
+        } else {
+            return utf8; // not the converter's output: left as it is
+        }
+    }
+    std::vector<uint16_t> units(chars.begin(), chars.end());
+    if (units.empty() || !UniCharsMarkSuperscripts(units.data(), int(units.size()), 1)) return utf8;
+    std::string out;
+    // A marked digit is the superscript two or three (U+00B2, U+00B3).
+    for (uint16_t u : units) {
+        std::string one;
+        if (u < 0x80) {
+            one.push_back(char(u));
+        } else if (u < 0x800) {
+            one.push_back(char(0xC0 | u >> 6));
+            one.push_back(char(0x80 | (u & 0x3F)));
+        } else {
+            one.push_back(char(0xE0 | u >> 12));
+            one.push_back(char(0x80 | (u >> 6 & 0x3F)));
+            one.push_back(char(0x80 | (u & 0x3F)));
+        }
+        if (out.size() + one.size() > 250) break;
+        out += one;
+    }
+    return ShortStringFrom(out);
+}
+
 void WriteHeader(DataBuffer* b, const OldProjectRecord& r) {
     DataWriteLine(b, "HEADER");
     DataWriteInt(b, "release", 1);
     DataWriteDate(b, "create", OldDate(r.create));
     DataWriteDate(b, "modify", OldDate(r.modify));
     DataWriteOptions(b, "option", r.option);
+    DocConvertHide(b, "hide", r.hide);
     DataWriteNorm(b, "norm", r.norm);
-    DataWriteBmk(b, "bmk", pro.bmk);
+    DataWriteBmk(b, "bmk", r.bmk);
     DataWriteInt(b, "pages", 999);
-    // The project's title texts: the first run of the title table.
+    if (r.logo >= 1) DataWriteSymbolId(b, "logo", SymbolConvertID(r.logo));
+    // The project's title texts: the first run of the title table, right after its header; its fields are
+    // numbered as the document texts are (1 the first title, then the project and client fields of the
+    // preferences, then 4 to 7).
     const DataBuffer* tit = r.tables[kOldTit];
     if (tit && DataLength(tit) > 8) {
+        const int fields[7] = {1, prf.PrfFldProject, prf.PrfFldClient, 4, 5, 6, 7};
         static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3", "tx4", "tx5", "tx6"};
         for (int f = 0; f < 7; ++f) {
-            ShortString text = RunField(tit, 16, f);
+            ShortString text = fields[f] >= 0 ? WithSuperscripts(RunField(tit, 16, fields[f])) : ShortString{};
             if (text.length) DataWriteText(b, kKeys[f], SV(text));
         }
     }
@@ -297,13 +434,28 @@ void WritePages(DataBuffer* b, const OldProjectRecord& r) {
             }
             static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3"};
             for (int f = 0; f < 4; ++f) {
-                ShortString text = RunField(r.tables[kOldTit], LoadU32(p + 20), f);
+                ShortString text = WithSuperscripts(RunField(r.tables[kOldTit], LoadU32(p + 20), f));
                 if (text.length) DataWriteText(b, kKeys[f], SV(text));
             }
         }
         DataWriteLine(b, "End");
     }
     DataWriteLine(b, "END");
+}
+
+// The article key of type record k: field 0 of its text run (16-byte records) or the short string at 4.
+ShortString TypeKey(const DataBuffer* t, uint32_t k) {
+    const uint8_t* p = Record(t, k);
+    if (!p) return {};
+    uint32_t size = LoadU32(DataBytes(t) + 4);
+    if (size == 16) return RunField(t, LoadU32(p + 12), 0);
+    return OldText(p + 4, size > 4 ? std::min<size_t>(size - 4, 22) : 0);
+}
+
+std::string Tenths(int32_t value) {
+    std::string text = KeyDecimalText(std::abs(int64_t(value)) / 10);
+    if (value % 10) text += "." + KeyDecimalText(std::abs(int64_t(value)) % 10);
+    return (value < 0 ? "-" : "") + text;
 }
 
 void WriteTypes(DataBuffer* b, const OldProjectRecord& r) {
@@ -314,13 +466,37 @@ void WriteTypes(DataBuffer* b, const OldProjectRecord& r) {
     for (uint32_t k = 1; k <= Count(t); ++k) {
         const uint8_t* p = Record(t, k);
         DataWriteInt(b, "Typ", int32_t(k));
-        DataWriteInt(b, "cnt", int16_t(LoadU16(p)));
+        DataWriteInt(b, "cnt", size >= 2 ? int16_t(LoadU16(p)) : 0);
         if (size == 16) {
-            ShortString key = RunField(t, LoadU32(p + 12), 0);
-            DataWriteTextIfAny(b, "typ", SV(key));
-        } else if (size > 4) {
-            ShortString key = OldText(p + 4, std::min<size_t>(size - 4, 22));
-            DataWriteTextIfAny(b, "typ", SV(key));
+            // The fields of the type's text run, in the numbering of today's type records.
+            static constexpr struct {
+                const char* key;
+                int field;
+            } kFields[] = {{"typ", 0},  {"bez", 1},  {"num", 2},  {"eno", 6},  {"pow", 8},  {"amp", 9},
+                           {"vol", 10}, {"qmm", 11}, {"ver", 12}, {"pre", 5},  {"her", 3},  {"lie", 4},
+                           {"mon", 15}, {"wid", 16}, {"hig", 17}, {"dep", 18}, {"sym", 19}, {"bem", 7}};
+            uint32_t run = LoadU32(p + 12);
+            for (const auto& f : kFields) {
+                ShortString text = RunField(t, run, f.field);
+                if (f.field == 11 || f.field == 7) text = WithSuperscripts(text);
+                if (!text.length) continue;
+                if (f.field == 19) {
+                    uint32_t id = PStringHexToInt(text);
+                    if (id) DataWriteText(b, "sym", SV(SymbolGetCode(SymbolConvertID(int32_t(id)))));
+                } else {
+                    DataWriteText(b, f.key, SV(text));
+                }
+            }
+        } else if (size == 64) {
+            DataWriteTextIfAny(b, "typ", SV(TypeKey(t, k)));
+            static constexpr const char* kLong[] = {"pow", "amp", "vol", "qmm"};
+            for (int f = 0; f < 4; ++f)
+                DataWriteText(b, kLong[f], Tenths(int32_t(LoadU32(p + 32 + 4 * f))));
+            static constexpr const char* kShort[] = {"wid", "hig", "dep"};
+            for (int f = 0; f < 3; ++f)
+                DataWriteText(b, kShort[f], Tenths(int16_t(LoadU16(p + 26 + 2 * f))));
+        } else {
+            DataWriteTextIfAny(b, "typ", SV(TypeKey(t, k)));
         }
         DataWriteLine(b, "End");
     }
@@ -369,43 +545,200 @@ std::string PinLabel(uint32_t label) {
     return text;
 }
 
+OldSymbolLookup gSymbolLookup = nullptr;
+
+// An old kind 0x180 takes the kind of its library symbol when that is a device kind (0x100 under the mask 0x110).
+uint32_t ProConvertKind(uint32_t kind, uint16_t symbol) {
+    if (kind != 0x180 || !gSymbolLookup) return kind;
+    uint32_t libraryKind = 0;
+    ShortString name;
+    if (gSymbolLookup(symbol, libraryKind, name) && (libraryKind & 0x110) == 0x100) return libraryKind;
+    return kind;
+}
+
+// The four texts of hBez record t as "txt" to "tx3" (or "tx1" to "tx4" when text 0 stays free for a partner name).
+void WriteSymbolTexts(DataBuffer* b, const OldProjectRecord& r, uint32_t t, bool partner) {
+    const uint8_t* bez = Record(r.tables[kOldBez], t);
+    if (!bez) return;
+    static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3", "tx4"};
+    for (int f = 0; f < 4; ++f) {
+        ShortString text = WithSuperscripts(RunField(r.tables[kOldBez], LoadU32(bez), f));
+        if (text.length) DataWriteText(b, kKeys[f + (partner ? 1 : 0)], SV(text));
+    }
+}
+
+// The contact slots of a contactor: the chain of aQue records from `first`, each slot once.
+// `seen` holds one mark per slot, all clear, and is left so.
+void WriteContactChain(DataBuffer* b, const OldProjectRecord& r, uint32_t first, std::vector<bool>& seen) {
+    const DataBuffer* que = r.tables[kOldQue];
+    std::vector<uint32_t> visited;
+    for (uint32_t q = first; q >= 1 && q <= Count(que) && !seen[q];) {
+        seen[q] = true;
+        visited.push_back(q);
+        const uint8_t* p = Record(que, q);
+        uint32_t kind = DocConvertContactKind(LoadU16(p));
+        if (kind & 0x60) kind &= 31;
+        DataWriteContactLabel(b, "que", kind);
+        if (LoadU16(p + 4) >= 1) DataWriteInt(b, "sym", LoadU16(p + 4));
+        DataWriteLine(b, "end");
+        q = LoadU16(p + 2);
+    }
+    for (uint32_t q : visited)
+        seen[q] = false;
+}
+
 void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldSym];
+    // The pin records of each reference, in table order, gathered in one pass.
+    const DataBuffer* ans = r.tables[kOldAns];
+    std::vector<std::vector<uint32_t>> pins(Count(t) + 1);
+    for (uint32_t a = 1; a <= Count(ans); ++a) {
+        uint16_t owner = LoadU16(Record(ans, a));
+        if (owner >= 1 && owner <= Count(t)) pins[owner].push_back(a);
+    }
+    std::vector<bool> seen(Count(r.tables[kOldQue]) + 1, false);
     DataWriteInt(b, "SYMBOLS", int32_t(Count(t)));
     for (uint32_t k = 1; k <= Count(t); ++k) {
         const uint8_t* p = Record(t, k);
         DataWriteInt(b, "Sym", int32_t(k));
-        uint16_t kind = LoadU16(p + 2);
-        if (kind >= 1) {
+        uint16_t oldKind = LoadU16(p + 2), symbol = LoadU16(p + 4);
+        if (oldKind >= 1) {
+            uint32_t kind = ProConvertKind(oldKind, symbol);
             if (LoadU16(p) & 0x1000) DataWriteText(b, "mark", "sel");
+            if (symbol >= 1) DataWriteSymbolId(b, "sign", SymbolConvertID(symbol));
             DocConvertKind(b, "kind", kind);
+            DataWriteText(b, "lage", KeyDecimalText(int16_t(LoadU16(p + 6))) + ".0");
             float point[2] = {float(std::nearbyint(int16_t(LoadU16(p + 10)) * 1.25)),
                               float(std::nearbyint(int16_t(LoadU16(p + 8)) * 1.25))};
             DataWritePoint(b, "pt", point);
             if (LoadU16(p + 12) >= 1) DataWriteInt(b, "pge", LoadU16(p + 12));
             if (LoadU16(p + 16) >= 1) DataWriteInt(b, "sym", LoadU16(p + 16));
             if (LoadU16(p + 14) >= 1) DataWriteInt(b, "ken", LoadU16(p + 14));
-            if (const uint8_t* typ = Record(r.tables[kOldTyp], LoadU16(p + 20))) {
-                uint32_t size = LoadU32(DataBytes(r.tables[kOldTyp]) + 4);
-                ShortString key = size == 16 ? RunField(r.tables[kOldTyp], LoadU32(typ + 12), 0)
-                                             : OldText(typ + 4, size > 4 ? std::min<size_t>(size - 4, 22) : 0);
-                DataWriteTextIfAny(b, "typ", SV(key));
-            }
             int16_t text = int16_t(LoadU16(p + 22));
-            if (const uint8_t* bez = text > 0 ? Record(r.tables[kOldBez], uint32_t(text)) : nullptr) {
-                static constexpr const char* kKeys[] = {"txt", "tx1", "tx2", "tx3"};
-                for (int f = 0; f < 4; ++f) {
-                    ShortString s = RunField(r.tables[kOldBez], LoadU32(bez), f);
-                    if (s.length) DataWriteText(b, kKeys[f], SV(s));
+            if (text == 0) text = int16_t(LoadU16(Record(t, ProConvertMainRef(r, k)) + 22));
+            if (text >= 0) {
+                if (LoadU16(p + 20) > 0) DataWriteTextIfAny(b, "typ", SV(TypeKey(r.tables[kOldTyp], LoadU16(p + 20))));
+                bool partner = FieldCodeConversion() && (kind == 0x100 || kind == 0x1180);
+                if (text > 0) WriteSymbolTexts(b, r, uint32_t(text), partner);
+            } else {
+                // A device reference: the type key (at most 15 characters) and the texts its negative index names.
+                if (const uint8_t* typ = Record(r.tables[kOldTyp], LoadU16(p + 20))) {
+                    uint32_t size = LoadU32(DataBytes(r.tables[kOldTyp]) + 4);
+                    DataWriteTextIfAny(b, "typ", SV(OldText(typ + 4, size > 4 ? std::min<size_t>(size - 4, 16) : 0)));
                 }
+                WriteSymbolTexts(b, r, uint32_t(-int32_t(text)), false);
+                uint32_t libraryKind = 0;
+                ShortString name;
+                if (gSymbolLookup && gSymbolLookup(symbol, libraryKind, name) && name.length)
+                    DataWriteText(b, "name", SV(name));
             }
-            const DataBuffer* ans = r.tables[kOldAns];
-            for (uint32_t a = 1; a <= Count(ans); ++a) {
-                const uint8_t* q = Record(ans, a);
-                if (LoadU16(q) == k) DataWriteText(b, "ans", PinLabel(LoadU32(q + 2)));
+            for (uint32_t a : pins[k])
+                DataWriteText(b, "ans", PinLabel(LoadU32(Record(ans, a) + 2)));
+            uint16_t link = LoadU16(p + 18);
+            if (link >= 1) {
+                switch (oldKind & 0xF00) {
+                case 0x100:
+                    DataWriteInt(b, "abb", link);
+                    break;
+                case 0x600:
+                    DataWriteInt(b, "mod", link);
+                    break;
+                case 0x800:
+                    DataWriteInt(b, "box", link);
+                    break;
+                case 0xD00:
+                    WriteContactChain(b, r, link, seen);
+                    break;
+                default:
+                    break;
+                }
             }
         }
         DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+// A terminal connection: the symbol of pin record n and the pin's place among that symbol's pins (`places`).
+void WriteConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
+                     const std::vector<uint32_t>& places) {
+    const uint8_t* pin = Record(r.tables[kOldAns], n);
+    if (!pin || LoadU16(pin) == 0) return;
+    DataWriteText(b, key, KeyDecimalText(LoadU16(pin)) + " " + KeyDecimalText(places[n]));
+}
+
+void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* t = r.tables[kOldKle];
+    // Each pin record's place among the pins of its symbol, counted in one pass.
+    const DataBuffer* ans = r.tables[kOldAns];
+    std::vector<uint32_t> places(Count(ans) + 1, 0), counted(65536, 0);
+    for (uint32_t a = 1; a <= Count(ans); ++a)
+        places[a] = counted[LoadU16(Record(ans, a))]++;
+    DataWriteInt(b, "KLEMMEN", int32_t(Count(t)));
+    for (uint32_t k = 1; k <= Count(t); ++k) {
+        const uint8_t* p = Record(t, k);
+        DataWriteInt(b, "Kle", int32_t(k));
+        if (LoadU16(p) & 0x4000) DataWriteText(b, "state", "lck");
+        static constexpr const char* kKeys[] = {"kle", "kab", "ext", "int"};
+        for (int c = 0; c < 4; ++c)
+            WriteConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+// The cabinet lists: one list of hDev for each "+" record in order, also for one without a name, so that every
+// list stays with its entry as in today's index.
+void WriteCabinet(DataBuffer* b, const OldProjectRecord& r) {
+    const DataBuffer* ort = r.tables[kOldOrt];
+    const DataBuffer* dev = r.tables[kOldDev];
+    size_t words = 0;
+    const uint8_t* w = nullptr;
+    if (dev) {
+        words = std::min<size_t>(Count(dev), (DataLength(dev) - 8) / 4);
+        if (LoadU32(DataBytes(dev) + 4) != 4) words = (DataLength(dev) - 8) / 4;
+        w = DataBytes(dev) + 8;
+    }
+    size_t at = 0;
+    DataWriteInt(b, "CABINET", int32_t(Count(ort)));
+    for (uint32_t k = 1; k <= Count(ort); ++k) {
+        ShortString name = OldText(Record(ort, k) + 4, 28);
+        DataWriteText(b, "Box", SV(name));
+        uint32_t count = at < words ? LoadU32(w + 4 * at++) : 0;
+        count = uint32_t(std::min<size_t>(count, words - at));
+        DataWriteInt(b, "cnt", int32_t(count));
+        for (uint32_t e = 0; e < count; ++e) {
+            uint32_t entry = LoadU32(w + 4 * at++);
+            if (entry & kCabRowBreak)
+                DataWriteText(b, "sym", "break");
+            else
+                DataWriteInt(b, "sym", int32_t(entry));
+        }
+        DataWriteLine(b, "End");
+    }
+    DataWriteLine(b, "END");
+}
+
+// The project's extension records (logos, pictures and drawing streams) at one old point to 1.25 units.
+void WriteExtensions(KeyWriter& w, const OldProjectRecord& r) {
+    const DataBuffer* t = r.tables[kOldExt];
+    DataBuffer* b = w.buffer;
+    const uint8_t* bytes = DataBytes(t);
+    size_t length = DataLength(t), at = 8;
+    uint32_t count = Count(t);
+    DataWriteInt(b, "EXTENSION", int32_t(count));
+    for (uint32_t k = 0; k < count && length - at >= 16; ++k) {
+        const uint8_t* record = bytes + at;
+        uint32_t size = LoadU32(record);
+        if (size < 16 || size > length - at) break;
+        at += size;
+        DataWriteInt(b, "Ext", int32_t(k + 1));
+        DataWriteInt(b, "cnt", int16_t(LoadU16(record + 8)));
+        // A picture in the outdated format writes nothing; its entry stays, empty, to keep the numbering.
+        if (!DocConvertExtension(w, record, size)) {
+            DataWriteText(b, "image", "0");
+            DataWriteLine(b, "End");
+        }
     }
     DataWriteLine(b, "END");
 }
@@ -420,6 +753,10 @@ template <class Body> bool Section(int32_t fd, Body body) {
 
 } // namespace
 
+void ProConvertSetSymbolLookup(OldSymbolLookup lookup) {
+    gSymbolLookup = lookup;
+}
+
 OSStatusCode ProConvertWriteIndex(int32_t fd, const OldProjectRecord& r) {
     int32_t header = FileWriteHeader(fd, kFileTypeProject, kFileVersionText);
     if (header < 1) return header < 0 ? header : kStatusSilent;
@@ -428,6 +765,19 @@ OSStatusCode ProConvertWriteIndex(int32_t fd, const OldProjectRecord& r) {
     ok = Section(fd, [&](DataBuffer* b) { WriteTypes(b, r); }) && ok;
     ok = Section(fd, [&](DataBuffer* b) { WriteKennzeichen(b, r); }) && ok;
     ok = Section(fd, [&](DataBuffer* b) { WriteSymbols(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { WriteKlemmen(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { WriteCabinet(b, r); }) && ok;
+    if (r.tables[kOldExt]) {
+        KeyWriter w{};
+        KeyWriterInit(w, fd, 1, kTextEncodingMacRoman);
+        w.scale = 1.25f;
+        TransformSetScaleFlip(w.transform, 0, 0, w.scale);
+        if (KeyWriterOpenBuffer(w)) {
+            WriteExtensions(w, r);
+            KeyWriterFlush(w);
+        }
+        ok = w.status == 0 && ok;
+    }
     int64_t eof = FileWriteLine(fd, "EOF");
     if (eof < 1) return eof < 0 ? OSStatusCode(eof) : kStatusSilent;
     return ok ? kStatusOK : kStatusSilent;
@@ -464,6 +814,7 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
             ShortString file = PageFileName(number);
             status = DocConvertWriteFile(package + std::string(SV(file)), page);
             if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
+            ImportErrorCount += page.dropped;
         }
         OldPageRelease(page);
         if (status == kStatusOldPictures) {
@@ -510,8 +861,7 @@ OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& p
         if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
     }
     if (status == kStatusOK || status == kStatusOldPictures) {
-        OSStatusCode pages = ConvertPages(slash, folder, name, r, extensions);
-        status = pages;
+        status = ConvertPages(slash, folder, name, r, extensions);
     }
     if (status != kStatusOK && status != kStatusOldPictures) {
         // Only the folder made here is removed.

@@ -24,9 +24,28 @@ struct OldProjectRecord {
     uint32_t hide;           // hidden-fields word, old meaning of the bits
     uint16_t kenFormat, norm;
     uint16_t logo;           // company-logo symbol, old 16-bit identifier
+    uint32_t bmk;            // designation display flags from the old format code
     DataBuffer* tables[kOldTableCount];
 };
 void ProImportRelease(OldProjectRecord& r);
+
+// Designation display flags from an old designation format code, starting from the current flags: the low three
+// bits choose the mode (0, 1, 2, 3 give 0, 0x4012, 4, 5; 4 to 7 keep it), bits 0x10, 0x400 and 0x800 are added.
+uint32_t ProOldBmkFlags(uint16_t formatCode, uint32_t current);
+
+// Repairs after reading: a tagged main reference gives its kind to its designation (a tag index of 4000 or more
+// clears the reference), and the article types' use counts are counted again from the references.
+void ProImportFixups(OldProjectRecord& r);
+
+// The record (1-based) whose texts a symbol reference of the old tables uses: tagged references and their devices,
+// contacts through a contactor to its main reference, a reference without a link itself.
+uint32_t ProConvertMainRef(const OldProjectRecord& r, uint32_t record);
+
+// Looks up a library symbol by its old 16-bit identifier for the conversion: its kind and the name its drawing
+// carries; false when it cannot be loaded. Installed by the shell before a conversion; without it, kinds stay as the
+// old file has them and no symbol names are written.
+using OldSymbolLookup = bool (*)(uint32_t oldId, uint32_t& kind, ShortString& name);
+void ProConvertSetSymbolLookup(OldSymbolLookup lookup);
 
 // Reads an old project file from its bytes: 0; 16 when it is no 'v001' file; 32 when the directory, a chunk or a
 // table count does not fit the data.
@@ -48,7 +67,8 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 
 // Converts an old project into the package N.vrf beside it, its pages included, and moves the old files into the
 // folder "*N" beside it. Nothing is written into or removed from a folder that was there before: when N.vrf or *N
-// exists, kStatusPackageExists and nothing changes. 0 with `package` set; 34 or 32 when the old file cannot be read; 38 when the
+// exists, kStatusPackageExists and nothing changes. Objects of the pages left out because their data did not fit are
+// added to ImportErrorCount. 0 with `package` set; 34 or 32 when the old file cannot be read; 38 when the
 // package or one of its files cannot be made or an old page file cannot be opened; 17 when pictures of an outdated
 // kind were left out (the package is kept); on a failure other than 17 the new package is removed again.
 [[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package);

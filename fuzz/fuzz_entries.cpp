@@ -38,6 +38,7 @@
 #include "fileformats/key_names.h"
 #include "fileformats/old_clippings.h"
 #include "fileformats/old_pages.h"
+#include "fileformats/old_projects.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_index.h"
@@ -596,6 +597,28 @@ void FuzzFeedLegacy(const uint8_t* data, size_t size) {
     ProImportRelease(r);
 }
 
+void FuzzFeedOldProject(const uint8_t* data, size_t size) {
+    FuzzTextCaches texts;
+    // The older single-file project: read and written as today's project index, which is then read as an index.
+    std::vector<uint8_t> index;
+    {
+        FuzzProject project;
+        OldProjectRecord r{};
+        if (ProImportImage(data, FuzzSize(size), r) == kStatusOK) {
+            FuzzMemoryFile out(nullptr, 0);
+            if (out.fd >= 0 && ProConvertWriteIndex(out.fd, r) == kStatusOK) {
+                int64_t length = ::lseek(out.fd, 0, SEEK_END);
+                if (length > 0 && ::lseek(out.fd, 0, SEEK_SET) == 0) {
+                    index.resize(size_t(length));
+                    if (FileIORead(out.fd, index.data(), length) != length) index.clear();
+                }
+            }
+        }
+        ProImportRelease(r);
+    }
+    if (!index.empty()) FuzzFeedIndex(index.data(), index.size());
+}
+
 std::span<const FuzzTarget> FuzzTargets() {
     static constexpr FuzzTarget targets[] = {
         {"fuzz_page", FuzzFeedPage},
@@ -617,6 +640,7 @@ std::span<const FuzzTarget> FuzzTargets() {
         {"fuzz_oldpage", FuzzFeedOldPage},
         {"fuzz_oldclip", FuzzFeedOldClip},
         {"fuzz_legacy", FuzzFeedLegacy},
+        {"fuzz_oldproject", FuzzFeedOldProject},
     };
     return targets;
 }

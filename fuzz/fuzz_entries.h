@@ -33,6 +33,7 @@ void FuzzFeedArticleImport(const uint8_t* data, size_t size); // an article impo
 void FuzzFeedOldPage(const uint8_t* data, size_t size);     // an older binary page: read, converted, read as a page
 void FuzzFeedOldClip(const uint8_t* data, size_t size);     // an older binary clipping: read and converted
 void FuzzFeedLegacy(const uint8_t* data, size_t size);      // a legacy page read into a page, a legacy document's index written
+void FuzzFeedOldProject(const uint8_t* data, size_t size);  // an older single-file project: read, converted, read
 
 std::span<const FuzzTarget> FuzzTargets();
 

@@ -16,6 +16,7 @@
 #include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "fileformats/file_header.h"
+#include "fileformats/old_projects.h"
 #include "lists/list_window.h"
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
@@ -155,7 +156,9 @@ void FileOpenByType(const std::string& path) {
         return;
     case FourCC("ePro"):
         if (FileReadVersion(path) == kFileVersionOld1) {
-            static_cast<void>(ProjectOpenOldProject(path));
+            // Its files get the extensions first, unless the conversion is refused anyway.
+            std::string project = ProOldConversionBlocked(path) ? path : ProjectConvertOldNames(path);
+            static_cast<void>(ProjectOpenOldProject(project));
             return;
         }
         AlertFileMessage(path, kMessageNotInVariant);

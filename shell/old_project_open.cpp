@@ -1,10 +1,17 @@
 // Old projects converted on opening and then opened as packages.
 #include "shell/old_project_open.h"
 
+#include <cerrno>
+
+#include "core/number_text.h"
 #include "core/project.h"
 #include "fileformats/file_header.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/old_pages.h"
 #include "fileformats/old_projects.h"
+#include "library/library_symbols.h"
+#include "platform/files.h"
+#include "render/drawing_stream.h"
 #include "shell/file_menu.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
@@ -13,8 +20,52 @@ namespace {
 
 // The message that names an item that exists already.
 constexpr int32_t kMessageNameExists = 520;
+// The report of incorrect objects left out ("Clean up schematic").
+constexpr int32_t kMessageCleanUpBase = 512, kMessageCleanUp = 568;
+
+// The kind and drawing name of a library symbol named by an old identifier, for the conversion.
+bool LookupLibrarySymbol(uint32_t oldId, uint32_t& kind, ShortString& name) {
+    SymbolRecord record{};
+    bool found = LibraryLoadSymbol(record, int32_t(oldId)) == kStatusOK;
+    if (found) {
+        kind = record.kind;
+        name = record.stream ? StreamGetName(record.stream) : ShortString{};
+    }
+    SymbolRecordRelease(record);
+    return found;
+}
+
+// Renames a file, never over one that is there: 0, or an error number.
+int RenameKeeping(const std::string& from, const std::string& to) {
+    if (FilesExists(to)) return EEXIST;
+    int linked = FilesLink(from, to);
+    if (linked == 0) return FilesRemove(from);
+    if (linked == EEXIST || linked == ENOENT) return linked;
+    // A file system without hard links: the plain rename, checked just before.
+    return FilesRename(from, to);
+}
 
 } // namespace
+
+std::string ProjectConvertOldNames(const std::string& path) {
+    std::string project = path + ".vrm";
+    if (RenameKeeping(path, project) != 0) return path;
+    for (int32_t n = 1; n <= 999; ++n) {
+        ShortString suffix = ShortStringFrom("_000");
+        FillNumberTemplate(suffix, n);
+        std::string page = path + std::string(ShortStringView(suffix));
+        if (FilesExists(page)) static_cast<void>(RenameKeeping(page, page + ".vrp"));
+    }
+    return project;
+}
+
+void ProjectReportImportErrors(const std::string& package) {
+    if (ImportErrorCount == 0) return;
+    std::string name = package;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    AlertFileErrorNumber(name, kMessageCleanUpBase, kMessageCleanUp, int32_t(ImportErrorCount));
+}
 
 OSStatusCode ProjectOpenOldProject(const std::string& path) {
     if (FileReadVersion(path) != kFileVersionOld1) {
@@ -31,6 +82,8 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
         OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
         if (closed == kStatusCancel) return closed;
     }
+    ProConvertSetSymbolLookup(LookupLibrarySymbol);
+    ImportErrorCount = 0;
     std::string package;
     OSStatusCode status = ProConvertOldProject(path, package);
     if (status == kStatusPackageExists) {
@@ -40,7 +93,11 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     }
     if (status != kStatusOK) AlertFileError(path, kMessageConvertError, status);
     if (package.empty()) return status == kStatusOK ? kStatusSilent : status;
-    return ProjectOpenPackage(package);
+    OSStatusCode opened = ProjectOpenPackage(package);
+    // Objects of the old pages that had to be left out are reported once the converted project is open; the count
+    // stays for the next save.
+    if (opened == kStatusOK) ProjectReportImportErrors(package);
+    return opened;
 }
 
 OSStatusCode ProjectOpenOldPage(const std::string& path) {

@@ -12,3 +12,8 @@
 [[nodiscard]] OSStatusCode ProjectOpenOldProject(const std::string& path);
 // One of its page files (Motor_003.vrp converts Motor.vrm); -1 and told when the name gives no project file.
 [[nodiscard]] OSStatusCode ProjectOpenOldPage(const std::string& path);
+// An old project file without an extension gets ".vrm", and its page files N_001 to N_999 get ".vrp", none over a
+// file that is there. The new path of the project file, or the path unchanged when it could not be renamed.
+std::string ProjectConvertOldNames(const std::string& path);
+// Message 568 with the package's name and ImportErrorCount, when that is not 0.
+void ProjectReportImportErrors(const std::string& package);

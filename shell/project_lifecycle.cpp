@@ -13,11 +13,13 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "editing/text_edit_hooks.h"
+#include "fileformats/import_errors.h"
 #include "fileformats/project_package.h"
 #include "library/library_symbols.h"
 #include "lists/list_window_refresh.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
+#include "shell/old_project_open.h"
 #include "shell/page_actions.h"
 #include "shell/preferences.h"
 #include "shell/project_reset.h"
@@ -211,6 +213,10 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
         WindowRefreshThumbnail(window);
     }
     ProjectRefreshAfterSave();
+    // Objects left out while pages were read or converted since the last save are reported with Shift held; every
+    // save clears the count.
+    if (modifiers & kSaveShiftKey) ProjectReportImportErrors(url);
+    ImportErrorCount = 0;
     return kStatusOK;
 }
 

@@ -1,4 +1,4 @@
-// The readers of older binary pages and clippings fed with every single-byte damage and every cut of generated
+// The readers of older binary pages, clippings and projects fed with every single-byte damage and every cut of generated
 // files: each is refused or read in part, never read outside its data (the sanitizer run checks that).
 #include <gtest/gtest.h>
 
@@ -60,7 +60,9 @@ TEST(OldFormatsFuzz, EveryDamagedByteAndEveryCutIsReadSafely) {
         const char* what;
         std::string file;
         FuzzEntry feed;
-    } cases[] = {{"page", Page(), FuzzFeedOldPage}, {"clipping", Clip(), FuzzFeedOldClip}};
+    } cases[] = {{"page", Page(), FuzzFeedOldPage},
+                 {"clipping", Clip(), FuzzFeedOldClip},
+                 {"project", OldSampleProject(), FuzzFeedOldProject}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Feed(c.feed, c.file);

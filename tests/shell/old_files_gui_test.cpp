@@ -3,6 +3,7 @@
 // the clipping reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,9 +18,11 @@
 #include "project_window_testutil.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
+#include "shell/old_project_open.h"
 #include "shell/project_lifecycle.h"
 #include "support/dialog_driver.h"
 #include "support/old_file_writer.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -159,4 +162,87 @@ TEST_F(OldFilesWindow, AnOldProjectOpensAsAPackageBesideIt) {
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_NE(alerts_[0].find("Motor.vrf"), std::string::npos) << alerts_[0];
     EXPECT_TRUE(fs::is_regular_file(tmp_ / "Motor.vrm"));
+}
+
+// Objects of the old pages that did not fit their data are left out: the user is told their number when the
+// converted project opens, and again by a save with Shift held; every save clears the count.
+TEST_F(OldFilesWindow, AConversionWithDamagedObjectsReportsThem) {
+    OldPageContent damaged;
+    damaged.pageFormat = 8;
+    damaged.layers = {{4, 0x300, "Layer", {}}};
+    // An item shorter than its own head: its object cannot be read.
+    std::vector<uint8_t> broken = {0x00, 0xA4, 0x00, 0x02};
+    damaged.objects = {{0xA4, "rect", OldRectItem(164, 100, 100, 120, 60), {}},
+                       {0xA4, "rect", broken, {}},
+                       {0xA4, "rect", broken, {}}};
+    std::ofstream(tmp_ / "Motor.vrm", std::ios::binary) << OldSampleProject();
+    std::ofstream(tmp_ / "Motor_001.vrp", std::ios::binary) << OldPageFile(damaged);
+    std::ofstream(tmp_ / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    CountAlerts();
+    FileOpenByKind(tmp_ / "Motor.vrm");
+    ASSERT_NE(ProjectWindow, nullptr);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Motor.vrf"), std::string::npos) << alerts_[0];
+    EXPECT_NE(alerts_[0].find("2 incorrect objects"), std::string::npos) << alerts_[0];
+    GraphicRecord* g = Shown();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(ObjIndexCount(g), 1);
+
+    // A save with Shift reports the count; the next one has nothing left to report.
+    CountAlerts();
+    pro.flags |= kProModified;
+    ASSERT_EQ(ProjectSave(ProjectWindow, kSaveShiftKey), kStatusOK);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("2 incorrect objects"), std::string::npos) << alerts_[0];
+    CountAlerts();
+    ASSERT_EQ(ProjectSave(ProjectWindow, kSaveShiftKey), kStatusOK);
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+}
+
+// An old project file of kind 'ePro' without an extension: it and its page files get their extensions (none
+// replacing a file that is there) and the project converts as a vrm file does.
+TEST_F(OldFilesWindow, AnOldProjectWithoutExtensionsGetsThemAndOpens) {
+    std::ofstream(tmp_ / "Motor", std::ios::binary) << OldSampleProject();
+    std::ofstream(tmp_ / "Motor_001", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(tmp_ / "Motor_003", std::ios::binary) << OldSamplePage(3);
+    CountAlerts();
+    FileOpenByKind(tmp_ / "Motor");
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    ASSERT_NE(ProjectWindow, nullptr);
+    EXPECT_EQ(Pages(), (std::vector<int32_t>{1, 3}));
+    std::vector<std::string> moved;
+    for (const auto& e : fs::directory_iterator(tmp_ / "*Motor"))
+        moved.push_back(e.path().filename().string());
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<std::string>{"Motor.vrm", "Motor_001.vrp", "Motor_003.vrp"}));
+}
+
+TEST(OldProjectNames, FilesGetTheirExtensionsWithoutReplacingAny) {
+    TempFolder temp;
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(temp / name, std::ios::binary) << text;
+    };
+    auto read = [&](const std::string& name) {
+        std::ifstream in(temp / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write("Plant", "project");
+    write("Plant_001", "page 1");
+    write("Plant_012", "page 12");
+    write("Plant_012.vrp", "the user's own");
+    EXPECT_EQ(ProjectConvertOldNames(temp / "Plant"), temp / "Plant.vrm");
+    EXPECT_EQ(read("Plant.vrm"), "project");
+    EXPECT_EQ(read("Plant_001.vrp"), "page 1");
+    EXPECT_EQ(read("Plant_012.vrp"), "the user's own");
+    EXPECT_EQ(read("Plant_012"), "page 12");
+    EXPECT_FALSE(fs::exists(temp / "Plant_001"));
+
+    // A project file of that name is there already: nothing is renamed.
+    write("Pump", "project");
+    write("Pump.vrm", "another");
+    write("Pump_001", "page 1");
+    EXPECT_EQ(ProjectConvertOldNames(temp / "Pump"), temp / "Pump");
+    EXPECT_EQ(read("Pump.vrm"), "another");
+    EXPECT_EQ(read("Pump"), "project");
+    EXPECT_TRUE(fs::exists(temp / "Pump_001"));
 }

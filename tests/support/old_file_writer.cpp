@@ -250,17 +250,44 @@ std::string OldSampleProject() {
     BigBytes pages;
     for (uint16_t number : {uint16_t(1), uint16_t(3)})
         pages.U16(8).U16(0).U32(kOldSampleDate).U32(kOldSampleDate).U16(1).U16(1).U16(number).U16(0).U32(0).U32(0).U32(0);
-    BigBytes anl, ort, ken, sym, ans;
+    BigBytes anl, ort, ken, sym, ans, que, kle, dev;
     anl.U16(0).U16(0).PStr("A1", 16);
     ort.U16(0).U16(0).PStr("S1", 28);
     ken.I16(1).I16(0).I16(1).U16(0).U16(1).U16(1).PStr("K1", 8);
     // marks, kind, symbol, position, y, x, page index, tag, link, second link, type, text
-    sym.U16(0x1000).U16(0x0D01).U16(5).U16(0).U16(100).U16(200).U16(1).U16(1).U16(0).U16(0).U16(0).U16(1);
-    ans.U16(1).U32(0x01000007).U16(1).U32(0x58313200);
+    // 1: a contactor on page 1 with two contact slots; 2: its contact on page 3, which takes its texts; 3: a terminal.
+    sym.U16(0x1000).U16(0x0D01).U16(5).U16(0).U16(100).U16(200).U16(1).U16(1).U16(0).U16(1).U16(1).U16(1);
+    sym.U16(0).U16(0x0501).U16(6).U16(30).U16(40).U16(100).U16(2).U16(1).U16(1).U16(0).U16(0).U16(0);
+    sym.U16(0).U16(0x0B01).U16(7).U16(0).U16(300).U16(80).U16(1).U16(0).U16(0).U16(0).U16(0).U16(0);
+    ans.U16(1).U32(0x01000007).U16(1).U32(0x58313200).U16(3).U32(0x01000001).U16(3).U32(0x01000002);
+    // contact kind, next slot, linked contact
+    que.U16(0x0001).U16(2).U16(2).U16(0x0002).U16(0).U16(0);
+    // state, -, terminal, cable, external, internal connection (pin records)
+    kle.U16(0x4000).U16(0).U16(3).U16(0).U16(4).U16(0);
+    // One cabinet list for "+S1": the contactor, a row break, the terminal.
+    dev.U32(3).U32(1).U32(0x10000000).U32(3);
     std::string bezRecords = ToString(BigBytes{}.U32(8 + 8 + 4).b);
     std::string bezTexts = ToString(BigBytes{}.PStr("Motor pump").PStr("").PStr("").PStr("").b);
-    std::string titTexts = ToString(BigBytes{}.PStr("Plant North").PStr("Hall 3").b);
-    return OldProjectFile({{"Proj", OldProjectSettings(kOldSampleDate, kOldSampleDate, 0, 0)},
+    // The title run: field 0 unused, then the title, the project and the client field, then the fourth.
+    std::string titTexts =
+        ToString(BigBytes{}.PStr("").PStr("Plant North").PStr("Hall 3").PStr("Client West").PStr("Area 12 m2").b);
+    // One article type: use count, -, -, -, -, text offset of its field run.
+    std::string typRecords = ToString(BigBytes{}.U16(9).U16(0).U16(0).U16(0).U32(0).U32(8 + 8 + 16).b);
+    std::string typTexts = ToString(BigBytes{}.PStr("DILM12").PStr("Contactor").PStr("1234").PStr("Maker").b);
+    // A project extension: a drawing stream of one rectangle.
+    const int16_t bounds[4] = {0, 0, 20, 20};
+    std::vector<uint8_t> stream = OldStream(0x12345, 0x1802, {OldRectItem(148, 0, 0, 20, 20)}, bounds);
+    BigBytes ext;
+    ext.U32(uint32_t(16 + stream.size())).Tag("xStm").U16(1).U16(0).U32(0).Raw(stream);
+    BigBytes settings;
+    for (int k = 0; k < 14; ++k)
+        settings.U8(0);
+    settings.I16(4);
+    settings.U32(16).Tag("date").U32(kOldSampleDate).U32(kOldSampleDate);
+    settings.U32(12).Tag("kfmt").U16(0x0011).U16(0);
+    settings.U32(10).Tag("feld").U16(0x0102);
+    settings.U32(12).Tag("flag").U32(0xFFFF & ~0x0100u);
+    return OldProjectFile({{"Proj", ToString(settings.b)},
                            {"aPge", ToString(pages.b)},
                            {"aAnl", ToString(anl.b)},
                            {"zzzz", "skipped by its length"},
@@ -268,7 +295,12 @@ std::string OldSampleProject() {
                            {"aKen", ToString(ken.b)},
                            {"aSym", ToString(sym.b)},
                            {"aAns", ToString(ans.b)},
+                           {"aQue", ToString(que.b)},
+                           {"aKle", ToString(kle.b)},
+                           {"hTyp", OldTextTable(16, 1, typRecords, typTexts)},
                            {"hBez", OldTextTable(4, 1, bezRecords, bezTexts)},
+                           {"hDev", OldTextTable(4, 4, ToString(dev.b), "")},
+                           {"hExt", OldTextTable(0, 1, ToString(ext.b), "")},
                            {"hTit", OldTextTable(0, 0, "", titTexts)}});
 }
 

@@ -99,9 +99,11 @@ std::string OldProjectSettings(uint32_t create, uint32_t modify, uint16_t kenFor
 // A text table ('h' chunks): its own 8-byte head, {element size, count}, the records and then the texts.
 std::string OldTextTable(uint32_t elementSize, uint32_t count, const std::string& records, const std::string& texts);
 
-// A sample old project "Motor" dated 2024-01-01: pages 1 and 3 (landscape A4, "=A1", "+S1"), the designation K1, one
-// selected symbol on page 1 with the text "Motor pump" and the pins 7 and X12, the title texts "Plant North" and
-// "Hall 3", and a chunk of an unknown tag between the known ones.
+// A sample old project "Motor" dated 2024-01-01: pages 1 and 3 (landscape A4, "=A1", "+S1"), the designation K1, a
+// selected contactor on page 1 with the text "Motor pump", the pins 7 and X12, the article type DILM12 and a chain of
+// two contact slots, its contact on page 3, a locked terminal, one cabinet list, a project extension (a drawing
+// stream), the title texts "Plant North", "Hall 3", "Client West" and "Area 12 m2", a logo symbol, a format code
+// and hidden fields, and a chunk of an unknown tag between the known ones.
 std::string OldSampleProject();
 // A sample old page of that project: a rectangle, a circle, a line and the text "Page <number>" in the default font.
 std::string OldSamplePage(uint16_t number);

@@ -1,6 +1,9 @@
-// orvanta-probe convert FILE OUTDIR: converts an old page (written as OUTDIR/<name>.vrd) or an old clipping (copied
-// into OUTDIR and converted there in place, its backup beside it) without a window or a question, prints each file
-// it wrote, and exits 1 with one line when the file is refused.
+// orvanta-probe convert FILE OUTDIR: converts an old page (written as OUTDIR/<name>.vrd), an old clipping (copied
+// into OUTDIR and converted there in place, its backup beside it) or an old project (its project file, with or
+// without extension, or one of its page files: the project file and its page files are copied into OUTDIR and
+// converted there into the package N.vrf, the old files moved into *N) without a window or a question, prints each
+// file it wrote, and exits 1 with one line when the file is refused.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +14,7 @@
 #include "fileformats/file_header.h"
 #include "fileformats/old_clippings.h"
 #include "fileformats/old_pages.h"
+#include "fileformats/old_projects.h"
 
 int ProbeConvert(const std::vector<std::string>& a);
 int ProbeConvertLegacy(const std::string& file, const std::string& outdir);
@@ -20,6 +24,49 @@ namespace {
 int Refuse(const std::string& file, const std::string& why) {
     std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
     return 1;
+}
+
+// The project file and its page files (N_001 to N_999, with or without ".vrp") copied into `outdir`; the copy of
+// the project file, or empty when something could not be copied.
+std::string CopyProject(const std::filesystem::path& project, const std::filesystem::path& outdir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string name = ProOldProjectName(project.string());
+    fs::copy_file(project, outdir / project.filename(), fs::copy_options::overwrite_existing, error);
+    if (error) return {};
+    for (const auto& entry : fs::directory_iterator(project.parent_path(), error)) {
+        std::string file = entry.path().filename().string();
+        bool page = file.size() >= name.size() + 4 && file.compare(0, name.size() + 1, name + "_") == 0 &&
+                    std::all_of(file.begin() + long(name.size()) + 1, file.begin() + long(name.size()) + 4,
+                                [](char c) { return c >= '0' && c <= '9'; }) &&
+                    (file.size() == name.size() + 4 || file.substr(name.size() + 4) == ".vrp");
+        if (!page) continue;
+        fs::copy_file(entry.path(), outdir / file, fs::copy_options::overwrite_existing, error);
+        if (error) return {};
+    }
+    return error ? std::string() : (outdir / project.filename()).string();
+}
+
+int ConvertProject(const std::string& file, const std::filesystem::path& project, const std::filesystem::path& outdir) {
+    namespace fs = std::filesystem;
+    if (FileReadVersion(project.string()) != kFileVersionOld1)
+        return Refuse(file, "its project file is not of the older format");
+    std::string copy = CopyProject(project, outdir);
+    if (copy.empty()) return Refuse(file, "project cannot be copied");
+    std::string package;
+    OSStatusCode status = ProConvertOldProject(copy, package);
+    if (status == kStatusPackageExists) return Refuse(file, "the package or the backup folder exists already");
+    if (package.empty()) return Refuse(file, "project not converted (status " + std::to_string(status) + ")");
+    std::vector<std::string> written;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(package, error))
+        if (entry.is_regular_file()) written.push_back(entry.path().string());
+    std::sort(written.begin(), written.end());
+    for (const std::string& w : written)
+        std::printf("wrote %s\n", w.c_str());
+    std::printf("kept %s\n", (outdir / ("*" + ProOldProjectName(copy))).string().c_str());
+    if (status == kStatusOldPictures) std::printf("left out pictures of the outdated format\n");
+    return 0;
 }
 
 } // namespace
@@ -48,6 +95,12 @@ int ProbeConvert(const std::vector<std::string>& a) {
         std::printf("wrote %s\nkept %s\n", target.string().c_str(),
                     (target.parent_path() / ("*" + target.filename().string())).string().c_str());
         return 0;
+    }
+    if (ext == ".vrm" || kind == FourCC("ePro")) return ConvertProject(file, source, a[1]);
+    if (ext == ".vrp") {
+        std::string project = ProOldProjectOfPage(file);
+        if (project.empty()) return Refuse(file, "names no project file");
+        return ConvertProject(file, project, a[1]);
     }
     OldPageImport page{};
     if (OSStatusCode status = DocImportFile(file, page))

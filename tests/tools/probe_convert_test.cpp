@@ -75,3 +75,41 @@ TEST(ProbeConvert, OldPagesAndClippingsAreWrittenAndOthersRefused) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
+
+// An old project, named by one of its page files or by its project file without extension: the project and its pages
+// are copied into the output folder and converted there; the source files stay as they were. A package that exists
+// already and a missing page file are refused with one line.
+TEST(ProbeConvert, OldProjectsBecomePackagesInTheOutputFolder) {
+    TempFolder temp;
+    std::string project = OldSampleProject();
+    std::ofstream(temp / "Motor.vrm", std::ios::binary) << project;
+    std::ofstream(temp / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(temp / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    std::string out = temp / "out";
+    ConvertRun p = Convert(temp, temp / "Motor_003.vrp", out);
+    EXPECT_EQ(p.status, 0) << p.err;
+    std::string package = out + "/Motor.vrf/";
+    EXPECT_EQ(p.out, "wrote " + package + "0001.vrd\nwrote " + package + "0003.vrd\nwrote " + package +
+                         "main.vrm\nkept " + out + "/*Motor\n");
+    EXPECT_NE(ReadText(package + "main.vrm").find("\nSYMBOLS 3\n"), std::string::npos);
+    EXPECT_EQ(ReadText(temp / "Motor.vrm"), project) << "the source is left as it was";
+    EXPECT_TRUE(std::filesystem::exists(out + "/*Motor/Motor_003.vrp"));
+
+    ConvertRun again = Convert(temp, temp / "Motor.vrm", out);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(std::count(again.err.begin(), again.err.end(), '\n'), 1) << again.err;
+
+    // Without extensions, and with its page 3 missing.
+    std::ofstream(temp / "Pump", std::ios::binary) << project;
+    std::ofstream(temp / "Pump_001", std::ios::binary) << OldSamplePage(1);
+    std::string out2 = temp / "out2";
+    ConvertRun missing = Convert(temp, temp / "Pump", out2);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(out2 + "/Pump.vrf"));
+    std::ofstream(temp / "Pump_003", std::ios::binary) << OldSamplePage(3);
+    ConvertRun plain = Convert(temp, temp / "Pump", out2);
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out2 + "/Pump.vrf/0003.vrd"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(out2 + "/*Pump/Pump_003.vrp"));
+}

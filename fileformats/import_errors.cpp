@@ -1,0 +1,3 @@
+#include "fileformats/import_errors.h"
+
+uint32_t ImportErrorCount = 0;
