@@ -160,8 +160,7 @@ KenFreeIndexBatch::KenFreeIndexBatch() : outer_(ActiveBatch) {
         if (!KenGetRecord(r.kenRef, k)) continue;
         refs_.emplace_back(PositionKey(r.lage, k.kind), r.kenRef);
     }
-    std::stable_sort(refs_.begin(), refs_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(refs_.begin(), refs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     tags_.reserve(refs_.size());
     for (const auto& e : refs_)
         tags_.push_back(e.second);

@@ -108,7 +108,8 @@ void DocRenameAll(uint32_t f, uint32_t page) {
         }
     }
     for (uint32_t t = 1; t <= tags; ++t)
-        if ((KenGetKind(t) & 0x1A00) == 0x1A00 && first[t]) SymRefRenumber(first[t], KenCompactFlags(f) | kBmkFreshIndex);
+        if ((KenGetKind(t) & 0x1A00) == 0x1A00 && first[t])
+            SymRefRenumber(first[t], KenCompactFlags(f) | kBmkFreshIndex);
 }
 
 void KenRenumberDevices(uint32_t f) {
