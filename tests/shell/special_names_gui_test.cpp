@@ -3,6 +3,9 @@
 // designations the pages and the device list show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,13 +13,16 @@
 #include "core/device_tags.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/names.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
+#include "core/window_layer.h"
 #include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -182,4 +188,109 @@ TEST_F(SpecialNames, ARangeRenamedReportsTheDevicesThatStayed) {
     EXPECT_FALSE(AnlRenamePages(ShortStringFrom("D"), 3, 9)) << "no pages in the range";
     EXPECT_FALSE(OrtRenamePages(ShortStringFrom("E"), 2, 1)) << "an empty range";
     ExpectUsesCounted("after the ranges");
+}
+
+namespace {
+
+struct DesignationField {
+    std::string stored, current, shown;
+};
+
+// The designation fields of the drawing: the text each one keeps (and saves), the text its device has now and the
+// text the page shows.
+std::vector<DesignationField> DesignationFields(GraphicRecord* g) {
+    std::vector<DesignationField> fields;
+    for (int32_t i = 1; g && i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e->status & kStatusDeleted) continue;
+        const uint8_t* item = ObjFindMainItem(g, e->offset);
+        if (!item || uint8_t(ItemCode(item)) != 0xC1) continue;
+        ShortString current;
+        if (SymFieldGetText(current, item, pro.bmk) < 0) continue;
+        ShortString shown;
+        SymFieldGetDisplayText(g, shown, item);
+        fields.push_back({Str(SymFieldStoredText(item)), Str(current), Str(shown)});
+    }
+    return fields;
+}
+
+// Links the first designation field of the drawing to the reference, as a field placed with its symbol is.
+bool LinkDesignationField(GraphicRecord* g, uint32_t ref) {
+    for (int32_t i = 1; g && i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t* item = (e->status & kStatusDeleted) ? nullptr : ObjFindMainItem(g, e->offset);
+        if (!item || uint8_t(ItemCode(item)) != 0xC1) continue;
+        std::memcpy(item + offsetof(FieldItemHead, reference), &ref, sizeof ref);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Choosing another designation format renames the devices at once: the fields of the shown page keep the new
+// designations, those of another page follow when it is shown, and the device list shows them.
+TEST_F(SpecialNames, AFormatChangeRewritesTheDesignationsOfPagesAndLists) {
+    Win* list = ListShowWindow(kWindowDeviceList);
+    ASSERT_NE(list, nullptr);
+    ListWindowRecord* r = ListRecordOf(list);
+    const ListKindHooks* hooks = ListHooksOf(kWindowDeviceList);
+    ASSERT_TRUE(hooks && hooks->cellString && hooks->rowRecord);
+    auto listNames = [&] {
+        std::vector<std::string> names;
+        for (int32_t row = 1; row <= r->rowCount; ++row) {
+            std::string text;
+            int32_t record = hooks->rowRecord(r, row);
+            if (record >= 1 && hooks->cellString(r, record, 7, text)) names.push_back(text);
+        }
+        return names;
+    };
+    WindowShowAndSelect(ProjectWindow);
+    GraphicWindowRecord* w = GraphicWindowRecordOf(ProjectWindow);
+    // The sample's designation fields stand alone: page 1's becomes K5's, page 2's that of K5's contact.
+    ASSERT_EQ(DocShowPage(ProjectWindow, PgeMapGet(2)), 0);
+    ASSERT_TRUE(LinkDesignationField(Shown(), 2));
+    GraphicMarkModified(Shown());
+    ASSERT_EQ(DocShowPage(ProjectWindow, PgeMapGet(1)), 0);
+    ASSERT_TRUE(LinkDesignationField(Shown(), 1));
+    auto tagName = [] {
+        ShortString s;
+        KenGetName(s, kK5, 0);
+        return Str(s);
+    };
+    struct Case {
+        int item;
+        const char* k5;
+    } cases[] = {{2, "CM5"}, {4, "CM123"}, {5, "12CM3"}, {2, "CM5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::string before = tagName();
+        std::vector<DesignationField> shownBefore = DesignationFields(Shown());
+        Choose(MenuGetItem(MenuItemGetSubmenu(At(kSpecialMenu, 4)), c.item));
+        EXPECT_EQ(tagName(), c.k5);
+        ASSERT_NE(before, tagName()) << "each case changes the name";
+        std::vector<DesignationField> shown = DesignationFields(Shown());
+        ASSERT_FALSE(shown.empty()) << "page 1 shows K5's designation";
+        bool k5Shown = false;
+        for (const DesignationField& f : shown) {
+            EXPECT_EQ(f.stored, f.current) << "the field keeps the device's designation now";
+            EXPECT_EQ(f.shown, f.current);
+            k5Shown = k5Shown || f.stored.find(c.k5) != std::string::npos;
+        }
+        EXPECT_TRUE(k5Shown);
+        std::vector<std::string> names = listNames();
+        EXPECT_NE(std::find_if(names.begin(), names.end(),
+                               [&](const std::string& n) { return n.find(c.k5) != std::string::npos; }),
+                  names.end())
+            << "the device list shows the new name";
+        EXPECT_EQ(std::find_if(names.begin(), names.end(), [&](const std::string& n) { return n == before; }),
+                  names.end())
+            << "the device list no longer shows " << before;
+    }
+    // Page 2 holds K5's contact: its field shows the new name once the page is shown.
+    ASSERT_EQ(DocShowPage(ProjectWindow, PgeMapGet(2)), 0);
+    std::vector<DesignationField> second = DesignationFields(Shown());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[0].shown, "CM5");
+    EXPECT_EQ(w->displayFlags, pro.bmk);
 }
