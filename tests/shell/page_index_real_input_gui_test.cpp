@@ -46,7 +46,7 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-class PageIndexInput : public ::testing::Test {
+class PageIndexRealInput : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
@@ -119,7 +119,7 @@ protected:
 
 // The Window menu's Pages List item and the toolbar's Pages List button open the page index; with the index open,
 // the button brings that window forward and opens no second one.
-TEST_F(PageIndexInput, TheWindowMenuAndTheToolbarButtonOpenTheIndex) {
+TEST_F(PageIndexRealInput, TheWindowMenuAndTheToolbarButtonOpenTheIndex) {
     std::vector<XWindow> before = x_.WindowsOf(program_->Pid());
     x_.Click(schematic_, kPagesListButton);
     index_ = x_.WaitForNewWindow(program_->Pid(), before);
@@ -136,7 +136,7 @@ TEST_F(PageIndexInput, TheWindowMenuAndTheToolbarButtonOpenTheIndex) {
     EXPECT_TRUE(x_.Viewable(index_));
 }
 
-TEST_F(PageIndexInput, TheWindowMenuOpensTheIndex) {
+TEST_F(PageIndexRealInput, TheWindowMenuOpensTheIndex) {
     OpenIndex();
     EXPECT_EQ(x_.Title(index_), "Pages List of \u201Ctwo_pages.vrf\u201D");
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("menu")));
@@ -144,7 +144,7 @@ TEST_F(PageIndexInput, TheWindowMenuOpensTheIndex) {
 
 // A click in the mark column marks the page (a check mark, and Delete Pages and Print Pages come on), a second one
 // takes the mark back; a drag down the column marks every page it passes.
-TEST_F(PageIndexInput, ClicksAndADragInTheMarkColumnMarkPages) {
+TEST_F(PageIndexRealInput, ClicksAndADragInTheMarkColumnMarkPages) {
     OpenIndex();
     Image unmarked1 = x_.Grab(index_, MarkCell(1)), unmarked2 = x_.Grab(index_, MarkCell(2));
     Image buttonsOff = x_.Grab(index_, kMarkedPageButtons);
@@ -171,7 +171,7 @@ TEST_F(PageIndexInput, ClicksAndADragInTheMarkColumnMarkPages) {
 }
 
 // Typing into page 2's first title gives it the text of page 1's: the two cells then look alike, where they differed.
-TEST_F(PageIndexInput, ATitleTypedIntoItsCellIsShown) {
+TEST_F(PageIndexRealInput, ATitleTypedIntoItsCellIsShown) {
     OpenIndex();
     Image title1 = x_.Grab(index_, Title1Cell(1)), title2 = x_.Grab(index_, Title1Cell(2));
     ASSERT_NE(DifferingPixels(title1, title2), 0) << "page 2 has another first title";
@@ -189,7 +189,7 @@ TEST_F(PageIndexInput, ATitleTypedIntoItsCellIsShown) {
 }
 
 // Page 2 dragged by its number from row 2 to row 3 becomes page 3: row 3 shows what row 2 showed and row 2 is empty.
-TEST_F(PageIndexInput, AMarkedPageDraggedToAnotherRowTakesItsNumber) {
+TEST_F(PageIndexRealInput, AMarkedPageDraggedToAnotherRowTakesItsNumber) {
     OpenIndex();
     Image row2 = x_.Grab(index_, PageCells(2)), empty = x_.Grab(index_, PageCells(4));
     ASSERT_NE(DifferingPixels(row2, empty), 0);
