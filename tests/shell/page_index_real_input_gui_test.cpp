@@ -197,9 +197,11 @@ TEST_F(PageIndexRealInput, AMarkedPageDraggedToAnotherRowTakesItsNumber) {
     x_.Click(index_, At(kMarkX, 2));
     ASSERT_FALSE(x_.WaitForChange(index_, MarkCell(2), marks).Empty()) << "page 2 is not marked";
 
+    // The program takes the drop where the pointer is when it sees the release: the pointer stays at row 3 until
+    // the page has moved.
     x_.Drag(index_, At(kPageX, 2), At(kPageX, 3), 12);
-    x_.MoveTo(index_, At(kTitle1X, 20));
     EXPECT_TRUE(WaitToShow(index_, PageCells(3), row2)) << "row 3 does not show the moved page";
     EXPECT_TRUE(WaitToShow(index_, PageCells(2), empty)) << "row 2 is not empty";
+    x_.MoveTo(index_, At(kTitle1X, 20));
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("moved")));
 }
