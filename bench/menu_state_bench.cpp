@@ -1,7 +1,7 @@
 // The menu state and the designation format. The menu-state pass (every menu of the bar evaluated for the front
 // schematic window) with 5,000 selected objects, side by side with the same pass over the same page with nothing
 // selected: the selection should cost next to nothing. And a designation-format change (by path, then by page)
-// over a generated project of 2,000 (and 4,000) devices, side by side with one walk that forms every device's own
+// over a generated project of 2,000, 4,000 and 8,000 devices, side by side with one walk that forms every device's own
 // position text. The first part needs a display (run under xvfb-run).
 #include <cstdio>
 #include <string>
@@ -116,9 +116,10 @@ void FormatChange(int runs, int devices) {
 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 7);
-    // Two sizes: the time per device stays flat when the cost grows linearly with the devices.
+    // Three sizes: the time per device stays flat when the cost grows linearly with the devices.
     FormatChange(runs, 2000);
     FormatChange(runs, 4000);
+    FormatChange(runs, 8000);
     MenuPass(runs);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Automatic numbering of device names and wire numbers.
 #include "core/numbering.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -133,16 +134,69 @@ int32_t KenNextNumber(uint32_t letter) {
     return any ? highest + 1 : 1;
 }
 
-uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
-    bool used[16] = {};
+namespace {
+
+KenFreeIndexBatch* ActiveBatch = nullptr;
+
+uint64_t PositionKey(int32_t position, uint32_t letter) {
+    return (uint64_t(uint32_t(position)) << 5) | (letter & 31);
+}
+
+// A device reference counts for the indexes of its position: it is a device itself and owns its tag.
+bool TakesAnIndex(const SymRef& r) {
+    return (r.kind & 0x1800) == 0x1800;
+}
+
+} // namespace
+
+KenFreeIndexBatch::KenFreeIndexBatch() : outer_(ActiveBatch) {
     uint32_t n = SymRefCount();
+    refs_.reserve(n);
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
         SymRefGetRecord(i, r);
-        if (r.lage != position || r.kenRef == exceptTag || (r.kind & 0x1800) != 0x1800) continue;
+        if (!TakesAnIndex(r)) continue;
         KenRecord k;
-        if (!KenGetRecord(r.kenRef, k) || (k.kind & 31) != (letter & 31)) continue;
+        if (!KenGetRecord(r.kenRef, k)) continue;
+        refs_.emplace_back(PositionKey(r.lage, k.kind), r.kenRef);
+    }
+    std::stable_sort(refs_.begin(), refs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    tags_.reserve(refs_.size());
+    for (const auto& e : refs_)
+        tags_.push_back(e.second);
+    ActiveBatch = this;
+}
+
+KenFreeIndexBatch::~KenFreeIndexBatch() {
+    ActiveBatch = outer_;
+}
+
+std::pair<const uint32_t*, const uint32_t*> KenFreeIndexBatch::TagsAt(int32_t position, uint32_t letter) const {
+    uint64_t key = PositionKey(position, letter);
+    auto range = std::equal_range(refs_.begin(), refs_.end(), std::pair<uint64_t, uint32_t>{key, 0},
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    const uint32_t* base = tags_.data();
+    return {base + (range.first - refs_.begin()), base + (range.second - refs_.begin())};
+}
+
+uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter) {
+    bool used[16] = {};
+    auto mark = [&](uint32_t tag) {
+        KenRecord k;
+        if (tag == exceptTag || !KenGetRecord(tag, k) || (k.kind & 31) != (letter & 31)) return;
         used[(k.keys & 0xFF) & 15] = true;
+    };
+    if (ActiveBatch) {
+        auto [first, last] = ActiveBatch->TagsAt(position, letter);
+        for (const uint32_t* t = first; t != last; ++t)
+            mark(*t);
+    } else {
+        uint32_t n = SymRefCount();
+        for (uint32_t i = 1; i <= n; ++i) {
+            SymRef r;
+            SymRefGetRecord(i, r);
+            if (r.lage == position && TakesAnIndex(r)) mark(r.kenRef);
+        }
     }
     uint8_t index = 0;
     while (index < 16 && used[index])

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "core/short_string.h"
 
@@ -11,6 +13,26 @@ struct Designation;
 void KenFormatName(Designation& d, uint32_t flags);
 int32_t KenNextNumber(uint32_t letter);
 uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter);
+
+// While one lives, KenFreeIndex looks up the device references of a position and letter in a table built once
+// instead of walking every reference: for a pass that gives many devices their index. The pass may change the
+// tags' indexes and names (they are read as they stand at each look-up) but must not add, remove or move
+// references nor change a tag's letter. Batches nest; the innermost one answers.
+class KenFreeIndexBatch {
+public:
+    KenFreeIndexBatch();
+    ~KenFreeIndexBatch();
+    KenFreeIndexBatch(const KenFreeIndexBatch&) = delete;
+    KenFreeIndexBatch& operator=(const KenFreeIndexBatch&) = delete;
+
+    // The tags of the device references at that position whose letter is that one, in reference order.
+    std::pair<const uint32_t*, const uint32_t*> TagsAt(int32_t position, uint32_t letter) const;
+
+private:
+    std::vector<std::pair<uint64_t, uint32_t>> refs_; // (position and letter, tag), sorted
+    std::vector<uint32_t> tags_;                      // the tags of refs_ in the same order
+    KenFreeIndexBatch* outer_;
+};
 void KenPrepareNumbering(Designation& d, uint32_t flags);
 void KenRenumber(uint32_t ref, uint32_t flags);
 void SymRefRenumber(uint32_t ref, uint32_t flags);

@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "core/short_string.h"
 #include "lists/label_formats.h"
 #include "lists/labels.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
 #include "ui/dialog_toolkit.h"
+#include "ui/icons.h"
 #include "ui/value_dialogs.h"
 
 namespace {
@@ -229,6 +233,26 @@ void LabelAndInt(View* content, double x, double y, int32_t item, int64_t tag, i
 }
 
 
+// The pictures 871.png to 874.png beside the label width, height and gaps.
+constexpr int32_t kSizePictures = 871;
+constexpr int64_t kSizePictureTags = 90;
+
+// A picture of the program's resources, drawn into the rectangle; tagged 90 to 93 by what it shows. Nothing when
+// the resource is missing.
+void AddSizePicture(View* content, GfxRect rect, int32_t id) {
+    std::string name = std::to_string(id) + ".png";
+    std::shared_ptr<GfxImage> image(IconLoadPNG(name.c_str()), [](GfxImage* i) {
+        if (i) GfxImageRelease(i);
+    });
+    if (!image) return;
+    ViewHandlers handlers;
+    handlers.draw = [image, w = rect.w, h = rect.h](GfxContext* ctx, const GfxRect&) {
+        GfxDrawImage(ctx, GfxRect{0, 0, w, h}, image.get());
+    };
+    View* picture = ViewCreate(content, rect, handlers);
+    ViewSetTag(picture, kSizePictureTags + (id - kSizePictures));
+}
+
 int32_t RunDialog(ListWindowRecord*, int32_t dialogId) {
     if (LabelFormatCurrent < 1) LabelFormatCurrent = 1;
     Win* dialog = DialogCreate(GfxRect{0, 0, 600, 560}, dialogId, 0);
@@ -255,9 +279,12 @@ int32_t RunDialog(ListWindowRecord*, int32_t dialogId) {
     LabelAndInt(content, 20, 162, 23, kRows, 1, EditGrid);
     DialogAddLabel(content, GfxRect{176, 126, 50, 20}, dialogId, 25, 2);
     DialogAddText(content, GfxRect{232, 126, 56, 20}, kTotal, ShortStringFrom(""), 0);
-    for (int k = 0; k < 4; ++k)
-        DialogAddFloatField(content, GfxRect{40.0 + 120 * (k % 2), 198.0 + 36 * (k / 2), 90, 20}, kLabelWidth + k, 0,
-                            EditLength, nullptr);
+    // Label width, height and the two gaps, each beside the picture of what it measures.
+    for (int k = 0; k < 4; ++k) {
+        double x = 30.0 + 130 * (k % 2), y = 192.0 + 38 * (k / 2);
+        AddSizePicture(content, GfxRect{x, y, 32, 32}, kSizePictures + k);
+        DialogAddFloatField(content, GfxRect{x + 36, y + 6, 80, 20}, kLabelWidth + k, 0, EditLength, nullptr);
+    }
     DialogAddBox(content, GfxRect{305, 104, 275, 172}, dialogId, 40);
     ShortString paper{};
     GetDialogText(paper, dialogId, 8, 41);

@@ -83,6 +83,8 @@ void SetPageNumber(uint32_t page, int32_t n) {
 
 void DocRenameAll(uint32_t f, uint32_t page) {
     if ((f & 7) == 0) return;
+    // Renaming changes indexes and names only: the references stay where they are for the whole pass.
+    KenFreeIndexBatch batch;
     uint32_t n = SymRefCount();
     for (uint32_t i = 1; i <= n; ++i) {
         SymRef r;
@@ -91,22 +93,23 @@ void DocRenameAll(uint32_t f, uint32_t page) {
         if (cls == kSymCabinetPart || cls == kSymDevice || cls == kSymContactor || cls == kSymPlcModule)
             SymRefRenumber(i, f | kBmkFreshIndex);
     }
-    // Terminal strips, cables and modules by their first reference in position order.
+    // Terminal strips, cables and modules by their first reference in position order (the last of equal
+    // positions), found in one walk over the references.
     uint32_t tags = KenCount();
-    for (uint32_t t = 1; t <= tags; ++t) {
-        if ((KenGetKind(t) & 0x1A00) != 0x1A00) continue;
-        uint32_t first = 0;
-        int32_t best = 100000;
-        for (uint32_t i = 1; i <= n; ++i) {
-            SymRef r;
-            if (!SymRefGetRecord(i, r) || r.kind == 0 || r.kenRef != t || (page != 0 && r.pgeRef != page)) continue;
-            if (r.lage <= best) {
-                best = r.lage;
-                first = i;
-            }
+    std::vector<uint32_t> first(size_t(tags) + 1, 0);
+    std::vector<int32_t> best(size_t(tags) + 1, 100000);
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        if (!SymRefGetRecord(i, r) || r.kind == 0 || r.kenRef < 1 || r.kenRef > tags || (page != 0 && r.pgeRef != page))
+            continue;
+        if (r.lage <= best[r.kenRef]) {
+            best[r.kenRef] = r.lage;
+            first[r.kenRef] = i;
         }
-        if (first) SymRefRenumber(first, KenCompactFlags(f) | kBmkFreshIndex);
     }
+    for (uint32_t t = 1; t <= tags; ++t)
+        if ((KenGetKind(t) & 0x1A00) == 0x1A00 && first[t])
+            SymRefRenumber(first[t], KenCompactFlags(f) | kBmkFreshIndex);
 }
 
 void KenRenumberDevices(uint32_t f) {

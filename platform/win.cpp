@@ -365,6 +365,8 @@ gboolean WinKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
             return TRUE;
         }
     }
+    bool typing = focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+    if (!modal && !typing && win->handlers.keyBeforeMenus && win->handlers.keyBeforeMenus(key)) return TRUE;
     if (!modal && win->menuBar && MenuBarHandleKeyEvent(key)) return TRUE;
     // The focused pane and its enclosing panes, then the window.
     View* view = ViewOfWidget(focus);

@@ -193,6 +193,9 @@ struct WinHandlers {
     std::function<void(GfxSize before, GfxSize after)> resizedFrom; // the same, with the size it had before
     std::function<void()> moved;
     std::function<bool(const WinKeyEvent&)> keyDown; // keys that no view and no menu took
+    // Keys the window looks at before the menu bar's key equivalents, while no text field has the focus: true when
+    // it took the key, which then reaches no menu; the rest go on as usual.
+    std::function<bool(const WinKeyEvent&)> keyBeforeMenus;
 };
 
 // Makes a window, hidden, in front of the program's window list. Null when no display is available.

@@ -897,13 +897,17 @@ void GraphicWindowInstallHandler(Win* window) {
         if (modifiers & kKeyOption) c = KeyOptionCharacter(key.baseCharacter ? key.baseCharacter : c);
         OSStatusCode status = (modifiers & kKeyCommand) ? GraphicWindowCommandKey(window, modifiers, c)
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
-        // Keys the window's own shortcuts declined: the layer keys.
-        if (status != 0 && (modifiers & kKeyCommand)) status = SchematicLayerKey(window, modifiers, key.keyCode);
         // Command-Option with a digit the window does not use shows that sector of the library.
         if (status != 0 && (modifiers & kKeyCommand) && (modifiers & kKeyOption))
             status = LibraryKeySector(key.keyCode, key.modifiers);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();
         return status == 0;
+    };
+    // The layer keys come before the menus' key equivalents: Command-Option-F moves the current layer up, and only
+    // when it cannot move (the top layer, no drawing) does the key reach the Edit menu's Find & Replace.
+    handlers.keyBeforeMenus = [window](const WinKeyEvent& key) {
+        uint32_t modifiers = WindowModifiersFromPlatform(key.modifiers);
+        return SchematicLayerKey(window, modifiers, key.keyCode) == 0;
     };
     WinSetHandlers(window, handlers);
 }

@@ -26,8 +26,11 @@
 #include "lists/list_window.h"
 #include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/print.h"
+#include "platform/win.h"
 #include "shell/preferences.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
@@ -443,5 +446,37 @@ TEST_F(Labels, TheDialogIsPictured) {
     format->start = 13;
     std::vector<ShownDialog> runs = {{"labels_8820", [&] { return LabelPrintDialog(record, 8820); }}};
     ExpectCancelGivesZero(runs);
-    WriteDialogPictures(runs);
+    // Beside each of the label width, height and the two gaps stands the picture of what it measures: left of its
+    // field on the field's line, drawn with its red measure.
+    WriteDialogPictures(runs, {}, [](Win* d, const std::string& path) {
+        View* content = WinGetContentView(d);
+        GfxContext* ctx = WinRenderToBitmap(d);
+        ASSERT_NE(ctx, nullptr);
+        GfxImage* image = GfxBitmapContextCreateImage(ctx);
+        GfxContextRelease(ctx);
+        std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+        int width = GfxImageGetWidth(image), height = GfxImageGetHeight(image);
+        GfxImageRelease(image);
+        double scale = double(width) / ViewGetFrame(content).w;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(path + ": size field " + std::to_string(30 + k));
+            View* picture = ViewFindByTag(content, 90 + k);
+            View* field = ViewFindByTag(content, 30 + k);
+            ASSERT_TRUE(picture && field);
+            GfxRect p = ViewGetFrame(picture), f = ViewGetFrame(field);
+            EXPECT_EQ(p.w, 32);
+            EXPECT_EQ(p.h, 32);
+            EXPECT_LE(p.x + p.w, f.x) << "left of its field";
+            EXPECT_GT(f.x - (p.x + p.w), -1);
+            EXPECT_LT(f.x - (p.x + p.w), 12) << "close to its field";
+            EXPECT_LT(std::abs((p.y + p.h / 2) - (f.y + f.h / 2)), 6) << "on the field's line";
+            int red = 0;
+            for (int y = int(p.y * scale); y < int((p.y + p.h) * scale) && y < height; ++y)
+                for (int x = int(p.x * scale); x < int((p.x + p.w) * scale) && x < width; ++x) {
+                    const uint8_t* px = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                    red += px[0] > 150 && px[1] < 100 && px[2] < 100;
+                }
+            EXPECT_GT(red, 10) << "the measure is drawn";
+        }
+    });
 }

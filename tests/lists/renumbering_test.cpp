@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/designations.h"
 #include "core/device_tags.h"
@@ -218,3 +221,132 @@ TEST_F(Renumbering, CrossReferenceTextsAfterAPageMoveEqualARecomputation) {
 }
 
 } // namespace
+
+namespace {
+
+// The free index by walking every reference: what KenFreeIndex answers without a batch.
+uint8_t FreeIndexByScan(uint32_t exceptTag, int32_t position, uint32_t letter) {
+    bool used[16] = {};
+    for (uint32_t i = 1; i <= SymRefCount(); ++i) {
+        SymRef r;
+        SymRefGetRecord(i, r);
+        if (r.lage != position || r.kenRef == exceptTag || (r.kind & 0x1800) != 0x1800) continue;
+        KenRecord k;
+        if (!KenGetRecord(r.kenRef, k) || (k.kind & 31) != (letter & 31)) continue;
+        used[(k.keys & 0xFF) & 15] = true;
+    }
+    uint8_t index = 0;
+    while (index < 16 && used[index])
+        ++index;
+    return index;
+}
+
+} // namespace
+
+// A project whose devices crowd a few positions of two pages: three letters, four device classes, tags held by a
+// device and a contact, references that own no tag, a cable strip drawn twice, all in a mixed table order.
+class RenumberingCrowded : public Renumbering {
+protected:
+    void SetUp() override {
+        Renumbering::SetUp();
+        uint32_t pages[] = {AddPage(1), AddPage(12)};
+        const uint32_t letters[] = {11, 17, 6};
+        const uint32_t classes[] = {kSymDevice, kSymContactor, kSymCabinetPart, kSymPlcModule};
+        uint32_t seed = 7;
+        auto next = [&](uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % range;
+        };
+        for (int d = 0; d < 48; ++d) {
+            uint32_t t = AddTag("D" + std::to_string(d), 0);
+            KenRecord k;
+            KenGetRecord(t, k);
+            uint32_t cls = classes[next(4)];
+            k.kind = cls | letters[next(3)];
+            k.number = int16_t(d + 1);
+            k.keys = uint16_t(next(3)); // stale indexes the renaming must replace
+            KenPut(t, k);
+            uint32_t page = pages[next(2)];
+            int32_t lage = PgeGetNumber(page) * 10 + int32_t(next(3));
+            // One in eight is drawn without a tag of its own: it keeps its name and takes no index.
+            uint32_t own = next(8) == 0 ? 0 : kSymOwnTag;
+            uint32_t r = AddTaggedRef(cls | kSymMain | own, t, lage, page);
+            devices.push_back(r);
+            if (next(3) == 0) AddTaggedRef(kSymContact, t, lage, page);
+        }
+        uint32_t w = AddTag("W", 0);
+        KenRecord k;
+        KenGetRecord(w, k);
+        k.kind = kSymCable | 0x1000 | 23;
+        KenPut(w, k);
+        AddTaggedRef(kSymCable, w, 123, pages[1]);
+        AddTaggedRef(kSymCable, w, 121, pages[1]);
+        cable = w;
+    }
+    std::string Names() {
+        std::string all;
+        for (uint32_t r : devices)
+            all += Name(SymRefGetKen(r)) + " ";
+        return all + Name(cable);
+    }
+    std::vector<uint32_t> devices;
+    uint32_t cable = 0;
+};
+
+// Renaming by path and by page gives each device of one position and letter its own index, the lowest free ones,
+// and the cable its compact name by its first position; the names are those the walk over every reference gave.
+TEST_F(RenumberingCrowded, AFormatChangeGivesEveryDeviceOfAPositionItsOwnIndex) {
+    struct Case {
+        uint32_t flags;
+        const char* names;
+    } cases[] = {
+        {kBmkStyleByPath, "F12 F120.1 Q10 K122 Q11.3 K10.1 D6 K122.1 F10.1 F10.3 Q11.4 K122.2 F10.4 Q122.2 Q11.1 Q10.3 "
+                          "Q121 F10.5 F121 K11.2 F10.2 K10.2 K11 F120.2 Q10.1 K12 Q11.2 K10 F11 Q122.1 Q121.1 F120 F10 "
+                          "K11.1 Q12 K120.1 D36 Q120 F122 Q10.2 K12.1 Q122 K120.2 K120 Q121.2 Q11 K121 F121.1 W121"},
+        {kBmkStyleByPage, "1F2 12F0.1 1Q0 12K2 1Q1.3 1K0.1 D6 12K2.1 1F0.1 1F0.3 1Q1.4 12K2.2 1F0.4 12Q2.2 1Q1.1 1Q0.3 "
+                          "12Q1 1F0.5 12F1 1K1.2 1F0.2 1K0.2 1K1 12F0.2 1Q0.1 1K2 1Q1.2 1K0 1F1 12Q2.1 12Q1.1 12F0 1F0 "
+                          "1K1.1 1Q2 12K0.1 D36 12Q0 12F2 1Q0.2 1K2.1 12Q2 12K0.2 12K0 12Q1.2 1Q1 12K1 12F1.1 12W1"},
+        {kBmkStyleByPath, "F12 F120.1 Q10 K122 Q11.3 K10.1 D6 K122.1 F10.1 F10.3 Q11.4 K122.2 F10.4 Q122.2 Q11.1 Q10.3 "
+                          "Q121 F10.5 F121 K11.2 F10.2 K10.2 K11 F120.2 Q10.1 K12 Q11.2 K10 F11 Q122.1 Q121.1 F120 F10 "
+                          "K11.1 Q12 K120.1 D36 Q120 F122 Q10.2 K12.1 Q122 K120.2 K120 Q121.2 Q11 K121 F121.1 W121"},
+    };
+    for (const Case& c : cases) {
+        DocRenameAll(c.flags, 0);
+        std::map<std::pair<int32_t, uint32_t>, std::vector<int>> indexes;
+        for (uint32_t r : devices) {
+            SymRef ref;
+            SymRefGetRecord(r, ref);
+            if (!(ref.kind & kSymOwnTag)) continue;
+            indexes[{ref.lage, KenGetKind(ref.kenRef) & 31}].push_back(KenGetKeys(ref.kenRef) & 0xFF);
+        }
+        for (auto& [at, list] : indexes) {
+            std::sort(list.begin(), list.end());
+            for (size_t i = 0; i < list.size(); ++i)
+                EXPECT_EQ(list[i], int(i)) << "position " << at.first << " letter " << at.second;
+        }
+        EXPECT_EQ(Names(), c.names) << c.flags;
+    }
+}
+
+// Within a batch the free index is looked up in a table, and equals the walk over every reference for every tag,
+// position and letter, also after indexes changed during the batch.
+TEST_F(RenumberingCrowded, TheFreeIndexOfABatchEqualsTheWalk) {
+    auto compareAll = [&](const char* when) {
+        for (uint32_t except = 0; except <= KenCount(); ++except)
+            for (int32_t lage : {10, 11, 12, 13, 120, 121, 122, 123})
+                for (uint32_t letter : {6u, 11u, 17u, 23u})
+                    ASSERT_EQ(KenFreeIndex(except, lage, letter), FreeIndexByScan(except, lage, letter))
+                        << when << ": tag " << except << " position " << lage << " letter " << letter;
+    };
+    compareAll("without a batch");
+    KenFreeIndexBatch batch;
+    compareAll("stale indexes");
+    for (uint32_t t = 1; t <= KenCount(); t += 2)
+        KenSetKeys(t, uint16_t(KenGetKeys(t) + 1));
+    compareAll("indexes changed in the batch");
+    {
+        KenFreeIndexBatch inner;
+        compareAll("a nested batch");
+    }
+    compareAll("after the nested batch");
+}

@@ -1,6 +1,7 @@
 // Menus: key equivalents reaching the item's action through the window, item state shown in the GTK widgets of the
 // menu bar, scripted pop-up choices through submenus and custom-drawn items.
 #include "platform/menu.h"
+#include "platform/textview.h"
 #include "win_gui_testutil.h"
 #include "support/test_paths.h"
 
@@ -107,6 +108,53 @@ TEST_F(MenuTest, KeyEquivalentsFollowTheModifierMapping) {
     }
     SendKey(w, GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK);
     EXPECT_EQ(MenuGetChosenIndex(file), 3);
+}
+
+// A window may look at a key before the menus: what it takes reaches no key equivalent, what it declines does, and
+// while a text field has the focus the menus come first.
+TEST_F(MenuTest, AWindowsKeysBeforeTheMenusComeFirstUnlessATextFieldTypes) {
+    Menu* file = InstallBar();
+    int found = 0;
+    MenuItem* find = MenuAppendItem(file, "find", [&] { ++found; });
+    MenuItemSetKeyEquivalent(find, "f");
+    MenuItemSetKeyModifiers(find, WinModCommand | WinModOption);
+    Win* w = ShownWindow();
+    bool take = true;
+    std::vector<uint16_t> seen;
+    WinHandlers handlers;
+    handlers.keyBeforeMenus = [&](const WinKeyEvent& key) {
+        seen.push_back(key.keyCode);
+        return take;
+    };
+    WinSetHandlers(w, handlers);
+    struct Case {
+        const char* what;
+        bool take, field;
+        int found, seen;
+    } cases[] = {
+        {"taken by the window", true, false, 0, 1},
+        {"declined: the menu's item", false, false, 1, 1},
+        {"a text field types: the menu first", true, true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        found = 0;
+        seen.clear();
+        take = c.take;
+        View* field = nullptr;
+        if (c.field) {
+            field = TextViewCreate(WinGetContentView(w), {10, 10, 100, 22}, false);
+            ASSERT_TRUE(ViewSetFocus(field));
+            WinProcessEvents();
+        }
+        SendKey(w, GDK_KEY_f, GDK_CONTROL_MASK | GDK_MOD1_MASK);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(int(seen.size()), c.seen);
+        if (!seen.empty()) {
+            EXPECT_EQ(seen[0], 3) << "the F key's code";
+        }
+        if (field) ViewDispose(field);
+    }
 }
 
 TEST_F(MenuTest, TheProgramsStateIsUpdatedBeforeAKeyEquivalentIsMatched) {
