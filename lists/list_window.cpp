@@ -320,8 +320,11 @@ Win* ListOpenWindow(uint32_t kind) {
     ListLayoutBars(r);
 
     WinHandlers handlers;
-    handlers.closeRequested = [window] {
-        ListCloseWindow(window);
+    handlers.closeRequested = [window, hooks] {
+        if (ListRecordOf(window) && hooks->closeWindow)
+            hooks->closeWindow(ListRecordOf(window));
+        else
+            ListCloseWindow(window);
         GraphicWindowUpdateMenus(nullptr);
         return false;
     };
@@ -583,7 +586,12 @@ void ListLayout(ListWindowRecord* r) {
 
 void ListLayoutBars(ListWindowRecord* r) {
     if (r == nullptr) return;
-    if (r->toolBar) ItemBarSetFrame(r->toolBar, ListToolbarRect(r));
+    if (r->toolBar) {
+        // A flexible space keeps the items after it (the search field) at the right edge.
+        FloatRect bar = ListToolbarRect(r);
+        ItemBarSetFrame(r->toolBar, bar);
+        ItemBarLayoutFlexible(r->toolBar, bar);
+    }
     if (r->tabBar) {
         FloatRect tab = ListTabBarRect(r);
         tab.h = kTabBarHeight + 1;
