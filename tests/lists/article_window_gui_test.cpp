@@ -75,6 +75,8 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         DrainTracking();
+        while (AlertScriptedLeft() > 0)
+            static_cast<void>(AlertRun(AlertSpec{}));
         PrfSetDefaults(prf);
         ListFindTextCreate();
         ArtFree();
