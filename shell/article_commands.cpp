@@ -5,6 +5,8 @@
 #include "core/window_kinds.h"
 #include "library/article_file.h"
 #include "library/articles.h"
+#include "library/article_import.h"
+#include "lists/article_import_dialog.h"
 #include "lists/article_window.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
@@ -34,5 +36,6 @@ void ArticleCommandsInstall() {
         static_cast<void>(ArtOpenImportFile(path, kind));
     };
     FileOpenRoutesInstall(routes);
+    ArtImportSetAssignHook([](ArtImport& context) { return ArtImportDialogRun(context); });
     WindowCloseSetOperation(kWindowArticles, [](Win* window) { return int(ArtWindowClose(window)); });
 }
