@@ -83,9 +83,12 @@ protected:
         artDatabase.file.clear();
         for (auto& w : artDatabase.columnWidths)
             w = 0;
+        Fill();
+    }
+    // Keys b, C, a, d; prices 10, 9.5, 9.5 and none; producers of three spellings.
+    static void Fill() {
         ArtCreateTable();
         ArtIndexRebuild();
-        // Keys b, C, a, d; prices 10, 9.5, 9.5 and none; producers of three spellings.
         AddArticle({{2, "Relays"}, {4, "b"}, {5, "Relay 24V"}, {9, "10"}, {7, "Zeta"}, {19, "A-SL"}});
         AddArticle({{2, "Fuses"}, {4, "C"}, {5, "Fuse 6A"}, {9, "9.5"}, {7, "alpha"}});
         AddArticle({{2, "Fuses"}, {4, "a"}, {5, "Fuse 10A"}, {9, "9.5"}, {7, "Beta"}});
@@ -620,4 +623,36 @@ TEST_F(ArticleWindow, PrintedAndExportedRowsAreTheShownOnesOrOnlyTheChecked) {
     r->flags |= kListOutputMarked;
     EXPECT_EQ(h->outputRecord(r, 1), 0);
     EXPECT_EQ(h->outputRecord(r, 2), 1);
+}
+
+TEST_F(ArticleWindow, PictureSortedAndFilteredWithColoursAndMarks) {
+    std::filesystem::path out = std::filesystem::path(TestBinaryDir()) / "artifacts" / "lists";
+    std::filesystem::create_directories(out);
+    for (auto [code, name] : {std::pair{kLanguageGerman, "de"}, std::pair{kLanguageEnglish, "en"}}) {
+        Override<uint16_t> ui(UILanguages[0], code);
+        // The window releases the data when it closes: each language starts from the fixture's four articles.
+        if (!artDatabase.articles) Fill();
+        AddArticle({{2, "Fuses"}, {4, "F16"}, {5, "Fuse 16A"}, {9, "4.20"}, {7, "Beta"}, {12, "0"}});
+        AddArticle({{2, "Fuses"}, {4, "F2"}, {5, "Fuse 2A"}, {9, "3.80"}, {7, "Gamma"}, {19, "A-FL"}});
+        AddArticle({{2, "Fuses"}, {4, "F25"}, {5, "Fuse 25A"}, {9, "12"}, {7, "Beta"}, {11, "Für Motorabgänge"}});
+        AddArticle({{2, "Fuse holders"}, {4, "FH1"}, {5, "Fuse holder"}, {9, "7.5"}, {7, "alpha"}});
+        ArtSetColorMark(ArtRecordAt(2), 1);
+        ArtSetColorMark(ArtRecordAt(5), 3);
+        ArtSetColorMark(ArtRecordAt(7), 4);
+        ArtSetColorMark(ArtRecordAt(8), 2);
+        ArtSetMarks(ArtRecordAt(3), kArtCheckMark);
+        ArtSetMarks(ArtRecordAt(6), kArtImportMark);
+        ListWindowRecord* r = Open();
+        ASSERT_NE(r, nullptr);
+        ClickHeader(r, 9);
+        ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+        Type(r, "fu");
+        ASSERT_TRUE(ListKeyDown(r, 13, 0));
+        EXPECT_EQ(Keys(r), "F2 F16 FH1 a C F25") << "the fuses by price, equal prices by key";
+        ListScrollBy(r, -r->horizontalOrigin, 0, true);
+        WinProcessEvents();
+        std::string png = (out / (std::string("article_window_") + name + ".png")).string();
+        EXPECT_TRUE(WriteWindowPNG(r->head.window, png)) << png;
+        ListCloseWindow(r->head.window);
+    }
 }
