@@ -133,6 +133,21 @@ void DrawFindBarTexts(const ListWindowRecord* r) {
     }
 }
 
+// The search text in the tool bar's search field while no text view is open over it: a filter that stays in force
+// shows what it filters by.
+void DrawSearchFieldText(const ListWindowRecord* r) {
+    if (r->openField && r->fieldRole == kListFieldSearch) return;
+    const std::string& text = ListFindTextGet();
+    if (text.empty()) return;
+    for (int32_t i = 1; i <= ItemBarCount(r->toolBar); ++i) {
+        if (ItemBarGetItemId(r->toolBar, i) != kSearchFieldId) continue;
+        FloatRect f;
+        ItemBarGetItemRect(r->toolBar, i, f);
+        ItemBarDrawCFText(f.x + 24, f.y + 2, f.w - 48, f.h - 4, text, int32_t(TextUIFontType::SmallSystem), 0,
+                          int32_t(TextTruncation::End), kDrawActive);
+    }
+}
+
 // ---- Scroll bars ----
 
 void UpdateHorizontalBar(ListWindowRecord* r) {
@@ -922,6 +937,7 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     if (r->toolBar && Has(r, kListToolBar) && Meets(ListToolbarRect(r), region)) {
         WidgetDrawBarBackground(ctx, ListToolbarRect(r), state);
         ItemBarDrawItems(r->toolBar, true, &region);
+        DrawSearchFieldText(r);
     }
     if (Has(r, kListTabBar) && r->tabBar) {
         WidgetDrawBarBackground(ctx, ListTabBarRect(r), state);
