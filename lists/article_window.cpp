@@ -522,6 +522,12 @@ const ListKindHooks kArticleWindowHooks = {
     .outputDrawCell = OutputDrawCell,
     .outputRecord = OutputRecord,
     .outputCellText = OutputCellText,
+    // Command-N adds a row.
+    .commandKey = [](ListWindowRecord* r, uint32_t ch) {
+        if (ch != 'n' && ch != 'N') return false;
+        ArtRowNew(r);
+        return true;
+    },
     .closeWindow = [](ListWindowRecord* r) { static_cast<void>(ArtWindowClose(r->head.window)); },
 };
 

@@ -271,7 +271,10 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
 // Keys of the window that no view took.
 bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
     CurrentModifiers = e.modifiers;
-    if (e.modifiers & WinModCommand) return false;
+    if (e.modifiers & WinModCommand) {
+        const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+        return h && h->commandKey && r->openField == nullptr && h->commandKey(r, e.character);
+    }
     return ListKeyDown(r, e.character, e.modifiers);
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/overlay_menu_items.h"
 #include "core/preferences_record.h"
+#include "core/status.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -26,6 +28,9 @@
 #include "platform/panel.h"
 #include "platform/textview.h"
 #include "platform/win.h"
+#include "shell/article_commands.h"
+#include "shell/file_menu.h"
+#include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "support/file_bytes.h"
 #include "support/overrides.h"
@@ -359,6 +364,17 @@ TEST_F(ArticleWindow, RowsAreAddedInsertedAndDeletedWithUndo) {
     EXPECT_EQ(r->rowCount, 4);
     EXPECT_EQ(ArtIndexCount(), 4);
 
+    // Command-N adds one as well.
+    const ListKindHooks* h = ListHooksOf(kWindowArticles);
+    ASSERT_NE(h->commandKey, nullptr);
+    EXPECT_FALSE(h->commandKey(r, 'q'));
+    ASSERT_TRUE(h->commandKey(r, 'n'));
+    EXPECT_EQ(r->rowCount, 5);
+    ListCloseField(r);
+    AlertScript(1);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(r->rowCount, 4);
+
     // Insert before row 2 from the row menu.
     MenuScriptPopUp({{1}, {}});
     PressRowNumber(r, 2, true);
@@ -655,4 +671,51 @@ TEST_F(ArticleWindow, PictureSortedAndFilteredWithColoursAndMarks) {
         EXPECT_TRUE(WriteWindowPNG(r->head.window, png)) << png;
         ListCloseWindow(r->head.window);
     }
+}
+
+TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTheirRoutes) {
+    TempFolder folder;
+    std::string database = folder / "Known.vra";
+    ArtSetURL(database);
+    ASSERT_EQ(ArtSaveFile(nullptr), 0);
+    ArtFree();
+    artDatabase.file.clear();
+    prf.PrfArticleURL = PrfURLCreate(database);
+    FileOpenRoutes routes = FileOpenRoutesGet();
+    ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
+    AtScopeEnd restore([&] {
+        FileOpenRoutesInstall(routes);
+        ArtImportSetAssignHook(assign);
+    });
+    ArticleCommandsInstall();
+    AppBuildMenus();
+    MenuUpdateFront();
+    Menu* windowMenu = MenuFindInMainMenu(263);
+    ASSERT_NE(windowMenu, nullptr);
+    MenuItem* articles = nullptr;
+    for (int i = 1; i <= MenuCountItems(windowMenu); ++i)
+        if (uint32_t(MenuItemGetTag(MenuGetItem(windowMenu, i))) == FourCC('W', 'P', 'r', 'o'))
+            articles = MenuGetItem(windowMenu, i);
+    ASSERT_NE(articles, nullptr);
+    EXPECT_TRUE(MenuItemIsEnabled(articles)) << "the preferences know a database";
+    ASSERT_TRUE(MenuItemPerform(articles));
+    Win* w = ArtWindowGet();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(w), database);
+    EXPECT_EQ(ListRecordOf(w)->rowCount, 4);
+    ASSERT_TRUE(MenuItemPerform(articles));
+    EXPECT_EQ(ArtWindowGet(), w) << "an open window comes to the front";
+
+    // A csv handed to the program opens in a new window; a vra file replaces it again.
+    std::string csv = folder / "more.csv";
+    std::ofstream(csv, std::ios::binary) << "Type;Denotation;Price\nK1;Contactor;12,50\n";
+    AlertScript(1);
+    FileOpenByKind(csv);
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 1);
+    AlertScript(3); // the import is not kept
+    FileOpenByKind(database);
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), database);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
 }
