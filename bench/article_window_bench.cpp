@@ -2,7 +2,7 @@
 // stable n log n sort of each article's text and key, taken once); the yardstick is an insertion sort that moves
 // each article up past the rows whose text compares greater, reading the texts at every comparison, as a plain
 // reading of the window's ordering rule would. Both must give the same order; the bench says so when they do not.
-// The insertion sort is quadratic, so the yardstick runs at the smaller sizes only.
+// The insertion sort is quadratic, so the yardstick runs at 500 and 2,000 articles only.
 //   article_window_bench [RUNS]
 #include <cstdio>
 #include <string>
@@ -135,10 +135,10 @@ std::vector<int32_t> WindowSort(ListWindowRecord* r, uint32_t field) {
 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 3);
-    for (int n : {1000, 5000, 50000}) {
+    for (int n : {500, 2000, 5000, 50000}) {
         Fill(n);
         ListWindowRecord* r = Record();
-        bool yardstick = n <= 5000;
+        bool yardstick = n <= 2000;
         for (uint32_t field : kSortFields) {
             if (yardstick && WindowSort(r, field) != InsertionSort(field))
                 std::fprintf(stderr, "field %u: the orders differ\n", field);

@@ -535,7 +535,9 @@ const ListKindHooks kArticleWindowHooks = {
 
 int32_t ArtRowArticle(ListWindowRecord* r, int32_t row) {
     if (r == nullptr || r->rowMap == nullptr || row < 1) return 0;
-    int32_t v = ListRowGet(r->rowMap, ListRowMapPosition(r->rowMap, row));
+    // Without hidden rows a row is its place in the map; only a filter makes the shown rows to be counted.
+    bool hidden = r->rowCount != ListRowMapCount(r->rowMap);
+    int32_t v = ListRowGet(r->rowMap, hidden ? ListRowMapPosition(r->rowMap, row) : row);
     return v >= 1 && v <= ArtIndexCount() ? v : 0;
 }
 
