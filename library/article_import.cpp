@@ -507,7 +507,8 @@ int32_t ArtImportTextBytes(ArtImport& context) {
     if (context.kind != kArtImportKindCsv && context.kind != kArtImportKindTxt) return -1;
     if (!artDatabase.articles) return -1;
     int32_t unknown = ArtImportReadTitles(context);
-    if (unknown != 0) {
+    // Titles that are not all known, or the Shift key held, leave the columns to the user.
+    if (unknown != 0 || (WinGetModifiers() & WinModShift)) {
         if (!assignHook || !assignHook(context)) return -1;
     } else {
         context.options = kArtImportSkipFirstLine | kArtImportAsRead;

@@ -1,5 +1,6 @@
 // The table of list-window kinds the engine serves and their hooks.
 #include "core/window_kinds.h"
+#include "lists/article_window.h"
 #include "lists/cabinet_window.h"
 #include "lists/connection_list.h"
 #include "lists/device_list.h"
@@ -22,6 +23,8 @@ const ListKindHooks* ListHooksOf(uint32_t kind) {
         return &kConnectionListHooks;
     case kWindowCabinet:
         return &kCabinetHooks;
+    case kWindowArticles:
+        return &kArticleWindowHooks;
     default:
         return nullptr;
     }

@@ -133,6 +133,21 @@ void DrawFindBarTexts(const ListWindowRecord* r) {
     }
 }
 
+// The search text in the tool bar's search field while no text view is open over it: a filter that stays in force
+// shows what it filters by.
+void DrawSearchFieldText(const ListWindowRecord* r) {
+    if (r->openField && r->fieldRole == kListFieldSearch) return;
+    const std::string& text = ListFindTextGet();
+    if (text.empty()) return;
+    for (int32_t i = 1; i <= ItemBarCount(r->toolBar); ++i) {
+        if (ItemBarGetItemId(r->toolBar, i) != kSearchFieldId) continue;
+        FloatRect f;
+        ItemBarGetItemRect(r->toolBar, i, f);
+        ItemBarDrawCFText(f.x + 24, f.y + 2, f.w - 48, f.h - 4, text, int32_t(TextUIFontType::SmallSystem), 0,
+                          int32_t(TextTruncation::End), kDrawActive);
+    }
+}
+
 // ---- Scroll bars ----
 
 void UpdateHorizontalBar(ListWindowRecord* r) {
@@ -256,7 +271,10 @@ void DrawRowNumbers(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regio
 // Keys of the window that no view took.
 bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
     CurrentModifiers = e.modifiers;
-    if (e.modifiers & WinModCommand) return false;
+    if (e.modifiers & WinModCommand) {
+        const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+        return h && h->commandKey && r->openField == nullptr && h->commandKey(r, e.character);
+    }
     return ListKeyDown(r, e.character, e.modifiers);
 }
 
@@ -320,8 +338,11 @@ Win* ListOpenWindow(uint32_t kind) {
     ListLayoutBars(r);
 
     WinHandlers handlers;
-    handlers.closeRequested = [window] {
-        ListCloseWindow(window);
+    handlers.closeRequested = [window, hooks] {
+        if (ListRecordOf(window) && hooks->closeWindow)
+            hooks->closeWindow(ListRecordOf(window));
+        else
+            ListCloseWindow(window);
         GraphicWindowUpdateMenus(nullptr);
         return false;
     };
@@ -583,7 +604,12 @@ void ListLayout(ListWindowRecord* r) {
 
 void ListLayoutBars(ListWindowRecord* r) {
     if (r == nullptr) return;
-    if (r->toolBar) ItemBarSetFrame(r->toolBar, ListToolbarRect(r));
+    if (r->toolBar) {
+        // A flexible space keeps the items after it (the search field) at the right edge.
+        FloatRect bar = ListToolbarRect(r);
+        ItemBarSetFrame(r->toolBar, bar);
+        ItemBarLayoutFlexible(r->toolBar, bar);
+    }
     if (r->tabBar) {
         FloatRect tab = ListTabBarRect(r);
         tab.h = kTabBarHeight + 1;
@@ -914,6 +940,7 @@ void ListDrawContent(ListWindowRecord* r, GfxContext* ctx, const FloatRect& regi
     if (r->toolBar && Has(r, kListToolBar) && Meets(ListToolbarRect(r), region)) {
         WidgetDrawBarBackground(ctx, ListToolbarRect(r), state);
         ItemBarDrawItems(r->toolBar, true, &region);
+        DrawSearchFieldText(r);
     }
     if (Has(r, kListTabBar) && r->tabBar) {
         WidgetDrawBarBackground(ctx, ListTabBarRect(r), state);

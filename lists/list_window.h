@@ -159,6 +159,11 @@ struct ListKindHooks {
     int32_t (*outputRecord)(ListWindowRecord* r, int32_t row);
     // The exported text of a record in the column whose header item id is `columnId` (kind << 8 | code).
     void (*outputCellText)(ListWindowRecord* r, ShortString& out, int32_t record, int32_t columnId);
+    // A key typed with Command in the window (menus without the key take theirs first): true when the kind used it.
+    bool (*commandKey)(ListWindowRecord* r, uint32_t ch);
+    // The close box: a kind that asks before it closes (its document is saved on its own) closes the window itself;
+    // without it the window closes at once.
+    void (*closeWindow)(ListWindowRecord* r);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.

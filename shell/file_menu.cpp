@@ -19,6 +19,7 @@
 #include "fileformats/old_projects.h"
 #include "lists/list_window.h"
 #include "platform/win.h"
+#include "shell/article_commands.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/old_project_open.h"
@@ -221,6 +222,8 @@ void FileSaveCommand() {
         static_cast<void>((WinGetModifiers() & WinModOption) ? SymbolWindowsSaveAll(front) : SymbolWindowSave(front));
     } else if (kind >= kWindowSchematic && kind <= kWindowCabinet) {
         static_cast<void>(ProjectSave(front, ProjectSaveModifiers()));
+    } else if (kind == kWindowArticles) {
+        ArticleWindowSaveCommand(front, false);
     }
     MenuUpdateFront();
 }
@@ -238,6 +241,11 @@ void FileSaveAllCommand() {
 void FileSaveAsCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowArticles) {
+        ArticleWindowSaveCommand(front, true);
+        MenuUpdateFront();
+        return;
+    }
     if (kind < kWindowSchematic || kind > kWindowCabinet) return;
     if (ProjectEndEditing(front) != 0) return;
     std::string name = ProjectWindow ? WindowCopyDocumentName(ProjectWindow) : std::string();

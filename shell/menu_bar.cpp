@@ -37,6 +37,7 @@
 #include "shell/object_menu.h"
 #include "shell/layer_list.h"
 #include "library/library_window.h"
+#include "shell/article_commands.h"
 #include "shell/library_commands.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
@@ -736,7 +737,7 @@ void WindowMenuBuild() {
         if (Win* w = WindowFindByNumber(int32_t(number))) WindowShowAndSelect(w);
     });
     MenuAddSubmenuItem(menu, 263, C("WSym"), 0, symbols);
-    MenuAddItem(menu, 263, C("WPro"), 0, {});
+    MenuAddItem(menu, 263, C("WPro"), 0, [] { WindowArticlesMenuCommand(); });
     MenuAddSeparator(menu);
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
@@ -863,7 +864,8 @@ void EditMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     uint32_t kind = GetWindowKind(window);
     // A list window selects and deselects its rows; the device and parts lists also find and replace in cells.
-    if (kind >= kWindowDeviceList && kind <= kWindowCabinet && ListRecordOf(window) != nullptr) {
+    if (((kind >= kWindowDeviceList && kind <= kWindowCabinet) || kind == kWindowArticles) &&
+        ListRecordOf(window) != nullptr) {
         MenuEnableAll(menu, false);
         bool finds = kind == kWindowDeviceList || kind == kWindowPartsList;
         for (int i = 1; i <= MenuCountItems(menu); ++i) {
@@ -970,8 +972,9 @@ void WindowMenuUpdate(Menu* menu, Win* window) {
         for (int i = 1; i <= MenuCountItems(symbols); ++i)
             MenuSetItemState(symbols, i, number != 0 && MenuGetItemTag(symbols, i) == int64_t(number) ? 1 : 0);
     }
-    MenuEnableItem(menu, 3, false); // no article database is open before the article master comes
-    MenuSetItemState(menu, 3, 0);
+    MenuItem* articles = MenuGetItem(menu, 3);
+    MenuItemSetEnabled(articles, ArticleDatabaseKnown() && MenuItemHasAction(articles));
+    MenuItemSetState(articles, kind == kWindowArticles ? 1 : 0);
     bool project = ShellProjectIsOpen();
     for (int i = 5; i <= 11; ++i) {
         MenuItem* item = MenuGetItem(menu, i);

@@ -47,6 +47,7 @@
 #include "shell/menu_state_hooks.h"
 #include "shell/page_editing.h"
 #include "shell/page_index_commands.h"
+#include "shell/article_commands.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
 #include "shell/project_reset.h"
@@ -218,6 +219,7 @@ void AppInitGlobals() {
     LabelDialogInstall();
     PageIndexCommandsInstall();
     LibraryCommandsInstall();
+    ArticleCommandsInstall();
 }
 
 void AppInitServices() {

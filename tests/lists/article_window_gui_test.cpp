@@ -1,0 +1,721 @@
+// The article master window over a small master data table: sorting by the header (text, numeric, key tie-break),
+// the search field and its end, cell keys, marks and colours, the mounting pop-up, the row and Action menus, rows
+// added, inserted and deleted, the clipboard with Undo, and the window's file: open, the column state, Save, Save As,
+// the save question, a failed save, and an import that must not take the imported file for the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/overlay_menu_items.h"
+#include "core/preferences_record.h"
+#include "core/status.h"
+#include "core/ui_languages.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "library/article_file.h"
+#include "library/article_import.h"
+#include "library/articles.h"
+#include "lists/article_window.h"
+#include "lists/list_cells.h"
+#include "lists/list_clipboard.h"
+#include "lists/list_row_map.h"
+#include "lists/list_window.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/panel.h"
+#include "platform/textview.h"
+#include "platform/win.h"
+#include "shell/article_commands.h"
+#include "shell/file_menu.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
+#include "support/file_bytes.h"
+#include "support/overrides.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+#include "support/window_shot.h"
+#include "ui/item_bar.h"
+#include "ui/text_field.h"
+
+namespace {
+
+constexpr uint32_t kCut = 0x63757420, kCopy = 0x636F7079, kPaste = 0x70617374, kUndo = 0x756E646F,
+                   kClear = 0x636C6561;
+
+void Settle() {
+    static_cast<void>(WinRunUntil([] { return false; }, 0.05));
+}
+
+// A click that did not track the mouse leaves its release unused; it must not answer the next click's tracking.
+void DrainTracking() {
+    while (WinScriptedTrackingLeft() > 0)
+        static_cast<void>(WinTrackMouse(nullptr, nullptr, 0));
+}
+
+using Fields = std::vector<std::pair<int32_t, std::string>>;
+
+// Appends an article with the fields; its index.
+int32_t AddArticle(const Fields& fields) {
+    int32_t record = ArtAppendRecord();
+    EXPECT_NE(record, 0);
+    ArtSetFlagsChar(record, 0);
+    int32_t index = ArtIndexCount();
+    for (const auto& [field, text] : fields)
+        ArtReplaceField(S(text), ArtRecordAt(index), field);
+    return index;
+}
+
+std::string Field(int32_t index, int32_t field) {
+    ShortString s;
+    ArtGetFieldAt(s, index, field);
+    return Str(s);
+}
+
+class ArticleWindow : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        DrainTracking();
+        while (AlertScriptedLeft() > 0)
+            static_cast<void>(AlertRun(AlertSpec{}));
+        PrfSetDefaults(prf);
+        ListFindTextCreate();
+        ArtFree();
+        artDatabase.file.clear();
+        for (auto& w : artDatabase.columnWidths)
+            w = 0;
+        Fill();
+    }
+    // Keys b, C, a, d; prices 10, 9.5, 9.5 and none; producers of three spellings.
+    static void Fill() {
+        ArtCreateTable();
+        ArtIndexRebuild();
+        AddArticle({{2, "Relays"}, {4, "b"}, {5, "Relay 24V"}, {9, "10"}, {7, "Zeta"}, {19, "A-SL"}});
+        AddArticle({{2, "Fuses"}, {4, "C"}, {5, "Fuse 6A"}, {9, "9.5"}, {7, "alpha"}});
+        AddArticle({{2, "Fuses"}, {4, "a"}, {5, "Fuse 10A"}, {9, "9.5"}, {7, "Beta"}});
+        AddArticle({{2, "Motors"}, {4, "d"}, {5, "Motor 1kW"}, {7, "beta"}, {19, "EXT"}});
+        artDatabase.flags = 0;
+    }
+    void TearDown() override {
+        DrainTracking();
+        EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
+        if (Win* w = ArtWindowGet()) ListCloseWindow(w);
+        ArtFree();
+        artDatabase.file.clear();
+        ListFindTextCreate();
+        ProjectTest::TearDown();
+    }
+    ListWindowRecord* Open() {
+        Win* w = WindowArticlesCommand();
+        EXPECT_NE(w, nullptr);
+        Settle();
+        return w ? ListRecordOf(w) : nullptr;
+    }
+    // The keys of the shown rows from the top.
+    static std::string Keys(ListWindowRecord* r) {
+        std::string out;
+        for (int32_t row = 1; row <= r->rowCount; ++row)
+            out += Field(ArtRowArticle(r, row), 4) + (row < r->rowCount ? " " : "");
+        return out;
+    }
+    static int32_t Item(ListWindowRecord* r, uint32_t field) { return ListColumnItem(r->header, field); }
+    // A click on a header item, released where it was pressed.
+    static void ClickHeader(ListWindowRecord* r, uint32_t field) {
+        ShowColumn(r, field);
+        FloatRect f;
+        ItemBarGetItemRect(r->header, Item(r, field), f);
+        FloatPoint p{f.x + f.w / 2, f.y + f.h / 2};
+        WinScriptTracking({{WinTrackMouseUp, GfxPoint{p.x, p.y}}});
+        ASSERT_TRUE(ListContentClick(r, p, 1, 0));
+        DrainTracking();
+    }
+    // Scrolls the table sideways so that the column is in view.
+    static void ShowColumn(ListWindowRecord* r, uint32_t field) {
+        if (r->horizontalOrigin != 0) ListScrollBy(r, -r->horizontalOrigin, 0, true);
+        FloatRect f;
+        ItemBarGetItemRect(r->header, Item(r, field), f);
+        GfxRect content = ViewGetBounds(r->contentView);
+        float right = float(content.w) - 30;
+        if (f.x + f.w > right) ListScrollBy(r, -int32_t(f.x + f.w - right), 0, true);
+    }
+    static FloatPoint CellPoint(ListWindowRecord* r, int32_t row, uint32_t field, float dx = -1) {
+        int32_t item = Item(r, field);
+        float w = ItemBarGetItemWidth(r->header, item);
+        return {ListColumnX(r, item) + (dx < 0 ? w / 2 : dx), ListRowY(r, row) + 10};
+    }
+    static void ClickCell(ListWindowRecord* r, int32_t row, uint32_t field, uint32_t modifiers = 0, float dx = -1) {
+        ShowColumn(r, field);
+        FloatPoint p = CellPoint(r, row, field, dx);
+        WinScriptTracking({{WinTrackMouseUp, GfxPoint{p.x, p.y}}});
+        // Delivered to the table's view as the system would, with the modifiers of the click.
+        WinMouseEvent e{};
+        e.where = GfxPoint{p.x, p.y};
+        e.clickCount = 1;
+        e.modifiers = modifiers;
+        ASSERT_TRUE(ViewSendMouseDown(r->tableView, e));
+        DrainTracking();
+    }
+    static FloatPoint ToolbarPoint(ListWindowRecord* r, int32_t id, float dx = -1) {
+        for (int32_t i = 1; i <= ItemBarCount(r->toolBar); ++i)
+            if (ItemBarGetItemId(r->toolBar, i) == id) {
+                FloatRect f;
+                ItemBarGetItemRect(r->toolBar, i, f);
+                return {f.x + (dx < 0 ? f.w / 2 : dx), f.y + f.h / 2};
+            }
+        ADD_FAILURE() << "no tool-bar item " << id;
+        return {};
+    }
+    // A press on a row number: released at once, or held for the row menu.
+    static void PressRowNumber(ListWindowRecord* r, int32_t row, bool hold) {
+        FloatRect t = ListTableFrame(r);
+        FloatPoint p{20, t.y + ListRowY(r, row) + 10};
+        std::vector<WinTrackStep> steps;
+        if (hold)
+            steps.assign(4, {WinTrackTimedOut, GfxPoint{p.x, p.y}});
+        else
+            steps.push_back({WinTrackMouseUp, GfxPoint{p.x, p.y}});
+        WinScriptTracking(steps);
+        ASSERT_TRUE(ListContentClick(r, p, 1, 0));
+        DrainTracking();
+    }
+    void Type(ListWindowRecord* r, const std::string& text) {
+        for (char c : text)
+            ASSERT_TRUE(ListKeyDown(r, uint32_t(uint8_t(c)), 0));
+    }
+    Override<PrfRecord> prefs{prf};
+    Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
+};
+
+} // namespace
+
+TEST_F(ArticleWindow, HeaderClicksSortTextAndNumbersWithTheKeyBreakingTiesAndReturnToRecordOrder) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Keys(r), "b C a d");
+    struct Case {
+        uint32_t field;
+        const char* keys;
+    };
+    // Price is numeric (9.5 before 10, an empty price first); equal prices go by key ignoring case. The producer
+    // column ignores case too, so "Beta" and "beta" are ordered by their keys.
+    const Case cases[] = {{9, "d a C b"}, {9, "b C a d"}, {7, "C a d b"}, {4, "a b C d"}, {19, "b C a d"},
+                          {5, "a C d b"}, {23, "b C a d"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ClickHeader(r, c.field);
+        EXPECT_EQ(Keys(r), c.keys);
+    }
+    EXPECT_EQ(ItemBarGetActive(r->header), 0) << "the symbol column gives record order without a sort column";
+}
+
+TEST_F(ArticleWindow, TheSearchFieldFiltersByFieldPrefixesSortingKeepsTheFilterAndEndingItShowsEveryRow) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+    ASSERT_EQ(r->fieldRole, kListFieldSearch);
+    Type(r, "BE");
+    EXPECT_EQ(Keys(r), "a d") << "Beta and beta begin with the text in either case";
+    ClickHeader(r, 9);
+    EXPECT_EQ(Keys(r), "d a") << "all articles are sorted, the others stay hidden";
+    // Emptied by the Edit menu's Clear in the field.
+    ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+    ASSERT_EQ(r->fieldRole, kListFieldSearch);
+    TextViewSetSelection(r->openField, 0, 1 << 30);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kClear));
+    EXPECT_EQ(ListFindTextGet(), "");
+    EXPECT_EQ(r->rowCount, 4) << "an emptied field shows every row again";
+    EXPECT_EQ(Keys(r), "d a C b");
+
+    // "fuse" matches the denotation; the clear button ends the search.
+    ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+    Type(r, "fuse");
+    EXPECT_EQ(Keys(r), "a C");
+    FloatPoint clear = ToolbarPoint(r, kSearchFieldId, 0);
+    FloatRect f;
+    for (int32_t i = 1; i <= ItemBarCount(r->toolBar); ++i)
+        if (ItemBarGetItemId(r->toolBar, i) == kSearchFieldId) ItemBarGetItemRect(r->toolBar, i, f);
+    clear.x = f.x + f.w - 8;
+    ASSERT_TRUE(ListContentClick(r, clear, 1, 0));
+    EXPECT_EQ(ListFindTextGet(), "");
+    EXPECT_EQ(r->rowCount, 4);
+    EXPECT_EQ(ListRowCountShown(r->rowMap), 4);
+}
+
+TEST_F(ArticleWindow, TypedCharactersAreFilteredByTheColumnsField) {
+    struct Case {
+        uint32_t field;
+        uint32_t typed, entered;
+        int32_t length;
+    };
+    const Case cases[] = {
+        {4, 'x', 'x', 63},  {9, '7', '7', 250},  {9, ',', '.', 250}, {9, 'x', 0, 250},   {24, '.', '.', 250},
+        {16, ',', '.', 250}, {16, 'k', 'k', 250}, {23, 'a', 'A', 6},  {23, '7', '7', 6},  {23, '-', 0, 6},
+        {25, '5', '5', 250}, {25, 'a', 0, 250},  {5, ',', ',', 250}, {11, 31, 0, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + std::to_string(c.typed));
+        int32_t length = 0;
+        EXPECT_EQ(ArtCellKey(c.field, c.typed, length), c.entered);
+        EXPECT_EQ(length, c.length);
+    }
+
+    // In the window: the editor takes what the column allows, and the commit writes the article and marks the
+    // window modified.
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ClickCell(r, 1, 9);
+    ClickCell(r, 1, 9);
+    ASSERT_TRUE(ListEditCurrentCell(r) || r->openField);
+    TextViewSetText(r->openField, "");
+    Type(r, "12,5x");
+    EXPECT_EQ(ListEditText(r), "12.5");
+    ASSERT_EQ(ListEndEditing(r), 0);
+    EXPECT_EQ(Field(1, 9), "12.5");
+    EXPECT_TRUE(WinIsModified(r->head.window));
+    EXPECT_TRUE(artDatabase.flags & kArtModified);
+    ClickCell(r, 2, 23);
+    ASSERT_TRUE(ListEditCurrentCell(r) || r->openField);
+    Type(r, "abcdefg");
+    EXPECT_EQ(ListEditText(r), "ABCDEF") << "upper case, at most six characters";
+}
+
+TEST_F(ArticleWindow, MarksByClickEqualValuesAndMarkAllWithTheCountInStep) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ClickCell(r, 1, 0);
+    EXPECT_TRUE(ArtGetFlags(ArtRecordAt(1)) & kArtCheckMark);
+    EXPECT_EQ(r->markedCount, 1);
+    ClickCell(r, 1, 0);
+    EXPECT_EQ(r->markedCount, 0);
+
+    // Option-click on a producer checks every article of that producer (letter case ignored); with Shift they lose
+    // their marks, the import dash included.
+    ArtSetMarks(ArtRecordAt(4), kArtImportMark);
+    ClickCell(r, 3, 7, WinModOption);
+    EXPECT_EQ(r->markedCount, 2);
+    EXPECT_TRUE(ArtGetFlags(ArtRecordAt(4)) & kArtCheckMark);
+    EXPECT_FALSE(ArtGetFlags(ArtRecordAt(4)) & kArtImportMark) << "the check mark replaces the dash";
+    ClickCell(r, 3, 7, WinModOption | WinModShift);
+    EXPECT_EQ(r->markedCount, 0);
+    EXPECT_FALSE(ArtGetFlags(ArtRecordAt(3)) & (kArtCheckMark | kArtImportMark));
+
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, 0x73616C6C)); // 'sall'
+    EXPECT_EQ(r->markedCount, 4);
+    ClickHeader(r, 0);
+    EXPECT_EQ(r->markedCount, 0) << "the mark column's header unmarks all";
+}
+
+TEST_F(ArticleWindow, RowMenuColoursActionMenuColoursTheCheckedAndTheMountingPopUp) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    // A short press selects the row; a long one opens the row menu: "Blue".
+    PressRowNumber(r, 2, false);
+    EXPECT_EQ(r->selection[0], 2);
+    EXPECT_EQ(r->selection[1], 2);
+    EXPECT_EQ(r->selection[2], 2);
+    EXPECT_EQ(r->selection[3], ItemBarCount(r->header));
+    MenuScriptPopUp({{8}, {}});
+    PressRowNumber(r, 2, true);
+    EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u);
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(2)), 4);
+    EXPECT_TRUE(WinIsModified(r->head.window));
+
+    // The Action menu's "Red" colours every checked article, hidden ones included.
+    ArtSetMarks(ArtRecordAt(1), kArtCheckMark);
+    ArtSetMarks(ArtRecordAt(4), kArtCheckMark);
+    MenuScriptPopUp({{5}, {}});
+    ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, 525), 1, 0));
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(1)), 1);
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(4)), 1);
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(2)), 4) << "an unchecked article keeps its colour";
+    EXPECT_EQ(ArtGetColorMark(ArtRecordAt(3)), 0);
+
+    // The mounting button: a choice is stored; a menu closed without one keeps "A-SL", which no item offers.
+    MenuScriptPopUp({{4}, {}});
+    ClickCell(r, 2, 19, 0, ItemBarGetItemWidth(r->header, Item(r, 19)) - 5);
+    EXPECT_EQ(Field(2, 19), "A-FC");
+    MenuScriptPopUp({{}, {}});
+    ClickCell(r, 1, 19, 0, ItemBarGetItemWidth(r->header, Item(r, 19)) - 5);
+    EXPECT_EQ(Field(1, 19), "A-SL");
+    MenuScriptPopUp({{1}, {}});
+    ClickCell(r, 4, 19, 0, ItemBarGetItemWidth(r->header, Item(r, 19)) - 5);
+    EXPECT_EQ(Field(4, 19), "") << "on the rail stores nothing";
+}
+
+TEST_F(ArticleWindow, RowsAreAddedInsertedAndDeletedWithUndo) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    // Add Row: an empty article at the end with the editor in its Group cell; Undo asks to delete it.
+    ArtActionChoose(r, 1);
+    EXPECT_EQ(r->rowCount, 5);
+    ASSERT_NE(r->openField, nullptr);
+    EXPECT_EQ(r->currentRow, 5);
+    EXPECT_EQ(ListColumnCode(r->header, r->currentColumn), 2u);
+    Type(r, "New");
+    ASSERT_TRUE(ListKeyDown(r, 13, 0));
+    EXPECT_EQ(Field(5, 2), "New");
+    AlertScript(1);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(r->rowCount, 4);
+    EXPECT_EQ(ArtIndexCount(), 4);
+
+    // Command-N adds one as well.
+    const ListKindHooks* h = ListHooksOf(kWindowArticles);
+    ASSERT_NE(h->commandKey, nullptr);
+    EXPECT_FALSE(h->commandKey(r, 'q'));
+    ASSERT_TRUE(h->commandKey(r, 'n'));
+    EXPECT_EQ(r->rowCount, 5);
+    ListCloseField(r);
+    AlertScript(1);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(r->rowCount, 4);
+
+    // Insert before row 2 from the row menu.
+    MenuScriptPopUp({{1}, {}});
+    PressRowNumber(r, 2, true);
+    ListCloseField(r);
+    EXPECT_EQ(Keys(r), "b  C a d");
+    EXPECT_EQ(ArtIndexCount(), 5);
+
+    // Delete row 3 ("C"): cancelled it stays; confirmed it goes, and Undo brings its texts back before "a".
+    AlertScript(2);
+    EXPECT_FALSE(ArtRowDelete(r, 3));
+    EXPECT_EQ(Keys(r), "b  C a d");
+    AlertScript(1);
+    ASSERT_TRUE(ArtRowDelete(r, 3));
+    EXPECT_EQ(Keys(r), "b  a d");
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(Keys(r), "b  C a d");
+    int32_t back = ArtRowArticle(r, 3);
+    EXPECT_EQ(Field(back, 5), "Fuse 6A");
+    EXPECT_EQ(Field(back, 9), "9.5");
+    EXPECT_EQ(Field(back, 7), "alpha");
+
+    // The checked articles go after one question and cannot be undone.
+    ArtSetMarks(ArtRecordAt(ArtRowArticle(r, 1)), kArtCheckMark);
+    ArtSetMarks(ArtRecordAt(ArtRowArticle(r, 5)), kArtCheckMark);
+    AlertScript(1);
+    ASSERT_TRUE(ArtRowsDeleteMarked(r));
+    EXPECT_NE(AlertLastShown().informative.find("2"), std::string::npos) << AlertLastShown().informative;
+    EXPECT_EQ(Keys(r), " C a");
+    EXPECT_EQ(r->markedCount, 0);
+    EXPECT_FALSE(ListEditMenuEnabled(r->head.window, kUndo));
+    EXPECT_FALSE(ArtRowsDeleteMarked(r)) << "nothing checked, nothing asked";
+}
+
+TEST_F(ArticleWindow, CellsTravelAsTabSeparatedTextAndUndoSwapsBackAndForth) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    int32_t type = Item(r, 4), denotation = Item(r, 5), number = Item(r, 6);
+    auto select = [r](int32_t r0, int32_t c0, int32_t r1, int32_t c1) {
+        r->selection[0] = r0;
+        r->selection[1] = c0;
+        r->selection[2] = r1;
+        r->selection[3] = c1;
+    };
+    std::string text;
+    select(2, type, 2, type);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCopy));
+    ASSERT_TRUE(ListPasteboardCopyText(text));
+    EXPECT_EQ(text, "C") << "one cell alone";
+    select(2, type, 2, denotation);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCopy));
+    ASSERT_TRUE(ListPasteboardCopyText(text));
+    EXPECT_EQ(text, "C\tFuse 6A\r");
+
+    // A single value fills a 3 by 2 selection.
+    ASSERT_TRUE(ListPasteboardPutText("X"));
+    select(1, denotation, 3, number);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
+    for (int32_t a = 1; a <= 3; ++a)
+        for (int32_t f : {5, 6})
+            EXPECT_EQ(Field(a, f), "X") << a << " " << f;
+    EXPECT_EQ(Field(4, 5), "Motor 1kW");
+
+    // A 2 by 2 table at the last row grows the selection only down to the last row.
+    ArtPasteText(r, "");
+    select(4, type, 4, type);
+    ASSERT_TRUE(ListPasteboardPutText("p\tq\rs\tt\r"));
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
+    EXPECT_EQ(Field(4, 4), "p");
+    EXPECT_EQ(Field(4, 5), "q");
+    EXPECT_EQ(r->selection[2], 4);
+    EXPECT_EQ(r->selection[3], denotation);
+
+    // Clear, Undo restores, Undo again clears.
+    select(1, type, 2, type);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kClear));
+    EXPECT_EQ(Field(1, 4), "");
+    EXPECT_EQ(Field(2, 4), "");
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(Field(1, 4), "b");
+    EXPECT_EQ(Field(2, 4), "C");
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(Field(1, 4), "");
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kUndo));
+    EXPECT_EQ(Field(1, 4), "b");
+
+    // Cut is copy and clear.
+    select(3, type, 3, type);
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kCut));
+    ASSERT_TRUE(ListPasteboardCopyText(text));
+    EXPECT_EQ(text, "a");
+    EXPECT_EQ(Field(3, 4), "");
+}
+
+TEST_F(ArticleWindow, PastingWhileTheSearchHidesRowsFillsOnlyTheShownRows) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+    Type(r, "fuse");
+    ASSERT_TRUE(ListKeyDown(r, 13, 0));
+    ASSERT_EQ(r->rowCount, 2);
+    int32_t comments = Item(r, 11);
+    r->selection[0] = 1;
+    r->selection[1] = comments;
+    r->selection[2] = 2;
+    r->selection[3] = comments;
+    ASSERT_TRUE(ListPasteboardPutText("checked"));
+    ASSERT_TRUE(ListEditMenuCommand(r->head.window, kPaste));
+    EXPECT_EQ(Field(2, 11), "checked");
+    EXPECT_EQ(Field(3, 11), "checked");
+    EXPECT_EQ(Field(1, 11), "");
+    EXPECT_EQ(Field(4, 11), "");
+}
+
+TEST_F(ArticleWindow, SaveAsWritesTheFileColumnsComeBackAndTheSaveQuestionGuardsChanges) {
+    TempFolder folder;
+    std::string file = folder / "Parts.vra";
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    // Without a file, Save goes through the save panel.
+    PanelScript({file});
+    ASSERT_EQ(ArtWindowSave(r->head.window), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(WindowCopyProxyURL(r->head.window), file);
+    EXPECT_NE(WinGetTitle(r->head.window).find("Parts"), std::string::npos);
+    EXPECT_FALSE(WinIsModified(r->head.window));
+
+    // A changed width and a hidden column survive closing; the last column always starts at 200.
+    ItemBarSetItemWidth(r->header, Item(r, 5), 222);
+    ItemBarSetItemWidth(r->header, Item(r, 11), 300);
+    ItemBarHideItem(r->header, Item(r, 10), false);
+    ASSERT_EQ(ArtWindowClose(r->head.window), 0) << "nothing changed, nothing asked";
+    EXPECT_EQ(ArtWindowGet(), nullptr);
+    EXPECT_EQ(artDatabase.articles, nullptr) << "the master data goes with the window";
+    r = Open();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(ItemBarGetItemWidth(r->header, Item(r, 5)), 222);
+    EXPECT_EQ(ItemBarGetItemWidth(r->header, Item(r, 11)), 200);
+    EXPECT_FALSE(ItemBarTestItemFlags(r->header, Item(r, 10), kItemVisible));
+    EXPECT_EQ(Keys(r), "b C a d");
+
+    // A changed mounting asks to save: Cancel keeps the window, Don't Save closes without writing.
+    std::string before = ReadBytes(file);
+    MenuScriptPopUp({{9}, {}});
+    ClickCell(r, 2, 19, 0, ItemBarGetItemWidth(r->header, Item(r, 19)) - 5);
+    ASSERT_TRUE(WinIsModified(r->head.window));
+    AlertScript(2);
+    EXPECT_EQ(ArtWindowClose(r->head.window), kStatusCancel);
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    AlertScript(3);
+    EXPECT_EQ(ArtWindowClose(ArtWindowGet()), 0);
+    EXPECT_EQ(ArtWindowGet(), nullptr);
+    EXPECT_EQ(ReadBytes(file), before);
+
+    // Save writes the change to the window's file.
+    r = Open();
+    ASSERT_NE(r, nullptr);
+    MenuScriptPopUp({{9}, {}});
+    ClickCell(r, 2, 19, 0, ItemBarGetItemWidth(r->header, Item(r, 19)) - 5);
+    AlertScript(1);
+    EXPECT_EQ(ArtWindowClose(r->head.window), 0);
+    ASSERT_EQ(ArtOpenFile(file), 0);
+    EXPECT_EQ(Field(2, 19), "EXT");
+}
+
+TEST_F(ArticleWindow, AFailedSaveShowsTheFileErrorAndKeepsTheWindowModifiedAndOpen) {
+    TempFolder folder;
+    std::string blocker = folder / "plain";
+    std::ofstream(blocker) << "x";
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ArtWindowMarkModified(r);
+    PanelScript({blocker + "/Parts.vra"});
+    AlertScript(1);
+    OSStatusCode status = ArtWindowSaveAs(r->head.window);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(AlertScriptedLeft(), 0u) << "the file error was shown";
+    EXPECT_NE(AlertLastShown().message.find("Parts.vra") + AlertLastShown().informative.find("Parts.vra"),
+              2 * std::string::npos)
+        << AlertLastShown().message << " / " << AlertLastShown().informative;
+    EXPECT_TRUE(WinIsModified(r->head.window));
+    EXPECT_TRUE(artDatabase.file.empty()) << "a file that was not written is not the database";
+
+    // Closing with "Save" and a failing save keeps the window.
+    PanelScript({blocker + "/Parts.vra"});
+    AlertScript(1);
+    AlertScript(1);
+    EXPECT_NE(ArtWindowClose(r->head.window), 0);
+    EXPECT_NE(ArtWindowGet(), nullptr);
+}
+
+TEST_F(ArticleWindow, AFileThatCannotBeLoadedIsToldAndOpensNoWindow) {
+    TempFolder folder;
+    std::string bad = folder / "Broken.vra";
+    std::ofstream(bad) << "not an article file";
+    std::string known = folder / "Known.vra";
+    artDatabase.file = known;
+    AlertScript(1);
+    EXPECT_NE(ArtOpenFile(bad), 0);
+    EXPECT_EQ(AlertScriptedLeft(), 0u);
+    EXPECT_EQ(ArtWindowGet(), nullptr);
+    EXPECT_EQ(artDatabase.file, known) << "the known database stays the database";
+}
+
+TEST_F(ArticleWindow, AnImportOpensAWindowWithoutAFileAndNeverTakesTheImportedFileForTheDatabase) {
+    TempFolder folder;
+    std::string database = folder / "Master.vra";
+    ArtSetURL(database);
+    ASSERT_EQ(ArtSaveFile(nullptr), 0);
+    ArtFree();
+    std::string csv = folder / "parts.csv";
+    const std::string bytes = "Type;Denotation;Price\nK1;Contactor;12,50\nF2;Fuse;3\n";
+    std::ofstream(csv, std::ios::binary) << bytes;
+
+    AlertScript(1); // message 561
+    ASSERT_EQ(ArtOpenImportFile(csv, 0x637376), 0);
+    Win* w = ArtWindowGet();
+    ASSERT_NE(w, nullptr);
+    std::string told = AlertLastShown().message + " " + AlertLastShown().informative;
+    EXPECT_NE(told.find(" 2"), std::string::npos) << told;
+    ListWindowRecord* r = ListRecordOf(w);
+    EXPECT_EQ(r->rowCount, 2);
+    EXPECT_EQ(WindowCopyProxyURL(w), "");
+    EXPECT_TRUE(WinIsModified(w));
+    EXPECT_TRUE(artDatabase.file.empty());
+
+    // Save asks for a file: cancelled, nothing is written anywhere.
+    PanelScript({});
+    EXPECT_EQ(ArtWindowSave(w), kStatusCancel);
+    EXPECT_EQ(ReadBytes(csv), bytes);
+    EXPECT_TRUE(WinIsModified(w));
+
+    // Closed without saving, the database chosen before is the database again.
+    AlertScript(3);
+    ASSERT_EQ(ArtWindowClose(w), 0);
+    EXPECT_EQ(artDatabase.file, database);
+    EXPECT_EQ(ReadBytes(csv), bytes);
+
+    // Saved under a new name, that file becomes the database.
+    AlertScript(1);
+    ASSERT_EQ(ArtOpenImportFile(csv, 0x637376), 0);
+    std::string saved = folder / "Imported.vra";
+    PanelScript({saved});
+    ASSERT_EQ(ArtWindowSave(ArtWindowGet()), 0);
+    EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), saved);
+    ASSERT_EQ(ArtWindowClose(ArtWindowGet()), 0);
+    EXPECT_EQ(artDatabase.file, saved);
+    EXPECT_EQ(ReadBytes(csv), bytes);
+}
+
+TEST_F(ArticleWindow, PrintedAndExportedRowsAreTheShownOnesOrOnlyTheChecked) {
+    ListWindowRecord* r = Open();
+    ASSERT_NE(r, nullptr);
+    ClickHeader(r, 4);
+    const ListKindHooks* h = ListHooksOf(kWindowArticles);
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->outputRecord, nullptr);
+    ASSERT_NE(h->outputCellText, nullptr);
+    ShortString text;
+    h->outputCellText(r, text, h->outputRecord(r, 1), 0xA00 | 5);
+    EXPECT_EQ(Str(text), "Fuse 10A") << "row 1 sorted by key is article a";
+    ArtSetMarks(ArtRecordAt(1), kArtCheckMark);
+    r->flags |= kListOutputMarked;
+    EXPECT_EQ(h->outputRecord(r, 1), 0);
+    EXPECT_EQ(h->outputRecord(r, 2), 1);
+}
+
+TEST_F(ArticleWindow, PictureSortedAndFilteredWithColoursAndMarks) {
+    std::filesystem::path out = std::filesystem::path(TestBinaryDir()) / "artifacts" / "lists";
+    std::filesystem::create_directories(out);
+    for (auto [code, name] : {std::pair{kLanguageGerman, "de"}, std::pair{kLanguageEnglish, "en"}}) {
+        Override<uint16_t> ui(UILanguages[0], code);
+        // The window releases the data when it closes: each language starts from the fixture's four articles.
+        if (!artDatabase.articles) Fill();
+        AddArticle({{2, "Fuses"}, {4, "F16"}, {5, "Fuse 16A"}, {9, "4.20"}, {7, "Beta"}, {12, "0"}});
+        AddArticle({{2, "Fuses"}, {4, "F2"}, {5, "Fuse 2A"}, {9, "3.80"}, {7, "Gamma"}, {19, "A-FL"}});
+        AddArticle({{2, "Fuses"}, {4, "F25"}, {5, "Fuse 25A"}, {9, "12"}, {7, "Beta"}, {11, "Für Motorabgänge"}});
+        AddArticle({{2, "Fuse holders"}, {4, "FH1"}, {5, "Fuse holder"}, {9, "7.5"}, {7, "alpha"}});
+        ArtSetColorMark(ArtRecordAt(2), 1);
+        ArtSetColorMark(ArtRecordAt(5), 3);
+        ArtSetColorMark(ArtRecordAt(7), 4);
+        ArtSetColorMark(ArtRecordAt(8), 2);
+        ArtSetMarks(ArtRecordAt(3), kArtCheckMark);
+        ArtSetMarks(ArtRecordAt(6), kArtImportMark);
+        ListWindowRecord* r = Open();
+        ASSERT_NE(r, nullptr);
+        ClickHeader(r, 9);
+        ASSERT_TRUE(ListContentClick(r, ToolbarPoint(r, kSearchFieldId, 40), 1, 0));
+        Type(r, "fu");
+        ASSERT_TRUE(ListKeyDown(r, 13, 0));
+        EXPECT_EQ(Keys(r), "F2 F16 FH1 a C F25") << "the fuses by price, equal prices by key";
+        ListScrollBy(r, -r->horizontalOrigin, 0, true);
+        WinProcessEvents();
+        std::string png = (out / (std::string("article_window_") + name + ".png")).string();
+        EXPECT_TRUE(WriteWindowPNG(r->head.window, png)) << png;
+        ListCloseWindow(r->head.window);
+    }
+}
+
+TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTheirRoutes) {
+    TempFolder folder;
+    std::string database = folder / "Known.vra";
+    ArtSetURL(database);
+    ASSERT_EQ(ArtSaveFile(nullptr), 0);
+    ArtFree();
+    artDatabase.file.clear();
+    prf.PrfArticleURL = PrfURLCreate(database);
+    FileOpenRoutes routes = FileOpenRoutesGet();
+    ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
+    AtScopeEnd restore([&] {
+        FileOpenRoutesInstall(routes);
+        ArtImportSetAssignHook(assign);
+    });
+    ArticleCommandsInstall();
+    AppBuildMenus();
+    MenuUpdateFront();
+    Menu* windowMenu = MenuFindInMainMenu(263);
+    ASSERT_NE(windowMenu, nullptr);
+    MenuItem* articles = nullptr;
+    for (int i = 1; i <= MenuCountItems(windowMenu); ++i)
+        if (uint32_t(MenuItemGetTag(MenuGetItem(windowMenu, i))) == FourCC('W', 'P', 'r', 'o'))
+            articles = MenuGetItem(windowMenu, i);
+    ASSERT_NE(articles, nullptr);
+    EXPECT_TRUE(MenuItemIsEnabled(articles)) << "the preferences know a database";
+    ASSERT_TRUE(MenuItemPerform(articles));
+    Win* w = ArtWindowGet();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(w), database);
+    EXPECT_EQ(ListRecordOf(w)->rowCount, 4);
+    ASSERT_TRUE(MenuItemPerform(articles));
+    EXPECT_EQ(ArtWindowGet(), w) << "an open window comes to the front";
+
+    // A csv handed to the program opens in a new window; a vra file replaces it again.
+    std::string csv = folder / "more.csv";
+    std::ofstream(csv, std::ios::binary) << "Type;Denotation;Price\nK1;Contactor;12,50\n";
+    AlertScript(1);
+    FileOpenByKind(csv);
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 1);
+    AlertScript(3); // the import is not kept
+    FileOpenByKind(database);
+    ASSERT_NE(ArtWindowGet(), nullptr);
+    EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), database);
+    EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
+}
