@@ -567,6 +567,19 @@ void GraphicDragObjectHandle(GraphicRecord* g, FloatPoint p, int32_t index, uint
     GraphicRefreshInfo(g);
 }
 
+bool GraphicResizeSquares(GraphicRecord* g) {
+    if (!g || !g->objects) return false;
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if ((e->status & (kStatusSelected | kStatusLocked | kStatusDeleted)) != kStatusSelected) continue;
+        if (!ObjIsEditable(g, e) || ObjStatusKind(e->status) != uint8_t(g->objKind & 0xFF)) continue;
+        uint8_t* item = ObjFindMainItem(g, e->offset);
+        if (item && KindOf(ItemCode(item)) == kKindArc && (ItemCode(item) & kArcArrows)) return true;
+    }
+    return false;
+}
+
 void GraphicResizeSelection(GraphicRecord* g, float dx, float dy, uint32_t code) {
     if (!g || !g->objects) return;
     if (!std::isfinite(dx) || !std::isfinite(dy)) {

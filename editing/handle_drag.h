@@ -24,6 +24,9 @@ void GraphicDragSpecialHandle(GraphicRecord* g, FloatPoint point, int32_t index,
 void GraphicDragObjectHandle(GraphicRecord* g, FloatPoint point, int32_t index, uint32_t code);
 // Every selected, unlocked object on an editable layer whose kind byte equals objKind.
 void GraphicResizeSelection(GraphicRecord* g, float dx, float dy, uint32_t code);
+// Whether GraphicResizeSelection would square an object it resizes: an arrowed arc takes the larger offset on both
+// axes, so that resizing by the negated offset does not give its shape back.
+bool GraphicResizeSquares(GraphicRecord* g);
 
 // Per-kind rules on a main item; rotation in degrees, Shift from the caller.
 void RRectDragRadius(uint8_t* item, FloatPoint p, float rotation, bool shift);

@@ -344,12 +344,13 @@ void RestoreBlock(GraphicRecord* g, const UndoAction& a) {
     GraphicRefreshSelectionBoth(g);
 }
 
-// Exchanges each saved block with the entry's block of the same size; the entry's bounds follow.
-void ExchangeBlocks(GraphicRecord* g, const UndoAction& a) {
+// Exchanges each saved block with the entry's block of the same size; the entry's bounds follow. The records start
+// at byte `first` of the step's data; there are `count` of them, or as many as the data holds when count is negative.
+void ExchangeBlocks(GraphicRecord* g, int32_t count, size_t first = 0) {
     std::vector<bool> members = GroupMembers(g);
-    size_t at = 0;
+    size_t at = first;
     size_t length = StepDataLength(g);
-    for (int32_t k = 0; k < a.count && at + 12 <= length; ++k) {
+    for (int32_t k = 0; (count < 0 || k < count) && at + 12 <= length; ++k) {
         uint8_t* saved = StepData(g) + at;
         int32_t index = int32_t(LoadU32(saved));
         uint32_t size = LoadU32(saved + 4);
@@ -491,14 +492,29 @@ void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part) {
     g->dupOffset.y += dy;
 }
 
-void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part) {
-    if (!g) return;
+std::vector<uint8_t> UndoCopyResizeBlocks(GraphicRecord* g) {
+    std::vector<uint8_t> out;
+    if (!g || !g->undo || !GraphicResizeSquares(g)) return out;
+    for (int32_t i : CountedEntries(g, true)) {
+        const uint8_t* block = ObjGetBlock(g, ObjIndexEntry(g, i)->offset);
+        if (!block) continue;
+        uint32_t index = uint32_t(i);
+        const auto* head = reinterpret_cast<const uint8_t*>(&index);
+        out.insert(out.end(), head, head + sizeof index);
+        out.insert(out.end(), block, block + LoadU32(block));
+    }
+    return out;
+}
+
+void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part, const std::vector<uint8_t>& before) {
+    if (!g || !g->undo) return;
     UndoAction a = NewAction(g, kUndoResize);
     a.part = part;
     a.data = uint32_t(uint16_t(g->objKind));
     a.x = dx;
     a.y = dy;
     RecordIndexList(g, a, true);
+    if (!before.empty()) DataAppendBytes(g->undo, before.data(), int32_t(before.size()));
 }
 
 void UndoRecordFlip(GraphicRecord* g, FloatPoint centre, int32_t direction) {
@@ -747,6 +763,13 @@ void UndoPerform(GraphicRecord* g) {
         a.x = -a.x;
         a.y = -a.y;
         Reselect(g, a, true, true, true);
+        if (StepDataLength(g) > size_t(std::max(a.count, 0)) * 4) {
+            // Copies taken before the drag follow the index list: exchanging them gives every shape back exactly,
+            // where resizing squared shapes by the negated offset would not.
+            ExchangeBlocks(g, -1, size_t(std::max(a.count, 0)) * 4);
+            GraphicRefreshSelectionBoth(g);
+            break;
+        }
         GraphicResizeSelection(g, a.x, a.y, a.part);
         GraphicNormalizeSelection(g);
         GraphicUpdateSelection(g);
@@ -800,7 +823,7 @@ void UndoPerform(GraphicRecord* g) {
     case kUndoTextStyle:
         g->selIndex = a.index;
         g->selCount = a.count;
-        ExchangeBlocks(g, a);
+        ExchangeBlocks(g, a.count);
         GraphicRefreshSelectionBoth(g);
         break;
     case kUndoTextEdit:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
@@ -96,7 +97,13 @@ const UndoAction* UndoCurrentAction(GraphicRecord* g);
 void UndoRecordSelection(GraphicRecord* g);
 void UndoRecordDelete(GraphicRecord* g);
 void UndoRecordMove(GraphicRecord* g, float dx, float dy, uint32_t part);
-void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part);
+// Copies {u32 index, whole block} of the objects a handle drag of a multiple selection is about to resize (the
+// selected ones of objKind), taken before the drag; empty when the negated offset reverses the drag exactly.
+std::vector<uint8_t> UndoCopyResizeBlocks(GraphicRecord* g);
+// After a handle drag of a multiple selection: the offset, the handle code, objKind and the index list of the
+// selected objects of that kind. With copies taken before the drag, they follow the index list, and undo and redo
+// exchange them with the objects' blocks instead of resizing by the negated offset.
+void UndoRecordResize(GraphicRecord* g, float dx, float dy, uint32_t part, const std::vector<uint8_t>& before = {});
 void UndoRecordFlip(GraphicRecord* g, FloatPoint centre, int32_t direction);
 void UndoRecordRotate(GraphicRecord* g, FloatPoint centre, float angle);
 void UndoRecordScale(GraphicRecord* g, FloatPoint centre, float percent, uint32_t options);

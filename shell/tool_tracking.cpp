@@ -380,6 +380,8 @@ void SpecialHandleDrag(GraphicWindowRecord* w, FloatPoint h, uint32_t code) {
 void SelectionResize(GraphicWindowRecord* w, FloatPoint h, float rotation, uint32_t code) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
+    // Squared shapes cannot be resized back by the negated offset: their blocks are kept for the undo step.
+    std::vector<uint8_t> before = UndoCopyResizeBlocks(g);
     FloatPoint previous{};
     bool released = FollowPointer(
         w, h, previous,
@@ -396,7 +398,7 @@ void SelectionResize(GraphicWindowRecord* w, FloatPoint h, float rotation, uint3
     GraphicRefreshInfo(g);
     GraphicNormalizeSelection(g);
     if (!Same(previous, h)) {
-        UndoRecordResize(g, previous.x - h.x, previous.y - h.y, code);
+        UndoRecordResize(g, previous.x - h.x, previous.y - h.y, code, before);
         GraphicMarkModified(g);
         GraphicUpdatePreview(g);
     }

@@ -265,6 +265,53 @@ TEST_F(Undo, ThreeHandleDragsOnOneObjectUndoInOneGo) {
     EXPECT_TRUE(Entry(rect)->status & kStatusSelected);
 }
 
+// Arrowed arcs stay square by the larger offset of each step of a drag, so no offset resizes them back: the step
+// keeps their blocks, and undo and redo exchange them. A drag in several steps squares by more than its total.
+TEST_F(Undo, AResizeOfArrowedArcsUndoesAndRedoesByteForByte) {
+    struct Case {
+        const char* what;
+        uint32_t code;
+        std::vector<FloatPoint> steps;
+    };
+    const Case cases[] = {
+        {"bottom right corner in two steps", 12, {{8, 4}, {12, 6}}},
+        {"top left corner, the larger offset the smaller in size", 3, {{-6, -18}}},
+        {"one axis after the other", 12, {{10, 0}, {0, 10}}},
+        {"top right corner shrinking", 6, {{-4, 12}, {-2, 3}}},
+    };
+    auto arrowed = [&](float x, float y) {
+        ObjNewArc(g, {x, y, 60, 60}, 0, 90, kFlagArrows);
+        ObjUpdateBounds(g, Entry(Count()));
+        return Count();
+    };
+    int32_t a = arrowed(100, 100), b = arrowed(300, 100);
+    int32_t plain = Arc(500, 100, 80, 40, 0, 180); // the same kind, resized with them
+    int32_t rect = Rect(10, 10, 40, 20);
+    for (const Case& c : cases) {
+        SelectOnly({a, b, plain, rect});
+        g->objKind = kKindArc;
+        std::vector<uint8_t> before = Image();
+        std::vector<uint8_t> copies = UndoCopyResizeBlocks(g);
+        FloatPoint total{};
+        for (FloatPoint d : c.steps) {
+            GraphicResizeSelection(g, d.x, d.y, c.code);
+            total = {total.x + d.x, total.y + d.y};
+        }
+        GraphicNormalizeSelection(g);
+        UndoRecordResize(g, total.x, total.y, c.code, copies);
+        std::vector<uint8_t> after = Image();
+        ASSERT_NE(after, before) << c.what;
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << c.what << ": undo; " << FirstDifference(Image(), before);
+        for (int32_t i : {a, b, plain})
+            EXPECT_TRUE(Entry(i)->status & kStatusSelected) << c.what << ": the resized objects are selected again";
+        UndoPerform(g);
+        EXPECT_EQ(Image(), after) << c.what << ": redo; " << FirstDifference(Image(), after);
+        UndoPerform(g);
+        EXPECT_EQ(Image(), before) << c.what << ": second undo";
+    }
+}
+
 TEST_F(Undo, MoveUndoesBackAndForth) {
     int32_t rect = Rect(10, 10, 40, 20);
     SelectOnly({rect});

@@ -626,9 +626,6 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
         std::function<int32_t(float)> make; // one object with its top at y
         std::function<FloatPoint(int32_t)> handle;
         std::function<void(int32_t)> check; // each object after a drag by (20, 10)
-        // Whether the undo step, which resizes by the negated offset, gives the objects back byte for byte. The square
-        // rule of arrowed arcs takes the larger offset, so the negated one shrinks them by the smaller.
-        bool undoesExactly = true;
     };
     std::vector<Case> cases = {
         {"line ends",
@@ -665,8 +662,7 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
          [&](int32_t e) {
              EXPECT_FLOAT_EQ(frame(e).w, 80);
              EXPECT_FLOAT_EQ(frame(e).h, 80) << "the larger offset on both axes";
-         },
-         false},
+         }},
         {"curve starts pull their control points by half", curve, [&](int32_t e) { return point(e, 0); },
          [&](int32_t e) {
              EXPECT_FLOAT_EQ(point(e, 0).x, 120);
@@ -701,12 +697,15 @@ TEST_F(ToolTracking, AHandleOfAMultipleSelectionMovesThatHandleOnEveryObjectOfIt
             {Step(Px(h.x + 8, h.y + 4)), Step(Px(h.x + 20, h.y + 10)), Step(Px(h.x + 20, h.y + 10), WinTrackMouseUp)});
         c.check(a);
         c.check(b);
+        std::vector<uint8_t> afterA = bytes(a), afterB = bytes(b);
         EXPECT_EQ(bytes(other), beforeOther) << c.what << ": another kind stays";
         EXPECT_EQ(UndoKind(), 4u) << c.what;
-        if (!c.undoesExactly) continue;
         UndoPerform(g);
         EXPECT_EQ(bytes(a), beforeA) << c.what << ": undone";
         EXPECT_EQ(bytes(b), beforeB) << c.what << ": undone";
+        UndoPerform(g);
+        EXPECT_EQ(bytes(a), afterA) << c.what << ": redone";
+        EXPECT_EQ(bytes(b), afterB) << c.what << ": redone";
     }
 }
 
