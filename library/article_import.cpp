@@ -240,7 +240,13 @@ uint32_t ArtImportReadField(ArtImport& context, std::string& out) {
         }
         take(c);
     }
-    return 0;
+    // The end of the bytes ends the last line as a line end would: a file whose last line has no line end still
+    // gives that line. Control characters after the last line end (the LF of a CR LF file) open no further line.
+    size_t i = b.size();
+    while (i > 0 && b[i - 1] < 0x20 && b[i - 1] != context.separator && b[i - 1] != context.lineEnd)
+        --i;
+    bool lineOpen = i > 0 && b[i - 1] != context.lineEnd && b[i - 1] != 0;
+    return lineOpen ? context.lineEnd : 0;
 }
 
 int32_t ArtImportClassifyTitle(std::string_view title) {

@@ -188,7 +188,7 @@ TEST_F(ArtImportData, KnownTitlesStoreValuesAsReadAndUpdateOrAddByCaseFreeKey) {
                        "K3;last line without end;1;";
     ASSERT_EQ(Import(file, context), 0);
     EXPECT_EQ(context.updated, 2);
-    EXPECT_EQ(context.added, 1);
+    EXPECT_EQ(context.added, 2);
     EXPECT_EQ(Field("K1", 5), "Contactor");
     EXPECT_EQ(Field("K1", 9), "12,5") << "stored as read";
     EXPECT_EQ(Field("K1", 2), "Relays") << "an import never changes an existing article's group";
@@ -196,8 +196,36 @@ TEST_F(ArtImportData, KnownTitlesStoreValuesAsReadAndUpdateOrAddByCaseFreeKey) {
     EXPECT_EQ(Field("K2", 5), "Breaker 2");
     EXPECT_EQ(Field("K2", 9), "3") << "an empty value never empties a field";
     EXPECT_EQ(Field("K2", 2), "Feeds");
-    EXPECT_EQ(Field("K3", 5), "<none>");
-    EXPECT_EQ(ArtRecordCount(), 2);
+    EXPECT_EQ(Field("K3", 5), "last line without end") << "the last line counts without its line end";
+    EXPECT_EQ(ArtRecordCount(), 3);
+}
+
+// However the file ends, its last line is imported once and no empty article follows it.
+TEST_F(ArtImportData, TheLastLineCountsWithOrWithoutItsLineEnd) {
+    struct Case {
+        const char* what;
+        const char* lineEnd; // between the lines
+        const char* ending;  // after the last line
+    } cases[] = {
+        {"LF", "\n", "\n"},
+        {"CR LF", "\r\n", "\r\n"},
+        {"CR", "\r", "\r"},
+        {"no line end", "\n", ""},
+        {"no line end after a separator", "\n", ";"},
+        {"CR LF, the last line without", "\r\n", ""},
+        {"two line ends", "\n", "\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArtFree();
+        ArtCreateTable();
+        ArtIndexRebuild();
+        std::string file = std::string("Typ;Bezeichnung;Preis") + c.lineEnd + "K1;Relay;1" + c.lineEnd + "K2;Lamp;2" + c.ending;
+        ArtImport context;
+        ASSERT_EQ(Import(file, context), 0);
+        EXPECT_EQ(Field("K2", 5), "Lamp");
+        EXPECT_EQ(ArtRecordCount(), 2) << "no empty article after the last line";
+    }
 }
 
 TEST_F(ArtImportData, EveryStoredValueIsUTF8ConvertedFromTheFilesEncoding) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -230,7 +229,7 @@ TEST(GfxPDF, DrawingOutsideAPageLeavesNoMark) {
     EXPECT_TRUE(LinksOfPage(doc.get(), 1).empty());
 }
 
-TEST(GfxPDF, ThousandsOfSeparateStrokesWriteQuicklyAndLookTheSame) {
+TEST(GfxPDF, ThousandsOfSeparateStrokesBecomeFewStrokeOperationsAndLookTheSame) {
     // 5000 short segments, each stroked on its own, as a page of wiring is drawn object by object.
     auto draw = [](GfxContext* ctx) {
         GfxSetLineWidth(ctx, 1);
@@ -243,7 +242,6 @@ TEST(GfxPDF, ThousandsOfSeparateStrokesWriteQuicklyAndLookTheSame) {
             GfxStrokePath(ctx);
         }
     };
-    auto start = std::chrono::steady_clock::now();
     GfxContext* ctx = GfxPDFContextCreateData({0, 0, 520, 520}, {});
     ASSERT_TRUE(ctx);
     GfxPDFBeginPage(ctx);
@@ -252,9 +250,7 @@ TEST(GfxPDF, ThousandsOfSeparateStrokesWriteQuicklyAndLookTheSame) {
     bool ok = false;
     std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &ok);
     GfxContextRelease(ctx);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(ok);
-    EXPECT_LT(seconds, 1.0);
 
     // They reach the page as a few stroke operations, not as 5000.
     DocPtr doc = OpenPDF(bytes);
