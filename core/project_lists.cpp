@@ -110,9 +110,85 @@ void TypRecount() {
     TypDropUnused();
 }
 
+namespace {
+
+// Removes the types in `dropped` (ascending) and their texts in one pass over each table. The result is the one of
+// deleting them one at a time from the highest down, provided every deletion acts on bytes no other one touches; for
+// damaged tables where that does not hold (text records that overlap or repeat, a kept type's texts starting inside a
+// dropped record, texts that cannot be walked, a record table shorter than its count) it returns false and changes
+// nothing.
+bool TypDropInOnePass(const std::vector<uint32_t>& dropped) {
+    DataBuffer* table = pro.typData;
+    uint32_t n = TypCount();
+    if (RecordArrayElementSize(table) != int32_t(sizeof(TypRecord)) ||
+        kRecordArrayHeaderSize + uint64_t(n) * sizeof(TypRecord) > DataLength(table))
+        return false;
+    DataBuffer* texts = pro.typFields;
+    int32_t perRecord = texts ? RecordArrayElementSize(texts) : 0;
+    uint64_t textLength = texts ? DataLength(texts) : 0;
+    std::vector<TypRecord> records(n);
+    for (uint32_t i = 1; i <= n; ++i)
+        TypGet(i, records[i - 1]);
+
+    std::vector<ByteRange> gone; // text records of the dropped types
+    std::vector<PStringEdit> edits;
+    for (uint32_t i : dropped) {
+        uint32_t offset = records[i - 1].offset;
+        ByteRange r = texts && offset >= 1 ? PStringTableRunRange(texts, int32_t(offset), perRecord) : ByteRange{};
+        if (r.offset == 0) {
+            // Unreadable texts stay unreadable through the other deletions only when they start outside the bytes.
+            if (texts && offset >= uint32_t(kRecordArrayHeaderSize) && offset < textLength) return false;
+            continue;
+        }
+        if (r.size == 0) continue;
+        gone.push_back(r);
+        PStringEdit e;
+        e.offset = r.offset;
+        e.removeRecord = true;
+        edits.push_back(e);
+    }
+    std::sort(gone.begin(), gone.end(), [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+    for (size_t k = 1; k < gone.size(); ++k)
+        if (gone[k].offset < gone[k - 1].offset + gone[k - 1].size) return false;
+    std::vector<bool> drop(n + 1, false);
+    for (uint32_t i : dropped)
+        drop[i] = true;
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (drop[i]) continue;
+        int64_t offset = records[i - 1].offset;
+        auto after = std::upper_bound(gone.begin(), gone.end(), offset,
+                                      [](int64_t o, const ByteRange& r) { return o < r.offset; });
+        if (after != gone.begin() && offset > std::prev(after)->offset &&
+            offset < int64_t(std::prev(after)->offset) + std::prev(after)->size)
+            return false;
+    }
+
+    PStringShift shift;
+    if (texts && !PStringTableApplyEdits(texts, edits, shift)) return false;
+    uint32_t kept = 0;
+    for (uint32_t i = 1; i <= n; ++i) {
+        if (drop[i]) continue;
+        TypRecord r = records[i - 1];
+        r.offset = shift.Map(r.offset);
+        TypPutRaw(++kept, r);
+    }
+    DataDeleteRange(table, int32_t(kRecordArrayHeaderSize + kept * sizeof(TypRecord)),
+                    int32_t((n - kept) * sizeof(TypRecord)));
+    RecordArraySetCount(table, int32_t(kept));
+    SymRefTypFixMany(dropped);
+    return true;
+}
+
+} // namespace
+
 void TypDropUnused() {
-    for (uint32_t i = TypCount(); i >= 1; --i)
-        if (TypGetUsed(i) < 1) TypDelete(i);
+    std::vector<uint32_t> dropped;
+    uint32_t n = TypCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        if (TypGetUsed(i) < 1) dropped.push_back(i);
+    if (dropped.empty() || TypDropInOnePass(dropped)) return;
+    for (size_t k = dropped.size(); k-- > 0;)
+        TypDelete(dropped[k]);
 }
 
 uint16_t TypGetFlags(uint32_t i) {

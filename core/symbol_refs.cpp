@@ -1,6 +1,7 @@
 // Symbol references of the open project: table upkeep, fields, searches, marks, links and sorted lists.
 #include "core/symbol_refs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -209,6 +210,16 @@ void SymRefPageFix(uint32_t page) {
 }
 void SymRefTypFix(uint32_t typ) {
     FixAbove(typ, &SymRef::typRef);
+}
+void SymRefTypFixMany(const std::vector<uint32_t>& dropped) {
+    if (dropped.empty()) return;
+    uint32_t n = SymRefCount();
+    for (uint32_t i = 1; i <= n; ++i)
+        Change(i, [&](SymRef& r) {
+            // A reference to a dropped type is not itself moved by that type's fix, only by the ones below it.
+            auto below = std::lower_bound(dropped.begin(), dropped.end(), r.typRef);
+            r.typRef -= uint32_t(below - dropped.begin());
+        });
 }
 void SymRefPinsFix(uint32_t pins) {
     FixAbove(pins, &SymRef::ansRef);

@@ -76,6 +76,9 @@ void SymRefKenCleared(uint32_t tag);
 // SymRefKenCleared for every tag marked in `cleared` (indexed by tag), in one walk.
 void SymRefKenClearedMany(const std::vector<bool>& cleared);
 void SymRefTypFix(uint32_t typ);
+// SymRefTypFix for every type in `dropped` (ascending), in one walk: a type moves down by the number of dropped types
+// below it.
+void SymRefTypFixMany(const std::vector<uint32_t>& dropped);
 void SymRefPinsFix(uint32_t pins);
 
 // Fields.

@@ -2,6 +2,8 @@
 // terminals, cabinet lists, the editing clock, title strings and the extension store.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/project_lists.h"
+#include "core/record_array.h"
 #include "core/symbol_refs.h"
 #include "platform/sys.h"
 #include "support/project_fixture.h"
@@ -605,6 +608,157 @@ TEST_F(ProjectArticleTypes, RecountAfterReadingDropsUnusedTypes) {
     EXPECT_EQ(SymRefGetTyp(r), 1u);
     EXPECT_EQ(TypGetUsed(1), 1);
     (void)a;
+}
+
+// Dropping the unused types of a table as read from a file: types used and unused in turn, with texts of different
+// lengths, references to kept and to dropped types, and the ways a damaged file can arrange the text records.
+class ProjectTypeDrop : public ProjectTest {
+protected:
+    // Everything dropping types may touch.
+    struct State {
+        std::vector<uint8_t> types, fields, refs;
+        uint32_t freeHint = 0;
+        bool operator==(const State&) const = default;
+    };
+    static State Take() {
+        return {pro.typData->bytes, pro.typFields->bytes, pro.symData->bytes, pro.symFreeHint};
+    }
+    static void Give(const State& s) {
+        pro.typData->bytes = s.types;
+        pro.typFields->bytes = s.fields;
+        pro.symData->bytes = s.refs;
+        pro.symFreeHint = s.freeHint;
+    }
+    // Deleting them one at a time from the highest down, what the drop must come to.
+    static void DropOneByOne() {
+        for (uint32_t i = TypCount(); i >= 1; --i)
+            if (TypGetUsed(i) < 1) TypDelete(i);
+    }
+    static void SetTyp(uint32_t ref, uint32_t typ) {
+        SymRef r;
+        SymRefGetRecord(ref, r);
+        r.typRef = typ;
+        SymRefPut(ref, r);
+    }
+    // Sets the use count (and, to see them kept, the other small fields) of a type, optionally moving its texts.
+    static void SetType(uint32_t i, int16_t used, uint32_t offset = 0) {
+        TypRecord r{uint16_t(0x100 + i), used, int16_t(20 + i), int16_t(40 + i), offset ? offset : TypGetOffset(i)};
+        TypPut(i, r);
+    }
+
+    // Types 1, 3 and 6 are used, 2, 4, 5 and 7 are not; references name every kind of type number.
+    void Build() {
+        uint32_t page = AddPage(1);
+        AddType("K1", {{1, "Relay"}, {8, "12,5"}});
+        AddType("D2", {{1, "A rather long description of a dropped type"}, {3, "x"}});
+        AddType("K3");
+        AddType("D4", {{5, "y"}});
+        AddType("D5");
+        AddType("K6", {{2, "z"}, {23, "last field"}});
+        AddType("D7", {{1, "end"}});
+        // A field filled in after the later types were added moves their texts.
+        TypSetField(S("late"), 1, 20);
+        for (uint32_t i = 1; i <= 7; ++i)
+            SetType(i, i == 1 || i == 3 || i == 6 ? 1 : 0);
+        const uint32_t typs[] = {1, 3, 6, 2, 5, 7, 0, 9, 4};
+        for (uint32_t k = 0; k < std::size(typs); ++k)
+            refs.push_back(AddRef(k < 3 ? kSymDevice | kSymMain : kSymContact, page, int32_t(11 + k)));
+        for (uint32_t k = 0; k < std::size(typs); ++k)
+            SetTyp(refs[k], typs[k]);
+        // A freed slot still holding a type number.
+        SymRef freed{};
+        freed.typRef = 6;
+        SymRefPut(refs[8], freed);
+        pro.symFreeHint = 0;
+    }
+    std::vector<uint32_t> refs;
+};
+
+TEST_F(ProjectTypeDrop, KeepsTheUsedTypesTheirTextsAndTheirReferences) {
+    Build();
+    TypDropUnused();
+    ASSERT_EQ(TypCount(), 3u);
+    const uint32_t kept[] = {1, 3, 6};
+    for (uint32_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(TypGetFieldCF(i, 0), "K" + std::to_string(kept[i - 1]));
+        EXPECT_EQ(TypGetFlags(i), 0x100 + kept[i - 1]);
+    }
+    EXPECT_EQ(TypGetFieldCF(1, 1), "Relay");
+    EXPECT_EQ(TypGetFieldCF(1, 8), "12,5");
+    EXPECT_EQ(TypGetFieldCF(1, 20), "late");
+    EXPECT_EQ(TypGetFieldCF(3, 2), "z");
+    EXPECT_EQ(TypGetFieldCF(3, 23), "last field");
+    EXPECT_EQ(TypGetPieces(3), 46);
+    // The text table holds nothing but the three kept records.
+    EXPECT_EQ(RecordArrayCount(pro.typFields), 3);
+    EXPECT_EQ(TypGetOffset(1), uint32_t(kRecordArrayHeaderSize));
+    // Kept references follow their types; one to a dropped type moves only by the dropped types below it, so it
+    // lands on whatever took that place, as deleting the types one at a time leaves it.
+    const uint32_t expected[] = {1, 2, 3, 2, 3, 4, 0, 5};
+    for (size_t k = 0; k < std::size(expected); ++k)
+        EXPECT_EQ(SymRefGetTyp(refs[k]), expected[k]) << "reference " << k;
+    SymRef freed;
+    SymRefGetRecord(refs[8], freed);
+    EXPECT_EQ(freed.typRef, 3u);
+    EXPECT_EQ(pro.symFreeHint, refs[8]);
+}
+
+TEST_F(ProjectTypeDrop, ComesToWhatDeletingOneAtATimeLeaves) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"as written", [] {}},
+        {"texts in another order than the types",
+         [] {
+             uint32_t o1 = TypGetOffset(1), o3 = TypGetOffset(3), o4 = TypGetOffset(4), o6 = TypGetOffset(6);
+             SetType(1, 1, o6), SetType(6, 1, o1), SetType(3, 1, o4), SetType(4, 0, o3);
+         }},
+        {"no type unused", [] { SetType(2, 2), SetType(4, 1), SetType(5, 3), SetType(7, 1); }},
+        {"every type unused", [] { SetType(1, 0), SetType(3, -1), SetType(6, 0); }},
+        {"two dropped types share one text record", [] { SetType(5, 0, TypGetOffset(2)); }},
+        {"a dropped type's texts start inside another's", [] { SetType(5, 0, TypGetOffset(2) + 3); }},
+        {"a kept type's texts start inside a dropped record", [] { SetType(3, 1, TypGetOffset(2) + 3); }},
+        {"a kept type's texts start inside a dropped record that goes before a dropped neighbour",
+         [] {
+             TypSetField(S("longer than the texts of type 4"), 5, 1);
+             SetType(3, 1, TypGetOffset(5) + 1);
+         }},
+        {"a kept type shares a dropped type's record", [] { SetType(3, 1, TypGetOffset(4)); }},
+        {"offsets outside the texts",
+         [] {
+             SetType(5, 0, 0), SetType(4, 0, 3);
+             SetType(7, 0, uint32_t(DataLength(pro.typFields) + 10));
+         }},
+        {"texts that run past the end", [] { SetType(5, 0, uint32_t(DataLength(pro.typFields) - 2)); }},
+        // Type 5 starts at the second field of type 7, too near the end for a whole record; once type 7 has gone, it
+        // starts inside the zeros of type 6 and is a whole record of empty texts.
+        {"texts that can be walked only after another record went",
+         [] {
+             TypSetField(S(std::string(40, '\0')), 6, 23);
+             SetType(5, 0, TypGetOffset(7) + 3);
+         }},
+        {"a type table shorter than its count",
+         [] { RecordArraySetCount(pro.typData, RecordArrayCount(pro.typData) + 2); }},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        refs.clear();
+        Build();
+        c.arrange();
+        State before = Take();
+        DropOneByOne();
+        State oneByOne = Take();
+        Give(before);
+        TypDropUnused();
+        State dropped = Take();
+        EXPECT_TRUE(dropped.types == oneByOne.types) << c.what;
+        EXPECT_TRUE(dropped.fields == oneByOne.fields) << c.what;
+        EXPECT_TRUE(dropped.refs == oneByOne.refs) << c.what;
+        EXPECT_EQ(dropped.freeHint, oneByOne.freeHint) << c.what;
+    }
 }
 
 class ProjectTerminals : public ProjectTest {};
