@@ -23,7 +23,6 @@ constexpr KindItem kKindItems[] = {
     {0x900, 0},   {0, 116},     {0, -1},      {0x4801, 0},  {0x020, 0},
 };
 constexpr int32_t kKindItemCount = int32_t(sizeof kKindItems / sizeof kKindItems[0]);
-constexpr int32_t kNormItem = 28;
 
 bool LetterDisabled(int32_t letter, int32_t norm) {
     char c = char('A' + letter - 1);

@@ -199,7 +199,7 @@ TEST_F(LegacyDocuments, TheDocumentBecomesAPackageThatOpens) {
     std::string index = ReadFile(temp / "Motor.vrf/main.vrm");
     for (const char* line : {"\nPAGES 3\n", "\nnum 3\n", "\nidx a\n", "\nanl NORD\n", "\nort SCHRANK1\n", "\ntxt Seite1\n",
                              "\ntx1 T2\n", "\nKENNZEICHEN 1\n", "\ntxt K1\n", "\nSYMBOLS 2\n", "\nans 1A\n",
-                             "\ntyp 3RT1015\n", "\ntxt Motor\n"})
+                             "\ntyp 3RT1015\n", "\ntxt Plant A\n"})
         EXPECT_NE(index.find(line), std::string::npos) << line;
     ASSERT_EQ(ProOpenMain(package), kStatusOK);
     EXPECT_NE(PgeMapGet(1), 0u);

@@ -4,6 +4,8 @@
 // the client area of the window they are sent to and follow the layout of the English interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -27,7 +29,8 @@ constexpr Rect kPageCells{430, 36, 200, 28};
 constexpr Rect kMarkedPageButtons{220, 28, 150, 48};
 constexpr int kRowTop = 121, kRowHeight = 21;
 constexpr int kMarkX = 10, kPageX = 47, kTitle1X = 650;
-constexpr int kCellsFrom = 80, kCellsWidth = 1340; // from the Index column on
+// A row's cells from the Index column on, short of the scroll bar of a window on a 1280-pixel screen.
+constexpr int kCellsFrom = 80, kCellsWidth = 1000;
 
 Rect MarkCell(int row) {
     return {1, kRowTop + kRowHeight * (row - 1) + 1, 18, kRowHeight - 3};
@@ -104,7 +107,8 @@ protected:
         index_ = OpenFromMenu();
         ASSERT_NE(index_, 0u) << "the page index did not open";
         x_.MoveTo(index_, At(kTitle1X, 20));
-        ASSERT_FALSE(x_.WaitForStill(index_, {0, 0, 1400, 300}).Empty());
+        Rect frame = x_.Frame(index_);
+        ASSERT_FALSE(x_.WaitForStill(index_, {0, 0, frame.w, std::min(frame.h, 300)}).Empty());
     }
 
     XSession x_;
