@@ -34,7 +34,6 @@ constexpr uint8_t kDesignation = 0xC1, kLocation = 0xC3, kPosition = 0xC4, kLabe
 constexpr uint32_t kLayoutSymbol = 0x4000;
 constexpr uint32_t kHasDesignation = 0x1000;
 constexpr size_t kArgument = offsetof(FieldItemHead, argument);
-constexpr size_t kReference = offsetof(FieldItemHead, reference);
 
 // Article field numbers of submenu 105's items.
 constexpr int32_t kArticleFields[] = {0, 8, 9, 10, 12, 11, 2, 6, 3, 4, 7};
