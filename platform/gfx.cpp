@@ -819,6 +819,23 @@ static void GfxSetSourceColor(GfxContext* ctx, const GfxColor& c) {
     cairo_set_source_rgba(ctx->cr, c.r, c.g, c.b, c.a * ctx->st.alpha);
 }
 
+// A fill pattern's transform (its own matrix after the one to the device) within the sizes a page can have: finite,
+// no factor beyond a million and a determinant not vanishing.
+static bool PatternTransformUsable(const cairo_matrix_t& toDevice, cairo_pattern_t* pattern) {
+    cairo_matrix_t own, inverse, whole;
+    cairo_pattern_get_matrix(pattern, &own);
+    inverse = own;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_matrix_multiply(&whole, &inverse, &toDevice);
+    const cairo_matrix_t* both[] = {&toDevice, &whole};
+    for (const cairo_matrix_t* m : both) {
+        for (double v : {m->xx, m->yx, m->xy, m->yy, m->x0, m->y0})
+            if (!std::isfinite(v) || std::fabs(v) > 1e6) return false;
+        if (std::fabs(m->xx * m->yy - m->xy * m->yx) < 1e-9) return false;
+    }
+    return true;
+}
+
 static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
     cairo_t* cr = ctx->cr;
     cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
@@ -829,8 +846,11 @@ static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
         GfxPaintWithShadow(ctx, [&] {
             cairo_save(cr);
             cairo_clip(cr);
+            // Cairo asserts (and aborts) on a pattern whose transform to the device it cannot invert on its own,
+            // which a damaged drawing's scale can give even when this matrix still inverts: paint only transforms
+            // of a size a page can have.
             cairo_matrix_t check = toDevice;
-            if (cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) {
+            if (PatternTransformUsable(toDevice, fp.pattern) && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) {
                 cairo_set_matrix(cr, &toDevice);
                 cairo_set_source(cr, fp.pattern);
                 cairo_paint_with_alpha(cr, ctx->st.alpha);
