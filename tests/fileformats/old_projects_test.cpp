@@ -469,14 +469,21 @@ TEST_F(OldProjects, NumberingSettingsAreCarriedOver) {
         OldNumbering terminals, cables;
         const char* terminal; // the name a new terminal "-X" gets
     } cases[] = {
-        {"both", {sub("nkle", {'+', 1, 7, 10}), sub("nkab", {'#', 0, 12, 100})}, {0x012B, 7, 10}, {0x0023, 12, 100}, "X7"},
+        {"both",
+         {sub("nkle", {'+', 1, 7, 10}), sub("nkab", {'#', 0, 12, 100})},
+         {0x012B, 7, 10},
+         {0x0023, 12, 100},
+         "X7"},
         {"any mode renumbers only plain numbers", {sub("nkle", {'-', 2, 3, 1})}, {0x012D, 3, 1}, {0, 0, 0}, "X3"},
         {"a sign the dialog cannot show is left out", {sub("nkle", {0xA5, 0, 4, 1}), sub("nkab", {9, 1, 2, 5})},
          {0, 4, 1}, {0x0100, 2, 5}, "X4"},
         {"no payload keeps the defaults", {sub("nkle", {}), sub("nkab", {})}, {0, 0, 0}, {0, 0, 0}, "X1"},
         {"a short payload gives the words it holds", {sub("nkle", {'*', 1, 9})}, {0x012A, 9, 0}, {0, 0, 0}, "X9"},
-        {"a longer payload is cut to four words", {sub("nkab", {'+', 0, 6, 20, 0xFFFF, 0xFFFF}), sub("nkle", {'+', 0, 2, 3})},
-         {0x002B, 2, 3}, {0x002B, 6, 20}, "X2"},
+        {"a longer payload is cut to four words",
+         {sub("nkab", {'+', 0, 6, 20, 0xFFFF, 0xFFFF}), sub("nkle", {'+', 0, 2, 3})},
+         {0x002B, 2, 3},
+         {0x002B, 6, 20},
+         "X2"},
         {"absent", {}, {0, 0, 0}, {0, 0, 0}, "X1"},
     };
     for (const Case& c : cases) {
