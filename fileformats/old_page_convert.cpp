@@ -213,12 +213,12 @@ void WriteListColumn(ObjectWriting& o, const uint8_t* item, size_t n) {
     KeyWriter& w = o.w;
     DataWriteListColumn(w.buffer, "column", ConvertColumnKind(LoadU16(item + 8)));
     DataWriteFloat(w.buffer, "width", float(double(w.scale) * I32(item + 4)));
-    DocWriteTextFont(w, LoadU16(item + 12), LoadU16(item + 14));
+    DocWriteTextFont(w, OldFontNumber(LoadU16(item + 12)), LoadU16(item + 14));
     DocWriteTextSize(w, OldTextSize(w, LoadU32(item + 16)));
     DocWriteTextJust(w, LoadU16(item + 20));
     DocWriteTextColor(w, LoadU32(item + 24));
     DataWriteLine(w.buffer, "title");
-    DocWriteTextFont(w, LoadU16(item + 28), LoadU16(item + 30));
+    DocWriteTextFont(w, OldFontNumber(LoadU16(item + 28)), LoadU16(item + 30));
     DocWriteTextSize(w, OldTextSize(w, LoadU32(item + 32)));
     DocWriteTextJust(w, LoadU16(item + 36));
     DataWriteInt(w.buffer, "tlines", LoadU16(item + 38));

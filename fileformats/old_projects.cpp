@@ -139,12 +139,36 @@ void Settings(OldProjectRecord& r, const uint8_t* p, size_t n) {
         } else if (tag == FourCC("kfmt") && m >= 4) {
             r.kenFormat = BigU16(q);
             r.norm = BigU16(q + 2);
+        } else if (tag == FourCC("nkle") || tag == FourCC("nkab")) {
+            // Four words at most; a shorter payload gives the words it holds.
+            uint16_t* words = tag == FourCC("nkle") ? r.nkle : r.nkab;
+            for (size_t k = 0; k < 4 && 2 * k + 2 <= m; ++k)
+                words[k] = BigU16(q + 2 * k);
         }
         at += size_t(length);
     }
 }
 
 } // namespace
+
+OldNumbering ProOldNumbering(const uint16_t words[4]) {
+    uint16_t sign = words[0] >= 0x20 && words[0] < 0x7F ? words[0] : 0;
+    uint16_t mode = words[1] != 0 ? 1 : 0;
+    return {uint16_t(mode << 8 | sign), words[2], words[3]};
+}
+
+OldProjectNumbering ProOldProjectNumbering(const OldProjectRecord& r) {
+    return {ProOldNumbering(r.nkle), ProOldNumbering(r.nkab)};
+}
+
+void ProSetNumbering(const OldProjectNumbering& n) {
+    pro.terminalRenumberOption = n.terminals.option;
+    pro.lastTerminalStrip = n.terminals.last;
+    pro.terminalRenumberStart = n.terminals.start;
+    pro.cableRenumberOption = n.cables.option;
+    pro.lastCable = n.cables.last;
+    pro.cableRenumberStart = n.cables.start;
+}
 
 void ProImportRelease(OldProjectRecord& r) {
     for (DataBuffer*& t : r.tables)
@@ -834,11 +858,13 @@ bool ProOldConversionBlocked(const std::string& projectPath) {
     return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
 }
 
-OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package) {
+OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
+                                  OldProjectNumbering* numbering) {
     package.clear();
     OldProjectRecord r{};
     OSStatusCode status = ProImportFile(projectPath, r);
     if (status != kStatusOK) return status;
+    if (numbering) *numbering = ProOldProjectNumbering(r);
     std::filesystem::path old(projectPath);
     std::string folder = old.parent_path().string(), name = ProOldProjectName(projectPath);
     bool extensions = old.has_extension();

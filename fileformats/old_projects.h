@@ -18,6 +18,17 @@ enum OldProjectTable {
     kOldTyp, kOldTit, kOldBez, kOldDev, kOldExt, kOldTableCount
 };
 
+// Renumbering settings of terminals or cables as the project record keeps them: the reserve word (reserve sign in the
+// low byte, numbering mode in the high byte: 1 renumbers only labels that are plain numbers), the number last typed,
+// which new terminals take, and the first number of a renumbering.
+struct OldNumbering {
+    uint16_t option, last, start;
+    bool operator==(const OldNumbering&) const = default;
+};
+struct OldProjectNumbering {
+    OldNumbering terminals, cables;
+};
+
 struct OldProjectRecord {
     uint32_t create, modify; // seconds since 1904
     uint32_t option;
@@ -25,6 +36,7 @@ struct OldProjectRecord {
     uint16_t kenFormat, norm;
     uint16_t logo;           // company-logo symbol, old 16-bit identifier
     uint32_t bmk;            // designation display flags from the old format code
+    uint16_t nkle[4], nkab[4]; // terminal and cable numbering as the old file gives them, 0 where absent
     DataBuffer* tables[kOldTableCount];
 };
 void ProImportRelease(OldProjectRecord& r);
@@ -32,6 +44,15 @@ void ProImportRelease(OldProjectRecord& r);
 // Designation display flags from an old designation format code, starting from the current flags: the low three
 // bits choose the mode (0, 1, 2, 3 give 0, 0x4012, 4, 5; 4 to 7 keep it), bits 0x10, 0x400 and 0x800 are added.
 uint32_t ProOldBmkFlags(uint16_t formatCode, uint32_t current);
+
+// The numbering settings of an old 'nkle' or 'nkab' sub-chunk. Its four words are the reserve sign, the numbering
+// mode, the number last typed and the first number of a renumbering; the project record folds the sign and the mode
+// into its one reserve word. A sign the renumbering dialog cannot show (a control or non-ASCII character) is left
+// out, so that the dialog offers its own; any mode other than 0 renumbers only plain numbers.
+OldNumbering ProOldNumbering(const uint16_t words[4]);
+OldProjectNumbering ProOldProjectNumbering(const OldProjectRecord& r);
+// Gives the open project the converted numbering settings.
+void ProSetNumbering(const OldProjectNumbering& numbering);
 
 // Repairs after reading: a tagged main reference gives its kind to its designation (a tag index of 4000 or more
 // clears the reference), and the article types' use counts are counted again from the references.
@@ -70,8 +91,11 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 // exists, kStatusPackageExists and nothing changes. Objects of the pages left out because their data did not fit are
 // added to ImportErrorCount. 0 with `package` set; 34 or 32 when the old file cannot be read; 38 when the
 // package or one of its files cannot be made or an old page file cannot be opened; 17 when pictures of an outdated
-// kind were left out (the package is kept); on a failure other than 17 the new package is removed again.
-[[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package);
+// kind were left out (the package is kept); on a failure other than 17 the new package is removed again. The project
+// index has no place for the renumbering settings: when `numbering` is given, it receives them for the caller to give
+// the opened project.
+[[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
+                                                OldProjectNumbering* numbering = nullptr);
 
 // The package or the backup folder of the conversion exists already.
 constexpr OSStatusCode kStatusPackageExists = -48;

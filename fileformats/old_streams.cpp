@@ -88,7 +88,7 @@ void WriteOldLineKind(KeyWriter& w, uint32_t kind, uint32_t color, bool stream) 
 
 // Font and face; the face's condensed and extended bits give the kerning.
 void WriteOldFont(KeyWriter& w, uint16_t font, uint16_t face) {
-    DocWriteTextFont(w, font, face);
+    DocWriteTextFont(w, OldFontNumber(font), face);
 }
 
 // A rectangle item's frame at offset 4 as a number list; `extra` numbers follow it.
@@ -219,6 +219,10 @@ float OldLineWidth(uint32_t v) {
     default:
         return v < 4097 ? 0.1f : float(double(v) / 65536.0);
     }
+}
+
+uint16_t OldFontNumber(uint16_t font) {
+    return font <= 1 ? kOldDefaultFontFace : font;
 }
 
 float OldTextSize(const KeyWriter& w, uint32_t v) {
@@ -517,6 +521,9 @@ void OldStreamWriteBlock(KeyWriter& w, const uint8_t* s, size_t size, const Shor
             break;
         }
         case 158: {
+            // A text before any font item is written in the default face: a stream text without a font draws
+            // nothing.
+            if (w.cache.font == 0) DocWriteTextFont(w, kOldDefaultFontFace, w.cache.face);
             WriteFrame(w, "rect", item, true);
             ShortString text = OldTextToUTF8(item + 20, n - 20);
             DataWriteBlock(w.buffer, "Text", text.text, text.length);

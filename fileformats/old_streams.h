@@ -39,6 +39,12 @@ void OldDashStylesSet(const DataBuffer* styles);
 // "kind" with the name of an old symbol kind; nothing for a kind without a name.
 void DocConvertKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
 
+// The font number today's pages use for an old one: the old system and application fonts (0 and 1) stand for the
+// default face, Helvetica (21); font 0 names no font and would draw nothing. Other numbers are kept: the writer names
+// them, with the default face for those without a name.
+constexpr uint16_t kOldDefaultFontFace = 21;
+uint16_t OldFontNumber(uint16_t font);
+
 // One old attribute item (code below 0x80, host order) as attribute lines through the writer's cache. `stream`:
 // rotations as stored (drawing streams) instead of turned (objects).
 void DocConvertAttribute(KeyWriter& w, const uint8_t* item, size_t size, bool stream);

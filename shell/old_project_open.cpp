@@ -85,7 +85,8 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     ProConvertSetSymbolLookup(LookupLibrarySymbol);
     ImportErrorCount = 0;
     std::string package;
-    OSStatusCode status = ProConvertOldProject(path, package);
+    OldProjectNumbering numbering{};
+    OSStatusCode status = ProConvertOldProject(path, package, &numbering);
     if (status == kStatusPackageExists) {
         std::string name = path.substr(0, path.find_last_of('/') + 1) + ProOldProjectName(path) + ".vrf";
         AlertFileMessage(name, kMessageNameExists);
@@ -94,6 +95,8 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     if (status != kStatusOK) AlertFileError(path, kMessageConvertError, status);
     if (package.empty()) return status == kStatusOK ? kStatusSilent : status;
     OSStatusCode opened = ProjectOpenPackage(package);
+    // The renumbering settings have no place in the project index: the opened project takes them from the old file.
+    if (opened == kStatusOK) ProSetNumbering(numbering);
     // Objects of the old pages that had to be left out are reported once the converted project is open; the count
     // stays for the next save.
     if (opened == kStatusOK) ProjectReportImportErrors(package);

@@ -13,8 +13,10 @@
 
 #include "core/contact_slots.h"
 #include "core/dates.h"
+#include "core/designations.h"
 #include "core/edition.h"
 #include "core/graphic_extension.h"
+#include "core/numbering.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
@@ -447,4 +449,73 @@ TEST_F(OldProjects, AConvertedProjectSavesAndReopensUnchanged) {
     EXPECT_EQ(body(saved[0]), body(saved[1]));
     for (const char* line : {"\nSYMBOLS 3\n", "\nKLEMMEN 1\n", "\nCABINET 1\n", "\nque ", "\nEXTENSION "})
         EXPECT_NE(saved[1].find(line), std::string::npos) << line;
+}
+
+// The old terminal and cable numbering sub-chunks: four words each (reserve sign, numbering mode, number last typed,
+// first number of a renumbering) become the project's three (the reserve word holds the sign in its low byte and the
+// mode in its high byte), and a terminal placed after the conversion takes the strip number the old project last
+// used.
+TEST_F(OldProjects, NumberingSettingsAreCarriedOver) {
+    using Words = std::vector<uint16_t>;
+    auto sub = [](const char* tag, const Words& words) {
+        BigBytes payload;
+        for (uint16_t w : words)
+            payload.U16(w);
+        return OldSettingsSubChunk(tag, payload);
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> settings;
+        OldNumbering terminals, cables;
+        const char* terminal; // the name a new terminal "-X" gets
+    } cases[] = {
+        {"both",
+         {sub("nkle", {'+', 1, 7, 10}), sub("nkab", {'#', 0, 12, 100})},
+         {0x012B, 7, 10},
+         {0x0023, 12, 100},
+         "X7"},
+        {"any mode renumbers only plain numbers", {sub("nkle", {'-', 2, 3, 1})}, {0x012D, 3, 1}, {0, 0, 0}, "X3"},
+        {"a sign the dialog cannot show is left out", {sub("nkle", {0xA5, 0, 4, 1}), sub("nkab", {9, 1, 2, 5})},
+         {0, 4, 1}, {0x0100, 2, 5}, "X4"},
+        {"no payload keeps the defaults", {sub("nkle", {}), sub("nkab", {})}, {0, 0, 0}, {0, 0, 0}, "X1"},
+        {"a short payload gives the words it holds", {sub("nkle", {'*', 1, 9})}, {0x012A, 9, 0}, {0, 0, 0}, "X9"},
+        {"a longer payload is cut to four words",
+         {sub("nkab", {'+', 0, 6, 20, 0xFFFF, 0xFFFF}), sub("nkle", {'+', 0, 2, 3})},
+         {0x002B, 2, 3},
+         {0x002B, 6, 20},
+         "X2"},
+        {"absent", {}, {0, 0, 0}, {0, 0, 0}, "X1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(temp / "Motor.vrf");
+        std::filesystem::remove_all(temp / "*Motor");
+        WriteFile(project, OldSampleProject(c.settings));
+        WriteFile(temp / "Motor_001.vrp", OldSamplePage(1));
+        WriteFile(temp / "Motor_003.vrp", OldSamplePage(3));
+        std::string package;
+        OldProjectNumbering numbering{{1, 1, 1}, {1, 1, 1}};
+        ASSERT_EQ(ProConvertOldProject(project, package, &numbering), kStatusOK);
+        EXPECT_EQ(numbering.terminals, c.terminals);
+        EXPECT_EQ(numbering.cables, c.cables);
+
+        // The converted project opened with them, as the program opens it.
+        TestProjectClose();
+        TestProjectOpen();
+        ASSERT_EQ(ProOpenMain(package), kStatusOK);
+        ProSetNumbering(numbering);
+        EXPECT_EQ(pro.terminalRenumberOption, c.terminals.option);
+        EXPECT_EQ(pro.terminalRenumberStart, c.terminals.start);
+        EXPECT_EQ(pro.cableRenumberOption, c.cables.option);
+        EXPECT_EQ(pro.lastCable, c.cables.last);
+        EXPECT_EQ(pro.cableRenumberStart, c.cables.start);
+        // Record 3 of the sample is a terminal without a tag.
+        ASSERT_EQ(SymRefGetKen(3), 0u);
+        Designation d{};
+        KenParseDesignation(d, ShortStringFrom("-X"), 2);
+        KenCreateForTerminal(d, 3, 2);
+        ShortString name;
+        SymRefGetKenName(name, 3, 0);
+        EXPECT_EQ(ShortStringToStd(name), c.terminal);
+    }
 }

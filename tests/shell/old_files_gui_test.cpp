@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/designations.h"
 #include "core/graphic_record.h"
+#include "core/numbering.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
 #include "platform/dialog.h"
 #include "project_window_testutil.h"
@@ -20,6 +23,8 @@
 #include "shell/file_menu.h"
 #include "shell/old_project_open.h"
 #include "shell/project_lifecycle.h"
+#include "shell/special_menu.h"
+#include "ui/dialog_toolkit.h"
 #include "support/dialog_driver.h"
 #include "support/old_file_writer.h"
 #include "support/temp_folder.h"
@@ -76,6 +81,13 @@ OldPageContent CircuitPage() {
 }
 
 class OldFilesWindow : public ProjectWindowTest {};
+
+// The sample project with terminal numbering {"+", all labels, last strip 7, first number 10} and cable numbering
+// {"#", only plain numbers, last cable 12, first number 100}.
+std::string OldProjectNumberingSample() {
+    return OldSampleProject({OldSettingsSubChunk("nkle", BigBytes{}.U16('+').U16(0).U16(7).U16(10)),
+                             OldSettingsSubChunk("nkab", BigBytes{}.U16('#').U16(1).U16(12).U16(100))});
+}
 
 } // namespace
 
@@ -215,6 +227,49 @@ TEST_F(OldFilesWindow, AnOldProjectWithoutExtensionsGetsThemAndOpens) {
         moved.push_back(e.path().filename().string());
     std::sort(moved.begin(), moved.end());
     EXPECT_EQ(moved, (std::vector<std::string>{"Motor.vrm", "Motor_001.vrp", "Motor_003.vrp"}));
+}
+
+// The renumbering dialogs of the converted project offer the first numbers, reserve signs and modes of the old
+// project, and a terminal placed in it takes the strip number the old project last used.
+TEST_F(OldFilesWindow, AConvertedProjectKeepsItsNumberingSettings) {
+    std::string project = tmp_ / "Motor.vrm";
+    std::ofstream(project, std::ios::binary) << OldProjectNumberingSample();
+    std::ofstream(tmp_ / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(tmp_ / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    CountAlerts();
+    FileOpenByKind(project);
+    EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+    ASSERT_NE(ProjectWindow, nullptr);
+    struct Offer {
+        std::string first, sign;
+        int onlyNumbers;
+    };
+    auto offered = [](void (*command)()) {
+        Offer o{};
+        DialogScript({[&](Win* dialog) {
+                          o.first = Text(dialog, 8);
+                          o.sign = Text(dialog, 10);
+                          o.onlyNumbers = DialogGetRadioColumn(Content(dialog), 12);
+                          PressCancel(dialog);
+                      },
+                      0});
+        command();
+        return o;
+    };
+    Offer terminals = offered(SpecialRenumberTerminals), cables = offered(SpecialRenumberCables);
+    EXPECT_EQ(terminals.first, "10");
+    EXPECT_EQ(terminals.sign, "+");
+    EXPECT_EQ(terminals.onlyNumbers, 0);
+    EXPECT_EQ(cables.first, "100");
+    EXPECT_EQ(cables.sign, "#");
+    EXPECT_EQ(cables.onlyNumbers, 1);
+    EXPECT_EQ(pro.lastCable, 12);
+    Designation d{};
+    KenParseDesignation(d, ShortStringFrom("-X"), 2);
+    KenCreateForTerminal(d, 3, 2);
+    ShortString name;
+    SymRefGetKenName(name, 3, 0);
+    EXPECT_EQ(ShortStringToStd(name), "X7");
 }
 
 TEST(OldProjectNames, FilesGetTheirExtensionsWithoutReplacingAny) {

@@ -246,7 +246,13 @@ std::string OldTextTable(uint32_t elementSize, uint32_t count, const std::string
     return ToString(t.b);
 }
 
-std::string OldSampleProject() {
+std::string OldSettingsSubChunk(const char tag[5], const BigBytes& payload) {
+    BigBytes b;
+    b.U32(uint32_t(8 + payload.b.size())).Tag(tag).Raw(payload.b);
+    return ToString(b.b);
+}
+
+std::string OldSampleProject(const std::vector<std::string>& moreSettings) {
     BigBytes pages;
     for (uint16_t number : {uint16_t(1), uint16_t(3)})
         pages.U16(8).U16(0).U32(kOldSampleDate).U32(kOldSampleDate).U16(1).U16(1).U16(number).U16(0).U32(0).U32(0).U32(0);
@@ -282,11 +288,13 @@ std::string OldSampleProject() {
     BigBytes settings;
     for (int k = 0; k < 14; ++k)
         settings.U8(0);
-    settings.I16(4);
+    settings.I16(int16_t(4 + moreSettings.size()));
     settings.U32(16).Tag("date").U32(kOldSampleDate).U32(kOldSampleDate);
     settings.U32(12).Tag("kfmt").U16(0x0011).U16(0);
     settings.U32(10).Tag("feld").U16(0x0102);
     settings.U32(12).Tag("flag").U32(0xFFFF & ~0x0100u);
+    for (const std::string& sub : moreSettings)
+        settings.Raw(sub);
     return OldProjectFile({{"Proj", ToString(settings.b)},
                            {"aPge", ToString(pages.b)},
                            {"aAnl", ToString(anl.b)},

@@ -103,8 +103,11 @@ std::string OldTextTable(uint32_t elementSize, uint32_t count, const std::string
 // selected contactor on page 1 with the text "Motor pump", the pins 7 and X12, the article type DILM12 and a chain of
 // two contact slots, its contact on page 3, a locked terminal, one cabinet list, a project extension (a drawing
 // stream), the title texts "Plant North", "Hall 3", "Client West" and "Area 12 m2", a logo symbol, a format code
-// and hidden fields, and a chunk of an unknown tag between the known ones.
-std::string OldSampleProject();
+// and hidden fields, and a chunk of an unknown tag between the known ones. `moreSettings`: sub-chunks added at the end
+// of its settings chunk (OldSettingsSubChunk).
+std::string OldSampleProject(const std::vector<std::string>& moreSettings = {});
+// A settings sub-chunk: its length (the 8-byte head included), the tag and the payload.
+std::string OldSettingsSubChunk(const char tag[5], const BigBytes& payload);
 // A sample old page of that project: a rectangle, a circle, a line and the text "Page <number>" in the default font.
 std::string OldSamplePage(uint16_t number);
 constexpr uint32_t kOldSampleDate = 3786912000u; // 2024-01-01 in seconds since 1904
