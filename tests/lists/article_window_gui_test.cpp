@@ -719,3 +719,96 @@ TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTh
     EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), database);
     EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
 }
+
+// File > Open Articles through the menu: the panel shows the article files first but lets any file be chosen; a
+// vra file (its extension with case) opens as the database, txt, csv and xml files in any case are imported into a
+// new window without a file, and every other file is refused with message 841.
+TEST_F(ArticleWindow, OpenArticlesFromTheFileMenuTakesEachFileByItsExtension) {
+    Override<uint16_t> ui(UILanguages[0], kLanguageEnglish);
+    TempFolder folder;
+    std::string database = folder / "Master.vra";
+    ArtSetURL(database);
+    ASSERT_EQ(ArtSaveFile(nullptr), 0);
+    ArtFree();
+    artDatabase.file.clear();
+    const std::string vra = ReadBytes(database);
+    const std::string csv = "Type;Denotation;Price\nK1;Contactor;12,50\nF2;Fuse;3\n";
+    const std::string txt = "Type\tDenotation\tPrice\nK1\tContactor\t12.50\nF2\tFuse\t3\n";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<partsmanagement>\n"
+                            "<part P_ARTICLE_TYPENR=\"K1\"/>\n<part P_ARTICLE_TYPENR=\"F2\"/>\n</partsmanagement>\n";
+    FileOpenRoutes routes = FileOpenRoutesGet();
+    ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
+    AtScopeEnd restore([&] {
+        FileOpenRoutesInstall(routes);
+        ArtImportSetAssignHook(assign);
+    });
+    ArticleCommandsInstall();
+    AppBuildMenus();
+    MenuUpdateFront();
+    Menu* fileMenu = MenuFindInMainMenu(257);
+    ASSERT_NE(fileMenu, nullptr);
+    MenuItem* openArticles = nullptr;
+    for (int i = 1; i <= MenuCountItems(fileMenu); ++i)
+        if (uint32_t(MenuItemGetTag(MenuGetItem(fileMenu, i))) == FourCC('O', 'A', 'r', 't'))
+            openArticles = MenuGetItem(fileMenu, i);
+    ASSERT_NE(openArticles, nullptr);
+
+    enum class Outcome { Database, Import, Refused };
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        Outcome outcome;
+        int32_t rows;
+    };
+    const Case cases[] = {
+        {"Copy.vra", vra, Outcome::Database, 4}, {"Copy.VRA", vra, Outcome::Refused, 0},
+        {"Copy.Vra", vra, Outcome::Refused, 0},  {"parts.txt", txt, Outcome::Import, 2},
+        {"parts.TXT", txt, Outcome::Import, 2},  {"parts.csv", csv, Outcome::Import, 2},
+        {"parts.CSV", csv, Outcome::Import, 2},  {"parts.xml", xml, Outcome::Import, 2},
+        {"parts.Xml", xml, Outcome::Import, 2},  {"parts.slk", csv, Outcome::Refused, 0},
+        {"parts.doc", csv, Outcome::Refused, 0}, {"parts", csv, Outcome::Refused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        AlertSpec none;
+        none.message = "none";
+        AlertScriptWith([](const AlertSpec&) { return 1; });
+        if (c.outcome == Outcome::Database) static_cast<void>(AlertRun(none)); // no alert is expected
+        PanelScript({path});
+        ASSERT_TRUE(MenuItemPerform(openArticles));
+        EXPECT_EQ(PanelScriptedLeft(), 0u) << "the panel lets the file be chosen";
+        EXPECT_EQ(PanelLastOptions().documentTypes, (std::vector<std::string>{"vra", "txt", "csv", "xml"}));
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
+        std::string told = AlertLastShown().message + " " + AlertLastShown().informative;
+        Win* w = ArtWindowGet();
+        switch (c.outcome) {
+        case Outcome::Database:
+            EXPECT_EQ(told, "none ") << "opened without a word";
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(WindowCopyProxyURL(w), path);
+            EXPECT_EQ(artDatabase.file, path);
+            EXPECT_FALSE(WinIsModified(w));
+            break;
+        case Outcome::Import:
+            EXPECT_NE(told.find("2"), std::string::npos) << "the counts: " << told;
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(WindowCopyProxyURL(w), "") << "no file until Save As";
+            EXPECT_TRUE(artDatabase.file.empty());
+            EXPECT_TRUE(WinIsModified(w));
+            break;
+        case Outcome::Refused:
+            EXPECT_NE(told.find("This document can not be opened!"), std::string::npos) << told;
+            EXPECT_EQ(w, nullptr);
+            break;
+        }
+        if (w) {
+            EXPECT_EQ(ListRecordOf(w)->rowCount, c.rows);
+            if (WinIsModified(w)) AlertScript(3); // not saved
+            ASSERT_EQ(ArtWindowClose(w), 0);
+        }
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "the chosen file is never written";
+        artDatabase.file.clear();
+    }
+}
