@@ -1,21 +1,30 @@
-// Sorts the article master window's rows by each sortable column at three sizes. Ours is the window's own sort (a
-// stable n log n sort of each article's text and key, taken once); the yardstick is an insertion sort that moves
-// each article up past the rows whose text compares greater, reading the texts at every comparison, as a plain
-// reading of the window's ordering rule would. Both must give the same order; the bench says so when they do not.
-// The insertion sort is quadratic, so the yardstick runs at 500 and 2,000 articles only.
+// The article master window at several sizes, each side by side with a yardstick in the same run:
+// - Sorting by each sortable column: ours is the window's own sort (a stable n log n sort of each article's text and
+//   key, taken once); the yardstick is an insertion sort that moves each article up past the rows whose text
+//   compares greater, reading the texts at every comparison, as a plain reading of the window's ordering rule
+//   would. Both compare numbers with the window's CompareNumerically and must give the same order; the bench says
+//   so when they do not. The insertion sort is quadratic, so it runs at 500 and 2,000 articles only.
+// - Filtering by the search field as a user types "r", "re", "rel", "rela" and then empties it: the window's filter
+//   against a plain scan of the same fields held as folded strings in memory (the floor a filter can reach).
+// - The list's text export (csv, Windows Latin 1) of every row and of the rows a search leaves: the engine's export
+//   walk against the same export finding each row's article by counting the shown rows from the top, row by row.
+//   Both must write the same bytes.
 //   article_window_bench [RUNS]
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench_harness.h"
+#include "core/record_array.h"
 #include "core/window_kinds.h"
 #include "library/articles.h"
 #include "lists/article_window.h"
 #include "lists/list_cells.h"
+#include "lists/list_export.h"
 #include "lists/list_row_map.h"
 #include "lists/list_window.h"
 #include "ui/item_bar.h"
+#include "ui/text_field.h"
 
 namespace {
 
@@ -66,32 +75,8 @@ std::string Text(int32_t article, uint32_t field) {
 }
 
 int Compare(const std::string& a, const std::string& b, bool numeric) {
-    if (!numeric) return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
-    size_t i = 0, j = 0;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            size_t ei = i, ej = j;
-            while (ei < a.size() && digit(a[ei]))
-                ++ei;
-            while (ej < b.size() && digit(b[ej]))
-                ++ej;
-            size_t si = i, sj = j;
-            while (si + 1 < ei && a[si] == '0')
-                ++si;
-            while (sj + 1 < ej && b[sj] == '0')
-                ++sj;
-            if (ei - si != ej - sj) return ei - si < ej - sj ? -1 : 1;
-            if (int c = a.compare(si, ei - si, b, sj, ej - sj)) return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j]) return uint8_t(a[i]) < uint8_t(b[j]) ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+    if (numeric) return CompareNumerically(a, b);
+    return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
 // The yardstick: insertion of each article in index order behind every row that does not compare greater.
@@ -131,11 +116,121 @@ std::vector<int32_t> WindowSort(ListWindowRecord* r, uint32_t field) {
     return rows;
 }
 
+// The search texts a user types, then the search ended.
+const char* const kSearches[] = {"r", "re", "rel", "rela", ""};
+
+void WindowFilter(ListWindowRecord* r) {
+    for (const char* text : kSearches) {
+        ListFindSetTextUTF8(text);
+        ArtFilterRows(r);
+    }
+}
+
+// The floor: the searched fields of every article as folded strings, scanned for the prefix.
+struct PlainTable {
+    std::vector<uint32_t> fields;
+    std::vector<std::vector<std::string>> rows;
+};
+
+PlainTable PlainTableOf(ListWindowRecord* r) {
+    PlainTable t;
+    for (int32_t item = 1; item <= ItemBarCount(r->header); ++item) {
+        uint32_t field = ListColumnCode(r->header, item);
+        if (field && ItemBarTestItemFlags(r->header, item, kItemVisible) &&
+            ItemBarTestItemFlags(r->header, item, kColumnEditable))
+            t.fields.push_back(field);
+    }
+    for (int32_t a = 1; a <= ArtIndexCount(); ++a) {
+        std::vector<std::string> row;
+        for (uint32_t field : t.fields)
+            row.push_back(Fold(Text(a, field)));
+        t.rows.push_back(std::move(row));
+    }
+    return t;
+}
+
+size_t PlainShown(const PlainTable& t, const std::string& search) {
+    size_t shown = 0;
+    for (const auto& row : t.rows) {
+        bool match = search.empty();
+        for (size_t f = 0; !match && f < row.size(); ++f)
+            match = row[f].size() >= search.size() && row[f].compare(0, search.size(), search) == 0;
+        shown += match;
+    }
+    return shown;
+}
+
+size_t PlainFilter(const PlainTable& t) {
+    size_t shown = 0;
+    for (const char* text : kSearches)
+        shown = PlainShown(t, text);
+    return shown;
+}
+
+std::string Exported(TextOutputBuffer* buffer) {
+    std::string bytes(reinterpret_cast<const char*>(DataBytes(buffer)), size_t(DataLength(buffer)));
+    ReleaseRef(buffer);
+    return bytes;
+}
+
+std::string WindowExport(ListWindowRecord* r) {
+    TextOutputBuffer* buffer = TextOutputBufferCreate(int32_t(r->exportOptions & 3));
+    static_cast<void>(ListExportRows(r, buffer));
+    return Exported(buffer);
+}
+
+// The yardstick: each row's article found by counting the shown rows from the top of the map.
+std::string CountingExport(ListWindowRecord* r) {
+    TextOutputBuffer* buffer = TextOutputBufferCreate(int32_t(r->exportOptions & 3));
+    int32_t entries = ListRowMapCount(r->rowMap);
+    for (int32_t row = 1; row <= r->rowCount; ++row) {
+        int32_t article = 0;
+        for (int32_t p = 1, left = row; p <= entries && article == 0; ++p)
+            if (int32_t v = ListRowGet(r->rowMap, p); v >= 1 && --left == 0) article = v;
+        if (article >= 1) static_cast<void>(ListExportRow(r, buffer, article));
+    }
+    return Exported(buffer);
+}
+
+void BenchFilterAndExport(ListWindowRecord* r, int n, int runs) {
+    char name[96];
+    PlainTable table = PlainTableOf(r);
+    ListFindSetTextUTF8("rel");
+    ArtFilterRows(r);
+    int32_t shown = r->rowCount;
+    ListFindSetTextUTF8("");
+    ArtFilterRows(r);
+    if (size_t(shown) != PlainShown(table, "rel"))
+        std::fprintf(stderr, "filter of %d articles: the shown rows differ\n", n);
+    std::snprintf(name, sizeof name, "filter %d articles (%d shown for \"rel\")", n, shown);
+    BenchCompare(
+        name, runs, [&] { WindowFilter(r); }, [&] { static_cast<void>(PlainFilter(table)); },
+        "plain scan of folded strings");
+
+    // Every field column is exported.
+    r->exportOptions = kExportCommaSeparated | 1;
+    for (int32_t item = 1; item <= ItemBarCount(r->header); ++item)
+        if (ListColumnCode(r->header, item) != 0) ItemBarGetItem(r->header, item)->id |= kColumnExported;
+    for (const char* search : {"", "rel"}) {
+        ListFindSetTextUTF8(search);
+        ArtFilterRows(r);
+        std::string bytes = WindowExport(r);
+        if (bytes != CountingExport(r)) std::fprintf(stderr, "export of %d articles: the bytes differ\n", n);
+        std::snprintf(name, sizeof name, "export %d of %d articles (%zu KB)", r->rowCount, n, bytes.size() / 1024);
+        BenchCompare(
+            name, runs, [&] { static_cast<void>(WindowExport(r)); }, [&] { static_cast<void>(CountingExport(r)); },
+            "counting the shown rows per row");
+    }
+    ListFindSetTextUTF8("");
+    ArtFilterRows(r);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 3);
-    for (int n : {500, 2000, 5000, 50000}) {
+    ListFindTextCreate();
+    for (int n : {500, 2000, 5000, 20000, 50000}) {
         Fill(n);
         ListWindowRecord* r = Record();
         bool yardstick = n <= 2000;
@@ -164,8 +259,10 @@ int main(int argc, char** argv) {
             std::printf("%s: ours %.1f ms (the insertion sort is not run at this size)\n", name,
                         (BenchNow() - start) * 1000);
         }
+        if (n >= 5000) BenchFilterAndExport(r, n, runs);
         ListWindowRecordDispose(r);
     }
+    ListFindTextRelease();
     ArtFree();
     return 0;
 }

@@ -152,6 +152,11 @@ void ArtSetURL(const std::string& path) {
 }
 
 OSStatusCode ArtOpenDatabase() {
+    // Nothing chosen in this run yet: the database remembered from the last one, whichever user asks first.
+    if (artDatabase.file.empty() && prf.PrfArticleURL) {
+        std::string remembered = PrfURLGetPath(prf.PrfArticleURL);
+        if (!remembered.empty()) ArtSetURL(remembered);
+    }
     if (artDatabase.file.empty()) return kStatusNoDatabase;
     OSStatusCode status = ArtLoadFile();
     if (status != kStatusOK) {
@@ -320,7 +325,10 @@ OSStatusCode ArtSaveFile(const std::vector<ArtColumn>* header) {
 }
 
 void ArtCloseDatabase() {
-    PrfURLRelease(prf.PrfArticleURL);
-    prf.PrfArticleURL = artDatabase.file.empty() ? 0 : PrfURLCreate(artDatabase.file);
+    // A run that never chose a database keeps the remembered one for the next.
+    if (!artDatabase.file.empty()) {
+        PrfURLRelease(prf.PrfArticleURL);
+        prf.PrfArticleURL = PrfURLCreate(artDatabase.file);
+    }
     ArtFree();
 }

@@ -18,7 +18,8 @@ struct ArtColumn {
 
 // Remembers an absolute form of the path as the database file.
 void ArtSetURL(const std::string& path);
-// 5 when no file is chosen; otherwise loads it, and on failure frees the data and forgets the file.
+// Loads the chosen file, else the one the preferences remember (PrfArticleURL); 5 when neither is known. On failure
+// frees the data and forgets the file for this run (the remembered one is asked for again next time).
 [[nodiscard]] OSStatusCode ArtOpenDatabase();
 // By the file's version: 0, 16 (other version), 32 (the data end early), 34 (no file or unreadable header).
 [[nodiscard]] OSStatusCode ArtLoadFile();
@@ -30,7 +31,8 @@ void ArtSetURL(const std::string& path);
 // The sections into a buffer.
 void ArtWriteColumns(DataBuffer* buffer, const std::vector<ArtColumn>& header);
 void ArtWriteArticles(DataBuffer* buffer);
-// At quit: the file's location goes into the preferences and the data is freed.
+// At quit: the file's location goes into the preferences (a run without one keeps the remembered one) and the data
+// is freed.
 void ArtCloseDatabase();
 
 // The readers behind ArtLoadFile.

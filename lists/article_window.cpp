@@ -116,7 +116,8 @@ bool Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Texts compared with runs of digits taken by their value, so that 9.5 comes before 10.
+} // namespace
+
 int CompareNumerically(const std::string& a, const std::string& b) {
     size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -145,6 +146,8 @@ int CompareNumerically(const std::string& a, const std::string& b) {
     if (j < b.size()) return -1;
     return 0;
 }
+
+namespace {
 
 // The header item's field and whether it is a visible column with a field (the mark column has none).
 bool FieldColumn(const ListWindowRecord* r, int32_t item, uint32_t& field) {
@@ -363,11 +366,7 @@ int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
 }
 
 void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
-    if (ItemBarTrack(r->header, point, item) == 0) return;
-    if (ListColumnCode(r->header, item) == 0) {
-        UnmarkAll(r);
-        return;
-    }
+    if (!ListHeaderClickOnField(r, point, item, UnmarkAll)) return;
     ListToggleActiveItem(r->header, item);
     ArtSortRows(r);
     ItemBarRedrawItem(r->header, item);

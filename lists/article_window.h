@@ -35,6 +35,9 @@ void ArtRowsResetOrder(ListWindowRecord* r);
 // keys and then by index; record order without a sort column or for the mounting and symbol columns. The search
 // filter is applied again afterwards.
 void ArtSortRows(ListWindowRecord* r);
+// The numeric columns' comparison: runs of digits are taken by their value (leading zeros aside), so that 9.5 comes
+// before 10; other bytes compare as they are. -1, 0 or 1.
+int CompareNumerically(const std::string& a, const std::string& b);
 // Shows only the articles with a visible editable field that starts with the search text (case folded); with an
 // empty search text every row is shown again.
 void ArtFilterRows(ListWindowRecord* r);

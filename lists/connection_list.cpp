@@ -327,11 +327,7 @@ int32_t FitColumn(ListWindowRecord* r, uint32_t code) {
 }
 
 void ClickHeader(ListWindowRecord* r, FloatPoint point, int32_t item) {
-    if (ItemBarTrack(r->header, point, item) == 0) return;
-    if (ListColumnCode(r->header, item) == 0) {
-        UnmarkAll(r);
-        return;
-    }
+    if (!ListHeaderClickOnField(r, point, item, UnmarkAll)) return;
     ConSortByColumn(ListColumnCode(r->header, item));
     for (Win* w : WinList())
         if (GetWindowKind(w) == kWindowSchematic) WindowRefreshListTables(w, 0x600);

@@ -439,6 +439,15 @@ int32_t ListToggleActiveItem(ItemBar* bar, int32_t item) {
     return item;
 }
 
+bool ListHeaderClickOnField(ListWindowRecord* r, FloatPoint point, int32_t item, void (*unmarkAll)(ListWindowRecord*)) {
+    if (ItemBarTrack(r->header, point, item) == 0) return false;
+    if (ListColumnCode(r->header, item) == 0) {
+        unmarkAll(r);
+        return false;
+    }
+    return true;
+}
+
 void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx) {
     if (dx == 0) return;
     ItemBarSetItemWidth(r->header, item, ItemBarGetItemWidth(r->header, item) + float(dx));

@@ -60,6 +60,9 @@ int32_t ListColumnPrintWidth(const ListWindowRecord* r, int32_t item);
 int32_t ListTextWidth(const ListWindowRecord* r, const ShortString& text);
 // Toggles the header's active item (the sort column): another item becomes active, the active one inactive.
 int32_t ListToggleActiveItem(ItemBar* bar, int32_t item);
+// A click on header item i of a kind whose first column holds the row marks: the click is tracked; let go over the
+// mark column it takes every mark away (the kind's unmarkAll); true when it was let go over a field column.
+bool ListHeaderClickOnField(ListWindowRecord* r, FloatPoint point, int32_t item, void (*unmarkAll)(ListWindowRecord*));
 // Resizes a column by dx points and moves the columns after it.
 void ListResizeColumn(ListWindowRecord* r, int32_t item, int32_t dx);
 // A click in the column header (content-view point).

@@ -66,6 +66,12 @@ int32_t ListEncodeText(ShortString& text, uint32_t options) {
     ShortString out{};
     int32_t replaced = 0;
     for (size_t i = 0; i < utf8.size();) {
+        // ASCII is the same byte in both encodings; only the other characters need the converter.
+        if (uint8_t(utf8[i]) < 0x80) {
+            if (out.length < 255) out.text[out.length++] = utf8[i];
+            ++i;
+            continue;
+        }
         size_t n = ListUTF8CharLength(utf8, i);
         std::string bytes;
         if (n == 0 || !LocaleEncodeFromUTF8(utf8.substr(i, n), encoding, bytes) || bytes.size() != 1) {

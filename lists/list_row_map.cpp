@@ -5,15 +5,26 @@
 
 namespace {
 
+// The last answer of ListRowMapPosition, so that a walk over the shown rows in order (drawing, printing, export)
+// goes on from it instead of counting from the top for every row. Any change to any map forgets it.
+struct PositionCursor {
+    const DataBuffer* map = nullptr;
+    int32_t n = 0;
+    int32_t position = 0;
+};
+PositionCursor gCursor;
+
 int32_t Entry(const DataBuffer* map, int32_t position) {
     return LoadI32(DataBytes(map) + 4 * size_t(position));
 }
 
 void PutEntry(DataBuffer* map, int32_t position, int32_t value) {
+    gCursor = {};
     StoreI32(DataBytes(map) + 4 * size_t(position), value);
 }
 
 void SetCount(DataBuffer* map, int32_t n) {
+    gCursor = {};
     DataSetLength(map, 4 * (size_t(n) + 1));
     StoreI32(DataBytes(map), n);
 }
@@ -29,6 +40,7 @@ DataBuffer* ListRowMapCreate(int32_t n) {
 }
 
 void ListRowMapDispose(DataBuffer* map) {
+    gCursor = {};
     static_cast<void>(ReleaseRef(map));
 }
 
@@ -50,8 +62,18 @@ int32_t ListRowGet(const DataBuffer* map, int32_t position) {
 int32_t ListRowMapPosition(const DataBuffer* map, int32_t n) {
     if (n < 1) return 0;
     int32_t count = ListRowMapCount(map);
-    for (int32_t p = 1; p <= count; ++p)
-        if (Entry(map, p) >= 1 && --n == 0) return p;
+    int32_t p = 1, left = n;
+    if (map == gCursor.map && gCursor.n >= 1 && n >= gCursor.n) {
+        if (n == gCursor.n) return gCursor.position;
+        p = gCursor.position + 1;
+        left = n - gCursor.n;
+    }
+    for (; p <= count; ++p) {
+        if (Entry(map, p) >= 1 && --left == 0) {
+            gCursor = {map, n, p};
+            return p;
+        }
+    }
     return 0;
 }
 

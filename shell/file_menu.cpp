@@ -64,6 +64,15 @@ std::string RenameWithExtension(const std::string& path, const char* extension) 
     return renamed;
 }
 
+// Hands a file of an article import extension (three lower-case letters) to the import route as its kind.
+void RouteArticleImport(const std::string& path, const std::string& lower) {
+    uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
+    if (gRoutes.articleImport)
+        gRoutes.articleImport(path, kind);
+    else
+        AlertFileMessage(path, kMessageNotInVariant);
+}
+
 void OpenProjectPackage(const std::string& path) {
     // Its failures are shown where they happen.
     static_cast<void>(ProjectOpenPackage(path));
@@ -105,11 +114,7 @@ void FileOpenByKind(const std::string& path) {
     } else if (lower == "dwg") {
         AlertFileMessage(path, kMessageConvertDWG);
     } else if (lower == "txt" || lower == "csv" || lower == "slk") {
-        uint32_t kind = (uint32_t(uint8_t(lower[0])) << 16) | (uint32_t(uint8_t(lower[1])) << 8) | uint8_t(lower[2]);
-        if (gRoutes.articleImport)
-            gRoutes.articleImport(path, kind);
-        else
-            AlertFileMessage(path, kMessageNotInVariant);
+        RouteArticleImport(path, lower);
     } else if (lower == "pdf") {
         // Each outcome is told where it happens.
         static_cast<void>(ProjectNewFromPDF(path));
@@ -267,9 +272,22 @@ void FileOpenLibraryCommand() {
 }
 
 void FileOpenArticlesCommand() {
-    std::string path = PanelOpenAny({"vra"}, kPanelOpenArticles);
-    if (!path.empty()) Route(gRoutes.articles, path);
+    // The panel shows the article files first; any file can be chosen, and the extension decides below.
+    std::string path = PanelOpenDocument({"vra", "txt", "csv", "xml"}, kPanelOpenArticles);
+    if (!path.empty()) FileOpenArticles(path);
     MenuUpdateFront();
+}
+
+void FileOpenArticles(const std::string& path) {
+    std::string extension = FileNameExtension(path);
+    std::string lower = Lower(extension);
+    if (extension == "vra") {
+        Route(gRoutes.articles, path);
+    } else if (lower == "txt" || lower == "csv" || lower == "xml") {
+        RouteArticleImport(path, lower);
+    } else {
+        AlertFileMessage(path, kMessageCannotOpenDocument);
+    }
 }
 
 void ProjectLifecycleInstall() {

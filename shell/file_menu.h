@@ -24,7 +24,7 @@ constexpr int32_t kMessageConvertDWG = 853;
 constexpr int32_t kMessageConvertProblem = 593;
 
 // Where files of the kinds other subsystems serve go: a library folder, a symbol file, an article database and the
-// article import (its kind 'txt', 'csv' or 'slk' in the low three bytes). A route that is not installed tells the
+// article import (its kind 'txt', 'csv', 'xml' or 'slk' in the low three bytes). A route that is not installed tells the
 // user that the document cannot be opened here.
 struct FileOpenRoutes {
     std::function<void(const std::string& path)> library;
@@ -51,6 +51,9 @@ void FileConvertCommand();
 // Open Library and Open Articles: the open panel for a library folder or an article database, handed to its route.
 void FileOpenLibraryCommand();
 void FileOpenArticlesCommand();
+// Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
+// csv or xml file (any case) imported into a new article window, anything else refused with message 841.
+void FileOpenArticles(const std::string& path);
 
 // The numbered commands of the schematic toolbar: 514 save (Shift: save as), 518 print, 538 insert a page (Option:
 // a new page), 539 move pages, 540 delete pages, 541 print the shown page. The modifiers are the window's key bits.

@@ -664,6 +664,9 @@ void FindSetTextUTF8(std::string_view utf8) {
 void ReplaceSetTextUTF8(std::string_view utf8) {
     gReplace = {true, std::string(utf8)};
 }
+void ListFindSetTextUTF8(std::string_view utf8) {
+    gListFind = {true, std::string(utf8)};
+}
 void ListFindSetText(View* view) {
     gListFind = {true, Capped(view)};
 }

@@ -153,6 +153,7 @@ void ReplaceSetText(View* view);
 // The texts as they are given (the program's own searches and tests).
 void FindSetTextUTF8(std::string_view utf8);
 void ReplaceSetTextUTF8(std::string_view utf8);
+void ListFindSetTextUTF8(std::string_view utf8);
 void ListFindSetText(View* view);
 const std::string& FindTextGet();
 const std::string& ReplaceTextGet();

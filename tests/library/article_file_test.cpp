@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "fileformats/file_header.h"
 #include "library/article_file.h"
 #include "library/articles.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "texts/text_lookup.h"
@@ -294,3 +296,58 @@ TEST_F(ArticleFile, AFailedSaveKeepsTheFormerFileAndTheModifiedMark) {
 }
 
 } // namespace
+
+// A run starts without a chosen database: the first user of the article data reads the one the preferences
+// remember, a database chosen in the run wins, and at quit the chosen one is remembered while a run that chose none
+// (or whose remembered file was missing) keeps the remembered one for the next run.
+TEST_F(ArticleFile, TheRememberedDatabaseIsReadOnDemandAndKeptAtQuit) {
+    NewData();
+    Add({{4, "K-1"}});
+    std::string remembered = folder / "remembered.vra";
+    ArtSetURL(remembered);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    Add({{4, "Q-2"}});
+    std::string chosen = folder / "chosen.vra";
+    ArtSetURL(chosen);
+    ASSERT_EQ(ArtSaveFile(nullptr), kStatusOK);
+    Reset();
+    uint32_t saved = prf.PrfArticleURL;
+    prf.PrfArticleURL = 0;
+    AtScopeEnd restore([&] {
+        PrfURLRelease(prf.PrfArticleURL);
+        prf.PrfArticleURL = saved;
+    });
+
+    EXPECT_EQ(ArtEnsureLoaded(), kStatusNoDatabase) << "nothing chosen, nothing remembered";
+    ArtCloseDatabase();
+    EXPECT_EQ(prf.PrfArticleURL, 0u);
+
+    prf.PrfArticleURL = PrfURLCreate(remembered);
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(ArtIndexCount(), 1);
+    EXPECT_EQ(artDatabase.file, remembered);
+    ArtReleaseIfIdle();
+    EXPECT_EQ(artDatabase.articles, nullptr);
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK) << "read again by the next user";
+    ArtCloseDatabase();
+    EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), remembered);
+
+    Reset();
+    ArtCloseDatabase();
+    EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), remembered) << "a run that chose none keeps it";
+
+    Reset();
+    ArtSetURL(chosen);
+    ASSERT_EQ(ArtEnsureLoaded(), kStatusOK);
+    EXPECT_EQ(ArtIndexCount(), 2) << "the chosen database wins";
+    ArtCloseDatabase();
+    EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), chosen);
+
+    Reset();
+    std::filesystem::remove(chosen);
+    EXPECT_EQ(ArtEnsureLoaded(), kStatusCannotOpen) << "a remembered file that is gone";
+    EXPECT_EQ(artDatabase.articles, nullptr);
+    EXPECT_TRUE(artDatabase.file.empty());
+    ArtCloseDatabase();
+    EXPECT_EQ(PrfURLGetPath(prf.PrfArticleURL), chosen) << "asked for again in the next run";
+}

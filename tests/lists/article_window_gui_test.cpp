@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ protected:
         ArtFree();
         artDatabase.file.clear();
         ListFindTextCreate();
+        restoreCommands.reset();
         ProjectTest::TearDown();
     }
     ListWindowRecord* Open() {
@@ -187,6 +189,33 @@ protected:
         for (char c : text)
             ASSERT_TRUE(ListKeyDown(r, uint32_t(uint8_t(c)), 0));
     }
+    // The program's article routes and menus, as at start-up; the routes before come back at the test's end.
+    void InstallCommands() {
+        FileOpenRoutes routes = FileOpenRoutesGet();
+        ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
+        restoreCommands = std::make_unique<AtScopeEnd>([routes, assign] {
+            FileOpenRoutesInstall(routes);
+            ArtImportSetAssignHook(assign);
+        });
+        ArticleCommandsInstall();
+        AppBuildMenus();
+        MenuUpdateFront();
+    }
+    // The fixture's articles written as a database file; afterwards no data is loaded and no database chosen.
+    static void SaveDatabase(const std::string& path) {
+        ArtSetURL(path);
+        ASSERT_EQ(ArtSaveFile(nullptr), 0);
+        ArtFree();
+        artDatabase.file.clear();
+    }
+    // The item of a main-menu menu with the command tag; none when it has none.
+    static MenuItem* MainMenuItem(int16_t menuId, uint32_t tag) {
+        Menu* menu = MenuFindInMainMenu(menuId);
+        for (int i = 1; menu && i <= MenuCountItems(menu); ++i)
+            if (uint32_t(MenuItemGetTag(MenuGetItem(menu, i))) == tag) return MenuGetItem(menu, i);
+        return nullptr;
+    }
+    std::unique_ptr<AtScopeEnd> restoreCommands;
     Override<PrfRecord> prefs{prf};
     Override<uint16_t> language{UILanguages[0], kLanguageEnglish};
 };
@@ -676,26 +705,10 @@ TEST_F(ArticleWindow, PictureSortedAndFilteredWithColoursAndMarks) {
 TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTheirRoutes) {
     TempFolder folder;
     std::string database = folder / "Known.vra";
-    ArtSetURL(database);
-    ASSERT_EQ(ArtSaveFile(nullptr), 0);
-    ArtFree();
-    artDatabase.file.clear();
+    SaveDatabase(database);
     prf.PrfArticleURL = PrfURLCreate(database);
-    FileOpenRoutes routes = FileOpenRoutesGet();
-    ArtImportAssignHook assign = ArtImportSetAssignHook(nullptr);
-    AtScopeEnd restore([&] {
-        FileOpenRoutesInstall(routes);
-        ArtImportSetAssignHook(assign);
-    });
-    ArticleCommandsInstall();
-    AppBuildMenus();
-    MenuUpdateFront();
-    Menu* windowMenu = MenuFindInMainMenu(263);
-    ASSERT_NE(windowMenu, nullptr);
-    MenuItem* articles = nullptr;
-    for (int i = 1; i <= MenuCountItems(windowMenu); ++i)
-        if (uint32_t(MenuItemGetTag(MenuGetItem(windowMenu, i))) == FourCC('W', 'P', 'r', 'o'))
-            articles = MenuGetItem(windowMenu, i);
+    InstallCommands();
+    MenuItem* articles = MainMenuItem(263, FourCC('W', 'P', 'r', 'o'));
     ASSERT_NE(articles, nullptr);
     EXPECT_TRUE(MenuItemIsEnabled(articles)) << "the preferences know a database";
     ASSERT_TRUE(MenuItemPerform(articles));
@@ -718,4 +731,80 @@ TEST_F(ArticleWindow, TheWindowMenuOpensTheKnownDatabaseAndFilesOfEachKindTakeTh
     ASSERT_NE(ArtWindowGet(), nullptr);
     EXPECT_EQ(WindowCopyProxyURL(ArtWindowGet()), database);
     EXPECT_EQ(ListRecordOf(ArtWindowGet())->rowCount, 4);
+}
+
+// File > Open Articles through the menu: the panel shows the article files first but lets any file be chosen; a
+// vra file (its extension with case) opens as the database, txt, csv and xml files in any case are imported into a
+// new window without a file, and every other file is refused with message 841.
+TEST_F(ArticleWindow, OpenArticlesFromTheFileMenuTakesEachFileByItsExtension) {
+    TempFolder folder;
+    std::string database = folder / "Master.vra";
+    SaveDatabase(database);
+    const std::string vra = ReadBytes(database);
+    const std::string csv = "Type;Denotation;Price\nK1;Contactor;12,50\nF2;Fuse;3\n";
+    const std::string txt = "Type\tDenotation\tPrice\nK1\tContactor\t12.50\nF2\tFuse\t3\n";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<partsmanagement>\n"
+                            "<part P_ARTICLE_TYPENR=\"K1\"/>\n<part P_ARTICLE_TYPENR=\"F2\"/>\n</partsmanagement>\n";
+    InstallCommands();
+    MenuItem* openArticles = MainMenuItem(257, FourCC('O', 'A', 'r', 't'));
+    ASSERT_NE(openArticles, nullptr);
+
+    enum class Outcome { Database, Import, Refused };
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        Outcome outcome;
+        int32_t rows;
+    };
+    const Case cases[] = {
+        {"Copy.vra", vra, Outcome::Database, 4}, {"Copy.VRA", vra, Outcome::Refused, 0},
+        {"Copy.Vra", vra, Outcome::Refused, 0},  {"parts.txt", txt, Outcome::Import, 2},
+        {"parts.TXT", txt, Outcome::Import, 2},  {"parts.csv", csv, Outcome::Import, 2},
+        {"parts.CSV", csv, Outcome::Import, 2},  {"parts.xml", xml, Outcome::Import, 2},
+        {"parts.Xml", xml, Outcome::Import, 2},  {"parts.slk", csv, Outcome::Refused, 0},
+        {"parts.doc", csv, Outcome::Refused, 0}, {"parts", csv, Outcome::Refused, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        AlertSpec none;
+        none.message = "none";
+        AlertScriptWith([](const AlertSpec&) { return 1; });
+        if (c.outcome == Outcome::Database) static_cast<void>(AlertRun(none)); // no alert is expected
+        PanelScript({path});
+        ASSERT_TRUE(MenuItemPerform(openArticles));
+        EXPECT_EQ(PanelScriptedLeft(), 0u) << "the panel lets the file be chosen";
+        EXPECT_EQ(PanelLastOptions().documentTypes, (std::vector<std::string>{"vra", "txt", "csv", "xml"}));
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
+        std::string told = AlertLastShown().message + " " + AlertLastShown().informative;
+        Win* w = ArtWindowGet();
+        switch (c.outcome) {
+        case Outcome::Database:
+            EXPECT_EQ(told, "none ") << "opened without a word";
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(WindowCopyProxyURL(w), path);
+            EXPECT_EQ(artDatabase.file, path);
+            EXPECT_FALSE(WinIsModified(w));
+            break;
+        case Outcome::Import:
+            EXPECT_NE(told.find("2"), std::string::npos) << "the counts: " << told;
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(WindowCopyProxyURL(w), "") << "no file until Save As";
+            EXPECT_TRUE(artDatabase.file.empty());
+            EXPECT_TRUE(WinIsModified(w));
+            break;
+        case Outcome::Refused:
+            EXPECT_NE(told.find("This document can not be opened!"), std::string::npos) << told;
+            EXPECT_EQ(w, nullptr);
+            break;
+        }
+        if (w) {
+            EXPECT_EQ(ListRecordOf(w)->rowCount, c.rows);
+            if (WinIsModified(w)) AlertScript(3); // not saved
+            ASSERT_EQ(ArtWindowClose(w), 0);
+        }
+        EXPECT_EQ(ReadBytes(path), c.bytes) << "the chosen file is never written";
+        artDatabase.file.clear();
+    }
 }

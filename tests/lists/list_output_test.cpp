@@ -9,6 +9,7 @@
 #include "lists/list_export.h"
 #include "lists/list_print.h"
 #include "platform/gfx.h"
+#include "platform/locale.h"
 #include "platform/print.h"
 
 TEST(ListPrintSheet, NarrowTablesStayPortraitAndWideOnesTurnToLandscape) {
@@ -117,6 +118,20 @@ TEST(CsvPrepareField, DecimalCommasBecomePointsOtherCommasQuoteAndQuotesBecomeAp
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CsvPrepareField(ShortStringFrom(c.text)), c.field);
+    }
+}
+
+// ASCII is copied without the converter: each byte must come out as the converter gives it in both 8-bit encodings.
+TEST(ListEncodeText, AsciiComesOutAsTheConverterGivesIt) {
+    for (auto [code, encoding] : {std::pair{0u, kTextEncodingMacRoman}, std::pair{1u, kTextEncodingWindowsLatin1}}) {
+        for (int c = 0; c < 0x80; ++c) {
+            std::string one(1, char(c));
+            std::string expected;
+            ASSERT_TRUE(LocaleEncodeFromUTF8(one, encoding, expected)) << c;
+            ShortString text = ShortStringFrom(one + "\xC3\xA9");
+            EXPECT_EQ(ListEncodeText(text, code), 0) << c;
+            EXPECT_EQ(ShortStringToStd(text).substr(0, 1), expected) << "encoding " << code << ", byte " << c;
+        }
     }
 }
 

@@ -88,6 +88,50 @@ TEST(ListRowMap, PositionsCountOnlyShownEntries) {
     ListRowMapDispose(map);
 }
 
+// A walk over the shown rows in order goes on from the last answer; every change of a map between two look-ups, and a
+// look-up in another map, must give the answers of a count from the top.
+TEST(ListRowMap, PositionsStayRightWhenMapsChangeBetweenLookUpsInOrder) {
+    auto counted = [](const DataBuffer* map, int32_t n) {
+        for (int32_t p = 1; p <= ListRowMapCount(map); ++p)
+            if (ListRowGet(map, p) >= 1 && --n == 0) return p;
+        return 0;
+    };
+    const std::vector<int32_t> start = {1, -2, 3, 4, -5, 6, 7, -8, 9, 10, 11, -12};
+    struct Change {
+        const char* what;
+        void (*change)(DataBuffer* map);
+    };
+    const Change changes[] = {
+        {"hide a row before the cursor", [](DataBuffer* m) { ListRowHide(m, 1); }},
+        {"show a row before the cursor", [](DataBuffer* m) { ListRowShow(m, 2); }},
+        {"set a hidden entry", [](DataBuffer* m) { ListRowSet(m, 5, 5); }},
+        {"show all", [](DataBuffer* m) { static_cast<void>(ListRowShowAll(m)); }},
+        {"insert", [](DataBuffer* m) { static_cast<void>(ListRowInsert(m, 1, 1)); }},
+        {"delete", [](DataBuffer* m) { static_cast<void>(ListRowDelete(m, 3)); }},
+        {"shrink", [](DataBuffer* m) { ListRowMapResize(m, 4); }},
+        {"append", [](DataBuffer* m) { static_cast<void>(ListRowAppend(m, 13)); }},
+        {"shift", [](DataBuffer* m) { ListRowMapShift(m, 4, -10); }},
+        {"nothing", [](DataBuffer*) {}},
+    };
+    for (const Change& c : changes) {
+        DataBuffer* map = MapOf(start);
+        DataBuffer* other = MapOf({-1, -2, 3});
+        for (int32_t n = 1; n <= 5; ++n)
+            EXPECT_EQ(ListRowMapPosition(map, n), counted(map, n)) << c.what << " before, row " << n;
+        c.change(map);
+        for (int32_t n = 5; n <= 14; ++n)
+            EXPECT_EQ(ListRowMapPosition(map, n), counted(map, n)) << c.what << ", row " << n;
+        for (int32_t n = 14; n >= 1; --n)
+            EXPECT_EQ(ListRowMapPosition(map, n), counted(map, n)) << c.what << ", backwards, row " << n;
+        for (int32_t n = 1; n <= 14; ++n) {
+            EXPECT_EQ(ListRowMapPosition(map, n), counted(map, n)) << c.what << ", in turn, row " << n;
+            EXPECT_EQ(ListRowMapPosition(other, 1), 3) << c.what << ", the other map after row " << n;
+        }
+        ListRowMapDispose(other);
+        ListRowMapDispose(map);
+    }
+}
+
 TEST(ListRowMap, EveryOperationToleratesAMissingMap) {
     EXPECT_EQ(ListRowMapCount(nullptr), 0);
     EXPECT_EQ(ListRowGet(nullptr, 1), 0);
