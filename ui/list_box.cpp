@@ -189,6 +189,9 @@ void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row,
 void ScrollVisible(ListBox* list, double y, double h) {
     if (!list->scrollView) return;
     GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+    // A dialog scrolls its current row into view before its window is first laid out, while the scroller reports
+    // a visible height of a point at most: the frame inside its border gives the height it will have.
+    if (visible.h <= 1) visible.h = std::max(0.0, ViewGetFrame(list->scrollView).h - 2);
     if (y < visible.y)
         ScrollViewScrollTo(list->scrollView, GfxPoint{visible.x, y});
     else if (y + h > visible.y + visible.h)
