@@ -108,9 +108,10 @@ public:
             }
             Style style = StyleOf(b.kind);
             PangoLayout* layout = Layout(b, style);
-            double height = LayoutHeight(layout);
-            // A heading keeps the first two lines of what follows on its page.
-            double keep = height;
+            // What must fit below on this page, else the block starts the next one: a paragraph's first two lines
+            // (the rest flows on), a heading with the first two lines of what follows it.
+            double keep = b.kind == BlockKind::Heading || b.kind == BlockKind::Title ? LayoutHeight(layout)
+                                                                                    : FirstLinesHeight(layout, 2);
             if (b.kind == BlockKind::Heading && i + 1 < blocks.size() && blocks[i + 1].kind != BlockKind::PageBreak) {
                 PangoLayout* next = Layout(blocks[i + 1], StyleOf(blocks[i + 1].kind));
                 keep += style.after + FirstLinesHeight(next, 2);
