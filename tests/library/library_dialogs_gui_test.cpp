@@ -283,7 +283,7 @@ TEST_F(LibraryDialogs, TheArticleTypeDialogKeepsItsSizeAndShowsItsTitlesOverTheR
             bool titleShown = false, preselectedInView = false;
             GfxRGBA8 titleFill{}, rowFill{};
             int32_t darkInTitle = 0, preselected = 0, shownAfterSearch = 0, shownAfterClear = 0;
-            double heightAfterSearch = 0;
+            double heightAfterSearch = 0, widened = 0, columnsWidth = 0, rowsWidth = 0;
             std::string firstTitle, expected;
             DialogScript({[&](Win* d) {
                               ListBox* list = ListOf(d);
@@ -316,6 +316,14 @@ TEST_F(LibraryDialogs, TheArticleTypeDialogKeepsItsSizeAndShowsItsTitlesOverTheR
                               WriteWindowPNG(d, (folder / (std::string("select_article_8660_rows") + c.name + "_" +
                                                            suffix + ".png"))
                                                     .string());
+                              // Wider: the title row and the rows follow, and the columns share the width.
+                              GfxRect bounds = WinGetContentBounds(d);
+                              WinSetContentBounds(d, GfxRect{bounds.x, bounds.y, 900, bounds.h});
+                              WinRunUntil([&] { return ViewGetFrame(WinGetContentView(d)).w == 900; }, 5);
+                              widened = list->titleView ? ViewGetFrame(list->titleView).w : 0;
+                              for (int32_t col = 0; col < list->columnCount; ++col)
+                                  columnsWidth += ListBoxGetColumnWidth(list, col);
+                              rowsWidth = ViewGetFrame(list->listView).w;
                               TypeOver(d, 6, c.search);
                               for (int32_t r = 1; r <= list->rowCount; ++r)
                                   shownAfterSearch += ListBoxGetRow(list, r) > 0;
@@ -350,6 +358,8 @@ TEST_F(LibraryDialogs, TheArticleTypeDialogKeepsItsSizeAndShowsItsTitlesOverTheR
             EXPECT_NE(titleFill.r, rowFill.r) << "and differs from the rows under it";
             EXPECT_EQ(preselected, int32_t(std::find(types.begin(), types.end(), c.preselected) - types.begin()) + 1);
             EXPECT_TRUE(preselectedInView) << "the current row is scrolled into view";
+            EXPECT_EQ(widened, 860);
+            EXPECT_NEAR(columnsWidth, rowsWidth, 4) << "the columns fill the rows' width";
             EXPECT_EQ(shownAfterSearch, c.kept);
             EXPECT_EQ(heightAfterSearch, c.kept * 20);
             EXPECT_EQ(shownAfterClear, c.articles);
