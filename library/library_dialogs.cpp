@@ -303,7 +303,7 @@ int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int
 // ---- Article type from the master data
 
 int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
-    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect | kListFilter | kListStripes, 20);
+    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect | kListFilter | kListStripes | kListTitles, 20);
     ListBoxSetColumnCount(list, 4);
     const int32_t widths[4] = {160, 180, 180, 160};
     for (int32_t c = 0; c < 4; ++c)

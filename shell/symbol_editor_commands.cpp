@@ -1,7 +1,6 @@
 // The symbol editor window's kind pop-up, Insert pop-up and numbered commands.
 #include "shell/symbol_editor_commands.h"
 
-#include "core/bundle_services.h"
 #include "core/graphic_window.h"
 #include "core/preferences_record.h"
 #include "core/window_kinds.h"
@@ -16,6 +15,7 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_state.h"
+#include "shell/symbol_info.h"
 #include "ui/alerts.h"
 #include "ui/item_bar.h"
 #include "ui/popup_menus.h"
@@ -135,7 +135,7 @@ bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id) {
         }
         return true;
     case kCommandSymbolInfo:
-        if (!BundleOpenResourceForUILanguage(ShortStringFrom("Info.pdf"))) WinBeep();
+        SymbolInfoOpen();
         return true;
     default:
         return false;

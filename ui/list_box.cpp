@@ -189,6 +189,9 @@ void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row,
 void ScrollVisible(ListBox* list, double y, double h) {
     if (!list->scrollView) return;
     GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+    // A dialog scrolls its current row into view before its window is first laid out, while the scroller reports
+    // a visible height of a point at most: the frame inside its border gives the height it will have.
+    if (visible.h <= 1) visible.h = std::max(0.0, ViewGetFrame(list->scrollView).h - 2);
     if (y < visible.y)
         ScrollViewScrollTo(list->scrollView, GfxPoint{visible.x, y});
     else if (y + h > visible.y + visible.h)
@@ -435,15 +438,34 @@ View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list) {
             return true;
         };
     }
-    list->scrollView = ScrollViewCreate(container, frame, false, handlers);
+    // The title row takes the top of the frame, one row high, and follows the width; the rows scroll below it.
+    bool titled = (list->flags & kListTitles) && list->rowHeight > 0 && frame.h > list->rowHeight;
+    GfxRect scrollFrame = frame;
+    if (titled) {
+        scrollFrame.y += list->rowHeight;
+        scrollFrame.h -= list->rowHeight;
+    }
+    list->scrollView = ScrollViewCreate(container, scrollFrame, false, handlers);
     if (!list->scrollView) return nullptr;
     LiveLists().push_back(list);
     ViewSetAutoresizing(list->scrollView, 18);
+    if (titled) {
+        ViewHandlers title;
+        title.draw = [list](GfxContext* ctx, const GfxRect&) {
+            if (!list->titleView || !list->listView) return;
+            // The cells start where the rows start inside the scroll view's border.
+            double x = ViewConvertPoint(list->listView, GfxPoint{0, 0}, nullptr).x -
+                       ViewConvertPoint(list->titleView, GfxPoint{0, 0}, nullptr).x;
+            ListBoxDrawTitles(list, ctx, x, ViewGetFrame(list->titleView).w);
+        };
+        list->titleView = ViewCreate(container, GfxRect{frame.x, frame.y, frame.w, double(list->rowHeight)}, title);
+        if (list->titleView) ViewSetAutoresizing(list->titleView, 2);
+    }
     list->listView = ScrollViewGetDocument(list->scrollView);
     ViewSetTag(list->listView, int64_t(list->tag));
     // The vertical scroll bar always takes its width beside the rows: the rows get what is left of the frame.
     ScrollViewSetDocumentSize(list->scrollView,
-                              GfxSize{frame.w - 2 - kScrollBarWidth, double(list->rowCount) * list->rowHeight});
+                              GfxSize{scrollFrame.w - 2 - kScrollBarWidth, double(list->rowCount) * list->rowHeight});
     ScrollViewScrollTo(list->scrollView, GfxPoint{0, 0});
     return list->listView;
 }
@@ -459,6 +481,7 @@ void ListBoxFitColumns(ListBox* list) {
         sum += ColumnWord(list, c) & 0xFFFF;
         flexible += (ColumnKind(list, c) & kListColumnFlexible) != 0;
     }
+    if (list->titleView) ViewInvalidate(list->titleView);
     if (flexible == 0) return;
     int32_t share = int32_t(std::trunc((ListWidth(list) - sum) / flexible));
     for (int32_t c = 0; c < list->columnCount; ++c) {
@@ -478,13 +501,11 @@ void ListBoxSetWindowLimits(Win* window, ListBox* list, double minimumWidth, dou
     GfxRect content = ViewGetFrame(WinGetContentView(window));
     double extra = content.h - ViewGetFrame(list->scrollView).h + 2;
     double minimumHeight = 4.0 * list->rowHeight + extra;
-    // Fewer than four rows: the list still shows four, and the window may not shrink below that.
-    double maximumHeight = std::max(double(list->rowCount) * list->rowHeight + extra, minimumHeight);
+    // The window may grow until every row shows. It keeps the size its dialog gave it also when fewer rows fill
+    // less: cutting it down to its rows would leave a dialog of a few rows a sliver, and the rows a search field
+    // hides or shows later would not fit the window either way.
+    double maximumHeight = std::max({double(list->rowCount) * list->rowHeight + extra, minimumHeight, content.h});
     DialogSetSizeLimits(window, minimumWidth, maximumWidth, minimumHeight, maximumHeight);
-    if (content.h > maximumHeight) {
-        GfxRect bounds = WinGetContentBounds(window);
-        WinSetContentBounds(window, GfxRect{bounds.x, bounds.y, bounds.w, maximumHeight});
-    }
 }
 
 void ListBoxDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty) {
@@ -505,6 +526,52 @@ void ListBoxDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty) {
         flags ^= kStripePhase;
         rect.y += float(list->rowHeight);
     }
+    GfxRestoreGState(ctx);
+}
+
+void ListBoxDrawTitles(ListBox* list, GfxContext* ctx, double x, double width) {
+    if (!ctx || list->rowHeight <= 0) return;
+    CurrentContextScope scope(ctx);
+    GfxSaveGState(ctx);
+    double h = list->rowHeight;
+    GfxSetFillColor(ctx, GfxColor{0.94, 0.94, 0.95, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, width, h});
+    // A frame on three sides that the scroll view's border continues below, and a rule under the titles.
+    GfxSetLineWidth(ctx, 1);
+    GfxSetGrayStrokeColor(ctx, 0.72, 1);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, 0.5, h);
+    GfxAddLineToPoint(ctx, 0.5, 0.5);
+    GfxAddLineToPoint(ctx, width - 0.5, 0.5);
+    GfxAddLineToPoint(ctx, width - 0.5, h);
+    GfxMoveToPoint(ctx, 0, h - 0.5);
+    GfxAddLineToPoint(ctx, width, h - 0.5);
+    GfxStrokePath(ctx);
+    TextFont* font = FontCreateCTFont(kFontHelveticaNeue, 1, 12);
+    TextColor color = ColorCreateFromPacked(0x00333333);
+    TextSetMatrixFlipped(ctx);
+    double left = x;
+    for (int32_t c = 0; c < list->columnCount; ++c) {
+        double w = ListBoxGetColumnWidth(list, c);
+        std::string text;
+        if (font && CellText(list, 0, c, text) && !text.empty()) {
+            uint32_t kind = ColumnKind(list, c);
+            float flush = (kind & 31) == 1 ? float(kind >> 12) * 0.5f : 0;
+            FloatRect r{float(left + 5), 2, float(w - 10), float(h - 4)};
+            TextDrawLine(r.x, r.y + (r.h > 20 ? 16 : 12), r.w, r.h, text, font, &color, flush, TextTruncation::End);
+        }
+        left += w;
+        // A short divider between two columns.
+        if (c + 1 < list->columnCount && left < width - 1) {
+            GfxSetGrayStrokeColor(ctx, 0.8, 1);
+            GfxBeginPath(ctx);
+            GfxMoveToPoint(ctx, std::floor(left) + 0.5, 4);
+            GfxAddLineToPoint(ctx, std::floor(left) + 0.5, h - 4);
+            GfxStrokePath(ctx);
+        }
+    }
+    TextSetMatrixIdentity(ctx);
+    if (font) TextFontRelease(font);
     GfxRestoreGState(ctx);
 }
 

@@ -24,6 +24,8 @@ constexpr uint32_t kListSelect = 0x100000;
 constexpr uint32_t kListFilter = 0x200000;
 constexpr uint32_t kListStripes = 0x1000000;
 constexpr uint32_t kListRules = 0x2000000;
+// A title row above the rows: the cell texts of row 0, one per column, drawn over the columns and not scrolled.
+constexpr uint32_t kListTitles = 0x4000000;
 constexpr int32_t kListRowMark = 0x10000000;
 
 // Column kinds: the low 5 bits the cell type (1 text, 8 editable text, 16 check box, 17 count badge, 18 drag grip,
@@ -48,6 +50,7 @@ struct ListBox {
     float dragOffsetY;
     View* scrollView;
     View* listView;
+    View* titleView;        // the title row of a kListTitles list; none otherwise
     WinOverlay* dragWindow; // shows the dragged row; none when no drag runs
     View* dropView;         // list view of the list that takes this list's drags
     View* editField;        // the in-place edit field of a ListEdit list
@@ -87,7 +90,7 @@ int32_t ListBoxMarkRow(ListBox* list, int32_t row, int operation);
 int32_t ListBoxMarkOrdinal(const ListBox* list, int32_t row);
 
 // The scroll view at the frame in the container and the list view inside it, tagged with the list's tag; returns
-// the list view.
+// the list view. A kListTitles list puts its title row at the top of the frame and the scroll view below it.
 View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list);
 // The dialog window's handlers for the list: keys, resizing (the columns are fitted again), the pointer's cursor
 // over the columns, and presses on the background, which end a drag or an edit.
@@ -99,11 +102,14 @@ void ListBoxCreateEditField(ListBox* list);
 // Shares the spare width out among the flexible columns.
 void ListBoxFitColumns(ListBox* list);
 void ListBoxSetHeight(ListBox* list, int32_t rows);
-// At least four rows shown and no empty space below the last row.
+// The window's content keeps the size it has: at least four rows shown; it may grow until every row shows (no
+// further than the size it has when the rows already fit).
 void ListBoxSetWindowLimits(Win* window, ListBox* list, double minimumWidth, double maximumWidth);
 
 // Drawing into a flipped context: the rows that reach the dirty rectangle.
 void ListBoxDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty);
+// The title row into a flipped context, its cells from x; width the row's full width.
+void ListBoxDrawTitles(ListBox* list, GfxContext* ctx, double x, double width);
 // The row under a point of the list view (0 outside the rows); with ListFilter the row of the n-th shown line.
 int32_t ListBoxRowAt(const ListBox* list, GfxPoint point);
 int32_t ListBoxVisibleRow(const ListBox* list, int32_t line);

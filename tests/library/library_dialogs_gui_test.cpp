@@ -5,6 +5,8 @@
 // dialog, which checks the group of a symbol's identifier.
 #include "library/library_dialogs.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -19,12 +21,14 @@
 #include "library/articles.h"
 #include "library/library_folder.h"
 #include "platform/dialog.h"
+#include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
 #include "platform/win.h"
 #include "support/dialog_driver.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "ui/dialog_toolkit.h"
 #include "ui/list_box.h"
@@ -243,6 +247,124 @@ TEST_F(LibraryDialogs, TheArticleSearchKeepsTypesBeginningWithTheTextInEitherCas
     DialogScript({[&](Win* d) { PressCancel(d); }, 0});
     EXPECT_EQ(DialogRunSelectArtType(kept, 8660), 0);
     EXPECT_EQ(ShortStringToStd(kept.name), "AB-100");
+}
+
+// The article type dialog on a master of a few hundred articles and on one of two: the window keeps its content
+// size of 720 x 480 (a master of two rows once shrank it to a sliver), the title row stands above the rows and stays
+// there while they scroll, the search keeps the types that begin with its text, and OK gives the chosen row's type.
+// Pictures in German and English go to artifacts/dialogs.
+TEST_F(LibraryDialogs, TheArticleTypeDialogKeepsItsSizeAndShowsItsTitlesOverTheRows) {
+    struct Case {
+        const char* name;
+        int32_t articles;
+        const char* preselected; // the record's type on entry
+        const char* search;
+        int32_t kept;   // rows the search keeps
+        int32_t chosen; // the shown line clicked before OK (1 ...)
+    } cases[] = {
+        {"300", 300, "3RH-0149", "3rt", 100, 2},
+        {"2", 2, "3RH-0001", "3RT", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtFree();
+        // Every third article is a contactor "3RT-…", the others auxiliary blocks "3RH-…".
+        std::vector<std::string> types;
+        for (int32_t i = 0; i < c.articles; ++i) {
+            char type[16];
+            std::snprintf(type, sizeof type, "%s-%04d", i % 3 == 0 ? "3RT" : "3RH", int(i));
+            types.push_back(type);
+            Article(type, "Maker");
+        }
+        for (auto [language, suffix] : {std::pair{kLanguageGerman, "de"}, std::pair{kLanguageEnglish, "en"}}) {
+            Override<uint16_t> ui(UILanguages[0], language);
+            NameDialogRecord record{63, ShortStringFrom(c.preselected)};
+            GfxRect content{}, title{}, rows{};
+            bool titleShown = false, preselectedInView = false;
+            GfxRGBA8 titleFill{}, rowFill{};
+            int32_t darkInTitle = 0, preselected = 0, shownAfterSearch = 0, shownAfterClear = 0;
+            double heightAfterSearch = 0, widened = 0, columnsWidth = 0, rowsWidth = 0;
+            std::string firstTitle, expected;
+            DialogScript({[&](Win* d) {
+                              ListBox* list = ListOf(d);
+                              ASSERT_NE(list, nullptr);
+                              WinShow(d);
+                              WinRunUntil([&] { return WinIsVisible(d); }, 5);
+                              for (int i = 0; i < 5; ++i)
+                                  WinProcessEvents();
+                              content = ViewGetFrame(WinGetContentView(d));
+                              preselected = list->currentRow;
+                              GfxRect visible = ScrollViewGetVisibleRect(list->scrollView);
+                              double top = (preselected - 1) * 20.0;
+                              preselectedInView = top >= visible.y && top + 20 <= visible.y + visible.h;
+                              titleShown = list->titleView && ViewIsVisible(list->titleView);
+                              if (list->titleView) title = ViewGetFrame(list->titleView);
+                              rows = ViewGetFrame(list->scrollView);
+                              ListBoxCellText(list, 0, 0, firstTitle);
+                              // The title row's pixels: its grey fill beside the titles and dark title text.
+                              GfxContext* shot = WinRenderToBitmap(d);
+                              ASSERT_NE(shot, nullptr);
+                              titleFill = GfxBitmapContextGetPixel(shot, 20 + 160 + 150, 103);
+                              rowFill = GfxBitmapContextGetPixel(shot, 20 + 160 + 150, 100 + 20 + 25);
+                              for (int y = 102; y < 118; ++y)
+                                  for (int x = 24; x < 120; ++x)
+                                      darkInTitle += GfxBitmapContextGetPixel(shot, x, y).r < 128;
+                              GfxContextRelease(shot);
+                              std::filesystem::path folder =
+                                  std::filesystem::path(TestBinaryDir()) / "artifacts" / "dialogs";
+                              std::filesystem::create_directories(folder);
+                              WriteWindowPNG(d, (folder / (std::string("select_article_8660_rows") + c.name + "_" +
+                                                           suffix + ".png"))
+                                                    .string());
+                              // Wider: the title row and the rows follow, and the columns share the width.
+                              GfxRect bounds = WinGetContentBounds(d);
+                              WinSetContentBounds(d, GfxRect{bounds.x, bounds.y, 900, bounds.h});
+                              WinRunUntil([&] { return ViewGetFrame(WinGetContentView(d)).w == 900; }, 5);
+                              widened = list->titleView ? ViewGetFrame(list->titleView).w : 0;
+                              for (int32_t col = 0; col < list->columnCount; ++col)
+                                  columnsWidth += ListBoxGetColumnWidth(list, col);
+                              rowsWidth = ViewGetFrame(list->listView).w;
+                              TypeOver(d, 6, c.search);
+                              for (int32_t r = 1; r <= list->rowCount; ++r)
+                                  shownAfterSearch += ListBoxGetRow(list, r) > 0;
+                              heightAfterSearch = ViewGetFrame(list->listView).h;
+                              TypeOver(d, 6, "");
+                              for (int32_t r = 1; r <= list->rowCount; ++r)
+                                  shownAfterClear += ListBoxGetRow(list, r) > 0;
+                              TypeOver(d, 6, c.search);
+                              // The n-th shown line is the n-th kept row.
+                              ListBoxClick(list, GfxPoint{40, (c.chosen - 0.5) * 20}, 1);
+                              PressOK(d);
+                          },
+                          0});
+            int32_t row = DialogRunSelectArtType(record, 8660);
+            // The kept rows are every third one from the first: line n is row 3n - 2.
+            int32_t expectedRow = 3 * c.chosen - 2;
+            EXPECT_EQ(row, expectedRow);
+            EXPECT_EQ(ShortStringToStd(record.name), types[size_t(expectedRow - 1)]);
+            EXPECT_EQ(content.w, 720);
+            EXPECT_EQ(content.h, 480) << "the window keeps its size whatever the number of rows";
+            EXPECT_TRUE(titleShown);
+            EXPECT_EQ(title.x, 20);
+            EXPECT_EQ(title.y, 100);
+            EXPECT_EQ(title.w, 680);
+            EXPECT_EQ(title.h, 20);
+            EXPECT_EQ(rows.y, 120) << "the rows begin below the title row";
+            EXPECT_EQ(rows.h, 280) << "the list fills the rest of its frame";
+            EXPECT_EQ(firstTitle, language == kLanguageGerman ? "Artikeltyp" : "Article type");
+            EXPECT_GT(darkInTitle, 20) << "the first column's title is written in the title row";
+            EXPECT_LT(titleFill.r, 250) << "the title row is tinted";
+            EXPECT_EQ(titleFill.r, titleFill.g);
+            EXPECT_NE(titleFill.r, rowFill.r) << "and differs from the rows under it";
+            EXPECT_EQ(preselected, int32_t(std::find(types.begin(), types.end(), c.preselected) - types.begin()) + 1);
+            EXPECT_TRUE(preselectedInView) << "the current row is scrolled into view";
+            EXPECT_EQ(widened, 860);
+            EXPECT_NEAR(columnsWidth, rowsWidth, 4) << "the columns fill the rows' width";
+            EXPECT_EQ(shownAfterSearch, c.kept);
+            EXPECT_EQ(heightAfterSearch, c.kept * 20);
+            EXPECT_EQ(shownAfterClear, c.articles);
+        }
+    }
 }
 
 TEST_F(LibraryDialogs, GroupNamesAreRenamedInPlaceAndWrittenBackOnSave) {

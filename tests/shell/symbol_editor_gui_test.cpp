@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/graphic_record.h"
@@ -28,18 +30,21 @@
 #include "library/library_actions.h"
 #include "library/library_folder.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
 #include "render/bounds.h"
 #include "render/selection.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/help_menu.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "shell/symbol_editor_commands.h"
 #include "support/dialog_driver.h"
 #include "support/menu_shot.h"
 #include "support/overrides.h"
+#include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/window_shot.h"
 #include "ui/item_bar.h"
@@ -203,6 +208,63 @@ TEST_F(SymbolEditor, TheNumberedCommandsOfTheToolBar) {
     EXPECT_TRUE(SymbolEditorCommand(w, kCommandSaveSymbol));
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_FALSE(SymbolEditorCommand(w, 514)) << "the project's save is no command of the symbol editor";
+}
+
+// Command 534 asks the Help menu's opener for the guide of the interface language, which the build lays out into
+// the resources beside the programs. A guide that is not there gives the beep and message 530 with the folder it
+// belongs in; one that is there but opens in no application gives the beep alone.
+TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
+    Win* window = Open(0x000, "Lampe");
+    ASSERT_NE(window, nullptr);
+    GraphicWindowRecord* w = Rec(window);
+    std::string built = std::string(TestBinaryDir()) + "/resources";
+    FilesSetResourceFolder(built);
+    AtScopeEnd putBack([] { FilesSetResourceFolder(""); });
+    std::vector<std::string> asked;
+    bool opens = true;
+    {
+        // The desktop's opener stands in for a reader: it is given the document the lookup finds.
+        Override<std::function<bool(const std::string&, const char*)>> opener{
+            HelpOpenDocument, [&](const std::string& name, const char* localization) {
+                std::string path = FilesLocalizedResourcePath(name, localization);
+                asked.push_back(std::string(localization) + "/" + name + " " + path);
+                return opens && !path.empty();
+            }};
+        struct Case {
+            uint16_t language;
+            const char* localization;
+        } cases[] = {{kLanguageGerman, "de"}, {kLanguageEnglish, "en"}, {kLanguageFrench, "fr"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.localization);
+            Override<uint16_t> ui(UILanguages[0], c.language);
+            asked.clear();
+            CountAlerts();
+            uint32_t beeps = WinBeepCount();
+            EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+            std::string expected = built + "/" + c.localization + "/Info.pdf";
+            EXPECT_EQ(asked, (std::vector<std::string>{std::string(c.localization) + "/Info.pdf " + expected}));
+            EXPECT_TRUE(std::filesystem::is_regular_file(expected)) << "the build lays the guide out";
+            EXPECT_TRUE(alerts_.empty());
+            EXPECT_EQ(WinBeepCount(), beeps);
+        }
+        opens = false;
+        CountAlerts();
+        uint32_t beeps = WinBeepCount();
+        EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+        EXPECT_EQ(WinBeepCount(), beeps + 1);
+        EXPECT_TRUE(alerts_.empty()) << "the guide is there: nothing to report but the beep";
+    }
+
+    // Without the guide, through the program's own opener: nothing is launched.
+    TempFolder empty;
+    FilesSetResourceFolder(empty.Path());
+    CountAlerts();
+    uint32_t beeps = WinBeepCount();
+    EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+    EXPECT_EQ(WinBeepCount(), beeps + 1);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Document of “Info.pdf” not found!"), std::string::npos) << alerts_[0];
+    EXPECT_NE(alerts_[0].find("“" + empty.Path() + "/en”"), std::string::npos) << alerts_[0];
 }
 
 // A context click on a rail or conduit in the symbol editor offers its kind or width; a double click on a
