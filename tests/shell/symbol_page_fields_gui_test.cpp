@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/project.h"
 #include "core/ui_languages.h"
 #include "editing/apply_page_fields.h"
 #include "editing/context_menu_items.h"
@@ -25,6 +27,7 @@
 #include "editing/symbol_place.h"
 #include "editing/undo.h"
 #include "library/symbol_file.h"
+#include "lists/label_refresh.h"
 #include "lists/reference_sync.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -136,6 +139,12 @@ struct SymbolPageFields : ProjectWindowTest {
             if (ObjStatusKind(ObjIndexEntry(g, i)->status) == 0xCA) return i;
         return 0;
     }
+    // The group head of a placed symbol's member.
+    int32_t HeadOf(int32_t member) {
+        for (int32_t i = member; i >= 1; --i)
+            if (ObjStatusKind(ObjIndexEntry(g, i)->status) == kKindBegSymbol) return i;
+        return 0;
+    }
     std::string Shown(int32_t index) {
         ShortString out;
         SymFieldGetDisplayText(g, out, ObjFindMainItem(g, ObjIndexEntry(g, index)->offset));
@@ -198,10 +207,31 @@ TEST_F(SymbolPageFields, EachItemBindsTheTextFieldToItsPageFieldWhichThePlacedSy
         ASSERT_GT(bound, 0);
         ASSERT_FALSE(PageValue(b.pageText).empty());
         EXPECT_EQ(Shown(bound), PageValue(b.pageText));
+        // A change of the page field, as the page's own field applies it, reaches the placed field: its stored text
+        // is rewritten and its symbol redrawn.
+        std::set<int32_t> redrawn;
+        LabelRefreshSetRedrawObserver([&](const GraphicRecord* r, int32_t i) {
+            if (r == g) redrawn.insert(i);
+        });
+        std::string changed;
         if (b.pageText >= 0) {
-            ASSERT_EQ(EditApplyPageText(S(std::string("Neu ") + b.english), page, b.pageText), 0);
-            EXPECT_EQ(Shown(bound), std::string("Neu ") + b.english);
+            changed = std::string("Neu ") + b.english;
+            ASSERT_EQ(EditApplyPageText(S(changed), page, b.pageText), 0);
+            PgeTextChanged(b.pageText);
+        } else {
+            int32_t free = 1;
+            for (int32_t n : Pages())
+                if (n == free) ++free;
+            ASSERT_LE(free, int32_t(pro.pages));
+            changed = std::to_string(free);
+            ShortString typed = S(changed);
+            ASSERT_EQ(EditApplyPageNumber(g, typed), 0);
         }
+        LabelRefreshSetRedrawObserver({});
+        EXPECT_EQ(PageValue(b.pageText), changed);
+        EXPECT_EQ(Shown(bound), changed);
+        EXPECT_EQ(ShortStringToStd(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, bound)->offset))), changed);
+        EXPECT_TRUE(redrawn.count(bound - 1) || redrawn.count(HeadOf(bound))) << "the placed symbol is redrawn";
 
         // The menu shows the binding checked; choosing it again returns the field to its own text.
         menu = MenuOf(c, text);
