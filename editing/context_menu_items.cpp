@@ -9,6 +9,8 @@
 #include "core/shape_geometry.h"
 #include "editing/undo.h"
 #include "platform/menu.h"
+#include "render/bounds.h"
+#include "render/fields.h"
 #include "render/list_editing.h"
 #include "render/list_table.h"
 #include "ui/menu_build.h"
@@ -127,4 +129,18 @@ void AddTextFieldCodeItems(Menu* menu, GraphicRecord* g, ObjectEntry* e) {
                                              [g, index, code] { SymbolTextFieldSetCode(g, index, code); });
         if (item && f.code == current) MenuItemSetState(item, 1);
     }
+}
+
+bool SymbolSetFieldCode(GraphicRecord* g, int32_t index, uint16_t code) {
+    ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
+    if (!e || ObjStatusKind(e->status) != kKindFeld || ObjGetFieldCode(g, e) == code) return false;
+    g->selIndex = index;
+    UndoRecordObject(g);
+    if (!FieldSetSelectedCode(g, code)) return false;
+    e = ObjIndexEntry(g, index);
+    GraphicInvalEntry(g, e);
+    ObjNormalize(g, e);
+    GraphicInvalEntry(g, e);
+    GraphicMarkModified(g);
+    return true;
 }

@@ -21,6 +21,7 @@
 #include "core/ui_languages.h"
 #include "editing/apply_page_fields.h"
 #include "editing/context_menu_items.h"
+#include "editing/field_commands.h"
 #include "editing/object_clicks.h"
 #include "editing/symbol_definition.h"
 #include "editing/symbol_fields.h"
@@ -304,4 +305,38 @@ TEST_F(SymbolPageFields, TheBindingsAreKeptThroughTheSymbolFile) {
     EXPECT_EQ(Code(loaded, second), 0);
     UndoPerform(loaded);
     EXPECT_EQ(Code(loaded, second), 37);
+}
+
+TEST_F(SymbolPageFields, ADynamicFieldOfTheSymbolTakesThePLCDataPointCodes) {
+    GraphicRecord* c = Keep(Canvas());
+    ASSERT_TRUE(FieldInsert(c, 1)); // a field of its own text
+    int32_t field = ObjIndexCount(c);
+    ASSERT_EQ(ObjStatusKind(ObjIndexEntry(c, field)->status), kKindFeld);
+    GraphicDeselectAll(c);
+    struct Case {
+        int64_t tag;
+        uint16_t code;
+        const char* english;
+    } const cases[] = {{6, 128, "PLC Data Points"}, {7, 137, "PLC Data Points in Use"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.english);
+        Menu* menu = MenuOf(c, field);
+        ASSERT_NE(menu, nullptr);
+        MenuItem* item = ItemTagged(menu, k.tag);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(MenuItemGetTitle(item), k.english);
+        EXPECT_EQ(ItemTagged(menu, 16), nullptr) << "no page-field items for a dynamic field";
+        MenuRelease(menu);
+        ASSERT_TRUE(Choose(c, field, k.tag));
+        EXPECT_EQ(ObjGetFieldCode(c, ObjIndexEntry(c, field)), k.code);
+        // One undo step gives back the field's own text.
+        UndoPerform(c);
+        EXPECT_EQ(ObjGetFieldCode(c, ObjIndexEntry(c, field)), 0);
+    }
+    // With a data-point code the items are no longer offered.
+    ASSERT_TRUE(Choose(c, field, 6));
+    Menu* menu = MenuOf(c, field);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ItemTagged(menu, 6), nullptr);
+    MenuRelease(menu);
 }
