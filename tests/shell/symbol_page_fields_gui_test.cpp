@@ -14,18 +14,23 @@
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
+#include "core/geometry.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
 #include "core/ui_languages.h"
+#include "core/window_layer.h"
 #include "editing/apply_page_fields.h"
 #include "editing/context_menu_items.h"
 #include "editing/field_commands.h"
+#include "editing/hit_test.h"
 #include "editing/object_clicks.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
 #include "editing/symbol_place.h"
+#include "editing/transform.h"
 #include "editing/undo.h"
 #include "library/symbol_file.h"
 #include "lists/label_refresh.h"
@@ -38,6 +43,7 @@
 #include "render/selection.h"
 #include "shell/page_view.h"
 #include "shell/schematic_window.h"
+#include "shell/shell_state.h"
 #include "support/menu_shot.h"
 #include "support/overrides.h"
 #include "support/test_paths.h"
@@ -339,4 +345,89 @@ TEST_F(SymbolPageFields, ADynamicFieldOfTheSymbolTakesThePLCDataPointCodes) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(ItemTagged(menu, 6), nullptr);
     MenuRelease(menu);
+}
+
+TEST_F(SymbolPageFields, ASecondaryClickInTheSymbolWindowBindsTheTextAndThePlacedSymbolShowsThePageTitle) {
+    for (uint16_t language : {kLanguageGerman, kLanguageEnglish}) {
+        Override<uint16_t> shown(UILanguages[0], language);
+        std::string lang = language == kLanguageGerman ? "de" : "en";
+        SCOPED_TRACE(lang);
+        // A new device symbol in its window: a frame, the designation and the field of text 2 drawn as the Insert
+        // pop-up places them.
+        GraphicRecord* c = GraphicCreateCanvas(0);
+        c->symKind = 0xC01;
+        std::memcpy(c->symName + 1, "Melder", 6);
+        c->symName[0] = 6;
+        SymbolFieldAllowances(c);
+        Win* window = SymbolWindowOpen(c, S("Melder"));
+        ASSERT_NE(window, nullptr);
+        GraphicWindowRecord* rec = GraphicWindowRecordOf(window);
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(rec->graphic, c);
+        FloatPoint at{};
+        GraphicGetInsertPoint(c, at);
+        PenLoadFromWindow(c);
+        ObjNewRect(c, at.x - 60, at.y - 40, 120, 80, 0);
+        ObjNormalize(c, ObjIndexEntry(c, ObjIndexCount(c)));
+        ASSERT_TRUE(SymbolInsertField(c, 3));
+        GraphicMoveSelection(c, 40, -50);
+        GraphicDeselectAll(c);
+        ASSERT_TRUE(SymbolInsertField(c, 12));
+        text = ObjIndexCount(c);
+        ASSERT_EQ(ObjStatusKind(ObjIndexEntry(c, text)->status), 0xCA);
+        GraphicMoveSelection(c, 0, 55);
+        GraphicDeselectAll(c);
+        WindowSetModified(window, false);
+        for (int i = 0; i < 10; ++i)
+            WinProcessEvents();
+        // A point of the symbol window's view on the text field.
+        ObjectEntry* e = ObjIndexEntry(c, text);
+        float sx = c->view.w / c->page.w, sy = c->view.h / c->page.h;
+        GfxPoint where{-1, -1};
+        for (int y = e->top; y <= e->bottom && where.x < 0; ++y)
+            for (int x = e->left; x <= e->right && where.x < 0; ++x) {
+                float vx = c->view.x + (x - c->page.x) * sx, vy = c->view.y + (y - c->page.y) * sy;
+                if (GraphicHitObject(c, vx, vy) && c->selIndex == text) where = {vx, vy};
+            }
+        ASSERT_GE(where.x, 0) << "the text field is not under any point of the view";
+
+        // The secondary button's menu: Style Copy, Style Paste, a separator, then "Page Number" and the four page
+        // titles; the first page title is chosen.
+        MenuScriptPopUp({{5}, {}});
+        WinMouseEvent event;
+        event.where = where;
+        event.secondary = true;
+        PageViewToolClick(rec, event, where, 1);
+        EXPECT_EQ(MenuScriptedPopUpsLeft(), 0u) << "no menu popped up";
+        EXPECT_EQ(Code(c, text), 36);
+        EXPECT_EQ(GraphicSelectionCount(c), 0) << "the field is deselected after the menu";
+        EXPECT_TRUE(WinIsModified(window));
+
+        // The menu pictured with the binding checked, and the symbol window with the field naming its page field.
+        Menu* menu = MenuOf(c, text);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 5)), language == kLanguageGerman ? "Blatt Titel 1" : "Page Title 1");
+        EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 5)), 1);
+        EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/symbol_text_field_menu_" + lang + ".png"));
+        MenuRelease(menu);
+        GraphicDeselectAll(c);
+        ViewInvalidate(rec->pageView);
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+        EXPECT_TRUE(WriteWindowPNG(window, std::string(TestBinaryDir()) + "/symbol_editor_page_field_" + lang + ".png"));
+
+        // Placed in the middle of the page window's view, the field shows the page's first title.
+        std::string title = language == kLanguageGerman ? "Kellergeschoss" : "Basement";
+        ASSERT_EQ(EditApplyPageText(S(title), page, 4), 0);
+        PgeTextChanged(4);
+        int32_t placed = Place(c, g->page.x + g->page.w / 2, g->page.y + g->page.h / 2);
+        ASSERT_GT(placed, 0);
+        EXPECT_EQ(Shown(placed), title);
+        // The page shows the symbols' text 2 fields (as its Show pop-up sets it) for the picture.
+        Override<uint32_t> showText2(g->flags, g->flags | 0x0200);
+        ViewInvalidate(w->pageView);
+        Screenshot("symbol_page_field_placed_" + lang);
+        WindowSetModified(window, false); // closed without the question about saving
+        EXPECT_EQ(WindowCloseByKind(window), kStatusOK);
+    }
 }
