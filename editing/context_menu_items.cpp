@@ -9,6 +9,8 @@
 #include "core/shape_geometry.h"
 #include "editing/undo.h"
 #include "platform/menu.h"
+#include "render/bounds.h"
+#include "render/fields.h"
 #include "render/list_editing.h"
 #include "render/list_table.h"
 #include "ui/menu_build.h"
@@ -34,6 +36,14 @@ uint32_t ColumnCode(const uint8_t* column) {
 
 bool IsTextField(uint8_t kind) {
     return kind >= 0xC9 && kind <= 0xCC;
+}
+
+// The free text field's main item, or none.
+uint8_t* TextFieldItem(GraphicRecord* g, ObjectEntry* e) {
+    for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+        if (ItemIsMain(ItemCode(item)) && IsTextField(uint8_t(ItemCode(item))) && ItemSize(item) >= sizeof(FieldItemHead))
+            return item;
+    return nullptr;
 }
 
 // Items 16 and 20 to 23 of the object menu and the codes they give: the page number and page texts 4 to 7.
@@ -88,10 +98,7 @@ Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* e) {
 bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code) {
     ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
     if (!e || !(g->kind & kGraphicCanvas) || !IsTextField(ObjStatusKind(e->status))) return false;
-    uint8_t* field = nullptr;
-    for (uint8_t* item = ObjItemFirst(g, e->offset); item && !field; item = ObjItemNext(g, e->offset, item))
-        if (ItemIsMain(ItemCode(item)) && IsTextField(uint8_t(ItemCode(item))) && ItemSize(item) >= sizeof(FieldItemHead))
-            field = item;
+    uint8_t* field = TextFieldItem(g, e);
     if (!field) return false;
     uint32_t word = ItemU32(field, offsetof(FieldItemHead, argument));
     uint32_t changed = (word & ~0xFFu) | code;
@@ -105,13 +112,35 @@ bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code) {
     return true;
 }
 
+uint8_t SymbolTextFieldCode(GraphicRecord* g, ObjectEntry* e) {
+    uint8_t* field = g && e ? TextFieldItem(g, e) : nullptr;
+    return field ? uint8_t(ItemU32(field, offsetof(FieldItemHead, argument)) & 0xFF) : 0;
+}
+
 void AddTextFieldCodeItems(Menu* menu, GraphicRecord* g, ObjectEntry* e) {
     if (!menu || !g || !e || !(g->kind & kGraphicCanvas) || !IsTextField(ObjStatusKind(e->status))) return;
     int32_t index = ObjIndexOfEntry(g, e);
+    uint8_t current = SymbolTextFieldCode(g, e);
     MenuAddSeparator(menu);
     for (const FieldCodeItem& f : kFieldCodeItems) {
-        uint8_t code = f.code;
-        MenuAddCallbackItem(menu, MenuTextCreate(336, f.item), f.item,
-                            [g, index, code] { SymbolTextFieldSetCode(g, index, code); });
+        // The field's present code is checked; choosing it again returns the field to its own text.
+        uint8_t code = f.code == current ? 0 : f.code;
+        MenuItem* item = MenuAddCallbackItem(menu, MenuTextCreate(336, f.item), f.item,
+                                             [g, index, code] { SymbolTextFieldSetCode(g, index, code); });
+        if (item && f.code == current) MenuItemSetState(item, 1);
     }
+}
+
+bool SymbolSetFieldCode(GraphicRecord* g, int32_t index, uint16_t code) {
+    ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
+    if (!e || ObjStatusKind(e->status) != kKindFeld || ObjGetFieldCode(g, e) == code) return false;
+    g->selIndex = index;
+    UndoRecordObject(g);
+    if (!FieldSetSelectedCode(g, code)) return false;
+    e = ObjIndexEntry(g, index);
+    GraphicInvalEntry(g, e);
+    ObjNormalize(g, e);
+    GraphicInvalEntry(g, e);
+    GraphicMarkModified(g);
+    return true;
 }

@@ -20,7 +20,14 @@ bool ListSortByColumn(GraphicRecord* g, int32_t index, uint32_t columnCode);
 Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* entry);
 
 // The page-field codes a free text field of a symbol (Tx1 to Tx4) can show: the page number and page texts 4 to 7.
-// Appended to the menu, behind a separator, only for such a field in a symbol editor.
+// Appended to the menu, behind a separator, only for such a field in a symbol editor; the field's present code is
+// checked, and choosing it again gives the field back its own text (code 0).
 void AddTextFieldCodeItems(Menu* menu, GraphicRecord* g, ObjectEntry* entry);
-// Gives the free text field at index the page-field code (low byte of its kind word); true when it changed.
+// The page-field code of a free text field (low byte of its kind word); 0 for its own text or any other entry.
+uint8_t SymbolTextFieldCode(GraphicRecord* g, ObjectEntry* entry);
+// Gives the free text field at index the page-field code (low byte of its kind word), one undo step; true when it
+// changed.
 bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code);
+// Gives the dynamic field at index, the one selected, the code (the PLC data points, 128, or those in use, 137),
+// one undo step, redrawn; true when it changed.
+bool SymbolSetFieldCode(GraphicRecord* g, int32_t index, uint16_t code);

@@ -84,8 +84,9 @@ Menu* FieldMenu(GraphicRecord* g, ObjectEntry* e) {
     uint16_t code = ObjGetFieldCode(g, e);
     if (code == 0 || (code & 0xF00)) {
         MenuAddSeparator(menu);
-        MenuAddCallbackItem(menu, MenuTextCreate(336, 6), 6, [g] { FieldSetSelectedCode(g, 128); });
-        MenuAddCallbackItem(menu, MenuTextCreate(336, 7), 7, [g] { FieldSetSelectedCode(g, 137); });
+        int32_t index = ObjIndexOfEntry(g, e);
+        MenuAddCallbackItem(menu, MenuTextCreate(336, 6), 6, [g, index] { SymbolSetFieldCode(g, index, 128); });
+        MenuAddCallbackItem(menu, MenuTextCreate(336, 7), 7, [g, index] { SymbolSetFieldCode(g, index, 137); });
     }
     return menu;
 }

@@ -110,6 +110,16 @@ template <class Pick> void RewriteSymbolFields(GraphicRecord* g, Pick pick) {
     }
 }
 
+// A symbol's free text field (texts 1 to 4) that shows a page field: the code in the low byte of its kind word.
+uint8_t BoundPageFieldCode(uint8_t kind, const uint8_t* item) {
+    return kind >= 0xC9 && kind <= 0xCC ? uint8_t(TextFieldCode(item) & 0xFF) : 0;
+}
+
+// The symbols whose free text fields show the page field of the code take its new value, laid out again.
+void RewriteBoundTextFields(GraphicRecord* g, uint8_t code) {
+    RewriteSymbolFields(g, [code](uint8_t kind, const uint8_t* item) { return BoundPageFieldCode(kind, item) == code; });
+}
+
 GraphicRecord* GraphicOf(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     return w ? w->graphic : nullptr;
@@ -234,6 +244,7 @@ void GraphicRefreshPageNumber(GraphicRecord* g) {
             ObjNormalizeTextItems(g, ObjIndexEntry(g, i));
         });
     }
+    RewriteBoundTextFields(g, 32);
     if (g->owner > 0) g->pageNumber = PgeGetNumber(uint32_t(g->owner));
 }
 
@@ -258,6 +269,7 @@ void GraphicRefreshMemos(GraphicRecord* g) {
 void GraphicRefreshFieldCode(GraphicRecord* g, uint16_t code) {
     GraphicRefreshListTables(g, 0x100);
     RedrawTextFields(g, CodeByteIs, code);
+    if (code & 0xFF) RewriteBoundTextFields(g, uint8_t(code));
 }
 
 void GraphicRefreshDocFields(GraphicRecord* g) {
