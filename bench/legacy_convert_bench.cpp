@@ -1,9 +1,9 @@
 // Converting legacy documents: generated documents of 250 and 500 pages (60 records each: lines, rectangles, texts)
 // converted into a package on disk (index and page files) and completed as File > Convert Schematic completes it
-// (interruption points linked, every page read and written again, the Quick Look preview written), side by side with the floor of any conversion: every page
-// file read, its 32-bit words turned to host order and its bytes written durably (fsync) into a file of the output
-// folder, as the package's page files are. The two
-// sizes show whether the time grows linearly with the pages.
+// (interruption points linked, every page read and written again, the Quick Look preview written), side by side with
+// the floor of any conversion: every page file read, its 32-bit words turned to host order and its bytes written
+// durably (fsync) into a file of the output folder, as the package's page files are. The two sizes show whether the
+// time grows linearly with the pages.
 #include <fcntl.h>
 #include <unistd.h>
 

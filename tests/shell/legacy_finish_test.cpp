@@ -98,8 +98,10 @@ protected:
         backward_ = AddSymbol(0x101, "Von");
         prf.PrfAppOption |= kPrfAppQuickLook;
         WriteFile(document_, LegacyDocumentBytes(LegacyLinkedDocument(forward_, backward_)));
-        for (int n : {1, 3})
-            WriteFile(temp_ / ("Motor:  " + std::to_string(n)), LegacyPageBytes(LegacyLinkedPage(n, forward_, backward_)));
+        for (int n : {1, 3}) {
+            std::string page = temp_ / ("Motor:  " + std::to_string(n));
+            WriteFile(page, LegacyPageBytes(LegacyLinkedPage(n, forward_, backward_)));
+        }
         legacy_ = Files(temp_.Path());
     }
     void TearDown() override {

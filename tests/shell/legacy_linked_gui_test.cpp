@@ -37,7 +37,8 @@ std::string ReadFile(const std::string& path) {
 std::map<std::string, std::string> Files(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file() && e.path().filename() != "prefs.conf") files[fs::relative(e.path(), folder).string()] = ReadFile(e.path().string());
+        if (e.is_regular_file() && e.path().filename() != "prefs.conf")
+            files[fs::relative(e.path(), folder).string()] = ReadFile(e.path().string());
     return files;
 }
 
