@@ -1,8 +1,9 @@
 // Converting legacy documents: generated documents of 250 and 500 pages (60 records each: lines, rectangles, texts)
-// converted into a package on disk (index and page files), side by side with the floor of any conversion: every page
-// file read, its 32-bit words turned to host order and its bytes written durably (fsync) into a file of the output
-// folder, as the package's page files are. The two
-// sizes show whether the time grows linearly with the pages.
+// converted into a package on disk (index and page files) and completed as File > Convert Schematic completes it
+// (interruption points linked, every page read and written again, the Quick Look preview written), side by side with
+// the floor of any conversion: every page file read, its 32-bit words turned to host order and its bytes written
+// durably (fsync) into a file of the output folder, as the package's page files are. The two sizes show whether the
+// time grows linearly with the pages.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@
 
 #include "bench_harness.h"
 #include "core/edition.h"
+#include "core/preferences_record.h"
 #include "exchange/legacy_documents.h"
+#include "shell/legacy_convert.h"
+#include "shell/project_reset.h"
 #include "support/legacy_file_writer.h"
 #include "support/temp_folder.h"
 
@@ -57,6 +61,7 @@ void WriteDocument(const std::string& folder, int count) {
 
 int main(int argc, char** argv) {
     EditionSet(Edition::Zarvo);
+    prf.PrfAppOption |= kPrfAppQuickLook;
     int runs = BenchRuns(argc, argv, 5);
     TempFolder temp;
     uint32_t sink = 0;
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
                 fs::remove_all(folder + "/Plant.vrf");
                 std::string package;
                 if (LegacyConvertDocument(folder + "/Plant", package) != kStatusOK) std::abort();
+                if (LegacyFinishPackage(package) != kStatusOK) std::abort();
+                ProjectDispose();
             },
             [&] {
                 fs::remove_all(copies);

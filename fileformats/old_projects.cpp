@@ -631,7 +631,10 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
             if (LoadU16(p) & 0x1000) DataWriteText(b, "mark", "sel");
             if (symbol >= 1) DataWriteSymbolId(b, "sign", SymbolConvertID(symbol));
             DocConvertKind(b, "kind", kind);
-            DataWriteText(b, "lage", KeyDecimalText(int16_t(LoadU16(p + 6))) + ".0");
+            // The position code is the page number times 10 plus the column: "###0.0" puts the column after the point.
+            int32_t lage = int16_t(LoadU16(p + 6));
+            DataWriteText(b, "lage", (lage < 0 ? "-" : "") + KeyDecimalText(std::abs(lage) / 10) + "." +
+                                         KeyDecimalText(std::abs(lage) % 10));
             float point[2] = {float(std::nearbyint(int16_t(LoadU16(p + 10)) * 1.25)),
                               float(std::nearbyint(int16_t(LoadU16(p + 8)) * 1.25))};
             DataWritePoint(b, "pt", point);

@@ -564,11 +564,11 @@ void QuickLookFitPage(double w, double h, double W, double H, double& scale, dou
     ty = std::rint((H - h * scale) / 2);
 }
 
-void ProWriteQuickLookPreview(const std::string& folder) {
+OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
     constexpr uint32_t kPrefQuickLook = 0x400;
     if (!(prf.PrfAppOption & kPrefQuickLook)) {
         pro.flags &= ~kProPreviewDue;
-        return;
+        return kStatusOK;
     }
     GfxRect box{0, 0, 596, 842};
     for (uint32_t i = 1; i <= PgeCount(); ++i)
@@ -576,6 +576,7 @@ void ProWriteQuickLookPreview(const std::string& folder) {
     ProgressOpen(0, kProgressSavePreview);
     PackageMakeQuickLookFolder(folder);
     GfxContext* ctx = GfxPDFContextCreateFile(folder + "/QuickLook/Preview.pdf", box, GfxPDFInfo{});
+    bool written = false;
     if (ctx) {
         for (uint32_t n = 1; n <= 9999; ++n) {
             uint32_t i = PgeMapGet(n);
@@ -596,9 +597,10 @@ void ProWriteQuickLookPreview(const std::string& folder) {
             if (doc) PdfDocRelease(doc);
             ReleaseRef(data);
         }
-        GfxPDFContextFinish(ctx);
+        GfxPDFContextFinish(ctx, &written);
         GfxContextRelease(ctx);
     }
     ProgressClose();
     pro.flags &= ~kProPreviewDue;
+    return written ? kStatusOK : kStatusCreatePageFile;
 }

@@ -53,8 +53,9 @@ const ShortString& ProSaveLog();
 
 // Writes "QuickLook/Preview.pdf" of the package from the stored previews of its pages, one PDF page per page
 // number, each fitted into a portrait A4 box (twice as wide when any page is landscape); only while the preference
-// asks for previews. The preview is no longer due afterwards.
-void ProWriteQuickLookPreview(const std::string& folder);
+// asks for previews. The preview is no longer due afterwards. 0 (also when no preview is asked for); 38 when the
+// preview file cannot be made or written.
+OSStatusCode ProWriteQuickLookPreview(const std::string& folder);
 // The transform that fits a preview page of w x h into the box W x H: scale H / h, centred, whole-point offsets.
 void QuickLookFitPage(double w, double h, double W, double H, double& scale, double& tx, double& ty);
 

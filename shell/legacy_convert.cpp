@@ -3,10 +3,15 @@
 
 #include <filesystem>
 
+#include "core/file_services.h"
 #include "core/project.h"
+#include "core/xref_links.h"
 #include "exchange/legacy_documents.h"
+#include "fileformats/project_package.h"
 #include "shell/file_menu.h"
 #include "shell/project_lifecycle.h"
+#include "shell/project_reset.h"
+#include "shell/project_restore.h"
 #include "ui/alerts.h"
 #include "ui/panels.h"
 
@@ -17,7 +22,40 @@ constexpr int32_t kMessageNameExists = 520;
 constexpr int32_t kAlertSymbolLibraryCheck = 9122;
 constexpr int32_t kPanelConvert = 81; // "Convert Schematics"
 
+LegacyFinishFault gFinishFault = nullptr;
+
+OSStatusCode Fault(const char* step, const std::string& package) {
+    return gFinishFault ? gFinishFault(step, package) : kStatusOK;
+}
+
 } // namespace
+
+void LegacySetFinishFault(LegacyFinishFault fault) {
+    gFinishFault = fault;
+}
+
+OSStatusCode LegacyFinishPackage(const std::string& package) {
+    ProjectPrepare(package);
+    // The index reader tells its own failure.
+    OSStatusCode status = ProOpenMain(pro.url);
+    if (status == kStatusOK) status = Fault("relink", pro.url);
+    // The converted symbol table links contacts to their coils; interruption points find their partners on other
+    // pages only now that every page is in the project.
+    if (status == kStatusOK) SymRefRelinkAllPages();
+    if (status == kStatusOK) status = Fault("rewrite", pro.url);
+    // The pages were written from the legacy files alone: read again with the whole project, their fields show the
+    // links (the partner's page and column) and they are written as the program writes its own pages.
+    if (status == kStatusOK) status = ProjectRewritePages(pro.url, 0);
+    if (status == kStatusOK) status = Fault("preview", pro.url);
+    if (status == kStatusOK) status = ProWriteQuickLookPreview(pro.url);
+    if (status != kStatusOK) {
+        // Nothing half-made stays behind: the package was made by the conversion and is the user's in no part.
+        std::string made = pro.url;
+        ProjectDispose();
+        URLDeleteRecursive(made);
+    }
+    return status;
+}
 
 bool LegacyConfirmMismatches(int32_t mismatches, int32_t checked) {
     ShortString a = ShortStringFrom(std::to_string(mismatches));
@@ -51,11 +89,12 @@ OSStatusCode ProjectOpenLegacyDocument(const std::string& path) {
         AlertFileMessage(target, kMessageNameExists);
         return kStatusSilent;
     }
+    if (status == kStatusOK) status = LegacyFinishPackage(package);
     if (status != kStatusOK) {
         AlertFileError(document, kMessageConvertError, status);
         return status;
     }
-    return ProjectOpenPackage(package);
+    return ProjectOpenWindow(pro.url);
 }
 
 void LegacyConvertCommand() {

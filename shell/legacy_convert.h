@@ -12,5 +12,14 @@ void LegacyConvertCommand();
 // declined after the symbol-library check; otherwise the failure, told with the conversion's message and the
 // document's name (a package of that name that exists already is told by its name, and nothing is changed).
 [[nodiscard]] OSStatusCode ProjectOpenLegacyDocument(const std::string& path);
+// Completes a package just converted from a legacy document and makes it the open project (without a window): its
+// index read, the interruption points of all pages linked to their partners, every page read and written again with
+// its fields refreshed, and the Quick Look preview written. 0; otherwise the first failure, after which the package
+// is removed and no project is open.
+[[nodiscard]] OSStatusCode LegacyFinishPackage(const std::string& package);
+// A test seam: when set, it is called before each step of LegacyFinishPackage ("relink", "rewrite", "preview") with
+// the package, and a result other than 0 fails that step with it. None in the program.
+using LegacyFinishFault = OSStatusCode (*)(const char* step, const std::string& package);
+void LegacySetFinishFault(LegacyFinishFault fault);
 // The symbol-library check's question (alert 9122): true to convert all the same.
 bool LegacyConfirmMismatches(int32_t mismatches, int32_t checked);

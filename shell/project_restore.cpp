@@ -370,8 +370,9 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
     return changed;
 }
 
-void ProjectRewritePages(const std::string& package, uint32_t modifiers) {
+OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers) {
     static_cast<void>(modifiers);
+    OSStatusCode result = kStatusOK;
     std::vector<int32_t> numbers;
     for (int32_t n = 1; n <= kLastPageNumber; ++n)
         if (PgeMapGet(uint32_t(n))) numbers.push_back(n);
@@ -397,14 +398,23 @@ void ProjectRewritePages(const std::string& package, uint32_t modifiers) {
         } else {
             g->owner = int32_t(page);
             GraphicRefreshFields(g);
-            if (DocWritePage(package, g, n) == kStatusOK) PgeSetFileNumber(page, int16_t(n));
+            OSStatusCode written = DocWritePage(package, g, n);
+            if (written == kStatusOK)
+                PgeSetFileNumber(page, int16_t(n));
+            else if (result == kStatusOK)
+                result = written;
             GraphicDispose(g);
         }
         ProgressIncrement();
     }
     PgeMapRebuild();
-    if (ProWriteMain(package) == kStatusOK) ProMarkSaved();
+    OSStatusCode index = ProWriteMain(package);
+    if (index == kStatusOK)
+        ProMarkSaved();
+    else if (result == kStatusOK)
+        result = index;
     ProgressClose();
+    return result;
 }
 
 void ProjectCheckAfterImport(const std::string& package, uint32_t options) {

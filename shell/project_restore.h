@@ -52,8 +52,9 @@ void PageRecheck(GraphicRecord* g);
 // True when something was assigned or changed.
 bool ProjectCheckDesignations(const std::string& package, uint32_t options);
 // Every page read, refreshed and written again; pages that cannot be read are deleted (and reported). The index is
-// written and the project marked saved.
-void ProjectRewritePages(const std::string& package, uint32_t modifiers);
+// written and the project marked saved. 0, or the first failure to write a page file or the index (the pages after
+// a failed one are still written).
+OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers);
 
 // After a project was made from DXF files (when the options ask for it): the designations checked with the
 // options, the pages rewritten when something changed, and the error report written and opened when there were

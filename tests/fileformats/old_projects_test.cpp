@@ -88,7 +88,7 @@ TEST_F(OldProjects, TheProjectBecomesAPackageBesideItAndTheOldFilesMoveAside) {
          {"\nPAGES 2\n", "\nnum 3\n", "\nanl A1\n", "\nort S1\n", "\ntxt Plant North\n", "\ntx1 Hall 3\n",
           "\ntx2 Client West\n", "\ntx3 Area 12 m\u00B2\n", "\nhide ken\n", "\nKENNZEICHEN 1\n", "\ntxt K1\n",
           "\nSYMBOLS 3\n", "\nmark sel\n", "\npt 250 125\n", "\ntxt Motor pump\n", "\nans 7\nans X12\n",
-          "\ncreate 2024-01-01\n", "\nlage 30.0\n",
+          "\ncreate 2024-01-01\n", "\nlage 3.0\n",
           // The type's fields and its use count counted again from the references.
           "\nTyp 1\ncnt 1\ntyp DILM12\nbez Contactor\nnum 1234\nher Maker\nEnd\n",
           // The contactor's chain of contact slots; the contact on page 3 takes its texts from the contactor.

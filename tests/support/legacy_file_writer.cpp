@@ -234,3 +234,35 @@ LegacyPage LegacySamplePage(int number) {
         rs.push_back(c);
     return p;
 }
+
+uint16_t LegacyLibraryWord(uint32_t id) {
+    uint32_t v = id - 1;
+    return uint16_t((v & 31) | ((v & 0x7F00) >> 3));
+}
+
+LegacyDocument LegacyLinkedDocument(uint32_t forward, uint32_t backward) {
+    LegacyDocument d = LegacySampleDocument();
+    // The sample's terminal names pin records beyond its own; here they would be the points' pins.
+    d.tables[8] = LegacyTable{};
+    // Legacy kind 0x4F takes the interruption point's kind from its library symbol.
+    LegacyAppend(d.tables[4], LegacySymbolEntry(0x4F, LegacyLibraryWord(forward), 15, 0, 0, 0, 0, 0, 0));
+    LegacyAppend(d.tables[4], LegacySymbolEntry(0x4F, LegacyLibraryWord(backward), 32, 0, 0, 0, 0, 0, 0));
+    for (uint16_t owner : {3, 4})
+        LegacyAppend(d.tables[6], BigBytes{}.U16(owner).U32(uint32_t('L') << 8 | '1').b);
+    return d;
+}
+
+LegacyPage LegacyLinkedPage(int number, uint32_t forward, uint32_t backward) {
+    LegacyPage p = LegacySamplePage(number);
+    bool first = number == 1;
+    int16_t v = first ? 1800 : 1000, h = first ? 1700 : 700;
+    LegacyRecord point = LegacyRec(1, v, h, int16_t(v + 100), int16_t(h + 100));
+    point.w[6] = first ? 3 : 4;
+    point.w[8] = LegacyLibraryWord(first ? forward : backward);
+    point.w[12] = uint16_t(v), point.w[13] = uint16_t(h);
+    p.records.push_back(point);
+    LegacyRecord where = LegacyRec(19, int16_t(v + 120), h, int16_t(v + 170), int16_t(h + 200));
+    where.w[6] = point.w[6], where.w[8] = 21, where.w[10] = 40, where.w[11] = 8;
+    p.records.push_back(where);
+    return p;
+}

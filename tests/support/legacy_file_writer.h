@@ -63,3 +63,12 @@ void LegacyAppend(LegacyTable& t, const std::vector<uint8_t>& record);
 // and article types, and its page files; every object kind on page 1.
 LegacyDocument LegacySampleDocument();
 LegacyPage LegacySamplePage(int number);
+
+// The library word of a page's symbol record (and of a symbol table entry) that names the library symbol of the old
+// identifier `id` (sector place << 13 | group place << 8 | number); bits 5 to 7 of id - 1 must be clear.
+uint16_t LegacyLibraryWord(uint32_t id);
+// The sample with a pair of interruption points carrying the pin label "L1": on page 1 in column 5 the one whose
+// potential continues (library symbol `forward`), on page 3 in column 2 the one it continues on (`backward`); each
+// has a field that shows its partner's position. The points are symbols 3 and 4 of the document.
+LegacyDocument LegacyLinkedDocument(uint32_t forward, uint32_t backward);
+LegacyPage LegacyLinkedPage(int number, uint32_t forward, uint32_t backward);

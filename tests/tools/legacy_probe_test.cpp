@@ -60,7 +60,8 @@ TEST(ProbeConvertLegacy, DocumentsAndPageFilesAreConvertedAndDamageRefused) {
         ConvertRun run = Convert(temp, chosen, out);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, "wrote " + out + "/Motor.vrf/0001.vrd\nwrote " + out + "/Motor.vrf/0003.vrd\nwrote " + out +
-                               "/Motor.vrf/main.vrm\n");
+                               "/Motor.vrf/QuickLook/Preview.pdf\nwrote " + out + "/Motor.vrf/main.vrm\n");
+        EXPECT_EQ(ReadText(out + "/Motor.vrf/QuickLook/Preview.pdf").substr(0, 5), "%PDF-");
         EXPECT_EQ(ReadText(out + "/Motor.vrf/0001.vrd").substr(4, 8), "xDocv100");
     }
 

@@ -1,14 +1,19 @@
 // orvanta-probe convert for legacy documents: the document (or one of its page files) is copied with its page files
 // into OUTDIR and converted there into Name.vrf, without a window and without the symbol-library question (as if
-// answered "Though convert"); each file written is printed, a refusal is one line and exit status 1.
+// answered "Though convert"); the package is then completed as File > Convert Schematic completes it (interruption
+// points linked, pages written again, the preview written); each file written is printed, a refusal is one line and
+// exit status 1.
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/preferences_record.h"
 #include "core/status.h"
 #include "exchange/legacy_documents.h"
+#include "shell/legacy_convert.h"
+#include "shell/project_reset.h"
 
 int ProbeConvertLegacy(const std::string& file, const std::string& outdir);
 
@@ -42,6 +47,12 @@ int ProbeConvertLegacy(const std::string& file, const std::string& outdir) {
     LegacySetConfirm(nullptr);
     std::string package;
     OSStatusCode status = LegacyConvertDocument((fs::path(outdir) / name).string(), package);
+    if (status == kStatusOK) {
+        // The preview is written, as the program's default preferences ask.
+        prf.PrfAppOption |= kPrfAppQuickLook;
+        status = LegacyFinishPackage(package);
+        ProjectDispose();
+    }
     if (status != kStatusOK) return refuse(file, "document not converted (status " + std::to_string(status) + ")");
     std::vector<std::string> written;
     for (const auto& entry : fs::recursive_directory_iterator(package, error))
