@@ -1,6 +1,7 @@
 // Built into every window-test binary, which runs many tests in one process: before each test, the program-wide
 // settings a test may change without undoing it (the preferences record, the pen and drawing mode, the paper and ink
-// colours, the user-interface languages) are put back as the process started with them, so that no test finds what
+// colours, the user-interface languages) are put back as the process started with them, and scripted pointer steps an
+// earlier test queued but did not use are dropped (appending no steps does not clear them), so that no test finds what
 // an earlier one left and the tests pass in any order, alone or together.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "core/pen_state.h"
 #include "core/preferences_record.h"
 #include "core/ui_languages.h"
+#include "platform/win.h"
 
 namespace {
 
@@ -39,7 +41,13 @@ struct ProgramWideState {
 
 class FreshStateBeforeEachTest : public ::testing::EmptyTestEventListener {
     void OnTestProgramStart(const ::testing::UnitTest&) override { start_.Take(); }
-    void OnTestStart(const ::testing::TestInfo&) override { start_.Restore(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        start_.Restore();
+        // Each call answers the next scripted step while any are queued.
+        while (WinScriptedTrackingLeft() > 0)
+            WinTrackMouse(nullptr, nullptr, 0);
+        WinScriptModifiers(-1);
+    }
 
     ProgramWideState start_{};
 };
