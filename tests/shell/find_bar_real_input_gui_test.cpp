@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -25,40 +26,21 @@ struct Language {
     const char* suffix;
 };
 
-class FindBarRealInput : public ::testing::TestWithParam<Language> {
+class FindBarRealInput : public RealProgramTest<::testing::TestWithParam<Language>> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
         project_ = tmp_ / "find.vrf";
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
-                              std::filesystem::copy_options::recursive);
-        program_ = std::make_unique<Program>(ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-                                             std::map<std::string, std::string>{{"LANGUAGE", GetParam().language},
-                                                                                {"LANG", GetParam().lang},
-                                                                                {"LC_ALL", ""},
-                                                                                {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "find.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "find.vrf", schematic_, {GetParam().language, GetParam().lang}));
         Rect frame = x_.Frame(schematic_);
         window_ = {0, 0, frame.w, frame.h};
         ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
-    }
-    void TearDown() override {
-        program_.reset();
-        wm_.reset();
     }
     std::string Shot(const std::string& what) const {
         return ScreenshotPath(std::string("find_bar_real_input_") + what + "_" + GetParam().suffix + ".png");
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
     Rect window_;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -49,32 +50,19 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-class PageIndexRealInput : public ::testing::Test {
+class PageIndexRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
-        namespace fs = std::filesystem;
         project_ = tmp_ / "two_pages.vrf";
-        const std::string corpus = std::string(TestSourceDir()) + "/tests/corpus";
-        fs::copy(corpus + "/sample_project.vrf", project_, fs::copy_options::recursive);
-        fs::copy_file(corpus + "/page_with_group.vrd", project_ + "/0002.vrd", fs::copy_options::overwrite_existing);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "two_pages.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_, true);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
     }
 
     void TearDown() override {
         if (index_) x_.Grab(index_).WritePNG(ScreenshotPath(Shot("end")));
-        program_.reset();
-        wm_.reset();
+        StopProgram();
     }
 
     static std::string Shot(const std::string& what) {
@@ -111,11 +99,7 @@ protected:
         ASSERT_FALSE(x_.WaitForStill(index_, {0, 0, frame.w, std::min(frame.h, 300)}).Empty());
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0, index_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -47,25 +48,13 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-class RealInput : public ::testing::Test {
+class RealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
         // Two pages that look different: the sample project with a page of its own as page 2.
-        namespace fs = std::filesystem;
         project_ = tmp_ / "two_pages.vrf";
-        const std::string corpus = std::string(TestSourceDir()) + "/tests/corpus";
-        fs::copy(corpus + "/sample_project.vrf", project_, fs::copy_options::recursive);
-        fs::copy_file(corpus + "/page_with_group.vrd", project_ + "/0002.vrd", fs::copy_options::overwrite_existing);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "two_pages.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_, true);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
         // Drawn completely: the page view and the bars stand still.
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
@@ -73,8 +62,7 @@ protected:
 
     void TearDown() override {
         if (schematic_) x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("end")));
-        program_.reset();
-        wm_.reset();
+        StopProgram();
     }
 
     // The file name of a screenshot of this case.
@@ -122,11 +110,7 @@ protected:
         return x_.WaitForNewWindow(program_->Pid(), known);
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "library/symbol_file.h"
+#include "support/real_program.h"
 #include "support/test_library.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
@@ -28,32 +29,22 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-class SymbolEditorRealInput : public ::testing::Test {
+class SymbolEditorRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
         file_ = tmp_ / "Lampe.vrs";
         SymbolRecord record{};
         BuildShapeSymbol(record, 0, {"Lampe", "", 60, 3}); // its drawing only: a graphic
         ASSERT_EQ(SymbolSaveRecord(file_, record), kStatusOK);
         SymbolRecordRelease(record);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{file_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        editor_ = x_.WaitForWindow(program_->Pid(), "Lampe.vrs");
-        ASSERT_NE(editor_, 0u) << "the symbol window did not open\n" << program_->Errors();
+        ASSERT_NO_FATAL_FAILURE(StartProgram(file_, "Lampe.vrs", editor_));
         x_.MoveTo(editor_, kRest);
         ASSERT_FALSE(x_.WaitForStill(editor_, kKindCell).Empty());
         ASSERT_FALSE(x_.WaitForStill(editor_, kArticlesButton).Empty());
     }
     void TearDown() override {
         if (editor_) x_.Grab(editor_).WritePNG(ScreenshotPath("real_input_symbol_editor_end.png"));
-        program_.reset();
-        wm_.reset();
+        StopProgram();
     }
     // Waits until the part of the window shows `expected`; when it does not, what it shows is written beside the
     // screenshots.
@@ -74,11 +65,7 @@ protected:
         return WaitUntil([&] { return Same(x_.Grab(editor_, kBelowKindCell), closed); });
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string file_;
-    std::unique_ptr<Program> program_;
     XWindow editor_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -22,23 +23,12 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-class TextEditingRealInput : public ::testing::Test {
+class TextEditingRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
-        namespace fs = std::filesystem;
         project_ = tmp_ / "texts.vrf";
-        fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
-                 fs::copy_options::recursive);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "texts.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "texts.vrf", schematic_));
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
         // Zoomed out notch by notch until the memo shows.
         Point middle{kPageView.x + kPageView.w / 2, kPageView.y + kPageView.h / 2};
@@ -52,8 +42,7 @@ protected:
 
     void TearDown() override {
         if (schematic_) x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("end")));
-        program_.reset();
-        wm_.reset();
+        StopProgram();
     }
 
     static std::string Shot(const std::string& what) {
@@ -90,11 +79,7 @@ protected:
         return text_.x > kPageView.x && text_.y > kPageView.y;
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
     Point text_;
     double scale_ = 1;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -41,23 +42,12 @@ bool Within(const Rect& inner, const Rect& part, Point a, Point b, int slack) {
     return inner.w > 0 && x >= left && y >= top && x + inner.w <= right && y + inner.h <= bottom;
 }
 
-class ToolsRealInput : public ::testing::Test {
+class ToolsRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
-        namespace fs = std::filesystem;
         project_ = tmp_ / "drawing.vrf";
-        fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
-                 fs::copy_options::recursive);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "drawing.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "drawing.vrf", schematic_));
         x_.MoveTo(schematic_, kSchematicRest);
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kToolColumn).Empty());
@@ -68,8 +58,7 @@ protected:
         if (program_) {
             EXPECT_TRUE(program_->Running()) << "the program ended\n" << program_->Errors();
         }
-        program_.reset();
-        wm_.reset();
+        StopProgram();
     }
 
     static std::string Shot(const std::string& what) {
@@ -128,11 +117,7 @@ protected:
         return x_.WaitForChange(schematic_, kPageView, before);
     }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
 };
 

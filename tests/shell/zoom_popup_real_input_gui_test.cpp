@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -20,34 +21,16 @@ constexpr int kZoomBoxX = 175, kZoomBoxWidth = 49, kZoomBoxFromBottom = 15;
 // A part of the page view away from the menu.
 constexpr Rect kPageView{600, 170, 600, 400};
 
-class ZoomBoxRealInput : public ::testing::Test {
+class ZoomBoxRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<WindowManager>(x_);
-        ASSERT_TRUE(wm_->Running()) << "no window manager could be started";
         project_ = tmp_ / "zoom.vrf";
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", project_,
-                              std::filesystem::copy_options::recursive);
-        program_ = std::make_unique<Program>(
-            ProgramPath("orvanta-zarvo"), std::vector<std::string>{project_},
-            std::map<std::string, std::string>{
-                {"LANGUAGE", "en"}, {"LANG", "en_GB.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});
-        ASSERT_TRUE(program_->Started());
-        schematic_ = x_.WaitForWindow(program_->Pid(), "zoom.vrf");
-        ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
+        CopySampleProject(project_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "zoom.vrf", schematic_));
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
     }
-    void TearDown() override {
-        program_.reset();
-        wm_.reset();
-    }
 
-    XSession x_;
-    std::unique_ptr<WindowManager> wm_;
-    TempFolder tmp_;
     std::string project_;
-    std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
 };
 
