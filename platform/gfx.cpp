@@ -1183,6 +1183,43 @@ void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& 
     GfxContextAddFillPattern(ctx, pattern, matrix);
 }
 
+void GfxEOFillPathWithDrawing(GfxContext* ctx, GfxPatternDrawFunc draw, void* info) {
+    if (!ctx || !ctx->cr) return;
+    if (!draw || !GfxContextCanDraw(ctx) || !GfxPathHeld(ctx->cr)) {
+        GfxBeginPath(ctx);
+        return;
+    }
+    GfxContextFlushPendingStrokes(ctx);
+    cairo_t* cr = ctx->cr;
+    cairo_path_t* path = GfxCopyDevicePath(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    // The gathered drawing covers no more than the path's box, in whole device pixels (a clip of whole pixels is a
+    // plain region on every surface).
+    cairo_identity_matrix(cr);
+    cairo_append_path(cr, path);
+    double x1, y1, x2, y2;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, std::floor(x1), std::floor(y1), std::ceil(x2) - std::floor(x1), std::ceil(y2) - std::floor(y1));
+    cairo_clip(cr);
+    GfxContextApplyMatrix(ctx);
+    cairo_push_group(cr);
+    draw(info, ctx);
+    GfxContextFlushPendingStrokes(ctx);
+    cairo_new_path(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_append_path(cr, path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_path_destroy(path);
+    // cairo's line settings went back with its state; they are set again at the next stroke.
+    ctx->cairoLine.known = false;
+    ctx->pathShape = GfxPathShape::Empty;
+}
+
 void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatrix& matrix, GfxColor color) {
     if (!ctx || !bits) return;
     cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);

@@ -177,6 +177,11 @@ void GfxDrawRadialGradient(GfxContext* ctx, std::span<const GfxGradientStop> sto
 using GfxPatternDrawFunc = void (*)(void* info, GfxContext* cell);
 void GfxSetFillPattern(GfxContext* ctx, const GfxRect& bounds, const GfxMatrix& matrix, double xStep, double yStep,
                        GfxPatternDrawFunc draw, void* info, GfxColor color);
+// Paints what the callback draws into the context, cut to the current path by the even-odd rule, and clears the
+// path. The drawing is gathered apart and then filled through the path once: no clip to the path is set while it is
+// drawn (X servers' render surfaces let strokes through such a clip in places). The callback leaves the graphics
+// state as it found it.
+void GfxEOFillPathWithDrawing(GfxContext* ctx, GfxPatternDrawFunc draw, void* info);
 // An 8 x 8 one-bit pattern, row 0 first, most significant bit leftmost; a set bit is painted in the colour. Bit
 // (column c, row r) covers c <= x < c + 1, r <= y < r + 1 of pattern space, which the matrix maps to the context's
 // default space (so with a y-up default space, pass a flip to see row 0 at the top).

@@ -285,6 +285,28 @@ constexpr double kHatchLayersMost = 16;
 // dozen or more to each pixel, stroke by stroke, to show no more than a tone: the fill is left out.
 constexpr double kHatchCellPixelsLeast = 1.0 / 16;
 
+namespace {
+
+// The cells of fixed hatch k from (x0, y0) up to (x1, y1), 8 units apart.
+struct HatchCells {
+    int32_t k;
+    double x0, y0, x1, y1;
+};
+
+void HatchCellsDraw(void* info, GfxContext* ctx) {
+    const HatchCells& c = *static_cast<const HatchCells*>(info);
+    for (double y = c.y0; y < c.y1; y += 8) {
+        for (double x = c.x0; x < c.x1; x += 8) {
+            GfxSaveGState(ctx);
+            GfxTranslateCTM(ctx, x, y);
+            HatchCellStroke(ctx, c.k);
+            GfxRestoreGState(ctx);
+        }
+    }
+}
+
+} // namespace
+
 void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (k < 9 || k > 32) {
         GfxBeginPath(ctx);
@@ -292,11 +314,10 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     }
     GfxSaveGState(ctx);
     GfxRect box = GfxGetPathBoundingBox(ctx);
-    GfxEOClip(ctx);
     GfxSetStrokeColor(ctx, PatternColor(color));
     GfxTranslateCTM(ctx, box.x, box.y);
     GfxSetLineCap(ctx, GfxLineCap::Butt);
-    // Only cells that meet the clip are drawn; the others would be cut away whole.
+    // Only cells that meet both the path's box and the clip are drawn; the others would be cut away whole.
     GfxRect clip = GfxGetClipBoundingBox(ctx);
     double x0 = std::max(0.0, std::floor(clip.x / 8) * 8), y0 = std::max(0.0, std::floor(clip.y / 8) * 8);
     double x1 = std::min(box.w, clip.x + clip.w), y1 = std::min(box.h, clip.y + clip.h);
@@ -313,17 +334,12 @@ void DrawFillPatternScreen(GfxContext* ctx, uint32_t color, int32_t k) {
     if (!(extent < kHatchExtentMost) || ((x1 - x0) / 8) * ((y1 - y0) / 8) > kHatchCellsMost ||
         !(cellPixels >= kHatchCellPixelsLeast) ||
         cells * cellW * cellH > kHatchLayersMost * std::max(view.w * view.h, 1.0)) {
+        GfxBeginPath(ctx);
         GfxRestoreGState(ctx);
         return;
     }
-    for (double y = y0; y < y1; y += 8) {
-        for (double x = x0; x < x1; x += 8) {
-            GfxSaveGState(ctx);
-            GfxTranslateCTM(ctx, x, y);
-            HatchCellStroke(ctx, k);
-            GfxRestoreGState(ctx);
-        }
-    }
+    HatchCells drawn{k, x0, y0, x1, y1};
+    GfxEOFillPathWithDrawing(ctx, HatchCellsDraw, &drawn);
     GfxRestoreGState(ctx);
 }
 

@@ -60,6 +60,20 @@ Point FirstDifference(const Image& a, const Image& b) {
     return {-1, -1};
 }
 
+// What `upper` shows from the bar's top down (the ruler and the page view below the other bars) shows in `lower` the
+// bar's height further down: the horizontal ruler alike, the page view all but a few pixels (the ruler marks that
+// follow the pointer). The vertical scroll bar and the bottom rows (the horizontal scroll bar, the zoom box) change
+// with the view's height and are left out.
+void ExpectMovedDown(const Image& upper, const Image& lower, Point bar, const char* when) {
+    int w = upper.width - bar.x - 24, h = upper.height - bar.y - kBarHeight - 40;
+    Rect ruler{bar.x, bar.y, w, 14}, rulerMoved{bar.x, bar.y + kBarHeight, w, 14};
+    EXPECT_LT(DifferingPixels(upper.Crop(ruler), lower.Crop(rulerMoved)), long(ruler.w) * ruler.h / 20)
+        << "the horizontal ruler is not the bar's height lower " << when;
+    Rect view{bar.x, bar.y, w, h}, viewMoved{bar.x, bar.y + kBarHeight, w, h};
+    EXPECT_LT(DifferingPixels(upper.Crop(view), lower.Crop(viewMoved)), long(view.w) * view.h / 200)
+        << "the page view is not the bar's height lower " << when;
+}
+
 } // namespace
 
 TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesTheBar) {
@@ -107,6 +121,24 @@ TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesT
     EXPECT_EQ(DifferingPixels(hidden, before.Crop(rows)) < long(rows.w) * rows.h / 2, true)
         << "the rows look mostly as before the bar showed";
     x_.Grab(schematic_).WritePNG(Shot("hidden"));
+}
+
+// The key moves the ruler and the page view below the bar at once, and back up when it hides the bar, without a click
+// to follow. Disabled while the page view stays where it was after the key (over the ruler and half the bar) until
+// the next click; the menu item moves it.
+TEST_P(FindBarRealInput, DISABLED_TheKeyMovesThePageViewBelowTheBarAndBackAtOnce) {
+    Image before = x_.WaitForStill(schematic_, window_);
+    x_.Key("f", {"Control_L", "Alt_L"});
+    Image shown = x_.WaitForChange(schematic_, window_, before);
+    ASSERT_FALSE(shown.Empty()) << "the key did not show the find bar\n" << program_->Errors();
+    Point bar = FirstDifference(before, shown);
+    ASSERT_GE(bar.y, 0);
+    shown.WritePNG(Shot("shown_by_key"));
+    ExpectMovedDown(before, shown, bar, "after the key showed the bar");
+    x_.Key("f", {"Control_L", "Alt_L"});
+    Image hidden = x_.WaitForChange(schematic_, window_, shown);
+    ASSERT_FALSE(hidden.Empty()) << "the key did not hide the find bar";
+    ExpectMovedDown(hidden, shown, bar, "after the key hid the bar");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FindBarRealInput,
