@@ -380,6 +380,9 @@ OSStatusCode LegacyConvertDocument(const std::string& documentPath, std::string&
             status = kStatusSilent;
             break;
         }
+        // A new page takes its shown label fields from the open project, which is not the one made here: the
+        // legacy documents hide none, and the converted index says so too.
+        g->flags = 65535;
         status = LegacyReadPageURL(page, g);
         if (status == kStatusOK) status = DocWritePage(slash, g, number);
         GraphicDispose(g);

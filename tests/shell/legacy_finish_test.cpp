@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,11 +25,13 @@
 #include "core/symbol_refs.h"
 #include "exchange/legacy_documents.h"
 #include "fileformats/page_file.h"
+#include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
+#include "platform/child_process_testutil.h"
 #include "platform/pdf.h"
 #include "render/fields.h"
 #include "shell/project_lifecycle.h"
@@ -136,6 +140,19 @@ protected:
     std::map<std::string, std::string> legacy_;
 };
 
+// The words pdftotext finds on one page (from 1) of a PDF file, one space between them.
+std::string PageWords(const std::string& pdf, int page) {
+    std::string out = pdf + ".txt", n = std::to_string(page);
+    ChildResult r = RunChild({"/usr/bin/pdftotext", "-f", n, "-l", n, pdf, out}, {}, std::chrono::seconds(60));
+    if (!r.started || !r.exited || r.exitStatus != 0) return "<pdftotext failed>";
+    std::istringstream in(ReadFile(out));
+    std::string words, word;
+    while (in >> word)
+        words += (words.empty() ? "" : " ") + word;
+    fs::remove(out);
+    return words;
+}
+
 } // namespace
 
 TEST_F(LegacyFinish, InterruptionPointsOnDifferentPagesShowEachOthersPositionAndTheProjectReopensUnchanged) {
@@ -212,6 +229,21 @@ TEST_F(LegacyFinish, ThePreviewShowsTheFirstPage) {
     PdfDocRelease(doc);
     EXPECT_GT(ink, 200) << "the page is drawn";
     EXPECT_GT(red, 5) << "the red line of the first page";
+}
+
+TEST_F(LegacyFinish, ThePreviewShowsTheLabelFieldsAsThePagesPDFExportDoes) {
+    // The project open before the conversion hides every label field; the converted pages keep the document's own
+    // choice, which shows them.
+    pro.hide = 0;
+    std::string package = Convert();
+    ASSERT_EQ(LegacyFinishPackage(package), kStatusOK);
+    std::string preview = PageWords(packageFolder_ + "/QuickLook/Preview.pdf", 1);
+    for (const char* label : {"K1", "3.2", "1A"})
+        EXPECT_NE((" " + preview + " ").find(std::string(" ") + label + " "), std::string::npos) << label << " in "
+                                                                                               << preview;
+    std::string exported = temp_ / "page1.pdf";
+    ASSERT_EQ(PDFExportPages(exported, 1, 1, 0.0f), kStatusOK);
+    EXPECT_EQ(preview, PageWords(exported, 1));
 }
 
 TEST_F(LegacyFinish, AFailingStepLeavesNoPackageAndTheLegacyFilesUntouched) {

@@ -19,6 +19,7 @@
 #include "platform/panel.h"
 #include "project_window_testutil.h"
 #include "render/fields.h"
+#include "render/text_box.h"
 #include "shell/file_menu.h"
 #include "shell/legacy_convert.h"
 #include "support/legacy_file_writer.h"
@@ -53,6 +54,29 @@ std::string PositionShown(GraphicRecord* g, uint32_t symbol) {
         return std::string(ShortStringView(text));
     }
     return "(none)";
+}
+
+// The connection label of the page's symbol as the window lays it out: its text and the frame drawn around it.
+struct LabelShown {
+    std::string text;
+    FloatRect frame{};
+    float textWidth = 0;
+};
+
+LabelShown PinLabelShown(GraphicRecord* g) {
+    LabelShown shown{"(none)"};
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        uint8_t* item = e ? ObjFindMainItem(g, e->offset) : nullptr;
+        if (!item || ObjStatusKind(e->status) != kKindAns || ItemCode(item) != kKindAns) continue;
+        ShortString text;
+        SymFieldGetDisplayText(g, text, item);
+        shown.text = std::string(ShortStringView(text));
+        SymFieldGetFrame(g, item, shown.frame, 0);
+        shown.textWidth = TextMinLineWidth(text, 0);
+        return shown;
+    }
+    return shown;
 }
 
 class LegacyLinkedWindow : public ProjectWindowTest {
@@ -105,6 +129,9 @@ TEST_F(LegacyLinkedWindow, TheConvertedPageShowsWhereItsInterruptionPointContinu
     EXPECT_EQ(SymRefGetMain(3), 4u);
     EXPECT_EQ(PositionShown(g, 3), "3.2") << "page 1's point continues on page 3, column 2";
     EXPECT_TRUE(fs::is_regular_file(tmp_ / "Motor.vrf/QuickLook/Preview.pdf"));
+    LabelShown label = PinLabelShown(g);
+    EXPECT_EQ(label.text, "1A");
+    EXPECT_GE(label.frame.w, label.textWidth) << "the frame holds the whole label";
     Screenshot("legacy_linked_page");
 }
 

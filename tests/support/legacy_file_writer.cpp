@@ -220,7 +220,8 @@ LegacyPage LegacySamplePage(int number) {
     LegacyRecord tag = LegacyWithBlock(LegacyRec(16, 1800, 600, 1850, 760), LegacyBytes("-K1"));
     tag.w[6] = 1, tag.w[8] = 21, tag.w[10] = 40, tag.w[11] = 8;
     rs.push_back(tag);
-    LegacyRecord pin = LegacyRec(20, 1800, 380, 1830, 440);
+    // The connection label stands left of its point, clear of the symbol's outline.
+    LegacyRecord pin = LegacyRec(20, 1800, 330, 1830, 390);
     pin.w[6] = 1, pin.w[8] = 21, pin.w[10] = 32, pin.w[12] = 1800, pin.w[13] = 400;
     pin.last = uint32_t('A') << 24 | uint32_t('1') << 16 | 0x2020;
     rs.push_back(pin);
