@@ -178,6 +178,9 @@ void ViewApplyFrame(View* view) {
     if (!view->parent || !view->parent->container) return;
     gtk_layout_move(GTK_LAYOUT(view->parent->container), view->widget, Round(view->frame.x), Round(view->frame.y));
     gtk_widget_set_size_request(view->widget, std::max(0, Round(view->frame.w)), std::max(0, Round(view->frame.h)));
+    // gtk_layout_move queues only the child: a pane moved from within a key event's handler (the find bar's key)
+    // then kept its old place on screen until the next click. Queueing the layout itself places it at once.
+    gtk_widget_queue_resize(view->parent->container);
 }
 
 // ---- Pane events ----

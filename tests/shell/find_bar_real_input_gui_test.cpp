@@ -124,13 +124,13 @@ TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesT
 }
 
 // The key moves the ruler and the page view below the bar at once, and back up when it hides the bar, without a click
-// to follow. Disabled while the page view stays where it was after the key (over the ruler and half the bar) until
-// the next click; the menu item moves it.
-TEST_P(FindBarRealInput, DISABLED_TheKeyMovesThePageViewBelowTheBarAndBackAtOnce) {
+// to follow (the page view used to stay over the ruler and half the bar until the next click).
+TEST_P(FindBarRealInput, TheKeyMovesThePageViewBelowTheBarAndBackAtOnce) {
     Image before = x_.WaitForStill(schematic_, window_);
     x_.Key("f", {"Control_L", "Alt_L"});
     Image shown = x_.WaitForChange(schematic_, window_, before);
     ASSERT_FALSE(shown.Empty()) << "the key did not show the find bar\n" << program_->Errors();
+    shown = x_.WaitForStill(schematic_, window_);
     Point bar = FirstDifference(before, shown);
     ASSERT_GE(bar.y, 0);
     shown.WritePNG(Shot("shown_by_key"));
@@ -138,6 +138,7 @@ TEST_P(FindBarRealInput, DISABLED_TheKeyMovesThePageViewBelowTheBarAndBackAtOnce
     x_.Key("f", {"Control_L", "Alt_L"});
     Image hidden = x_.WaitForChange(schematic_, window_, shown);
     ASSERT_FALSE(hidden.Empty()) << "the key did not hide the find bar";
+    hidden = x_.WaitForStill(schematic_, window_);
     ExpectMovedDown(hidden, shown, bar, "after the key hid the bar");
 }
 
