@@ -167,7 +167,8 @@ TEST_F(RealInput, AClickOnTheToolColumnChoosesThatTool) {
 TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
     XWindow list = OpenFromMenu(kWindowMenu, kDevicesListItem);
     ASSERT_NE(list, 0u) << "the devices list did not open";
-    EXPECT_NE(x_.Title(list).find("two_pages.vrf"), std::string::npos) << x_.Title(list);
+    EXPECT_TRUE(WaitUntil([&] { return x_.Title(list).find("two_pages.vrf") != std::string::npos; }))
+        << x_.Title(list);
     Image first = x_.WaitForStill(list, kTable);
     ASSERT_FALSE(first.Empty());
     x_.Grab(list).WritePNG(ScreenshotPath(Shot("first")));

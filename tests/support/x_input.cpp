@@ -259,11 +259,15 @@ XWindow XSession::WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known,
     XWindow found = 0;
     WaitUntil(
         [&] {
-            for (XWindow w : WindowsOf(pid))
-                if (std::find(known.begin(), known.end(), w) == known.end()) {
-                    found = w;
-                    return true;
-                }
+            for (XWindow w : WindowsOf(pid)) {
+                if (std::find(known.begin(), known.end(), w) != known.end()) continue;
+                // Pop-up menus and tooltips are windows of their own but no window the program opened: on a slow
+                // machine the menu whose item opened the window may still show.
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display_, Window(w), &a) && a.override_redirect) continue;
+                found = w;
+                return true;
+            }
             return false;
         },
         timeout);

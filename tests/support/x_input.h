@@ -75,7 +75,8 @@ public:
     std::vector<XWindow> WindowsOf(pid_t pid);
     // Waits for a viewable window of the process whose title contains `titlePart`; 0 after the time-out.
     XWindow WaitForWindow(pid_t pid, const std::string& titlePart, Millis timeout = kWait);
-    // Waits for a viewable window of the process that is not among `known`; 0 after the time-out.
+    // Waits for a viewable window of the process that is not among `known`, pop-up menus and tooltips left out; 0 after
+    // the time-out.
     XWindow WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known, Millis timeout = kWait);
     // Waits until the window is no longer viewable (closed or hidden).
     bool WaitForWindowGone(XWindow window, Millis timeout = kWait);
