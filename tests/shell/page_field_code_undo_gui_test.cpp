@@ -57,7 +57,7 @@ TEST_F(PageFieldCodeUndo, OneUndoGivesTheFieldItsOldCodeAndThePageDrawsItsOldTex
     EditMenuCommandOn(ProjectWindow, FourCC("undo"));
     EXPECT_EQ(ObjGetFieldCode(g, ObjIndexEntry(g, field)), 32);
     EXPECT_EQ(ShownText(g, field), before);
-    DrawnInk inkAfter = DrawnPageInk(g, area, 2, "page_field_code_undone");
+    DrawnInk inkAfter = DrawnPageInk(g, area, 2, "page_field_code_undone_ink");
     EXPECT_GE(DrawnInkCovered(inkBefore, inkAfter, 1), 0.99);
     EXPECT_GE(DrawnInkCovered(inkAfter, inkBefore, 1), 0.99);
     Screenshot("page_field_code_undone");
