@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/geometry.h"
+#include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/number_text.h"
@@ -205,6 +206,21 @@ void FieldChangeOrInsert(GraphicRecord* g, int32_t item) {
         bool recodable = (item == 1 || code != 0) &&
                          (group == kFieldGroupOwn || group == kFieldGroupDocString || group == kFieldGroupPage);
         if (recodable) {
+            // The field's present block is kept for Undo before its code changes; a field that already has the
+            // code is left as it is and records nothing.
+            int32_t field = 0;
+            for (int32_t i = 1; i <= ObjIndexCount(g) && g->selCount == 1; ++i) {
+                ObjectEntry* e = ObjIndexEntry(g, i);
+                if (e && (e->status & kStatusSelected) && ObjIsEditable(g, e)) {
+                    field = i;
+                    break;
+                }
+            }
+            ObjectEntry* chosen = field > 0 ? ObjIndexEntry(g, field) : nullptr;
+            if (chosen && ObjStatusKind(chosen->status) == kKindFeld && ObjGetFieldCode(g, chosen) != code) {
+                g->selIndex = field;
+                UndoRecordObject(g);
+            }
             if (FieldSetSelectedCode(g, code)) {
                 for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
                     ObjectEntry* e = ObjIndexEntry(g, i);

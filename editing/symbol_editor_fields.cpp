@@ -137,10 +137,10 @@ bool IsMainKind(uint32_t kind) {
 }
 
 bool InsertDesignation(GraphicRecord* g, FloatPoint at) {
-    // The designation ends at the insert point, above it; two lines high when "=" stands on its own line.
+    // The designation ends at the insert point, above it. Its frame hangs from its bottom edge, so laying it out
+    // grows it upwards to a second line when "=" stands on its own line.
     const float size = 18;
-    float height = (KenGetDisplayFlags(g->window) & 0x4000) ? 2 * size : size;
-    NewField(g, kDesignation, at, at.y - height, size, 2, 0, 5, 0);
+    NewField(g, kDesignation, at, at.y - size, size, 2, 0, 5, 0);
     CountDown(g, kDesignation, 0);
     g->symKind |= kHasDesignation;
     uint8_t second = IsMainKind(g->symKind) ? kLocation : kPosition;

@@ -590,6 +590,22 @@ ShortString DesignationTemplate(uint32_t kind, uint32_t flags) {
     return out;
 }
 
+// The designation as the symbol editor shows it: the designation template, with the aspect's label and a line
+// break before it when "=" stands on its own line.
+ShortString CanvasDesignationText(uint32_t kind, uint32_t flags) {
+    ShortString out{};
+    if (flags & 0x4000) {
+        ShortString aspect{};
+        GetFieldLabel(aspect, 194, 0);
+        CutTo(aspect, 4);
+        out = ShortStringFrom((flags & kBmkShowSigns) ? "=" : "");
+        PStringAppend(out, aspect);
+        PStringAppendChar(out, 13);
+    }
+    PStringAppend(out, DesignationTemplate(kind, BmkFlagsForKind(flags, kind)));
+    return out;
+}
+
 ShortString PositionTemplate(uint32_t flags) {
     ShortString out = ShortStringFrom((flags & kBmkShowSigns) ? "/" : "");
     PStringAppend(out, (flags & kBmkStyleMask) == 4 ? "####" : "###.#");
@@ -771,15 +787,7 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
     };
     switch (kind) {
     case 0xC1:
-        if (flags & 0x4000) {
-            ShortString aspect{};
-            GetFieldLabel(aspect, 194, 0);
-            CutTo(aspect, 4);
-            out = ShortStringFrom((flags & kBmkShowSigns) ? "=" : "");
-            PStringAppend(out, aspect);
-            PStringAppendChar(out, 13);
-        }
-        PStringAppend(out, DesignationTemplate(canvasKind, BmkFlagsForKind(flags, canvasKind)));
+        out = CanvasDesignationText(canvasKind, flags);
         Pen.textColor = kBlue;
         return 0;
     case 0xC3:
@@ -947,7 +955,8 @@ void SymFieldGetStoredFrame(GraphicRecord* g, const uint8_t* item, FloatRect& ou
     ItemGetRect(item, out);
     uint8_t kind = uint8_t(ItemCode(item));
     ShortString text = SymFieldStoredText(item);
-    if (kind == 0xC1) text = DesignationTemplate(Argument(item), BmkFlagsForKind(pro.bmk, Argument(item)));
+    // The frame holds the text the editor draws, two lines when "=" stands on its own line.
+    if (kind == 0xC1) text = CanvasDesignationText(Argument(item), pro.bmk);
     bool wide = kind == 0xC5 && g && (g->symKind & 0x71F) == 0x20C;
     FrameForText(item, out, text, anchor, wide);
 }

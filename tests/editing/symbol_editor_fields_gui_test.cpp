@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry.h"
@@ -14,6 +15,8 @@
 #include "core/object_items.h"
 #include "core/overlay_menu_items.h"
 #include "core/object_store.h"
+#include "core/designations.h"
+#include "core/project.h"
 #include "core/ui_languages.h"
 #include "editing/symbol_editor_fields.h"
 #include "editing/selection_commands.h"
@@ -24,6 +27,7 @@
 #include "platform/menu.h"
 #include "render/selection.h"
 #include "support/dialog_driver.h"
+#include "support/drawn_page_ink.h"
 #include "support/overrides.h"
 #include "ui/designation_dialogs.h"
 #include "ui/dialog_toolkit.h"
@@ -163,6 +167,59 @@ TEST_F(SymbolCanvas, TheDesignationComesWithLocationOrPositionAtTheSamePoint) {
         EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3))) << c.what;
         EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 16))) << c.what << ": rails only on layout symbols";
         MenuRelease(menu);
+    }
+}
+
+// The rows of the drawn picture that hold ink, gathered into runs of neighbouring rows: one run per line of text.
+std::vector<std::pair<int, int>> InkLines(const DrawnInk& ink) {
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 0; y < ink.height; ++y) {
+        bool any = false;
+        for (int x = 0; x < ink.width && !any; ++x)
+            any = ink.At(x, y);
+        if (!any) continue;
+        if (!lines.empty() && lines.back().second == y - 1)
+            lines.back().second = y;
+        else
+            lines.push_back({y, y});
+    }
+    return lines;
+}
+
+TEST_F(SymbolCanvas, TheDesignationDrawsTheAspectOnItsOwnLineAboveTheTemplateInAFrameForBoth) {
+    struct Case {
+        const char* what;
+        uint32_t bmk;
+        size_t lines;
+    } cases[] = {{"aspect on its own line", 0x4000 | kBmkShowSigns | 5, 2},
+                 {"aspect on its own line, no signs", 0x4000 | 5, 2},
+                 {"one line", kBmkShowSigns | 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Override<uint32_t> flags(pro.bmk, c.bmk);
+        GraphicDispose(g);
+        g = GraphicCreateCanvas(0);
+        Kind(0xD01);
+        FloatPoint at = Insert();
+        ASSERT_TRUE(SymbolInsertField(g, 3));
+        ObjectEntry* e = Live(0xC1)[0];
+        FloatRect f = Head(e).frame;
+        const float size = 18;
+        EXPECT_GE(f.h + 0.5f, c.lines * size) << "the frame holds every line";
+        EXPECT_LT(f.h, (c.lines + 1) * size);
+        EXPECT_FLOAT_EQ(f.y + f.h, at.y) << "the designation still ends above the insert point";
+        // Only the designation is drawn: the location beside it is deleted.
+        for (ObjectEntry* other : Live(0xC3))
+            other->status |= kStatusDeleted;
+        GraphicDeselectAll(g);
+        FloatRect area{f.x - 4, f.y - 4, f.w + 8, f.h + 8};
+        std::string name = c.lines == 2 && (c.bmk & kBmkShowSigns) ? "symbol_editor_designation_two_lines" : "";
+        DrawnInk ink = DrawnPageInk(g, area, 4, name);
+        std::vector<std::pair<int, int>> lines = InkLines(ink);
+        ASSERT_EQ(lines.size(), c.lines) << "each line drawn apart from the other";
+        if (c.lines == 2) {
+            EXPECT_GT(lines[1].first - lines[0].first, int(size * 4 * 0.7)) << "a line's height apart";
+        }
     }
 }
 
