@@ -266,7 +266,9 @@ void ImportPageSettings(OldPageImport& page, const uint8_t* payload, size_t n) {
     page.create = pro.create;
     page.modify = pro.modify;
     page.option = pro.option;
-    page.hide = pro.hide;
+    // The open project's hidden-fields word is in today's bit layout and belongs to another project; the page
+    // starts with every label field shown in the old layout, and an old project's conversion gives it its own word.
+    page.hide = kOldHideNone;
     int16_t draw[4] = {8, 8, 792, 1128};
     int16_t paths[4] = {10, -56, 128, 128};
     int32_t grid = 0;

@@ -18,6 +18,9 @@ struct GraphicRecord;
 // One old page. Zero it before an import (OldPageImport{}); OldPageRelease frees the tables.
 // The tables hold their records in host byte order behind an 8-byte head {u32 count, u32 element size}; the object
 // stream holds its blocks with the same head, and index offsets count from the first block.
+// An old hidden-fields word (old bit layout) that hides no label field.
+constexpr uint32_t kOldHideNone = 0xFFFF;
+
 struct OldPageImport {
     int32_t release;      // release of the object index; 0 for pages no newer version wrote
     DataBuffer* preview;  // PDF bytes, or none

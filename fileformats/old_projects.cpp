@@ -838,6 +838,8 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         if (status == kStatusOK) {
             page.pageNumber = uint16_t(number);
             page.option |= 0x70000;
+            // The page shows the label fields of its own old project, in the old layout as the page writer reads it.
+            page.hide = r.hide;
             ShortString file = PageFileName(number);
             status = DocConvertWriteFile(package + std::string(SV(file)), page);
             if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
