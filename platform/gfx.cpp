@@ -843,33 +843,17 @@ static void GfxFillCurrentPath(GfxContext* ctx, bool evenOdd, bool preserve) {
         const GfxFillPattern& fp = *ctx->st.fillPattern;
         cairo_matrix_t toDevice = GfxToCairoMatrix(GfxMatrixConcat(fp.matrix, GfxFromCairoMatrix(ctx->base)));
         cairo_path_t* path = preserve ? cairo_copy_path(cr) : nullptr;
-        // Vector output keeps the pattern painted under a clip to the path. On screen and in images the path is
-        // filled once with the pattern as its source: X servers' render surfaces let a pattern painted under a clip
-        // to the path through in places.
-        cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
-        bool vector = ctx->kind == GfxContextKind::PDF || target == CAIRO_SURFACE_TYPE_PDF ||
-                      target == CAIRO_SURFACE_TYPE_SVG || target == CAIRO_SURFACE_TYPE_PS ||
-                      target == CAIRO_SURFACE_TYPE_RECORDING || target == CAIRO_SURFACE_TYPE_SCRIPT;
         GfxPaintWithShadow(ctx, [&] {
             cairo_save(cr);
+            cairo_clip(cr);
             // Cairo asserts (and aborts) on a pattern whose transform to the device it cannot invert on its own,
             // which a damaged drawing's scale can give even when this matrix still inverts: paint only transforms
             // of a size a page can have.
             cairo_matrix_t check = toDevice;
-            bool usable =
-                PatternTransformUsable(toDevice, fp.pattern) && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS;
-            if (usable && !vector && ctx->st.alpha >= 1) {
-                // The path stays where it was built: cairo keeps it in device space.
+            if (PatternTransformUsable(toDevice, fp.pattern) && cairo_matrix_invert(&check) == CAIRO_STATUS_SUCCESS) {
                 cairo_set_matrix(cr, &toDevice);
                 cairo_set_source(cr, fp.pattern);
-                cairo_fill(cr);
-            } else {
-                cairo_clip(cr);
-                if (usable) {
-                    cairo_set_matrix(cr, &toDevice);
-                    cairo_set_source(cr, fp.pattern);
-                    cairo_paint_with_alpha(cr, ctx->st.alpha);
-                }
+                cairo_paint_with_alpha(cr, ctx->st.alpha);
             }
             cairo_restore(cr);
         });
