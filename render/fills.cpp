@@ -384,6 +384,36 @@ void DrawFillStylePatternPrint(GfxContext* ctx, uint32_t color, int32_t n) {
     DrawStylePatternPrint(ctx, color, gScratchPattern);
 }
 
+namespace {
+
+// The tiles of a style-store pattern over a path's box of w x h units, cells r.w x r.h apart.
+struct StylePatternTiles {
+    const GfxPath* path;
+    FloatRect r;
+    float size;
+    double w, h;
+};
+
+void StylePatternTilesDraw(void* info, GfxContext* ctx) {
+    const StylePatternTiles& t = *static_cast<const StylePatternTiles*>(info);
+    if (!(t.r.w > 0 && t.r.h > 0)) return;
+    for (double y = 0; y < t.h; y += t.r.h) {
+        for (double x = 0; x < t.w; x += t.r.w) {
+            GfxSaveGState(ctx);
+            GfxTranslateCTM(ctx, x, y);
+            GfxBeginPath(ctx);
+            GfxAddPath(ctx, t.path);
+            if (t.size != 0)
+                GfxStrokePath(ctx);
+            else
+                GfxFillPath(ctx);
+            GfxRestoreGState(ctx);
+        }
+    }
+}
+
+} // namespace
+
 void DrawFillStylePatternScreen(GfxContext* ctx, uint32_t color, int32_t n) {
     uint8_t body[kPatternBodySize];
     const GfxPath* path = nullptr;
@@ -395,28 +425,15 @@ void DrawFillStylePatternScreen(GfxContext* ctx, uint32_t color, int32_t n) {
     float size = LoadF32(body + 24);
     GfxSaveGState(ctx);
     GfxRect box = GfxGetPathBoundingBox(ctx);
-    GfxEOClip(ctx);
     GfxColor c = PatternColor(color);
     GfxSetStrokeColor(ctx, c);
     GfxSetFillColor(ctx, c);
     GfxTranslateCTM(ctx, box.x, box.y);
     GfxSetLineCap(ctx, GfxLineCap::Butt);
     GfxSetLineWidth(ctx, size);
-    if (r.w > 0 && r.h > 0) {
-        for (double y = 0; y < box.h; y += r.h) {
-            for (double x = 0; x < box.w; x += r.w) {
-                GfxSaveGState(ctx);
-                GfxTranslateCTM(ctx, x, y);
-                GfxBeginPath(ctx);
-                GfxAddPath(ctx, path);
-                if (size != 0)
-                    GfxStrokePath(ctx);
-                else
-                    GfxFillPath(ctx);
-                GfxRestoreGState(ctx);
-            }
-        }
-    }
+    // The tiles are drawn apart and filled through the path once, not under a clip to the path.
+    StylePatternTiles tiles{path, r, size, box.w, box.h};
+    GfxEOFillPathWithDrawing(ctx, StylePatternTilesDraw, &tiles);
     GfxRestoreGState(ctx);
 }
 
