@@ -16,13 +16,6 @@
 
 namespace {
 
-std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 std::string OnePage(int n) {
     OldPageContent s;
     s.pageNumber = uint16_t(n);
@@ -31,10 +24,12 @@ std::string OnePage(int n) {
         double x = 20 + 30 * k;
         s.objects.push_back({0xA2, "line", OldItem(162, BigBytes{}.Fixed(x).Fixed(20).Fixed(x).Fixed(500)), {}});
         s.objects.push_back({0xA4, "rect", OldRectItem(164, x, 100, 20, 40), {}});
-        s.objects.push_back({0xAE, "text",
-                             Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
-                                   OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
-                             {}});
+        s.objects.push_back(
+            {0xAE,
+             "text",
+             OldItems({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
+                       OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
+             {}});
     }
     return OldPageFile(s);
 }

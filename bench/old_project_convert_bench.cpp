@@ -17,13 +17,6 @@
 
 namespace {
 
-std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 std::string OnePage(int n) {
     OldPageContent s;
     s.pageNumber = uint16_t(n);
@@ -35,8 +28,8 @@ std::string OnePage(int n) {
         s.objects.push_back(
             {0xAE,
              "text",
-             Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
-                   OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
+             OldItems({OldItem(64, BigBytes{}.U16(0).U16(0).U32(10 << 16).U16(0).U16(256).U32(0)),
+                       OldRectItem(174, x, 200, 60, 20, BigBytes{}.U16(0).U16(0).PStr("-K" + std::to_string(k)))}),
              {}});
     }
     return OldPageFile(s);

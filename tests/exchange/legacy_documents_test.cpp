@@ -18,6 +18,7 @@
 #include "exchange/legacy_documents.h"
 #include "fileformats/old_projects.h"
 #include "fileformats/project_package.h"
+#include "support/file_bytes.h"
 #include "support/legacy_file_writer.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -25,15 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -77,9 +69,9 @@ protected:
         TestProjectOpen();
         gAsked = {};
         LegacySetConfirm(Ask);
-        WriteFile(document, written);
-        WriteFile(temp / "Motor:  1", LegacyPageBytes(LegacySamplePage(1)));
-        WriteFile(temp / "Motor:  3", LegacyPageBytes(LegacySamplePage(3)));
+        WriteBytes(document, written);
+        WriteBytes(temp / "Motor:  1", LegacyPageBytes(LegacySamplePage(1)));
+        WriteBytes(temp / "Motor:  3", LegacyPageBytes(LegacySamplePage(3)));
     }
     void TearDown() override {
         LegacySetConfirm(nullptr);
@@ -91,11 +83,11 @@ protected:
 
 TEST(LegacyDocumentCodings, SymbolKinds) {
     uint32_t cases[][3] = {
-        {0x00, 5, 0},         {0x10, 5, 0xC05},     {0x1F, 5, 0xD05},     {0x90, 5, 0x1C05},   {0x9F, 5, 0x1D05},
-        {0x15, 5, 5},         {0x20, 0x23, 0xB03},  {0xA0, 3, 0x1B03},    {0x30, 3, 0xA03},    {0xB0, 3, 0x1A03},
-        {0x41, 9, 0x191},     {0x42, 9, 0x192},     {0x4E, 9, 0x900},     {0x4F, 9, 0x180},    {0xC1, 9, 0x1191},
-        {0xC2, 9, 0x1192},    {0xCE, 9, 0x1900},    {0xCF, 9, 0x1180},    {0x45, 9, 0},        {0x53, 9, 0x1503},
-        {0x50, 9, 0x1400},    {0x60, 9, 0x1300},    {0x70, 9, 0x1200},
+        {0x00, 5, 0},      {0x10, 5, 0xC05},    {0x1F, 5, 0xD05},  {0x90, 5, 0x1C05}, {0x9F, 5, 0x1D05},
+        {0x15, 5, 5},      {0x20, 0x23, 0xB03}, {0xA0, 3, 0x1B03}, {0x30, 3, 0xA03},  {0xB0, 3, 0x1A03},
+        {0x41, 9, 0x191},  {0x42, 9, 0x192},    {0x4E, 9, 0x900},  {0x4F, 9, 0x180},  {0xC1, 9, 0x1191},
+        {0xC2, 9, 0x1192}, {0xCE, 9, 0x1900},   {0xCF, 9, 0x1180}, {0x45, 9, 0},      {0x53, 9, 0x1503},
+        {0x50, 9, 0x1400}, {0x60, 9, 0x1300},   {0x70, 9, 0x1200},
     };
     for (auto& c : cases)
         EXPECT_EQ(LegacySymbolKind(c[0], c[1]), c[2]) << std::hex << c[0] << " " << c[1];
@@ -107,9 +99,8 @@ TEST(LegacyDocumentCodings, PageNamesFromTheTemplate) {
         int32_t number;
         const char* name;
     } cases[] = {
-        {"P/  0", 7, "P/  7"},     {"P/  0", 42, "P/ 42"},   {"P/  0", 123, "P/123"},
-        {"P/  0", 1234, "P/234"},  {"P0/  0", 1234, "P1/234"}, {"Motor:  0", 3, "Motor:  3"},
-        {"P/  0", 0, "P/  0"},
+        {"P/  0", 7, "P/  7"},      {"P/  0", 42, "P/ 42"},        {"P/  0", 123, "P/123"}, {"P/  0", 1234, "P/234"},
+        {"P0/  0", 1234, "P1/234"}, {"Motor:  0", 3, "Motor:  3"}, {"P/  0", 0, "P/  0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LegacyPageName(c.templ, c.number), c.name) << c.templ << " " << c.number;
@@ -133,10 +124,10 @@ TEST_F(LegacyDocuments, TheTablesAreReadIntoTheReadingRecord) {
     const uint8_t* coil = Rec(r, kOldSym, 1);
     // Without a library every kind differs but is converted: the coil with its tag's index 1, 0xC00 + ('1' & 31).
     EXPECT_EQ(LoadU16(coil + 2), 0xC00 + ('1' & 31));
-    EXPECT_EQ(LoadU16(coil + 4), 1);            // library word 0 names symbol 1
-    EXPECT_EQ(int16_t(LoadU16(coil + 8)), -3);  // the point's high byte, sign-extended
+    EXPECT_EQ(LoadU16(coil + 4), 1);           // library word 0 names symbol 1
+    EXPECT_EQ(int16_t(LoadU16(coil + 8)), -3); // the point's high byte, sign-extended
     EXPECT_EQ(LoadU16(coil + 10), 7);
-    EXPECT_EQ(LoadU16(coil + 12), 1);           // page 1 is page record 1
+    EXPECT_EQ(LoadU16(coil + 12), 1);               // page 1 is page record 1
     EXPECT_EQ(LoadU16(Rec(r, kOldSym, 2) + 12), 3); // page 3 is page record 3
     const uint8_t* tag = Rec(r, kOldKen, 1);
     EXPECT_EQ(LoadU16(tag + 2), ('1' & 31) | 0x100);
@@ -195,11 +186,11 @@ TEST_F(LegacyDocuments, TheDocumentBecomesAPackageThatOpens) {
     ASSERT_EQ(LegacyConvertDocument(document, package), kStatusOK);
     EXPECT_EQ(package, temp / "Motor.vrf/");
     EXPECT_EQ(Names(temp / "Motor.vrf"), (std::vector<std::string>{"0001.vrd", "0003.vrd", "QuickLook", "main.vrm"}));
-    EXPECT_EQ(ReadFile(document), written); // the legacy files stay as they were
-    std::string index = ReadFile(temp / "Motor.vrf/main.vrm");
-    for (const char* line : {"\nPAGES 3\n", "\nnum 3\n", "\nidx a\n", "\nanl NORD\n", "\nort SCHRANK1\n", "\ntxt Seite1\n",
-                             "\ntx1 T2\n", "\nKENNZEICHEN 1\n", "\ntxt K1\n", "\nSYMBOLS 2\n", "\nans 1A\n",
-                             "\ntyp 3RT1015\n", "\ntxt Plant A\n"})
+    EXPECT_EQ(ReadBytes(document), written); // the legacy files stay as they were
+    std::string index = ReadBytes(temp / "Motor.vrf/main.vrm");
+    for (const char* line :
+         {"\nPAGES 3\n", "\nnum 3\n", "\nidx a\n", "\nanl NORD\n", "\nort SCHRANK1\n", "\ntxt Seite1\n", "\ntx1 T2\n",
+          "\nKENNZEICHEN 1\n", "\ntxt K1\n", "\nSYMBOLS 2\n", "\nans 1A\n", "\ntyp 3RT1015\n", "\ntxt Plant A\n"})
         EXPECT_NE(index.find(line), std::string::npos) << line;
     ASSERT_EQ(ProOpenMain(package), kStatusOK);
     EXPECT_NE(PgeMapGet(1), 0u);
@@ -212,7 +203,7 @@ TEST_F(LegacyDocuments, PagesAreFoundInAFolderNamedLikeTheDocument) {
     fs::create_directory(temp / "docs");
     std::string doc = temp / "docs/Motor";
     fs::create_directory(temp / "docs/Motor");
-    WriteFile(temp / "docs/Motor/  1", "x");
+    WriteBytes(temp / "docs/Motor/  1", "x");
     EXPECT_EQ(LegacyFindPage(doc, 1), temp / "docs/Motor/  1");
     EXPECT_EQ(LegacyFindPage(document, 3), temp / "Motor:  3");
 }
@@ -228,11 +219,11 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
          [&] {
              LegacyPage p = LegacySamplePage(3);
              p.records.push_back(LegacyWithBlock(LegacyRec(13, 0, 0, 9, 9), {1}));
-             WriteFile(temp / "Motor:  3", LegacyPageBytes(p));
+             WriteBytes(temp / "Motor:  3", LegacyPageBytes(p));
          },
          17},
-        {"a damaged page", [&] { WriteFile(temp / "Motor:  3", "short"); }, kStatusFileDamaged},
-        {"a damaged document", [&] { WriteFile(document, written.substr(0, 600)); }, kStatusFileDamaged},
+        {"a damaged page", [&] { WriteBytes(temp / "Motor:  3", "short"); }, kStatusFileDamaged},
+        {"a damaged document", [&] { WriteBytes(document, written.substr(0, 600)); }, kStatusFileDamaged},
         {"the user declines", [&] { gAsked.answer = false; }, kStatusCancel},
         {"no document", [&] { fs::remove(document); }, kStatusCannotOpen},
     };
@@ -249,7 +240,7 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
     }
     // A folder of the package's name is the user's: nothing is written into it or removed.
     fs::create_directory(temp / "Motor.vrf");
-    WriteFile(temp / "Motor.vrf/mine", "kept");
+    WriteBytes(temp / "Motor.vrf/mine", "kept");
     std::string package;
     EXPECT_EQ(LegacyConvertDocument(document, package), kStatusPackageExists);
     EXPECT_EQ(Names(temp / "Motor.vrf"), std::vector<std::string>{"mine"});

@@ -21,13 +21,6 @@
 
 namespace {
 
-std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 // A drawing stream holding one text, with a font item of that number first unless it is negative.
 std::vector<uint8_t> TextStream(uint32_t id, int font) {
     const int16_t bounds[4] = {0, 0, 40, 200};
@@ -40,27 +33,51 @@ std::vector<uint8_t> TextStream(uint32_t id, int font) {
 
 // A graphic symbol of a page no newer version wrote: it becomes a picture of extension `ext` (the word at 24).
 OldObject StreamPicture(double y, uint16_t ext) {
-    return {0xB1, "symb",
-            Join({OldPointItem(98, 100, y), OldRectItem(177, 100, y, 200, 40, BigBytes{}.U16(0x1802).U16(0).U32(ext))}),
-            {}};
+    return {
+        0xB1,
+        "symb",
+        OldItems({OldPointItem(98, 100, y), OldRectItem(177, 100, y, 200, 40, BigBytes{}.U16(0x1802).U16(0).U32(ext))}),
+        {}};
 }
 
 OldObject TextObject(double y, uint16_t font) {
-    return {0xAE, "text",
-            Join({OldItem(64, BigBytes{}.U16(font).U16(0).U32(20u << 16).U16(0).U16(256).U32(0)),
-                  OldRectItem(174, 100, y, 200, 40, BigBytes{}.U16(0).U16(0).PStr("MOTOR"))}),
+    return {0xAE,
+            "text",
+            OldItems({OldItem(64, BigBytes{}.U16(font).U16(0).U32(20u << 16).U16(0).U16(256).U32(0)),
+                      OldRectItem(174, 100, y, 200, 40, BigBytes{}.U16(0).U16(0).PStr("MOTOR"))}),
             {}};
 }
 
 // A list of pages whose cell and title fonts are `font`.
 OldObject ListObject(double y, uint16_t font) {
-    return {0xB6, "list",
-            Join({OldRectItem(182, 100, y, 300, 120,
-                              BigBytes{}.Fixed(12).Fixed(10).U16(0x400).U16(0).U16(0).U16(7).U16(1).U16(2).U16(1).U16(0)
-                                  .U16(5).U16(6)),
-                  OldItem(102, BigBytes{}.Fixed(60).U16(8).U16(0).U16(font).U16(0).Fixed(9).U16(0).U16(0).U32(0)
-                                   .U16(font).U16(1).Fixed(9).U16(0).U16(1).U32(0).U16(0).U16(0).PStr("Name", 4))}),
-            {}};
+    return {
+        0xB6,
+        "list",
+        OldItems(
+            {OldRectItem(
+                 182, 100, y, 300, 120,
+                 BigBytes{}.Fixed(12).Fixed(10).U16(0x400).U16(0).U16(0).U16(7).U16(1).U16(2).U16(1).U16(0).U16(5).U16(
+                     6)),
+             OldItem(102, BigBytes{}
+                              .Fixed(60)
+                              .U16(8)
+                              .U16(0)
+                              .U16(font)
+                              .U16(0)
+                              .Fixed(9)
+                              .U16(0)
+                              .U16(0)
+                              .U32(0)
+                              .U16(font)
+                              .U16(1)
+                              .Fixed(9)
+                              .U16(0)
+                              .U16(1)
+                              .U32(0)
+                              .U16(0)
+                              .U16(0)
+                              .PStr("Name", 4))}),
+        {}};
 }
 
 struct Case {

@@ -26,6 +26,7 @@
 #include "core/symbol_refs.h"
 #include "fileformats/old_projects.h"
 #include "fileformats/project_package.h"
+#include "support/file_bytes.h"
 #include "support/old_file_writer.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -33,15 +34,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
@@ -63,9 +55,9 @@ protected:
         TestProjectOpen();
         prf.PrfFldProject = 2;
         prf.PrfFldClient = 3;
-        WriteFile(project, written);
-        WriteFile(temp / "Motor_001.vrp", OldSamplePage(1));
-        WriteFile(temp / "Motor_003.vrp", OldSamplePage(3));
+        WriteBytes(project, written);
+        WriteBytes(temp / "Motor_001.vrp", OldSamplePage(1));
+        WriteBytes(temp / "Motor_003.vrp", OldSamplePage(3));
     }
     void TearDown() override {
         TestProjectClose();
@@ -81,9 +73,9 @@ TEST_F(OldProjects, TheProjectBecomesAPackageBesideItAndTheOldFilesMoveAside) {
     EXPECT_EQ(package, temp / "Motor.vrf/");
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"*Motor", "Motor.vrf"}));
     EXPECT_EQ(Names(temp / "*Motor"), (std::vector<std::string>{"Motor.vrm", "Motor_001.vrp", "Motor_003.vrp"}));
-    EXPECT_EQ(ReadFile(temp / "*Motor/Motor.vrm"), written);
+    EXPECT_EQ(ReadBytes(temp / "*Motor/Motor.vrm"), written);
     EXPECT_EQ(Names(temp / "Motor.vrf"), (std::vector<std::string>{"0001.vrd", "0003.vrd", "main.vrm"}));
-    std::string index = ReadFile(temp / "Motor.vrf/main.vrm");
+    std::string index = ReadBytes(temp / "Motor.vrf/main.vrm");
     for (const char* line :
          {"\nPAGES 2\n", "\nnum 3\n", "\nanl A1\n", "\nort S1\n", "\ntxt Plant North\n", "\ntx1 Hall 3\n",
           "\ntx2 Client West\n", "\ntx3 Area 12 m\u00B2\n", "\nhide ken\n", "\nKENNZEICHEN 1\n", "\ntxt K1\n",
@@ -98,7 +90,7 @@ TEST_F(OldProjects, TheProjectBecomesAPackageBesideItAndTheOldFilesMoveAside) {
           "\nCABINET 1\nBox S1\ncnt 3\nsym 1\nsym break\nsym 3\nEnd\nEND\n", "\nEXTENSION 1\nExt 1\ncnt 1\n"})
         EXPECT_NE(index.find(line), std::string::npos) << line;
     EXPECT_EQ(index.find("CONNECT"), std::string::npos);
-    EXPECT_EQ(ReadFile(temp / "Motor.vrf/0003.vrd").substr(4, 8), "xDocv100");
+    EXPECT_EQ(ReadBytes(temp / "Motor.vrf/0003.vrd").substr(4, 8), "xDocv100");
 
     // The package opens with its pages and references.
     ASSERT_EQ(ProOpenMain(package), kStatusOK);
@@ -139,12 +131,12 @@ TEST_F(OldProjects, FoldersOfTheUserAreNeverTouched) {
     for (const char* existing : {"Motor.vrf", "*Motor"}) {
         SCOPED_TRACE(existing);
         fs::create_directory(temp / existing);
-        WriteFile(temp / existing + "/mine", "kept");
+        WriteBytes(temp / existing + "/mine", "kept");
         std::vector<std::string> before = Names(folder);
         std::string package;
         EXPECT_EQ(ProConvertOldProject(project, package), kStatusPackageExists);
         EXPECT_EQ(Names(folder), before);
-        EXPECT_EQ(ReadFile(temp / existing + "/mine"), "kept");
+        EXPECT_EQ(ReadBytes(temp / existing + "/mine"), "kept");
         EXPECT_EQ(Names(temp / existing), std::vector<std::string>{"mine"});
         fs::remove_all(temp / existing);
     }
@@ -156,7 +148,7 @@ TEST_F(OldProjects, AFailedConversionRemovesOnlyWhatItMade) {
     std::string package;
     EXPECT_EQ(ProConvertOldProject(project, package), kStatusCreatePageFile);
     EXPECT_EQ(Names(folder), before);
-    EXPECT_EQ(ReadFile(project), written);
+    EXPECT_EQ(ReadBytes(project), written);
 }
 
 TEST_F(OldProjects, DamagedDirectoriesAndTablesAreRefused) {
@@ -179,7 +171,8 @@ TEST_F(OldProjects, DamagedDirectoriesAndTablesAreRefused) {
          kStatusFileDamaged},
         {"not an old file", with(8, {'v', '1', '0', '0'}), kStatusBadVersion},
         {"article types of no size", OldProjectFile({{"hTyp", OldTextTable(0, 65535, "", "")}}), kStatusFileDamaged},
-        {"text records of two bytes", OldProjectFile({{"hBez", OldTextTable(2, 4, "abcdefgh", "")}}), kStatusFileDamaged},
+        {"text records of two bytes", OldProjectFile({{"hBez", OldTextTable(2, 4, "abcdefgh", "")}}),
+         kStatusFileDamaged},
         {"cut short", good.substr(0, 600), kStatusFileDamaged},
     };
     for (const Case& c : cases) {
@@ -222,7 +215,7 @@ std::string IndexOf(const std::string& bytes, const TempFolder& temp) {
     EXPECT_EQ(ProConvertWriteIndex(fd, r), kStatusOK);
     ::close(fd);
     ProImportRelease(r);
-    std::string index = ReadFile(path);
+    std::string index = ReadBytes(path);
     size_t header = index.find("HEADER\n");
     return header == std::string::npos ? index : index.substr(header);
 }
@@ -443,7 +436,7 @@ TEST_F(OldProjects, AConvertedProjectSavesAndReopensUnchanged) {
         ASSERT_EQ(ProOpenMain(package), kStatusOK);
         pro.docTime = 0;
         ASSERT_EQ(ProSavePackage(package, 0), kStatusOK);
-        text = ReadFile(package + "main.vrm");
+        text = ReadBytes(package + "main.vrm");
     }
     auto body = [](const std::string& index) { return index.substr(std::min(index.find("HEADER\n"), index.size())); };
     EXPECT_EQ(body(saved[0]), body(saved[1]));
@@ -475,8 +468,11 @@ TEST_F(OldProjects, NumberingSettingsAreCarriedOver) {
          {0x0023, 12, 100},
          "X7"},
         {"any mode renumbers only plain numbers", {sub("nkle", {'-', 2, 3, 1})}, {0x012D, 3, 1}, {0, 0, 0}, "X3"},
-        {"a sign the dialog cannot show is left out", {sub("nkle", {0xA5, 0, 4, 1}), sub("nkab", {9, 1, 2, 5})},
-         {0, 4, 1}, {0x0100, 2, 5}, "X4"},
+        {"a sign the dialog cannot show is left out",
+         {sub("nkle", {0xA5, 0, 4, 1}), sub("nkab", {9, 1, 2, 5})},
+         {0, 4, 1},
+         {0x0100, 2, 5},
+         "X4"},
         {"no payload keeps the defaults", {sub("nkle", {}), sub("nkab", {})}, {0, 0, 0}, {0, 0, 0}, "X1"},
         {"a short payload gives the words it holds", {sub("nkle", {'*', 1, 9})}, {0x012A, 9, 0}, {0, 0, 0}, "X9"},
         {"a longer payload is cut to four words",
@@ -490,9 +486,9 @@ TEST_F(OldProjects, NumberingSettingsAreCarriedOver) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(temp / "Motor.vrf");
         std::filesystem::remove_all(temp / "*Motor");
-        WriteFile(project, OldSampleProject(c.settings));
-        WriteFile(temp / "Motor_001.vrp", OldSamplePage(1));
-        WriteFile(temp / "Motor_003.vrp", OldSamplePage(3));
+        WriteBytes(project, OldSampleProject(c.settings));
+        WriteBytes(temp / "Motor_001.vrp", OldSamplePage(1));
+        WriteBytes(temp / "Motor_003.vrp", OldSamplePage(3));
         std::string package;
         OldProjectNumbering numbering{{1, 1, 1}, {1, 1, 1}};
         ASSERT_EQ(ProConvertOldProject(project, package, &numbering), kStatusOK);

@@ -34,11 +34,6 @@
 
 namespace {
 
-void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
-
 class PageFile : public ::testing::Test {
 protected:
     TempFolder temp;

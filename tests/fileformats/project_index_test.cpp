@@ -21,11 +21,6 @@
 
 namespace {
 
-void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
-
 class ProjectIndex : public ::testing::Test {
 protected:
     TempFolder temp;

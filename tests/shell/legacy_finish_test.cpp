@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -29,13 +29,14 @@
 #include "fileformats/project_package.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
+#include "platform/child_process_testutil.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "platform/child_process_testutil.h"
 #include "platform/pdf.h"
 #include "render/fields.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
+#include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/legacy_file_writer.h"
 #include "support/overrides.h"
@@ -48,20 +49,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Every file under the folder with its bytes.
 std::map<std::string, std::string> Files(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadFile(e.path().string());
+        if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = ReadBytes(e.path().string());
     return files;
 }
 
@@ -101,10 +93,10 @@ protected:
         forward_ = AddSymbol(0x102, "Weiter");
         backward_ = AddSymbol(0x101, "Von");
         prf.PrfAppOption |= kPrfAppQuickLook;
-        WriteFile(document_, LegacyDocumentBytes(LegacyLinkedDocument(forward_, backward_)));
+        WriteBytes(document_, LegacyDocumentBytes(LegacyLinkedDocument(forward_, backward_)));
         for (int n : {1, 3}) {
             std::string page = temp_ / ("Motor:  " + std::to_string(n));
-            WriteFile(page, LegacyPageBytes(LegacyLinkedPage(n, forward_, backward_)));
+            WriteBytes(page, LegacyPageBytes(LegacyLinkedPage(n, forward_, backward_)));
         }
         legacy_ = Files(temp_.Path());
     }
@@ -145,7 +137,7 @@ std::string PageWords(const std::string& pdf, int page) {
     std::string out = pdf + ".txt", n = std::to_string(page);
     ChildResult r = RunChild({"/usr/bin/pdftotext", "-f", n, "-l", n, pdf, out}, {}, std::chrono::seconds(60));
     if (!r.started || !r.exited || r.exitStatus != 0) return "<pdftotext failed>";
-    std::istringstream in(ReadFile(out));
+    std::istringstream in(ReadBytes(out));
     std::string words, word;
     while (in >> word)
         words += (words.empty() ? "" : " ") + word;
@@ -190,14 +182,14 @@ TEST_F(LegacyFinish, InterruptionPointsOnDifferentPagesShowEachOthersPositionAnd
     ASSERT_EQ(ProSavePackage(pro.url, 0), kStatusOK);
     EXPECT_EQ(Files(packageFolder_), finished);
     for (const auto& [name, bytes] : legacy_)
-        EXPECT_EQ(ReadFile(temp_ / name), bytes) << name;
+        EXPECT_EQ(ReadBytes(temp_ / name), bytes) << name;
 }
 
 TEST_F(LegacyFinish, ThePreviewShowsTheFirstPage) {
     std::string package = Convert();
     EXPECT_FALSE(fs::exists(packageFolder_ + "/QuickLook/Preview.pdf"));
     ASSERT_EQ(LegacyFinishPackage(package), kStatusOK);
-    std::string pdf = ReadFile(packageFolder_ + "/QuickLook/Preview.pdf");
+    std::string pdf = ReadBytes(packageFolder_ + "/QuickLook/Preview.pdf");
     ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
     PdfDoc* doc = PdfDocCreateWithData(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size());
     ASSERT_NE(doc, nullptr);
@@ -239,8 +231,8 @@ TEST_F(LegacyFinish, ThePreviewShowsTheLabelFieldsAsThePagesPDFExportDoes) {
     ASSERT_EQ(LegacyFinishPackage(package), kStatusOK);
     std::string preview = PageWords(packageFolder_ + "/QuickLook/Preview.pdf", 1);
     for (const char* label : {"K1", "3.2", "1A"})
-        EXPECT_NE((" " + preview + " ").find(std::string(" ") + label + " "), std::string::npos) << label << " in "
-                                                                                               << preview;
+        EXPECT_NE((" " + preview + " ").find(std::string(" ") + label + " "), std::string::npos)
+            << label << " in " << preview;
     std::string exported = temp_ / "page1.pdf";
     ASSERT_EQ(PDFExportPages(exported, 1, 1, 0.0f), kStatusOK);
     EXPECT_EQ(preview, PageWords(exported, 1));

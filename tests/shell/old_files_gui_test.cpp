@@ -24,29 +24,22 @@
 #include "shell/old_project_open.h"
 #include "shell/project_lifecycle.h"
 #include "shell/special_menu.h"
-#include "ui/dialog_toolkit.h"
 #include "support/dialog_driver.h"
 #include "support/old_file_writer.h"
 #include "support/temp_folder.h"
+#include "ui/dialog_toolkit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<uint8_t> Join(std::vector<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 std::vector<uint8_t> Width(uint32_t fixed) {
     return OldItem(34, BigBytes{}.U32(fixed));
 }
 
 std::vector<uint8_t> Text(double x, double y, const std::string& text, uint32_t points) {
-    return Join({OldItem(64, BigBytes{}.U16(0).U16(0).U32(points << 16).U16(0).U16(256).U32(0)),
-                 OldRectItem(174, x, y, 8.0 * text.size(), 2.0 * points, BigBytes{}.U16(0).U16(0).PStr(text))});
+    return OldItems({OldItem(64, BigBytes{}.U16(0).U16(0).U32(points << 16).U16(0).U16(256).U32(0)),
+                     OldRectItem(174, x, y, 8.0 * text.size(), 2.0 * points, BigBytes{}.U16(0).U16(0).PStr(text))});
 }
 
 // An A4 landscape page: a frame of lines, a title block, a motor circuit drawn with lines, a rectangle, an oval, a
@@ -67,10 +60,13 @@ OldPageContent CircuitPage() {
         double x = 200 + 30 * k;
         s.objects.push_back(line(x, 60, x, 300));
     }
-    s.objects.push_back({0xA4, "rect", Join({Width(0x16AD5), OldRectItem(164, 180, 150, 100, 50)}), {}});
+    s.objects.push_back({0xA4, "rect", OldItems({Width(0x16AD5), OldRectItem(164, 180, 150, 100, 50)}), {}});
     s.objects.push_back({0xA6, "oval", OldRectItem(166, 200, 300, 60, 60), {}});
     s.objects.push_back(
-        {0xA8, "poly", OldItem(168 | 0x400, BigBytes{}.Fixed(400).Fixed(100).Fixed(480).Fixed(100).Fixed(440).Fixed(170)), {}});
+        {0xA8,
+         "poly",
+         OldItem(168 | 0x400, BigBytes{}.Fixed(400).Fixed(100).Fixed(480).Fixed(100).Fixed(440).Fixed(170)),
+         {}});
     s.objects.push_back({0xA7, "arc ", OldRectItem(167, 500, 100, 80, 80, BigBytes{}.Fixed(0).Fixed(180)), {}});
     s.objects.push_back({0xAE, "text", Text(300, 170, "-Q1 Motor protection", 10), {}});
     s.objects.push_back({0xAE, "text", Text(280, 330, "-M1 3~ 4 kW", 12), {}});

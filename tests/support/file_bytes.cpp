@@ -10,3 +10,7 @@ std::string ReadBytes(const std::filesystem::path& path) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}

@@ -77,6 +77,13 @@ std::vector<uint8_t> OldEndItem() {
     return OldItem(15, BigBytes{});
 }
 
+std::vector<uint8_t> OldItems(const std::vector<std::vector<uint8_t>>& items) {
+    std::vector<uint8_t> all;
+    for (const auto& item : items)
+        all.insert(all.end(), item.begin(), item.end());
+    return all;
+}
+
 std::vector<uint8_t> OldStream(uint32_t id, uint16_t kind, const std::vector<std::vector<uint8_t>>& items,
                                const int16_t bounds[4]) {
     BigBytes s;
@@ -161,7 +168,11 @@ std::string OldPageFile(const OldPageContent& s) {
         BigBytes t;
         t.U32(0).U32(uint32_t(s.extensions.size()));
         for (const OldExtension& e : s.extensions) {
-            t.U32(uint32_t(16 + e.data.size())).U32(e.kind.empty() ? 0 : Tag4(e.kind.c_str())).U16(e.uses).U16(0).U32(0);
+            t.U32(uint32_t(16 + e.data.size()))
+                .U32(e.kind.empty() ? 0 : Tag4(e.kind.c_str()))
+                .U16(e.uses)
+                .U16(0)
+                .U32(0);
             t.Raw(e.data);
         }
         file += OldChunk("gExp", ToString(t.b));
@@ -255,7 +266,17 @@ std::string OldSettingsSubChunk(const char tag[5], const BigBytes& payload) {
 std::string OldSampleProject(const std::vector<std::string>& moreSettings) {
     BigBytes pages;
     for (uint16_t number : {uint16_t(1), uint16_t(3)})
-        pages.U16(8).U16(0).U32(kOldSampleDate).U32(kOldSampleDate).U16(1).U16(1).U16(number).U16(0).U32(0).U32(0).U32(0);
+        pages.U16(8)
+            .U16(0)
+            .U32(kOldSampleDate)
+            .U32(kOldSampleDate)
+            .U16(1)
+            .U16(1)
+            .U16(number)
+            .U16(0)
+            .U32(0)
+            .U32(0)
+            .U32(0);
     BigBytes anl, ort, ken, sym, ans, que, kle, dev;
     anl.U16(0).U16(0).PStr("A1", 16);
     ort.U16(0).U16(0).PStr("S1", 28);

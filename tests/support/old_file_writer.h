@@ -34,18 +34,20 @@ std::vector<uint8_t> OldItem(uint16_t code, const BigBytes& payload);
 std::vector<uint8_t> OldRectItem(uint16_t code, double x, double y, double w, double h, const BigBytes& rest = {});
 std::vector<uint8_t> OldPointItem(uint16_t code, double x, double y);
 std::vector<uint8_t> OldEndItem();
+// Several items one after the other, as an object's item list holds them.
+std::vector<uint8_t> OldItems(const std::vector<std::vector<uint8_t>>& items);
 
 struct OldObject {
-    uint32_t status;              // kind in the low byte, layer in the top byte
-    std::string tag;              // block tag
-    std::vector<uint8_t> items;   // items, the end item added by the writer
+    uint32_t status;            // kind in the low byte, layer in the top byte
+    std::string tag;            // block tag
+    std::vector<uint8_t> items; // items, the end item added by the writer
     int16_t bounds[4] = {0, 0, 0, 0};
 };
 
 struct OldExtension {
-    std::string kind;            // "xStm", "xPng", "xPic", ...; empty for kind 0
+    std::string kind; // "xStm", "xPng", "xPic", ...; empty for kind 0
     uint16_t uses = 1;
-    std::vector<uint8_t> data;   // image bytes, or a drawing stream (OldStream)
+    std::vector<uint8_t> data; // image bytes, or a drawing stream (OldStream)
 };
 
 struct OldLayer {
@@ -84,7 +86,7 @@ std::string OldPageFile(const OldPageContent& content);
 
 struct OldClipBlock {
     std::string tag;
-    std::vector<uint8_t> items;     // object blocks: items (end added); extension blocks: the data after the head
+    std::vector<uint8_t> items; // object blocks: items (end added); extension blocks: the data after the head
     uint16_t uses = 1;
 };
 std::string OldClipFile(const std::vector<OldClipBlock>& blocks, const int16_t bounds[4], const std::string& preview);
