@@ -44,12 +44,11 @@ struct FillsOnX : RenderFixture {
 
     void SetUp() override {
         RenderFixture::SetUp();
-        display = XOpenDisplay(nullptr);
+        // One connection for the whole run, as a program has: cairo keeps data per display that closing the
+        // connection leaves behind.
+        static Display* shared = XOpenDisplay(nullptr);
+        display = shared;
         ASSERT_NE(display, nullptr) << "no X server on DISPLAY";
-    }
-    void TearDown() override {
-        if (display) XCloseDisplay(display);
-        RenderFixture::TearDown();
     }
 
     // A 'patn' definition: a cell of `cell` units holding a path of two crossing strokes, drawn at `size` (0 fills).
