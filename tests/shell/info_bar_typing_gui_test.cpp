@@ -291,7 +291,9 @@ TEST_F(InfoBarTyping, RealPointerAndKeysTypeIntoTheFields) {
     // The window manager may have come after the window: the window is brought to the front to get the keys.
     ASSERT_TRUE(pumpUntil([&] { return x.Viewable(xw); }));
     WinSelect(window);
-    ASSERT_TRUE(pumpUntil([&] { return WinIsActive(window); })) << "the window did not become active";
+    // Active for the toolkit is not yet the keyboard focus on the server: keys go where the server has it.
+    ASSERT_TRUE(pumpUntil([&] { return WinIsActive(window) && x.HasFocus(xw); }))
+        << "the window did not become active";
     // Where the content view lies in the window's client area.
     xinput::Rect client = x.Frame(xw);
     GfxRect content = WinGetContentBounds(window);
