@@ -309,6 +309,15 @@ bool XSession::HasFocus(XWindow window) {
     return false;
 }
 
+bool XSession::Managed(XWindow window) {
+    if (!display_) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, Window(window), &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    return parent != root;
+}
+
 bool XSession::WaitForFocus(XWindow window, Millis timeout) {
     return WaitUntil([&] { return HasFocus(window); }, timeout);
 }

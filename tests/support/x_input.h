@@ -86,6 +86,9 @@ public:
     // Whether the keyboard focus is in the window now (a program in the test's own process must handle its events
     // while it waits for this: the window manager may ask it to take the focus).
     bool HasFocus(XWindow window);
+    // Whether the window manager has taken the window in (put it into a frame of its own). A window mapped before
+    // the window manager came is moved into its frame later: until then where it lies on the screen may change.
+    bool Managed(XWindow window);
     // Takes the window off the screen as another client may (the pointer grab of its program ends with it), and puts
     // it back.
     void Withdraw(XWindow window);
