@@ -18,6 +18,7 @@
 #include "shell/edit_commands.h"
 #include "support/overrides.h"
 #include "support/test_paths.h"
+#include "support/x_input.h"
 #include "texts/text_lookup.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
@@ -49,6 +50,31 @@ Drawn DrawWindow(Win* window) {
             d.pixels.push_back(words[size_t(y) * size_t(stride) + size_t(x)] & 0xFFFFFF);
     GfxContextRelease(ctx);
     return d;
+}
+
+// Whether two drawings are alike outside `skip` (window pixels; an empty rectangle skips nothing).
+bool AlikeOutside(const Drawn& a, const Drawn& b, const FloatRect& skip) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            bool skipped = x >= skip.x && x < skip.x + skip.w && y >= skip.y && y < skip.y + skip.h;
+            if (!skipped && a.At(x, y) != b.At(x, y)) return false;
+        }
+    return true;
+}
+
+// The window drawn once it has settled: on a fresh display the window manager may still be placing and sizing it
+// while the first drawings are made, so the window is drawn until two drawings in a row are alike outside `skip`
+// (a part that may blink, such as an open field with its caret). The last drawing, even when it did not settle.
+Drawn DrawSettled(Win* window, const FloatRect& skip = {}) {
+    Drawn last = DrawWindow(window);
+    xinput::WaitUntil([&] {
+        Drawn now = DrawWindow(window);
+        bool alike = AlikeOutside(now, last, skip);
+        last = std::move(now);
+        return alike;
+    });
+    return last;
 }
 
 // The top rows of the window (the toolbar and the bars under it) written as NAME.png into the build folder.
@@ -144,19 +170,20 @@ protected:
 };
 
 TEST_F(BarLabelLayout, AnOpenFindBarFieldKeepsWithinItsCell) {
-    FloatRect bar;
-    GraphicWindowFindBarFrame(bar, w);
     for (int16_t field : {kFindFieldItem, kReplaceFieldItem}) {
         SCOPED_TRACE(field);
-        Drawn closed = DrawWindow(ProjectWindow);
+        Drawn closed = DrawSettled(ProjectWindow);
         ASSERT_GT(closed.width, 0);
+        // The bar's frame as the settled window lays it out.
+        FloatRect bar;
+        GraphicWindowFindBarFrame(bar, w);
         ASSERT_EQ(GraphicWindowOpenFindField(w, field), -1);
-        Drawn open = DrawWindow(ProjectWindow);
         FloatRect cell{};
         for (int32_t i = 1; i <= ItemBarCount(w->findBar); ++i)
             if (ItemBarGetItemId(w->findBar, i) == field)
                 ItemBarGetItemFrame(w->findBar, ItemBarGetItem(w->findBar, i), cell);
         ASSERT_GT(cell.w, 0);
+        Drawn open = DrawSettled(ProjectWindow, cell);
         // The ruler under the bar, along the field: untouched by the open field.
         int below = int(bar.y + bar.h);
         EXPECT_EQ(Differing(closed, open, int(cell.x), below, int(cell.w), 12), 0) << "the field reaches the ruler";

@@ -291,10 +291,20 @@ TEST_F(InfoBarTyping, RealPointerAndKeysTypeIntoTheFields) {
     // The window manager may have come after the window: the window is brought to the front to get the keys.
     ASSERT_TRUE(pumpUntil([&] { return x.Viewable(xw); }));
     WinSelect(window);
-    ASSERT_TRUE(pumpUntil([&] { return WinIsActive(window); })) << "the window did not become active";
-    // Where the content view lies in the window's client area.
-    xinput::Rect client = x.Frame(xw);
-    GfxRect content = WinGetContentBounds(window);
+    // The window was mapped before the window manager came: it is put into a frame and may be moved after it has
+    // become active. Its place is read only once it is framed, and keys are sent only where the server has the focus.
+    ASSERT_TRUE(pumpUntil([&] { return x.Managed(xw) && WinIsActive(window) && x.HasFocus(xw); }))
+        << "the window did not become active";
+    // Where the content view lies in the window's client area: the two places are read with the window standing
+    // still between the reads.
+    xinput::Rect client;
+    GfxRect content{};
+    ASSERT_TRUE(pumpUntil([&] {
+        client = x.Frame(xw);
+        content = WinGetContentBounds(window);
+        xinput::Rect again = x.Frame(xw);
+        return again.x == client.x && again.y == client.y && content.w > 0;
+    }));
     auto onScreen = [&](int32_t id) {
         FloatRect r{};
         ItemBarGetItemRect(w->infoBar, FieldIndex(id), r);

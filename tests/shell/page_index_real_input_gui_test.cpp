@@ -112,7 +112,7 @@ TEST_F(PageIndexRealInput, TheWindowMenuAndTheToolbarButtonOpenTheIndex) {
     x_.Click(schematic_, kPagesListButton);
     index_ = x_.WaitForNewWindow(program_->Pid(), before);
     ASSERT_NE(index_, 0u) << "button 591 did not open the page index";
-    EXPECT_EQ(x_.Title(index_), "Pages List of \u201Ctwo_pages.vrf\u201D");
+    EXPECT_EQ(x_.WaitForTitle(index_, "two_pages.vrf"), "Pages List of \u201Ctwo_pages.vrf\u201D");
     Image rows = x_.WaitForStill(index_, PageCells(1));
     ASSERT_FALSE(rows.Empty());
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("button")));
@@ -126,7 +126,7 @@ TEST_F(PageIndexRealInput, TheWindowMenuAndTheToolbarButtonOpenTheIndex) {
 
 TEST_F(PageIndexRealInput, TheWindowMenuOpensTheIndex) {
     OpenIndex();
-    EXPECT_EQ(x_.Title(index_), "Pages List of \u201Ctwo_pages.vrf\u201D");
+    EXPECT_EQ(x_.WaitForTitle(index_, "two_pages.vrf"), "Pages List of \u201Ctwo_pages.vrf\u201D");
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("menu")));
 }
 

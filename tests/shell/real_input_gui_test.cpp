@@ -5,6 +5,7 @@
 // after with what the same program showed in another state, so that nothing but the click itself can give the effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -167,8 +168,8 @@ TEST_F(RealInput, AClickOnTheToolColumnChoosesThatTool) {
 TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
     XWindow list = OpenFromMenu(kWindowMenu, kDevicesListItem);
     ASSERT_NE(list, 0u) << "the devices list did not open";
-    EXPECT_TRUE(WaitUntil([&] { return x_.Title(list).find("two_pages.vrf") != std::string::npos; }))
-        << x_.Title(list);
+    std::string title = x_.WaitForTitle(list, "two_pages.vrf");
+    EXPECT_NE(title.find("two_pages.vrf"), std::string::npos) << title;
     Image first = x_.WaitForStill(list, kTable);
     ASSERT_FALSE(first.Empty());
     x_.Grab(list).WritePNG(ScreenshotPath(Shot("first")));
@@ -196,13 +197,22 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     XWindow dialog = OpenFromMenu(kPageMenu, kNewPageItem);
     ASSERT_NE(dialog, 0u) << "the new-page dialog did not open";
     x_.MoveTo(dialog, kDialogRest);
-    // A dialog just mapped may stay blank for a while on a loaded machine, and a blank part is as still as a drawn
-    // one: wait until the two buttons show different states before taking them as the starting pictures.
+    // Until the window manager gives the dialog the focus, its buttons are drawn in the inactive look, which they
+    // never show again once it is active: the starting pictures are taken only with the focus there.
+    ASSERT_TRUE(x_.WaitForFocus(dialog)) << "the new-page dialog did not get the focus";
+    // A dialog just mapped may stay blank for a while on a loaded machine, partly drawn too, and a blank part is as
+    // still as a drawn one: wait until both buttons are drawn (more than one colour), stand still and show
+    // different states before taking them as the starting pictures.
+    auto drawn = [](const Image& image) {
+        return !image.Empty() &&
+               std::any_of(image.pixels.begin(), image.pixels.end(), [&](uint32_t p) { return p != image.pixels[0]; });
+    };
     Image offPortrait, onLandscape;
     ASSERT_TRUE(WaitUntil([&] {
         offPortrait = x_.WaitForStill(dialog, kPortraitRadio);
-        onLandscape = x_.Grab(dialog, kLandscapeRadio);
-        return !offPortrait.Empty() && DifferingPixels(offPortrait, onLandscape) != 0;
+        onLandscape = x_.WaitForStill(dialog, kLandscapeRadio);
+        return drawn(offPortrait) && drawn(onLandscape) && DifferingPixels(offPortrait, onLandscape) != 0 &&
+               DifferingPixels(x_.Grab(dialog, kPortraitRadio), offPortrait) == 0;
     })) << "landscape is the new page's orientation at first";
 
     // The pointer stays where it clicked until the click has shown its effect: the program reads the release point
@@ -213,7 +223,7 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
     EXPECT_FALSE(x_.WaitForChange(dialog, kLandscapeRadio, onLandscape).Empty()) << "landscape is still chosen";
     x_.Grab(dialog).WritePNG(ScreenshotPath(Shot("portrait")));
 
-    Image offLandscape = x_.Grab(dialog, kLandscapeRadio);
+    Image offLandscape = x_.WaitForStill(dialog, kLandscapeRadio);
     x_.Click(dialog, kLandscape);
     EXPECT_FALSE(x_.WaitForChange(dialog, kLandscapeRadio, offLandscape).Empty()) << "landscape was not chosen";
     x_.MoveTo(dialog, kDialogRest);

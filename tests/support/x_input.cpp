@@ -274,6 +274,17 @@ XWindow XSession::WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known,
     return found;
 }
 
+std::string XSession::WaitForTitle(XWindow window, const std::string& part, Millis timeout) {
+    std::string title;
+    WaitUntil(
+        [&] {
+            title = Title(window);
+            return title.find(part) != std::string::npos;
+        },
+        timeout);
+    return title;
+}
+
 bool XSession::WaitForWindowGone(XWindow window, Millis timeout) {
     return WaitUntil([&] { return !Viewable(window); }, timeout);
 }
@@ -282,6 +293,37 @@ bool XSession::Viewable(XWindow window) {
     XWindowAttributes a;
     if (!display_ || !XGetWindowAttributes(display_, Window(window), &a)) return false;
     return a.map_state == IsViewable;
+}
+
+bool XSession::HasFocus(XWindow window) {
+    if (!display_) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // The focus may rest on a child of the window: walk up to the root.
+    for (Window w = focus; w != None && w != PointerRoot;) {
+        if (w == Window(window)) return true;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        w = parent;
+    }
+    return false;
+}
+
+bool XSession::Managed(XWindow window) {
+    if (!display_) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, Window(window), &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    return parent != root;
+}
+
+bool XSession::WaitForFocus(XWindow window, Millis timeout) {
+    return WaitUntil([&] { return HasFocus(window); }, timeout);
 }
 
 std::string XSession::Title(XWindow window) {

@@ -81,11 +81,23 @@ public:
     // Waits until the window is no longer viewable (closed or hidden).
     bool WaitForWindowGone(XWindow window, Millis timeout = kWait);
     bool Viewable(XWindow window);
+    // Waits until the keyboard focus is in the window (the window manager gives it some time after mapping; until
+    // then the program draws the window in its inactive look and keys go elsewhere).
+    bool WaitForFocus(XWindow window, Millis timeout = kWait);
+    // Whether the keyboard focus is in the window now (a program in the test's own process must handle its events
+    // while it waits for this: the window manager may ask it to take the focus).
+    bool HasFocus(XWindow window);
+    // Whether the window manager has taken the window in (put it into a frame of its own). A window mapped before
+    // the window manager came is moved into its frame later: until then where it lies on the screen may change.
+    bool Managed(XWindow window);
     // Takes the window off the screen as another client may (the pointer grab of its program ends with it), and puts
     // it back.
     void Withdraw(XWindow window);
     void Map(XWindow window);
     std::string Title(XWindow window);
+    // Waits until the window's title contains `part` (a program may map a window before it sets the title); the
+    // title read last, whether it matched or not.
+    std::string WaitForTitle(XWindow window, const std::string& part, Millis timeout = kWait);
     // The client area of the window in screen coordinates.
     Rect Frame(XWindow window);
 
