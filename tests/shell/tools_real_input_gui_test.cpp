@@ -188,9 +188,17 @@ TEST_F(ToolsRealInput, TheSelectionToolSelectsMovesNudgesAndMarqueesARealRectang
     x_.MoveTo(schematic_, kSchematicRest);
     Image moved = x_.WaitForChange(schematic_, kPageView, drawn);
     ASSERT_FALSE(moved.Empty()) << "the drag did not move the rectangle";
-    Screenshot("moved");
-    Rect now = DifferingArea(page, moved);
     Rect before = DifferingArea(page, drawn);
+    Rect now = DifferingArea(page, moved);
+    // On a loaded machine the page may stand still for a moment while the rectangle is drawn only in part at its new
+    // place: wait for the whole of it (a rectangle that really changed size still fails below, after the wait).
+    WaitUntil([&] {
+        if (now.w == before.w && now.h == before.h) return true;
+        moved = x_.WaitForStill(schematic_, kPageView);
+        now = DifferingArea(page, moved);
+        return false;
+    });
+    Screenshot("moved");
     EXPECT_NEAR(now.x, before.x + kDx, kSnapSlack) << "the rectangle did not follow the pointer";
     EXPECT_NEAR(now.y, before.y + kDy, kSnapSlack) << "the rectangle did not follow the pointer";
     EXPECT_EQ(now.w, before.w) << "moving changed the rectangle's size";
