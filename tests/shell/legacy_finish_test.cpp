@@ -57,6 +57,23 @@ std::map<std::string, std::string> Files(const std::string& folder) {
     return files;
 }
 
+// The files with the save time left out of their headers: the header's second text line is the time of the save, and
+// a save in the next second must still count as unchanged. The header's zero padding goes too, since a time of
+// another length moves it.
+std::map<std::string, std::string> WithoutSaveTimes(std::map<std::string, std::string> files) {
+    for (auto& [name, bytes] : files) {
+        if (bytes.size() < 256) continue;
+        std::string header = bytes.substr(0, 256);
+        size_t first = header.find('\n');
+        size_t second = first == std::string::npos ? first : header.find('\n', first + 1);
+        if (second == std::string::npos) continue;
+        header.erase(first + 1, second - first - 1);
+        header.erase(std::remove(header.begin(), header.end(), '\0'), header.end());
+        bytes = header + bytes.substr(256);
+    }
+    return files;
+}
+
 // What a written page says about its interruption point: the symbol's partner and the text of its position field.
 struct PointOnPage {
     uint32_t partner = 0;
@@ -171,8 +188,8 @@ TEST_F(LegacyFinish, InterruptionPointsOnDifferentPagesShowEachOthersPositionAnd
     EXPECT_EQ(one.position, "3.2");
     EXPECT_EQ(three.position, "1.5");
 
-    // Reopened, the links are there; saved again, not a byte of the package changes.
-    std::map<std::string, std::string> finished = Files(packageFolder_);
+    // Reopened, the links are there; saved again, not a byte of the package changes but the save times.
+    std::map<std::string, std::string> finished = WithoutSaveTimes(Files(packageFolder_));
     ProjectDispose();
     ProjectPrepare(packageFolder_);
     ASSERT_EQ(ProOpenMain(pro.url), kStatusOK);
@@ -180,7 +197,7 @@ TEST_F(LegacyFinish, InterruptionPointsOnDifferentPagesShowEachOthersPositionAnd
     EXPECT_EQ(SymRefGetMain(4), 3u);
     pro.flags |= kProModified;
     ASSERT_EQ(ProSavePackage(pro.url, 0), kStatusOK);
-    EXPECT_EQ(Files(packageFolder_), finished);
+    EXPECT_EQ(WithoutSaveTimes(Files(packageFolder_)), finished);
     for (const auto& [name, bytes] : legacy_)
         EXPECT_EQ(ReadBytes(temp_ / name), bytes) << name;
 }
