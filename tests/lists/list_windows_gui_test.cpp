@@ -71,6 +71,9 @@ protected:
     void TearDown() override {
         for (uint32_t kind : kListKinds)
             if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
+        // The cabinet is not among the lists a project close is tested on, but a test that opened it must not
+        // leave it to the next one.
+        if (Win* w = ListWindowOfKind(kWindowCabinet)) ListCloseWindow(w);
         if (schematic) GraphicWindowDispose(schematic);
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
