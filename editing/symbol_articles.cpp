@@ -2,6 +2,7 @@
 #include "editing/symbol_articles.h"
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -161,6 +162,7 @@ void LabelFieldArticleItems(Menu* menu, GraphicRecord* g, ObjectEntry* field) {
     if (kind == kConnectionLabel) {
         uint32_t symKind = ref >= 1 && ref <= SymRefCount() ? SymRefGetKind(ref) & 0xFFF : 0;
         if (symKind != 0x101 && symKind != 0x102) return;
+        if (EditionCurrent() != Edition::Zarvo) return; // potentials are the fullest edition's
         MenuAddSeparator(menu);
         MenuAddCallbackItem(menu, MenuTextCreate(336, 5), 5, [g] { ConnectionChangePotential(g); });
     } else if (kind == kArticleField) {
