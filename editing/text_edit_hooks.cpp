@@ -5,6 +5,7 @@
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
@@ -98,8 +99,18 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
     uint32_t flags = DisplayFlags(g);
     ShortString text{};
     o.options = 256;
+    const bool middle = EditionCurrent() == Edition::Dornel;
     switch (kind) {
     case 0xC1:
+        if (middle) {
+            // Without cross-page links a designation may stand without a reference: it starts with its own text.
+            if (ref != 0) {
+                o.fldKind = int16_t(BmkFlagsForKind(flags, SymRefGetKind(ref)));
+                SymFieldGetText(text, item, flags);
+            }
+            if (text.length == 0) text = SymFieldStoredText(item);
+            break;
+        }
         if (ref == 0) return;
         o.fldKind = int16_t(BmkFlagsForKind(flags, SymRefGetKind(ref)));
         SymFieldGetText(text, item, flags);
@@ -115,7 +126,7 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
         }
         break;
     case 0xC4:
-        if ((arg & 0xF00) != 0x100) return;
+        if ((arg & 0xF00) != 0x100 && !middle) return;
         SymFieldGetText(text, item, flags);
         break;
     case 0xC5:
@@ -124,7 +135,7 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
         if (ref != 0) o.fldKind = int16_t(SymRefGetKind(ref));
         break;
     case 0xC6:
-        if (ref == 0 || !(g->importWord & kDXFImportMark)) return;
+        if (ref == 0 || (!(g->importWord & kDXFImportMark) && !middle)) return;
         SymFieldGetText(text, item, flags);
         break;
     case 0xC8:
@@ -238,7 +249,8 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
         return;
     }
     case kKindList: {
-        if (!(g->kind & kGraphicPage)) return;
+        // The middle edition keeps tables as they were drawn: neither cells nor titles are typed into.
+        if (!(g->kind & kGraphicPage) || EditionCurrent() == Edition::Dornel) return;
         int32_t part = g->objPart & 0x1FFF;
         int32_t column = (part >> 8) & 0x1F, row = part & 0xFF;
         if (column < 1) column = 1;

@@ -2,6 +2,7 @@
 // page number can only receive what its apply routine accepts.
 #include "editing/text_edit_keys.h"
 
+#include "core/edition.h"
 #include "platform/locale.h"
 
 #include <string>
@@ -96,12 +97,17 @@ EditKeyRule ListCellRule(int16_t fldKind, uint32_t displayFlags, char16_t c) {
     return Unicode(c, 250);
 }
 
+// The digits a page number may have: up to 9999 pages in the fullest edition, up to 999 in the smaller ones.
+int32_t PageNumberDigits() {
+    return EditionCurrent() == Edition::Zarvo ? 4 : 3;
+}
+
 EditKeyRule FieldRule(int16_t code, char16_t c) {
     int32_t group = code & 0xF0;
     if (group == 0x20) {
         switch (code & 0xF) {
         case 0:
-            return IsDigit(c) ? Insert(c, 4, true) : EditKeyRule{};
+            return IsDigit(c) ? Insert(c, PageNumberDigits(), true) : EditKeyRule{};
         case 1:
             return IndexLetterRule(c);
         case 10:
@@ -195,6 +201,7 @@ int32_t EditPasteLimit(int16_t objKind, int16_t fldKind) {
         if (group != 0x20) return 0;
         static constexpr int32_t kPageItems[14] = {4, 1, 0, 0, 250, 250, 250, 250, 0, 0, 30, 30, 250, 250};
         int32_t item = fldKind & 0xF;
+        if (item == 0) return PageNumberDigits();
         return item < 14 ? kPageItems[item] : 250;
     }
     case kMemo:
