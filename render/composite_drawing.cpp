@@ -383,7 +383,8 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
         }
         GfxRestoreGState(ctx);
     }
-    bool projectPage = (g->kind & kGraphicPage) && g->owner > 0;
+    // Rows come from a project's tables; the smallest edition has none and shows a table's frame and header only.
+    bool projectPage = (g->kind & kGraphicPage) && g->owner > 0 && EditionCurrent() != Edition::Fennik;
     if (projectPage) {
         const bool terminals = EditionCurrent() == Edition::Zarvo;
         GfxSaveGState(ctx);

@@ -19,6 +19,7 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/cabinet_lists.h"
+#include "render/bounds.h"
 #include "render/list_table.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
@@ -359,4 +360,63 @@ TEST_F(ListTableTest, TheMiddleEditionDrawsATerminalStripsSymbolAndBridgeColumns
     g->owner = 0;
 }
 
+// The smallest edition shows a table from another edition as its frame, grid and header: no rows (here a terminal
+// strip's slot symbols), and the rectangle it was stored with.
+TEST_F(ListTableTest, TheSmallestEditionShowsAnotherEditionsTableWithoutRows) {
+    uint32_t first = 0;
+    for (const char* code : {"2L", "SK", "2L"}) {
+        uint32_t ref = AddTaggedRef(kSymTerminal | kSymMain, 0, 10);
+        uint32_t t = KleAdd(ref);
+        SymRefSetText(S(code), ref, 4);
+        if (!first) first = t;
+    }
+    ListItemHead h{};
+    h.frame = {20, 20, 150, 40 + 3 * 16};
+    h.kind = kListKle | kListFrame;
+    h.first = int32_t(first);
+    h.rows = 3;
+    h.header = 40;
+    h.height = 16;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    std::vector<uint32_t> rows = {first, first + 1, first + 2};
+    ObjNewList(g, head, rows.data(), 0);
+    ColumnItemHead col{};
+    col.width = 100; // narrower than the stored frame
+    col.column = 0x60E;
+    uint8_t ch[48];
+    std::memcpy(ch, &col, 48);
+    ObjAddColumn(g, ch, nullptr);
+    int32_t e = ObjIndexCount(g);
+    g->owner = 1;
+    auto rowInk = [&] {
+        GfxContext* view = GfxViewBitmapContextCreate(200, 140);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E(e));
+        RenderContext = previous;
+        GfxContextFlush(view);
+        int n = 0;
+        for (int y = 62; y < 106; ++y)
+            for (int x = 24; x < 116; ++x) {
+                GfxRGBA8 p = GfxBitmapContextGetPixel(view, x, y);
+                n += p.a > 40 && p.r < 200;
+            }
+        GfxContextRelease(view);
+        return n;
+    };
+    EditionGuard smallest(Edition::Fennik);
+    ObjNormalize(g, E(e));
+    EXPECT_FLOAT_EQ(ItemRect(Item(e)).w, 150) << "the stored rectangle stays";
+    EXPECT_EQ(rowInk(), 0) << "no rows";
+    EditionSet(Edition::Zarvo);
+    EXPECT_GT(rowInk(), 0) << "the fullest edition draws the slot symbols";
+    ObjNormalize(g, E(e));
+    EXPECT_FLOAT_EQ(ItemRect(Item(e)).w, 100) << "and fits the table to its columns";
+    g->owner = 0;
+}
+
 } // namespace
+
