@@ -134,6 +134,17 @@ int32_t EditApplyPageText(const ShortString& text, uint32_t page, int n) {
 }
 
 int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
+    if (g && EditionCurrent() == Edition::Fennik) {
+        // The smallest edition's page knows only its own number, checked against the numbers of the open pages.
+        int32_t number = PStringToInt(text);
+        if (number == g->pageNumber) return 0;
+        int32_t refusal = PgeCheckNumber(number);
+        if (refusal != 0) return refusal;
+        g->pageNumber = int16_t(number);
+        GraphicWindowsInvalidate();
+        PgeMapRebuild();
+        return 0;
+    }
     if (!g || g->owner < 1) return 0;
     auto page = uint32_t(g->owner);
     int32_t number = PStringToInt(text), old = PgeGetNumber(page);
@@ -158,6 +169,23 @@ namespace {
 // A page text by field item (the page-field items of a page, the page columns of a list table) with the refresh of
 // what shows it; the refusal of a page number, or 0.
 int32_t ApplyPageItem(GraphicRecord* g, uint32_t page, int item, ShortString& text) {
+    if (EditionCurrent() == Edition::Fennik) {
+        switch (item) {
+        case 0:
+            return g ? EditApplyPageNumber(g, text) : 0;
+        case 1:
+            // One character, "-" for a blank or nothing.
+            text = text.length && uint8_t(text.text[0]) >= 33 ? ShortStringFrom(std::string(1, char(text.text[0])))
+                                                              : ShortStringFrom("-");
+            return 0;
+        case 12:
+        case 13:
+            if (g) (item == 12 ? g->createDate : g->modifyDate) = DateParseText(text);
+            return 0;
+        default:
+            return 0;
+        }
+    }
     // The middle edition's page document keeps its dates itself, and its page record (an index from 1 to 999) only
     // while the document is registered.
     const bool middle = EditionCurrent() == Edition::Dornel;
@@ -223,7 +251,7 @@ int32_t EditApplyPageField(GraphicRecord* g, ObjectEntry* entry, const ShortStri
     auto page = g->owner > 0 ? uint32_t(g->owner) : 0;
     ShortString text = typed;
     int32_t status = 0;
-    if (FieldGroup(code) == kFieldGroupPage && (page || EditionCurrent() == Edition::Dornel)) {
+    if (FieldGroup(code) == kFieldGroupPage && (page || EditionCurrent() != Edition::Zarvo)) {
         status = ApplyPageItem(g, page, code & 15, text);
     } else if (FieldGroup(code) == kFieldGroupDocString) {
         ShortString cut = text;

@@ -285,6 +285,7 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
         WinBeep();
         return 0;
     }
+    if (kind == 199 && EditionCurrent() == Edition::Fennik) return 0; // no article types to choose from
     switch (kind) {
     case kKindText:
     case kKindFeld:

@@ -114,6 +114,7 @@ void ArticleItemKey(ShortString& text) {
 
 void ArticleTypeItems(Menu* menu, GraphicRecord* g, uint32_t ref) {
     if (!menu || ref < 1 || ref > SymRefCount()) return;
+    if (EditionCurrent() == Edition::Fennik) return; // the smallest edition keeps no article types
     uint32_t owner = SymRefGetOwner(ref);
     if (owner < 1 || owner > SymRefCount() || (SymRefGetKind(owner) & kSymClassMask) <= 0x900) return;
     if (MenuCountItems(menu) > 0) MenuAddSeparator(menu);

@@ -92,7 +92,30 @@ uint32_t DisplayFlags(const GraphicRecord* g) {
 }
 
 // The label field rules of a page.
+// Where Tab goes next from an object of the kind: the next one of the same kind; in the smallest edition, whose
+// labels are all typed by hand, the next text, field or label of any kind.
+bool TabStopsAt(uint8_t candidate, uint8_t from) {
+    if (EditionCurrent() == Edition::Fennik)
+        return candidate == kKindText || candidate == kKindFeld || KindIsLabelField(candidate);
+    return candidate == from;
+}
+
+// The smallest edition's labels open with their stored text, one line for the short ones.
+void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+    uint8_t kind = uint8_t(ItemCode(item));
+    bool single =
+        kind == 0xC1 || kind == 0xC3 || kind == 0xC4 || kind == 0xC5 || kind == 0xC6 || kind == 0xC7 || kind == 0xCE;
+    o.options = single ? 256 : 8193;
+    o.fldKind = 0;
+    ShortString text = SymFieldStoredText(item);
+    SymFieldGetFrame(g, item, o.rect, 0);
+    o.undoText = text;
+    o.utf8 = Utf8OfShort(g, text);
+    o.editable = true;
+}
+
 void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+    if (EditionCurrent() == Edition::Fennik) return OpenPlainLabel(g, item, o);
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = ItemU32(item, offsetof(FieldItemHead, argument));
     uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
@@ -249,8 +272,8 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
         return;
     }
     case kKindList: {
-        // The middle edition keeps tables as they were drawn: neither cells nor titles are typed into.
-        if (!(g->kind & kGraphicPage) || EditionCurrent() == Edition::Dornel) return;
+        // Only the fullest edition types into tables: elsewhere they keep the cells and titles they were drawn with.
+        if (!(g->kind & kGraphicPage) || EditionCurrent() != Edition::Zarvo) return;
         int32_t part = g->objPart & 0x1FFF;
         int32_t column = (part >> 8) & 0x1F, row = part & 0xFF;
         if (column < 1) column = 1;
@@ -401,7 +424,11 @@ OSStatusCode EditCommit(GraphicRecord* g) {
         if (g->kind & kGraphicEditTextChanged) {
             ShortString text = ShortOfUtf8(g, utf8);
             if (KindIsLabelField(kind)) {
-                if (page)
+                if (page && EditionCurrent() == Edition::Fennik) {
+                    // Kept as typed: no designation is parsed and no table changes.
+                    ObjSetItemString(g, e->offset, text);
+                    ObjNormalize(g, ObjIndexEntry(g, index));
+                } else if (page)
                     status = EditApplyLabelField(g, e, text);
                 else
                     EditApplyCanvasField(g, e, text);
@@ -575,7 +602,7 @@ int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
         for (int32_t step = 0; step < n; ++step) {
             i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
             ObjectEntry* c = ObjIndexEntry(g, i);
-            if (c && !(c->status & kStatusDeleted) && ObjStatusKind(c->status) == uint8_t(kind)) {
+            if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), uint8_t(kind))) {
                 next = i;
                 break;
             }

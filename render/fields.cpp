@@ -222,7 +222,8 @@ void PlainFieldText(GraphicRecord* g, ShortString& out, const uint8_t* item, uin
     } else if (g && group == kFieldGroupDocument && n == 9) {
         std::string path = WindowCopyProxyURL(g->window);
         size_t slash = path.find_last_of('/');
-        out = ShortStringFrom(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+        out = ShortStringFrom(slash == std::string::npos ? std::string_view(path)
+                                                         : std::string_view(path).substr(slash + 1));
     } else {
         FieldGetOwnText(out, item);
     }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/geometry_types.h"
 #include "core/dates.h"
+#include "core/geometry_types.h"
 #include "core/graphic_record.h"
 #include "core/object_store.h"
 #include "core/short_string.h"

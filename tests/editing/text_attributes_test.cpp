@@ -244,4 +244,3 @@ TEST_F(TextAttrs, TheSmallerEditionsLeaveListTablesAlone) {
     TextSizeCommand(&window, 7);
     EXPECT_NE(block(), before) << "and sets their size";
 }
-

@@ -447,17 +447,17 @@ TEST_F(PlainFields, LabelsShowTheirStoredTextOrTheirMask) {
         uint32_t mode;
         const char* shown;
     } const cases[] = {
-        {0xC1, 0x105, "-K1", 0, "-K1"},                   // the stored designation, not the reference's
-        {0xC9, 0, "old", 0, "old"},                       // a free text keeps its own, though the reference has one
-        {0xC1, 0x800 | 11, "", kModeEditAids, "-K###"},   // the letter from the field's own flags
-        {0xC1, 0x105, "", kModeEditAids, "-?###"},        // no designation flag: a question mark
-        {0xC1, 0x800 | 11, "", 0, ""},                    // without the editing aids nothing
+        {0xC1, 0x105, "-K1", 0, "-K1"},                 // the stored designation, not the reference's
+        {0xC9, 0, "old", 0, "old"},                     // a free text keeps its own, though the reference has one
+        {0xC1, 0x800 | 11, "", kModeEditAids, "-K###"}, // the letter from the field's own flags
+        {0xC1, 0x105, "", kModeEditAids, "-?###"},      // no designation flag: a question mark
+        {0xC1, 0x800 | 11, "", 0, ""},                  // without the editing aids nothing
         {0xC4, 0, "", kModeEditAids, "/###.#"},
         {0xC6, 0, "", kModeEditAids, "/###.#"},
         {0xC5, 0, "", kModeEditAids, "##"},
         {0xCE, 0, "", kModeEditAids, "##"},
         {0xCD, 0, "", kModeEditAids, "General"},
-        {0xC2, 0, "", kModeEditAids, ""},                 // an "=" field has no mask
+        {0xC2, 0, "", kModeEditAids, ""}, // an "=" field has no mask
     };
     const int32_t freeText = LastIndex() + 2;
     for (const Case& c : cases) {
@@ -496,4 +496,3 @@ TEST_F(PlainFields, PageFieldsComeFromTheDrawingOrTheirStoredText) {
     EXPECT_EQ(Text(own), "own");
     EXPECT_NE(Text(place, kModeEditAids), "") << "an empty field shows its placeholder while editing";
 }
-

@@ -18,8 +18,8 @@
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "render/cabinet_lists.h"
 #include "render/bounds.h"
+#include "render/cabinet_lists.h"
 #include "render/list_table.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
@@ -419,4 +419,3 @@ TEST_F(ListTableTest, TheSmallestEditionShowsAnotherEditionsTableWithoutRows) {
 }
 
 } // namespace
-

@@ -623,6 +623,15 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
         Click(Middle(link), WinModCommand);
         EXPECT_TRUE(gOpened.empty()) << "no link is followed";
     }
+    // The smallest edition: a Typ field's double click chooses no article type.
+    EditionSet(Edition::Fennik);
+    FieldItemHead typ{};
+    typ.code = 0xC7;
+    typ.frame = {300, 1200, 60, 10};
+    ObjNewField(g, typ, ShortStringFrom("3RT"), FourCC('s', 'T', 'y', 'p'), 0);
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, ObjIndexCount(g), 2), 0);
+    EXPECT_FALSE(EditIsActive(g));
+
     // The fullest edition as before: the field's style menu, and the link opens.
     EditionSet(Edition::Zarvo);
     g->selIndex = field;

@@ -20,6 +20,7 @@
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
+#include "editing/apply_page_fields.h"
 #include "editing/object_clicks.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
@@ -37,7 +38,6 @@
 #include "support/menu_shot.h"
 #include "support/test_paths.h"
 #include "ui/text_field.h"
-#include "platform/win.h"
 
 namespace {
 
@@ -285,6 +285,56 @@ TEST_F(TextEditing, TheMiddleEditionsEditorOpensWhereItsPagesAllowIt) {
         EXPECT_EQ(EditorText(), std::string("567890").substr(0, std::string(c.typed).size()));
         EditCancel(g);
     }
+}
+
+// The smallest edition keeps what is typed: a designation is stored as the label's text (no device is renamed),
+// within its limits; a page number is checked against the range and the index letter becomes one character.
+TEST_F(TextEditing, TheSmallestEditionsLabelsAndPageFieldsKeepWhatIsTyped) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    uint32_t coil = FirstRefOfClass(kSymContactor);
+    ASSERT_NE(coil, 0u);
+    const std::string before = KenName(coil);
+    int32_t ken = DesignationField(coil, 600, 700, "-K7");
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    EditionSet(Edition::Fennik);
+    ASSERT_EQ(Open(ken), -1);
+    EXPECT_EQ(EditorText(), "-K7") << "the stored text, not the device's name";
+    EditSelectAll(g);
+    Type(u"-Q1\u0001");
+    Type(std::u16string(40, u'x'));
+    EXPECT_EQ(EditorText().size(), 30u) << "at most 30 characters, control characters left out";
+    EditSelectAll(g);
+    Type(u"-Q1");
+    EXPECT_EQ(Key(3), 0);
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, ken)->offset))), "-Q1");
+    EXPECT_EQ(KenName(coil), before) << "no device is renamed";
+
+    // The page number: digits only, three at most; out of range refused with 16642.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x20);
+    ASSERT_EQ(Open(field), -1);
+    EditSelectAll(g);
+    Type(u"12a3");
+    EXPECT_EQ(EditorText(), "123");
+    EditCancel(g);
+    g->pageNumber = 5;
+    const uint32_t pages = pro.pages;
+    pro.pages = 999; // as the smallest edition keeps it
+    const int16_t number = g->pageNumber;
+    for (const char* refused : {"0", "1000"}) {
+        ShortString text = ShortStringFrom(refused);
+        EXPECT_EQ(EditApplyPageNumber(g, text), 16642) << refused;
+        EXPECT_EQ(g->pageNumber, number) << refused;
+    }
+    pro.pages = pages;
+    // Page text 1: one character, "-" for nothing.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x21);
+    EXPECT_EQ(EditApplyPageField(g, ObjIndexEntry(g, field), ShortStringFrom("")), 0);
+    EXPECT_EQ(StoredText(g, field), "-");
+    EXPECT_EQ(EditApplyPageField(g, ObjIndexEntry(g, field), ShortStringFrom("Bx")), 0);
+    EXPECT_EQ(StoredText(g, field), "B");
 }
 
 TEST_F(TextEditing, ADesignationTypedIntoItsFieldRenamesTheDeviceOrIsRefused) {
