@@ -6,6 +6,8 @@
 #include "core/dates.h"
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
+#include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/number_text.h"
@@ -132,6 +134,17 @@ int32_t EditApplyPageText(const ShortString& text, uint32_t page, int n) {
 }
 
 int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
+    if (g && EditionCurrent() == Edition::Fennik) {
+        // The smallest edition's page knows only its own number, checked against the numbers of the open pages.
+        int32_t number = PStringToInt(text);
+        if (number == g->pageNumber) return 0;
+        int32_t refusal = PgeCheckNumber(number);
+        if (refusal != 0) return refusal;
+        g->pageNumber = int16_t(number);
+        GraphicWindowsInvalidate();
+        PgeMapRebuild();
+        return 0;
+    }
     if (!g || g->owner < 1) return 0;
     auto page = uint32_t(g->owner);
     int32_t number = PStringToInt(text), old = PgeGetNumber(page);
@@ -142,7 +155,8 @@ int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
     text = ShortStringFrom("####");
     FillNumberTemplate(text, number);
     if (PgeSetNumber(page, number) == 0) return 0;
-    SymRefRelinkAllPages();
+    // Single pages have no interruption points on other pages to relink.
+    if (EditionCurrent() == Edition::Zarvo) SymRefRelinkAllPages();
     GraphicWindowsInvalidate();
     PgeNumbersChanged();
     if ((prf.PrfAppOption & kPrefSaveAfterPageNumber) && (pro.flags & kProModified) && EditPageNumberSaveHook)
@@ -155,11 +169,43 @@ namespace {
 // A page text by field item (the page-field items of a page, the page columns of a list table) with the refresh of
 // what shows it; the refusal of a page number, or 0.
 int32_t ApplyPageItem(GraphicRecord* g, uint32_t page, int item, ShortString& text) {
+    if (EditionCurrent() == Edition::Fennik) {
+        switch (item) {
+        case 0:
+            return g ? EditApplyPageNumber(g, text) : 0;
+        case 1:
+            // One character, "-" for a blank or nothing.
+            text = text.length && uint8_t(text.text[0]) >= 33 ? ShortStringFrom(std::string(1, char(text.text[0])))
+                                                              : ShortStringFrom("-");
+            return 0;
+        case 12:
+        case 13:
+            if (g) (item == 12 ? g->createDate : g->modifyDate) = DateParseText(text);
+            return 0;
+        default:
+            return 0;
+        }
+    }
+    // The middle edition's page document keeps its dates itself, and its page record (an index from 1 to 999) only
+    // while the document is registered.
+    const bool middle = EditionCurrent() == Edition::Dornel;
+    if (middle && g && (item == 12 || item == 13)) {
+        uint32_t date = DateParseText(text);
+        (item == 12 ? g->createDate : g->modifyDate) = date;
+        if (page >= 1 && page <= 999) (item == 12 ? PgeSetCreate : PgeSetModify)(page, date);
+        DocTextChanged(item == 12 ? 44 : 45);
+        return 0;
+    }
+    if (middle && (page < 1 || page > 999)) return 0;
+    const uint32_t nameFlags = middle && g ? KenGetDisplayFlags(g->window) : pro.bmk;
     switch (item) {
     case 0:
         return g ? EditApplyPageNumber(g, text) : 0;
     case 1:
-        EditApplyPageIndex(text, page);
+        if (middle)
+            PgeSetText(text, page, 1); // as typed: an empty index stays empty
+        else
+            EditApplyPageIndex(text, page);
         DocTextChanged(33);
         break;
     case 2:
@@ -174,11 +220,11 @@ int32_t ApplyPageItem(GraphicRecord* g, uint32_t page, int item, ShortString& te
         PgeTextChanged(item);
         break;
     case 10:
-        EditApplyPageAnl(text, page, pro.bmk);
+        EditApplyPageAnl(text, page, nameFlags);
         AnlRefreshWindows();
         break;
     case 11:
-        EditApplyPageOrt(text, page, pro.bmk);
+        EditApplyPageOrt(text, page, nameFlags);
         OrtRefreshWindows();
         break;
     case 12:
@@ -205,7 +251,7 @@ int32_t EditApplyPageField(GraphicRecord* g, ObjectEntry* entry, const ShortStri
     auto page = g->owner > 0 ? uint32_t(g->owner) : 0;
     ShortString text = typed;
     int32_t status = 0;
-    if (FieldGroup(code) == kFieldGroupPage && page) {
+    if (FieldGroup(code) == kFieldGroupPage && (page || EditionCurrent() != Edition::Zarvo)) {
         status = ApplyPageItem(g, page, code & 15, text);
     } else if (FieldGroup(code) == kFieldGroupDocString) {
         ShortString cut = text;

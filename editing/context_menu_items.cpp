@@ -95,6 +95,21 @@ Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* e) {
     return menu;
 }
 
+Menu* ListUpdateMenu(GraphicRecord* g) {
+    Menu* menu = g ? MenuCreate("ObjList") : nullptr;
+    if (!menu) return nullptr;
+    MenuAddCallbackItem(menu, MenuTextCreate(345, 1), 1, [g] {
+        // Asked for by the user: every row source is read again, the marked ones included.
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!e || (e->status & (kStatusDeleted | kStatusKindMask)) != kKindList) continue;
+            ObjListRefresh(g, e, true);
+            GraphicInvalEntry(g, ObjIndexEntry(g, i));
+        }
+    });
+    return menu;
+}
+
 bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code) {
     ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
     if (!e || !(g->kind & kGraphicCanvas) || !IsTextField(ObjStatusKind(e->status))) return false;

@@ -18,6 +18,9 @@ bool ListSortByColumn(GraphicRecord* g, int32_t index, uint32_t columnCode);
 // The "Sort by …" pop-up of a parts-list table, one item per column (tagged with the column code); none for any
 // other table.
 Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* entry);
+// The "ObjList" pop-up of a list table in the editions without projects: its one item "Update List" refreshes the
+// rows of every list table of the page and redraws them.
+Menu* ListUpdateMenu(GraphicRecord* g);
 
 // The page-field codes a free text field of a symbol (Tx1 to Tx4) can show: the page number and page texts 4 to 7.
 // Appended to the menu, behind a separator, only for such a field in a symbol editor; the field's present code is

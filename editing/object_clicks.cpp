@@ -2,6 +2,7 @@
 #include "editing/object_clicks.h"
 
 #include "core/contact_slots.h"
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -73,7 +74,7 @@ Menu* StyleMenu(GraphicRecord* g, ObjectEntry* e) {
         if (link && (e->status & kLinkFlag)) MenuItemSetState(link, 1);
     }
     LabelFieldArticleItems(menu, g, e);
-    AddTextFieldCodeItems(menu, g, e);
+    if (EditionCurrent() == Edition::Zarvo) AddTextFieldCodeItems(menu, g, e);
     return menu;
 }
 
@@ -153,8 +154,10 @@ Menu* ContextMenuFor(GraphicRecord* g) {
     }
     if (kind == kKindSymb) return SymbolMenu(g, e);
     if ((kind >= 0xA0 && kind <= 0xAF) || KindIsLabelField(kind)) return StyleMenu(g, e);
-    if (kind == kKindFeld) return FieldMenu(g, e);
-    if (kind == kKindList) return ListSortMenu(g, e);
+    // Without projects a field object has no menu, and a list table offers only to update the page's tables.
+    const bool fullest = EditionCurrent() == Edition::Zarvo;
+    if (kind == kKindFeld) return fullest ? FieldMenu(g, e) : nullptr;
+    if (kind == kKindList) return fullest ? ListSortMenu(g, e) : ListUpdateMenu(g);
     return nullptr;
 }
 
@@ -175,6 +178,11 @@ void ContextClick(GraphicWindowRecord* w, float x, float y) {
         if (rail) g->objIndex = index + 1;
     } else if (rail) {
         g->objIndex = index;
+    }
+    if ((rail || kind == kKindRail || kind == kKindCond) && EditionCurrent() != Edition::Zarvo) {
+        // Rail widths, rail types and article actions belong to the fullest edition's cabinets.
+        GraphicDeselectAll(g);
+        return;
     }
     if (rail) {
         WorkContextMenu(g, w->pageView, where);
@@ -277,6 +285,7 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
         WinBeep();
         return 0;
     }
+    if (kind == 199 && EditionCurrent() == Edition::Fennik) return 0; // no article types to choose from
     switch (kind) {
     case kKindText:
     case kKindFeld:
@@ -303,6 +312,7 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
         ListSettingsEdit(g, index);
         return index;
     case kKindLogo:
+        if (EditionCurrent() != Edition::Zarvo) return 0; // the logo is chosen in the fullest edition only
         LogoChoose(g, index);
         return index;
     default:
@@ -415,6 +425,7 @@ bool FollowLink(GraphicRecord* g, int32_t index) {
 bool CommandClickLink(GraphicWindowRecord* w, float x, float y) {
     GraphicRecord* g = w ? w->graphic : nullptr;
     if (!g || !(g->kind & kGraphicPage)) return false;
+    if (EditionCurrent() != Edition::Zarvo) return false; // single pages follow no links
     if (GraphicHitLink(g, x, y) != kHitLink) return false;
     return FollowLink(g, g->selIndex);
 }

@@ -2,6 +2,7 @@
 #include "editing/symbol_articles.h"
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -113,6 +114,7 @@ void ArticleItemKey(ShortString& text) {
 
 void ArticleTypeItems(Menu* menu, GraphicRecord* g, uint32_t ref) {
     if (!menu || ref < 1 || ref > SymRefCount()) return;
+    if (EditionCurrent() == Edition::Fennik) return; // the smallest edition keeps no article types
     uint32_t owner = SymRefGetOwner(ref);
     if (owner < 1 || owner > SymRefCount() || (SymRefGetKind(owner) & kSymClassMask) <= 0x900) return;
     if (MenuCountItems(menu) > 0) MenuAddSeparator(menu);
@@ -161,6 +163,7 @@ void LabelFieldArticleItems(Menu* menu, GraphicRecord* g, ObjectEntry* field) {
     if (kind == kConnectionLabel) {
         uint32_t symKind = ref >= 1 && ref <= SymRefCount() ? SymRefGetKind(ref) & 0xFFF : 0;
         if (symKind != 0x101 && symKind != 0x102) return;
+        if (EditionCurrent() != Edition::Zarvo) return; // potentials are the fullest edition's
         MenuAddSeparator(menu);
         MenuAddCallbackItem(menu, MenuTextCreate(336, 5), 5, [g] { ConnectionChangePotential(g); });
     } else if (kind == kArticleField) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -305,6 +306,8 @@ bool ChangeObject(GraphicRecord* g, int32_t index, const TextChange& c) {
         GraphicInvalEntry(g, e);
         return true;
     case kKindList:
+        // Without projects a list table keeps its columns' and cells' attributes.
+        if (EditionCurrent() != Edition::Zarvo) return false;
         if (line || !ListChange(g, e, c)) return false;
         GraphicInvalEntry(g, e);
         return true;
@@ -422,7 +425,8 @@ void ObjGatherTextAttributes(GraphicRecord* g, ObjectEntry* e, AttributeSet& set
             Note(set, kSlot4, s.color, ItemU32(item, 4));
             break;
         default:
-            if (ItemIsMain(ItemCode(item)) && (ItemCode(item) & 0xFF) == kKindList)
+            if (ItemIsMain(ItemCode(item)) && (ItemCode(item) & 0xFF) == kKindList &&
+                EditionCurrent() == Edition::Zarvo)
                 ListGatherTextAttributes(g, e->offset, item, set);
             break;
         }

@@ -5,6 +5,7 @@
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
@@ -91,15 +92,48 @@ uint32_t DisplayFlags(const GraphicRecord* g) {
 }
 
 // The label field rules of a page.
+// Where Tab goes next from an object of the kind: the next one of the same kind; in the smallest edition, whose
+// labels are all typed by hand, the next text, field or label of any kind.
+bool TabStopsAt(uint8_t candidate, uint8_t from) {
+    if (EditionCurrent() == Edition::Fennik)
+        return candidate == kKindText || candidate == kKindFeld || KindIsLabelField(candidate);
+    return candidate == from;
+}
+
+// The smallest edition's labels open with their stored text, one line for the short ones.
+void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+    uint8_t kind = uint8_t(ItemCode(item));
+    bool single =
+        kind == 0xC1 || kind == 0xC3 || kind == 0xC4 || kind == 0xC5 || kind == 0xC6 || kind == 0xC7 || kind == 0xCE;
+    o.options = single ? 256 : 8193;
+    o.fldKind = 0;
+    ShortString text = SymFieldStoredText(item);
+    SymFieldGetFrame(g, item, o.rect, 0);
+    o.undoText = text;
+    o.utf8 = Utf8OfShort(g, text);
+    o.editable = true;
+}
+
 void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+    if (EditionCurrent() == Edition::Fennik) return OpenPlainLabel(g, item, o);
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = ItemU32(item, offsetof(FieldItemHead, argument));
     uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
     uint32_t flags = DisplayFlags(g);
     ShortString text{};
     o.options = 256;
+    const bool middle = EditionCurrent() == Edition::Dornel;
     switch (kind) {
     case 0xC1:
+        if (middle) {
+            // Without cross-page links a designation may stand without a reference: it starts with its own text.
+            if (ref != 0) {
+                o.fldKind = int16_t(BmkFlagsForKind(flags, SymRefGetKind(ref)));
+                SymFieldGetText(text, item, flags);
+            }
+            if (text.length == 0) text = SymFieldStoredText(item);
+            break;
+        }
         if (ref == 0) return;
         o.fldKind = int16_t(BmkFlagsForKind(flags, SymRefGetKind(ref)));
         SymFieldGetText(text, item, flags);
@@ -115,7 +149,7 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
         }
         break;
     case 0xC4:
-        if ((arg & 0xF00) != 0x100) return;
+        if ((arg & 0xF00) != 0x100 && !middle) return;
         SymFieldGetText(text, item, flags);
         break;
     case 0xC5:
@@ -124,7 +158,7 @@ void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
         if (ref != 0) o.fldKind = int16_t(SymRefGetKind(ref));
         break;
     case 0xC6:
-        if (ref == 0 || !(g->importWord & kDXFImportMark)) return;
+        if (ref == 0 || (!(g->importWord & kDXFImportMark) && !middle)) return;
         SymFieldGetText(text, item, flags);
         break;
     case 0xC8:
@@ -238,7 +272,8 @@ void OpenByMainItem(GraphicRecord* g, ObjectEntry* e, const uint8_t* item, Openi
         return;
     }
     case kKindList: {
-        if (!(g->kind & kGraphicPage)) return;
+        // Only the fullest edition types into tables: elsewhere they keep the cells and titles they were drawn with.
+        if (!(g->kind & kGraphicPage) || EditionCurrent() != Edition::Zarvo) return;
         int32_t part = g->objPart & 0x1FFF;
         int32_t column = (part >> 8) & 0x1F, row = part & 0xFF;
         if (column < 1) column = 1;
@@ -389,7 +424,11 @@ OSStatusCode EditCommit(GraphicRecord* g) {
         if (g->kind & kGraphicEditTextChanged) {
             ShortString text = ShortOfUtf8(g, utf8);
             if (KindIsLabelField(kind)) {
-                if (page)
+                if (page && EditionCurrent() == Edition::Fennik) {
+                    // Kept as typed: no designation is parsed and no table changes.
+                    ObjSetItemString(g, e->offset, text);
+                    ObjNormalize(g, ObjIndexEntry(g, index));
+                } else if (page)
                     status = EditApplyLabelField(g, e, text);
                 else
                     EditApplyCanvasField(g, e, text);
@@ -563,7 +602,7 @@ int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
         for (int32_t step = 0; step < n; ++step) {
             i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
             ObjectEntry* c = ObjIndexEntry(g, i);
-            if (c && !(c->status & kStatusDeleted) && ObjStatusKind(c->status) == uint8_t(kind)) {
+            if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), uint8_t(kind))) {
                 next = i;
                 break;
             }

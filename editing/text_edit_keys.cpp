@@ -2,6 +2,7 @@
 // page number can only receive what its apply routine accepts.
 #include "editing/text_edit_keys.h"
 
+#include "core/edition.h"
 #include "platform/locale.h"
 
 #include <string>
@@ -96,12 +97,17 @@ EditKeyRule ListCellRule(int16_t fldKind, uint32_t displayFlags, char16_t c) {
     return Unicode(c, 250);
 }
 
+// The digits a page number may have: up to 9999 pages in the fullest edition, up to 999 in the smaller ones.
+int32_t PageNumberDigits() {
+    return EditionCurrent() == Edition::Zarvo ? 4 : 3;
+}
+
 EditKeyRule FieldRule(int16_t code, char16_t c) {
     int32_t group = code & 0xF0;
     if (group == 0x20) {
         switch (code & 0xF) {
         case 0:
-            return IsDigit(c) ? Insert(c, 4, true) : EditKeyRule{};
+            return IsDigit(c) ? Insert(c, PageNumberDigits(), true) : EditKeyRule{};
         case 1:
             return IndexLetterRule(c);
         case 10:
@@ -136,7 +142,37 @@ EditKeyRule EditDesignationRule(uint32_t displayFlags, char16_t c) {
     return EightBitAny(c, 30);
 }
 
+// The smallest edition parses nothing it is given: its label fields and page fields only bound what is typed.
+EditKeyRule PlainFilterKey(int16_t objKind, int16_t fldKind, char16_t c) {
+    switch (objKind) {
+    case kFeld: {
+        int32_t item = fldKind & 0xF;
+        if ((fldKind & 0xF0) == 0x20 && item == 0)
+            return IsDigit(c) ? Insert(c, PageNumberDigits(), true) : EditKeyRule{};
+        if ((fldKind & 0xF0) == 0x20 && item == 1) return IndexLetterRule(c);
+        return Unicode(c, 250);
+    }
+    case kKen:
+    case kOrt:
+    case kLge:
+    case kQue:
+        if (c == kReturn) return Commit();
+        return IsControl(c) ? EditKeyRule{} : Insert(c, 30, false);
+    case kAns:
+    case kPin:
+        return EightBitAny(c, 30);
+    case kTyp:
+        if ((fldKind & 0xF) > 0) return Unicode(c, 250);
+        if (c == kReturn) return Commit();
+        return IsControl(c) ? EditKeyRule{} : Insert(c, 63, false);
+    default:
+        return Unicode(c, 250);
+    }
+}
+
 EditKeyRule EditFilterKey(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c) {
+    const bool plain = EditionCurrent() == Edition::Fennik;
+    if (plain && (objKind == kFeld || (objKind >= 0xC1 && objKind <= 0xCF))) return PlainFilterKey(objKind, fldKind, c);
     switch (objKind) {
     case kText:
         return Unicode(c, 32000);
@@ -191,10 +227,13 @@ int32_t EditPasteLimit(int16_t objKind, int16_t fldKind) {
     }
     case kFeld: {
         int32_t group = fldKind & 0xF0;
+        if (EditionCurrent() == Edition::Fennik && group != 0x20) return 250;
         if (group == 0x00 || group == 0x10) return 250;
         if (group != 0x20) return 0;
         static constexpr int32_t kPageItems[14] = {4, 1, 0, 0, 250, 250, 250, 250, 0, 0, 30, 30, 250, 250};
         int32_t item = fldKind & 0xF;
+        if (item == 0) return PageNumberDigits();
+        if (EditionCurrent() == Edition::Fennik) return item == 1 ? 1 : 250;
         return item < 14 ? kPageItems[item] : 250;
     }
     case kMemo:
@@ -213,7 +252,9 @@ int32_t EditPasteLimit(int16_t objKind, int16_t fldKind) {
         return 30;
     case kLge:
     case kQue:
-        return 14;
+        return EditionCurrent() == Edition::Fennik ? 30 : 14;
+    case 0xC2:
+        return EditionCurrent() == Edition::Fennik ? 250 : 0;
     case kTyp:
         return (fldKind & 0xF) > 0 ? 250 : 63;
     default:

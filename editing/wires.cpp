@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/attribute_items.h"
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
@@ -19,6 +20,13 @@
 #include "render/bounds.h"
 
 namespace {
+
+// A symbol whose reference point a moved wire segment takes along: a connection symbol (terminal, cable or wire
+// number), and in the smaller editions also a plain graphic symbol (kind 0).
+bool FollowsAsConnection(uint32_t symKind) {
+    if (((symKind | 0x100) & 0x700) == 0x300) return true;
+    return symKind == 0 && EditionCurrent() != Edition::Zarvo;
+}
 
 constexpr uint32_t kUnavailable = kStatusSelected | kStatusLocked | kStatusDeleted;
 constexpr uint16_t kPathSmooth = 0x200;
@@ -355,7 +363,7 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
             case kKindSymb: {
                 if (e->status & kFollowMark) break;
                 uint32_t symKind = ItemU32(item, offsetof(SymbItem, kind));
-                if (((symKind | 0x100) & 0x700) == 0x300 && Inside(r, reference)) {
+                if (FollowsAsConnection(symKind) && Inside(r, reference)) {
                     OrCode(item, bits);
                     marked = true;
                 }

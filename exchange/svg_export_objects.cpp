@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/length_format.h"
@@ -546,7 +547,8 @@ void SVGWriteListObject(SVGWriter& w, uint8_t* block, const uint8_t* item) {
             left += col.width;
         }
     }
-    // Rows, one line per cell at its left edge.
+    // Rows, one line per cell at its left edge; the smallest edition keeps no tables and writes none.
+    if (EditionCurrent() == Edition::Fennik) columns.clear();
     float height = r.h <= 0 ? -head.height : head.height;
     float top = r.h <= 0 ? r.y - head.header : r.y + head.header;
     float left = r.x + inset;

@@ -11,6 +11,7 @@
 #include "core/current_context.h"
 #include "core/data_buffer.h"
 #include "core/debug.h"
+#include "core/edition.h"
 #include "core/library_window_hooks.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
@@ -146,7 +147,9 @@ void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRec
         scale = LibraryDrawPreview(ctx, DataBytes(symbol->stream), DataLength(symbol->stream),
                                    GfxRect{inner.x, inner.y + 11, inner.w, inner.h - 33});
     DrawCellText(LibraryCellCode(id, scale), float(inner.x + inner.w / 2 - 40), float(inner.y), 80, textBackground);
-    DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), textBackground);
+    // The smallest edition keeps no article types: no line for the symbol's first one.
+    if (EditionCurrent() != Edition::Fennik)
+        DrawCellText(symbol->article, float(inner.x), float(inner.y + inner.h - 22), float(inner.w), textBackground);
     if (!symbol->name.empty()) {
         ShortString name = ShortStringFrom(symbol->name);
         LibraryTranslateName(name, 0);

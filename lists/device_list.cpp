@@ -10,6 +10,7 @@
 #include "core/data_buffer.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/library_window_hooks.h"
 #include "core/page_table.h"
@@ -187,11 +188,13 @@ uint32_t RefOfRow(ListWindowRecord* r, int32_t row) {
 // ---- Bars ----
 
 void MakeToolbar(ListWindowRecord* r) {
-    r->toolBar = ItemBarCreate(r->head.window, 0, 0, 512, 54, 6);
+    r->toolBar = ItemBarCreate(r->head.window, 0, 0, 512, 54, EditionCurrent() == Edition::Zarvo ? 6 : 3);
     if (r->toolBar == nullptr) return;
     float x = 8;
     for (int32_t id : {544, 545, 554})
         x = ItemBarAppendIconButton(r->toolBar, x, 4, id, 0, kVisibleEnabled);
+    // Only the fullest edition filters the list by page: the others list every open page's devices.
+    if (EditionCurrent() != Edition::Zarvo) return;
     x += 16;
     x = ItemBarAppendCell(r->toolBar, x, 14, 36, 22, 140, 1, kItemKindIconCell | kVisibleEnabled);
     ItemBarAppendCell(r->toolBar, x - 1, 14, 36, 22, 139, 3, kItemKindIconCell | kVisibleEnabled);
@@ -249,7 +252,7 @@ void Refilter(ListWindowRecord* r) {
 
 void Init(ListWindowRecord* r) {
     r->flags = 0x202053;
-    r->pageNumber = WindowGetListPage(GraphicSchematicWindow());
+    r->pageNumber = EditionCurrent() == Edition::Zarvo ? WindowGetListPage(GraphicSchematicWindow()) : 0;
     r->secondBarHeight = 20;
     r->mode = 2;
     r->exportOptions = 2;

@@ -8,6 +8,7 @@
 
 #include "core/current_context.h"
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/list_window_hooks.h"
 #include "core/modified_marks.h"
@@ -282,6 +283,15 @@ bool WindowKey(ListWindowRecord* r, const WinKeyEvent& e) {
 
 // ---- Life of a window ----
 
+int32_t ListWindowOffset(uint32_t kind) {
+    // The fullest edition staggers its seven lists; the middle edition keeps the device and parts lists apart and
+    // opens the connection list and the article master on the inset frame itself.
+    static constexpr int32_t kStep[] = {0, 0, 0, 0, 20, 40, 60, 80, 100, 0, 0};
+    if (kind >= std::size(kStep)) return 0;
+    if (EditionCurrent() != Edition::Zarvo) return kind == kWindowDeviceList ? 20 : kind == kWindowPartsList ? 40 : 0;
+    return kStep[kind];
+}
+
 Win* ListOpenWindow(uint32_t kind) {
     const ListKindHooks* hooks = ListHooksOf(kind);
     if (hooks == nullptr) return nullptr;
@@ -290,12 +300,13 @@ Win* ListOpenWindow(uint32_t kind) {
     if (r == nullptr) return nullptr;
     r->flags = kListExportTitles;
     if (hooks->init) hooks->init(r);
-    static_cast<void>(ProGetString(r->title, 0, 63));
+    // The project's name goes into the record only where there is a project.
+    const bool project = EditionCurrent() == Edition::Zarvo;
+    if (project) static_cast<void>(ProGetString(r->title, 0, 63));
 
     // Inset from the available area, and moved down and right by the kind's step.
     GfxRect screen = WinScreenAvailableBounds();
-    static constexpr int kStep[] = {0, 0, 0, 0, 20, 40, 60, 80, 100, 0, 0};
-    double d = kStep[kind];
+    double d = ListWindowOffset(kind);
     GfxRect bounds{screen.x + 64 + d, screen.y + 16 + 22 + d, screen.w - 128 - d, screen.h - 32 - 22 - d};
     if (bounds.w < 400) bounds.w = 400;
     if (bounds.h < 300) bounds.h = 300;
@@ -318,7 +329,7 @@ Win* ListOpenWindow(uint32_t kind) {
         bounds.w = needed;
         WinSetContentBounds(window, bounds);
     }
-    ListSetTitle(window, WindowCopyProxyURL(GraphicSchematicWindow()));
+    ListSetTitle(window, project ? WindowCopyProxyURL(GraphicSchematicWindow()) : std::string());
 
     ViewHandlers content;
     content.draw = [r](GfxContext* ctx, const GfxRect& dirty) {

@@ -176,6 +176,8 @@ ListWindowRecord* ListWindowRecordCreate(uint32_t kind);
 void ListWindowRecordDispose(ListWindowRecord* r);
 // Opens a new window of the kind (5 to 9) over the open project; none when it cannot be made. It never looks for
 // an open window of the kind.
+// How far a new list window of the kind is moved down and right from the inset screen frame.
+int32_t ListWindowOffset(uint32_t kind);
 Win* ListOpenWindow(uint32_t kind);
 // The Window-menu command: brings the kind's open window to the front, else opens one; the window or none.
 Win* ListShowWindow(uint32_t kind);

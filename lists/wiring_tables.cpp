@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/modified_marks.h"
 #include "core/object_items.h"
@@ -390,9 +391,12 @@ void ConCalculateFromWiring(bool clearOnly) {
         RefreshTables(kWindowConnectionList, 0xE00);
         return;
     }
+    // In the editions without projects every registered page belongs to an open document: its drawing is there,
+    // and nothing is read from or given back to disk.
+    const bool loads = EditionCurrent() == Edition::Zarvo;
     for (uint32_t number = 1; number <= pro.pages && number < uint32_t(kPageMapSlots); ++number) {
         uint32_t page = PgeMapGet(number);
-        if (page == 0 || DocLoadPage(page) != 0) continue;
+        if (page == 0 || (loads && DocLoadPage(page) != 0)) continue;
         GraphicRecord* g = PgeGetView(page);
         if (!g) continue;
         std::vector<std::pair<uint32_t, FloatPoint>> wires;
@@ -426,7 +430,7 @@ void ConCalculateFromWiring(bool clearOnly) {
             }
         }
         ClearMarks(g, kWireField);
-        PgeReleaseView(page);
+        if (loads) PgeReleaseView(page);
     }
     RefreshTables(kWindowConnectionList, 0xE00);
 }

@@ -8,6 +8,7 @@
 
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
@@ -672,6 +673,12 @@ void ObjNormalize(GraphicRecord* g, ObjectEntry* entry) {
             break;
         }
         case kKindList: {
+            // The smallest edition makes no tables and draws no rows: a table from another edition keeps the
+            // rectangle it was stored with.
+            if (EditionCurrent() == Edition::Fennik) {
+                SetEntryRotated(entry, r, w / 2);
+                break;
+            }
             // Width from the column items that follow the table item inside the block, height from the rows.
             ListItemHead head{};
             ItemLoad(item, head);

@@ -7,6 +7,7 @@
 
 #include "core/char_table.h"
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
 #include "core/pen_state.h"
@@ -382,18 +383,22 @@ void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
         }
         GfxRestoreGState(ctx);
     }
-    bool projectPage = (g->kind & kGraphicPage) && g->owner > 0;
+    // Rows come from a project's tables; the smallest edition has none and shows a table's frame and header only.
+    bool projectPage = (g->kind & kGraphicPage) && g->owner > 0 && EditionCurrent() != Edition::Fennik;
     if (projectPage) {
+        const bool terminals = EditionCurrent() == Edition::Zarvo;
         GfxSaveGState(ctx);
         DrawConcatTextFlip(ctx, h.frame.x + inset, h.frame.h < 0 ? h.frame.y - h.header : h.frame.y + h.header, 1, 1);
         for (size_t i = 0; i < columns.size(); ++i) {
             const ColumnItemHead& c = columns[i];
             float tw = c.width - 2 * inset;
             uint32_t kind = c.column & 0xF0F;
+            // Only the fullest edition keeps terminals: elsewhere the slot-symbol and bridge columns of a terminal
+            // strip stay empty, at their width.
             if (kind == 0x60E) {
-                DrawSlotSymbolColumn(ctx, item, 0, 0, tw, h.height);
+                if (terminals) DrawSlotSymbolColumn(ctx, item, 0, 0, tw, h.height);
             } else if (kind == 0x60F) {
-                DrawTableBridges(ctx, item, 0, 0, tw, h.height);
+                if (terminals) DrawTableBridges(ctx, item, 0, 0, tw, h.height);
             } else {
                 ColumnTextStyle(c, false);
                 if (tw >= Pen.textSize) {

@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/number_text.h"
@@ -28,6 +29,7 @@
 #include "core/system_helpers.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
+#include "core/window_layer.h"
 #include "render/render_state.h"
 #include "render/text_box.h"
 #include "texts/text_lookup.h"
@@ -207,6 +209,26 @@ ShortString AspectPlaceholder(char sign, uint16_t code) {
     return out;
 }
 
+// The smallest edition's page and document fields: the drawing's own page number, dates and file name, or the
+// field's stored text; page fields 10 and 11 only while the drawing's label mask shows "=" or "+".
+void PlainFieldText(GraphicRecord* g, ShortString& out, const uint8_t* item, uint16_t code) {
+    uint16_t group = FieldGroup(code), n = code & 15;
+    if (g && group == kFieldGroupPage && n == 0) {
+        out = Filled("####", g->pageNumber);
+    } else if (g && group == kFieldGroupPage && (n == 12 || n == 13)) {
+        DateTextOf(out, n == 12 ? g->createDate : g->modifyDate, code >> 8);
+    } else if (group == kFieldGroupPage && (n == 10 || n == 11)) {
+        if (g && (g->flags & (n == 10 ? 0x0002u : 0x0004u))) FieldGetOwnText(out, item);
+    } else if (g && group == kFieldGroupDocument && n == 9) {
+        std::string path = WindowCopyProxyURL(g->window);
+        size_t slash = path.find_last_of('/');
+        out = ShortStringFrom(slash == std::string::npos ? std::string_view(path)
+                                                         : std::string_view(path).substr(slash + 1));
+    } else {
+        FieldGetOwnText(out, item);
+    }
+}
+
 } // namespace
 
 // ---- Dynamic text elements
@@ -253,7 +275,9 @@ int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, ui
     out = ShortString{};
     if (!item || ItemSize(item) < sizeof(TextItemHead)) return kFieldTextOwn;
     uint16_t code = FieldCodeOf(item);
-    if (!g || g->owner < 1) {
+    if (EditionCurrent() == Edition::Fennik) {
+        PlainFieldText(g, out, item, code);
+    } else if (!g || g->owner < 1) {
         FieldGetOwnText(out, item);
     } else {
         switch (FieldGroup(code)) {
@@ -319,7 +343,11 @@ void PageDateText(ShortString& out, uint32_t page, bool modified, int dateFormat
     out.length = 0;
     PageRecord record;
     if (!PgeGet(page, record)) return;
-    PackedDate date = modified ? record.modify : record.create;
+    DateTextOf(out, modified ? record.modify : record.create, dateFormat);
+}
+
+void DateTextOf(ShortString& out, PackedDate date, int dateFormat) {
+    out.length = 0;
     // Formatting through the locale is slow and every redraw asks again: each text is made once and kept by its
     // date and the pattern it was made with, so a changed date or date format table makes a new one.
     const ShortString& pattern = DateFormatTable[std::clamp(dateFormat, 0, kDateFormatCount - 1)];
@@ -682,6 +710,53 @@ ShortString IoLabel(int32_t kind) {
     return out;
 }
 
+// The smallest edition's mask for an empty label with the editing aids: it knows no designations, only the field's
+// own flags; empty for an "=" field.
+ShortString PlainLabelPlaceholder(const uint8_t* item) {
+    uint8_t kind = uint8_t(ItemCode(item));
+    uint32_t arg = Argument(item);
+    ShortString out{};
+    switch (kind) {
+    case 0xC1:
+        out = ShortStringFrom("-?###");
+        if (arg & 0x800) out.text[1] = char(64 + (arg & 31));
+        break;
+    case 0xC3:
+        GetFieldLabel(out, 195, 0);
+        break;
+    case 0xC4:
+    case 0xC6:
+        out = ShortStringFrom("/###.#");
+        break;
+    case 0xC5:
+    case 0xCE:
+        out = ShortStringFrom("##");
+        break;
+    case 0xC7:
+        GetFieldLabel(out, 199, int32_t(arg & 15));
+        break;
+    case 0xC8:
+        out = DenotationTemplate(SymRefGetKind(Reference(item)), arg & 7);
+        break;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+    case 0xCD:
+        GetFieldLabel(out, kind, 0);
+        break;
+    case 0xCF:
+        if (arg & 7)
+            GetFieldLabel(out, 200, int32_t(arg & 7));
+        else
+            GetFieldLabel(out, 1536, 0);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
 // The placeholder a page shows for an empty label with the editing aids; empty when the kind has none.
 ShortString PagePlaceholder(const uint8_t* item, uint32_t flags) {
     uint8_t kind = uint8_t(ItemCode(item));
@@ -727,6 +802,15 @@ ShortString SymFieldPlaceholder(const uint8_t* item, uint32_t bmkFlags) {
 int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t* item) {
     out = ShortString{};
     if (!g || !item || ItemSize(item) < 28) return 0;
+    if (EditionCurrent() == Edition::Fennik) {
+        // Nothing is derived from the drawing: a label shows what is stored in it, or its mask while editing.
+        out = SymFieldStoredText(item);
+        if (IsEmpty(out) && (DrawMode & kModeEditAids)) {
+            out = PlainLabelPlaceholder(item);
+            if (!IsEmpty(out)) Pen.textColor = kColorPlaceholder;
+        }
+        return SymFieldTextKind(item);
+    }
     if (g->owner < 1) {
         out = SymFieldStoredText(item);
         return SymFieldTextKind(item);
@@ -945,7 +1029,10 @@ void SymFieldGetFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int
     ItemGetRect(item, out);
     uint8_t kind = uint8_t(ItemCode(item));
     ShortString text{};
-    SymFieldGetText(text, item, KenGetDisplayFlags(g ? g->window : nullptr));
+    if (EditionCurrent() == Edition::Fennik)
+        text = SymFieldStoredText(item);
+    else
+        SymFieldGetText(text, item, KenGetDisplayFlags(g ? g->window : nullptr));
     if (kind == 0xC5 && IsEmpty(text)) text = SymFieldStoredText(item);
     FrameForText(item, out, text, anchor, false);
 }
@@ -968,7 +1055,10 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
     uint8_t* item = ObjFindMainItem(g, entry->offset);
     if (!item || ItemSize(item) < 28) return;
     ShortString text{};
-    if (SymFieldGetText(text, item, pro.bmk) < 0) return;
+    if (EditionCurrent() == Edition::Fennik)
+        text = SymFieldStoredText(item); // the stored text is the label's text
+    else if (SymFieldGetText(text, item, pro.bmk) < 0)
+        return;
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = Argument(item);
     if (IsEmpty(text)) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/dates.h"
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
 #include "core/object_store.h"
@@ -29,6 +30,8 @@ constexpr int32_t kFieldTextComputed = 0;
 // The page's creation (or modification) date in a date format index; empty when there is no such page. Each text
 // is formatted once and kept.
 void PageDateText(ShortString& out, uint32_t page, bool modified, int dateFormat);
+// A date in a date format index, formatted once and kept.
+void DateTextOf(ShortString& out, PackedDate date, int dateFormat);
 
 // Dynamic text elements (text items of code 0xB8: rect at +4, FieldCode at +20, length at +22, text at +24).
 // FieldGetText returns the FieldTextKind; mode bit 0x400 (editing aids) shows placeholders for empty texts.

@@ -7,6 +7,7 @@
 #include "core/data_buffer.h"
 #include "core/designation_columns.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
 #include "core/parts_list_order.h"
@@ -260,6 +261,8 @@ bool SourceList(const ListItemHead& h, bool full, std::vector<uint32_t>& words) 
         return true;
     }
     case kListDev:
+        // Only the fullest edition has cabinet lists to fill these tables from; elsewhere they keep their rows.
+        if (EditionCurrent() != Edition::Zarvo) return false;
         words = WordsOf(CabListArticleRefs(h.number));
         return !words.empty();
     default:
@@ -503,8 +506,8 @@ int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint
             SymRefGetKenName(out, r, DisplayFlags());
         else if (g == 8)
             ArticleField(out, flags, SymRefGetTyp(r), f, true);
-        else if (g == 9 && f == 1)
-            CabGetPositionNumber(out, number, r);
+        else if (g == 9 && f == 1 && EditionCurrent() == Edition::Zarvo)
+            CabGetPositionNumber(out, number, r); // the running number on the rail: no rails with articles elsewhere
         break;
     case kListCon:
         if (g == 0) {

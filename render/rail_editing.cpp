@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/list_window_hooks.h"
 #include "core/pen_state.h"
@@ -151,7 +152,8 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
         } else if (NearPoint(point, b.x, b.y, tolerance)) {
             part = kWorkPartEnd;
             g->hitPoint = b;
-        } else if (code == kKindRail) {
+        } else if (code == kKindRail && EditionCurrent() == Edition::Zarvo) {
+            // Only the fullest edition mounts articles on rails; elsewhere they are never hit.
             RailHitEntries(g, r, w, point, part);
         }
         if (part) g->fldKind = int16_t(sub);
@@ -190,6 +192,8 @@ int32_t RailStepsForward(int32_t list, int32_t index) {
 WorkUndoRecorder WorkUndoHook = nullptr;
 
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character) {
+    // The keys act on the rail's articles, which only the fullest edition has: elsewhere they go on.
+    if (EditionCurrent() != Edition::Zarvo) return kKeyNotHandled;
     if (WorkUndoHook) WorkUndoHook(g);
     int32_t list = WorkGetBoxList(g, entry);
     uint32_t offset = list > 0 ? CabGetListOffset(uint32_t(list)) : 0;

@@ -7,6 +7,7 @@
 
 #include "core/data_buffer.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/number_text.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -307,6 +308,9 @@ void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* i
     s.selStart = g->editRangeLoc;
     s.selCount = g->editRangeLen;
     if (Pen.rotation != 0) DrawConcatRotation(ctx, s.originX, s.originY, Pen.rotation);
+    // The middle edition has no articles on its rails: it draws the rails and ducts alone, lays out nothing and
+    // leaves the items as they were read, so a page from the fullest edition is saved back unchanged.
+    const bool articles = EditionCurrent() == Edition::Zarvo;
     int32_t index = 1;
     for (uint8_t* p = blockStart ? ObjItemNext(g, blockStart, item) : nullptr; p; p = ObjItemNext(g, blockStart, p)) {
         uint16_t code = ItemCode(p);
@@ -317,12 +321,13 @@ void WorkDraw(GfxContext* ctx, GraphicRecord* g, uint32_t blockStart, uint8_t* i
             if (mode & kWorkRails) DrawConductorMark(ctx, at.x, at.y, at.w, at.h, r.color);
         } else if (code == kKindRail) {
             if (mode & kWorkRails) DrawRailMark(ctx, at.x, at.y, at.w, at.h, r.type, r.color);
+            if (!articles) continue;
             index = RailLayout(r, s, index);
             ItemSetU32(p, offsetof(RailItem, first), uint32_t(r.first));
             ItemSetU32(p, offsetof(RailItem, count), uint32_t(r.count));
         }
     }
-    if ((mode & kWorkArticles) && !(DrawMode & kModeOutput)) {
+    if (articles && (mode & kWorkArticles) && !(DrawMode & kModeOutput)) {
         int32_t count = 0;
         float width = 0;
         WorkOverflow(s.list, index, count, width);

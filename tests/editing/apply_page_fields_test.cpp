@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "core/dates.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -104,6 +106,52 @@ TEST_F(ApplyPageFields, PageTextsAndTheTypedFieldText) {
     EXPECT_EQ(PageText(p, 1), "Motors");
     EditApplyPageText(S("four"), p, 4);
     EXPECT_EQ(PageText(p, 4), "four");
+}
+
+// The middle edition's page document: page text 1 is stored as typed, the dates go into the drawing record (which
+// writes them to its page file) and into its page record, a page number moves no interruption points, and a page
+// document that is not registered keeps only its dates.
+TEST_F(ApplyPageFields, TheMiddleEditionsPageFieldsStoreWhatWasTyped) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    uint32_t p3 = AddPage(3), p4 = AddPage(4);
+    pro.pages = 999;
+    uint32_t fwd = AddRef(kRefForward, p3, 35);
+    uint32_t back = AddRef(kRefBackward, p4, 41);
+    SymRefRelinkAllPages();
+    ASSERT_EQ(SymRefGetMain(fwd), back);
+    GraphicHandle g = PageView(p3);
+    auto field = [&](uint16_t code) {
+        TextItemHead head{};
+        head.code = kMainItemBit | kKindFeld;
+        head.frame = {10, 10, 100, 12};
+        head.fieldCode = code;
+        ObjNewText(g.get(), head, "", FourCC('f', 'e', 'l', 'd'), 0);
+        return ObjIndexCount(g.get());
+    };
+    int32_t index = field(kFieldGroupPage | 1), created = field(kFieldGroupPage | 12);
+    EditionSet(Edition::Dornel);
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), index), S("")), 0);
+    EXPECT_EQ(PageText(p3, 1), "") << "no dash for an emptied page text 1";
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), created), S("03.04.2025")), 0);
+    const uint32_t date = DateParseText(S("03.04.2025"));
+    ASSERT_NE(date, 0u);
+    EXPECT_EQ(g->createDate, date) << "the page file's own date";
+    EXPECT_EQ(PgeGetCreate(p3), date);
+    ShortString number = S("7");
+    EXPECT_EQ(EditApplyPageNumber(g.get(), number), 0);
+    EXPECT_EQ(PgeGetNumber(p3), 7);
+    EXPECT_EQ(PgeMapGet(7), p3);
+    EXPECT_EQ(SymRefGetMain(fwd), back) << "no relinking across pages";
+    // Not registered: the page record is left alone, the drawing record still takes the date.
+    g->owner = 0;
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), created), S("05.06.2026")), 0);
+    EXPECT_EQ(g->createDate, DateParseText(S("05.06.2026")));
+    EXPECT_EQ(PgeGetCreate(p3), date);
+    EXPECT_EQ(EditApplyPageField(g.get(), ObjIndexEntry(g.get(), index), S("X")), 0);
+    EXPECT_EQ(PageText(p3, 1), "");
+    g->owner = int32_t(p3);
 }
 
 TEST_F(ApplyPageFields, ATypedPlantNameIsAddedAndTheOldOneLosesAUse) {

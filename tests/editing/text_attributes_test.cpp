@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
@@ -13,6 +14,7 @@
 #include "editing/undo.h"
 #include "editing_testutil.h"
 #include "render/bounds.h"
+#include "render/list_table.h"
 
 namespace {
 
@@ -197,4 +199,48 @@ TEST_F(TextAttrs, DateFormatsOfSelectedDateFields) {
     EXPECT_FALSE(GraphicSetDateFormat(g, 7));
     SelectOnly({other});
     EXPECT_EQ(DateFormatMarks(g), 1u << 5);
+}
+
+// Without projects the text attributes pass list tables by: a selection of a text and a table changes the text, the
+// table keeps every byte, and the table's columns do not take part in the menu's check marks.
+TEST_F(TextAttrs, TheSmallerEditionsLeaveListTablesAlone) {
+    int32_t text = Text(0, 0, 100, "t");
+    ListItemHead h{};
+    h.kind = kListPge;
+    h.frame = {200, 200, 100, 56};
+    h.header = 40;
+    h.height = 16;
+    h.first = 1;
+    h.rows = 1;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    uint32_t row = 0;
+    ObjNewList(g, head, &row, 0);
+    ColumnItemHead c{};
+    c.width = 100;
+    c.column = 0x101;
+    c.cellSize = c.titleSize = 9;
+    uint8_t column[48];
+    std::memcpy(column, &c, 48);
+    ObjAddColumn(g, column, nullptr);
+    int32_t table = Count();
+    auto block = [&] {
+        const uint8_t* b = ObjGetBlock(g, Entry(table)->offset);
+        return std::vector<uint8_t>(b, b + LoadU32(b));
+    };
+    const std::vector<uint8_t> before = block();
+    Select({text, table});
+    EditionSet(Edition::Dornel);
+    AttributeSet onlyText{};
+    GraphicGatherTextAttributes(g, onlyText);
+    TextSizeCommand(&window, 7); // "24 (5mm)"
+    EditionSet(Edition::Zarvo);
+    EXPECT_FLOAT_EQ(Size(text), 24);
+    EXPECT_EQ(block(), before);
+    AttributeSet both{};
+    GraphicGatherTextAttributes(g, both);
+    EXPECT_NE(std::memcmp(&onlyText, &both, sizeof both), 0) << "the fullest edition looks at the table's columns";
+    TextSizeCommand(&window, 7);
+    EXPECT_NE(block(), before) << "and sets their size";
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/object_items.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
@@ -83,6 +84,27 @@ TEST_F(Wires, TerminalsAtAWireEndFollowAndDevicesStay) {
     EXPECT_FLOAT_EQ(Frame(terminal + 1).y, 110); // the body
     EXPECT_FLOAT_EQ(Frame(terminal + 2).y, 125); // its label field came along
     EXPECT_FLOAT_EQ(Frame(device + 1).y, 60);
+}
+
+// In the editions without projects a plain graphic symbol (kind 0) at a wire end is taken along like a terminal.
+TEST_F(Wires, APlainGraphicSymbolAtAWireEndFollowsOnlyInTheSmallerEditions) {
+    struct Case {
+        Edition edition;
+        bool follows;
+    } const cases[] = {{Edition::Zarvo, false}, {Edition::Dornel, true}, {Edition::Fennik, true}};
+    float y = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.edition));
+        EditionSet(c.edition);
+        int32_t head = Symbol(100, y, 40, 40, 0x100, {{140, y + 20}});
+        Line(140, y + 20, 200, y + 20);
+        int32_t plain = Symbol(200, y + 20, 10, 10, 0);
+        SelectOnly({head});
+        Drag(kWindowWiresFollow, 0, -10);
+        EXPECT_FLOAT_EQ(Frame(plain + 1).y, c.follows ? y + 10 : y + 20);
+        y += 200;
+    }
+    EditionSet(Edition::Zarvo);
 }
 
 TEST_F(Wires, GroupMembersAreNotMarkedToFollowTheirOwnGroup) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
@@ -33,6 +34,7 @@
 #include "render/bounds.h"
 #include "render/drawing_stream.h"
 #include "render/fields.h"
+#include "render/list_table.h"
 #include "support/graphic_handle.h"
 #include "support/image_ssim.h"
 #include "support/project_fixture.h"
@@ -339,6 +341,50 @@ TEST_F(SVGPage, DeletedObjectsAreLeftOutHiddenLayersAndMemosAreNot) {
     EXPECT_EQ(Count(svg, "<line "), 1u);
     EXPECT_EQ(Count(svg, "<rect "), 1u);
     EXPECT_EQ(svg.find("memo"), std::string::npos);
+}
+
+// A page list's rows are written as texts; the smallest edition, which keeps no tables, writes the table's frame and
+// titles alone.
+TEST_F(SVGPage, TheSmallestEditionWritesATableWithoutRows) {
+    uint32_t pages[3];
+    for (int16_t n : {1, 2, 3}) {
+        PageRecord r{};
+        r.state = kPageUsed;
+        r.number = n;
+        pages[n - 1] = PgeAdd(r);
+    }
+    PgeMapRebuild();
+    pro.pages = 999;
+    g->owner = int32_t(pages[0]);
+    ListItemHead h{};
+    h.frame = {20, 20, 150, 40 + 3 * 16};
+    h.kind = kListPge | kListFrame;
+    h.first = 1;
+    h.rows = 3;
+    h.header = 40;
+    h.height = 16;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    uint32_t rows[] = {1, 2, 3};
+    ObjNewList(g, head, rows, 0);
+    ColumnItemHead col{};
+    col.width = 150;
+    col.column = 0x100;
+    col.cellSize = col.titleSize = 12;
+    col.titleLength = 4;
+    uint8_t ch[48 + 4];
+    std::memcpy(ch, &col, 48);
+    std::memcpy(ch + 48, "Page", 4);
+    ObjAddColumn(g, ch, nullptr);
+    const std::string fullest = Export();
+    EditionSet(Edition::Fennik);
+    const std::string smallest = Export();
+    EditionSet(Edition::Zarvo);
+    g->owner = 0;
+    EXPECT_EQ(Count(fullest, ">2</text>"), 1u) << fullest;
+    EXPECT_EQ(Count(smallest, ">2</text>"), 0u) << smallest;
+    EXPECT_EQ(Count(smallest, "<line "), Count(fullest, "<line ")) << "the grid is written all the same";
 }
 
 TEST_F(SVGPage, EveryTextIsEscapedIntoWellFormedXML) {

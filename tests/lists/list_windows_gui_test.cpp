@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/names.h"
 #include "core/object_constructors.h"
@@ -34,6 +35,7 @@
 #include "lists/list_window.h"
 #include "lists/parts_list.h"
 #include "lists/reference_sync.h"
+#include "lists/wiring_tables.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
@@ -71,6 +73,9 @@ protected:
     void TearDown() override {
         for (uint32_t kind : kListKinds)
             if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
+        // The cabinet is not among the lists a project close is tested on, but a test that opened it must not
+        // leave it to the next one.
+        if (Win* w = ListWindowOfKind(kWindowCabinet)) ListCloseWindow(w);
         if (schematic) GraphicWindowDispose(schematic);
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
@@ -345,6 +350,48 @@ protected:
     int32_t coil = 0;
     uint32_t ref = 0;
 };
+
+// The middle edition's lists: staggered by their own offsets, titled plainly, the device list without a page filter,
+// and the connection list collected from the open pages' drawings, which stay where they are.
+TEST_F(ListEditing, TheMiddleEditionsListsOpenWithoutAProject) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    EditionSet(Edition::Dornel);
+    const GfxRect screen = WinScreenAvailableBounds();
+    struct Case {
+        uint32_t kind;
+        int32_t offset;
+        const char* title;
+    } const cases[] = {
+        {kWindowDeviceList, 20, "List of Devices"},
+        {kWindowPartsList, 40, "Parts List"},
+        {kWindowConnectionList, 0, "Connection List"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(ListWindowOffset(c.kind), c.offset);
+        Win* window = ListOpenWindow(c.kind);
+        ASSERT_NE(window, nullptr);
+        GfxRect bounds = WinGetContentBounds(window);
+        EXPECT_NEAR(bounds.x, screen.x + 64 + c.offset, 1);
+        EXPECT_EQ(WinGetTitle(window), c.title);
+    }
+    ListWindowRecord* devices = Record(kWindowDeviceList);
+    EXPECT_EQ(devices->pageNumber, 0) << "no page filter";
+    EXPECT_EQ(ItemBarCount(devices->toolBar), 3) << "the three buttons alone";
+    EXPECT_EQ(devices->rowCount, 1) << "the contactor of the open page";
+    pro.pages = 999;
+    // Nothing marks the page as kept: a project would give it back to its file after collecting.
+    const uint16_t keep = PgeGetFlags(page) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown);
+    PgeClearFlags(page, keep);
+    ConCalculateFromWiring(false);
+    PgeSetFlags(page, keep);
+    EXPECT_EQ(PgeGetView(page), g) << "the open page's drawing is neither reloaded nor released";
+    EditionSet(Edition::Zarvo);
+    EXPECT_EQ(ListWindowOffset(kWindowDeviceList), 40);
+    EXPECT_EQ(ListWindowOffset(kWindowConnectionList), 100);
+}
 
 TEST_F(ListEditing, ALocationTypedInTheDeviceListShowsOnThePageAndInThePartsList) {
     Win* parts = ListOpenWindow(kWindowPartsList);

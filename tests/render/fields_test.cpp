@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/page_table.h"
@@ -404,4 +405,94 @@ TEST_F(Fields, ContactPositionPlaceholdersOnASymbolCanvas) {
         SymFieldGetCanvasText(g, Main(Entry(position)), out);
         EXPECT_EQ(ShortStringToStd(out), c.text) << std::hex << c.canvasKind << " " << c.argument;
     }
+}
+
+// The smallest edition derives nothing: labels show their stored text whatever their reference says, empty ones a
+// red mask while editing; page fields show the drawing's own number and dates, or their stored text.
+struct PlainFields : Fields {
+    void SetUp() override {
+        Fields::SetUp();
+        EditionSet(Edition::Fennik);
+    }
+    void TearDown() override {
+        EditionSet(Edition::Zarvo);
+        DrawMode = 0;
+        Fields::TearDown();
+    }
+    std::string Label(uint8_t kind, uint32_t argument, const char* stored, uint32_t ref, uint32_t mode,
+                      uint32_t* colour = nullptr) {
+        FieldItemHead head{kind, 0, {0, 0, 40, 10}, argument, ref};
+        ObjNewField(g, head, ShortStringFrom(stored), FourCC("sFld"), 0);
+        ShortString out{};
+        DrawMode = mode;
+        Pen.textColor = 0;
+        SymFieldGetDisplayText(g, out, Main(Last()));
+        if (colour) *colour = Pen.textColor;
+        return ShortStringToStd(out);
+    }
+};
+
+TEST_F(PlainFields, LabelsShowTheirStoredTextOrTheirMask) {
+    uint32_t page = AddPage(1);
+    g->owner = int32_t(page);
+    SymRef r{};
+    r.kind = 0x105;
+    r.pgeRef = page;
+    uint32_t ref = SymRefAdd(r);
+    SymRefSetText(ShortStringFrom("Pump"), ref, 1);
+    struct Case {
+        uint8_t kind;
+        uint32_t argument;
+        const char* stored;
+        uint32_t mode;
+        const char* shown;
+    } const cases[] = {
+        {0xC1, 0x105, "-K1", 0, "-K1"},                 // the stored designation, not the reference's
+        {0xC9, 0, "old", 0, "old"},                     // a free text keeps its own, though the reference has one
+        {0xC1, 0x800 | 11, "", kModeEditAids, "-K###"}, // the letter from the field's own flags
+        {0xC1, 0x105, "", kModeEditAids, "-?###"},      // no designation flag: a question mark
+        {0xC1, 0x800 | 11, "", 0, ""},                  // without the editing aids nothing
+        {0xC4, 0, "", kModeEditAids, "/###.#"},
+        {0xC6, 0, "", kModeEditAids, "/###.#"},
+        {0xC5, 0, "", kModeEditAids, "##"},
+        {0xCE, 0, "", kModeEditAids, "##"},
+        {0xCD, 0, "", kModeEditAids, "General"},
+        {0xC2, 0, "", kModeEditAids, ""}, // an "=" field has no mask
+    };
+    const int32_t freeText = LastIndex() + 2;
+    for (const Case& c : cases) {
+        uint32_t colour = 0;
+        EXPECT_EQ(Label(c.kind, c.argument, c.stored, ref, c.mode, &colour), c.shown) << std::hex << int(c.kind);
+        bool placeholder = c.stored[0] == 0 && c.shown[0] != 0;
+        EXPECT_EQ(colour, placeholder ? 0xFF0101u : 0u) << std::hex << int(c.kind);
+    }
+    // Two symbols may show one designation, and a refresh changes no stored text.
+    Label(0xC1, 0x105, "-K1", ref, 0);
+    GraphicRefreshFields(g);
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Last()))), "-K1");
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(Main(Entry(freeText)))), "old");
+}
+
+TEST_F(PlainFields, PageFieldsComeFromTheDrawingOrTheirStoredText) {
+    g->owner = 0;
+    g->pageNumber = 42;
+    g->createDate = DatePack(2024, 3, 5);
+    g->flags = 0x0002; // "=" shown, "+" not
+    int32_t number = AddField(kFieldGroupPage | 0, "x");
+    int32_t text1 = AddField(kFieldGroupPage | 1, "Motors");
+    int32_t plant = AddField(kFieldGroupPage | 10, "=A1");
+    int32_t place = AddField(kFieldGroupPage | 11, "+S1");
+    int32_t created = AddField(kFieldGroupPage | 12, "");
+    int32_t count = AddField(kFieldGroupDocument | 0, "7");
+    int32_t own = AddField(0, "own");
+    EXPECT_EQ(Text(number), "42");
+    EXPECT_EQ(Text(text1), "Motors");
+    EXPECT_EQ(Text(plant), "=A1");
+    EXPECT_EQ(Text(place), "");
+    ShortString date{};
+    DateFormatText(date, g->createDate, 0);
+    EXPECT_EQ(Text(created), ShortStringToStd(date));
+    EXPECT_EQ(Text(count), "7") << "no page count without pages";
+    EXPECT_EQ(Text(own), "own");
+    EXPECT_NE(Text(place, kModeEditAids), "") << "an empty field shows its placeholder while editing";
 }

@@ -7,6 +7,7 @@
 
 #include "core/data_buffer.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
@@ -15,8 +16,13 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "render/bounds.h"
 #include "render/cabinet_lists.h"
 #include "render/list_table.h"
+#include "render/render_state.h"
+#include "render/renderer.h"
 #include "support/project_fixture.h"
 
 namespace {
@@ -252,6 +258,164 @@ TEST_F(ListTableTest, CabinetDeviceListWithPositionNumbers) {
     }
     BoxDispose();
     EXPECT_EQ(Cell(e, 1, 0xC91), "");
+}
+
+// The middle edition has no cabinet lists and no terminals. A cabinet device table read from a page keeps its rows
+// through every refresh and leaves the running number on the rail empty; a terminal strip leaves its slot-symbol and
+// bridge columns empty at their width.
+struct EditionGuard {
+    explicit EditionGuard(Edition e) { EditionSet(e); }
+    ~EditionGuard() { EditionSet(Edition::Zarvo); }
+};
+
+TEST_F(ListTableTest, TheMiddleEditionKeepsACabinetTablesRowsAndLeavesItsRailNumbersEmpty) {
+    uint32_t ort = AddOrt("S1");
+    uint32_t wide = AddType("W", {{16, "17.5"}});
+    uint32_t k1 = AddTaggedRef(kSymDevice | kSymMain, AddTag("K1", ort), 11);
+    uint32_t k2 = AddTaggedRef(kSymDevice | kSymMain, AddTag("K2", ort), 12);
+    for (uint32_t r : {k1, k2})
+        SymRefSetTyp(r, wide);
+    BoxDispose();
+    BoxReset();
+    for (uint32_t i = 1; i < ort; ++i)
+        CabAddList();
+    uint32_t offset = CabGetListOffset(CabAddList() ? ort : 0);
+    CabAppendEntry(offset, k1); // the cabinet list would give K1 alone
+    int32_t e = MakeTable(kListDev, kListChoiceOrt, uint16_t(ort), 1, 3, {0xC91, 0xC01});
+    ListSetRowRef(Item(e), 1, k2); // as stored in the page: K2, then K1
+    ListSetRowRef(Item(e), 2, k1);
+    EditionGuard middle(Edition::Dornel);
+    for (bool full : {false, true}) {
+        Refresh(e, full);
+        EXPECT_EQ(Rows(e), (std::vector<uint32_t>{k2, k1, 0})) << full;
+    }
+    EXPECT_EQ(Cell(e, 1, 0xC01), "K2") << "the designation as in the fullest edition";
+    EXPECT_EQ(Cell(e, 1, 0xC91), "") << "no running number on a rail";
+    EditionSet(Edition::Zarvo);
+    Refresh(e, false);
+    EXPECT_EQ(Rows(e), (std::vector<uint32_t>{k1, 0, 0})) << "the fullest edition fills it from the cabinet list";
+    EXPECT_EQ(Cell(e, 1, 0xC91), "1");
+    BoxDispose();
+}
+
+TEST_F(ListTableTest, TheMiddleEditionDrawsATerminalStripsSymbolAndBridgeColumnsEmpty) {
+    // Three terminals, the first two bridged, each with a slot symbol.
+    uint32_t first = 0;
+    for (const char* code : {"2L", "2L", "SK"}) {
+        uint32_t ref = AddTaggedRef(kSymTerminal | kSymMain, 0, 10);
+        uint32_t t = KleAdd(ref);
+        KleSetBridge(t, 4, 1);
+        SymRefSetText(S(code), ref, 4);
+        if (!first) first = t;
+    }
+    ListItemHead h{};
+    h.frame = {20, 20, 150, 40 + 3 * 16};
+    h.kind = kListKle | kListFrame;
+    h.first = int32_t(first);
+    h.rows = 3;
+    h.header = 40;
+    h.height = 16;
+    h.columns = 3;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    std::vector<uint32_t> rows = {first, first + 1, first + 2};
+    ObjNewList(g, head, rows.data(), 0);
+    for (uint32_t c : {0x60Eu, 0x60Fu, 0x601u}) {
+        ColumnItemHead col{};
+        col.width = 50;
+        col.column = c;
+        uint8_t ch[48];
+        std::memcpy(ch, &col, 48);
+        ObjAddColumn(g, ch, nullptr);
+    }
+    int32_t e = ObjIndexCount(g);
+    g->owner = 1; // a page of a project: its rows are drawn
+    // Dark pixels in each of the three columns' cell areas.
+    auto ink = [&] {
+        GfxContext* view = GfxViewBitmapContextCreate(200, 140);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E(e));
+        RenderContext = previous;
+        GfxContextFlush(view);
+        std::vector<int> n(3, 0);
+        for (int c = 0; c < 3; ++c)
+            for (int y = 62; y < 106; ++y)
+                for (int x = 24 + 50 * c; x < 66 + 50 * c; ++x) {
+                    GfxRGBA8 p = GfxBitmapContextGetPixel(view, x, y);
+                    n[size_t(c)] += p.a > 40 && p.r < 200;
+                }
+        GfxContextRelease(view);
+        return n;
+    };
+    std::vector<int> fullest = ink();
+    ASSERT_GT(fullest[0], 0) << "the fullest edition draws the slot symbols";
+    ASSERT_GT(fullest[1], 0) << "and the bridge";
+    EditionGuard middle(Edition::Dornel);
+    std::vector<int> without = ink();
+    EXPECT_EQ(without[0], 0);
+    EXPECT_EQ(without[1], 0);
+    EXPECT_EQ(without[2], fullest[2]) << "the next column stands where it stood";
+    g->owner = 0;
+}
+
+// The smallest edition shows a table from another edition as its frame, grid and header: no rows (here a terminal
+// strip's slot symbols), and the rectangle it was stored with.
+TEST_F(ListTableTest, TheSmallestEditionShowsAnotherEditionsTableWithoutRows) {
+    uint32_t first = 0;
+    for (const char* code : {"2L", "SK", "2L"}) {
+        uint32_t ref = AddTaggedRef(kSymTerminal | kSymMain, 0, 10);
+        uint32_t t = KleAdd(ref);
+        SymRefSetText(S(code), ref, 4);
+        if (!first) first = t;
+    }
+    ListItemHead h{};
+    h.frame = {20, 20, 150, 40 + 3 * 16};
+    h.kind = kListKle | kListFrame;
+    h.first = int32_t(first);
+    h.rows = 3;
+    h.header = 40;
+    h.height = 16;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, 48);
+    std::vector<uint32_t> rows = {first, first + 1, first + 2};
+    ObjNewList(g, head, rows.data(), 0);
+    ColumnItemHead col{};
+    col.width = 100; // narrower than the stored frame
+    col.column = 0x60E;
+    uint8_t ch[48];
+    std::memcpy(ch, &col, 48);
+    ObjAddColumn(g, ch, nullptr);
+    int32_t e = ObjIndexCount(g);
+    g->owner = 1;
+    auto rowInk = [&] {
+        GfxContext* view = GfxViewBitmapContextCreate(200, 140);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E(e));
+        RenderContext = previous;
+        GfxContextFlush(view);
+        int n = 0;
+        for (int y = 62; y < 106; ++y)
+            for (int x = 24; x < 116; ++x) {
+                GfxRGBA8 p = GfxBitmapContextGetPixel(view, x, y);
+                n += p.a > 40 && p.r < 200;
+            }
+        GfxContextRelease(view);
+        return n;
+    };
+    EditionGuard smallest(Edition::Fennik);
+    ObjNormalize(g, E(e));
+    EXPECT_FLOAT_EQ(ItemRect(Item(e)).w, 150) << "the stored rectangle stays";
+    EXPECT_EQ(rowInk(), 0) << "no rows";
+    EditionSet(Edition::Zarvo);
+    EXPECT_GT(rowInk(), 0) << "the fullest edition draws the slot symbols";
+    ObjNormalize(g, E(e));
+    EXPECT_FLOAT_EQ(ItemRect(Item(e)).w, 100) << "and fits the table to its columns";
+    g->owner = 0;
 }
 
 } // namespace

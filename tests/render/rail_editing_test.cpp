@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
@@ -318,6 +319,80 @@ TEST_F(RailEditingTest, MouseClicksSelectMoveAndResize) {
     EXPECT_FLOAT_EQ(LoadF32(rail + 12), 432 - 241);
     press({300, 147}, {up(0, 147)}); // never shorter than twice its thickness
     EXPECT_FLOAT_EQ(LoadF32(rail + 12), 70);
+}
+
+// The middle edition has no articles on its rails: the same object (as the fullest edition wrote it) draws its rails
+// and ducts only, hits and keys never reach an article, and drawing leaves the object's bytes as they were read.
+struct RailWithoutArticlesTest : RailEditingTest {
+    void SetUp() override {
+        RailEditingTest::SetUp();
+        EditionSet(Edition::Dornel);
+    }
+    void TearDown() override {
+        EditionSet(Edition::Zarvo);
+        RailEditingTest::TearDown();
+    }
+    std::vector<uint8_t> Bytes() {
+        const uint8_t* block = ObjGetBlock(g, E()->offset);
+        return {block, block + LoadU32(block)};
+    }
+    // The object drawn by the renderer into a 700 x 500 bitmap, read back at a few points.
+    std::vector<GfxRGBA8> DrawnAt(std::initializer_list<std::pair<int, int>> points) {
+        GfxContext* view = GfxViewBitmapContextCreate(700, 500);
+        GfxContext* previous = RenderContext;
+        RenderContext = view;
+        PenSetMode(kModeColor);
+        GraphicDrawObject(g, E());
+        RenderContext = previous;
+        GfxContextFlush(view);
+        std::vector<GfxRGBA8> out;
+        for (auto [x, y] : points)
+            out.push_back(GfxBitmapContextGetPixel(view, x, y));
+        GfxContextRelease(view);
+        return out;
+    }
+};
+
+TEST_F(RailWithoutArticlesTest, DrawsRailsAndDuctsOnlyAndLeavesTheObjectAsItWasRead) {
+    // As a page file of the fullest edition carries it: the layout words of its last drawing.
+    uint8_t* rail = ObjItemNext(g, E()->offset, Work());
+    ASSERT_EQ(ItemU32(rail, offsetof(RailItem, count)), 3u);
+    ItemSetU32(rail, offsetof(RailItem, first), 7);
+    ItemSetU32(rail, offsetof(RailItem, count), 9);
+    const std::vector<uint8_t> read = Bytes();
+    // (130, 170) lies in the contactor's article box below the rail, (300, 137) on the rail, (575, 300) in the duct.
+    std::vector<GfxRGBA8> middle = DrawnAt({{130, 170}, {300, 137}, {575, 300}});
+    EXPECT_EQ(Bytes(), read) << "nothing is laid out or numbered";
+    EXPECT_EQ(middle[0].a, 0) << "no article box below the rail";
+    EXPECT_EQ(middle[1].a, 255) << "the rail is drawn";
+    EXPECT_EQ(middle[2].a, 255) << "the duct is drawn";
+    EditionSet(Edition::Zarvo);
+    std::vector<GfxRGBA8> fullest = DrawnAt({{130, 170}});
+    EXPECT_EQ(fullest[0].a, 255) << "the fullest edition draws the article there";
+    EXPECT_EQ(ItemU32(rail, offsetof(RailItem, count)), 3u) << "and lays its rail out again";
+}
+
+TEST_F(RailWithoutArticlesTest, HitsAndKeysNeverReachAnArticle) {
+    struct Case {
+        const char* name;
+        FloatPoint p;
+        int32_t part;
+    } const cases[] = {
+        {"rail start", {111, 137}, kWorkPartStart},
+        {"duct end", {575, 399}, kWorkPartEnd},
+        {"on the contactor", {120, 137.5}, kWorkPartInside},
+        {"on the space", {160, 137.5}, kWorkPartInside},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorkHitTest(g, E()->offset, Work(), c.p, 4), c.part) << c.name;
+    g->editRangeLoc = 1;
+    g->editRangeLen = 0;
+    const std::vector<uint32_t> entries = Entries();
+    for (int32_t key : {1, 4, 8, 13, 28, 29, 32, 127}) {
+        EXPECT_EQ(WorkKeyDown(g, E(), 0, key), kKeyNotHandled) << key;
+        EXPECT_EQ(Entries(), entries) << key;
+    }
+    EXPECT_EQ(g->editRangeLoc, 1);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include "core/current_context.h"
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
@@ -28,13 +29,13 @@
 #include "library/library_symbols.h"
 #include "library/library_window.h"
 #include "library/symbol_file.h"
+#include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "platform/image.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
 #include "platform/print.h"
 #include "platform/win.h"
-#include "platform/child_process_testutil.h"
 #include "project_window_testutil.h"
 #include "shell/file_menu.h"
 #include "shell/library_commands.h"
@@ -145,6 +146,27 @@ TEST_F(LibraryWindowTest, TheWindowShowsTheGroupsSymbolsInCells) {
     EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Electrical engineering");
     Shot("library-window-en-100");
     ShotDouble("library-window-en-200");
+}
+
+// The smallest edition keeps no article types: a cell shows the symbol's drawing, code and name, but no line for its
+// first article type.
+TEST_F(LibraryWindowTest, TheSmallestEditionsCellsHaveNoArticleLine) {
+    UILanguages[0] = kLanguageEnglish;
+    Open();
+    GfxPoint c = CellCentre(0); // "Drehstrommotor" with the article "M3-0,75kW"
+    const GfxRect articleLine{c.x - 58, c.y + 39, 116, 10};
+    const GfxRect nameLine{c.x - 58, c.y + 50, 116, 10};
+    const int fullest = DarkPixels(LibraryWindowRef, articleLine);
+    const int fullestName = DarkPixels(LibraryWindowRef, nameLine);
+    EditionSet(Edition::Fennik);
+    const int smallest = DarkPixels(LibraryWindowRef, articleLine);
+    const int smallestName = DarkPixels(LibraryWindowRef, nameLine);
+    Shot("library-window-smallest-edition");
+    EditionSet(Edition::Zarvo);
+    EXPECT_GT(fullest, 10) << "the fullest edition writes the article";
+    EXPECT_EQ(smallest, 0);
+    EXPECT_GT(fullestName, 10);
+    EXPECT_EQ(smallestName, fullestName) << "the name stays";
 }
 
 TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolTool) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/contact_slots.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
@@ -573,6 +574,73 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
+}
+
+// The editions without projects: a field object has no menu, a list table offers "Update List" alone (which brings
+// the page's tables up to date), a pin field has no potential item, and neither a logo's double click nor a
+// Command-click leads anywhere.
+TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    // A page list of three rows from the first page on.
+    int32_t list = NewListTable(g, kListPge, {0, 0, 0}, {0x101}, 1200);
+    int32_t link = NewText("www.example.org", 500, 1000);
+    ObjIndexEntry(g, link)->status |= 0x400;
+    uint8_t logoItem[32] = {};
+    StoreI32(logoItem + 4, 40); // a frame of 40 x 40 at (300, 1100)
+    ObjNewLogo(g, logoItem, 0);
+    int32_t logo = ObjIndexCount(g);
+    // Taken once the stream has grown: the item stays where it is from here on.
+    uint8_t* table = ObjFindMainItem(g, ObjIndexEntry(g, list)->offset);
+    WinMouseEvent event;
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        SCOPED_TRACE(int(edition));
+        EditionSet(edition);
+        g->selIndex = field;
+        EXPECT_EQ(ContextMenuFor(g), nullptr) << "a field object has no menu";
+        g->selIndex = list;
+        Menu* menu = ContextMenuFor(g);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(MenuCountItems(menu), 1);
+        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "Update List");
+        // A table whose rows went stale is refreshed by the item.
+        for (int32_t r = 1; r <= 3; ++r)
+            ListSetRowRef(table, r, 0xFFFF);
+        const std::vector<uint32_t> fresh = {1, 2, 3};
+        EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 1)));
+        MenuRelease(menu);
+        std::vector<uint32_t> after;
+        for (int32_t r = 1; r <= int32_t(ItemU32(table, offsetof(ListItemHead, rows))); ++r)
+            after.push_back(ListGetRowRef(table, r));
+        EXPECT_EQ(after, fresh);
+
+        EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, logo, 2), 0) << "no logo dialog";
+        EXPECT_EQ(DialogScriptedLeft(), 0u);
+        gOpened.clear();
+        Click(Middle(link), WinModCommand);
+        EXPECT_TRUE(gOpened.empty()) << "no link is followed";
+    }
+    // The smallest edition: a Typ field's double click chooses no article type.
+    EditionSet(Edition::Fennik);
+    FieldItemHead typ{};
+    typ.code = 0xC7;
+    typ.frame = {300, 1200, 60, 10};
+    ObjNewField(g, typ, ShortStringFrom("3RT"), FourCC('s', 'T', 'y', 'p'), 0);
+    EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, ObjIndexCount(g), 2), 0);
+    EXPECT_FALSE(EditIsActive(g));
+
+    // The fullest edition as before: the field's style menu, and the link opens.
+    EditionSet(Edition::Zarvo);
+    g->selIndex = field;
+    Menu* menu = ContextMenuFor(g);
+    EXPECT_NE(menu, nullptr);
+    if (menu) MenuRelease(menu);
+    gOpened.clear();
+    Click(Middle(link), WinModCommand);
+    EXPECT_EQ(gOpened, std::vector<std::string>{"http://www.example.org"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
@@ -19,6 +20,7 @@
 #include "core/symbol_refs.h"
 #include "core/system_helpers.h"
 #include "core/ui_languages.h"
+#include "editing/apply_page_fields.h"
 #include "editing/object_clicks.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/transform.h"
@@ -36,7 +38,6 @@
 #include "support/menu_shot.h"
 #include "support/test_paths.h"
 #include "ui/text_field.h"
-#include "platform/win.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ struct TextEditing : ProjectWindowTest {
         return {g->view.x + (r.x - g->page.x) * sx, g->view.y + (r.y - g->page.y) * sy, r.w * sx, r.h * sy};
     }
     // A designation field bound to the reference, in a symbol of its own on the shown page; the field's index.
-    int32_t DesignationField(uint32_t ref, float x, float y) {
+    int32_t DesignationField(uint32_t ref, float x, float y, const char* text = "") {
         ObjNewSymbolBegin(g, {x - 10, y - 10, 80, 50}, 0, 0);
         SymbItem item{};
         item.head = {kKindSymb, sizeof(SymbItem)};
@@ -106,7 +107,7 @@ struct TextEditing : ProjectWindowTest {
         h.frame = {x, y + 20, 60, 10};
         h.argument = SymRefGetKind(ref);
         h.reference = ref;
-        ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'K', 'e', 'n'), 0);
+        ObjNewField(g, h, ShortStringFrom(text), FourCC('s', 'K', 'e', 'n'), 0);
         int32_t field = ObjIndexCount(g);
         ObjNewSymbolEnd(g);
         ObjUpdateBounds(g, ObjIndexEntry(g, field));
@@ -227,6 +228,113 @@ TEST_F(TextEditing, PageFieldsMemosAndListCellsTakeWhatTheirKindAllows) {
     EXPECT_GE(cell.y, table.y - 2);
     EXPECT_FALSE(ObjIndexEntry(g, list)->status & kStatusDeleted);
     EditCancel(g);
+}
+
+// The middle edition: a list table opens no editor, a page number takes three digits, a designation without a
+// reference opens with its own text, and position fields open whatever their class.
+TEST_F(TextEditing, TheMiddleEditionsEditorOpensWhereItsPagesAllowIt) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    int32_t list = First(kKindList);
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(list, 0);
+    ASSERT_GT(field, 0);
+    // A designation field with its own text and no reference, and a position field of a contactor.
+    int32_t designation = DesignationField(0, 600, 700, "-K9");
+    uint32_t device = FirstRefOfClass(kSymContactor);
+    ASSERT_NE(device, 0u);
+    FieldItemHead h{};
+    h.code = 0xC4;
+    h.frame = {600, 800, 60, 10};
+    h.argument = 0x200;
+    h.reference = device;
+    ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'L', 'g', 'e'), 0);
+    int32_t position = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, position));
+    struct Case {
+        Edition edition;
+        bool table, designation, position;
+        const char* typed;
+    } const cases[] = {
+        {Edition::Zarvo, true, false, false, "1234"},
+        {Edition::Dornel, false, true, true, "123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.edition));
+        EditionSet(c.edition);
+        g->objPart = 0;
+        EXPECT_EQ(Open(list) == -1, c.table) << "a list table";
+        EditCancel(g);
+        EXPECT_EQ(Open(designation) == -1, c.designation) << "a designation without a reference";
+        if (c.designation) {
+            EXPECT_EQ(EditorText(), "-K9");
+        }
+        EditCancel(g);
+        EXPECT_EQ(Open(position) == -1, c.position) << "a position field of class 0x200";
+        EditCancel(g);
+        // A page number, typed and pasted.
+        ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x20);
+        ASSERT_EQ(Open(field), -1);
+        EditSelectAll(g);
+        Type(u"12345");
+        EXPECT_EQ(EditorText(), c.typed);
+        EditSelectAll(g);
+        ASSERT_TRUE(ClipboardPutText("567890"));
+        EditPaste(g);
+        EXPECT_EQ(EditorText(), std::string("567890").substr(0, std::string(c.typed).size()));
+        EditCancel(g);
+    }
+}
+
+// The smallest edition keeps what is typed: a designation is stored as the label's text (no device is renamed),
+// within its limits; a page number is checked against the range and the index letter becomes one character.
+TEST_F(TextEditing, TheSmallestEditionsLabelsAndPageFieldsKeepWhatIsTyped) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    uint32_t coil = FirstRefOfClass(kSymContactor);
+    ASSERT_NE(coil, 0u);
+    const std::string before = KenName(coil);
+    int32_t ken = DesignationField(coil, 600, 700, "-K7");
+    int32_t field = First(kKindFeld);
+    ASSERT_GT(field, 0);
+    EditionSet(Edition::Fennik);
+    ASSERT_EQ(Open(ken), -1);
+    EXPECT_EQ(EditorText(), "-K7") << "the stored text, not the device's name";
+    EditSelectAll(g);
+    Type(u"-Q1\u0001");
+    Type(std::u16string(40, u'x'));
+    EXPECT_EQ(EditorText().size(), 30u) << "at most 30 characters, control characters left out";
+    EditSelectAll(g);
+    Type(u"-Q1");
+    EXPECT_EQ(Key(3), 0);
+    EXPECT_EQ(ShortStringToStd(SymFieldStoredText(ObjFindMainItem(g, ObjIndexEntry(g, ken)->offset))), "-Q1");
+    EXPECT_EQ(KenName(coil), before) << "no device is renamed";
+
+    // The page number: digits only, three at most; out of range refused with 16642.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x20);
+    ASSERT_EQ(Open(field), -1);
+    EditSelectAll(g);
+    Type(u"12a3");
+    EXPECT_EQ(EditorText(), "123");
+    EditCancel(g);
+    g->pageNumber = 5;
+    const uint32_t pages = pro.pages;
+    pro.pages = 999; // as the smallest edition keeps it
+    const int16_t number = g->pageNumber;
+    for (const char* refused : {"0", "1000"}) {
+        ShortString text = ShortStringFrom(refused);
+        EXPECT_EQ(EditApplyPageNumber(g, text), 16642) << refused;
+        EXPECT_EQ(g->pageNumber, number) << refused;
+    }
+    pro.pages = pages;
+    // Page text 1: one character, "-" for nothing.
+    ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x21);
+    EXPECT_EQ(EditApplyPageField(g, ObjIndexEntry(g, field), ShortStringFrom("")), 0);
+    EXPECT_EQ(StoredText(g, field), "-");
+    EXPECT_EQ(EditApplyPageField(g, ObjIndexEntry(g, field), ShortStringFrom("Bx")), 0);
+    EXPECT_EQ(StoredText(g, field), "B");
 }
 
 TEST_F(TextEditing, ADesignationTypedIntoItsFieldRenamesTheDeviceOrIsRefused) {
