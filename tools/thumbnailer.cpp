@@ -3,16 +3,20 @@
 //     orvanta-thumbnailer [-s SIZE] INPUT OUTPUT.png
 // Exit status 0 when the PNG was written; 1 when the item has no stored preview (or it cannot be read); 2 for a
 // command line it does not understand or a PNG it cannot write.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fileformats/preview_thumbnail.h"
+#include "platform/pdf.h"
 
 namespace {
 
 constexpr int kDefaultSize = 256;
+// A preview stream that decodes to more than this is refused: a thumbnail needs no more, and the input is untrusted.
+constexpr uint64_t kDecodedCeiling = uint64_t(64) << 20;
 
 int Usage() {
     std::fputs("usage: orvanta-thumbnailer [-s SIZE] INPUT OUTPUT.png\n", stderr);
@@ -40,8 +44,9 @@ int main(int argc, char** argv) {
         at += 2;
     }
     if (argc - at != 2 || argv[at][0] == '\0' || argv[at + 1][0] == '\0') return Usage();
+    PdfSetDecodedCeiling(kDecodedCeiling);
     int result = ThumbnailWrite(argv[at], argv[at + 1], size);
-    if (result == 1) std::fprintf(stderr, "orvanta-thumbnailer: %s has no stored preview\n", argv[at]);
+    if (result == 1) std::fprintf(stderr, "orvanta-thumbnailer: %s has no usable stored preview\n", argv[at]);
     if (result == 2) std::fprintf(stderr, "orvanta-thumbnailer: cannot write %s\n", argv[at + 1]);
     return result;
 }
