@@ -40,6 +40,7 @@
 #include "fileformats/old_pages.h"
 #include "fileformats/old_projects.h"
 #include "fileformats/page_file.h"
+#include "fileformats/preview_thumbnail.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
@@ -249,6 +250,11 @@ void FuzzFeedHeader(const uint8_t* data, size_t size) {
     FileReadHeader(in.fd, header);
     FileReadKind(in.Path());
     ReleaseRef(DocReadPreview(in.fd));
+    // The file manager's thumbnail of the same bytes as a page file: its preview found and drawn small.
+    if (DataBuffer* preview = ThumbnailReadPreview(in.Path())) {
+        GfxImageRelease(ThumbnailFromPreview(DataBytes(preview), DataLength(preview), 32));
+        ReleaseRef(preview);
+    }
 }
 
 void FuzzFeedStream(const uint8_t* data, size_t size) {
