@@ -2,6 +2,7 @@
 // connection and a cabinet list, with a device list window as the inspected window: the middle edition has no
 // cabinet dump, the smallest no connection, cabinet or window dump and no page or main-reference line in the symbol
 // dump; everything else is the fullest edition's. The edition is put back after each test.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,13 @@
 #include "diagnostics/app_info.h"
 #include "editing/graphic_styles.h"
 #include "lists/list_window.h"
+#include "platform/dialog.h"
+#include "platform/textview.h"
 #include "platform/win.h"
 #include "support/project_fixture.h"
+#include "support/test_paths.h"
+#include "support/window_shot.h"
+#include "ui/dialog_toolkit.h"
 
 namespace {
 
@@ -117,6 +123,52 @@ TEST_F(AppInfoEditions, TheProjectStyleTopicListsTheApplicationsStyles) {
         std::string text = Topic(kInfoProjectStyle, index);
         EXPECT_TRUE(Has(text, "name '" + name + "'\r")) << text;
         EXPECT_TRUE(Has(text, entry.tag == kStyleText ? "font" : "dash")) << text;
+    }
+}
+
+// The viewer itself, over the device list: the middle edition's cabinet topic shows an empty text area, the smallest
+// edition's symbol topic has no page or main-reference line. Pictures of both go to the build folder.
+TEST_F(AppInfoEditions, TheViewerShowsTheEditionsTopicsInItsTextArea) {
+    std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts" / "diagnostics";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        Edition edition;
+        int32_t topic, index;
+        const char* picture;
+    } cases[] = {
+        {Edition::Dornel, kInfoCabinet, 1, "viewer-cabinet-dornel.png"},
+        {Edition::Fennik, kInfoSymbol, 1, "viewer-symbol-fennik.png"},
+        {Edition::Zarvo, kInfoSymbol, 1, "viewer-symbol-zarvo.png"},
+    };
+    for (const Case& c : cases) {
+        EditionSet(c.edition);
+        SCOPED_TRACE(c.picture);
+        std::string shown;
+        bool written = false;
+        DialogScript({[&](Win* d) {
+                          View* view = WinGetContentView(d);
+                          DialogSetPopupIndex(view, kAppInfoTopicTag, c.topic - 1);
+                          AppInfoTopicChosen(ViewFindByTag(view, kAppInfoTopicTag));
+                          View* field = ViewFindByTag(view, kAppInfoIndexTag);
+                          ControlSetText(field, std::to_string(c.index));
+                          AppInfoIndexTyped(field);
+                          shown = TextViewGetText(ViewFindByTag(view, kAppInfoTextTag));
+                          WinShow(d);
+                          WinProcessEvents();
+                          written = WriteWindowPNG(d, (folder / c.picture).string());
+                          ControlClick(WinGetDefaultButton(d));
+                      },
+                      0});
+        AppInfoOpen(window, kAppInfoDialog);
+        EXPECT_EQ(DialogScriptedLeft(), 0u);
+        EXPECT_TRUE(written);
+        if (c.topic == kInfoCabinet) {
+            EXPECT_EQ(shown, "");
+        } else {
+            EXPECT_TRUE(Has(shown, "kenRef ")) << shown;
+            EXPECT_EQ(Has(shown, "pgeRef "), c.edition == Edition::Zarvo) << shown;
+            EXPECT_EQ(Has(shown, "verRef "), c.edition == Edition::Zarvo) << shown;
+        }
     }
 }
 
