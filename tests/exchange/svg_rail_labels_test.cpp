@@ -71,7 +71,7 @@ double Unmatched(const Ink& a, const Ink& b, int radius) {
     return total ? double(lone) / total : 1;
 }
 
-// The rail object's part of the page drawn by the renderer (the page's units from x0, y0 over w, h), the file's
+// The rail object's region of the page drawn by the renderer (the page's units from x0, y0 over w, h), the file's
 // labels in magenta over it where the file has them and the page not.
 void WriteOverlay(const SVGTestBitmap& page, const Ink& file, FloatRect units, const std::string& path) {
     int x0 = int(units.x * kScale), y0 = int(units.y * kScale);
