@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/page_table.h"
@@ -13,6 +14,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
+#include "editing/graphic_styles.h"
 #include "library/articles.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
@@ -199,12 +201,22 @@ Win* LibraryWindow() {
     return nullptr;
 }
 
+// Whether the edition has a dump for the topic; the others show an empty text. The middle edition keeps no cabinet
+// lists; the smallest keeps no connections and no cabinet lists either, and has no list windows to inspect.
+bool TopicInEdition(int32_t topic) {
+    Edition edition = EditionCurrent();
+    if (edition == Edition::Zarvo) return true;
+    if (topic == kInfoCabinet) return false;
+    return edition != Edition::Fennik || (topic != kInfoConnection && topic != kInfoWindow);
+}
+
 } // namespace
 
 std::string AppInfoTopicText(AppInfosState& state, int32_t index) {
     std::string text;
     text.reserve(1024);
     state.index = index;
+    if (!TopicInEdition(state.topic)) return text;
     GraphicRecord* g = InspectedGraphic(state);
     switch (state.topic) {
     case kInfoPage:
@@ -267,9 +279,9 @@ std::string AppInfoTopicText(AppInfosState& state, int32_t index) {
     case kInfoGraphicInfos:
         if (g) AppInfoDumpGraphicWindow(text, state.windowRecord);
         break;
-    // The application keeps no named graphic-style list in memory yet: the topic reports the list as missing.
+    // The application's named styles, kept from start-up to shut-down.
     case kInfoProjectStyle:
-        AppInfoDumpProjectStyle(text, nullptr, index);
+        AppInfoDumpProjectStyle(text, StyleList, index);
         break;
     case kInfoProjectExtension:
         AppInfoDumpExtension(text, pro.extensions, index);

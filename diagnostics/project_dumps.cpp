@@ -7,6 +7,7 @@
 #include "core/contact_slots.h"
 #include "core/dates.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/names.h"
 #include "core/number_text.h"
 #include "core/page_table.h"
@@ -61,17 +62,19 @@ void AppInfoDumpSymRef(std::string& text, AppInfosState& state, int32_t index) {
     ShortString name, key;
     KenGetName(name, r.kenRef, pro.bmk);
     TypGetField(key, r.typRef, 0);
+    // The smallest edition keeps no page records and no links to main references: it leaves their lines out.
+    bool links = EditionCurrent() != Edition::Fennik;
     AppInfoBlock block;
     block.CR()
         .Line("state  ", AppInfoHex4(r.state))
         .Line("kind   ", AppInfoHex4(r.kind) + " " + KindLetter(r.kind))
         .Number("lage   ", r.lage)
         .Line("sign   ", Str(SymbolGetCode(r.sign)))
-        .Line("pt v/h ", AppInfoNumber(r.ptV) + AppInfoNumber(r.ptH))
-        .Number("pgeRef ", r.pgeRef)
-        .Line("kenRef ", AppInfoNumber(r.kenRef) + " " + Str(name))
-        .Number("verRef ", r.verRef)
-        .Number("ansRef ", r.ansRef)
+        .Line("pt v/h ", AppInfoNumber(r.ptV) + AppInfoNumber(r.ptH));
+    if (links) block.Number("pgeRef ", r.pgeRef);
+    block.Line("kenRef ", AppInfoNumber(r.kenRef) + " " + Str(name));
+    if (links) block.Number("verRef ", r.verRef);
+    block.Number("ansRef ", r.ansRef)
         .Number("spzRef ", r.spzRef)
         .Line("typRef ", AppInfoNumber(r.typRef) + " " + Str(key))
         .Number("offset ", r.offset);

@@ -885,7 +885,8 @@ int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, Fl
         r.start = {origin.x + rail.rect.x + rail.rect.w / 2, origin.y + rail.rect.y};
         room = rail.rect.h;
     }
-    r.widths.module = (rail.module > 0 ? rail.module : 17.5f) * r.widths.scale;
+    // A rail type without a module width gives its spaces no room, as the page lays them out.
+    r.widths.module = rail.module * r.widths.scale;
     int32_t placed = 0, n = int32_t(CabGetWord(offset)), reached = n;
     double along = 0;
     for (int32_t j = start + 1; j <= n; ++j) {

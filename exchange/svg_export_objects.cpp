@@ -669,9 +669,9 @@ void WriteRotationAbout(SVGBuffer& out, float angle, float x, float y) {
     SVGWriteAttribute(out, "transform=", value);
 }
 
+// The side of the next narrow label carries over from one rail of the object to the next, as the page draws them.
 int32_t WriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int32_t counter) {
     RailLayoutState& s = rw.s;
-    s.labelSide = 0;
     RailItem rail{};
     if (!ItemLoad(railItem, rail) || rw.listOffset == 0) return counter;
     ItemSetU32(railItem, offsetof(RailItem, first), uint32_t(counter + 1));
@@ -682,8 +682,9 @@ int32_t WriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int
     float x, y, room;
     SVGBuffer& out = rw.w.out;
     if (horizontal) {
+        // As on the page, the row runs half the rail type's height (not the drawn thickness) below the top edge.
         x = ox + rail.rect.x;
-        y = oy + rail.rect.y + rail.rect.h / 2;
+        y = oy + rail.rect.y + s.railHeight / 2;
         room = rail.rect.w;
     } else {
         // A vertical rail is laid out as a horizontal one turned a quarter about its start.
@@ -758,6 +759,8 @@ void SVGWriteRailUse(SVGWriter& w, uint8_t* block, uint8_t* item, float x, float
     SVGWriteAttributeNumber(out, "y=", at.y);
     SVGWriteKind(out, ShortStringView(SymKindGetName(work.kind)));
     SVGAppendLine(out, "/>");
+    // The smaller editions keep no cabinet lists: their rail objects are written as the drawing alone.
+    if (EditionCurrent() != Edition::Zarvo) return;
 
     // Bars, ducts and articles turn with the object about its origin.
     float turn = Pen.rotation;

@@ -7,6 +7,7 @@
 
 #include "core/current_context.h"
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "library/articles.h"
@@ -210,9 +211,13 @@ void Bind(ListWindowRecord* r) {
     }
     r->header = ItemBarCreate(r->head.window, 0, 0, 512, 17, int32_t(std::size(kColumns)));
     if (r->header) {
+        // The smaller editions have no cabinets: their mounting and symbol columns start hidden.
+        bool fullest = EditionCurrent() == Edition::Zarvo;
         for (const Column& c : kColumns) {
             int32_t id = int32_t(0xA00 | c.field) | (c.field == 0 ? 0x80 : 0);
-            ItemBarAppendListCell(r->header, c.width, id, c.field == 0 ? 147 : 0, c.flags);
+            uint32_t flags = c.flags;
+            if (!fullest && (c.field == kFieldMounting || c.field == 23)) flags &= ~kItemVisible;
+            ItemBarAppendListCell(r->header, c.width, id, c.field == 0 ? 147 : 0, flags);
         }
         ListApplyColumnSets(r);
         ItemBarLayout(r->header);

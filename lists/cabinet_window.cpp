@@ -287,7 +287,6 @@ void DragSelection(ListWindowRecord* r, FloatPoint point) {
 
 bool ClickPanel(ListWindowRecord* r, FloatPoint point, int) {
     CabData* d = Data(r);
-    ListClearSelection(r);
     CabPreviewGeometry g = Geometry(r);
     if (int32_t inside = CabRailIndexAt(g, r->mode, point, false); d->selCount > 0 && std::fabs(point.y - g.y0) <= 50 &&
                                                                    inside >= d->selFirst &&
@@ -319,6 +318,14 @@ bool ClickPanel(ListWindowRecord* r, FloatPoint point, int) {
     }
     ListRedrawPanel(r);
     return true;
+}
+
+// Before a click: anywhere but in the rail panel the panel's selection goes; a click on a cell leaves the table's
+// selection to the cell, any other clears it too.
+void PrepareClick(ListWindowRecord* r, int32_t area) {
+    CabData* d = Data(r);
+    if (area != kListAreaPanel && (d->selFirst != 0 || d->selCount != 0)) CabSetSelection(r, 0, 0);
+    if (area != kListAreaCell) ListClearSelection(r);
 }
 
 int32_t KindKey(ListWindowRecord* r, uint32_t ch) {
@@ -485,6 +492,7 @@ const ListKindHooks kCabinetHooks = {
     },
     .outputCellText = [](ListWindowRecord*, ShortString& out, int32_t record,
                          int32_t id) { CabCellText(out, uint32_t(record), uint32_t(id) & 31); },
+    .prepareClick = PrepareClick,
 };
 
 int32_t CabCellText(ShortString& out, uint32_t ref, uint32_t code) {

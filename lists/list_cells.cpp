@@ -1136,7 +1136,7 @@ void ListToggleFindBar(ListWindowRecord* r) {
 }
 
 void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {
-    ListClearSelection(r);
+    ListPrepareClick(r, kListAreaFindBar);
     int32_t item = 0;
     int32_t hit = ItemBarHitTest(r->findBar, point.x, point.y, item);
     if (hit == kHitField || hit == kHitPopup) {
@@ -1434,6 +1434,7 @@ void DragRows(ListWindowRecord* r, FloatPoint point) {
 
 void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers) {
     if (r == nullptr) return;
+    ListPrepareClick(r, kListAreaCell);
     FloatRect rect{};
     int32_t row = 0, column = 0;
     int32_t part = ListHitCell(r, point, rect, row, column);

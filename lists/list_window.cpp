@@ -846,22 +846,35 @@ uint32_t ListCurrentModifiers() {
     return CurrentModifiers;
 }
 
+void ListPrepareClick(ListWindowRecord* r, int32_t area) {
+    if (r == nullptr) return;
+    uint32_t kind = WindowRecordKind(&r->head);
+    const ListKindHooks* h = ListHooksOf(kind);
+    // The cabinet is the fullest edition's alone: the other editions' engine has no step for it.
+    if (h && h->prepareClick && (kind != kWindowCabinet || EditionCurrent() == Edition::Zarvo)) {
+        h->prepareClick(r, area);
+        return;
+    }
+    if (area != kListAreaCell) ListClearSelection(r);
+}
+
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers) {
     if (r == nullptr) return false;
     CurrentModifiers = modifiers;
     if (ListEndEditing(r) != 0) return true;
     const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
     int32_t item = 0;
-    if (Has(r, kListTopPanel) && Contains(ListPanelRect(r), point) && h && h->clickPanel &&
-        h->clickPanel(r, point, clickCount))
-        return true;
+    if (Has(r, kListTopPanel) && Contains(ListPanelRect(r), point) && h && h->clickPanel) {
+        ListPrepareClick(r, kListAreaPanel);
+        if (h->clickPanel(r, point, clickCount)) return true;
+    }
     if (int32_t row = ListRowNumberAt(r, point); row >= 1) {
         if (h && h->clickRowNumber) h->clickRowNumber(r, row);
         return true;
     }
     // Tool bar.
     if (r->toolBar && Has(r, kListToolBar) && Contains(ListToolbarRect(r), point)) {
-        ListClearSelection(r);
+        ListPrepareClick(r, kListAreaToolBar);
         int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
         if (hit == kHitPress) {
             int32_t command = ItemBarTrack(r->toolBar, point, item);

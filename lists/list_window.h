@@ -164,6 +164,8 @@ struct ListKindHooks {
     // The close box: a kind that asks before it closes (its document is saved on its own) closes the window itself;
     // without it the window closes at once.
     void (*closeWindow)(ListWindowRecord* r);
+    // The kind's own preparation before a click is handled in an area (ListClickArea), in place of the engine's.
+    void (*prepareClick)(ListWindowRecord* r, int32_t area);
 };
 
 // The hooks of a kind; none for a kind the engine does not serve.
@@ -258,6 +260,16 @@ void ListRefreshWindows(uint32_t mask);
 // ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
 // A click in the content view at a content-view point; true when something took it.
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// The areas a click is prepared for before it is handled.
+enum ListClickArea : int32_t {
+    kListAreaToolBar = 1,
+    kListAreaFindBar = 4,
+    kListAreaCell = 5,
+    kListAreaPanel = 6,
+};
+// Before a click is handled in the area: the kind's own step where it has one, else the table selection is cleared
+// unless the click goes to a cell (which decides about the selection itself).
+void ListPrepareClick(ListWindowRecord* r, int32_t area);
 // A click in the table view at a table point.
 void ListClickTable(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
 // A key with no modifier but Shift; true when handled.

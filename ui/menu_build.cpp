@@ -3,6 +3,7 @@
 #include "ui/menu_build.h"
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/names.h"
 #include "core/number_text.h"
 #include "core/project.h"
@@ -209,7 +210,8 @@ void MenuAddOrtItems(Menu* menu, int countMode) {
         ShortString text;
         text.length = 0;
         OrtGetText(text, i, pro.bmk);
-        if (countMode == 1 || countMode == 2) {
+        // Mode 2 counts the location's cabinet list, which only the fullest edition keeps; otherwise bare names.
+        if (countMode == 1 || (countMode == 2 && EditionCurrent() == Edition::Zarvo)) {
             ShortString count = ShortStringFrom(" (####0)");
             uint32_t n = 0;
             if (countMode == 1) {

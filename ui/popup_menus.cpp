@@ -6,6 +6,7 @@
 
 #include "core/designation_columns.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/font_numbers.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -550,7 +551,15 @@ void LayerPopupFill(Menu* menu, int32_t id) {
     P(menu, id, 3);
 }
 
+namespace {
+// "Search in all pages" is the fullest edition's: the smaller editions show one page per document.
+bool AllPagesItem(bool asked) {
+    return asked && EditionCurrent() == Edition::Zarvo;
+}
+} // namespace
+
 Menu* SearchMenu(int32_t id, bool allPagesAllowed) {
+    allPagesAllowed = AllPagesItem(allPagesAllowed);
     Menu* menu = NewPopup("Search");
     if (!menu) return nullptr;
     P(menu, id, 1);
@@ -684,7 +693,7 @@ void SearchMenuUpdate(Menu* menu, bool allPagesAllowed) {
     if (!menu) return;
     SetState(menu, 1, (SearchOptions & 0x1) == 0 ? 1 : 0);
     SetState(menu, 2, (SearchOptions & 0x8) != 0 ? 1 : 0);
-    if (allPagesAllowed) SetState(menu, 3, (SearchOptions & 0x10000) != 0 ? 1 : 0);
+    if (AllPagesItem(allPagesAllowed)) SetState(menu, 3, (SearchOptions & 0x10000) != 0 ? 1 : 0);
 }
 
 void SearchOptionToggle(int item) {

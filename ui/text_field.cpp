@@ -3,6 +3,7 @@
 #include "ui/text_field.h"
 
 #include "core/current_context.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/pen_state.h"
@@ -632,7 +633,8 @@ void EditorRescale(GraphicRecord* g, const FloatRect& oldView) {
 
 void FindTextCreate() {
     gFind = {true, {}};
-    SearchOptions = 0x10000;
+    // The fullest edition searches all pages from the start; the smaller editions have no such option.
+    SearchOptions = EditionCurrent() == Edition::Zarvo ? 0x10000 : 0;
 }
 void FindTextRelease() {
     gFind = {};

@@ -721,7 +721,7 @@ protected:
     }
     // The rail object at (100, 100) with rails of these frames (relative to it) and numbering mode.
     // The object's text style (its labels) is the pen's as the test set it: building the picture resets the pen.
-    void Work(const std::vector<FloatRect>& rails, uint32_t numbering = 0) {
+    void Work(const std::vector<FloatRect>& rails, uint32_t numbering = 0, float module = 18) {
         PenState style = Pen;
         DataBuffer* s = StreamCreate(0, 0, 500, 300, 0, 0, 0);
         StreamAddLine(s, {0, 0}, {500, 300});
@@ -748,7 +748,7 @@ protected:
             r.size = sizeof r;
             r.rect = rect;
             r.ort = 1;
-            r.module = 18;
+            r.module = module;
             r.height = 35;
             ObjAddItem(g, reinterpret_cast<uint8_t*>(&r));
         }
@@ -841,6 +841,29 @@ TEST_F(DXFRails, AccessoriesSitOnTheirContactorAndLabelsNameEachDeviceOnce) {
     (void)above;
     (void)part;
     (void)other;
+}
+
+// A rail whose module width is 0: the page gives its spaces no room, so the article after them starts at the
+// rail's start, and it and the article after the break are placed as the page places them.
+TEST_F(DXFRails, SpacesOfARailWithoutAModuleWidthTakeNoRoom) {
+    uint32_t a = Device("40", "30"), b = Device("20", "30");
+    Fill({0, 0, a, kCabRowBreak, 0, b});
+    Work({{10, 20, 200, 35}, {10, 100, 200, 35}}, 0, 0);
+    Groups groups = ParseGroups(ExportPage(g));
+    ASSERT_EQ(EntityCounts(groups)["SOLID"], 2 + 2) << "the bars, then the articles";
+    std::vector<double> first = SolidBox(groups, 2), second = SolidBox(groups, 3);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_NEAR(first[0], 110 * 0.25, 1e-4) << "two spaces before it take no room";
+    EXPECT_NEAR(first[2], 150 * 0.25, 1e-4);
+    EXPECT_NEAR(second[0], 110 * 0.25, 1e-4) << "on the second rail, after a space of no width";
+    // The rail words the export leaves are those the page's drawing leaves.
+    std::vector<std::pair<int32_t, int32_t>> written = RailWords();
+    GfxContext* drawn = DXFTestDrawPage(g, 1, 700, 500);
+    ASSERT_NE(drawn, nullptr);
+    GfxContextRelease(drawn);
+    EXPECT_EQ(RailWords(), written);
+    EXPECT_EQ(written, (std::vector<std::pair<int32_t, int32_t>>{{1, 4}, {5, 2}}));
 }
 
 TEST_F(DXFRails, AnUprightRailRunsDownThePage) {
