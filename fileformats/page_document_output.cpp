@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/graphic_record.h"
+#include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -36,8 +37,9 @@ Menu* WindowMenu() {
 
 float PDFPageBox(GfxRect& out, const GraphicRecord* g) {
     out = GfxRect{0, 0, 0, 0};
-    if (!g || !(g->res > 0)) return 0;
-    float s = 72.0f / g->res;
+    if (!g) return 0;
+    // A page that names no resolution (older files write 0) is drawn at the metric one.
+    float s = 72.0f / (g->res > 0 ? g->res : kResolutionMetric);
     FloatRect sheet = PageSheetRect(g);
     out = GfxRect{0, 0, double(sheet.w * s), double(sheet.h * s)};
     return s;

@@ -14,8 +14,8 @@
 struct GraphicRecord;
 struct Win;
 
-// The page's PDF page box {0, 0, width × s, height × s} in points and the scale s = 72 / res it is drawn at; 0 (and
-// an empty box) for a page without a resolution.
+// The page's PDF page box {0, 0, width × s, height × s} in points and the scale s = 72 / res it is drawn at (a page
+// without a resolution at the metric one); 0 and an empty box for no page.
 float PDFPageBox(GfxRect& out, const GraphicRecord* g);
 
 // Writes the page as a one-page PDF file that the page fills exactly, origin at the top left: drawn for print in

@@ -132,11 +132,15 @@ TEST_F(PageDocumentPdf, ThePageBoxIsThePagesOwnSizeAtItsResolution) {
         }
         GraphicDispose(page);
     }
+    // Older page files write no resolution: the metric one is taken rather than dividing by zero.
     GraphicRecord* none = GraphicCreatePage(1, kPaperA4);
+    GraphicSetFormatRects(none, 0, 0, kPaperA4);
     none->res = 0;
     GfxRect box{};
-    EXPECT_EQ(PDFPageBox(box, none), 0.0f);
+    EXPECT_FLOAT_EQ(PDFPageBox(box, none), 72.0f / kResolutionMetric);
+    EXPECT_GT(box.w, 0);
     GraphicDispose(none);
+    EXPECT_EQ(PDFPageBox(box, nullptr), 0.0f);
 }
 
 TEST_F(PageDocumentPdf, APageDocumentKeepsItsHyperlinkButHasNoDestinationsOrPageLinks) {
