@@ -22,6 +22,7 @@
 #include "fileformats/pdf_export.h"
 #include "platform/child_process_testutil.h"
 #include "platform/menu.h"
+#include "platform/panel.h"
 #include "platform/pdf.h"
 #include "platform/print.h"
 #include "platform/win.h"
@@ -189,6 +190,26 @@ TEST_F(PageDocumentsOutput, PrintAllPrintsEveryDocumentOnceInOneSession) {
     PrintScriptDialog(cancel);
     EXPECT_EQ(PrintAllDocuments(a->window, 4), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(PageDocumentsOutput, ExportNamesTheFileAfterTheDocument) {
+    Document* a = Open("Alpha", kPaperA4);
+    Document* b = Open("Bravo", uint16_t(kPaperA3 | kPaperLandscape));
+    std::string folder = temp / "out";
+    std::filesystem::create_directories(folder);
+    for (Document* d : {a, b})
+        EXPECT_EQ(PDFExportDocumentToFolder(d->window, folder), kStatusOK);
+    EXPECT_NE(Texts(folder + "/Alpha.pdf").find("Alpha"), std::string::npos);
+    EXPECT_NE(Texts(folder + "/Bravo.pdf").find("Bravo"), std::string::npos);
+
+    // Export of one document: the save panel's file, or nothing when it is cancelled.
+    std::string chosen = temp / "chosen.pdf";
+    PanelScript({chosen});
+    EXPECT_EQ(PDFExportDocument(b->window), kStatusOK);
+    EXPECT_NE(Texts(chosen).find("Bravo"), std::string::npos);
+    PanelScript({""});
+    EXPECT_EQ(PDFExportDocument(a->window), kStatusCancel);
+    EXPECT_EQ(PanelScriptedLeft(), 0u);
 }
 
 } // namespace
