@@ -15,6 +15,7 @@
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
+#include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "core/window_kinds.h"
@@ -26,6 +27,7 @@
 #include "platform/pdf.h"
 #include "platform/print.h"
 #include "platform/win.h"
+#include "render/fields.h"
 #include "render/render_state.h"
 #include "support/file_bytes.h"
 #include "support/project_fixture.h"
@@ -210,6 +212,21 @@ TEST_F(PageDocumentsOutput, ExportNamesTheFileAfterTheDocument) {
     PanelScript({""});
     EXPECT_EQ(PDFExportDocument(a->window), kStatusCancel);
     EXPECT_EQ(PanelScriptedLeft(), 0u);
+}
+
+TEST_F(PageDocumentsOutput, AFileNameFieldShowsTheDocumentsFileElseItsWindowTitle) {
+    Document* a = Open("untitled 2", kPaperA4);
+    TextItemHead head{kKindFeld, 0, {10, 10, 80, 12}, 0x39, 0};
+    ObjNewText(a->g, head, "", FourCC("feld"), 0);
+    const uint8_t* item = ObjFindMainItem(a->g, ObjIndexEntry(a->g, ObjIndexCount(a->g))->offset);
+    ShortString text;
+    FieldGetText(a->g, text, item, 0);
+    EXPECT_EQ(ShortStringToStd(text), "untitled 2");
+    std::string file = temp / "Pump control.vrd";
+    WriteBytes(file, "page");
+    WindowSetProxyURL(a->window, file);
+    FieldGetText(a->g, text, item, 0);
+    EXPECT_EQ(ShortStringToStd(text), "Pump control.vrd");
 }
 
 } // namespace

@@ -175,6 +175,14 @@ TEST_F(PageDocumentFields, ALabelShowsItsReferenceElseItsStoredTextElseItsPlaceh
     PenSetMode(0);
     EXPECT_EQ(LabelText(empty), "");
 
+    // The frame is measured on the text shown.
+    FloatRect dornel{}, zarvo{};
+    SymFieldGetFrame(g, Item(stored), dornel, 0);
+    EditionSet(Edition::Zarvo);
+    SymFieldGetFrame(g, Item(stored), zarvo, 0);
+    EditionSet(Edition::Dornel);
+    EXPECT_GT(dornel.w, zarvo.w) << "measured on the stored article field";
+
     // Before the record resolves references, every label shows its stored text.
     pro.flags &= ~0x1u;
     EXPECT_EQ(LabelText(resolved), "K9");
