@@ -854,6 +854,8 @@ void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || ObjStatusKind(e->status) == kKindSymbolEnd) break;
         if (!(e->status & 0x80) || (e->status & kStatusDeleted)) continue;
+        // A page document keeps its label texts in its fields, so that its page file carries them.
+        if (EditionCurrent() == Edition::Dornel) SymFieldStoreChangedText(g, e);
         Pen.rotation = 0;
         uint32_t block = e->offset;
         for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {

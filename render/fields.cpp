@@ -13,13 +13,16 @@
 #include "core/contact_slots.h"
 #include "core/data_buffer.h"
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/designation_columns.h"
 #include "core/designations.h"
 #include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
+#include "core/window_layer.h"
 #include "core/number_text.h"
 #include "core/object_items.h"
+#include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
@@ -71,7 +74,16 @@ bool IsEmpty(const ShortString& s) {
     return s.length == 0;
 }
 
+constexpr uint32_t kProLabelsFromReferences = 0x1; // a page document's label fields resolve their references
+
+// A page document has no project to resolve its fields in: its page fields come from its own record, and what
+// nothing can compute shows the text stored in the field.
+bool PageDocumentFields() {
+    return EditionCurrent() == Edition::Dornel;
+}
+
 int16_t PageNumberOf(const GraphicRecord* g) {
+    if (PageDocumentFields()) return g->pageNumber;
     int16_t n = g->owner > 0 ? PgeGetNumber(uint32_t(g->owner)) : 0;
     return n > 0 ? n : g->pageNumber;
 }
@@ -185,6 +197,58 @@ void DeviceCount(ShortString& out, uint16_t code) {
     out = Filled("####0", count);
 }
 
+void DocumentFileName(GraphicRecord* g, ShortString& out) {
+    std::string url = g->window ? WindowCopyProxyURL(g->window) : std::string();
+    if (url.empty()) {
+        if (g->window) WindowGetTitle(g->window, out, 256);
+        return;
+    }
+    size_t slash = url.find_last_of('/');
+    out = ShortStringFrom(slash == std::string::npos ? std::string_view(url) : std::string_view(url).substr(slash + 1));
+}
+
+// The text of a field of a page document: page fields from the drawing record, the path number by its own page
+// number, the file name of its window; links between pages show nothing; everything else the field's own text.
+void PageDocumentFieldText(GraphicRecord* g, ShortString& out, const uint8_t* item, uint16_t code) {
+    uint16_t item15 = code & 15;
+    switch (FieldGroup(code)) {
+    case kFieldGroupPage:
+        switch (item15) {
+        case 0:
+            out = Filled("####", g->pageNumber);
+            return;
+        case 1:
+        case 2:
+        case 10:
+        case 11:
+            if (g->owner > 0) PageField(g, out, code);
+            return;
+        case 12:
+        case 13: {
+            PackedDate date = item15 == 12 ? g->createDate : g->modifyDate;
+            DateFormatText(out, date, std::clamp(int(code >> 8), 0, kDateFormatCount - 1));
+            return;
+        }
+        case 15:
+            out = ShortStringFrom("A");
+            PStringAppendChar(out, uint8_t('4' - (g->pageFormat & kPaperSizeMask)));
+            return;
+        default:
+            FieldGetOwnText(out, item);
+            return;
+        }
+    case kFieldGroupDocument:
+        if (item15 == 8)
+            LageText(out, FieldGetPathNumber(g, item), pro.bmk & kBmkStyleMask);
+        else if (item15 == 9)
+            DocumentFileName(g, out);
+        return;
+    default:
+        FieldGetOwnText(out, item);
+        return;
+    }
+}
+
 int32_t FieldTextKindOf(uint16_t code) {
     uint16_t group = FieldGroup(code), item = code & 15;
     switch (group) {
@@ -277,6 +341,8 @@ int32_t FieldGetText(GraphicRecord* g, ShortString& out, const uint8_t* item, ui
     uint16_t code = FieldCodeOf(item);
     if (EditionCurrent() == Edition::Fennik) {
         PlainFieldText(g, out, item, code);
+    } else if (g && PageDocumentFields()) {
+        PageDocumentFieldText(g, out, item, code);
     } else if (!g || g->owner < 1) {
         FieldGetOwnText(out, item);
     } else {
@@ -316,6 +382,8 @@ int32_t FieldGetPathNumber(GraphicRecord* g, const uint8_t* item) {
 }
 
 bool FieldIsEditable(uint16_t code) {
+    // A page document's fields keep what is typed into them.
+    if (PageDocumentFields()) return true;
     uint16_t group = FieldGroup(code), item = code & 15;
     if (group == kFieldGroupOwn || group == kFieldGroupDocString) return true;
     if (group != kFieldGroupPage) return false;
@@ -365,6 +433,12 @@ void DateTextOf(ShortString& out, PackedDate date, int dateFormat) {
 }
 
 uint16_t FieldCodeFromMenuItem(int32_t item, int32_t dateFormat) {
+    if (PageDocumentFields() && item >= 25) {
+        // The page-document menu has no page-map fields and no logo: path number, file name, then the notes.
+        static constexpr uint16_t kCodes[9] = {0, 0x38, 0x39, 0, 0x40, 0x41, 0x43, 0x42, 0x44};
+        return item <= 33 ? kCodes[item - 25] : 0;
+    }
+    if (PageDocumentFields() && (item < 3 || item == 12)) return 0;
     if (item == 1) return 0x00;
     if (item >= 3 && item <= 11) return uint16_t(0x10 + item - 3);
     if (item >= 21 && item <= 24) return uint16_t(0x24 + item - 21);
@@ -449,6 +523,7 @@ int32_t FieldMenuItemOfSelection(GraphicRecord* g) {
         return items[item];
     }
     case kFieldGroupDocument:
+        if (PageDocumentFields()) return item == 8 ? 26 : item == 9 ? 27 : 0;
         if (item <= 4) return 26 + item;
         if (item == 8 || item == 9) return 31 + item - 8;
         return 0;
@@ -794,6 +869,24 @@ ShortString PagePlaceholder(const uint8_t* item, uint32_t flags) {
 
 } // namespace
 
+namespace {
+
+// A page document's label: its reference's text, else the text stored in the field (which the page file carries),
+// else with the editing aids the placeholder of its kind in red.
+void PageDocumentLabelText(GraphicRecord* g, ShortString& out, const uint8_t* item) {
+    uint32_t flags = KenGetDisplayFlags(g->window);
+    if (Reference(item) >= 1 && (pro.flags & kProLabelsFromReferences)) SymFieldGetText(out, item, flags);
+    if (IsEmpty(out)) out = SymFieldStoredText(item);
+    if (!IsEmpty(out) || !(DrawMode & kModeEditAids)) return;
+    uint8_t kind = uint8_t(ItemCode(item));
+    ShortString p = kind == 0xC4 || kind == 0xC6 ? PositionTemplate(flags) : PagePlaceholder(item, flags);
+    if (IsEmpty(p)) return;
+    out = p;
+    Pen.textColor = kColorPlaceholder;
+}
+
+} // namespace
+
 ShortString SymFieldPlaceholder(const uint8_t* item, uint32_t bmkFlags) {
     if (!item || ItemSize(item) < 28) return ShortString{};
     return PagePlaceholder(item, bmkFlags);
@@ -809,6 +902,10 @@ int32_t SymFieldGetDisplayText(GraphicRecord* g, ShortString& out, const uint8_t
             out = PlainLabelPlaceholder(item);
             if (!IsEmpty(out)) Pen.textColor = kColorPlaceholder;
         }
+        return SymFieldTextKind(item);
+    }
+    if (PageDocumentFields()) {
+        PageDocumentLabelText(g, out, item);
         return SymFieldTextKind(item);
     }
     if (g->owner < 1) {
@@ -1033,7 +1130,7 @@ void SymFieldGetFrame(GraphicRecord* g, const uint8_t* item, FloatRect& out, int
         text = SymFieldStoredText(item);
     else
         SymFieldGetText(text, item, KenGetDisplayFlags(g ? g->window : nullptr));
-    if (kind == 0xC5 && IsEmpty(text)) text = SymFieldStoredText(item);
+    if ((kind == 0xC5 || PageDocumentFields()) && IsEmpty(text)) text = SymFieldStoredText(item);
     FrameForText(item, out, text, anchor, false);
 }
 
@@ -1068,6 +1165,49 @@ void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry) {
         return;
     }
     if (!PStringEqual(text, SymFieldStoredText(item))) ObjSetItemString(g, entry->offset, text);
+}
+
+void SymFieldStoreText(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    uint8_t* item = ObjFindMainItem(g, entry->offset);
+    if (!item || ItemSize(item) < 28) return;
+    uint8_t kind = uint8_t(ItemCode(item));
+    if (kind < 0xC1 || kind > 0xCC || kind == 0xC2) return;
+    // Without references to resolve, the stored texts are all the page has: they stay as they are.
+    if (Reference(item) < 1 || !(pro.flags & kProLabelsFromReferences)) return;
+    ShortString text{};
+    SymFieldGetText(text, item, pro.bmk);
+    if (IsEmpty(text)) {
+        uint32_t arg = Argument(item);
+        bool clear = kind == 0xC1 || kind == 0xC3 || (kind == 0xC6 && !(g->importWord & kHandTypedContacts)) ||
+                     (kind == 0xC8 && ((arg & 0xFFF) == 0x100 || (arg & 0xFFF) == 0x600));
+        if (clear && !IsEmpty(SymFieldStoredText(item))) ObjClearItemString(g, entry->offset);
+        return;
+    }
+    if (!PStringEqual(text, SymFieldStoredText(item))) ObjSetItemString(g, entry->offset, text);
+}
+
+void SymFieldStoreChangedText(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry) return;
+    const uint8_t* item = ObjFindMainItem(g, entry->offset);
+    if (!item || ItemSize(item) < 28 || Reference(item) < 1) return;
+    uint8_t kind = uint8_t(ItemCode(item));
+    uint32_t ref = Reference(item);
+    bool changed = false;
+    if (kind == 0xC6) {
+        QueRecord slot{};
+        changed = QueGetRecord(ref, slot) && (slot.state & kQueChanged);
+    } else {
+        uint16_t state = SymRefGetFlags(ref);
+        uint16_t flag = kind == 0xC1 || kind == 0xC4 ? 0x1
+                        : kind == 0xC3               ? 0x2
+                        : kind == 0xC5               ? 0x4
+                        : kind == 0xC7               ? 0x10
+                        : kind >= 0xC8 && kind <= 0xCC ? 0x20
+                                                       : 0;
+        changed = state & flag;
+    }
+    if (changed) SymFieldStoreText(g, entry);
 }
 
 void FieldRefreshText(GraphicRecord* g, ObjectEntry* entry) {
@@ -1120,7 +1260,9 @@ void RefreshEntries(GraphicRecord* g, bool selectedOnly) {
         if (!e || (e->status & kStatusDeleted)) continue;
         if (selectedOnly && (!(e->status & kStatusSelected) || !ObjIsEditable(g, e))) continue;
         uint8_t kind = ObjStatusKind(e->status);
-        if (kind >= 0xC0 && kind <= 0xCC)
+        if (kind >= 0xC0 && kind <= 0xCC && PageDocumentFields())
+            SymFieldStoreText(g, e);
+        else if (kind >= 0xC0 && kind <= 0xCC)
             SymFieldRefresh(g, e);
         else if (kind == kKindFeld)
             FieldRefreshText(g, e);

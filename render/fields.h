@@ -77,6 +77,12 @@ void SymFieldFitFrame(const uint8_t* item, FloatRect& out, const ShortString& te
 void GraphicRefreshFields(GraphicRecord* g);
 void GraphicRefreshSelectedFields(GraphicRecord* g);
 void SymFieldRefresh(GraphicRecord* g, ObjectEntry* entry);
+// A page document's label field (0xC1 to 0xCC) takes its reference's text as its stored text, so that its page file
+// carries it: an empty text clears a designation, a location, a cross reference not typed by hand and a symbol's
+// own designation text, and leaves the others as they were. Without a reference to resolve, nothing changes.
+void SymFieldStoreText(GraphicRecord* g, ObjectEntry* entry);
+// The same, only when the reference's change mark for the field's kind is set (the contact slot's for 0xC6).
+void SymFieldStoreChangedText(GraphicRecord* g, ObjectEntry* entry);
 void FieldRefreshText(GraphicRecord* g, ObjectEntry* entry);
 void SymbRefreshType(GraphicRecord* g, ObjectEntry* entry);
 void WorkRefreshType(GraphicRecord* g, ObjectEntry* entry);

@@ -507,11 +507,17 @@ void PageFieldPopupFill(Menu* menu, int32_t id) {
     for (uint32_t code : {240u, 241u, 255u, 242u, 252u, 253u, 250u, 251u, 244u, 245u, 246u, 247u})
         P(menu, id, code);
     MenuAddSeparator(menu);
-    for (const char* code : {"pCnt", "pPre", "pNxt", "pFst", "pLst", "pPfa", "pFil"})
+    // A page document has no page map to count or link pages in, and no project logo.
+    bool pageDocument = EditionCurrent() == Edition::Dornel;
+    if (!pageDocument)
+        for (const char* code : {"pCnt", "pPre", "pNxt", "pFst", "pLst"})
+            P(menu, id, FourCC(code[0], code[1], code[2], code[3]));
+    for (const char* code : {"pPfa", "pFil"})
         P(menu, id, FourCC(code[0], code[1], code[2], code[3]));
     MenuAddSeparator(menu);
     for (const char* code : {"Note", "NotL", "NotR", "NotT", "NotB"})
         P(menu, id, FourCC(code[0], code[1], code[2], code[3]));
+    if (pageDocument) return;
     MenuAddSeparator(menu);
     P(menu, id, FourCC("pLgo"));
 }

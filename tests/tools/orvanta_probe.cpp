@@ -1,6 +1,7 @@
 // orvanta-probe: a headless driver over the program's libraries for tests and benchmarks. Every subcommand takes
-// its input first and its output second, then options. Exit status 0 on success; 1 with one line on standard error
-// when the input is refused; 2 for a wrong command line. Nothing is ever shown on a screen.
+// its input first and its output second, then options; "--edition dornel|fennik" anywhere on the line runs it as
+// that edition (the fullest by default). Exit status 0 on success; 1 with one line on standard error when the input
+// is refused; 2 for a wrong command line. Nothing is ever shown on a screen.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/char_table.h"
 #include "core/device_tags.h"
 #include "core/edition.h"
+#include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
@@ -21,6 +23,8 @@
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
 #include "core/window_layer.h"
+#include "fileformats/page_document_output.h"
+#include "fileformats/page_file.h"
 #include "fileformats/pdf_export.h"
 #include "fileformats/project_package.h"
 #include "platform/dialog.h"
@@ -41,7 +45,8 @@ namespace {
 using Args = std::vector<std::string>;
 
 int Usage() {
-    std::fputs("usage: orvanta-probe open FILE | save FILE OUTDIR | pdf FILE OUT.pdf [FIRST LAST] | tables FILE\n"
+    std::fputs("usage: orvanta-probe [--edition zarvo|dornel|fennik] SUBCOMMAND ...\n"
+               "       open FILE | save FILE OUTDIR | pdf FILE|PAGE.vrd OUT.pdf [FIRST LAST] | tables FILE\n"
                "       | dxf-out FILE OUTDIR [FIRST LAST] [--full] | dxf-in FILE OUT.vrd\n"
                "       | pdf-in FILE OUT.vrd [PAGE] | svg-in FILE OUT.vrd | svg-out FILE OUTDIR [FIRST LAST]\n"
                "       | articles-in FILE OUT.vra | list-out FILE KIND FORMAT OUT\n"
@@ -115,7 +120,27 @@ bool ParseNumber(const std::string& text, int32_t& out) {
     return true;
 }
 
+// A page file as a one-page PDF of the page's own size, as a page document is exported.
+int CommandPdfOfPage(const Args& a) {
+    if (a.size() != 2) return Usage();
+    TestProjectOpen();
+    GraphicRecord* g = GraphicCreatePage(0, 0xFFFF);
+    if (!g) return Refuse(a[0], "no memory for the page");
+    OSStatusCode status = DocReadFile(Absolute(a[0]), g);
+    if (status != kStatusOK) {
+        GraphicDispose(g);
+        return Refuse(a[0], "cannot be read as a page (status " + std::to_string(status) + ")");
+    }
+    status = PDFWritePageDocument(Absolute(a[1]), g);
+    GraphicDispose(g);
+    if (status != kStatusOK) return Refuse(a[1], "cannot be written (status " + std::to_string(status) + ")");
+    std::printf("pages 1\n");
+    return 0;
+}
+
 int CommandPdf(const Args& a) {
+    std::error_code error;
+    if (!a.empty() && std::filesystem::is_regular_file(a[0], error)) return CommandPdfOfPage(a);
     if (a.size() != 2 && a.size() != 4) return Usage();
     int32_t first = 1, last = kPageMapSlots - 1;
     if (a.size() == 4 && (!ParseNumber(a[2], first) || !ParseNumber(a[3], last))) return Usage();
@@ -147,8 +172,19 @@ int main(int argc, char** argv) {
     // Headless: no window, alert or panel can appear, whatever display the caller has.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    if (argc < 2) return Usage();
+    Args line(argv + 1, argv + argc);
     EditionSet(Edition::Zarvo);
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != "--edition") continue;
+        static const std::map<std::string_view, Edition> kEditions = {
+            {"zarvo", Edition::Zarvo}, {"dornel", Edition::Dornel}, {"fennik", Edition::Fennik}};
+        auto edition = i + 1 < line.size() ? kEditions.find(line[i + 1]) : kEditions.end();
+        if (edition == kEditions.end()) return Usage();
+        EditionSet(edition->second);
+        line.erase(line.begin() + long(i), line.begin() + long(i) + 2);
+        break;
+    }
+    if (line.empty()) return Usage();
     UILanguages[0] = kLanguageEnglish;
     UILanguageCount = 1;
     CharTableSetMacRoman(0);
@@ -167,9 +203,9 @@ int main(int argc, char** argv) {
         {"articles-in", ProbeCommandArticlesIn},
         {"list-out", [](const Args& a) { return ProbeListOut(a, Open); }},
         {"convert", ProbeConvert}};
-    auto found = commands.find(argv[1]);
+    auto found = commands.find(line[0]);
     if (found == commands.end()) return Usage();
-    Args args(argv + 2, argv + argc);
+    Args args(line.begin() + 1, line.end());
     int status = found->second(args);
     std::fflush(stdout);
     // The process ends here; the project's tables go with it.

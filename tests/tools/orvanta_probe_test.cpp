@@ -211,3 +211,73 @@ TEST(OrvantaProbe, ListOutExportsAListWithoutAWindowInEveryFormat) {
     EXPECT_EQ(Probe(temp, {"list-out", kSample, "4", "8", out}).status, 2);
     EXPECT_EQ(Probe(temp, {"list-out", temp / "missing.vrf", "4", "2", out}).status, 1);
 }
+
+namespace {
+
+TEST(OrvantaProbe, PdfOfAPageFileIsOnePageOfItsOwnSizeInEveryEdition) {
+    TempFolder temp;
+    const std::string page = std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd";
+    struct Case {
+        std::vector<std::string> edition;
+        const char* creator;
+    } const cases[] = {{{}, "Orvanta Zarvo"}, {{"--edition", "dornel"}, "Orvanta Dornel"},
+                       {{"--edition", "fennik"}, "Orvanta Fennik"}, {{"--edition", "zarvo"}, "Orvanta Zarvo"}};
+    int k = 0;
+    for (const Case& c : cases) {
+        std::string pdf = temp / ("page" + std::to_string(++k) + ".pdf");
+        std::vector<std::string> args = c.edition;
+        for (const std::string& a : {std::string("pdf"), page, pdf})
+            args.push_back(a);
+        ProbeRun run = Probe(temp, args);
+        ASSERT_EQ(run.status, 0) << c.creator << ": " << run.err;
+        EXPECT_EQ(run.out, "pages 1\n");
+        ChildOptions options;
+        options.stdoutPath = temp / "info.txt";
+        ChildProcess info({"/usr/bin/pdfinfo", pdf}, options);
+        ChildResult r = info.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(r.exited && r.exitStatus == 0) << c.creator;
+        std::string text = ReadText(options.stdoutPath);
+        EXPECT_NE(text.find("Pages:           1\n"), std::string::npos) << text;
+        // The sample page is an A3 landscape sheet: its box is the sheet's own size in points.
+        EXPECT_NE(text.find("1190.55 x 841.89 pts"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.creator), std::string::npos) << text;
+        ChildProcess check({"/usr/bin/qpdf", "--check", pdf}, ChildOptions{});
+        ChildResult checked = check.Wait(std::chrono::seconds(60));
+        EXPECT_TRUE(checked.exited && checked.exitStatus == 0) << c.creator;
+    }
+}
+
+TEST(OrvantaProbe, TheEditionOptionRunsEverySubcommandAndWrongOnesAreRefused) {
+    TempFolder temp;
+    ProbeRun open = Probe(temp, {"--edition", "dornel", "open", kSample});
+    EXPECT_EQ(open.status, 0) << open.err;
+    EXPECT_NE(open.out.find("pages 2\n"), std::string::npos) << open.out;
+    ProbeRun after = Probe(temp, {"open", kSample, "--edition", "fennik"});
+    EXPECT_EQ(after.status, 0) << after.err;
+
+    const std::string damaged = std::string(TestSourceDir()) + "/tests/corpus/damaged_truncated.vrd";
+    const std::string page = std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+    } const cases[] = {
+        {"unknown edition", {"--edition", "gold", "open", kSample}, 2},
+        {"edition without a name", {"open", kSample, "--edition"}, 2},
+        {"edition without a subcommand", {"--edition", "dornel"}, 2},
+        {"a damaged page file", {"--edition", "dornel", "pdf", damaged, temp / "d.pdf"}, 1},
+        {"a page file with a range", {"pdf", page, temp / "r.pdf", "1", "2"}, 2},
+        {"unwritable output", {"--edition", "dornel", "pdf", page, temp / "no/such/folder/x.pdf"}, 1},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Probe(temp, c.args);
+        EXPECT_EQ(run.status, c.status) << c.what << ": " << run.err;
+        if (c.status == 1) {
+            EXPECT_EQ(Lines(run.err), 1u) << c.what << ": " << run.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp / "d.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "r.pdf"));
+}
+
+} // namespace
