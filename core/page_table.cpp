@@ -10,6 +10,7 @@
 #include "core/graphic_record.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
@@ -17,7 +18,6 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
-#include "core/pen_state.h"
 #include "platform/win.h"
 
 namespace {

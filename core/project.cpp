@@ -1,10 +1,9 @@
 // The open project's record: creating and releasing its tables, the title strings and the editing-time clock.
 #include "core/project.h"
 
-#include "core/edition.h"
-
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/handle_registry.h"
 #include "core/names.h"

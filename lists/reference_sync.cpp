@@ -6,6 +6,7 @@
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/device_tags.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
@@ -224,7 +225,8 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
         if (name.length > 0) SymRefSetText(name, i, 5);
     }
     ItemSetU32(item, 24, i);
-    CabRebuild();
+    // The middle edition keeps no cabinet lists.
+    if (EditionCurrent() != Edition::Dornel) CabRebuild();
     return i;
 }
 

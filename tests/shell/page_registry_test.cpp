@@ -164,6 +164,27 @@ TEST_F(PageRegistry, TwoDocumentsPlacingOneDeviceShareItsTagAndClosingOneLeavesO
     EXPECT_EQ(two->owner, 0);
 }
 
+// An auxiliary drawn on one document names a device that a document opened later carries: the later registration
+// applies the designations of every open page again, and closing the device's document takes the link away again.
+TEST_F(PageRegistry, AReferenceFindsItsDeviceOnADocumentOpenedLater) {
+    Use(Edition::Dornel);
+    GraphicRecord* one = MakePage(1, {{kSymAliasDevice, "-F7"}, {kSymAliasDevice, "-F99"}});
+    ASSERT_EQ(PgeRegisterView(one), 0);
+    uint32_t alias = RefOf(one, 0), lonely = RefOf(one, 1);
+    EXPECT_EQ(SymRefGetKen(alias), 0u) << "no device -F7 is open yet";
+
+    GraphicRecord* two = MakePage(2, {{kSymMain | kSymDevice, "-F7"}});
+    ASSERT_EQ(PgeRegisterView(two), 0);
+    uint32_t device = RefOf(two, 0);
+    ASSERT_NE(SymRefGetKen(device), 0u);
+    EXPECT_EQ(SymRefGetKen(alias), SymRefGetKen(device)) << "the auxiliary belongs to the device now";
+    EXPECT_EQ(SymRefGetKen(lonely), 0u);
+
+    PgeUnregisterView(two);
+    EXPECT_EQ(SymRefGetKen(alias), 0u) << "the device's document closed";
+    EXPECT_TRUE(TagUses().empty());
+}
+
 TEST_F(PageRegistry, WithNoDocumentOpenTheDeviceAndPartsListsAreEmpty) {
     Use(Edition::Dornel);
     auto rows = [](int32_t (*filter)(ListWindowRecord*)) {
