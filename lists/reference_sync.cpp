@@ -11,6 +11,7 @@
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/numbering.h"
 #include "core/object_items.h"
@@ -622,6 +623,8 @@ void GraphicRefreshChangedFields(GraphicRecord* g) {
         uint8_t kind = ObjStatusKind(e->status);
         if (kind == kKindBegSymbol) {
             if (!SymbolRefreshChangedFields(g, e)) continue;
+            // A page document of the middle edition shows what its file will store: a rewritten field changes it.
+            if (EditionCurrent() == Edition::Dornel) GraphicMarkModified(g);
             e = ObjIndexEntry(g, i);
             InvalEntry(g, e);
             SymbolUpdateFrame(g, e);

@@ -292,6 +292,25 @@ TEST_F(PageRegistry, ANewPageTakesItsFormatAndNumber) {
     EXPECT_EQ(PgeMapNextFree(0), 1);
 }
 
+// New registers its page before the window is made; when no window can be made the record is released, and its
+// page must not stay behind.
+TEST_F(PageRegistry, ARecordReleasedWhileRegisteredTakesItsPageAlong) {
+    Use(Edition::Dornel);
+    GraphicRecord* kept = MakePage(4, {});
+    ASSERT_EQ(PgeRegisterNewView(kept, 0), 0);
+    GraphicRecord* g = GraphicCreatePage(1, 0);
+    ASSERT_NE(g, nullptr);
+    g->pageNumber = 1;
+    ASSERT_EQ(PgeRegisterNewView(g, 0), 0);
+    ASSERT_EQ(PgeCount(), 2u);
+    GraphicDispose(g);
+    EXPECT_EQ(PgeCount(), 1u);
+    EXPECT_EQ(PgeMapGet(1), 0u);
+    EXPECT_EQ(PgeMapGet(4), 1u);
+    EXPECT_EQ(PgeGetView(1), kept);
+    EXPECT_EQ(pro.mappedPages, 1u);
+}
+
 TEST_F(PageRegistry, WithoutPageTableARegistrationFailsWith41) {
     Use(Edition::Dornel);
     PgeDispose();
