@@ -104,6 +104,8 @@ void GraphicStampDates(GraphicRecord* g) {
     g->modifyDate = g->createDate;
 }
 
+// The page record that holds the record lets go of it; in the middle edition a record still registered takes its page
+// record and page-map entry along.
 void GraphicDispose(GraphicRecord* g) {
     if (!g) return;
     GraphicDisposeIndex(g);

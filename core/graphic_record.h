@@ -101,8 +101,6 @@ void GraphicCreateStores(GraphicRecord* g);
 void GraphicSetPageFormat(GraphicRecord* g, uint16_t pageFormat);
 void GraphicApplyPageFormat(GraphicRecord* g);
 void GraphicStampDates(GraphicRecord* g);
-// Frees the record and its stores. The page record that holds it lets go of it; in the middle edition a record
-// still registered takes its page record and page-map entry along.
 void GraphicDispose(GraphicRecord* g);
 // Releases the article type table of a symbol being edited on a canvas and clears it.
 void GraphicReleaseArticles(GraphicRecord* g);
