@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -103,6 +104,8 @@ void GraphicStampDates(GraphicRecord* g) {
     g->modifyDate = g->createDate;
 }
 
+// The page record that holds the record lets go of it; in the middle edition a record still registered takes its page
+// record and page-map entry along.
 void GraphicDispose(GraphicRecord* g) {
     if (!g) return;
     GraphicDisposeIndex(g);
@@ -116,8 +119,18 @@ void GraphicDispose(GraphicRecord* g) {
     GraphicDisposeUndo(g);
     GraphicDisposeUnit(g);
     // The page record keeps a pointer to its drawing record; it must not outlive the record.
-    if (g->owner >= 1 && g->owner <= 9999 && PgeGetView(uint32_t(g->owner)) == g)
-        PgeSetView(uint32_t(g->owner), nullptr);
+    if (g->owner >= 1 && g->owner <= 9999 && PgeGetView(uint32_t(g->owner)) == g) {
+        if (EditionCurrent() == Edition::Dornel) {
+            // A page document's record released while its page is still registered (its window could not be
+            // made): the page record and the page-map entry go with it.
+            auto page = uint32_t(g->owner);
+            int32_t number = g->pageNumber;
+            PgeRemoveRecord(page);
+            PgeMapDropRecord(uint32_t(number > 0 ? number : 0), page);
+        } else {
+            PgeSetView(uint32_t(g->owner), nullptr);
+        }
+    }
     if (g->kind & kGraphicCanvas) GraphicReleaseArticles(g);
     MemFree(g);
 }

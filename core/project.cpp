@@ -3,6 +3,7 @@
 
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
@@ -37,6 +38,12 @@ ShortString CutTo(const ShortString& s, int n) {
 } // namespace
 
 int32_t ProCreateTables() {
+    // The smallest edition derives nothing from what is drawn: it keeps the symbol references alone.
+    if (EditionCurrent() == Edition::Fennik) {
+        CreateTable(pro.symData, kSymRefSize);
+        CreateTable(pro.symTexts, kSymRefTexts);
+        return 0;
+    }
     CreateTable(pro.pgeData, kPageRecordSize);
     CreateTable(pro.pgeTexts, kPageTexts);
     CreateTable(pro.anlData, kNameRecordSize);
@@ -53,10 +60,12 @@ int32_t ProCreateTables() {
     CreateTable(pro.queTexts, kQueTexts);
     CreateTable(pro.typData, kTypRecordSize);
     CreateTable(pro.typFields, kTypTexts);
-    CreateTable(pro.kleData, kKleRecordSize);
+    // The middle edition has no terminal table and no cabinet lists.
+    bool middle = EditionCurrent() == Edition::Dornel;
+    if (!middle) CreateTable(pro.kleData, kKleRecordSize);
     // The connection table is kept when it exists; the cabinet table is emptied.
     CreateTable(pro.conData, kConRecordSize);
-    BoxReset();
+    if (!middle) BoxReset();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -414,7 +415,9 @@ void SymRefRelinkAllPages() {
         if (Get(i, r) && r.kind != 0 && (r.kind & kRefKindMask) == kRefForward && r.pgeRef >= 1 && r.pgeRef <= pages)
             forward[r.pgeRef].push_back(i);
     }
-    for (uint32_t number = 1; number < uint32_t(kPageMapSlots); ++number) {
+    // The single-page editions number their pages up to 999.
+    uint32_t slots = EditionCurrent() == Edition::Zarvo ? uint32_t(kPageMapSlots) : uint32_t(kPageMapSlotsSmall);
+    for (uint32_t number = 1; number < slots; ++number) {
         uint32_t page = PgeMapGet(number);
         if (page < 1 || page > pages) continue;
         for (uint32_t i : forward[page])

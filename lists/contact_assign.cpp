@@ -288,3 +288,43 @@ int32_t QueAssignModuleIO(ShortString& address, uint32_t r, int k) {
     }
     return kMessageModuleIONotFound;
 }
+
+int32_t ContactAssignByPin(uint32_t r, uint32_t o, int32_t offset) {
+    int32_t number = 0;
+    if (uint32_t pins = SymRefGetPins(r); pins && PinGetCount(pins) > 0) {
+        ShortString label;
+        label.length = 0;
+        PinGetLabel(label, pins, 0);
+        number = KenNumberFromText(label, 0) / 10;
+    }
+    int32_t result = kMessageNoFreeContact;
+    if (number >= 1 && Exists(r) && Exists(o)) {
+        bool taken = false, freeElsewhere = false;
+        int32_t position = 0;
+        result = 0;
+        ForEachSlotOf(o, [&](uint32_t q) {
+            QueRecord slot;
+            QueGetRecord(q, slot);
+            if (++position != number + offset) {
+                result = kMessageNoSuchContact;
+                if (slot.symVer == 0) freeElsewhere = true;
+                return true;
+            }
+            if (slot.symVer != 0) {
+                result = kMessageNoFreeSuchContact;
+                return true;
+            }
+            QueLinkContact(r, o, q);
+            if (slot.ansRef)
+                SymRefTakeSlotPins(r, slot.ansRef);
+            else
+                SymRefNumberPins(r, slot.kind, PinNumbering::Auxiliary);
+            taken = true;
+            result = 0;
+            return false;
+        });
+        if (!taken && !freeElsewhere) result = kMessageNoFreeContact;
+    }
+    if (number < 1 || result != 0) return QueAssignToDevice(r, o, int(SymRefGetKind(r) & 0x1F));
+    return 0;
+}

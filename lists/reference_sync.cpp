@@ -6,10 +6,12 @@
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/device_tags.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/names.h"
 #include "core/numbering.h"
 #include "core/object_items.h"
@@ -224,7 +226,8 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
         if (name.length > 0) SymRefSetText(name, i, 5);
     }
     ItemSetU32(item, 24, i);
-    CabRebuild();
+    // The middle edition keeps no cabinet lists.
+    if (EditionCurrent() != Edition::Dornel) CabRebuild();
     return i;
 }
 
@@ -620,6 +623,8 @@ void GraphicRefreshChangedFields(GraphicRecord* g) {
         uint8_t kind = ObjStatusKind(e->status);
         if (kind == kKindBegSymbol) {
             if (!SymbolRefreshChangedFields(g, e)) continue;
+            // A page document of the middle edition shows what its file will store: a rewritten field changes it.
+            if (EditionCurrent() == Edition::Dornel) GraphicMarkModified(g);
             e = ObjIndexEntry(g, i);
             InvalEntry(g, e);
             SymbolUpdateFrame(g, e);
