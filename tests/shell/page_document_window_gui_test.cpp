@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct Ran {
 };
 std::vector<Ran> gRan;
 int32_t gPageKeys = 0;
+int32_t gOtherPageAsked = 0;
 
 class PageDocumentWindow : public ::testing::Test {
 protected:
@@ -169,10 +171,16 @@ protected:
     // Brings the window to the front with the keyboard focus and reads where its content lies on the screen.
     void Reach() {
         ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
-        ASSERT_TRUE(wm.Running());
-        xw = x.WaitForWindow(getpid(), kTitle);
-        ASSERT_NE(xw, 0u);
-        ASSERT_TRUE(PumpUntil([&] { return x.Viewable(xw); }));
+        // The window manager comes after the window has been mapped and takes it in when it starts.
+        wm = std::make_unique<xinput::WindowManager>(x);
+        ASSERT_TRUE(wm->Running());
+        // The window manager takes the window in while this process answers it: the events are handled while
+        // the window is looked for.
+        ASSERT_TRUE(PumpUntil([&] {
+            for (xinput::XWindow candidate : x.WindowsOf(getpid()))
+                if (x.Title(candidate).find(kTitle) != std::string::npos) xw = candidate;
+            return xw != 0;
+        })) << "the window did not show";
         WinSelect(window);
         ASSERT_TRUE(PumpUntil([&] { return x.Managed(xw) && WinIsActive(window) && x.HasFocus(xw); }))
             << "the window did not become active";
@@ -202,7 +210,7 @@ protected:
     }
 
     xinput::XSession x;
-    xinput::WindowManager wm{x};
+    std::unique_ptr<xinput::WindowManager> wm;
     xinput::XWindow xw = 0;
     xinput::Rect client;
     GfxRect content{};
@@ -362,6 +370,15 @@ TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOthe
 // Find next on a page document: the one match of the page, then a beep at the page's end and no other page, then the
 // same match again from the top of the page; also with "Search in all pages" on.
 TEST_F(PageDocumentWindow, ASearchThatFindsNothingMoreOnThePageBeepsAndStartsAgainFromItsTop) {
+    // Going to another page would ask the window to show it.
+    WindowBarActions actions = WindowBarActionsInstall({});
+    WindowBarActions saved = actions;
+    actions.showPage = [](GraphicWindowRecord*, int32_t) {
+        ++gOtherPageAsked;
+        return false;
+    };
+    WindowBarActionsInstall(actions);
+    gOtherPageAsked = 0;
     for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
         Open(edition);
         SearchOptions = kFindIgnoreCase | kFindAllPages;
@@ -375,12 +392,14 @@ TEST_F(PageDocumentWindow, ASearchThatFindsNothingMoreOnThePageBeepsAndStartsAga
         EXPECT_EQ(FindNext(w, kFindForward), 0);
         EXPECT_EQ(WinBeepCount(), beeps + 1);
         EXPECT_EQ(w->graphic, g) << "the window stays on its page";
+        EXPECT_EQ(gOtherPageAsked, 0) << "no other page is searched";
         EXPECT_EQ(FindNext(w, kFindForward), first) << "the search starts again from the top of the page";
         EXPECT_EQ(w->graphic, g);
         static_cast<void>(GraphicWindowEndEditing(w));
         GraphicWindowDispose(window);
         window = nullptr;
     }
+    WindowBarActionsInstall(saved);
 }
 
 // Command alone over the page view has no cursor of its own in a page document; the tools keep theirs.
@@ -440,7 +459,7 @@ TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
     SchematicPartHandlersInstall(parts);
     gPageKeys = 0;
     GraphicDeselectAll(g);
-    Reach();
+    ASSERT_NO_FATAL_FAILURE(Reach());
     ItemBar* bar = w->toolBar;
     ASSERT_NE(bar, nullptr);
     for (int32_t id : {kDocCommandSaveAs, kDocCommandExport, kDocCommandPrint}) {
@@ -513,7 +532,7 @@ TEST_F(PageDocumentRealInput, ClicksKeysAndTheWheelInTheMiddleEditionsWindow) {
 // edition has its page-number field opens nothing.
 TEST_F(PageDocumentRealInput, TheSmallestEditionsButtonsRunAndNoPageNumberFieldTakesAClick) {
     Open(Edition::Fennik);
-    Reach();
+    ASSERT_NO_FATAL_FAILURE(Reach());
     ItemBar* bar = w->toolBar;
     ASSERT_NE(bar, nullptr);
     FloatRect frame = ItemBarGetFrame(bar);
