@@ -268,7 +268,7 @@ void GraphicWindowCreateBars(GraphicWindowRecord* w) {
     Win* window = w->head.window;
     FloatRect none{0, 0, 0, 0};
     bool schematic = WindowRecordKind(&w->head) == kWindowSchematic;
-    w->toolBar = schematic ? SchematicToolbarCreate(window, none) : SymbolToolbarCreate(window, none);
+    GraphicWindowToolbarCreate(w);
     w->styleBar =
         schematic ? SchematicStyleBarCreate(window, none, w->option) : SymbolStyleBarCreate(window, none, w->option);
     w->infoBar = InfoBarCreate(window, none);

@@ -75,12 +75,14 @@ ItemBar* PageDocumentToolbarCreate(Win* window, const FloatRect& frame) {
 
 int32_t GraphicWindowToolbarCreate(GraphicWindowRecord* w) {
     if (w == nullptr) return 0;
-    GraphicWindowCloseField(w);
     ItemBarDispose(w->toolBar);
+    w->toolBar = nullptr;
     FloatRect frame;
     GraphicWindowToolbarFrame(frame, w);
-    w->toolBar = WindowRecordKind(&w->head) == kWindowSchematic ? SchematicToolbarCreate(w->head.window, frame)
-                                                                 : SymbolToolbarCreate(w->head.window, frame);
+    if (WindowRecordKind(&w->head) == kWindowSchematic)
+        w->toolBar = SchematicToolbarCreate(w->head.window, frame);
+    else
+        SymbolWindowToolbarCreate(w);
     return 0;
 }
 

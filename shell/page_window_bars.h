@@ -33,7 +33,8 @@ PageDocumentCommands PageDocumentCommandsInstall(const PageDocumentCommands& com
 // The schematic toolbar of the current smaller edition (the middle edition's nine items or the smallest edition's
 // three buttons), 54 high, in the frame's width; none when the memory cannot be had.
 ItemBar* PageDocumentToolbarCreate(Win* window, const FloatRect& frame);
-// Builds the window's toolbar for its kind and the current edition into the record (the bar it had is freed); 0.
+// Builds the window's toolbar for its kind and the current edition into the record (a bar it had is freed; no bar
+// field may be open over it); 0.
 int32_t GraphicWindowToolbarCreate(GraphicWindowRecord* w);
 // The symbol editor's toolbar; the smallest edition's has no article-types button. 0.
 int32_t SymbolWindowToolbarCreate(GraphicWindowRecord* w);

@@ -24,12 +24,12 @@
 #include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
-#include "core/window_layer.h"
 #include "editing/find_replace.h"
 #include "editing/page_number_field.h"
 #include "editing/text_edit_hooks.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/project_package.h"
+#include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/textview.h"
 #include "platform/win.h"
@@ -353,7 +353,7 @@ TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOthe
         PageDocumentToolbarCommand(w, c.command);
         if (c.ran == 0) {
             EXPECT_TRUE(gRan.empty()) << c.command;
-            EXPECT_EQ(WindowSelectKind(kWindowDeviceList), nullptr) << c.command;
+            EXPECT_EQ(ListWindowOfKind(kWindowDeviceList), nullptr) << c.command;
         } else {
             ASSERT_EQ(gRan.size(), 1u) << c.command;
             EXPECT_EQ(gRan[0].command, c.ran);
@@ -361,6 +361,19 @@ TEST_F(PageDocumentWindow, TheToolbarRunsSaveAsExportAndPrintAndIgnoresEveryOthe
         }
         EXPECT_EQ(WinBeepCount(), beeps) << c.command;
     }
+    // The middle edition's list buttons open their list windows, and bring an open one to the front.
+    EditionSet(Edition::Dornel);
+    for (auto [id, kind] : {std::pair{592, kWindowDeviceList}, std::pair{593, kWindowPartsList},
+                            std::pair{595, kWindowConnectionList}}) {
+        ASSERT_EQ(ListWindowOfKind(uint32_t(kind)), nullptr) << id;
+        PageDocumentToolbarCommand(w, id);
+        Win* list = ListWindowOfKind(uint32_t(kind));
+        ASSERT_NE(list, nullptr) << id;
+        PageDocumentToolbarCommand(w, id);
+        EXPECT_EQ(ListWindowOfKind(uint32_t(kind)), list) << id << ": the open window is brought to the front";
+        ListCloseWindow(list);
+    }
+    EXPECT_TRUE(gRan.empty());
     PageDocumentCommandsInstall({});
     uint32_t beeps = WinBeepCount();
     EXPECT_EQ(DocToolbarCommand(window, kDocCommandPrint), 0);
