@@ -41,6 +41,7 @@
 #include "ui/item_bar.h"
 #include "ui/menu_build.h"
 #include "ui/page_dialogs.h"
+#include "ui/page_document_dialogs.h"
 #include "ui/panels.h"
 
 namespace {
@@ -285,8 +286,8 @@ std::string DocWindowTitle(const std::string& fileName, int16_t pageFormat) {
 int DocNewPage() {
     NewPageRecord record{};
     if (Smallest()) {
-        // The page takes no number; the shared dialog wants a valid one in its field, which is then not used.
-        record.number = std::max<int32_t>(DocFirstFreePageNumber(), 1);
+        // Its page takes no number: the dialog asks for the paper only.
+        record.number = 0;
         record.format = pro.newPageFormat;
     } else {
         record.number = DocFirstFreePageNumber();
@@ -296,7 +297,8 @@ int DocNewPage() {
             return 0;
         }
     }
-    if (!DialogRunNewPage(record, kNewPageDialog)) return 0;
+    int accepted = Smallest() ? NewPageDialogRun(record, kNewPageDialog) : DialogRunNewPage(record, kNewPageDialog);
+    if (!accepted) return 0;
     pro.newPageFormat = int16_t(record.format);
     DocCreatePage(Smallest() ? 0 : record.number, record.format);
     MenuUpdateFront();
@@ -662,6 +664,22 @@ int WindowMenuRemoveDocument(Win* window) {
         }
     }
     return 0;
+}
+
+void WindowMenuCheckDocuments(Menu* menu, Win* front) {
+    if (!menu) return;
+    int64_t number = front ? int64_t(WindowGetNumber(front)) : 0;
+    for (int i = DocWindowMenuFirstPosition() + 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (MenuItemIsSeparator(item) || MenuItemGetSubmenu(item)) continue;
+        bool document = false;
+        for (Win* w : WinList())
+            document = document ||
+                       (GetWindowKind(w) == kWindowSchematic && MenuItemGetTag(item) == int64_t(WindowGetNumber(w)));
+        if (!document) continue;
+        MenuItemSetEnabled(item, true);
+        MenuItemSetState(item, number != 0 && MenuItemGetTag(item) == number ? 1 : 0);
+    }
 }
 
 int WindowMenuSelectDocument(int64_t number) {

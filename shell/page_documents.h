@@ -9,6 +9,7 @@
 #include "core/status.h"
 
 struct GraphicRecord;
+struct Menu;
 struct Win;
 
 // Messages of page documents.
@@ -91,6 +92,9 @@ int WindowMenuRenameDocument(Win* window, const std::string& name);
 int WindowMenuRemoveDocument(Win* window);
 // The item's choice: brings the window with that number to the front. 0.
 int WindowMenuSelectDocument(int64_t number);
+// The menu state of the document items: each is enabled, and checked exactly when its tag is the front window's
+// number.
+void WindowMenuCheckDocuments(Menu* menu, Win* front);
 
 // ---- Registration with the shared project record
 // The steps the documents take with the project record, by edition; a test replaces them to make one fail.

@@ -180,11 +180,11 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    // File > New answered with OK in its dialog; the page number the dialog proposed.
+    // File > New answered with OK in its dialog; the page number the dialog proposed (-1: it has no number field).
     int32_t NewWithOK() {
         int32_t proposed = -1;
         DialogScript({[&](Win* d) {
-                          proposed = std::atoi(Text(d, 6).c_str());
+                          proposed = Control(d, 6) ? std::atoi(Text(d, 6).c_str()) : -1;
                           PressOK(d);
                       },
                       0});
@@ -233,6 +233,8 @@ TEST_P(PageDocuments, NewNamesUntitledDocumentsAndStartsAgainWhenNoneIsOpen) {
     int32_t second = NewWithOK();
     ASSERT_EQ(Documents().size(), 2u);
     if (Smallest()) {
+        EXPECT_EQ(first, -1) << "the smallest edition's dialog has no page-number field";
+        EXPECT_EQ(second, -1);
         for (Win* w : Documents())
             EXPECT_EQ(Page(w)->pageNumber, 0);
         EXPECT_EQ(PgeMapFindFree(), 1) << "a page without a number takes no map entry";
@@ -243,7 +245,7 @@ TEST_P(PageDocuments, NewNamesUntitledDocumentsAndStartsAgainWhenNoneIsOpen) {
         EXPECT_EQ(PgeMapFindFree(), 3);
     }
     EXPECT_EQ(Titles(), (std::vector<std::string>{DocWindowTitle("untitled 2", format), DocWindowTitle("untitled", format)}));
-    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"untitled", "untitled 2"}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"untitled", "*untitled 2"})) << "the front one checked";
     for (Win* w : Documents())
         EXPECT_FALSE(WinIsModified(w));
     EXPECT_TRUE(alerts_.empty());
@@ -386,7 +388,7 @@ TEST_P(PageDocuments, AFileAlreadyOpenComesToTheFrontAndASharedPageNumberIsTold)
             << alerts_[0].informative;
     }
     EXPECT_EQ(Titles(), (std::vector<std::string>{"b (DIN A3)", "a (DIN A4)"}));
-    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd", "b.vrd"}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd", "*b.vrd"}));
     alerts_.clear();
     ShellOpenFiles({a});
     EXPECT_TRUE(alerts_.empty());
@@ -407,7 +409,7 @@ TEST_P(PageDocuments, AFileAlreadyOpenComesToTheFrontAndASharedPageNumberIsTold)
 TEST_P(PageDocuments, SaveAndSaveAsWriteThePageAndRenameItsWindowAndItem) {
     std::string a = WritePage("a.vrd", 3, 1), b = WritePage("b.vrd", 4);
     ShellOpenFiles({b, a});
-    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd", "b.vrd"}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"*a.vrd", "b.vrd"}));
     Win* doc = Documents()[0];
     ASSERT_EQ(WinGetTitle(doc), "a (DIN A3)");
 
@@ -499,7 +501,7 @@ TEST_P(PageDocuments, CloseAsksAboutAModifiedDocumentAndQuitStopsAtACancel) {
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_EQ(Documents(), std::vector<Win*>{docA});
     EXPECT_EQ(ReadBytes(b), bytesB);
-    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd"}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"*a.vrd"}));
     // Close a with Save: written, then closed.
     answers_ = {kSaveChangesSave};
     FileCloseCommand();
