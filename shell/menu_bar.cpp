@@ -40,6 +40,7 @@
 #include "shell/article_commands.h"
 #include "shell/library_commands.h"
 #include "shell/page_actions.h"
+#include "shell/page_documents.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
 #include "shell/preferences.h"
@@ -982,4 +983,6 @@ void WindowMenuUpdate(Menu* menu, Win* window) {
         MenuItemSetEnabled(item, project && MenuItemHasAction(item));
         MenuItemSetState(item, project && kind == uint32_t(i - 2) ? 1 : 0);
     }
+    // The page documents of the smaller editions follow the fixed items.
+    if (EditionCurrent() != Edition::Zarvo) WindowMenuCheckDocuments(menu, FrontDocumentWindow());
 }

@@ -502,9 +502,9 @@ TEST_F(AppStartup, TheStartWindowStandsInForTheDocumentWindowsOnly) {
     EXPECT_TRUE(WinList().empty()) << shown();
 }
 
-// The single-page editions do not open documents yet: each file handed to them is answered with the message that
-// this edition does not support it, by name.
-TEST_F(AppStartup, TheSinglePageEditionsSayTheyCannotOpenAFile) {
+// The single-page editions open page files as documents: a page file that is not there is told as a read error, a
+// project package with the message that this edition does not support it, each by name.
+TEST_F(AppStartup, TheSinglePageEditionsSayWhichFilesTheyCannotOpen) {
     for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
         EditionSet(edition);
         Start();
@@ -516,9 +516,11 @@ TEST_F(AppStartup, TheSinglePageEditionsSayTheyCannotOpenAFile) {
             });
         AppEventOpenDocuments({tmp_ / "page.vrd", tmp_ / "other.vrf"});
         ASSERT_EQ(shown.size(), 2u) << int(edition);
-        EXPECT_NE(shown[0].message.find("page.vrd"), std::string::npos) << shown[0].message;
+        EXPECT_NE((shown[0].message + shown[0].informative).find("page.vrd"), std::string::npos) << shown[0].message;
         EXPECT_NE(shown[1].message.find("other.vrf"), std::string::npos) << shown[1].message;
-        EXPECT_EQ(shown[0].informative, "This document is not supported by this Orvanta variant!");
+        EXPECT_NE((shown[0].message + shown[0].informative).find("File open error"), std::string::npos)
+            << shown[0].message << " / " << shown[0].informative;
+        EXPECT_EQ(shown[1].informative, "This document is not supported by this Orvanta variant!");
         while (AlertScriptedLeft() > 0)
             AlertRun(AlertSpec{});
         for (Win* w : WinList())
