@@ -11,6 +11,7 @@
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
+#include "shell/page_documents.h"
 #include "ui/item_bar.h"
 
 namespace {
@@ -108,7 +109,11 @@ int32_t DocToolbarCommand(Win* window, int32_t command) {
     if (window == nullptr) return 0;
     switch (command) {
     case kDocCommandSaveAs:
-        RunOrBeep(gCommands.saveAs, window);
+        // The page document's own Save As unless another handler was installed.
+        if (gCommands.saveAs)
+            gCommands.saveAs(window);
+        else
+            static_cast<void>(DocSaveAs(window));
         break;
     case kDocCommandExport:
         RunOrBeep(gCommands.exportPage, window);

@@ -20,8 +20,9 @@ constexpr int32_t kDocCommandDeviceList = 592, kDocCommandPartsList = 593, kDocC
 constexpr int32_t kPageNumberLabelId = 100;
 constexpr float kPageNumberRoom = 100;
 
-// What the toolbar's document commands run, installed by the page documents' lifecycle and commands. A handler left
-// null answers with a beep, as a command that cannot run now.
+// What the toolbar's document commands run, installed by the page documents' commands (and by tests). Save As left
+// null is the page document's own (DocSaveAs); Export or Print left null answers with a beep, as a command that
+// cannot run now.
 struct PageDocumentCommands {
     void (*saveAs)(Win* window) = nullptr;     // Save As
     void (*exportPage)(Win* window) = nullptr; // Export
