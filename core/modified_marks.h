@@ -6,12 +6,15 @@
 struct GraphicRecord;
 
 // modifyDate := today; the record's window gets its modified mark; a page view also marks its page and the project.
+// Single-page editions: only the record's window gets its modified mark (no date, no page or project flag).
 void GraphicMarkModified(GraphicRecord* g);
 // Clears the modified mark of the record's window.
 void GraphicClearModified(GraphicRecord* g);
 // Page views: the schematic window redraws the page's thumbnail and the page's cached preview is made again.
+// Single-page editions: nothing (there are no page previews).
 void GraphicUpdatePreview(GraphicRecord* g);
 // The project's modify date := today; the schematic window's modified mark and the project's flag are set.
+// Single-page editions: only the front window's modified mark, when it is a schematic window.
 void ProMarkModified();
 // The schematic window's modified mark and the project's flag are cleared.
 void ProMarkSaved();

@@ -1,10 +1,12 @@
 // Page table of the open project and the page map from page number to record index.
 #include "core/page_table.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/dates.h"
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/handle_registry.h"
 #include "core/names.h"
@@ -12,10 +14,27 @@
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "core/table_hooks.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "core/window_record.h"
+#include "core/pen_state.h"
+#include "platform/win.h"
 
 namespace {
 
 std::array<uint16_t, kPageMapSlots> pageMap{};
+// The smallest edition's map: how many open documents carry each page number.
+std::array<uint8_t, kPageMapSlotsSmall> byteMap{};
+
+bool ByteMapEdition() {
+    return EditionCurrent() == Edition::Fennik;
+}
+bool SmallMapEdition() {
+    return EditionCurrent() != Edition::Zarvo;
+}
+bool InSmallRange(uint32_t number) {
+    return number >= 1 && number <= kPageNumberLimitSmall;
+}
 
 // A loaded drawing record is held by a handle of the shared registry (registered without a release function: the
 // page table disposes it itself); a cached preview by the handle its maker registered with its release function.
@@ -66,6 +85,14 @@ void DisposeDrawingOf(PageRecord& r) {
     }
 }
 
+void DetachDrawingOf(PageRecord& r) {
+    if (r.context) {
+        if (GraphicRecord* g = DrawingOf(r.context)) g->owner = 0;
+        HandleRelease(r.context);
+        r.context = 0;
+    }
+}
+
 void ReleasePreviewOf(PageRecord& r) {
     if (r.preview) {
         HandleRelease(r.preview);
@@ -76,25 +103,104 @@ void ReleasePreviewOf(PageRecord& r) {
 } // namespace
 
 void PgeMapSet(uint32_t number, uint32_t index) {
+    if (ByteMapEdition()) {
+        PgeMapSet(number);
+        return;
+    }
+    if (SmallMapEdition()) {
+        // A later page with a number already mapped takes the entry.
+        if (!InSmallRange(number)) return;
+        pageMap[number] = uint16_t(index);
+        pro.mappedPages++;
+        return;
+    }
     if (number >= kPageMapSlots) return;
     if (number > 0) pageMap[number] = uint16_t(index);
     pro.mappedPages++;
 }
 
+void PgeMapSet(uint32_t number) {
+    if (!ByteMapEdition() || !InSmallRange(number)) return;
+    if (byteMap[number] < 255) byteMap[number]++;
+    pro.mappedPages++;
+}
+
+void PgeMapRelease(uint32_t number) {
+    if (ByteMapEdition()) {
+        if (!InSmallRange(number) || byteMap[number] == 0) return;
+        // A saturated count no longer knows how many documents carry the number: it stays marked.
+        if (byteMap[number] < 255) byteMap[number]--;
+        if (pro.mappedPages > 0) pro.mappedPages--;
+        return;
+    }
+    uint32_t limit = SmallMapEdition() ? kPageNumberLimitSmall : uint32_t(kPageMapSlots - 1);
+    if (number < 1 || number > limit || pageMap[number] == 0) return;
+    pageMap[number] = 0;
+    if (pro.mappedPages > 0) pro.mappedPages--;
+}
+
 void PgeMapClear() {
-    pageMap.fill(0);
+    if (ByteMapEdition())
+        byteMap.fill(0);
+    else if (SmallMapEdition())
+        std::fill_n(pageMap.begin(), kPageMapSlotsSmall, uint16_t(0));
+    else
+        pageMap.fill(0);
     pro.mappedPages = 0;
 }
 
 uint32_t PgeMapGet(uint32_t number) {
+    if (ByteMapEdition()) return number < uint32_t(kPageMapSlotsSmall) ? byteMap[number] : 0;
+    if (SmallMapEdition() && number >= uint32_t(kPageMapSlotsSmall)) return 0;
     return number < kPageMapSlots ? pageMap[number] : 0;
 }
 
 void PgeMapRebuild() {
     PgeMapClear();
+    if (ByteMapEdition()) {
+        // Two documents with one number mark it twice; each counts.
+        for (Win* window : WinList()) {
+            if (WindowRecordKind(WindowGetRecord(window)) != kWindowSchematic) continue;
+            if (GraphicRecord* g = GraphicOfWindow(window); g && g->pageNumber > 0)
+                PgeMapSet(uint32_t(g->pageNumber));
+        }
+        return;
+    }
+    if (SmallMapEdition()) {
+        for (uint32_t i = 1; i <= PgeCount(); ++i) {
+            int16_t n = PgeGetNumber(i);
+            if (n > 0) PgeMapSet(uint32_t(n), i);
+        }
+        return;
+    }
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         int16_t n = PgeGetNumber(i);
         if (n > 0) PgeMapSet(uint32_t(n), i);
+    }
+}
+
+int32_t PgeMapFindFree() {
+    uint32_t pages = std::min<uint32_t>(pro.pages, SmallMapEdition() ? kPageNumberLimitSmall : kPageMapSlots - 1);
+    for (uint32_t n = 1; n <= pages; ++n)
+        if (PgeMapGet(n) == 0) return int32_t(n);
+    return 0;
+}
+
+void PgeMapDropRecord(uint32_t number, uint32_t index) {
+    if (ByteMapEdition() || index == 0) return;
+    uint32_t limit = SmallMapEdition() ? kPageNumberLimitSmall : uint32_t(kPageMapSlots - 1);
+    if (number >= 1 && number <= limit && pro.mappedPages > 0) pro.mappedPages--;
+    for (uint32_t n = 1; n <= limit; ++n) {
+        if (pageMap[n] == index) {
+            // Another open page with the number takes the entry over: the newest, the highest record. The records
+            // above the removed one have moved down already, so the index found is final.
+            uint32_t heir = 0;
+            for (uint32_t i = PgeCount(); i >= 1 && heir == 0; --i)
+                if (PgeGetNumber(i) == int16_t(n)) heir = i;
+            pageMap[n] = uint16_t(heir);
+        } else if (pageMap[n] > index) {
+            pageMap[n]--;
+        }
     }
 }
 
@@ -155,7 +261,11 @@ void PgeGetModifyText(ShortString& out, uint32_t i, int dateFormat) {
 void PgeRemoveRecord(uint32_t i) {
     PageRecord r;
     if (!Get(i, r)) return;
-    DisposeDrawingOf(r);
+    // In the single-page editions the document's window owns the drawing record: the page lets go of it only.
+    if (SmallMapEdition())
+        DetachDrawingOf(r);
+    else
+        DisposeDrawingOf(r);
     ReleasePreviewOf(r);
     Put(i, r);
     AnlRelease(r.anlRef);
@@ -186,7 +296,10 @@ void PgeDispose() {
     for (uint32_t i = 1; i <= n; ++i) {
         PageRecord r;
         Get(i, r);
-        DisposeDrawingOf(r);
+        if (SmallMapEdition())
+            DetachDrawingOf(r);
+        else
+            DisposeDrawingOf(r);
         ReleasePreviewOf(r);
         Put(i, r);
     }

@@ -18,6 +18,10 @@ constexpr uint16_t kPageShown = 0x2000;   // the page shown in the schematic win
 constexpr uint16_t kPageDeleted = 0x8000; // deleted; the record goes when the project is saved
 
 constexpr int kPageMapSlots = 10000;
+// The single-page editions number their pages 1 to 999: their page map has 1,000 entries (words in the middle
+// edition, bytes in the smallest, where an entry only says that an open document carries the number).
+constexpr int kPageMapSlotsSmall = 1000;
+constexpr uint32_t kPageNumberLimitSmall = 999;
 constexpr int kPageTextMax = 250;
 
 // One page, 36 bytes. The drawing record and the preview document are handles into this module's registry
@@ -44,11 +48,31 @@ struct PageRangeRecord {
     int32_t highest;
 };
 
-// Page map.
+// Page map. The fullest edition maps page numbers 0 to 9999 to page records; the middle edition 1 to 999, where a
+// number carried by two pages maps to the newest of them. In the smallest edition the map holds bytes: an entry is
+// non-zero while an open document carries the number (it counts the documents, up to 255, so that closing one of two
+// documents with one number leaves the number marked; a count that reached 255 stays until PgeMapRebuild).
+// PgeMapSet(number, index) takes the index in the smallest edition as the one-argument form does.
 void PgeMapSet(uint32_t number, uint32_t index);
+// Smallest edition: marks a number in 1..999 and counts it; other numbers and other editions: nothing.
+void PgeMapSet(uint32_t number);
+// Smallest edition: takes one mark of a number in 1..999 away. Middle and fullest editions: clears the number's
+// entry. The mapped-page count goes down when a mark or entry was there.
+void PgeMapRelease(uint32_t number);
 void PgeMapClear();
+// The fullest edition maps the number of every page record (the lowest record wins a shared number); the middle
+// edition every number in 1..999 (the newest record wins); the smallest edition marks the page number of the drawing
+// record of every schematic window.
 void PgeMapRebuild();
+// The entry of a number: the page record (fullest and middle editions) or the mark count (smallest); 0 none.
 uint32_t PgeMapGet(uint32_t number);
+// The lowest page number from 1 upward whose entry is empty, up to the largest page number of `pro` (at most 999 in
+// the single-page editions); 0 when every number is taken, which the caller reports instead of using.
+int32_t PgeMapFindFree();
+// Middle edition: the page record `index` was removed from the table (the records above it moved down by one). The
+// entry of its number, when it held the record, passes to the newest other page record with that number or is
+// cleared; the mapped-page count goes down by one; every entry above the removed record moves down by one.
+void PgeMapDropRecord(uint32_t number, uint32_t index);
 
 // Table and records.
 uint32_t PgeCount();

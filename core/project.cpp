@@ -1,6 +1,8 @@
 // The open project's record: creating and releasing its tables, the title strings and the editing-time clock.
 #include "core/project.h"
 
+#include "core/edition.h"
+
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
 #include "core/graphic_extension.h"
@@ -37,6 +39,12 @@ ShortString CutTo(const ShortString& s, int n) {
 } // namespace
 
 int32_t ProCreateTables() {
+    // The smallest edition derives nothing from what is drawn: it keeps the symbol references alone.
+    if (EditionCurrent() == Edition::Fennik) {
+        CreateTable(pro.symData, kSymRefSize);
+        CreateTable(pro.symTexts, kSymRefTexts);
+        return 0;
+    }
     CreateTable(pro.pgeData, kPageRecordSize);
     CreateTable(pro.pgeTexts, kPageTexts);
     CreateTable(pro.anlData, kNameRecordSize);
@@ -53,10 +61,12 @@ int32_t ProCreateTables() {
     CreateTable(pro.queTexts, kQueTexts);
     CreateTable(pro.typData, kTypRecordSize);
     CreateTable(pro.typFields, kTypTexts);
-    CreateTable(pro.kleData, kKleRecordSize);
+    // The middle edition has no terminal table and no cabinet lists.
+    bool middle = EditionCurrent() == Edition::Dornel;
+    if (!middle) CreateTable(pro.kleData, kKleRecordSize);
     // The connection table is kept when it exists; the cabinet table is emptied.
     CreateTable(pro.conData, kConRecordSize);
-    BoxReset();
+    if (!middle) BoxReset();
     return 0;
 }
 

@@ -409,7 +409,11 @@ int32_t PgeMapNearestUsed(int32_t n) {
 
 int32_t PgeMapNextFree(uint32_t pageIndex) {
     PageRecord page{};
-    if (!PgeGet(pageIndex, page)) return 0;
+    // The single-page editions ask from record 0 for the lowest free number: the search starts before 1.
+    if (pageIndex == 0 && EditionCurrent() != Edition::Zarvo)
+        page.number = 0;
+    else if (!PgeGet(pageIndex, page))
+        return 0;
     int32_t pages = PgeMapPages();
     if (pages < 1) return 0;
     int32_t n = page.number;

@@ -94,4 +94,5 @@ int32_t PgeMapPrevUsed(int32_t n);
 int32_t PgeMapNextUsed(int32_t n);
 int32_t PgeMapNearestUsed(int32_t n);
 // The next number after the page's own that is not in use, wrapping from the last to 1; 0 when every one is used.
+// In the single-page editions record 0 asks for the lowest free number from 1 up to 999 (0 when all are used).
 int32_t PgeMapNextFree(uint32_t pageIndex);

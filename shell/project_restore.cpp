@@ -121,6 +121,8 @@ GraphicRecord* ReadPageNumber(const std::string& package, int32_t number, OSStat
     return g;
 }
 
+} // namespace
+
 // Applies the designation a label field stores, by the class of its symbol.
 int32_t ApplyStoredDesignation(const ShortString& text, uint32_t ref, uint32_t page) {
     uint32_t kind = SymRefGetKind(ref);
@@ -140,6 +142,8 @@ int32_t ApplyStoredDesignation(const ShortString& text, uint32_t ref, uint32_t p
         return kMessageUnknownSymbolKind;
     }
 }
+
+namespace {
 
 // Every label field item of the page's objects, with the object that holds it.
 template <class Visit> void ForEachFieldItem(GraphicRecord* g, Visit visit) {

@@ -42,6 +42,8 @@ extern int (*ReportOpenFile)(const ShortString& name);
 uint32_t ProjectAddPage(GraphicRecord* g);
 // Registers the page's objects with the project again: symbols, logos and the designations of label fields.
 void PageRecheck(GraphicRecord* g);
+// Applies the designation a label field stores, by the class of its symbol. 0 or the refusing message.
+int32_t ApplyStoredDesignation(const ShortString& text, uint32_t ref, uint32_t page);
 // Reads the page file of that number into a new page, registers it and writes it back. 0 or the failure.
 [[nodiscard]] OSStatusCode ProjectRebuildPage(const std::string& package, int32_t number);
 // The project's tables made anew from the pages of its page map; the last status.

@@ -1,0 +1,326 @@
+// The shared project record of the single-page editions: start-up and shut-down of `pro`, and what a page document
+// adds to it when it opens and takes out of it when it closes.
+#include "shell/page_registry.h"
+
+#include <cstddef>
+
+#include "core/edition.h"
+#include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/object_items.h"
+#include "core/page_format.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/refresh_flags.h"
+#include "core/symbol_refs.h"
+#include "core/window_kinds.h"
+#include "core/window_record.h"
+#include "core/xref_links.h"
+#include "editing/apply_page_fields.h"
+#include "fileformats/page_loading.h"
+#include "lists/apply_texts.h"
+#include "lists/part_attach.h"
+#include "lists/reference_sync.h"
+#include "platform/win.h"
+#include "render/bounds.h"
+#include "render/fields.h"
+#include "render/list_table.h"
+#include "shell/page_actions.h"
+#include "shell/project_reset.h"
+#include "shell/project_restore.h"
+
+namespace {
+
+// Label field codes.
+constexpr uint8_t kFieldDesignation = 0xC1;
+constexpr uint8_t kFieldPosition = 0xC4;
+// Page field codes (group 32).
+constexpr uint16_t kPageFieldNumber = 32;
+constexpr uint16_t kPageFieldText4 = 36, kPageFieldText7 = 39;
+constexpr uint16_t kPageFieldPlant = 42, kPageFieldLocation = 43;
+constexpr uint16_t kPageFieldLast = 47;
+// The designation check flag: a designation applied again joins the tag it names.
+constexpr uint32_t kDesignationFlagCheck = 0x10000;
+
+bool RefExists(uint32_t r) {
+    return r >= 1 && r <= SymRefCount() && SymRefGetKind(r) != 0;
+}
+
+uint32_t PageOf(const GraphicRecord* g) {
+    return g && g->owner > 0 ? uint32_t(g->owner) : 0;
+}
+
+// The entry number of the symbol's end entry; the last entry when it has none.
+int32_t SymbolEnd(GraphicRecord* g, int32_t head) {
+    int32_t n = ObjIndexCount(g);
+    for (int32_t i = head + 1; i <= n; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && ObjStatusKind(e->status) == kKindSymbolEnd) return i;
+    }
+    return n;
+}
+
+// Every label field item of the members of one symbol group.
+template <class Visit> void ForEachGroupField(GraphicRecord* g, ObjectEntry* head, Visit visit) {
+    int32_t first = ObjIndexOfEntry(g, head);
+    if (first < 1) return;
+    int32_t end = SymbolEnd(g, first);
+    for (int32_t i = first + 1; i <= end; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || !(e->status & 0x80)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code >= 0xC1 && code <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead)) visit(item);
+        }
+    }
+}
+
+// Every label field item of the page's objects that are not deleted.
+template <class Visit> void ForEachPageField(GraphicRecord* g, Visit visit) {
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
+            uint16_t code = ItemCode(item);
+            if (code >= 0xC1 && code <= 0xCF && ItemSize(item) >= sizeof(FieldItemHead)) visit(item);
+        }
+    }
+}
+
+ShortString FieldText(const uint8_t* item) {
+    return ItemShortString(item, sizeof(FieldItemHead));
+}
+
+// A page number field's text as a number: its leading digits, blanks before them skipped; -1 without digits.
+int32_t PageNumberFromText(const ShortString& text) {
+    int k = 0;
+    while (k < text.length && text.text[k] == ' ')
+        ++k;
+    int32_t value = -1;
+    for (; k < text.length && text.text[k] >= '0' && text.text[k] <= '9'; ++k) {
+        value = (value < 0 ? 0 : value) * 10 + (text.text[k] - '0');
+        if (value > 32767) return -1;
+    }
+    return value;
+}
+
+// The designations of one page's references that have no tag of their own (contacts, aliases and the like) applied
+// again from their fields: a device opened on another page since is found now. Interruption points whose partner
+// text is empty take their position field again.
+void ApplyDesignationsOfPage(GraphicRecord* g, uint32_t page) {
+    uint32_t flags = pro.bmk | kDesignationFlagCheck;
+    ForEachPageField(g, [&](uint8_t* item) {
+        uint8_t code = uint8_t(ItemCode(item));
+        uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
+        if (!RefExists(ref)) return;
+        uint32_t kind = SymRefGetKind(ref), cls = kind & kSymClassMask;
+        ShortString text = FieldText(item);
+        if (text.length == 0 || (kind & kSymMain)) return;
+        if (code == kFieldDesignation) {
+            if (cls <= kSymInterruptIn || SymRefGetMain(ref) != 0 || SymRefGetKen(ref) != 0) return;
+            EditApplyDesignation(text, ref, page, flags);
+        } else if (code == kFieldPosition && cls == kSymInterruptIn && SymRefGetMain(ref) == 0 &&
+                   SymRefGetOwner(ref) == 0) {
+            ShortString first;
+            first.length = 0;
+            SymRefGetText(first, ref, 0);
+            if (first.length == 0) EditApplyPosition(text, ref, page, flags);
+        }
+    });
+}
+
+// Every open page's changed label fields rewritten and redrawn, the change marks cleared.
+void RefreshOpenPages() {
+    for (uint32_t page = PgeCount(); page >= 1; --page)
+        if (GraphicRecord* view = PgeGetView(page)) GraphicRefreshChangedFields(view);
+    SymRefClearMarks(0);
+}
+
+} // namespace
+
+// ---- The record
+
+int32_t ProReset() {
+    ProjectReset();
+    pro.flags = 1;
+    pro.pages = kPageNumberLimitSmall;
+    // New proposes A4 portrait at every launch in the smallest edition, whatever the preferences hold.
+    if (EditionCurrent() == Edition::Fennik) pro.newPageFormat = 0;
+    ProCreateTables();
+    PgeMapClear();
+    return 0;
+}
+
+int32_t ProRelease() {
+    ProjectDispose();
+    return 0;
+}
+
+// ---- Middle edition
+
+int32_t PgeRegisterNewView(GraphicRecord* g, uint16_t pageFormat) {
+    uint32_t page = g ? PgeAddForView(g, 0) : 0;
+    if (page == 0) return kStatusPageNotRegistered;
+    GraphicSetPageFormat(g, pageFormat);
+    PageRecord r{};
+    if (PgeGet(page, r)) {
+        r.format = g->pageFormat;
+        PgePut(page, r);
+    }
+    PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0), page);
+    return 0;
+}
+
+int32_t PgeRegisterView(GraphicRecord* g) {
+    uint32_t page = g ? PgeAddForView(g, 0) : 0;
+    if (page == 0) return kStatusPageNotRegistered;
+    GraphicResetPrint(g);
+    PgeRegisterObjects(g);
+    PgeRelinkForwardRefs(page);
+    PgeApplyDesignationsAll();
+    PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0), page);
+    return 0;
+}
+
+int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
+    uint32_t page = PageOf(g);
+    if (!g || !entry || page == 0) return 0;
+    GraphicRegisterSymbol(g, entry);
+    // The designation a device's field shows names its tag: a tag of that designation from another open page is
+    // shared (its use count goes up), else the reference's own tag takes the designation. The "+" location follows.
+    ForEachGroupField(g, entry, [&](uint8_t* item) {
+        uint8_t code = uint8_t(ItemCode(item));
+        uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
+        if (!RefExists(ref)) return;
+        ShortString text = FieldText(item);
+        if (text.length == 0) return;
+        if (code == kFieldDesignation && (ItemU32(item, offsetof(FieldItemHead, argument)) & kSymMain))
+            ApplyStoredDesignation(text, ref, page);
+        else if (code == 0xC3)
+            EditApplyLocation(text, ref, page, pro.bmk);
+    });
+    return 0;
+}
+
+int32_t PgeApplyPageFields(GraphicRecord* g, ObjectEntry* entry) {
+    if (!g || !entry || ObjStatusKind(entry->status) != kKindFeld) return 0;
+    uint32_t page = PageOf(g);
+    for (uint8_t* item = ObjItemFirst(g, entry->offset); item; item = ObjItemNext(g, entry->offset, item)) {
+        if (ItemCode(item) != (kMainItemBit | kKindFeld) || ItemSize(item) < sizeof(TextItemHead)) continue;
+        uint16_t code = ItemU16(item, offsetof(TextItemHead, fieldCode));
+        if (code < kPageFieldNumber || code > kPageFieldLast) continue;
+        ShortString text;
+        FieldGetOwnText(text, item);
+        if (code == kPageFieldNumber) {
+            int32_t number = PageNumberFromText(text);
+            if (number < 0) continue;
+            g->pageNumber = int16_t(number);
+            PageRecord r{};
+            if (page && PgeGet(page, r)) {
+                r.number = int16_t(number);
+                PgePut(page, r);
+            }
+        } else if (code >= kPageFieldText4 && code <= kPageFieldText7) {
+            if (page) PgeSetText(text, page, int(code - kPageFieldNumber));
+        } else if (code == kPageFieldPlant) {
+            if (page) EditApplyPageAnl(text, page, pro.bmk);
+        } else if (code == kPageFieldLocation) {
+            if (page) EditApplyPageOrt(text, page, pro.bmk);
+        }
+    }
+    return 0;
+}
+
+int32_t PgeRegisterObjects(GraphicRecord* g) {
+    if (!g) return 0;
+    RefreshFlags = 0;
+    // The page fields first: the page's number and its "=" and "+" names are what the symbols' positions and
+    // designations are made with.
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindFeld) PgeApplyPageFields(g, e);
+    }
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        switch (ObjStatusKind(e->status)) {
+        case kKindBegSymbol:
+            PgeRegisterSymbolGroup(g, e);
+            if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
+            break;
+        case kKindList:
+            ObjListRefresh(g, e, false);
+            break;
+        case kKindLogo:
+            DocSetLogoItems(g, e);
+            break;
+        default:
+            break;
+        }
+    }
+    // List tables that name a tag of the project the page was saved with show their whole kind again.
+    PageRecheckLists(g);
+    // The page pass: symbols that name their main reference by link number are linked on this page.
+    PageLinkSymbols(g);
+    GraphicAttachIfRequested(g);
+    RefreshFlags = 0;
+    return 0;
+}
+
+int32_t PgeApplyDesignationsAll() {
+    for (uint32_t page = PgeCount(); page >= 1; --page)
+        if (GraphicRecord* view = PgeGetView(page)) ApplyDesignationsOfPage(view, page);
+    RefreshOpenPages();
+    return 0;
+}
+
+int32_t PgeUnregisterView(GraphicRecord* g) {
+    uint32_t page = PageOf(g);
+    if (page == 0) return 0;
+    RefreshFlags = 0;
+    // The page's references go: devices lose one use of their tags, contacts on other pages their slots.
+    PgeDeleteSymRefs(page);
+    RefreshFlags |= kRefreshDeleted;
+    int32_t number = g->pageNumber;
+    PgeRemoveRecord(page);
+    g->owner = 0;
+    PgeMapDropRecord(uint32_t(number > 0 ? number : 0), page);
+    SymRefRelinkAllIfRequested();
+    ListsRebuildIfRequested();
+    RefreshFlags = 0;
+    RefreshOpenPages();
+    return 0;
+}
+
+int32_t DocEnterReferences(Win* window) {
+    if (!window || WindowRecordKind(WindowGetRecord(window)) != kWindowSchematic) return 0;
+    GraphicRecord* g = GraphicOfWindow(window);
+    uint32_t page = PageOf(g);
+    if (page == 0) return 0;
+    ApplyDesignationsOfPage(g, page);
+    PageLinkSymbols(g);
+    SymRefRelinkAllPages();
+    ProMarkModified();
+    RefreshOpenPages();
+    ListsRebuildWindows();
+    return 0;
+}
+
+// ---- Smallest edition
+
+int32_t DocRegisterView(GraphicRecord* g) {
+    if (!g) return 0;
+    GraphicResetPrint(g);
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindBegSymbol)
+            SymbolRefreshFields(g, e);
+    }
+    PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0));
+    return 0;
+}
+
+int32_t DocUnregisterView(GraphicRecord* g) {
+    if (g) PgeMapRelease(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0));
+    return 0;
+}
