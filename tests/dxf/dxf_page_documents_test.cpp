@@ -3,7 +3,11 @@
 // differences for label fields, list tables and rails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "core/edition.h"
@@ -184,6 +188,35 @@ TEST(DXFPageDocumentsFailure, AFileThatCannotBeReadLeavesNoRecord) {
     std::ofstream(path, std::ios::binary) << "0 SECTION 2 ENTITIES";
     EXPECT_EQ(DXFReadNewPage(path, 1), nullptr);
     EditionSet(before);
+}
+
+// The outside corpus (folder from ORVANTA_DXF_CORPUS; skipped when unset): the symbol drawings each open as a page
+// record of their own, or are refused; a record holds what was read, nothing selected, and a page number in range.
+TEST(DXFPageDocumentsCorpus, SymbolDrawingsOpenAsPagesOfTheirOwn) {
+    const char* folder = std::getenv("ORVANTA_DXF_CORPUS");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANTA_DXF_CORPUS is not set";
+    std::filesystem::path symbols = std::filesystem::path(folder) / "symbols";
+    if (!std::filesystem::is_directory(symbols)) GTEST_SKIP() << "no symbols folder in the corpus";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(symbols))
+        if (entry.path().extension() == ".dxf") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    Edition before = EditionCurrent();
+    EditionSet(Edition::Dornel);
+    int opened = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        GraphicRecord* g = DXFReadNewPage(file, 5);
+        if (!g) continue;
+        ++opened;
+        EXPECT_GT(ObjIndexCount(g), 0);
+        EXPECT_EQ(SelectedCount(g), 0);
+        EXPECT_GE(g->pageNumber, 1);
+        EXPECT_LE(g->pageNumber, kDXFDocumentMaxPage);
+        GraphicDispose(g);
+    }
+    EditionSet(before);
+    EXPECT_GT(opened, int(files.size()) / 2);
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/object_store.h"
 #include "exchange/pdf_import.h"
@@ -64,6 +68,37 @@ TEST(PdfImportDocuments, EachPageBecomesARecordOfItsOwnWithThatPagesObjects) {
     EXPECT_EQ(PDFImportNewPage(doc, 4, 1, 0), nullptr);
     EXPECT_EQ(PDFImportNewPage(doc, 0, 1, 0), nullptr);
     PdfDocRelease(doc);
+}
+
+// The outside corpus (folder from ORVANTA_PDF_CORPUS; skipped when unset): every page of every document of two
+// pages or more either becomes a record of its own numbered as asked, or makes none.
+TEST(PdfImportDocuments, CorpusDocumentsOfSeveralPagesGiveOneRecordPerPage) {
+    const char* folder = std::getenv("ORVANTA_PDF_CORPUS");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANTA_PDF_CORPUS is not set";
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".pdf") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int documents = 0, records = 0;
+    for (const std::string& file : files) {
+        PdfDoc* doc = PdfDocCreateWithFile(file);
+        if (!doc) continue;
+        int32_t pages = int32_t(std::min<size_t>(PdfDocGetPageCount(doc), 50));
+        if (pages >= 2) {
+            SCOPED_TRACE(file);
+            ++documents;
+            for (int32_t page = 1; page <= pages; ++page) {
+                GraphicHandle g(PDFImportNewPage(doc, page, uint16_t(page), 0));
+                if (!g) continue;
+                ++records;
+                EXPECT_EQ(g->pageNumber, page);
+                EXPECT_GT(g->page.w, 0);
+            }
+        }
+        PdfDocRelease(doc);
+    }
+    if (documents == 0) GTEST_SKIP() << "no document of several pages in the corpus";
+    EXPECT_GT(records, 0);
 }
 
 } // namespace
