@@ -14,6 +14,7 @@
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
+#include "core/pen_state.h"
 #include "core/window_layer.h"
 #include "platform/child_process_testutil.h"
 #include "platform/panel.h"
@@ -30,8 +31,11 @@ struct DocumentWindow {
     GraphicWindowRecord record{};
     Win* window = WinCreate(WinOptions{});
     DocumentWindow() {
+        PenReset();
+        Pen.lineWidth = 2;
+        Pen.textSize = 24;
         ObjNewLine(page.get(), 100, 100, 300, 200, 0);
-        TextItemHead head{kKindText, 0, {100, 220, 200, 12}, 0, 5};
+        TextItemHead head{kKindText, 0, {100, 220, 200, 30}, 0, 5};
         ObjNewText(page.get(), head, "Motor", FourCC("text"), 0);
         page->window = window;
         record.head.kindWord = kWindowSchematic;

@@ -11,11 +11,13 @@
 #include "core/graphic_window.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
+#include "core/pen_state.h"
 #include "core/window_layer.h"
 #include "platform/panel.h"
 #include "platform/win.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
+#include "support/x_input.h"
 #include "svg_testutil.h"
 
 namespace {
@@ -26,8 +28,11 @@ struct DocumentWindow {
     GraphicWindowRecord record{};
     Win* window = WinCreate(WinOptions{});
     DocumentWindow() {
+        PenReset();
+        Pen.lineWidth = 2;
+        Pen.textSize = 24;
         ObjNewLine(page.get(), 100, 100, 300, 200, 0);
-        TextItemHead head{kKindText, 0, {100, 220, 200, 12}, 0, 5};
+        TextItemHead head{kKindText, 0, {100, 220, 200, 30}, 0, 5};
         ObjNewText(page.get(), head, "Motor", FourCC("text"), 0);
         page->window = window;
         record.head.kindWord = kWindowSchematic;
@@ -89,6 +94,14 @@ TEST(SVGExportDocument, TheSavePanelProposesTheDocumentsNameAndACancelWritesNoth
     std::string xmllint = SVGTestFindTool("xmllint");
     if (!xmllint.empty()) {
         EXPECT_EQ(SVGTestLint(xmllint, chosen, temp.Path()), "");
+    }
+    // The file drawn, to look at: the line and the text of the page.
+    std::string rsvg = SVGTestFindTool("rsvg-convert");
+    std::filesystem::copy_file(chosen, xinput::ScreenshotPath("svg_export_document.svg"),
+                               std::filesystem::copy_options::overwrite_existing);
+    if (!rsvg.empty()) {
+        EXPECT_TRUE(SVGTestRenderSVG(rsvg, chosen, xinput::ScreenshotPath("svg_export_document.png"), 595, 842,
+                                     temp.Path()));
     }
 
     PanelScript({""});
