@@ -221,6 +221,32 @@ TEST_P(PageImports, WithEveryPageNumberTakenTheImportsSaySoAndOpenNothing) {
     DocRegistryInstall(saved);
 }
 
+TEST_P(PageImports, DxfAndSvgFilesOpenAsDocumentsOfTheirOwn) {
+    // Two documents from a PDF take page numbers 1 and 2.
+    ASSERT_EQ(ImportRange(WritePdf("wiring.pdf", 2), 1, 2), kStatusOK);
+    std::string dxf = tmp_ / "motor.dxf";
+    std::ofstream(dxf) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n100\n 21\n50\n"
+                          "  0\nENDSEC\n  0\nEOF\n";
+    // A file without a sheet of its own asks for the import options: the first answer is taken.
+    DialogScript({[](Win* d) { PressOK(d); }, 0});
+    ASSERT_EQ(AppOpenDocumentURL(dxf), 0);
+    ASSERT_EQ(Documents().size(), 3u);
+    GraphicRecord* g = Page(Documents()[0]);
+    EXPECT_EQ(g->pageNumber, 3);
+    EXPECT_EQ(LiveObjects(g), 1);
+    EXPECT_EQ(WindowCopyProxyURL(Documents()[0]), "") << "an imported page has no file of its own";
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"motor.dxf", "wiring_001", "wiring_002"}));
+    // An SVG file opens as a document of its own as well.
+    std::string svg = tmp_ / "plan.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                          "viewBox=\"0 0 210 297\"><line x1=\"10\" y1=\"10\" x2=\"100\" y2=\"50\" "
+                          "stroke=\"black\"/></svg>";
+    ASSERT_EQ(AppOpenDocumentURL(svg), 0);
+    ASSERT_EQ(Documents().size(), 4u);
+    EXPECT_GE(LiveObjects(Page(Documents()[0])), 1);
+    EXPECT_TRUE(alerts_.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, PageImports, ::testing::Values(Edition::Dornel, Edition::Fennik), EditionName);
 
 } // namespace
