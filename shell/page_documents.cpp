@@ -33,6 +33,7 @@
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
+#include "shell/page_imports.h"
 #include "shell/page_registry.h"
 #include "shell/schematic_hooks.h"
 #include "shell/schematic_window.h"
@@ -512,15 +513,18 @@ int DocOpenSVG(const std::string& url) {
 
 int DocOpenDXF(const std::string& url) {
     if (WindowSelectForURL(url, kWindowSchematic)) return 0;
-    // The DXF import into a page document comes with its reader; until then the file is refused.
-    AlertFileMessage(url, kMessageNotInVariant);
+    // The reader has told why a file gives no page; an imported page has no file of its own.
+    GraphicRecord* g = DXFImportNewPage(url);
+    if (!g) return 0;
+    if (!DocOpenWindowForFile(url, g, pro.option)) return 0;
+    GraphicRefreshInfo(g);
     return 0;
 }
 
 int DocOpenPDF(const std::string& url) {
     if (WindowSelectForURL(url, kWindowSchematic)) return 0;
-    // The PDF page import into page documents comes with its reader; until then the file is refused.
-    AlertFileMessage(url, kMessageNotInVariant);
+    // The page range is asked for, and each page of it opens as a document of its own.
+    static_cast<void>(PDFImportURLAsDocuments(url));
     return 0;
 }
 
