@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/edition.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/project.h"
 #include "dxf/dxf_import.h"
+#include "dxf/dxf_import_page.h"
 #include "dxf/dxf_reader.h"
 #include "fileformats/key_names.h"
 
@@ -121,12 +123,15 @@ void OtherSymbolField(DXFImportContext& c, const FloatRect& box) {
         Remark(c, box);
 }
 
-// Document string i and, when asked, the page's number from a placed field's text.
+// Document string i and, when asked, the page's number from a placed field's text. Where a page is a document of
+// its own there is no project whose strings the title block could fill: only the page number is taken.
 void FillDocument(DXFImportContext& c, int string, bool pageNumber) {
-    (void)ProSetString(c.text, string, 250);
+    bool project = EditionCurrent() == Edition::Zarvo;
+    if (project) (void)ProSetString(c.text, string, 250);
     if (!pageNumber) return;
+    double largest = project ? double(pro.pages) : double(kDXFDocumentMaxPage);
     double n = DXFNumber(c.text);
-    if (n >= 1 && n <= double(pro.pages)) c.page->pageNumber = int16_t(n);
+    if (n >= 1 && n <= largest) c.page->pageNumber = int16_t(n);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "core/char_table.h"
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -21,6 +22,7 @@
 #include "core/system_helpers.h"
 #include "core/xref_links.h"
 #include "dxf/dxf_entities_in.h"
+#include "dxf/dxf_import_page.h"
 #include "dxf/dxf_reader.h"
 #include "dxf/dxf_tables_in.h"
 #include "fileformats/page_file.h"
@@ -906,6 +908,8 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
             GraphicUpdateSelectedBoundsAll(page);
             if (!(c.modifiers & kKeyShift)) DXFRemoveOutside(page);
             DXFRepairSymbols(page);
+            // Where a page is a document of its own, a page-number field of the file numbers it.
+            if (EditionCurrent() != Edition::Zarvo) DXFPageNumberFromFields(page, kDXFDocumentMaxPage);
         } else {
             AlertFileError(url, 1024, 0);
         }

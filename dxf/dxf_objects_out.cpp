@@ -12,6 +12,7 @@
 
 #include "core/attribute_items.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -601,8 +602,13 @@ void WriteLabelField(DXFExportContext& c, GraphicRecord* g, const uint8_t* item)
     bool attributes = c.options & kDXFAttributes;
     // A field the page does not show is left out of plain files; as an ATTRIB it is kept, marked invisible.
     if (!attributes && c.invisible > 0) return;
+    // Where a page is a document of its own, the field's stored text is what it shows: the file carries that
+    // text rather than one resolved from the reference.
     ShortString text;
-    SymFieldGetText(text, item, c.labelFlags);
+    if (EditionCurrent() == Edition::Zarvo)
+        SymFieldGetText(text, item, c.labelFlags);
+    else
+        text = SymFieldStoredText(item);
     std::string utf8 = ShortStringToStd(text);
     float ascent = TextAscent(Pen.textSize);
     if (code == 0xC1) {
@@ -716,7 +722,9 @@ void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint
             Pen.textColor = col.cellColor;
             float dy = TextBaselineOffset(Pen.textSize, std::fabs(head.height));
             FloatRect body{float(cx), f.y + head.header, col.width - 2 * inset, head.height};
-            for (int32_t row = 1; row <= head.rows; ++row) {
+            // The rows' texts come from the project's lists; a page document's file carries the table without them.
+            int32_t rows = EditionCurrent() == Edition::Zarvo ? head.rows : 0;
+            for (int32_t row = 1; row <= rows; ++row) {
                 ShortString text;
                 ListGetCellText(text, item, row, col.column);
                 if (text.length) {
@@ -975,6 +983,11 @@ void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, co
             WriteRailBar(c, m, next, {work.frame.x, work.frame.y});
         else if (ItemIsMain(code))
             break;
+    }
+    // The articles come from the project's cabinet list: a page document's file carries the rails and ducts only.
+    if (EditionCurrent() != Edition::Zarvo) {
+        Pen.lineKind = dash;
+        return;
     }
     int32_t index = 0;
     for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_constructors.h"
@@ -47,8 +48,10 @@
 #include "render/cabinet_lists.h"
 #include "render/drawing_stream.h"
 #include "render/line_styles.h"
+#include "render/list_table.h"
 #include "render/text_drawing.h"
 #include "support/graphic_handle.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -429,6 +432,66 @@ TEST_F(DXFPage, SymbolsBecomeInsertsWithTextsOrAttributes) {
     EXPECT_EQ(Value(Entity(full, "ATTRIB"), 2), "QRB_opSymBem");
     EXPECT_EQ(Value(Entity(full, "ATTRIB"), 1), "note");
     EXPECT_EQ(Value(Entity(full, "LINE"), 370), "<none>") << "no lineweights in the full mode";
+}
+
+// Where pages are documents of their own, a label field is written with the text stored in it (the text the page
+// shows there), and a list table with its frame and titles but without the rows, whose texts belong to a project.
+TEST_F(DXFPage, WherePagesAreDocumentsLabelFieldsAndListTablesWriteWhatThePageKeeps) {
+    int32_t ext = AddStream(40, 20);
+    ASSERT_GT(ext, 0);
+    ObjNewSymbolBegin(g, {100, 100, 40, 20}, 0, 0);
+    SymbItem symb{};
+    symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+    symb.frame = {100, 100, 40, 20};
+    symb.extension = uint32_t(ext);
+    ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {100, 100});
+    // A text-column field bound to no reference: resolved it is empty; its stored text is what the page keeps.
+    FieldItemHead field{0xC8, 0, {100, 125, 60, 10}, 0, 0};
+    ObjNewField(g, field, ShortStringFrom("Motor 3"), FourCC("sTxt"), 0);
+    ObjNewSymbolEnd(g);
+    GraphicExtRetain(g->extensions, ext);
+
+    // A page table of two rows (pages 3 and 4) under the title "Page".
+    Override<uint32_t> pages(pro.pages, 999u);
+    ListItemHead h{};
+    h.kind = kListPge | kListFrame | kListColumnLines;
+    h.frame = {300, 300, 200, 16 + 2 * 16};
+    h.header = 16;
+    h.height = 16;
+    h.rows = 2;
+    h.columns = 1;
+    uint8_t head[48];
+    std::memcpy(head, &h, sizeof head);
+    const uint32_t rows[] = {3, 4};
+    ObjNewList(g, head, rows, 0);
+    ColumnItemHead c{};
+    c.width = 200;
+    c.column = kListPge;
+    c.titleFont = c.cellFont = 21;
+    c.titleSize = c.cellSize = 12;
+    c.titleLines = 1;
+    c.titleLength = 4;
+    uint8_t column[48];
+    std::memcpy(column, &c, sizeof column);
+    ObjAddColumn(g, column, "Page");
+
+    auto texts = [&] {
+        std::vector<std::string> out;
+        Groups groups = ParseGroups(ExportPage(g));
+        for (int n = 0; !Entity(groups, "TEXT", n).empty(); ++n)
+            out.push_back(Value(Entity(groups, "TEXT", n), 1));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const Edition before = EditionCurrent();
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        EditionSet(edition);
+        std::vector<std::string> written = texts();
+        EditionSet(before);
+        EXPECT_EQ(written, (std::vector<std::string>{"Motor 3", "Page"}));
+    }
+    // The fullest edition resolves the field from its (missing) reference and writes the rows.
+    EXPECT_EQ(texts(), (std::vector<std::string>{"3", "4", "Page"}));
 }
 
 TEST_F(DXFPage, TextsOutsideTheCodePageAreEscapedNotLost) {
@@ -857,6 +920,26 @@ TEST_F(DXFRails, AnUprightRailRunsDownThePage) {
     EXPECT_NEAR(first[3], (bottom - 120) * 0.25, 1e-4);
     EXPECT_NEAR(first[1], (bottom - 160) * 0.25, 1e-4);
     EXPECT_NEAR(second[3], first[1], 1e-4);
+}
+
+TEST_F(DXFRails, WherePagesAreDocumentsTheRailsAreWrittenWithoutTheirArticles) {
+    uint32_t a = Device("45", "30"), b = Device("45", "30");
+    Fill({a, b});
+    Work({{10, 20, 100, 35}}, 1);
+    const Edition before = EditionCurrent();
+    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
+        EditionSet(edition);
+        Groups groups = ParseGroups(ExportPage(g));
+        EditionSet(before);
+        std::map<std::string, int> counts = EntityCounts(groups);
+        EXPECT_EQ(counts["INSERT"], 1) << "the rail object's picture";
+        EXPECT_EQ(counts["SOLID"], 1) << "the bar only: no article boxes";
+        EXPECT_EQ(counts["TEXT"], 0) << "no article labels";
+    }
+    // The fullest edition still writes both articles and their labels.
+    std::map<std::string, int> counts = EntityCounts(ParseGroups(ExportPage(g)));
+    EXPECT_EQ(counts["SOLID"], 1 + 2);
+    EXPECT_EQ(counts["TEXT"], 2);
 }
 
 // Rail labels as the page draws them and as the file places them, compared by their ink. The page is drawn by the
