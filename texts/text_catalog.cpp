@@ -2513,7 +2513,8 @@ constexpr TextTable kWindowKindTexts{kWindowKindRows};
 
 // clang-format on
 
-static constexpr TextTableEntry kAllTables[] = {
+// Not constexpr: it also names the tables of other files.
+static const TextTableEntry kAllTables[] = {
     {"Alert", kAlertTexts},
     {"AlertDefault", kAlertDefaultTexts},
     {"ArticleField", kArticleFieldTexts},
@@ -2540,6 +2541,7 @@ static constexpr TextTableEntry kAllTables[] = {
     {"MessageGroup", kMessageGroupTexts},
     {"Misc", kMiscTexts},
     {"PageOf", kPageOfTexts},
+    {"SmallEditionMenu", kSmallEditionMenuTexts},
     {"TitleField", kTitleFieldTexts},
     {"WindowKind", kWindowKindTexts},
 };

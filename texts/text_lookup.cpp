@@ -191,9 +191,67 @@ static void TextMenuPageField(ShortString& text, int32_t menu, uint32_t item, in
         TextSet(text, pattern, lang);
 }
 
+// The list tables of the smaller editions are numbered 1 to 3 (devices, parts, connections) where the fullest
+// edition numbers its nine from 1 to 11; their list-kind codes are the same. Any other number names no list, which
+// gives the general word ("Liste …").
+static uint32_t TextSmallEditionListNumber(uint32_t item) {
+    switch (item) {
+    case 1:
+        return 3;
+    case 2:
+        return 5;
+    case 3:
+        return 9;
+    case 0x500:
+    case 0xA00:
+    case 0xE00:
+        return item;
+    default:
+        return 0;
+    }
+}
+
+// The menu texts in which the smaller editions differ: their own File and Preferences texts, the list tables they
+// keep, and in the smallest edition no Special menu, no list tables and the rail items of the symbol editor's
+// insert pop-up under 901 and 902. True when the text is settled; otherwise the fullest edition's lookup goes on
+// with the item, which may have been renumbered.
+static bool TextSmallEditionMenu(ShortString& text, int32_t menu, uint32_t& item, int lang) {
+    const Edition edition = EditionCurrent();
+    if (edition == Edition::Zarvo) return false;
+    if (edition == Edition::Fennik) {
+        if (menu == 262 || menu == 344) {
+            text.length = 0;
+            return true;
+        }
+        if (menu == 104) {
+            if (item == 16 || item == 17) return true; // held under 901 and 902 here: the output stays
+            if (item == 901 || item == 902) item -= 901 - 16;
+            return false;
+        }
+    }
+    switch (menu) {
+    case 257: {
+        const TextRow* row = TextTableFind(kSmallEditionMenuTexts, 257, 0, item);
+        if (!row && (item == 17 || item == 18)) {
+            row = TextTableFind(kSmallEditionMenuTexts, 257, TextContextFrontWindowKind(), item);
+            if (!row) row = TextTableFind(kSmallEditionMenuTexts, 257, 99, item);
+        }
+        return row && TextSet(text, TextOf(row, lang), lang);
+    }
+    case 272:
+        return TextSet(text, TextFind(kSmallEditionMenuTexts, 272, 0, item, lang), lang);
+    case 344:
+        item = TextSmallEditionListNumber(item);
+        return false;
+    default:
+        return false;
+    }
+}
+
 int32_t GetMenuText(ShortString& text, int32_t menu, uint32_t item) {
     int lang = TextLanguage();
     if (lang < 0) return 0;
+    if (TextSmallEditionMenu(text, menu, item, lang)) return 0;
     switch (menu) {
     case 113:
     case 114:
@@ -444,6 +502,8 @@ int32_t GetDialogText(ShortString& text, int32_t dialog, int32_t part, int32_t i
             TextSet(text, pattern, lang);
         return 0;
     }
+    if ((dialog == 8430 || dialog == 8440) && part == 1 && EditionCurrent() != Edition::Zarvo)
+        item = int32_t(TextSmallEditionListNumber(uint32_t(item)));
     if (dialog == 8430 && part == 3) {
         TextListContent(text, item, lang);
         return 0;

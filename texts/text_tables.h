@@ -41,6 +41,8 @@ extern const TextTable kAlertTexts, kAlertDefaultTexts, kArticleFieldTexts, kAsp
     kFileErrorTexts, kKindTexts, kLabelFieldTexts, kLineTextKindTexts, kListTexts, kListContentFieldTexts,
     kListContentPrefixTexts, kListNameTexts, kMaskTexts, kMenuTexts, kMenuStateTexts, kMessageTexts, kMessageGroupTexts,
     kMiscTexts, kPageOfTexts, kTitleFieldTexts, kWindowKindTexts;
+// The File-menu and Preferences texts of the two smaller editions (edition_texts.cpp).
+extern const TextTable kSmallEditionMenuTexts;
 
 // Every table with its name, for checks that walk all texts.
 struct TextTableEntry {
