@@ -8,12 +8,14 @@
 
 #include "core/dates.h"
 #include "core/debug.h"
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/object_store.h"
 #include "core/project.h"
 #include "core/page_format.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_streams.h"
+#include "fileformats/page_document_files.h"
 #include "fileformats/old_swap.h"
 
 namespace {
@@ -301,6 +303,8 @@ void ImportPageSettings(OldPageImport& page, const uint8_t* payload, size_t n) {
         } else if (tag == FourCC("scal") && m >= 4) {
             uint32_t bits = BigU32(p);
             std::memcpy(&scale, &bits, 4);
+        } else if (tag == FourCC("kfmt") && m >= 2) {
+            page.kenFormat = BigU16(p);
         } else if (tag == FourCC("unit") && m >= 1) {
             // A short string of at most 16 bytes.
             size_t len = std::min<size_t>({p[0], m - 1, 16});
@@ -635,6 +639,8 @@ OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& pa
         return status;
     }
     ImportFixups(page);
+    // A page document brings its designation format into the one project record all open pages share.
+    if (EditionCurrent() != Edition::Zarvo) ProSetBmkFromOldFormat(page.kenFormat);
     return kStatusOK;
 }
 

@@ -42,6 +42,7 @@ struct OldPageImport {
     float dx, dy;         // writer offsets of the objects
     uint32_t unconvertible; // pictures in the outdated format met while writing
     uint32_t dropped;       // objects left out because their data did not fit
+    uint16_t kenFormat;     // designation format code of the 'kfmt' setting; 0 without one
 };
 
 // Old page files are refused above this size before anything is read.

@@ -9,6 +9,8 @@
 
 #include "core/contact_slots.h"
 #include "core/debug.h"
+#include "core/designations.h"
+#include "core/edition.h"
 #include "core/file_services.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -24,6 +26,7 @@
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
+#include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_package.h"
@@ -850,6 +853,15 @@ bool ReadHeader(KeyReader& r, GraphicRecord* g) {
         // The page's own label visibility is kept; the project words that follow are only informative.
         else if (key == "hide")
             g->flags = HideFromName(value);
+        // A page document carries the document-wide words itself; the last page read sets them for all open pages.
+        else if (key == "option" && EditionCurrent() != Edition::Zarvo)
+            pro.option = OptionsFromName(value);
+        else if (key == "connum" && EditionCurrent() != Edition::Zarvo)
+            pro.connum = ConnumFromName(value);
+        else if (key == "norm" && EditionCurrent() != Edition::Zarvo)
+            pro.norm = NormFromName(value);
+        else if (key == "bmk" && EditionCurrent() != Edition::Zarvo)
+            ProSetBmkFlags(BmkFromName(value));
         else if (key == "coding")
             g->coding = value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
     }
@@ -1179,9 +1191,21 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     if (fd < 0) return DocOpenFailure();
     uint8_t header[kFileHeaderSize];
     OSStatusCode status = kStatusCannotOpen;
-    if (FileReadHeader(fd, header) == kFileVersionText) {
+    uint32_t version = FileReadHeader(fd, header);
+    if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
+        // A page document of the older generation becomes a page file of today in its place, then reads as one.
+        FileClose(fd);
+        status = DocConvertFileInPlace(url);
+        if (status != kStatusOK) return status;
+        fd = URLOpenFile(url, kFileReadOnly);
+        if (fd < 0) return DocOpenFailure();
+        version = FileReadHeader(fd, header);
+    }
+    if (version == kFileVersionText) {
         status = DocRead(fd, g);
         if (status == kStatusOK) DocReadFinish(g);
+    } else if (version != 0 && EditionCurrent() != Edition::Zarvo) {
+        status = kStatusBadVersion;
     }
     FileClose(fd);
     return status;

@@ -140,6 +140,7 @@ std::string OldPageFile(const OldPageContent& s) {
         add("pfmt", BigBytes{}.U16(s.pageFormat).U16(s.pageNumber));
         add("scal", BigBytes{}.F32(s.scale));
         add("unit", BigBytes{}.PStr(s.unit));
+        if (s.kenFormat >= 0) add("kfmt", BigBytes{}.U16(uint16_t(s.kenFormat)));
         file += OldChunk("Page", ToString(BigBytes{}.U32(0).U32(uint32_t(n)).b) + records);
     }
     if (!s.layers.empty()) {

@@ -73,6 +73,7 @@ struct OldPageContent {
     std::vector<OldExtension> extensions;
     std::string preview; // PDF bytes; none when empty
     bool settings = true;
+    int32_t kenFormat = -1; // the designation format code of a 'kfmt' setting; none when negative
 };
 
 // A drawing stream: head (identifier, kind flag, kind, sections, bounds) and its items, the end item added.
