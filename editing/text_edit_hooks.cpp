@@ -17,6 +17,7 @@
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
 #include "editing/info_typing.h"
+#include "editing/page_number_field.h"
 #include "editing/text_edit_keys.h"
 #include "editing/undo.h"
 #include "lists/apply_texts.h"
@@ -448,6 +449,9 @@ OSStatusCode GraphicWindowCommitField(GraphicWindowRecord* w) {
     // An open info-bar field is closed without applying its text.
     if (w != nullptr && w->fieldMode == 3) InfoFieldClose(w);
     if (w != nullptr && w->fieldMode == 4) GraphicWindowCommitFindField(w);
+    // A page document's page-number field applies the typed number; a refusal has been shown and the page keeps
+    // its number.
+    if (w != nullptr && w->fieldMode == kFieldModePageNumber) static_cast<void>(PageNumberFieldCommit(w));
     return kStatusOK;
 }
 

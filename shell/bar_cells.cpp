@@ -16,6 +16,7 @@
 #include "core/preferences_record.h"
 #include "core/text_measure.h"
 #include "editing/info_fields.h"
+#include "editing/page_number_field.h"
 #include "platform/gfx.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -363,7 +364,10 @@ void BarDrawEditField(GraphicWindowRecord* w, const ItemBarItem* item, const Flo
         return;
     }
     ShortString text;
-    InfoFieldText(w->graphic, item->id, text);
+    if (item->id == kPageNumberFieldId)
+        PgeNumberToText(text, w->graphic->pageNumber); // a page document's page-number field
+    else
+        InfoFieldText(w->graphic, item->id, text);
     ItemBarDrawText(frame.x + 2, frame.y, frame.w - 4, frame.h, text, 4, 0, 1, state);
 }
 

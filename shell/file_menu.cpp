@@ -28,6 +28,7 @@
 #include "shell/project_imports.h"
 #include "shell/legacy_convert.h"
 #include "shell/old_page_open.h"
+#include "shell/page_documents.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "shell/symbol_editor_commands.h"
@@ -189,6 +190,11 @@ void FileOpenByType(const std::string& path) {
 // ---- Commands
 
 void FileNewCommand() {
+    // The smaller editions make a page document of its own.
+    if (EditionCurrent() != Edition::Zarvo) {
+        DocNewPage();
+        return;
+    }
     if (ProjectCloseWindow(ProjectWindow) != kStatusOK) return;
     std::string name = DefaultFileNameCreate(0);
     std::string path = PanelSaveFile(name, "vrf", 1);
@@ -208,6 +214,10 @@ void FileNewCommand() {
 }
 
 void FileOpenCommand() {
+    if (EditionCurrent() != Edition::Zarvo) {
+        FileMenuOpen();
+        return;
+    }
     // The program's own files are offered first; every other file that it opens or imports stays one filter away.
     std::string path = PanelOpenDocument({"vrf", "vrd", "vrl", "vrs", "vrc", "vra"}, 17);
     if (!path.empty()) ShellOpenFiles({path});
@@ -225,6 +235,8 @@ void FileSaveCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSymbolEditor) {
         static_cast<void>((WinGetModifiers() & WinModOption) ? SymbolWindowsSaveAll(front) : SymbolWindowSave(front));
+    } else if (kind == kWindowSchematic && EditionCurrent() != Edition::Zarvo) {
+        static_cast<void>(DocSave(front));
     } else if (kind >= kWindowSchematic && kind <= kWindowCabinet) {
         static_cast<void>(ProjectSave(front, ProjectSaveModifiers()));
     } else if (kind == kWindowArticles) {
@@ -248,6 +260,11 @@ void FileSaveAsCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowArticles) {
         ArticleWindowSaveCommand(front, true);
+        MenuUpdateFront();
+        return;
+    }
+    if (kind == kWindowSchematic && EditionCurrent() != Edition::Zarvo) {
+        static_cast<void>(DocSaveAs(front));
         MenuUpdateFront();
         return;
     }
@@ -293,7 +310,7 @@ void FileOpenArticles(const std::string& path) {
 void ProjectLifecycleInstall() {
     // The smaller editions keep single-page documents instead of one project.
     if (EditionCurrent() != Edition::Zarvo) {
-        ShellSetOpenByKind({});
+        PageDocumentsInstall();
         return;
     }
     ShellSetOpenByKind(FileOpenByKind);

@@ -1,6 +1,7 @@
 // Find and replace from the schematic window's find bar and the Edit menu, across the pages of the project.
 #include "shell/find_commands.h"
 
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -104,7 +105,8 @@ int32_t FindNext(GraphicWindowRecord* w, int32_t direction) {
     g->selIndex = current;
     int32_t found = FindInPage(g, direction);
     if (found) return ShowMatch(w, g, found);
-    if (SearchOptions & kFindAllPages) return FindInOtherPages(w, direction);
+    // A page document searches its own page only: at its end the search starts again from the top.
+    if ((SearchOptions & kFindAllPages) && EditionCurrent() == Edition::Zarvo) return FindInOtherPages(w, direction);
     WinBeep();
     FindRewindPage(g, direction);
     return 0;

@@ -2,6 +2,7 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/find_commands.h"
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -29,6 +30,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_state_hooks.h"
 #include "shell/page_thumbnails.h"
+#include "shell/page_window_bars.h"
 #include "shell/symbol_editor_commands.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
@@ -122,6 +124,8 @@ static void FinishRowBar(ItemBar* bar) {
 }
 
 ItemBar* SchematicToolbarCreate(Win* window, const FloatRect& frame) {
+    // The smaller editions' windows show one page document: their toolbar has no page cells.
+    if (EditionCurrent() != Edition::Zarvo) return PageDocumentToolbarCreate(window, frame);
     ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, 19);
     if (bar == nullptr) return nullptr;
     float x = 8;
@@ -141,11 +145,16 @@ ItemBar* SchematicToolbarCreate(Win* window, const FloatRect& frame) {
 }
 
 ItemBar* SymbolToolbarCreate(Win* window, const FloatRect& frame) {
-    ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, 4);
+    // The smallest edition keeps no article types: its bar has no button for them.
+    bool articleTypes = EditionCurrent() != Edition::Fennik;
+    ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, articleTypes ? 4 : 3);
     if (bar == nullptr) return nullptr;
     float x = ItemBarAppendIconButton(bar, 8, 4, 528, 0, kVisibleEnabled);
     x = ItemBarAppendCustomCell(bar, x + 4, 12, 200, 532, 0, kItemVisible);
-    x = ItemBarAppendIconButton(bar, x + 4, 4, 533, 0, kVisibleEnabled);
+    if (articleTypes)
+        x = ItemBarAppendIconButton(bar, x + 4, 4, 533, 0, kVisibleEnabled);
+    else
+        x += 4;
     ItemBarAppendIconButton(bar, x, 4, 534, 0, kVisibleEnabled);
     FinishRowBar(bar);
     return bar;
@@ -259,7 +268,7 @@ void GraphicWindowCreateBars(GraphicWindowRecord* w) {
     Win* window = w->head.window;
     FloatRect none{0, 0, 0, 0};
     bool schematic = WindowRecordKind(&w->head) == kWindowSchematic;
-    w->toolBar = schematic ? SchematicToolbarCreate(window, none) : SymbolToolbarCreate(window, none);
+    GraphicWindowToolbarCreate(w);
     w->styleBar =
         schematic ? SchematicStyleBarCreate(window, none, w->option) : SymbolStyleBarCreate(window, none, w->option);
     w->infoBar = InfoBarCreate(window, none);
@@ -790,7 +799,11 @@ void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y) {
         GraphicWindowCellPopup(w, w->toolBar, i);
     } else if (hit == kHitPress) {
         int32_t id = ItemBarTrack(w->toolBar, FloatPoint{x, y}, i);
-        if (id != 0) RunCommand(w, id, 0);
+        // The symbol editor's own commands run here in every edition; the rest goes to the shell's handler.
+        if (id != 0 && SymbolEditorCommand(w, id))
+            MenuUpdateFront();
+        else if (id != 0)
+            RunCommand(w, id, 0);
     }
 }
 
@@ -983,7 +996,9 @@ void ToolColumnClick(GraphicWindowRecord* w, float x, float y, int32_t clickCoun
 
 void GraphicWindowToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers) {
     if (w == nullptr) return;
-    if (WindowRecordKind(&w->head) == kWindowSchematic)
+    if (WindowRecordKind(&w->head) == kWindowSchematic && EditionCurrent() != Edition::Zarvo)
+        PageDocumentToolbarClick(w, x, y);
+    else if (WindowRecordKind(&w->head) == kWindowSchematic)
         SchematicToolbarClick(w, x, y, modifiers);
     else
         SymbolToolbarClick(w, x, y);

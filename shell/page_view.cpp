@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/current_context.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/graphic_zoom.h"
@@ -285,7 +286,8 @@ int32_t PageViewCursor(GraphicWindowRecord* w, uint32_t modifiers, bool secondar
     if (Exactly(modifiers, kKeyCommand | kKeyControl)) return kCursorOpenHand;
     if (modifiers & kKeyOption) return kCursorArrow;
     if (ContextClick(w, modifiers, secondary)) return kCursorContextMenu;
-    if (Exactly(modifiers, kKeyCommand)) return kCursorPointingHand;
+    // Command alone has a cursor of its own in the project's window only.
+    if (Exactly(modifiers, kKeyCommand) && EditionCurrent() == Edition::Zarvo) return kCursorPointingHand;
     switch (w->tool) {
     case 0:
         return kCursorArrow;

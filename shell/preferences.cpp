@@ -373,7 +373,8 @@ void PrfLoad(PrfRecord& record) {
         int32_t search = 0;
         if (PrfGetInt("PrfSearch", search)) SearchOptions = uint32_t(search);
         if (PrfEditionHasProjectLists()) PrfReadFields(record, kPrfProjectListFields);
-        PrfLoadLabels();
+        // The smallest edition has no marker labels.
+        if (EditionCurrent() != Edition::Fennik) PrfLoadLabels();
         PrfLoadStyles();
         if (PrfEditionHasArticleLists()) PrfReadFields(record, kPrfArticleListFields);
 
@@ -403,7 +404,7 @@ int PrfSave(const PrfRecord& record) {
     PrfSetInt("PrfSearch", int32_t(SearchOptions));
     if (PrfEditionHasProjectLists()) PrfWriteFields(record, kPrfProjectListFields);
     if (PrfEditionHasArticleLists()) PrfWriteFields(record, kPrfArticleListFields);
-    if (LabelFormats) PrfSetData("PrfLabels1", LabelFormats->bytes);
+    if (LabelFormats && EditionCurrent() != Edition::Fennik) PrfSetData("PrfLabels1", LabelFormats->bytes);
     if (StyleList)
         PrfSetData("PrfStyles1",
                    std::vector<uint8_t>(DataBytes(StyleList), DataBytes(StyleList) + DataLength(StyleList)));

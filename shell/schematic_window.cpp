@@ -7,6 +7,7 @@
 
 #include "core/current_context.h"
 #include "core/debug.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_zoom.h"
 #include "core/page_format.h"
@@ -20,6 +21,7 @@
 #include "editing/info_fields.h"
 #include "editing/find_replace.h"
 #include "editing/info_typing.h"
+#include "editing/page_number_field.h"
 #include "editing/text_edit_hooks.h"
 #include "platform/win.h"
 #include "render/rulers.h"
@@ -32,6 +34,7 @@
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
+#include "shell/page_window_bars.h"
 #include "shell/project_lifecycle.h"
 #include "shell/schematic_keys.h"
 #include "shell/shell_state.h"
@@ -233,6 +236,8 @@ GraphicWindowRecord* GraphicWindowRecordCreate(uint32_t kindWord, uint32_t optio
         w->displayFlags = prf.PrfKenFmtIdx;
     } else {
         w->head.partFlags = prf.PrfGraOption & ~kWindowPartFindBar;
+        // A page document shows one page: the smaller editions' windows have no page column.
+        if (EditionCurrent() != Edition::Zarvo) w->head.partFlags &= ~kWindowPartThumbs;
         w->option = option;
         w->zoomIndex = 4;
         w->displayFlags = pro.bmk;
@@ -445,6 +450,7 @@ void GraphicWindowRefreshPage(Win* window) {
     GraphicWindowInvalContent(w, frame);
     if (w->pageView) ViewInvalidate(w->pageView);
     ItemBarRedrawId(w->toolBar, 139);
+    ItemBarRedrawId(w->toolBar, kPageNumberFieldId);
     ItemBarRedrawId(w->styleBar, 80);
     ItemBarRedrawId(w->styleBar, 1);
     if (Shown(w, kWindowPartLayers)) LayerPanelInvalRows(w);
@@ -539,7 +545,7 @@ void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint1
         return;
     }
     if (LayerPanelWheel(w, x, y, float(delta) * 8, axis)) return;
-    ThumbWheel(w, x, y, float(delta), axis);
+    if (EditionCurrent() == Edition::Zarvo) ThumbWheel(w, x, y, float(delta), axis);
 }
 
 void GraphicWindowWheelZoom(Win* window, float x, float y, int32_t notches) {
@@ -613,6 +619,8 @@ OSStatusCode GraphicWindowCommandKey(Win* window, uint32_t modifiers, uint32_t c
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return kWindowEventNotHandled;
     if ((modifiers & kKeyCommand) && c >= 28 && c <= 31) return kWindowEventNotHandled; // nudged by the editing keys
+    // A page document has no other page to go to.
+    if (EditionCurrent() != Edition::Zarvo) return kWindowEventNotHandled;
     return PageKey(w->graphic, modifiers, c);
 }
 
@@ -638,6 +646,8 @@ OSStatusCode GraphicWindowKeyDown(Win* window, uint32_t modifiers, uint32_t unic
         }
     }
     if (tryTools && GraphicWindowToolShortcut(w, modifiers, c) == 0) return kWindowEventNotHandled;
+    // A page document has no page keys (Home, End, Page Up, Page Down, '/'): they do nothing.
+    if (EditionCurrent() != Edition::Zarvo) return kWindowEventNotHandled;
     return PageKey(w->graphic, modifiers, c);
 }
 
@@ -716,7 +726,11 @@ static void PlaceBar(GraphicWindowRecord* w, ItemBar* bar, void (*frame)(FloatRe
 
 void GraphicWindowLayoutBars(GraphicWindowRecord* w) {
     if (!w) return;
-    PlaceBar(w, w->toolBar, GraphicWindowToolbarFrame, false);
+    // A page document's toolbar packs its page-number items to the right edge.
+    if (EditionCurrent() != Edition::Zarvo && WindowRecordKind(&w->head) == kWindowSchematic)
+        GraphicWindowToolbarResize(w);
+    else
+        PlaceBar(w, w->toolBar, GraphicWindowToolbarFrame, false);
     PlaceBar(w, w->styleBar, GraphicWindowStyleBarFrame, true);
     PlaceBar(w, w->toolColumn, GraphicWindowToolColumnFrame, false);
     PlaceBar(w, w->infoBar, GraphicWindowInfoBarFrame, true);

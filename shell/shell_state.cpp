@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/edition.h"
 #include "core/short_string.h"
 #include "core/status.h"
 #include "core/window_kinds.h"
@@ -128,7 +129,9 @@ OSStatusCode WindowCloseByKind(Win* window) {
     if (!window) return 0;
     uint32_t kind = GetWindowKind(window);
     if (kind == kWindowSymbolEditor) {
-        if (WinGetModifiers() & WinModOption) return SymbolWindowsCloseAll(window);
+        // Option closes every symbol window in the fullest edition only.
+        if ((WinGetModifiers() & WinModOption) && EditionCurrent() == Edition::Zarvo)
+            return SymbolWindowsCloseAll(window);
         return SymbolWindowClose(window);
     }
     auto it = gCloseOperations.find(kind);

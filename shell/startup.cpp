@@ -47,6 +47,7 @@
 #include "shell/menu_state_hooks.h"
 #include "shell/page_editing.h"
 #include "shell/page_index_commands.h"
+#include "shell/page_registry.h"
 #include "shell/article_commands.h"
 #include "shell/preferences.h"
 #include "shell/print_commands.h"
@@ -233,7 +234,8 @@ void AppInitServices() {
     // Shift held at start-up: the defaults are used, and kept out of the stored preferences at quit.
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
-    if (!LabelFormats) LabelFormatsCreate();
+    // The smallest edition has no marker labels: their sheet formats are not set up.
+    if (!LabelFormats && EditionCurrent() != Edition::Fennik) LabelFormatsCreate();
     StyleListCreate();
     if (!StartedWithDefaults) PanelLoadFolders();
     PaperColor = prf.PrfBackColor;
@@ -242,7 +244,11 @@ void AppInitServices() {
     SwatchPaletteId = prf.PrfColorTable == 0 ? 1001 : prf.PrfColorTable;
     PatternTableInit();
     TranslationInit();
-    ProjectReset();
+    // The smaller editions make the one project record that all their page documents share.
+    if (EditionCurrent() == Edition::Zarvo)
+        ProjectReset();
+    else
+        ProReset();
     ProjectLifecycleInstall();
     // The font-number list is read whole last, once the other services stand.
     FontsRefLoad();
@@ -272,7 +278,10 @@ int AppShutdown() {
         PrfReleaseURLs(prf);
     LabelFormatsDispose();
     StyleListDispose();
-    ProjectDispose();
+    if (EditionCurrent() == Edition::Zarvo)
+        ProjectDispose();
+    else
+        ProRelease();
     FontsRefRelease();
     FindTextRelease();
     ReplaceTextRelease();

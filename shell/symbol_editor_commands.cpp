@@ -1,6 +1,7 @@
 // The symbol editor window's kind pop-up, Insert pop-up and numbered commands.
 #include "shell/symbol_editor_commands.h"
 
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/preferences_record.h"
 #include "core/window_kinds.h"
@@ -110,6 +111,8 @@ void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item) {
 void SymbolToolBarUpdate(GraphicWindowRecord* w) {
     if (!IsSymbolEditor(w) || !w->toolBar) return;
     ItemBarRedrawId(w->toolBar, kSymbolKindCell);
+    // The button is found by its command: the smallest edition's bar has none, and its third item is Info.
+    if (ItemBarGetItemId(w->toolBar, kArticleTypesItem) != kCommandArticleTypes) return;
     if (SymKindHasArticles(w->graphic->symKind))
         ItemBarEnableItem(w->toolBar, kArticleTypesItem, true);
     else
@@ -124,6 +127,8 @@ bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id) {
         static_cast<void>(SymbolWindowSave(window));
         return true;
     case kCommandArticleTypes:
+        // The smallest edition keeps no article types: the command does nothing there.
+        if (EditionCurrent() == Edition::Fennik) return true;
         if (!SymKindHasArticles(w->graphic->symKind)) {
             ShortString title;
             WindowGetTitle(window, title, 255);

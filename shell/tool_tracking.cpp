@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/data_buffer.h"
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -889,7 +890,8 @@ void ZoomToolClick(GraphicWindowRecord* w, float x, float y) {
 int32_t SelectionKey(GraphicWindowRecord* w, uint32_t modifiers, uint32_t character) {
     if (!w || !w->graphic) return kWindowEventNotHandled;
     GraphicRecord* g = w->graphic;
-    if (GraphicSelectionCount(g) == 1) {
+    // A lone PLC module takes its own keys; the smaller editions' windows have no such handling.
+    if (GraphicSelectionCount(g) == 1 && EditionCurrent() == Edition::Zarvo) {
         ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
         if (e && (e->status & kStatusSelected) && ObjStatusKind(e->status) == kKindWork) {
             int32_t r = WorkKeyDown(g, e, modifiers, int32_t(character));

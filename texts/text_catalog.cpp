@@ -2399,7 +2399,7 @@ static constexpr TextRow kMessageRows[] = {
     {16646, 0, 0u, kTextMatchExact, {"Blatt Fehler:", "Page error:", "Erreur de page\u00A0:"}, {}},
     {16646, 1, 0u, kTextMatchExact, {"Die Blattablage ist überschritten! (max.^1 Blätter)", "The page array is exceeded! (max.^1 of pages)", "Classement de feuilles surchargé\u00A0! (maximum:^1 feuilles)"}, {}},
     {16647, 0, 0u, kTextMatchExact, {"Blatt Fehler:", "Page error:", "Erreur de page\u00A0:"}, {}},
-    {16647, 1, 0u, kTextMatchExact, {"Ein Blatt mit der Blattnummer^1 wurde breits geöffnet.", nullptr, nullptr}, {}},
+    {16647, 1, 0u, kTextMatchExact, {"Ein Blatt mit der Blattnummer^1 wurde breits geöffnet.", "A page with the page number^1 is already open.", "Une feuille portant le numéro^1 est déjà ouverte."}, {}},
     {16898, 0, 0u, kTextMatchExact, {"Artikel Fehler:", "Article error:", "Erreur d'article\u00A0:"}, {}},
     {16898, 1, 0u, kTextMatchExact, {"Die Artikelnummer „^2“ wird bereits verwendet!", "The article number “^2” is already used!", "Le numéro d'article «^2» est déjà utilisé\u00A0!"}, {}},
     {16899, 0, 0u, kTextMatchExact, {"Artikel Fehler:", "Article error:", "Erreur d'article\u00A0:"}, {}},

@@ -196,6 +196,39 @@ TEST_F(PreferencesStore, SmallerEditionsKeepTheirOwnKeysOnly) {
     EXPECT_EQ(stored, 4999) << "the middle edition leaves the fullest edition's page limit alone";
 }
 
+// The marker-label formats: the middle edition reads and writes them as the fullest; the smallest edition, which
+// has no marker labels, neither reads a stored blob nor writes one.
+TEST_F(PreferencesStore, TheSmallestEditionLeavesTheMarkerLabelsAlone) {
+    AtScopeEnd labels([] { LabelFormatsDispose(); });
+    LabelFormatsCreate();
+    ASSERT_NE(LabelFormats, nullptr);
+    PrfRecord r;
+    PrfSetDefaults(r);
+    ASSERT_EQ(PrfSave(r), 0);
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(PrefsGetData("PrfLabels1", stored)) << "the fullest edition writes its formats";
+    struct Case {
+        Edition edition;
+        bool keeps;
+    } cases[] = {{Edition::Dornel, true}, {Edition::Fennik, false}};
+    for (const Case& c : cases) {
+        EditionSet(c.edition);
+        LabelFormatsDispose();
+        PrefsDiscard();
+        PrfLoad(r);
+        EXPECT_EQ(LabelFormats != nullptr, c.keeps) << "read at start-up, edition " << int(c.edition);
+        LabelFormatsCreate();
+        PrefsRemove("PrfLabels1");
+        ASSERT_EQ(PrfSave(r), 0);
+        PrefsDiscard();
+        std::vector<uint8_t> again;
+        EXPECT_EQ(PrefsGetData("PrfLabels1", again), c.keeps) << "written at quit, edition " << int(c.edition);
+        // The blob is put back for the next edition to read.
+        ASSERT_TRUE(PrefsSetData("PrfLabels1", stored.data(), stored.size()));
+        PrefsSynchronize();
+    }
+}
+
 TEST_F(PreferencesStore, TypedAccessors) {
     PrfSetUnit("U", 2);
     EXPECT_EQ(PrfGetUnit("U"), 2);

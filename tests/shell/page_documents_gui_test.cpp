@@ -1,0 +1,624 @@
+// Page documents of the middle and smallest editions, in the program's own windows: New with its dialog and the
+// untitled names, Open by extension and by the kind in the header, a file already open brought to the front, Save,
+// Save As with the title's paper suffix and the Window menu kept sorted, Close with its question, Quit stopped by a
+// cancel; a full page map and a failed registration open nothing and say so. Every case runs in both editions.
+#include "shell/page_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/edition.h"
+#include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/graphic_window.h"
+#include "core/modified_marks.h"
+#include "core/overlay_menu_items.h"
+#include "core/page_table.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
+#include "core/ui_languages.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "fileformats/file_header.h"
+#include "fileformats/page_file.h"
+#include "platform/dialog.h"
+#include "platform/menu.h"
+#include "platform/panel.h"
+#include "platform/prefs.h"
+#include "platform/win.h"
+#include "shell/file_menu.h"
+#include "shell/menu_bar.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+#include "support/dialog_driver.h"
+#include "support/file_bytes.h"
+#include "support/menu_shot.h"
+#include "support/overrides.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+#include "support/window_shot.h"
+#include "ui/alerts.h"
+#include "ui/dialog_toolkit.h"
+#include "ui/menu_build.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One alert as the user saw it.
+struct Shown {
+    std::string message, informative;
+    bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << "\"" << s.message << "\" / \"" << s.informative << "\"";
+}
+
+class PageDocuments : public ::testing::TestWithParam<Edition> {
+protected:
+    void SetUp() override {
+        PrefsSetFilePath(tmp_ / "prefs.conf");
+        EditionSet(GetParam());
+        PrefsDiscard();
+        MenuBarSet(nullptr);
+        static_cast<void>(AppInit());
+        UILanguages[0] = kLanguageEnglish;
+        // The Window menu is built in the language of the start; the tests read English item titles only for the
+        // documents, which carry their own names.
+        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+    }
+    void TearDown() override {
+        closing_ = true;
+        while (AlertScriptedLeft() > 0)
+            static_cast<void>(AlertRun(AlertSpec{}));
+        while (DialogScriptedLeft() > 0) {
+            Win* unused = DialogWindowCreate(GfxSize{20, 20}, "", false, false);
+            static_cast<void>(DialogRunModal(unused));
+            WinDispose(unused);
+        }
+        for (Win* w : Documents()) {
+            WindowSetModified(w, false);
+            static_cast<void>(DocDisposeWindow(w));
+        }
+        for (Win* w : WinList())
+            WinDispose(w);
+        AppShutdown();
+        MenuBarSet(nullptr);
+        PrefsDiscard();
+        PrefsSetFilePath("");
+        EditionSet(Edition::Zarvo);
+    }
+
+    // Records the alert; answers with the next queued button, else the first.
+    int Answer(const AlertSpec& a) {
+        alerts_.push_back({a.message, a.informative});
+        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
+        if (answers_.empty()) return 1;
+        int button = answers_.front();
+        answers_.erase(answers_.begin());
+        return button;
+    }
+    // What AlertFileMessage shows for the file and message.
+    Shown FileMessage(const std::string& path, int32_t message) {
+        std::vector<Shown> saved = alerts_;
+        AlertFileMessage(path, message);
+        Shown shown = alerts_.back();
+        alerts_ = saved;
+        return shown;
+    }
+
+    bool Smallest() const { return GetParam() == Edition::Fennik; }
+
+    // The schematic windows, front to back.
+    static std::vector<Win*> Documents() {
+        std::vector<Win*> docs;
+        for (Win* w : WinList())
+            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
+        return docs;
+    }
+    static std::vector<std::string> Titles() {
+        std::vector<std::string> titles;
+        for (Win* w : Documents())
+            titles.push_back(WinGetTitle(w));
+        return titles;
+    }
+    static GraphicRecord* Page(Win* w) {
+        GraphicWindowRecord* r = GraphicWindowRecordOf(w);
+        return r ? r->graphic : nullptr;
+    }
+    // The Window menu's document items (those tagged with a document window's number) from the edition's first
+    // position, in menu order, with their check marks ("*name").
+    static std::vector<std::string> MenuDocuments() {
+        std::vector<std::string> items;
+        Menu* menu = MenuFindInMainMenu(263);
+        for (int i = DocWindowMenuFirstPosition() + 1; menu && i <= MenuCountItems(menu); ++i) {
+            MenuItem* item = MenuGetItem(menu, i);
+            bool document = false;
+            for (Win* w : Documents())
+                document = document || MenuItemGetTag(item) == int64_t(WindowGetNumber(w));
+            if (document) items.push_back((MenuItemGetState(item) ? "*" : "") + MenuItemGetTitle(item));
+        }
+        return items;
+    }
+    // The position of the document's item (from 1), 0 when it has none.
+    static int MenuPosition(Win* w) {
+        Menu* menu = MenuFindInMainMenu(263);
+        for (int i = 1; menu && i <= MenuCountItems(menu); ++i)
+            if (MenuItemGetTag(MenuGetItem(menu, i)) == int64_t(WindowGetNumber(w))) return i;
+        return 0;
+    }
+
+    // A page file with the number and paper format, written as the program writes its pages.
+    std::string WritePage(const std::string& name, int16_t number, int16_t format = 0) {
+        std::string path = tmp_ / name;
+        GraphicRecord* g = GraphicCreatePage(uint16_t(number), uint16_t(format));
+        GraphicAddDefaultLayer(g);
+        EXPECT_EQ(DocWriteFile(path, g), kStatusOK);
+        GraphicDispose(g);
+        return path;
+    }
+    // A file whose header carries the kind (bytes 4 to 7, big-endian) and version.
+    std::string WriteKind(const std::string& name, uint32_t kind, uint32_t version = kFileVersionText) {
+        std::string path = tmp_ / name;
+        std::string bytes(kFileHeaderSize, '\0');
+        if (kind <= 999) {
+            // Files of older versions begin with their kind, little-endian.
+            bytes[0] = char(kind & 0xFF);
+            bytes[1] = char(kind >> 8);
+        } else {
+            bytes[2] = char(kFileHeaderSize >> 8); // the header's length, big-endian
+            for (int i = 0; i < 4; ++i) {
+                bytes[size_t(4 + i)] = char(kind >> (24 - 8 * i));
+                bytes[size_t(8 + i)] = char(version >> (24 - 8 * i));
+            }
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // File > New answered with OK in its dialog; the page number the dialog proposed.
+    int32_t NewWithOK() {
+        int32_t proposed = -1;
+        DialogScript({[&](Win* d) {
+                          proposed = std::atoi(Text(d, 6).c_str());
+                          PressOK(d);
+                      },
+                      0});
+        FileNewCommand();
+        return proposed;
+    }
+
+    TempFolder tmp_;
+    std::vector<Shown> alerts_;
+    std::vector<int> answers_;
+    bool closing_ = false;
+};
+
+std::string EditionName(const ::testing::TestParamInfo<Edition>& info) {
+    return info.param == Edition::Fennik ? "Smallest" : "Middle";
+}
+
+// ---- Titles
+
+TEST(PageDocumentTitles, TheNameLosesItsNativeExtensionAndGainsTheNineCharacterPaperSuffix) {
+    struct Case {
+        const char* file;
+        int16_t format;
+        const char* title;
+    } cases[] = {
+        {"x.vrd", 1, "x (DIN A3)"},   {"x.vrd", 0, "x (DIN A4)"},     {"x.vrd", 4 | 8, "x (DIN A0)"},
+        {"x.vrd", 7, "x (DIN A-)"},   {"drawing.svg", 2, "drawing.svg (DIN A2)"},
+        {"untitled 2", 0, "untitled 2 (DIN A4)"}, {"a.vrp", 3, "a (DIN A1)"}, {"a.vdr", 0, "a.vdr (DIN A4)"},
+        {".vrd", 0, ".vrd (DIN A4)"},
+    };
+    for (const Case& c : cases) {
+        std::string title = DocWindowTitle(c.file, c.format);
+        EXPECT_EQ(title, c.title) << c.file;
+        EXPECT_EQ(title.size() - DocTitleName(c.file).size(), 9u) << c.file;
+    }
+}
+
+// ---- New
+
+TEST_P(PageDocuments, NewNamesUntitledDocumentsAndStartsAgainWhenNoneIsOpen) {
+    int16_t format = pro.newPageFormat;
+    if (Smallest()) {
+        EXPECT_EQ(format, 0) << "the smallest edition starts with A4 portrait";
+    }
+    int32_t first = NewWithOK();
+    int32_t second = NewWithOK();
+    ASSERT_EQ(Documents().size(), 2u);
+    if (Smallest()) {
+        for (Win* w : Documents())
+            EXPECT_EQ(Page(w)->pageNumber, 0);
+        EXPECT_EQ(PgeMapFindFree(), 1) << "a page without a number takes no map entry";
+    } else {
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(second, 2);
+        EXPECT_EQ(Page(Documents()[0])->pageNumber, 2);
+        EXPECT_EQ(PgeMapFindFree(), 3);
+    }
+    EXPECT_EQ(Titles(), (std::vector<std::string>{DocWindowTitle("untitled 2", format), DocWindowTitle("untitled", format)}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"untitled", "untitled 2"}));
+    for (Win* w : Documents())
+        EXPECT_FALSE(WinIsModified(w));
+    EXPECT_TRUE(alerts_.empty());
+
+    // Closing every document starts the names again, though the counter had grown.
+    for (Win* w : Documents())
+        ASSERT_EQ(WindowCloseByKind(w), kStatusOK);
+    EXPECT_TRUE(MenuDocuments().empty());
+    NewWithOK();
+    EXPECT_EQ(Titles(), (std::vector<std::string>{DocWindowTitle("untitled", format)}));
+}
+
+TEST_P(PageDocuments, NewTakesTheChosenFormatAndProposesItNextTime) {
+    DialogScript({[&](Win* d) {
+                      DialogSetPopupIndex(Content(d), 8, 1); // A3
+                      PressOK(d);
+                  },
+                  0});
+    FileNewCommand();
+    ASSERT_EQ(Documents().size(), 1u);
+    EXPECT_EQ(Page(Documents()[0])->pageFormat & 7, 1);
+    EXPECT_EQ(Titles()[0], "untitled (DIN A3)");
+    EXPECT_EQ(pro.newPageFormat & 7, 1);
+    // Cancel ends New with nothing made.
+    DialogScript({[](Win* d) { PressCancel(d); }, 0});
+    FileNewCommand();
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+// ---- Open
+
+TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
+    // What each file does: a message (its number), or a document with that title.
+    struct Case {
+        std::string file;
+        int32_t middle;  // message in the middle edition, 0 opens a document
+        int32_t smallest;
+    };
+    WritePage("page.vrd", 4);
+    WritePage("old.vrp", 4);
+    WritePage("page.svg", 1); // not SVG markup: cannot be read
+    std::vector<Case> cases = {
+        {"project.vrf", 833, 833},
+        {"clip.vrc", 835, 835},
+        {"drawing.DWG", 853, 853},
+        {"list.csv", 833, 833}, // no article import route is installed in this test, nor in the smallest edition
+        {"unknown.xyz", 841, 841},
+        {"plain", 841, 841},
+        {"old512", 790, 790},
+        {"old1792", 790, 790},
+        {"project", 833, 833},
+        {"clipping", 835, 835},
+        {"articles", 833, 833},
+        {"symbol47", 788, 788},
+        {"symbol57", 789, 789},
+    };
+    std::ofstream(tmp_ / "project.vrf") << "x";
+    std::ofstream(tmp_ / "clip.vrc") << "x";
+    std::ofstream(tmp_ / "drawing.DWG") << "x";
+    std::ofstream(tmp_ / "list.csv") << "x";
+    std::ofstream(tmp_ / "unknown.xyz") << "x";
+    std::ofstream(tmp_ / "plain") << "nothing a header would say";
+    WriteKind("old512", 512);
+    WriteKind("old1792", 1792);
+    WriteKind("project", FourCC("ePro"));
+    WriteKind("clipping", FourCC("eClp"));
+    WriteKind("articles", FourCC("eArt"));
+    WriteKind("symbol47", FourCC("SYM2"), 4);
+    WriteKind("symbol57", FourCC("SYM2"), 5);
+    // The article route of the middle edition is not there: the articles kind is renamed and refused as not served.
+    FileOpenRoutes savedRoutes = FileOpenRoutesInstall({});
+    AtScopeEnd restoreRoutes([&savedRoutes] { FileOpenRoutesInstall(savedRoutes); });
+    for (const Case& c : cases) {
+        std::string path = tmp_ / c.file;
+        int32_t message = Smallest() ? c.smallest : c.middle;
+        alerts_.clear();
+        ShellOpenFiles({path});
+        std::string shown = fs::exists(path) ? path : path + ".vra";
+        ASSERT_EQ(alerts_.size(), 1u) << c.file;
+        EXPECT_EQ(alerts_[0], FileMessage(shown, message)) << c.file << " should answer " << message;
+        EXPECT_TRUE(Documents().empty()) << c.file;
+    }
+
+    // A page file opens with its name; an old page opens untitled with the first free number.
+    alerts_.clear();
+    ShellOpenFiles({tmp_ / "page.vrd", tmp_ / "old.vrp"});
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"untitled 2 (DIN A4)", "page (DIN A4)"}));
+    EXPECT_EQ(WindowCopyProxyURL(Documents()[1]), tmp_ / "page.vrd");
+    EXPECT_EQ(WindowCopyProxyURL(Documents()[0]), "") << "an old page has no file of its own";
+    EXPECT_EQ(Page(Documents()[0])->pageNumber, 1) << "the first free number";
+
+    // A page file without extension, by its kind: renamed with ".vrd" and opened; 'ePge' opens untitled.
+    std::string bare = tmp_ / "bare";
+    fs::copy_file(tmp_ / "page.vrd", bare);
+    {
+        std::fstream f(bare, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("eDoc", 4);
+    }
+    std::string oldPage = tmp_ / "oldpage";
+    fs::copy_file(tmp_ / "page.vrd", oldPage);
+    {
+        std::fstream f(oldPage, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(4);
+        f.write("ePge", 4);
+    }
+    ShellOpenFiles({bare, oldPage});
+    if (Smallest()) {
+        EXPECT_TRUE(alerts_.empty());
+    } else {
+        // The renamed copy carries page 4 as page.vrd does.
+        ASSERT_EQ(alerts_.size(), 1u);
+        EXPECT_NE(alerts_[0].informative.find("number 4 "), std::string::npos) << alerts_[0].informative;
+    }
+    alerts_.clear();
+    EXPECT_TRUE(fs::exists(bare + ".vrd"));
+    EXPECT_FALSE(fs::exists(bare));
+    EXPECT_TRUE(fs::exists(oldPage)) << "an old page is not renamed";
+    ASSERT_EQ(Documents().size(), 4u);
+    EXPECT_EQ(WinGetTitle(Documents()[1]), "bare (DIN A4)");
+    EXPECT_EQ(Page(Documents()[0])->pageNumber, 2);
+
+    // An SVG file that cannot be read opens nothing and says so.
+    ShellOpenFiles({tmp_ / "page.svg"});
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(Documents().size(), 4u);
+}
+
+TEST_P(PageDocuments, AFileAlreadyOpenComesToTheFrontAndASharedPageNumberIsTold) {
+    std::string a = WritePage("a.vrd", 5), b = WritePage("b.vrd", 5, 1);
+    ShellOpenFiles({a});
+    EXPECT_TRUE(alerts_.empty());
+    ShellOpenFiles({b});
+    if (Smallest()) {
+        EXPECT_TRUE(alerts_.empty()) << "the smallest edition opens it without a word";
+    } else {
+        ASSERT_EQ(alerts_.size(), 1u);
+        EXPECT_NE(alerts_[0].informative.find("page number 5 is already open"), std::string::npos)
+            << alerts_[0].informative;
+    }
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"b (DIN A3)", "a (DIN A4)"}));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd", "b.vrd"}));
+    alerts_.clear();
+    ShellOpenFiles({a});
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"a (DIN A4)", "b (DIN A3)"})) << "a came to the front, nothing opened";
+
+    // The Window menu's item brings its document to the front.
+    Menu* menu = MenuFindInMainMenu(263);
+    MenuItemPerform(MenuGetItem(menu, MenuPosition(Documents()[1])));
+    EXPECT_EQ(Titles()[0], "b (DIN A3)");
+    // Closing either leaves the other's number marked.
+    ASSERT_EQ(WindowCloseByKind(Documents()[0]), kStatusOK);
+    EXPECT_NE(PgeMapGet(5), 0u);
+    EXPECT_NE(PgeMapFindFree(), 5);
+}
+
+// ---- Save, Save As, Close, Quit
+
+TEST_P(PageDocuments, SaveAndSaveAsWriteThePageAndRenameItsWindowAndItem) {
+    std::string a = WritePage("a.vrd", 3, 1), b = WritePage("b.vrd", 4);
+    ShellOpenFiles({b, a});
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd", "b.vrd"}));
+    Win* doc = Documents()[0];
+    ASSERT_EQ(WinGetTitle(doc), "a (DIN A3)");
+
+    // Save writes in place and clears the mark.
+    std::string before = ReadBytes(a);
+    Page(doc)->modifyDate = 0;
+    WindowSetModified(doc, true);
+    FileSaveCommand();
+    EXPECT_FALSE(WinIsModified(doc));
+    EXPECT_NE(Page(doc)->modifyDate, 0u) << "saved today";
+    EXPECT_NE(ReadBytes(a), before);
+
+    // Save As to c.vrd: a new file, the window renamed, its item moved behind b and checked.
+    WindowSetModified(doc, true);
+    std::string c = tmp_ / "c.vrd";
+    PanelScript({c});
+    FileSaveAsCommand();
+    EXPECT_EQ(PanelLastOptions().defaultName, "a");
+    EXPECT_TRUE(fs::exists(c));
+    EXPECT_EQ(WinGetTitle(doc), "c (DIN A3)");
+    EXPECT_EQ(WindowCopyProxyURL(doc), c);
+    EXPECT_FALSE(WinIsModified(doc));
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"b.vrd", "*c.vrd"}));
+    GraphicRecord* reread = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadFile(c, reread), kStatusOK);
+    EXPECT_EQ(reread->pageNumber, 3);
+    EXPECT_EQ(reread->pageFormat & 7, 1);
+    GraphicDispose(reread);
+
+    // Save As cancelled: 128, nothing changes.
+    PanelScript({});
+    EXPECT_EQ(DocSaveAs(doc), kStatusCancel);
+    EXPECT_EQ(WinGetTitle(doc), "c (DIN A3)");
+
+    // An untitled document's Save asks for a name, proposing its title without the suffix. Two documents opened
+    // before it: it is the third.
+    pro.newPageFormat = 0;
+    NewWithOK();
+    Win* untitled = Documents()[0];
+    std::string d = tmp_ / "d.vrd";
+    PanelScript({d});
+    EXPECT_EQ(DocSave(untitled), kStatusOK);
+    EXPECT_EQ(PanelLastOptions().defaultName, "untitled 3");
+    EXPECT_EQ(WinGetTitle(untitled), "d (DIN A4)");
+    MenuUpdateFront();
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"b.vrd", "c.vrd", "*d.vrd"}));
+}
+
+TEST_P(PageDocuments, ASaveThatFailsKeepsTheDocumentModifiedAndOpen) {
+    std::string a = WritePage("a.vrd", 3);
+    ShellOpenFiles({a});
+    Win* doc = Documents()[0];
+    WindowSetModified(doc, true);
+    fs::remove(a);
+    fs::create_directory(a); // a folder where the file was: the rename into place fails
+    answers_ = {1};          // Save
+    EXPECT_NE(WindowCloseByKind(doc), kStatusOK);
+    EXPECT_EQ(alerts_.size(), 2u) << "the question, then the write error";
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_TRUE(WinIsModified(doc));
+}
+
+TEST_P(PageDocuments, CloseAsksAboutAModifiedDocumentAndQuitStopsAtACancel) {
+    std::string a = WritePage("a.vrd", 1), b = WritePage("b.vrd", 2);
+    ShellOpenFiles({a, b});
+    Win* docB = Documents()[0];
+    Win* docA = Documents()[1];
+    std::string bytesA = ReadBytes(a);
+
+    // An unmodified document closes without a question.
+    ShellOpenFiles({WritePage("c.vrd", 3)});
+    ASSERT_EQ(WindowCloseByKind(Documents()[0]), kStatusOK);
+    EXPECT_TRUE(alerts_.empty());
+
+    WindowSetModified(docA, true);
+    WindowSetModified(docB, true);
+    // Quit: b is asked first; Cancel stops the quit with both open.
+    answers_ = {kSaveChangesCancel};
+    EXPECT_EQ(AppQuitClosingWindows(), kStatusCancel);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].message.find("b.vrd"), std::string::npos) << alerts_[0].message;
+    EXPECT_EQ(Documents().size(), 2u);
+
+    // Close b with Don't Save: closed, its file untouched, its item gone.
+    alerts_.clear();
+    std::string bytesB = ReadBytes(b);
+    answers_ = {kSaveChangesDontSave};
+    FileCloseCommand();
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(Documents(), std::vector<Win*>{docA});
+    EXPECT_EQ(ReadBytes(b), bytesB);
+    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"a.vrd"}));
+    // Close a with Save: written, then closed.
+    answers_ = {kSaveChangesSave};
+    FileCloseCommand();
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_NE(ReadBytes(a), bytesA);
+    EXPECT_TRUE(MenuDocuments().empty());
+    EXPECT_EQ(PgeMapFindFree(), 1) << "every page number released";
+}
+
+// ---- Faults: a full page map, a registration that fails
+
+TEST_P(PageDocuments, WithEveryPageNumberTakenNewAndOpenAsUntitledSaySoAndOpenNothing) {
+    std::string old = WritePage("old.vrp", 4);
+    for (uint32_t n = 1; n <= 999; ++n) {
+        if (Smallest())
+            PgeMapSet(n);
+        else
+            PgeMapSet(n, 1);
+    }
+    AtScopeEnd clear([] { PgeMapClear(); });
+    ASSERT_EQ(PgeMapFindFree(), 0);
+    Shown full;
+    {
+        std::vector<Shown> saved = alerts_;
+        ShortString most = ShortStringFrom(" 999");
+        AlertMessage(kMessagePageArrayFull, &most);
+        full = alerts_.back();
+        alerts_ = saved;
+    }
+    EXPECT_NE(full.informative.find("999"), std::string::npos) << full.informative;
+
+    if (!Smallest()) {
+        // New: told before its dialog, nothing made.
+        DialogScript({[](Win* d) {
+                          if (Control(d, 1)) PressOK(d);
+                      },
+                      0});
+        FileNewCommand();
+        EXPECT_EQ(DialogScriptedLeft(), 1u) << "the dialog was not shown";
+        EXPECT_EQ(alerts_, std::vector<Shown>{full});
+        EXPECT_TRUE(Documents().empty());
+        alerts_.clear();
+    }
+    ShellOpenFiles({old});
+    EXPECT_EQ(alerts_, std::vector<Shown>{full});
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_TRUE(MenuDocuments().empty());
+}
+
+int FailRegistration(GraphicRecord*) {
+    return 41;
+}
+int FailNewRegistration(GraphicRecord*, int32_t, int32_t) {
+    return 41;
+}
+
+TEST_P(PageDocuments, AWindowWhoseRegistrationFailedIsClosedWithAnAlert) {
+    std::string a = WritePage("a.vrd", 6), old = WritePage("old.vrp", 6);
+    DocRegistry failing;
+    failing.registerOpened = FailRegistration;
+    failing.registerNew = FailNewRegistration;
+    DocRegistry saved = DocRegistryInstall(failing);
+    AtScopeEnd restore([saved] { DocRegistryInstall(saved); });
+    int32_t counter = DocUntitledCounter(kWindowSchematic);
+
+    for (const std::string& path : {a, old}) {
+        alerts_.clear();
+        ShellOpenFiles({path});
+        EXPECT_EQ(alerts_.size(), 1u) << path;
+        EXPECT_TRUE(Documents().empty()) << path << ": no window is left on a released record";
+        EXPECT_TRUE(MenuDocuments().empty()) << path;
+    }
+    alerts_.clear();
+    NewWithOK();
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(DocUntitledCounter(kWindowSchematic), counter);
+
+    // With the edition's registration back, the same file opens.
+    DocRegistryInstall(saved);
+    alerts_.clear();
+    ShellOpenFiles({a});
+    EXPECT_TRUE(alerts_.empty());
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+// ---- Screenshots: two documents and the Window menu, in German and English
+
+TEST_P(PageDocuments, TwoDocumentsAndTheWindowMenuInGermanAndEnglish) {
+    struct Language {
+        uint16_t code;
+        const char* suffix;
+    } languages[] = {{kLanguageGerman, "de"}, {kLanguageEnglish, "en"}};
+    std::string a = WritePage("Motor.vrd", 1, 1), b = WritePage("Anlage.vrd", 2);
+    for (const Language& l : languages) {
+        for (Win* w : Documents())
+            ASSERT_EQ(DocDisposeWindow(w), kStatusOK);
+        UILanguages[0] = l.code;
+        MenuBarSet(nullptr);
+        AppBuildMenus();
+        ShellOpenFiles({a, b});
+        ASSERT_EQ(Documents().size(), 2u);
+        Menu* menu = MenuFindInMainMenu(263);
+        ASSERT_NE(menu, nullptr);
+        MenuUpdateFront();
+        std::vector<std::string> items = MenuDocuments();
+        for (std::string& item : items)
+            if (!item.empty() && item[0] == '*') item.erase(0, 1);
+        EXPECT_EQ(items, (std::vector<std::string>{"Anlage.vrd", "Motor.vrd"}));
+        std::string edition = Smallest() ? "fennik" : "dornel";
+        std::string folder = std::string(TestBinaryDir()) + "/page_documents/";
+        fs::create_directories(folder);
+        std::string shot = folder + "window_menu_" + edition + "_" + l.suffix + ".png";
+        EXPECT_TRUE(WriteMenuPNG(menu, shot));
+        std::string window = folder + "window_" + edition + "_" + l.suffix + ".png";
+        EXPECT_TRUE(WriteWindowPNG(Documents()[0], window));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, PageDocuments, ::testing::Values(Edition::Dornel, Edition::Fennik), EditionName);
+
+} // namespace
