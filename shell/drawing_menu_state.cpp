@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/number_text.h"
@@ -62,6 +63,17 @@ enum SpecialItem {
     kSpecialSpsNumber = 12,
     kSpecialPaths = 16,
 };
+
+// The item a position of the Layout or Special menu holds, numbered as in the fullest edition's menus. The
+// single-page editions' Layout menu lacks the thumbnails item (11), so every item from there on stands one place
+// higher. The middle edition's Special menu lacks the two renaming items (6, 7): the items from the separator after
+// them stand two places higher.
+int LayoutItemAt(int position) {
+    return EditionCurrent() != Edition::Zarvo && position >= kLayoutThumbs ? position + 1 : position;
+}
+int SpecialItemAt(int position) {
+    return EditionCurrent() != Edition::Zarvo && position >= kSpecialEditAnl ? position + 2 : position;
+}
 
 // The drawing window record of a front window of kind 2 or 3 with a drawing and no open bar field; none otherwise.
 GraphicWindowRecord* DrawingOf(Win* window) {
@@ -206,7 +218,8 @@ void LayoutMenuUpdate(Menu* menu, Win* window) {
         MenuItem* item = MenuGetItem(menu, i);
         bool enabled = true;
         int state = 0;
-        switch (i) {
+        int at = LayoutItemAt(i);
+        switch (at) {
         case kLayoutSnapGrid:
             state = (option & kOptionSnapGrid) ? 1 : 0;
             break;
@@ -251,7 +264,7 @@ void LayoutMenuUpdate(Menu* menu, Win* window) {
             break;
         default:
             // The zoom items from Fit Page on carry the check of the window's zoom.
-            state = i == w->zoomIndex + kLayoutZoomFirst ? 1 : 0;
+            state = at == w->zoomIndex + kLayoutZoomFirst ? 1 : 0;
             break;
         }
         MenuItemSetState(item, state);
@@ -280,7 +293,7 @@ void SpecialMenuUpdate(Menu* menu, Win* window) {
         Menu* submenu = MenuItemGetSubmenu(item);
         bool enabled = !editor;
         int state = 0;
-        switch (i) {
+        switch (SpecialItemAt(i)) {
         case kSpecialTrace:
             state = !editor && (w->option & kOptionTraceConnections) ? 1 : 0;
             break;

@@ -40,6 +40,7 @@
 #include "shell/article_commands.h"
 #include "shell/library_commands.h"
 #include "shell/page_actions.h"
+#include "shell/page_document_menus.h"
 #include "shell/page_documents.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
@@ -180,15 +181,22 @@ void AppMenuBuild() {
                        SubmenuFromGroup("PrefLibrary", 277, {1, 2, 0, 4, 5, 6, 7}, PrefsChooseLibrary));
     MenuAddItem(prefs, 272, 10, 0, [] { PrefsRunWatermark(); });
     MenuAddSeparator(prefs);
-    for (int item : {12, 13})
-        MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
-    MenuAddSubmenuItem(prefs, 272, 14, 0,
-                       SubmenuFromTexts("MaxPages",
-                                        {"max.   999", "max. 1999", "max. 3999", "max. 5999", "max. 7999", "max. 9999"},
-                                        PrefsChooseMaxPages));
-    MenuAddSeparator(prefs);
-    MenuAddItem(prefs, 272, 16, 0, [] { PrefsToggle(16); });
-    MenuAddSubmenuItem(prefs, 272, 17, 0, SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
+    // The single-page editions neither save automatically nor with a preview, and their page limit is fixed: the
+    // update check and the language follow the separator at once.
+    if (EditionCurrent() == Edition::Zarvo) {
+        for (int item : {12, 13})
+            MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
+        MenuAddSubmenuItem(
+            prefs, 272, 14, 0,
+            SubmenuFromTexts("MaxPages", {"max.   999", "max. 1999", "max. 3999", "max. 5999", "max. 7999", "max. 9999"},
+                             PrefsChooseMaxPages));
+        MenuAddSeparator(prefs);
+    }
+    // The single-page editions number the update check and the language by their places, 12 and 13.
+    bool projects = EditionCurrent() == Edition::Zarvo;
+    MenuAddItem(prefs, 272, projects ? 16 : 12, 0, [] { PrefsToggle(16); });
+    MenuAddSubmenuItem(prefs, 272, projects ? 17 : 13, 0,
+                       SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
     DisableItemsWithoutCommand(prefs);
     MenuAddSubmenuItem(menu, 256, 3, 0, prefs);
     // Quit asks the program to quit as the desktop would: every window is closed front to back, and a cancelled
@@ -342,12 +350,19 @@ void PrefsMenuUpdate() {
         PrefsMenuRefresh(item);
 }
 
+int PrefsItemPosition(int item) {
+    if (EditionCurrent() == Edition::Zarvo) return item;
+    if (item >= 12 && item <= 15) return 0;
+    return item >= 16 ? item - 4 : item;
+}
+
 void PrefsMenuRefresh(int item) {
     Menu* app = MenuFindInMainMenu(256);
     Menu* prefs = app ? MenuGetItemSubmenu(app, 3) : nullptr;
-    if (!prefs) return;
-    Menu* sub = PrefsSubmenu(item);
-    auto checkIf = [prefs, item](bool on) { MenuSetItemState(prefs, item, on ? 1 : 0); };
+    int position = PrefsItemPosition(item);
+    if (!prefs || position == 0) return;
+    Menu* sub = PrefsSubmenu(position);
+    auto checkIf = [prefs, position](bool on) { MenuSetItemState(prefs, position, on ? 1 : 0); };
     switch (item) {
     case 1:
         if (prf.PrfKenNormIdx <= 2) MenuCheckItemOnly(sub, int(prf.PrfKenNormIdx) + 1, 1);
@@ -417,6 +432,10 @@ void PrefsMenuRefresh(int item) {
 // ---- File ----
 
 void FileMenuBuild() {
+    if (EditionCurrent() != Edition::Zarvo) {
+        DocFileMenuBuild();
+        return;
+    }
     // Libraries, articles, import and export go to the routes their subsystems install; a missing one is told.
     static constexpr MenuEntry kItems[] = {
         {C("new "), 'n', FileNewCommand},
@@ -519,8 +538,11 @@ void ObjectMenuBuild() {
     MenuAddSubmenuItem(menu, 259, C("Dist"), 0,
                        SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand));
     MenuAddEntries(menu, 259, kEnd, std::size(kEnd));
+    // The middle edition offers three list tables: devices, parts and connections.
     MenuAddSubmenuItem(menu, 259, C("NLst"), 0,
-                       SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
+                       EditionCurrent() == Edition::Dornel
+                           ? SubmenuFromGroup("NewList", 344, {1, 2, 3}, ObjectNewListCommand)
+                           : SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
     MenuAddItem(menu, 259, C("CLst"), 0, [] { ObjectChangeListCommand(); });
     MenuAddSeparator(menu);
     MenuAddItem(menu, 259, C("MLin"), 0, [] { ObjectMultiLineCommand(); });
@@ -625,7 +647,11 @@ void LayoutMenuBuild() {
         {kSeparator, 0, nullptr},
         {C("Snap"), 'R', [] { LayoutToggleSnap(WindowToggleObjectSnap); }},
         {C("SInf"), 0, [] { LayoutTogglePart(WindowToggleInfoBar, false); }},
+    };
+    static constexpr MenuEntry kPages[] = {
         {C("SPge"), 0, [] { LayoutTogglePart(ThumbToggle, true); }},
+    };
+    static constexpr MenuEntry kTail[] = {
         {C("STbl"), 0, [] { LayoutTogglePart(LayerPanelToggle, true); }},
         {kSeparator, 0, nullptr},
         {C("SFrm"), 'L', [] { LayoutToggleOption(kModeEditAids); }},
@@ -634,6 +660,9 @@ void LayoutMenuBuild() {
         {kSeparator, 0, nullptr},
     };
     MenuAddEntries(menu, 260, kItems, std::size(kItems));
+    // A page document shows one page: the single-page editions have no page thumbnails to show.
+    if (EditionCurrent() == Edition::Zarvo) MenuAddEntries(menu, 260, kPages, std::size(kPages));
+    MenuAddEntries(menu, 260, kTail, std::size(kTail));
     // Fit Page, the zoom steps 25 % to 800 %, Zoom In and Zoom Out.
     static constexpr MenuKey kZoomKeys[] = {'0', 0, '5', '7', '1', '2', '3', '4', '6', '8', 0x0018002Bu, 0x0018002Du};
     for (uint32_t code = 0; code < std::size(kZoomKeys); ++code)
@@ -710,15 +739,23 @@ void SpecialMenuBuild() {
     MenuAddSubmenuItem(menu, 262, C("KFmt"), 0,
                        SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, SpecialKenFormatChoose));
     MenuAddItem(menu, 262, C("KenR"), 0, SpecialKenRenumber);
-    MenuAddItem(menu, 262, C("EAnl"), 0, SpecialRenameAnl);
-    MenuAddItem(menu, 262, C("EOrt"), 0, SpecialRenameOrt);
+    // A page document has no "=" plant and "+" location ranges over pages to rename.
+    bool projects = EditionCurrent() == Edition::Zarvo;
+    if (projects) {
+        MenuAddItem(menu, 262, C("EAnl"), 0, SpecialRenameAnl);
+        MenuAddItem(menu, 262, C("EOrt"), 0, SpecialRenameOrt);
+    }
     MenuAddSeparator(menu);
     MenuAddItem(menu, 262, C("KleR"), 0, SpecialRenumberTerminals);
     MenuAddItem(menu, 262, C("KabR"), 0, SpecialRenumberCables);
     MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
     MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
     MenuAddSeparator(menu);
-    MenuAddItem(menu, 262, C("RAbb"), 0, SpecialRelinkInterruptions);
+    // The open page documents' references are entered anew in place of relinking the project's interruption points.
+    if (projects)
+        MenuAddItem(menu, 262, C("RAbb"), 0, SpecialRelinkInterruptions);
+    else
+        MenuAddItem(menu, 262, C("EVer"), 0, SpecialEnterReferences);
     MenuAddSeparator(menu);
     MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, SpecialPfadChoose));
     MenuBarAppendMenu(menu, 262);
@@ -740,6 +777,17 @@ void WindowMenuBuild() {
     MenuAddSubmenuItem(menu, 263, C("WSym"), 0, symbols);
     MenuAddItem(menu, 263, C("WPro"), 0, [] { WindowArticlesMenuCommand(); });
     MenuAddSeparator(menu);
+    if (EditionCurrent() != Edition::Zarvo) {
+        // The lists over all open page documents; each document adds its own item after the separator when it opens.
+        static constexpr std::pair<uint32_t, uint32_t> kDocLists[] = {
+            {C("WGer"), kWindowDeviceList}, {C("WStk"), kWindowPartsList}, {C("WCon"), kWindowConnectionList}};
+        for (const auto& [code, kind] : kDocLists)
+            MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
+        MenuAddSeparator(menu);
+        MenuBarAppendMenu(menu, 263);
+        MenuRelease(menu);
+        return;
+    }
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
@@ -813,6 +861,10 @@ void MenuUpdateAll(Win* window) {
 
 void FileMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
+    if (EditionCurrent() != Edition::Zarvo) {
+        DocFileMenuUpdate(menu, window);
+        return;
+    }
     int count = MenuCountItems(menu);
     uint32_t kind = GetWindowKind(window);
     for (int i = 1; i <= count; ++i) {
@@ -976,6 +1028,17 @@ void WindowMenuUpdate(Menu* menu, Win* window) {
     MenuItem* articles = MenuGetItem(menu, 3);
     MenuItemSetEnabled(articles, ArticleDatabaseKnown() && MenuItemHasAction(articles));
     MenuItemSetState(articles, kind == kWindowArticles ? 1 : 0);
+    if (EditionCurrent() != Edition::Zarvo) {
+        // The three lists are always there to open; a page document's item is checked while its window is in front.
+        static constexpr uint32_t kLists[] = {kWindowDeviceList, kWindowPartsList, kWindowConnectionList};
+        for (int i = 5; i <= 7; ++i) {
+            MenuItem* item = MenuGetItem(menu, i);
+            MenuItemSetEnabled(item, MenuItemHasAction(item));
+            MenuItemSetState(item, kind == kLists[i - 5] ? 1 : 0);
+        }
+        WindowMenuCheckDocuments(menu, FrontDocumentWindow());
+        return;
+    }
     bool project = ShellProjectIsOpen();
     for (int i = 5; i <= 11; ++i) {
         MenuItem* item = MenuGetItem(menu, i);
@@ -983,6 +1046,4 @@ void WindowMenuUpdate(Menu* menu, Win* window) {
         MenuItemSetEnabled(item, project && MenuItemHasAction(item));
         MenuItemSetState(item, project && kind == uint32_t(i - 2) ? 1 : 0);
     }
-    // The page documents of the smaller editions follow the fixed items.
-    if (EditionCurrent() != Edition::Zarvo) WindowMenuCheckDocuments(menu, FrontDocumentWindow());
 }

@@ -47,6 +47,9 @@ void WindowMenuUpdate(Menu* menu, Win* window);
 // Check marks of the Preferences submenu, items 1 to 17.
 void PrefsMenuUpdate();
 void PrefsMenuRefresh(int item);
+// Where a Preferences item (numbered as the fullest edition's submenu holds it) stands in the current edition's
+// submenu; 0 when the edition lacks it. The single-page editions have no items 12 to 15: 16 and 17 stand at 12 and 13.
+int PrefsItemPosition(int item);
 
 // ---- Preferences submenu handlers (item numbers of their submenus) ----
 void PrefsChooseNorm(int item);       // KenNorm 1-3

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -211,6 +212,11 @@ void ObjectUnlockCommand() {
 }
 
 uint32_t ObjectNewListKind(int item) {
+    // The middle edition's three list tables: devices, parts and connections.
+    if (EditionCurrent() == Edition::Dornel) {
+        static constexpr uint32_t kDocKinds[] = {0x500, 0xA00, 0xE00};
+        return item >= 1 && item <= 3 ? kDocKinds[item - 1] : 0;
+    }
     static constexpr uint32_t kKinds[] = {0x100, 0, 0x500, 0x900, 0xA00, 0, 0x600, 0x700, 0xE00, 0, 0xC00};
     return item >= 1 && item <= 11 ? kKinds[item - 1] : 0;
 }

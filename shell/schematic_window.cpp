@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/edition.h"
 #include "core/current_context.h"
 #include "core/debug.h"
 #include "core/edition.h"
@@ -27,6 +28,7 @@
 #include "render/rulers.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
+#include "shell/doc_commands.h"
 #include "library/library_window.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
@@ -911,7 +913,11 @@ void GraphicWindowInstallHandler(Win* window) {
         if (modifiers & kKeyOption) c = KeyOptionCharacter(key.baseCharacter ? key.baseCharacter : c);
         OSStatusCode status = (modifiers & kKeyCommand) ? GraphicWindowCommandKey(window, modifiers, c)
                                                         : GraphicWindowKeyDown(window, modifiers, key.character, c);
-        // Command-Option with a digit the window does not use shows that sector of the library.
+        // Command-Option with a key the window does not use: the commands over every page document in the
+        // single-page editions, else a digit shows that sector of the library.
+        if (status != 0 && (modifiers & kKeyCommand) && (modifiers & kKeyOption) &&
+            EditionCurrent() != Edition::Zarvo && DocCommandOptionKey(window, key.keyCode))
+            status = 0;
         if (status != 0 && (modifiers & kKeyCommand) && (modifiers & kKeyOption))
             status = LibraryKeySector(key.keyCode, key.modifiers);
         if (GetWindowKind(window) == kWindowSchematic) ProTimeCheckIdle();

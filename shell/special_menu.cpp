@@ -2,6 +2,7 @@
 #include "shell/special_menu.h"
 
 #include "core/designations.h"
+#include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -12,6 +13,7 @@
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/shape_geometry.h"
+#include "core/system_helpers.h"
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -24,6 +26,7 @@
 #include "platform/win.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/menu_bar.h"
+#include "shell/page_registry.h"
 #include "ui/alerts.h"
 #include "ui/designation_dialogs.h"
 #include "ui/layout_dialogs.h"
@@ -150,12 +153,27 @@ void SpecialKenFormatChoose(int item) {
     if (flags == w->displayFlags) return;
     w->displayFlags = flags;
     if (WindowRecordKind(&w->head) == kWindowSchematic) {
-        if (w->graphic) {
+        if (w->graphic && EditionCurrent() == Edition::Zarvo) {
             ProSetBmkFlags(flags);
             KenApplyFormat(flags, 0);
             GraphicRefreshKenLabels(w->graphic);
             KenRefreshListWindows();
             ProMarkModified();
+        } else if (w->graphic) {
+            // A page document reformats its own page's designations; with Option every open page's. The shared
+            // project record is no document: nothing is marked modified.
+            ProSetBmkFlags(flags);
+            if (KeyIsOptionDown()) {
+                KenApplyFormat(flags, 0);
+                KenRefreshListWindows();
+                for (Win* other = FrontDocumentWindow(); other; other = WinNext(other))
+                    if (GetWindowKind(other) == kWindowSchematic)
+                        WindowInvalRect(other, ViewGetBounds(WinGetContentView(other)));
+            } else {
+                KenApplyFormat(flags, w->graphic->owner > 0 ? uint32_t(w->graphic->owner) : 0);
+                GraphicRefreshKenLabels(w->graphic);
+                KenRefreshListWindows();
+            }
         }
         prf.PrfKenFmtIdx = flags;
     } else if (w->graphic) {
@@ -269,6 +287,12 @@ void SpecialRelinkInterruptions() {
         GraphicRefreshDesignations(w->graphic);
         GraphicInvalFrame(w->graphic);
     }
+    MenuUpdateFront();
+}
+
+void SpecialEnterReferences() {
+    if (Win* front = FrontDocumentWindow(); GetWindowKind(front) == kWindowSchematic)
+        static_cast<void>(DocEnterReferences(front));
     MenuUpdateFront();
 }
 

@@ -28,6 +28,8 @@ void SpecialConNumberChoose(int item);
 void SpecialSPSNumberChoose(int item);
 void SpecialRelinkInterruptions();
 void SpecialPfadChoose(int item);
+// The single-page editions' Enter References: the front page document's references entered anew.
+void SpecialEnterReferences();
 
 // The designations of every device formed anew by the flags (one page, or every page for 0).
 void KenApplyFormat(uint32_t flags, uint32_t page);

@@ -37,6 +37,7 @@
 #include "platform/win.h"
 #include "render/translation.h"
 #include "shell/app_services.h"
+#include "shell/doc_commands.h"
 #include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
@@ -320,6 +321,11 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
     --FirstEventCounter;
     AppFirstEvent();
     for (const std::string& path : paths) {
+        // The single-page editions print page files; a project package is not theirs.
+        if (EditionCurrent() != Edition::Zarvo) {
+            static_cast<void>(AppPrintDocumentURL(path));
+            continue;
+        }
         std::string name = path;
         while (name.size() > 1 && name.back() == '/')
             name.pop_back();

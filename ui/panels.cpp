@@ -143,3 +143,17 @@ std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode) {
     EditMenuRestore();
     return chosen;
 }
+
+std::string PanelChooseFolderFor(int32_t panelCode) {
+    PanelOptions options = PanelOptionsFor(panelCode);
+    options.message = PanelCopyText(17, panelCode);
+    EditMenuInstallDialog();
+    std::string chosen = PanelChooseFolder(options);
+    EditMenuRestore();
+    if (chosen.empty()) return chosen;
+    int slot = PanelSlot(panelCode);
+    gPanelFolders[size_t(slot)] = chosen;
+    PrefsSetString(PanelSlotKey(slot), chosen);
+    PrefsSynchronize();
+    return chosen;
+}

@@ -29,3 +29,6 @@ std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int
 std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode);
 // A save panel without a type, with the code's message; the folder is not remembered.
 std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode);
+// The folder choice of the panel code (its title, message and prompt); the chosen folder becomes the slot's folder.
+// Empty when cancelled.
+std::string PanelChooseFolderFor(int32_t panelCode);

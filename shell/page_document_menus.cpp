@@ -1,0 +1,208 @@
+// The File menu of the single-page editions.
+#include "shell/page_document_menus.h"
+
+#include "core/system_helpers.h"
+#include "core/window_kinds.h"
+#include "core/window_layer.h"
+#include "library/library_actions.h"
+#include "library/library_print.h"
+#include "lists/list_output.h"
+#include "platform/menu.h"
+#include "shell/article_commands.h"
+#include "shell/doc_commands.h"
+#include "shell/exchange_commands.h"
+#include "shell/file_menu.h"
+#include "shell/menu_bar.h"
+#include "shell/page_documents.h"
+#include "shell/print_commands.h"
+#include "shell/shell_state.h"
+#include "shell/symbol_export.h"
+#include "ui/menu_build.h"
+
+namespace {
+
+constexpr uint32_t C(const char (&s)[5]) {
+    return FourCC(s);
+}
+
+// Command-Option with the letter: the alternate of the item before, shown while Option is held.
+constexpr MenuKey OptionAlternate(char letter, bool shift = false) {
+    return 0x00188000u | (shift ? 0x20000u : 0u) | uint32_t(uint8_t(letter));
+}
+
+bool IsListKind(uint32_t kind) {
+    return kind == kWindowDeviceList || kind == kWindowPartsList || kind == kWindowConnectionList;
+}
+
+Win* Front() {
+    return FrontDocumentWindow();
+}
+
+} // namespace
+
+void DocFileMenuBuild() {
+    struct Entry {
+        uint32_t code; // 0 for a separator
+        MenuKey key;
+        void (*handler)();
+    };
+    static constexpr Entry kItems[] = {
+        {C("new "), 'n', [] { static_cast<void>(DocNewPage()); }},
+        {C("open"), 'o', [] { static_cast<void>(FileMenuOpen()); }},
+        {C("clos"), 'w', FileCloseCommand},
+        {4, OptionAlternate('w'), DocFileCloseAllCommand},
+        {C("save"), 's', DocFileSaveCommand},
+        {6, OptionAlternate('s'), DocFileSaveAllCommand},
+        {C("svas"), 'S', DocFileSaveAsCommand},
+        {0, 0, nullptr},
+        {C("OLib"), 0, FileOpenLibraryCommand},
+        {C("OArt"), 0, FileOpenArticlesCommand},
+        {0, 0, nullptr},
+        {C("Impt"), 'I', FileImportCommand},
+        {C("Expt"), 'E', DocFileExportCommand},
+        {14, OptionAlternate('E', true), DocFileExportAllCommand},
+        {0, 0, nullptr},
+        {C("page"), 'P', FilePageSetupCommand},
+        {17, 'p', DocFilePrintCommand},
+        {18, OptionAlternate('p'), DocFilePrintAllCommand},
+    };
+    Menu* menu = MenuCreateTitled(257);
+    if (!menu) return;
+    MenuSetShowsCheckColumn(menu, false); // no File item is ever checked
+    for (const Entry& e : kItems) {
+        if (e.code == 0) {
+            MenuAddSeparator(menu);
+            continue;
+        }
+        MenuHandler handler;
+        if (e.handler) handler = e.handler;
+        MenuAddItem(menu, 257, e.code, e.key, handler);
+    }
+    MenuBarAppendMenu(menu, 257);
+    MenuRelease(menu);
+}
+
+bool DocFileMenuItemEnabled(int position, uint32_t kind) {
+    if (kind == kWindowNone) return position == 1 || position == 2 || position == 9;
+    switch (position) {
+    case 5:
+    case 12:
+        return kind == kWindowSymbolEditor || kind == kWindowSchematic || kind == kWindowArticles;
+    case 6:
+    case 14:
+        return kind == kWindowSymbolEditor || kind == kWindowSchematic;
+    case 7:
+        return kind == kWindowSchematic || kind == kWindowArticles;
+    case 17:
+        return kind != kWindowSymbolEditor;
+    case 18:
+        return kind == kWindowLibrary || kind == kWindowSchematic;
+    case 8:
+    case 11:
+    case 15:
+        return false;
+    default:
+        return position >= 1 && position <= 18;
+    }
+}
+
+void DocFileMenuUpdate(Menu* menu, Win* window) {
+    if (!menu) return;
+    uint32_t kind = window ? GetWindowKind(window) : kWindowNone;
+    for (int i = 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (MenuItemIsSeparator(item)) continue;
+        // The print titles name what the front window prints.
+        if (i == 17 || i == 18) MenuSetItemTextById(item, 257, uint32_t(i));
+        // An item whose command is not served stays disabled whatever the rule says.
+        MenuItemSetEnabled(item, DocFileMenuItemEnabled(i, kind) && MenuItemHasAction(item));
+    }
+}
+
+void DocFileCloseAllCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(DocCloseAll(front));
+    else if (kind == kWindowSymbolEditor)
+        static_cast<void>(SymbolWindowsCloseAll(front));
+    MenuUpdateFront();
+}
+
+void DocFileSaveCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowArticles)
+        ArticleWindowSaveCommand(front, false);
+    else if (kind == kWindowSchematic)
+        static_cast<void>(DocSave(front));
+    else if (kind == kWindowSymbolEditor)
+        static_cast<void>(SymbolWindowSave(front));
+    MenuUpdateFront();
+}
+
+void DocFileSaveAllCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(DocSaveAll(front));
+    else if (kind == kWindowSymbolEditor)
+        static_cast<void>(SymbolWindowsSaveAll(front));
+    MenuUpdateFront();
+}
+
+void DocFileSaveAsCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowArticles)
+        ArticleWindowSaveCommand(front, true);
+    else if (kind == kWindowSchematic)
+        static_cast<void>(DocSaveAs(front));
+    MenuUpdateFront();
+}
+
+// Export never looks at the Option key here: Export all is an item of its own.
+void DocFileExportCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(DocExport(front));
+    else if (kind == kWindowSymbolEditor)
+        SymbolExportWindow(front);
+    else if (kind == kWindowLibrary)
+        LibraryExportSymbolCommand();
+    else if (IsListKind(kind))
+        ListExportWindow(front);
+    MenuUpdateFront();
+}
+
+void DocFileExportAllCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(DocExportAll(front));
+    else if (kind == kWindowSymbolEditor)
+        SymbolExportAllWindows(front);
+    else if (kind == kWindowLibrary)
+        LibraryExportGroupCommand();
+    MenuUpdateFront();
+}
+
+void DocFilePrintCommand() {
+    Win* front = Front();
+    if (GetWindowKind(front) == kWindowSchematic)
+        static_cast<void>(DocPrint(front));
+    else
+        FilePrintCommand(); // a list or the library sector shown
+    MenuUpdateFront();
+}
+
+void DocFilePrintAllCommand() {
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(DocPrintAll(front));
+    else if (kind == kWindowLibrary)
+        LibraryPrint(true);
+    MenuUpdateFront();
+}

@@ -1,0 +1,27 @@
+// The File menu of the single-page editions: its own items over page documents, symbol windows, lists, the library
+// and the article master, and their enable rules by the kind of the front window.
+#pragma once
+
+#include <cstdint>
+
+struct Menu;
+struct Win;
+
+// Builds menu 257 of page documents and appends it to the menu bar.
+void DocFileMenuBuild();
+// Enables the items for the front window: without a window only New, Open and Open Library; the print titles follow
+// the window's kind.
+void DocFileMenuUpdate(Menu* menu, Win* window);
+// Whether the item at the position is enabled with a front window of the kind (kWindowNone: no window).
+bool DocFileMenuItemEnabled(int position, uint32_t kind);
+
+// The File items that act by the kind of the front window: a page document, a symbol window, the library, a list or
+// the article master.
+void DocFileCloseAllCommand();
+void DocFileSaveCommand();
+void DocFileSaveAllCommand();
+void DocFileSaveAsCommand();
+void DocFileExportCommand();
+void DocFileExportAllCommand();
+void DocFilePrintCommand();
+void DocFilePrintAllCommand();
