@@ -141,6 +141,8 @@ void RefreshOpenPages() {
 // ---- The record
 
 int32_t ProReset() {
+    // A second start-up in one process lets the first record's tables go before the record is zeroed.
+    if (pro.symData) ProRelease();
     ProjectReset();
     pro.flags = 1;
     pro.pages = kPageNumberLimitSmall;

@@ -6,6 +6,7 @@
 #include "core/edition.h"
 #include "core/names.h"
 #include "core/number_text.h"
+#include "core/overlay_menu_items.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -230,22 +231,36 @@ void SymWindowsSetChooseHandler(std::function<void(int64_t number)> handler) {
     gSymWindowsChoose = std::move(handler);
 }
 
+namespace {
+
+// The symbol-windows submenu while the menu bar that holds it is shown; none once that bar was replaced, so that no
+// window is ever listed in a menu that is gone.
+Menu* ShownSymWindowsMenu() {
+    Menu* window = SymWindowsMenu ? MenuFindInMainMenu(263) : nullptr;
+    for (int i = 1; window && i <= MenuCountItems(window); ++i)
+        if (MenuItemGetSubmenu(MenuGetItem(window, i)) == SymWindowsMenu) return SymWindowsMenu;
+    return nullptr;
+}
+
+} // namespace
+
 void WindowMenuAddWindow(Win* window, const ShortString& title) {
-    if (!SymWindowsMenu) return;
+    Menu* symbols = ShownSymWindowsMenu();
+    if (!symbols) return;
     ++WindowMenuCounter;
     uint32_t number = WindowMenuCounter;
     WindowSetNumber(window, number);
-    MenuAddTextItem(SymWindowsMenu, title, number, [number] {
+    MenuAddTextItem(symbols, title, number, [number] {
         if (gSymWindowsChoose) gSymWindowsChoose(number);
     });
 }
 
 void WindowMenuRenameWindow(Win* window, const ShortString& title) {
-    MenuSetItemTitleByTag(SymWindowsMenu, window, title);
+    if (Menu* symbols = ShownSymWindowsMenu()) MenuSetItemTitleByTag(symbols, window, title);
 }
 
 void WindowMenuRemoveWindow(Win* window) {
-    MenuRemoveItemByTag(SymWindowsMenu, window);
+    if (Menu* symbols = ShownSymWindowsMenu()) MenuRemoveItemByTag(symbols, window);
 }
 
 void MenuSetItemTitleByTag(Menu* menu, Win* window, const ShortString& title) {

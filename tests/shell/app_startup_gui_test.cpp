@@ -30,6 +30,7 @@
 #include "render/translation.h"
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
+#include "shell/project_reset.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
 #include "support/overrides.h"
@@ -77,6 +78,8 @@ protected:
     void Start(bool shiftHeld = false) {
         PrefsDiscard();
         MenuBarSet(nullptr);
+        // The record the last start made goes first: a start in another edition would zero it without letting go.
+        ProjectDispose();
         WinScriptModifiers(shiftHeld ? WinModShift : 0);
         AppInit();
         WinScriptModifiers(-1);

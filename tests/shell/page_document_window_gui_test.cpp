@@ -89,6 +89,7 @@ protected:
     void TearDown() override {
         if (window) GraphicWindowDispose(window);
         if (symbolWindow) GraphicWindowDispose(symbolWindow);
+        if (symbolCanvas) GraphicDispose(symbolCanvas);
         FindSetTextUTF8("");
         SearchOptions = savedOptions_;
         SchematicPartHandlersInstall(savedParts_);
@@ -154,6 +155,7 @@ protected:
     Override<uint16_t> english_{UILanguages[0], kLanguageEnglish};
     Win* window = nullptr;
     Win* symbolWindow = nullptr;
+    GraphicRecord* symbolCanvas = nullptr; // the symbol window's drawing, which the window does not release
     GraphicWindowRecord* w = nullptr;
     GraphicRecord* g = nullptr;
     fs::path out_;
@@ -289,7 +291,7 @@ TEST_F(PageDocumentWindow, TheSmallestEditionsToolbarsHoldOnlyTheirButtons) {
     EXPECT_FALSE(w->head.partFlags & kWindowPartThumbs);
     Shots("fennik_toolbar");
 
-    GraphicRecord* canvas = GraphicCreateCanvas(0);
+    GraphicRecord* canvas = symbolCanvas = GraphicCreateCanvas(0);
     canvas->symKind = 0; // a graphic: no article types in any edition
     symbolWindow = SymbolWindowOpen(canvas, ShortStringFrom("Fennik symbol"));
     ASSERT_NE(symbolWindow, nullptr);
@@ -325,8 +327,9 @@ TEST_F(PageDocumentWindow, TheSmallestEditionsToolbarsHoldOnlyTheirButtons) {
     // The fullest edition's symbol editor keeps its article-types button.
     GraphicWindowDispose(symbolWindow);
     symbolWindow = nullptr;
+    GraphicDispose(symbolCanvas);
     EditionSet(Edition::Zarvo);
-    canvas = GraphicCreateCanvas(0);
+    canvas = symbolCanvas = GraphicCreateCanvas(0);
     symbolWindow = SymbolWindowOpen(canvas, ShortStringFrom("Zarvo symbol"));
     ASSERT_NE(symbolWindow, nullptr);
     EXPECT_EQ(Ids(GraphicWindowRecordOf(symbolWindow)->toolBar), (std::vector<int32_t>{528, 532, 533, 534}));

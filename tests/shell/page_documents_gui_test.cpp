@@ -325,7 +325,8 @@ TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
         ShellOpenFiles({path});
         std::string shown = fs::exists(path) ? path : path + ".vra";
         ASSERT_EQ(alerts_.size(), 1u) << c.file;
-        EXPECT_EQ(alerts_[0], FileMessage(shown, message)) << c.file << " should answer " << message;
+        const Shown first = alerts_[0]; // FileMessage's own alert moves the list
+        EXPECT_EQ(first, FileMessage(shown, message)) << c.file << " should answer " << message;
         EXPECT_TRUE(Documents().empty()) << c.file;
     }
 
