@@ -58,6 +58,8 @@ protected:
             WinDispose(w);
         WinScriptModifiers(-1);
         MenuBarSet(nullptr);
+        // The shared record a smaller edition's start made goes with the test.
+        ProjectDispose();
         PrefsDiscard();
         PrefsSetFilePath("");
         EditionSet(Edition::Zarvo);

@@ -67,6 +67,8 @@ protected:
         PrefsDiscard();
         MenuBarSet(nullptr);
         static_cast<void>(AppInit());
+        // Untitled names count on from the documents earlier tests opened; each test counts from none.
+        DocUntitledCounter(kWindowSchematic) = 0;
         UILanguages[0] = kLanguageEnglish;
         // The Window menu is built in the language of the start; the tests read English item titles only for the
         // documents, which carry their own names.
@@ -566,7 +568,6 @@ TEST_P(PageDocuments, AWindowWhoseRegistrationFailedIsClosedWithAnAlert) {
     failing.registerNew = FailNewRegistration;
     DocRegistry saved = DocRegistryInstall(failing);
     AtScopeEnd restore([saved] { DocRegistryInstall(saved); });
-    int32_t counter = DocUntitledCounter(kWindowSchematic);
 
     for (const std::string& path : {a, old}) {
         alerts_.clear();
@@ -579,7 +580,8 @@ TEST_P(PageDocuments, AWindowWhoseRegistrationFailedIsClosedWithAnAlert) {
     NewWithOK();
     EXPECT_EQ(alerts_.size(), 1u);
     EXPECT_TRUE(Documents().empty());
-    EXPECT_EQ(DocUntitledCounter(kWindowSchematic), counter);
+    // With no page window open, New counts untitled windows from 0 again; the one that failed is not counted.
+    EXPECT_EQ(DocUntitledCounter(kWindowSchematic), 0);
 
     // With the edition's registration back, the same file opens.
     DocRegistryInstall(saved);

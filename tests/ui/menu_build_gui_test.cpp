@@ -89,7 +89,17 @@ TEST_F(MenuBuild, TitlesAreCleanedAndShortOnesGetAnEllipsis) {
 }
 
 TEST_F(MenuBuild, SymbolWindowsAreListedRenamedAndRemovedByTheirNumber) {
+    // A shown bar whose Window menu holds the symbol-windows submenu; the test keeps a reference of its own.
+    Menu* bar = MenuCreate("Main");
+    MenuBarSet(bar);
+    MenuRelease(bar);
+    Menu* window = MenuCreateTitled(263);
     SymWindowsMenu = MenuCreate("SymWindows");
+    MenuRetain(SymWindowsMenu);
+    MenuAddSubmenuItem(window, 263, FourCC("WSym"), 0, SymWindowsMenu);
+    MenuBarAppendMenu(window, 263);
+    MenuRelease(window);
+    // Every check goes on to the end: the windows hold records on this stack and must be disposed of.
     WinOptions options;
     Win* a = WinCreate(options);
     Win* b = WinCreate(options);
@@ -109,11 +119,19 @@ TEST_F(MenuBuild, SymbolWindowsAreListedRenamedAndRemovedByTheirNumber) {
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(SymWindowsMenu, 1)), "Motor");
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(SymWindowsMenu, 2)), "Lamp 2");
     WindowMenuRemoveWindow(a);
-    ASSERT_EQ(MenuCountItems(SymWindowsMenu), 1);
+    EXPECT_EQ(MenuCountItems(SymWindowsMenu), 1);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(SymWindowsMenu, 1)), "Lamp 2");
     // A closed window's number is not given out again.
     WindowMenuAddWindow(a, ShortStringFrom("Motor"));
     EXPECT_EQ(WindowGetNumber(a), counter + 3);
+    // Once the bar is replaced, its submenu lists no further window, and renaming or removing touches nothing.
+    MenuBarSet(nullptr);
+    WindowMenuAddWindow(unlisted, ShortStringFrom("Late"));
+    WindowMenuRenameWindow(b, ShortStringFrom("Lamp 3"));
+    WindowMenuRemoveWindow(a);
+    EXPECT_EQ(WindowGetNumber(unlisted), 0);
+    EXPECT_EQ(MenuCountItems(SymWindowsMenu), 2);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(SymWindowsMenu, 1)), "Lamp 2");
     for (Win* w : {a, b, unlisted})
         WinDispose(w);
     MenuRelease(SymWindowsMenu);
