@@ -8,6 +8,7 @@
 
 #include "bench_harness.h"
 #include "bench_page.h"
+#include "bench_project.h"
 #include "core/device_tags.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -62,12 +63,7 @@ void MenuPass(int runs) {
 }
 
 void OpenProject(int devices) {
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    pro.pages = 9999;
-    ProCreateTables();
-    ProjectExtCreate();
+    BenchOpenEmptyProject();
     for (int p = 1; p <= kPages; ++p) {
         PageRecord r{};
         r.state = kPageUsed;

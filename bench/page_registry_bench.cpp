@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_project.h"
 #include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -95,12 +96,7 @@ Times RunDocuments(int documents) {
 
 std::vector<double> RunProject(int documents) {
     EditionSet(Edition::Zarvo);
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    pro.pages = 9999;
-    ProCreateTables();
-    ProjectExtCreate();
+    BenchOpenEmptyProject();
     std::vector<double> t;
     for (int d = 1; d <= documents; ++d) {
         GraphicRecord* g = MakePage(int16_t(d));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
+#include "bench/bench_project.h"
 #include "core/contact_slots.h"
 #include "core/device_tags.h"
 #include "core/page_table.h"
@@ -22,12 +23,7 @@ constexpr int kPages = 200;
 constexpr int kContactsPerDevice = 3;
 
 void OpenProject(int devices) {
-    ProZeroRecord();
-    PgeMapClear();
-    pro.hide = 65535;
-    pro.pages = 9999;
-    ProCreateTables();
-    ProjectExtCreate();
+    BenchOpenEmptyProject();
     for (int p = 1; p <= kPages; ++p) {
         PageRecord r{};
         r.state = kPageUsed;
