@@ -537,8 +537,9 @@ TEST_P(PageDocumentsRealInput, CloseAllStopsAtADocumentWhoseSaveFailed) {
 
 // ---- Export, Export all
 
-// Ctrl+Shift+E exports the front document in the format chosen in dialog 8260; Ctrl+Alt+E exports every document:
-// one combined PDF, or one PDF, DXF or SVG file per document into the chosen folder, each named after its document.
+// Ctrl+Shift+E and File > Export export the front document in the format chosen in dialog 8260; Ctrl+Alt+E exports
+// every document: one combined PDF, or one PDF, DXF or SVG file per document into the chosen folder, each named after
+// its document, an untitled one too.
 TEST_P(PageDocumentsRealInput, ExportAndExportAllWriteFilesTheToolsAccept) {
     ASSERT_NO_FATAL_FAILURE(OpenTwo());
     auto choose = [](int format) {
@@ -548,11 +549,29 @@ TEST_P(PageDocumentsRealInput, ExportAndExportAllWriteFilesTheToolsAccept) {
                       },
                       0});
     };
+    // Export of the front document, by Ctrl+Shift+E and by a click on File > Export, in each format.
+    struct Single {
+        int format;
+        const char* extension;
+        bool click;
+    } singles[] = {{kDocExportPDF, "pdf", false}, {kDocExportDXF, "dxf", true}, {kDocExportSVG, "svg", false}};
+    for (const Single& e : singles) {
+        fs::path file = out_ / ("single."s + e.extension);
+        choose(e.format);
+        PanelScript({file.string()});
+        auto written = [&] { return fs::exists(file); };
+        if (e.click)
+            ASSERT_TRUE(ClickMenu(257, FilePosition("Expt"), written)) << "File > Export wrote no " << e.extension;
+        else
+            ASSERT_TRUE(Type("e", kCtrlShift, written)) << "Ctrl+Shift+E wrote no " << e.extension;
+        EXPECT_EQ(PanelLastOptions().defaultName, "a") << "the panel proposes the document's name";
+        EXPECT_EQ(prf.PrfDocExport, e.format);
+    }
     std::string single = out_ / "single.pdf";
-    choose(kDocExportPDF);
-    PanelScript({single});
-    ASSERT_TRUE(Type("e", kCtrlShift, [&] { return fs::exists(single); })) << "Ctrl+Shift+E exported nothing";
-    EXPECT_EQ(prf.PrfDocExport, kDocExportPDF);
+
+    // An untitled document, the third opened, is exported under its name as well.
+    DialogScript({[](Win* d) { PressOK(d); }, 0});
+    ASSERT_TRUE(Type("n", kCtrl, [] { return Documents().size() == 3; }));
 
     std::string combined = out_ / "all.pdf";
     choose(kDocExportPDF);
@@ -581,13 +600,17 @@ TEST_P(PageDocumentsRealInput, ExportAndExportAllWriteFilesTheToolsAccept) {
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"a."s + e.extension, "b."s + e.extension})) << e.extension;
+        EXPECT_EQ(names, (std::vector<std::string>{"a."s + e.extension, "b."s + e.extension,
+                                                   "untitled 3."s + e.extension}))
+            << e.extension;
         EXPECT_EQ(alerts_.size(), e.format == kDocExportPDF ? 1u : 0u) << e.extension;
     }
 
     ASSERT_NO_FATAL_FAILURE(CheckPDF(single, 1));
-    ASSERT_NO_FATAL_FAILURE(CheckPDF(combined, 2));
-    for (const char* name : {"a", "b"}) {
+    ASSERT_NO_FATAL_FAILURE(CheckPDF(combined, 3));
+    ASSERT_NO_FATAL_FAILURE(CheckDXF(out_ / "single.dxf"));
+    ASSERT_NO_FATAL_FAILURE(CheckSVG(out_ / "single.svg"));
+    for (const char* name : {"a", "b", "untitled 3"}) {
         ASSERT_NO_FATAL_FAILURE(CheckPDF(out_ / "pdf" / (name + ".pdf"s), 1));
         ASSERT_NO_FATAL_FAILURE(CheckDXF(out_ / "dxf" / (name + ".dxf"s)));
         ASSERT_NO_FATAL_FAILURE(CheckSVG(out_ / "svg" / (name + ".svg"s)));
