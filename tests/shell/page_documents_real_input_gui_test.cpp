@@ -83,6 +83,19 @@ int RunTool(const std::vector<std::string>& argv, const std::string& outPath, st
     return r.exited ? r.exitStatus : -1;
 }
 
+// The first page of a PDF file drawn into the build folder's screenshots, when pdftocairo is there to draw it.
+void RenderFirstPage(const std::string& pdf, const std::string& name) {
+    std::string pdftocairo = FindTool("pdftocairo");
+    if (pdftocairo.empty()) return;
+    // pdftocairo adds the extension itself.
+    std::string target = xinput::ScreenshotPath(name.substr(0, name.rfind(".png")));
+    std::string output;
+    EXPECT_EQ(RunTool({pdftocairo, "-png", "-singlefile", "-r", "40", pdf, target}, target + ".log", output), 0)
+        << output;
+    fs::remove(target + ".log");
+    fs::remove(target + ".log.err");
+}
+
 class PageDocumentsRealInput : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {
@@ -101,8 +114,11 @@ protected:
         fs::create_directories(out_);
     }
     void TearDown() override {
-        for (Win* w : Documents())
-            if (XWindow xw = XOf(w)) x_.Grab(xw).WritePNG(xinput::ScreenshotPath(Shot("end")));
+        if (!Documents().empty())
+            if (XWindow xw = XOf(Documents()[0]))
+                x_.Grab(xw).WritePNG(xinput::ScreenshotPath(
+                    Shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(
+                        0, std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find('/')))));
         closing_ = true;
         while (AlertScriptedLeft() > 0)
             static_cast<void>(AlertRun(AlertSpec{}));
@@ -608,6 +624,7 @@ TEST_P(PageDocumentsRealInput, ExportAndExportAllWriteFilesTheToolsAccept) {
 
     ASSERT_NO_FATAL_FAILURE(CheckPDF(single, 1));
     ASSERT_NO_FATAL_FAILURE(CheckPDF(combined, 3));
+    RenderFirstPage(combined, Shot("exported_all"));
     ASSERT_NO_FATAL_FAILURE(CheckDXF(out_ / "single.dxf"));
     ASSERT_NO_FATAL_FAILURE(CheckSVG(out_ / "single.svg"));
     for (const char* name : {"a", "b", "untitled 3"}) {
@@ -639,6 +656,7 @@ TEST_P(PageDocumentsRealInput, PrintAndPrintAllPrintIntoAFile) {
     EXPECT_TRUE(alerts_.empty());
     ASSERT_NO_FATAL_FAILURE(CheckPDF(one, 1));
     ASSERT_NO_FATAL_FAILURE(CheckPDF(all, 2));
+    RenderFirstPage(all, Shot("printed_all"));
 }
 
 // ---- The edition's own program: Quit, and printing a file handed to it
@@ -705,21 +723,41 @@ TEST_P(PageDocumentProgram, QuitIsStoppedByCancelAndQuitsOnceSaved) {
 }
 
 // --print FILE reads the page without opening a window and shows the print dialog with the file's name as its job;
-// Escape cancels it and the program, started for the print alone, ends cleanly.
-TEST_P(PageDocumentProgram, PrintOptionShowsThePrintDialogForThePageAlone) {
+// printed to a file from there, the page is one page of a PDF file, and the program, started for the print alone, ends
+// cleanly. Its home is the test's folder, where the dialog's file printer writes.
+TEST_P(PageDocumentProgram, PrintOptionPrintsThePageAloneThroughThePrintDialog) {
     std::string page = tmp_ / "motor.vrd";
     fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
-    ASSERT_NO_FATAL_FAILURE(Start({"--print", page}, {{"ORVANTA_QUIT_AFTER_EVENTS", "1"}}));
+    ASSERT_NO_FATAL_FAILURE(Start({"--print", page}, {{"ORVANTA_QUIT_AFTER_EVENTS", "1"}, {"HOME", tmp_.Path()}}));
     XWindow dialog = x_.WaitForWindow(program_->Pid(), "motor");
     ASSERT_NE(dialog, 0u) << "no print dialog\n" << program_->Errors();
     EXPECT_EQ(x_.Title(dialog), "motor") << "the job is named after the file";
     for (XWindow w : x_.WindowsOf(program_->Pid()))
         EXPECT_EQ(x_.Title(w).find("(DIN"), std::string::npos) << "no document window opens: " << x_.Title(w);
     ASSERT_TRUE(x_.WaitForFocus(dialog));
+
+    // The file printer, the only one on the list, is chosen by a click; then Print is.
+    xinput::Rect frame = x_.Frame(dialog);
+    const xinput::Rect printButton{frame.w - 100, frame.h - 46, 90, 36};
+    xinput::Image disabled = x_.WaitForStill(dialog, printButton);
+    x_.Click(dialog, {80, 86});
+    ASSERT_FALSE(x_.WaitForChange(dialog, printButton, disabled).Empty()) << "Print was not enabled";
     x_.Grab(dialog).WritePNG(xinput::ScreenshotPath(Shot("print_dialog")));
-    x_.Key("Escape");
+    x_.Click(dialog, {printButton.x + printButton.w / 2, printButton.y + printButton.h / 2});
     ASSERT_TRUE(xinput::WaitUntil([&] { return !program_->Running(); })) << "the program did not end";
     EXPECT_TRUE(program_->Quit()) << program_->Errors();
+    std::string printed;
+    for (const fs::path& folder : {fs::path(tmp_.Path()), fs::path(program_->Folder().Path())})
+        if (fs::exists(folder / "output.pdf")) printed = folder / "output.pdf";
+    ASSERT_FALSE(printed.empty()) << "no output.pdf was printed";
+    EXPECT_EQ(ReadBytes(printed).substr(0, 5), "%PDF-");
+    std::string qpdf = FindTool("qpdf");
+    if (qpdf.empty()) GTEST_SKIP() << "qpdf is not installed: the printed file is not checked";
+    std::string output;
+    EXPECT_EQ(RunTool({qpdf, "--check", printed}, tmp_ / "qpdf.txt", output), 0) << output;
+    EXPECT_EQ(RunTool({qpdf, "--show-npages", printed}, tmp_ / "qpdf.txt", output), 0) << output;
+    EXPECT_EQ(std::atoi(output.c_str()), 1);
+    RenderFirstPage(printed, Shot("printed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageDocumentProgram, ::testing::Values(Edition::Dornel, Edition::Fennik),
