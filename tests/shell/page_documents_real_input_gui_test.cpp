@@ -128,6 +128,9 @@ protected:
             WinDispose(unused);
         }
         EXPECT_EQ(PanelScriptedLeft(), 0u) << "every panel the case scripted was shown";
+        // A case that stopped early leaves no answer to the cases after it.
+        while (PanelScriptedLeft() > 0)
+            static_cast<void>(PanelChooseFolder(PanelOptions{}));
         EXPECT_EQ(PrintScriptedLeft(), 0u) << "every print dialog the case scripted was shown";
         for (Win* w : Documents()) {
             WindowSetModified(w, false);
@@ -293,7 +296,7 @@ protected:
         gtk_widget_get_allocation(item, &a);
         xinput::Rect frame = x_.Frame(xw);
         xinput::Point at{ox + a.x + a.width / 2 - frame.x, oy + a.y + a.height / 2 - frame.y};
-        x_.Grab(xw, {0, 0, 1, 1}); // the pointer's move is sent before the click
+        // The item is clicked once the menu has seen the pointer over it.
         x_.MoveTo(xw, at);
         PumpUntil([&] { return (gtk_widget_get_state_flags(item) & GTK_STATE_FLAG_PRELIGHT) != 0; });
         x_.Click(xw, at);
