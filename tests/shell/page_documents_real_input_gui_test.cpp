@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -114,11 +113,11 @@ protected:
         fs::create_directories(out_);
     }
     void TearDown() override {
+        // The front document as the case left it.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         if (!Documents().empty())
             if (XWindow xw = XOf(Documents()[0]))
-                x_.Grab(xw).WritePNG(xinput::ScreenshotPath(
-                    Shot(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(
-                        0, std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find('/')))));
+                x_.Grab(xw).WritePNG(xinput::ScreenshotPath(Shot(name.substr(0, name.find('/')))));
         closing_ = true;
         while (AlertScriptedLeft() > 0)
             static_cast<void>(AlertRun(AlertSpec{}));
