@@ -345,8 +345,8 @@ protected:
         std::string xmllint = FindTool("xmllint");
         if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed: the SVG files are not checked";
         std::string output;
-        EXPECT_EQ(RunTool({xmllint, "--noout", "--nonet", path}, out_ / "xmllint.txt", output), 0)
-            << path << "\n" << output;
+        EXPECT_EQ(RunTool({xmllint, "--noout", "--nonet", path}, out_ / "xmllint.txt", output), 0) << path << "\n"
+                                                                                                   << output;
         EXPECT_EQ(output, "") << path;
     }
 
@@ -403,9 +403,9 @@ TEST_P(PageDocumentsRealInput, NewAndOpenFromTheMenusAndTheirKeys) {
     }
     // The open page counts: the new documents are the second and the third.
     ASSERT_EQ(Documents().size(), 3u);
-    EXPECT_EQ(Titles(), (std::vector<std::string>{DocWindowTitle("untitled 3", Page(Documents()[0])->pageFormat),
-                                                   DocWindowTitle("untitled 2", Page(Documents()[1])->pageFormat),
-                                                   "a (DIN A3)"}));
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{DocWindowTitle("untitled 3", Page(Documents()[0])->pageFormat),
+                                        DocWindowTitle("untitled 2", Page(Documents()[1])->pageFormat), "a (DIN A3)"}));
 
     // Open through the panel; File > Open of a file already open opens nothing and brings it to the front.
     PanelScript({b});
@@ -618,8 +618,8 @@ TEST_P(PageDocumentsRealInput, ExportAndExportAllWriteFilesTheToolsAccept) {
         for (const auto& entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"a."s + e.extension, "b."s + e.extension,
-                                                   "untitled 3."s + e.extension}))
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"a."s + e.extension, "b."s + e.extension, "untitled 3."s + e.extension}))
             << e.extension;
         EXPECT_EQ(alerts_.size(), e.format == kDocExportPDF ? 1u : 0u) << e.extension;
     }
@@ -665,7 +665,7 @@ TEST_P(PageDocumentsRealInput, PrintAndPrintAllPrintIntoAFile) {
 
 // The edition's executable, started as a separate process on the test's X server; it is reached only through real
 // input and through what the screen shows.
-class PageDocumentProgram : public xinput::RealProgramTest<::testing::TestWithParam<Edition>> {
+class PageDocumentProgramRealInput : public xinput::RealProgramTest<::testing::TestWithParam<Edition>> {
 protected:
     std::string Executable() const {
         return xinput::ProgramPath(GetParam() == Edition::Fennik ? "orvanta-fennik" : "orvanta-dornel");
@@ -689,7 +689,7 @@ protected:
 
 // Ctrl+Q asks about the modified document; Escape cancels the question and the quit: the program runs on with its
 // document. Ctrl+S saves it, and Ctrl+Q then quits without a question.
-TEST_P(PageDocumentProgram, QuitIsStoppedByCancelAndQuitsOnceSaved) {
+TEST_P(PageDocumentProgramRealInput, QuitIsStoppedByCancelAndQuitsOnceSaved) {
     std::string page = tmp_ / "motor.vrd";
     fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
     ASSERT_NO_FATAL_FAILURE(Start({page}));
@@ -727,7 +727,7 @@ TEST_P(PageDocumentProgram, QuitIsStoppedByCancelAndQuitsOnceSaved) {
 // --print FILE reads the page without opening a window and shows the print dialog with the file's name as its job;
 // printed to a file from there, the page is one page of a PDF file, and the program, started for the print alone, ends
 // cleanly. Its home is the test's folder, where the dialog's file printer writes.
-TEST_P(PageDocumentProgram, PrintOptionPrintsThePageAloneThroughThePrintDialog) {
+TEST_P(PageDocumentProgramRealInput, PrintOptionPrintsThePageAloneThroughThePrintDialog) {
     std::string page = tmp_ / "motor.vrd";
     fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
     ASSERT_NO_FATAL_FAILURE(Start({"--print", page}, {{"ORVANTA_QUIT_AFTER_EVENTS", "1"}, {"HOME", tmp_.Path()}}));
@@ -762,7 +762,7 @@ TEST_P(PageDocumentProgram, PrintOptionPrintsThePageAloneThroughThePrintDialog) 
     RenderFirstPage(printed, Shot("printed"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, PageDocumentProgram, ::testing::Values(Edition::Dornel, Edition::Fennik),
+INSTANTIATE_TEST_SUITE_P(Editions, PageDocumentProgramRealInput, ::testing::Values(Edition::Dornel, Edition::Fennik),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Editions, PageDocumentsRealInput, ::testing::Values(Edition::Dornel, Edition::Fennik),
