@@ -118,7 +118,8 @@ protected:
         return path;
     }
 
-    // The designations the device list shows, sorted.
+    // The designations the device list shows, sorted. The shared record numbers designations by page (page number,
+    // letter, count), so "-K1" on page 1 is listed as 1K1.
     static std::vector<std::string> ListedDevices() {
         std::vector<std::string> out;
         ListWindowRecord* r = ListRecordOf(ListWindowOfKind(kWindowDeviceList));
@@ -138,7 +139,7 @@ protected:
 };
 
 TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows) {
-    const std::string motor = WritePage("Motor.vrd", 1, {"-K1", "-K2"});
+    const std::string motor = WritePage("Motor.vrd", 1, {"1K1", "1K2"});
     const std::string pumpe = WritePage("Pumpe.vrd", 2, {"-Q1", "-Q2", "-K3"});
     ShellOpenFiles({motor, pumpe});
     ASSERT_EQ(Documents().size(), 2u);
@@ -175,7 +176,7 @@ TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows)
     ListWindowRecord* devices = ListRecordOf(ListWindowOfKind(kWindowDeviceList));
     ASSERT_NE(devices, nullptr);
     EXPECT_EQ(devices->pageNumber, 0) << "no page filter";
-    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"-K1", "-K2", "-K3", "-Q1", "-Q2"}));
+    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"1K1", "1K2", "2K3", "2Q1", "2Q2"}));
     WinSelect(ListWindowOfKind(kWindowDeviceList));
     for (int i = 0; i < 5; ++i)
         WinProcessEvents();
@@ -188,14 +189,14 @@ TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows)
     ASSERT_NE(closed, nullptr);
     ASSERT_EQ(DocClose(closed), kStatusOK);
     ASSERT_EQ(Documents().size(), 1u);
-    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"-K1", "-K2"}));
+    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"1K1", "1K2"}));
     EXPECT_EQ(devices, ListRecordOf(ListWindowOfKind(kWindowDeviceList))) << "the same window, refreshed";
 
     // Opened again, its devices come back; closing the other leaves them alone.
     ShellOpenFiles({pumpe});
     ASSERT_EQ(Documents().size(), 2u);
     ASSERT_EQ(DocClose(DocumentTitled("Motor")), kStatusOK);
-    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"-K3", "-Q1", "-Q2"}));
+    EXPECT_EQ(ListedDevices(), (std::vector<std::string>{"2K3", "2Q1", "2Q2"}));
 }
 
 } // namespace
