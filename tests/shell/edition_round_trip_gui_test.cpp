@@ -1,7 +1,8 @@
-// A page made in the fullest edition (a contactor with its designation and label fields, page fields, a device list
-// table and a rail object) goes through both smaller editions as a page document: opened in its window, drawn,
-// saved and read again; then back in the fullest edition. Every object comes back as it was stored, byte for byte,
-// whatever an edition shows of it. Each edition's drawing of the page is written as PNG to the build folder.
+// A page made in the fullest edition (a contactor with its designation and label fields, page fields, two list tables
+// and a rail object) goes through both smaller editions as a page document: opened in its window, drawn, saved and
+// read again; then inserted back into its project in the fullest edition. Every object comes back as it was stored,
+// byte for byte, whatever an edition shows of it; only what the record holding the page gives again at registration
+// is left out of the comparison. Each edition's drawing of the page is written as PNG to the build folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,15 +34,15 @@
 #include "fileformats/page_file.h"
 #include "lists/apply_texts.h"
 #include "lists/reference_sync.h"
+#include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
-#include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
 #include "platform/win.h"
+#include "render/bounds.h"
 #include "render/cabinet_lists.h"
 #include "render/list_table.h"
-#include "render/bounds.h"
 #include "render/renderer.h"
 #include "render/render_state.h"
 #include "shell/menu_bar.h"
