@@ -30,6 +30,7 @@
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "fileformats/project_package.h"
+#include "fileformats/rail_locations.h"
 #include "platform/file_io.h"
 #include "render/bounds.h"
 #include "render/fields.h"
@@ -189,7 +190,7 @@ bool ReadComp(KeyReader& r, uint16_t code) {
         else if (key == "color")
             item.color = KeyNumberClamp<uint32_t>(KeyNumberFromText(SV(r.value)));
         else if (key == "ort")
-            item.ort = OrtFind(ShortStringFrom(SV(r.value), 30), 0);
+            item.ort = PageLocationFromName(SV(r.value));
         else if (key == "first")
             item.first = ValueInt(r);
         else if (key == "count")
@@ -394,7 +395,7 @@ int32_t ReadWorkObject(ObjectRead& o, uint16_t) {
         else if (key == "typ")
             SetTypeKey(item.typeKey, SV(r.value));
         else if (key == "ort")
-            item.ort = OrtFind(ShortStringFrom(SV(r.value), 30), 0);
+            item.ort = PageLocationFromName(SV(r.value));
         else if (key == "label")
             item.label = LabelKindFromName(SV(r.value));
         else if (key == "scale")

@@ -20,6 +20,7 @@
 #include "fileformats/key_names.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
+#include "fileformats/rail_locations.h"
 #include "platform/file_io.h"
 #include "render/fields.h"
 #include "render/pdf_pages.h"
@@ -256,9 +257,7 @@ void WriteComponent(KeyWriter& w, const uint8_t* item) {
     WriteRect(w, "rect", item);
     DataWriteHex(w.buffer, "color", a.color);
     if (code == kKindRail) {
-        ShortString ort;
-        OrtGetText(ort, a.ort, 0);
-        DataWriteTextIfAny(w.buffer, "ort", SV(ort));
+        DataWriteTextIfAny(w.buffer, "ort", SV(PageLocationName(a.ort)));
         DataWriteInt(w.buffer, "first", a.first);
         DataWriteInt(w.buffer, "count", a.count);
     }
@@ -278,9 +277,7 @@ void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     DataWriteSymKind(w.buffer, "kind", a.kind);
     DataWriteInt(w.buffer, "sym", int32_t(a.sym));
     DataWriteInt(w.buffer, "ext", int32_t(a.ext));
-    ShortString ort;
-    OrtGetText(ort, a.ort, 0);
-    DataWriteTextIfAny(w.buffer, "ort", SV(ort));
+    DataWriteTextIfAny(w.buffer, "ort", SV(PageLocationName(a.ort)));
     DataWriteLabelKind(w.buffer, "label", a.label);
     DataWriteFloat(w.buffer, "scale", a.scale);
     DataWriteFloat(w.buffer, "width", a.width);
