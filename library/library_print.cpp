@@ -7,7 +7,9 @@
 
 #include "core/current_context.h"
 #include "core/dates.h"
+#include "core/page_format.h"
 #include "core/window_kinds.h"
+#include "fileformats/print.h"
 #include "library/library_folder.h"
 #include "library/library_window.h"
 #include "platform/print.h"
@@ -15,6 +17,11 @@
 #include "texts/text_lookup.h"
 
 namespace {
+
+// The library's own page format, kept for the program's run once Page Setup has been accepted with the library in
+// front; until then its print jobs take the print service's default.
+GraphicPrint* gLibraryFormat = nullptr;
+bool gLibraryFormatChosen = false;
 
 // The logical page: 1188 x 840 units, y down; the printing rect within it.
 constexpr double kPageLong = 1188, kPageShort = 840;
@@ -100,6 +107,7 @@ void LibraryPrint(bool all) {
     if (!libraryOpen) return;
     PrintSession* session = PrintSessionCreate();
     if (!session) return;
+    if (gLibraryFormatChosen) static_cast<void>(PrintApplyPageFormat(session, gLibraryFormat));
     PrintSettingsValues settings = PrintSessionGetSettings(session);
     settings.firstPage = 1;
     settings.lastPage = kLibraryGroups;
@@ -148,4 +156,16 @@ void LibraryPrint(bool all) {
     PrintSessionRelease(session);
     if (libraryState.currentGroup != shown) static_cast<void>(LibrarySelectGroup(libraryState, shown));
     LibraryWindowContentChanged();
+}
+
+bool LibraryPageSetup() {
+    if (!libraryOpen) return false;
+    if (!gLibraryFormat) gLibraryFormat = GraphicPrintNew(kPaperA4);
+    if (!gLibraryFormat || PrintPageSetup(gLibraryFormat) == 0) return false;
+    gLibraryFormatChosen = true;
+    return true;
+}
+
+const GraphicPrint* LibraryPageFormat() {
+    return gLibraryFormatChosen ? gLibraryFormat : nullptr;
 }
