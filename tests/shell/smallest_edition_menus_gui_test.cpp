@@ -565,6 +565,7 @@ TEST_F(SmallestEditionMenusRealInput, TheFileAndWindowMenusOpenWithAClickAndRunT
     ASSERT_NE(window, nullptr) << "the Window menu opened";
     ASSERT_EQ(MenuItemGetTitle(At(263, 4)), "a.vrd");
     EXPECT_EQ(Checked(M(263)), std::vector<int>{5}) << "b is in front";
+    x_.Grab(Root()).WritePNG(xinput::ScreenshotPath("smallest_edition_window_menu_real.png"));
     ClickItem(window, 4);
     ASSERT_TRUE(PumpUntil([&] { return FrontDocumentWindow() == a && WinIsActive(a); })) << "a came to the front";
     ASSERT_TRUE(PumpUntil([&] { return !gtk_widget_get_mapped(window); })) << "the menu closed";
@@ -577,6 +578,7 @@ TEST_F(SmallestEditionMenusRealInput, TheFileAndWindowMenusOpenWithAClickAndRunT
     EXPECT_TRUE(gtk_widget_get_sensitive(ShellChild(file, 7))) << "Save As";
     EXPECT_TRUE(gtk_widget_get_sensitive(ShellChild(file, 3))) << "Close";
     EXPECT_EQ(MenuItemGetTitle(At(257, 3)), "Close");
+    x_.Grab(Root()).WritePNG(xinput::ScreenshotPath("smallest_edition_file_menu_real.png"));
     ClickItem(file, 3);
     ASSERT_TRUE(PumpUntil([&] { return Document("a") == nullptr; })) << "File > Close closed a";
     EXPECT_EQ(alerts_, 0) << "an unmodified page closes without a question";
