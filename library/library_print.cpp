@@ -18,11 +18,6 @@
 
 namespace {
 
-// The library's own page format, kept for the program's run once Page Setup has been accepted with the library in
-// front; until then its print jobs take the print service's default.
-GraphicPrint* gLibraryFormat = nullptr;
-bool gLibraryFormatChosen = false;
-
 // The logical page: 1188 x 840 units, y down; the printing rect within it.
 constexpr double kPageLong = 1188, kPageShort = 840;
 constexpr GfxRect kPrintRect{34, 28, 1120, 784};
@@ -107,7 +102,8 @@ void LibraryPrint(bool all) {
     if (!libraryOpen) return;
     PrintSession* session = PrintSessionCreate();
     if (!session) return;
-    if (gLibraryFormatChosen) static_cast<void>(PrintApplyPageFormat(session, gLibraryFormat));
+    // The page format chosen in Page Setup; without one, the print service's default.
+    if (const GraphicPrint* format = LibraryPageFormat()) static_cast<void>(PrintApplyPageFormat(session, format));
     PrintSettingsValues settings = PrintSessionGetSettings(session);
     settings.firstPage = 1;
     settings.lastPage = kLibraryGroups;
@@ -159,13 +155,20 @@ void LibraryPrint(bool all) {
 }
 
 bool LibraryPageSetup() {
-    if (!libraryOpen) return false;
-    if (!gLibraryFormat) gLibraryFormat = GraphicPrintNew(kPaperA4);
-    if (!gLibraryFormat || PrintPageSetup(gLibraryFormat) == 0) return false;
-    gLibraryFormatChosen = true;
-    return true;
+    LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
+    if (!r || !libraryOpen) return false;
+    // A cancelled first dialog leaves the library without a format of its own.
+    GraphicPrint* format = r->print ? r->print : GraphicPrintNew(kPaperA4);
+    if (!format) return false;
+    bool accepted = PrintPageSetup(format) != 0;
+    if (accepted)
+        r->print = format;
+    else if (format != r->print)
+        GraphicPrintDispose(format);
+    return accepted;
 }
 
 const GraphicPrint* LibraryPageFormat() {
-    return gLibraryFormatChosen ? gLibraryFormat : nullptr;
+    LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
+    return r ? r->print : nullptr;
 }

@@ -19,8 +19,9 @@ void LibraryPrintPage(GfxContext* ctx, double paperWidth, double paperHeight, in
                       int32_t pages);
 // File > Print (all false) and Print All (all true) with the library window in front. The group shown before stays.
 void LibraryPrint(bool all);
-// File > Page Setup with the library window in front: the page-setup dialog on the library's page format, which its
-// later print jobs use. True when the dialog was accepted; nothing while no library is open.
+// File > Page Setup with the library window in front: the page-setup dialog on the library window's page format,
+// which its print jobs use while the window stays open. True when the dialog was accepted; nothing without the
+// window.
 bool LibraryPageSetup();
-// The library's page format once a Page Setup was accepted; none before.
+// The library window's page format once a Page Setup was accepted; none before, or without the window.
 const GraphicPrint* LibraryPageFormat();

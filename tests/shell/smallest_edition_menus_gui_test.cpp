@@ -7,8 +7,11 @@
 #include <unistd.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "platform/prefs.h"
 #include "platform/print.h"
 #include "platform/win.h"
+#include "platform/child_process_testutil.h"
 #include "platform/win_internal.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
@@ -59,6 +63,26 @@ constexpr int64_t kSeparatorTag = -1;
 
 int64_t Tag(const char (&s)[5]) {
     return int64_t(FourCC(s));
+}
+
+// The width and height of the first page of a PDF file as pdfinfo reads them; zero when it cannot.
+std::pair<double, double> PdfPageSize(const std::string& pdf) {
+    std::string out = pdf + ".info";
+    ChildOptions options;
+    options.stdoutPath = out;
+    ChildProcess child({"/usr/bin/pdfinfo", pdf}, options);
+    if (!child.Started() || child.Wait(std::chrono::seconds(60)).exitStatus != 0) return {0, 0};
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Page size:", 0) != 0) continue;
+        std::istringstream words(line.substr(10));
+        double w = 0, h = 0;
+        std::string by;
+        words >> w >> by >> h;
+        return {w, h};
+    }
+    return {0, 0};
 }
 
 class SmallestEditionMenus : public ::testing::Test {
@@ -398,6 +422,37 @@ TEST_F(SmallestEditionMenus, PageSetupShowsTheLibrarysPageFormatAndNothingForASy
     EXPECT_EQ(PrintScriptedLeft(), 0u);
     EXPECT_EQ(LibraryPageFormat()->orientation, kPrintLandscape);
     EXPECT_EQ(LibraryPageFormat()->scale, 50);
+}
+
+// The library's print job takes the page format chosen in Page Setup: portrait paper by default, landscape once
+// chosen, for as long as the library window stays open.
+TEST_F(SmallestEditionMenus, TheLibrarysPrintJobTakesItsPageFormat) {
+    ASSERT_NO_FATAL_FAILURE(OpenLibrary());
+    Front(LibraryWindowRef);
+    auto print = [&](const std::string& name) {
+        std::string pdf = tmp_ / name;
+        PrintDialogAnswer answer;
+        answer.pdfPath = pdf;
+        PrintScriptDialog(answer);
+        Choose(At(257, 16));
+        EXPECT_EQ(PrintScriptedLeft(), 0u);
+        return PdfPageSize(pdf);
+    };
+    auto [w0, h0] = print("before.pdf");
+    ASSERT_GT(w0, 0);
+    EXPECT_LT(w0, h0) << "the print service's default: portrait";
+    PrintScriptPageSetup(PageSetupAnswer{true, kPrintLandscape, 0});
+    Choose(At(257, 15));
+    auto [w1, h1] = print("after.pdf");
+    EXPECT_GT(w1, h1) << "landscape, as chosen";
+
+    // The format belongs to the library window: opened anew, the library prints on the default again.
+    LibraryCloseWindow();
+    ASSERT_EQ(LibraryOpenFile(library_->path), kStatusOK);
+    EXPECT_EQ(LibraryPageFormat(), nullptr);
+    Front(LibraryWindowRef);
+    auto [w2, h2] = print("reopened.pdf");
+    EXPECT_LT(w2, h2);
 }
 
 // Edit acts on drawing windows only: Copy with the library in front leaves the clipboard alone, with a page document
