@@ -588,7 +588,17 @@ protected:
         if (!title) return nullptr;
         GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title));
         if (!menu) return nullptr;
-        x_.Click(Root(), ScreenCentre(title));
+        // The window is raised and drawn where the title stands before the click.
+        xinput::Point at = ScreenCentre(title);
+        xinput::Image before;
+        bool still = PumpUntil([&] {
+            xinput::Image now = x_.Grab(Root(), xinput::Rect{at.x - 30, at.y - 8, 60, 16});
+            bool same = !before.Empty() && xinput::DifferingPixels(now, before) == 0;
+            before = now;
+            return same;
+        });
+        if (!still) return nullptr;
+        x_.Click(Root(), at);
         if (!PumpUntil([&] {
                 GtkWidget* first = ShellChild(menu, 1);
                 return gtk_widget_get_mapped(menu) && first && gtk_widget_get_mapped(first);
@@ -626,6 +636,7 @@ TEST_F(SmallestEditionMenusRealInput, TheFileAndWindowMenusOpenWithAClickAndRunT
     ASSERT_TRUE(PumpUntil([&] { return !gtk_widget_get_mapped(window); })) << "the menu closed";
     MenuUpdateFront();
     EXPECT_EQ(Checked(M(263)), std::vector<int>{4});
+    ASSERT_NO_FATAL_FAILURE(Reach(a));
 
     // The open File menu shows the page document's state: Save As and Close are on.
     GtkWidget* file = OpenMenu(a, 257);
