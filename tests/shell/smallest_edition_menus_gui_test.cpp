@@ -2,17 +2,17 @@
 // menu, a File menu without the article master, an Object menu without list tables, a Window menu of the library, the
 // symbol windows and the page documents, and Edit commands that act on drawing windows only. Each menu's state is
 // checked for each kind of front window; the File and Window menus are also opened and chosen from with real clicks.
-#include <gtk/gtk.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,13 +33,13 @@
 #include "library/library_names.h"
 #include "library/library_print.h"
 #include "library/library_window.h"
+#include "platform/child_process_testutil.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/pasteboard.h"
 #include "platform/prefs.h"
 #include "platform/print.h"
 #include "platform/win.h"
-#include "platform/child_process_testutil.h"
 #include "platform/win_internal.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
@@ -244,9 +244,9 @@ TEST_F(SmallestEditionMenus, TheMenusHoldTheSmallestEditionsItems) {
     EXPECT_EQ(bar, (std::vector<int64_t>{256, 257, 258, 259, 260, 263, 264}));
 
     const int64_t S = kSeparatorTag;
-    EXPECT_EQ(Tags(M(257)), (std::vector<int64_t>{Tag("new "), Tag("open"), Tag("clos"), 4, Tag("save"), 6,
-                                                   Tag("svas"), S, Tag("OLib"), S, Tag("Impt"), Tag("Expt"), 13, S,
-                                                   Tag("page"), 16, 17}));
+    EXPECT_EQ(Tags(M(257)),
+              (std::vector<int64_t>{Tag("new "), Tag("open"), Tag("clos"), 4, Tag("save"), 6, Tag("svas"), S,
+                                    Tag("OLib"), S, Tag("Impt"), Tag("Expt"), 13, S, Tag("page"), 16, 17}));
     // Keys: Command, and for the alternates Command-Option (with Shift for Export all), each after its item.
     struct Key {
         int position;
@@ -254,9 +254,9 @@ TEST_F(SmallestEditionMenus, TheMenusHoldTheSmallestEditionsItems) {
         uint32_t modifiers;
         bool alternate;
     } keys[] = {
-        {1, "n", 0x100000, false},  {2, "o", 0x100000, false},  {3, "w", 0x100000, false},  {4, "w", 0x180000, true},
-        {5, "s", 0x100000, false},  {6, "s", 0x180000, true},   {7, "S", 0x100000, false},  {9, "", 0x100000, false},
-        {11, "I", 0x100000, false}, {12, "E", 0x100000, false}, {13, "E", 0x1A0000, true},  {15, "P", 0x100000, false},
+        {1, "n", 0x100000, false},  {2, "o", 0x100000, false},  {3, "w", 0x100000, false}, {4, "w", 0x180000, true},
+        {5, "s", 0x100000, false},  {6, "s", 0x180000, true},   {7, "S", 0x100000, false}, {9, "", 0x100000, false},
+        {11, "I", 0x100000, false}, {12, "E", 0x100000, false}, {13, "E", 0x1A0000, true}, {15, "P", 0x100000, false},
         {16, "p", 0x100000, false}, {17, "p", 0x180000, true},
     };
     for (const Key& k : keys) {
@@ -268,9 +268,10 @@ TEST_F(SmallestEditionMenus, TheMenusHoldTheSmallestEditionsItems) {
 
     // Object: the list-table items and their separator are gone; the two submenus keep their places.
     EXPECT_EQ(Tags(M(259)),
-              (std::vector<int64_t>{Tag("Frnt"), Tag("Fwrd"), Tag("Bwrd"), Tag("Back"), S, Tag("Scal"), Tag("Scto"),
-                                    Tag("Orig"), S, Tag("FlpH"), Tag("FlpV"), 0, Tag("Roto"), S, Tag("Algn"), 0, S,
-                                    Tag("Lock"), Tag("Ulck"), S, Tag("MLin")}));
+              (std::vector<int64_t>{Tag("Frnt"), Tag("Fwrd"), Tag("Bwrd"), Tag("Back"), S,           Tag("Scal"),
+                                    Tag("Scto"), Tag("Orig"), S,           Tag("FlpH"), Tag("FlpV"), 0,
+                                    Tag("Roto"), S,           Tag("Algn"), 0,           S,           Tag("Lock"),
+                                    Tag("Ulck"), S,           Tag("MLin")}));
     EXPECT_NE(MenuItemGetSubmenu(At(259, 12)), nullptr) << "rotation";
     EXPECT_NE(MenuItemGetSubmenu(At(259, 16)), nullptr) << "distribution";
 
@@ -289,13 +290,13 @@ TEST_F(SmallestEditionMenus, TheMovedFileItemsKeepTheirTitlesInEveryLanguage) {
         std::vector<std::string> titles; // positions 9, 11, 12, 13, 15, 16, 17
     } cases[] = {
         {kLanguageGerman,
-         {"Symbolbibliothek öffnen …", "Importieren …", "Exportieren …", "Alle exportieren …", "Papierformat …", "Drucken …",
-          "Alle drucken …"}},
+         {"Symbolbibliothek öffnen …", "Importieren …", "Exportieren …", "Alle exportieren …", "Papierformat …",
+          "Drucken …", "Alle drucken …"}},
         {kLanguageEnglish,
          {"Open Library …", "Import …", "Export …", "Export all …", "Page Setup …", "Print …", "Print all …"}},
         {kLanguageFrench,
-         {"Ouvrir une bibliothèque de symboles …", "Importer …", "Exporter …", "Exporter tous …", "Format d'impression …",
-          "Imprimer …", "Imprimer tous …"}},
+         {"Ouvrir une bibliothèque de symboles …", "Importer …", "Exporter …", "Exporter tous …",
+          "Format d'impression …", "Imprimer …", "Imprimer tous …"}},
     };
     ASSERT_NO_FATAL_FAILURE(OpenTwoDocuments());
     for (const Case& c : cases) {
@@ -345,7 +346,13 @@ TEST_F(SmallestEditionMenus, FileAndWindowItemsFollowTheFrontWindow) {
          {1, 2, 4, 5},
          {5},
          {}},
-        {"symbol editor", symbol_, {1, 2, 3, 4, 5, 6, 9, 11, 12, 13, 15}, "Print …", "Print all …", {1, 2, 4, 5}, {},
+        {"symbol editor",
+         symbol_,
+         {1, 2, 3, 4, 5, 6, 9, 11, 12, 13, 15},
+         "Print …",
+         "Print all …",
+         {1, 2, 4, 5},
+         {},
          {1}},
         {"library",
          LibraryWindowRef,
