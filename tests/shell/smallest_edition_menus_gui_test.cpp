@@ -2,7 +2,6 @@
 // menu, a File menu without the article master, an Object menu without list tables, a Window menu of the library, the
 // symbol windows and the page documents, and Edit commands that act on drawing windows only. Each menu's state is
 // checked for each kind of front window; the File and Window menus are also opened and chosen from with real clicks.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -54,6 +53,9 @@
 #include "support/test_paths.h"
 #include "support/x_input.h"
 #include "ui/menu_build.h"
+
+// Last: its macros would clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
