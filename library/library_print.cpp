@@ -7,7 +7,9 @@
 
 #include "core/current_context.h"
 #include "core/dates.h"
+#include "core/page_format.h"
 #include "core/window_kinds.h"
+#include "fileformats/print.h"
 #include "library/library_folder.h"
 #include "library/library_window.h"
 #include "platform/print.h"
@@ -100,6 +102,8 @@ void LibraryPrint(bool all) {
     if (!libraryOpen) return;
     PrintSession* session = PrintSessionCreate();
     if (!session) return;
+    // The page format chosen in Page Setup; without one, the print service's default.
+    if (const GraphicPrint* format = LibraryPageFormat()) static_cast<void>(PrintApplyPageFormat(session, format));
     PrintSettingsValues settings = PrintSessionGetSettings(session);
     settings.firstPage = 1;
     settings.lastPage = kLibraryGroups;
@@ -148,4 +152,23 @@ void LibraryPrint(bool all) {
     PrintSessionRelease(session);
     if (libraryState.currentGroup != shown) static_cast<void>(LibrarySelectGroup(libraryState, shown));
     LibraryWindowContentChanged();
+}
+
+bool LibraryPageSetup() {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
+    if (!r || !libraryOpen) return false;
+    // A cancelled first dialog leaves the library without a format of its own.
+    GraphicPrint* format = r->print ? r->print : GraphicPrintNew(kPaperA4);
+    if (!format) return false;
+    bool accepted = PrintPageSetup(format) != 0;
+    if (accepted)
+        r->print = format;
+    else if (format != r->print)
+        GraphicPrintDispose(format);
+    return accepted;
+}
+
+const GraphicPrint* LibraryPageFormat() {
+    LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
+    return r ? r->print : nullptr;
 }

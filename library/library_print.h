@@ -6,6 +6,8 @@
 
 #include "platform/gfx.h"
 
+struct GraphicPrint;
+
 constexpr int32_t kLibrarySymbolsPerPage = 32;
 
 // Pages of a group of that many symbols: one more than the full pages (an empty group prints its header).
@@ -17,3 +19,9 @@ void LibraryPrintPage(GfxContext* ctx, double paperWidth, double paperHeight, in
                       int32_t pages);
 // File > Print (all false) and Print All (all true) with the library window in front. The group shown before stays.
 void LibraryPrint(bool all);
+// File > Page Setup with the library window in front: the page-setup dialog on the library window's page format,
+// which its print jobs use while the window stays open. True when the dialog was accepted; nothing without the
+// window.
+bool LibraryPageSetup();
+// The library window's page format once a Page Setup was accepted; none before, or without the window.
+const GraphicPrint* LibraryPageFormat();

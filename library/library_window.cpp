@@ -13,6 +13,7 @@
 #include "core/debug.h"
 #include "core/edition.h"
 #include "core/library_window_hooks.h"
+#include "core/page_format.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/window_layer.h"
@@ -360,6 +361,7 @@ void ClickBars(LibraryWindowRecord* r, float x, float y) {
 
 void DisposeRecord(LibraryWindowRecord* r) {
     if (!r) return;
+    if (r->print) GraphicPrintDispose(r->print);
     delete r;
 }
 

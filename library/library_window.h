@@ -12,6 +12,7 @@
 #include "core/window_record.h"
 #include "platform/gfx.h"
 
+struct GraphicPrint;
 struct View;
 struct Win;
 struct TextFont;
@@ -30,6 +31,7 @@ struct LibraryWindowRecord {
     int32_t columns;       // at least 1
     int32_t rows;          // whole rows the window shows
     TextFont* font;        // the cells' texts
+    GraphicPrint* print;   // the page format Page Setup chose for the library's print jobs; none until then
 };
 
 // The open library window; none while no library is shown.

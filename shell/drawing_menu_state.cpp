@@ -71,6 +71,11 @@ enum SpecialItem {
 int LayoutItemAt(int position) {
     return EditionCurrent() != Edition::Zarvo && position >= kLayoutThumbs ? position + 1 : position;
 }
+// The smallest edition's Object menu lacks the two list-table items and the separator after them (21 to 23): Multiple
+// Lines stands three places higher.
+int ObjectItemAt(int position) {
+    return EditionCurrent() == Edition::Fennik && position >= kObjectNewList ? position + 3 : position;
+}
 int SpecialItemAt(int position) {
     return EditionCurrent() != Edition::Zarvo && position >= kSpecialEditAnl ? position + 2 : position;
 }
@@ -191,13 +196,14 @@ void ObjectMenuUpdate(Menu* menu, Win* window) {
     }
     for (int i = 1; i <= MenuCountItems(menu); ++i) {
         bool enabled = selected > 0;
-        if (i == kObjectDistribute)
+        int at = ObjectItemAt(i);
+        if (at == kObjectDistribute)
             enabled = selected >= 3;
-        else if (i == kObjectNewList)
+        else if (at == kObjectNewList)
             enabled = !canvas;
-        else if (i == kObjectChangeList)
+        else if (at == kObjectChangeList)
             enabled = !canvas && oneList;
-        else if (i == kObjectMultipleLines)
+        else if (at == kObjectMultipleLines)
             enabled = true;
         SetEnabled(MenuGetItem(menu, i), enabled);
     }

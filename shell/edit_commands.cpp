@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/preferences_record.h"
@@ -231,6 +232,8 @@ void EditMenuCommandOn(Win* window, uint32_t code) {
     }
     uint32_t kind = GetWindowKind(window);
     if (!IsDrawingWindow(window)) {
+        // The smallest edition has no list windows: its Edit commands act on drawing windows only.
+        if (EditionCurrent() == Edition::Fennik) return;
         // List windows have their own operations (find included for the lists that search).
         static_cast<void>(ListEditMenuCommand(window, code));
         return;

@@ -538,13 +538,17 @@ void ObjectMenuBuild() {
     MenuAddSubmenuItem(menu, 259, C("Dist"), 0,
                        SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand));
     MenuAddEntries(menu, 259, kEnd, std::size(kEnd));
-    // The middle edition offers three list tables: devices, parts and connections.
-    MenuAddSubmenuItem(menu, 259, C("NLst"), 0,
-                       EditionCurrent() == Edition::Dornel
-                           ? SubmenuFromGroup("NewList", 344, {1, 2, 3}, ObjectNewListCommand)
-                           : SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
-    MenuAddItem(menu, 259, C("CLst"), 0, [] { ObjectChangeListCommand(); });
-    MenuAddSeparator(menu);
+    // The smallest edition makes no list tables: Multiple Lines follows the separator after Unlock.
+    if (EditionCurrent() != Edition::Fennik) {
+        // The middle edition offers three list tables: devices, parts and connections.
+        MenuAddSubmenuItem(
+            menu, 259, C("NLst"), 0,
+            EditionCurrent() == Edition::Dornel
+                ? SubmenuFromGroup("NewList", 344, {1, 2, 3}, ObjectNewListCommand)
+                : SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
+        MenuAddItem(menu, 259, C("CLst"), 0, [] { ObjectChangeListCommand(); });
+        MenuAddSeparator(menu);
+    }
     MenuAddItem(menu, 259, C("MLin"), 0, [] { ObjectMultiLineCommand(); });
     MenuBarAppendMenu(menu, 259);
     MenuRelease(menu);
@@ -775,8 +779,15 @@ void WindowMenuBuild() {
         if (Win* w = WindowFindByNumber(int32_t(number))) WindowShowAndSelect(w);
     });
     MenuAddSubmenuItem(menu, 263, C("WSym"), 0, symbols);
-    MenuAddItem(menu, 263, C("WPro"), 0, [] { WindowArticlesMenuCommand(); });
+    // The smallest edition has neither an article master nor list windows: its page documents follow the separator.
+    bool smallest = EditionCurrent() == Edition::Fennik;
+    if (!smallest) MenuAddItem(menu, 263, C("WPro"), 0, [] { WindowArticlesMenuCommand(); });
     MenuAddSeparator(menu);
+    if (smallest) {
+        MenuBarAppendMenu(menu, 263);
+        MenuRelease(menu);
+        return;
+    }
     if (EditionCurrent() != Edition::Zarvo) {
         // The lists over all open page documents; each document adds its own item after the separator when it opens.
         static constexpr std::pair<uint32_t, uint32_t> kDocLists[] = {
@@ -1024,6 +1035,11 @@ void WindowMenuUpdate(Menu* menu, Win* window) {
         uint32_t number = WindowGetNumber(FrontDocumentWindow());
         for (int i = 1; i <= MenuCountItems(symbols); ++i)
             MenuSetItemState(symbols, i, number != 0 && MenuGetItemTag(symbols, i) == int64_t(number) ? 1 : 0);
+    }
+    if (EditionCurrent() == Edition::Fennik) {
+        // The items after the separator are the page documents; the one in front is checked.
+        WindowMenuCheckDocuments(menu, FrontDocumentWindow());
+        return;
     }
     MenuItem* articles = MenuGetItem(menu, 3);
     MenuItemSetEnabled(articles, ArticleDatabaseKnown() && MenuItemHasAction(articles));

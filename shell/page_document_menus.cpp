@@ -1,9 +1,11 @@
 // The File menu of the single-page editions.
 #include "shell/page_document_menus.h"
 
+#include "core/edition.h"
 #include "core/system_helpers.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "fileformats/print.h"
 #include "library/library_actions.h"
 #include "library/library_print.h"
 #include "lists/list_output.h"
@@ -38,6 +40,17 @@ Win* Front() {
     return FrontDocumentWindow();
 }
 
+// The smallest edition has no article master and no list windows: the callbacks leave those kinds alone.
+bool Smallest() {
+    return EditionCurrent() == Edition::Fennik;
+}
+
+// The smallest edition's menu lacks the article-master item (the middle edition's position 10): from there on each
+// position holds the item that the middle edition keeps one place lower.
+int MiddlePosition(int position) {
+    return Smallest() && position >= 10 ? position + 1 : position;
+}
+
 } // namespace
 
 void DocFileMenuBuild() {
@@ -62,7 +75,7 @@ void DocFileMenuBuild() {
         {C("Expt"), 'E', DocFileExportCommand},
         {14, OptionAlternate('E', true), DocFileExportAllCommand},
         {0, 0, nullptr},
-        {C("page"), 'P', FilePageSetupCommand},
+        {C("page"), 'P', DocFilePageSetupCommand},
         {17, 'p', DocFilePrintCommand},
         {18, OptionAlternate('p'), DocFilePrintAllCommand},
     };
@@ -74,9 +87,13 @@ void DocFileMenuBuild() {
             MenuAddSeparator(menu);
             continue;
         }
+        if (Smallest() && e.code == C("OArt")) continue;
         MenuHandler handler;
         if (e.handler) handler = e.handler;
-        MenuAddItem(menu, 257, e.code, e.key, handler);
+        MenuItem* item = MenuAddItem(menu, 257, e.code, e.key, handler);
+        // Export all and the two print items are numbered by their places, one lower in the smallest edition; their
+        // texts are the middle edition's.
+        if (Smallest() && e.code >= 14 && e.code <= 18) MenuItemSetTag(item, int64_t(e.code - 1));
     }
     MenuBarAppendMenu(menu, 257);
     MenuRelease(menu);
@@ -84,6 +101,7 @@ void DocFileMenuBuild() {
 
 bool DocFileMenuItemEnabled(int position, uint32_t kind) {
     if (kind == kWindowNone) return position == 1 || position == 2 || position == 9;
+    position = MiddlePosition(position);
     switch (position) {
     case 5:
     case 12:
@@ -113,7 +131,8 @@ void DocFileMenuUpdate(Menu* menu, Win* window) {
         MenuItem* item = MenuGetItem(menu, i);
         if (MenuItemIsSeparator(item)) continue;
         // The print titles name what the front window prints.
-        if (i == 17 || i == 18) MenuSetItemTextById(item, 257, uint32_t(i));
+        int at = MiddlePosition(i);
+        if (at == 17 || at == 18) MenuSetItemTextById(item, 257, uint32_t(at));
         // An item whose command is not served stays disabled whatever the rule says.
         MenuItemSetEnabled(item, DocFileMenuItemEnabled(i, kind) && MenuItemHasAction(item));
     }
@@ -132,7 +151,7 @@ void DocFileCloseAllCommand() {
 void DocFileSaveCommand() {
     Win* front = Front();
     uint32_t kind = GetWindowKind(front);
-    if (kind == kWindowArticles)
+    if (kind == kWindowArticles && !Smallest())
         ArticleWindowSaveCommand(front, false);
     else if (kind == kWindowSchematic)
         static_cast<void>(DocSave(front));
@@ -154,7 +173,7 @@ void DocFileSaveAllCommand() {
 void DocFileSaveAsCommand() {
     Win* front = Front();
     uint32_t kind = GetWindowKind(front);
-    if (kind == kWindowArticles)
+    if (kind == kWindowArticles && !Smallest())
         ArticleWindowSaveCommand(front, true);
     else if (kind == kWindowSchematic)
         static_cast<void>(DocSaveAs(front));
@@ -171,7 +190,7 @@ void DocFileExportCommand() {
         SymbolExportWindow(front);
     else if (kind == kWindowLibrary)
         LibraryExportSymbolCommand();
-    else if (IsListKind(kind))
+    else if (IsListKind(kind) && !Smallest())
         ListExportWindow(front);
     MenuUpdateFront();
 }
@@ -190,11 +209,26 @@ void DocFileExportAllCommand() {
 
 void DocFilePrintCommand() {
     Win* front = Front();
-    if (GetWindowKind(front) == kWindowSchematic)
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
         static_cast<void>(DocPrint(front));
-    else
+    else if (kind == kWindowLibrary || !Smallest())
         FilePrintCommand(); // a list or the library sector shown
     MenuUpdateFront();
+}
+
+void DocFilePageSetupCommand() {
+    if (!Smallest()) {
+        FilePageSetupCommand();
+        return;
+    }
+    // The page's own format, or the library's; a symbol editor has none to set up.
+    Win* front = Front();
+    uint32_t kind = GetWindowKind(front);
+    if (kind == kWindowSchematic)
+        static_cast<void>(WindowPageSetup(front));
+    else if (kind == kWindowLibrary)
+        LibraryPageSetup();
 }
 
 void DocFilePrintAllCommand() {
