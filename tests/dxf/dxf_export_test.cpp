@@ -862,7 +862,8 @@ TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStandsOnNone) {
     auto words = RailWords();
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], (std::pair<int32_t, int32_t>{1, 2}));
-    EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{5, 2})) << "the second rail starts after the entry that did not fit";
+    EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{5, 2}))
+        << "the second rail starts after the entry that did not fit";
     // The first box: 45 x 30 units from the rail's start, centred on its middle line; 0.25 mm a unit, y flipped.
     std::vector<double> box = SolidBox(groups, 2);
     ASSERT_EQ(box.size(), 4u);
