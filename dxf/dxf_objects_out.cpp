@@ -875,8 +875,30 @@ void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint
     Pen.justification = justification;
 }
 
+// What the placer of one rail's entries writes to.
+struct RailPlacing {
+    DXFExportContext& c;
+    const DXFMatrix& m;
+    RailLayout& r;
+};
+
+// One entry the layout placed (x along the rail from its start): its article's box with the accessories mounted on
+// it, and its label, as the page draws them.
+float PlaceRailEntry(RailLayoutState& s, uint32_t offset, int32_t index, float x, float y, float b, uint32_t ref) {
+    static_cast<void>(y);
+    if (!ref || !SymRefGetKind(ref)) return s.railHeight / 2;
+    RailPlacing& p = *static_cast<RailPlacing*>(s.placeData);
+    double a = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, s.scale);
+    if (a > 0) {
+        WriteRailBox(p.c, p.m, p.r, x, -a / 2, b, a);
+        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WriteRailAccessories(p.c, p.m, p.r, offset, index, ref, x, b, a);
+    }
+    WriteRailLabel(p.c, p.m, p.r, ref, x, b, a);
+    return float(a / 2);
+}
+
 // One rail: the list's entries from start + 1 on, as far as they fit; the rail item keeps the first entry and the
-// number placed. Returns the index of the last entry it took (the next rail starts after it).
+// number placed. Returns the index of the last entry it passed over (the next rail starts after it).
 int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, FloatPoint origin, RailLayout& r,
                   int32_t start) {
     // The side of the next narrow label carries over from rail to rail, as the page draws them.
@@ -895,39 +917,18 @@ int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, Fl
     }
     // A rail type without a module width gives its spaces no room, as the page lays them out.
     r.widths.module = rail.module * r.widths.scale;
-    int32_t placed = 0, n = int32_t(CabGetWord(offset)), reached = n;
-    double along = 0;
-    for (int32_t j = start + 1; j <= n; ++j) {
-        uint32_t* entry = CabGetEntryPtr(offset, j);
-        if (!entry || (*entry & kCabMarked)) continue; // marked entries stay off the rails
-        double b = RailEntryWidth(*entry, r.widths);
-        if (b > room) {
-            reached = j - 1; // the next rail starts with the entry that did not fit
-            break;
-        }
-        ++placed;
-        uint32_t ref = *entry & kCabRefMask;
-        if (b > 0) {
-            if (ref) {
-                double a = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, r.widths.scale);
-                if (a > 0) {
-                    WriteRailBox(c, m, r, along, -a / 2, b, a);
-                    if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00)
-                        WriteRailAccessories(c, m, r, offset, j, ref, along, b, a);
-                    WriteRailLabel(c, m, r, ref, along, b, a);
-                }
-            }
-            along += b;
-            room -= b;
-        }
-        if (*entry & kCabRowBreak) {
-            reached = j;
-            break;
-        }
-    }
+    r.widths.railHeight = rail.height * r.widths.scale;
+    // The page's own layout places the entries, along the rail from its start: one longer than the rest of the rail
+    // ends it and stands on no rail, the next rail going on after it.
+    RailPlacing placing{c, m, r};
+    r.widths.list = r.list;
+    r.widths.remaining = float(room);
+    r.widths.place = PlaceRailEntry;
+    r.widths.placeData = &placing;
+    int32_t next = RailLayoutRow(0, 0, r.widths, start + 1);
     ItemSetU32(railItem, offsetof(RailItem, first), uint32_t(start + 1));
-    ItemSetU32(railItem, offsetof(RailItem, count), uint32_t(placed));
-    return reached;
+    ItemSetU32(railItem, offsetof(RailItem, count), uint32_t(r.widths.shown));
+    return next - 1;
 }
 
 // A rail bar or a wire duct of a rail object: its body filled with its colour and outlined, and over it the lines

@@ -17,6 +17,7 @@
 #include "core/object_store.h"
 #include "core/page_format.h"
 #include "core/shape_geometry.h"
+#include "editing/bar_edit_field.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
 #include "editing/text_edit_hooks.h"
@@ -250,13 +251,6 @@ View* InfoFieldOpen(GraphicWindowRecord* w, int32_t item) {
     if (w->barField) return nullptr; // another bar field is open: the caller commits it first
     ShortString text;
     InfoFieldText(g, ItemBarGetItemId(w->infoBar, item), text);
-    View* field = ItemBarEditField(w->infoBar, text, item);
-    if (!field) return nullptr;
-    w->barField = field;
-    w->fieldMode = kFieldModeInfo;
-    w->fieldItem = int16_t(item);
-    w->head.partFlags |= kWindowPartInfoFieldOpen;
-    Edited().erase(w);
     TextViewHandlers handlers;
     handlers.changed = [w] { MarkEdited(w); };
     handlers.returnKey = [w] {
@@ -267,17 +261,10 @@ View* InfoFieldOpen(GraphicWindowRecord* w, int32_t item) {
         InfoFieldTab(w, backward);
         return true;
     };
-    TextViewSetHandlers(field, handlers);
-    TextViewSetTypingFilter(field, [field](int, const std::string& typed) {
-        std::string current = TextViewGetText(field);
-        int start = 0, end = 0;
-        TextViewGetSelection(field, &start, &end);
-        // Typing over a selection replaces it: only the rest counts towards the length.
-        if (end > start && size_t(end) <= current.size()) current.erase(size_t(start), size_t(end - start));
-        return InfoFieldFilterTyped(current, typed);
-    });
-    TextFieldSetFocus(field, true);
-    TextFieldSelectAll(field);
+    Edited().erase(w);
+    View* field = BarEditFieldOpen(w, w->infoBar, text, item, kFieldModeInfo, handlers, InfoFieldFilterTyped);
+    if (!field) return nullptr;
+    w->head.partFlags |= kWindowPartInfoFieldOpen;
     // Typing a value works on the selection: the window returns to the selection tool.
     if (w->tool != 0) {
         w->tool = 0;

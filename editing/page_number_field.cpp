@@ -6,6 +6,7 @@
 #include "core/page_table.h"
 #include "core/short_string.h"
 #include "editing/apply_page_fields.h"
+#include "editing/bar_edit_field.h"
 #include "editing/text_edit_hooks.h"
 #include "platform/sys.h"
 #include "platform/textview.h"
@@ -39,11 +40,6 @@ View* PageNumberFieldOpen(GraphicWindowRecord* w, int32_t item) {
         return nullptr;
     ShortString text;
     PgeNumberToText(text, g->pageNumber);
-    View* field = ItemBarEditField(w->toolBar, text, item);
-    if (!field) return nullptr;
-    w->barField = field;
-    w->fieldMode = kFieldModePageNumber;
-    w->fieldItem = int16_t(item);
     TextViewHandlers handlers;
     handlers.returnKey = [w] {
         static_cast<void>(PageNumberFieldCommit(w));
@@ -53,18 +49,7 @@ View* PageNumberFieldOpen(GraphicWindowRecord* w, int32_t item) {
         static_cast<void>(PageNumberFieldCommit(w));
         return true;
     };
-    TextViewSetHandlers(field, handlers);
-    TextViewSetTypingFilter(field, [field](int, const std::string& typed) {
-        std::string current = TextViewGetText(field);
-        int start = 0, end = 0;
-        TextViewGetSelection(field, &start, &end);
-        // Typing over a selection replaces it: only the rest counts towards the length.
-        if (end > start && size_t(end) <= current.size()) current.erase(size_t(start), size_t(end - start));
-        return PageNumberFieldFilterTyped(current, typed);
-    });
-    TextFieldSetFocus(field, true);
-    TextFieldSelectAll(field);
-    return field;
+    return BarEditFieldOpen(w, w->toolBar, text, item, kFieldModePageNumber, handlers, PageNumberFieldFilterTyped);
 }
 
 int32_t PageNumberFieldCommit(GraphicWindowRecord* w) {

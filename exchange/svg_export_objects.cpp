@@ -626,6 +626,7 @@ void WriteRailLinked(RailWriter& rw, int32_t index, uint32_t ref, float x, float
         if (code == 20) box.y = y - ch / 2 - ah;
         if (code == 21) box.y = y + ch / 2;
         WriteRailBox(rw, box);
+        *p |= kCabAccessory; // as the page marks it: no rail length of its own
     }
 }
 
@@ -659,6 +660,22 @@ void WriteRailNumber(RailWriter& rw, uint32_t ref, float x, float y, float w, fl
     Pen.rotation = 270;
     SVGWriteTextAt(rw.w, x + 1, top + length, length, size, ShortAsUTF8(text));
     Pen.rotation = rotation;
+}
+
+// One entry the layout placed: its article's box with the accessories mounted on it, and its label, as the page
+// draws them.
+float PlaceRailEntry(RailLayoutState& s, uint32_t listOffset, int32_t index, float x, float y, float width,
+                     uint32_t ref) {
+    static_cast<void>(listOffset);
+    if (!ref || ref > SymRefCount() || !SymRefGetKind(ref)) return s.railHeight / 2;
+    RailWriter& rw = *static_cast<RailWriter*>(s.placeData);
+    float h = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, s.scale);
+    if (h > 0) {
+        WriteRailBox(rw, {x, y - h / 2, width, h});
+        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WriteRailLinked(rw, index, ref, x, y, width, h);
+    }
+    WriteRailNumber(rw, ref, x, y, width, h);
+    return h / 2;
 }
 
 // transform="rotate(angle x y)": a turn about a point that the group's content keeps in page coordinates.
@@ -695,36 +712,15 @@ int32_t WriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int
         WriteRotationAbout(out, 90, x, y);
         SVGAppendLine(out, ">");
     }
-    int32_t n = int32_t(CabGetWord(rw.listOffset)), shown = 0, j = counter + 1;
-    for (; j <= n; ++j) {
-        uint32_t* p = CabGetEntryPtr(rw.listOffset, j);
-        uint32_t entry = p ? *p : 0;
-        if (entry & kCabMarked) continue;
-        float width = RailEntryWidth(entry, s);
-        if (width > room) break;
-        ++shown;
-        uint32_t ref = entry & kCabRefMask;
-        if (width > 0 && ref && ref <= SymRefCount() && SymRefGetKind(ref)) {
-            uint32_t type = SymRefGetTyp(ref);
-            float h = TypGetDimension(type, kArticleHeight, s.scale);
-            if (h > 0) {
-                WriteRailBox(rw, {x, y - h / 2, width, h});
-                if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WriteRailLinked(rw, j, ref, x, y, width, h);
-                WriteRailNumber(rw, ref, x, y, width, h);
-            }
-        }
-        if (width > 0) {
-            x += width;
-            room -= width;
-        }
-        if (entry & kCabRowBreak) {
-            ++j;
-            break;
-        }
-    }
+    // The page's own layout places the entries: one longer than the rest of the rail ends it and stands on no
+    // rail, the next rail going on after it.
+    s.remaining = room;
+    s.place = PlaceRailEntry;
+    s.placeData = &rw;
+    int32_t next = RailLayoutRow(x, y, s, counter + 1);
     if (!horizontal) SVGAppendLine(out, "</g>");
-    ItemSetU32(railItem, offsetof(RailItem, count), uint32_t(shown));
-    return j - 1;
+    ItemSetU32(railItem, offsetof(RailItem, count), uint32_t(s.shown));
+    return next - 1;
 }
 
 } // namespace

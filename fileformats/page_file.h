@@ -24,7 +24,7 @@ void DocSetPreviewMaker(PagePreviewMaker maker);
 ShortString PageFileName(int32_t number);
 
 // Writing. Every entry point writes to a temporary name in the same folder and renames it into place only when
-// the whole file was written; a failure leaves the file that was there before.
+// the whole file was written; a failure leaves the file that was there before. No drawing is a write error (41).
 [[nodiscard]] OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g);               // 0, 35, 33, 41
 [[nodiscard]] OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n); // 0, 38, 33, 41
 [[nodiscard]] OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g);                       // 0, 33, 41

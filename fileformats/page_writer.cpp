@@ -559,6 +559,7 @@ OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
 }
 
 OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g) {
+    if (!g) return kStatusWriteError;
     KeyWriter w;
     KeyWriterInit(w, fd, kPageFileRelease, g->coding);
     w.record = g;
@@ -567,6 +568,8 @@ OSStatusCode DocWriteOpenFile(int32_t fd, GraphicRecord* g) {
 }
 
 OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g) {
+    // No drawing, no file: nothing is created, and a file already there keeps its bytes.
+    if (!g) return kStatusWriteError;
     int32_t fd = URLCreateFile(url);
     if (fd < 0) return kStatusCannotCreate;
     GraphicRefreshFields(g);
@@ -576,6 +579,7 @@ OSStatusCode DocWriteFile(const std::string& url, GraphicRecord* g) {
 }
 
 OSStatusCode DocWritePage(const std::string& folder, GraphicRecord* g, int32_t n) {
+    if (!g) return kStatusWriteError;
     int32_t fd = FolderCreateFile(folder, PageFileName(n));
     if (fd < 0) return kStatusCreatePageFile;
     g->pageNumber = int16_t(n);

@@ -166,6 +166,17 @@ void GraphicRefreshWindowDesignations(GraphicRecord* g) {
     RedrawLabelFields(g, {0xC3, 0xC4, 0xC6});
 }
 
+void GraphicRefreshDesignationFormat(GraphicRecord* g) {
+    if (!g) return;
+    RewriteSymbolFields(g, [](uint8_t kind, const uint8_t*) { return kind == 0xC1; });
+    RedrawLabelFields(g, {0xC1, 0xC4, 0xC6});
+    RedrawTextFields(
+        g, [](uint16_t code, uint16_t) { return (code & 0xF0) == 32 || (code & 0xF0) == 48; }, 0);
+    ForEachEntry(g, [&](int32_t i, uint8_t kind, uint8_t* item) {
+        if (kind == kKindList && (ListTableKind(item) == 0x500 || ListTableKind(item) == 0xE00)) Redraw(g, i);
+    });
+}
+
 void GraphicRefreshAnl(GraphicRecord* g) {
     RedrawTextFields(g, CodeByteIs, 42);
     RedrawListTables(g);

@@ -14,6 +14,10 @@ struct Win; // platform window
 // means its text is formed again from the tables and its frame recomputed.
 void GraphicRefreshDesignations(GraphicRecord* g);
 void GraphicRefreshWindowDesignations(GraphicRecord* g);
+// A page document's page after the designation format changed: its designation fields rewritten, the designation,
+// position and contact-position fields redrawn, the page and document fields (groups 32 and 48) and the list tables
+// of the device and connection kinds (0x500, 0xE00) redrawn.
+void GraphicRefreshDesignationFormat(GraphicRecord* g);
 void GraphicRefreshAnl(GraphicRecord* g);
 void GraphicRefreshOrt(GraphicRecord* g);
 // ref -1: every article field.

@@ -193,7 +193,8 @@ int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start) {
         s.shown += 1;
         float left = x, h;
         if (w > 0) {
-            h = WorkDrawEntry(s, offset, j, x, y, w, entry & kCabRefMask);
+            h = s.place ? s.place(s, offset, j, x, y, w, entry & kCabRefMask)
+                        : WorkDrawEntry(s, offset, j, x, y, w, entry & kCabRefMask);
             x += w;
             s.remaining -= w;
         } else {

@@ -20,6 +20,13 @@ constexpr uint32_t kWorkBreakGaps = 0x400000;
 
 // The objWork main item and its rail and duct sub-items are WorkItem and RailItem of core/object_items.h.
 
+struct RailLayoutState;
+// Takes one entry the layout placed on a rail, in place of drawing it: the list's offset, the entry's index, its
+// place on the row (x at its start, y the row's centre line), its width and its reference; gives the half height of
+// what it placed. The exports lay out the rails as the page does and write the entries themselves.
+using RailEntryPlacer = float (*)(RailLayoutState& s, uint32_t listOffset, int32_t index, float x, float y, float w,
+                                  uint32_t ref);
+
 // State of one layout pass.
 struct RailLayoutState {
     uint32_t mode;
@@ -33,6 +40,8 @@ struct RailLayoutState {
     float labelSize, labelFlush;
     uint32_t labelColor;
     GfxContext* ctx;
+    RailEntryPlacer place; // none: the entries are drawn into ctx
+    void* placeData;       // what the placer writes to
 };
 
 // The width an entry takes on the rail: an article's width (negative for an accessory), a space's module width,

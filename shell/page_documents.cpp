@@ -504,6 +504,17 @@ int DocOpenSVG(const std::string& url) {
         AlertFileError(url, kDocErrorBaseOpen, kStatusCannotOpen);
         return 0;
     }
+    // A page the program wrote names its number; any other drawing takes the first free number, as the other
+    // imports do. With every number taken nothing opens.
+    if (g->pageNumber < 1 || g->pageNumber > kDocLargestPageNumber) {
+        int32_t number = DocFirstFreePageNumber();
+        if (number < 1) {
+            GraphicDispose(g);
+            AlertPagesFull();
+            return 0;
+        }
+        g->pageNumber = int16_t(number);
+    }
     // An imported drawing keeps its source's name but has no file of its own: its first save asks for one.
     if (!DocOpenWindowForFile(url, g, pro.option)) return 0;
     GraphicRefreshAfterChange(g);

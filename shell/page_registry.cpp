@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/device_tags.h"
 #include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -34,6 +35,9 @@ namespace {
 // Label field codes.
 constexpr uint8_t kFieldDesignation = 0xC1;
 constexpr uint8_t kFieldPosition = 0xC4;
+constexpr uint8_t kFieldConnection = 0xC5;
+// The kind of a wire number drawn without the main-reference bit: it names a wire that another symbol numbers.
+constexpr uint32_t kWireNumberAlias = 524;
 // Page field codes (group 32).
 constexpr uint16_t kPageFieldNumber = 32;
 constexpr uint16_t kPageFieldText4 = 36, kPageFieldText7 = 39;
@@ -106,7 +110,7 @@ int32_t PageNumberFromText(const ShortString& text) {
 
 // The designations of one page's references that have no tag of their own (contacts, aliases and the like) applied
 // again from their fields: a device opened on another page since is found now. Interruption points whose partner
-// text is empty take their position field again.
+// text is empty take their position field again, and wire numbers without pins their connection label.
 void ApplyDesignationsOfPage(GraphicRecord* g, uint32_t page) {
     uint32_t flags = pro.bmk | kDesignationFlagCheck;
     ForEachPageField(g, [&](uint8_t* item) {
@@ -116,7 +120,14 @@ void ApplyDesignationsOfPage(GraphicRecord* g, uint32_t page) {
         uint32_t kind = SymRefGetKind(ref), cls = kind & kSymClassMask;
         ShortString text = FieldText(item);
         if (text.length == 0 || (kind & kSymMain)) return;
-        if (code == kFieldDesignation) {
+        if (code == kFieldConnection) {
+            // A wire number without its own tag has no pins of its own until its connection label gives them.
+            if (kind != kWireNumberAlias || SymRefGetPins(ref) != 0) return;
+            SymRef r{};
+            if (!SymRefGetRecord(ref, r)) return;
+            r.ansRef = PinAppendLabel(0, text);
+            if (r.ansRef != 0) SymRefPut(ref, r);
+        } else if (code == kFieldDesignation) {
             if (cls <= kSymInterruptIn || SymRefGetMain(ref) != 0 || SymRefGetKen(ref) != 0) return;
             EditApplyDesignation(text, ref, page, flags);
         } else if (code == kFieldPosition && cls == kSymInterruptIn && SymRefGetMain(ref) == 0 &&

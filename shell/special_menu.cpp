@@ -18,6 +18,7 @@
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/xref_links.h"
+#include "editing/page_number_field.h"
 #include "editing/text_edit_hooks.h"
 #include "lists/label_refresh.h"
 #include "lists/list_window_refresh.h"
@@ -29,6 +30,7 @@
 #include "shell/page_registry.h"
 #include "ui/alerts.h"
 #include "ui/designation_dialogs.h"
+#include "ui/item_bar.h"
 #include "ui/layout_dialogs.h"
 
 namespace {
@@ -146,6 +148,18 @@ void SpecialToggleBreak() {
     MenuUpdateFront();
 }
 
+namespace {
+
+// A page document's window after the designation format changed: the fields and list tables of its page that show
+// designations, and the toolbar's page-number field.
+void PageDocumentFormatChanged(GraphicWindowRecord* w) {
+    if (!w) return;
+    GraphicRefreshDesignationFormat(w->graphic);
+    if (w->toolBar) ItemBarRedrawId(w->toolBar, kPageNumberFieldId);
+}
+
+} // namespace
+
 void SpecialKenFormatChoose(int item) {
     GraphicWindowRecord* w = FrontOfKinds(kWindowSymbolEditor, kWindowSchematic);
     if (!w) return;
@@ -168,10 +182,13 @@ void SpecialKenFormatChoose(int item) {
                 KenRefreshListWindows();
                 for (Win* other = FrontDocumentWindow(); other; other = WinNext(other))
                     if (GetWindowKind(other) == kWindowSchematic)
-                        WindowInvalRect(other, ViewGetBounds(WinGetContentView(other)));
+                        PageDocumentFormatChanged(GraphicWindowRecordOf(other));
+                for (Win* other = FrontDocumentWindow(); other; other = WinNext(other))
+                    if (GetWindowKind(other) == kWindowDeviceList) ListWindowRedrawItems(other, kDeviceListPathItems);
+                PgeMapRebuild();
             } else {
                 KenApplyFormat(flags, w->graphic->owner > 0 ? uint32_t(w->graphic->owner) : 0);
-                GraphicRefreshKenLabels(w->graphic);
+                PageDocumentFormatChanged(w);
                 KenRefreshListWindows();
             }
         }

@@ -12,7 +12,7 @@ static constexpr TextRow kAlertRows[] = {
     {9100, 3, 0u, kTextMatchExact, {"Abbrechen", "Cancel", "Annuler"}, {}},
     {9110, 0, 0u, kTextMatchExact, {"Möchten Sie alle Dokumente schliessen?", "Do you want to close all documents?", "Voulez vous fermer tous les documents\u00A0?"}, {}},
     {9110, 1, 0u, kTextMatchExact, {"", "", ""}, {}},
-    {9110, 2, 0u, kTextMatchExact, {"Schiessen", "Close", "Fermer"}, {}},
+    {9110, 2, 0u, kTextMatchExact, {"Schliessen", "Close", "Fermer"}, {}},
     {9110, 3, 0u, kTextMatchExact, {"Abbrechen", "Cancel", "Annuler"}, {}},
     {9111, 0, 0u, kTextMatchExact, {"Möchten Sie alle Dokumente sichern?", "Do you want to save all documents?", "Voulez vous enregistrer tous les documents ?"}, {}},
     {9111, 1, 0u, kTextMatchExact, {"", "", ""}, {}},

@@ -846,7 +846,9 @@ protected:
     int devices_ = 0;
 };
 
-TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
+// As on the page, an article wider than the rest of a rail ends that rail and stands on no rail: the next rail goes
+// on after it.
+TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStandsOnNone) {
     uint32_t a = Device("45", "30"), b = Device("45", "30"), c = Device("20", "30");
     uint32_t flat = Device("10", "0"); // no height: no box, but it takes its width
     Fill({a, b, c | kCabMarked, c, flat, a});
@@ -855,13 +857,13 @@ TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
     std::map<std::string, int> counts = EntityCounts(groups);
     EXPECT_EQ(counts["INSERT"], 1) << "the rail object's picture";
     // The two bars first, each filled and outlined; then the articles.
-    EXPECT_EQ(counts["SOLID"], 2 + 4) << "two on the first rail; the marked entry on none; two on the second";
-    EXPECT_EQ(counts["LWPOLYLINE"], 2 + 4);
+    EXPECT_EQ(counts["SOLID"], 2 + 3) << "two on the first rail; the marked entry and c on none; one on the second";
+    EXPECT_EQ(counts["LWPOLYLINE"], 2 + 3);
     auto words = RailWords();
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words[0], (std::pair<int32_t, int32_t>{1, 2}));
-    EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{4, 3}))
-        << "the second rail starts with the entry that did not fit";
+    EXPECT_EQ(words[1], (std::pair<int32_t, int32_t>{5, 2}))
+        << "the second rail starts after the entry that did not fit";
     // The first box: 45 x 30 units from the rail's start, centred on its middle line; 0.25 mm a unit, y flipped.
     std::vector<double> box = SolidBox(groups, 2);
     ASSERT_EQ(box.size(), 4u);
@@ -870,10 +872,16 @@ TEST_F(DXFRails, ArticlesFillARailAndTheOneThatDoesNotFitStartsTheNext) {
     EXPECT_NEAR(box[2], 155 * 0.25, 1e-4);
     EXPECT_NEAR(box[1], (bottom - (137.5 + 15)) * 0.25, 1e-4);
     EXPECT_NEAR(box[3], (bottom - (137.5 - 15)) * 0.25, 1e-4);
-    // On the second rail: c at its start, the flat article's width skipped, then a.
-    box = SolidBox(groups, 2 + 3);
+    // On the second rail: the flat article's width skipped, then a.
+    box = SolidBox(groups, 2 + 2);
     ASSERT_EQ(box.size(), 4u);
-    EXPECT_NEAR(box[0], (110 + 20 + 10) * 0.25, 1e-4);
+    EXPECT_NEAR(box[0], (110 + 10) * 0.25, 1e-4);
+
+    // The page lays the rails out alike: its drawing leaves the same first entries and counts.
+    GfxContext* drawn = DXFTestDrawPage(g, 1, 700, 500);
+    ASSERT_NE(drawn, nullptr);
+    GfxContextRelease(drawn);
+    EXPECT_EQ(RailWords(), words);
 }
 
 TEST_F(DXFRails, AccessoriesSitOnTheirContactorAndLabelsNameEachDeviceOnce) {
@@ -1101,6 +1109,9 @@ TEST_F(DXFRails, LabelsInTheFileStandWhereThePageDrawsThem) {
         {"turned", 2, 90, {{10, 20, 200, 35}}, {40, 8, 8, 40}},
         // A rail drawn thicker than its type: the row runs half the type's height below the rail's top edge.
         {"thick", 2, 0, {{10, 20, 200, 60}}, {45, kSpace, 8, 45}},
+        // An article longer than a whole rail stands on none: the first rail ends before it and the next goes on
+        // after it.
+        {"too_long", 2, 0, {{10, 20, 100, 35}, {10, 160, 100, 35}}, {45, 8, 120, 30, 8}},
     };
     TempFolder temp;
     std::vector<std::string> files;

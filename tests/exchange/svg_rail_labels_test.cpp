@@ -157,6 +157,9 @@ TEST_F(SVGRailLabels, LabelsInTheFileStandWhereThePageDrawsThem) {
         {"names", 1, {{10, 150, 300, 35}}, {45, 40, 30}},
         // A rail drawn thicker than its type: the row runs half the type's height below the rail's top edge.
         {"thick", 2, {{10, 20, 300, 60}}, {45, kSpace, 8, 45, 8}},
+        // An article longer than a whole rail stands on none: the first rail ends before it and the next goes on
+        // after it.
+        {"too_long", 2, {{10, 20, 100, 35}, {10, 160, 100, 35}}, {45, 8, 120, 30, 8}},
     };
     std::string folder = std::string(TestBinaryDir()) + "/artifacts";
     std::filesystem::create_directories(folder);

@@ -133,6 +133,24 @@ TEST_F(PageFile, AFailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(DocWritePage((folder / "missing").string(), g.get(), 2), kStatusCreatePageFile);
 }
 
+// A caller that hands no drawing gets a write error from every entry point; nothing is created and a file already
+// there keeps its bytes.
+TEST_F(PageFile, NoDrawingIsAWriteErrorAndLeavesTheFileAlone) {
+    GraphicHandle g(MakeSamplePage());
+    ASSERT_EQ(DocWritePage(folder.string(), g.get(), 3), kStatusOK);
+    const std::string good = ReadBytes(folder / "0003.vrd");
+    EXPECT_EQ(DocWriteFile((folder / "0003.vrd").string(), nullptr), kStatusWriteError);
+    EXPECT_EQ(ReadBytes(folder / "0003.vrd"), good);
+    EXPECT_EQ(DocWriteFile((folder / "new.vrd").string(), nullptr), kStatusWriteError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.vrd"));
+    EXPECT_EQ(DocWritePage(folder.string(), nullptr, 3), kStatusWriteError);
+    EXPECT_EQ(ReadBytes(folder / "0003.vrd"), good);
+    EXPECT_EQ(DocWritePage(folder.string(), nullptr, 4), kStatusWriteError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "0004.vrd"));
+    const size_t files = size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
 // The save the DXF and SVG project imports share: the page record that owns the drawing learns its file number only
 // when the file was written.
 TEST_F(PageFile, AnImportedPageTakesItsFileNumberOnlyWhenWritten) {

@@ -488,6 +488,9 @@ TEST_F(LabelRefresh, EachRefresherRedrawsWhatShowsItsData) {
         {"location fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC3); }, {"C3", "feld42", "feld43"}},
         {"connection fields", [](GraphicRecord* r) { GraphicInvalLabelFields(r, 0xC5); }, {"C5"}},
         {"window designations", GraphicRefreshWindowDesignations, {"C1", "C3", "C4", "C6", "symbol"}},
+        {"designation format of a page document",
+         GraphicRefreshDesignationFormat,
+         {"C1", "C4", "C6", "symbol", "feld33", "feld34", "feld42", "feld43", "feld44", "feld56", "list14"}},
     };
     for (const Case& c : cases) {
         redrawn.clear();

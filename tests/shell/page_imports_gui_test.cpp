@@ -218,6 +218,14 @@ TEST_P(PageImports, WithEveryPageNumberTakenTheImportsSaySoAndOpenNothing) {
     EXPECT_EQ(DXFImportNewPage(dxf), nullptr);
     EXPECT_EQ(alerts_.size(), 2u);
     EXPECT_EQ(alerts_[1], full);
+    std::string svg = tmp_ / "plan.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                          "viewBox=\"0 0 210 297\"><line x1=\"10\" y1=\"10\" x2=\"100\" y2=\"50\" "
+                          "stroke=\"black\"/></svg>";
+    EXPECT_EQ(AppOpenDocumentURL(svg), 0);
+    EXPECT_TRUE(Documents().empty());
+    ASSERT_EQ(alerts_.size(), 3u);
+    EXPECT_EQ(alerts_[2], full);
     DocRegistryInstall(saved);
 }
 
@@ -244,6 +252,34 @@ TEST_P(PageImports, DxfAndSvgFilesOpenAsDocumentsOfTheirOwn) {
     ASSERT_EQ(AppOpenDocumentURL(svg), 0);
     ASSERT_EQ(Documents().size(), 4u);
     EXPECT_GE(LiveObjects(Page(Documents()[0])), 1);
+    // It takes the first free page number, as the other imports do, and marks it in the map.
+    EXPECT_EQ(Page(Documents()[0])->pageNumber, 4);
+    EXPECT_NE(PgeMapGet(4), 0u);
+    EXPECT_EQ(PgeMapFindFree(), 5);
+    EXPECT_TRUE(alerts_.empty());
+}
+
+// A page written as SVG by the program names its page number; the new document keeps it when it is a page number
+// of these editions, and takes the first free one when it is not.
+TEST_P(PageImports, AnSvgFilesOwnPageNumberIsKeptWhenItFits) {
+    struct Case {
+        const char* page;
+        int16_t expected;
+    };
+    const Case cases[] = {{"12", 12}, {"999", 999}, {"1000", 1}, {"0", 1}, {"-3", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        std::string svg = tmp_ / "own.svg";
+        std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
+                              "viewBox=\"0 0 210 297\" page=\""
+                           << c.page << "\"><line x1=\"10\" y1=\"10\" x2=\"100\" y2=\"50\" stroke=\"black\"/></svg>";
+        ASSERT_EQ(AppOpenDocumentURL(svg), 0);
+        ASSERT_EQ(Documents().size(), 1u);
+        EXPECT_EQ(Page(Documents()[0])->pageNumber, c.expected);
+        EXPECT_EQ(PgeMapFindFree(), c.expected == 1 ? 2 : 1);
+        WindowSetModified(Documents()[0], false);
+        ASSERT_EQ(DocDisposeWindow(Documents()[0]), 0);
+    }
     EXPECT_TRUE(alerts_.empty());
 }
 

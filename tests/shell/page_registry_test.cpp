@@ -36,6 +36,7 @@ constexpr uint16_t kDesignationField = 0xC1;
 struct Placed {
     uint32_t kind;
     const char* designation;
+    const char* connection = nullptr; // the text of a connection-label field, when the symbol has one
 };
 
 // The record `pro` as a single-page edition makes it at start-up; the edition and an empty fullest-edition map are
@@ -75,6 +76,12 @@ protected:
             field.frame = {x, 62, 20, 8};
             field.argument = s.kind;
             ObjNewField(g, field, S(s.designation), FourCC("sFld"), 0);
+            if (s.connection) {
+                FieldItemHead label{};
+                label.code = 0xC5;
+                label.frame = {x, 72, 20, 8};
+                ObjNewField(g, label, S(s.connection), FourCC("sFld"), 0);
+            }
             ObjNewSymbolEnd(g);
             x += 40;
         }
@@ -183,6 +190,41 @@ TEST_F(PageRegistry, AReferenceFindsItsDeviceOnADocumentOpenedLater) {
     PgeUnregisterView(two);
     EXPECT_EQ(SymRefGetKen(alias), 0u) << "the device's document closed";
     EXPECT_TRUE(TagUses().empty());
+}
+
+// A wire number drawn without its own tag (kind 524) takes its pins from its connection-label field when the
+// designations of the open pages are applied again and it has none; a reference of another kind, or one that
+// already has its pins, is left as it is.
+TEST_F(PageRegistry, AWireNumbersConnectionLabelMakesItsMissingPinList) {
+    Use(Edition::Dornel);
+    constexpr uint32_t kWireAlias = 524;
+    GraphicRecord* g =
+        MakePage(1, {{kWireAlias, "-W1", "12"}, {kSymAliasDevice | 0xC, "-F1", "13"}, {kWireAlias, "-W2", "14"}});
+    ASSERT_EQ(PgeRegisterView(g), 0);
+    uint32_t wire = RefOf(g, 0), device = RefOf(g, 1), kept = RefOf(g, 2);
+    ASSERT_EQ(SymRefGetKind(wire), kWireAlias);
+    auto pins = [](uint32_t ref) {
+        std::vector<std::string> out;
+        uint32_t p = SymRefGetPins(ref);
+        for (int k = 0; p && k < PinGetCount(p); ++k) {
+            ShortString label;
+            PinGetLabel(label, p, k);
+            out.push_back(ShortStringToStd(label));
+        }
+        return out;
+    };
+    const std::vector<std::string> keptPins = pins(kept);
+    ASSERT_EQ(keptPins, (std::vector<std::string>{"14"})) << "registration gave it its label";
+    for (uint32_t ref : {wire, device}) {
+        SymRef r{};
+        ASSERT_TRUE(SymRefGetRecord(ref, r));
+        r.ansRef = 0;
+        SymRefPut(ref, r);
+    }
+    PgeApplyDesignationsAll();
+    EXPECT_EQ(pins(wire), (std::vector<std::string>{"12"}));
+    EXPECT_TRUE(pins(device).empty()) << "not a wire number";
+    EXPECT_EQ(pins(kept), keptPins) << "a pin list that exists is not made again";
 }
 
 TEST_F(PageRegistry, WithNoDocumentOpenTheDeviceAndPartsListsAreEmpty) {

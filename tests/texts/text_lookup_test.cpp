@@ -495,7 +495,7 @@ TEST_F(TextLookup, AlertTexts) {
          "Orvanta ^2 is currently the newest version available.", "OK", ""},
         {"German only alert in English", EN, 9222, "m", "i", "OK", "Cancel"},
         {"German only alert in German", DE, 9222, "Vorgang beenden?", "i", "Beenden", "Abbrechen"},
-        {"emptied informative text", DE, 9110, "Möchten Sie alle Dokumente schliessen?", "", "Schiessen", "Abbrechen"},
+        {"emptied informative text", DE, 9110, "Möchten Sie alle Dokumente schliessen?", "", "Schliessen", "Abbrechen"},
         {"German second button", DE, 9115, "Sollen alle Dokumente in einem PDF zusammengefasst werden?", "", "Ok",
          "Einzeln"},
         {"no informative text", EN, 9180, "Repair Schematic:", "i", "Repair", "Cancel"},
