@@ -24,6 +24,7 @@
 #include "core/page_format.h"
 #include "core/pen_state.h"
 #include "fileformats/page_file.h"
+#include "render/bounds.h"
 #include "render/list_table.h"
 #include "support/cabinet_page.h"
 #include "support/real_program.h"
@@ -72,6 +73,24 @@ std::vector<std::pair<int, int>> BarTitles(const Image& bar) {
     return titles;
 }
 
+// How far a menu reaches down a strip that starts at the bar's bottom edge below its title: the rows that differ
+// from the strip with the menu closed, from the first one near the top (the menu may stand a few pixels lower) up to
+// the first row that does not.
+int MenuDepth(const Image& closed, const Image& open) {
+    auto differs = [&](int y) {
+        for (int x = 0; x < open.width; ++x)
+            if (open.At(x, y) != closed.At(x, y)) return true;
+        return false;
+    };
+    int top = 0;
+    while (top < std::min(6, open.height) && !differs(top))
+        ++top;
+    int y = top;
+    while (y < open.height && differs(y))
+        ++y;
+    return y - top;
+}
+
 class EditionMenus : public RealProgramTest<CabinetPageTest> {
 protected:
     void TearDown() override {
@@ -87,6 +106,7 @@ protected:
         ASSERT_NE(g, nullptr);
         GraphicAddDefaultLayer(g);
         g->flags = 0xFFFF; // every kind of label field shown
+        Pen.font = 21; // Helvetica
         Pen.textSize = 10;
         Pen.lineSpacing = 256;
         float y = 40;
@@ -130,12 +150,16 @@ protected:
             ColumnItemHead col{};
             col.width = c.width;
             col.column = c.code;
+            col.cellFont = col.titleFont = 21;
             col.cellSize = col.titleSize = 10;
+            col.cellLines = col.titleLines = 1;
             col.titleLength = int16_t(std::strlen(c.title));
             uint8_t ch[48];
             std::memcpy(ch, &col, 48);
             ObjAddColumn(g, ch, c.title);
         }
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
         // Its rows come from the cabinet list, as the fullest edition fills them.
         ObjListRefresh(g, ObjIndexEntry(g, table), false);
         g->owner = 0;
@@ -178,9 +202,9 @@ protected:
                 continue;
             }
             Image screen = x_.WaitForStill(window_, whole_);
-            Rect menu = DifferingArea(closed, screen);
-            EXPECT_LE(menu.y, kBarHeight + 2) << "the menu hangs from the bar";
-            EXPECT_GE(menu.y + menu.h, kBarHeight + kLeastMenuHeight) << "an empty menu";
+            Rect strip{std::max(0, left - 12), kBarHeight, std::min(200, whole_.w - std::max(0, left - 12)),
+                       whole_.h - kBarHeight};
+            EXPECT_GE(MenuDepth(closed.Crop(strip), screen.Crop(strip)), kLeastMenuHeight) << "an empty menu";
             std::string name = prefix + "_" + std::to_string(i + 1) + ".png";
             EXPECT_TRUE(screen.WritePNG(ScreenshotPath(name))) << name;
             ++shown;
