@@ -60,6 +60,8 @@ void FilePageSetupCommand() {
     uint32_t kind = GetWindowKind(front);
     if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListPageSetup(front);
+    else if (kind == kWindowLibrary)
+        static_cast<void>(LibraryPageSetup());
     else if (front)
         WindowPageSetup(front);
 }

@@ -19,6 +19,7 @@
 #include "core/dates.h"
 #include "core/edition.h"
 #include "core/graphic_window.h"
+#include "core/page_format.h"
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "core/ui_languages.h"
@@ -583,6 +584,28 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     EXPECT_EQ(Count(found, "ETA0"), 33u);
     EXPECT_NE(found.find("C"), std::string::npos);
     EXPECT_EQ(libraryState.currentGroup, 2);
+}
+
+// File > Page Setup with the library in front sets the library's own page format, which its print jobs take; a
+// cancelled dialog keeps the format chosen before.
+TEST_F(LibraryWindowTest, PageSetupWithTheLibraryInFrontSetsTheLibrarysPageFormat) {
+    Open();
+    ASSERT_EQ(FrontDocumentWindow(), LibraryWindowRef);
+    ASSERT_EQ(LibraryPageFormat(), nullptr);
+    PageSetupAnswer landscape;
+    landscape.orientation = kPrintLandscape;
+    PrintScriptPageSetup(landscape);
+    FilePageSetupCommand();
+    EXPECT_EQ(PrintScriptedLeft(), 0u) << "Page Setup was shown";
+    ASSERT_NE(LibraryPageFormat(), nullptr);
+    EXPECT_EQ(LibraryPageFormat()->orientation, kPrintLandscape);
+
+    PageSetupAnswer cancel;
+    cancel.accept = false;
+    cancel.orientation = kPrintPortrait;
+    PrintScriptPageSetup(cancel);
+    FilePageSetupCommand();
+    EXPECT_EQ(LibraryPageFormat()->orientation, kPrintLandscape);
 }
 
 TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDesignation) {
