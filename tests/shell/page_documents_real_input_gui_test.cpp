@@ -649,7 +649,10 @@ TEST_P(PageDocumentsRealInput, PrintAndPrintAllPrintIntoAFile) {
     PrintScriptDialog(answer);
     Menu* file = MenuFindInMainMenu(257);
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(ClickMenu(257, 17, [&] { return fs::exists(one); })) << "File > Print printed nothing";
+    // Print stands just above its Print all alternate, the menu's last item; the smallest edition's File menu holds
+    // one item fewer before it.
+    ASSERT_TRUE(ClickMenu(257, MenuCountItems(file) - 1, [&] { return fs::exists(one); }))
+        << "File > Print printed nothing";
     EXPECT_EQ(PrintLastJobPages(), 1);
     answer.pdfPath = all;
     PrintScriptDialog(answer);
