@@ -66,7 +66,7 @@ protected:
     static uint32_t RefOf(GraphicRecord* g, int32_t head) {
         return ItemU32(SymbOf(g, head), offsetof(SymbItem, symbol));
     }
-    // The entries of the symbol's label fields of that code.
+    // The symbol's first label field of that code.
     static uint8_t* FieldOf(GraphicRecord* g, int32_t head, uint8_t code) {
         for (int32_t i = head + 1; i <= ObjIndexCount(g); ++i) {
             ObjectEntry* e = ObjIndexEntry(g, i);
@@ -140,6 +140,7 @@ TEST_F(PageInsertLinks, AnInsertedPageLinksItsSymbolsAnewInTheReceivingProject) 
         GraphicRecord* g = PgeGetView(PgeMapGet(1));
         SymRefGetMainLageText(position, RefOf(g, Heads(g)[0]), 0);
     }
+    ASSERT_NE(Str(position).find('.'), std::string::npos) << Str(position);
     const std::string column = Str(position).substr(Str(position).find('.'));
     ASSERT_EQ(Str(position), "1" + column) << "the contact names its coil's page and column";
     // Into a project whose first references are devices of its own; then the page as saved from there into a
