@@ -41,6 +41,7 @@
 #include "render/selection.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
+#include "shell/page_registry.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
 #include "ui/page_dialogs.h"
@@ -598,7 +599,9 @@ void PageRegisterObjects(GraphicRecord* g) {
             DocSetLogoItems(g, e);
             break;
         case kKindBegSymbol:
-            GraphicRegisterSymbol(g, e);
+            // As for a page read from its package: the references are made anew in this project and the
+            // designations and locations the fields show are taken, whatever numbers the file was written with.
+            PgeRegisterSymbolGroup(g, e);
             if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
             break;
         default:
@@ -609,6 +612,12 @@ void PageRegisterObjects(GraphicRecord* g) {
     PageRecheckLists(g);
     PageLinkSymbols(g);
     SymRefRelinkAllPages();
+    // The symbols' main-reference words still hold the numbers of the project the file was written in; they are
+    // the links of this project from now on.
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindSymb) SymbRefreshType(g, e);
+    }
 }
 
 namespace {
