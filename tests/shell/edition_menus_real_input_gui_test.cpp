@@ -91,7 +91,7 @@ int MenuDepth(const Image& closed, const Image& open) {
     return y - top;
 }
 
-class EditionMenus : public RealProgramTest<CabinetPageTest> {
+class EditionMenusRealInput : public RealProgramTest<CabinetPageTest> {
 protected:
     void TearDown() override {
         StopProgram();
@@ -106,7 +106,7 @@ protected:
         ASSERT_NE(g, nullptr);
         GraphicAddDefaultLayer(g);
         g->flags = 0xFFFF; // every kind of label field shown
-        Pen.font = 21; // Helvetica
+        Pen.font = 21;     // Helvetica
         Pen.textSize = 10;
         Pen.lineSpacing = 256;
         float y = 40;
@@ -251,7 +251,7 @@ protected:
 } // namespace
 
 // The sample project in front, its page 2 replaced by the fullest edition's page.
-TEST_F(EditionMenus, EveryMenuOfTheFullestEdition) {
+TEST_F(EditionMenusRealInput, EveryMenuOfTheFullestEdition) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.suffix);
         const std::string name = std::string("menus_") + language.suffix + ".vrf", project = tmp_ / name;
@@ -268,10 +268,10 @@ TEST_F(EditionMenus, EveryMenuOfTheFullestEdition) {
     }
 }
 
-TEST_F(EditionMenus, EveryMenuOfTheMiddleEditionWithTwoDocuments) {
+TEST_F(EditionMenusRealInput, EveryMenuOfTheMiddleEditionWithTwoDocuments) {
     RunSmallerEdition("dornel");
 }
 
-TEST_F(EditionMenus, EveryMenuOfTheSmallestEditionWithTwoDocuments) {
+TEST_F(EditionMenusRealInput, EveryMenuOfTheSmallestEditionWithTwoDocuments) {
     RunSmallerEdition("fennik");
 }
