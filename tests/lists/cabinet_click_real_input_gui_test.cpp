@@ -117,7 +117,9 @@ protected:
     bool Selection(int32_t first, int32_t count) {
         return PumpUntil([&] { return CabSelectionFirst(r_) == first && CabSelectionCount(r_) == count; });
     }
-    std::string Where() const { return std::to_string(CabSelectionFirst(r_)) + " " + std::to_string(CabSelectionCount(r_)); }
+    std::string Where() const {
+        return std::to_string(CabSelectionFirst(r_)) + " " + std::to_string(CabSelectionCount(r_));
+    }
     void Shot(const std::string& what) {
         WinProcessEvents();
         x_.Grab(xw_).WritePNG(xinput::ScreenshotPath("cabinet_click_real_input_" + what + ".png"));
