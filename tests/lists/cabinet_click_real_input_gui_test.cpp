@@ -2,7 +2,8 @@
 // and key events through the XTest extension. A drag over two devices in the panel selects them and draws them
 // selected; a click in the table below drops the panel's selection and redraws the panel as it was; a click inside
 // the selection keeps it and a click elsewhere in the panel makes an insertion point there; the left arrow collapses
-// a selection to its left end; showing a list again drops the selection. Screenshots of the window before and after
+// a selection to its left end; choosing the list again from the tool bar's pop-up drops the
+// selection. Screenshots of the window before and after
 // each click go to the build folder's screenshots.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,12 +19,14 @@
 #include "core/window_kinds.h"
 #include "lists/cabinet_window.h"
 #include "lists/list_window.h"
+#include "platform/menu.h"
 #include "platform/win.h"
 #include "platform/win_internal.h"
 #include "shell/preferences.h"
 #include "support/cabinet_page.h"
 #include "support/overrides.h"
 #include "support/x_input.h"
+#include "ui/item_bar.h"
 
 namespace {
 
@@ -197,8 +200,9 @@ TEST_F(CabinetClickRealInput, AClickInThePanelKeepsOrMovesTheSelection) {
     Shot("click_in_panel");
 }
 
-// The left arrow collapses the selection to an insertion point at its left end; showing the list again clears it.
-TEST_F(CabinetClickRealInput, TheLeftArrowAndShowingAListChangeTheSelection) {
+// The left arrow collapses the selection to an insertion point at its left end; choosing the list again from
+// the tool bar's pop-up clears it.
+TEST_F(CabinetClickRealInput, TheLeftArrowAndChoosingTheListAgainChangeTheSelection) {
     ASSERT_NO_FATAL_FAILURE(Open());
     Image none = Panel();
     ASSERT_NO_FATAL_FAILURE(SelectTwo());
@@ -213,10 +217,18 @@ TEST_F(CabinetClickRealInput, TheLeftArrowAndShowingAListChangeTheSelection) {
 
     ASSERT_NO_FATAL_FAILURE(SelectTwo());
     EXPECT_TRUE(PanelShows(selected));
-    CabShowList(r_, 1);
+    // The list is chosen again from the tool bar's list pop-up: a real click on the pop-up cell (a click outside the
+    // panel), the menu's answer scripted.
+    FloatRect cell{};
+    ItemBarFindItemRect(r_->toolBar, 526, cell);
+    ASSERT_GT(cell.w, 0);
+    FloatRect bar = ListToolbarRect(r_);
+    MenuScriptPopUp({{1}, {}});
+    x_.Click(xw_, At({bar.x + cell.x + cell.w / 2, bar.y + cell.y + cell.h / 2}));
+    EXPECT_TRUE(PumpUntil([] { return MenuScriptedPopUpsLeft() == 0; })) << "the list pop-up did not open";
     EXPECT_TRUE(Selection(0, 0)) << Where();
     EXPECT_TRUE(PanelShows(none)) << "the panel still shows the selection";
-    Shot("list_shown_again");
+    Shot("list_chosen_again");
 }
 
 } // namespace
