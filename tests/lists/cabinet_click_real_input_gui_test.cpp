@@ -49,6 +49,14 @@ protected:
             CabAppendEntry(listOffset, e);
     }
     void TearDown() override {
+        // The pointer goes back to the middle of the screen, where the server started it: window tests that track
+        // the mouse without real input read where it is.
+        if (xw_) {
+            xinput::Rect frame = x_.Frame(xw_);
+            GfxRect screen = WinScreenBounds();
+            double scale = WinScreenScaleFactor();
+            x_.MoveTo(xw_, {int(screen.w * scale / 2) - frame.x, int(screen.h * scale / 2) - frame.y});
+        }
         if (Win* w = ListWindowOfKind(kWindowCabinet)) ListCloseWindow(w);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
