@@ -121,6 +121,12 @@ protected:
         });
         return last;
     }
+    // The panel once it has changed from `before` (its redraw can come some events after the change) and stands
+    // still.
+    Image PanelChangedFrom(const Image& before) {
+        PumpUntil([&] { return xinput::DifferingPixels(x_.Grab(xw_, panel_), before) != 0; });
+        return Panel();
+    }
     // Waits until the panel shows the image.
     bool PanelShows(const Image& expected) {
         return PumpUntil([&] { return xinput::DifferingPixels(x_.Grab(xw_, panel_), expected) == 0; });
@@ -162,7 +168,7 @@ TEST_F(CabinetClickRealInput, AClickInTheTableClearsThePanelSelection) {
     Shot("before_drag");
 
     ASSERT_NO_FATAL_FAILURE(SelectTwo());
-    Image selected = Panel();
+    Image selected = PanelChangedFrom(none);
     EXPECT_GT(xinput::DifferingPixels(selected, none), 0) << "the two devices are not drawn selected";
     Shot("two_selected");
 
@@ -185,7 +191,7 @@ TEST_F(CabinetClickRealInput, AClickInThePanelKeepsOrMovesTheSelection) {
     ASSERT_NO_FATAL_FAILURE(Open());
     Image none = Panel();
     ASSERT_NO_FATAL_FAILURE(SelectTwo());
-    Image selected = Panel();
+    Image selected = PanelChangedFrom(none);
 
     // A click in the panel clears the table's selection before the panel takes it: that shows the click was handled
     // (to its release, within the same event). The panel's selection and its drawing stay as they were.
@@ -202,7 +208,7 @@ TEST_F(CabinetClickRealInput, AClickInThePanelKeepsOrMovesTheSelection) {
     // In front of the third device, behind the space.
     x_.Click(xw_, Rail(4, 4));
     EXPECT_TRUE(Selection(4, 0)) << Where();
-    Image insertion = Panel();
+    Image insertion = PanelChangedFrom(selected);
     EXPECT_GT(xinput::DifferingPixels(insertion, none), 0) << "no insertion mark";
     EXPECT_GT(xinput::DifferingPixels(insertion, selected), 0) << "the devices are still drawn selected";
     Shot("click_in_panel");
@@ -214,11 +220,11 @@ TEST_F(CabinetClickRealInput, TheLeftArrowAndChoosingTheListAgainChangeTheSelect
     ASSERT_NO_FATAL_FAILURE(Open());
     Image none = Panel();
     ASSERT_NO_FATAL_FAILURE(SelectTwo());
-    Image selected = Panel();
+    Image selected = PanelChangedFrom(none);
 
     x_.Key("Left");
     EXPECT_TRUE(Selection(1, 0)) << Where();
-    Image collapsed = Panel();
+    Image collapsed = PanelChangedFrom(selected);
     EXPECT_GT(xinput::DifferingPixels(collapsed, selected), 0) << "the devices are still drawn selected";
     EXPECT_GT(xinput::DifferingPixels(collapsed, none), 0) << "no insertion mark";
     Shot("left_arrow");
