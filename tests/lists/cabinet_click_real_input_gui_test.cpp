@@ -41,7 +41,8 @@ protected:
         EditionSet(Edition::Zarvo);
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
         // One window manager for the suite: one started anew for each case takes in a window mapped before it only
-        // later.
+        // later. It must come before the process's first window (scripts/test runs each case in a process of its
+        // own): a window of a process that met no window manager is not found among the managed ones.
         if (!wm_) wm_ = std::make_unique<xinput::WindowManager>(x_);
         ASSERT_TRUE(wm_->Running());
         // Two devices, a third behind a space.
