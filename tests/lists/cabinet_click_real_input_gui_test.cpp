@@ -1,0 +1,249 @@
+// The cabinet window's rail panel under real input: the window runs in the test's own process and gets real pointer
+// and key events through the XTest extension. A drag over two devices in the panel selects them and draws them
+// selected; a click in the table below drops the panel's selection and redraws the panel as it was; a click inside
+// the selection keeps it and a click elsewhere in the panel makes an insertion point there; the left arrow collapses
+// a selection to its left end; choosing the list again from the tool bar's pop-up drops the
+// selection. Screenshots of the window before and after
+// each click go to the build folder's screenshots.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/edition.h"
+#include "core/project_lists.h"
+#include "core/ui_languages.h"
+#include "core/window_kinds.h"
+#include "lists/cabinet_window.h"
+#include "lists/list_window.h"
+#include "platform/menu.h"
+#include "platform/win.h"
+#include "platform/win_internal.h"
+#include "shell/preferences.h"
+#include "support/cabinet_page.h"
+#include "support/overrides.h"
+#include "support/x_input.h"
+#include "ui/item_bar.h"
+
+namespace {
+
+using xinput::Image;
+using xinput::XWindow;
+
+class CabinetClickRealInput : public CabinetPageTest {
+protected:
+    void SetUp() override {
+        CabinetPageTest::SetUp();
+        PrfSetDefaults(prf);
+        EditionSet(Edition::Zarvo);
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        // One window manager for the suite: one started anew for each case takes in a window mapped before it only
+        // later. It must come before the process's first window (scripts/test runs each case in a process of its
+        // own): a window of a process that met no window manager is not found among the managed ones.
+        if (!wm_) wm_ = std::make_unique<xinput::WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running());
+        // Two devices, a third behind a space.
+        for (uint32_t e : {Device("45", "30"), Device("45", "30"), 0u, Device("45", "30")})
+            CabAppendEntry(listOffset, e);
+    }
+    void TearDown() override {
+        // The pointer goes back to the middle of the screen, where the server started it: window tests that track
+        // the mouse without real input read where it is.
+        if (xw_) {
+            xinput::Rect frame = x_.Frame(xw_);
+            GfxRect screen = WinScreenBounds();
+            double scale = WinScreenScaleFactor();
+            x_.MoveTo(xw_, {int(screen.w * scale / 2) - frame.x, int(screen.h * scale / 2) - frame.y});
+        }
+        if (Win* w = ListWindowOfKind(kWindowCabinet)) ListCloseWindow(w);
+        for (int i = 0; i < 5; ++i)
+            WinProcessEvents();
+        EditionSet(edition_);
+        CabinetPageTest::TearDown();
+    }
+
+    bool PumpUntil(const std::function<bool()>& condition) {
+        return xinput::WaitUntil([&] {
+            WinProcessEvents();
+            return condition();
+        });
+    }
+    // Opens the cabinet window and waits until it is shown, in front and with the keyboard focus.
+    void Open() {
+        win_ = ListOpenWindow(kWindowCabinet);
+        ASSERT_NE(win_, nullptr);
+        r_ = ListRecordOf(win_);
+        ASSERT_NE(r_, nullptr);
+        ASSERT_EQ(r_->rowCount, 4);
+        std::string title = WinGetTitle(win_);
+        bool shown = PumpUntil([&] {
+            xw_ = 0;
+            for (XWindow candidate : x_.WindowsOf(getpid()))
+                if (x_.Title(candidate) == title) xw_ = candidate;
+            return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && WinIsActive(win_) && x_.HasFocus(xw_);
+        });
+        ASSERT_TRUE(shown) << "the cabinet window did not come to the front with the focus: " << title << " " << xw_
+                           << " " << (xw_ && x_.Viewable(xw_)) << (xw_ && x_.Managed(xw_)) << WinIsActive(win_)
+                           << (xw_ && x_.HasFocus(xw_)) << " " << x_.WindowsOf(getpid()).size();
+        FloatRect panel = ListPanelRect(r_);
+        // The panel without its scroll bar at the bottom.
+        xinput::Point corner = At({panel.x, panel.y});
+        panel_ = {corner.x, corner.y, int(panel.w), int(panel.h) - 16};
+        ASSERT_GT(panel_.w, 200);
+        ASSERT_GT(panel_.h, 100);
+    }
+    // A content-view point of the window as a point of its X window's client area.
+    xinput::Point At(FloatPoint p) {
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(win_->content->widget, win_->window, int(p.x), int(p.y), &x, &y);
+        return {x, y};
+    }
+    // A point on the rail: left of entry n's middle by `dx`.
+    xinput::Point Rail(int32_t n, float dx) {
+        FloatPoint p = CabPreviewPoint(r_, n);
+        return At({p.x - dx, p.y});
+    }
+    // A point on a row of the table, in its "Denotation" column.
+    xinput::Point Table() {
+        FloatRect table = ListTableArea(r_);
+        return At({table.x + 200, table.y + 50});
+    }
+    // The panel once it stands still (two grabs alike while the program's events are handled).
+    Image Panel() {
+        Image last;
+        PumpUntil([&] {
+            Image now = x_.Grab(xw_, panel_);
+            bool still = !last.Empty() && xinput::DifferingPixels(now, last) == 0;
+            last = now;
+            return still;
+        });
+        return last;
+    }
+    // The panel once it has changed from `before` (its redraw can come some events after the change) and stands
+    // still.
+    Image PanelChangedFrom(const Image& before) {
+        PumpUntil([&] { return xinput::DifferingPixels(x_.Grab(xw_, panel_), before) != 0; });
+        return Panel();
+    }
+    // Waits until the panel shows the image.
+    bool PanelShows(const Image& expected) {
+        return PumpUntil([&] { return xinput::DifferingPixels(x_.Grab(xw_, panel_), expected) == 0; });
+    }
+    bool Selection(int32_t first, int32_t count) {
+        return PumpUntil([&] { return CabSelectionFirst(r_) == first && CabSelectionCount(r_) == count; });
+    }
+    std::string Where() const {
+        return std::to_string(CabSelectionFirst(r_)) + " " + std::to_string(CabSelectionCount(r_));
+    }
+    void Shot(const std::string& what) {
+        WinProcessEvents();
+        x_.Grab(xw_).WritePNG(xinput::ScreenshotPath("cabinet_click_real_input_" + what + ".png"));
+    }
+    // Drags over the first two devices: selects entries 1 and 2.
+    void SelectTwo() {
+        x_.Drag(xw_, Rail(1, 20), Rail(3, 4));
+        ASSERT_TRUE(Selection(1, 2)) << Where();
+    }
+
+    Edition edition_ = EditionCurrent();
+    Override<PrfRecord> prefs_{prf};
+    Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
+    static void TearDownTestSuite() { wm_.reset(); }
+
+    xinput::XSession x_;
+    static inline std::unique_ptr<xinput::WindowManager> wm_;
+    Win* win_ = nullptr;
+    ListWindowRecord* r_ = nullptr;
+    XWindow xw_ = 0;
+    xinput::Rect panel_;
+};
+
+// A click in the table drops the panel's selection, and the panel is drawn again without it.
+TEST_F(CabinetClickRealInput, AClickInTheTableClearsThePanelSelection) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Image none = Panel();
+    ASSERT_FALSE(none.Empty());
+    Shot("before_drag");
+
+    ASSERT_NO_FATAL_FAILURE(SelectTwo());
+    Image selected = PanelChangedFrom(none);
+    EXPECT_GT(xinput::DifferingPixels(selected, none), 0) << "the two devices are not drawn selected";
+    Shot("two_selected");
+
+    x_.Click(xw_, Table());
+    EXPECT_TRUE(Selection(0, 0)) << "the table click kept the panel selection " << Where();
+    EXPECT_TRUE(PanelShows(none)) << "the panel still shows the selection";
+    Shot("after_table_click");
+
+    // The preview's keys no longer act on the old selection: Space inserts nothing.
+    std::vector<uint32_t> entries;
+    for (int32_t j = 1; j <= int32_t(CabGetWord(listOffset)); ++j)
+        entries.push_back(*CabGetEntryPtr(listOffset, j));
+    x_.Key("space");
+    EXPECT_TRUE(PanelShows(none));
+    EXPECT_EQ(CabGetWord(listOffset), entries.size()) << "Space inserted a space after the table click";
+}
+
+// Clicks inside the panel: one inside the selection keeps it, one elsewhere makes an insertion point there.
+TEST_F(CabinetClickRealInput, AClickInThePanelKeepsOrMovesTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Image none = Panel();
+    ASSERT_NO_FATAL_FAILURE(SelectTwo());
+    Image selected = PanelChangedFrom(none);
+
+    // A click in the panel clears the table's selection before the panel takes it: that shows the click was handled
+    // (to its release, within the same event). The panel's selection and its drawing stay as they were.
+    r_->selection[0] = r_->selection[1] = 1;
+    r_->selection[2] = r_->selection[3] = 1;
+    x_.Click(xw_, Rail(1, 0));
+    ASSERT_TRUE(PumpUntil([&] { return r_->selection[2] < 1; })) << "the click in the panel was not handled";
+    Image kept = Panel();
+    EXPECT_EQ(CabSelectionFirst(r_), 1);
+    EXPECT_EQ(CabSelectionCount(r_), 2);
+    EXPECT_EQ(xinput::DifferingPixels(kept, selected), 0) << "a click inside the selection changed its drawing";
+    Shot("click_inside_selection");
+
+    // In front of the third device, behind the space.
+    x_.Click(xw_, Rail(4, 4));
+    EXPECT_TRUE(Selection(4, 0)) << Where();
+    Image insertion = PanelChangedFrom(selected);
+    EXPECT_GT(xinput::DifferingPixels(insertion, none), 0) << "no insertion mark";
+    EXPECT_GT(xinput::DifferingPixels(insertion, selected), 0) << "the devices are still drawn selected";
+    Shot("click_in_panel");
+}
+
+// The left arrow collapses the selection to an insertion point at its left end; choosing the list again from
+// the tool bar's pop-up clears it.
+TEST_F(CabinetClickRealInput, TheLeftArrowAndChoosingTheListAgainChangeTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Image none = Panel();
+    ASSERT_NO_FATAL_FAILURE(SelectTwo());
+    Image selected = PanelChangedFrom(none);
+
+    x_.Key("Left");
+    EXPECT_TRUE(Selection(1, 0)) << Where();
+    Image collapsed = PanelChangedFrom(selected);
+    EXPECT_GT(xinput::DifferingPixels(collapsed, selected), 0) << "the devices are still drawn selected";
+    EXPECT_GT(xinput::DifferingPixels(collapsed, none), 0) << "no insertion mark";
+    Shot("left_arrow");
+
+    ASSERT_NO_FATAL_FAILURE(SelectTwo());
+    EXPECT_TRUE(PanelShows(selected));
+    // The list is chosen again from the tool bar's list pop-up: a real click on the pop-up cell (a click outside the
+    // panel), the menu's answer scripted.
+    FloatRect cell{};
+    ItemBarFindItemRect(r_->toolBar, 526, cell);
+    ASSERT_GT(cell.w, 0);
+    FloatRect bar = ListToolbarRect(r_);
+    MenuScriptPopUp({{1}, {}});
+    x_.Click(xw_, At({bar.x + cell.x + cell.w / 2, bar.y + cell.y + cell.h / 2}));
+    EXPECT_TRUE(PumpUntil([] { return MenuScriptedPopUpsLeft() == 0; })) << "the list pop-up did not open";
+    EXPECT_TRUE(Selection(0, 0)) << Where();
+    EXPECT_TRUE(PanelShows(none)) << "the panel still shows the selection";
+    Shot("list_chosen_again");
+}
+
+} // namespace
