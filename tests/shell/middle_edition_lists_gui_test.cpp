@@ -34,6 +34,7 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "support/graphic_handle.h"
+#include "support/page_document_windows.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -79,17 +80,8 @@ protected:
         return 1;
     }
 
-    static std::vector<Win*> Documents() {
-        std::vector<Win*> docs;
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
-        return docs;
-    }
-    static Win* DocumentTitled(const std::string& prefix) {
-        for (Win* w : Documents())
-            if (WinGetTitle(w).rfind(prefix, 0) == 0) return w;
-        return nullptr;
-    }
+    static std::vector<Win*> Documents() { return PageDocumentWindows(); }
+    static Win* DocumentTitled(const std::string& prefix) { return PageDocumentTitled(prefix); }
 
     // A page file with one device per designation, as the program writes its pages.
     std::string WritePage(const std::string& name, int16_t number, std::initializer_list<const char*> designations) {

@@ -39,6 +39,7 @@
 #include "support/file_bytes.h"
 #include "support/menu_shot.h"
 #include "support/overrides.h"
+#include "support/page_document_windows.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "support/window_shot.h"
@@ -117,36 +118,12 @@ protected:
     bool Smallest() const { return GetParam() == Edition::Fennik; }
 
     // The schematic windows, front to back.
-    static std::vector<Win*> Documents() {
-        std::vector<Win*> docs;
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
-        return docs;
-    }
-    static std::vector<std::string> Titles() {
-        std::vector<std::string> titles;
-        for (Win* w : Documents())
-            titles.push_back(WinGetTitle(w));
-        return titles;
-    }
-    static GraphicRecord* Page(Win* w) {
-        GraphicWindowRecord* r = GraphicWindowRecordOf(w);
-        return r ? r->graphic : nullptr;
-    }
+    static std::vector<Win*> Documents() { return PageDocumentWindows(); }
+    static std::vector<std::string> Titles() { return PageDocumentTitles(); }
+    static GraphicRecord* Page(Win* w) { return PageDocumentGraphic(w); }
     // The Window menu's document items (those tagged with a document window's number) from the edition's first
     // position, in menu order, with their check marks ("*name").
-    static std::vector<std::string> MenuDocuments() {
-        std::vector<std::string> items;
-        Menu* menu = MenuFindInMainMenu(263);
-        for (int i = DocWindowMenuFirstPosition() + 1; menu && i <= MenuCountItems(menu); ++i) {
-            MenuItem* item = MenuGetItem(menu, i);
-            bool document = false;
-            for (Win* w : Documents())
-                document = document || MenuItemGetTag(item) == int64_t(WindowGetNumber(w));
-            if (document) items.push_back((MenuItemGetState(item) ? "*" : "") + MenuItemGetTitle(item));
-        }
-        return items;
-    }
+    static std::vector<std::string> MenuDocuments() { return WindowMenuDocumentItems(); }
     // The position of the document's item (from 1), 0 when it has none.
     static int MenuPosition(Win* w) {
         Menu* menu = MenuFindInMainMenu(263);

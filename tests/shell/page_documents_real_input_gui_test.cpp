@@ -43,6 +43,7 @@
 #include "shell/startup.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
+#include "support/page_document_windows.h"
 #include "support/real_program.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -162,34 +163,11 @@ protected:
     }
 
     // The schematic windows, front to back.
-    static std::vector<Win*> Documents() {
-        std::vector<Win*> docs;
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
-        return docs;
-    }
-    static std::vector<std::string> Titles() {
-        std::vector<std::string> titles;
-        for (Win* w : Documents())
-            titles.push_back(WinGetTitle(w));
-        return titles;
-    }
-    static GraphicRecord* Page(Win* w) {
-        GraphicWindowRecord* r = GraphicWindowRecordOf(w);
-        return r ? r->graphic : nullptr;
-    }
+    static std::vector<Win*> Documents() { return PageDocumentWindows(); }
+    static std::vector<std::string> Titles() { return PageDocumentTitles(); }
+    static GraphicRecord* Page(Win* w) { return PageDocumentGraphic(w); }
     // The Window menu's document items in menu order, the checked one marked "*".
-    static std::vector<std::string> MenuDocuments() {
-        std::vector<std::string> items;
-        Menu* menu = MenuFindInMainMenu(263);
-        for (int i = DocWindowMenuFirstPosition() + 1; menu && i <= MenuCountItems(menu); ++i) {
-            MenuItem* item = MenuGetItem(menu, i);
-            for (Win* w : Documents())
-                if (MenuItemGetTag(item) == int64_t(WindowGetNumber(w)))
-                    items.push_back((MenuItemGetState(item) ? "*" : "") + MenuItemGetTitle(item));
-        }
-        return items;
-    }
+    static std::vector<std::string> MenuDocuments() { return WindowMenuDocumentItems(); }
 
     // The page of the corpus with its objects, saved as `name` with the page number and format.
     std::string WritePage(const std::string& name, int16_t number, int16_t format = 0) {

@@ -28,6 +28,7 @@
 #include "shell/page_documents.h"
 #include "shell/startup.h"
 #include "support/dialog_driver.h"
+#include "support/page_document_windows.h"
 #include "support/temp_folder.h"
 #include "support/window_shot.h"
 #include "support/x_input.h"
@@ -71,27 +72,10 @@ protected:
     }
 
     // The schematic windows, front to back.
-    static std::vector<Win*> Documents() {
-        std::vector<Win*> docs;
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
-        return docs;
-    }
-    static GraphicRecord* Page(Win* w) {
-        GraphicWindowRecord* r = GraphicWindowRecordOf(w);
-        return r ? r->graphic : nullptr;
-    }
+    static std::vector<Win*> Documents() { return PageDocumentWindows(); }
+    static GraphicRecord* Page(Win* w) { return PageDocumentGraphic(w); }
     // The Window menu's document items in their order: those whose tag is the number of a document's window.
-    static std::vector<std::string> MenuDocuments() {
-        std::vector<std::string> items;
-        Menu* menu = MenuFindInMainMenu(263);
-        for (int i = DocWindowMenuFirstPosition() + 1; menu && i <= MenuCountItems(menu); ++i) {
-            MenuItem* item = MenuGetItem(menu, i);
-            for (Win* w : Documents())
-                if (MenuItemGetTag(item) == int64_t(WindowGetNumber(w))) items.push_back(MenuItemGetTitle(item));
-        }
-        return items;
-    }
+    static std::vector<std::string> MenuDocuments() { return WindowMenuDocumentItems(false); }
     static int32_t LiveObjects(GraphicRecord* g, int32_t* selected = nullptr) {
         int32_t n = 0, s = 0;
         for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {

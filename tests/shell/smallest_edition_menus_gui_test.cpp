@@ -48,6 +48,7 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "support/overrides.h"
+#include "support/page_document_windows.h"
 #include "support/temp_folder.h"
 #include "support/test_library.h"
 #include "support/test_paths.h"
@@ -166,21 +167,9 @@ protected:
         return checked;
     }
     // The schematic windows, front to back.
-    static std::vector<Win*> Documents() {
-        std::vector<Win*> docs;
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) docs.push_back(w);
-        return docs;
-    }
-    static Win* Document(const std::string& title) {
-        for (Win* w : Documents())
-            if (WinGetTitle(w).rfind(title, 0) == 0) return w;
-        return nullptr;
-    }
-    static GraphicRecord* Page(Win* w) {
-        GraphicWindowRecord* r = GraphicWindowRecordOf(w);
-        return r ? r->graphic : nullptr;
-    }
+    static std::vector<Win*> Documents() { return PageDocumentWindows(); }
+    static Win* Document(const std::string& title) { return PageDocumentTitled(title); }
+    static GraphicRecord* Page(Win* w) { return PageDocumentGraphic(w); }
     // A page file of the number, written as the program writes its pages.
     std::string WritePage(const std::string& name, int16_t number) {
         std::string path = tmp_ / name;
