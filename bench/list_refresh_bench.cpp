@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "bench/bench_harness.h"
+#include "bench/bench_project.h"
 #include "core/edition.h"
 #include "core/graphic_record.h"
+#include "core/numbering.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
-#include "core/project_lists.h"
 #include "core/project.h"
-#include "core/numbering.h"
+#include "core/project_lists.h"
 #include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "lists/device_list.h"
@@ -37,21 +38,8 @@ GraphicRecord* MakePage(int16_t number) {
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
     if (!g) return nullptr;
     g->pageNumber = number;
-    for (int s = 0; s < kDevicesPerDocument; ++s) {
-        float x = 20 + float(s % 10) * 50, y = 40 + float(s / 10) * 60;
-        ObjNewSymbolBegin(g, {x - 10, y, 20, 20}, 0, 0);
-        SymbItem item{};
-        item.head = {kKindSymb, sizeof(SymbItem)};
-        item.frame = {x - 10, y, 20, 20};
-        item.kind = kSymMain | kSymDevice;
-        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y + 10});
-        FieldItemHead field{};
-        field.code = 0xC1;
-        field.frame = {x, y + 22, 20, 8};
-        field.argument = item.kind;
-        ObjNewField(g, field, ShortStringFrom("-K" + std::to_string(number * 1000 + s)), FourCC("sFld"), 0);
-        ObjNewSymbolEnd(g);
-    }
+    for (int s = 0; s < kDevicesPerDocument; ++s)
+        BenchPlaceDevice(g, s, "-K" + std::to_string(number * 1000 + s));
     return g;
 }
 

@@ -36,22 +36,8 @@ GraphicRecord* MakePage(int16_t number) {
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
     if (!g) return nullptr;
     g->pageNumber = number;
-    for (int s = 0; s < kSymbolsPerPage; ++s) {
-        float x = 20 + float(s % 10) * 50, y = 40 + float(s / 10) * 60;
-        ObjNewSymbolBegin(g, {x - 10, y, 20, 20}, 0, 0);
-        SymbItem item{};
-        item.head = {kKindSymb, sizeof(SymbItem)};
-        item.frame = {x - 10, y, 20, 20};
-        item.kind = kSymMain | kSymDevice;
-        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y + 10});
-        FieldItemHead field{};
-        field.code = 0xC1;
-        field.frame = {x, y + 22, 20, 8};
-        field.argument = item.kind;
-        std::string name = s == 0 ? "-K1" : "-K" + std::to_string(number * 100 + s);
-        ObjNewField(g, field, ShortStringFrom(name), FourCC("sFld"), 0);
-        ObjNewSymbolEnd(g);
-    }
+    for (int s = 0; s < kSymbolsPerPage; ++s)
+        BenchPlaceDevice(g, s, s == 0 ? "-K1" : "-K" + std::to_string(number * 100 + s));
     return g;
 }
 
