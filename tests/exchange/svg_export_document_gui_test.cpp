@@ -15,35 +15,13 @@
 #include "core/window_layer.h"
 #include "platform/panel.h"
 #include "platform/win.h"
+#include "support/document_window.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
 #include "support/x_input.h"
 #include "svg_testutil.h"
 
 namespace {
-
-// A schematic window showing a page with a line and a text, without the program's window constructor.
-struct DocumentWindow {
-    GraphicHandle page = NewTestPage(1, 0);
-    GraphicWindowRecord record{};
-    Win* window = WinCreate(WinOptions{});
-    DocumentWindow() {
-        PenReset();
-        Pen.lineWidth = 2;
-        Pen.textSize = 24;
-        ObjNewLine(page.get(), 100, 100, 300, 200, 0);
-        TextItemHead head{kKindText, 0, {100, 220, 200, 30}, 0, 5};
-        ObjNewText(page.get(), head, "Motor", FourCC("text"), 0);
-        page->window = window;
-        record.head.kindWord = kWindowSchematic;
-        record.graphic = page.get();
-        WindowSetRecord(window, &record.head);
-    }
-    ~DocumentWindow() {
-        WindowSetRecord(window, nullptr);
-        WinDispose(window);
-    }
-};
 
 TEST(SVGExportDocument, OneFileNamedAfterTheDocument) {
     TempFolder temp;
