@@ -38,6 +38,8 @@ protected:
     }
     TempFolder temp_;
     Override<uint16_t> language_{UILanguages[0], kLanguageEnglish};
+    // Some cases fill the program's own record; the cases after them find it as they left it.
+    Override<PrfRecord> record_{prf};
     // A record loaded as the next start would load it.
     PrfRecord Restart(bool shiftHeld = false) {
         PrefsDiscard();
