@@ -104,6 +104,8 @@ std::string PageFile(int number, const std::string& bmk, const std::string& conn
         for (const FieldLine& f : s.fields) {
             body += "Obj " + f.name + "\n";
             if (!f.kind.empty()) body += "kind " + f.kind + "\n";
+            // The text attributes once, before the first field: the later ones share them.
+            if (objects == 0 && y == 610) body += "tfont Helvetica\ntsize 9\n";
             body += (f.name == "sQue" ? "que 1\n" : "sym " + std::to_string(s.sym) + "\n");
             body += "rect " + x + " " + std::to_string(y) + " 30 8\n";
             if (!f.text.empty()) body += Counted("text", f.text);
