@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "core/device_tags.h"
 #include "core/names.h"
@@ -86,6 +87,24 @@ void LetterSplitEn(Designation& d, uint8_t c) {
     }
 }
 
+// A manual name shown with signs is what the label shows: "=" and "+" lines (each ended by a CR) in front of the
+// name when the tag's names differ from the page's, and the "-" that the display puts before every name. Those are the
+// display's, not the name's: taken as their parts and dropped, so that a shown name read back is the name it shows and
+// does not gain a sign each time it is stored and read again. Signs inside the name stay.
+void TakeDisplayedParts(Designation& out, std::string_view& rest) {
+    auto takeLine = [&rest](char sign, ShortString& part) {
+        if (rest.empty() || rest.front() != sign) return;
+        size_t end = rest.find(char(13));
+        std::string_view line = rest.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        part = ShortStringFrom(line.substr(0, kDesignationPartMax));
+        TrimIncompleteUtf8(part);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    };
+    takeLine('=', out.anlText);
+    takeLine('+', out.ortText);
+    if (!rest.empty() && rest.front() == '-') rest.remove_prefix(1);
+}
+
 bool UsableWithoutOrt(const Designation& d, uint32_t mode) {
     if (mode == kBmkStyleNumbered) return d.number > 0 && d.letter1 != 0;
     return d.letter1 != 0;
@@ -97,8 +116,9 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
     out = Designation{};
     uint32_t mode = flags & kBmkStyleMask;
     if (mode == 0) {
-        out.name = ShortStringFrom(
-            std::string_view(text.text, text.length < kDesignationNameMax ? text.length : kDesignationNameMax));
+        std::string_view rest(text.text, text.length);
+        if (flags & kBmkShowSigns) TakeDisplayedParts(out, rest);
+        out.name = ShortStringFrom(rest.substr(0, kDesignationNameMax));
         TrimIncompleteUtf8(out.name);
         return out.name.length > 0;
     }

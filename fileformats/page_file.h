@@ -49,6 +49,9 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 [[nodiscard]] OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
 [[nodiscard]] OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
 void DocReadFinish(GraphicRecord* g);
+// The designation display flags the page read last says its label texts were written with (its HEADER "bmk");
+// false when it said nothing.
+bool DocReadWrittenBmk(uint32_t& flags);
 // For a record whose import word asks for it: the symbol of the group that starts at entry `head` takes the kind
 // its library symbol stands for today (PLC cross points and PLC points of older pages), in its placed-symbol item and
 // in its reference; a cross point found with its PLC point is linked to it.

@@ -811,6 +811,10 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
 
 namespace {
 
+// The designation display flags of the HEADER read last; kNoWrittenBmk when that page carried none.
+constexpr uint64_t kNoWrittenBmk = uint64_t(1) << 32;
+uint64_t gWrittenBmk = kNoWrittenBmk;
+
 bool ReadHeader(KeyReader& r, GraphicRecord* g) {
     g->unit = 0;
     g->coding = kTextEncodingUTF8;
@@ -861,9 +865,12 @@ bool ReadHeader(KeyReader& r, GraphicRecord* g) {
             pro.connum = ConnumFromName(value);
         else if (key == "norm" && EditionCurrent() != Edition::Zarvo)
             pro.norm = NormFromName(value);
-        else if (key == "bmk" && EditionCurrent() != Edition::Zarvo)
-            ProSetBmkFlags(BmkFromName(value));
-        else if (key == "coding")
+        else if (key == "bmk") {
+            // The label texts stored on the page were written as this format shows them; the project's format
+            // stays the project index's in the fullest edition.
+            gWrittenBmk = BmkFromName(value);
+            if (EditionCurrent() != Edition::Zarvo) ProSetBmkFlags(uint32_t(gWrittenBmk));
+        } else if (key == "coding")
             g->coding = value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
     }
     if (g->unit == 0 && g->grid == 4.0f) g->grid = 5.0f;
@@ -1051,7 +1058,14 @@ void DocReadFinish(GraphicRecord* g) {
     GraphicRefreshUnit(g);
 }
 
+bool DocReadWrittenBmk(uint32_t& flags) {
+    if (gWrittenBmk == kNoWrittenBmk) return false;
+    flags = uint32_t(gWrittenBmk);
+    return true;
+}
+
 OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) {
+    gWrittenBmk = kNoWrittenBmk;
     if (!image || size < 1 || !g) return kStatusFileDamaged;
     KeyReader r;
     KeyReaderInit(r, -1, image, size);

@@ -339,11 +339,22 @@ int32_t EditApplyLocation(const ShortString& typed, uint32_t ref, uint32_t page,
 
 namespace {
 
+constexpr uint32_t kDisplaySigns = kBmkShowSigns | kBmkShowAnl | kBmkShowOrt;
+constexpr uint64_t kNoStoredFlags = uint64_t(1) << 32;
+// The display flags of the page whose stored texts are being applied, while they differ from the project's.
+uint64_t gStoredFlags = kNoStoredFlags;
+
+// The flags a stored text is read with: the project's, with the signs the text was written with.
+uint32_t StoredParseFlags(uint32_t flags) {
+    if (gStoredFlags == kNoStoredFlags) return flags;
+    return (flags & ~kDisplaySigns) | (uint32_t(gStoredFlags) & kDisplaySigns);
+}
+
 // The stored designation of a label field applied again; devices need their tag.
 int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags, bool device) {
     if (!Exists(ref)) return 0;
     Designation d;
-    if (!KenParseDesignation(d, text, flags) || d.name.length == 0) return 0;
+    if (!KenParseDesignation(d, text, StoredParseFlags(flags)) || d.name.length == 0) return 0;
     KenResolveForPage(d, page, flags);
     uint32_t own = SymRefGetKen(ref);
     if (device && own == 0) return kMessageDesignationInvalid;
@@ -361,6 +372,14 @@ int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32
 }
 
 } // namespace
+
+StoredDesignationFlags::StoredDesignationFlags(uint32_t written) : previous_(gStoredFlags) {
+    gStoredFlags = written;
+}
+
+StoredDesignationFlags::~StoredDesignationFlags() {
+    gStoredFlags = previous_;
+}
 
 int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page) {
     return ApplyStored(text, ref, page, pro.bmk, false);

@@ -52,5 +52,18 @@ void ListWindowsRefreshColumns(uint32_t mask);
 int32_t EditApplyStoredPoint(const ShortString& text, uint32_t ref, uint32_t page);
 int32_t EditApplyStoredCableOrTerminal(const ShortString& text, uint32_t ref, uint32_t page);
 int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t page);
+// While it lives, stored designations are read with the signs of the display flags their page was written with (a
+// page inserted from a project of another designation format): a "-" the page's format put in front of a manual name
+// is not taken as part of the name.
+class StoredDesignationFlags {
+public:
+    explicit StoredDesignationFlags(uint32_t written);
+    ~StoredDesignationFlags();
+    StoredDesignationFlags(const StoredDesignationFlags&) = delete;
+    StoredDesignationFlags& operator=(const StoredDesignationFlags&) = delete;
+
+private:
+    uint64_t previous_;
+};
 // The "^2" of designation messages.
 void EditDesignationMessageText(const Designation& d, ShortString& out, uint32_t flags);

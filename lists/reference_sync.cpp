@@ -3,6 +3,7 @@
 #include "lists/reference_sync.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
@@ -231,7 +232,11 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
     return i;
 }
 
-void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
+namespace {
+
+enum class WireLabels { Assign, Keep };
+
+void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, WireLabels wires) {
     if (!g || !head) return;
     uint32_t ref = 0, slot = 0, page = PageOf(g), rail = 0;
     FloatPoint point{0, 0};
@@ -312,7 +317,17 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
         }
         ItemSetU32(item, 24, ref);
     });
-    WireNumberInitLabel(ref);
+    if (wires == WireLabels::Assign) WireNumberInitLabel(ref);
+}
+
+} // namespace
+
+void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
+    RegisterSymbol(g, head, WireLabels::Assign);
+}
+
+void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head) {
+    RegisterSymbol(g, head, WireLabels::Keep);
 }
 
 void SymRefSyncView(GraphicRecord* g) {
@@ -614,17 +629,32 @@ bool SymbolRefreshChangedFields(GraphicRecord* g, ObjectEntry* head) {
     return changed;
 }
 
+namespace {
+
+// The bytes of every item of the symbol's members, as the page stores them.
+std::vector<uint8_t> SymbolStoredBytes(GraphicRecord* g, ObjectEntry* head) {
+    std::vector<uint8_t> bytes;
+    ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) { bytes.insert(bytes.end(), item, item + ItemSize(item)); });
+    return bytes;
+}
+
+} // namespace
+
 void GraphicRefreshChangedFields(GraphicRecord* g) {
     if (!g) return;
     int32_t n = ObjIndexCount(g);
+    const bool pageDocument = EditionCurrent() == Edition::Dornel;
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
         uint8_t kind = ObjStatusKind(e->status);
         if (kind == kKindBegSymbol) {
+            std::vector<uint8_t> before;
+            if (pageDocument) before = SymbolStoredBytes(g, e);
             if (!SymbolRefreshChangedFields(g, e)) continue;
-            // A page document of the middle edition shows what its file will store: a rewritten field changes it.
-            if (EditionCurrent() == Edition::Dornel) GraphicMarkModified(g);
+            // A page document of the middle edition shows what its file will store: a field rewritten to another
+            // text changes it; one rewritten to the text it had does not.
+            if (pageDocument && SymbolStoredBytes(g, ObjIndexEntry(g, i)) != before) GraphicMarkModified(g);
             e = ObjIndexEntry(g, i);
             InvalEntry(g, e);
             SymbolUpdateFrame(g, e);

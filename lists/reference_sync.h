@@ -19,6 +19,9 @@ void GraphicDeleteSymbolRefs(GraphicRecord* g);
 void SymRefUpdatePosition(GraphicRecord* g, FloatPoint point, uint32_t r);
 void GraphicRelinkAfterMove(GraphicRecord* g);
 void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head);
+// The same for a symbol as a page file stored it: its wire numbers keep the labels they were saved with, which only a
+// renumbering command changes.
+void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head);
 uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point);
 // The reference of an article placed on a mounting rail (item 0xB2): its rail link becomes 1 and the cabinet lists
 // are built again.

@@ -30,6 +30,7 @@
 #include "core/symbol_refs.h"
 #include "editing/apply_page_fields.h"
 #include "lists/page_index.h"
+#include "lists/apply_texts.h"
 #include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
 #include "lists/reference_sync.h"
@@ -583,7 +584,15 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
         return kStatusOK;
     }
     GraphicDeselectAll(g);
-    PageRegisterObjects(g);
+    // The label texts of a page file show the designations as the format of the project it was saved in showed
+    // them; they are read with that format's signs.
+    uint32_t written = 0;
+    if (!drawing && DocReadWrittenBmk(written)) {
+        StoredDesignationFlags signs(written);
+        PageRegisterObjects(g);
+    } else {
+        PageRegisterObjects(g);
+    }
     return kStatusOK;
 }
 

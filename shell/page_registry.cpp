@@ -147,6 +147,15 @@ void RefreshOpenPages() {
     SymRefClearMarks(0);
 }
 
+// After another document closed: every open page redraws the fields whose data left with it, and changes nothing.
+// A field whose reference has nothing to show any more shows its stored text, which stays as its file had it; the
+// document was not touched, so it is not marked modified.
+void RedrawOpenPages() {
+    for (uint32_t page = PgeCount(); page >= 1; --page)
+        if (GraphicRecord* view = PgeGetView(page)) GraphicInvalChangedFields(view);
+    SymRefClearMarks(0);
+}
+
 } // namespace
 
 // ---- The record
@@ -198,7 +207,12 @@ int32_t PgeRegisterView(GraphicRecord* g) {
 int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
     uint32_t page = PageOf(g);
     if (!g || !entry || page == 0) return 0;
-    GraphicRegisterSymbol(g, entry);
+    // A page document opened keeps its wire numbers as saved. The fullest edition's page insertion registers the
+    // symbols as placed, which numbers their wires for the page's new number.
+    if (EditionCurrent() == Edition::Zarvo)
+        GraphicRegisterSymbol(g, entry);
+    else
+        GraphicRegisterStoredSymbol(g, entry);
     // The designation a device's field shows names its tag: a tag of that designation from another open page is
     // shared (its use count goes up), else the reference's own tag takes the designation. The "+" location follows.
     ForEachGroupField(g, entry, [&](uint8_t* item) {
@@ -301,7 +315,7 @@ int32_t PgeUnregisterView(GraphicRecord* g) {
     SymRefRelinkAllIfRequested();
     ListsRebuildIfRequested();
     RefreshFlags = 0;
-    RefreshOpenPages();
+    RedrawOpenPages();
     return 0;
 }
 
@@ -326,8 +340,7 @@ int32_t DocRegisterView(GraphicRecord* g) {
     GraphicResetPrint(g);
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindBegSymbol)
-            SymbolRefreshFields(g, e);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindBegSymbol) SymbolRefreshFields(g, e);
     }
     PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0));
     return 0;

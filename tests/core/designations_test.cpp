@@ -46,6 +46,14 @@ TEST(KenParseDesignation, PartsLettersAndNumbersByNorm) {
         {"empty text in manual mode", 0, 0, "", false, "", "", "", "", 0, 0, 0, 0, 0},
         {"manual mode keeps the whole text", 0, 0, "=A1 -K 1", true, "", "", "=A1 -K 1", "", 0, 0, 0, 0, 0},
         {"CR switches back to the name", 0, 2, "=A1\rK2", true, "A1", "", "K2", "", 'K', 0, 0, 0, 2},
+        // A manual name shown with signs reads back as the name shown, not with the display's sign in it.
+        {"manual without signs keeps a leading minus", 0, 0, "-S1", true, "", "", "-S1", "", 0, 0, 0, 0, 0},
+        {"manual with signs: the minus is the display's", 0, 0x10, "-S1", true, "", "", "S1", "", 0, 0, 0, 0, 0},
+        {"manual with signs: only one minus is", 0, 0x10, "--S1", true, "", "", "-S1", "", 0, 0, 0, 0, 0},
+        {"manual with signs: signs inside stay", 0, 0x10, "-K1-2+3", true, "", "", "K1-2+3", "", 0, 0, 0, 0, 0},
+        {"manual with signs: plant and location lines", 0, 0x6010, "=A1\r+S2\r-K1", true, "A1", "S2", "K1", "", 0, 0, 0,
+         0, 0},
+        {"manual with signs: a location alone names nothing", 0, 0x2010, "+S2", false, "", "S2", "", "", 0, 0, 0, 0, 0},
         {"signs only", 0, 2, "=+-:", false, "", "", "", "", 0, 0, 0, 0, 0},
     };
     for (const ParseCase& c : cases) {
@@ -209,6 +217,34 @@ TEST_F(DesignationProject, ApplyingADesignationMovesTheTagsNames) {
     EXPECT_EQ(Str(t), "+S9-Q7");
     EXPECT_EQ(KenGetNumber(tag), 7);
     ExpectUseCountsRight();
+}
+
+// A label stores the designation as the display shows it, and the stored text is read back when the page is opened
+// again: under every manual format the text read back names the tag it was shown from, round after round.
+TEST_F(DesignationProject, AManualNameShownAndReadBackStaysTheSame) {
+    uint32_t p1 = AddPage(1);
+    uint32_t a2 = AnlAppend(S("A2")), s3 = OrtAppend(S("S3"));
+    const uint32_t formats[] = {0, kBmkShowSigns, kBmkShowSigns | kBmkShowAnl | kBmkShowOrt, kBmkShowSigns | 0x400};
+    for (uint32_t flags : formats) {
+        for (const char* name : {"S1", "K1-2", "-Q1"}) {
+            SCOPED_TRACE(std::string(name) + " with flags " + std::to_string(flags));
+            uint32_t ref = AddRef(kSymDevice | kSymMain | 19, p1, 12);
+            Designation d{};
+            d.name = S(name);
+            d.anl = a2;
+            d.ort = s3;
+            ASSERT_NE(SymRefNewKen(ref, d), 0u);
+            uint32_t tag = SymRefGetKen(ref);
+            for (int round = 0; round < 3; ++round) {
+                ShortString shown;
+                KenGetDesignationLines(shown, tag, p1, flags);
+                Designation back;
+                ASSERT_TRUE(KenParseDesignation(back, shown, flags)) << Str(shown);
+                EXPECT_EQ(Str(back.name), name) << "read back from " << Str(shown);
+                KenSetName(back.name, tag);
+            }
+        }
+    }
 }
 
 TEST_F(DesignationProject, SetFromTextGivesAReferenceItsOwnTag) {
