@@ -346,3 +346,28 @@ TEST_F(OldPageLayout, TheMiddleEditionConvertsALonePageInPlaceWithItsObjects) {
     while (AlertScriptedLeft() > 0)
         AlertRun(AlertSpec{});
 }
+
+// Open and save is idempotent for an old page converted once: the converted page, opened and saved, writes the same
+// bytes after the file header (which records the time of writing) when it is saved again unchanged, and when the
+// saved file is opened and saved once more.
+TEST_F(OldPageLayout, ASecondSaveOfTheConvertedPageWritesTheSameBytes) {
+    std::vector<LayoutObject> objects = {
+        {0x4A8, "poly", Join({LinePen(), FillPen(), Item(168, Frame(20, 30, 40, 50).Fixed(60).Fixed(30))})},
+        {1u << 24 | 0xA5, "rrct", Join({LinePen(), Item(165, Frame(20, 30, 40, 50).Fixed(4))})},
+        {2u << 24 | 0xAE, "text", Join({TextPen(), Item(174, Frame(20, 30, 80, 14).U16(0).U16(0).PStr("Motor 3", 8))})},
+    };
+    std::string converted = Convert(PageOf(objects));
+    GraphicHandle g = NewTestPage();
+    ASSERT_EQ(DocReadFile(converted, g.get()), kStatusOK);
+    std::string first = temp / "first.vrd", second = temp / "second.vrd", third = temp / "third.vrd";
+    ASSERT_EQ(DocWriteFile(first, g.get()), kStatusOK);
+    ASSERT_EQ(DocWriteFile(second, g.get()), kStatusOK);
+    GraphicHandle again = NewTestPage();
+    ASSERT_EQ(DocReadFile(first, again.get()), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(again.get()), 3);
+    ASSERT_EQ(DocWriteFile(third, again.get()), kStatusOK);
+    std::string a = ReadFile(first), b = ReadFile(second), c = ReadFile(third);
+    ASSERT_GT(a.size(), 256u);
+    EXPECT_EQ(b.substr(256), a.substr(256)) << "saved twice unchanged";
+    EXPECT_EQ(c.substr(256), a.substr(256)) << "opened from the first save and saved";
+}
