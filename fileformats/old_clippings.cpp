@@ -112,6 +112,17 @@ const char* OldObjectName(uint32_t tag, const uint8_t* items, size_t size) {
     return nullptr;
 }
 
+// The kind (low byte) and kind flags (bits 8-11) of a block's first main item, as an index entry holds them.
+uint32_t MainItemStatus(const uint8_t* items, size_t size) {
+    for (size_t at = 0; size - at >= 4;) {
+        uint16_t code = LoadU16(items + at), n = LoadU16(items + at + 2);
+        if (code == 15 || n < 4 || n > size - at) break;
+        if (code & 0x80) return code & 0xFFFu;
+        at += n;
+    }
+    return 0;
+}
+
 void WriteOldObjects(KeyWriter& w, const DataBuffer* scrap) {
     const uint8_t* payload = DataBytes(scrap) + 8;
     size_t n = DataLength(scrap) - 8;
@@ -138,7 +149,8 @@ void WriteOldObjects(KeyWriter& w, const DataBuffer* scrap) {
         const char* name = OldObjectName(tag, b + 8, size - 8);
         if (!name) continue;
         DataWriteText(w.buffer, "Obj", name);
-        DocConvertItems(w, b + 8, size - 8, 0);
+        // A clipping keeps no index entries: the kind and its flags come from the first main item's code.
+        DocConvertItems(w, b + 8, size - 8, MainItemStatus(b + 8, size - 8));
         DataWriteLine(w.buffer, "End");
     }
     DataWriteLine(w.buffer, "END");

@@ -202,6 +202,7 @@ bool IsTextItem(uint16_t kind) {
 
 struct ObjectWriting {
     KeyWriter& w;
+    uint32_t status = 0; // the object's index entry: its kind flags say what the item codes do not
     int32_t origin[2] = {0, 0};
     uint16_t listKind = 0;
 };
@@ -369,7 +370,8 @@ bool WriteMainItem(ObjectWriting& o, const uint8_t* items, size_t size, const ui
         WriteRect(w, "rect", item);
         break;
     case 165:
-        DocWriteRadius(w, float(double(w.scale) * I32(item + 20)));
+        // The radius writer scales the fixed-point value itself, as it does for the radius attribute.
+        DocWriteRadius(w, float(I32(item + 20)));
         WriteRect(w, "rect", item);
         break;
     case 166:
@@ -386,8 +388,8 @@ bool WriteMainItem(ObjectWriting& o, const uint8_t* items, size_t size, const ui
     case 168:
     case 169:
     case 170: {
-        // Closed polygons carry bit 0x400 in their item code.
-        bool closed = kind == 168 && (code & 0x400);
+        // A closed polygon is told by its index entry's kind flag 0x400, not by its item code.
+        bool closed = kind == 168 && (o.status & 0x400);
         size_t count = (n - 4) / 8;
         DataWriteInt(w.buffer, kind == 168 ? "poly" : "pnts", int32_t(count + (closed && count ? 1 : 0)));
         for (size_t k = 0; k < count; ++k)
@@ -498,8 +500,8 @@ void DocConvertResetObjects(KeyWriter& w) {
     gLastSymbolRef = 0;
 }
 
-void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t) {
-    ObjectWriting o{w};
+void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t status) {
+    ObjectWriting o{w, status};
     for (size_t at = 0; size - at >= 4;) {
         const uint8_t* item = items + at;
         uint16_t code = LoadU16(item), n = LoadU16(item + 2);
@@ -682,7 +684,6 @@ void WriteObjects(KeyWriter& w, OldPageImport& p) {
     TransformSetScaleFlip(w.transform, w.dx, w.dy, w.scale);
     const uint8_t* index = DataBytes(p.index);
     uint32_t count = LoadU32(index);
-    size_t streamLength = p.stream ? DataLength(p.stream) - 8 : 0;
     DataWriteInt(w.buffer, "OBJECTS", int32_t(count));
     bool haveLayer = false;
     uint32_t lastLayer = 0;
@@ -690,18 +691,13 @@ void WriteObjects(KeyWriter& w, OldPageImport& p) {
         const uint8_t* e = index + 8 + 16 * k;
         uint32_t status = LoadU32(e), offset = LoadU32(e + 4);
         if (status & kStatusDeleted) continue;
-        if (offset > streamLength || streamLength - offset < 8) {
+        OldBlock b = OldStreamBlockAt(p.stream, offset);
+        if (!b.block || LoadU32(b.block + 4) == 0) {
             ++p.dropped;
             continue;
         }
-        const uint8_t* block = DataBytes(p.stream) + 8 + offset;
-        uint32_t size = LoadU32(block);
-        if (size < 8 || size > streamLength - offset || LoadU32(block + 4) == 0) {
-            ++p.dropped;
-            continue;
-        }
-        const uint8_t* items = block + 8;
-        size_t n = size - 8;
+        const uint8_t* items = b.block + 8;
+        size_t n = b.size - 8;
         uint16_t first = n >= 2 ? LoadU16(items) : 0;
         if (!DocConvertObjectName(w.buffer, status, first)) continue;
         uint32_t layer = status >> kStatusLayerShift;

@@ -210,6 +210,8 @@ bool SwapIndex(DataBuffer* t) {
         uint8_t* e = b + k * kEntrySize;
         Swap32(e);
         Swap32(e + 4);
+        // The file counts from the start of the stream chunk, its length-and-tag head included; the stream buffer
+        // starts after that head.
         StoreU32(e + 4, LoadU32(e + 4) - 8);
         for (size_t at = 8; at < 16; at += 2)
             Swap16(e + at);
@@ -331,16 +333,10 @@ struct EntryView {
 
 EntryView EntryAt(OldPageImport& page, uint32_t k) {
     EntryView v{DataBytes(page.index) + 8 + k * kEntrySize, nullptr, 0};
-    uint32_t offset = LoadU32(v.entry + 4);
-    size_t length = DataLength(page.stream) - 8;
-    if (offset <= length && length - offset >= 8) {
-        uint8_t* block = DataBytes(page.stream) + 8 + offset;
-        uint32_t size = LoadU32(block);
-        if (size >= 8 && size <= length - offset) {
-            v.block = block;
-            v.size = size;
-        }
-    }
+    OldBlock b = OldStreamBlockAt(page.stream, LoadU32(v.entry + 4));
+    // The stream belongs to the import record, which the repairs change in place.
+    v.block = const_cast<uint8_t*>(b.block);
+    v.size = b.size;
     return v;
 }
 
@@ -424,6 +420,16 @@ void ImportFixups(OldPageImport& page) {
 }
 
 } // namespace
+
+OldBlock OldStreamBlockAt(const DataBuffer* stream, uint32_t offset) {
+    // Blocks are addressed from the start of the stream buffer: its 8-byte head comes first.
+    size_t length = stream ? DataLength(stream) : 0;
+    if (offset < 8 || offset > length || length - offset < 8) return {nullptr, 0};
+    const uint8_t* block = DataBytes(stream) + offset;
+    uint32_t size = LoadU32(block);
+    if (size < 8 || size > length - offset) return {nullptr, 0};
+    return {block, size_t(size)};
+}
 
 bool DocSwapExtensions(DataBuffer* table) {
     return SwapExtensions(table);

@@ -17,7 +17,10 @@ struct GraphicRecord;
 
 // One old page. Zero it before an import (OldPageImport{}); OldPageRelease frees the tables.
 // The tables hold their records in host byte order behind an 8-byte head {u32 count, u32 element size}; the object
-// stream holds its blocks with the same head, and index offsets count from the first block.
+// stream holds its blocks with the same head, and an index entry's offset counts from the start of that buffer, as
+// a drawing record's object stream addresses its blocks: the first block is at offset 8. The old file counts the
+// same offsets from the start of the stream chunk, its own 8-byte length-and-tag head included (the first block at
+// 16), and the reading takes those 8 bytes off.
 // An old hidden-fields word (old bit layout) that hides no label field.
 constexpr uint32_t kOldHideNone = 0xFFFF;
 
@@ -50,6 +53,14 @@ constexpr int64_t kOldPageMaxBytes = 256LL * 1024 * 1024;
 
 void OldPageRelease(OldPageImport& page);
 
+// The block an index entry's offset (as the import record holds it) names in the object stream, and its size; none
+// when the offset or the block's size leaves the stream.
+struct OldBlock {
+    const uint8_t* block;
+    size_t size;
+};
+OldBlock OldStreamBlockAt(const DataBuffer* stream, uint32_t offset);
+
 // Reads an old page file: 0; 34 when it cannot be opened; 16 when it is no 'v001' file; 32 when a count, offset or
 // length of its chunks, tables, records or items does not fit the data. The repairs of old conventions run after a
 // successful read.
@@ -78,7 +89,8 @@ float OldGridSize(int32_t code);
 
 // Resets the attributes and the symbol the fields that follow belong to, at the start of an objects section.
 void DocConvertResetObjects(KeyWriter& w);
-// Writes the items of one old object (host order, ended by the end code or `size`).
+// Writes the items of one old object (host order, ended by the end code or `size`); `status` is the object's index
+// entry, whose kind flags decide what the items do not (a polygon is closed by 0x400).
 void DocConvertItems(KeyWriter& w, const uint8_t* items, size_t size, uint32_t status);
 // One old image extension record as an image entry ("image", "rect", "data", "End").
 void DocConvertImageExtension(KeyWriter& w, const uint8_t* record, std::string_view kindName);

@@ -858,7 +858,8 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
 } // namespace
 
 bool ProOldConversionBlocked(const std::string& projectPath) {
-    std::string folder = std::filesystem::path(projectPath).parent_path().string();
+    std::filesystem::path old(projectPath);
+    std::string folder = old.has_parent_path() ? old.parent_path().string() : std::string(".");
     std::string name = ProOldProjectName(projectPath);
     return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
 }
@@ -871,7 +872,9 @@ OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& p
     if (status != kStatusOK) return status;
     if (numbering) *numbering = ProOldProjectNumbering(r);
     std::filesystem::path old(projectPath);
-    std::string folder = old.parent_path().string(), name = ProOldProjectName(projectPath);
+    // A file named without a folder lies in the current one (never in the root folder).
+    std::string folder = old.has_parent_path() ? old.parent_path().string() : std::string("."),
+                name = ProOldProjectName(projectPath);
     bool extensions = old.has_extension();
     std::string target = folder + "/" + name + ".vrf", backup = folder + "/*" + name;
     // A package or backup folder of that name is the user's own: it is neither written into nor removed.

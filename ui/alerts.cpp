@@ -136,7 +136,9 @@ int32_t AlertFileErrorText(const std::string& url, int32_t base, int32_t code, c
 
 int32_t AlertFileErrorNumber(const std::string& url, int32_t base, int32_t code, int32_t number) {
     if (code == kStatusCancel) return 0;
-    ShortString digits = ShortStringFrom(number == 0 ? std::string() : std::to_string(number));
+    // The texts put ^1 right after a word: the number brings the blank that the program's number texts lead with.
+    ShortString digits =
+        ShortStringFrom(number == 0 ? std::string() : (number > 0 ? " " : "") + std::to_string(number));
     ShortString name = ShortStringFrom(AlertFileName(url));
     WinBeep();
     AlertShowMessage(base + (code & 255), &digits, &name);

@@ -48,7 +48,8 @@ int AlertSaveChangesURL(const std::string& url);
 // with the file name as ^2. Return the code.
 int32_t AlertFileError(const std::string& url, int32_t base, int32_t code);
 int32_t AlertFileErrorText(const std::string& url, int32_t base, int32_t code, const ShortString& text);
-// ^1 the number (empty for 0), ^2 the file name. Returns 0.
+// ^1 the number as the program writes numbers into texts, a blank before a number that is not negative (empty for
+// 0), ^2 the file name. Returns 0.
 int32_t AlertFileErrorNumber(const std::string& url, int32_t base, int32_t code, int32_t number);
 // The message with the file name as ^2, without sound; nothing when the path names no file. Returns 0.
 int32_t AlertFileMessage(const std::string& url, int32_t message);

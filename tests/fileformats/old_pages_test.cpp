@@ -60,7 +60,7 @@ OldPageContent SamplePage() {
         Obj(layer1 | 0xA2, "line", {LineStyle(0, 0x16AD5), OldItem(162, BigBytes{}.Fixed(8).Fixed(8).Fixed(108).Fixed(8))}),
         Obj(layer1 | 0xA4, "rect", {OldItem(49, BigBytes{}.U16(0).U16(9)), OldRectItem(164, 108, 60, 40, 20)}),
         Obj(0xAE, "text", {TextStyle(10 << 16), OldRectItem(174, 200, 300, 80, 20, BigBytes{}.U16(0).U16(0).PStr("Motor \x80"))}),
-        Obj(0xA8, "poly", {OldItem(168 | 0x400, BigBytes{}.Fixed(50).Fixed(50).Fixed(90).Fixed(50).Fixed(70).Fixed(80))}),
+        Obj(0x4A8, "poly", {OldItem(168, BigBytes{}.Fixed(50).Fixed(50).Fixed(90).Fixed(50).Fixed(70).Fixed(80))}),
         Obj(0xA6, "oval", {OldRectItem(166, 300.5, 400, 10, 10)}),
         Obj(0xA7, "arc ", {OldRectItem(167, 300, 500, 40, 40, BigBytes{}.Fixed(90).Fixed(45))}),
         Obj(0xB8, "feld", {OldRectItem(184, 400, 700, 100, 12, BigBytes{}.U16(0x210).U16(0).PStr("12"))}),
@@ -197,7 +197,7 @@ TEST_F(OldPages, EveryObjectLandsInPlaceAndReadsBack) {
     // A fraction is kept.
     FloatRect oval = MainFrame(g.get(), 5);
     EXPECT_FLOAT_EQ(oval.x, fx + (300.5f - 8) * 1.25f);
-    // The closed polygon repeats its first point.
+    // The polygon closed by its index entry repeats its first point.
     EXPECT_NE(text.find("\npoly 4\n"), std::string::npos);
 }
 

@@ -19,7 +19,7 @@ std::string Page() {
         {"xStm", 1, OldStream(7, 0x1802, {OldRectItem(148, 0, 0, 10, 10), OldItem(18, BigBytes{}.F32(2))}, sb)},
         {"xPng", 1, {0x89, 'P', 'N', 'G'}}};
     s.objects = {
-        {0xA8, "poly", OldItem(168 | 0x400, BigBytes{}.Fixed(1).Fixed(2).Fixed(3).Fixed(4)), {}},
+        {0x4A8, "poly", OldItem(168, BigBytes{}.Fixed(1).Fixed(2).Fixed(3).Fixed(4)), {}},
         {0xB6,
          "list",
          OldItems(

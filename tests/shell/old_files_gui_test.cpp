@@ -62,11 +62,10 @@ OldPageContent CircuitPage() {
     }
     s.objects.push_back({0xA4, "rect", OldItems({Width(0x16AD5), OldRectItem(164, 180, 150, 100, 50)}), {}});
     s.objects.push_back({0xA6, "oval", OldRectItem(166, 200, 300, 60, 60), {}});
-    s.objects.push_back(
-        {0xA8,
-         "poly",
-         OldItem(168 | 0x400, BigBytes{}.Fixed(400).Fixed(100).Fixed(480).Fixed(100).Fixed(440).Fixed(170)),
-         {}});
+    s.objects.push_back({0x4A8, // closed: the index entry's kind flag 0x400
+                         "poly",
+                         OldItem(168, BigBytes{}.Fixed(400).Fixed(100).Fixed(480).Fixed(100).Fixed(440).Fixed(170)),
+                         {}});
     s.objects.push_back({0xA7, "arc ", OldRectItem(167, 500, 100, 80, 80, BigBytes{}.Fixed(0).Fixed(180)), {}});
     s.objects.push_back({0xAE, "text", Text(300, 170, "-Q1 Motor protection", 10), {}});
     s.objects.push_back({0xAE, "text", Text(280, 330, "-M1 3~ 4 kW", 12), {}});

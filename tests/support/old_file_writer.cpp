@@ -183,8 +183,9 @@ std::string OldPageFile(const OldPageContent& s) {
         index.U16(s.release).U16(16).U32(uint32_t(s.objects.size()));
         stream.U16(0).U16(0).U32(uint32_t(s.objects.size()));
         for (const OldObject& o : s.objects) {
-            // Offsets count from the stream chunk's payload, its 8-byte head included.
-            index.U32(o.status).U32(uint32_t(stream.size()));
+            // Offsets count from the start of the 'gStm' chunk: its 8-byte length and tag, then the stream's own
+            // 8-byte head {release, element size, count}, so that the first block is at 16.
+            index.U32(o.status).U32(uint32_t(8 + stream.size()));
             for (int16_t v : o.bounds)
                 index.I16(v);
             std::vector<uint8_t> items = o.items;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/preferences_record.h"
 #include "core/status.h"
 #include "exchange/legacy_documents.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_clippings.h"
 #include "fileformats/old_pages.h"
 #include "fileformats/old_projects.h"
+#include "shell/preferences.h"
 
 int ProbeConvert(const std::vector<std::string>& a);
 int ProbeConvertLegacy(const std::string& file, const std::string& outdir);
@@ -32,9 +34,19 @@ std::string CopyProject(const std::filesystem::path& project, const std::filesys
     namespace fs = std::filesystem;
     std::error_code error;
     std::string name = ProOldProjectName(project.string());
+    // A project named without a folder lies in the current one.
+    fs::path folder = project.has_parent_path() ? project.parent_path() : fs::path(".");
+    std::vector<fs::path> copied;
+    auto undo = [&] {
+        std::error_code ignored;
+        for (const fs::path& c : copied)
+            fs::remove(c, ignored);
+        return std::string();
+    };
     fs::copy_file(project, outdir / project.filename(), fs::copy_options::overwrite_existing, error);
     if (error) return {};
-    for (const auto& entry : fs::directory_iterator(project.parent_path(), error)) {
+    copied.push_back(outdir / project.filename());
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
         std::string file = entry.path().filename().string();
         bool page = file.size() >= name.size() + 4 && file.compare(0, name.size() + 1, name + "_") == 0 &&
                     std::all_of(file.begin() + long(name.size()) + 1, file.begin() + long(name.size()) + 4,
@@ -42,9 +54,11 @@ std::string CopyProject(const std::filesystem::path& project, const std::filesys
                     (file.size() == name.size() + 4 || file.substr(name.size() + 4) == ".vrp");
         if (!page) continue;
         fs::copy_file(entry.path(), outdir / file, fs::copy_options::overwrite_existing, error);
-        if (error) return {};
+        if (error) return undo();
+        copied.push_back(outdir / file);
     }
-    return error ? std::string() : (outdir / project.filename()).string();
+    // Nothing copied stays behind when the project cannot be copied whole.
+    return error ? undo() : (outdir / project.filename()).string();
 }
 
 int ConvertProject(const std::string& file, const std::filesystem::path& project, const std::filesystem::path& outdir) {
@@ -79,6 +93,9 @@ int ProbeConvert(const std::vector<std::string>& a) {
     namespace fs = std::filesystem;
     const std::string& file = a[0];
     if (LegacyIsPageName(file) || LegacyIsDocument(file)) return ProbeConvertLegacy(file, a[1]);
+    // The conversion reads the preferences (which document texts name the project and the client, the options and
+    // the designation format a project starts with): the program's defaults, never the user's stored ones.
+    PrfSetDefaults(prf);
     if (FileReadVersion(file) != kFileVersionOld1) return Refuse(file, "not a file of the older format");
     std::error_code error;
     fs::create_directories(a[1], error);

@@ -31,8 +31,10 @@ struct ConvertRun {
     std::string out, err;
 };
 
-ConvertRun Convert(const TempFolder& temp, const std::string& file, const std::string& outdir) {
+ConvertRun Convert(const TempFolder& temp, const std::string& file, const std::string& outdir,
+                   const std::string& workingFolder = "") {
     ChildOptions options;
+    options.workingFolder = workingFolder;
     options.stdoutPath = temp / "probe.out";
     options.stderrPath = temp / "probe.err";
     ChildProcess child({kProbe, "convert", file, outdir}, options);
@@ -112,4 +114,33 @@ TEST(ProbeConvert, OldProjectsBecomePackagesInTheOutputFolder) {
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(out2 + "/Pump.vrf/0003.vrd"));
     EXPECT_TRUE(std::filesystem::is_regular_file(out2 + "/*Pump/Pump_003.vrp"));
+}
+
+// Files named relative to the current folder: the project beside it is found there, the package is made in the output
+// folder, nothing else is left there, and the title texts are those the program's default preferences name.
+TEST(ProbeConvert, RelativeNamesConvertInTheCurrentFolder) {
+    TempFolder temp;
+    std::ofstream(temp / "Motor.vrm", std::ios::binary) << OldSampleProject();
+    std::ofstream(temp / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+    std::ofstream(temp / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+    struct Case {
+        const char* file;
+        const char* outdir;
+    } cases[] = {{"Motor.vrm", "out"}, {"Motor_003.vrp", "out2"}, {"./Motor.vrm", "./out3"}};
+    for (const Case& c : cases) {
+        ConvertRun run = Convert(temp, c.file, c.outdir, temp.Path());
+        EXPECT_EQ(run.status, 0) << c.file << ": " << run.err;
+        std::string out = temp / c.outdir;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"*Motor", "Motor.vrf"})) << c.file << ": no stray copy";
+        std::string index = ReadText(out + "/Motor.vrf/main.vrm");
+        for (const char* line :
+             {"\ntxt Plant North\n", "\ntx1 Hall 3\n", "\ntx2 Client West\n", "\ntx3 Area 12 m\u00B2\n"})
+            EXPECT_NE(index.find(line), std::string::npos) << c.file << ": " << line;
+        EXPECT_TRUE(std::filesystem::is_regular_file(out + "/Motor.vrf/0003.vrd")) << c.file;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "Motor.vrm")) << "the source is left where it was";
 }

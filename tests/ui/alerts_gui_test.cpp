@@ -111,3 +111,23 @@ TEST_F(Alerts, MessagesFillTheirPlaceholders) {
     EXPECT_EQ(AlertFileMessage("", 841), 0);
     EXPECT_TRUE(shown_.empty()) << "no file name, no message";
 }
+
+// The texts of counted messages put the count right after a word; the count brings its own leading blank.
+TEST_F(Alerts, CountsStandApartFromTheWordBeforeThem) {
+    struct Case {
+        int32_t number;
+        const char* informative;
+    } cases[] = {
+        {7, "There were found 7 incorrect objects. They were removed."},
+        {1200, "There were found 1200 incorrect objects. They were removed."},
+        {0, "There were found incorrect objects. They were removed."},
+    };
+    for (const Case& c : cases) {
+        shown_.clear();
+        Answer(1);
+        EXPECT_EQ(AlertFileErrorNumber("/tmp/projects/Motor.vrf", 512, 568, c.number), 0);
+        ASSERT_EQ(shown_.size(), 1u) << c.number;
+        EXPECT_NE(shown_[0].message.find("Motor.vrf"), std::string::npos) << shown_[0].message;
+        EXPECT_EQ(shown_[0].informative, c.informative) << c.number;
+    }
+}
