@@ -138,4 +138,53 @@ TEST(SvgImportRender, UnfilledShapesAfterAFilledOneStayOpen) {
         }
 }
 
+// Paint the reader takes from definitions: a radial gradient, a pattern whose tile comes from the pattern it refers
+// to, a gradient on a line and on a text (they take its first colour), and a shape whose paint refers to nothing
+// defined (it fills nothing): none of them is a black box over the drawing.
+TEST(SvgImportRender, GradientsAndPatternsByReferenceDrawTheirColours) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"480\" "
+        "height=\"360\"><defs>"
+        "<radialGradient id=\"rg\" cx=\"0.5\" cy=\"0.5\" r=\"0.5\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+        "<stop offset=\"0.5\" stop-color=\"#00ff00\"/><stop offset=\"1\" stop-color=\"#0000ff\"/></radialGradient>"
+        "<linearGradient id=\"lg\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"0.3\" "
+        "stop-color=\"#ffff00\"/><stop offset=\"0.6\" stop-color=\"#00ff00\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></linearGradient>"
+        "<pattern id=\"p1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+        "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\" fill=\"#00aa00\"/></pattern>"
+        "<pattern id=\"p2\" xlink:href=\"#p1\"/></defs>"
+        "<rect x=\"20\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#rg)\"/>"
+        "<rect x=\"170\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#p2)\"/>"
+        "<rect x=\"320\" y=\"20\" width=\"120\" height=\"120\" fill=\"none\" stroke=\"url(#lg)\" "
+        "stroke-width=\"8\"/>"
+        "<rect x=\"20\" y=\"200\" width=\"120\" height=\"120\" fill=\"url(#nothing)\"/>"
+        "<text x=\"200\" y=\"280\" font-size=\"60\" fill=\"url(#lg)\">Text</text></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "paint-references");
+    ASSERT_NE(d.ctx, nullptr);
+    EXPECT_TRUE(Near(d.At(80, 80), 255, 0, 0)) << "the radial gradient's red centre";
+    EXPECT_FALSE(Near(d.At(25, 80), 0, 0, 0)) << "its blue edge, no black";
+    // The tile is a green square on a quarter of each cell: green and white alternate, no solid box.
+    int green = 0, white = 0;
+    for (int y = 30; y < 130; ++y)
+        for (int x = 180; x < 280; ++x) {
+            green += Near(d.At(x, y), 0, 170, 0);
+            white += Near(d.At(x, y), 255, 255, 255);
+        }
+    EXPECT_GT(green, 1000) << "the referring pattern draws the tile of the one it refers to";
+    EXPECT_GT(white, 3000) << "between the tiles the paper shows";
+    EXPECT_TRUE(Near(d.At(322, 80), 255, 0, 0)) << "the line takes the gradient's first colour";
+    EXPECT_TRUE(Near(d.At(80, 260), 255, 255, 255)) << "a paint that refers to nothing fills nothing";
+    int red = 0, black = 0;
+    for (int y = 230; y < 290; ++y)
+        for (int x = 200; x < 340; ++x) {
+            GfxRGBA8 p = d.At(x, y);
+            red += Near(p, 255, 0, 0);
+            black += p.r < 60 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_GT(red, 100) << "the text takes the gradient's first colour";
+    EXPECT_EQ(black, 0);
+}
+
 } // namespace
