@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,8 +91,10 @@ Outcome ImportAndExport(const fs::path& file, Kind kind, const fs::path& scratch
             std::string bytes = ReadAll(page);
             size_t at = bytes.find("\nHEADER\n");
             std::istringstream lines(at == std::string::npos ? bytes : bytes.substr(at));
+            // Pictures made from PDF images are one-page PDFs stamped with the time they were made.
+            static const std::regex stamp(R"(/(CreationDate|ModDate) \(D:[0-9Z+'-]*\))");
             for (std::string line; std::getline(lines, line);)
-                if (line.rfind("secs ", 0) != 0) out.page += line + "\n";
+                if (line.rfind("secs ", 0) != 0) out.page += std::regex_replace(line, stamp, "/$1 ()") + "\n";
         }
         if (DXFWritePage(g, drawing.string(), kDXFOptionsPage) == kStatusOK) out.dxf = ReadAll(drawing);
         if (SVGExportPageToFile(svg.string(), g) == kStatusOK) out.svg = ReadAll(svg);
