@@ -187,4 +187,23 @@ TEST(SvgImportRender, GradientsAndPatternsByReferenceDrawTheirColours) {
     EXPECT_EQ(black, 0);
 }
 
+// A style sheet that leaves a frame unfilled by a rule naming its id (a rule the reader does not read): the frame
+// is drawn as its own attributes give it, an outline, not a black box over the drawing. A shape the same kind of
+// rule names keeps the fill its own attributes give.
+TEST(SvgImportRender, ShapesNamedByUnreadStyleRulesAreNoBlackBoxes) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"360\"><defs><style type=\"text/css\">"
+        "<![CDATA[ * {stroke:black; stroke-width:1;} text {stroke:none;} #test-frame, #own {fill:none;} ]]>"
+        "</style></defs><rect x=\"100\" y=\"50\" width=\"120\" height=\"120\" fill=\"red\"/>"
+        "<rect id=\"own\" x=\"300\" y=\"50\" width=\"100\" height=\"100\" fill=\"blue\"/>"
+        "<rect id=\"test-frame\" x=\"1\" y=\"1\" width=\"478\" height=\"358\" stroke=\"#000000\"/></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "unread-style-rules");
+    ASSERT_NE(d.ctx, nullptr);
+    EXPECT_TRUE(Near(d.At(160, 110), 255, 0, 0)) << "the red square shows";
+    EXPECT_TRUE(Near(d.At(350, 100), 0, 0, 255)) << "a shape's own fill stays";
+    EXPECT_TRUE(Near(d.At(250, 250), 255, 255, 255)) << "inside the frame the paper shows";
+}
+
 } // namespace
