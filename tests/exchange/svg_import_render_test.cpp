@@ -206,4 +206,44 @@ TEST(SvgImportRender, ShapesNamedByUnreadStyleRulesAreNoBlackBoxes) {
     EXPECT_TRUE(Near(d.At(250, 250), 255, 255, 255)) << "inside the frame the paper shows";
 }
 
+// Radial gradients kept as the file's definitions fill their whole shape: a focus that the reading puts outside the
+// gradient's circle (no "cx" given puts it at the box's corner) is drawn from the circle's edge, not as a cone that
+// leaves most of the shape empty.
+TEST(SvgImportRender, RadialGradientsFillTheirWholeShape) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"360\"><defs>"
+        "<radialGradient id=\"three\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"0.5\" "
+        "stop-color=\"#00ff00\"/><stop offset=\"1\" stop-color=\"#0000ff\"/></radialGradient>"
+        "<radialGradient id=\"small\" r=\"0.3\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></radialGradient>"
+        "<radialGradient id=\"centred\" cx=\"50%\" cy=\"50%\" r=\"40%\"><stop offset=\"0\" "
+        "stop-color=\"#ff0000\"/><stop offset=\"0.5\" stop-color=\"#00ff00\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></radialGradient></defs>"
+        "<rect x=\"20\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#three)\"/>"
+        "<ellipse cx=\"240\" cy=\"80\" rx=\"70\" ry=\"40\" fill=\"url(#small)\"/>"
+        "<circle cx=\"400\" cy=\"80\" r=\"60\" fill=\"url(#centred)\"/></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "radial-gradients");
+    ASSERT_NE(d.ctx, nullptr);
+    struct Shape {
+        const char* what;
+        int cx, cy, rx, ry;
+    } shapes[] = {{"square", 80, 80, 55, 55}, {"ellipse", 240, 80, 60, 32}, {"circle", 400, 80, 50, 50}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        int blank = 0, inside = 0;
+        for (int y = shape.cy - shape.ry; y <= shape.cy + shape.ry; y += 2)
+            for (int x = shape.cx - shape.rx; x <= shape.cx + shape.rx; x += 2) {
+                double u = double(x - shape.cx) / shape.rx, v = double(y - shape.cy) / shape.ry;
+                if (shape.what[0] != 's' && u * u + v * v > 0.9) continue;
+                ++inside;
+                blank += Near(d.At(x, y), 255, 255, 255);
+            }
+        EXPECT_EQ(blank, 0) << "of " << inside << " points inside the shape";
+    }
+    // The centred gradient: red at its centre, blue at its rim.
+    EXPECT_TRUE(Near(d.At(400, 80), 255, 0, 0));
+    EXPECT_TRUE(Near(d.At(400, 25), 0, 0, 255));
+}
 } // namespace
