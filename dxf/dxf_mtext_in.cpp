@@ -15,7 +15,6 @@
 namespace {
 
 constexpr double kRadians = 0.017453292519943;
-constexpr double kDegrees = 57.29577951308233;
 
 double Number(const ShortString& value) {
     double v = DXFNumber(value);
@@ -94,7 +93,9 @@ int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t
             c.textLineSpacing = int16_t(std::clamp(std::trunc(Number(value) * 256 + 256), -32768.0, 32767.0));
             break;
         case 50:
-            c.rotation = float(-std::fmod(Number(value) * kDegrees, 360.0));
+            // The angle is in degrees, as every writer of MTEXT puts it (a margin text reads 90); taken as radians,
+            // such a text would come out slanted and away from its place. The sense is TEXT's: minus the angle.
+            c.rotation = float(-std::fmod(Number(value), 360.0));
             break;
         case 62:
             c.textColor = DXFColor(c, DXFInteger(value));

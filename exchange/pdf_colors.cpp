@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/graphic_stores.h"
+#include "exchange/pdf_import_utils.h"
 #include "platform/pdf.h"
 #include "render/line_styles.h"
 
@@ -146,7 +147,7 @@ uint32_t PDFColorSpaceKindFromArray(PdfImportWork& work, const PdfArray* array, 
         PdfStream* stream = nullptr;
         PdfDataFormat format = PdfDataFormat::Raw;
         if (PdfArrayGetStream(array, 3, &stream)) {
-            if (!PdfStreamCopyData(stream, &lookup, &format) || format != PdfDataFormat::Raw) lookup.clear();
+            if (!PDFDecodeStream(&work, stream, lookup, format) || format != PdfDataFormat::Raw) lookup.clear();
         } else if (PdfArrayGetString(array, 3, &text)) {
             lookup.assign(text.begin(), text.end());
         }

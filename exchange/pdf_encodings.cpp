@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/char_table.h"
+#include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_tokenizer.h"
 #include "platform/pdf.h"
 
@@ -242,10 +243,10 @@ void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
     }
 }
 
-bool CopyStream(const PdfObject* object, std::vector<uint8_t>& data) {
+bool CopyStream(PdfImportWork* work, const PdfObject* object, std::vector<uint8_t>& data) {
     PdfStream* stream = nullptr;
     PdfDataFormat format = PdfDataFormat::Raw;
-    return object && PdfObjectGetStream(object, &stream) && PdfStreamCopyData(stream, &data, &format) &&
+    return object && PdfObjectGetStream(object, &stream) && PDFDecodeStream(work, stream, data, format) &&
            format == PdfDataFormat::Raw;
 }
 
@@ -416,9 +417,9 @@ void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte) {
     }
 }
 
-void PDFReadToUnicode(PdfTokens& tokens, const PdfObject* object) {
+void PDFReadToUnicode(PdfImportWork* work, PdfTokens& tokens, const PdfObject* object) {
     std::vector<uint8_t> data;
-    if (!CopyStream(object, data) || data.empty()) return;
+    if (!CopyStream(work, object, data) || data.empty()) return;
     PDFParseToUnicode(data.data(), data.size(), tokens.twoByteCodes);
     gWideReading = false;
     if (tokens.twoByteCodes && gWideUsed) tokens.wideEncoding = gWideTable;
@@ -463,10 +464,10 @@ void PDFGuessFromCIDToGIDMap(const uint8_t* bytes, size_t length) {
         SetLatin1();
 }
 
-void PDFReadCIDToGIDMap(const PdfObject* object) {
+void PDFReadCIDToGIDMap(PdfImportWork* work, const PdfObject* object) {
     std::vector<uint8_t> data;
     PdfStream* stream = nullptr;
     if (!object || !PdfObjectGetStream(object, &stream)) return;
-    if (!CopyStream(object, data)) data.clear();
+    if (!CopyStream(work, object, data)) data.clear();
     PDFGuessFromCIDToGIDMap(data.data(), data.size());
 }

@@ -11,6 +11,7 @@
 
 struct PdfObject;
 struct PdfTokens;
+struct PdfImportWork;
 
 // What the one-byte table holds, so that a base table is only rebuilt when another one is wanted.
 constexpr uint32_t kPdfEncodingGlyphOrder = 0;
@@ -41,14 +42,14 @@ std::vector<uint32_t> PDFReadBuiltInEncoding(const uint8_t* program, size_t leng
 void PDFApplyBuiltInEncoding(const std::vector<uint32_t>& entries);
 // A ToUnicode map stream, or its decoded bytes. Codes of one byte go to the one-byte table; for a font of two-byte
 // codes, codes of two bytes also go to the two-byte table, which the scanner then decodes through.
-void PDFReadToUnicode(PdfTokens& tokens, const PdfObject* object);
+void PDFReadToUnicode(PdfImportWork* work, PdfTokens& tokens, const PdfObject* object);
 void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte = false);
 // The table of two-byte codes (65536 UTF-16 units, 0 for a code the map does not name).
 const uint16_t* PDFWideTable();
 // A new font: two-byte codes are taken as they are until its map is read.
 void PDFClearWideTable(PdfTokens& tokens);
 // A descendant font's CIDToGIDMap stream, or its decoded bytes: the table is guessed from which glyphs it uses.
-void PDFReadCIDToGIDMap(const PdfObject* object);
+void PDFReadCIDToGIDMap(PdfImportWork* work, const PdfObject* object);
 void PDFGuessFromCIDToGIDMap(const uint8_t* bytes, size_t length);
 // Codes taken as glyph numbers of the standard Macintosh glyph order.
 void PDFEncodingGlyphOrder();

@@ -54,8 +54,11 @@ void CheckFontProgram(PDFImportState& state, PdfFontRecord& record, PdfDict* des
     if (!first && !readName) return;
     std::vector<uint8_t> data;
     PdfDataFormat format = PdfDataFormat::Raw;
-    bool valid = PdfStreamCopyData(stream, &data, &format) && format == PdfDataFormat::Raw &&
-                 PDFFontProgramLooksValid(key, subtype, data.data(), data.size());
+    bool read = PDFDecodeStream(state.work, stream, data, format);
+    // A program left unread because the page spent its decoded bytes is counted there, not as damaged.
+    if (!read && PDFDecodedSpent(state.work)) return;
+    bool valid =
+        read && format == PdfDataFormat::Raw && PDFFontProgramLooksValid(key, subtype, data.data(), data.size());
     if (valid && readName) valid = PDFReadCFFName(record, data.data(), data.size());
     if (!valid && first) CountDamagedFont(state);
 }
@@ -80,7 +83,7 @@ void ApplyBuiltInEncoding(PDFImportState& state, const PdfObject* descriptorObje
     std::vector<uint8_t> data;
     PdfDataFormat format = PdfDataFormat::Raw;
     std::vector<uint32_t> entries;
-    if (PdfStreamCopyData(stream, &data, &format) && format == PdfDataFormat::Raw &&
+    if (PDFDecodeStream(state.work, stream, data, format) && format == PdfDataFormat::Raw &&
         PDFFontProgramLooksValid("FontFile", "", data.data(), data.size()))
         entries = PDFReadBuiltInEncoding(data.data(), data.size());
     PDFApplyBuiltInEncoding(entries);
@@ -91,7 +94,7 @@ void ReadCIDFont(PDFImportState& state, PdfFontRecord& record, const PdfObject* 
     PdfDict* dict = nullptr;
     if (!object || !PdfObjectGetDictionary(object, &dict)) return;
     PDFReadFontDescriptor(state, record, PdfDictGetObject(dict, "FontDescriptor"));
-    PDFReadCIDToGIDMap(PdfDictGetObject(dict, "CIDToGIDMap"));
+    PDFReadCIDToGIDMap(state.work, PdfDictGetObject(dict, "CIDToGIDMap"));
 }
 
 } // namespace
@@ -254,7 +257,7 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
         if (PdfObjectGetName(toUnicode, &name))
             PDFSetBaseEncoding(*tokens, name);
         else
-            PDFReadToUnicode(*tokens, toUnicode);
+            PDFReadToUnicode(state.work, *tokens, toUnicode);
     }
 }
 

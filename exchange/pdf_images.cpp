@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/object_store.h"
@@ -10,6 +11,7 @@
 #include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_interpreter.h"
 #include "platform/gfx.h"
+#include "platform/gfx_sharp_image.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
 
@@ -98,15 +100,41 @@ uint32_t Sample(const uint8_t* row, size_t k, int32_t bits, bool scale) {
     }
 }
 
-bool ReadStream(const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format) {
+bool ReadStream(PDFImportState& state, const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format) {
     format = PdfDataFormat::Raw;
-    return stream && PdfStreamCopyData(stream, &data, &format);
+    return PDFDecodeStream(state.work, stream, data, format);
+}
+
+// The decoded content of a form for one more use on the page: decoded at its first use and kept, each use counted
+// against the page's decoded bytes. None when the form cannot be decoded or its bytes no longer fit.
+std::shared_ptr<const std::vector<uint8_t>> FormContent(PDFImportState& state, const PdfStream* stream) {
+    PdfImportWork& work = *state.work;
+    auto known = work.forms.find(stream);
+    if (known != work.forms.end()) {
+        if (!known->second || !PDFSpendDecoded(state.work, known->second->size())) return nullptr;
+        return known->second;
+    }
+    std::vector<uint8_t> data;
+    PdfDataFormat format;
+    std::shared_ptr<const std::vector<uint8_t>> content;
+    if (ReadStream(state, stream, data, format) && format == PdfDataFormat::Raw)
+        content = std::make_shared<const std::vector<uint8_t>>(std::move(data));
+    work.forms[stream] = content;
+    return content;
 }
 
 int64_t DictInteger(PdfDict* dict, std::string_view key, int64_t fallback) {
     int64_t v = fallback;
     if (dict) PdfDictGetInteger(dict, key, &v);
     return v;
+}
+
+// Whether a one-component image's /Decode array is [1 0]: its samples count the other way round.
+bool DecodeInverted(PdfDict* dict) {
+    PdfArray* decode = nullptr;
+    double d0 = 0, d1 = 1;
+    if (!dict || !PdfDictGetArray(dict, "Decode", &decode) || PdfArrayGetCount(decode) < 2) return false;
+    return PdfArrayGetNumber(decode, 0, &d0) && PdfArrayGetNumber(decode, 1, &d1) && d0 > d1;
 }
 
 // A soft mask of another size than its image: scaled onto the image by the platform.
@@ -154,17 +182,17 @@ bool PDFSamplesToRGBA(const PdfImportWork& work, const uint8_t* samples, size_t 
     return true;
 }
 
-bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t length) {
+bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t length, bool inverted) {
     size_t pixels = rgba.size() / 4;
     if (!mask || pixels == 0) return false;
     if (length == pixels) {
         for (size_t i = 0; i < pixels; ++i)
-            rgba[4 * i + 3] = mask[i];
+            rgba[4 * i + 3] = inverted ? uint8_t(255 - mask[i]) : mask[i];
         return true;
     }
     if (length * 8 == pixels) {
         for (size_t i = 0; i < pixels; ++i) {
-            bool set = (mask[i / 8] >> (i % 8)) & 1;
+            bool set = ((mask[i / 8] >> (i % 8)) & 1) != inverted;
             uint8_t* p = &rgba[4 * i];
             p[0] = p[1] = p[2] = set ? 0 : 255;
             p[3] = set ? 255 : 0;
@@ -174,16 +202,17 @@ bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t le
     return false;
 }
 
-uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width, int32_t height) {
+uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width, int32_t height, bool inverted) {
     if (width <= 0 || height <= 0 || !samples) return 0;
     uint64_t set = 0;
     for (size_t k = 0; k < length; ++k)
         set += uint64_t(std::popcount(samples[k]));
     double r = std::fmin(double(set) / (double(width) * double(height)), 1.0);
+    if (inverted) r = 1 - r;
     return uint16_t(7 - std::nearbyint(7 * r));
 }
 
-void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height) {
+void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height, bool interpolate) {
     GfxRect page{0, 0, double(width), double(height)};
     GfxContext* ctx = GfxPDFContextCreateData(page, GfxPDFInfo{});
     if (!ctx) {
@@ -191,7 +220,10 @@ void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t wid
         return;
     }
     GfxPDFBeginPage(ctx, &page);
-    GfxDrawImage(ctx, page, image);
+    if (interpolate)
+        GfxDrawImage(ctx, page, image);
+    else
+        GfxDrawImageSharp(ctx, page, image);
     GfxPDFEndPage(ctx);
     bool written = false;
     std::vector<uint8_t> bytes = GfxPDFContextFinish(ctx, &written);
@@ -218,9 +250,12 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
     uint32_t kind = ImageColorSpace(state, PdfDictGetObject(dict, "ColorSpace"));
     bool deviceSpace = kind != 0 && kind != kPdfSpaceSeparation && kind != kPdfSpaceDeviceN;
     if (!deviceSpace && bits == 1) {
-        state.fillKind = PDFImageFillShade(samples.data(), samples.size(), int32_t(width), int32_t(height));
+        state.fillKind =
+            PDFImageFillShade(samples.data(), samples.size(), int32_t(width), int32_t(height), DecodeInverted(dict));
         return;
     }
+    bool interpolate = false;
+    if (dict) PdfDictGetBoolean(dict, "Interpolate", &interpolate);
     if (!deviceSpace && bits != 8) return;
     int32_t w = int32_t(width), h = int32_t(height);
     int32_t components = deviceSpace ? ComponentsOf(kind) : 0;
@@ -242,10 +277,10 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
     PdfDict* maskDict = nullptr;
     PdfStream* maskStream = nullptr;
     PdfDataFormat format;
-    bool hasMask = PdfDictGetStream(dict, "SMask", &maskStream) && ReadStream(maskStream, mask, format) &&
+    bool hasMask = PdfDictGetStream(dict, "SMask", &maskStream) && ReadStream(state, maskStream, mask, format) &&
                    format == PdfDataFormat::Raw;
     if (hasMask) maskDict = PdfStreamGetDictionary(maskStream);
-    bool maskApplied = hasMask && PDFApplySoftMask(rgba, mask.data(), mask.size());
+    bool maskApplied = hasMask && PDFApplySoftMask(rgba, mask.data(), mask.size(), DecodeInverted(maskDict));
     ImageHolder image{GfxImageCreateWithRGBA(w, h, rgba)};
     if (!image.image) {
         CountDamagedImage(state);
@@ -256,16 +291,20 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
             GfxImageRelease(image.image);
             image.image = masked;
         }
-    PDFImageToPicture(state, image.image, w, h);
+    PDFImageToPicture(state, image.image, w, h, interpolate);
+}
+
+bool PDFFormMayRun(PDFImportState& state) {
+    if (!state.work) return false;
+    PdfImportWork& work = *state.work;
+    if (work.formDepth < kPdfMaxFormDepth && work.formRuns < kPdfMaxFormRuns) return true;
+    ++work.skipped.xobjects;
+    return false;
 }
 
 void PDFRunForm(PDFImportState& state, const std::vector<uint8_t>& content, PdfDict* form) {
-    if (content.empty() || !state.work) return;
+    if (content.empty() || !PDFFormMayRun(state)) return;
     PdfImportWork& work = *state.work;
-    if (work.formDepth >= kPdfMaxFormDepth || work.formRuns >= kPdfMaxFormRuns) {
-        ++work.skipped.xobjects;
-        return;
-    }
     PDFImportState copy = state;
     PdfArray* matrix = nullptr;
     if (PdfDictGetArray(form, "Matrix", &matrix)) {
@@ -285,9 +324,16 @@ void PDFReadXObject(PDFImportState& state, const PdfStream* stream) {
     PdfDict* dict = PdfStreamGetDictionary(stream);
     std::string subtype;
     if (dict) PdfDictGetName(dict, "Subtype", &subtype);
+    if (subtype == "Form") {
+        // The limits of forms are checked before a form is decoded; its content is decoded once per page.
+        if (!PDFFormMayRun(state)) return;
+        std::shared_ptr<const std::vector<uint8_t>> content = FormContent(state, stream);
+        if (content) PDFRunForm(state, *content, dict);
+        return;
+    }
     std::vector<uint8_t> data;
     PdfDataFormat format;
-    if (!ReadStream(stream, data, format)) {
+    if (!ReadStream(state, stream, data, format)) {
         if (subtype == "Image") CountDamagedImage(state);
         return;
     }
@@ -305,9 +351,7 @@ void PDFReadXObject(PDFImportState& state, const PdfStream* stream) {
         if (state.work && ObjIndexCount(state.drawing) > before) ++state.work->objects;
         return;
     }
-    if (subtype == "Form")
-        PDFRunForm(state, data, dict);
-    else if (subtype == "Image")
+    if (subtype == "Image")
         PDFReadImage(state, data, dict);
     else if (state.work)
         ++state.work->skipped.xobjects; // PostScript and other kinds draw nothing here

@@ -26,6 +26,8 @@ constexpr int64_t kPdfMaxImagePixels = int64_t(1) << 24;
 
 void PDFDoXObject(PDFImportState& state, std::string_view name);
 void PDFReadXObject(PDFImportState& state, const PdfStream* stream);
+// Whether one more form may run (its nesting and the page's forms within their limits); counts the skip when not.
+bool PDFFormMayRun(PDFImportState& state);
 void PDFRunForm(PDFImportState& state, const std::vector<uint8_t>& content, PdfDict* form);
 void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* image);
 
@@ -35,11 +37,14 @@ bool PDFSamplesToRGBA(const PdfImportWork& work, const uint8_t* samples, size_t 
                       int32_t bits, int32_t components, uint32_t kind, std::vector<uint8_t>& rgba);
 // A soft mask of one byte per pixel sets the alpha; one bit per pixel turns set pixels into opaque black and the
 // rest into transparent white. Other lengths change nothing; returns whether the mask was applied.
-bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t length);
-// The fill kind 0 to 7 a bilevel image gives by the share of its set bits.
-uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width, int32_t height);
-// The image drawn into a one-page PDF of width x height points, placed as a picture at the ctm.
-void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height);
+// A mask whose /Decode array is [1 0] (inverted) counts its samples the other way round.
+bool PDFApplySoftMask(std::vector<uint8_t>& rgba, const uint8_t* mask, size_t length, bool inverted = false);
+// The fill kind 0 to 7 a bilevel image gives by the share of its set bits (of its clear bits when inverted).
+uint16_t PDFImageFillShade(const uint8_t* samples, size_t length, int32_t width, int32_t height, bool inverted = false);
+// The image drawn into a one-page PDF of width x height points, placed as a picture at the ctm; interpolated where
+// it is scaled only when the file asks for it (/Interpolate), as PDF readers draw it.
+void PDFImageToPicture(PDFImportState& state, const GfxImage* image, int32_t width, int32_t height,
+                       bool interpolate = false);
 
 // BI with pos behind the keyword: the dictionary up to ID and the data up to EI read and placed like an image
 // XObject's. Returns the position behind EI (end when there is none).

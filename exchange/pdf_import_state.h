@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,11 +14,10 @@
 #include "core/geometry_types.h"
 #include "core/status.h"
 #include "exchange/pdf_tokenizer.h"
+#include "platform/pdf.h"
 
 struct GraphicRecord;
 struct PdfContent;
-struct PdfDict;
-struct PdfPage;
 
 // An affine matrix in double precision: x' = a x + c y + tx, y' = b x + d y + ty.
 struct PdfMatrix {
@@ -80,9 +81,10 @@ struct PdfSkipCounts {
     int32_t nesting = 0;       // q beyond the nesting limit
     int32_t damagedFonts = 0;  // font programs that cannot be decoded or do not look like their kind
     int32_t damagedImages = 0; // images whose data cannot be decoded or does not cover their size
+    int32_t overBudget = 0;    // streams left unread because the page's decoded bytes reached their ceiling
     int32_t Total() const {
         return textRuns + fonts + xobjects + shadings + patterns + inlineImages + markedContent + nesting +
-               damagedFonts + damagedImages;
+               damagedFonts + damagedImages + overBudget;
     }
 };
 
@@ -117,10 +119,17 @@ struct PdfImportWork {
     std::vector<const void*> fontPrograms; // font programs looked at on this page
     // The own encodings of the Type 1 programs read on this page (entries as PDFReadBuiltInEncoding gives them).
     std::vector<std::pair<const void*, std::vector<uint32_t>>> builtInEncodings;
-    int32_t formDepth = 0;                 // forms being run inside each other
-    int32_t formRuns = 0;                  // forms run on this page
-    int32_t inlineImages = 0;              // inline images read on this page
-    bool clipHatch = false;                // clips become objects filled with the hatch their strokes draw
+    int32_t formDepth = 0; // forms being run inside each other
+    int32_t formRuns = 0;  // forms run on this page
+    // The bytes the page has decoded or run: its content, every use of a form and every stream read for images,
+    // fonts, colours and shadings, against one ceiling per page (the platform's decoded ceiling).
+    uint64_t decodedBytes = 0;
+    uint64_t decodedCeiling = PdfDecodedCeiling();
+    // The decoded content of each form the page has drawn, kept for its further uses; none for a form that could
+    // not be decoded.
+    std::map<const PdfStream*, std::shared_ptr<const std::vector<uint8_t>>> forms;
+    int32_t inlineImages = 0; // inline images read on this page
+    bool clipHatch = false;   // clips become objects filled with the hatch their strokes draw
 };
 
 // One page import. Created zeroed by the page import, completed by PDFBeginPage; each nesting level works on a

@@ -1,5 +1,6 @@
 #include "exchange/pdf_import_utils.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/debug.h"
@@ -83,4 +84,34 @@ void PDFAppendJpegImage(PDFImportState& state, const uint8_t* data, size_t lengt
 
 void PDFAppendJpeg2000Image(PDFImportState& state, const uint8_t* data, size_t length) {
     AppendImage(state, data, length, kExtJpeg2000, false);
+}
+
+bool PDFSpendDecoded(PdfImportWork* work, uint64_t bytes) {
+    if (!work) return true;
+    if (bytes > work->decodedCeiling - std::min(work->decodedBytes, work->decodedCeiling)) {
+        work->decodedBytes = work->decodedCeiling;
+        ++work->skipped.overBudget;
+        return false;
+    }
+    work->decodedBytes += bytes;
+    return true;
+}
+
+bool PDFDecodedSpent(const PdfImportWork* work) {
+    return work && work->decodedBytes >= work->decodedCeiling;
+}
+
+bool PDFDecodeStream(PdfImportWork* work, const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format) {
+    format = PdfDataFormat::Raw;
+    if (!stream) return false;
+    if (!work) return PdfStreamCopyData(stream, &data, &format);
+    uint64_t left = work->decodedCeiling - std::min(work->decodedBytes, work->decodedCeiling);
+    bool exceeded = false;
+    if (left > 0 && PdfStreamCopyDataWithin(stream, &data, &format, left, &exceeded))
+        return PDFSpendDecoded(work, data.size());
+    if (exceeded || left == 0) {
+        work->decodedBytes = work->decodedCeiling;
+        ++work->skipped.overBudget;
+    }
+    return false;
 }

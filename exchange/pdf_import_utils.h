@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/geometry_types.h"
 #include "core/short_string.h"
 #include "exchange/pdf_import_state.h"
+#include "platform/pdf.h"
 
 // The name's characters up to the first below 32, at most 255.
 ShortString PDFNameToString(std::string_view name);
@@ -28,3 +30,13 @@ void PDFAppendPdfImage(PDFImportState& state, const uint8_t* data, size_t length
 void PDFAppendJpegImage(PDFImportState& state, const uint8_t* data, size_t length);
 // JPEG 2000 data as an 'xJp2' extension.
 void PDFAppendJpeg2000Image(PDFImportState& state, const uint8_t* data, size_t length);
+
+// A stream of the page decoded within what is left of the page's decoded bytes, which its data then count against.
+// False for data that cannot be decoded, and for data beyond what is left: that spends the rest of the page's
+// bytes, so that nothing more is decoded on the page, and is counted as skipped. Without working storage the
+// stream is decoded within the platform's ceiling alone.
+bool PDFDecodeStream(PdfImportWork* work, const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format);
+// Counts `bytes` more against the page's decoded bytes; false (and counted as skipped) when they do not fit.
+bool PDFSpendDecoded(PdfImportWork* work, uint64_t bytes);
+// Whether the page has spent its decoded bytes.
+bool PDFDecodedSpent(const PdfImportWork* work);

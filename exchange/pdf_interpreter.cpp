@@ -8,6 +8,7 @@
 #include "exchange/pdf_colors.h"
 #include "exchange/pdf_encodings.h"
 #include "exchange/pdf_hatches.h"
+#include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_paths.h"
 #include "exchange/pdf_readers.h"
 #include "platform/pdf.h"
@@ -140,6 +141,9 @@ void PDFResetPen(PdfImportWork& work) {
     work.formDepth = 0;
     work.formRuns = 0;
     work.inlineImages = 0;
+    work.decodedBytes = 0;
+    work.decodedCeiling = PdfDecodedCeiling();
+    work.forms.clear();
 }
 
 void PDFGetResources(PDFImportState& state) {
@@ -149,6 +153,7 @@ void PDFGetResources(PDFImportState& state) {
 void PDFRunPageContent(PDFImportState& state) {
     std::vector<uint8_t> bytes;
     if (!state.contentStream || !PdfContentCopyData(state.contentStream, &bytes) || bytes.empty()) return;
+    if (!PDFSpendDecoded(state.work, bytes.size())) return;
     PDFRunContent(state, bytes.data(), 0, bytes.size());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "exchange/pdf_colors.h"
+#include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_tokenizer.h"
 #include "platform/pdf.h"
 
@@ -245,7 +246,7 @@ int32_t PDFReadPattern(PDFImportState& state, const PdfObject* object) {
     std::vector<uint8_t> data;
     PdfDataFormat format = PdfDataFormat::Raw;
     PdfTilePath path;
-    if (PdfStreamCopyData(stream, &data, &format) && format == PdfDataFormat::Raw)
+    if (PDFDecodeStream(state.work, stream, data, format) && format == PdfDataFormat::Raw)
         PDFRunTileContent(state, data.data(), data.size(), path);
     PDFClassifyTile(state, path, xStep, yStep);
     return 1;
@@ -253,8 +254,12 @@ int32_t PDFReadPattern(PDFImportState& state, const PdfObject* object) {
 
 void PDFSetPattern(PDFImportState& state, std::string_view name) {
     if (name.empty()) return;
-    // A pattern the resources do not hold, or one that is no tiling stream, fills with the colour alone.
-    if (!PDFReadPattern(state, ResourceOf(state, "Pattern", name)) && state.work) ++state.work->skipped.patterns;
+    // A pattern the resources do not hold, or one that is no tiling stream (a shading pattern), fills nothing: its
+    // shading is skipped, and painting the pattern's colour in its place would cover the drawing with black.
+    if (!PDFReadPattern(state, ResourceOf(state, "Pattern", name))) {
+        state.fillKind = 0;
+        if (state.work) ++state.work->skipped.patterns;
+    }
 }
 
 size_t PDFGradientTurn(const uint8_t* d, size_t length, size_t p) {
@@ -307,7 +312,7 @@ void PDFReadShadingFunction(PDFImportState& state, PdfDict* shading, uint32_t ex
     if (!function || !PdfObjectGetStream(function, &stream)) return;
     std::vector<uint8_t> data;
     PdfDataFormat format = PdfDataFormat::Raw;
-    if (!PdfStreamCopyData(stream, &data, &format) || format != PdfDataFormat::Raw || data.size() < 6) return;
+    if (!PDFDecodeStream(state.work, stream, data, format) || format != PdfDataFormat::Raw || data.size() < 6) return;
     const uint8_t* d = data.data();
     size_t length = data.size();
     uint32_t first = SampleAt(d, length, (extend & 1) ? 0 : 3);

@@ -527,6 +527,11 @@ namespace {
 // style-sheet rule (by element name, then by class) is applied first.
 template <typename Geometry> void ShapeAttributes(SVGState& state, const SVGTag& tag, Geometry geometry) {
     SVGApplyStyleRule(state, tag.name);
+    // A rule that picks the shape out by its id is not read; what it gives the shape is unknown, and the default
+    // fill (black) in its place would cover the drawing: such a shape is filled only by its own attributes.
+    if (state.sheetEnd > state.sheetStart &&
+        SVGSheetNamesId(state.sheetStart, state.sheetEnd, SVGGetId(tag.attrStart, tag.attrEnd)))
+        state.fillKind = 0;
     SVGAttribute a;
     for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
         p = SVGNextAttribute(p, tag.attrEnd, a);

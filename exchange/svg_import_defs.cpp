@@ -112,28 +112,67 @@ void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
     SVGAddGradient(state, g, id);
 }
 
+// A pattern that refers to another ("xlink:href") without a tile of its own takes the other's tile, and its size
+// where it gives none; its own id names it.
+void ReadPatternReference(SVGState& state, const ShortString& id, const ShortString& href, const float (&own)[7],
+                          const bool (&given)[7]) {
+    if (href.length == 0 || !state.defs) return;
+    SVGDefinition def = SVGDefsFindTagged(state.defs, SVGDefinitionName(href), kSVGDefPattern);
+    if (!def.body || def.size < int32_t(kPatternBodySize)) return;
+    uint8_t record[kPatternBodySize];
+    std::memcpy(record, def.body, sizeof record);
+    float body[7];
+    std::memcpy(body, record, sizeof body);
+    for (int k = 0; k < 7; ++k)
+        if (given[k]) body[k] = own[k];
+    std::memcpy(record, body, sizeof body);
+    uint32_t from = 0, path = 0;
+    std::memcpy(&from, record + 28, 4);
+    if (auto* tile = static_cast<GfxPath*>(HandleGet(from)))
+        if (GfxPath* copy = GfxPathCreateCopy(tile)) path = HandleRegister(copy, ReleasePath);
+    std::memcpy(record + 28, &path, 4);
+    if (SVGDefsHas(state.defs, SVGDefinitionName(id), kSVGDefPattern)) {
+        HandleRelease(path);
+        return;
+    }
+    SVGAddPattern(state, record, id);
+}
+
 void ReadPattern(SVGState& state, const SVGTag& tag) {
     float body[7] = {};
+    bool given[7] = {};
     uint32_t path = 0;
-    ShortString id;
+    ShortString id, href;
     SVGAttribute a;
     for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
         p = SVGNextAttribute(p, tag.attrEnd, a);
         std::string_view n = ShortStringView(a.name);
-        if (n == "id" || n == "xml:id")
+        if (n == "id" || n == "xml:id") {
             id = ShortStringFrom(ShortStringView(a.value), 31);
-        else if (n == "x")
+        } else if (n == "x") {
             body[0] = SVGPlainNumber(a.value);
-        else if (n == "y")
+            given[0] = true;
+        } else if (n == "y") {
             body[1] = SVGPlainNumber(a.value);
-        else if (n == "width")
+            given[1] = true;
+        } else if (n == "width") {
             body[2] = body[4] = SVGPlainNumber(a.value);
-        else if (n == "height")
+            given[2] = given[4] = true;
+        } else if (n == "height") {
             body[3] = body[5] = SVGPlainNumber(a.value);
-        else if (n != "patternUnits")
+            given[3] = given[5] = true;
+        } else if (n == "xlink:href" || n == "href") {
+            href = a.value.length > 1 && a.value.text[0] == '#'
+                       ? ShortStringFrom(ShortStringView(a.value).substr(1), 31)
+                       : ShortString{};
+        } else if (n != "patternUnits") {
             SVGPresentationAttribute(state, a);
+        }
     }
-    if (SVGTagIsEmpty(tag)) return;
+    if (SVGTagIsEmpty(tag)) {
+        ReadPatternReference(state, id, href, body, given);
+        return;
+    }
     auto setPath = [&](GfxPath* made) {
         if (!made) return;
         HandleRelease(path);
@@ -180,6 +219,10 @@ void ReadPattern(SVGState& state, const SVGTag& tag) {
             }
             body[6] = 0;
         }
+    }
+    if (path == 0 && href.length > 0) {
+        ReadPatternReference(state, id, href, body, given);
+        return;
     }
     uint8_t record[kPatternBodySize] = {};
     std::memcpy(record, body, sizeof body);

@@ -495,6 +495,19 @@ void SVGSetStroke(SVGState& state, const ShortString& value) {
     if (ShortStringView(value) == "none") {
         state.strokeColor = 0;
         state.strokeWidth = 0;
+    } else if (StartsWith(value, "url")) {
+        // A line has one colour: a gradient gives its first stop's, a pattern leaves the colour as it was, and a
+        // reference to nothing draws no line.
+        SVGDefinition def = SVGDefsFind(state.defs, SVGDefinitionName(UrlId(value, 31)));
+        if (!def.body) {
+            state.strokeColor = kSVGNoStroke;
+        } else if (def.tag == kSVGDefGradient && def.size >= int32_t(sizeof(SVGGradient))) {
+            SVGGradient g;
+            std::memcpy(&g, def.body, sizeof g);
+            state.strokeColor = g.count > 0 ? g.colors[0] & 0xFFFFFF : 0;
+        } else if (state.strokeColor == kSVGNoStroke) {
+            state.strokeColor = 0;
+        }
     } else {
         state.strokeColor = SVGColor(value);
     }
@@ -521,7 +534,11 @@ int32_t PageOrdinal(const SVGState& state, const ShortString& name, uint32_t tag
 void SVGPaintServer(SVGState& state, const ShortString& value) {
     ShortString name = SVGDefinitionName(UrlId(value, 31));
     SVGDefinition def = SVGDefsFind(state.defs, name);
-    if (!def.body) return;
+    // A paint that refers to nothing the file defines (or to what is no paint) fills nothing.
+    if (!def.body || (def.tag != kSVGDefPattern && def.tag != kSVGDefGradient)) {
+        state.fillKind = 0;
+        return;
+    }
     if (def.tag == kSVGDefPattern) {
         state.fillKind = uint16_t(256 + PageOrdinal(state, name, kSVGDefPattern));
     } else if (def.tag == kSVGDefGradient && def.size >= int32_t(sizeof(SVGGradient))) {
@@ -534,6 +551,8 @@ void SVGPaintServer(SVGState& state, const ShortString& value) {
 void SVGGradientFill(SVGState& state, const SVGGradient& gradient, const ShortString& name) {
     state.fillKind = 0;
     state.fillWide = 0;
+    // What takes one colour of a gradient fill (a text) takes its first stop's.
+    if (gradient.count > 0) state.fillColor = gradient.colors[0] & 0xFFFFFF;
     if (gradient.r != 0) {
         if (SVGRadialGradientFill(state, gradient) == 0)
             state.fillKind = uint16_t(0x7100 + PageOrdinal(state, name, kSVGDefGradient));

@@ -91,6 +91,8 @@ void SVGDefsAdd(RecordArray* defs, uint32_t tag, const ShortString& name, const 
 int32_t SVGStyleDeclarations(SVGState& state, int32_t start, int32_t end);
 void SVGStyleAttribute(SVGState& state, const SVGAttribute& attribute);
 void SVGClassStyle(SVGState& state, int32_t start, int32_t end, const ShortString& className);
+// Whether a selector of the style sheet's text names the id ("#id"); such rules are not read.
+bool SVGSheetNamesId(int32_t start, int32_t end, const ShortString& id);
 void SVGPresentationAttribute(SVGState& state, const SVGAttribute& attribute);
 // One property by name, from a declaration (declaration true) or a presentation attribute.
 void SVGApplyProperty(SVGState& state, const ShortString& name, const ShortString& value, bool declaration);

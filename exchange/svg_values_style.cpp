@@ -1,5 +1,6 @@
 // Style declarations, presentation attributes, dashes, fonts and the copying of an SVG state into the pen.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -261,6 +262,31 @@ void SVGClassStyle(SVGState& state, int32_t start, int32_t end, const ShortStrin
         }
         p = next;
     }
+}
+
+bool SVGSheetNamesId(int32_t start, int32_t end, const ShortString& id) {
+    end = std::min(end, gSVGSource.length);
+    if (id.length == 0) return false;
+    const uint8_t* bytes = gSVGSource.bytes;
+    auto identifier = [](uint8_t c) { return std::isalnum(c) || c == '_' || c == '-' || c >= 0x80; };
+    int32_t depth = 0;
+    for (int32_t p = std::max(start, 0); p < end; ++p) {
+        uint8_t c = bytes[p];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            depth = std::max(depth - 1, 0);
+        } else if (c == '#' && depth == 0) {
+            int32_t q = p + 1;
+            while (q < end && identifier(bytes[q]))
+                ++q;
+            if (std::string_view(reinterpret_cast<const char*>(bytes + p + 1), size_t(q - p - 1)) ==
+                ShortStringView(id))
+                return true;
+            p = q - 1;
+        }
+    }
+    return false;
 }
 
 void SVGPresentationAttribute(SVGState& state, const SVGAttribute& attribute) {

@@ -1,6 +1,7 @@
 // Drawing contexts on cairo: graphics state, paths, painting, gradients, patterns, shadows and images. PDF output
 // and path objects live in gfx_pdf.cpp and gfx_path.cpp; the shared record is in gfx_context.h.
 #include "platform/gfx_context.h"
+#include "platform/gfx_sharp_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1249,7 +1250,9 @@ void GfxSetFillPattern8x8(GfxContext* ctx, const uint8_t bits[8], const GfxMatri
 
 // ---- Images ----
 
-void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
+namespace {
+
+void DrawImageFiltered(GfxContext* ctx, const GfxRect& r, const GfxImage* image, bool smooth) {
     if (!GfxContextCanDraw(ctx) || !image || !image->surface || image->width <= 0 || image->height <= 0) return;
     if (!GfxFinite({r.x, r.y, r.w, r.h}) || r.w == 0 || r.h == 0) return;
     GfxContextFlushPendingStrokes(ctx);
@@ -1265,11 +1268,21 @@ void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
     cairo_set_source_surface(cr, image->surface, 0, 0);
     // Padding keeps the edges sharp where the image is scaled.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     GfxPaintWithShadow(ctx, [&] { cairo_paint_with_alpha(cr, ctx->st.alpha); });
     cairo_restore(cr);
     if (path->status == CAIRO_STATUS_SUCCESS) cairo_append_path(cr, path);
     cairo_path_destroy(path);
+}
+
+} // namespace
+
+void GfxDrawImage(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
+    DrawImageFiltered(ctx, r, image, true);
+}
+
+void GfxDrawImageSharp(GfxContext* ctx, const GfxRect& r, const GfxImage* image) {
+    DrawImageFiltered(ctx, r, image, false);
 }
 
 // ---- For other platform files ----

@@ -11,6 +11,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -133,11 +134,30 @@ QPDFObjectHandle PdfInherited(QPDFObjectHandle node, const std::string& key) {
     return QPDFObjectHandle::newNull();
 }
 
+// The value of an integer or real object. A real is read from its text whatever the process's locale: the C
+// library's conversion qpdf uses stops at the point under a locale that writes fractions with a comma.
+bool PdfNumberValue(QPDFObjectHandle h, double* value) {
+    if (h.isInteger()) {
+        *value = double(h.getIntValue());
+        return true;
+    }
+    if (!h.isReal()) return false;
+    std::string text = h.getRealValue();
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    double v = 0;
+    auto [end, error] = std::from_chars(first, last, v, std::chars_format::fixed);
+    if (error != std::errc() || end == first) return false;
+    *value = v;
+    return true;
+}
+
 bool PdfReadRect(QPDFObjectHandle h, PdfRect* rect) {
     if (!h.isArray() || h.getArrayNItems() != 4) return false;
     double v[4];
     for (int i = 0; i < 4; ++i) {
-        if (!h.getArrayItem(i).getValueAsNumber(v[i]) || !std::isfinite(v[i])) return false;
+        if (!PdfNumberValue(h.getArrayItem(i), &v[i]) || !std::isfinite(v[i])) return false;
     }
     rect->x = std::min(v[0], v[2]);
     rect->y = std::min(v[1], v[3]);
@@ -349,7 +369,7 @@ bool PdfGetNumber(const PdfObject* o, double* value) {
     return PdfGuard(
         [&] {
             double v = 0;
-            if (!const_cast<PdfObject*>(o)->handle.getValueAsNumber(v)) return false;
+            if (!PdfNumberValue(const_cast<PdfObject*>(o)->handle, &v)) return false;
             *value = v;
             return true;
         },
@@ -800,11 +820,17 @@ PdfDict* PdfStreamGetDictionary(const PdfStream* stream) {
 }
 
 bool PdfStreamCopyData(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format) {
+    return PdfStreamCopyDataWithin(stream, data, format, UINT64_MAX, nullptr);
+}
+
+bool PdfStreamCopyDataWithin(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format,
+                             uint64_t ceiling, bool* exceeded) {
+    if (exceeded) *exceeded = false;
     if (!stream || !data || !format) return false;
     try {
         std::vector<uint8_t> bytes;
         PdfDataFormat kind = PdfDataFormat::Raw;
-        if (!PdfCopyStreamData(stream->handle, &bytes, &kind)) return false;
+        if (!PdfCopyStreamData(stream->handle, &bytes, &kind, ceiling, exceeded)) return false;
         *data = std::move(bytes);
         *format = kind;
         return true;
@@ -992,4 +1018,8 @@ bool PdfPageWithinDrawLimits(PdfPage* page) {
 
 uint64_t PdfSetDecodedCeiling(uint64_t bytes) {
     return std::exchange(gPdfDecodedMax, bytes);
+}
+
+uint64_t PdfDecodedCeiling() {
+    return gPdfDecodedMax;
 }

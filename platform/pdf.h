@@ -41,6 +41,7 @@ struct PdfRect {
 // The most bytes one stream of a PDF may decode to (256 MB unless set); larger streams are refused. Returns the
 // ceiling it replaces.
 uint64_t PdfSetDecodedCeiling(uint64_t bytes);
+uint64_t PdfDecodedCeiling();
 
 PdfDoc* PdfDocCreateWithFile(const std::string& path);
 PdfDoc* PdfDocCreateWithData(const void* bytes, size_t length);
@@ -103,6 +104,10 @@ std::string PdfStringToText(std::string_view bytes);
 // decoded.
 PdfDict* PdfStreamGetDictionary(const PdfStream* stream);
 bool PdfStreamCopyData(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format);
+// The same within `ceiling` bytes of data: more gives false, and `exceeded` (when given) tells that apart from
+// data that cannot be decoded. Decoding stops at the ceiling.
+bool PdfStreamCopyDataWithin(const PdfStream* stream, std::vector<uint8_t>* data, PdfDataFormat* format,
+                             uint64_t ceiling, bool* exceeded);
 
 // Inline images of a content stream. The dictionary is given as the text between BI and ID; the short keys,
 // filter and colour space names of inline images are written out in full, /Subtype /Image is added, and an image

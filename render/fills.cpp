@@ -625,6 +625,13 @@ void DrawStyleGradientRadial(GfxContext* ctx, float x, float y, float w, float h
     if (count < 1 || w == 0) return;
     double cx = LoadF32(gradient), cy = LoadF32(gradient + 4), fx = LoadF32(gradient + 8), fy = LoadF32(gradient + 12),
            radius = LoadF32(gradient + 16);
+    // A focus outside the circle is drawn from the circle's edge toward it, as SVG readers draw it: a gradient whose
+    // focus lies outside would only paint the cone between the two and leave the rest of the shape empty.
+    double fdx = fx - cx, fdy = fy - cy, reach = std::hypot(fdx, fdy);
+    if (radius > 0 && reach > 0.99 * radius) {
+        fx = cx + fdx * 0.99 * radius / reach;
+        fy = cy + fdy * 0.99 * radius / reach;
+    }
     GfxSaveGState(ctx);
     GfxTranslateCTM(ctx, x, y);
     GfxScaleCTM(ctx, 1, double(h) / w);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "dxf/dxf_import.h"
 #include "dxf_testutil.h"
@@ -170,6 +174,85 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
     std::printf("made on the pages: %ld texts, %ld fields, %ld pictures, %ld symbols\n", made[FourCC("text")],
                 made[FourCC("feld")], made[FourCC("pict")], made[FourCC("symb")]);
     EXPECT_EQ(differences, 0);
+}
+
+// The angles (group 50, in degrees) of the MTEXT entities of a file's ENTITIES section that have a text, read from
+// the file's groups.
+std::vector<double> MTextAngles(const std::string& text) {
+    std::vector<double> angles;
+    std::istringstream in(text);
+    std::string code, value;
+    bool entities = false, mtext = false, hasText = false;
+    double angle = 0;
+    auto trim = [](std::string& s) {
+        while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+            s.pop_back();
+        size_t start = s.find_first_not_of(" \t");
+        s = start == std::string::npos ? std::string() : s.substr(start);
+    };
+    while (std::getline(in, code) && std::getline(in, value)) {
+        trim(code);
+        trim(value);
+        if (code == "0") {
+            if (mtext && hasText) angles.push_back(angle);
+            mtext = entities && value == "MTEXT";
+            hasText = false;
+            angle = 0;
+            if (value == "ENDSEC") entities = false;
+        } else if (code == "2" && !mtext && value == "ENTITIES") {
+            entities = true;
+        } else if (mtext && (code == "1" || code == "3") && !value.empty()) {
+            hasText = true;
+        } else if (mtext && code == "50") {
+            angle = std::strtod(value.c_str(), nullptr);
+        }
+    }
+    return angles;
+}
+
+// Rotations of the page's texts, as angles from 0 to 360.
+std::vector<double> TextTurns(GraphicRecord* g) {
+    std::vector<double> turns;
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted) || ObjBlockTag(g, e->offset) != FourCC("text")) continue;
+        double turn = 0;
+        for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
+            if (ItemCode(item) == kItemRotate) turn = ItemF32(item, offsetof(ValueItem, value));
+        turns.push_back(std::fmod(std::fmod(turn, 360.0) + 360.0, 360.0));
+    }
+    return turns;
+}
+
+// MTEXT turned by a right angle (the margin texts of drawing sheets) comes out turned by that angle: for each such
+// angle, the page holds at least as many texts turned by it as the file has MTEXT entities at it.
+TEST(DXFCorpus, MTextTurnedByARightAngleComesOutAtThatAngle) {
+    const char* folder = std::getenv("ORVANTA_DXF_CORPUS");
+    if (!folder || !*folder) GTEST_SKIP() << "ORVANTA_DXF_CORPUS is not set";
+    int checked = 0;
+    for (const std::string& file : CorpusFiles(folder)) {
+        SCOPED_TRACE(file);
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::map<int, int> wanted; // right angles of the file, in the page's sense (minus the file's angle)
+        for (double angle : MTextAngles(text)) {
+            double turn = std::fmod(std::fmod(-angle, 360.0) + 360.0, 360.0);
+            if (std::fabs(turn - std::round(turn / 90) * 90) < 0.01 && std::lround(turn) % 360 != 0)
+                ++wanted[int(std::lround(turn)) % 360];
+        }
+        if (wanted.empty()) continue;
+        GraphicRecord* g = DXFTestNewPage();
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(DXFTestImport(text, g, kDXFShowFillings | kDXFShowLineWeight), kStatusOK);
+        std::map<int, int> made;
+        for (double turn : TextTurns(g))
+            if (std::fabs(turn - std::round(turn / 90) * 90) < 0.01) ++made[int(std::lround(turn)) % 360];
+        for (const auto& [turn, n] : wanted)
+            EXPECT_GE(made[turn], n) << "texts turned by " << turn << " degrees";
+        GraphicDispose(g);
+        ++checked;
+    }
+    std::printf("DXF corpus: %d files with MTEXT at right angles checked\n", checked);
 }
 
 } // namespace

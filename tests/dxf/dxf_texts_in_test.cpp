@@ -304,7 +304,9 @@ TEST(DXFMText, AttachmentDirectionAndRotation) {
     EXPECT_EQ(Justification(r, 1), 1);
 
     const std::pair<std::string, float> turns[] = {
-        {MText({{1, "x"}, {40, "5"}, {50, "0.5236"}}), -30},
+        {MText({{1, "x"}, {40, "5"}, {50, "30"}}), -30},
+        {MText({{1, "x"}, {40, "5"}, {50, "90"}}), -90},
+        {MText({{1, "x"}, {40, "5"}, {50, "450"}}), -90},
         {MText({{1, "x"}, {40, "5"}, {11, "0.866"}, {21, "0.5"}}), -30},
         {MText({{1, "x"}, {40, "5"}, {11, "0"}, {21, "1"}}), 0},
     };
@@ -312,6 +314,53 @@ TEST(DXFMText, AttachmentDirectionAndRotation) {
         DXFPageRun t;
         t.Run(groups);
         EXPECT_NEAR(t.c().rotation, angle, 0.01);
+    }
+}
+
+// A drawing sheet's margin text: MTEXT turned by 90 degrees at the left edge of the frame reads upwards along the
+// edge, inside the frame, as the sheet's own writer drew it.
+TEST(DXFMText, MarginTextTurnedByARightAngleStaysUprightInsideTheFrame) {
+    std::string frame;
+    const char* edges[][4] = {
+        {"5", "5", "415", "5"}, {"415", "5", "415", "292"}, {"415", "292", "5", "292"}, {"5", "292", "5", "5"}};
+    for (const auto& e : edges)
+        frame += DXFGroups({{0, "LINE"}, {10, e[0]}, {20, e[1]}, {11, e[2]}, {21, e[3]}});
+    struct Case {
+        const char* angle;
+        const char* x; // of the insertion point, beside the edge the text runs along
+        const char* y;
+        float rotation;
+    } cases[] = {
+        {"90", "12", "60", -90},
+        {"90.0", "12", "60", -90},
+        {"270", "408", "240", -270},
+        {"180", "300", "280", -180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        DXFPageRun r;
+        r.Run(frame + MText({{1, "Margin text along the edge"},
+                             {10, c.x},
+                             {20, c.y},
+                             {40, "2.8"},
+                             {41, "100"},
+                             {71, "7"},
+                             {50, c.angle}}));
+        ASSERT_EQ(r.Objects(), 5);
+        ASSERT_EQ(r.Kind(5), kKindText);
+        ASSERT_NE(r.Attribute(5, kItemRotate), nullptr);
+        EXPECT_NEAR(ItemF32(r.Attribute(5, kItemRotate), offsetof(ValueItem, value)), c.rotation, 0.001);
+        // Page y runs downwards from 1000: the frame spans x 5 to 415 and y 708 to 995. The text's far end, its
+        // length along the turned baseline from its frame's corner, stays inside too.
+        FloatRect box = Frame(r, 5);
+        double turn = -c.rotation * 3.14159265358979 / 180;
+        double endX = box.x + box.w * std::cos(turn), endY = box.y - box.w * std::sin(turn);
+        for (auto [x, y] : {std::pair{double(box.x), double(box.y)}, std::pair{endX, endY}}) {
+            EXPECT_GE(x, 5);
+            EXPECT_LE(x, 415);
+            EXPECT_GE(y, 708);
+            EXPECT_LE(y, 995);
+        }
     }
 }
 

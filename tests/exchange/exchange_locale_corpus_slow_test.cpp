@@ -1,7 +1,8 @@
-// The import and export checks of the outside corpus under the user's locale: every SVG (ORVANTA_SVG_CORPUS) and
-// DXF (ORVANTA_DXF_CORPUS) file is imported under German and French locales, set up the way the program sets its
-// locale at start-up, and the page it gives, written as a page file, as DXF and as SVG, must be byte for byte what
-// the same file gives under the "C" locale. Skipped when neither folder is set.
+// The import and export checks of the outside corpus under the user's locale: every SVG (ORVANTA_SVG_CORPUS), DXF
+// (ORVANTA_DXF_CORPUS) and PDF (ORVANTA_PDF_CORPUS, its first page) file is imported under German and French
+// locales, set up the way the program sets its locale at start-up, and the page it gives, written as a page file, as
+// DXF and as SVG, must be byte for byte what the same file gives under the "C" locale. Skipped when no folder is
+// set.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "dxf/dxf_import.h"
 #include "dxf/dxf_import_context.h"
 #include "dxf/dxf_writer.h"
+#include "exchange/pdf_import.h"
 #include "exchange/svg_export.h"
 #include "exchange/svg_import.h"
 #include "fileformats/page_file.h"
@@ -61,11 +64,16 @@ struct Outcome {
     std::string page, dxf, svg;
 };
 
-Outcome ImportAndExport(const fs::path& file, bool dxf, const fs::path& scratch) {
+enum class Kind { Svg, Dxf, Pdf };
+
+Outcome ImportAndExport(const fs::path& file, Kind kind, const fs::path& scratch) {
     Outcome out;
     GraphicRecord* g = GraphicCreatePage(1, kPaperFromDrawing);
     if (!g) return out;
-    if (dxf) {
+    if (kind == Kind::Pdf) {
+        // The page's objects, not one picture of the page.
+        out.status = PDFImportFile(file.string(), g, PdfPageRequest{1, 0});
+    } else if (kind == Kind::Dxf) {
         // The same options for every file: the File menu's entry would carry the last file's dialog choices on.
         uint32_t options = kDXFShowFillings | kDXFShowLineWeight;
         int fd = open(file.c_str(), O_RDONLY);
@@ -83,8 +91,10 @@ Outcome ImportAndExport(const fs::path& file, bool dxf, const fs::path& scratch)
             std::string bytes = ReadAll(page);
             size_t at = bytes.find("\nHEADER\n");
             std::istringstream lines(at == std::string::npos ? bytes : bytes.substr(at));
+            // Pictures made from PDF images are one-page PDFs stamped with the time they were made.
+            static const std::regex stamp(R"(/(CreationDate|ModDate) \(D:[0-9Z+'-]*\))");
             for (std::string line; std::getline(lines, line);)
-                if (line.rfind("secs ", 0) != 0) out.page += line + "\n";
+                if (line.rfind("secs ", 0) != 0) out.page += std::regex_replace(line, stamp, "/$1 ()") + "\n";
         }
         if (DXFWritePage(g, drawing.string(), kDXFOptionsPage) == kStatusOK) out.dxf = ReadAll(drawing);
         if (SVGExportPageToFile(svg.string(), g) == kStatusOK) out.svg = ReadAll(svg);
@@ -101,19 +111,22 @@ struct CLocaleAfterwards {
 };
 
 TEST(CorpusUnderLocales, ImportsAndExportsAreTheSameUnderGermanAndFrenchLocales) {
-    std::vector<std::pair<fs::path, bool>> files;
+    std::vector<std::pair<fs::path, Kind>> files;
     for (const fs::path& f : FilesUnder("ORVANTA_SVG_CORPUS", ".svg"))
-        files.push_back({f, false});
+        files.push_back({f, Kind::Svg});
     for (const fs::path& f : FilesUnder("ORVANTA_DXF_CORPUS", ".dxf"))
-        files.push_back({f, true});
-    if (files.empty()) GTEST_SKIP() << "neither ORVANTA_SVG_CORPUS nor ORVANTA_DXF_CORPUS names a corpus";
+        files.push_back({f, Kind::Dxf});
+    for (const fs::path& f : FilesUnder("ORVANTA_PDF_CORPUS", ".pdf"))
+        files.push_back({f, Kind::Pdf});
+    if (files.empty())
+        GTEST_SKIP() << "none of ORVANTA_SVG_CORPUS, ORVANTA_DXF_CORPUS, ORVANTA_PDF_CORPUS names a corpus";
     CLocaleAfterwards restore;
     TempFolder scratch;
 
     std::map<fs::path, Outcome> reference;
     int imported = 0;
-    for (const auto& [file, dxf] : files) {
-        reference[file] = ImportAndExport(file, dxf, scratch.FsPath());
+    for (const auto& [file, kind] : files) {
+        reference[file] = ImportAndExport(file, kind, scratch.FsPath());
         if (reference[file].status == kStatusOK) ++imported;
     }
     ASSERT_GT(imported, 0) << "some corpus files import";
@@ -122,9 +135,9 @@ TEST(CorpusUnderLocales, ImportsAndExportsAreTheSameUnderGermanAndFrenchLocales)
         setenv("LC_ALL", locale, 1);
         ASSERT_TRUE(LocaleStartUp()) << "scripts/install-deps generates this locale";
         int differ = 0;
-        for (const auto& [file, dxf] : files) {
+        for (const auto& [file, kind] : files) {
             SCOPED_TRACE(file.string());
-            Outcome under = ImportAndExport(file, dxf, scratch.FsPath());
+            Outcome under = ImportAndExport(file, kind, scratch.FsPath());
             const Outcome& c = reference[file];
             bool same = under.status == c.status && under.page == c.page && under.dxf == c.dxf && under.svg == c.svg;
             EXPECT_EQ(under.status, c.status);

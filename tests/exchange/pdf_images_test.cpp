@@ -13,6 +13,8 @@
 #include "exchange/pdf_images.h"
 #include "exchange/pdf_import.h"
 #include "pdf_testutil.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
 #include "support/test_paths.h"
@@ -354,6 +356,100 @@ TEST(PdfImages, DamagedAndSurplusInlineImagesAreSkipped) {
     ImageRun bounded = RunInline(many + "0 0 m 5 5 l S");
     EXPECT_EQ(bounded.run.skipped.inlineImages, 1);
     EXPECT_EQ(bounded.run.objects.size(), 1u);
+}
+
+// A picture's one-page PDF drawn the way the program draws it, `scale` pixels a point, into a PNG of the build folder;
+// the caller releases the context. Row 0 is the top.
+GfxContext* DrawPicture(const Picture& p, int scale, const std::string& name) {
+    PdfDoc* doc = PdfDocCreateWithData(p.data.data(), p.data.size());
+    if (!doc) return nullptr;
+    PdfPage* page = PdfDocGetPage(doc, 1);
+    PdfRect box = PdfPageGetBoxRect(page, PdfBox::Media);
+    GfxContext* ctx = GfxViewBitmapContextCreate(int(box.width) * scale, int(box.height) * scale);
+    if (ctx) {
+        GfxSetGrayFillColor(ctx, 0.5, 1.0);
+        GfxFillRect(ctx, {0, 0, box.width * scale, box.height * scale});
+        GfxSaveGState(ctx);
+        // The bitmap's rows run downwards: the page's y up is turned over.
+        GfxConcatCTM(ctx, GfxMatrix{double(scale), 0, 0, -double(scale), 0, box.height * scale});
+        PdfPageDraw(ctx, page);
+        GfxRestoreGState(ctx);
+        GfxContextFlush(ctx);
+        if (GfxImage* image = GfxBitmapContextCreateImage(ctx)) {
+            GfxImageWritePNGFile(image, std::string(TestBinaryDir()) + "/" + name + ".png");
+            GfxImageRelease(image);
+        }
+    }
+    PdfDocRelease(doc);
+    return ctx;
+}
+
+// Masks and images keep sharp pixels where they are scaled up, as PDF readers draw them, unless the file asks for
+// them to be interpolated; a mask's /Decode [1 0] turns it over.
+TEST(PdfImages, MasksHonourDecodeAndStaySharpUnlessInterpolated) {
+    // Eight grey pixels in a row and a mask of one bit a pixel, least significant bit first: 0x0F masks the left half.
+    const std::string grey = std::string(8, '\x40');
+    struct Case {
+        const char* what;
+        std::string maskEntries;
+        std::string imageEntries;
+        bool leftShown; // the left half is the masked stencil's black, else transparent (the grey ground)
+        bool interpolated;
+    } cases[] = {
+        {"mask as written", "", "", true, false},
+        {"mask with Decode [1 0]", "/Decode [1 0]", "", false, false},
+        {"mask of an image that asks for interpolation", "", "/Interpolate true", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageRun r = RunImage(
+            "q 80 0 0 10 0 0 cm /Im1 Do Q",
+            {Image(8, 1, grey, "/ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 101 0 R " + c.imageEntries),
+             Image(8, 1, std::string("\x0F", 1), "/ColorSpace /DeviceGray /BitsPerComponent 1 " + c.maskEntries)});
+        ASSERT_EQ(r.pictures.size(), 1u);
+        std::string bytes(r.pictures[0].data.begin(), r.pictures[0].data.end());
+        EXPECT_EQ(bytes.find("/Interpolate true") != std::string::npos, c.interpolated);
+        std::string name = std::string("pdf-image-mask-") + (c.maskEntries.empty() ? "plain" : "decode") +
+                           (c.interpolated ? "-smooth" : "");
+        GfxContext* ctx = DrawPicture(r.pictures[0], 16, name);
+        ASSERT_NE(ctx, nullptr);
+        // The pixel just left of the middle of the row of 128 pixels, and one at the far left.
+        GfxRGBA8 inner = GfxBitmapContextGetPixel(ctx, 62, 8), outer = GfxBitmapContextGetPixel(ctx, 4, 8);
+        GfxRGBA8 right = GfxBitmapContextGetPixel(ctx, 120, 8);
+        if (c.leftShown) {
+            EXPECT_GT(right.r, 110) << "transparent: the grey ground";
+            if (c.interpolated) {
+                EXPECT_LT(outer.r, 80);
+            } else {
+                EXPECT_LT(outer.r, 20);
+                EXPECT_LT(inner.r, 20) << "sharp up to the edge";
+            }
+        } else {
+            EXPECT_GT(outer.r, 110);
+            EXPECT_LT(right.r, 20);
+            EXPECT_GT(inner.r, 110) << "sharp up to the edge";
+        }
+        GfxContextRelease(ctx);
+    }
+}
+
+// A stencil mask (/ImageMask) reads as a grey level for the fills that follow; /Decode [1 0] paints its set bits.
+TEST(PdfImages, StencilMaskDecodeTurnsItsShare) {
+    struct Case {
+        std::string samples;
+        const char* decode;
+        uint16_t kind;
+    } cases[] = {{std::string("\xFF", 1), "", 0},
+                 {std::string("\xFF", 1), "/Decode [1 0]", 7},
+                 {std::string("\x00", 1), "/Decode [1 0]", 0},
+                 {std::string("\xC0", 1), "/Decode [1 0]", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decode);
+        ImageRun r = RunImage("/Im1 Do 0 0 10 10 re f",
+                              {Image(8, 1, c.samples, std::string("/BitsPerComponent 1 /ImageMask true ") + c.decode)});
+        ASSERT_EQ(r.run.objects.size(), 1u);
+        EXPECT_EQ(r.run.objects[0].fillKind, c.kind);
+    }
 }
 
 } // namespace

@@ -202,6 +202,36 @@ TEST(PdfImportRender, TurnedRectanglesSubpathsInlineImagesAndClippedShadings) {
     EXPECT_GT(right.b, right.r);
 }
 
+// A page covered by a shading the import cannot read (a shading pattern, a pattern the resources lack) keeps the
+// drawing beneath visible: the skipped shading draws nothing instead of a black sheet over it.
+TEST(PdfImportRender, SkippedShadingsDrawNothingOverTheDrawing) {
+    struct Case {
+        const char* what;
+        const char* cover;
+    } cases[] = {
+        {"shading-pattern", "/Pattern cs /P1 scn 0 0 595 842 re f"},
+        {"missing-pattern", "/Pattern cs /P9 scn 0 0 595 842 re f"},
+        {"shading-pattern-fill-and-stroke", "/Pattern cs /P1 scn 0 0 1 RG 50 50 495 742 re B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPdfPage page;
+        page.mediaBox = "0 0 595 842";
+        page.resources = "/Pattern << /P1 100 0 R >>";
+        page.content = std::string("1 0 0 rg 200 300 100 100 re f ") + c.cover;
+        std::vector<std::string> objects{"<< /PatternType 2 /Shading << /ShadingType 4 /ColorSpace /DeviceRGB >> >>"};
+        GraphicHandle g(GraphicCreatePage(1, uint16_t(0xFFFF)));
+        PdfDoc* doc = OpenTestPdf(MakeTestPdf({page}, objects));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(PDFImportPage(g.get(), doc, 1, 0), 1);
+        PdfDocRelease(doc);
+        PageBitmap bitmap(g.get(), std::string("skipped-") + c.what);
+        ASSERT_NE(bitmap.ctx, nullptr);
+        EXPECT_TRUE(Near(bitmap.AtPagePoint(250, 350), 255, 0, 0)) << "the red square shows";
+        EXPECT_TRUE(Near(bitmap.AtPagePoint(450, 600), 255, 255, 255)) << "the sheet stays white";
+    }
+}
+
 TEST(PdfImportRender, CorpusPageRendering) {
     // A real page with many vector paths, when the corpus is at hand.
     const char* folder = std::getenv("ORVANTA_PDF_CORPUS");

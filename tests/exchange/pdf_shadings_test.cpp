@@ -63,8 +63,8 @@ TEST(PdfPatterns, APatternFillComesToThePathsThatFollow) {
                            "/Pattern << /P1 100 0 R >>", {pattern});
     ASSERT_EQ(r.objects.size(), 3u);
     EXPECT_EQ(r.objects[0].fillKind, 9);
-    // An unknown pattern leaves the fill solid; so does a plain colour.
-    EXPECT_EQ(r.objects[1].fillKind, 1);
+    // An unknown pattern fills nothing (its colour would paint black over the drawing); a plain colour is solid.
+    EXPECT_EQ(r.objects[1].fillKind, 0);
     EXPECT_EQ(r.objects[2].fillKind, 1);
 }
 

@@ -138,4 +138,112 @@ TEST(SvgImportRender, UnfilledShapesAfterAFilledOneStayOpen) {
         }
 }
 
+// Paint the reader takes from definitions: a radial gradient, a pattern whose tile comes from the pattern it refers
+// to, a gradient on a line and on a text (they take its first colour), and a shape whose paint refers to nothing
+// defined (it fills nothing): none of them is a black box over the drawing.
+TEST(SvgImportRender, GradientsAndPatternsByReferenceDrawTheirColours) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"480\" "
+        "height=\"360\"><defs>"
+        "<radialGradient id=\"rg\" cx=\"0.5\" cy=\"0.5\" r=\"0.5\"><stop offset=\"0\" stop-color=\"#ff0000\"/>"
+        "<stop offset=\"0.5\" stop-color=\"#00ff00\"/><stop offset=\"1\" stop-color=\"#0000ff\"/></radialGradient>"
+        "<linearGradient id=\"lg\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"0.3\" "
+        "stop-color=\"#ffff00\"/><stop offset=\"0.6\" stop-color=\"#00ff00\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></linearGradient>"
+        "<pattern id=\"p1\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+        "<rect x=\"0\" y=\"0\" width=\"5\" height=\"5\" fill=\"#00aa00\"/></pattern>"
+        "<pattern id=\"p2\" xlink:href=\"#p1\"/></defs>"
+        "<rect x=\"20\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#rg)\"/>"
+        "<rect x=\"170\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#p2)\"/>"
+        "<rect x=\"320\" y=\"20\" width=\"120\" height=\"120\" fill=\"none\" stroke=\"url(#lg)\" "
+        "stroke-width=\"8\"/>"
+        "<rect x=\"20\" y=\"200\" width=\"120\" height=\"120\" fill=\"url(#nothing)\"/>"
+        "<text x=\"200\" y=\"280\" font-size=\"60\" fill=\"url(#lg)\">Text</text></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "paint-references");
+    ASSERT_NE(d.ctx, nullptr);
+    EXPECT_TRUE(Near(d.At(80, 80), 255, 0, 0)) << "the radial gradient's red centre";
+    EXPECT_FALSE(Near(d.At(25, 80), 0, 0, 0)) << "its blue edge, no black";
+    // The tile is a green square on a quarter of each cell: green and white alternate, no solid box.
+    int green = 0, white = 0;
+    for (int y = 30; y < 130; ++y)
+        for (int x = 180; x < 280; ++x) {
+            green += Near(d.At(x, y), 0, 170, 0);
+            white += Near(d.At(x, y), 255, 255, 255);
+        }
+    EXPECT_GT(green, 1000) << "the referring pattern draws the tile of the one it refers to";
+    EXPECT_GT(white, 3000) << "between the tiles the paper shows";
+    EXPECT_TRUE(Near(d.At(322, 80), 255, 0, 0)) << "the line takes the gradient's first colour";
+    EXPECT_TRUE(Near(d.At(80, 260), 255, 255, 255)) << "a paint that refers to nothing fills nothing";
+    int red = 0, black = 0;
+    for (int y = 230; y < 290; ++y)
+        for (int x = 200; x < 340; ++x) {
+            GfxRGBA8 p = d.At(x, y);
+            red += Near(p, 255, 0, 0);
+            black += p.r < 60 && p.g < 60 && p.b < 60;
+        }
+    EXPECT_GT(red, 100) << "the text takes the gradient's first colour";
+    EXPECT_EQ(black, 0);
+}
+
+// A style sheet that leaves a frame unfilled by a rule naming its id (a rule the reader does not read): the frame
+// is drawn as its own attributes give it, an outline, not a black box over the drawing. A shape the same kind of
+// rule names keeps the fill its own attributes give.
+TEST(SvgImportRender, ShapesNamedByUnreadStyleRulesAreNoBlackBoxes) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"360\"><defs><style type=\"text/css\">"
+        "<![CDATA[ * {stroke:black; stroke-width:1;} text {stroke:none;} #test-frame, #own {fill:none;} ]]>"
+        "</style></defs><rect x=\"100\" y=\"50\" width=\"120\" height=\"120\" fill=\"red\"/>"
+        "<rect id=\"own\" x=\"300\" y=\"50\" width=\"100\" height=\"100\" fill=\"blue\"/>"
+        "<rect id=\"test-frame\" x=\"1\" y=\"1\" width=\"478\" height=\"358\" stroke=\"#000000\"/></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "unread-style-rules");
+    ASSERT_NE(d.ctx, nullptr);
+    EXPECT_TRUE(Near(d.At(160, 110), 255, 0, 0)) << "the red square shows";
+    EXPECT_TRUE(Near(d.At(350, 100), 0, 0, 255)) << "a shape's own fill stays";
+    EXPECT_TRUE(Near(d.At(250, 250), 255, 255, 255)) << "inside the frame the paper shows";
+}
+
+// Radial gradients kept as the file's definitions fill their whole shape: a focus that the reading puts outside the
+// gradient's circle (no "cx" given puts it at the box's corner) is drawn from the circle's edge, not as a cone that
+// leaves most of the shape empty.
+TEST(SvgImportRender, RadialGradientsFillTheirWholeShape) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"360\"><defs>"
+        "<radialGradient id=\"three\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"0.5\" "
+        "stop-color=\"#00ff00\"/><stop offset=\"1\" stop-color=\"#0000ff\"/></radialGradient>"
+        "<radialGradient id=\"small\" r=\"0.3\"><stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></radialGradient>"
+        "<radialGradient id=\"centred\" cx=\"50%\" cy=\"50%\" r=\"40%\"><stop offset=\"0\" "
+        "stop-color=\"#ff0000\"/><stop offset=\"0.5\" stop-color=\"#00ff00\"/><stop offset=\"1\" "
+        "stop-color=\"#0000ff\"/></radialGradient></defs>"
+        "<rect x=\"20\" y=\"20\" width=\"120\" height=\"120\" fill=\"url(#three)\"/>"
+        "<ellipse cx=\"240\" cy=\"80\" rx=\"70\" ry=\"40\" fill=\"url(#small)\"/>"
+        "<circle cx=\"400\" cy=\"80\" r=\"60\" fill=\"url(#centred)\"/></svg>";
+    GraphicHandle g(GraphicCreatePage(0, uint16_t(0xFFFF)));
+    ASSERT_EQ(SVGImportData(g.get(), reinterpret_cast<const uint8_t*>(svg.data()), int32_t(svg.size())), 0);
+    Drawing d(g.get(), "radial-gradients");
+    ASSERT_NE(d.ctx, nullptr);
+    struct Shape {
+        const char* what;
+        int cx, cy, rx, ry;
+    } shapes[] = {{"square", 80, 80, 55, 55}, {"ellipse", 240, 80, 60, 32}, {"circle", 400, 80, 50, 50}};
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        int blank = 0, inside = 0;
+        for (int y = shape.cy - shape.ry; y <= shape.cy + shape.ry; y += 2)
+            for (int x = shape.cx - shape.rx; x <= shape.cx + shape.rx; x += 2) {
+                double u = double(x - shape.cx) / shape.rx, v = double(y - shape.cy) / shape.ry;
+                if (shape.what[0] != 's' && u * u + v * v > 0.9) continue;
+                ++inside;
+                blank += Near(d.At(x, y), 255, 255, 255);
+            }
+        EXPECT_EQ(blank, 0) << "of " << inside << " points inside the shape";
+    }
+    // The centred gradient: red at its centre, blue at its rim.
+    EXPECT_TRUE(Near(d.At(400, 80), 255, 0, 0));
+    EXPECT_TRUE(Near(d.At(400, 25), 0, 0, 255));
+}
 } // namespace

@@ -218,9 +218,9 @@ TEST(SvgValues, GradientsBecomeFills) {
     SVGAddGradient(st.s, many, SS("many"));
     SVGSetFill(st.s, SS("url(#many)"));
     EXPECT_EQ(st.s.fillKind, 0x6100 + 2);
-    // An unknown reference leaves the fill.
+    // A reference to nothing the file defines fills nothing.
     SVGSetFill(st.s, SS("url(#none)"));
-    EXPECT_EQ(st.s.fillKind, 0x6100 + 2);
+    EXPECT_EQ(st.s.fillKind, 0);
 }
 
 TEST(SvgValues, StyleDeclarationsAndAttributes) {

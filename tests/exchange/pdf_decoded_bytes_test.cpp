@@ -1,0 +1,190 @@
+// The bytes a PDF page decodes are bounded as a whole: the page's content, every use of a form and every image
+// count against one ceiling, a form's content is decoded once however often it is drawn, and a file whose few
+// kilobytes of compressed zeros would be decoded and run again for every Do is stopped at that ceiling.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "exchange/pdf_interpreter.h"
+#include "pdf_testutil.h"
+#include "platform/pdf.h"
+#include "support/graphic_handle.h"
+
+namespace {
+
+// A zlib stream of `zeros` zero bytes followed by `tail`, in one deflate block of the fixed codes: a literal zero,
+// then copies of 258 bytes from one byte back, then the rest of the zeros and the tail as literals.
+class FixedDeflate {
+public:
+    std::string Stream(uint64_t zeros, const std::string& tail) {
+        out_ = "\x78\x01";
+        Bits(1, 1); // the last block
+        Bits(1, 2); // fixed codes
+        uint32_t a = 1, b = 0;
+        auto sum = [&](uint8_t byte, uint64_t times) {
+            for (uint64_t k = 0; k < times; ++k) {
+                a = (a + byte) % 65521;
+                b = (b + a) % 65521;
+            }
+        };
+        uint64_t left = zeros;
+        if (left > 0) {
+            Literal(0);
+            --left;
+        }
+        while (left >= 258) {
+            Code(0xC5, 8); // length 258
+            Code(0, 5);    // distance 1
+            left -= 258;
+        }
+        for (; left > 0; --left)
+            Literal(0);
+        sum(0, zeros);
+        for (char c : tail) {
+            Literal(uint8_t(c));
+            sum(uint8_t(c), 1);
+        }
+        Code(0, 7); // end of block
+        if (count_ > 0) out_.push_back(char(pending_));
+        uint32_t adler = b << 16 | a;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out_.push_back(char(uint8_t(adler >> shift)));
+        return out_;
+    }
+
+private:
+    // Extra bits and block headers go least significant bit first.
+    void Bits(uint32_t value, int n) {
+        for (int k = 0; k < n; ++k)
+            Push((value >> k) & 1);
+    }
+    // Huffman codes go most significant bit first.
+    void Code(uint32_t code, int n) {
+        for (int k = n - 1; k >= 0; --k)
+            Push((code >> k) & 1);
+    }
+    void Literal(uint8_t c) {
+        if (c < 144)
+            Code(0x30 + c, 8);
+        else
+            Code(0x190 + (c - 144), 9);
+    }
+    void Push(uint32_t bit) {
+        pending_ |= bit << count_;
+        if (++count_ == 8) {
+            out_.push_back(char(pending_));
+            pending_ = 0;
+            count_ = 0;
+        }
+    }
+    std::string out_;
+    uint32_t pending_ = 0;
+    int count_ = 0;
+};
+
+std::string FlateOfZeros(uint64_t zeros, const std::string& tail) {
+    return FixedDeflate().Stream(zeros, tail);
+}
+
+struct Ceiling {
+    explicit Ceiling(uint64_t bytes) : former(PdfSetDecodedCeiling(bytes)) {}
+    ~Ceiling() { PdfSetDecodedCeiling(former); }
+    uint64_t former;
+};
+
+constexpr uint64_t kCeiling = uint64_t(4) << 20;
+constexpr uint64_t kFormZeros = uint64_t(3) << 20; // below the ceiling alone, above it twice
+
+TEST(PdfDecodedBytes, TheFlateWriterOfTheseTestsGivesWhatItWasAskedFor) {
+    const std::string tail = "\n0 0 m 100 100 l S\n";
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({TestPdfPage{"", "/XObject << /S 100 0 R >>"}},
+                                          {TestStream(FlateOfZeros(70000, tail), "/Filter /FlateDecode")}));
+    ASSERT_NE(doc, nullptr);
+    PdfContent* content = PdfContentCreateWithPage(PdfDocGetPage(doc, 1));
+    PdfStream* stream = nullptr;
+    ASSERT_TRUE(PdfObjectGetStream(PdfContentGetResource(content, "XObject", "S"), &stream));
+    std::vector<uint8_t> data;
+    PdfDataFormat format;
+    ASSERT_TRUE(PdfStreamCopyData(stream, &data, &format));
+    ASSERT_EQ(data.size(), 70000 + tail.size());
+    EXPECT_EQ(std::string(data.end() - long(tail.size()), data.end()), tail);
+    EXPECT_EQ(std::count(data.begin(), data.end() - long(tail.size()), 0), 70000);
+    PdfContentRelease(content);
+    PdfDocRelease(doc);
+}
+
+// Forms of compressed zeros with one line at their end, drawn by the page.
+TEST(PdfDecodedBytes, FormsDrawnAgainAndAgainStopAtThePagesCeiling) {
+    Ceiling ceiling(kCeiling);
+    const std::string form = TestStream(FlateOfZeros(kFormZeros, "\n0 0 m 100 100 l S\n"),
+                                        "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode");
+    struct Case {
+        const char* what;
+        int forms; // distinct form objects
+        int draws; // Do per form
+    } cases[] = {
+        {"one form drawn 64 times", 1, 64},
+        {"16 forms drawn once each", 16, 1},
+        {"16 forms drawn 4 times each", 16, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> extra;
+        std::string names, content;
+        for (int f = 0; f < c.forms; ++f) {
+            extra.push_back(form);
+            names += "/F" + std::to_string(f) + " " + std::to_string(100 + f) + " 0 R ";
+        }
+        for (int d = 0; d < c.draws; ++d)
+            for (int f = 0; f < c.forms; ++f)
+                content += "/F" + std::to_string(f) + " Do\n";
+        GraphicHandle g = NewTestPage(1, 0);
+        ContentRun run = RunTestContent(g.get(), TestPdfPage{content, "/XObject << " + names + ">>"}, extra);
+        // The first use fits; every later one would take the page beyond its ceiling.
+        EXPECT_EQ(run.objects.size(), 1u);
+        EXPECT_GE(run.skipped.overBudget, 1);
+    }
+}
+
+// What fits stays as it was: a small form drawn many times is decoded once and drawn every time.
+TEST(PdfDecodedBytes, SmallFormsAndImagesWithinTheCeilingAreAllDrawn) {
+    Ceiling ceiling(kCeiling);
+    std::string content;
+    for (int d = 0; d < 200; ++d)
+        content += "q 1 0 0 1 " + std::to_string(d) + " 0 cm /F Do Q\n";
+    content += "q 10 0 0 10 0 0 cm /I Do Q q 10 0 0 10 20 0 cm /I Do Q\n";
+    std::vector<std::string> extra = {
+        TestStream(FlateOfZeros(1000, "\n0 0 m 10 10 l S\n"),
+                   "/Type /XObject /Subtype /Form /BBox [0 0 20 20] /Filter /FlateDecode"),
+        TestStream(FlateOfZeros(3 * 100 * 100, ""),
+                   "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB "
+                   "/BitsPerComponent 8 /Filter /FlateDecode"),
+    };
+    GraphicHandle g = NewTestPage(1, 0);
+    ContentRun run = RunTestContent(g.get(), TestPdfPage{content, "/XObject << /F 100 0 R /I 101 0 R >>"}, extra);
+    EXPECT_EQ(run.objects.size(), 202u);
+    EXPECT_EQ(run.skipped.overBudget, 0);
+    EXPECT_EQ(run.skipped.Total(), 0);
+}
+
+// Images count too: a large image drawn again and again stops at the ceiling like a form.
+TEST(PdfDecodedBytes, ImagesDrawnAgainAndAgainStopAtThePagesCeiling) {
+    Ceiling ceiling(kCeiling);
+    std::string content;
+    for (int d = 0; d < 8; ++d)
+        content += "q 100 0 0 100 0 0 cm /I Do Q\n";
+    std::vector<std::string> extra = {TestStream(FlateOfZeros(3 * 1000 * 1000, ""),
+                                                 "/Type /XObject /Subtype /Image /Width 1000 /Height 1000 "
+                                                 "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode")};
+    GraphicHandle g = NewTestPage(1, 0);
+    ContentRun run = RunTestContent(g.get(), TestPdfPage{content, "/XObject << /I 100 0 R >>"}, extra);
+    EXPECT_EQ(run.objects.size(), 1u);
+    EXPECT_GE(run.skipped.overBudget, 1);
+}
+
+} // namespace
