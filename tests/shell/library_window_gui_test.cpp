@@ -608,7 +608,7 @@ TEST_F(LibraryWindowTest, PageSetupWithTheLibraryInFrontSetsTheLibrarysPageForma
     EXPECT_EQ(LibraryPageFormat()->orientation, kPrintLandscape);
 }
 
-TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDesignation) {
+TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAContactWithoutDesignation) {
     std::string file = tmp_ / "Motor.vrs";
     SymbolRecord r{};
     BuildShapeSymbol(r, 0, {"Motor", "", 100, 0});
@@ -628,8 +628,9 @@ TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDe
     EXPECT_EQ(RunTool({"/usr/bin/python3", std::string(TestSourceDir()) + "/tests/scripts/dxf_export_audit.py",
                        "--files", dxf}),
               0);
-    // A switchgear symbol without its designation field is no symbol file; the user is told and no panel asks.
-    GraphicWindowRecordOf(editor)->graphic->symKind = 0xC0D;
+    // A contact without designation and position field could never find its device: it is no symbol file; the user
+    // is told and no panel asks. (A device gets its designation when it is placed and needs none here.)
+    GraphicWindowRecordOf(editor)->graphic->symKind = 0x501;
     CountAlerts();
     PanelScript({""});
     EXPECT_EQ(SymbolExportAs(editor, 0), 8710);
