@@ -1,7 +1,8 @@
 // A new user's first start: the Zarvo program runs as a separate process with empty configuration and data folders
 // on the test's X server, and the test reaches it only through synthesized keys and clicks. The library window opens
 // on the default library (copied into the user's data folder), in the language of the interface; a coil and a
-// contact are chosen in it with a click and placed on the page with a click.
+// contact are chosen in it with a click and placed on the page with a click. The page-document editions open the
+// same library at their first start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,3 +93,31 @@ INSTANTIATE_TEST_SUITE_P(Languages, DefaultLibraryStart,
                                            Language{"de", "de_DE.UTF-8", "Elektrotechnik"},
                                            Language{"fr", "fr_FR.UTF-8", "lectrotechnique"}),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+
+namespace {
+
+class SmallerEditionStart : public ::testing::TestWithParam<const char*> {
+protected:
+    XSession x_;
+};
+
+} // namespace
+
+// The page-document editions start on the same library, copied into their user's data folder the same way.
+TEST_P(SmallerEditionStart, OpensTheDefaultLibraryOnTheFirstStart) {
+    ASSERT_TRUE(x_.Ready());
+    WindowManager wm(x_);
+    ASSERT_TRUE(wm.Running());
+    Program program(ProgramPath(GetParam()), {}, LanguageEnvironment(ProgramLanguage{}));
+    ASSERT_TRUE(program.Started());
+    XWindow library = x_.WaitForWindow(program.Pid(), "Electrical engineering");
+    ASSERT_NE(library, 0u) << program.Errors();
+    EXPECT_TRUE(fs::is_regular_file(program.Folder() / "data/orvanta/Symbols.vrl/ET/E/001.vrs"));
+    ASSERT_FALSE(x_.WaitForStill(library, kGrid).Empty());
+    x_.Grab(library).WritePNG(ScreenshotPath(std::string("default_library_") + GetParam() + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SmallerEditionStart, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(8);
+                         });
