@@ -197,8 +197,8 @@ TEST_F(Labels, TheSheetIsPrintedOnPaperOfItsOwnSizeWithEveryRowOnThePage) {
         float width, height;
     };
     const Case cases[] = {
-        {"A4, first row at the top edge", 4, 210.0f, 297.0f},
-        {"Letter", 1, 215.9f, 279.4f},
+        {"A4, first row at the top edge", 3, 210.0f, 297.0f},
+        {"Letter", 4, 215.9f, 279.4f},
         {"A3", 2, 297.0f, 420.0f},
     };
     for (const Case& c : cases) {
@@ -223,9 +223,9 @@ TEST_F(Labels, TheSheetIsPrintedOnPaperOfItsOwnSizeWithEveryRowOnThePage) {
             seen[std::stoi(w.text)] = PositionOf(page, w);
         }
         EXPECT_EQ(shown, total) << "labels on the page";
-        for (int32_t n : {1, format->columns, total - format->columns + 1, total})
+        for (int32_t n : {1, int32_t(format->columns), total - format->columns + 1, total})
             EXPECT_EQ(seen[n], n) << "label " << n;
-        if (c.builtIn == 4) {
+        if (c.builtIn == 3) {
             std::filesystem::copy_file(pdf, Artifacts() + "/labels_paper.pdf",
                                        std::filesystem::copy_options::overwrite_existing);
             EXPECT_EQ(

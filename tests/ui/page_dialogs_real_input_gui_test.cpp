@@ -39,7 +39,7 @@ protected:
     }
 
     // Runs the dialog; once a window of this process that was not there before has the keyboard focus, the keys are
-    // typed into it, one every pass of the dialog's loop, and the window is pictured after the last one.
+    // typed into it one by one, each once the window stands still, and the window is pictured before the last one.
     int RunTyping(const std::function<int()>& run, const std::vector<std::string>& keys, const std::string& shot) {
         struct Typing {
             PageDialogsRealInput* self;
@@ -47,6 +47,7 @@ protected:
             std::vector<std::string> keys;
             std::string shot;
             XWindow dialog = 0;
+            xinput::Image last;
             size_t next = 0;
             gint64 deadline = 0;
         } typing{this, x_.WindowsOf(getpid()), keys, shot};
@@ -65,8 +66,13 @@ protected:
                         if (std::find(t->known.begin(), t->known.end(), w) == t->known.end() && x.HasFocus(w))
                             t->dialog = w;
                 if (!t->dialog) return G_SOURCE_CONTINUE;
-                if (t->next == t->keys.size() - 1 && !t->shot.empty())
-                    x.Grab(t->dialog).WritePNG(xinput::ScreenshotPath(t->shot));
+                // Each key goes once the dialog shows what the keys before it did: two grabs alike.
+                xinput::Image now = x.Grab(t->dialog);
+                bool still = !t->last.Empty() && xinput::DifferingPixels(now, t->last) == 0;
+                t->last = now;
+                if (!still) return G_SOURCE_CONTINUE;
+                t->last = xinput::Image{};
+                if (t->next == t->keys.size() - 1 && !t->shot.empty()) now.WritePNG(xinput::ScreenshotPath(t->shot));
                 if (t->next < t->keys.size()) x.Key(t->keys[t->next++]);
                 return t->next < t->keys.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
             },
@@ -125,11 +131,12 @@ TEST_F(PageDialogsRealInput, TypingOverTheProposedNumberGivesTheNumberTyped) {
                     return r;
                 },
                 c.keys, shot);
+            int shown = alerts;
             while (AlertScriptedLeft() > 0)
                 static_cast<void>(AlertRun(AlertSpec{}));
             EXPECT_EQ(result, c.result);
             EXPECT_EQ(number, c.number);
-            EXPECT_EQ(alerts, c.alerts);
+            EXPECT_EQ(shown, c.alerts) << "messages shown";
         }
     }
 }
