@@ -176,6 +176,23 @@ protected:
         if (EditOpenObject(g_) != -1) return false;
         return PumpUntil([&] { return g_->textField && gtk_widget_has_focus(g_->textField->focusWidget); });
     }
+    // Clicks an empty corner of the page view and types Ctrl+A until the page's objects are selected (a key typed
+    // while the window manager still hands the focus over is lost).
+    bool SelectAll() {
+        Rect view = PageViewArea();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            x_.Click(xw_, {view.x + view.w - 30, view.y + view.h - 30});
+            x_.Key("a", {"Control_L"});
+            if (xinput::WaitUntil(
+                    [&] {
+                        WinProcessEvents();
+                        return GraphicSelectionCount(g_) > 0;
+                    },
+                    xinput::Millis(5000)))
+                return true;
+        }
+        return false;
+    }
     // Types the text key by key into the focused widget.
     void Type(const std::string& text) {
         for (char c : text) {
@@ -279,10 +296,7 @@ TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
     ASSERT_GT(heads(), 0) << "the page shows a symbol";
     size_t before = onPage();
     int32_t headsBefore = heads();
-    Rect view = PageViewArea();
-    x_.Click(xw_, {view.x + view.w - 30, view.y + view.h - 30});
-    x_.Key("a", {"Control_L"});
-    ASSERT_TRUE(PumpUntil([&] { return GraphicSelectionCount(g_) > 0; })) << "Ctrl+A selected nothing";
+    ASSERT_TRUE(SelectAll()) << "Ctrl+A selected nothing";
     x_.Key("c", {"Control_L"});
     x_.Key("v", {"Control_L"});
     ASSERT_TRUE(PumpUntil([&] { return heads() == 2 * headsBefore; })) << "Ctrl+V pasted no symbol";
@@ -298,10 +312,7 @@ TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
 
 // Ctrl+A and Ctrl+C put the page's objects on the clipboard; the PDF that other programs take from there shows them.
 TEST_P(SchematicEditingRealInput, CopyOffersAPdfThatShowsTheCopiedObjects) {
-    Rect view = PageViewArea();
-    x_.Click(xw_, {view.x + view.w - 30, view.y + view.h - 30});
-    x_.Key("a", {"Control_L"});
-    ASSERT_TRUE(PumpUntil([&] { return GraphicSelectionCount(g_) > 0; })) << "Ctrl+A selected nothing";
+    ASSERT_TRUE(SelectAll()) << "Ctrl+A selected nothing";
     Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
     ASSERT_NE(board, nullptr);
     std::vector<uint8_t> pdf;
