@@ -265,16 +265,24 @@ void AppendPart(ShortString& out, char sign, const ShortString& part) {
 } // namespace
 
 void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flags) {
+    uint32_t tag = SymRefGetKen(ref);
+    ResolveNames(d, page);
+    // A designation that names no "=" or "+" keeps the device's own: renaming -K1 of +B2 does not move it to the
+    // page's location (and does not drop the location's name with its last use).
+    if (tag) {
+        if (d.anlText.length == 0) d.anl = KenGetAnl(tag);
+        if (d.ortText.length == 0) d.ort = KenGetOrt(tag);
+    }
     if (flags & kBmkStyleMask) {
-        uint32_t tag = SymRefGetKen(ref);
+        bool typedNumber = d.number != 0;
         if (d.letter1 == 0) d.letter1 = uint8_t(KenGetKind(tag) & 31);
         if (d.number == 0) d.number = KenGetNumber(tag);
         d.position = SymRefGetLage(ref);
-        ResolveNames(d, page);
-        if (d.name.length > 0) KenFormatName(d, flags);
-        return;
+        // In the styles that name a device by its place, a name typed with its own number is the user's choice and
+        // stands as typed; only a letter alone (or a letter with its index) is completed from the place.
+        bool asTyped = typedNumber && (flags & kBmkPositional);
+        if (d.name.length > 0 && !asTyped) KenFormatName(d, flags);
     }
-    ResolveNames(d, page);
 }
 
 void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flags) {

@@ -495,6 +495,6 @@ void GraphicSymbolRelink(GraphicRecord* g, ObjectEntry* head) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e) continue;
         for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
-            if (ItemCode(item) == (kMainItemBit | kKindSymb)) SymRefRelink(ItemU32(item, 24));
+            if (ItemIsMain(ItemCode(item)) && uint8_t(ItemCode(item)) == kKindSymb) SymRefRelink(ItemU32(item, 24));
     }
 }

@@ -173,8 +173,11 @@ LabelJobResult LabelPrintJob(LabelFormat* f, ListWindowRecord* r) {
         result.status = kStatusPrintFailed;
         return result;
     }
-    // The default paper and settings: a label sheet has nothing to do with the list's own print record.
+    // The default settings: a label sheet has nothing to do with the list's own print record. The paper is the
+    // sheet the form describes (A4 in the built-in forms), whatever the locale's default paper is: on a smaller
+    // paper the sheet, scaled to the paper's width, would lose its top and bottom rows of labels.
     static_cast<void>(PrintSessionSetPageFormat(session, nullptr));
+    static_cast<void>(PrintSessionSetPaperSize(session, f->sheetWidth, f->sheetHeight));
     static_cast<void>(PrintSessionSetSettings(session, nullptr));
     ShortString name{};
     GetListText(name, kWindowDeviceList, 10, 16);

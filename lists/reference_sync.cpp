@@ -7,8 +7,8 @@
 
 #include "core/contact_slots.h"
 #include "core/designations.h"
-#include "core/edition.h"
 #include "core/device_tags.h"
+#include "core/edition.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -368,7 +368,8 @@ void GraphicDeleteSymbolRefs(GraphicRecord* g) {
         if (!e || (e->status & 0x8000FF) != (kStatusDeleted | kKindBegSymbol)) continue;
         ForEachMemberItem(g, e, [&](int32_t, uint8_t* item) {
             uint16_t code = ItemCode(item);
-            if (code != (kMainItemBit | kKindSymb) && code != (kMainItemBit | kKindWork)) return;
+            // A placed library symbol's item also carries the bit of its drawing's extension record.
+            if (!ItemIsMain(code) || (uint8_t(code) != kKindSymb && uint8_t(code) != kKindWork)) return;
             uint32_t ref = ItemU32(item, 24);
             if (ref < 1) return;
             if (uint8_t(code) == kKindSymb) SymRefRequestAttach(ItemU32(item, 20));

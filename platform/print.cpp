@@ -154,6 +154,30 @@ int PrintSessionSetPageFormat(PrintSession* s, const PrintFormatValues* values) 
     return 0;
 }
 
+int PrintSessionSetPaperSize(PrintSession* s, double widthMm, double heightMm) {
+    if (!s) return kPrintErrorFailed;
+    if (!(widthMm > 0 && heightMm > 0) || !std::isfinite(widthMm) || !std::isfinite(heightMm))
+        return kPrintErrorBadValue;
+    // The paper is named by its portrait size; a wide sheet is that paper turned.
+    double shortSide = std::min(widthMm, heightMm), longSide = std::max(widthMm, heightMm);
+    GtkPaperSize* paper = nullptr;
+    GList* sizes = gtk_paper_size_get_paper_sizes(FALSE);
+    for (GList* l = sizes; l; l = l->next) {
+        auto* candidate = static_cast<GtkPaperSize*>(l->data);
+        double w = gtk_paper_size_get_width(candidate, GTK_UNIT_MM);
+        double h = gtk_paper_size_get_height(candidate, GTK_UNIT_MM);
+        if (!paper && std::abs(w - shortSide) < 0.5 && std::abs(h - longSide) < 0.5)
+            paper = gtk_paper_size_copy(candidate);
+    }
+    g_list_free_full(sizes, reinterpret_cast<GDestroyNotify>(gtk_paper_size_free));
+    if (!paper) paper = gtk_paper_size_new_custom("orvanta-sheet", "", shortSide, longSide, GTK_UNIT_MM);
+    gtk_page_setup_set_paper_size_and_default_margins(s->setup, paper);
+    gtk_paper_size_free(paper);
+    gtk_page_setup_set_orientation(s->setup, heightMm >= widthMm ? GTK_PAGE_ORIENTATION_PORTRAIT
+                                                                 : GTK_PAGE_ORIENTATION_LANDSCAPE);
+    return 0;
+}
+
 PrintFormatValues PrintSessionGetPageFormat(const PrintSession* s) {
     PrintFormatValues v;
     if (!s) return v;
@@ -429,8 +453,8 @@ int PrintSessionRunJob(PrintSession* s, int pageCount, const std::function<int(G
     if (error) g_error_free(error);
     bool placed = true;
     if (!temp.empty()) {
-        placed = job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR &&
-                 FilesKindOf(temp) == FileKind::File && FilesRename(temp, s->pdfPath) == 0;
+        placed = job.status == 0 && result != GTK_PRINT_OPERATION_RESULT_ERROR && FilesKindOf(temp) == FileKind::File &&
+                 FilesRename(temp, s->pdfPath) == 0;
         if (!placed) FilesRemove(temp);
         FilesRemove(tempFolder);
     }

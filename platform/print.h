@@ -42,6 +42,10 @@ void PrintSessionRelease(PrintSession* session);
 // orientation. 0, or kPrintErrorBadValue for a scale that is not positive.
 int PrintSessionSetPageFormat(PrintSession* session, const PrintFormatValues* values);
 PrintFormatValues PrintSessionGetPageFormat(const PrintSession* session);
+// The session's paper of the given size in millimetres, portrait when it is taller than wide, else landscape: the
+// standard paper of that size when there is one (A4 for 210 x 297), else a paper of the program's own. 0, or
+// kPrintErrorBadValue for a size that is not positive.
+int PrintSessionSetPaperSize(PrintSession* session, double widthMm, double heightMm);
 // The print settings: the defaults, then the values when given.
 int PrintSessionSetSettings(PrintSession* session, const PrintSettingsValues* values);
 PrintSettingsValues PrintSessionGetSettings(const PrintSession* session);

@@ -174,10 +174,23 @@ void ViewAutoresizeChildren(View* view, double oldW, double oldH, double newW, d
     }
 }
 
+// A text field put or moved in a layout that is already on the screen takes its place at once, as the layout would
+// give it: a layout inside another one does not always get a new allocation pass for a child added later (the
+// in-place editor opened over the page view kept no size and showed nothing of what was typed into it).
+void AllocateInLayout(GtkWidget* widget, int x, int y) {
+    GtkWidget* layout = gtk_widget_get_parent(widget);
+    if (!layout || !gtk_widget_get_realized(layout) || !gtk_widget_get_visible(widget)) return;
+    GtkRequisition size;
+    gtk_widget_get_preferred_size(widget, &size, nullptr);
+    GtkAllocation a{x, y, size.width, size.height};
+    gtk_widget_size_allocate(widget, &a);
+}
+
 void ViewApplyFrame(View* view) {
     if (!view->parent || !view->parent->container) return;
     gtk_layout_move(GTK_LAYOUT(view->parent->container), view->widget, Round(view->frame.x), Round(view->frame.y));
     gtk_widget_set_size_request(view->widget, std::max(0, Round(view->frame.w)), std::max(0, Round(view->frame.h)));
+    if (view->kind == ViewKind::TextView) AllocateInLayout(view->widget, Round(view->frame.x), Round(view->frame.y));
     // gtk_layout_move queues only the child: a pane moved from within a key event's handler (the find bar's key)
     // then kept its old place on screen until the next click. Queueing the layout itself places it at once.
     gtk_widget_queue_resize(view->parent->container);
@@ -1183,6 +1196,7 @@ void ViewPlace(View* parent, View* view, GtkWidget* widget, const GfxRect& frame
     gtk_layout_put(GTK_LAYOUT(parent->container), widget, Round(frame.x), Round(frame.y));
     gtk_widget_set_size_request(widget, std::max(0, Round(frame.w)), std::max(0, Round(frame.h)));
     gtk_widget_show(widget);
+    if (view->kind == ViewKind::TextView) AllocateInLayout(widget, Round(frame.x), Round(frame.y));
     parent->children.push_back(view);
 }
 

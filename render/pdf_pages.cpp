@@ -79,7 +79,10 @@ int32_t PDFDrawPage(GraphicRecord* g, const GfxRect& box, float scale, uint32_t 
 int32_t PDFDrawSelectionPage(GraphicRecord* g, const GfxRect& box, uint32_t mode) {
     GfxContext* ctx = RenderContext;
     RenderPassScope pass;
-    GfxPDFBeginPage(ctx, &box);
+    // The page is the frame's size with its lower left at the origin; the flip moves the frame's top left corner
+    // (document units) onto the page's top left.
+    GfxRect media{0, 0, box.w, box.h};
+    GfxPDFBeginPage(ctx, &media);
     PenReset();
     PenSetMode(mode);
     DrawConcatFlip(ctx, float(0.5 - box.x), float(box.y + box.h + 0.5), 1.0f);
@@ -104,7 +107,8 @@ DataBuffer* GraphicSelectionToPDFData(GraphicRecord* g) {
     FloatRect frame;
     GraphicGetFrame(g, frame, 1);
     GfxRect box{frame.x, frame.y, frame.w, frame.h};
-    return DrawToPDF(box, [&](GfxContext*) { return PDFDrawSelectionPage(g, box, 0x1100) == kStatusOK; });
+    GfxRect media{0, 0, frame.w, frame.h};
+    return DrawToPDF(media, [&](GfxContext*) { return PDFDrawSelectionPage(g, box, 0x1100) == kStatusOK; });
 }
 
 DataBuffer* StreamToPDF(const uint8_t* stream, size_t size) {

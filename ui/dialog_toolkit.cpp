@@ -522,6 +522,9 @@ int FieldCheckInt(View* field, int32_t minimum, int32_t maximum, int maximumLeng
         return text.length;
     }
     int length = text.length;
+    // An empty field is the user on the way to a new number (typing over the selected text deletes it first): it
+    // stays empty, and the dialog's OK refuses it, instead of taking the minimum the user did not ask for.
+    if (length == 0) return 0;
     int32_t value = PStringToInt(text);
     if (value < minimum) {
         WinBeep();
@@ -530,7 +533,9 @@ int FieldCheckInt(View* field, int32_t minimum, int32_t maximum, int maximumLeng
         WinBeep();
         value = maximum;
     }
-    FieldSetPString(field, ShortStringFrom(std::to_string(value)));
+    // The text is written back only when it changes, so that the caret stays where the user types.
+    ShortString corrected = ShortStringFrom(std::to_string(value));
+    if (ShortStringView(corrected) != ShortStringView(text)) FieldSetPString(field, corrected);
     return length;
 }
 

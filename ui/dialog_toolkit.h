@@ -107,7 +107,8 @@ void DialogSetAlpha(View* view, int64_t tag, double alpha);
 // ---- Field helpers ----
 int FieldGetPString(View* field, ShortString& out, int bufferSize);
 void FieldSetPString(View* field, const ShortString& text);
-// Cuts a text longer than maximumLength, else clamps the number into the range; a beep for each correction.
+// Cuts a text longer than maximumLength, else clamps the number into the range; a beep for each correction. An
+// empty text stays empty.
 int FieldCheckInt(View* field, int32_t minimum, int32_t maximum, int maximumLength);
 // Clamps into the range with a beep and writes the value back with up to 3 decimals; 1 when it was inside.
 int FieldCheckFloat(View* field, float minimum, float maximum);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/page_table.h"
+#include "core/project.h"
 #include "core/short_string.h"
 #include "core/status.h"
 #include "core/symbol_refs.h"
-#include "core/page_table.h"
-#include "core/project.h"
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "fileformats/project_package.h"
@@ -69,8 +69,8 @@ PdfWords ReadWords(const std::string& pdf, const std::string& html) {
     }
     std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), word); it != std::sregex_iterator(); ++it)
-        out.words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                             (*it)[5]});
+        out.words.push_back(
+            {std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
     return out;
 }
 
@@ -110,8 +110,8 @@ protected:
     std::vector<uint32_t> AddDevices(int count) {
         std::vector<uint32_t> refs;
         for (int n = 1; n <= count; ++n)
-            refs.push_back(AddTaggedRef(kSymContactor | 11, AddTag("K" + std::to_string(700 + n), 0), 10 + n,
-                                        PgeMapGet(1)));
+            refs.push_back(
+                AddTaggedRef(kSymContactor | 11, AddTag("K" + std::to_string(700 + n), 0), 10 + n, PgeMapGet(1)));
         GerChooseTab(record, 1);
         return refs;
     }
@@ -184,9 +184,55 @@ TEST_F(Labels, TheFirstBuiltInSheetNumbersEveryOneOfItsPositionsInPlace) {
         EXPECT_EQ(position, number) << "label " << number;
     std::filesystem::copy_file(pdf, Artifacts() + "/labels_numbers.pdf",
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "100", "-singlefile", pdf,
-                       Artifacts() + "/labels_numbers"}),
+    EXPECT_EQ(RunTool({"/usr/bin/pdftoppm", "-png", "-r", "100", "-singlefile", pdf, Artifacts() + "/labels_numbers"}),
               0);
+}
+
+// The job prints on paper of the form's sheet size, whatever paper the locale would give, so that the sheet filling
+// the paper's width keeps its first and last rows of labels on the page.
+TEST_F(Labels, TheSheetIsPrintedOnPaperOfItsOwnSizeWithEveryRowOnThePage) {
+    struct Case {
+        const char* name;
+        int32_t builtIn; // the built-in form the sheet is given to
+        float width, height;
+    };
+    const Case cases[] = {
+        {"A4, first row at the top edge", 3, 210.0f, 297.0f},
+        {"Letter", 4, 215.9f, 279.4f},
+        {"A3", 2, 297.0f, 420.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        format = LabelFormatGet(c.builtIn);
+        ASSERT_NE(format, nullptr);
+        format->source = 0;
+        format->sheetWidth = c.width;
+        format->sheetHeight = c.height;
+        std::string pdf = temp / "paper.pdf";
+        std::filesystem::remove(pdf);
+        PrintScriptDialog(ToFile(pdf));
+        ASSERT_EQ(LabelPrintFormat(record, c.builtIn), kStatusOK);
+        PdfWords page = ReadWords(pdf, temp / "paper.html");
+        EXPECT_NEAR(page.width, c.width * 72 / 25.4, 1.5);
+        EXPECT_NEAR(page.height, c.height * 72 / 25.4, 1.5);
+        int32_t total = format->columns * format->rows, shown = 0;
+        std::map<int32_t, int32_t> seen;
+        for (const Word& w : page.words) {
+            if (w.yMin < 0 || w.yMax > page.height) continue;
+            ++shown;
+            seen[std::stoi(w.text)] = PositionOf(page, w);
+        }
+        EXPECT_EQ(shown, total) << "labels on the page";
+        for (int32_t n : {1, int32_t(format->columns), total - format->columns + 1, total})
+            EXPECT_EQ(seen[n], n) << "label " << n;
+        if (c.builtIn == 3) {
+            std::filesystem::copy_file(pdf, Artifacts() + "/labels_paper.pdf",
+                                       std::filesystem::copy_options::overwrite_existing);
+            EXPECT_EQ(
+                RunTool({"/usr/bin/pdftoppm", "-png", "-r", "60", "-singlefile", pdf, Artifacts() + "/labels_paper"}),
+                0);
+        }
+    }
 }
 
 TEST_F(Labels, LabelsCarryAColumnOfTheRowsOrOfTheMarkedRowsOnlyFromTheStartPosition) {
@@ -350,9 +396,15 @@ TEST_F(Labels, TheDialogShowsTheCurrentFormatAndWritesEachEditIntoIt) {
     format->start = 13;
     std::map<std::string, std::string> shown;
     DialogScript({[&](Win* d) {
-                      for (auto [tag, name] : std::vector<std::pair<int64_t, std::string>>{
-                               {22, "columns"}, {24, "rows"}, {26, "total"}, {30, "width"}, {48, "left"},
-                               {82, "column"}, {84, "row"}, {86, "label"}, {61, "source"}})
+                      for (auto [tag, name] : std::vector<std::pair<int64_t, std::string>>{{22, "columns"},
+                                                                                           {24, "rows"},
+                                                                                           {26, "total"},
+                                                                                           {30, "width"},
+                                                                                           {48, "left"},
+                                                                                           {82, "column"},
+                                                                                           {84, "row"},
+                                                                                           {86, "label"},
+                                                                                           {61, "source"}})
                           shown[name] = Text(d, tag);
                       shown["marked"] = std::to_string(ControlGetValue(Control(d, 62)));
                       // Live edits: out of range, too long, a comma for a point.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "core/status.h"
 #include "core/symbol_refs.h"
 #include "platform/gfx.h"
+#include "platform/image.h"
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/composite_drawing.h"
@@ -177,6 +179,44 @@ TEST_F(PdfOutputTest, SelectionMediaBoxIsTheSelectionFrame) {
     EXPECT_NEAR(box.width, frame.w, 1e-2);
     EXPECT_NEAR(box.height, frame.h, 1e-2);
     EXPECT_LT(box.width, 60);
+}
+
+// The selection's PDF shows what is selected where it lies in the selection's frame, wherever the frame stands on
+// the page: drawn back into a bitmap of the page's size, the filled rectangle covers the frame's middle and the
+// page's corners stay empty.
+TEST_F(PdfOutputTest, TheSelectionsPdfShowsTheSelectedObjects) {
+    struct Case {
+        const char* what;
+        float x, y;
+    };
+    const Case cases[] = {{"near the page's corner", 2, 2}, {"far into the page", 400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GraphicRecord* g = Page(int16_t(1 + (&c - cases)));
+        Pen.fillColor = 0xFF0000;
+        Pen.fillKind = 1;
+        ObjNewRect(g, c.x, c.y, 60, 40, kStatusSelected);
+        FloatRect frame;
+        GraphicGetFrame(g, frame, 1);
+        DocPtr doc = Open(BytesOf(GraphicSelectionToPDFData(g)));
+        ASSERT_TRUE(doc);
+        int w = int(std::ceil(frame.w)), h = int(std::ceil(frame.h));
+        GfxContext* ctx = GfxBitmapContextCreate(w, h);
+        ASSERT_NE(ctx, nullptr);
+        ASSERT_TRUE(PdfPageDraw(ctx, PdfDocGetPage(doc.get(), 1)));
+        GfxImage* image = GfxBitmapContextCreateImage(ctx);
+        GfxContextRelease(ctx);
+        ASSERT_NE(image, nullptr);
+        std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+        GfxImageRelease(image);
+        // Ink: covered and darker or more coloured than near-white.
+        auto ink = [&](size_t i) { return rgba[i + 3] > 200 && std::min({rgba[i], rgba[i + 1], rgba[i + 2]}) < 200; };
+        EXPECT_TRUE(ink((size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4)) << "the rectangle fills the frame's middle";
+        int32_t inked = 0;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            inked += ink(i);
+        EXPECT_GT(inked, w * h / 2) << "of " << w * h << " pixels";
+    }
 }
 
 TEST_F(PdfOutputTest, CrossReferenceLinksToTheDestinationOnTheOtherPage) {

@@ -115,6 +115,15 @@ TEST_F(TextEditingRealInput, ADoubleClickOnATextOpensTheEditorAndEnterWritesTheT
     Image typed = x_.WaitForChange(schematic_, around, open);
     ASSERT_FALSE(typed.Empty()) << "the typed text does not show";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("typed")));
+    // The text itself shows in the editor, dark on white (the text under it is left out while it is edited).
+    auto dark = [](const Image& image) {
+        int32_t n = 0;
+        for (uint32_t p : image.pixels)
+            n += int(p >> 16) + int((p >> 8) & 0xFF) + int(p & 0xFF) < 3 * 128;
+        return n;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return dark(x_.Grab(schematic_, around)) > 20; }))
+        << "the editor shows nothing of what was typed";
     x_.Key("KP_Enter");
     Image committed = x_.WaitForChange(schematic_, around, typed);
     ASSERT_FALSE(committed.Empty()) << "Enter did not close the editor";

@@ -215,6 +215,7 @@ TEST_F(DialogToolkit, CheckedFieldsCorrectWrongEntriesWithABeep) {
         {"too long", "12345", 0, "1234", 1, 4},
         {"below the minimum", "-5", 0, "1", 1, 2},
         {"inside", "42", 0, "42", 0, 2},
+        {"emptied on the way to a new number", "", 0, "", 0, 0},
         {"above the maximum", "150", 1, "100", 1, 0},
         {"a decimal comma", "2,5", 1, "2.5", 0, 1},
         {"letters dropped, comma made a point", "1a,5-", 2, "1.5-", 1, -1},

@@ -69,7 +69,7 @@ TEST_F(PageDialogs, PageNumberFieldsAreCorrectedAsTheyAreTyped) {
         {"a free number", "12", "12", false},
         {"zero", "0", "1", true},
         {"a letter", "x", "1", true},
-        {"no text", "", "1", true},
+        {"no text: left empty for the number the user is about to type", "", "", false},
         {"above the largest page number", "1200", "999", true},
         {"a fifth digit", "12345", "1234", true},
     };

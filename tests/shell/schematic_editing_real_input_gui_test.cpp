@@ -1,0 +1,387 @@
+// Drawing and editing in the program's own schematic window under real input: the program runs in the test's own
+// process on a copy of the sample project, so that the project's tables can be read back, and every step the user
+// takes reaches it as a real double-click, click or key typed on the test's X server (XTest). The cases rename a
+// device through its designation field, type into the in-place editor and delete placed symbols.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/designations.h"
+#include "core/device_tags.h"
+#include "core/graphic_record.h"
+#include "core/graphic_window.h"
+#include "core/names.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "core/ui_languages.h"
+#include "editing/text_edit_hooks.h"
+#include "lists/apply_texts.h"
+#include "lists/reference_sync.h"
+#include "platform/image.h"
+#include "platform/pasteboard.h"
+#include "platform/pdf.h"
+#include "platform/win.h"
+#include "platform/win_internal.h"
+#include "project_window_testutil.h"
+#include "render/bounds.h"
+#include "render/fields.h"
+#include "render/selection.h"
+#include "support/x_input.h"
+#include "ui/text_field.h"
+
+namespace {
+
+using xinput::Image;
+using xinput::Point;
+using xinput::Rect;
+using xinput::XWindow;
+
+std::string Str(const ShortString& s) {
+    return std::string(ShortStringView(s));
+}
+
+std::string KenName(uint32_t ref) {
+    ShortString s;
+    SymRefGetKenName(s, ref, 0);
+    return Str(s);
+}
+
+std::string OrtName(uint32_t ref) {
+    ShortString s;
+    OrtGetText(s, KenGetOrt(SymRefGetKen(ref)), 0);
+    return Str(s);
+}
+
+struct Language {
+    const char* name;
+    uint16_t code;
+};
+
+class SchematicEditingRealInput : public ProjectWindowTest, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        ProjectWindowTest::SetUp();
+        ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        wm_ = std::make_unique<xinput::WindowManager>(x_);
+        ASSERT_TRUE(wm_->Running());
+        UILanguages[0] = GetParam().code;
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
+        w_ = GraphicWindowRecordOf(ProjectWindow);
+        ASSERT_NE(w_, nullptr);
+        g_ = w_->graphic;
+        ASSERT_NE(g_, nullptr);
+        WinSelect(ProjectWindow);
+        ASSERT_TRUE(PumpUntil([&] {
+            xw_ = XOf(ProjectWindow);
+            return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && x_.HasFocus(xw_);
+        })) << "the schematic window did not come to the front with the focus";
+    }
+    void TearDown() override {
+        if (xw_) x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("end")));
+        if (g_) EditCancel(g_);
+        ProjectWindowTest::TearDown();
+        wm_.reset();
+    }
+
+    std::string Shot(const std::string& what) const {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        return "schematic_editing_" + name + "_" + what + ".png";
+    }
+
+    bool PumpUntil(const std::function<bool()>& condition) {
+        return xinput::WaitUntil([&] {
+            WinProcessEvents();
+            return condition();
+        });
+    }
+    XWindow XOf(Win* w) {
+        std::string title = WinGetTitle(w);
+        for (XWindow candidate : x_.WindowsOf(getpid())) {
+            std::string shown = x_.Title(candidate);
+            if (shown == title || shown == "*" + title) return candidate;
+        }
+        return 0;
+    }
+
+    // A document point as a point of the window's client area.
+    Point OnScreen(float x, float y) {
+        float sx = g_->view.w / g_->page.w, sy = g_->view.h / g_->page.h;
+        double vx = g_->view.x + (x - g_->page.x) * sx, vy = g_->view.y + (y - g_->page.y) * sy;
+        int wx = 0, wy = 0;
+        gtk_widget_translate_coordinates(w_->pageView->widget, ProjectWindow->window, int(vx), int(vy), &wx, &wy);
+        return {wx, wy};
+    }
+    // The page view's frame in the window's client area.
+    Rect PageViewArea() {
+        GfxRect f = ViewGetFrame(w_->pageView);
+        int wx = 0, wy = 0;
+        gtk_widget_translate_coordinates(w_->pageView->widget, ProjectWindow->window, 0, 0, &wx, &wy);
+        return {wx, wy, int(f.w), int(f.h)};
+    }
+
+    // The page's symbol placed again as a device of that kind (its item takes the kind and it is registered as
+    // placing does, a tag made for it); the index of its designation field, 0 when the page has no symbol with one.
+    int32_t PlacedDesignationField(uint32_t kind) {
+        for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+            ObjectEntry* head = ObjIndexEntry(g_, i);
+            if (ObjStatusKind(head->status) != kKindBegSymbol || (head->status & kStatusDeleted)) continue;
+            int32_t field = 0;
+            uint8_t* symbol = nullptr;
+            for (int32_t m = i + 1; m <= ObjIndexCount(g_); ++m) {
+                ObjectEntry* e = ObjIndexEntry(g_, m);
+                if (ObjStatusKind(e->status) == kKindSymbolEnd) break;
+                uint8_t* item = ObjFindMainItem(g_, e->offset);
+                if (!item) continue;
+                uint8_t code = uint8_t(ItemCode(item));
+                if (code == kKindSymb) symbol = item;
+                if (code == 0xC1 && !field) field = m;
+            }
+            if (!symbol || !field) continue;
+            ItemSetU32(symbol, 20, kind);
+            ItemSetU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, argument), kind);
+            head->status |= kStatusSelected;
+            SymRefSyncAfterEdit(g_);
+            head->status &= ~kStatusSelected;
+            GraphicRecountSelection(g_);
+            return field;
+        }
+        return 0;
+    }
+    // Double-clicks the object's middle and waits for the in-place editor.
+    bool OpenEditor(int32_t index) {
+        ObjectEntry* e = ObjIndexEntry(g_, index);
+        Point p = OnScreen(float(e->left + e->right) / 2, float(e->top + e->bottom) / 2);
+        x_.MoveTo(xw_, p);
+        x_.Click(xw_, p);
+        x_.Click(xw_, p);
+        return PumpUntil([&] { return EditIsActive(g_); });
+    }
+    // Opens the in-place editor on a label field of a symbol as the selection tool does for its double-click with
+    // the field picked alone, and waits until the editor has the keyboard focus.
+    bool OpenFieldEditor(int32_t index) {
+        g_->selIndex = index;
+        if (EditOpenObject(g_) != -1) return false;
+        return PumpUntil([&] { return g_->textField && gtk_widget_has_focus(g_->textField->focusWidget); });
+    }
+    // Clicks an empty corner of the page view and types Ctrl+A until the page's objects are selected (a key typed
+    // while the window manager still hands the focus over is lost).
+    bool SelectAll() {
+        Rect view = PageViewArea();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            x_.Click(xw_, {view.x + view.w - 30, view.y + view.h - 30});
+            x_.Key("a", {"Control_L"});
+            if (xinput::WaitUntil(
+                    [&] {
+                        WinProcessEvents();
+                        return GraphicSelectionCount(g_) > 0;
+                    },
+                    xinput::Millis(5000)))
+                return true;
+        }
+        return false;
+    }
+    // Types the text key by key into the focused widget.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            std::string key(1, c);
+            if (c >= 'A' && c <= 'Z') {
+                x_.Key(std::string(1, char(c - 'A' + 'a')), {"Shift_L"});
+            } else {
+                x_.Key(key);
+            }
+            WinProcessEvents();
+        }
+    }
+
+    xinput::XSession x_;
+    std::unique_ptr<xinput::WindowManager> wm_;
+    GraphicWindowRecord* w_ = nullptr;
+    GraphicRecord* g_ = nullptr;
+    XWindow xw_ = 0;
+};
+
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.name;
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<Language>& info) {
+    return info.param.name;
+}
+
+const Language kLanguages[] = {{"English", kLanguageEnglish}, {"German", kLanguageGerman}, {"French", kLanguageFrench}};
+
+} // namespace
+
+// A new project names its devices by page and column (style 5). A name typed into a device's designation field with
+// its own number renames the device as typed; a device standing at a location of its own keeps it, and Undo gives
+// back the old name at that location.
+TEST_P(SchematicEditingRealInput, ADesignationTypedIntoItsFieldRenamesTheDeviceAndKeepsItsLocation) {
+    constexpr uint32_t kNewProjectFlags = 0xC05;
+    ProSetBmkFlags(kNewProjectFlags);
+    w_->displayFlags = kNewProjectFlags;
+    int32_t field = PlacedDesignationField(kSymContactor | kSymMain);
+    ASSERT_GT(field, 0) << "the page holds a symbol with a designation field";
+    uint32_t coil = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
+    ASSERT_GE(coil, 1u) << "the field shows the placed contactor";
+    ASSERT_NE(SymRefGetKen(coil), 0u);
+    uint32_t page = PgeMapGet(uint32_t(g_->pageNumber));
+    GraphicWindowRevealObject(w_, field);
+    struct Case {
+        const char* what;
+        const char* location; // given to the device first; empty: the page's
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a new name", "", "K7", "K7"},
+        {"a device at a location of its own", "B2", "K8", "K8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.location) {
+            ASSERT_EQ(EditApplyLocation(ShortStringFrom(c.location), coil, page, pro.bmk), 0);
+        }
+        std::string location = OrtName(coil);
+        CountAlerts();
+        ASSERT_TRUE(OpenFieldEditor(field)) << "the field's editor did not open";
+        x_.Key("a", {"Control_L"});
+        Type(c.typed);
+        x_.Key("Return");
+        ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Return did not end the edit";
+        EXPECT_EQ(alerts_, std::vector<std::string>{});
+        EXPECT_EQ(KenName(coil), c.name);
+        EXPECT_EQ(OrtName(coil), location) << "the device's location";
+        x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
+    }
+    // Undo of the last rename gives back the name the first one typed, at the device's location.
+    x_.Key("z", {"Control_L"});
+    EXPECT_TRUE(PumpUntil([&] { return KenName(coil) == cases[0].name; })) << "Undo gave " << KenName(coil);
+    EXPECT_EQ(OrtName(coil), "B2") << "the device's location after Undo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SchematicEditingRealInput, ::testing::ValuesIn(kLanguages), LanguageName);
+
+// Symbols pasted onto the page are registered in the project's references; selected and deleted with the Delete key
+// they leave the references again, so that the device list and its label print no longer show them, and Undo
+// brings them back. The page's symbol draws a library drawing, whose item marks its extension record.
+TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
+    uint32_t page = PgeMapGet(uint32_t(g_->pageNumber));
+    auto onPage = [&] {
+        size_t n = 0;
+        for (uint32_t i = 1; i <= SymRefCount(); ++i)
+            n += SymRefGetKind(i) != 0 && SymRefGetPage(i) == page;
+        return n;
+    };
+    auto heads = [&] {
+        int32_t n = 0;
+        for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g_, i);
+            n += ObjStatusKind(e->status) == kKindBegSymbol && !(e->status & kStatusDeleted);
+        }
+        return n;
+    };
+    ASSERT_GT(heads(), 0) << "the page shows a symbol";
+    size_t before = onPage();
+    int32_t headsBefore = heads();
+    ASSERT_TRUE(SelectAll()) << "Ctrl+A selected nothing";
+    x_.Key("c", {"Control_L"});
+    x_.Key("v", {"Control_L"});
+    ASSERT_TRUE(PumpUntil([&] { return heads() == 2 * headsBefore; })) << "Ctrl+V pasted no symbol";
+    size_t pasted = onPage();
+    ASSERT_GT(pasted, before) << "the pasted symbols have references";
+    x_.Key("Delete");
+    EXPECT_TRUE(PumpUntil([&] { return heads() == headsBefore && onPage() == before; }))
+        << onPage() - before << " references of deleted symbols are left";
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("deleted")));
+    x_.Key("z", {"Control_L"});
+    EXPECT_TRUE(PumpUntil([&] { return onPage() == pasted; })) << "Undo gave " << onPage();
+}
+
+// Ctrl+A and Ctrl+C put the page's objects on the clipboard; the PDF that other programs take from there shows them.
+TEST_P(SchematicEditingRealInput, CopyOffersAPdfThatShowsTheCopiedObjects) {
+    ASSERT_TRUE(SelectAll()) << "Ctrl+A selected nothing";
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    ASSERT_NE(board, nullptr);
+    std::vector<uint8_t> pdf;
+    x_.Key("c", {"Control_L"});
+    EXPECT_TRUE(PumpUntil([&] { return PasteboardCopyItemFlavourData(board, 1, kFlavourPDF, pdf) && !pdf.empty(); }))
+        << "no PDF on the clipboard";
+    PasteboardRelease(board);
+    PdfDoc* doc = PdfDocCreateWithData(pdf.data(), pdf.size());
+    ASSERT_NE(doc, nullptr);
+    PdfRect box = PdfPageGetBoxRect(PdfDocGetPage(doc, 1), PdfBox::Media);
+    int w = int(std::ceil(box.width)), h = int(std::ceil(box.height));
+    GfxContext* ctx = GfxBitmapContextCreate(w, h);
+    ASSERT_NE(ctx, nullptr);
+    EXPECT_TRUE(PdfPageDraw(ctx, PdfDocGetPage(doc, 1)));
+    PdfDocRelease(doc);
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    GfxContextRelease(ctx);
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> rgba = GfxImageCopyRGBA(image);
+    GfxImageWritePNGFile(image, xinput::ScreenshotPath(Shot("clipboard_pdf")));
+    GfxImageRelease(image);
+    int32_t inked = 0;
+    // Ink: covered and darker or more coloured than near-white.
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        inked += rgba[i + 3] > 128 && std::min({rgba[i], rgba[i + 1], rgba[i + 2]}) < 200;
+    EXPECT_GT(inked, 500) << "inked pixels of " << w * h;
+}
+
+// A double-click on a text opens the in-place editor over it: what is typed shows there as it is typed, in the text's
+// own dark colour on the editor's white; Return starts a new line of the text and Enter ends the edit.
+TEST_P(SchematicEditingRealInput, TheInPlaceEditorShowsWhatIsTyped) {
+    int32_t text = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(g_) && !text; ++i) {
+        ObjectEntry* e = ObjIndexEntry(g_, i);
+        if (ObjStatusKind(e->status) == kKindText && !(e->status & kStatusDeleted)) text = i;
+    }
+    ASSERT_GT(text, 0) << "the page holds a text";
+    GraphicWindowRevealObject(w_, text);
+    ASSERT_TRUE(OpenEditor(text)) << "a double-click on the text did not open the editor";
+    x_.Key("a", {"Control_L"});
+    Type("Motor");
+    ASSERT_TRUE(PumpUntil([&] { return TextFieldCopyUTF8(g_->textField) == "Motor"; }))
+        << "the editor holds " << TextFieldCopyUTF8(g_->textField);
+    GfxRect f = ViewGetFrame(g_->textField);
+    int wx = 0, wy = 0;
+    gtk_widget_translate_coordinates(w_->pageView->widget, ProjectWindow->window, int(f.x), int(f.y), &wx, &wy);
+    Rect editor{wx + 2, wy + 2, int(f.w) - 4, int(f.h) - 4};
+    Image shown;
+    int32_t dark = 0, light = 0;
+    PumpUntil([&] {
+        shown = x_.Grab(xw_, editor);
+        dark = light = 0;
+        for (uint32_t p : shown.pixels) {
+            int r = int(p >> 16), gr = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            dark += r + gr + b < 3 * 128;
+            light += r + gr + b > 3 * 240;
+        }
+        return dark > 20;
+    });
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("typed")));
+    EXPECT_GT(dark, 20) << "the typed text does not show in the editor";
+    EXPECT_GT(light, int32_t(shown.pixels.size()) / 2) << "the editor's background is not white";
+    x_.Key("Return");
+    Type("X");
+    EXPECT_TRUE(PumpUntil([&] { return TextFieldCopyUTF8(g_->textField).find('X') != std::string::npos; }));
+    EXPECT_TRUE(EditIsActive(g_)) << "Return starts a new line of a text";
+    x_.Key("KP_Enter");
+    ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Enter did not end the edit";
+    const uint8_t* item = ObjFindMainItem(g_, ObjIndexEntry(g_, text)->offset);
+    std::string stored(reinterpret_cast<const char*>(ItemTextBytes(item)), size_t(ItemTextLength(item)));
+    EXPECT_EQ(stored, "Motor\rX");
+}
