@@ -381,6 +381,41 @@ void RebuildShells(Menu* menu) {
     }
 }
 
+// Each shell of a menu shows its items in order, one widget per item, so an item's place in a shell is its place in
+// the menu. A change of one item touches only that item's widget in each shell, whatever the number of items and
+// of windows showing them.
+
+// The item's widget in a shell of its menu; none when the shell has none yet.
+GtkWidget* ItemWidgetIn(MenuItem* item, GtkWidget* shell) {
+    for (GtkWidget* w : item->widgets)
+        if (gtk_widget_get_parent(w) == shell) return w;
+    return nullptr;
+}
+
+// A new item of the menu gets a widget at its place in every shell.
+void InsertIntoShells(Menu* menu, MenuItem* item) {
+    int position = MenuItemGetIndex(item) - 1;
+    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells))
+        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
+}
+
+// An item leaves every shell; its submenus' shells go with its widgets.
+void RemoveFromShells(MenuItem* item) {
+    for (GtkWidget* w : std::vector<GtkWidget*>(item->widgets))
+        gtk_widget_destroy(w);
+}
+
+// An item whose kind of widget changed (submenu, image, custom view) gets a new widget at its place in every shell.
+void RebuildItemInShells(MenuItem* item) {
+    Menu* menu = item->menu;
+    if (!menu) return;
+    int position = MenuItemGetIndex(item) - 1;
+    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells)) {
+        if (GtkWidget* old = ItemWidgetIn(item, shell)) gtk_widget_destroy(old);
+        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
+    }
+}
+
 // A bar item's label follows its submenu's title.
 void RelabelBarItemsFor(Menu* submenu) {
     if (!gMainMenu) return;
@@ -406,7 +441,7 @@ MenuItem* ItemInsert(Menu* menu, int index, MenuItem* item) {
     item->menu = menu;
     int at = std::clamp(index - 1, 0, int(menu->items.size()));
     menu->items.insert(menu->items.begin() + at, item);
-    RebuildShells(menu);
+    InsertIntoShells(menu, item);
     return item;
 }
 
@@ -566,7 +601,7 @@ void MenuRemoveItem(Menu* menu, int index) {
     MenuItem* item = MenuGetItem(menu, index);
     if (!item) return;
     menu->items.erase(menu->items.begin() + (index - 1));
-    RebuildShells(menu);
+    RemoveFromShells(item);
     ItemFree(item);
 }
 
@@ -686,7 +721,7 @@ void MenuItemSetSubmenu(MenuItem* item, Menu* submenu) {
     if (submenu) MenuRetain(submenu);
     Menu* old = item->submenu;
     item->submenu = submenu;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
     if (old) MenuRelease(old);
 }
 
@@ -700,7 +735,7 @@ void MenuItemSetImage(MenuItem* item, GfxImage* image, double scale) {
     if (item->image) GfxImageRelease(item->image);
     item->image = image;
     item->imageScale = scale > 0 ? scale : 1;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
 }
 
 bool MenuItemHasImage(const MenuItem* item) {
@@ -711,7 +746,7 @@ void MenuItemSetView(MenuItem* item, const MenuItemView& view) {
     if (!item) return;
     item->hasView = true;
     item->view = view;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
 }
 
 bool MenuItemHasView(const MenuItem* item) {
