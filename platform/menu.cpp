@@ -632,7 +632,7 @@ bool MenuItemIsSeparator(const MenuItem* item) {
 }
 
 void MenuItemSetTitle(MenuItem* item, const std::string& title) {
-    if (!item) return;
+    if (!item || item->title == title) return;
     item->title = title;
     SyncItem(item);
 }
@@ -667,7 +667,7 @@ int64_t MenuItemGetTag(const MenuItem* item) {
 }
 
 void MenuItemSetKeyEquivalent(MenuItem* item, const std::string& key) {
-    if (!item) return;
+    if (!item || item->key == key) return;
     item->key = key;
     SyncItem(item);
 }
@@ -677,7 +677,7 @@ std::string MenuItemGetKeyEquivalent(const MenuItem* item) {
 }
 
 void MenuItemSetKeyModifiers(MenuItem* item, uint32_t modifiers) {
-    if (!item) return;
+    if (!item || item->keyModifiers == (modifiers & WinModMask)) return;
     item->keyModifiers = modifiers & WinModMask;
     SyncItem(item);
 }
@@ -687,7 +687,7 @@ uint32_t MenuItemGetKeyModifiers(const MenuItem* item) {
 }
 
 void MenuItemSetAlternate(MenuItem* item, bool alternate) {
-    if (!item) return;
+    if (!item || item->alternate == alternate) return;
     item->alternate = alternate;
     SyncItem(item);
 }
@@ -696,9 +696,12 @@ bool MenuItemIsAlternate(const MenuItem* item) {
     return item && item->alternate;
 }
 
+// Setters that change nothing leave the widgets alone: the menus' update handlers set every item's state and
+// enabling again and again, in every shell of every window.
 void MenuItemSetState(MenuItem* item, int state) {
-    if (!item) return;
-    item->state = state > 0 ? 1 : (state < 0 ? -1 : 0);
+    int mark = state > 0 ? 1 : (state < 0 ? -1 : 0);
+    if (!item || item->state == mark) return;
+    item->state = mark;
     SyncItem(item);
 }
 
@@ -707,7 +710,7 @@ int MenuItemGetState(const MenuItem* item) {
 }
 
 void MenuItemSetEnabled(MenuItem* item, bool enabled) {
-    if (!item || item->separator) return;
+    if (!item || item->separator || item->enabled == enabled) return;
     item->enabled = enabled;
     SyncItem(item);
 }
