@@ -1,4 +1,5 @@
-// Reading page files: 100 schematic pages, written with their previews as the program writes them, read by the page
+// Reading page files: 100 schematic pages, written without previews as a user's pages are after an in-place save (the
+// reader steps over a preview without reading it, so a preview would only pad the baseline's split), read by the page
 // reader, side by side with the floor of any reader (the same files read whole and split into key lines), first in
 // a process that has read nothing yet and then warmed up; and the number conversion of the readers over every number of
 // those files, side by side with the conversion they used before (a copy of the token and strtod).
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     std::vector<std::string> paths;
     std::vector<std::vector<uint8_t>> files(kPages);
+    DocSetPreviewMaker([](GraphicRecord*) -> DataBuffer* { return nullptr; });
     for (int n = 1; n <= kPages; ++n) {
         GraphicRecord* g = BenchBuildRecord(BenchMakePage(n, 8, 6));
         paths.push_back((folder / ("page" + std::to_string(n) + ".vrd")).string());
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
     size_t bytes = 0;
     for (const std::vector<uint8_t>& f : files)
         bytes += f.size();
-    std::printf("%d page files with their previews, %zu KB in all\n", kPages, bytes / 1024);
+    DocSetPreviewMaker(nullptr);
+    std::printf("%d page files without previews, %zu KB in all\n", kPages, bytes / 1024);
 
     Compare(
         "read 100 page files", "split lines", runs,

@@ -2,7 +2,8 @@
 // document staying open, then closed again; side by side with the baseline of one document opened and closed again
 // and again with no other open. Reports the time per document, the first and the last ten of the growing run, so
 // that an open that slows as documents accumulate (the shared project record, the page map, the Window menu, the
-// cascade) shows. Opens windows, so it needs a display (run under xvfb-run). Argument: the number of documents.
+// cascade) shows; at a quarter, a half and all of the documents in one run. Opens windows, so it needs a display
+// (run under xvfb-run). Argument: the number of documents.
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,47 +73,54 @@ int main(int argc, char** argv) {
         return static_cast<Win*>(nullptr);
     };
 
-    // Baseline: the first file opened and closed, again and again, with no other document open.
-    std::vector<double> alone;
-    for (int i = 0; i < documents; ++i) {
-        double start = BenchNow();
-        DocOpenPageFile(files[0]);
-        Settle();
-        Win* w = front();
-        if (w) static_cast<void>(DocClose(w));
-        Settle();
-        alone.push_back(BenchNow() - start);
-    }
+    // One run at a quarter, a half and all of the documents: the time per document stays flat from one to the next
+    // when an open or a close costs the same however many documents are open.
+    for (int count : {std::max(1, documents / 4), std::max(1, documents / 2), documents}) {
+        // Baseline: the first file opened and closed, again and again, with no other document open.
+        std::vector<double> alone;
+        for (int i = 0; i < count; ++i) {
+            double start = BenchNow();
+            DocOpenPageFile(files[0]);
+            Settle();
+            Win* w = front();
+            if (w) static_cast<void>(DocClose(w));
+            Settle();
+            alone.push_back(BenchNow() - start);
+        }
 
-    // Ours: each file opened while all before it stay open; then all closed, the front one first.
-    std::vector<double> opens, closes;
-    for (int i = 0; i < documents; ++i) {
-        double start = BenchNow();
-        DocOpenPageFile(files[size_t(i)]);
-        Settle();
-        opens.push_back(BenchNow() - start);
-    }
-    int open = WindowCountKind(kWindowSchematic);
-    for (Win* w = front(); w; w = front()) {
-        double start = BenchNow();
-        static_cast<void>(DocClose(w));
-        Settle();
-        closes.push_back(BenchNow() - start);
-    }
+        // Ours: each file opened while all before it stay open; then all closed, the front one first.
+        std::vector<double> opens, closes;
+        for (int i = 0; i < count; ++i) {
+            double start = BenchNow();
+            DocOpenPageFile(files[size_t(i)]);
+            Settle();
+            opens.push_back(BenchNow() - start);
+        }
+        int open = WindowCountKind(kWindowSchematic);
+        for (Win* w = front(); w; w = front()) {
+            double start = BenchNow();
+            static_cast<void>(DocClose(w));
+            Settle();
+            closes.push_back(BenchNow() - start);
+        }
 
-    size_t tenth = std::max<size_t>(1, size_t(documents) / 10);
-    std::printf("documents open at the end of the growing run: %d\n", open);
-    std::printf("%-44s %9.2f ms per document (median)\n", "baseline: open and close one, alone", BenchMedian(alone) * 1e3);
-    std::printf("%-44s %9.2f ms per document (median)\n", "ours: open with the others staying open", BenchMedian(opens) * 1e3);
-    std::printf("%-44s %9.2f ms per document (median)\n", "ours: close, front first", BenchMedian(closes) * 1e3);
-    std::printf("%-44s %9.2f ms\n", "ours: open of the first document", opens.front() * 1e3);
-    std::printf("%-44s %9.2f ms\n", "ours: open of the last document", opens.back() * 1e3);
-    double firstTen = Mean(opens, 0, tenth), lastTen = Mean(opens, opens.size() - tenth, tenth);
-    std::printf("%-44s %9.2f ms   last %zu: %9.2f ms   ratio %.3f\n", "ours: mean open of the first", firstTen * 1e3,
-                tenth, lastTen * 1e3, firstTen > 0 ? lastTen / firstTen : 0);
-    double openClose = BenchMedian(opens) + BenchMedian(closes);
-    std::printf("%-44s %9.2f ms   baseline %9.2f ms   ratio %.3f\n", "open and close per document", openClose * 1e3,
-                BenchMedian(alone) * 1e3, BenchMedian(alone) > 0 ? openClose / BenchMedian(alone) : 0);
+        size_t tenth = std::max<size_t>(1, size_t(count) / 10);
+        std::printf("\n%d documents (open at the end of the growing run: %d)\n", count, open);
+        std::printf("%-44s %9.2f ms per document (median)\n", "baseline: open and close one, alone",
+                    BenchMedian(alone) * 1e3);
+        std::printf("%-44s %9.2f ms per document (median)\n", "ours: open with the others staying open",
+                    BenchMedian(opens) * 1e3);
+        std::printf("%-44s %9.2f ms per document (median)\n", "ours: close, front first", BenchMedian(closes) * 1e3);
+        std::printf("%-44s %9.2f ms\n", "ours: open of the first document", opens.front() * 1e3);
+        std::printf("%-44s %9.2f ms\n", "ours: open of the last document", opens.back() * 1e3);
+        double firstTen = Mean(opens, 0, tenth), lastTen = Mean(opens, opens.size() - tenth, tenth);
+        std::printf("%-44s %9.2f ms   last %zu: %9.2f ms   ratio %.3f\n", "ours: mean open of the first",
+                    firstTen * 1e3, tenth, lastTen * 1e3, firstTen > 0 ? lastTen / firstTen : 0);
+        double openClose = BenchMedian(opens) + BenchMedian(closes);
+        std::printf("%-44s %9.2f ms   baseline %9.2f ms   ratio %.3f\n", "open and close per document", openClose * 1e3,
+                    BenchMedian(alone) * 1e3, BenchMedian(alone) > 0 ? openClose / BenchMedian(alone) : 0);
+        std::fflush(stdout);
+    }
     AppShutdown();
     PrefsSetFilePath("");
     fs::remove_all(folder);

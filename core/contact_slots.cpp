@@ -134,8 +134,8 @@ void QueGetText(ShortString& out, uint32_t i, int n) {
 void QueSetText(const ShortString& text, uint32_t i, int n) {
     QueRecord r;
     if (!Get(i, r) || n < 0 || n >= kQueTexts) return;
-    int32_t change = TextReplace(pro.queTexts, r.offset, n, text);
-    if (!TextRecordIsLast(pro.queTexts, r.offset)) QueShiftTextOffsets(r.offset, change);
+    TextSetDeferred(pro.queTexts, r.offset, n, text,
+                    [](const PStringShift& shift) { TableMapOffsets<QueRecord>(pro.queData, shift); });
 }
 
 void QueClearTexts1to3(uint32_t offset) {
@@ -184,6 +184,7 @@ void QueShiftTextOffsets(uint32_t offset, int32_t change) {
 }
 
 void QueDispose() {
+    TextDropPending(pro.queTexts);
     pro.queData = ReleaseRef(pro.queData);
     pro.queTexts = ReleaseRef(pro.queTexts);
 }

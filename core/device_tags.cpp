@@ -153,6 +153,7 @@ void KenDeleteIfUnusedMany(std::span<const uint32_t> tags) {
     // Plan without changing anything: which tags lose their last use, and which free tags then end the table and
     // go. The batch takes only the ordinary case: every tag in use when released, none released again once freed,
     // every name record its own. Anything else goes one by one, which is exact for whatever the tables hold.
+    TextFlush(pro.kenNames);
     uint32_t count = KenCount();
     std::unordered_map<uint32_t, int32_t> uses;
     std::vector<bool> freed(size_t(count) + 1, false);
@@ -281,8 +282,8 @@ void KenGetName(ShortString& out, uint32_t i, uint32_t flags) {
 void KenSetName(const ShortString& name, uint32_t i) {
     KenRecord r;
     if (!KenGetRecord(i, r)) return;
-    int32_t change = TextReplace(pro.kenNames, r.offset, 0, name);
-    if (!TextRecordIsLast(pro.kenNames, r.offset)) KenShiftNameOffsets(r.offset, change);
+    TextSetDeferred(pro.kenNames, r.offset, 0, name,
+                    [](const PStringShift& shift) { TableMapOffsets<KenRecord>(pro.kenData, shift); });
 }
 
 void KenSetNameAt(uint32_t offset, const ShortString& name) {
@@ -441,6 +442,7 @@ void KenShiftNameOffsets(uint32_t offset, int32_t change) {
 
 void KenDispose() {
     pro.kenFreeHint = 0;
+    TextDropPending(pro.kenNames);
     pro.kenData = ReleaseRef(pro.kenData);
     pro.kenNames = ReleaseRef(pro.kenNames);
 }

@@ -2,6 +2,10 @@
 // inside blocks.
 #include "core/object_store.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "core/graphic_extension.h"
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
@@ -212,6 +216,18 @@ uint32_t StreamAddBlock(GraphicRecord* g, int32_t size) {
     return offset;
 }
 
+void GraphicReserve(GraphicRecord* g, int64_t objects, int64_t streamBytes) {
+    if (!g) return;
+    // Room beyond a stream's and an index's largest offsets (32 bits) is never used.
+    constexpr int64_t kLargest = INT32_MAX;
+    if (g->objects && objects > 0)
+        g->objects->bytes.reserve(
+            size_t(std::min(kLargest, int64_t(DataLength(g->objects)) +
+                                          std::min(objects, kLargest / kEntrySize) * int64_t(kEntrySize))));
+    if (g->stream && streamBytes > 0)
+        g->stream->bytes.reserve(size_t(std::min(kLargest, int64_t(DataLength(g->stream)) + streamBytes)));
+}
+
 int32_t StreamGrow(GraphicRecord* g, int32_t n) {
     if (!g || !g->stream) return 0;
     return DataAppendRange(g->stream, nullptr, n);
@@ -309,13 +325,68 @@ void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
     CanvasSlotAdjust(g, entry->status, -1);
 }
 
+// One pass over the index and one over the stream: the blocks of deleted objects are cut out, every block left moves
+// down by the bytes cut before it and keeps its order, and the entries left keep theirs. A block a kept entry still
+// points at stays; a block two deleted entries share is cut once.
 void GraphicPurgeDeleted(GraphicRecord* g) {
-    for (int32_t i = ObjIndexCount(g); i >= 1; --i) {
-        ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!(e->status & kStatusDeleted)) continue;
-        ObjRemoveBlock(g, e->offset);
-        RecordArrayDelete(g->objects, i);
+    int32_t n = ObjIndexCount(g);
+    if (n < 1) return;
+    auto* entries = reinterpret_cast<ObjectEntry*>(DataBytes(g->objects) + kRecordArrayHeaderSize);
+    std::vector<uint32_t> keptOffsets;
+    std::vector<uint32_t> cutOffsets;
+    for (int32_t i = 0; i < n; ++i)
+        (entries[i].status & kStatusDeleted ? cutOffsets : keptOffsets).push_back(entries[i].offset);
+    if (cutOffsets.empty()) return;
+    std::sort(keptOffsets.begin(), keptOffsets.end());
+    std::sort(cutOffsets.begin(), cutOffsets.end());
+
+    // The blocks to cut, in stream order and without overlaps: {offset, size}.
+    std::vector<std::pair<uint32_t, uint32_t>> cuts;
+    uint64_t cutEnd = 0;
+    for (uint32_t offset : cutOffsets) {
+        if (offset < cutEnd || !BlockExists(g, offset)) continue; // a repeat, inside a cut block, or no block
+        if (std::binary_search(keptOffsets.begin(), keptOffsets.end(), offset)) continue;
+        uint32_t size = LoadU32(DataBytes(g->stream) + offset);
+        cuts.emplace_back(offset, size);
+        cutEnd = uint64_t(offset) + size;
     }
+
+    // The stream: the bytes between the cut blocks move down in one sweep.
+    if (!cuts.empty()) {
+        uint8_t* base = DataBytes(g->stream);
+        size_t length = DataLength(g->stream);
+        size_t write = cuts.front().first;
+        for (size_t k = 0; k < cuts.size(); ++k) {
+            size_t from = size_t(cuts[k].first) + cuts[k].second;
+            size_t to = k + 1 < cuts.size() ? cuts[k + 1].first : length;
+            std::memmove(base + write, base + from, to - from);
+            write += to - from;
+        }
+        DataSetLength(g->stream, write);
+        RecordArraySetCount(g->stream, RecordArrayCount(g->stream) - int32_t(cuts.size()));
+    }
+
+    // The index: kept entries move up over the deleted ones, each offset less the bytes cut before its block.
+    std::vector<uint32_t> cutBefore(cuts.size() + 1, 0); // bytes cut before the k-th cut block
+    for (size_t k = 0; k < cuts.size(); ++k)
+        cutBefore[k + 1] = cutBefore[k] + cuts[k].second;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        ObjectEntry e = entries[i];
+        if (e.status & kStatusDeleted) continue;
+        auto after = std::lower_bound(cuts.begin(), cuts.end(), e.offset,
+                                      [](const std::pair<uint32_t, uint32_t>& c, uint32_t o) { return c.first < o; });
+        e.offset -= cutBefore[size_t(after - cuts.begin())];
+        entries[kept++] = e;
+    }
+    // Bytes the buffer holds beyond the counted entries stay behind the entries left.
+    size_t indexLength = DataLength(g->objects);
+    size_t countedEnd = kRecordArrayHeaderSize + size_t(n) * kEntrySize;
+    uint8_t* indexBase = DataBytes(g->objects);
+    size_t keptEnd = kRecordArrayHeaderSize + size_t(kept) * kEntrySize;
+    std::memmove(indexBase + keptEnd, indexBase + countedEnd, indexLength - countedEnd);
+    DataSetLength(g->objects, indexLength - (countedEnd - keptEnd));
+    RecordArraySetCount(g->objects, RecordArrayCount(g->objects) - (n - kept));
 }
 
 void GraphicCompact(GraphicRecord* g) {

@@ -164,6 +164,9 @@ uint32_t ObjOffsetOfPointer(const GraphicRecord* g, const void* pointer);
 uint8_t* ObjFindMainItem(GraphicRecord* g, uint32_t offset);
 uint32_t ObjFirstMainItemOffset(GraphicRecord* g, uint32_t offset);
 uint32_t StreamAddBlock(GraphicRecord* g, int32_t size);
+// Room for that many more index entries and stream bytes, so that readers that know what comes add their objects
+// without moving the index and the stream again and again.
+void GraphicReserve(GraphicRecord* g, int64_t objects, int64_t streamBytes);
 int32_t StreamGrow(GraphicRecord* g, int32_t n);
 int32_t StreamShrink(GraphicRecord* g, int32_t n);
 uint32_t ObjDuplicateBlock(GraphicRecord* g, uint32_t offset);

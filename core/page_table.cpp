@@ -303,6 +303,7 @@ void PgeDispose() {
         ReleasePreviewOf(r);
         Put(i, r);
     }
+    TextDropPending(pro.pgeTexts);
     pro.pgeData = ReleaseRef(pro.pgeData);
     pro.pgeTexts = ReleaseRef(pro.pgeTexts);
 }
@@ -345,8 +346,8 @@ void PgeGetText(ShortString& out, uint32_t i, int n) {
 void PgeSetText(const ShortString& text, uint32_t i, int n) {
     PageRecord r;
     if (!Get(i, r) || n < 0 || n >= kPageTexts) return;
-    int32_t change = TextReplace(pro.pgeTexts, r.offset, n, text);
-    if (!TextRecordIsLast(pro.pgeTexts, r.offset)) PgeShiftTextOffsets(r.offset, change);
+    TextSetDeferred(pro.pgeTexts, r.offset, n, text,
+                    [](const PStringShift& shift) { TableMapOffsets<PageRecord>(pro.pgeData, shift); });
 }
 
 void PgeShiftTextOffsets(uint32_t offset, int32_t change) {

@@ -9,6 +9,7 @@
 #include "core/names.h"
 #include "core/page_format.h"
 #include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project_lists.h"
 #include "core/project_tables.h"
 #include "core/symbol_refs.h"
@@ -85,6 +86,9 @@ int32_t ProDisposeTables() {
 }
 
 void ProZeroRecord() {
+    // Text changes waiting for tables this record lets go of go with them.
+    for (DataBuffer* texts : {pro.pgeTexts, pro.symTexts, pro.kenNames, pro.queTexts, pro.typFields})
+        TextDropPending(texts);
     pro = ProjectRecord{};
 }
 

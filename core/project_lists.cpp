@@ -26,6 +26,11 @@ template <class F> void TypChange(uint32_t i, F f) {
     TableChange<TypRecord>(pro.typData, i, f);
 }
 
+// The text offsets of the types as a rebuild of the text table moved their records.
+void MapTypOffsets(const PStringShift& shift) {
+    TableMapOffsets<TypRecord>(pro.typData, shift);
+}
+
 void CountText(ShortString& out, int32_t n) {
     if (n <= 0)
         out = ShortStringFrom("0");
@@ -124,6 +129,7 @@ bool TypDropInOnePass(const std::vector<uint32_t>& dropped) {
         kRecordArrayHeaderSize + uint64_t(n) * sizeof(TypRecord) > DataLength(table))
         return false;
     DataBuffer* texts = pro.typFields;
+    TextFlush(texts);
     int32_t perRecord = texts ? RecordArrayElementSize(texts) : 0;
     uint64_t textLength = texts ? DataLength(texts) : 0;
     std::vector<TypRecord> records(n);
@@ -232,8 +238,7 @@ void TypGetField(ShortString& out, uint32_t i, int n) {
 void TypSetField(const ShortString& text, uint32_t i, int n) {
     TypRecord r;
     if (!TypGet(i, r) || n < 0 || n >= kTypTexts) return;
-    int32_t change = TextReplace(pro.typFields, r.offset, n, text);
-    if (!TextRecordIsLast(pro.typFields, r.offset)) TypShiftOffsets(r.offset, change);
+    TextSetDeferred(pro.typFields, r.offset, n, text, MapTypOffsets);
 }
 
 std::string TypGetFieldCF(uint32_t i, int n) {
@@ -251,8 +256,7 @@ float TypGetFieldFloat(uint32_t i, int n) {
 
 void TypSetFieldAt(const ShortString& text, uint32_t offset, int n) {
     if (text.length == 0 || n < 0 || n >= kTypTexts) return;
-    int32_t change = TextReplace(pro.typFields, offset, n, text);
-    if (!TextRecordIsLast(pro.typFields, offset)) TypShiftOffsets(offset, change);
+    TextSetDeferred(pro.typFields, offset, n, text, MapTypOffsets);
 }
 
 void TypGetUsedText(ShortString& out, uint32_t i) {
@@ -286,6 +290,7 @@ void TypShiftOffsets(uint32_t offset, int32_t change) {
 }
 
 void TypDispose() {
+    TextDropPending(pro.typFields);
     pro.typData = ReleaseRef(pro.typData);
     pro.typFields = ReleaseRef(pro.typFields);
 }

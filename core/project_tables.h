@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/data_buffer.h"
+#include "core/pending_texts.h"
 #include "core/pstring_table.h"
 #include "core/record_array.h"
 #include "core/short_string.h"
@@ -70,13 +71,27 @@ inline bool TableDelete(DataBuffer* table, uint32_t i) {
 inline void TextGet(DataBuffer* texts, uint32_t offset, int n, ShortString& out, int max) {
     out.length = 0;
     if (!texts || offset < 1) return;
-    PStringTableGet(texts, int32_t(offset), n, out);
+    if (const ShortString* waiting = TextPendingTables ? TextPendingField(texts, offset, n) : nullptr)
+        out = *waiting;
+    else
+        PStringTableGet(texts, int32_t(offset), n, out);
     if (out.length > max) out = ShortStringFrom(std::string_view(out.text, size_t(max)));
 }
 
-// Replaces text n of the record at the offset; returns the change in bytes.
+// The record at the offset is the last one of its table.
+inline bool TextIsLastRecord(const DataBuffer* texts, uint32_t offset) {
+    int32_t end = PStringTableRecordEnd(texts, int32_t(offset));
+    return end > 0 && size_t(end) == DataLength(texts);
+}
+
+// Replaces text n of the record at the offset; returns the change in bytes. While changes of the table wait for its
+// rebuild, a change to any record but the last waits with them and moves nothing yet (0).
 inline int32_t TextReplace(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
     if (!texts || offset < 1) return 0;
+    if (TextPendingTables && TextHasPending(texts)) {
+        if (!TextIsLastRecord(texts, offset) && TextDefer(texts, offset, n, text)) return 0;
+        TextDropPendingFields(texts, offset, n, 1);
+    }
     return PStringTableReplace(texts, int32_t(offset), n, text);
 }
 
@@ -92,6 +107,12 @@ inline bool TextRecordIsLast(const DataBuffer* texts, uint32_t offset) {
 // Text n equals the text with bits 0x20 and 0x80 of every byte ignored.
 inline bool TextEquals(DataBuffer* texts, uint32_t offset, int n, const ShortString& text) {
     if (!texts || offset < 1) return false;
+    if (const ShortString* waiting = TextPendingTables ? TextPendingField(texts, offset, n) : nullptr) {
+        if (waiting->length != text.length) return false;
+        for (int k = 0; k < text.length; ++k)
+            if ((uint8_t(waiting->text[k]) ^ uint8_t(text.text[k])) & 0x5F) return false;
+        return true;
+    }
     return PStringTableFieldEquals(texts, int32_t(offset), n, text) != 0;
 }
 
@@ -105,12 +126,24 @@ inline uint32_t TextAppendEmpty(DataBuffer* texts) {
 // Removes a whole text record; returns the (negative) change in bytes.
 inline int32_t TextDeleteRecord(DataBuffer* texts, uint32_t offset) {
     if (!texts || offset < 1) return 0;
+    if (TextPendingTables && TextHasPending(texts)) {
+        if (!TextIsLastRecord(texts, offset) && TextDeferRemoval(texts, offset)) return 0;
+        TextDropPendingRecord(texts, offset);
+    }
     return PStringTableDeleteRecord(texts, int32_t(offset));
 }
 
 // Empties n consecutive strings starting at field `first` of the record at the offset; the change in bytes.
 inline int32_t TextClearFields(DataBuffer* texts, uint32_t offset, int first, int n) {
     if (!texts || offset < 1) return 0;
+    if (TextPendingTables && TextHasPending(texts)) {
+        if (!TextIsLastRecord(texts, offset)) {
+            for (int k = 0; k < n; ++k)
+                TextDefer(texts, offset, first + k, ShortString{});
+            return 0;
+        }
+        TextDropPendingFields(texts, offset, first, n);
+    }
     int32_t change = 0;
     for (int k = 0; k < n; ++k)
         change += PStringTableClearField(texts, int32_t(offset), first + k);

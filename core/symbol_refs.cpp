@@ -24,6 +24,11 @@ void NoteFree(uint32_t i) {
     if (i >= 1 && (pro.symFreeHint == 0 || i < pro.symFreeHint)) pro.symFreeHint = i;
 }
 
+// The text offsets of the references as a rebuild of the text table moved their records.
+void MapTextOffsets(const PStringShift& shift) {
+    TableMapOffsets<SymRef>(pro.symData, shift);
+}
+
 bool Get(uint32_t i, SymRef& r) {
     return TableGet(pro.symData, i, r);
 }
@@ -153,6 +158,52 @@ void SymRefFree(uint32_t i) {
     SymRefTrim();
 }
 
+void SymRefFreeMany(std::span<const uint32_t> refs) {
+    TextFlush(pro.symTexts);
+    // Plan without changing anything: the records freed, and the free records that then end the table and go with
+    // their text records. Text records that two references share (a damaged table) go one by one, which is exact for
+    // whatever the tables hold.
+    uint32_t count = SymRefCount();
+    std::vector<bool> freeing(size_t(count) + 1, false);
+    for (uint32_t i : refs)
+        if (i >= 1 && i <= count) freeing[i] = true;
+    uint32_t keep = count;
+    while (keep >= 1 && (freeing[keep] || SymRefGetKind(keep) == 0))
+        --keep;
+    std::vector<PStringEdit> edits;
+    std::vector<uint32_t> offsets;
+    SymRef r;
+    for (uint32_t i = 1; i <= keep; ++i) {
+        if (!freeing[i] || !Get(i, r)) continue;
+        offsets.push_back(r.offset);
+        for (int n = 0; n < kSymRefTexts; ++n)
+            edits.push_back({int32_t(r.offset), n, false, ShortString{}});
+    }
+    for (uint32_t i = count; i > keep; --i) {
+        if (!Get(i, r)) continue;
+        offsets.push_back(r.offset);
+        edits.push_back({int32_t(r.offset), 0, true, ShortString{}});
+    }
+    std::sort(offsets.begin(), offsets.end());
+    bool plain = std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end() &&
+                 (offsets.empty() || offsets.front() >= 1) && PStringTableEditsFit(pro.symTexts, edits);
+    if (!plain) {
+        for (uint32_t i : refs)
+            SymRefFree(i);
+        return;
+    }
+    PStringShift shift;
+    PStringTableApplyEdits(pro.symTexts, std::move(edits), shift);
+    TableMapOffsets<SymRef>(pro.symData, shift);
+    for (uint32_t i = 1; i <= keep; ++i)
+        if (freeing[i]) {
+            RecordArrayClear(pro.symData, int32_t(i));
+            NoteFree(i);
+        }
+    for (uint32_t i = count; i > keep; --i)
+        TableDelete(pro.symData, i);
+}
+
 void SymRefTrim() {
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         SymRef r;
@@ -199,6 +250,7 @@ void SymRefShiftTextOffsets(uint32_t offset, int32_t change) {
 
 void SymDispose() {
     pro.symFreeHint = 0;
+    TextDropPending(pro.symTexts);
     pro.symData = ReleaseRef(pro.symData);
     pro.symTexts = ReleaseRef(pro.symTexts);
 }
@@ -368,11 +420,11 @@ void SymRefGetText(ShortString& out, uint32_t i, int n) {
 void SymRefSetText(const ShortString& text, uint32_t i, int n) {
     SymRef r;
     if (!Get(i, r) || n < 0 || n >= kSymRefTexts) return;
-    int32_t change = TextReplace(pro.symTexts, r.offset, n, text);
-    if (!TextRecordIsLast(pro.symTexts, r.offset)) SymRefShiftTextOffsets(r.offset, change);
+    TextSetDeferred(pro.symTexts, r.offset, n, text, MapTextOffsets);
 }
 
 void SymRefSetTextMany(std::span<const SymRefText> texts) {
+    TextFlush(pro.symTexts);
     std::vector<PStringEdit> edits;
     edits.reserve(texts.size());
     for (const SymRefText& t : texts) {

@@ -61,6 +61,8 @@ uint32_t SymRefCount();
 bool SymRefGetRecord(uint32_t i, SymRef& out);
 uint32_t SymRefAdd(const SymRef& record);
 void SymRefFree(uint32_t i);
+// SymRefFree for many references at once, as if freed one after the other, with one rebuild of the text table.
+void SymRefFreeMany(std::span<const uint32_t> refs);
 void SymRefTrim();
 uint32_t SymRefFindFree();
 void SymRefGrow(uint32_t n);

@@ -878,6 +878,13 @@ static void DXFImportRelease(DXFImportContext& c) {
     c.handleMap.clear();
 }
 
+namespace {
+// The smallest entity worth reserving for (a LINE of short numbers with its layer takes about this many bytes of
+// groups) and the stream bytes of the object it gives.
+constexpr int64_t kDXFBytesPerEntity = 96;
+constexpr int64_t kDXFBlockBytes = 48;
+} // namespace
+
 OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& options, const std::string& url,
                                  uint32_t modifiers, std::vector<DXFEntityCount>* counts) {
     DXFImportContext c;
@@ -903,6 +910,10 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
         c.status = kDXFStatusNoLineEnd;
         AlertFileError(url, 1024, 0);
     } else {
+        // The drawing's objects come one after the other: the index and the stream take room for what a file of
+        // this size holds at most once, instead of moving again and again as they grow.
+        int64_t size = FileGetSize(fd);
+        if (size > 0) GraphicReserve(page, size / kDXFBytesPerEntity, size / kDXFBytesPerEntity * kDXFBlockBytes);
         int32_t result = DXFReadSections(c);
         if (result == 0) {
             GraphicUpdateSelectedBoundsAll(page);

@@ -929,7 +929,18 @@ bool ReadLayers(KeyReader& r, GraphicRecord* g) {
     return false;
 }
 
+// The objects line gives the number of objects that follow: the index and the stream take room for them at once.
+// The count is trusted only as far as the bytes left can hold objects, and each object's block is taken as no larger
+// than the lines that describe it.
+void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
+    constexpr int64_t kSmallestObjectLines = 8;
+    int64_t left = std::max<int64_t>(0, int64_t(r.size) - int64_t(r.position));
+    int64_t objects = std::clamp<int64_t>(ValueInt(r), 0, left / kSmallestObjectLines);
+    GraphicReserve(g, objects, left);
+}
+
 bool ReadObjectSection(KeyReader& r, GraphicRecord* g) {
+    ReserveForObjects(r, g);
     KeyReaderResetAttributes(r);
     TransformSetScaleFlip(r.transform, 0, r.page[3], r.scale);
     int16_t layer = g->layer;

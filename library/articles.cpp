@@ -254,12 +254,18 @@ void ArtReleaseIfIdle() {
 
 // ---- Lookups
 
+// The offset of the article record after the one at `record`, 0 when the table ends there.
+static int32_t NextArticleRecord(int32_t record) {
+    int32_t next = PStringTableRecordEnd(artDatabase.articles, record);
+    return next > 0 && size_t(next) < DataLength(artDatabase.articles) ? next : 0;
+}
+
+// Walks the records by their offsets, each from the end of the one before, in the order they were added.
 int32_t ArtFindRecord(const ShortString& text, int32_t field) {
     int32_t n = ArtRecordCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        int32_t record = PStringTableRecordOffset(artDatabase.articles, i);
-        if (record && ArtFieldEquals(text, record, field)) return record;
-    }
+    int32_t record = PStringTableRecordOffset(artDatabase.articles, 1);
+    for (int32_t i = 1; i <= n && record; ++i, record = NextArticleRecord(record))
+        if (ArtFieldEquals(text, record, field)) return record;
     return 0;
 }
 
@@ -284,9 +290,9 @@ ShortString ArtStripBrackets(const ShortString& text) {
 void ArtResolveGroupReference(ShortString& text, const ShortString& group) {
     if (ArtEnsureLoaded() != kStatusOK) return;
     int32_t n = ArtRecordCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        int32_t record = PStringTableRecordOffset(artDatabase.articles, i);
-        if (!record || !ArtFieldEquals(group, record, kArtFieldGroup)) continue;
+    int32_t record = PStringTableRecordOffset(artDatabase.articles, 1);
+    for (int32_t i = 1; i <= n && record; ++i, record = NextArticleRecord(record)) {
+        if (!ArtFieldEquals(group, record, kArtFieldGroup)) continue;
         ShortString type;
         if (ArtGetField(type, record, kArtFieldType) == 0) continue;
         text = ShortStringFrom(ShortStringView(type), 63);

@@ -3,8 +3,10 @@
 #include "lists/device_list.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/char_table.h"
 #include "core/contact_slots.h"
 #include "core/current_context.h"
 #include "core/data_buffer.h"
@@ -178,6 +180,77 @@ int CompareByCode(uint32_t a, uint32_t b, uint32_t code) {
         break;
     }
     return c != 0 ? c : SymRefComparePosition(a, b);
+}
+
+// The text a sort code orders the rows by, when the code orders by that text alone (compared without letter case,
+// then by position); false for the codes that compare otherwise.
+bool SortText(ShortString& out, uint32_t ref, uint32_t code) {
+    switch (code) {
+    case 3:
+        SymRefGetText(out, ref, 5);
+        return true;
+    case 5:
+        SymRefGetKenAnlText(out, ref, 0);
+        return true;
+    case 6:
+        SymRefGetKenOrtText(out, ref, 0);
+        return true;
+    case 10:
+        SymRefGetTypField(out, ref, 0);
+        return true;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        SymRefGetText(out, ref, int(code - 11));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A row as the sort sees it: its text taken and folded once (CharFoldUpper, as the loose comparison folds at every
+// comparison) and its position, so that the sort's comparisons fetch and fold nothing.
+struct SortRow {
+    uint32_t ref;
+    std::string folded;
+    int32_t lage;
+    int16_t h, v;
+};
+
+// The references in the order of the sort code; equal rows keep their order.
+void SortByCode(std::vector<uint32_t>& refs, uint32_t code) {
+    ShortString probe;
+    if (refs.empty() || !SortText(probe, refs.front(), code)) {
+        std::stable_sort(refs.begin(), refs.end(),
+                         [code](uint32_t a, uint32_t b) { return CompareByCode(a, b, code) < 0; });
+        return;
+    }
+    std::vector<SortRow> rows;
+    rows.reserve(refs.size());
+    for (uint32_t ref : refs) {
+        ShortString text;
+        SortText(text, ref, code);
+        SortRow row{ref, std::string(size_t(text.length), '\0'), 0, 0, 0};
+        for (int k = 0; k < text.length; ++k)
+            row.folded[size_t(k)] = char(CharFoldUpper(uint8_t(text.text[k])));
+        SymRef r;
+        SymRefGetRecord(ref, r);
+        row.lage = r.lage, row.h = r.ptH, row.v = r.ptV;
+        rows.push_back(std::move(row));
+    }
+    // The folded texts compare byte by byte as unsigned bytes, a shorter one first on a common start, as the loose
+    // comparison does; then the position as SymRefComparePosition orders it.
+    std::stable_sort(rows.begin(), rows.end(), [](const SortRow& a, const SortRow& b) {
+        int c = a.folded.compare(b.folded);
+        if (c != 0) return c < 0;
+        if (a.lage != b.lage) return a.lage < b.lage;
+        if (a.h != b.h) return a.h < b.h;
+        return a.v < b.v;
+    });
+    for (size_t k = 0; k < rows.size(); ++k)
+        refs[k] = rows[k].ref;
 }
 
 uint32_t RefOfRow(ListWindowRecord* r, int32_t row) {
@@ -741,8 +814,7 @@ int32_t GerFilterRows(ListWindowRecord* r) {
         uint32_t kind = SymRefGetKind(i);
         if (kind != 0 && (kind & tab.mask) == tab.value) refs.push_back(i);
     }
-    std::stable_sort(refs.begin(), refs.end(),
-                     [sortCode](uint32_t a, uint32_t b) { return CompareByCode(a, b, sortCode) < 0; });
+    SortByCode(refs, sortCode);
     if (r->rowMap == nullptr) r->rowMap = ListRowMapCreate(0);
     ListRowMapResize(r->rowMap, int32_t(refs.size()));
     uint32_t page = (r->flags & kListSecondBar) ? PgeMapGet(uint32_t(std::max(0, r->pageNumber))) : 0;

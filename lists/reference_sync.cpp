@@ -3,6 +3,7 @@
 #include "lists/reference_sync.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/contact_slots.h"
@@ -385,7 +386,42 @@ void GraphicDeleteSymbolRefs(GraphicRecord* g) {
     RefreshFlags = 0;
 }
 
-void SymRefDelete(uint32_t r) {
+namespace {
+
+// What deleting many references leaves to one pass at the end: the tags of main references to release, the
+// references whose terminal connections go, and the records to free.
+struct RefDeleteBatch {
+    std::vector<uint32_t> tags;
+    std::unordered_map<uint32_t, bool> terminalRefs; // reference, true for a cable's (its cable side goes)
+    std::vector<uint32_t> refs;
+};
+
+// Terminal connections that name one of the references go: a cable's its cable side, any other its external and
+// internal sides.
+void ClearTerminalConnections(const std::unordered_map<uint32_t, bool>& refs) {
+    if (refs.empty()) return;
+    uint32_t terminals = KleCount();
+    for (uint32_t k = 1; k <= terminals; ++k) {
+        KleRecord kr;
+        if (!KleGetRecord(k, kr)) continue;
+        bool changed = false;
+        auto clear = [&](uint32_t& word, bool cableSide) {
+            if (!word) return;
+            auto it = refs.find(word >> 8);
+            if (it != refs.end() && it->second == cableSide) {
+                word = 0;
+                changed = true;
+            }
+        };
+        clear(kr.kabAns, true);
+        clear(kr.extAns, false);
+        clear(kr.intAns, false);
+        if (changed) KlePut(k, kr);
+    }
+}
+
+// Deletes reference r; with a batch, the steps that walk whole tables are left to the batch.
+void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
     SymRef rec;
     if (!Exists(r) || !SymRefGetRecord(r, rec)) return;
     uint32_t cls = rec.kind & kSymClassMask;
@@ -415,7 +451,9 @@ void SymRefDelete(uint32_t r) {
     uint32_t tag = SymRefGetKen(r);
     if (tag) {
         SymRefSetKenRaw(r, 0, 0);
-        if (rec.kind & kSymMain)
+        if ((rec.kind & kSymMain) && batch)
+            batch->tags.push_back(tag);
+        else if (rec.kind & kSymMain)
             KenDeleteIfUnused(tag);
         else
             KenRelease(tag);
@@ -447,36 +485,35 @@ void SymRefDelete(uint32_t r) {
     }
     // 6. Slots of contactors and modules.
     if (cls == kSymContactor || cls == kSymPlcModule) QueFreeOwner(r);
-    // 7. Terminal connections that name r.
-    uint32_t terminals = KleCount();
-    for (uint32_t k = 1; k <= terminals; ++k) {
-        KleRecord kr;
-        if (!KleGetRecord(k, kr)) continue;
-        bool changed = false;
-        auto clear = [&](uint32_t& word) {
-            if (word && (word >> 8) == r) {
-                word = 0;
-                changed = true;
-            }
-        };
-        if ((rec.kind & 0x700) == 0x200) {
-            clear(kr.kabAns);
-        } else {
-            clear(kr.extAns);
-            clear(kr.intAns);
-        }
-        if (changed) KlePut(k, kr);
+    // 7. Terminal connections that name r; 8. the record is freed, trailing free records go.
+    bool cable = (rec.kind & 0x700) == 0x200;
+    if (batch) {
+        batch->terminalRefs[r] = cable;
+        batch->refs.push_back(r);
+        return;
     }
-    // 8. The record is freed; trailing free records go.
+    ClearTerminalConnections({{r, cable}});
     SymRefFree(r);
+}
+
+} // namespace
+
+void SymRefDelete(uint32_t r) {
+    DeleteReference(r, nullptr);
 }
 
 void PgeDeleteSymRefs(uint32_t page) {
     if (page < 1) return;
+    // The references go one by one from the last, but what walks the whole tables (tags, terminal connections,
+    // freeing the records and their texts) is done once for all of them.
+    RefDeleteBatch batch;
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         if (i > SymRefCount()) continue;
-        if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page) SymRefDelete(i);
+        if (SymRefGetKind(i) != 0 && SymRefGetPage(i) == page) DeleteReference(i, &batch);
     }
+    KenDeleteIfUnusedMany(batch.tags);
+    ClearTerminalConnections(batch.terminalRefs);
+    SymRefFreeMany(batch.refs);
 }
 
 void PgeReleasePdf(uint32_t page) {

@@ -381,6 +381,41 @@ void RebuildShells(Menu* menu) {
     }
 }
 
+// Each shell of a menu shows its items in order, one widget per item, so an item's place in a shell is its place in
+// the menu. A change of one item touches only that item's widget in each shell, whatever the number of items and
+// of windows showing them.
+
+// The item's widget in a shell of its menu; none when the shell has none yet.
+GtkWidget* ItemWidgetIn(MenuItem* item, GtkWidget* shell) {
+    for (GtkWidget* w : item->widgets)
+        if (gtk_widget_get_parent(w) == shell) return w;
+    return nullptr;
+}
+
+// A new item of the menu gets a widget at its place in every shell.
+void InsertIntoShells(Menu* menu, MenuItem* item) {
+    int position = MenuItemGetIndex(item) - 1;
+    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells))
+        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
+}
+
+// An item leaves every shell; its submenus' shells go with its widgets.
+void RemoveFromShells(MenuItem* item) {
+    for (GtkWidget* w : std::vector<GtkWidget*>(item->widgets))
+        gtk_widget_destroy(w);
+}
+
+// An item whose kind of widget changed (submenu, image, custom view) gets a new widget at its place in every shell.
+void RebuildItemInShells(MenuItem* item) {
+    Menu* menu = item->menu;
+    if (!menu) return;
+    int position = MenuItemGetIndex(item) - 1;
+    for (GtkWidget* shell : std::vector<GtkWidget*>(menu->shells)) {
+        if (GtkWidget* old = ItemWidgetIn(item, shell)) gtk_widget_destroy(old);
+        gtk_menu_shell_insert(GTK_MENU_SHELL(shell), BuildItemWidget(item, GTK_IS_MENU_BAR(shell)), position);
+    }
+}
+
 // A bar item's label follows its submenu's title.
 void RelabelBarItemsFor(Menu* submenu) {
     if (!gMainMenu) return;
@@ -406,7 +441,7 @@ MenuItem* ItemInsert(Menu* menu, int index, MenuItem* item) {
     item->menu = menu;
     int at = std::clamp(index - 1, 0, int(menu->items.size()));
     menu->items.insert(menu->items.begin() + at, item);
-    RebuildShells(menu);
+    InsertIntoShells(menu, item);
     return item;
 }
 
@@ -566,7 +601,7 @@ void MenuRemoveItem(Menu* menu, int index) {
     MenuItem* item = MenuGetItem(menu, index);
     if (!item) return;
     menu->items.erase(menu->items.begin() + (index - 1));
-    RebuildShells(menu);
+    RemoveFromShells(item);
     ItemFree(item);
 }
 
@@ -597,7 +632,7 @@ bool MenuItemIsSeparator(const MenuItem* item) {
 }
 
 void MenuItemSetTitle(MenuItem* item, const std::string& title) {
-    if (!item) return;
+    if (!item || item->title == title) return;
     item->title = title;
     SyncItem(item);
 }
@@ -632,7 +667,7 @@ int64_t MenuItemGetTag(const MenuItem* item) {
 }
 
 void MenuItemSetKeyEquivalent(MenuItem* item, const std::string& key) {
-    if (!item) return;
+    if (!item || item->key == key) return;
     item->key = key;
     SyncItem(item);
 }
@@ -642,7 +677,7 @@ std::string MenuItemGetKeyEquivalent(const MenuItem* item) {
 }
 
 void MenuItemSetKeyModifiers(MenuItem* item, uint32_t modifiers) {
-    if (!item) return;
+    if (!item || item->keyModifiers == (modifiers & WinModMask)) return;
     item->keyModifiers = modifiers & WinModMask;
     SyncItem(item);
 }
@@ -652,7 +687,7 @@ uint32_t MenuItemGetKeyModifiers(const MenuItem* item) {
 }
 
 void MenuItemSetAlternate(MenuItem* item, bool alternate) {
-    if (!item) return;
+    if (!item || item->alternate == alternate) return;
     item->alternate = alternate;
     SyncItem(item);
 }
@@ -661,9 +696,12 @@ bool MenuItemIsAlternate(const MenuItem* item) {
     return item && item->alternate;
 }
 
+// Setters that change nothing leave the widgets alone: the menus' update handlers set every item's state and
+// enabling again and again, in every shell of every window.
 void MenuItemSetState(MenuItem* item, int state) {
-    if (!item) return;
-    item->state = state > 0 ? 1 : (state < 0 ? -1 : 0);
+    int mark = state > 0 ? 1 : (state < 0 ? -1 : 0);
+    if (!item || item->state == mark) return;
+    item->state = mark;
     SyncItem(item);
 }
 
@@ -672,7 +710,7 @@ int MenuItemGetState(const MenuItem* item) {
 }
 
 void MenuItemSetEnabled(MenuItem* item, bool enabled) {
-    if (!item || item->separator) return;
+    if (!item || item->separator || item->enabled == enabled) return;
     item->enabled = enabled;
     SyncItem(item);
 }
@@ -686,7 +724,7 @@ void MenuItemSetSubmenu(MenuItem* item, Menu* submenu) {
     if (submenu) MenuRetain(submenu);
     Menu* old = item->submenu;
     item->submenu = submenu;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
     if (old) MenuRelease(old);
 }
 
@@ -700,7 +738,7 @@ void MenuItemSetImage(MenuItem* item, GfxImage* image, double scale) {
     if (item->image) GfxImageRelease(item->image);
     item->image = image;
     item->imageScale = scale > 0 ? scale : 1;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
 }
 
 bool MenuItemHasImage(const MenuItem* item) {
@@ -711,7 +749,7 @@ void MenuItemSetView(MenuItem* item, const MenuItemView& view) {
     if (!item) return;
     item->hasView = true;
     item->view = view;
-    if (item->menu) RebuildShells(item->menu);
+    RebuildItemInShells(item);
 }
 
 bool MenuItemHasView(const MenuItem* item) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/graphic_extension.h"
@@ -96,6 +98,72 @@ TEST(ObjectStore, PurgeKeepsTheOffsetsOfLaterBlocks) {
     for (int32_t i = 1; i <= 3; ++i)
         total += ObjBlockSize(t.g, ObjIndexOffset(t.g, i));
     EXPECT_EQ(DataLength(t.g->stream), total);
+}
+
+// Purging keeps every block left byte for byte, in its stream order, with the index order of its entries, whatever
+// order the index holds the blocks in.
+TEST(ObjectStore, PurgeKeepsBlocksAndOrderForEveryLayout) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> order;   // index order: which block (0-based, stream order) each entry points at
+        std::vector<int32_t> deleted; // 1-based entries deleted
+    };
+    const std::vector<Case> cases = {
+        {"first and last", {0, 1, 2, 3, 4, 5}, {1, 6}},
+        {"every other", {0, 1, 2, 3, 4, 5}, {2, 4, 6}},
+        {"all", {0, 1, 2, 3}, {1, 2, 3, 4}},
+        {"index reversed", {5, 4, 3, 2, 1, 0}, {1, 3, 4}},
+        {"index shuffled", {3, 0, 5, 1, 4, 2}, {2, 3, 6}},
+        {"a deleted entry shares a kept block", {0, 1, 1, 2}, {2}},
+        {"two deleted entries share a block", {0, 1, 1, 2}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestGraphic t(1);
+        int32_t blocks = *std::max_element(c.order.begin(), c.order.end()) + 1;
+        std::vector<uint32_t> at;
+        for (int32_t k = 0; k < blocks; ++k) // blocks of different sizes and contents
+            at.push_back(MakeObject(t.g, 0xA1, FourCC("pnt "), std::vector<uint32_t>(size_t(k % 3 + 1), 100u + k)));
+        while (ObjIndexCount(t.g) < int32_t(c.order.size()))
+            ObjIndexAppend(t.g, ObjectEntry{0xA1, 0, 0, 0, 0, 0});
+        for (size_t i = 0; i < c.order.size(); ++i)
+            ObjIndexEntry(t.g, int32_t(i) + 1)->offset = at[size_t(c.order[i])];
+        for (int32_t i : c.deleted)
+            ObjDelete(t.g, ObjIndexEntry(t.g, i));
+
+        std::vector<int32_t> keptBlocks; // block of each kept entry, in index order
+        std::vector<bool> blockKept(size_t(blocks), false);
+        for (size_t i = 0; i < c.order.size(); ++i)
+            if (std::find(c.deleted.begin(), c.deleted.end(), int32_t(i) + 1) == c.deleted.end()) {
+                keptBlocks.push_back(c.order[i]);
+                blockKept[size_t(c.order[i])] = true;
+            }
+        std::vector<std::vector<uint8_t>> bytes;
+        for (uint32_t offset : at)
+            bytes.emplace_back(ObjGetBlock(t.g, offset), ObjGetBlock(t.g, offset) + ObjBlockSize(t.g, offset));
+        uint32_t expectedLength = 8;
+        int32_t expectedBlocks = 0;
+        std::vector<uint32_t> expectedAt(size_t(blocks), 0); // where each kept block lands: stream order kept
+        for (int32_t k = 0; k < blocks; ++k)
+            if (blockKept[size_t(k)]) {
+                expectedAt[size_t(k)] = expectedLength;
+                expectedLength += uint32_t(bytes[size_t(k)].size());
+                expectedBlocks += 1;
+            }
+
+        GraphicPurgeDeleted(t.g);
+        ASSERT_EQ(ObjIndexCount(t.g), int32_t(keptBlocks.size()));
+        EXPECT_EQ(DataLength(t.g->objects), size_t(kRecordArrayHeaderSize) + 16 * keptBlocks.size());
+        EXPECT_EQ(StreamBlockCount(t.g), expectedBlocks);
+        EXPECT_EQ(DataLength(t.g->stream), expectedLength);
+        for (size_t i = 0; i < keptBlocks.size(); ++i) {
+            uint32_t offset = ObjIndexOffset(t.g, int32_t(i) + 1);
+            EXPECT_EQ(offset, expectedAt[size_t(keptBlocks[i])]) << "entry " << i + 1;
+            const std::vector<uint8_t>& want = bytes[size_t(keptBlocks[i])];
+            ASSERT_EQ(ObjBlockSize(t.g, offset), want.size()) << "entry " << i + 1;
+            EXPECT_EQ(0, std::memcmp(ObjGetBlock(t.g, offset), want.data(), want.size())) << "entry " << i + 1;
+        }
+    }
 }
 
 TEST(ObjectStore, SelectedKindNeedsExactlyOneSelection) {

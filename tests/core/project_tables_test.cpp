@@ -14,6 +14,7 @@
 #include "core/graphic_record.h"
 #include "core/names.h"
 #include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/record_array.h"
@@ -621,6 +622,7 @@ protected:
         bool operator==(const State&) const = default;
     };
     static State Take() {
+        TextFlush(pro.typFields); // text changes waiting for the table's rebuild come in before its bytes are read
         return {pro.typData->bytes, pro.typFields->bytes, pro.symData->bytes, pro.symFreeHint};
     }
     static void Give(const State& s) {

@@ -2,11 +2,18 @@
 // the first-free hints of the reference and tag tables against a plain search.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
+#include "core/contact_slots.h"
 #include "core/device_tags.h"
 #include "core/names.h"
+#include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project.h"
+#include "core/project_lists.h"
+#include "core/project_tables.h"
 #include "core/symbol_refs.h"
 #include "support/project_fixture.h"
 
@@ -14,6 +21,8 @@ namespace {
 
 // Every table of the project, byte for byte.
 std::vector<std::vector<uint8_t>> Tables() {
+    TextFlush(pro.symTexts);
+    TextFlush(pro.kenNames);
     std::vector<std::vector<uint8_t>> out;
     for (DataBuffer* t : {pro.pgeData, pro.anlData, pro.anlNames, pro.ortData, pro.ortNames, pro.symData, pro.symTexts,
                           pro.kenData, pro.kenNames})
@@ -195,3 +204,134 @@ TEST_F(TableBatches, FirstFreeSearchesFindTheLowestFreeSlotAfterEveryChange) {
 }
 
 } // namespace
+
+namespace {
+
+// One text table with its owner: how a record is added, how its texts are set and read, and where the owner keeps
+// the offset of the record's texts.
+struct TextOwner {
+    const char* name;
+    int fields;
+    DataBuffer* ProjectRecord::*texts;
+    uint32_t (*add)(int k);
+    void (*set)(const ShortString& text, uint32_t i, int n);
+    void (*get)(ShortString& out, uint32_t i, int n);
+    uint32_t (*offset)(uint32_t i);
+};
+
+template <class T> uint32_t OffsetIn(DataBuffer* table, uint32_t i) {
+    T r;
+    return TableGet(table, i, r) ? r.offset : 0;
+}
+
+const TextOwner kTextOwners[] = {
+    {"references", kSymRefTexts, &ProjectRecord::symTexts,
+     [](int k) {
+         SymRef r{};
+         r.kind = 0x1100;
+         r.lage = 10 + k;
+         return SymRefAdd(r);
+     },
+     SymRefSetText, SymRefGetText, [](uint32_t i) { return OffsetIn<SymRef>(pro.symData, i); }},
+    {"tags", kKenTexts, &ProjectRecord::kenNames,
+     [](int k) {
+         KenRecord r{};
+         r.kind = 0x1D03;
+         r.used = 1;
+         return KenAdd(r, S("T" + std::to_string(k)));
+     },
+     [](const ShortString& text, uint32_t i, int) { KenSetName(text, i); },
+     [](ShortString& out, uint32_t i, int) { KenGetName(out, i, 0); },
+     [](uint32_t i) { return OffsetIn<KenRecord>(pro.kenData, i); }},
+    {"contact slots", kQueTexts, &ProjectRecord::queTexts, [](int) { return QueAdd(1, 1); }, QueSetText, QueGetText,
+     [](uint32_t i) { return OffsetIn<QueRecord>(pro.queData, i); }},
+    {"pages", kPageTexts, &ProjectRecord::pgeTexts,
+     [](int) {
+         PageRecord r{};
+         return PgeAdd(r);
+     },
+     PgeSetText, PgeGetText, [](uint32_t i) { return OffsetIn<PageRecord>(pro.pgeData, i); }},
+    {"article types", kTypTexts, &ProjectRecord::typFields, [](int k) { return TypAdd(S("key" + std::to_string(k))); },
+     TypSetField, TypGetField, [](uint32_t i) { return OffsetIn<TypRecord>(pro.typData, i); }},
+};
+
+} // namespace
+
+// Texts changed in the middle of a text table, in any order, read back at once as set; when the table is next taken
+// whole, its records lie packed in the order they were made and every offset the owner keeps points at its own.
+TEST_F(TableBatches, TextsChangedAnywhereKeepEveryRecordAndOffsetRight) {
+    for (const TextOwner& o : kTextOwners) {
+        SCOPED_TRACE(o.name);
+        std::vector<uint32_t> records;
+        std::map<std::pair<uint32_t, int>, std::string> want;
+        for (int k = 0; k < 24; ++k) {
+            uint32_t i = o.add(k);
+            ASSERT_NE(i, 0u);
+            records.push_back(i);
+            for (int n = 0; n < o.fields; ++n) {
+                ShortString s;
+                o.get(s, i, n);
+                want[{i, n}] = Str(s);
+            }
+        }
+        // Every field changed twice, the records visited in a scattered order and lengths growing and shrinking.
+        for (int round = 0; round < 2; ++round)
+            for (int step = 0; step < 24; ++step) {
+                uint32_t i = records[size_t((step * 7 + round * 5) % 24)];
+                for (int n = 0; n < o.fields; ++n) {
+                    std::string text =
+                        std::string(size_t((step + n + round * 3) % 13), char('a' + n)) + "#" + std::to_string(step);
+                    o.set(S(text), i, n);
+                    want[{i, n}] = text;
+                    ShortString back;
+                    o.get(back, i, n);
+                    ASSERT_EQ(Str(back), text) << "record " << i << " field " << n;
+                }
+            }
+        DataBuffer* texts = pro.*o.texts;
+        TextFlush(texts);
+        EXPECT_FALSE(TextHasPending(texts));
+        uint32_t at = kRecordArrayHeaderSize;
+        for (uint32_t i : records) {
+            EXPECT_EQ(o.offset(i), at) << "record " << i;
+            for (int n = 0; n < o.fields; ++n) {
+                ShortString raw;
+                PStringTableGet(texts, int32_t(o.offset(i)), n, raw);
+                EXPECT_EQ(Str(raw), (want[{i, n}])) << "record " << i << " field " << n;
+                at += uint32_t(raw.length) + 1;
+            }
+        }
+        EXPECT_EQ(DataLength(texts), at);
+    }
+}
+
+// Waiting text changes come in before the table changes shape: a reference freed in the middle, trailing ones trimmed
+// and new ones added keep every other reference's texts.
+TEST_F(TableBatches, WaitingTextsSurviveFreeingTrimmingAndAdding) {
+    std::vector<uint32_t> refs;
+    for (int k = 0; k < 10; ++k)
+        refs.push_back(AddRef(0x1100, 0, 10 + k));
+    for (int k = 0; k < 10; ++k)
+        SymRefSetText(S("text of " + std::to_string(k)), refs[size_t(k)], k % kSymRefTexts);
+    for (int k = 0; k < 9; ++k) // every record but the last one waits
+        SymRefSetText(S(std::string(size_t(k + 1), 'w')), refs[size_t(k)], k % kSymRefTexts);
+    ASSERT_TRUE(TextHasPending(pro.symTexts));
+    SymRefFree(refs[3]);
+    SymRefFree(refs[9]);
+    SymRefFree(refs[8]);
+    uint32_t added = AddRef(0x1100, 0, 99);
+    SymRefSetText(S("new"), added, 2);
+    SymRefSetText(S("changed again"), refs[1], 1);
+    TextFlush(pro.symTexts);
+    for (int k = 0; k < 8; ++k) {
+        if (k == 3) continue;
+        ShortString s;
+        SymRefGetText(s, refs[size_t(k)], k % kSymRefTexts);
+        EXPECT_EQ(Str(s), k == 1 ? "changed again" : std::string(size_t(k + 1), 'w')) << k;
+    }
+    ShortString s;
+    SymRefGetText(s, added, 2);
+    EXPECT_EQ(Str(s), "new");
+    SymRefGetText(s, refs[3], 3);
+    EXPECT_EQ(Str(s), "");
+}

@@ -8,6 +8,7 @@
 #include "core/device_tags.h"
 #include "core/names.h"
 #include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "fileformats/project_package.h"
@@ -16,6 +17,8 @@
 namespace {
 
 std::vector<std::vector<uint8_t>> Tables() {
+    for (DataBuffer* texts : {pro.pgeTexts, pro.symTexts, pro.kenNames}) // waiting text changes come in first
+        TextFlush(texts);
     std::vector<std::vector<uint8_t>> out;
     for (DataBuffer* t : {pro.pgeData, pro.pgeTexts, pro.anlData, pro.anlNames, pro.ortData, pro.ortNames, pro.symData,
                           pro.symTexts, pro.kenData, pro.kenNames, pro.queData, pro.typData})

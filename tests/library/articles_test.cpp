@@ -119,6 +119,24 @@ TEST_F(Articles, FieldsCompareWithoutLetterCase) {
     EXPECT_EQ(ArtFindRecord(S("zz"), 4), 0);
 }
 
+// The lookup walks records of every length in the order they were added: each key finds its own record, a key held
+// twice finds the first, and a count beyond the records the table holds finds nothing past its end.
+TEST_F(Articles, LookupFindsTheFirstRecordOfAKey) {
+    std::vector<int32_t> records;
+    for (int k = 0; k < 40; ++k) {
+        std::string key = "key" + std::to_string(k % 30), filler(size_t(k * 7 % 50), 'x');
+        records.push_back(Add({{4, key.c_str()}, {5, filler.c_str()}}));
+    }
+    for (int k = 0; k < 40; ++k) {
+        EXPECT_EQ(records[size_t(k)], PStringTableRecordOffset(artDatabase.articles, k + 1)) << k;
+        EXPECT_EQ(ArtFindRecord(S("KEY" + std::to_string(k % 30)), 4), records[size_t(k % 30)]) << k;
+    }
+    EXPECT_EQ(ArtFindRecord(S("key40"), 4), 0);
+    RecordArraySetCount(artDatabase.articles, RecordArrayCount(artDatabase.articles) + 5);
+    EXPECT_EQ(ArtFindRecord(S("key40"), 4), 0);
+    EXPECT_EQ(ArtFindRecord(S("key29"), 4), records[29]);
+}
+
 TEST_F(Articles, FillingTouchesOnlyEmptyFields) {
     int32_t r = Add({{4, "first"}});
     ArtFillField(S("second"), r, 4);

@@ -138,6 +138,43 @@ TEST_F(ListKinds, DeviceListSortsConnectionsByTheirNumberAndKeepsTableOrderForEq
         << "untagged references have equal designations and fall back to position order";
 }
 
+// Sorting by a text column orders without letter case, a text before the longer ones it starts, and equal texts by
+// position (column, then the point), whatever order the table holds them in.
+TEST_F(ListKinds, DeviceListSortsTextColumnsWithoutCaseThenByPosition) {
+    struct Row {
+        const char* text;
+        int32_t lage;
+        int16_t h;
+    };
+    const Row table[] = {{"beta", 10, 0},  {"ALPHA", 30, 0}, {"alp", 50, 0}, {"", 60, 0},
+                         {"Alpha", 20, 5}, {"alpha", 20, 1}, {"zeta", 5, 0}, {"Beta", 10, 0}};
+    std::vector<uint32_t> refs;
+    for (const Row& row : table)
+        refs.push_back(AddRef(kContactor, page, row.lage, row.h));
+    // Rows by table index: "" first, "alp" before the "alpha"s, which go by position: 20/1, 20/5, 30; the two "beta"s
+    // at one position keep their table order.
+    const std::vector<size_t> expected = {3, 2, 5, 4, 1, 0, 7, 6};
+    const struct {
+        uint32_t column;
+        int text;
+    } columns[] = {{kGerName, 5}, {kGerDenotation, 0}, {kGerText1, 1}};
+    Open(kWindowDeviceList);
+    GerChooseTab(r, 1);
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.column);
+        for (size_t k = 0; k < refs.size(); ++k)
+            SymRefSetText(S(table[k].text), refs[k], column.text);
+        SortBy(column.column);
+        r->rowCount = GerFilterRows(r);
+        std::vector<int32_t> want;
+        for (size_t k : expected)
+            want.push_back(int32_t(refs[k]));
+        EXPECT_EQ(Rows(), want);
+        for (uint32_t ref : refs)
+            SymRefSetText(ShortString{}, ref, column.text);
+    }
+}
+
 TEST_F(ListKinds, DeviceListPageFilterShowsOnlyThatPageAndRowsFollowTheShownEntries) {
     uint32_t second = AddPage(2);
     uint32_t k1 = Device(kContactor, "K1", 12);

@@ -15,6 +15,7 @@
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
+#include "core/pending_texts.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/refresh_flags.h"
@@ -539,3 +540,74 @@ TEST_F(LabelRefresh, ArticleFieldsFollowTheirReferenceOrType) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::vector<uint8_t>> TableBytes() {
+    for (DataBuffer* texts : {pro.symTexts, pro.kenNames, pro.queTexts})
+        TextFlush(texts);
+    std::vector<std::vector<uint8_t>> out;
+    for (DataBuffer* b : {pro.symData, pro.symTexts, pro.kenData, pro.kenNames, pro.kleData, pro.queData, pro.queTexts,
+                          pro.pinData, pro.pinLabels})
+        out.emplace_back(DataBytes(b), DataBytes(b) + DataLength(b));
+    return out;
+}
+
+} // namespace
+
+// Removing a page's references all at once leaves the tables exactly as deleting them one by one does: tags freed or
+// kept, slots, terminal connections, freed records in the middle and trailing records gone with their texts.
+TEST_F(ReferenceSync, RemovingAPagesReferencesMatchesDeletingThemOneByOne) {
+    uint32_t pageToGo = 0;
+    auto build = [&](bool lastPageGoes) {
+        uint32_t p1 = AddPage(1), p2 = AddPage(2);
+        pageToGo = lastPageGoes ? p2 : p1;
+        for (int k = 0; k < 6; ++k) {
+            uint32_t page = k % 2 ? p2 : p1;
+            uint32_t tag = AddTag("K" + std::to_string(k + 1), 0);
+            uint32_t coil =
+                AddTaggedRef(kContactorKind | kSymMain | kSymOwnTag, tag, 10 * k + 1, page, int16_t(100 + k));
+            SymRefSetText(S("coil " + std::to_string(k)), coil, 1);
+            SymRefSetText(S("note of coil " + std::to_string(k)), coil, 3);
+            // A contact on the other page in one of the coil's slots, and an alias of the device on this page.
+            uint32_t contact = AddRef(kSymContact | 1, k % 2 ? p1 : p2, 10 * k + 2, int16_t(200 + k));
+            SymRefSetText(S("contact " + std::to_string(k)), contact, 2);
+            QueAdd(coil, 1);
+            QueAdd(coil, 1);
+            ASSERT_EQ(QueAssignToDevice(contact, coil, 1), 0);
+            uint32_t alias = AddTaggedRef(kSymAliasDevice | 1, tag, 10 * k + 3, page, int16_t(300 + k));
+            SymRefSetText(S("alias"), alias, 4);
+            // A terminal connected on its outer side to the coil and on its cable side to a cable.
+            uint32_t terminal = AddRef(kSymTerminal | 1, page, 10 * k + 4, int16_t(400 + k));
+            uint32_t cable = AddRef(kSymCable | 1, page, 10 * k + 5, int16_t(500 + k));
+            KleRecord kr{};
+            uint32_t kle = KleAdd(terminal);
+            KleGetRecord(kle, kr);
+            kr.extAns = coil << 8 | 1;
+            kr.kabAns = cable << 8 | 2;
+            KlePut(kle, kr);
+        }
+        SymRefClearMarks(0);
+    };
+    for (bool lastPageGoes : {false, true}) {
+        SCOPED_TRACE(lastPageGoes ? "the references at the end of the table go" : "references in the middle go");
+        build(lastPageGoes);
+        for (uint32_t i = SymRefCount(); i >= 1; --i)
+            if (i <= SymRefCount() && SymRefGetKind(i) != 0 && SymRefGetPage(i) == pageToGo) SymRefDelete(i);
+        auto oneByOne = TableBytes();
+        uint32_t refsLeft = SymRefCount();
+        TestProjectClose();
+        SetUp();
+        build(lastPageGoes);
+        PgeDeleteSymRefs(pageToGo);
+        EXPECT_EQ(SymRefCount(), refsLeft);
+        auto batch = TableBytes();
+        const char* names[] = {"references", "reference texts", "tags", "tag names", "terminals",
+                               "slots",      "slot texts",      "pins", "pin labels"};
+        for (size_t t = 0; t < batch.size(); ++t)
+            EXPECT_EQ(batch[t], oneByOne[t]) << names[t];
+        ExpectUseCountsRight();
+        TestProjectClose();
+        SetUp();
+    }
+}

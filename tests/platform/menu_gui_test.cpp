@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,78 @@ TEST_F(MenuTest, ChecksEnablingAndTitlesShowInEveryWindowsMenuBar) {
     GList* top = gtk_container_get_children(GTK_CONTAINER(one->menuBar));
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(g_list_nth_data(top, 1))), "Datei");
     g_list_free(top);
+}
+
+// Items inserted, removed and changed in kind show in every window's bar at their places, and the widgets of the
+// items that did not change stay the ones already shown.
+TEST_F(MenuTest, ChangingOneItemTouchesOnlyItsWidgetInEveryBar) {
+    Menu* file = InstallBar();
+    for (const char* title : {"one", "two", "three"})
+        MenuAppendItem(file, title, [] {});
+    Win* first = ShownWindow();
+    Win* second = ShownWindow();
+    auto titles = [](Win* w) {
+        std::vector<std::string> out;
+        for (GtkWidget* item : FileMenuWidgets(w))
+            out.push_back(gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)) ? "sub" : "");
+        std::vector<GtkWidget*> widgets = FileMenuWidgets(w);
+        for (size_t k = 0; k < widgets.size(); ++k) {
+            const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(widgets[k]));
+            out[k] = std::string(label ? label : "") + (out[k].empty() ? "" : "+" + out[k]);
+        }
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+        std::vector<int> kept; // places (0-based) whose widgets stay those of the step before, by title
+    };
+    Menu* sub = MenuCreate("More");
+    MenuAppendItem(sub, "inner", [] {});
+    const std::vector<Step> steps = {
+        {"inserted in the middle",
+         [&] { MenuInsertItem(file, 2, "new", [] {}); },
+         {"one", "new", "two", "three"},
+         {0, 2, 3}},
+        {"appended",
+         [&] { MenuAppendItem(file, "last", [] {}); },
+         {"one", "new", "two", "three", "last"},
+         {0, 1, 2, 3}},
+        {"first removed", [&] { MenuRemoveItem(file, 1); }, {"new", "two", "three", "last"}, {0, 1, 2, 3}},
+        {"middle removed", [&] { MenuRemoveItem(file, 2); }, {"new", "three", "last"}, {0, 1, 2}},
+        {"a submenu given",
+         [&] { MenuItemSetSubmenu(MenuGetItem(file, 2), sub); },
+         {"new", "three+sub", "last"},
+         {0, 2}},
+        {"last removed", [&] { MenuRemoveItem(file, 3); }, {"new", "three+sub"}, {0, 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        std::vector<GtkWidget*> before1 = FileMenuWidgets(first), before2 = FileMenuWidgets(second);
+        std::vector<std::string> titlesBefore = titles(first);
+        step.change();
+        for (Win* w : {first, second}) {
+            EXPECT_EQ(titles(w), step.shown);
+            std::vector<GtkWidget*> now = FileMenuWidgets(w), &before = w == first ? before1 : before2;
+            for (int place : step.kept) {
+                std::string title = step.shown[size_t(place)];
+                auto was = std::find(titlesBefore.begin(), titlesBefore.end(), title);
+                ASSERT_NE(was, titlesBefore.end()) << title;
+                EXPECT_EQ(now[size_t(place)], before[size_t(was - titlesBefore.begin())])
+                    << "the widget of \"" << title << "\" is still the one shown before";
+            }
+        }
+    }
+    // The submenu shows in both bars and is reached through its item.
+    for (Win* w : {first, second}) {
+        GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(FileMenuWidgets(w)[1]));
+        GList* inner = gtk_container_get_children(GTK_CONTAINER(menu));
+        ASSERT_EQ(g_list_length(inner), 1u);
+        EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(inner->data)), "inner");
+        g_list_free(inner);
+    }
+    MenuRelease(sub);
 }
 
 TEST_F(MenuTest, AScriptedPopUpChoiceIsReturnedThroughSubmenus) {
