@@ -16,7 +16,10 @@ void EditMenuUpdateTextBar() {
 }
 
 void EditMenuUpdateFind(Win* window, uint32_t partFlags) {
-    Menu* menu = MenuFindInMainMenu(258);
+    EditMenuUpdateFindItems(MenuFindInMainMenu(258), window, partFlags);
+}
+
+void EditMenuUpdateFindItems(Menu* menu, Win* window, uint32_t partFlags) {
     if (!menu) return;
     constexpr uint32_t kFindBarShown = 0x1000;
     uint32_t kind = GetWindowKind(window);
