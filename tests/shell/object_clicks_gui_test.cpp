@@ -406,18 +406,20 @@ TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        uint32_t before = pro.logo;
+        uint32_t before = pro.logo, preference = prf.PrfLogo;
         std::string shown = slot();
         pro.flags &= ~kProModified;
         choose(row.code);
         EXPECT_EQ(pro.logo, row.taken ? ids[0] : before);
-        EXPECT_EQ(prf.PrfLogo, pro.logo);
+        EXPECT_EQ(prf.PrfLogo, row.taken ? ids[0] : preference);
         // The drawing is kept padded to whole words.
         EXPECT_EQ(row.taken ? slot().substr(0, drawing.size()) : slot(), row.taken ? drawing : shown)
             << "the project's logo drawing";
         EXPECT_EQ(bool(pro.flags & kProModified), row.taken);
         const uint8_t* item = ObjFindMainItem(g, ObjIndexEntry(g, logo)->offset);
-        if (row.taken) EXPECT_EQ(ItemU32(item, offsetof(LogoItem, sign)), ids[0]);
+        if (row.taken) {
+            EXPECT_EQ(ItemU32(item, offsetof(LogoItem, sign)), ids[0]);
+        }
     }
     Screenshot("logo_chosen");
 }
