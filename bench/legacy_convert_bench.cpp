@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
             [&] {
                 fs::remove_all(folder + "/Plant.vrf");
                 std::string package;
-                if (LegacyConvertDocument(folder + "/Plant", package) != kStatusOK) std::abort();
+                if (LegacyImportToPackage(folder + "/Plant", package) != kStatusOK) std::abort();
                 if (LegacyFinishPackage(package) != kStatusOK) std::abort();
                 ProjectDispose();
             },

@@ -172,6 +172,11 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
     return result;
 }
 
+// The symbol editor's drawing is written from the canvas's own objects through the pages' object walk rather than
+// from the drawing stream the editor saves: every object kind and label field is written as the page export writes
+// it, and the file holds what the editor shows, saved or not. The y axis is turned about the middle of the objects'
+// bounds {x, y, w, h} (an offset of 2y + h), so that the entities lie within the limits and extents written in the
+// header; an offset of y + 2h would put them beside those bounds whenever y and h differ.
 OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     if (!canvas) return kStatusSilent;
     DXFExportContext c;

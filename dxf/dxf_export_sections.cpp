@@ -231,7 +231,7 @@ constexpr std::string_view kLtypePictures[13] = {
     "__ . . __ . . __ . . __", "___ . . ___ . . ___ . .", "____ . . ____ . . ____ ", "__ __ . . __ __ . . __ ",
     "_ _ _ _ _ _ _ _ _ _ _ _"};
 
-void WriteLtypeRecord(DXFExportContext& c, const DashPattern& p, const std::string& name, std::string_view picture) {
+void DXFWriteLtypeRecord(DXFExportContext& c, const DashPattern& p, const std::string& name, std::string_view picture) {
     RecordBegin(c, "LTYPE", "", "AcDbLinetypeTableRecord");
     DXFWriteGroupString(c, 2, name);
     DXFWriteGroupInt(c, 70, 0);
@@ -258,7 +258,7 @@ void WriteFixedLtype(DXFExportContext& c, std::string_view name, std::string_vie
     DXFWriteGroupString(c, 40, "0.0");
 }
 
-void WriteLtypeTable(DXFExportContext& c) {
+void DXFWriteLtypeTable(DXFExportContext& c) {
     // Three fixed records, twelve dash kinds, kind 33 and the drawing's dashes.
     TableBegin(c, "LTYPE", "4", 16 + c.dashStyles);
     WriteFixedLtype(c, "ByBlock", "11", "");
@@ -267,16 +267,16 @@ void WriteLtypeTable(DXFExportContext& c) {
     for (int32_t kind = 1; kind <= 12; ++kind) {
         DashPattern p{};
         DashForKind(p, 1.0f, kind);
-        WriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(kind)), kLtypePictures[kind - 1]);
+        DXFWriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(kind)), kLtypePictures[kind - 1]);
     }
     DashPattern wide{2, 16, {8, 8}};
-    WriteLtypeRecord(c, wide, "dash_0033", kLtypePictures[12]);
+    DXFWriteLtypeRecord(c, wide, "dash_0033", kLtypePictures[12]);
     // The drawing's own dashes go under the name the entities use for them: their dash value 256 + N.
     RecordArray* styles = c.drawing ? c.drawing->styles : nullptr;
     for (int32_t n = 1; n <= c.dashStyles; ++n) {
         DashPattern p{};
         if (!StyleGetDash(styles, p, n)) p = {};
-        WriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(256 + n)), "");
+        DXFWriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(256 + n)), "");
     }
     TableEnd(c);
 }
@@ -288,7 +288,7 @@ bool LayerIsWritten(DXFExportContext& c, int32_t i) {
     return size_t(i) < c.layerNames.size() && c.layerNames[size_t(i)] != "0";
 }
 
-void WriteLayerTable(DXFExportContext& c) {
+void DXFWriteLayerTable(DXFExportContext& c) {
     int32_t count = c.drawing ? LayerCount(c.drawing) : 0;
     int32_t written = 0;
     for (int32_t i = 1; i < count; ++i)
@@ -349,7 +349,7 @@ void WriteEmptyTable(DXFExportContext& c, std::string_view name, std::string_vie
     TableEnd(c);
 }
 
-void WriteAppidTable(DXFExportContext& c) {
+void DXFWriteAppidTable(DXFExportContext& c) {
     TableBegin(c, "APPID", "8", 1);
     RecordBegin(c, "APPID", "16", "AcDbRegAppTableRecord");
     DXFWriteGroupString(c, 2, "ACAD");
@@ -357,7 +357,7 @@ void WriteAppidTable(DXFExportContext& c) {
     TableEnd(c);
 }
 
-void WriteDimstyleTable(DXFExportContext& c) {
+void DXFWriteDimstyleTable(DXFExportContext& c) {
     TableBegin(c, "DIMSTYLE", "9", 1);
     DXFWriteGroupString(c, 100, "AcDbDimStyleTable");
     DXFWriteGroupInt(c, 71, 0);
@@ -382,7 +382,7 @@ template <class F> void ForEachPictureBlock(RecordArray* store, F&& visit) {
     }
 }
 
-void WriteBlockRecordTable(DXFExportContext& c) {
+void DXFWriteBlockRecordTable(DXFExportContext& c) {
     RecordArray* own = c.drawing ? c.drawing->extensions : nullptr;
     // The count holds every record that follows, the project's pictures too.
     int32_t pictures = 0;
@@ -482,14 +482,14 @@ void DXFWriteTablesSection(DXFExportContext& c) {
     DXFWriteGroupString(c, 0, "SECTION");
     DXFWriteGroupString(c, 2, "TABLES");
     WriteVportTable(c);
-    WriteLtypeTable(c);
-    WriteLayerTable(c);
+    DXFWriteLtypeTable(c);
+    DXFWriteLayerTable(c);
     WriteStyleTable(c);
     WriteEmptyTable(c, "VIEW", "5");
     WriteEmptyTable(c, "UCS", "6");
-    WriteAppidTable(c);
-    WriteDimstyleTable(c);
-    WriteBlockRecordTable(c);
+    DXFWriteAppidTable(c);
+    DXFWriteDimstyleTable(c);
+    DXFWriteBlockRecordTable(c);
     DXFWriteGroupString(c, 0, "ENDSEC");
 }
 

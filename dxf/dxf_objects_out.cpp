@@ -88,7 +88,7 @@ void WriteSolidFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     DXFWriteSolid(c, q);
 }
 
-void WriteFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+void DXFWriteFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     if (Pen.fillKind == 1)
         WriteSolidFill(c, p, n);
     else if (Pen.fillKind > 1)
@@ -99,7 +99,7 @@ void WriteHatchIfFilled(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     if (Pen.fillKind > 0) DXFWriteHatchFill(c, p, n);
 }
 
-void WriteOutline(DXFExportContext& c, const DXFPoint* p, int32_t n, uint16_t codeWord) {
+void DXFWriteOutline(DXFExportContext& c, const DXFPoint* p, int32_t n, uint16_t codeWord) {
     if (n < 2) return;
     if (n == 2) {
         DXFWriteLine(c, p[0], p[1]);
@@ -126,7 +126,7 @@ void WritePointShape(DXFExportContext& c, const uint8_t* item) {
     DXFWriteCircle(c, MapPoint(c.transform, p), r, float(2 * r));
 }
 
-void WriteOval(DXFExportContext& c, const FloatRect& f) {
+void DXFWriteOval(DXFExportContext& c, const FloatRect& f) {
     DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
     double rx = std::fabs(f.w / 2.0) * c.scale, ry = std::fabs(f.h / 2.0) * c.scale;
     if (Pen.fillKind < 1) {
@@ -185,7 +185,7 @@ void WriteArcShape(DXFExportContext& c, const FloatRect& f, float a, float d) {
 
 void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
 void WriteArrowCurve(DXFExportContext& c, const uint8_t* item);
-void WriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
+void DXFWriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
 
 // One shape item; `stream` is true inside a drawing stream (no arrowheads, no double lines there).
 bool WriteShape(DXFExportContext& c, GraphicRecord* g, uint8_t kind, const uint8_t* item, bool stream) {
@@ -228,18 +228,18 @@ bool WriteShape(DXFExportContext& c, GraphicRecord* g, uint8_t kind, const uint8
         int32_t n;
         const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
         if (kind == kKindRect)
-            WriteFill(c, p, n);
+            DXFWriteFill(c, p, n);
         else
             WriteHatchIfFilled(c, p, n);
         WriteClosed(c, p, n);
         return true;
     }
     case kKindOval:
-        WriteOval(c, ItemRect(item));
+        DXFWriteOval(c, ItemRect(item));
         return true;
     case kKindArc:
         if (!stream && (codeWord & kFlagArrows))
-            WriteDecoratedArc(c, g, item);
+            DXFWriteDecoratedArc(c, g, item);
         else
             WriteArcShape(c, ItemRect(item), ItemF32(item, 20), ItemF32(item, 24));
         return true;
@@ -259,7 +259,7 @@ bool WriteShape(DXFExportContext& c, GraphicRecord* g, uint8_t kind, const uint8
         PolyBufSetPolygon(points.data(), count, 0);
         const DXFPoint* p = MapBuffer(c.transform, n);
         WriteHatchIfFilled(c, p, n);
-        WriteOutline(c, p, n, codeWord);
+        DXFWriteOutline(c, p, n, codeWord);
         return true;
     }
     case kKindPath: {
@@ -374,7 +374,7 @@ void WriteArrowCurve(DXFExportContext& c, const uint8_t* item) {
     DXFWritePolyAuto(c, p, n, false);
 }
 
-void WriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* item) {
+void DXFWriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* item) {
     FloatRect f = ItemRect(item);
     float a = ItemF32(item, 20), d = ItemF32(item, 24);
     FloatPoint centre{f.x + f.w / 2, f.y + f.h / 2};
@@ -450,7 +450,7 @@ struct FontHolder {
     }
 };
 
-float JustifyOffset(float width, std::string_view utf8) {
+float DXFTextJustifyOffset(float width, std::string_view utf8) {
     if (Pen.justification == 0) return 0;
     float d = width -
               TextMeasureBytes(utf8.data(), int32_t(utf8.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
@@ -476,7 +476,7 @@ void WriteBrokenLines(DXFExportContext& c, const FloatRect& box, std::string_vie
     TextTypesetter* setter = string ? TextTypesetterCreate(string) : nullptr;
     if (!setter) {
         if (string) TextAttrStringRelease(string);
-        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+        WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
         return;
     }
     std::string tag = c.tagName;
@@ -512,7 +512,7 @@ void WriteColumnTitle(DXFExportContext& c, const FloatRect& cell, std::string_vi
     FloatRect fit{cell.x, 0, cell.w, cell.h};
     float step = TextBoxFitLines(fit, size, n);
     if (n == 1)
-        WriteTextLine(c, utf8, cell, JustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
+        WriteTextLine(c, utf8, cell, DXFTextJustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
     else
         WriteBrokenLines(c, cell, utf8, fit.y + TextBaselineOffset(size, step), step);
 }
@@ -520,8 +520,8 @@ void WriteColumnTitle(DXFExportContext& c, const FloatRect& cell, std::string_vi
 // ---- Symbols, pictures and label fields
 
 // The placement of a stream record in a frame: false when the record holds no drawing.
-bool PlacementScale(RecordArray* store, uint32_t index, const FloatRect& f, bool logo, double& sx, double& sy,
-                    FloatPoint& at) {
+bool DXFPlacementScale(RecordArray* store, uint32_t index, const FloatRect& f, bool logo, double& sx, double& sy,
+                       FloatPoint& at) {
     ExtensionHead* head = GraphicExtRecord(store, int32_t(index));
     if (!head || head->type != kExtStream || GraphicExtDataSize(store, int32_t(index)) < kStreamHeaderSize)
         return false;
@@ -557,7 +557,7 @@ bool WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int
     uint32_t ext = ItemU32(item, 28);
     double sx, sy;
     FloatPoint at;
-    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return false;
+    if (!DXFPlacementScale(g->extensions, ext, f, false, sx, sy, at)) return false;
     DXFPoint p = MapPoint(DXFObjectTransform(c, {f.x, f.y}), at);
     int32_t fields = rail ? 1 : SymbolFieldCount(g, entryIndex);
     if (fields == 0) {
@@ -574,23 +574,23 @@ bool WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int
     return true;
 }
 
-void WritePicture(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+void DXFWritePictureObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
     if (ItemU32(item, 20) != kExtStream) return; // only drawings become blocks; bitmaps have no DXF form here
     FloatRect f = ItemRect(item);
     uint32_t ext = ItemU32(item, 28);
     double sx, sy;
     FloatPoint at;
-    if (!PlacementScale(g->extensions, ext, f, false, sx, sy, at)) return;
+    if (!DXFPlacementScale(g->extensions, ext, f, false, sx, sy, at)) return;
     DXFWriteInsert(c, "SYM_0000", ext, MapPoint(DXFObjectTransform(c, {f.x, f.y}), at), sx, sy);
 }
 
-void WriteLogo(DXFExportContext& c, const uint8_t* item) {
+void DXFWriteLogoObject(DXFExportContext& c, const uint8_t* item) {
     if ((ItemU32(item, 20) & 0xFFFF) == 0) return;
     FloatRect f = ItemRect(item);
     uint32_t ext = ItemU32(item, 28);
     double sx, sy;
     FloatPoint at;
-    if (!PlacementScale(pro.extensions, ext, f, true, sx, sy, at)) return;
+    if (!DXFPlacementScale(pro.extensions, ext, f, true, sx, sy, at)) return;
     DXFWriteInsert(c, "EXT_0000", ext, MapPoint(DXFObjectTransform(c, {f.x, f.y}), at), sx, sy);
 }
 
@@ -645,7 +645,7 @@ constexpr std::string_view kFieldCommentSuffix[4][16] = {
     {"_pgeCount", "_pgePrev", "_pgeNext", "_pgeFirst", "_pgeLast", "", "", "", "_pgePath", "_pgeFile"},
 };
 
-void WriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+void DXFWriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
     c.tagName.clear();
     ShortString text;
     FieldGetText(g, text, item, 0);
@@ -660,7 +660,7 @@ void WriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item
 
 // ---- List tables
 
-void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
+void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
     ListItemHead head;
     if (!ItemLoad(item, head)) return;
     FloatRect f = head.frame;
@@ -729,7 +729,7 @@ void WriteList(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint
                 ListGetCellText(text, item, row, col.column);
                 if (text.length) {
                     std::string_view t = ShortStringView(text);
-                    float dx = JustifyOffset(body.w, t);
+                    float dx = DXFTextJustifyOffset(body.w, t);
                     DXFPoint p = DXFMap(m, double(body.x) + dx, double(body.y) + dy);
                     DXFWriteText(c, t, p, p, TextAscent(Pen.textSize) * c.scale, 0);
                 }
@@ -1006,7 +1006,7 @@ void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, co
 
 // ---- The walk
 
-void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int32_t index) {
+void DXFWriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int32_t index) {
     Pen.rotation = 0;
     c.layer = ObjStatusLayer(entry->status);
     uint8_t* block = ObjGetBlock(g, entry->offset);
@@ -1032,7 +1032,7 @@ void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int3
         if (WriteShape(c, g, kind, item, false)) continue;
         switch (kind) {
         case kKindPict:
-            WritePicture(c, g, item);
+            DXFWritePictureObject(c, g, item);
             break;
         case kKindText: {
             c.tagName.clear();
@@ -1047,14 +1047,14 @@ void WriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, int3
             if (WriteSymbol(c, g, item, index, true)) WriteRailContents(c, g, block, item);
             break;
         case kKindList:
-            WriteList(c, g, block, item);
+            DXFWriteListObject(c, g, block, item);
             break;
         case kKindFeld:
-            WriteFieldObject(c, g, item);
+            DXFWriteFieldObject(c, g, item);
             break;
         case kKindLogo:
             Pen.rotation = 0;
-            WriteLogo(c, item);
+            DXFWriteLogoObject(c, item);
             break;
         default:
             break; // memos and kinds without a DXF form are left out
@@ -1109,7 +1109,7 @@ void DXFWriteLayerObjects(DXFExportContext& c, GraphicRecord* g, int32_t layer) 
         if (!e || (e->status & kStatusDeleted)) continue;
         if (layer >= 0 && ObjStatusLayer(e->status) != layer) continue;
         if (ObjStatusKind(e->status) & 0x80) {
-            WriteObject(c, g, e, i);
+            DXFWriteObject(c, g, e, i);
             continue;
         }
         // The entry after a symbol's objects closes its ATTRIBs; an INSERT that announced them always gets its
@@ -1150,7 +1150,7 @@ void DXFWriteStream(DXFExportContext& c, const uint8_t* stream, size_t size) {
 }
 
 void DXFWriteTextOneLine(DXFExportContext& c, const FloatRect& box, float dy, std::string_view utf8) {
-    WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+    WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
 }
 
 void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view utf8) {
@@ -1159,7 +1159,7 @@ void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view
     float dy = TextBaselineOffset(size, lh);
     bool breaks = utf8.find_first_of("\r\n") != std::string_view::npos;
     if ((box.h <= lh && !breaks) || utf8.empty()) {
-        WriteTextLine(c, utf8, box, JustifyOffset(box.w, utf8), dy);
+        WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
         return;
     }
     WriteBrokenLines(c, box, utf8, dy, lh);

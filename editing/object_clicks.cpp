@@ -25,6 +25,8 @@
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
 #include "fileformats/page_loading.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -45,6 +47,7 @@ namespace {
 
 ObjectClickServices gServices;
 
+constexpr uint32_t kProjectLogoSlot = 1; // the project's logo drawing is its first extension record
 constexpr uint32_t kLinkFlag = 0x400; // a text, dynamic field or remark field whose text is a web address
 
 uint8_t KindOf(const ObjectEntry* e) {
@@ -141,7 +144,7 @@ ObjectClickServices ObjectClickServicesInstall(const ObjectClickServices& servic
 
 // ---- Context menu ----
 
-Menu* ContextMenuFor(GraphicRecord* g) {
+Menu* ObjContextMenu(GraphicRecord* g) {
     ObjectEntry* e = g ? ObjIndexEntry(g, g->selIndex) : nullptr;
     if (!e) return nullptr;
     uint8_t kind = KindOf(e);
@@ -154,10 +157,18 @@ Menu* ContextMenuFor(GraphicRecord* g) {
     }
     if (kind == kKindSymb) return SymbolMenu(g, e);
     if ((kind >= 0xA0 && kind <= 0xAF) || KindIsLabelField(kind)) return StyleMenu(g, e);
-    // Without projects a field object has no menu, and a list table offers only to update the page's tables.
-    const bool fullest = EditionCurrent() == Edition::Zarvo;
-    if (kind == kKindFeld) return fullest ? FieldMenu(g, e) : nullptr;
-    if (kind == kKindList) return fullest ? ListSortMenu(g, e) : ListUpdateMenu(g);
+    // The middle edition: a field object has no menu, and a list table offers only to update the page's tables. The
+    // smallest edition: a field object has the style items (its field codes are the fullest edition's), and a list
+    // table, which it cannot fill, no menu.
+    const Edition edition = EditionCurrent();
+    if (kind == kKindFeld) {
+        if (edition == Edition::Zarvo) return FieldMenu(g, e);
+        return edition == Edition::Fennik ? StyleMenu(g, e) : nullptr;
+    }
+    if (kind == kKindList) {
+        if (edition == Edition::Zarvo) return ListSortMenu(g, e);
+        return edition == Edition::Dornel ? ListUpdateMenu(g) : nullptr;
+    }
     return nullptr;
 }
 
@@ -197,7 +208,7 @@ void ContextClick(GraphicWindowRecord* w, float x, float y) {
         GraphicDeselectAll(g);
         return;
     }
-    if (Menu* menu = ContextMenuFor(g)) {
+    if (Menu* menu = ObjContextMenu(g)) {
         if (MenuCountItems(menu) > 0) MenuPopUp(menu, w->pageView, where);
         MenuRelease(menu);
     }
@@ -253,6 +264,16 @@ bool LogoChoose(GraphicRecord* g, int32_t index) {
     if (!item || KindOf(e) != kKindLogo) return false;
     LogoRecord record{int32_t(ItemU32(item, offsetof(LogoItem, sign)))};
     if (DialogRunCompanyLogo(record, 8490) != 1 || record.symbolId <= 0) return false;
+    // The project keeps the logo's drawing itself (its first extension record), which is what the pages draw: a code
+    // the library has no symbol for is refused, and the project keeps its logo.
+    SymbolRecord symbol{};
+    bool found = LibraryGetSymbol(symbol, uint32_t(record.symbolId)) == kStatusOK && symbol.stream;
+    if (found) ProjectExtPutStream(symbol.stream, kProjectLogoSlot);
+    SymbolRecordRelease(symbol);
+    if (!found) {
+        WinBeep();
+        return false;
+    }
     pro.logo = uint32_t(record.symbolId);
     prf.PrfLogo = uint32_t(record.symbolId);
     DocSetLogoItems(g, e);

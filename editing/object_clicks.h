@@ -32,7 +32,7 @@ ObjectClickServices ObjectClickServicesInstall(const ObjectClickServices& servic
 void ContextClick(GraphicWindowRecord* w, float x, float y);
 // The menu for the record's current object (selIndex); none when the object has none. The items carry their
 // actions.
-Menu* ContextMenuFor(GraphicRecord* g);
+Menu* ObjContextMenu(GraphicRecord* g);
 
 // ---- Double-click ----
 // Opens the in-place editor on the entry and makes the text tool current; the index of the edited entry, 0 when no

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
@@ -513,7 +514,9 @@ void SymbolInsertMenuUpdate(Menu* menu, const GraphicRecord* canvas) {
     if (!menu) return;
     GraphicRecord* g = const_cast<GraphicRecord*>(canvas);
     static constexpr uint8_t kSlots[15] = {0, 13, 0, 1, 3, 4, 0, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int32_t item = 1; item <= 17 && item <= MenuCountItems(menu); ++item) {
+    // The smallest edition's pop-up ends with the free texts (item 14): it has no rails and no wire ducts.
+    const int32_t last = EditionCurrent() == Edition::Fennik ? 14 : 17;
+    for (int32_t item = 1; item <= last && item <= MenuCountItems(menu); ++item) {
         MenuItem* entry = MenuGetItem(menu, item);
         if (!entry || MenuItemIsSeparator(entry)) continue;
         bool enabled = false;
@@ -582,7 +585,7 @@ void SymbolInsertMenuUpdate(Menu* menu, const GraphicRecord* canvas) {
         if (kind >= kText1 && kind <= kText1 + 3) item = 11 + kind - kText1;
         break;
     }
-    if (item > 0 && item <= MenuCountItems(menu)) {
+    if (item > 0 && item <= last && item <= MenuCountItems(menu)) {
         MenuSetItemState(menu, item, 1);
         if (Menu* submenu = MenuGetItemSubmenu(menu, item); submenu && sub > 0) MenuSetItemState(submenu, sub, 1);
     }

@@ -20,10 +20,13 @@
 #include "library/library_symbols.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "ui/progress_window.h"
 
 namespace {
 
 LegacyConfirmFn gConfirm = nullptr;
+
+constexpr int32_t kProgressConvertSchematic = 81; // "Convert Schematic …"
 
 constexpr size_t kHeader = 512, kDirectory = 256, kTables = 12, kMapSize = 10000;
 
@@ -337,7 +340,36 @@ std::string LegacyDocumentOfPage(const std::string& pagePath) {
     return Folder(pagePath) + "/" + name.substr(0, name.size() - 4);
 }
 
-OSStatusCode LegacyConvertDocument(const std::string& documentPath, std::string& package) {
+OSStatusCode LegacyConvertPage(const std::string& documentPath, const std::string& package, int32_t number) {
+    std::string page = LegacyFindPage(documentPath, number);
+    if (page.empty()) return kStatusSilent;
+    GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
+    if (!g) return kStatusSilent;
+    // A new page takes its shown label fields from the open project, which is not the one made here: the legacy
+    // documents hide none, and the converted index says so too.
+    g->flags = 65535;
+    OSStatusCode status = LegacyReadPageURL(page, g);
+    if (status == kStatusOK) status = DocWritePage(package, g, number);
+    GraphicDispose(g);
+    return status;
+}
+
+OSStatusCode LegacyConvertPages(const std::string& documentPath, const std::string& package, const DataBuffer* pages) {
+    // One step a page record; records without a page number are passed over. Without a display (the probe) no
+    // window is made and the pages are converted all the same.
+    ProgressOpen(int(Count(pages)), kProgressConvertSchematic);
+    OSStatusCode status = kStatusOK;
+    for (uint32_t k = 1; status == kStatusOK && k <= Count(pages); ++k) {
+        int32_t number = int16_t(LoadU16(DataBytes(pages) + 8 + size_t(k - 1) * 32 + 16));
+        if (number < 1) continue;
+        status = LegacyConvertPage(documentPath, package, number);
+        ProgressIncrement();
+    }
+    ProgressClose();
+    return status;
+}
+
+OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string& package) {
     package.clear();
     std::string folder = Folder(documentPath), name = Name(documentPath);
     if (name.empty() || name.size() > 250) return kStatusCannotOpen;
@@ -366,27 +398,7 @@ OSStatusCode LegacyConvertDocument(const std::string& documentPath, std::string&
         if (status != kStatusOK) FileIOAbandon(fd);
         if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
     }
-    const DataBuffer* pages = r.tables[kOldPages];
-    for (uint32_t k = 1; status == kStatusOK && k <= Count(pages); ++k) {
-        int32_t number = int16_t(LoadU16(DataBytes(pages) + 8 + size_t(k - 1) * 32 + 16));
-        if (number < 1) continue;
-        std::string page = LegacyFindPage(documentPath, number);
-        if (page.empty()) {
-            status = kStatusSilent;
-            break;
-        }
-        GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
-        if (!g) {
-            status = kStatusSilent;
-            break;
-        }
-        // A new page takes its shown label fields from the open project, which is not the one made here: the
-        // legacy documents hide none, and the converted index says so too.
-        g->flags = 65535;
-        status = LegacyReadPageURL(page, g);
-        if (status == kStatusOK) status = DocWritePage(slash, g, number);
-        GraphicDispose(g);
-    }
+    if (status == kStatusOK) status = LegacyConvertPages(documentPath, slash, r.tables[kOldPages]);
     ProImportRelease(r);
     if (status != kStatusOK) {
         // Only the folder made here is removed.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/data_buffer.h"
 #include "core/status.h"
 #include "fileformats/old_projects.h"
 
@@ -40,9 +41,20 @@ bool LegacyIsPageName(const std::string& path);
 // Whether the file has the shape of a legacy document: a header whose twelve table sizes add up to the file's size.
 bool LegacyIsDocument(const std::string& path);
 
-// Converts the document into the package Name.vrf beside it. Nothing is written into or removed from a folder that
-// was there before: when Name.vrf exists, kStatusPackageExists and nothing changes. 0 with `package` set (ending in
-// "/"); 34 when the document cannot be read; 32 when it is damaged; 128 when the user declined; 38 when the package
-// or one of its files cannot be made; -1 when a page file is missing or cannot be read; 17 when a page holds a
-// picture that cannot be converted. On every failure the package made here is removed again.
-[[nodiscard]] OSStatusCode LegacyConvertDocument(const std::string& documentPath, std::string& package);
+// Converts page `number` of the document: its page file is found beside the document (LegacyFindPage), read into a
+// new page record and written as that page of the package (a folder path ending in "/"). 0; -1 when the page file is
+// missing or no record can be made; otherwise the reader's or the writer's failure.
+[[nodiscard]] OSStatusCode LegacyConvertPage(const std::string& documentPath, const std::string& package,
+                                             int32_t number);
+// Converts the pages of a document's page table (its 32-byte records) in order, under the progress window titled
+// "Convert Schematic …", which is closed whatever the outcome; the first failure stops the loop and is the result.
+[[nodiscard]] OSStatusCode LegacyConvertPages(const std::string& documentPath, const std::string& package,
+                                              const DataBuffer* pages);
+// Converts the document into the package Name.vrf beside it: 0 with `package` set (ending in "/"); 34 when the
+// document cannot be read; 32 when it is damaged; 128 when the user declined; 38 when the package or one of its files
+// cannot be made; -1 when a page file is missing or cannot be read; 17 when a page holds a picture that cannot be
+// converted. On every failure the package made here is removed again. The package goes into the folder that holds
+// the document, where the user chose it, rather than one level up, which the user never chose and may not be allowed
+// to write into; a folder of that name that exists already is the user's own: it is neither written into nor
+// removed, and the result is kStatusPackageExists with nothing changed.
+[[nodiscard]] OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string& package);

@@ -29,7 +29,7 @@ int32_t PageCount(PdfDoc* doc) {
 
 } // namespace
 
-OSStatusCode PDFImportFileAsking(const std::string& path, GraphicRecord* g) {
+OSStatusCode PDFImportPageDialog(const std::string& path, GraphicRecord* g) {
     DocHolder doc(PdfDocCreateWithFile(path));
     if (!doc) return kStatusPdfNotOpened;
     int32_t count = PageCount(doc.get());
@@ -42,7 +42,7 @@ OSStatusCode PDFImportFileAsking(const std::string& path, GraphicRecord* g) {
     return PDFImportPage(g, doc.get(), record.page, WithHeldKeys(record.options)) != 0 ? kStatusOK : kStatusCancel;
 }
 
-OSStatusCode PDFInsertPageFileAsking(const std::string& path, GraphicRecord* g) {
+OSStatusCode PDFInsertPageDialog(const std::string& path, GraphicRecord* g) {
     int32_t count = 0;
     {
         DocHolder doc(PdfDocCreateWithFile(path));
@@ -56,7 +56,7 @@ OSStatusCode PDFInsertPageFileAsking(const std::string& path, GraphicRecord* g) 
     return PDFInsertPageFile(path, g, PdfPageRequest{record.page, WithHeldKeys(record.options)});
 }
 
-OSStatusCode PDFCreateProjectAsking(const std::string& path) {
+OSStatusCode PDFImportPageRange(const std::string& path) {
     DocHolder doc(PdfDocCreateWithFile(path));
     if (!doc) return kStatusPdfNotOpened;
     int32_t count = PageCount(doc.get());

@@ -21,7 +21,7 @@ void ReleasePath(void* path) {
 }
 
 // An 'elem' or 'mark' record: the element's name and the range of its start tag's attributes.
-void StoreElement(SVGState& state, const SVGTag& tag, uint32_t kind) {
+void SVGStoreElement(SVGState& state, const SVGTag& tag, uint32_t kind) {
     ShortString id = SVGGetId(tag.attrStart, tag.attrEnd);
     uint8_t body[40] = {};
     PStringCopyToField(body, 32, ShortStringFrom(ShortStringView(tag.name), 31));
@@ -138,7 +138,7 @@ void ReadPatternReference(SVGState& state, const ShortString& id, const ShortStr
     SVGAddPattern(state, record, id);
 }
 
-void ReadPattern(SVGState& state, const SVGTag& tag) {
+void SVGReadPattern(SVGState& state, const SVGTag& tag) {
     float body[7] = {};
     bool given[7] = {};
     uint32_t path = 0;
@@ -235,7 +235,7 @@ void ReadPattern(SVGState& state, const SVGTag& tag) {
     SVGAddPattern(state, record, id);
 }
 
-void ReadStyleElement(SVGState& state, const SVGTag& tag) {
+void SVGReadStyleElement(SVGState& state, const SVGTag& tag) {
     if (SVGTagIsEmpty(tag)) return;
     SVGTag child;
     while (gSVGSource.position < gSVGSource.length) {
@@ -262,9 +262,9 @@ void ReadStyleElement(SVGState& state, const SVGTag& tag) {
 bool SVGReadDefinition(SVGState& state, const SVGTag& tag) {
     std::string_view n = ShortStringView(tag.name);
     if (n == "marker")
-        StoreElement(state, tag, kSVGDefMarker);
+        SVGStoreElement(state, tag, kSVGDefMarker);
     else if (n == "pattern")
-        ReadPattern(state, tag);
+        SVGReadPattern(state, tag);
     else if (n == "linearGradient")
         ReadGradient(state, tag, false);
     else if (n == "radialGradient")
@@ -292,11 +292,11 @@ void SVGReadDefs(SVGState& state, const SVGTag& tag) {
         }
         std::string_view n = ShortStringView(child.name);
         if (n == "style")
-            ReadStyleElement(state, child);
+            SVGReadStyleElement(state, child);
         else if (n == "g" || n == "symbol")
             SVGReadSymbolDef(state, child, ++symbols, n == "g" ? "/g" : "/symbol");
         else if (!SVGReadDefinition(state, child))
-            StoreElement(state, child, kSVGDefElement);
+            SVGStoreElement(state, child, kSVGDefElement);
     }
 }
 

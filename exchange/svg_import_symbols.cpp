@@ -171,7 +171,7 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
 
 namespace {
 
-void PlaceStream(SVGState& state, uint32_t kind, int32_t index) {
+void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
     FloatRect bounds = GraphicExtStreamBounds(state.drawing->extensions, index);
     float s = SVGMatrixScale(state.matrix);
@@ -197,7 +197,7 @@ void PlaceStream(SVGState& state, uint32_t kind, int32_t index) {
 
 // A stored element read again as if it stood at the place of the use. Elements that would read content or
 // children from the document's position (groups, texts) are read from their own place with a cursor of their own.
-void UseDefinition(SVGState& state, const ShortString& name) {
+void SVGUseDefinition(SVGState& state, const ShortString& name) {
     SVGDefinition def = SVGDefsFind(state.defs, name);
     if (def.tag != kSVGDefElement || def.size < 40) return;
     SVGTag tag;
@@ -262,10 +262,10 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
         index = SVGFindStream(state.drawing, name);
     }
     if (index > 0) {
-        PlaceStream(state, kind, index);
+        SVGPlaceStream(state, kind, index);
         return;
     }
-    UseDefinition(state, name);
+    SVGUseDefinition(state, name);
 }
 
 void SVGReadDesk(SVGState& parent, const SVGTag& tag) {
@@ -309,7 +309,7 @@ void SVGReadDesk(SVGState& parent, const SVGTag& tag) {
 
 namespace {
 
-void DrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, FloatPoint direction) {
+void SVGDrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, FloatPoint direction) {
     if (id.length == 0) return;
     SVGDefinition def = SVGDefsFind(shape.defs, id);
     if (def.tag != kSVGDefMarker || def.size < 40) return;
@@ -395,17 +395,17 @@ FloatPoint Delta(FloatPoint a, FloatPoint b) {
 
 void SVGPlaceStartEndMarkers(const SVGState& state, const FloatPoint* points, int32_t count) {
     if (count < 2) return;
-    DrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
-    DrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
+    SVGDrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
+    SVGDrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
 }
 
 void SVGPlaceMarkers(const SVGState& state, const FloatPoint* points, int32_t count) {
     if (count < 2) return;
-    DrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
+    SVGDrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
     if (state.markerMid.length > 0)
         for (int32_t i = 1; i <= count - 2; ++i)
-            DrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
-    DrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
+            SVGDrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
+    SVGDrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
 }
 
 void SVGPlacePathMidMarkers(const SVGState& state, const FloatPoint* points, const uint8_t* kinds, int32_t count) {
@@ -413,6 +413,6 @@ void SVGPlacePathMidMarkers(const SVGState& state, const FloatPoint* points, con
     for (int32_t i = 1; i <= count - 2; ++i) {
         uint8_t k = kinds[i];
         if (k == kSVGPointLine || k == kSVGPointQuad || k == kSVGPointCubic)
-            DrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
+            SVGDrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
     }
 }

@@ -34,7 +34,7 @@ struct TextInfo {
 
 // Moves the origin from the text's anchor point to its top left: up by the ascent (the first baseline's distance
 // from the top), left by the shift, both turned by the rotation.
-void AnchorShift(FloatRect& r, float size, float rotation, float shift, float ascent) {
+void SVGTextAnchorShift(FloatRect& r, float size, float rotation, float shift, float ascent) {
     if (rotation != 0) {
         double a = double(rotation) * kPi / 180;
         r.x -= float(shift * std::cos(a) - ascent * std::sin(a));
@@ -67,7 +67,7 @@ void ShowLabelKind(GraphicRecord* g) {
     }
 }
 
-void MakeLabelField(SVGState& state, const FloatRect& r, const std::string& text, uint32_t type) {
+void SVGMakeLabelField(SVGState& state, const FloatRect& r, const std::string& text, uint32_t type) {
     FieldItemHead head{};
     head.code = SVGFieldCode(type);
     head.frame = r;
@@ -91,7 +91,7 @@ void MakeObject(SVGState& state, const FloatRect& r, const std::string& text, co
         head.length = int16_t(cut.size());
         ObjNewText(state.drawing, head, cut.data(), kTagField, kStatusSelected | kStatusLocked);
     } else if (info.type != 0 && info.type != kTagText) {
-        MakeLabelField(state, r, box ? text.substr(0, 255) : text, info.type);
+        SVGMakeLabelField(state, r, box ? text.substr(0, 255) : text, info.type);
     } else {
         TextItemHead head{};
         head.code = kKindText;
@@ -103,7 +103,7 @@ void MakeObject(SVGState& state, const FloatRect& r, const std::string& text, co
 }
 
 // One run at the text position; the position moves on by its width.
-void MakeTextRun(SVGState& state, const std::string& text, const TextInfo& info) {
+void SVGMakeTextRun(SVGState& state, const std::string& text, const TextInfo& info) {
     if (!(state.flags & kSVGVisible) || !state.drawing || text.empty()) {
         // Even an invisible run moves the position on.
         state.textX += Measure(text, state, state.fontSize);
@@ -117,12 +117,12 @@ void MakeTextRun(SVGState& state, const std::string& text, const TextInfo& info)
     FloatPoint o = SVGMapPoint(SVGMatrixWithRotation(state), {r.x, r.y});
     r = {o.x, o.y, r.w * s, r.h * s};
     float shift = state.textAlign == 1 ? r.w / 2 : state.textAlign == 2 ? r.w : 0;
-    AnchorShift(r, state.fontSize * s, state.rotation, shift, 0.75f * state.fontSize * s);
+    SVGTextAnchorShift(r, state.fontSize * s, state.rotation, shift, 0.75f * state.fontSize * s);
     MakeObject(state, r, text, info, false);
 }
 
-void MakeTextBox(SVGState& state, FloatRect box, const std::string& text, const std::string& firstLine,
-                 const TextInfo& info) {
+void SVGMakeTextBox(SVGState& state, FloatRect box, const std::string& text, const std::string& firstLine,
+                    const TextInfo& info) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
     SVGApplyText(state);
     float s = SVGMatrixScale(state.matrix);
@@ -132,7 +132,7 @@ void MakeTextBox(SVGState& state, FloatRect box, const std::string& text, const 
     float shift = state.textAlign == 2 ? box.w - first : state.textAlign == 1 ? (box.w - first) / 2 : 0;
     // A box's first line stands where the page puts it: in the middle of a line taller than the type.
     float size = state.fontSize * s, line = state.lineIncrement > 0 ? state.lineIncrement * s : size;
-    AnchorShift(box, size, state.rotation, shift, TextBaselineOffset(size, line));
+    SVGTextAnchorShift(box, size, state.rotation, shift, TextBaselineOffset(size, line));
     MakeObject(state, box, text, info, true);
 }
 
@@ -201,7 +201,7 @@ void ReadTextChildren(SVGState& state, const TextInfo& info, std::string_view cl
             state.collector->push_back('\r');
             state.collector->append(text);
         } else {
-            MakeTextRun(state, text, TextInfo{});
+            SVGMakeTextRun(state, text, TextInfo{});
         }
     }
 }
@@ -242,10 +242,10 @@ void SVGReadTextElement(SVGState& parent, const SVGTag& tag) {
         state.collector = &lines;
         ReadTextChildren(state, info, "/text");
         state.collector = nullptr;
-        MakeTextBox(state, box, lines, first, info);
+        SVGMakeTextBox(state, box, lines, first, info);
         return;
     }
-    MakeTextRun(state, first, info);
+    SVGMakeTextRun(state, first, info);
     ReadTextChildren(state, info, "/text");
 }
 

@@ -350,9 +350,10 @@ std::string ProOldProjectName(const std::string& projectPath) {
 std::string ProOldProjectOfPage(const std::string& pagePath) {
     std::filesystem::path p(pagePath);
     std::string name = p.filename().string();
-    if (name.size() > 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
-    if (name.size() > 4 && name[name.size() - 4] == '_') name.resize(name.size() - 4);
-    else return {};
+    if (name.size() >= 4 && name[name.size() - 4] == '.') name.resize(name.size() - 4);
+    // The page suffix (an underscore and three digits) goes when there is one; a page file without it (Motor.vrp) is
+    // taken as belonging to the project of its plain name.
+    if (name.size() >= 4 && name[name.size() - 4] == '_') name.resize(name.size() - 4);
     if (name.empty()) return {};
     return (p.parent_path() / (name + ".vrm")).string();
 }

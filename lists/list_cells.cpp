@@ -1133,6 +1133,8 @@ void ListToggleFindBar(ListWindowRecord* r) {
         r->currentRow = r->currentColumn = 0;
     }
     ListLayout(r);
+    // Find & Replace is checked while the bar shows.
+    GraphicWindowUpdateMenus(nullptr);
 }
 
 void ListClickFindBar(ListWindowRecord* r, FloatPoint point) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/current_context.h"
+#include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/page_table.h"
 #include "core/project.h"
@@ -89,6 +90,7 @@ void RedrawMarks(ListWindowRecord* r) {
     ListRedrawMarkColumn(r);
     ListWindowInvalidateStatus(r);
     UpdateButtons(r);
+    GraphicWindowUpdateMenus(nullptr);
 }
 
 void SetMarked(uint32_t page, bool on) {
@@ -367,6 +369,7 @@ void Refresh(ListWindowRecord* r) {
     ListRedrawTable(r->head.window);
     ListWindowInvalidateStatus(r);
     UpdateButtons(r);
+    GraphicWindowUpdateMenus(nullptr);
 }
 
 int32_t OutputRecord(ListWindowRecord* r, int32_t row) {

@@ -4,10 +4,12 @@
 #include "platform/gfx_internal.h"
 #include "platform/image.h"
 #include "platform/win_internal.h"
+#include "platform/win_modifiers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <unordered_map>
 
 namespace {
 
@@ -363,10 +365,55 @@ void ButtonPress(View* button) {
         gtk_button_clicked(GTK_BUTTON(button->widget));
 }
 
+// The windows' handlers of modifier-key changes (WinSetModifiersHandler).
+std::unordered_map<Win*, std::function<void(uint32_t)>> gModifiersHandlers;
+
+// The modifier mask a modifier key sets; 0 for other keys.
+guint ModifierMaskOfKey(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return GDK_SHIFT_MASK;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+        return GDK_CONTROL_MASK;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+        return GDK_MOD1_MASK;
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R:
+        return GDK_SUPER_MASK;
+    default:
+        return 0;
+    }
+}
+
+// A modifier key's press or release: the event's state is the one before it, so the key's own mask is added or taken
+// away; the window hears of the modifiers held afterwards.
+void NotifyModifiers(Win* win, const GdkEventKey* event) {
+    guint mask = event->is_modifier ? ModifierMaskOfKey(event->keyval) : 0;
+    auto found = mask ? gModifiersHandlers.find(win) : gModifiersHandlers.end();
+    if (found == gModifiersHandlers.end()) return;
+    guint state = event->type == GDK_KEY_PRESS ? (event->state | mask) : (event->state & ~mask);
+    // A copy: the handler may replace or remove itself.
+    std::function<void(uint32_t)> handler = found->second;
+    handler(WinModifiersFromGdk(state));
+}
+
+gboolean WinKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data) {
+    Win* win = static_cast<Win*>(data);
+    Win* modal = WinModalWindow();
+    if (!modal || modal == win) NotifyModifiers(win, event);
+    return FALSE;
+}
+
 gboolean WinKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     Win* win = static_cast<Win*>(data);
     Win* modal = WinModalWindow();
     if (modal && modal != win) return TRUE; // a modal dialog takes every key
+    NotifyModifiers(win, event);
     WinKeyEvent key = WinKeyEventFromGdk(event);
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
     bool multiline = focus && GTK_IS_TEXT_VIEW(focus);
@@ -845,6 +892,7 @@ Win* WinCreate(const WinOptions& options, const WinHandlers& handlers) {
     g_signal_connect(win->overlayArea, "draw", G_CALLBACK(OverlayAreaDraw), win);
 
     g_signal_connect(win->window, "key-press-event", G_CALLBACK(WinKeyPress), win);
+    g_signal_connect(win->window, "key-release-event", G_CALLBACK(WinKeyRelease), win);
     g_signal_connect(win->window, "delete-event", G_CALLBACK(WinDelete), win);
     g_signal_connect(win->window, "focus-in-event", G_CALLBACK(WinFocusIn), win);
     g_signal_connect(win->window, "configure-event", G_CALLBACK(WinConfigure), win);
@@ -873,9 +921,18 @@ void WinSetHandlers(Win* win, const WinHandlers& handlers) {
     if (win) win->handlers = handlers;
 }
 
+void WinSetModifiersHandler(Win* win, std::function<void(uint32_t modifiers)> handler) {
+    if (!win) return;
+    if (handler)
+        gModifiersHandlers[win] = std::move(handler);
+    else
+        gModifiersHandlers.erase(win);
+}
+
 void WinDispose(Win* win) {
     if (!win || win->disposing) return;
     win->disposing = true;
+    gModifiersHandlers.erase(win);
     if (win->handlers.disposed) win->handlers.disposed();
     if (win->modal) {
         win->modal->stopped = true;

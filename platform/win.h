@@ -196,6 +196,9 @@ struct WinHandlers {
     // Keys the window looks at before the menu bar's key equivalents, while no text field has the focus: true when
     // it took the key, which then reaches no menu; the rest go on as usual.
     std::function<bool(const WinKeyEvent&)> keyBeforeMenus;
+    // A modifier key (Shift, Control, Alt, Super) went down or up while the window has the keyboard: the modifiers
+    // held from then on (WinMod bits).
+    std::function<void(uint32_t modifiers)> modifiersChanged;
 };
 
 // Makes a window, hidden, in front of the program's window list. Null when no display is available.

@@ -17,6 +17,7 @@
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
 #include "fileformats/clip_file.h"
+#include "fileformats/pdf_export.h"
 #include "lists/list_cells.h"
 #include "platform/locale.h"
 #include "platform/menu.h"
@@ -207,6 +208,10 @@ void TranslationFileCommand() {
     Translation.url = path;
     if (TranslationLoadTitle() == 1) {
         Translation.state |= kTranslationAvailable;
+        // The chosen file takes the open project's texts it lacks at once, and the count is told. The page documents
+        // of the smaller editions are no project: their texts are collected when they are drawn translated.
+        if (Win* project = EditionCurrent() == Edition::Zarvo ? GraphicSchematicWindow() : nullptr)
+            static_cast<void>(TranslateCollectAllPages(project));
     } else {
         Translation.url.clear();
         AlertFileMessage(path, kMessageCannotOpen);
@@ -235,7 +240,11 @@ void EditMenuCommandOn(Win* window, uint32_t code) {
         // The smallest edition has no list windows: its Edit commands act on drawing windows only.
         if (EditionCurrent() == Edition::Fennik) return;
         // List windows have their own operations (find included for the lists that search).
+        bool finds = kind == kWindowPageIndex || kind == kWindowDeviceList || kind == kWindowPartsList ||
+                     kind == kWindowArticles;
+        if (code >= 16 && code <= 18 && !finds) return;
         static_cast<void>(ListEditMenuCommand(window, code));
+        MenuUpdateFront();
         return;
     }
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);

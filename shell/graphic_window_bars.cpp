@@ -832,6 +832,34 @@ static int32_t PageMapNthNumber(int32_t n) {
     return n >= 1 ? number : 0;
 }
 
+void PagePopupItemText(ShortString& out, uint32_t page) {
+    int32_t number = PgeGetNumber(page);
+    // Three digits, four once the project allows page numbers above 999, so that the entries line up.
+    int width = pro.pages > 999 ? 4 : 3;
+    std::string digits = std::to_string(std::max(number, 0));
+    if (digits.size() < size_t(width)) digits.insert(0, size_t(width) - digits.size(), '0');
+    ShortString title;
+    PgeGetText(title, page, 4);
+    out = ShortStringFrom(digits + "  " + std::string(ShortStringView(title)).substr(0, 240));
+}
+
+void PagePopupFill(Menu* menu, int32_t shown, int32_t previous) {
+    if (menu == nullptr) return;
+    for (int32_t number = PgeMapFirstUsed(); number > 0; number = PgeMapNextUsed(number)) {
+        uint32_t page = PgeMapGet(uint32_t(number));
+        ShortString text;
+        PagePopupItemText(text, page);
+        MenuItem* entry = MenuAppendItem(menu, ShortStringToStd(text));
+        MenuItemSetTag(entry, int64_t(page));
+        // The shown page is checked, the page shown before it (where the swap command goes) carries the mixed mark.
+        if (number == shown)
+            MenuItemSetState(entry, 1);
+        else if (number == previous)
+            MenuItemSetState(entry, -1);
+        if (PgeMapNextUsed(number) <= number) break;
+    }
+}
+
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr) return;
     FloatRect frame;
@@ -840,13 +868,7 @@ void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item) {
     if (pressed->id == 139) {
         Menu* menu = MenuCreate("DocPages");
         int32_t shown = ShownPageNumber(w);
-        for (int32_t number = PgeMapFirstUsed(); number > 0; number = PgeMapNextUsed(number)) {
-            ShortString text;
-            PgeNumberToText(text, number);
-            MenuItem* entry = MenuAppendItem(menu, ShortStringToStd(text));
-            if (number == shown) MenuItemSetState(entry, 1);
-            if (PgeMapNextUsed(number) <= number) break;
-        }
+        PagePopupFill(menu, shown, w->previousPage);
         View* view = WindowGetContentView(w->head.window);
         if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5})) {
             int32_t n = MenuGetChosenIndex(menu);

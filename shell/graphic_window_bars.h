@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/geometry_types.h"
+#include "core/short_string.h"
 
 struct GraphicRecord;
 struct GraphicWindowRecord;
@@ -57,6 +58,12 @@ void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item);
 void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y);
 void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item);
+// An entry of the toolbar's page pop-up: the page's number with leading zeros to 3 digits (4 when the project allows
+// numbers above 999), two spaces and the page's text 4.
+void PagePopupItemText(ShortString& out, uint32_t page);
+// The page pop-up: one entry per used page number, ascending, tagged with its page record; the shown page checked and
+// the page shown before it marked mixed.
+void PagePopupFill(Menu* menu, int32_t shown, int32_t previous);
 void StyleBarClick(GraphicWindowRecord* w, float x, float y);
 void InfoBarClick(GraphicWindowRecord* w, float x, float y);
 void FindBarClick(GraphicWindowRecord* w, float x, float y);

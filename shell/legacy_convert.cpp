@@ -63,7 +63,7 @@ bool LegacyConfirmMismatches(int32_t mismatches, int32_t checked) {
     return AlertConfirm(kAlertSymbolLibraryCheck, &a, &b);
 }
 
-OSStatusCode ProjectOpenLegacyDocument(const std::string& path) {
+OSStatusCode LegacyImportDocument(const std::string& path) {
     std::string document = LegacyIsPageName(path) ? LegacyDocumentOfPage(path) : path;
     if (!LegacyIsDocument(document)) {
         AlertFileMessage(path, kMessageCannotOpenDocument);
@@ -82,7 +82,7 @@ OSStatusCode ProjectOpenLegacyDocument(const std::string& path) {
     }
     LegacySetConfirm(LegacyConfirmMismatches);
     std::string package;
-    OSStatusCode status = LegacyConvertDocument(document, package);
+    OSStatusCode status = LegacyImportToPackage(document, package);
     LegacySetConfirm(nullptr);
     if (status == kStatusCancel) return status;
     if (status == kStatusPackageExists) {
@@ -99,5 +99,5 @@ OSStatusCode ProjectOpenLegacyDocument(const std::string& path) {
 
 void LegacyConvertCommand() {
     std::string path = PanelOpenFile("", kPanelConvert);
-    if (!path.empty()) static_cast<void>(ProjectOpenLegacyDocument(path));
+    if (!path.empty()) static_cast<void>(LegacyImportDocument(path));
 }

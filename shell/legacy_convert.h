@@ -11,7 +11,7 @@ void LegacyConvertCommand();
 // The document file itself, or one of its page files ("Name:  7"): 0 opened; 128 the user kept the open project or
 // declined after the symbol-library check; otherwise the failure, told with the conversion's message and the
 // document's name (a package of that name that exists already is told by its name, and nothing is changed).
-[[nodiscard]] OSStatusCode ProjectOpenLegacyDocument(const std::string& path);
+[[nodiscard]] OSStatusCode LegacyImportDocument(const std::string& path);
 // Completes a package just converted from a legacy document and makes it the open project (without a window): its
 // index read, the interruption points of all pages linked to their partners, every page read and written again with
 // its fields refreshed, and the Quick Look preview written. 0; otherwise the first failure, after which the package

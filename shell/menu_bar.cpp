@@ -36,6 +36,7 @@
 #include "shell/help_menu.h"
 #include "shell/object_menu.h"
 #include "shell/layer_list.h"
+#include "shell/menu_state_hooks.h"
 #include "library/library_window.h"
 #include "shell/article_commands.h"
 #include "shell/library_commands.h"
@@ -55,6 +56,7 @@
 #include "ui/dialog_toolkit.h"
 #include "ui/menu_build.h"
 #include "ui/panels.h"
+#include "ui/text_field.h"
 #include "ui/value_dialogs.h"
 
 namespace {
@@ -924,23 +926,42 @@ void FileMenuUpdate(Menu* menu, Win* window) {
     }
 }
 
+void EditMenuUpdateList(Menu* menu, Win* window) {
+    if (!menu) return;
+    MenuEnableAll(menu, false);
+    ListWindowRecord* r = ListRecordOf(window);
+    if (!r) return;
+    // Undo, Cut, Copy, Paste and Delete act on an open cell or, in the kinds that keep rows on the clipboard, on the
+    // selected rows; where the list has no such operation the item stays off rather than doing nothing.
+    // Deselect All also takes the marks off (the page index marks its selected pages).
+    bool rowsSelected = r->selection[2] >= 1 || r->markedCount > 0;
+    uint32_t kind = GetWindowKind(window);
+    bool finds =
+        kind == kWindowPageIndex || kind == kWindowDeviceList || kind == kWindowPartsList || kind == kWindowArticles;
+    for (int i = 1; i <= MenuCountItems(menu); ++i) {
+        MenuItem* item = MenuGetItem(menu, i);
+        if (MenuItemIsSeparator(item)) continue;
+        uint32_t code = uint32_t(MenuItemGetTag(item));
+        bool on = false;
+        if (code == C("sall"))
+            on = true;
+        else if (code == C("DSel"))
+            on = rowsSelected || r->openField != nullptr;
+        else if (code == C("undo") || code == C("cut ") || code == C("copy") || code == C("past") || code == C("clea"))
+            on = ListEditMenuEnabled(window, code);
+        else if (code == 17 || code == 18)
+            on = finds && FindTextIsSet();
+        if (on) MenuItemSetEnabled(item, MenuItemHasAction(item));
+    }
+    EditMenuUpdateFindItems(menu, window, r->flags);
+}
+
 void EditMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     uint32_t kind = GetWindowKind(window);
-    // A list window selects and deselects its rows; the device and parts lists also find and replace in cells.
-    if (((kind >= kWindowDeviceList && kind <= kWindowCabinet) || kind == kWindowArticles) &&
-        ListRecordOf(window) != nullptr) {
-        MenuEnableAll(menu, false);
-        bool finds = kind == kWindowDeviceList || kind == kWindowPartsList;
-        for (int i = 1; i <= MenuCountItems(menu); ++i) {
-            MenuItem* item = MenuGetItem(menu, i);
-            int64_t code = MenuItemGetTag(item);
-            bool on = code == int64_t(C("DSel")) ||
-                      (code == int64_t(C("sall")) && kind != kWindowTerminalPlan && kind != kWindowCabinet);
-            if (finds && code >= 16 && code <= 18) on = true;
-            if (ListEditMenuEnabled(window, uint32_t(code))) on = true;
-            if (on) MenuItemSetEnabled(item, true);
-        }
+    // The page index, the lists, the terminal plan, the cabinet and the article master.
+    if (kind >= kWindowPageIndex && kind <= kWindowArticles) {
+        EditMenuUpdateList(menu, window);
         return;
     }
     GraphicWindowRecord* w =
@@ -963,6 +984,7 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         bool enabled = !MenuItemIsSeparator(item) && EditMenuItemEnabled(window, uint32_t(code));
         MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
+    EditMenuUpdateFindItems(menu, window, w->head.partFlags);
     EditMenuUpdateDateFormat(menu, window);
     EditMenuUpdateTextItems(menu);
 }

@@ -16,7 +16,10 @@ void EditMenuUpdateTextBar() {
 }
 
 void EditMenuUpdateFind(Win* window, uint32_t partFlags) {
-    Menu* menu = MenuFindInMainMenu(258);
+    EditMenuUpdateFindItems(MenuFindInMainMenu(258), window, partFlags);
+}
+
+void EditMenuUpdateFindItems(Menu* menu, Win* window, uint32_t partFlags) {
     if (!menu) return;
     constexpr uint32_t kFindBarShown = 0x1000;
     uint32_t kind = GetWindowKind(window);
@@ -25,11 +28,12 @@ void EditMenuUpdateFind(Win* window, uint32_t partFlags) {
     MenuItem* find = MenuGetItem(menu, 16);
     MenuItemSetEnabled(find, finds && MenuItemHasAction(find));
     MenuItemSetState(find, finds && (partFlags & kFindBarShown) ? 1 : 0);
-    // Find Next and Find Previous follow the find text while the bar is shown, and are left as they are otherwise.
-    if (!(partFlags & kFindBarShown)) return;
+    // Find Next and Find Previous follow the find text while the bar is shown, and are left as they are otherwise;
+    // a window that does not search offers neither.
+    if (finds && !(partFlags & kFindBarShown)) return;
     for (int i : {17, 18}) {
         MenuItem* item = MenuGetItem(menu, i);
-        MenuItemSetEnabled(item, FindTextIsSet() && MenuItemHasAction(item));
+        MenuItemSetEnabled(item, finds && FindTextIsSet() && MenuItemHasAction(item));
     }
 }
 

@@ -5,16 +5,20 @@
 
 #include "core/number_text.h"
 #include "core/project.h"
+#include "core/system_helpers.h"
+#include "core/xref_links.h"
 #include "fileformats/file_header.h"
 #include "fileformats/import_errors.h"
 #include "fileformats/old_pages.h"
 #include "fileformats/old_projects.h"
+#include "fileformats/project_package.h"
 #include "library/library_symbols.h"
 #include "platform/files.h"
 #include "render/drawing_stream.h"
 #include "shell/file_menu.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ namespace {
 constexpr int32_t kMessageNameExists = 520;
 // The report of incorrect objects left out ("Clean up schematic").
 constexpr int32_t kMessageCleanUpBase = 512, kMessageCleanUp = 568;
+constexpr int32_t kProgressConvertSchematic = 81; // "Convert Schematic …"
 
 // The kind and drawing name of a library symbol named by an old identifier, for the conversion.
 bool LookupLibrarySymbol(uint32_t oldId, uint32_t& kind, ShortString& name) {
@@ -82,11 +87,16 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
         OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
         if (closed == kStatusCancel) return closed;
     }
+    // Option held switches how interruption points are converted, for this and every later conversion until the
+    // program quits.
+    if (KeyGetModifiers() & kKeyOption) FieldCodeConversionSet(!FieldCodeConversion());
     ProConvertSetSymbolLookup(LookupLibrarySymbol);
     ImportErrorCount = 0;
     std::string package;
     OldProjectNumbering numbering{};
+    ProgressOpen(0, kProgressConvertSchematic);
     OSStatusCode status = ProConvertOldProject(path, package, &numbering);
+    ProgressClose();
     if (status == kStatusPackageExists) {
         std::string name = path.substr(0, path.find_last_of('/') + 1) + ProOldProjectName(path) + ".vrf";
         AlertFileMessage(name, kMessageNameExists);
@@ -97,6 +107,12 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     OSStatusCode opened = ProjectOpenPackage(package);
     // The renumbering settings have no place in the project index: the opened project takes them from the old file.
     if (opened == kStatusOK) ProSetNumbering(numbering);
+    // The interruption points find their partners on the other pages only now that every page is in the project;
+    // the relinked project is marked modified, so that it is saved with its links.
+    if (opened == kStatusOK) {
+        SymRefRelinkAllPages();
+        if (ProjectWindow && SchematicWindowOpsGet().refreshPage) SchematicWindowOpsGet().refreshPage(ProjectWindow);
+    }
     // Objects of the old pages that had to be left out are reported once the converted project is open; the count
     // stays for the next save.
     if (opened == kStatusOK) ProjectReportImportErrors(package);

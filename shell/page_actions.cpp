@@ -531,7 +531,7 @@ OSStatusCode PageInsertPdf(const std::string& file, int32_t number) {
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), kPaperUnset);
     if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
     // The PDF page is placed through PDFInsertPageFile (also known as PDFPlacePage).
-    OSStatusCode status = PDFInsertPageFileAsking(file, g);
+    OSStatusCode status = PDFInsertPageDialog(file, g);
     if (status != kStatusOK) {
         GraphicDispose(g);
         // The page map may have taken the number for the drawing that is gone.

@@ -111,6 +111,11 @@ int32_t PageNumberFromText(const ShortString& text) {
 // The designations of one page's references that have no tag of their own (contacts, aliases and the like) applied
 // again from their fields: a device opened on another page since is found now. Interruption points whose partner
 // text is empty take their position field again, and wire numbers without pins their connection label.
+// The rerun passes over more than "every reference without a device of its own and without a link": a reference that
+// carries a tag already, an interruption point's designation and an empty field are left out. Each was applied when
+// its own page was registered; the rerun, which runs at every later document's registration over all open pages, is
+// there for the references whose device was not open then. A tagged reference whose field now reads otherwise keeps
+// its tag, since an edit in place or in the device list applies at once and rewrites the fields from the tag.
 void ApplyDesignationsOfPage(GraphicRecord* g, uint32_t page) {
     uint32_t flags = pro.bmk | kDesignationFlagCheck;
     ForEachPageField(g, [&](uint8_t* item) {

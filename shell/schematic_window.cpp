@@ -5,7 +5,6 @@
 #include <cmath>
 #include <new>
 
-#include "core/edition.h"
 #include "core/current_context.h"
 #include "core/debug.h"
 #include "core/edition.h"
@@ -18,21 +17,23 @@
 #include "core/system_helpers.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
+#include "editing/find_replace.h"
 #include "editing/info_bar_hooks.h"
 #include "editing/info_fields.h"
-#include "editing/find_replace.h"
 #include "editing/info_typing.h"
 #include "editing/page_number_field.h"
 #include "editing/text_edit_hooks.h"
+#include "library/library_window.h"
 #include "platform/win.h"
+#include "platform/win_modifiers.h"
 #include "render/rulers.h"
 #include "render/selection.h"
 #include "shell/bar_cells.h"
 #include "shell/doc_commands.h"
-#include "library/library_window.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_state_hooks.h"
 #include "shell/page_actions.h"
 #include "shell/page_thumbnails.h"
 #include "shell/page_view.h"
@@ -531,12 +532,12 @@ void GraphicWindowMouseMoved(Win* window, float x, float y) {
     SetProgramCursor(cursor);
 }
 
-void GraphicWindowModifiersChanged(Win* window) {
+void GraphicWindowModifiersChanged(Win* window, uint32_t modifiers) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || FrontDocumentWindow() != window || !w->pageView) return;
     FloatRect frame = PageFrame(w);
     FloatPoint mark = w->rulerMark;
-    if (InsideFloat(frame, mark.x, mark.y)) SetProgramCursor(PageViewCursor(w, KeyGetModifiers()));
+    if (InsideFloat(frame, mark.x, mark.y)) SetProgramCursor(PageViewCursor(w, modifiers));
 }
 
 void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint16_t axis) {
@@ -879,7 +880,7 @@ void WindowToggleFindBar(GraphicWindowRecord* w) {
     GraphicWindowLayoutBars(w);
     PageViewRelayout(w);
     RulerShiftMark(w, 0, shown ? kBarHeight : -kBarHeight);
-    MenuUpdateFront();
+    EditMenuUpdateFind(w->head.window, w->head.partFlags);
 }
 
 void WindowToggleRulers(GraphicWindowRecord* w) {
@@ -930,6 +931,10 @@ void GraphicWindowInstallHandler(Win* window) {
         return SchematicLayerKey(window, modifiers, key.keyCode) == 0;
     };
     WinSetHandlers(window, handlers);
+    // The page's cursor follows Shift, Option and Command while the pointer rests.
+    WinSetModifiersHandler(window, [window](uint32_t modifiers) {
+        GraphicWindowModifiersChanged(window, WindowModifiersFromPlatform(modifiers));
+    });
 }
 
 void GraphicWindowInstallContentHandler(Win* window) {

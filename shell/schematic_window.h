@@ -82,7 +82,9 @@ void GraphicWindowInstallHandler(Win* window);
 void GraphicWindowInstallContentHandler(Win* window);
 void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x, float y, int32_t clickCount);
 void GraphicWindowMouseMoved(Win* window, float x, float y);
-void GraphicWindowModifiersChanged(Win* window);
+// A modifier key went down or up (kKey bits held now): with the pointer over the page, the front window's page takes
+// the cursor of its tool for them.
+void GraphicWindowModifiersChanged(Win* window, uint32_t modifiers);
 // delta in wheel units (positive towards the start), axis 0 horizontal, 1 vertical.
 void GraphicWindowMouseWheel(Win* window, float x, float y, int32_t delta, uint16_t axis);
 // The wheel with Command (the Ctrl key) held: over the page view, `notches` zoom steps in (positive) or out around

@@ -52,7 +52,7 @@ void KindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
 void InsertPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     Menu* menu = MenuCreate("Insert");
     if (!menu) return;
-    InsertPopupFill(menu, kSymbolInsertCell);
+    SymbolInsertMenuBuild(menu, kSymbolInsertCell);
     SymbolInsertMenuUpdate(menu, w->graphic);
     View* view = WindowGetContentView(w->head.window);
     if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
@@ -97,10 +97,11 @@ void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item) {
         done = SymbolInsertArticleField(g, item);
         break;
     case 106:
-        done = SymbolInsertRail(g, item);
+        // Rails and wire ducts belong to the cabinets of the larger editions.
+        done = EditionCurrent() != Edition::Fennik && SymbolInsertRail(g, item);
         break;
     case 107:
-        done = SymbolInsertConduit(g, item);
+        done = EditionCurrent() != Edition::Fennik && SymbolInsertConduit(g, item);
         break;
     default:
         break;

@@ -485,13 +485,15 @@ Menu* SymCondMenu(int32_t id) {
     return menu;
 }
 
-void InsertPopupFill(Menu* menu, int32_t id) {
+void SymbolInsertMenuBuild(Menu* menu, int32_t id) {
     if (!menu) return;
     P(menu, id, 1);
     MenuAddSeparator(menu);
     PRange(menu, id, 3, 8);
     MenuAddSubmenuItem(menu, id, 9, 105, ArtFieldMenu(105));
     PRange(menu, id, 10, 14);
+    // The smallest edition makes no cabinets: its symbols take no mounting rails and no wire ducts.
+    if (EditionCurrent() == Edition::Fennik) return;
     MenuAddSeparator(menu);
     MenuAddSubmenuItem(menu, id, 16, 106, SymRailMenu(106));
     MenuAddSubmenuItem(menu, id, 17, 107, SymCondMenu(107));

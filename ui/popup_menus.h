@@ -66,7 +66,9 @@ void RadiusFill(Menu* menu, int32_t id);
 Menu* ArtFieldMenu(int32_t id);
 Menu* SymRailMenu(int32_t id);
 Menu* SymCondMenu(int32_t id);
-void InsertPopupFill(Menu* menu, int32_t id);
+// The symbol editor's insert pop-up: the label fields and free texts (items 1 to 14) and, but in the smallest edition,
+// the rail and wire-duct submenus (16, 17).
+void SymbolInsertMenuBuild(Menu* menu, int32_t id);
 void PageFieldPopupFill(Menu* menu, int32_t id);
 void ShowPopupFill(Menu* menu, int32_t id);
 Menu* LayerMoveMenu();

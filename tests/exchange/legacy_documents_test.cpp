@@ -183,7 +183,7 @@ TEST_F(LegacyDocuments, DamagedDirectoriesAreRefused) {
 
 TEST_F(LegacyDocuments, TheDocumentBecomesAPackageThatOpens) {
     std::string package;
-    ASSERT_EQ(LegacyConvertDocument(document, package), kStatusOK);
+    ASSERT_EQ(LegacyImportToPackage(document, package), kStatusOK);
     EXPECT_EQ(package, temp / "Motor.vrf/");
     EXPECT_EQ(Names(temp / "Motor.vrf"), (std::vector<std::string>{"0001.vrd", "0003.vrd", "QuickLook", "main.vrm"}));
     EXPECT_EQ(ReadBytes(document), written); // the legacy files stay as they were
@@ -234,7 +234,7 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
         c.arrange();
         std::vector<std::string> before = Names(folder);
         std::string package = "x";
-        EXPECT_EQ(LegacyConvertDocument(document, package), c.status);
+        EXPECT_EQ(LegacyImportToPackage(document, package), c.status);
         EXPECT_EQ(package, "");
         EXPECT_EQ(Names(folder), before);
     }
@@ -242,7 +242,7 @@ TEST_F(LegacyDocuments, FailuresLeaveNoPackageAndTheUsersFolderUntouched) {
     fs::create_directory(temp / "Motor.vrf");
     WriteBytes(temp / "Motor.vrf/mine", "kept");
     std::string package;
-    EXPECT_EQ(LegacyConvertDocument(document, package), kStatusPackageExists);
+    EXPECT_EQ(LegacyImportToPackage(document, package), kStatusPackageExists);
     EXPECT_EQ(Names(temp / "Motor.vrf"), std::vector<std::string>{"mine"});
     EXPECT_EQ(gAsked.mismatches, -1); // refused before anything was read
 }

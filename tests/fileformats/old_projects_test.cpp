@@ -122,7 +122,8 @@ TEST_F(OldProjects, TheProjectBecomesAPackageBesideItAndTheOldFilesMoveAside) {
 TEST_F(OldProjects, APageFileNamesItsProject) {
     EXPECT_EQ(ProOldProjectOfPage(temp / "Motor_003.vrp"), project);
     EXPECT_EQ(ProOldProjectOfPage(temp / "Motor_003"), project);
-    EXPECT_EQ(ProOldProjectOfPage(temp / "Motor.vrp"), "");
+    EXPECT_EQ(ProOldProjectOfPage(temp / "Motor.vrp"), project) << "no page suffix: the project of the plain name";
+    EXPECT_EQ(ProOldProjectOfPage(temp / "_003.vrp"), "") << "no name before the suffix";
     EXPECT_EQ(ProOldProjectName(project), "Motor");
     EXPECT_EQ(ProOldProjectName(temp / "Motor"), "Motor");
 }

@@ -126,10 +126,20 @@ TEST_F(EditMenuTexts, TranslateDrawsThroughTheChosenTranslationFileAndWritesItsN
     ASSERT_NE(translate, nullptr);
     EXPECT_FALSE(EditMenuItemEnabled(ProjectWindow, 21)) << "no file chosen yet";
 
+    // Choosing the file runs the translation over the project: the file gains the pages' texts it lacked, and a
+    // note names the file and counts them.
+    CountAlerts();
     PanelScript({dictionary});
     EditMenuCommandOn(ProjectWindow, 22);
     EXPECT_EQ(PanelScriptedLeft(), 0u);
     ASSERT_TRUE(Translation.state & kTranslationAvailable);
+    ASSERT_EQ(alerts_.size(), 1u);
+    EXPECT_NE(alerts_[0].find("Deutsch.txt"), std::string::npos) << alerts_[0];
+    EXPECT_NE(alerts_[0].find("were added"), std::string::npos) << alerts_[0];
+    std::string collected = ReadUtf16(dictionary);
+    EXPECT_EQ(collected.rfind("\uFEFFDeutsch\n*Hello\n>Hallo\n", 0), 0u) << collected;
+    EXPECT_GT(collected.size(), std::string("\uFEFFDeutsch\n*Hello\n>Hallo\n").size()) << "the project's texts";
+    alerts_.clear();
     EXPECT_TRUE(EditMenuItemEnabled(ProjectWindow, 21));
     translate = EditItem(21);
     EXPECT_EQ(MenuItemGetTitle(translate), "Translate into \u201CDeutsch\u201D");

@@ -26,6 +26,9 @@
 #include "core/window_layer.h"
 #include "core/window_parts.h"
 #include "core/xref_links.h"
+#include "library/articles.h"
+#include "lists/article_window.h"
+#include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "lists/reference_sync.h"
 #include "platform/dialog.h"
@@ -47,6 +50,7 @@
 #include "support/menu_shot.h"
 #include "support/overrides.h"
 #include "support/test_paths.h"
+#include "ui/text_field.h"
 
 namespace {
 
@@ -539,6 +543,84 @@ TEST_F(LayoutSpecialMenus, MenuStateBySituation) {
     EXPECT_EQ(EnabledItems(kLayoutMenu), std::vector<int>{});
     EXPECT_EQ(EnabledItems(261), std::vector<int>{});
     EXPECT_EQ(EnabledItems(kSpecialMenu), std::vector<int>{});
+}
+
+// The Edit menu in front of each list window: Select All always; Deselect All with a selected row; Cut, Copy, Paste
+// and Delete only where rows go to the clipboard (the article master); the find items in the page index, the device
+// and parts lists and the article master, Find & Replace checked while the find bar shows, Find Next and Previous
+// with a find text; the translation items are off.
+TEST_F(LayoutSpecialMenus, TheEditMenuOfListWindowsFollowsKindRowsAndFindBar) {
+    ArtFree();
+    ArtCreateTable();
+    ArtIndexRebuild();
+    int32_t record = ArtAppendRecord();
+    ArtSetFlagsChar(record, 0);
+    ShortString key = ShortStringFrom("K1");
+    ArtReplaceField(key, ArtRecordAt(ArtIndexCount()), 4);
+    struct Case {
+        uint32_t kind;
+        bool rowSelected, findBar, findText;
+        std::vector<int> on;
+        int findChecked;
+    } cases[] = {
+        {kWindowPageIndex, false, false, true, {9, 16, 17, 18}, 0},
+        {kWindowPageIndex, true, false, false, {9, 10, 16}, 0},
+        {kWindowPageIndex, false, true, false, {9, 16}, 1},
+        {kWindowDeviceList, false, false, true, {9, 16, 17, 18}, 0},
+        {kWindowDeviceList, true, false, false, {9, 10, 16}, 0},
+        {kWindowDeviceList, false, true, true, {9, 16, 17, 18}, 1},
+        {kWindowPartsList, false, false, false, {9, 16}, 0},
+        {kWindowPartsList, true, true, true, {9, 10, 16, 17, 18}, 1},
+        {kWindowTerminalPlan, false, false, true, {9}, 0},
+        {kWindowTerminalPlan, true, true, true, {9, 10}, 0},
+        {kWindowConnectionList, false, false, true, {9}, 0},
+        {kWindowConnectionList, true, false, true, {9, 10}, 0},
+        {kWindowCabinet, false, false, true, {9}, 0},
+        {kWindowCabinet, true, false, false, {9, 10}, 0},
+        {kWindowArticles, false, false, true, {9, 16, 17, 18}, 0},
+        {kWindowArticles, true, false, false, {3, 4, 5, 7, 9, 10, 16}, 0},
+        {kWindowArticles, false, true, true, {9, 16, 17, 18}, 1},
+    };
+    for (const Case& c : cases) {
+        Win* list = c.kind == kWindowArticles ? WindowArticlesCommand() : ListShowWindow(c.kind);
+        ASSERT_NE(list, nullptr) << c.kind;
+        WinSelect(list);
+        ListWindowRecord* r = ListRecordOf(list);
+        ASSERT_NE(r, nullptr) << c.kind;
+        ASSERT_EQ(FrontDocumentWindow(), list) << c.kind;
+        PgeClearMarks();
+        r->markedCount = 0;
+        r->selection[0] = r->selection[1] = r->selection[3] = 1;
+        r->selection[2] = c.rowSelected ? 1 : 0;
+        if (bool(r->flags & kListFindBar) != c.findBar) ListToggleFindBar(r);
+        FindSetTextUTF8(c.findText ? "K" : "");
+        MenuUpdateFront();
+        std::string what = "kind " + std::to_string(c.kind) + (c.rowSelected ? ", a row selected" : "") +
+                           (c.findBar ? ", find bar shown" : "") + (c.findText ? ", a find text" : "");
+        EXPECT_EQ(EnabledItems(kEditMenu), c.on) << what;
+        EXPECT_EQ(MenuItemGetState(At(kEditMenu, 16)), c.findChecked) << what;
+        if (r->flags & kListFindBar) ListToggleFindBar(r);
+        r->selection[2] = 0;
+    }
+    FindSetTextUTF8("");
+
+    // The keys follow the menu: Command-Option-F shows the page index's find bar, and shows none in the terminal plan.
+    WinKeyEvent findKey;
+    findKey.character = findKey.baseCharacter = 'f';
+    findKey.modifiers = WinModCommand | WinModOption;
+    for (uint32_t kind : {kWindowPageIndex, kWindowTerminalPlan}) {
+        Win* list = ListShowWindow(kind);
+        WinSelect(list);
+        ListWindowRecord* r = ListRecordOf(list);
+        ASSERT_NE(r, nullptr);
+        MenuUpdateFront();
+        EXPECT_EQ(MenuBarHandleKey(findKey), kind == kWindowPageIndex) << kind;
+        EXPECT_EQ(bool(r->flags & kListFindBar), kind == kWindowPageIndex) << kind;
+        EXPECT_EQ(MenuItemGetState(At(kEditMenu, 16)), kind == kWindowPageIndex ? 1 : 0) << kind;
+        if (r->flags & kListFindBar) ListToggleFindBar(r);
+    }
+    if (Win* w = ArtWindowGet()) ListCloseWindow(w);
+    ArtFree();
 }
 
 // A symbol editor in front: the Special menu offers only the designation format and the I/O numbering, the Layout

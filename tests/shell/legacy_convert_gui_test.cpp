@@ -30,6 +30,7 @@
 #include "support/legacy_file_writer.h"
 #include "support/old_file_writer.h"
 #include "support/temp_folder.h"
+#include "ui/progress_window.h"
 
 namespace fs = std::filesystem;
 
@@ -197,6 +198,45 @@ TEST_F(LegacyConvert, AnExistingPackageAndAFailureAreToldByName) {
     Convert(tmp_ / "notes");
     EXPECT_EQ(AlertScriptedLeft(), 0u);
     EXPECT_EQ(Names(tmp_.Path()).size(), before.size() + 1);
+}
+
+// The pages are converted under the progress window "Convert Schematic …", a step for each page with a number (the
+// sample's second page record has none); the window is gone afterwards, also when a page file is missing.
+TEST_F(LegacyConvert, ThePagesAreConvertedUnderAProgressWindowThatAlwaysCloses) {
+    std::vector<int> steps;
+    ProgressSetStepObserver([&steps] {
+        View* bar = ProgressCurrentBar();
+        if (bar && WinGetTitle(ViewGetWindow(bar)) == "Convert Schematic …")
+            steps.push_back(int(ControlGetProgress(bar)));
+    });
+    struct Row {
+        const char* what;
+        bool pageThreeMissing;
+        std::vector<int> steps;
+    } rows[] = {
+        {"every page file there", false, {0, 1, 2}},
+        {"page 3 missing", true, {0, 1, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        steps.clear();
+        fs::remove_all(tmp_ / "Motor.vrf");
+        if (row.pageThreeMissing) fs::remove(tmp_ / "Motor:  3");
+        AlertScript(1);                           // the library check
+        if (row.pageThreeMissing) AlertScript(1); // the failure
+        Convert(document_);
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
+        EXPECT_EQ(steps, row.steps);
+        EXPECT_EQ(ProgressCurrentBar(), nullptr);
+        for (Win* w : WinList())
+            EXPECT_NE(WinGetTitle(w), "Convert Schematic …") << "the progress window stays open";
+        EXPECT_EQ(ProjectWindow != nullptr, !row.pageThreeMissing);
+        if (ProjectWindow) {
+            pro.flags &= ~kProModified;
+            ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+        }
+    }
+    ProgressSetStepObserver({});
 }
 
 // Old pages of type 'ePge' written without an extension open by their type: with their project beside them (also

@@ -137,7 +137,7 @@ protected:
     // The legacy conversion proper: the package as it stands before it is completed.
     std::string Convert() {
         std::string package;
-        EXPECT_EQ(LegacyConvertDocument(document_, package), kStatusOK);
+        EXPECT_EQ(LegacyImportToPackage(document_, package), kStatusOK);
         return package;
     }
     TestLibrary library_;

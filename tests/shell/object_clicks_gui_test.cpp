@@ -9,20 +9,27 @@
 
 #include "core/contact_slots.h"
 #include "core/edition.h"
+#include "core/graphic_extension.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
 #include "core/project_lists.h"
+#include "core/symbol_id.h"
 #include "core/symbol_refs.h"
 #include "editing/context_menu_items.h"
 #include "editing/hit_test.h"
 #include "editing/object_clicks.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
+#include "library/library_symbols.h"
+#include "library/symbol_file.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -35,6 +42,7 @@
 #include "shell/schematic_window.h"
 #include "support/dialog_driver.h"
 #include "support/graphic_handle.h"
+#include "support/test_library.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -193,7 +201,7 @@ TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
     Click(Middle(text), WinModControl);
     EXPECT_TRUE(ObjIndexEntry(g, text)->status & 0x400);
     g->selIndex = text;
-    Menu* menu = ContextMenuFor(g);
+    Menu* menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 4)), 1);
     MenuRelease(menu);
@@ -201,7 +209,7 @@ TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
     // Style Paste is disabled on a locked object.
     ObjIndexEntry(g, rect)->status |= kStatusLocked;
     g->selIndex = rect;
-    menu = ContextMenuFor(g);
+    menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 1)));
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
@@ -233,13 +241,13 @@ TEST_F(ObjectClicks, APageFieldOfItsOwnTextOffersThePlcDataPointCodes) {
     g->selIndex = field;
     // A page's title field has none.
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x24);
-    Menu* menu = ContextMenuFor(g);
+    Menu* menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 4);
     MenuRelease(menu);
     // The field's own text: the separator and the two codes, in English.
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0);
-    menu = ContextMenuFor(g);
+    menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(MenuCountItems(menu), 7);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)), "PLC Data Points");
@@ -356,6 +364,66 @@ TEST_F(ObjectClicks, ADoubleClickOpensTheObjectsEditor) {
     }
 }
 
+// A logo's double click chooses the project's logo: the library's symbol is taken into the project's logo drawing,
+// which the page then shows; a code the library has no symbol for changes nothing.
+TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
+    TestLibrary library;
+    std::vector<uint32_t> ids = library.Add({{"Firm", "", 60, 3}});
+    ASSERT_EQ(ids.size(), 1u);
+    SymbolRecord symbol{};
+    ASSERT_EQ(LibraryGetSymbol(symbol, ids[0]), kStatusOK);
+    ASSERT_NE(symbol.stream, nullptr);
+    std::string drawing(reinterpret_cast<const char*>(DataBytes(symbol.stream)), DataLength(symbol.stream));
+    SymbolRecordRelease(symbol);
+    // A logo of 120 x 80 on the page.
+    uint8_t logoItem[32] = {};
+    StoreI32(logoItem + 4, 120);
+    ObjNewLogo(g, logoItem, 0);
+    int32_t logo = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, logo));
+    auto slot = [] {
+        const uint8_t* data = pro.extensions ? GraphicExtData(pro.extensions, 1) : nullptr;
+        int32_t n = pro.extensions ? GraphicExtDataSize(pro.extensions, 1) : 0;
+        return data && n > 0 ? std::string(reinterpret_cast<const char*>(data), size_t(n)) : std::string();
+    };
+    auto choose = [&](const std::string& code) {
+        DialogScript({[code](Win* d) {
+                          TypeOver(d, 6, code);
+                          PressOK(d);
+                      },
+                      0});
+        WinMouseEvent event;
+        EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, logo, 2), logo);
+        EXPECT_EQ(DialogScriptedLeft(), 0u) << "the dialog ran";
+    };
+    struct Row {
+        const char* what;
+        std::string code;
+        bool taken;
+    } rows[] = {
+        {"a code the library lacks", "KLM012", false},
+        {"the library's symbol", ShortStringToStd(SymbolGetCode(ids[0])), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        uint32_t before = pro.logo, preference = prf.PrfLogo;
+        std::string shown = slot();
+        pro.flags &= ~kProModified;
+        choose(row.code);
+        EXPECT_EQ(pro.logo, row.taken ? ids[0] : before);
+        EXPECT_EQ(prf.PrfLogo, row.taken ? ids[0] : preference);
+        // The drawing is kept padded to whole words.
+        EXPECT_EQ(row.taken ? slot().substr(0, drawing.size()) : slot(), row.taken ? drawing : shown)
+            << "the project's logo drawing";
+        EXPECT_EQ(bool(pro.flags & kProModified), row.taken);
+        const uint8_t* item = ObjFindMainItem(g, ObjIndexEntry(g, logo)->offset);
+        if (row.taken) {
+            EXPECT_EQ(ItemU32(item, offsetof(LogoItem, sign)), ids[0]);
+        }
+    }
+    Screenshot("logo_chosen");
+}
+
 TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrASymbolsOwnFields) {
     int32_t a = First(kKindRect);
     ASSERT_GT(a, 0);
@@ -440,7 +508,7 @@ TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
     ASSERT_TRUE(std::is_sorted(start.begin(), start.end()) && start.back() < rows.size()) << "in type order";
 
     g->selIndex = table;
-    Menu* menu = ContextMenuFor(g);
+    Menu* menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr) << "a parts-list table has the sort menu";
     ASSERT_EQ(MenuCountItems(menu), 4) << "one item per column";
     for (int i = 1; i <= 4; ++i)
@@ -480,7 +548,7 @@ TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
     // Another kind of table has no menu, and a column not of the table sorts nothing.
     int32_t pages = NewListTable(g, 0x3000 | kListPge, {1, 2}, {0x100}, 1200);
     g->selIndex = pages;
-    EXPECT_EQ(ContextMenuFor(g), nullptr);
+    EXPECT_EQ(ObjContextMenu(g), nullptr);
     EXPECT_FALSE(ListSortByColumn(g, table, 0xA85));
     EXPECT_FALSE(ListSortByColumn(g, pages, 0x100));
 }
@@ -543,7 +611,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
         return ItemU32(ObjFindMainItem(c, ObjIndexEntry(c, i)->offset), offsetof(FieldItemHead, argument));
     };
     c->selIndex = 1;
-    Menu* menu = ContextMenuFor(c);
+    Menu* menu = ObjContextMenu(c);
     ASSERT_NE(menu, nullptr);
     // Style Copy, Style Paste, a separator and the five codes.
     ASSERT_EQ(MenuCountItems(menu), 8);
@@ -562,7 +630,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     MenuRelease(menu);
     // A designation field of the symbol, and the same free text field on a page, have no such items.
     c->selIndex = 2;
-    menu = ContextMenuFor(c);
+    menu = ObjContextMenu(c);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
@@ -570,15 +638,16 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     h.code = 0xCA;
     ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'F', 'l', 'd'), 0);
     g->selIndex = ObjIndexCount(g);
-    menu = ContextMenuFor(g);
+    menu = ObjContextMenu(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
 }
 
-// The editions without projects: a field object has no menu, a list table offers "Update List" alone (which brings
-// the page's tables up to date), a pin field has no potential item, and neither a logo's double click nor a
-// Command-click leads anywhere.
+// The editions without projects. The middle edition: a field object has no menu and a list table offers "Update
+// List" alone (which brings the page's tables up to date). The smallest edition: a field object gets the style items
+// (Paste Style off on a locked object, the link switch, no field codes) and a list table no menu at all. In both a
+// pin field has no potential item, and neither a logo's double click nor a Command-click leads anywhere.
 TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
     struct Restore {
         ~Restore() { EditionSet(Edition::Zarvo); }
@@ -595,27 +664,55 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
     int32_t logo = ObjIndexCount(g);
     // Taken once the stream has grown: the item stays where it is from here on.
     uint8_t* table = ObjFindMainItem(g, ObjIndexEntry(g, list)->offset);
+    // The tags of a menu's items, separators left out; {-1} for no menu.
+    auto tags = [](Menu* menu) {
+        std::vector<int64_t> out;
+        if (!menu) return std::vector<int64_t>{-1};
+        for (int i = 1; i <= MenuCountItems(menu); ++i)
+            if (!MenuItemIsSeparator(MenuGetItem(menu, i))) out.push_back(MenuItemGetTag(MenuGetItem(menu, i)));
+        return out;
+    };
+    struct Row {
+        Edition edition;
+        std::vector<int64_t> fieldMenu, listMenu;
+    } rows[] = {
+        {Edition::Dornel, {-1}, {1}},
+        {Edition::Fennik, {1, 2, 4}, {-1}},
+    };
     WinMouseEvent event;
-    for (Edition edition : {Edition::Dornel, Edition::Fennik}) {
-        SCOPED_TRACE(int(edition));
-        EditionSet(edition);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.edition));
+        EditionSet(row.edition);
         g->selIndex = field;
-        EXPECT_EQ(ContextMenuFor(g), nullptr) << "a field object has no menu";
+        Menu* fieldMenu = ObjContextMenu(g);
+        EXPECT_EQ(tags(fieldMenu), row.fieldMenu) << "the field object's menu";
+        if (fieldMenu) MenuRelease(fieldMenu);
+        if (row.fieldMenu.size() > 1) {
+            // Paste Style changes nothing on a locked object.
+            ObjIndexEntry(g, field)->status |= kStatusLocked;
+            fieldMenu = ObjContextMenu(g);
+            ASSERT_NE(fieldMenu, nullptr);
+            EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(fieldMenu, 1)));
+            EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(fieldMenu, 2))) << "Paste Style on a locked field";
+            MenuRelease(fieldMenu);
+            ObjIndexEntry(g, field)->status &= ~kStatusLocked;
+        }
         g->selIndex = list;
-        Menu* menu = ContextMenuFor(g);
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(MenuCountItems(menu), 1);
-        EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "Update List");
-        // A table whose rows went stale is refreshed by the item.
-        for (int32_t r = 1; r <= 3; ++r)
-            ListSetRowRef(table, r, 0xFFFF);
-        const std::vector<uint32_t> fresh = {1, 2, 3};
-        EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 1)));
-        MenuRelease(menu);
-        std::vector<uint32_t> after;
-        for (int32_t r = 1; r <= int32_t(ItemU32(table, offsetof(ListItemHead, rows))); ++r)
-            after.push_back(ListGetRowRef(table, r));
-        EXPECT_EQ(after, fresh);
+        Menu* menu = ObjContextMenu(g);
+        EXPECT_EQ(tags(menu), row.listMenu) << "the list table's menu";
+        if (menu && MenuCountItems(menu) == 1) {
+            EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "Update List");
+            // A table whose rows went stale is refreshed by the item.
+            for (int32_t r = 1; r <= 3; ++r)
+                ListSetRowRef(table, r, 0xFFFF);
+            const std::vector<uint32_t> fresh = {1, 2, 3};
+            EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 1)));
+            std::vector<uint32_t> after;
+            for (int32_t r = 1; r <= int32_t(ItemU32(table, offsetof(ListItemHead, rows))); ++r)
+                after.push_back(ListGetRowRef(table, r));
+            EXPECT_EQ(after, fresh);
+        }
+        if (menu) MenuRelease(menu);
 
         EXPECT_EQ(DoubleClickEdit(g, event, 0, 0, logo, 2), 0) << "no logo dialog";
         EXPECT_EQ(DialogScriptedLeft(), 0u);
@@ -635,7 +732,7 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
     // The fullest edition as before: the field's style menu, and the link opens.
     EditionSet(Edition::Zarvo);
     g->selIndex = field;
-    Menu* menu = ContextMenuFor(g);
+    Menu* menu = ObjContextMenu(g);
     EXPECT_NE(menu, nullptr);
     if (menu) MenuRelease(menu);
     gOpened.clear();

@@ -17,7 +17,9 @@
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
+#include "fileformats/project_package.h"
 #include "platform/dialog.h"
+#include "platform/win.h"
 #include "project_window_testutil.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
@@ -28,6 +30,7 @@
 #include "support/old_file_writer.h"
 #include "support/temp_folder.h"
 #include "ui/dialog_toolkit.h"
+#include "ui/progress_window.h"
 
 namespace fs = std::filesystem;
 
@@ -169,6 +172,58 @@ TEST_F(OldFilesWindow, AnOldProjectOpensAsAPackageBesideIt) {
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_NE(alerts_[0].find("Motor.vrf"), std::string::npos) << alerts_[0];
     EXPECT_TRUE(fs::is_regular_file(tmp_ / "Motor.vrm"));
+}
+
+// The conversion runs under the progress window "Convert Schematic …"; the converted project has its interruption
+// points linked across its pages and is therefore marked modified; Option held during a conversion switches how
+// field codes are converted, for that conversion and the later ones, until Option switches it back.
+TEST_F(OldFilesWindow, AConversionShowsItsProgressRelinksAndTakesOptionAsTheFieldCodeSwitch) {
+    std::vector<std::string> titles;
+    ProgressSetStepObserver([&titles] {
+        if (View* bar = ProgressCurrentBar()) titles.push_back(WinGetTitle(ViewGetWindow(bar)));
+    });
+    struct Restore {
+        bool conversion = FieldCodeConversion();
+        ~Restore() {
+            FieldCodeConversionSet(conversion);
+            WinScriptModifiers(-1);
+            ProgressSetStepObserver({});
+        }
+    } restore;
+    const bool start = FieldCodeConversion();
+    struct Row {
+        const char* what;
+        bool option;
+        bool conversionAfter;
+    } rows[] = {
+        {"Option held", true, !start},
+        {"no key", false, !start},
+        {"Option held again", true, start},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (ProjectWindow) {
+            pro.flags &= ~kProModified;
+            ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+        }
+        fs::remove_all(tmp_ / "Motor.vrf");
+        fs::remove_all(tmp_ / "*Motor");
+        std::ofstream(tmp_ / "Motor.vrm", std::ios::binary) << OldSampleProject();
+        std::ofstream(tmp_ / "Motor_001.vrp", std::ios::binary) << OldSamplePage(1);
+        std::ofstream(tmp_ / "Motor_003.vrp", std::ios::binary) << OldSamplePage(3);
+        titles.clear();
+        CountAlerts();
+        WinScriptModifiers(row.option ? WinModOption : 0);
+        FileOpenByKind(tmp_ / "Motor.vrm");
+        WinScriptModifiers(0);
+        EXPECT_TRUE(alerts_.empty()) << alerts_.front();
+        ASSERT_NE(ProjectWindow, nullptr);
+        EXPECT_EQ(FieldCodeConversion(), row.conversionAfter);
+        EXPECT_NE(std::find(titles.begin(), titles.end(), "Convert Schematic …"), titles.end()) << "no progress window";
+        EXPECT_EQ(ProgressCurrentBar(), nullptr) << "the progress window stays";
+        EXPECT_TRUE(pro.flags & kProModified) << "relinked, the project is to be saved";
+        EXPECT_TRUE(WinIsModified(ProjectWindow));
+    }
 }
 
 // Objects of the old pages that did not fit their data are left out: the user is told their number when the

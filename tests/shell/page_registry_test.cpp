@@ -227,6 +227,48 @@ TEST_F(PageRegistry, AWireNumbersConnectionLabelMakesItsMissingPinList) {
     EXPECT_EQ(pins(kept), keptPins) << "a pin list that exists is not made again";
 }
 
+// The designation fields applied again at every document's registration, on a page whose designation field text is
+// changed after its registration so that it differs from the stored tag: only a reference that has no tag of its own
+// takes the text; a tagged one, a device among them, keeps its tag.
+TEST_F(PageRegistry, ReapplyingDesignationsLeavesTaggedReferencesAsTheyAre) {
+    struct Row {
+        const char* what;
+        uint32_t kind;
+        bool deviceOpenFirst; // the page holding the device "-F1" registers before this one
+        std::string tagAfter; // the name of the reference's tag after the field reads "-F2"; empty: none
+    } rows[] = {
+        {"a device", kSymDevice | 0xC, false, "-F1"},
+        {"an alias of a device opened before", kSymAliasDevice | 0xC, true, "-F1"},
+        {"an alias whose device was not open", kSymAliasDevice | 0xC, false, "-F2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Use(Edition::Dornel);
+        if (row.deviceOpenFirst) {
+            ASSERT_EQ(PgeRegisterView(MakePage(2, {{kSymDevice | 0xC, "-F1"}})), 0);
+        }
+        GraphicRecord* g = MakePage(1, {{row.kind, "-F1"}});
+        ASSERT_EQ(PgeRegisterView(g), 0);
+        uint32_t ref = RefOf(g, 0);
+        // The field now reads -F2, and a device -F2 is open.
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (e && ObjStatusKind(e->status) == kDesignationField) ObjSetItemString(g, e->offset, S("-F2"));
+        }
+        ASSERT_EQ(PgeRegisterView(MakePage(3, {{kSymDevice | 0xC, "-F2"}})), 0);
+        PgeApplyDesignationsAll();
+        ShortString name;
+        name.length = 0;
+        if (uint32_t tag = SymRefGetKen(ref)) {
+            KenGetName(name, tag, 0);
+        }
+        EXPECT_EQ(ShortStringToStd(name), row.tagAfter);
+        for (GraphicHandle& page : pages_)
+            if (page && page->owner > 0) PgeUnregisterView(page.get());
+        pages_.clear();
+    }
+}
+
 TEST_F(PageRegistry, WithNoDocumentOpenTheDeviceAndPartsListsAreEmpty) {
     Use(Edition::Dornel);
     auto rows = [](int32_t (*filter)(ListWindowRecord*)) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
@@ -186,6 +187,59 @@ TEST_F(SymbolEditor, TheInsertCellPlacesTheChosenField) {
     EXPECT_EQ(Live(g, 0xC1), 1);
 }
 
+// A layout symbol's insert pop-up: the fullest edition offers rails and wire ducts after the free texts, the smallest
+// ends with the free texts (item 14), makes no rail or duct when asked, and checks nothing for a rail that came with a
+// symbol of another edition.
+TEST_F(SymbolEditor, TheSmallestEditionsInsertPopUpEndsBeforeRailsAndDucts) {
+    struct Restore {
+        ~Restore() { EditionSet(Edition::Zarvo); }
+    } restore;
+    struct Row {
+        Edition edition;
+        int items;
+        std::vector<int64_t> submenus; // the tags of the items with a submenu
+        bool makesRails;
+        int checked; // the item checked with the rail selected; 0 none
+    } rows[] = {
+        {Edition::Zarvo, 17, {105, 106, 107}, true, 16},
+        {Edition::Fennik, 14, {105}, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.edition));
+        // The rail is made in the fullest edition, so that the smallest finds one in the symbol it edits.
+        EditionSet(Edition::Zarvo);
+        Win* window = Open(0x4801, "Schrank");
+        ASSERT_NE(window, nullptr);
+        GraphicWindowRecord* w = Rec(window);
+        GraphicRecord* g = w->graphic;
+        ASSERT_TRUE(SymbolInsertRail(g, 1));
+        EditionSet(row.edition);
+
+        Menu* insert = MenuCreate("Insert");
+        SymbolInsertMenuBuild(insert, kSymbolInsertCell);
+        SymbolInsertMenuUpdate(insert, g);
+        EXPECT_EQ(MenuCountItems(insert), row.items);
+        std::vector<int64_t> submenus;
+        int checked = 0;
+        for (int i = 1; i <= MenuCountItems(insert); ++i) {
+            MenuItem* item = MenuGetItem(insert, i);
+            if (MenuItemGetSubmenu(item)) submenus.push_back(MenuItemGetTag(item));
+            if (MenuItemGetState(item) == 1) checked = i;
+        }
+        EXPECT_EQ(submenus, row.submenus);
+        EXPECT_EQ(checked, row.checked) << "the item of the selected rail";
+        MenuRelease(insert);
+
+        int32_t rails = Live(g, kKindRail), ducts = Live(g, kKindCond);
+        SymbolInsertChoose(w, 106, 1);
+        SymbolInsertChoose(w, 107, 2);
+        EXPECT_EQ(Live(g, kKindRail), rails + (row.makesRails ? 1 : 0));
+        EXPECT_EQ(Live(g, kKindCond), ducts + (row.makesRails ? 1 : 0));
+        WindowSetModified(window, false);
+        EXPECT_EQ(WindowCloseByKind(window), 0);
+    }
+}
+
 TEST_F(SymbolEditor, TheNumberedCommandsOfTheToolBar) {
     Win* window = Open(0x000, "Lampe");
     ASSERT_NE(window, nullptr);
@@ -357,7 +411,7 @@ TEST_F(SymbolEditor, ScreenshotsOfTheEditorAndItsPopups) {
         EXPECT_TRUE(WriteMenuPNG(kinds, dir + "/symbol-editor-kind-popup-" + lang + ".png", 10));
         MenuRelease(kinds);
         Menu* insert = MenuCreate("Insert");
-        InsertPopupFill(insert, kSymbolInsertCell);
+        SymbolInsertMenuBuild(insert, kSymbolInsertCell);
         SymbolInsertMenuUpdate(insert, g);
         EXPECT_TRUE(WriteMenuPNG(insert, dir + "/symbol-editor-insert-popup-" + lang + ".png", 9));
         MenuRelease(insert);

@@ -1166,6 +1166,53 @@ TEST_F(ToolTracking, ADragWhoseReleaseIsReadBeforeItsLoopEndsAtTheRelease) {
     EXPECT_NEAR(r.y, 100, 1.5);
 }
 
+// The page's cursor follows a modifier key while the pointer rests over the page: the zoom tool's magnifier turns to
+// zooming out when Shift goes down and back when it comes up, with no move of the pointer in between.
+TEST_F(ToolTracking, TheZoomCursorFollowsShiftWhileThePointerRests) {
+    xinput::XSession x;
+    ASSERT_TRUE(x.Ready()) << "no X server with the XTest extension on DISPLAY";
+    const std::string title = "Cursor follows the modifier keys";
+    WinSetTitle(window, title);
+    xinput::XWindow xw = 0;
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        xw = x.WaitForWindow(getpid(), title, xinput::Millis(50));
+        return xw != 0;
+    }));
+    GraphicWindowSetTool(w, 18);
+    Settle();
+    xinput::Rect client = x.Frame(xw);
+    GfxRect content = WinGetContentBounds(window);
+    GfxPoint origin = ViewConvertPoint(w->pageView, GfxPoint{0, 0}, nullptr);
+    FloatPoint rest = Px(500, 350);
+    xinput::Point at{int(std::lround(content.x - client.x + origin.x + rest.x)),
+                     int(std::lround(content.y - client.y + origin.y + rest.y))};
+    x.MoveTo(xw, at);
+    ASSERT_TRUE(xinput::WaitUntil([&] {
+        WinProcessEvents();
+        return w->rulerMark.x > 0;
+    })) << "the pointer's move did not reach the window";
+    struct Step {
+        const char* what;
+        bool down;
+        int32_t cursor;
+    } steps[] = {{"Shift down", true, kCursorZoomOut}, {"Shift up", false, kCursorZoomIn}};
+    for (const Step& step : steps) {
+        if (step.down)
+            x.KeyDown("Shift_L");
+        else
+            x.KeyUp("Shift_L");
+        EXPECT_TRUE(xinput::WaitUntil(
+            [&] {
+                WinProcessEvents();
+                return CurrentCursorId == step.cursor;
+            },
+            xinput::Millis(5000)))
+            << step.what << ": the cursor is " << CurrentCursorId;
+    }
+    x.KeyUp("Shift_L");
+}
+
 // The window goes away in the middle of a drag: the loop ends at its next poll without touching the window.
 TEST_F(ToolTracking, ADragWhoseWindowGoesAwayEndsAtItsNextPoll) {
     ObjNewRect(g, 100, 100, 50, 50, 0);

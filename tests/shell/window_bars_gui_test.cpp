@@ -738,6 +738,44 @@ TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
     EXPECT_EQ(Recorded::pages, (std::vector<int32_t>{7, 12}));
 }
 
+// The page pop-up: an entry per used page number, its number padded to three digits (four when the project allows
+// numbers above 999), two spaces and the page's title; the shown page checked, the page shown before it mixed.
+TEST_F(WindowBars, ThePagePopUpNamesEachPageAndMarksTheShownAndThePreviousPage) {
+    uint32_t three = ShowNewPage(3);
+    uint32_t seven = AddPage(7);
+    uint32_t twelve = AddPage(12);
+    PgeSetText(ShortStringFrom("Motor circuit"), seven, 4);
+    PgeSetText(ShortStringFrom("Lighting"), twelve, 4);
+    Override<uint32_t> allowed{pro.pages, pro.pages};
+    struct Row {
+        uint32_t allowed;
+        int32_t shown, previous;
+        std::vector<std::string> titles;
+        std::vector<int> states;
+    } rows[] = {
+        {999, 3, 0, {"003  ", "007  Motor circuit", "012  Lighting"}, {1, 0, 0}},
+        {999, 12, 3, {"003  ", "007  Motor circuit", "012  Lighting"}, {-1, 0, 1}},
+        {1200, 7, 12, {"0003  ", "0007  Motor circuit", "0012  Lighting"}, {0, 1, -1}},
+    };
+    for (const Row& row : rows) {
+        pro.pages = row.allowed;
+        Menu* menu = MenuCreate("DocPages");
+        PagePopupFill(menu, row.shown, row.previous);
+        std::vector<std::string> titles;
+        std::vector<int> states;
+        std::vector<int64_t> tags;
+        for (int i = 1; i <= MenuCountItems(menu); ++i) {
+            titles.push_back(MenuItemGetTitle(MenuGetItem(menu, i)));
+            states.push_back(MenuItemGetState(MenuGetItem(menu, i)));
+            tags.push_back(MenuItemGetTag(MenuGetItem(menu, i)));
+        }
+        MenuRelease(menu);
+        EXPECT_EQ(titles, row.titles) << row.allowed << " allowed";
+        EXPECT_EQ(states, row.states) << "shown " << row.shown << ", before " << row.previous;
+        EXPECT_EQ(tags, (std::vector<int64_t>{three, seven, twelve}));
+    }
+}
+
 TEST_F(WindowBars, WithoutAShownPageOnlyInsertPageReacts) {
     RecordActions actions;
     ASSERT_EQ(record.graphic, nullptr);

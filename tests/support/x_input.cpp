@@ -461,6 +461,20 @@ void XSession::Key(const std::string& keysym, const std::vector<std::string>& mo
     Sync();
 }
 
+void XSession::KeyDown(const std::string& keysym) {
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym))
+        XTestFakeKeyEvent(display_, c, True, CurrentTime);
+    Sync();
+}
+
+void XSession::KeyUp(const std::string& keysym) {
+    KeySym sym = XStringToKeysym(keysym.c_str());
+    if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym))
+        XTestFakeKeyEvent(display_, c, False, CurrentTime);
+    Sync();
+}
+
 Image XSession::Grab(XWindow window) {
     Rect f = Frame(window);
     return Grab(window, Rect{0, 0, f.w, f.h});

@@ -119,6 +119,9 @@ public:
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
     // ("Control_L", "Shift_L", ...) held around it.
     void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
+    // Presses a key and leaves it down, or lets it go (a keysym name such as "Shift_L").
+    void KeyDown(const std::string& keysym);
+    void KeyUp(const std::string& keysym);
 
     // What the screen shows of the window's client area, or of a part of it (window-relative).
     Image Grab(XWindow window);

@@ -46,7 +46,7 @@ int ProbeConvertLegacy(const std::string& file, const std::string& outdir) {
     }
     LegacySetConfirm(nullptr);
     std::string package;
-    OSStatusCode status = LegacyConvertDocument((fs::path(outdir) / name).string(), package);
+    OSStatusCode status = LegacyImportToPackage((fs::path(outdir) / name).string(), package);
     if (status == kStatusOK) {
         // The preview is written, as the program's default preferences ask.
         prf.PrfAppOption |= kPrfAppQuickLook;
