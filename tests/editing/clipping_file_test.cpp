@@ -134,4 +134,38 @@ TEST_F(ClippingFile, AFrameCentreHalfwayBetweenStepsIsSnappedAwayFromZero) {
     EXPECT_FLOAT_EQ(r.y, 80.0f + 600.0f);
 }
 
+TEST_F(ClippingFile, TheReadObjectsArePlacedByTheCentreOfTheHeadersFrame) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    std::string path = folder / "frame.vrc";
+    ASSERT_EQ(ClipWriteFile(path, g), kStatusOK);
+    const std::string written = ReadBytes(path);
+    const size_t line = written.find("\nframe ");
+    ASSERT_NE(line, std::string::npos);
+    const size_t end = written.find('\n', line + 1);
+    // The target is the page's centre (1000, 700) snapped: (1000, 720).
+    struct Case {
+        const char* frameLine; // "frame" x, y, width, height in document units
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {"frame 100 100 440 120", 1000 - 320, 720 - 160}, // wide: centre (320, 160)
+        {"frame 100 100 120 440", 1000 - 160, 720 - 320}, // tall: centre (160, 320)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameLine);
+        std::string file = written.substr(0, line + 1) + c.frameLine + written.substr(end);
+        WriteBytes(path, file);
+        GraphicDispose(other);
+        other = GraphicCreatePage(2, 0);
+        ASSERT_NE(other, nullptr);
+        other->page = {0, 0, 2000, 1400};
+        ASSERT_EQ(ClipImportFile(path, other), kStatusOK);
+        ASSERT_EQ(ObjIndexCount(other), 1);
+        FloatRect r = ItemRect(ObjFindMainItem(other, ObjIndexEntry(other, 1)->offset));
+        EXPECT_FLOAT_EQ(r.x, 100.0f + c.dx);
+        EXPECT_FLOAT_EQ(r.y, 100.0f + c.dy);
+    }
+}
+
 } // namespace
