@@ -82,6 +82,43 @@ TEST_F(Clipboard, CopyAndPasteGivesSelectedCopiesCentredOnFortyUnitStepsInOneUnd
     EXPECT_EQ(Undeleted(), before);
 }
 
+TEST_F(Clipboard, TheCopiedStreamIsItsHeaderAndTheObjectsBlocksAsStored) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    int32_t oval = Oval(300, 200, 40, 40);
+    SelectOnly({rect, oval});
+    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    ASSERT_NE(board, nullptr);
+    std::vector<uint8_t> s;
+    ASSERT_TRUE(PasteboardCopyItemFlavourData(board, 1, kFlavourObjects, s));
+    PasteboardRelease(board);
+    ASSERT_GE(s.size(), 32u);
+    // Header, native (little-endian) words: length 32, 'scrp' held in a u32, 0, two blocks, then the frame.
+    const uint8_t head[16] = {32, 0, 0, 0, 'p', 'r', 'c', 's', 0, 0, 0, 0, 2, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(s.data(), head, 16), 0);
+    FloatRect frame{};
+    GraphicGetFrame(g, frame, 1);
+    float stored[4];
+    std::memcpy(stored, s.data() + 16, sizeof stored);
+    EXPECT_FLOAT_EQ(stored[0], frame.x);
+    EXPECT_FLOAT_EQ(stored[1], frame.y);
+    EXPECT_FLOAT_EQ(stored[2], frame.w);
+    EXPECT_FLOAT_EQ(stored[3], frame.h);
+    // The blocks follow back to back, each the object's block exactly as the drawing stores it.
+    size_t at = 32;
+    for (int32_t i : {rect, oval}) {
+        SCOPED_TRACE(i);
+        const uint8_t* block = ObjGetBlock(g, Entry(i)->offset);
+        ASSERT_NE(block, nullptr);
+        uint32_t length = 0;
+        std::memcpy(&length, block, 4);
+        ASSERT_LE(at + length, s.size());
+        EXPECT_EQ(std::memcmp(s.data() + at, block, length), 0);
+        at += length;
+    }
+    EXPECT_EQ(at, s.size());
+}
+
 TEST_F(Clipboard, ANormalPastePlacesTheCentreOfTheStreamsFrameOnTheVisibleCentre) {
     // Without a window the visible centre is the page's centre: (1000, 800), already on the 40-unit grid.
     g->page = {0, 0, 2000, 1600};

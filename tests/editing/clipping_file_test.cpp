@@ -168,4 +168,56 @@ TEST_F(ClippingFile, TheReadObjectsArePlacedByTheCentreOfTheHeadersFrame) {
     }
 }
 
+TEST_F(ClippingFile, AFileAssembledByHandIsReadSelectedAndPlaced) {
+    // The 256-byte file header: length 256 big-endian, type 'xClp', version 'v100', the writing edition, LF, text
+    // lines (none here), zero bytes, LF at byte 255.
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0xClpv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    // No preview; the frame of the objects in document units; the objects with their y axis turned but not shifted:
+    // a rect (x, y, w, h) is written as x, -(y + h), w, h, a minus sign beginning the next number without a blank; a
+    // locked oval; the count after OBJECTS is not read.
+    file += "HEADER\n"
+            "frame 100 100 90 50\n"
+            "END\n"
+            "OBJECTS 0\n"
+            "Obj Rect\n"
+            "rect 100-150 90 50\n"
+            "End\n"
+            "Obj Oval_lck\n"
+            "rect 110-140 20 20\n"
+            "End\n"
+            "END\n"
+            "EOF\n";
+    std::string path = folder / "by_hand.vrc";
+    WriteBytes(path, file);
+    ASSERT_EQ(ClipImportFile(path, other), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(other), 2);
+    // The frame's centre (145, 125) snaps to (160, 120); the page's centre (1000, 700) to (1000, 720): both objects
+    // move by (840, 600).
+    struct Case {
+        int32_t entry;
+        uint32_t kind;
+        bool locked;
+        FloatRect rect;
+    };
+    const Case cases[] = {
+        {1, kKindRect, false, {940, 700, 90, 50}}, // (100, 100, 90, 50) in the page
+        {2, kKindOval, true, {950, 720, 20, 20}},  // (110, 120, 20, 20) in the page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ObjectEntry* e = ObjIndexEntry(other, c.entry);
+        EXPECT_EQ(ObjStatusKind(e->status), c.kind & 0xFF);
+        EXPECT_TRUE(e->status & kStatusSelected);
+        EXPECT_EQ((e->status & kStatusLocked) != 0, c.locked);
+        FloatRect r = ItemRect(ObjFindMainItem(other, e->offset));
+        EXPECT_FLOAT_EQ(r.x, c.rect.x);
+        EXPECT_FLOAT_EQ(r.y, c.rect.y);
+        EXPECT_FLOAT_EQ(r.w, c.rect.w);
+        EXPECT_FLOAT_EQ(r.h, c.rect.h);
+    }
+}
+
 } // namespace
