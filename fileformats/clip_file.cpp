@@ -198,6 +198,8 @@ OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g,
     if (!image || size < 1 || !g || !g->objects) return kStatusFileDamaged;
     KeyReader r;
     KeyReaderInit(r, -1, image, size);
+    // The image is the file's body: its first line lies at its start, not behind a header.
+    r.position = 0;
     r.record = g;
     r.extensions = g->extensions;
     frame = {};

@@ -21,4 +21,5 @@ struct GraphicRecord;
 // they were written with. 0; 34 when the file cannot be opened or is not of version 'v100'; 32 when it cannot be
 // loaded or ends before "EOF". A damaged file adds nothing: the objects read up to the damage are taken out again.
 [[nodiscard]] OSStatusCode ClipReadFile(const std::string& url, GraphicRecord* g, FloatRect& frame);
+// The same for the file's body (everything after its 256-byte header) in memory.
 [[nodiscard]] OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g, FloatRect& frame);

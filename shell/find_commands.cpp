@@ -137,8 +137,10 @@ void FindReplaceAll(GraphicWindowRecord* w) {
         WinBeep();
         return;
     }
-    // The round through the pages starts here, whatever an earlier search left.
+    // The round through the pages starts here, whatever an earlier search left. An editor still open on a match is
+    // committed first: the search would otherwise go on behind its object and skip the matches before it.
     pro.findStartPage = 0;
+    if (GraphicWindowEndEditing(w) != 0) return;
     FindRewindPage(w->graphic, kFindForward);
     // Every step moves the search behind the last match or replacement, so the loop ends also when the replacement
     // holds the find text; the bound only guards against a page that keeps growing under it.

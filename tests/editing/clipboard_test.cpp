@@ -82,6 +82,76 @@ TEST_F(Clipboard, CopyAndPasteGivesSelectedCopiesCentredOnFortyUnitStepsInOneUnd
     EXPECT_EQ(Undeleted(), before);
 }
 
+TEST_F(Clipboard, TheCopiedStreamIsItsHeaderAndTheObjectsBlocksAsStored) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    int32_t oval = Oval(300, 200, 40, 40);
+    SelectOnly({rect, oval});
+    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
+    ASSERT_NE(board, nullptr);
+    std::vector<uint8_t> s;
+    ASSERT_TRUE(PasteboardCopyItemFlavourData(board, 1, kFlavourObjects, s));
+    PasteboardRelease(board);
+    ASSERT_GE(s.size(), 32u);
+    // Header, native (little-endian) words: length 32, 'scrp' held in a u32, 0, two blocks, then the frame.
+    const uint8_t head[16] = {32, 0, 0, 0, 'p', 'r', 'c', 's', 0, 0, 0, 0, 2, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(s.data(), head, 16), 0);
+    FloatRect frame{};
+    GraphicGetFrame(g, frame, 1);
+    float stored[4];
+    std::memcpy(stored, s.data() + 16, sizeof stored);
+    EXPECT_FLOAT_EQ(stored[0], frame.x);
+    EXPECT_FLOAT_EQ(stored[1], frame.y);
+    EXPECT_FLOAT_EQ(stored[2], frame.w);
+    EXPECT_FLOAT_EQ(stored[3], frame.h);
+    // The blocks follow back to back, each the object's block exactly as the drawing stores it.
+    size_t at = 32;
+    for (int32_t i : {rect, oval}) {
+        SCOPED_TRACE(i);
+        const uint8_t* block = ObjGetBlock(g, Entry(i)->offset);
+        ASSERT_NE(block, nullptr);
+        uint32_t length = 0;
+        std::memcpy(&length, block, 4);
+        ASSERT_LE(at + length, s.size());
+        EXPECT_EQ(std::memcmp(s.data() + at, block, length), 0);
+        at += length;
+    }
+    EXPECT_EQ(at, s.size());
+}
+
+TEST_F(Clipboard, ANormalPastePlacesTheCentreOfTheStreamsFrameOnTheVisibleCentre) {
+    // Without a window the visible centre is the page's centre: (1000, 800), already on the 40-unit grid.
+    g->page = {0, 0, 2000, 1600};
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    const FloatRect copied = Frame(rect);
+    std::vector<uint8_t> stream = StreamOfSelection();
+    ASSERT_GT(stream.size(), 32u);
+    struct Case {
+        FloatRect frame; // stored in the stream's header
+        float dx, dy;    // the move: visible centre minus the frame's centre snapped to 40 units
+    };
+    const Case cases[] = {
+        {{100, 100, 440, 120}, 1000 - 320, 800 - 160}, // wide: centre (320, 160)
+        {{100, 100, 120, 440}, 1000 - 160, 800 - 320}, // tall: centre (160, 320)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame.w) + " x " + std::to_string(c.frame.h));
+        // The header as laid out by hand: length 32, tag 'scrp', 0, block count, then the frame's four floats.
+        std::vector<uint8_t> data(stream);
+        const uint32_t head[4] = {32, 0x73637270u /* 'scrp' */, 0, 1};
+        const float frame[4] = {c.frame.x, c.frame.y, c.frame.w, c.frame.h};
+        std::memcpy(data.data(), head, sizeof head);
+        std::memcpy(data.data() + 16, frame, sizeof frame);
+        ASSERT_TRUE(ScrapPaste(g, data.data(), data.size(), 0));
+        FloatRect pasted = Frame(Count());
+        EXPECT_FLOAT_EQ(pasted.x, copied.x + c.dx);
+        EXPECT_FLOAT_EQ(pasted.y, copied.y + c.dy);
+        EXPECT_FLOAT_EQ(pasted.w, copied.w);
+        EXPECT_FLOAT_EQ(pasted.h, copied.h);
+    }
+}
+
 TEST_F(Clipboard, PasteAtSamePositionPullsObjectsBackOntoThePageInFortyUnitSteps) {
     int32_t rect = Rect(1900, 100, 100, 50); // reaches 40 units past the drawing frame's right edge (1960)
     SelectOnly({rect});
@@ -229,8 +299,7 @@ TEST_F(Clipboard, PastedTextIsValidUTF8CutAtACharacterBoundary) {
         {"a three-byte sign never split", "ab\xE2\x82\xAC", 4, "ab"},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> got =
-            TextValidUTF8(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), c.max);
+        std::vector<uint8_t> got = TextValidUTF8(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size(), c.max);
         EXPECT_EQ(std::string(got.begin(), got.end()), c.out) << c.what;
     }
     // A text longer than a text object holds: 10,667 euro signs are 32,001 bytes, cut to 10,666 of them.

@@ -134,4 +134,90 @@ TEST_F(ClippingFile, AFrameCentreHalfwayBetweenStepsIsSnappedAwayFromZero) {
     EXPECT_FLOAT_EQ(r.y, 80.0f + 600.0f);
 }
 
+TEST_F(ClippingFile, TheReadObjectsArePlacedByTheCentreOfTheHeadersFrame) {
+    int32_t rect = Rect(100, 100, 90, 50);
+    SelectOnly({rect});
+    std::string path = folder / "frame.vrc";
+    ASSERT_EQ(ClipWriteFile(path, g), kStatusOK);
+    const std::string written = ReadBytes(path);
+    const size_t line = written.find("\nframe ");
+    ASSERT_NE(line, std::string::npos);
+    const size_t end = written.find('\n', line + 1);
+    // The target is the page's centre (1000, 700) snapped: (1000, 720).
+    struct Case {
+        const char* frameLine; // "frame" x, y, width, height in document units
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {"frame 100 100 440 120", 1000 - 320, 720 - 160}, // wide: centre (320, 160)
+        {"frame 100 100 120 440", 1000 - 160, 720 - 320}, // tall: centre (160, 320)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameLine);
+        std::string file = written.substr(0, line + 1) + c.frameLine + written.substr(end);
+        WriteBytes(path, file);
+        GraphicDispose(other);
+        other = GraphicCreatePage(2, 0);
+        ASSERT_NE(other, nullptr);
+        other->page = {0, 0, 2000, 1400};
+        ASSERT_EQ(ClipImportFile(path, other), kStatusOK);
+        ASSERT_EQ(ObjIndexCount(other), 1);
+        FloatRect r = ItemRect(ObjFindMainItem(other, ObjIndexEntry(other, 1)->offset));
+        EXPECT_FLOAT_EQ(r.x, 100.0f + c.dx);
+        EXPECT_FLOAT_EQ(r.y, 100.0f + c.dy);
+    }
+}
+
+TEST_F(ClippingFile, AFileAssembledByHandIsReadSelectedAndPlaced) {
+    // The 256-byte file header: length 256 big-endian, type 'xClp', version 'v100', the writing edition, LF, text
+    // lines (none here), zero bytes, LF at byte 255.
+    std::string file(256, '\0');
+    file.replace(0, 16, std::string("\0\0\1\0xClpv100QRBZ", 16));
+    file[16] = '\n';
+    file[255] = '\n';
+    // No preview; the frame of the objects in document units; the objects with their y axis turned but not shifted:
+    // a rect (x, y, w, h) is written as x, -(y + h), w, h, a minus sign beginning the next number without a blank; a
+    // locked oval; the count after OBJECTS is not read.
+    file += "HEADER\n"
+            "frame 100 100 90 50\n"
+            "END\n"
+            "OBJECTS 0\n"
+            "Obj Rect\n"
+            "rect 100-150 90 50\n"
+            "End\n"
+            "Obj Oval_lck\n"
+            "rect 110-140 20 20\n"
+            "End\n"
+            "END\n"
+            "EOF\n";
+    std::string path = folder / "by_hand.vrc";
+    WriteBytes(path, file);
+    ASSERT_EQ(ClipImportFile(path, other), kStatusOK);
+    ASSERT_EQ(ObjIndexCount(other), 2);
+    // The frame's centre (145, 125) snaps to (160, 120); the page's centre (1000, 700) to (1000, 720): both objects
+    // move by (840, 600).
+    struct Case {
+        int32_t entry;
+        uint32_t kind;
+        bool locked;
+        FloatRect rect;
+    };
+    const Case cases[] = {
+        {1, kKindRect, false, {940, 700, 90, 50}}, // (100, 100, 90, 50) in the page
+        {2, kKindOval, true, {950, 720, 20, 20}},  // (110, 120, 20, 20) in the page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ObjectEntry* e = ObjIndexEntry(other, c.entry);
+        EXPECT_EQ(ObjStatusKind(e->status), c.kind & 0xFF);
+        EXPECT_TRUE(e->status & kStatusSelected);
+        EXPECT_EQ((e->status & kStatusLocked) != 0, c.locked);
+        FloatRect r = ItemRect(ObjFindMainItem(other, e->offset));
+        EXPECT_FLOAT_EQ(r.x, c.rect.x);
+        EXPECT_FLOAT_EQ(r.y, c.rect.y);
+        EXPECT_FLOAT_EQ(r.w, c.rect.w);
+        EXPECT_FLOAT_EQ(r.h, c.rect.h);
+    }
+}
+
 } // namespace

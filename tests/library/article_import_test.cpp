@@ -63,8 +63,8 @@ TEST(ArtImportRecognise, LayoutFromSeparatorAndLineEndCounts) {
 
 TEST(ArtImportRecognise, UTF8IsRecognisedAtAnyLengthWithOrWithoutMarkAndEightBitByItsBytes) {
     const std::string utf8Line = "Typ;H\xC3\xB6he\n";
-    const std::string macLine = "Typ;H\x9Ahe\n";     // o umlaut in Mac OS Roman
-    const std::string latinLine = "Typ;H\xF6he\n";   // o umlaut in Windows Latin 1
+    const std::string macLine = "Typ;H\x9Ahe\n";   // o umlaut in Mac OS Roman
+    const std::string latinLine = "Typ;H\xF6he\n"; // o umlaut in Windows Latin 1
     struct Case {
         const char* what;
         std::string bytes;
@@ -93,10 +93,22 @@ TEST(ArtImportClassifyTitle, TitlesByTheirFirstThreeBytes) {
         int32_t field;
     };
     const Case cases[] = {
-        {"Typ", 4},          {"TYPE", 4},         {"Bezeichnung", 5},    {"Preis", 9},
-        {"Profondeur", 7},   {"H\xC3\xB6he", 21}, {"H\xF6he", 0},        {"h [mm]", 21},
-        {"B", 20},           {"Breite", 20},      {"D\xC3\xA9signation", 0}, {" Typ", 0},
-        {"E-Nummer", 10},    {"EAN", 27},         {"Gewicht", 24},       {"xyz", 0},
+        {"Typ", 4},
+        {"TYPE", 4},
+        {"Bezeichnung", 5},
+        {"Preis", 9},
+        {"Profondeur", 7},
+        {"H\xC3\xB6he", 21},
+        {"H\xF6he", 0},
+        {"h [mm]", 21},
+        {"B", 20},
+        {"Breite", 20},
+        {"D\xC3\xA9signation", 0},
+        {" Typ", 0},
+        {"E-Nummer", 10},
+        {"EAN", 27},
+        {"Gewicht", 24},
+        {"xyz", 0},
         {"", 0},
     };
     for (const Case& c : cases) {
@@ -112,9 +124,25 @@ TEST(ArtImportNumbers, DecimalAndScaledRules) {
         const char* result;
     };
     const Case cases[] = {
-        {"12,5", 100, "12.50"}, {"0", 100, ""},        {"-3", 100, ""},       {"EUR 3", 100, "EUR 3"},
-        {"1,2346", 1000, "1.235"}, {"0,06", 10, "0.1"}, {"0,25", 10, "0.2"},  {"400", 0, "400"},
-        {"0,0", 0, ""},         {"2,5", 0, "2.5"},      {"", 0, ""},          {"kW", 0, "kW"},
+        {"12,5", 100, "12.50"},
+        {"0", 100, ""},
+        {"-3", 100, ""},
+        {"EUR 3", 100, "EUR 3"},
+        {"1,2346", 1000, "1.235"},
+        {"0,06", 10, "0.1"},
+        {"0,25", 10, "0.2"},
+        {"400", 0, "400"},
+        {"0,0", 0, ""},
+        {"2,5", 0, "2.5"},
+        {"", 0, ""},
+        {"kW", 0, "kW"},
+        // A comma in the first place is never the decimal point: the value has no number at its start and is 0.
+        {",5", 0, ""},
+        {",5", 100, ""},
+        {",5", 1000, ""},
+        {",5", 10, ""},
+        // Only the last comma becomes the point.
+        {"1,5,5", 0, "1,5.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.rule));
@@ -220,7 +248,8 @@ TEST_F(ArtImportData, TheLastLineCountsWithOrWithoutItsLineEnd) {
         ArtFree();
         ArtCreateTable();
         ArtIndexRebuild();
-        std::string file = std::string("Typ;Bezeichnung;Preis") + c.lineEnd + "K1;Relay;1" + c.lineEnd + "K2;Lamp;2" + c.ending;
+        std::string file =
+            std::string("Typ;Bezeichnung;Preis") + c.lineEnd + "K1;Relay;1" + c.lineEnd + "K2;Lamp;2" + c.ending;
         ArtImport context;
         ASSERT_EQ(Import(file, context), 0);
         EXPECT_EQ(Field("K2", 5), "Lamp");
@@ -236,11 +265,19 @@ TEST_F(ArtImportData, EveryStoredValueIsUTF8ConvertedFromTheFilesEncoding) {
     };
     const Case cases[] = {
         // Windows Latin 1 with known titles: values are stored "as read", yet made UTF-8.
-        {"Latin 1, as read", "Typ;Bezeichnung;Preis\nA1;Schalter f\xFCr L\xFC" "fter;1\n", "Schalter f\xC3\xBCr L\xC3\xBC" "fter"},
+        {"Latin 1, as read",
+         "Typ;Bezeichnung;Preis\nA1;Schalter f\xFCr L\xFC"
+         "fter;1\n",
+         "Schalter f\xC3\xBCr L\xC3\xBC"
+         "fter"},
         // Mac OS Roman is recognised after ten lines.
         {"Mac OS Roman", "Typ;Bezeichnung;Preis\n" + Lines("X;y;1", 10) + "A1;M\x9Fhle;1\n", "M\xC3\xBChle"},
         {"UTF-8 with a mark", "\xEF\xBB\xBFTyp;Bezeichnung;Preis\nA1;\xCE\xA9 Widerstand;1\n", "\xCE\xA9 Widerstand"},
-        {"short UTF-8", "Typ;Bezeichnung;Preis\nA1;Gr\xC3\xB6\xC3\x9F" "e;1\n", "Gr\xC3\xB6\xC3\x9F" "e"},
+        {"short UTF-8",
+         "Typ;Bezeichnung;Preis\nA1;Gr\xC3\xB6\xC3\x9F"
+         "e;1\n",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,12 +388,8 @@ TEST_F(ArtImportData, FilesThatCannotBeImportedAreToldByTheirKindAndUnreadableOn
         const char* said;
     };
     const Case cases[] = {
-        {"tool.EXE", "Windows Programm"},
-        {"sheet.xlsx", "Excel"},
-        {"sheet.xls", "Excel"},
-        {"noextension", "Dateiendung fehlt"},
-        {"base.mdb", "nicht importiert"},
-        {"missing.csv", "missing.csv"},
+        {"tool.EXE", "Windows Programm"},     {"sheet.xlsx", "Excel"},          {"sheet.xls", "Excel"},
+        {"noextension", "Dateiendung fehlt"}, {"base.mdb", "nicht importiert"}, {"missing.csv", "missing.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,7 +408,8 @@ TEST_F(ArtImportData, AnImportReportsItsCountsOnceAndNothingWhenNothingChanged) 
     FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\nA1;one;1\nA2;two;2\nA1;one again;3\n");
     std::vector<std::string> told = ToldBy([&] { EXPECT_EQ(ArtImportTextFile(path) == 0, true); });
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("1 Datens\xC3\xA4tze ge\xC3\xA4ndert und 2 Datens\xC3\xA4tze"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("1 Datens\xC3\xA4tze ge\xC3\xA4ndert und 2 Datens\xC3\xA4tze"), std::string::npos)
+        << told[0];
     EXPECT_EQ(ArtRecordCount(), 2);
 
     FilesWriteAtomic(path, "Typ;Bezeichnung;Preis\n;no key;1\n");

@@ -16,21 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_window.h"
+#include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/page_table.h"
-#include "core/object_constructors.h"
 #include "core/project.h"
+#include "editing/clipboard.h"
 #include "editing/find_replace.h"
+#include "editing/text_edit_hooks.h"
 #include "fileformats/page_loading.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
-#include "platform/textview.h"
 #include "platform/panel.h"
 #include "platform/pasteboard.h"
+#include "platform/textview.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
+#include "render/bounds.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
 #include "shell/find_commands.h"
@@ -210,6 +214,55 @@ TEST_F(SampleProject, CopyOffersAPDFThatOtherProgramsReadAndPasteTakesTheOwnObje
     EXPECT_EQ(Live(), live);
 }
 
+TEST_F(SampleProject, TheEditMenusPasteCentresTheCopyAndPasteAtSamePositionKeepsItsPlace) {
+    GraphicWindowRecord* w = W();
+    ASSERT_NE(w, nullptr);
+    GraphicRecord* g = w->graphic;
+    ASSERT_NE(g, nullptr);
+    // The copy stays in this process: the clipboard of the display is left as it was.
+    PasteboardUsePrivateClipboard(true);
+    struct PrivateClipboardOff {
+        ~PrivateClipboardOff() { PasteboardUsePrivateClipboard(false); }
+    } off;
+    // A wide rect well inside the drawing area, the only selected object.
+    const FloatRect placed{g->draw.x + 120, g->draw.y + 120, 200, 40};
+    ObjNewRect(g, placed.x, placed.y, placed.w, placed.h, 0);
+    int32_t rect = ObjIndexCount(g);
+    ObjUpdateBounds(g, ObjIndexEntry(g, rect));
+    GraphicDeselectAll(g);
+    ObjIndexEntry(g, rect)->status |= kStatusSelected;
+    GraphicRecalcSelection(g);
+    FloatRect frame;
+    GraphicGetFrame(g, frame, 1);
+    EditMenuCommandOn(ProjectWindow, C("copy"));
+
+    // Paste: the frame's centre, snapped to 40 units, goes onto the visible centre snapped to 40 units.
+    FloatPoint centre;
+    GraphicVisibleCenterSnapped(g, centre);
+    const float mx = GeoSnap(frame.x + frame.w * 0.5f, 40), my = GeoSnap(frame.y + frame.h * 0.5f, 40);
+    ASSERT_FALSE(centre.x == mx && centre.y == my) << "the two modes must land apart";
+    struct Case {
+        uint32_t command;
+        float x, y;
+    };
+    const Case cases[] = {
+        {C("past"), placed.x + centre.x - mx, placed.y + centre.y - my},
+        {C("PPos"), placed.x, placed.y}, // inside the drawing area: not moved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command == C("past") ? "Paste" : "Paste at same position");
+        int32_t before = ObjIndexCount(g);
+        EditMenuCommandOn(ProjectWindow, c.command);
+        ASSERT_EQ(ObjIndexCount(g), before + 1);
+        EXPECT_TRUE(ObjIndexEntry(g, before + 1)->status & kStatusSelected);
+        FloatRect r = ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, before + 1)->offset));
+        EXPECT_FLOAT_EQ(r.x, c.x);
+        EXPECT_FLOAT_EQ(r.y, c.y);
+        EXPECT_FLOAT_EQ(r.w, placed.w);
+        EXPECT_FLOAT_EQ(r.h, placed.h);
+    }
+}
+
 TEST_F(SampleProject, PasteTakesThePDFPNGJPEGAndTextAnotherProgramOffers) {
     if (!HaveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
     GraphicRecord* g = Shown();
@@ -323,6 +376,33 @@ TEST_F(SampleProject, FindGoesOnThroughThePagesAndReplaceAllChangesEveryPage) {
         ASSERT_GT(i, 0) << number;
         EXPECT_EQ(TextOf(g, i), "Hello\rWorld again") << number;
     }
+}
+
+TEST_F(SampleProject, ReplaceAllOnThePageAlsoReplacesTheMatchesBeforeTheCurrentObject) {
+    GraphicWindowRecord* w = W();
+    ASSERT_NE(w, nullptr);
+    GraphicRecord* g = w->graphic;
+    ASSERT_NE(g, nullptr);
+    const char* texts[] = {"pump K1", "pump K2", "pump K3"};
+    int32_t first = ObjIndexCount(g) + 1;
+    for (int32_t k = 0; k < 3; ++k) {
+        TextItemHead head{
+            kKindText, 0, {200.0f, 200.0f + 60.0f * float(k), 200, 12}, 0, int16_t(std::strlen(texts[k]))};
+        ObjNewText(g, head, texts[k], FourCC("text"), 0);
+        ObjUpdateBounds(g, ObjIndexEntry(g, ObjIndexCount(g)));
+    }
+    SearchOptions = kFindIgnoreCase; // this page only
+    FindSetTextUTF8("pump");
+    ReplaceSetTextUTF8("valve");
+    // Two finds leave the editor open on the second text, so the first match lies before the current object.
+    FindRewindPage(g, kFindForward);
+    ASSERT_GT(FindNext(w, kFindForward), 0);
+    ASSERT_GT(FindNext(w, kFindForward), 0);
+    ASSERT_EQ(EditIsActive(g) ? g->editIndex : g->selIndex, first + 1);
+    FindReplaceAll(w);
+    EXPECT_FALSE(EditIsActive(g));
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(TextOf(g, first + k), std::string("valve K") + char('1' + k)) << k;
 }
 
 TEST_F(SampleProject, TheFindBarInEnglishAndGerman) {

@@ -43,8 +43,8 @@
 #include "render/bounds.h"
 #include "render/cabinet_lists.h"
 #include "render/list_table.h"
-#include "render/renderer.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/page_documents.h"
@@ -60,16 +60,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One object as the page stores it: its kind, its bounds and the bytes of every item of its block.
+// One object as the page stores it: its status, its bounds and the bytes of every item of its block.
 struct StoredObject {
-    uint32_t kind = 0;
+    uint32_t status = 0;
     int16_t top = 0, left = 0, bottom = 0, right = 0;
     std::vector<std::vector<uint8_t>> items;
     bool operator==(const StoredObject&) const = default;
 };
 
 void PrintTo(const StoredObject& o, std::ostream* os) {
-    *os << "kind 0x" << std::hex << o.kind << std::dec << " at " << o.left << "," << o.top << "-" << o.right << ","
+    *os << "status 0x" << std::hex << o.status << std::dec << " at " << o.left << "," << o.top << "-" << o.right << ","
         << o.bottom << ", items";
     for (const std::vector<uint8_t>& item : o.items)
         *os << " 0x" << std::hex << (item.size() >= 2 ? unsigned(item[0] | item[1] << 8) : 0u) << std::dec << "/"
@@ -95,7 +95,10 @@ std::vector<StoredObject> Stored(GraphicRecord* g) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (e->status & kStatusDeleted) continue;
         StoredObject o;
-        o.kind = ObjStatusKind(e->status);
+        // The status word as the file keeps it: kind, kind flags, the lock and the layer. Left out are the marks of
+        // editing and drawing, which no file stores: Selected, the wire-trace marks and the relayout request (and
+        // Deleted, whose entries are skipped above).
+        o.status = e->status & (kStatusKindMask | kStatusKindFlags | kStatusLocked | (0xFFu << kStatusLayerShift));
         o.top = e->top;
         o.left = e->left;
         o.bottom = e->bottom;
@@ -228,8 +231,8 @@ protected:
         SymRefSyncView(g);
         // The contactor's designation and location typed into its fields.
         const int32_t symbolEntry = ObjIndexCount(g) - 3;
-        const uint32_t contactor = ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, symbolEntry)->offset),
-                                           offsetof(SymbItem, symbol));
+        const uint32_t contactor =
+            ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, symbolEntry)->offset), offsetof(SymbItem, symbol));
         EXPECT_NE(contactor, 0u);
         EXPECT_EQ(EditApplyDesignation(S("-K1"), contactor, page, pro.bmk), 0);
         EXPECT_EQ(EditApplyLocation(S("+S1"), contactor, page, pro.bmk), 0);
@@ -239,6 +242,8 @@ protected:
             TextItemHead head{kKindFeld, 0, {400, code == 0x20 ? 40.0f : 60.0f, 80, 12}, code, int16_t(own.size())};
             ObjNewText(g, head, own.data(), FourCC("feld"), 0);
         }
+        // The page text is locked: the lock is kept by the file as well.
+        ObjIndexEntry(g, ObjIndexCount(g))->status |= kStatusLocked;
 
         // A device list filled from the project, and a cabinet's article table naming the cabinet device, both made
         // as the table command makes them, with three rows each.

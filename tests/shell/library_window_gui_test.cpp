@@ -518,6 +518,61 @@ TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
     Shot("library-window-bars");
 }
 
+TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
+    library.reset(); // the fixture's library of eight goes before the library of one is made
+    library = std::make_unique<TestLibrary>();
+    ids = library->Add({TestLibrary::Mixed()[0]});
+    library->Reload();
+    Open();
+    ASSERT_EQ(libraryState.symbolCount, 1);
+    Menu* menu = LibraryActionMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 2))) << "Modify Symbol";
+    EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 3))) << "Delete Symbol";
+    MenuRelease(menu);
+
+    // Through the action button: the one symbol opens in a symbol window.
+    MenuScriptPopUp({{2}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 1);
+
+    // And it can be deleted, which leaves the group empty and both items disabled.
+    CountAlerts();
+    MenuScriptPopUp({{3}, {}});
+    LibraryClick(LibraryWindowRef, 100, 20, 1);
+    EXPECT_EQ(alerts_.size(), 1u);
+    EXPECT_EQ(libraryState.symbolCount, 0);
+    menu = LibraryActionMenu();
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
+    EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3)));
+    MenuRelease(menu);
+}
+
+TEST_F(LibraryWindowTest, AClickRightOfTheLastColumnChoosesNoSymbol) {
+    Open();
+    LibraryWindowRecord* r = Record();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->columns, 3);
+    ASSERT_EQ(libraryState.symbolCount, 8);
+    // The grid area is a few points wider than its three columns; a click there lies right of the last column.
+    const float strip = float(r->origin.x + 3 * 128 + 1);
+    ASSERT_LT(strip, float(r->grid.x + r->grid.w));
+    struct Case {
+        float y;    // the row's middle
+        int32_t at; // the symbol at the row's first cell, which the click must not reach
+    };
+    const Case cases[] = {{float(r->origin.y + 64), 3}, {float(r->origin.y + 128 + 64), 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        EXPECT_EQ(LibraryIndexAt(r, strip, c.y), -1);
+        LibrarySetSelection(0);
+        LibraryClick(LibraryWindowRef, strip, c.y, 1);
+        EXPECT_EQ(libraryState.currentSymbol, 0);
+    }
+    // The last column itself still answers.
+    EXPECT_EQ(LibraryIndexAt(r, float(r->origin.x + 2 * 128 + 64), float(r->origin.y + 64)), 2);
+}
+
 int RunTool(const std::vector<std::string>& argv) {
     ChildResult r = RunChild(argv, {}, std::chrono::seconds(60));
     return r.started && r.exited ? r.exitStatus : -1;
