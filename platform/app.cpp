@@ -123,17 +123,23 @@ void AppOnQueryEnd(GtkApplication*, gpointer) {
 }
 
 // A termination request is a quit: the quit steps run with the save question for each changed document. The
-// signal itself only wakes the main loop (g_unix_signal_add); this runs there, never inside the handler. Where no
-// question can be shown safely (a modal dialog or menu runs, or a question of an earlier request is waiting for its
-// answer), the program ends at once without writing anything: closing windows under a running modal loop would
-// pull them from under it, and a request that is never answered would keep the program for ever.
+// signal itself only wakes the main loop (g_unix_signal_add), and the quit runs from an idle source of its own, so
+// that a further request reaches the program while a question of the quit waits. Where no question can be shown
+// safely (a modal dialog or menu runs, or a question of an earlier request still waits for its answer), the program
+// ends at once without writing anything: closing windows under a running modal loop would pull them from under it,
+// and a request nobody answers would keep the program for ever.
+gboolean AppTerminateNow(gpointer) {
+    if (!gApp) return G_SOURCE_REMOVE;
+    gApp->terminating = true;
+    static_cast<void>(AppRequestQuit());
+    if (gApp) gApp->terminating = false;
+    return G_SOURCE_REMOVE;
+}
+
 gboolean AppOnTerminationSignal(gpointer) {
     if (!gApp) return G_SOURCE_CONTINUE;
     if (gApp->quitting || gtk_grab_get_current() || g_main_depth() > 1) _exit(0);
-    gApp->terminating = true;
-    bool quit = AppRequestQuit();
-    gApp->terminating = false;
-    static_cast<void>(quit);
+    g_idle_add(AppTerminateNow, nullptr);
     return G_SOURCE_CONTINUE;
 }
 
