@@ -307,7 +307,7 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
         EXPECT_NE(ReadText(svg).find("<svg"), std::string::npos) << edition;
         // Drawn as a desktop draws it, into the build folder's screenshots to be looked at.
         if (const std::string rsvg = FindOnPath("rsvg-convert"); !rsvg.empty()) {
-            const std::string shots = std::string(TestBinaryDir()) + "/screenshots";
+            const std::string shots = std::string(TestBinaryDir()) + "/artifacts";
             std::filesystem::create_directories(shots);
             const std::string png = shots + "/desktop_icon_" + edition + ".png";
             EXPECT_EQ(RunProgram(temp, {rsvg, "-w", "128", "-h", "128", svg, "-o", png}).status, 0) << edition;
