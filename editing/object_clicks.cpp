@@ -27,6 +27,7 @@
 #include "fileformats/page_loading.h"
 #include "library/library_symbols.h"
 #include "library/symbol_file.h"
+#include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -40,7 +41,9 @@
 #include "ui/value_dialogs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -364,6 +367,65 @@ std::string HyperlinkText(GraphicRecord* g, ObjectEntry* e) {
     return std::string(ShortStringView(text));
 }
 
+namespace {
+
+// The path of a "file:" URL ("file:///p", "file://localhost/p" or "file:/p") with its %XX escapes decoded; empty
+// for any other form (a host elsewhere, a bad escape, a NUL).
+std::string FileURLPath(std::string_view url) {
+    std::string_view rest = url.substr(5);
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
+    }
+    if (rest.empty() || rest[0] != '/') return {};
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '?' || rest[i] == '#') break;
+        if (rest[i] != '%') {
+            path += rest[i];
+            continue;
+        }
+        auto hex = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
+        };
+        if (i + 2 >= rest.size() || hex(rest[i + 1]) < 0 || hex(rest[i + 2]) < 0) return {};
+        char c = char(hex(rest[i + 1]) * 16 + hex(rest[i + 2]));
+        if (c == '\0') return {};
+        path += c;
+        i += 2;
+    }
+    return path;
+}
+
+// A file the program ships itself (its guides, in the resource folder): links to them may be followed, links to
+// any other file on the computer are not.
+bool IsOwnDocument(const std::string& path) {
+    std::string folder = FilesResourceFolder();
+    if (folder.empty()) return false;
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) return false;
+    std::filesystem::path own = std::filesystem::canonical(folder, ec);
+    if (ec) return false;
+    std::string f = file.string(), o = own.string() + "/";
+    return f.compare(0, o.size(), o) == 0;
+}
+
+// The kinds of address a page's link may open: web pages and mail, and the program's own documents. Any other
+// scheme would hand whatever the drawing says to whatever program the desktop keeps for it.
+bool HyperlinkAllowed(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (scheme == "http" || scheme == "https" || scheme == "mailto") return true;
+    if (scheme != "file") return false;
+    std::string path = FileURLPath(url);
+    return !path.empty() && IsOwnDocument(path);
+}
+
+} // namespace
+
 std::string HyperlinkURL(std::string_view text) {
     std::string url(text);
     // Surrounding blanks are no part of the address.
@@ -375,7 +437,7 @@ std::string HyperlinkURL(std::string_view text) {
     for (unsigned char c : url)
         if (c < 32 || c == 127) return {};
     if (url.compare(0, 3, "www") == 0) url = "http://" + url;
-    return url;
+    return HyperlinkAllowed(url) ? url : std::string();
 }
 
 bool OpenHyperlink(std::string_view text) {

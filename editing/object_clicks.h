@@ -56,7 +56,8 @@ bool JumpToReferencedPage(GraphicRecord* g, ObjectEntry* entry);
 // The web address text of a hyperlink entry (UTF-8); empty when it has none.
 std::string HyperlinkText(GraphicRecord* g, ObjectEntry* entry);
 // The address as the browser gets it: "http://" in front of one that begins with "www". Empty when it cannot be
-// a web address (fewer than 4 characters, control characters).
+// a web address (fewer than 4 characters, control characters) or is of a kind a page's link may not open: only
+// http, https and mailto addresses, and file addresses of the program's own documents, are opened.
 std::string HyperlinkURL(std::string_view text);
 // Opens the address through the installed service; false when it was refused or failed (nothing is shown).
 bool OpenHyperlink(std::string_view text);

@@ -185,17 +185,40 @@ void PackageDiscardStaged(const std::string& folder) {
     if (!quickLook.empty() && FilesKindOf(quickLook) == FileKind::Folder) RemoveLeftovers(quickLook, IsPreviewLeftover);
 }
 
+namespace {
+
+// The steps of the journal in the package; false when there is none or it cannot be read.
+bool ReadJournal(const std::string& journal, FileKind kind, std::vector<PackageSaveStep>& steps) {
+    std::error_code ec;
+    uintmax_t size = kind == FileKind::File ? std::filesystem::file_size(journal, ec) : 0;
+    std::vector<uint8_t> bytes;
+    return kind == FileKind::File && !ec && size <= kJournalMaxBytes && FilesReadAll(journal, bytes) == 0 &&
+           PackageJournalParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), steps);
+}
+
+} // namespace
+
+std::string PackageCommittedName(const std::string& folder, std::string_view name) {
+    std::string journal = PackageEntryPath(folder, kJournalName);
+    FileKind kind = journal.empty() ? FileKind::None : FilesKindOf(journal);
+    std::vector<PackageSaveStep> steps;
+    if (kind == FileKind::None || !ReadJournal(journal, kind, steps)) return std::string(name);
+    for (const PackageSaveStep& step : steps) {
+        if (step.remove || step.name != name) continue;
+        std::string staged = PackageStagedName(name);
+        std::string path = PackageEntryPath(folder, staged);
+        if (!path.empty() && FilesKindOf(path) == FileKind::File) return staged;
+    }
+    return std::string(name);
+}
+
 int PackageRecover(const std::string& folder) {
     std::string journal = PackageEntryPath(folder, kJournalName);
     if (journal.empty()) return 0;
     FileKind kind = FilesKindOf(journal);
     if (kind != FileKind::None) {
-        std::error_code ec;
-        uintmax_t size = kind == FileKind::File ? std::filesystem::file_size(journal, ec) : 0;
-        std::vector<uint8_t> bytes;
         std::vector<PackageSaveStep> steps;
-        if (kind != FileKind::File || ec || size > kJournalMaxBytes || FilesReadAll(journal, bytes) != 0 ||
-            !PackageJournalParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), steps)) {
+        if (!ReadJournal(journal, kind, steps)) {
             // A journal that cannot be read names no steps that could be carried out: it is set aside under a name
             // of its own, so that it does not stop every later save, and the staged files go with the next step.
             Report("Package journal not readable, set aside: ", journal);

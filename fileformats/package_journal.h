@@ -49,6 +49,10 @@ void PackageDiscardStaged(const std::string& folder);
 // done so far; -1 when a journal is there that cannot be completed or set aside (a package on a read-only medium:
 // it is left in place, and so are the staged files it names).
 int PackageRecover(const std::string& folder);
+// The entry under which the file `name` of the package is read: while a journal lies in the package that could not
+// be carried out (a read-only medium), the version it committed is the package's content, so a file it renames
+// is read from its staged name as long as that is there. Otherwise `name` itself.
+std::string PackageCommittedName(const std::string& folder, std::string_view name);
 // The name by which the package's files are named in the alerts about its journal.
 constexpr char kPackageJournalName[] = ".save-journal";
 

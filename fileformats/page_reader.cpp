@@ -26,6 +26,7 @@
 #include "core/symbol_refs.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
+#include "fileformats/package_journal.h"
 #include "fileformats/page_document_files.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
@@ -1121,11 +1122,62 @@ constexpr int64_t kPageImageMax = INT32_MAX;
 // The start of a page file that is looked through for its preview block.
 constexpr uint32_t kPreviewLookWindow = 4096;
 
-// Reads n bytes at the descriptor's position into `to`; false when fewer came.
-bool ReadFully(int32_t fd, uint8_t* to, int64_t n) {
+// Follows the bytes of a page file as they are read, so that a file holding a run of bytes without a line end
+// longer than any line of the format (kKeyLineRunMax) is refused as soon as the run is seen, not after a file of
+// a gibibyte was read whole. Data blocks ("data", "text", "Pict" and "Text" lines with their byte count) are stepped
+// over as the reader steps over them; the file header before the key lines is not looked at.
+class LineRunCheck {
+public:
+    // False once a run past the limit was seen.
+    bool Feed(const uint8_t* bytes, size_t n) {
+        size_t i = 0;
+        while (i < n) {
+            if (skip_ > 0) {
+                size_t k = size_t(std::min<uint64_t>(skip_, n - i));
+                skip_ -= k;
+                i += k;
+                continue;
+            }
+            uint8_t c = bytes[i++];
+            if (c == '\n' || c == '\r') {
+                if (c == '\n') skip_ = BlockLength();
+                line_.clear();
+                run_ = 0;
+                continue;
+            }
+            if (++run_ > kKeyLineRunMax) return false;
+            if (line_.size() < kLineKept) line_.push_back(char(c));
+        }
+        return true;
+    }
+
+private:
+    // Key bytes, separator and the value of the longest line of the format.
+    static constexpr size_t kLineKept = 300;
+    // The byte count of a data block that the line just ended introduces; 0 for any other line.
+    uint64_t BlockLength() const {
+        std::string_view line(line_);
+        size_t keyEnd = 0;
+        while (keyEnd < line.size() && uint8_t(line[keyEnd]) >= '0')
+            ++keyEnd;
+        std::string_view key = line.substr(0, keyEnd);
+        if (key != "data" && key != "text" && key != "Pict" && key != "Text") return 0;
+        if (keyEnd >= line.size() || uint8_t(line[keyEnd]) < 0x20) return 0;
+        int32_t n = KeyNumberClamp<int32_t>(KeyNumberFromText(line.substr(keyEnd + 1)));
+        return n > 0 ? uint64_t(n) : 0;
+    }
+    uint64_t skip_ = kFileHeaderSize;
+    uint32_t run_ = 0;
+    std::string line_;
+};
+
+// Reads n bytes at the descriptor's position into `to` in pieces, each shown to the check; false when fewer came
+// or the check refused them.
+bool ReadFully(int32_t fd, uint8_t* to, int64_t n, LineRunCheck& check) {
+    constexpr int64_t kPiece = 1 << 20;
     while (n > 0) {
-        int64_t got = FileIORead(fd, to, n);
-        if (got <= 0) return false;
+        int64_t got = FileIORead(fd, to, std::min(n, kPiece));
+        if (got <= 0 || !check.Feed(to, size_t(got))) return false;
         to += got;
         n -= got;
     }
@@ -1155,7 +1207,7 @@ bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint
 // A page file's bytes for the reader, read once into a buffer of their own (nothing zeroed, nothing copied). The
 // preview near the file's start is there for other programs' viewers and the page never reads it back: its block is
 // stepped over on disk and left out of the bytes. None when the file cannot be read whole, is larger than a page file
-// can be, or does not fit into memory.
+// can be, does not fit into memory, or holds a run of bytes no line of the format is as long as.
 std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
     size = 0;
     int64_t length = FileGetSize(fd);
@@ -1163,8 +1215,10 @@ std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
     if (!bytes) return nullptr;
     uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
-    // FileGetSize leaves the descriptor at the start.
-    if (!ReadFully(fd, bytes.get(), window)) return nullptr;
+    // FileGetSize leaves the descriptor at the start. The first bytes are looked at before the check sees them:
+    // the preview block among them is left out.
+    LineRunCheck unchecked;
+    if (!ReadFully(fd, bytes.get(), window, unchecked)) return nullptr;
     uint32_t start = 0;
     uint64_t dataEnd = 0;
     constexpr std::string_view kEnd = "END\n";
@@ -1172,13 +1226,18 @@ std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
         dataEnd + kEnd.size() <= uint64_t(length) && FileSeek(fd, int64_t(dataEnd), kFileSeekSet) == int64_t(dataEnd)) {
         // The rest of the file goes right behind the bytes before the preview, its END line over their last four
         // bytes, which are put back once the line is seen.
+        LineRunCheck check;
+        check.Feed(bytes.get(), start);
         uint8_t* to = bytes.get() + start - kEnd.size();
         uint8_t kept[kEnd.size()];
         std::memcpy(kept, to, kEnd.size());
         int64_t rest = length - int64_t(dataEnd);
-        if (!ReadFully(fd, to, rest)) return nullptr;
+        int64_t head = std::min<int64_t>(rest, int64_t(kEnd.size()));
+        LineRunCheck endLine;
+        if (!ReadFully(fd, to, head, endLine)) return nullptr;
         if (std::memcmp(to, kEnd.data(), kEnd.size()) == 0) {
             std::memcpy(to, kept, kEnd.size());
+            if (!ReadFully(fd, to + head, rest - head, check)) return nullptr;
             size = uint32_t(int64_t(start) + rest - int64_t(kEnd.size()));
             return bytes;
         }
@@ -1186,7 +1245,9 @@ std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
         if (FileSeek(fd, 0, kFileSeekSet) != 0) return nullptr;
         window = 0;
     }
-    if (!ReadFully(fd, bytes.get() + window, length - int64_t(window))) return nullptr;
+    LineRunCheck check;
+    if (!check.Feed(bytes.get(), window)) return nullptr;
+    if (!ReadFully(fd, bytes.get() + window, length - int64_t(window), check)) return nullptr;
     size = uint32_t(length);
     return bytes;
 }
@@ -1231,7 +1292,11 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
         status = DocRead(fd, g);
         if (status == kStatusOK) DocReadFinish(g);
     } else if (version != 0 && EditionCurrent() != Edition::Zarvo) {
-        status = kStatusBadVersion;
+        // Only a page file of another version is too new; any other file under the extension (a picture renamed)
+        // cannot be opened.
+        uint32_t type = 0;
+        std::memcpy(&type, header + 4, 4);
+        if (type == kFileTypePage || type == FourCC('e', 'D', 'o', 'c')) status = kStatusBadVersion;
     }
     FileClose(fd);
     return status;
@@ -1239,7 +1304,8 @@ OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
 
 OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n) {
     ShortString name = PageFileName(n);
-    int32_t fd = FolderOpenFile(folder, name, kFileReadOnly);
+    int32_t fd =
+        FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))), kFileReadOnly);
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
         uint8_t header[kFileHeaderSize];
@@ -1284,7 +1350,9 @@ DataBuffer* DocReadPreview(int32_t fd) {
 
 DataBuffer* DocReadPagePreview(const std::string& folder, int32_t fileNumber) {
     if (fileNumber < 1) return nullptr;
-    int32_t fd = FolderOpenFile(folder, PageFileName(fileNumber), kFileReadOnly);
+    ShortString name = PageFileName(fileNumber);
+    int32_t fd =
+        FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))), kFileReadOnly);
     if (fd < 0) return nullptr;
     DataBuffer* data = DocReadPreview(fd);
     FileClose(fd);

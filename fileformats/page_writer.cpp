@@ -532,9 +532,11 @@ void DocWriteObjects(KeyWriter& w, GraphicRecord* g) {
 }
 
 OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
+    // A header that does not reach the file (a full disk) is a write error like any other section's; 41 is
+    // kept for a section buffer that memory could not hold.
     if (FileWriteHeader(w.fd, kFileTypePage, kFileVersionText) < 1) {
-        w.status = -2;
-        return kStatusWriteError;
+        w.status = -1;
+        return kStatusSectionNotWritten;
     }
     DataBuffer* preview = gPreviewMaker ? gPreviewMaker(g) : nullptr;
     int64_t written = preview ? FileWritePreview(w.fd, preview) : FileWriteWords(w.fd, 8, FourCC('f', 'E', 'n', 'd'));

@@ -1,9 +1,9 @@
 // Project packages: opening the index with its repairs, and saving the index.
 #include "fileformats/project_package.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -331,7 +331,10 @@ OSStatusCode ProOpenMain(const std::string& folder) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     PackageSweepSaveLeftovers(ParentFolder(path));
-    int32_t fd = FolderOpenFile(folder, ShortStringFrom(kProjectIndexName), kFileReadOnly);
+    // A package whose committed save could not be carried out shows the version that save made: its index (and,
+    // through the page reader, its pages) come from the staged files the journal names.
+    std::string indexName = recovered < 0 ? PackageCommittedName(folder, kProjectIndexName) : kProjectIndexName;
+    int32_t fd = FolderOpenFile(folder, ShortStringFrom(indexName), kFileReadOnly);
     if (fd < 0) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
         return kStatusCannotOpen;
@@ -472,10 +475,23 @@ OSStatusCode ProSaveIndex(const std::string& folder) {
 
 namespace {
 
+// What writing a page under a new name changes in its record, kept so that a save that fails leaves the record as
+// it was: the page is then saved by the next save like any other changed page.
+struct SaveAsRecordBefore {
+    uint32_t index;
+    uint32_t create;
+    uint32_t modify;
+    ShortString indexText;
+};
+
 // Writes one page into a package being saved under a new name.
-OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecord* g) {
+OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecord* g,
+                             std::vector<SaveAsRecordBefore>& before) {
     PageRecord r;
     PgeGet(i, r);
+    SaveAsRecordBefore was{i, r.create, r.modify, {}};
+    PgeGetText(was.indexText, i, 1);
+    before.push_back(was);
     PackedDate today = DateGetToday();
     PgeSetCreate(i, today);
     PgeSetModify(i, today);
@@ -488,11 +504,32 @@ OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecor
     return DocWritePage(folder, g, r.number);
 }
 
+// The records after the new package took its place (`ProSaveAsFixPages`): every page is named by its number and
+// clean, the drawings written from memory are let go unless a window shows them, removed pages are dropped.
+void ProSaveAsFixPages(const std::vector<uint32_t>& writtenFromMemory) {
+    for (uint32_t i : writtenFromMemory)
+        PgeReleaseView(i);
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (!PgeGet(i, r)) continue;
+        if (r.state & kPageRemoved) {
+            PgeRemoveRecord(i);
+            continue;
+        }
+        PgeSetFileNumber(i, r.number);
+        PgeClearFlags(i, kPageChanges);
+    }
+    PgeDropUnnumbered();
+    PgeMapRebuild();
+}
+
 } // namespace
 
 OSStatusCode ProSaveAs(const std::string& folder) {
     // The new package is written whole into a folder of its own beside the target and then takes the target's
     // place in one step: a package that is there stays as it was until then, and none of its files outlive it.
+    // The page records keep naming the files of the current package, and the pages keep their change marks, until
+    // the new package is in place: a save that fails on the way (a full disk) loses no edit.
     std::string target = folder;
     while (target.size() > 1 && target.back() == '/')
         target.pop_back();
@@ -510,15 +547,15 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             pages += PgeGetNumber(i) > 0;
         ProgressOpen(pages, kProgressSaveSchematic);
     }
+    std::vector<SaveAsRecordBefore> before;
+    std::vector<uint32_t> writtenFromMemory;
+    const uint32_t flagsBefore = pro.flags;
     for (uint32_t i = PgeCount(); status == kStatusOK && i >= 1; --i) {
         PageRecord r;
         if (!PgeGet(i, r) || r.number <= 0) continue;
         if (GraphicRecord* g = PgeGetView(i)) {
-            status = DocWriteNewPage(staging, i, g);
-            if (status == kStatusOK) {
-                PgeClearFlags(i, kPageChanges);
-                PgeReleaseView(i);
-            }
+            status = DocWriteNewPage(staging, i, g, before);
+            if (status == kStatusOK) writtenFromMemory.push_back(i);
         } else if (r.file > 0) {
             GraphicRecord* g = GraphicCreatePage(uint16_t(r.number), uint16_t(r.format));
             if (!g) {
@@ -527,32 +564,28 @@ OSStatusCode ProSaveAs(const std::string& folder) {
             }
             g->owner = int32_t(i);
             status = DocReadPage(pro.url, g, r.file);
-            if (status == kStatusOK) status = DocWriteNewPage(staging, i, g);
+            if (status == kStatusOK) status = DocWriteNewPage(staging, i, g, before);
             GraphicDispose(g);
         }
         ProgressIncrement();
     }
-    if (status == kStatusOK) {
-        for (uint32_t i = PgeCount(); i >= 1; --i) {
-            PageRecord r;
-            if (!PgeGet(i, r)) continue;
-            if (r.state & kPageRemoved) {
-                PgeRemoveRecord(i);
-                continue;
-            }
-            PgeSetFileNumber(i, r.number);
-            PgeClearFlags(i, kPageChanges);
-        }
-        PgeDropUnnumbered();
-        status = ProSaveIndex(staging);
-    }
+    // The index is written with the records as they are: removed pages are empty slots in it, which opening drops.
+    if (status == kStatusOK) status = ProSaveIndex(staging);
     if (status == kStatusOK && PackageSwapIn(staging, target) != 0) status = kStatusCannotRename;
     if (status != kStatusOK && !staging.empty()) FilesDeleteTree(staging);
     ProgressClose();
     if (status == kStatusOK) {
+        ProSaveAsFixPages(writtenFromMemory);
         pro.url = folder;
         pro.flags &= ~kProReadOnly;
     } else {
+        for (const SaveAsRecordBefore& was : before) {
+            PgeSetCreate(was.index, was.create);
+            PgeSetModify(was.index, was.modify);
+            PgeSetText(was.indexText, was.index, 1);
+        }
+        pro.flags = (pro.flags & ~kProPreviewDue) | (flagsBefore & kProPreviewDue);
+        PgeMapRebuild();
         AlertFileError(folder, 1792, status);
     }
     return status;
@@ -573,9 +606,17 @@ OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
     GfxRect box{0, 0, 596, 842};
     for (uint32_t i = 1; i <= PgeCount(); ++i)
         if (PgeGetNumber(i) >= 1 && (PgeGetFormat(i) & 8)) box.w = 1192;
-    ProgressOpen(0, kProgressSavePreview);
+    // The preview goes only into a folder of the package itself: a "QuickLook" that is a link (or no folder at
+    // all) is refused, so that nothing is written wherever the link leads.
     PackageMakeQuickLookFolder(folder);
-    GfxContext* ctx = GfxPDFContextCreateFile(folder + "/QuickLook/Preview.pdf", box, GfxPDFInfo{});
+    std::string quickLook = InPackage(folder, "QuickLook");
+    if (quickLook.empty() || FilesKindOf(quickLook) != FileKind::Folder) {
+        DebugMessage(ShortStringFrom("QuickLook is not a folder of the package: no preview written"));
+        pro.flags &= ~kProPreviewDue;
+        return kStatusCreatePageFile;
+    }
+    ProgressOpen(0, kProgressSavePreview);
+    GfxContext* ctx = GfxPDFContextCreateFile(quickLook + "/Preview.pdf", box, GfxPDFInfo{});
     bool written = false;
     if (ctx) {
         for (uint32_t n = 1; n <= 9999; ++n) {

@@ -6,6 +6,8 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,8 @@ struct AppState {
     GtkWidget* mainWindow = nullptr; // the empty window shown once the first event arrived
     AppConfig config;
     AppHandlers handlers;
-    bool quitting = false; // a quit request is being answered
+    bool quitting = false;    // a quit request is being answered
+    bool terminating = false; // that request came from a termination signal
     guint signalSources[3] = {};
 };
 
@@ -119,8 +122,24 @@ void AppOnQueryEnd(GtkApplication*, gpointer) {
     AppRequestQuit();
 }
 
+// A termination request is a quit: the quit steps run with the save question for each changed document. The
+// signal itself only wakes the main loop (g_unix_signal_add), and the quit runs from an idle source of its own, so
+// that a further request reaches the program while a question of the quit waits. Where no question can be shown
+// safely (a modal dialog or menu runs, or a question of an earlier request still waits for its answer), the program
+// ends at once without writing anything: closing windows under a running modal loop would pull them from under it,
+// and a request nobody answers would keep the program for ever.
+gboolean AppTerminateNow(gpointer) {
+    if (!gApp) return G_SOURCE_REMOVE;
+    gApp->terminating = true;
+    static_cast<void>(AppRequestQuit());
+    if (gApp) gApp->terminating = false;
+    return G_SOURCE_REMOVE;
+}
+
 gboolean AppOnTerminationSignal(gpointer) {
-    AppRequestQuit();
+    if (!gApp) return G_SOURCE_CONTINUE;
+    if (gApp->quitting || gtk_grab_get_current() || g_main_depth() > 1) _exit(0);
+    g_idle_add(AppTerminateNow, nullptr);
     return G_SOURCE_CONTINUE;
 }
 
@@ -173,6 +192,10 @@ bool AppRequestQuit() {
 
 void AppQuit() {
     if (gApp && gApp->app) g_application_quit(G_APPLICATION(gApp->app));
+}
+
+bool AppTerminating() {
+    return gApp && gApp->terminating;
 }
 
 bool AppIsRunning() {

@@ -36,6 +36,9 @@ int AppRun(const AppConfig& config, const AppHandlers& handlers, int argc, char*
 bool AppRequestQuit();
 // Ends the main loop without asking.
 void AppQuit();
+// True while a termination request (SIGTERM, SIGINT, SIGHUP) is being answered: a question that cannot be shown
+// then counts as "don't save", since nobody is there to answer it.
+bool AppTerminating();
 // True while AppRun runs.
 bool AppIsRunning();
 // Runs the work on the main thread's loop, from any thread: at the loop's next turn (or the next event processing of

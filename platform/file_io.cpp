@@ -52,7 +52,7 @@ std::string UserName(std::string_view name) {
 int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
     if (path.empty()) return -1;
     std::string p(path);
-    if (flags & (kFileCreate | kFileTruncate | kFileWriteOnly | kFileReadWrite)) FilesStep();
+    if ((flags & (kFileCreate | kFileTruncate | kFileWriteOnly | kFileReadWrite)) && FilesStep() != 0) return -1;
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever. Anything but a regular file (FIFO, device,
     // socket, folder) is refused once open; a regular file then goes back to blocking reads and writes.
     int fd = ::open(p.c_str(), PosixFlags(flags) | O_NONBLOCK, mode_t(mode));
@@ -86,14 +86,14 @@ int32_t FileIOCreateAtomic(std::string_view path, uint32_t mode) {
     static std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temporary = folder + "." + base + ".tmp" + std::to_string(random() % 1000000);
-        FilesStep();
+        if (FilesStep() != 0) return -1;
         int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             // An existing file keeps its permissions; a new one gets the mode asked for less the umask. A link at
             // the target is replaced by the file, so what it points to does not count.
             struct stat st;
             mode_t m = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? (st.st_mode & 07777)
-                                                                                 : mode_t(FilesNewFileMode(mode));
+                                                                                : mode_t(FilesNewFileMode(mode));
             ::fchmod(fd, m);
             Pending()[fd] = {temporary, target, false};
             return fd;
@@ -109,10 +109,9 @@ int32_t FileIOClose(int32_t fd) {
     if (it == Pending().end()) return ::close(fd) == 0 ? 0 : -1;
     PendingFile file = it->second;
     Pending().erase(it);
-    if (!file.failed) FilesStep();
-    bool ok = !file.failed && ::fsync(fd) == 0;
+    bool ok = !file.failed && FilesStep() == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) FilesStep();
+    ok = ok && FilesStep() == 0;
     if (ok && ::rename(file.temporary.c_str(), file.target.c_str()) == 0) return 0;
     ::unlink(file.temporary.c_str());
     return -1;
@@ -121,12 +120,12 @@ int32_t FileIOClose(int32_t fd) {
 int32_t FileIOCreateFresh(std::string_view path, std::string_view like, uint32_t mode) {
     if (path.empty() || path.back() == '/') return -1;
     std::string p(path);
-    FilesStep();
+    if (FilesStep() != 0) return -1;
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) return -1;
     struct stat st;
     std::string l(like);
     mode_t m = !l.empty() && ::stat(l.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(FilesNewFileMode(mode));
-    FilesStep();
+    if (FilesStep() != 0) return -1;
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m);
     if (fd >= 0) ::fchmod(fd, m);
     return fd;
@@ -134,7 +133,7 @@ int32_t FileIOCreateFresh(std::string_view path, std::string_view like, uint32_t
 
 int32_t FileIOSync(int32_t fd) {
     if (fd < 0) return -1;
-    FilesStep();
+    if (FilesStep() != 0) return -1;
     for (;;) {
         if (::fsync(fd) == 0) return 0;
         if (errno != EINTR) return -1;
@@ -177,7 +176,10 @@ int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
 int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {
     const char* p = static_cast<const char*>(bytes);
     int64_t left = n;
-    if (n > 0) FilesStep();
+    if (n > 0 && FilesStep() != 0) {
+        if (auto it = Pending().find(fd); it != Pending().end()) it->second.failed = true;
+        return -1;
+    }
     while (left > 0) {
         ssize_t w = ::write(fd, p, size_t(left));
         if (w < 0 && errno == EINTR) continue;

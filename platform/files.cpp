@@ -101,11 +101,17 @@ int FilesDeleteContents(int dirFd) {
             int err = FilesDeleteContents(sub);
             close(sub);
             if (err != 0 && result == 0) result = err;
-            FilesStep();
+            if (int stop = FilesStep(); stop != 0) {
+                if (result == 0) result = stop;
+                continue;
+            }
             if (unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && result == 0) result = errno;
             continue;
         }
-        FilesStep();
+        if (int stop = FilesStep(); stop != 0) {
+            if (result == 0) result = stop;
+            continue;
+        }
         if (unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT && result == 0) {
             result = errno;
         }
@@ -215,17 +221,17 @@ int FilesWriteAtomicMode(std::string_view path, const void* bytes, size_t size, 
     std::string temp = (folder == "/" ? "/" : folder + "/") + "." + name + ".XXXXXX";
     std::vector<char> pattern(temp.begin(), temp.end());
     pattern.push_back('\0');
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     temp.assign(pattern.data());
-    FilesStep();
-    int err = FilesWriteFully(fd, static_cast<const uint8_t*>(bytes), size);
+    int err = FilesStep();
+    if (err == 0) err = FilesWriteFully(fd, static_cast<const uint8_t*>(bytes), size);
     if (err == 0 && fchmod(fd, mode_t(mode)) != 0) err = errno;
-    if (err == 0) FilesStep();
+    if (err == 0) err = FilesStep();
     if (err == 0 && fsync(fd) != 0) err = errno;
     if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) FilesStep();
+    if (err == 0) err = FilesStep();
     if (err == 0 && rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err != 0) {
         unlink(temp.c_str());
@@ -243,8 +249,10 @@ void FilesSetStepHook(FilesStepHook hook) {
     gStepHook = hook;
 }
 
-void FilesStep() {
-    if (gStepHook) gStepHook();
+int FilesStep() {
+    int err = gStepHook ? gStepHook() : 0;
+    if (err != 0) errno = err;
+    return err;
 }
 
 uint32_t FilesNewFileMode(uint32_t mode) {
@@ -279,7 +287,7 @@ int FilesWriteAtomicPrivate(std::string_view path, const void* bytes, size_t siz
 
 int FilesCreate(std::string_view path) {
     if (path.empty()) return EINVAL;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     int fd = open(FilesPathString(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     close(fd);
@@ -292,7 +300,7 @@ int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_
     std::string pattern = FilesPathString(prefix) + "XXXXXX";
     std::vector<char> bytes(pattern.begin(), pattern.end());
     bytes.push_back('\0');
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     if (!mkdtemp(bytes.data())) return errno;
     if (chmod(bytes.data(), mode_t(mode & 07777)) != 0) {
         int err = errno;
@@ -305,7 +313,7 @@ int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_
 
 int FilesExchange(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) return EINVAL;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     return renameat2(AT_FDCWD, FilesPathString(a).c_str(), AT_FDCWD, FilesPathString(b).c_str(), RENAME_EXCHANGE) == 0
                ? 0
                : errno;
@@ -313,19 +321,19 @@ int FilesExchange(std::string_view a, std::string_view b) {
 
 int FilesRename(std::string_view from, std::string_view to) {
     if (from.empty() || to.empty()) return EINVAL;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     return rename(FilesPathString(from).c_str(), FilesPathString(to).c_str()) == 0 ? 0 : errno;
 }
 
 int FilesRemove(std::string_view path) {
     if (path.empty()) return EINVAL;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     return remove(FilesPathString(path).c_str()) == 0 ? 0 : errno;
 }
 
 int FilesLink(std::string_view existing, std::string_view newPath) {
     if (existing.empty() || newPath.empty()) return EINVAL;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     return link(FilesPathString(existing).c_str(), FilesPathString(newPath).c_str()) == 0 ? 0 : errno;
 }
 
@@ -344,14 +352,14 @@ int FilesDeleteTree(std::string_view folder) {
     if (FilesIsProtectedFolder(path)) return EPERM;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return errno;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     if (!S_ISDIR(st.st_mode)) return unlink(path.c_str()) == 0 ? 0 : errno;
     int dirFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) return errno;
     int err = FilesDeleteContents(dirFd);
     close(dirFd);
     if (err != 0) return err;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     return rmdir(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -359,7 +367,7 @@ int FilesMakeFolder(std::string_view path) {
     if (path.empty()) return EINVAL;
     fs::path folder(FilesPathString(path));
     std::error_code ec;
-    FilesStep();
+    if (int stop = FilesStep(); stop != 0) return stop;
     fs::create_directories(folder, ec);
     std::error_code kindError;
     if (fs::is_directory(folder, kindError)) return 0;

@@ -45,11 +45,14 @@ int FilesMakeTemporaryFolder(std::string_view prefix, std::string& path, uint32_
 // system cannot exchange.
 int FilesExchange(std::string_view a, std::string_view b);
 // Called before every change that the calls of this layer make to the file system (an item created, written,
-// flushed, renamed, exchanged or removed), so that a test can stop a process at each step of a save. None at first.
-using FilesStepHook = void (*)();
+// flushed, renamed, exchanged or removed), so that a test can stop a process at each step of a save. The hook's
+// answer 0 lets the change go on; an error number makes the call fail with that error, as a full disk or a medium
+// gone read-only would. None at first.
+using FilesStepHook = int (*)();
 void FilesSetStepHook(FilesStepHook hook);
-// Runs the step hook (the file layer's own writers call it too).
-void FilesStep();
+// Runs the step hook (the file layer's own writers call it too): 0, or the error the change fails with (errno is
+// then set to it).
+[[nodiscard]] int FilesStep();
 
 // Items.
 int FilesRename(std::string_view from, std::string_view to); // replaces a file at `to` as rename(2) does

@@ -176,6 +176,53 @@ std::vector<std::string> PanelChooseFiles(const PanelOptions& options) {
     return accepted;
 }
 
+namespace {
+
+struct SaveRun {
+    const PanelOptions* options = nullptr;
+    GtkWidget* dialog = nullptr;
+    std::string startFolder;
+    std::string package; // a package of the saved type that the chooser went into
+};
+
+// The chooser goes into a folder whose name is the document's own (an existing package typed as the name, or
+// opened): that folder is the document chosen, as a file of the name would be.
+void SaveFolderChanged(GtkFileChooser* chooser, gpointer data) {
+    auto* run = static_cast<SaveRun*>(data);
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    if (!folder) return;
+    std::string path = folder;
+    g_free(folder);
+    std::string ext = LowerExtension(path);
+    if (!run->package.empty() || path == run->startFolder ||
+        !(HasType(run->options->allowedTypes, ext) || HasType(run->options->packageTypes, ext)))
+        return;
+    run->package = path;
+    gtk_dialog_response(GTK_DIALOG(run->dialog), kPackageChosen);
+}
+
+// The chooser's own question before a document is replaced, asked for a package: true when the user replaces it.
+bool ConfirmReplacePackage(GtkWidget* parent, const std::string& path) {
+    std::filesystem::path p(path);
+    std::string name = p.filename().string(), folder = p.parent_path().filename().string();
+    GtkWidget* ask = gtk_message_dialog_new(
+        GTK_WINDOW(parent), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+        GTK_BUTTONS_NONE, g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
+        name.c_str());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(ask),
+        g_dgettext("gtk30", "The file already exists in “%s”.  Replacing it will overwrite its contents."),
+        folder.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(ask), g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(ask), g_dgettext("gtk30", "_Replace"), GTK_RESPONSE_ACCEPT);
+    gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_ACCEPT);
+    bool replace = gtk_dialog_run(GTK_DIALOG(ask)) == GTK_RESPONSE_ACCEPT;
+    gtk_widget_destroy(ask);
+    return replace;
+}
+
+} // namespace
+
 std::string PanelChooseSavePath(const PanelOptions& options) {
     std::vector<std::string> chosen;
     if (!TakeScript(options, &chosen)) {
@@ -184,7 +231,32 @@ std::string PanelChooseSavePath(const PanelOptions& options) {
         gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
                                           WithExtension(options, options.defaultName).c_str());
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) chosen = ChooserFilenames(dialog);
+        SaveRun run;
+        run.options = &options;
+        run.dialog = dialog;
+        // The folder the panel starts in is never taken for a choice, also when the panel picks it itself.
+        run.startFolder = options.startFolder;
+        if (gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
+            if (run.startFolder.empty()) run.startFolder = current;
+            g_free(current);
+        }
+        g_signal_connect(dialog, "current-folder-changed", G_CALLBACK(SaveFolderChanged), &run);
+        for (;;) {
+            int response = gtk_dialog_run(GTK_DIALOG(dialog));
+            if (response == GTK_RESPONSE_ACCEPT) chosen = ChooserFilenames(dialog);
+            if (response != kPackageChosen) break;
+            if (ConfirmReplacePackage(dialog, run.package)) {
+                chosen = {run.package};
+                break;
+            }
+            // Not replaced: back where the package lies, its name still there to be changed.
+            std::filesystem::path p(run.package);
+            run.startFolder = p.parent_path().string();
+            run.package.clear();
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), run.startFolder.c_str());
+            gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), p.filename().c_str());
+        }
+        g_signal_handlers_disconnect_by_data(dialog, &run);
         gtk_widget_destroy(dialog);
     }
     return chosen.empty() ? std::string() : WithExtension(options, chosen.front());

@@ -27,7 +27,8 @@ struct PanelOptions {
 // Open panel: the chosen paths, empty when cancelled.
 std::vector<std::string> PanelChooseFiles(const PanelOptions& options);
 // Save panel: the chosen path, with the (first) allowed type's extension added when it has none; empty when
-// cancelled. Replacing an existing file is confirmed in the panel.
+// cancelled. Replacing an existing file is confirmed in the panel; so is replacing a folder of an allowed type (a
+// package typed as the name or opened in the panel), which is chosen as the document instead of being browsed.
 std::string PanelChooseSavePath(const PanelOptions& options);
 // A folder (packages included); empty when cancelled.
 std::string PanelChooseFolder(const PanelOptions& options);

@@ -18,17 +18,18 @@
 #include "fileformats/file_header.h"
 #include "fileformats/old_projects.h"
 #include "lists/list_window.h"
+#include "platform/files.h"
 #include "platform/win.h"
 #include "shell/article_commands.h"
 #include "shell/graphic_window_bars.h"
+#include "shell/legacy_convert.h"
 #include "shell/menu_bar.h"
+#include "shell/old_page_open.h"
 #include "shell/old_project_open.h"
 #include "shell/page_actions.h"
+#include "shell/page_documents.h"
 #include "shell/print_commands.h"
 #include "shell/project_imports.h"
-#include "shell/legacy_convert.h"
-#include "shell/old_page_open.h"
-#include "shell/page_documents.h"
 #include "shell/project_lifecycle.h"
 #include "shell/shell_state.h"
 #include "shell/symbol_editor_commands.h"
@@ -79,6 +80,55 @@ void OpenProjectPackage(const std::string& path) {
     static_cast<void>(ProjectOpenPackage(path));
 }
 
+// The folder that holds the file, and the file's own name.
+void SplitFile(const std::string& path, std::string& folder, std::string& name) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    size_t slash = p.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+    name = slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// A folder is a project package when it holds a project index of today's format.
+bool IsPackageFolder(const std::string& folder) {
+    std::string index = folder + "/main.vrm";
+    return FilesKindOf(index) == FileKind::File && FileReadKind(index) == kFileTypeProject &&
+           FileReadVersion(index) == kFileVersionText;
+}
+
+// The package whose index the file is ("main.vrm" in a package folder); empty otherwise.
+std::string PackageOfIndex(const std::string& path) {
+    std::string folder, name;
+    SplitFile(path, folder, name);
+    return name == "main.vrm" && IsPackageFolder(folder) ? folder : std::string();
+}
+
+// The package of a page file inside one ("0007.vrd" in a package folder) with the file's number; empty otherwise.
+std::string PackageOfPageFile(const std::string& path, int16_t& fileNumber) {
+    std::string folder, name;
+    SplitFile(path, folder, name);
+    fileNumber = 0;
+    if (name.size() != 8 || name.substr(4) != ".vrd") return {};
+    for (size_t k = 0; k < 4; ++k) {
+        if (name[k] < '0' || name[k] > '9') return {};
+        fileNumber = int16_t(fileNumber * 10 + (name[k] - '0'));
+    }
+    return fileNumber >= 1 && IsPackageFolder(folder) ? folder : std::string();
+}
+
+// A page file of a package belongs to its project: the package opens (or stays open) and shows that page.
+void OpenPackageAtPage(const std::string& package, int16_t fileNumber) {
+    OSStatusCode status = ProjectOpenPackage(package);
+    // The package shown already answers 128 and is shown at the page all the same.
+    if ((status != kStatusOK && !ProjectShowsPackage(package)) || !ProjectWindow) return;
+    for (uint32_t i = 1; i <= PgeCount(); ++i)
+        if (PgeGetFileNumber(i) == fileNumber && PgeGetNumber(i) >= 1) {
+            DocShowPageNumber(ProjectWindow, PgeGetNumber(i));
+            return;
+        }
+}
+
 } // namespace
 
 const FileOpenRoutes& FileOpenRoutesGet() {
@@ -94,12 +144,18 @@ FileOpenRoutes FileOpenRoutesInstall(FileOpenRoutes routes) {
 void FileOpenByKind(const std::string& path) {
     std::string extension = FileNameExtension(path);
     std::string lower = Lower(extension);
+    // Files that a file manager hands over from inside a package: a page file, and the package's index.
+    int16_t pageFile = 0;
+    std::string pagePackage = extension == "vrd" ? PackageOfPageFile(path, pageFile) : std::string();
+    std::string indexPackage = extension == "vrm" ? PackageOfIndex(path) : std::string();
     if (extension.empty()) {
         FileOpenByType(path);
     } else if (extension == "vrl") {
         Route(gRoutes.library, path);
     } else if (extension == "vrf") {
         OpenProjectPackage(path);
+    } else if (!pagePackage.empty()) {
+        OpenPackageAtPage(pagePackage, pageFile);
     } else if (extension == "vrd") {
         // A page file goes into the open project as a new page; without a project it has nowhere to go.
         if ((pro.flags & kProWindowOpen) && ProjectWindow)
@@ -123,6 +179,9 @@ void FileOpenByKind(const std::string& path) {
         static_cast<void>(ProjectNewFromDXF(path));
     } else if (lower == "svg") {
         static_cast<void>(ProjectNewFromSVG(path));
+    } else if (!indexPackage.empty()) {
+        // The index of a package stands for its package.
+        OpenProjectPackage(indexPackage);
     } else if (extension == "vrm") {
         // A project of the older format is converted into a package beside it, which then opens.
         static_cast<void>(ProjectOpenOldProject(path));

@@ -42,12 +42,6 @@ std::string AbsolutePath(const std::string& url) {
     return text;
 }
 
-// The package the project window shows: its own location while it has one.
-bool ProjectShowsPackage(const std::string& url) {
-    if (!ProjectWindow || !(pro.flags & kProWindowOpen)) return false;
-    return WindowIsShowingURL(ProjectWindow, url) || (!pro.url.empty() && pro.url == AbsolutePath(url));
-}
-
 // Binds a fresh window as the project's window.
 Win* MakeProjectWindow(const std::string& url) {
     Win* window = gOps.open ? gOps.open(url) : nullptr;
@@ -59,6 +53,11 @@ Win* MakeProjectWindow(const std::string& url) {
 }
 
 } // namespace
+
+bool ProjectShowsPackage(const std::string& url) {
+    if (!ProjectWindow || !(pro.flags & kProWindowOpen)) return false;
+    return WindowIsShowingURL(ProjectWindow, url) || (!pro.url.empty() && pro.url == AbsolutePath(url));
+}
 
 SchematicWindowOps SchematicWindowOpsInstall(const SchematicWindowOps& ops) {
     SchematicWindowOps previous = gOps;
@@ -236,6 +235,8 @@ OSStatusCode ProjectSaveAs(Win* window, const std::string& url) {
     if (status != kStatusOK) return status;
     if (ProjectWindow) WindowSetProxyURL(ProjectWindow, target);
     ProjectRetargetWindows(target);
+    // The new package gets its preview now, not only when the project closes.
+    ProjectWritePreview(ProjectWindow);
     return kStatusOK;
 }
 

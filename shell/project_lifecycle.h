@@ -33,6 +33,9 @@ constexpr uint32_t kSaveOptionKey = 0x0800;
 // The modifier keys held now in the save's bits.
 uint32_t ProjectSaveModifiers();
 
+// Whether the project window shows the package (its own location while it has one).
+bool ProjectShowsPackage(const std::string& url);
+
 // The project record filled for the package at `url`: tables made, extension store, editing clock started.
 void ProjectPrepare(const std::string& url);
 // Closes the project's list windows and its schematic window.

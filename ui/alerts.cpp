@@ -5,6 +5,7 @@
 
 #include "core/file_services.h"
 #include "core/status.h"
+#include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
@@ -102,7 +103,9 @@ int AlertSaveChanges(const ShortString& documentName) {
     request.buttons = {ShortStringToStd(save), ShortStringToStd(cancel), ShortStringToStd(dontSave)};
     request.cancelButton = 2;
     int button = AlertRun(request);
-    if (button == 0) return kSaveChangesSave; // no alert could be shown: keep the work
+    // No alert could be shown: keep the work, unless the program is being terminated, where nobody could answer
+    // the questions that saving may lead to (a name for an untitled document): it ends without writing.
+    if (button == 0) return AppTerminating() ? kSaveChangesDontSave : kSaveChangesSave;
     if (button == 1) return kSaveChangesSave;
     if (button == 3) return kSaveChangesDontSave;
     return kSaveChangesCancel;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -269,13 +269,13 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
     const std::string stage = temp / "stage";
     ChildOptions install;
     install.env["DESTDIR"] = stage;
-    RunResult installed = RunProgram(
-        temp, {cmake, "--install", TestBinaryDir(), "--component", "desktop", "--prefix", "/usr"}, install);
+    RunResult installed =
+        RunProgram(temp, {cmake, "--install", TestBinaryDir(), "--component", "desktop", "--prefix", "/usr"}, install);
     ASSERT_EQ(installed.status, 0) << installed.err;
     const std::string share = stage + "/usr/share";
-    for (const char* file : {"/applications/orvanta-zarvo.desktop", "/applications/orvanta-dornel.desktop",
-                             "/applications/orvanta-fennik.desktop", "/mime/packages/orvanta.xml",
-                             "/thumbnailers/orvanta.thumbnailer"})
+    for (const char* file :
+         {"/applications/orvanta-zarvo.desktop", "/applications/orvanta-dornel.desktop",
+          "/applications/orvanta-fennik.desktop", "/mime/packages/orvanta.xml", "/thumbnailers/orvanta.thumbnailer"})
         EXPECT_TRUE(std::filesystem::is_regular_file(share + file)) << file;
     EXPECT_EQ(::access((stage + "/usr/bin/orvanta-thumbnailer").c_str(), X_OK), 0);
 
@@ -298,6 +298,46 @@ TEST_F(DesktopFiles, AStagedInstallTeachesTheDesktopTheFileTypes) {
     EXPECT_NE(fennik.find("Exec=orvanta-fennik %F"), std::string::npos);
     EXPECT_EQ(fennik.find("application/x-orvanta-project;"), std::string::npos) << "project packages answer 833";
     EXPECT_EQ(fennik.find("application/x-orvanta-articles;"), std::string::npos) << "no article master";
+    // Each edition has its icon, and a file of the program opens with the fullest edition unless the user chose
+    // another: it opens a page file inside its package as a page of the project, and the package of a main.vrm.
+    for (const char* edition : {"zarvo", "dornel", "fennik"}) {
+        const std::string entry = ReadText(share + "/applications/orvanta-" + std::string(edition) + ".desktop");
+        EXPECT_NE(entry.find("\nIcon=orvanta-" + std::string(edition) + "\n"), std::string::npos) << edition;
+        const std::string svg = share + "/icons/hicolor/scalable/apps/orvanta-" + edition + ".svg";
+        EXPECT_NE(ReadText(svg).find("<svg"), std::string::npos) << edition;
+        // Drawn as a desktop draws it, into the build folder's screenshots to be looked at.
+        if (const std::string rsvg = FindOnPath("rsvg-convert"); !rsvg.empty()) {
+            const std::string shots = std::string(TestBinaryDir()) + "/artifacts";
+            std::filesystem::create_directories(shots);
+            const std::string png = shots + "/desktop_icon_" + edition + ".png";
+            EXPECT_EQ(RunProgram(temp, {rsvg, "-w", "128", "-h", "128", svg, "-o", png}).status, 0) << edition;
+            EXPECT_TRUE(std::filesystem::file_size(png) > 500) << edition;
+        }
+    }
+    EXPECT_NE(zarvo.find("application/x-orvanta-project-index;"), std::string::npos);
+    if (const std::string updateDesktop = FindOnPath("update-desktop-database"); !updateDesktop.empty()) {
+        ASSERT_EQ(RunProgram(temp, {updateDesktop, share + "/applications"}, env).status, 0);
+    }
+    // A default counts only where its program is installed: the built editions stand on the PATH.
+    const std::string programs = temp / "programs";
+    std::filesystem::create_directories(programs);
+    for (const char* edition : {"zarvo", "dornel", "fennik"})
+        std::filesystem::create_symlink(std::string(TestBinaryDir()) + "/orvanta-" + edition,
+                                        programs + "/orvanta-" + edition);
+    const char* path = std::getenv("PATH");
+    for (const char* type : {"application/x-orvanta-page", "application/x-orvanta-project-index",
+                             "application/x-orvanta-project", "application/x-orvanta-symbol"}) {
+        ChildOptions query = env;
+        query.env["PATH"] = programs + ":" + (path ? path : "/usr/bin:/bin");
+        query.stdoutPath = temp / "default.out";
+        ChildProcess child({xdgMime, "query", "default", type}, query);
+        ChildResult r = child.Wait(std::chrono::seconds(60));
+        ASSERT_TRUE(r.started && r.exited);
+        std::string app = ReadText(temp / "default.out");
+        while (!app.empty() && (app.back() == '\n' || app.back() == ' '))
+            app.pop_back();
+        EXPECT_EQ(app, "orvanta-zarvo.desktop") << type;
+    }
     const std::string thumbnailer = ReadText(share + "/thumbnailers/orvanta.thumbnailer");
     EXPECT_NE(thumbnailer.find("Exec=orvanta-thumbnailer -s %s %i %o"), std::string::npos);
 

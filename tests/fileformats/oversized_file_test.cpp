@@ -3,6 +3,7 @@
 // files are sparse: nothing of their size is written to the disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -92,5 +93,44 @@ TEST(OversizedFiles, ARunOfBytesWithoutALineEndLongerThanTheFormatHasIsRefusedAs
         GraphicRecord* g = GraphicCreatePage(0, 0);
         EXPECT_EQ(DocReadPage(folder.string(), g, 1), c.status) << c.name;
         GraphicDispose(g);
+    }
+}
+
+TEST(OversizedFiles, ALongRunIsRefusedWhereItIsNotAfterTheWholeFile) {
+    EditionSet(Edition::Zarvo);
+    TempFolder temp;
+    std::filesystem::path folder = temp.FsPath() / "Run.vrf";
+    std::filesystem::create_directories(folder);
+    OpenTestProject project;
+    FillSampleProject();
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PgeSetFileNumber(i, 0);
+        PgeSetView(i, MakeSamplePage());
+    }
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::filesystem::path page = folder / "0001.vrd";
+    const std::string whole = ReadBytes(page);
+    struct Case {
+        const char* name;
+        std::string before; // what stands between the header and the run
+    };
+    const Case cases[] = {
+        {"a run right behind the header", "key "},
+        {"a run behind the page's own lines", whole.substr(256, whole.find("\nEOF") - 256 + 1) + "key "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A gibibyte without a line end (sparse: it reads as zero bytes and takes no disk).
+        WriteFileBytes(page, whole.substr(0, 256) + c.before);
+        ASSERT_EQ(truncate(page.c_str(), off_t(kGiB)), 0);
+        int fd = open(page.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, 256, SEEK_SET), 256);
+        GraphicRecord* g = GraphicCreatePage(0, 0);
+        EXPECT_EQ(DocRead(fd, g), kStatusFileDamaged);
+        off_t at = lseek(fd, 0, SEEK_CUR);
+        EXPECT_LT(at, off_t(16) << 20) << "read up to " << at << " bytes";
+        GraphicDispose(g);
+        close(fd);
     }
 }

@@ -79,9 +79,10 @@ void MakePackage(const fs::path& folder, int pages, int marker) {
 int gStepsLeft = -1;
 
 // Ends the process before the file-system change that is due, once the given number of changes was made.
-void StopAtStep() {
+int StopAtStep() {
     if (gStepsLeft == 0) _exit(9);
     if (gStepsLeft > 0) --gStepsLeft;
+    return 0;
 }
 
 // In the child: opens the source, edits a page, says that the save begins and saves under the target's name.
@@ -258,6 +259,5 @@ TEST_P(PackageSaveAsKilled, TheTargetIsTheOldOrTheWholeNewPackageWheneverTheSave
 
 INSTANTIATE_TEST_SUITE_P(Targets, PackageSaveAsKilled, ::testing::Values("Target.vrf", "New.vrf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "Target.vrf" ? "OverAnotherPackage"
-                                                                            : "IntoANewFolder";
+                             return std::string(info.param) == "Target.vrf" ? "OverAnotherPackage" : "IntoANewFolder";
                          });

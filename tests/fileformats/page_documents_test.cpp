@@ -83,6 +83,9 @@ TEST_F(PageDocumentFiles, ReadingTakesTodaysPagesConvertsOldOnesAndRefusesOtherV
     }
     std::string empty = temp / "empty.vrd";
     WriteBytes(empty, "");
+    // A picture renamed to the page file's extension is no page file of any version.
+    std::string picture = temp / "picture.vrd";
+    WriteBytes(picture, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + std::string(300, 'x'));
     struct Case {
         const char* name;
         Edition edition;
@@ -100,6 +103,9 @@ TEST_F(PageDocumentFiles, ReadingTakesTodaysPagesConvertsOldOnesAndRefusesOtherV
         {"another version, smallest edition", Edition::Fennik, other, kStatusBadVersion, false},
         {"no such file", Edition::Dornel, temp / "missing.vrd", kStatusCannotOpen, false},
         {"an empty file", Edition::Dornel, empty, kStatusCannotOpen, false},
+        {"a picture", Edition::Dornel, picture, kStatusCannotOpen, false},
+        {"a picture, smallest edition", Edition::Fennik, picture, kStatusCannotOpen, false},
+        {"a picture, fullest edition", Edition::Zarvo, picture, kStatusCannotOpen, false},
         {"an old page, fullest edition", Edition::Zarvo, "", kStatusCannotOpen, false},
         {"another version, fullest edition", Edition::Zarvo, other, kStatusCannotOpen, false},
     };
@@ -268,8 +274,8 @@ TEST_F(PageDocumentFiles, AnOldPageBringsItsDesignationFormatIntoTheSharedRecord
         uint32_t before, after;
     };
     const Case cases[] = {
-        {1, 0x5, 0x4012}, {0x410, 0x5, 0x410}, {0x414, 0x5, 0x415}, {2, 0x4415, 0x4}, {3, 0, 0x5},
-        {0x807, 0x4012, 0x4812}, {-1, 0x4415, 0},
+        {1, 0x5, 0x4012}, {0x410, 0x5, 0x410},     {0x414, 0x5, 0x415}, {2, 0x4415, 0x4},
+        {3, 0, 0x5},      {0x807, 0x4012, 0x4812}, {-1, 0x4415, 0},
     };
     int k = 0;
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,12 +23,15 @@
 #include "core/project.h"
 #include "fileformats/package_journal.h"
 #include "fileformats/page_file.h"
+#include "fileformats/project_index.h"
 #include "fileformats/project_package.h"
 #include "page_dump_testutil.h"
+#include "platform/files.h"
 #include "platform/pdf.h"
 #include "project_dump_testutil.h"
 #include "shell/preferences.h"
 #include "support/file_bytes.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 
@@ -291,6 +295,42 @@ TEST_F(ProjectPackage, APackageLeftBetweenTwoVersionsOpensReadOnlyAndIsSavedOnly
     std::filesystem::remove_all(folder / "0003.vrd");
 }
 
+TEST_F(ProjectPackage, APackageOnAReadOnlyMediumShowsAndSavesTheVersionItsJournalCommitted) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    const std::string old1 = ReadBytes(folder / "0001.vrd"), old2 = ReadBytes(folder / "0002.vrd");
+    const std::string objects2 = Objects(PageDump(2));
+    // The committed version: page 1 holds page 2's drawing and the project has a title.
+    pro.titles[0] = ShortStringFrom("Committed");
+    std::filesystem::path scratch = temp.FsPath() / "scratch";
+    std::filesystem::create_directories(scratch);
+    ASSERT_EQ(ProWriteMain(scratch.string()), 0);
+    WriteBytes(folder / ".0001.vrd.new", old2);
+    WriteBytes(folder / ".main.vrm.new", ReadBytes(scratch / "main.vrm"));
+    WriteBytes(folder / ".save-journal", PackageJournalText({{false, "0001.vrd"}, {false, "main.vrm"}}));
+    // Nothing on the medium can be changed.
+    AtScopeEnd unhook([] { FilesSetStepHook(nullptr); });
+    FilesSetStepHook([] { return EROFS; });
+    Reopen();
+    EXPECT_TRUE(pro.flags & kProReadOnly);
+    EXPECT_EQ(ShortStringToStd(pro.titles[0]), "Committed") << "the committed index is shown";
+    EXPECT_EQ(Objects(PageDump(1)), objects2) << "the committed page is shown";
+    EXPECT_EQ(ReadBytes(folder / "0001.vrd"), old1) << "the medium is not touched";
+    FilesSetStepHook(nullptr);
+    // Saved under a new name elsewhere, the committed version is what the new package holds.
+    std::filesystem::path other = temp.FsPath() / "Whole.vrf";
+    ASSERT_EQ(ProSaveAs(other.string()), 0);
+    Close();
+    Fresh();
+    pro.url = other.string();
+    ASSERT_EQ(ProOpenMain(other.string()), 0);
+    EXPECT_EQ(ShortStringToStd(pro.titles[0]), "Committed");
+    GraphicRecord* g = GraphicCreatePage(0, 0);
+    ASSERT_EQ(DocReadPage(other.string(), g, 1), 0);
+    EXPECT_EQ(Objects(DumpPage(g)), objects2);
+    GraphicDispose(g);
+}
+
 TEST_F(ProjectPackage, RenumberedAndRemovedPagesKeepFilesNamedByNumber) {
     FillWithDrawings();
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
@@ -398,6 +438,133 @@ TEST_F(ProjectPackage, SaveAsWritesEveryPageIntoTheNewPackage) {
     std::filesystem::remove_all(other);
 }
 
+namespace {
+
+// Counts the file-system changes and makes the one numbered `failAt` (from 1) fail as a full disk or a medium gone
+// away does; 0 counts only.
+int gStepsMade = 0;
+int gFailAt = 0;
+int FailAtStep() {
+    ++gStepsMade;
+    return gStepsMade == gFailAt ? ENOSPC : 0;
+}
+
+// What the save needs from the page records: numbers, file numbers, change marks, dates, index texts, drawings.
+std::string PageRecords() {
+    std::string out;
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PageRecord r;
+        PgeGet(i, r);
+        ShortString index;
+        PgeGetText(index, i, 1);
+        out += std::to_string(r.number) + " file " + std::to_string(r.file) + " state " + std::to_string(r.state) +
+               " dates " + std::to_string(r.create) + " " + std::to_string(r.modify) + " index " +
+               ShortStringToStd(index) + (PgeGetView(i) ? " loaded" : "") + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ProjectPackage, SaveAsThatFailsAtAnyStepKeepsTheEditsForTheNextSave) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    // A package already at the new name, which a failed save must leave as it was.
+    const std::filesystem::path other = folder.string() + "_new.vrf", kept = folder.string() + "_kept.vrf",
+                                pristine = folder.string() + "_pristine.vrf";
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other);
+    ASSERT_EQ(ProSavePackage(other.string(), 0), 0);
+    std::filesystem::copy(other, kept, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(folder, pristine, std::filesystem::copy_options::recursive);
+    const std::string otherMain = ReadBytes(other / "main.vrm");
+    // Page 1 edited and kept in memory with a new index text, page 2 only in its file.
+    std::string edited;
+    auto edit = [&] {
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(pristine, folder, std::filesystem::copy_options::recursive);
+        Reopen();
+        GraphicRecord* g = LoadPage(PgeMapGet(1));
+        EditPage(g, 11);
+        PgeSetText(ShortStringFrom("A1"), PgeMapGet(1), 1);
+        edited = Objects(DumpPage(g));
+    };
+    ASSERT_NO_FATAL_FAILURE(edit());
+    const std::string records = PageRecords();
+    AtScopeEnd unhook([] { FilesSetStepHook(nullptr); });
+    // A save that goes through counts its steps.
+    std::filesystem::path probe = folder.string() + "_probe.vrf";
+    gStepsMade = 0;
+    gFailAt = 0;
+    FilesSetStepHook(FailAtStep);
+    ASSERT_EQ(ProSaveAs(probe.string()), 0);
+    FilesSetStepHook(nullptr);
+    const int steps = gStepsMade;
+    ASSERT_GT(steps, 10);
+    std::filesystem::remove_all(probe);
+    int failed = 0;
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE("failing at step " + std::to_string(at));
+        ASSERT_NO_FATAL_FAILURE(edit());
+        ASSERT_EQ(PageRecords(), records);
+        gStepsMade = 0;
+        gFailAt = at;
+        FilesSetStepHook(FailAtStep);
+        OSStatusCode status = ProSaveAs(other.string());
+        FilesSetStepHook(nullptr);
+        if (status == kStatusOK) {
+            // The step was one the save can do without (a flush of a folder, the removal of the old package).
+            EXPECT_EQ(pro.url, other.string());
+            GraphicRecord* saved = GraphicCreatePage(0, 0);
+            EXPECT_EQ(DocReadPage(other.string(), saved, 1), 0);
+            EXPECT_EQ(Objects(DumpPage(saved)), edited);
+            GraphicDispose(saved);
+            std::filesystem::remove_all(other);
+            std::filesystem::copy(kept, other, std::filesystem::copy_options::recursive);
+            // The package it replaced goes with this process's next run when its removal was the step that failed.
+            for (const auto& entry : std::filesystem::directory_iterator(temp.FsPath()))
+                if (entry.path().filename().string().find(".saving-") != std::string::npos)
+                    std::filesystem::remove_all(entry.path());
+            continue;
+        }
+        ++failed;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.FsPath()))
+            EXPECT_EQ(entry.path().filename().string().find(".saving-"), std::string::npos)
+                << "left: " << entry.path().filename();
+        EXPECT_EQ(pro.url, folder.string());
+        EXPECT_EQ(PageRecords(), records) << "the records still name the current package and its changes";
+        EXPECT_EQ(ReadBytes(other / "main.vrm"), otherMain) << "the package at the new name stays as it was";
+        // The next save keeps the edit.
+        ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+        EXPECT_EQ(Objects(PageDump(1)), edited);
+    }
+    EXPECT_GT(failed, 10);
+    std::filesystem::remove_all(other);
+    std::filesystem::remove_all(kept);
+    std::filesystem::remove_all(pristine);
+}
+
+TEST_F(ProjectPackage, AFullDiskDuringSaveAsIsAWriteError) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    Reopen();
+    EditPage(LoadPage(1), 11);
+    std::filesystem::path other = folder.string() + "_full.vrf";
+    // Files can be made, but no byte can be written into them.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    OSStatusCode status = ProSaveAs(other.string());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(status == kStatusSectionNotWritten || status == kStatusCannotCreate) << status;
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_TRUE(PgeGetFlags(1) & kPageModified);
+}
+
 TEST_F(ProjectPackage, QuickLookPreviewCollectsThePagePreviews) {
     FillWithDrawings();
     ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
@@ -425,4 +592,19 @@ TEST_F(ProjectPackage, QuickLookPreviewCollectsThePagePreviews) {
     QuickLookFitPage(596, 842, 1192, 842, s, tx, ty);
     EXPECT_EQ(s, 1);
     EXPECT_EQ(tx, 298);
+}
+
+TEST_F(ProjectPackage, APreviewIsNeverWrittenWhereALinkedQuickLookFolderLeads) {
+    FillWithDrawings();
+    ASSERT_EQ(ProSavePackage(folder.string(), 0), 0);
+    Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
+    std::filesystem::path elsewhere = temp.FsPath() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::remove_all(folder / "QuickLook");
+    std::filesystem::create_directory_symlink(elsewhere, folder / "QuickLook");
+    pro.flags |= kProPreviewDue;
+    EXPECT_NE(ProWriteQuickLookPreview(folder.string()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing written into the linked folder";
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "QuickLook"));
+    EXPECT_FALSE(pro.flags & kProPreviewDue);
 }

@@ -21,7 +21,9 @@
 #include "core/preferences_record.h"
 #include "core/ui_languages.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/menu.h"
+#include "platform/pdf.h"
 #include "platform/prefs.h"
 #include "platform/sys.h"
 #include "platform/win.h"
@@ -29,6 +31,7 @@
 #include "shell/menu_bar.h"
 #include "shell/preferences.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -380,4 +383,18 @@ TEST_F(HelpUpdate, DocumentsOpenInTheFirstLanguageThatHasThem) {
     HelpMenuUpdate();
     EXPECT_EQ(MenuItemIsEnabled(HelpItem(8)), HelpHasUserGuide());
     EXPECT_EQ(MenuItemIsEnabled(HelpItem(11)), HelpHasLicence());
+}
+
+// The build lays out the user's guide in every language under the name the Help menu opens, beside the programs.
+TEST(HelpDocuments, TheBuildShipsTheUsersGuideInEveryLanguage) {
+    const std::string shipped = std::string(TestBinaryDir()) + "/resources";
+    AtScopeEnd back([] { FilesSetResourceFolder(""); });
+    FilesSetResourceFolder(shipped);
+    EXPECT_TRUE(HelpHasUserGuide());
+    for (const char* file : {"de/Handbuch.pdf", "en/Users Guide.pdf", "fr/Guide de l'utilisateur.pdf"}) {
+        PdfDoc* doc = PdfDocCreateWithFile(shipped + "/" + file);
+        ASSERT_NE(doc, nullptr) << file;
+        EXPECT_GE(PdfDocGetPageCount(doc), 1u) << file;
+        PdfDocRelease(doc);
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "library/library_symbols.h"
 #include "library/symbol_file.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/menu.h"
 #include "platform/win.h"
 #include "project_window_testutil.h"
@@ -42,6 +45,7 @@
 #include "shell/schematic_window.h"
 #include "support/dialog_driver.h"
 #include "support/graphic_handle.h"
+#include "support/temp_folder.h"
 #include "support/test_library.h"
 #include "ui/text_field.h"
 
@@ -53,7 +57,6 @@ bool CatchURL(const std::string& url) {
     gOpened.push_back(url);
     return true;
 }
-
 
 // A list table of the kind with the rows and one column per code; its entry number.
 int32_t NewListTable(GraphicRecord* g, uint32_t kind, const std::vector<uint32_t>& rows,
@@ -262,11 +265,27 @@ TEST_F(ObjectClicks, CommandClickOpensAHyperlinkThroughTheBrowserAndFollowsPageL
         const char* text;
         std::vector<std::string> opened;
     };
+    // Only web pages, mail and the program's own guides: any other kind of address is never handed on.
+    const std::string guide = "file://" + FilesResourceFolder() + "/Fonts.txt";
+    TempFolder temp;
+    std::ofstream(temp / "notes.txt") << "notes";
+    const std::string beside = "file://" + (temp / "notes.txt");
     const Case cases[] = {
         {"www.example.org", {"http://www.example.org"}},
         {"https://example.org/a?b=1", {"https://example.org/a?b=1"}},
+        {"HTTP://example.org", {"HTTP://example.org"}},
+        {"mailto:service@example.org", {"mailto:service@example.org"}},
+        {guide.c_str(), {guide}},
         {"abc", {}},
+        {"example.org", {}},
+        {"ftp://example.org/file", {}},
+        {"smb://server/share", {}},
+        {"javascript:alert(1)", {}},
+        {"file:///etc/passwd", {}},
+        {beside.c_str(), {}},
+        {"file:///bin/sh", {}},
     };
+    ASSERT_TRUE(std::filesystem::is_regular_file(FilesResourceFolder() + "/Fonts.txt"));
     float y = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -482,7 +501,6 @@ TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrAS
     EXPECT_EQ(TextFieldCopyUTF8(g->textField), "");
 }
 
-
 TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
     // Three article types whose keys, descriptions and use counts each give another order.
     struct Type {
@@ -617,7 +635,8 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     ASSERT_EQ(MenuCountItems(menu), 8);
     const std::vector<int64_t> tags{16, 20, 21, 22, 23};
     const std::vector<uint32_t> codes{32, 36, 37, 38, 39};
-    const std::vector<std::string> titles{"Page Number", "Page Title 1", "Page Title 2", "Page Title 3", "Page Title 4"};
+    const std::vector<std::string> titles{"Page Number", "Page Title 1", "Page Title 2", "Page Title 3",
+                                          "Page Title 4"};
     for (size_t k = 0; k < tags.size(); ++k) {
         MenuItem* item = MenuGetItem(menu, int(k) + 4);
         EXPECT_EQ(MenuItemGetTag(item), tags[k]);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -703,6 +705,68 @@ TEST_P(PageDocumentProgramRealInput, QuitIsStoppedByCancelAndQuitsOnceSaved) {
     x_.Key("q", kCtrl);
     ASSERT_TRUE(xinput::WaitUntil([&] { return !program_->Running(); })) << "Quit did not end the saved program";
     EXPECT_TRUE(program_->Quit()) << "the program did not exit cleanly\n" << program_->Errors();
+}
+
+// A termination request (SIGTERM, as a session manager or `kill` sends it) is a quit: the modified document is asked
+// about, Escape cancels and the program runs on; the next request saved through the question ends the program.
+TEST_P(PageDocumentProgramRealInput, ATerminationRequestAsksAboutTheModifiedDocumentAsQuitDoes) {
+    std::string page = tmp_ / "motor.vrd";
+    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
+    ASSERT_NO_FATAL_FAILURE(Start({page}));
+    XWindow doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
+    ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
+    ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
+    const xinput::Rect view{300, 250, 400, 300};
+    xinput::Image drawn = x_.WaitForStill(doc, view);
+    x_.Key("a", kCtrl);
+    x_.Key("Delete");
+    ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
+    std::string before = ReadBytes(page);
+
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    XWindow question = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(question, 0u) << "the termination request did not ask about the modified document";
+    ASSERT_TRUE(x_.WaitForFocus(question));
+    x_.Grab(question).WritePNG(xinput::ScreenshotPath(Shot("terminate_question")));
+    x_.Key("Escape");
+    ASSERT_TRUE(x_.WaitForWindowGone(question)) << "Escape did not cancel the question";
+    EXPECT_TRUE(program_->Running()) << "a cancelled quit ends nothing";
+    EXPECT_EQ(ReadBytes(page), before);
+
+    known = x_.WindowsOf(program_->Pid());
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    question = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(question, 0u) << "the second request did not ask again";
+    ASSERT_TRUE(x_.WaitForFocus(question));
+    x_.Key("Return"); // Save
+    ASSERT_TRUE(xinput::WaitUntil([&] { return !program_->Running(); })) << "the saved program did not end";
+    EXPECT_NE(ReadBytes(page), before) << "the document was saved through the question";
+    EXPECT_TRUE(program_->Quit()) << "the program did not exit cleanly\n" << program_->Errors();
+}
+
+// A termination request while the question of an earlier one waits for its answer: nobody is there to answer, and
+// the program ends at once without writing the document.
+TEST_P(PageDocumentProgramRealInput, ATerminationRequestNobodyAnswersEndsWithoutWriting) {
+    std::string page = tmp_ / "motor.vrd";
+    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
+    ASSERT_NO_FATAL_FAILURE(Start({page}));
+    XWindow doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
+    ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
+    ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
+    const xinput::Rect view{300, 250, 400, 300};
+    xinput::Image drawn = x_.WaitForStill(doc, view);
+    x_.Key("a", kCtrl);
+    x_.Key("Delete");
+    ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
+    const std::string before = ReadBytes(page);
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    ASSERT_NE(x_.WaitForNewWindow(program_->Pid(), known), 0u) << "the first request did not ask";
+    ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
+    EXPECT_TRUE(xinput::WaitUntil([&] { return !program_->Running(); }, std::chrono::milliseconds(5000)))
+        << "the second request did not end the program";
+    EXPECT_EQ(ReadBytes(page), before) << "nothing is written";
 }
 
 // --print FILE reads the page without opening a window and shows the print dialog with the file's name as its job;

@@ -40,8 +40,8 @@
 #include "support/file_bytes.h"
 #include "support/overrides.h"
 #include "support/temp_folder.h"
-#include "ui/alerts.h"
 #include "support/test_paths.h"
+#include "ui/alerts.h"
 
 namespace fs = std::filesystem;
 
@@ -350,6 +350,7 @@ TEST_F(ProjectLifecycle, AFailedSaveKeepsTheProjectOpenModifiedAndThePackageAsIt
 }
 
 TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
+    Override<uint32_t> previews(prf.PrfAppOption, prf.PrfAppOption | 0x400u);
     ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
     PageNewCommand(ProjectWindow, {true, 4, pro.newPageFormat});
     std::string copy = tmp_ / "Copy.vrf";
@@ -358,6 +359,7 @@ TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
     EXPECT_FALSE(pro.flags & kProModified);
     EXPECT_TRUE(fs::exists(fs::path(copy) / "0004.vrd"));
     EXPECT_FALSE(fs::exists(fs::path(package_) / "0004.vrd")) << "the former package is left as it was";
+    EXPECT_TRUE(fs::is_regular_file(fs::path(copy) / "QuickLook/Preview.pdf")) << "the preview comes with the save";
 
     PageDeleteCommand(ProjectWindow, {true, 1, 1, 0});
     EXPECT_EQ(PgeMapGet(1), 0u);
@@ -367,10 +369,51 @@ TEST_F(ProjectLifecycle, SaveAsMovesTheProjectAndRevertDropsTheChanges) {
     EXPECT_FALSE(pro.flags & kProModified);
 }
 
+// What a file manager hands over from inside a package: its index opens the package, a page file the package at
+// that page, also when the package is open already; a page file outside any package still needs a project.
+TEST_F(ProjectLifecycle, FilesInsideAPackageOpenTheirPackage) {
+    // Page 2 becomes page 5, so that the page file's name is not the place of the page in the project.
+    ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+    uint32_t second = PgeMapGet(2);
+    ASSERT_NE(second, 0u);
+    PageRecord r;
+    PgeGet(second, r);
+    r.number = 5;
+    PgePut(second, r);
+    PgeMapRebuild();
+    ASSERT_EQ(ProjectSave(ProjectWindow, 0), kStatusOK);
+    ASSERT_TRUE(fs::exists(fs::path(package_) / "0005.vrd"));
+    ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    struct Case {
+        const char* what;
+        std::string file;
+        bool openFirst;
+        int16_t page; // the page shown afterwards
+    } cases[] = {
+        {"the index", package_ + "/main.vrm", false, 1},
+        {"a page file", package_ + "/0005.vrd", false, 5},
+        {"a page file of the package shown", package_ + "/0005.vrd", true, 5},
+        {"the first page file", package_ + "/0001.vrd", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.openFirst) {
+            ASSERT_EQ(ProjectOpenPackage(package_), kStatusOK);
+        }
+        const uint32_t pages = PgeCount();
+        FileOpenByKind(c.file);
+        ASSERT_NE(ProjectWindow, nullptr);
+        EXPECT_EQ(pro.url, package_);
+        EXPECT_EQ(ShownPage(), c.page);
+        EXPECT_TRUE(!c.openFirst || PgeCount() == pages) << "no page added";
+        EXPECT_FALSE(pro.flags & kProModified);
+        ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+    }
+}
+
 TEST_F(ProjectLifecycle, MissingAndDamagedPackagesAreToldAndOpenNothing) {
     fs::create_directories(tmp_ / "Damaged.vrf");
-    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/damaged_truncated.vrd",
-                  tmp_ / "Damaged.vrf/main.vrm");
+    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/damaged_truncated.vrd", tmp_ / "Damaged.vrf/main.vrm");
     for (const std::string& path : {tmp_ / "Missing.vrf", tmp_ / "Damaged.vrf"}) {
         AlertScript(1);
         FileOpenByKind(path);

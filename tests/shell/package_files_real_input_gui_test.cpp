@@ -1,0 +1,121 @@
+// Project packages as a user meets them outside the program and in its save panel: the fullest edition started on a
+// file that a file manager hands over from inside a package (its main.vrm, one of its page files), and Save As onto
+// the name of a package that exists. The program runs as a separate process on the test's X server and is reached
+// only through real input and what the screen shows.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "support/file_bytes.h"
+#include "support/real_program.h"
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace xinput;
+
+// The schematic window of the English interface: the page view and the thumbnails of pages 1 and 2.
+constexpr Rect kPageView{240, 170, 900, 700};
+constexpr Point kThumbnail1{80, 140}, kThumbnail2{80, 260};
+const std::vector<std::string> kCtrlShift = {"Control_L", "Shift_L"};
+
+bool Same(const Image& a, const Image& b) {
+    return !a.Empty() && DifferingPixels(a, b) == 0;
+}
+
+std::string Shot(const std::string& what) {
+    return std::string("package_files_real_input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "_" + what + ".png";
+}
+
+class PackageFilesRealInput : public RealProgramTest<> {
+protected:
+    void SetUp() override {
+        project_ = tmp_ / "two_pages.vrf";
+        CopySampleProject(project_, true);
+    }
+    // Types a path or name as keys (letters, digits and the few signs a path of the test holds).
+    void TypeText(const std::string& text) {
+        for (char c : text) {
+            if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+                x_.Key(std::string(1, c));
+            else if (std::isupper(static_cast<unsigned char>(c)))
+                x_.Key(std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), {"Shift_L"});
+            else if (c == '/')
+                x_.Key("slash");
+            else if (c == '.')
+                x_.Key("period");
+            else if (c == '-')
+                x_.Key("minus");
+            else if (c == '_')
+                x_.Key("minus", {"Shift_L"});
+            else
+                ADD_FAILURE() << "no key for " << c;
+        }
+    }
+    std::string project_;
+    XWindow schematic_ = 0;
+};
+
+// A file manager hands the program the package's main.vrm: the project opens, as it does for the package itself.
+TEST_F(PackageFilesRealInput, TheIndexOfAPackageOpensItsProject) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/main.vrm", "two_pages.vrf", schematic_));
+    ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
+}
+
+// A page file of the package opens the project at that page: the view shows page 2, which differs from page 1 and
+// comes back when page 2 is chosen again.
+TEST_F(PackageFilesRealInput, APageFileOfAPackageOpensItsProjectAtThatPage) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/0002.vrd", "two_pages.vrf", schematic_));
+    Image second = x_.WaitForStill(schematic_, kPageView);
+    ASSERT_FALSE(second.Empty());
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
+    x_.Click(schematic_, kThumbnail1);
+    Image first = x_.WaitForChange(schematic_, kPageView, second);
+    ASSERT_FALSE(first.Empty()) << "page 1 looks like the page shown first: that was page 1";
+    x_.Click(schematic_, kThumbnail2);
+    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, kPageView), second); }))
+        << "the page shown first was not page 2";
+}
+
+// Save As onto the name of a package that exists: the panel does not walk into the package but asks whether to
+// replace it; replaced, the package at the name is the project's.
+TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
+    const std::string other = tmp_ / "other.vrf";
+    fs::create_directories(other);
+    WriteBytes(other + "/notes.txt", "an older package");
+    ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
+    ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    x_.Key("s", kCtrlShift);
+    XWindow panel = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(panel, 0u) << "Ctrl+Shift+S showed no save panel";
+    ASSERT_TRUE(x_.WaitForFocus(panel));
+    // The name field holds the proposed name, selected: typing replaces it.
+    x_.Key("a", {"Control_L"});
+    TypeText(other);
+    x_.Grab(panel).WritePNG(ScreenshotPath(Shot("panel")));
+    x_.Key("Return");
+    known.push_back(panel);
+    XWindow question = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(question, 0u) << "the panel asked nothing about the package of that name";
+    ASSERT_TRUE(x_.WaitForFocus(question));
+    x_.Grab(question).WritePNG(ScreenshotPath(Shot("question")));
+    x_.Key("Return"); // Replace
+    EXPECT_TRUE(x_.WaitForWindowGone(panel)) << "the panel stayed open";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(other + "/main.vrm") && !fs::exists(other + "/notes.txt"); }))
+        << "the package was not replaced";
+    EXPECT_TRUE(fs::exists(other + "/0002.vrd"));
+    EXPECT_NE(x_.WaitForTitle(schematic_, "other.vrf").find("other.vrf"), std::string::npos);
+    x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("saved")));
+}
+
+} // namespace
