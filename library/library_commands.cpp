@@ -8,6 +8,7 @@
 #include "core/library_window_hooks.h"
 #include "core/symbol_id.h"
 #include "core/window_kinds.h"
+#include "platform/locale.h"
 #include "fileformats/key_lines.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
@@ -16,7 +17,6 @@
 #include "platform/dialog.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
-#include "platform/locale.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -98,8 +98,7 @@ OSStatusCode LibraryWriteSymbolFile(SymbolRecord& record, uint32_t id) {
     OSStatusCode status = gWriter(fd, record);
     if (status != kStatusOK) FileIOAbandon(fd);
     if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
-    if (status != kStatusOK)
-        return AlertFileError(path, kMessageSaveError, status < 0 ? kStatusSectionNotWritten : status);
+    if (status != kStatusOK) return AlertFileError(path, kMessageSaveError, status < 0 ? kStatusSectionNotWritten : status);
     LibraryTouch();
     return kStatusOK;
 }
@@ -112,7 +111,7 @@ uint32_t LibraryStoreNewSymbol(SymbolRecord& record, int32_t group, const std::s
         TellGroupFull(sourceName);
         return 0;
     }
-    SymbolRecordSetId(record, id);
+    record.id = id;
     if (LibraryWriteSymbolFile(record, id) != kStatusOK) return 0;
     LibraryAddSymbolId(libraryState, id);
     if (LibraryWriteSymbols(libraryState) != kStatusOK)
@@ -128,7 +127,7 @@ OSStatusCode LibraryReplaceSymbol(SymbolRecord& record, uint32_t id) {
         return kStatusSilent;
     }
     LibraryShowGroup(SymbolGroupIndex(id));
-    SymbolRecordSetId(record, id);
+    record.id = id;
     OSStatusCode status = LibraryWriteSymbolFile(record, id);
     if (status != kStatusOK) return status;
     LibrarySelectSymbolId(libraryState, id);
