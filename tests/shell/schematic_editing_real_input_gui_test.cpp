@@ -72,10 +72,13 @@ struct Language {
 class SchematicEditingRealInput : public ProjectWindowTest, public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
-        ProjectWindowTest::SetUp();
+        // One window manager for the suite, started before the process's first window: one started anew for each
+        // case takes in a window mapped before it only later, and the toolkit looks for a window manager once, at
+        // the first window. The suite runs in a process of its own (tests/CMakeLists.txt).
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
-        wm_ = std::make_unique<xinput::WindowManager>(x_);
+        if (!wm_) wm_ = std::make_unique<xinput::WindowManager>(x_);
         ASSERT_TRUE(wm_->Running());
+        ProjectWindowTest::SetUp();
         UILanguages[0] = GetParam().code;
         ASSERT_NO_FATAL_FAILURE(OpenSample());
         w_ = GraphicWindowRecordOf(ProjectWindow);
@@ -92,8 +95,8 @@ protected:
         if (xw_) x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("end")));
         if (g_) EditCancel(g_);
         ProjectWindowTest::TearDown();
-        wm_.reset();
     }
+    static void TearDownTestSuite() { wm_.reset(); }
 
     std::string Shot(const std::string& what) const {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -207,7 +210,7 @@ protected:
     }
 
     xinput::XSession x_;
-    std::unique_ptr<xinput::WindowManager> wm_;
+    static inline std::unique_ptr<xinput::WindowManager> wm_;
     GraphicWindowRecord* w_ = nullptr;
     GraphicRecord* g_ = nullptr;
     XWindow xw_ = 0;
