@@ -118,7 +118,9 @@ bool KenParseDesignation(Designation& out, const ShortString& text, uint32_t fla
     if (mode == 0) {
         std::string_view rest(text.text, text.length);
         if (flags & kBmkShowSigns) TakeDisplayedParts(out, rest);
-        out.name = ShortStringFrom(rest.substr(0, kDesignationNameMax));
+        // A text that held only the display's signs leaves no name (and a view that points nowhere).
+        std::string_view name = rest.substr(0, kDesignationNameMax);
+        if (!name.empty()) out.name = ShortStringFrom(name);
         TrimIncompleteUtf8(out.name);
         return out.name.length > 0;
     }
