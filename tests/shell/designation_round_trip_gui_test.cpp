@@ -254,6 +254,12 @@ protected:
         closing_ = true;
         while (AlertScriptedLeft() > 0)
             static_cast<void>(AlertRun(AlertSpec{}));
+        // Documents go through their own disposal, which releases their window records and bars.
+        for (Win* w : WinList())
+            if (GetWindowKind(w) == kWindowSchematic) {
+                WindowSetModified(w, false);
+                static_cast<void>(DocDisposeWindow(w));
+            }
         for (Win* w : WinList())
             WinDispose(w);
         AppShutdown();
