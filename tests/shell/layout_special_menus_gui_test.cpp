@@ -619,6 +619,9 @@ TEST_F(LayoutSpecialMenus, TheEditMenuOfListWindowsFollowsKindRowsAndFindBar) {
         EXPECT_EQ(MenuItemGetState(At(kEditMenu, 16)), kind == kWindowPageIndex ? 1 : 0) << kind;
         if (r->flags & kListFindBar) ListToggleFindBar(r);
     }
+    for (uint32_t kind : {kWindowPageIndex, kWindowDeviceList, kWindowPartsList, kWindowTerminalPlan,
+                          kWindowConnectionList, kWindowCabinet})
+        if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
     if (Win* w = ArtWindowGet()) ListCloseWindow(w);
     ArtFree();
 }
