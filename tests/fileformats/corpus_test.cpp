@@ -31,6 +31,7 @@
 #include "project_dump_testutil.h"
 #include "render/pdf_pages.h"
 #include "shell/app_services.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"
 #include "support/temp_folder.h"
@@ -77,25 +78,6 @@ template <class F> OSStatusCode Answered(F read) {
     OSStatusCode status = read();
     if (AlertScriptedLeft() > 0) AlertRun(AlertSpec{});
     return status;
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes two saves must share: all of a file but what names the moment of the save: the text lines of its file
-// header (which also name the system and the user) and the creation date of a preview PDF.
-std::string SavedBytes(const fs::path& path) {
-    std::string bytes = FileBytes(path);
-    if (bytes.size() >= size_t(kFileHeaderSize) && bytes.compare(0, 4, std::string("\0\0\1\0", 4)) == 0)
-        bytes.erase(16, size_t(kFileHeaderSize) - 16);
-    const std::string date = "/CreationDate (";
-    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1)) {
-        size_t end = bytes.find(')', at);
-        if (end != std::string::npos) bytes.erase(at + date.size(), end - at - date.size());
-    }
-    return bytes;
 }
 
 // Where two saves (a file, or two package folders) differ; empty when they hold the same files and bytes.

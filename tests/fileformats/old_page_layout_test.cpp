@@ -366,8 +366,8 @@ TEST_F(OldPageLayout, ASecondSaveOfTheConvertedPageWritesTheSameBytes) {
     ASSERT_EQ(DocReadFile(first, again.get()), kStatusOK);
     ASSERT_EQ(ObjIndexCount(again.get()), 3);
     ASSERT_EQ(DocWriteFile(third, again.get()), kStatusOK);
-    std::string a = ReadFile(first), b = ReadFile(second), c = ReadFile(third);
+    std::string a = SavedBytes(first), b = SavedBytes(second), c = SavedBytes(third);
     ASSERT_GT(a.size(), 256u);
-    EXPECT_EQ(b.substr(256), a.substr(256)) << "saved twice unchanged";
-    EXPECT_EQ(c.substr(256), a.substr(256)) << "opened from the first save and saved";
+    EXPECT_EQ(b, a) << "saved twice unchanged";
+    EXPECT_EQ(c, a) << "opened from the first save and saved";
 }

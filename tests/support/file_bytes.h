@@ -8,3 +8,7 @@
 std::string ReadBytes(const std::filesystem::path& path);
 // Writes the bytes as the whole file, replacing it.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+// The bytes two saves of one unchanged document share: all of the file but what names the moment of the save, the
+// text lines of a page file's header (which also name the system and the user) and the creation date of a preview
+// PDF, which is stamped to the second.
+std::string SavedBytes(const std::filesystem::path& path);
