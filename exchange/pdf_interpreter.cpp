@@ -143,6 +143,8 @@ void PDFResetPen(PdfImportWork& work) {
     work.inlineImages = 0;
     work.decodedBytes = 0;
     work.decodedCeiling = PdfDecodedCeiling();
+    work.runBytes = 0;
+    work.runCeiling = PDFRunCeiling();
     work.forms.clear();
 }
 
@@ -153,7 +155,7 @@ void PDFGetResources(PDFImportState& state) {
 void PDFRunPageContent(PDFImportState& state) {
     std::vector<uint8_t> bytes;
     if (!state.contentStream || !PdfContentCopyData(state.contentStream, &bytes) || bytes.empty()) return;
-    if (!PDFSpendDecoded(state.work, bytes.size())) return;
+    if (!PDFSpendDecoded(state.work, bytes.size()) || !PDFSpendRun(state.work, bytes.size())) return;
     PDFRunContent(state, bytes.data(), 0, bytes.size());
 }
 
