@@ -1,5 +1,7 @@
 #include "exchange/pdf_interpreter.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -155,8 +157,12 @@ void PDFGetResources(PDFImportState& state) {
 void PDFRunPageContent(PDFImportState& state) {
     std::vector<uint8_t> bytes;
     if (!state.contentStream || !PdfContentCopyData(state.contentStream, &bytes) || bytes.empty()) return;
-    if (!PDFSpendDecoded(state.work, bytes.size()) || !PDFSpendRun(state.work, bytes.size())) return;
-    PDFRunContent(state, bytes.data(), 0, bytes.size());
+    if (!PDFSpendDecoded(state.work, bytes.size())) return;
+    // Content beyond what the page may run is left out; what comes before it is drawn.
+    PdfImportWork* work = state.work;
+    uint64_t left = work ? work->runCeiling - std::min(work->runBytes, work->runCeiling) : bytes.size();
+    size_t run = PDFSpendRun(work, bytes.size()) ? bytes.size() : size_t(std::min<uint64_t>(left, bytes.size()));
+    PDFRunContent(state, bytes.data(), 0, run);
 }
 
 void PDFBeginPage(GraphicRecord* drawing, PDFImportState& state, PdfImportWork& work) {

@@ -242,4 +242,29 @@ TEST(PdfDecodedBytes, ContentBeyondTheRunCeilingIsLeftOutAndTold) {
     }
 }
 
+// A page whose own content goes beyond what a page may run draws the part before that point and tells that it left
+// the rest out.
+TEST(PdfDecodedBytes, PageContentBeyondTheRunCeilingIsDrawnUpToIt) {
+    uint64_t former = PDFSetRunCeiling(4096);
+    std::string content;
+    for (int k = 0; k < 1000; ++k)
+        content += std::to_string(k) + " 0 m " + std::to_string(k) + " 10 l S\n";
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({TestPdfPage{content, ""}}));
+    ASSERT_NE(doc, nullptr);
+    GraphicHandle g = NewTestPage(1, 0);
+    PdfPageReport report;
+    std::vector<AlertSpec> told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a);
+        return 1;
+    });
+    EXPECT_EQ(PDFImportPage(g.get(), doc, 1, 0, &report), 1);
+    PDFSetRunCeiling(former);
+    PdfDocRelease(doc);
+    EXPECT_GT(report.objects, 100) << "the lines within the first 4096 bytes are drawn";
+    EXPECT_LT(report.objects, 300) << "the rest is left out";
+    EXPECT_EQ(report.skipped.overBudget, 1);
+    EXPECT_EQ(told.size(), 1u);
+}
+
 } // namespace
