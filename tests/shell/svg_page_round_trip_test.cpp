@@ -90,6 +90,7 @@ protected:
         int32_t ext = GraphicExtAddStream(g, s);
         ReleaseRef(s);
         PenReset();
+        Pen.font = 21; // Helvetica
         Pen.textSize = 14;
         Pen.textColor = 0x000000;
         ObjNewSymbolBegin(g, {x - 20, y - 10, 40, 20}, 0, 0);
@@ -200,7 +201,7 @@ TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
         EXPECT_TRUE(before[1][0].linked);
         EXPECT_NE(before[1][0].text.find(k.substr(1)), std::string::npos) << "the coil shows its tag";
         DrawnInk drawn = Picture(g, "svg-page-round-trip-" + std::to_string(n) + "-page");
-        ASSERT_GT(drawn.Count(), 0);
+        ASSERT_GT(LabelInk(drawn), 0) << "the page draws its labels";
 
         SVGWriter w;
         SVGPageToData(w, g);
@@ -220,6 +221,7 @@ TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
         DrawnInk inserted = Picture(back, "svg-page-round-trip-" + std::to_string(n) + "-inserted");
         EXPECT_GT(DrawnInkCovered(drawn, inserted, 2), 0.97) << "the inserted page draws what the page drew";
         EXPECT_GT(LabelInk(inserted), 0) << "the inserted page draws the labels";
+        EXPECT_GT(DrawnInkCovered(inserted, drawn, 2), 0.97) << "and nothing the page did not draw";
 
         // Imported into an empty page of the project.
         GraphicRecord* empty = GraphicCreatePage(uint16_t(200 + n), uint16_t(g->pageFormat));
@@ -232,6 +234,7 @@ TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
         DrawnInk imported = Picture(empty, "svg-page-round-trip-" + std::to_string(n) + "-imported");
         EXPECT_GT(DrawnInkCovered(drawn, imported, 2), 0.97) << "the page imported into draws what the page drew";
         EXPECT_GT(LabelInk(imported), 0) << "the page imported into draws the labels";
+        EXPECT_GT(DrawnInkCovered(imported, drawn, 2), 0.97) << "and nothing the page did not draw";
     }
 }
 
