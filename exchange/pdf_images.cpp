@@ -111,13 +111,15 @@ std::shared_ptr<const std::vector<uint8_t>> FormContent(PDFImportState& state, c
     PdfImportWork& work = *state.work;
     auto known = work.forms.find(stream);
     if (known != work.forms.end()) {
-        if (!known->second || !PDFSpendDecoded(state.work, known->second->size())) return nullptr;
+        if (!known->second || !PDFSpendDecoded(state.work, known->second->size()) ||
+            !PDFSpendRun(state.work, known->second->size()))
+            return nullptr;
         return known->second;
     }
     std::vector<uint8_t> data;
     PdfDataFormat format;
     std::shared_ptr<const std::vector<uint8_t>> content;
-    if (ReadStream(state, stream, data, format) && format == PdfDataFormat::Raw)
+    if (PDFDecodeContentStream(state.work, stream, data, format) && format == PdfDataFormat::Raw)
         content = std::make_shared<const std::vector<uint8_t>>(std::move(data));
     work.forms[stream] = content;
     return content;

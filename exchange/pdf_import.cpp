@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/debug.h"
@@ -25,6 +26,7 @@
 #include "platform/pdf.h"
 #include "render/bounds.h"
 #include "render/selection.h"
+#include "ui/alerts.h"
 #include "ui/progress_window.h"
 
 ShortString PDFCreatorName;
@@ -134,6 +136,13 @@ void PDFImportPageAsPicture(GraphicRecord* g, const PDFImportState& state) {
     ReleaseRef(data);
 }
 
+void PDFTellLeftOut(int32_t page, const PdfSkipCounts& skipped) {
+    if (skipped.overBudget <= 0) return;
+    ShortString count = ShortStringFrom(std::to_string(skipped.overBudget));
+    ShortString number = ShortStringFrom(std::to_string(page));
+    AlertShowMessage(kMessagePdfPartsLeftOut, &count, &number);
+}
+
 int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, PdfPageReport* report) {
     PDFImportState state;
     state.unitScale = kPdfUnitScale;
@@ -164,6 +173,7 @@ int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, 
     PDFRotateObjects(g, state.mediaBox, state.rotation);
     PDFFitObjects(g, state.mediaBox, state.unitScale);
     if (report) *report = PdfPageReport{work->objects, work->operators, work->skipped, gPdfPlacementUnknownItems};
+    PDFTellLeftOut(n, work->skipped);
     return n;
 }
 

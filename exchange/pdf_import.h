@@ -51,6 +51,10 @@ struct PdfPageReport {
 
 // One page into the drawing; returns the page number, 0 when the document has no such page.
 int32_t PDFImportPage(GraphicRecord* g, PdfDoc* doc, int32_t n, uint32_t flags, PdfPageReport* report = nullptr);
+// The notice that page `page` was imported without the parts that went beyond what one page may decode or run
+// (message 600 with their count); nothing when none were left out.
+constexpr int32_t kMessagePdfPartsLeftOut = 600;
+void PDFTellLeftOut(int32_t page, const PdfSkipCounts& skipped);
 // Pages first .. last as new project pages, saved as their page files, then the project index.
 [[nodiscard]] OSStatusCode PDFImportPages(PdfDoc* doc, int32_t first, int32_t last, uint32_t flags);
 [[nodiscard]] OSStatusCode PDFSavePage(const std::string& folder, GraphicRecord* g, int32_t n);

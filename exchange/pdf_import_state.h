@@ -91,6 +91,9 @@ struct PdfSkipCounts {
 struct PDFImportState;
 struct PdfImportWork;
 
+// The ceiling of the content bytes one page runs (pdf_import_utils.h).
+uint64_t PDFRunCeiling();
+
 // Readers that other parts of the import install; none installed means the operator is skipped and counted.
 struct PdfImportHooks {
     // A pending text run shown (tj false: Tj and '; true: TJ and "); the run is emptied by the caller afterwards.
@@ -125,6 +128,11 @@ struct PdfImportWork {
     // fonts, colours and shadings, against one ceiling per page (the platform's decoded ceiling).
     uint64_t decodedBytes = 0;
     uint64_t decodedCeiling = PdfDecodedCeiling();
+    // The content bytes the page runs, operator by operator: its own content and every use of a form, against a
+    // ceiling of their own far below the decoded one (PDFRunCeiling). A real page runs a few megabytes; a form of
+    // hundreds of megabytes is refused when its decoding reaches that ceiling, before anything of it is run.
+    uint64_t runBytes = 0;
+    uint64_t runCeiling = PDFRunCeiling();
     // The decoded content of each form the page has drawn, kept for its further uses; none for a form that could
     // not be decoded.
     std::map<const PdfStream*, std::shared_ptr<const std::vector<uint8_t>>> forms;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/debug.h"
 #include "core/graphic_extension.h"
@@ -97,6 +98,29 @@ bool PDFSpendDecoded(PdfImportWork* work, uint64_t bytes) {
     return true;
 }
 
+namespace {
+uint64_t gPdfRunCeiling = uint64_t(64) << 20;
+} // namespace
+
+uint64_t PDFRunCeiling() {
+    return gPdfRunCeiling;
+}
+
+uint64_t PDFSetRunCeiling(uint64_t bytes) {
+    return std::exchange(gPdfRunCeiling, bytes);
+}
+
+bool PDFSpendRun(PdfImportWork* work, uint64_t bytes) {
+    if (!work) return true;
+    if (bytes > work->runCeiling - std::min(work->runBytes, work->runCeiling)) {
+        work->runBytes = work->runCeiling;
+        ++work->skipped.overBudget;
+        return false;
+    }
+    work->runBytes += bytes;
+    return true;
+}
+
 bool PDFDecodedSpent(const PdfImportWork* work) {
     return work && work->decodedBytes >= work->decodedCeiling;
 }
@@ -114,4 +138,26 @@ bool PDFDecodeStream(PdfImportWork* work, const PdfStream* stream, std::vector<u
         ++work->skipped.overBudget;
     }
     return false;
+}
+
+bool PDFDecodeContentStream(PdfImportWork* work, const PdfStream* stream, std::vector<uint8_t>& data,
+                            PdfDataFormat& format) {
+    format = PdfDataFormat::Raw;
+    if (!stream) return false;
+    if (!work) return PdfStreamCopyData(stream, &data, &format);
+    uint64_t decodedLeft = work->decodedCeiling - std::min(work->decodedBytes, work->decodedCeiling);
+    uint64_t runLeft = work->runCeiling - std::min(work->runBytes, work->runCeiling);
+    // The decoding stops as soon as its data pass the smaller of the two: a form too large to run is not decoded
+    // whole to be refused afterwards.
+    if (runLeft < decodedLeft) {
+        bool exceeded = false;
+        if (runLeft > 0 && PdfStreamCopyDataWithin(stream, &data, &format, runLeft, &exceeded))
+            return PDFSpendDecoded(work, data.size()) && PDFSpendRun(work, data.size());
+        if (exceeded || runLeft == 0) {
+            work->runBytes = work->runCeiling;
+            ++work->skipped.overBudget;
+        }
+        return false;
+    }
+    return PDFDecodeStream(work, stream, data, format) && PDFSpendRun(work, data.size());
 }

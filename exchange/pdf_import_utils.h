@@ -36,7 +36,17 @@ void PDFAppendJpeg2000Image(PDFImportState& state, const uint8_t* data, size_t l
 // bytes, so that nothing more is decoded on the page, and is counted as skipped. Without working storage the
 // stream is decoded within the platform's ceiling alone.
 bool PDFDecodeStream(PdfImportWork* work, const PdfStream* stream, std::vector<uint8_t>& data, PdfDataFormat& format);
+// The same for a stream whose decoded data are also to be run as content: decoded within what is left of both the
+// page's decoded bytes and its run bytes, and counted against both.
+bool PDFDecodeContentStream(PdfImportWork* work, const PdfStream* stream, std::vector<uint8_t>& data,
+                            PdfDataFormat& format);
 // Counts `bytes` more against the page's decoded bytes; false (and counted as skipped) when they do not fit.
 bool PDFSpendDecoded(PdfImportWork* work, uint64_t bytes);
+// Counts `bytes` more of content to run against the page's run bytes; false (and counted as skipped, the rest of
+// the page's run bytes spent) when they do not fit.
+bool PDFSpendRun(PdfImportWork* work, uint64_t bytes);
+// The ceiling of the content bytes one page runs (64 MiB); PDFSetRunCeiling sets another and returns the former.
+uint64_t PDFRunCeiling();
+uint64_t PDFSetRunCeiling(uint64_t bytes);
 // Whether the page has spent its decoded bytes.
 bool PDFDecodedSpent(const PdfImportWork* work);

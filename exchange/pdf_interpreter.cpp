@@ -1,5 +1,7 @@
 #include "exchange/pdf_interpreter.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <vector>
 
@@ -143,6 +145,8 @@ void PDFResetPen(PdfImportWork& work) {
     work.inlineImages = 0;
     work.decodedBytes = 0;
     work.decodedCeiling = PdfDecodedCeiling();
+    work.runBytes = 0;
+    work.runCeiling = PDFRunCeiling();
     work.forms.clear();
 }
 
@@ -154,7 +158,11 @@ void PDFRunPageContent(PDFImportState& state) {
     std::vector<uint8_t> bytes;
     if (!state.contentStream || !PdfContentCopyData(state.contentStream, &bytes) || bytes.empty()) return;
     if (!PDFSpendDecoded(state.work, bytes.size())) return;
-    PDFRunContent(state, bytes.data(), 0, bytes.size());
+    // Content beyond what the page may run is left out; what comes before it is drawn.
+    PdfImportWork* work = state.work;
+    uint64_t left = work ? work->runCeiling - std::min(work->runBytes, work->runCeiling) : bytes.size();
+    size_t run = PDFSpendRun(work, bytes.size()) ? bytes.size() : size_t(std::min<uint64_t>(left, bytes.size()));
+    PDFRunContent(state, bytes.data(), 0, run);
 }
 
 void PDFBeginPage(GraphicRecord* drawing, PDFImportState& state, PdfImportWork& work) {

@@ -67,10 +67,48 @@ void ShowLabelKind(GraphicRecord* g) {
     }
 }
 
+// The argument word of a label read between a symbol's begin and end markers, as the symbol library gives it to a
+// label of that kind, so that the page links the label to its symbol's reference and shows from there what the
+// label stands for: the designation, location and position take the placed symbol's kind (a device's designation
+// is what names its tag); a connection label its pin, counted in the order the symbol's connection labels come,
+// with the symbol's class bits; the other labels the class bits. The contact fields carry a contact word that the
+// markup does not hold and take 0, as does a label outside a symbol.
+uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
+    if (!g || !(gSVGSource.flags & kSVGInsideSymbol)) return 0;
+    uint32_t kind = 0, pins = 0;
+    for (int32_t i = ObjIndexCount(g); i >= 1; --i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        uint8_t entryKind = ObjStatusKind(e->status);
+        if (entryKind == kKindBegSymbol) break;
+        if (entryKind == kKindSymbolEnd) return 0; // no symbol is open on the page
+        if (entryKind == kKindSymb) {
+            if (const uint8_t* item = ObjFindMainItem(g, e->offset)) kind = ItemU32(item, offsetof(SymbItem, kind));
+        } else if (entryKind == kKindAns && ObjBlockTag(g, e->offset) == kTagAns) {
+            ++pins;
+        }
+    }
+    switch (code) {
+    case 0xC1:
+    case 0xC3:
+    case 0xC4:
+        return kind;
+    case kKindAns:
+        return (pins & 0xFF) | (kind & 0x1F00);
+    case 0xC6:
+    case 0xCE:
+    case 0xCF:
+        return 0;
+    default:
+        return kind & 0x1F00;
+    }
+}
+
 void SVGMakeLabelField(SVGState& state, const FloatRect& r, const std::string& text, uint32_t type) {
     FieldItemHead head{};
     head.code = SVGFieldCode(type);
     head.frame = r;
+    head.argument = SymbolLabelArgument(state.drawing, head.code);
     ShortString s = ShortStringFrom(text);
     if (type == kTagAns) {
         FloatPoint p = SVGMapPoint(state.matrix, state.anchor);

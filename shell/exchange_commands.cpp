@@ -12,6 +12,7 @@
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/object_constructors.h"
+#include "core/object_store.h"
 #include "core/preferences_record.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
@@ -26,8 +27,8 @@
 #include "exchange/svg_import.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_clippings.h"
-#include "lists/list_output.h"
 #include "library/library_actions.h"
+#include "lists/list_output.h"
 #include "platform/locale.h"
 #include "platform/win.h"
 #include "render/bounds.h"
@@ -158,7 +159,13 @@ void ExchangeCommandsInstall() {
         OSStatusCode status = PDFImportPageDialog(path, g);
         return status == kStatusPdfNotOpened ? kStatusCannotOpen : status;
     };
-    routes.svg = [](const std::string& path, GraphicRecord* g) { return SVGImportIntoPage(path, g); };
+    routes.svg = [](const std::string& path, GraphicRecord* g) {
+        int32_t before = g ? ObjIndexCount(g) : 0;
+        OSStatusCode status = SVGImportIntoPage(path, g);
+        // The symbols the file places become the page's own, so that their labels show what they stand for.
+        if (status == kStatusOK) PageRegisterImportedSymbols(g, before + 1);
+        return status;
+    };
     routes.dxfExport = DXFExportPageRange;
     routes.svgExport = SVGExportPageRange;
     ExchangeRoutesInstall(routes);

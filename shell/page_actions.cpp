@@ -4,19 +4,23 @@
 #include <algorithm>
 
 #include "core/dates.h"
+#include "core/device_tags.h"
 #include "core/file_services.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/number_text.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/symbol_refs.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/xref_links.h"
 #include "dxf/dxf_import.h"
+#include "editing/apply_page_fields.h"
 #include "editing/text_edit_hooks.h"
 #include "exchange/pdf_import.h"
 #include "exchange/pdf_import_command.h"
@@ -25,20 +29,16 @@
 #include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
-#include "core/device_tags.h"
-#include "core/object_items.h"
-#include "core/symbol_refs.h"
-#include "editing/apply_page_fields.h"
-#include "lists/page_index.h"
 #include "lists/apply_texts.h"
 #include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
+#include "lists/page_index.h"
 #include "lists/reference_sync.h"
-#include "render/fields.h"
-#include "render/list_table.h"
 #include "lists/renumbering.h"
 #include "platform/win.h"
 #include "render/bounds.h"
+#include "render/fields.h"
+#include "render/list_table.h"
 #include "render/selection.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
@@ -594,6 +594,27 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
         PageRegisterObjects(g);
     }
     return kStatusOK;
+}
+
+void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
+    if (!g || g->owner < 1) return;
+    PgeMapRebuild();
+    first = std::max(first, 1);
+    bool any = false;
+    for (int32_t i = first; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (!e || (e->status & kStatusDeleted) || ObjStatusKind(e->status) != kKindBegSymbol) continue;
+        PgeRegisterSymbolGroup(g, e);
+        if (ObjectEntry* again = ObjIndexEntry(g, i)) SymbolRefreshFields(g, again);
+        any = true;
+    }
+    if (!any) return;
+    PageLinkSymbols(g);
+    SymRefRelinkAllPages();
+    for (int32_t i = first; i <= ObjIndexCount(g); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g, i);
+        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kKindSymb) SymbRefreshType(g, e);
+    }
 }
 
 void PageRegisterObjects(GraphicRecord* g) {

@@ -103,6 +103,10 @@ std::vector<std::string> PageFileTypes();
 [[nodiscard]] OSStatusCode PageInsertFile(const std::string& file, int32_t number);
 // An inserted page's objects are registered with the project.
 void PageRegisterObjects(GraphicRecord* g);
+// The symbols that a drawing read into the page placed from entry `first` on are registered with the project as an
+// inserted page's are (their references made, the designations their labels show taken); the rest of the page is
+// left alone. Nothing happens for a drawing that is no page of the project.
+void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first);
 
 // The parts of registering a page that an inserted page and a page restored from its file share.
 // The page texts the page's own page fields hold go back into its page record: texts 4 to 7, and with `all` also

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "core/graphic_record.h"
+#include "exchange/pdf_import.h"
+#include "exchange/pdf_import_utils.h"
 #include "exchange/pdf_interpreter.h"
 #include "pdf_testutil.h"
+#include "platform/dialog.h"
 #include "platform/pdf.h"
 #include "support/graphic_handle.h"
 
@@ -185,6 +188,83 @@ TEST(PdfDecodedBytes, ImagesDrawnAgainAndAgainStopAtThePagesCeiling) {
     ContentRun run = RunTestContent(g.get(), TestPdfPage{content, "/XObject << /I 100 0 R >>"}, extra);
     EXPECT_EQ(run.objects.size(), 1u);
     EXPECT_GE(run.skipped.overBudget, 1);
+}
+
+// The content a page runs has a ceiling of its own, far below the decoded one: a form whose content goes beyond it
+// is refused once its decoding reaches that ceiling, whether it is drawn once or again and again, and whether one
+// form or many are drawn; what the page draws besides stays, and the user is told on the page import what was left
+// out.
+TEST(PdfDecodedBytes, ContentBeyondTheRunCeilingIsLeftOutAndTold) {
+    struct RunCeiling {
+        explicit RunCeiling(uint64_t bytes) : former(PDFSetRunCeiling(bytes)) {}
+        ~RunCeiling() { PDFSetRunCeiling(former); }
+        uint64_t former;
+    } runCeiling(uint64_t(1) << 20);
+    ASSERT_GT(PdfDecodedCeiling(), uint64_t(8) << 20) << "the decoded ceiling alone would let the form run";
+    const std::string form = TestStream(FlateOfZeros(uint64_t(3) << 20, "\n0 0 m 100 100 l S\n"),
+                                        "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode");
+    const std::string small = TestStream(FlateOfZeros(1000, "\n0 0 m 50 10 l S\n"),
+                                         "/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Filter /FlateDecode");
+    struct Case {
+        const char* what;
+        int forms, draws;
+    } cases[] = {{"one form drawn 64 times", 1, 64}, {"16 forms drawn once each", 16, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> extra = {small};
+        std::string names = "/S 100 0 R ", content = "10 10 m 20 20 l S\n/S Do\n";
+        for (int f = 0; f < c.forms; ++f) {
+            extra.push_back(form);
+            names += "/F" + std::to_string(f) + " " + std::to_string(101 + f) + " 0 R ";
+        }
+        for (int d = 0; d < c.draws; ++d)
+            for (int f = 0; f < c.forms; ++f)
+                content += "/F" + std::to_string(f) + " Do\n";
+        content += "30 30 m 40 40 l S\n";
+        PdfDoc* doc = OpenTestPdf(MakeTestPdf({TestPdfPage{content, "/XObject << " + names + ">>"}}, extra));
+        ASSERT_NE(doc, nullptr);
+        GraphicHandle g = NewTestPage(1, 0);
+        PdfPageReport report;
+        std::vector<AlertSpec> told;
+        AlertScriptWith([&](const AlertSpec& a) {
+            told.push_back(a);
+            return 1;
+        });
+        ASSERT_EQ(PDFImportPage(g.get(), doc, 1, 0, &report), 1);
+        PdfDocRelease(doc);
+        EXPECT_EQ(report.objects, 3) << "the page's own lines and the small form's line, none of the large forms";
+        EXPECT_GE(report.skipped.overBudget, 1);
+        ASSERT_EQ(told.size(), 1u) << "one notice for the page";
+        EXPECT_EQ(AlertScriptedLeft(), 0u);
+        EXPECT_NE(told[0].message.find(" 1 "), std::string::npos) << told[0].message << ": the page is named";
+        std::string count = std::to_string(report.skipped.overBudget) + " ";
+        EXPECT_EQ(told[0].informative.substr(0, count.size()), count) << "the parts left out are counted";
+    }
+}
+
+// A page whose own content goes beyond what a page may run draws the part before that point and tells that it left
+// the rest out.
+TEST(PdfDecodedBytes, PageContentBeyondTheRunCeilingIsDrawnUpToIt) {
+    uint64_t former = PDFSetRunCeiling(4096);
+    std::string content;
+    for (int k = 0; k < 1000; ++k)
+        content += std::to_string(k) + " 0 m " + std::to_string(k) + " 10 l S\n";
+    PdfDoc* doc = OpenTestPdf(MakeTestPdf({TestPdfPage{content, ""}}));
+    ASSERT_NE(doc, nullptr);
+    GraphicHandle g = NewTestPage(1, 0);
+    PdfPageReport report;
+    std::vector<AlertSpec> told;
+    AlertScriptWith([&](const AlertSpec& a) {
+        told.push_back(a);
+        return 1;
+    });
+    EXPECT_EQ(PDFImportPage(g.get(), doc, 1, 0, &report), 1);
+    PDFSetRunCeiling(former);
+    PdfDocRelease(doc);
+    EXPECT_GT(report.objects, 100) << "the lines within the first 4096 bytes are drawn";
+    EXPECT_LT(report.objects, 300) << "the rest is left out";
+    EXPECT_EQ(report.skipped.overBudget, 1);
+    EXPECT_EQ(told.size(), 1u);
 }
 
 } // namespace

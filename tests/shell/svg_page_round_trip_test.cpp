@@ -1,0 +1,241 @@
+// Pages of the sample project with labelled symbols, written as SVG and read back: inserted as new pages, and
+// imported into an empty page through File > Import. Every symbol comes back with its label fields linked to its
+// own reference, and the texts a user sees (device tags, connection labels, free texts, notes) are those of the page
+// that went out. Both pages are drawn into the build folder (artifacts/svg-page-round-trip-N-*.png).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/data_buffer.h"
+#include "core/graphic_extension.h"
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
+#include "core/project.h"
+#include "core/symbol_refs.h"
+#include "exchange/svg_export.h"
+#include "fileformats/page_file.h"
+#include "fileformats/page_loading.h"
+#include "fileformats/project_package.h"
+#include "render/bounds.h"
+#include "render/drawing_stream.h"
+#include "render/fields.h"
+#include "shell/exchange_commands.h"
+#include "shell/page_actions.h"
+#include "shell/page_registry.h"
+#include "support/drawn_page_ink.h"
+#include "support/graphic_handle.h"
+#include "support/project_fixture.h"
+#include "support/temp_folder.h"
+#include "support/test_paths.h"
+
+namespace {
+
+constexpr uint32_t kCoil = kSymMain | kSymContactor | 11; // MKon_K
+constexpr uint32_t kDevice = kSymMain | kSymDevice | 1;   // MGer_A
+
+struct Label {
+    uint8_t code;
+    const char* tag;
+    std::string text;
+};
+
+// What a user sees of one symbol: each label field's kind, its shown text, and whether it is linked to the
+// symbol's own reference.
+struct SeenLabel {
+    uint8_t code;
+    std::string text;
+    bool linked;
+    bool operator==(const SeenLabel& o) const { return code == o.code && text == o.text && linked == o.linked; }
+};
+
+std::ostream& operator<<(std::ostream& os, const SeenLabel& l) {
+    return os << std::hex << int(l.code) << std::dec << " '" << l.text << "'" << (l.linked ? "" : " (not linked)");
+}
+
+class SVGPageRoundTrip : public ::testing::Test {
+protected:
+    TempFolder temp;
+    std::string package = temp / "Sample.vrf";
+    void SetUp() override {
+        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
+        TestProjectOpen();
+        pro.url = package;
+        ASSERT_EQ(ProOpenMain(package), 0);
+        ExchangeCommandsInstall();
+    }
+    void TearDown() override {
+        for (uint32_t i = 1; i <= PgeCount(); ++i)
+            PgeDisposeView(i);
+        TestProjectClose();
+    }
+
+    // A symbol of that kind at (x, y) with its label fields, registered in the project as a placed symbol is: its
+    // reference made and the designation its field shows taken.
+    static void Draw(GraphicRecord* g, uint32_t kind, float x, float y, const std::vector<Label>& labels) {
+        // The symbol's drawing: a box with a bar across, placed from its centre.
+        DataBuffer* s = StreamCreate(-20, -10, 40, 20, kind * 16 + uint32_t(ObjIndexCount(g)), 0, kind);
+        StreamSetLineSize(s, 0.5f);
+        StreamAddRect(s, -20, -10, 40, 20);
+        StreamAddLine(s, {-20, 0}, {20, 0});
+        StreamAddMark(s, kStmEnd);
+        StreamSetLength(s);
+        int32_t ext = GraphicExtAddStream(g, s);
+        ReleaseRef(s);
+        PenReset();
+        Pen.font = 21; // Helvetica
+        Pen.textSize = 14;
+        Pen.textColor = 0x000000;
+        ObjNewSymbolBegin(g, {x - 20, y - 10, 40, 20}, 0, 0);
+        int32_t head = ObjIndexCount(g);
+        SymbItem item{};
+        item.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        item.frame = {x - 20, y - 10, 40, 20};
+        item.kind = kind;
+        item.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&item), {x, y});
+        uint32_t pin = 0;
+        float below = y + 14;
+        for (const Label& l : labels) {
+            FieldItemHead h{};
+            h.code = l.code;
+            h.frame = {x + 24, below, 50, 16};
+            below += 16;
+            if (l.code == 0xC1 || l.code == 0xC3 || l.code == 0xC4)
+                h.argument = kind;
+            else
+                h.argument = kind & 0x1F00;
+            if (l.code == kKindAns) {
+                h.argument |= pin;
+                h.frame = {x - 20 + 40 * float(pin), y - 28, 20, 16};
+                ObjNewAns(g, h, {x - 20 + 40 * float(pin), y}, S(l.text), 0);
+                ++pin;
+            } else {
+                ObjNewField(g, h, S(l.text), FourCC(l.tag[0], l.tag[1], l.tag[2], l.tag[3]), 0);
+            }
+        }
+        ObjNewAnsPoint(g, {x, y + 10}, 0);
+        ObjNewSymbolEnd(g);
+        for (int32_t i = head; i <= ObjIndexCount(g); ++i)
+            ObjUpdateBounds(g, ObjIndexEntry(g, i));
+        PgeRegisterSymbolGroup(g, ObjIndexEntry(g, head));
+        SymbolRefreshFields(g, ObjIndexEntry(g, head));
+    }
+
+    // The symbols of the page in drawing order, each with what its labels show; labels that show nothing only when
+    // `empty` is set (the file holds no text for them).
+    static std::vector<std::vector<SeenLabel>> Seen(GraphicRecord* g, bool empty = true) {
+        std::vector<std::vector<SeenLabel>> out;
+        uint32_t ref = 0;
+        for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g, i);
+            if (!e || (e->status & kStatusDeleted)) continue;
+            uint8_t kind = ObjStatusKind(e->status);
+            const uint8_t* item = ObjFindMainItem(g, e->offset);
+            if (kind == kKindBegSymbol) {
+                out.emplace_back();
+                ref = 0;
+            } else if (kind == kKindSymb && item && !out.empty()) {
+                ref = ItemU32(item, offsetof(SymbItem, symbol));
+            } else if (item && KindIsLabelField(kind) && !out.empty() && SymFieldIsShown(g, item)) {
+                ShortString text;
+                SymFieldGetDisplayText(g, text, item);
+                uint32_t linked = ItemU32(item, offsetof(FieldItemHead, reference));
+                if (text.length == 0 && !empty) continue;
+                out.back().push_back({kind, Str(text), ref >= 1 && linked == ref});
+            }
+        }
+        return out;
+    }
+
+    // Ink in every label box of the drawn symbols (the picture's pixels of the boxes right of each symbol and above
+    // the coil); 0 when one of them holds none.
+    static int32_t LabelInk(const DrawnInk& ink) {
+        const FloatRect boxes[] = {{324, 416, 40, 14}, {324, 458, 30, 14}, {280, 372, 16, 14},
+                                   {320, 372, 16, 14}, {624, 416, 40, 14}, {624, 432, 40, 14}};
+        int32_t least = -1;
+        for (const FloatRect& b : boxes) {
+            int32_t n = 0;
+            for (int y = int((b.y - 340) * 3); y < int((b.y + b.h - 340) * 3); ++y)
+                for (int x = int((b.x - 240) * 3); x < int((b.x + b.w - 240) * 3); ++x)
+                    n += ink.At(x, y);
+            least = least < 0 ? n : std::min(least, n);
+        }
+        return std::max(least, 0);
+    }
+
+    // The part of the page that holds the drawn symbols, drawn into the build folder; its ink.
+    static DrawnInk Picture(GraphicRecord* g, const std::string& name) {
+        PenReset();
+        return DrawnPageInk(g, {240, 340, 480, 140}, 3.0f, "artifacts/" + name);
+    }
+};
+
+TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
+    PgeMapRebuild();
+    std::vector<int32_t> numbers;
+    for (int32_t n = 1; n < kPageMapSlots; ++n)
+        if (PgeMapGet(uint32_t(n)) != 0) numbers.push_back(n);
+    ASSERT_GE(numbers.size(), 2u);
+    for (int32_t n : numbers) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        uint32_t index = PgeMapGet(uint32_t(n));
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        GraphicRecord* g = PgeGetView(index);
+        ASSERT_NE(g, nullptr);
+        std::string k = "-K" + std::to_string(n), q = "-Q" + std::to_string(n);
+        Draw(g, kCoil, 300, 400,
+             {{0xC1, "sKen", k}, {kKindAns, "sAns", "A1"}, {kKindAns, "sAns", "A2"}, {0xC9, "sTx1", "Pump"}});
+        Draw(g, kDevice, 600, 400, {{0xC1, "sKen", q}, {0xCD, "sBem", "Note " + std::to_string(n)}});
+        g->flags = 0xFFFF; // every label shown
+        std::vector<std::vector<SeenLabel>> before = Seen(g, false);
+        ASSERT_EQ(before.size(), 3u) << "the page's own symbol and the two drawn";
+        ASSERT_EQ(before[1].size(), 4u);
+        EXPECT_TRUE(before[1][0].linked);
+        EXPECT_NE(before[1][0].text.find(k.substr(1)), std::string::npos) << "the coil shows its tag";
+        DrawnInk drawn = Picture(g, "svg-page-round-trip-" + std::to_string(n) + "-page");
+        ASSERT_GT(LabelInk(drawn), 0) << "the page draws its labels";
+
+        SVGWriter w;
+        SVGPageToData(w, g);
+        std::string file = temp / ("page" + std::to_string(n) + ".svg");
+        std::ofstream(file, std::ios::binary) << w.out;
+        std::ofstream(std::string(TestBinaryDir()) + "/artifacts/svg-page-round-trip-" + std::to_string(n) + ".svg",
+                      std::ios::binary)
+            << w.out;
+
+        // Inserted as a new page of the project.
+        int32_t number = 100 + n;
+        ASSERT_EQ(PageInsertFile(file, number), kStatusOK);
+        GraphicRecord* back = PgeGetView(PgeMapGet(uint32_t(number)));
+        ASSERT_NE(back, nullptr);
+        back->flags = 0xFFFF;
+        EXPECT_EQ(Seen(back), before) << "inserted as a page";
+        DrawnInk inserted = Picture(back, "svg-page-round-trip-" + std::to_string(n) + "-inserted");
+        EXPECT_GT(DrawnInkCovered(drawn, inserted, 2), 0.97) << "the inserted page draws what the page drew";
+        EXPECT_GT(LabelInk(inserted), 0) << "the inserted page draws the labels";
+        EXPECT_GT(DrawnInkCovered(inserted, drawn, 2), 0.97) << "and nothing the page did not draw";
+
+        // Imported into an empty page of the project.
+        GraphicRecord* empty = GraphicCreatePage(uint16_t(200 + n), uint16_t(g->pageFormat));
+        empty->pageNumber = int16_t(200 + n);
+        ASSERT_NE(PgeAddForView(empty, 0), 0u);
+        PgeMapRebuild();
+        empty->flags = 0xFFFF;
+        ASSERT_EQ(FileImportByKind(file, empty), kStatusOK);
+        EXPECT_EQ(Seen(empty), before) << "imported into a page";
+        DrawnInk imported = Picture(empty, "svg-page-round-trip-" + std::to_string(n) + "-imported");
+        EXPECT_GT(DrawnInkCovered(drawn, imported, 2), 0.97) << "the page imported into draws what the page drew";
+        EXPECT_GT(LabelInk(imported), 0) << "the page imported into draws the labels";
+        EXPECT_GT(DrawnInkCovered(imported, drawn, 2), 0.97) << "and nothing the page did not draw";
+    }
+}
+
+} // namespace
