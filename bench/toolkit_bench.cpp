@@ -99,28 +99,31 @@ int main(int argc, char** argv) {
                 kItems, kWidth, kHeight);
     BenchCompare("item bar, 40 items", runs, ours, baseline);
 
-    // Text runs measured by font number.
-    std::vector<std::string> texts;
-    for (int i = 0; i < kRuns; ++i)
-        texts.push_back("-K" + std::to_string(i) + " Motor " + std::to_string(i * 7 % 1000));
+    // Text runs measured by font number, at three counts: the ratio stays flat when measuring grows linearly.
     double sink = 0;
-    auto measure = [&] {
-        for (const std::string& t : texts)
-            sink += TextMeasureWidth(t, 12, 21, 0);
-    };
     PangoFontDescription* helvetica = pango_font_description_from_string("Nimbus Sans 12px");
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, helvetica);
-    auto raw = [&] {
-        for (const std::string& t : texts) {
-            pango_layout_set_text(layout, t.data(), int(t.size()));
-            int w = 0, h = 0;
-            pango_layout_get_size(layout, &w, &h);
-            sink += w / double(PANGO_SCALE);
-        }
-    };
-    std::printf("Measuring: %d text runs in Helvetica 12 by font number\n", kRuns);
-    BenchCompare("measure 10,000 runs", runs, measure, raw);
+    for (int count : {kRuns / 4, kRuns / 2, kRuns}) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back("-K" + std::to_string(i) + " Motor " + std::to_string(i * 7 % 1000));
+        auto measure = [&] {
+            for (const std::string& t : texts)
+                sink += TextMeasureWidth(t, 12, 21, 0);
+        };
+        auto raw = [&] {
+            for (const std::string& t : texts) {
+                pango_layout_set_text(layout, t.data(), int(t.size()));
+                int w = 0, h = 0;
+                pango_layout_get_size(layout, &w, &h);
+                sink += w / double(PANGO_SCALE);
+            }
+        };
+        std::printf("Measuring: %d text runs in Helvetica 12 by font number\n", count);
+        std::string name = "measure " + std::to_string(count) + " runs";
+        BenchCompare(name.c_str(), runs, measure, raw, "one layout");
+    }
     std::printf("(checksum %.0f)\n", sink);
 
     g_object_unref(layout);
