@@ -1,15 +1,14 @@
 // The article master window at several sizes, each side by side with a yardstick in the same run:
 // - Sorting by each sortable column: ours is the window's own sort (a stable n log n sort of each article's text and
-//   key, taken once); the yardstick is an insertion sort that moves each article up past the rows whose text
-//   compares greater, reading the texts at every comparison, as a plain reading of the window's ordering rule
-//   would. Both compare numbers with the window's CompareNumerically and must give the same order; the bench says
-//   so when they do not. The insertion sort is quadratic, so it runs at 500 and 2,000 articles only.
+//   key, taken once); the yardstick is the floor of that sort: each text and key read and folded once into plain
+//   strings, the indexes ordered by std::stable_sort. Both compare numbers with the window's CompareNumerically and
+//   must give the same order; the bench says so when they do not.
 // - Filtering by the search field as a user types "r", "re", "rel", "rela" and then empties it: the window's filter
 //   against a plain scan of the same fields held as folded strings in memory (the floor a filter can reach).
 // - The list's text export (csv, Windows Latin 1) of every row and of the rows a search leaves: the engine's export
-//   walk against the same export finding each row's article by counting the shown rows from the top, row by row.
-//   Both must write the same bytes.
+//   walk against the same rows exported after one walk over the row map. Both must write the same bytes.
 //   article_window_bench [RUNS]
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,22 +78,24 @@ int Compare(const std::string& a, const std::string& b, bool numeric) {
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
-// The yardstick: insertion of each article in index order behind every row that does not compare greater.
-std::vector<int32_t> InsertionSort(uint32_t field) {
+// The yardstick: the floor of a stable sort by the window's rule. Each article's text and key are read and folded
+// once into plain strings, then the indexes are sorted by them with std::stable_sort.
+std::vector<int32_t> PlainSort(uint32_t field) {
     bool numeric = Numeric(field);
-    std::vector<int32_t> rows;
-    for (int32_t a = 1; a <= ArtIndexCount(); ++a) {
-        size_t at = rows.size();
-        while (at > 0) {
-            int32_t b = rows[at - 1];
-            std::string ta = Text(a, field), tb = Text(b, field);
-            int c = numeric ? Compare(ta, tb, true) : Compare(Fold(ta), Fold(tb), false);
-            if (c == 0) c = Compare(Fold(Text(a, 4)), Fold(Text(b, 4)), false);
-            if (c >= 0) break;
-            --at;
-        }
-        rows.insert(rows.begin() + std::ptrdiff_t(at), a);
+    int32_t n = ArtIndexCount();
+    std::vector<std::string> texts(size_t(n) + 1), keys(size_t(n) + 1);
+    for (int32_t a = 1; a <= n; ++a) {
+        texts[size_t(a)] = numeric ? Text(a, field) : Fold(Text(a, field));
+        keys[size_t(a)] = Fold(Text(a, 4));
     }
+    std::vector<int32_t> rows;
+    for (int32_t a = 1; a <= n; ++a)
+        rows.push_back(a);
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+        int c = Compare(texts[size_t(a)], texts[size_t(b)], numeric);
+        if (c == 0) c = Compare(keys[size_t(a)], keys[size_t(b)], false);
+        return c < 0;
+    });
     return rows;
 }
 
@@ -179,16 +180,13 @@ std::string WindowExport(ListWindowRecord* r) {
     return Exported(buffer);
 }
 
-// The yardstick: each row's article found by counting the shown rows from the top of the map.
-std::string CountingExport(ListWindowRecord* r) {
+// The yardstick: the shown rows' articles taken in one walk over the row map, then each row exported.
+std::string PlainExport(ListWindowRecord* r) {
     TextOutputBuffer* buffer = TextOutputBufferCreate(int32_t(r->exportOptions & 3));
     int32_t entries = ListRowMapCount(r->rowMap);
-    for (int32_t row = 1; row <= r->rowCount; ++row) {
-        int32_t article = 0;
-        for (int32_t p = 1, left = row; p <= entries && article == 0; ++p)
-            if (int32_t v = ListRowGet(r->rowMap, p); v >= 1 && --left == 0) article = v;
-        if (article >= 1) static_cast<void>(ListExportRow(r, buffer, article));
-    }
+    for (int32_t p = 1; p <= entries; ++p)
+        if (int32_t article = ListRowGet(r->rowMap, p); article >= 1)
+            static_cast<void>(ListExportRow(r, buffer, article));
     return Exported(buffer);
 }
 
@@ -215,11 +213,11 @@ void BenchFilterAndExport(ListWindowRecord* r, int n, int runs) {
         ListFindSetTextUTF8(search);
         ArtFilterRows(r);
         std::string bytes = WindowExport(r);
-        if (bytes != CountingExport(r)) std::fprintf(stderr, "export of %d articles: the bytes differ\n", n);
+        if (bytes != PlainExport(r)) std::fprintf(stderr, "export of %d articles: the bytes differ\n", n);
         std::snprintf(name, sizeof name, "export %d of %d articles (%zu KB)", r->rowCount, n, bytes.size() / 1024);
         BenchCompare(
-            name, runs, [&] { static_cast<void>(WindowExport(r)); }, [&] { static_cast<void>(CountingExport(r)); },
-            "counting the shown rows per row");
+            name, runs, [&] { static_cast<void>(WindowExport(r)); }, [&] { static_cast<void>(PlainExport(r)); },
+            "one walk of the row map");
     }
     ListFindSetTextUTF8("");
     ArtFilterRows(r);
@@ -233,32 +231,22 @@ int main(int argc, char** argv) {
     for (int n : {500, 2000, 5000, 20000, 50000}) {
         Fill(n);
         ListWindowRecord* r = Record();
-        bool yardstick = n <= 2000;
         for (uint32_t field : kSortFields) {
-            if (yardstick && WindowSort(r, field) != InsertionSort(field))
-                std::fprintf(stderr, "field %u: the orders differ\n", field);
+            if (WindowSort(r, field) != PlainSort(field)) std::fprintf(stderr, "field %u: the orders differ\n", field);
         }
         char name[64];
         std::snprintf(name, sizeof name, "sort %d articles by 18 columns", n);
-        if (yardstick) {
-            BenchCompare(
-                name, runs,
-                [&] {
-                    for (uint32_t field : kSortFields)
-                        static_cast<void>(WindowSort(r, field));
-                },
-                [&] {
-                    for (uint32_t field : kSortFields)
-                        static_cast<void>(InsertionSort(field));
-                },
-                "insertion sort");
-        } else {
-            double start = BenchNow();
-            for (uint32_t field : kSortFields)
-                static_cast<void>(WindowSort(r, field));
-            std::printf("%s: ours %.1f ms (the insertion sort is not run at this size)\n", name,
-                        (BenchNow() - start) * 1000);
-        }
+        BenchCompare(
+            name, runs,
+            [&] {
+                for (uint32_t field : kSortFields)
+                    static_cast<void>(WindowSort(r, field));
+            },
+            [&] {
+                for (uint32_t field : kSortFields)
+                    static_cast<void>(PlainSort(field));
+            },
+            "stable sort of prepared strings");
         if (n >= 5000) BenchFilterAndExport(r, n, runs);
         ListWindowRecordDispose(r);
     }

@@ -1,8 +1,9 @@
 // Find and replace across a generated project, and copy and paste of many objects, each side by side with the bare
 // work underneath: find next from page 1 of projects of 250, 500 and 1,000 pages whose only match is on the last page
 // (the cost grows with the pages), against a plain byte search over the same texts; Replace All of a word found on
-// every page, against the same texts replaced in place; copy and paste of 5,000 objects through a private clipboard,
-// against the selection's PDF and the block bytes copied twice.
+// every page, against the same texts replaced in place; copy and paste of 1,250, 2,500 and 5,000 objects through a
+// private clipboard (the pasted objects taken out again between runs, outside the time), against the selection's PDF
+// and the block bytes copied twice.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -146,49 +147,67 @@ void ReplaceAllPages(int runs) {
             BareReplace("Kolbenweg", "Zylinderhub");
         },
         "bare replace (twice)");
-    std::printf("  texts with Zylinderhub: %d, with Kolbenweg: %d\n", BareSearch("Zylinderhub"), BareSearch("Kolbenweg"));
+    std::printf("  texts with Zylinderhub: %d, with Kolbenweg: %d\n", BareSearch("Zylinderhub"),
+                BareSearch("Kolbenweg"));
     ProjectDispose();
 }
 
 void CopyPaste(int runs) {
     PasteboardUsePrivateClipboard(true);
-    GraphicRecord* g = GraphicCreatePage(1, 0);
-    g->page = {0, 0, 4000, 3000};
-    g->draw = {40, 40, 3920, 2920};
-    PenReset();
-    for (int i = 0; i < 5000; ++i) {
-        float x = float(40 + (i % 100) * 38), y = float(40 + (i / 100) * 56);
-        if (i % 2)
-            ObjNewRect(g, x, y, 30, 20, kStatusSelected);
-        else
-            ObjNewLine(g, x, y, x + 30, y + 40, kStatusSelected);
-    }
-    GraphicSelectAll(g);
-    int32_t objects = ObjIndexCount(g);
-    std::printf("copy and paste of %d objects\n", objects);
-    BenchCompare(
-        "copy and paste, 5000", runs,
-        [&] {
+    for (int count : {1250, 2500, 5000}) {
+        GraphicRecord* g = GraphicCreatePage(1, 0);
+        g->page = {0, 0, 4000, 3000};
+        g->draw = {40, 40, 3920, 2920};
+        PenReset();
+        for (int i = 0; i < count; ++i) {
+            float x = float(40 + (i % 100) * 38), y = float(40 + (i / 100) * 56);
+            if (i % 2)
+                ObjNewRect(g, x, y, 30, 20, kStatusSelected);
+            else
+                ObjNewLine(g, x, y, x + 30, y + 40, kStatusSelected);
+        }
+        int32_t objects = ObjIndexCount(g);
+        auto ours = [&] {
+            ClipboardCopy(g);
+            ClipboardPaste(g, 0);
+        };
+        // Outside the time: the page's own objects selected again, and after a paste the pasted objects taken out,
+        // so that every run copies the same page.
+        auto prepare = [&] {
             GraphicSelectAll(g);
             for (int32_t i = objects + 1; i <= ObjIndexCount(g); ++i)
                 ObjIndexEntry(g, i)->status &= ~kStatusSelected;
-            ClipboardCopy(g);
-            ClipboardPaste(g, 0);
-            // The pasted objects go again, so that every run copies the same page.
+        };
+        auto removePasted = [&] {
             for (int32_t i = ObjIndexCount(g); i > objects; --i)
                 ObjDelete(g, ObjIndexEntry(g, i));
             GraphicPurgeDeleted(g);
-        },
-        [&] {
-            GraphicSelectAll(g);
+        };
+        auto baseline = [&] {
             DataBuffer* pdf = GraphicSelectionToPDFData(g);
             ReleaseRef(pdf);
             std::vector<uint8_t> once(DataBytes(g->stream), DataBytes(g->stream) + DataLength(g->stream));
             std::vector<uint8_t> twice(once);
             if (twice.size() != once.size()) std::fprintf(stderr, "copy\n");
-        },
-        "selection PDF + bytes");
-    GraphicDispose(g);
+        };
+        std::vector<double> a, b, ratios;
+        for (int run = 0; run <= runs; ++run) {
+            prepare();
+            double ta = BenchTime(ours);
+            removePasted();
+            prepare();
+            double tb = BenchTime(baseline);
+            if (run == 0) continue; // warm-up
+            a.push_back(ta);
+            b.push_back(tb);
+            ratios.push_back(tb > 0 ? ta / tb : 0);
+        }
+        std::printf("copy and paste, %-12d ours %9.2f ms   selection PDF + bytes %9.2f ms   ratio %.3f   (%d runs, "
+                    "medians)\n",
+                    objects, BenchMedian(a) * 1e3, BenchMedian(b) * 1e3, BenchMedian(ratios), runs);
+        std::fflush(stdout);
+        GraphicDispose(g);
+    }
     PasteboardUsePrivateClipboard(false);
 }
 

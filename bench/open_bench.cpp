@@ -1,10 +1,11 @@
-// Reading page files: 100 schematic pages, written without previews as a user's pages are after an in-place save (the
-// reader steps over a preview without reading it, so a preview would only pad the baseline's split), read by the page
-// reader, side by side with the floor of any reader (the same files read whole and split into key lines), first in
-// a process that has read nothing yet and then warmed up; and the number conversion of the readers over every number of
-// those files, side by side with the conversion they used before (a copy of the token and strtod).
+// Reading page files: 250, 500 and 1,000 schematic pages, written without previews as a user's pages are after an
+// in-place save (the reader steps over a preview without reading it, so a preview would only pad the baseline's split),
+// read by the page reader, side by side with the floor of any reader (the same files read whole and split into key
+// lines), first in a process that has read nothing yet and then warmed up; and the number conversion of the readers
+// over every number of those files, side by side with the conversion they used before (a copy of the token and strtod).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,6 @@
 #include "platform/files.h"
 
 namespace {
-
-constexpr int kPages = 100;
 
 // The conversion the readers used before: the token copied, then strtod (which follows the process locale).
 double StrtodNumber(std::string_view text) {
@@ -59,11 +58,13 @@ std::vector<std::string> NumberTokens(const std::vector<std::vector<uint8_t>>& f
 }
 
 template <class Ours, class Baseline>
-void Compare(const char* name, const char* baselineName, int runs, Ours ours, Baseline baseline) {
-    // The first pair runs in a process that has read nothing yet, as the first open after a start does.
+void Compare(const char* name, const char* baselineName, int runs, Ours ours, Baseline baseline, bool first) {
+    // The first pair runs in a process that has read nothing yet, as the first open after a start does; later sizes
+    // warm both up once instead.
     double firstOurs = BenchTime(ours), firstBaseline = BenchTime(baseline);
-    std::printf("%-24s first: ours %9.2f ms   %s %9.2f ms   ratio %.3f\n", name, firstOurs * 1e3, baselineName,
-                firstBaseline * 1e3, firstBaseline > 0 ? firstOurs / firstBaseline : 0);
+    if (first)
+        std::printf("%-24s first: ours %9.2f ms   %s %9.2f ms   ratio %.3f\n", name, firstOurs * 1e3, baselineName,
+                    firstBaseline * 1e3, firstBaseline > 0 ? firstOurs / firstBaseline : 0);
     std::vector<double> a, b, ratios;
     for (int i = 0; i < runs; ++i) {
         double ta = BenchTime(ours), tb = BenchTime(baseline);
@@ -80,50 +81,62 @@ void Compare(const char* name, const char* baselineName, int runs, Ours ours, Ba
 
 int main(int argc, char** argv) {
     int runs = BenchRuns(argc, argv, 15);
+    // Page counts: the second argument alone (for profiling one size), else three sizes doubling and more.
+    std::vector<int> sizes = {250, 500, 1000};
+    if (argc > 2 && std::atoi(argv[2]) > 0) sizes = {std::atoi(argv[2])};
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("orvanta_open_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    std::vector<std::string> paths;
-    std::vector<std::vector<uint8_t>> files(kPages);
+    std::vector<std::string> allPaths;
+    std::vector<std::vector<uint8_t>> allFiles;
     DocSetPreviewMaker([](GraphicRecord*) -> DataBuffer* { return nullptr; });
-    for (int n = 1; n <= kPages; ++n) {
+    for (int n = 1; n <= sizes.back(); ++n) {
         GraphicRecord* g = BenchBuildRecord(BenchMakePage(n, 8, 6));
-        paths.push_back((folder / ("page" + std::to_string(n) + ".vrd")).string());
-        if (DocWriteFile(paths.back(), g) != 0) return 1;
+        allPaths.push_back((folder / ("page" + std::to_string(n) + ".vrd")).string());
+        if (DocWriteFile(allPaths.back(), g) != 0) return 1;
         GraphicDispose(g);
-        FilesReadAll(paths.back(), files[size_t(n - 1)]);
+        allFiles.emplace_back();
+        FilesReadAll(allPaths.back(), allFiles.back());
     }
-    size_t bytes = 0;
-    for (const std::vector<uint8_t>& f : files)
-        bytes += f.size();
     DocSetPreviewMaker(nullptr);
-    std::printf("%d page files without previews, %zu KB in all\n", kPages, bytes / 1024);
+    bool first = true;
+    for (int pages : sizes) {
+        std::vector<std::string> paths(allPaths.begin(), allPaths.begin() + pages);
+        size_t bytes = 0;
+        for (int i = 0; i < pages; ++i)
+            bytes += allFiles[size_t(i)].size();
+        std::printf("%d page files without previews, %zu KB in all\n", pages, bytes / 1024);
+        std::string name = "read " + std::to_string(pages) + " page files";
+        Compare(
+            name.c_str(), "split lines", runs,
+            [&] {
+                for (const std::string& path : paths) {
+                    GraphicRecord* g = GraphicCreatePage(0, 0);
+                    if (DocReadFile(path, g) != 0) std::abort();
+                    GraphicDispose(g);
+                }
+            },
+            [&] {
+                size_t lines = 0;
+                for (const std::string& path : paths) {
+                    std::vector<uint8_t> bytes;
+                    FilesReadAll(path, bytes);
+                    KeyReader r{};
+                    KeyReaderInit(r, -1, bytes.data(), int32_t(bytes.size()));
+                    while (ReadKeyLine(r) > 0)
+                        ++lines;
+                }
+                if (lines == 0) std::abort();
+            },
+            first);
+        first = false;
+    }
 
-    Compare(
-        "read 100 page files", "split lines", runs,
-        [&] {
-            for (const std::string& path : paths) {
-                GraphicRecord* g = GraphicCreatePage(0, 0);
-                if (DocReadFile(path, g) != 0) std::abort();
-                GraphicDispose(g);
-            }
-        },
-        [&] {
-            size_t lines = 0;
-            for (const std::string& path : paths) {
-                std::vector<uint8_t> bytes;
-                FilesReadAll(path, bytes);
-                KeyReader r{};
-                KeyReaderInit(r, -1, bytes.data(), int32_t(bytes.size()));
-                while (ReadKeyLine(r) > 0)
-                    ++lines;
-            }
-            if (lines == 0) std::abort();
-        });
-
+    std::vector<std::vector<uint8_t>> files(allFiles.begin(),
+                                            allFiles.begin() + std::min<size_t>(100, allFiles.size()));
     std::vector<std::string> tokens = NumberTokens(files);
     volatile double sink = 0;
-    std::printf("%zu number tokens in the files\n", tokens.size());
+    std::printf("%zu number tokens in %zu files\n", tokens.size(), files.size());
     Compare(
         "convert their numbers", "strtod", runs,
         [&] {
@@ -137,7 +150,8 @@ int main(int argc, char** argv) {
             for (const std::string& t : tokens)
                 sum += StrtodNumber(t);
             sink = sum;
-        });
+        },
+        true);
     (void)sink;
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,8 +1,7 @@
 // Import of every page of a folder of PDF files (the outside corpus by default) by our content reader, next to
-// poppler drawing the same pages into a cairo SVG surface, which is what `pdftocairo -svg` does for each page. Both
-// open and parse each document in every run; the SVG output goes into a sink that keeps nothing.
+// poppler drawing the same pages into a cairo recording surface: the reading and interpreting of the content that
+// an import needs as well, without a renderer's output writing. Both open and parse each document in every run.
 //   pdf_import_bench [runs] [folder]
-#include <cairo-svg.h>
 #include <poppler.h>
 
 #include <algorithm>
@@ -23,10 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-cairo_status_t Discard(void*, const unsigned char*, unsigned int) {
-    return CAIRO_STATUS_SUCCESS;
-}
 
 struct Totals {
     long pages = 0;
@@ -52,8 +47,9 @@ Totals ImportAll(const std::vector<std::string>& files) {
     return t;
 }
 
-// The baseline: poppler renders every page into a cairo SVG surface.
-Totals SvgAll(const std::vector<std::string>& files) {
+// The baseline: poppler renders every page into a cairo recording surface: the document read and every drawing
+// operation of its content made, with nothing written out.
+Totals RecordingAll(const std::vector<std::string>& files) {
     Totals t;
     for (const std::string& file : files) {
         GError* error = nullptr;
@@ -74,7 +70,8 @@ Totals SvgAll(const std::vector<std::string>& files) {
             if (!page) continue;
             double w = 0, h = 0;
             poppler_page_get_size(page, &w, &h);
-            cairo_surface_t* surface = cairo_svg_surface_create_for_stream(Discard, nullptr, w, h);
+            cairo_rectangle_t extents{0, 0, w, h};
+            cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
             cairo_t* cr = cairo_create(surface);
             poppler_page_render_for_printing(page, cr);
             cairo_show_page(cr);
@@ -107,10 +104,11 @@ int main(int argc, char** argv) {
     }
     // Poppler reports damaged files on standard error; the timing does not need it.
     g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    Totals ours = ImportAll(files), svg = SvgAll(files);
-    std::printf("%zu files; our import %ld pages into %ld objects; poppler to SVG %ld pages\n", files.size(),
-                ours.pages, ours.objects, svg.pages);
+    Totals ours = ImportAll(files), recorded = RecordingAll(files);
+    std::printf("%zu files; our import %ld pages into %ld objects; poppler to a recording surface %ld pages\n",
+                files.size(), ours.pages, ours.objects, recorded.pages);
     BenchCompare(
-        "pdf import, every page", runs, [&] { ImportAll(files); }, [&] { SvgAll(files); }, "poppler to svg");
+        "pdf import, every page", runs, [&] { ImportAll(files); }, [&] { RecordingAll(files); },
+        "poppler to a recording surface");
     return 0;
 }

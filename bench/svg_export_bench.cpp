@@ -1,13 +1,12 @@
-// SVG export of one page of about 20,000 objects (the benchmark page of 50 x 50 symbols) written into memory, side
-// by side in one run with rsvg-convert reading and drawing the file that export wrote (wall time of the process).
-// The goal is an export that takes at most half the time of that read. Usage: svg_export_bench [RUNS]
-#include <chrono>
+// SVG export of pages of about 5,000, 10,000 and 20,000 objects (the benchmark page of 25 x 25, 35 x 35 and 50 x 50
+// symbols) written into memory, side by side with a bare writer of the same primitives: one element per line,
+// rectangle, oval and text with its geometry, stroke or fill colour, width, font family, size and escaped text, the
+// numbers by to_chars, all into one string. Thread processor time; the ratio stays flat from size to size when the
+// export grows linearly. Usage: svg_export_bench [RUNS]
+#include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
+#include <string_view>
 #include <vector>
 
 #include "bench_harness.h"
@@ -15,79 +14,139 @@
 #include "core/graphic_record.h"
 #include "exchange/svg_export.h"
 
-extern char** environ;
-
 namespace {
 
-double WallNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+void Number(std::string& out, float value) {
+    char text[32];
+    out.append(text, size_t(std::to_chars(text, text + sizeof text, value).ptr - text));
 }
 
-std::string FindTool(const std::string& name) {
-    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
-        std::filesystem::path p = std::filesystem::path(folder) / name;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(p, error)) return p.string();
+void Attribute(std::string& out, std::string_view name, float value) {
+    out += name;
+    out += '"';
+    Number(out, value);
+    out += "\" ";
+}
+
+void Color(std::string& out, std::string_view name, uint32_t color) {
+    static const char kHex[] = "0123456789abcdef";
+    out += name;
+    out += "\"#";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out += kHex[(color >> shift) & 15];
+    out += "\" ";
+}
+
+void Escaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
     }
-    return {};
 }
 
-// rsvg-convert reading the file and drawing it into a PNG; the wall seconds, -1 when it fails.
-double ReadOnce(const std::string& tool, const std::string& svg, const std::string& png) {
-    std::vector<std::string> args = {tool, "-o", png, svg};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    double start = WallNow();
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return WallNow() - start;
+// The floor of an SVG writer for the page: its elements and attributes, nothing else.
+size_t BareWriter(const BenchPage& page) {
+    std::string out;
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" ";
+    Attribute(out, "width=", page.width);
+    Attribute(out, "height=", page.height);
+    out += ">\n";
+    for (const BenchPrim& p : page.prims) {
+        switch (p.kind) {
+        case BenchPrimKind::Line:
+            out += "<line ";
+            Attribute(out, "x1=", p.x);
+            Attribute(out, "y1=", p.y);
+            Attribute(out, "x2=", p.x + p.w);
+            Attribute(out, "y2=", p.y + p.h);
+            Color(out, "stroke=", p.color);
+            Attribute(out, "stroke-width=", p.lineWidth);
+            out += "/>\n";
+            break;
+        case BenchPrimKind::Rect:
+            out += "<rect ";
+            Attribute(out, "x=", p.x);
+            Attribute(out, "y=", p.y);
+            Attribute(out, "width=", p.w);
+            Attribute(out, "height=", p.h);
+            Color(out, "stroke=", p.color);
+            Attribute(out, "stroke-width=", p.lineWidth);
+            out += "fill=\"none\" />\n";
+            break;
+        case BenchPrimKind::Oval:
+            out += "<ellipse ";
+            Attribute(out, "cx=", p.x + p.w / 2);
+            Attribute(out, "cy=", p.y + p.h / 2);
+            Attribute(out, "rx=", p.w / 2);
+            Attribute(out, "ry=", p.h / 2);
+            Color(out, "stroke=", p.color);
+            Attribute(out, "stroke-width=", p.lineWidth);
+            out += "fill=\"none\" />\n";
+            break;
+        case BenchPrimKind::Text:
+            out += "<text ";
+            Attribute(out, "x=", p.x);
+            Attribute(out, "y=", p.y + p.textSize);
+            out += "font-family=\"";
+            Escaped(out, "Helvetica");
+            out += "\" ";
+            Attribute(out, "font-size=", p.textSize);
+            Color(out, "fill=", p.color);
+            out += ">";
+            Escaped(out, p.text);
+            out += "</text>\n";
+            break;
+        }
+    }
+    out += "</svg>\n";
+    return out.size();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int runs = BenchRuns(argc, argv, 5);
-    // 8 objects a symbol and 27 for the frame: 50 x 50 symbols make 20,027 objects.
-    BenchPage page = BenchMakePage(1, 50, 50);
-    GraphicRecord* g = BenchBuildRecord(page);
-    std::string svg = (std::filesystem::temp_directory_path() / "orvanta-svg-export-bench.svg").string();
-    std::string png = (std::filesystem::temp_directory_path() / "orvanta-svg-export-bench.png").string();
-    std::string rsvg = FindTool("rsvg-convert");
-    std::printf("SVG export: one page of %zu objects\n", BenchCountObjects(page));
-
-    std::vector<double> ours, theirs, ratios;
-    size_t bytes = 0;
-    for (int i = 0; i <= runs; ++i) {
-        double start = WallNow();
-        SVGWriter w;
-        SVGPageToData(w, g);
-        double a = WallNow() - start;
-        bytes = w.out.size();
-        std::ofstream(svg, std::ios::binary) << w.out;
-        double b = rsvg.empty() ? -1 : ReadOnce(rsvg, svg, png);
-        if (i == 0) continue; // warm-up
-        ours.push_back(a);
-        if (b > 0) {
-            theirs.push_back(b);
-            ratios.push_back(a / b);
+    int runs = BenchRuns(argc, argv, 7);
+    {
+        // The text layout cache grows to hold the largest page's lines over a few exports; grown once here, it
+        // serves every size alike.
+        BenchPage page = BenchMakePage(1, 50, 50);
+        GraphicRecord* g = BenchBuildRecord(page);
+        for (int i = 0; i < 6; ++i) {
+            SVGWriter w;
+            SVGPageToData(w, g);
         }
+        GraphicDispose(g);
     }
-    double a = BenchMedian(ours);
-    std::printf("svg export     %9.1f ms   (%zu bytes, %d runs, median wall time)\n", a * 1e3, bytes, runs);
-    if (theirs.empty()) {
-        std::printf("rsvg-convert   not available (librsvg2-bin)\n");
-    } else {
-        double b = BenchMedian(theirs);
-        std::printf("rsvg-convert   %9.1f ms   reading and drawing the same file\n", b * 1e3);
-        std::printf("ratio          %9.3f   (export / read, median of the pairs; goal at most 0.5)\n",
-                    BenchMedian(ratios));
+    for (int side : {25, 35, 50}) {
+        BenchPage page = BenchMakePage(1, side, side);
+        GraphicRecord* g = BenchBuildRecord(page);
+        size_t ours = 0, bare = 0;
+        std::printf("SVG export: one page of %zu objects\n", BenchCountObjects(page));
+        std::string name = "svg export " + std::to_string(BenchCountObjects(page));
+        BenchCompare(
+            name.c_str(), runs,
+            [&] {
+                SVGWriter w;
+                SVGPageToData(w, g);
+                ours = w.out.size();
+            },
+            [&] { bare = BareWriter(page); }, "bare writer");
+        std::printf("  %zu bytes written, %zu by the bare writer\n", ours, bare);
+        GraphicDispose(g);
     }
-    std::remove(svg.c_str());
-    std::remove(png.c_str());
-    GraphicDispose(g);
     return 0;
 }

@@ -1,7 +1,8 @@
 // One step of a live selection drag on a page of about 5,000 objects: 500 selected objects with the wires attached
 // to them following, the object snap of the dragged object's points (snap on), the move of the selection and the
-// redraw of the area that changed. The yardstick is raw cairo drawing the same page clipped to the same area. The
-// goal is a step within one 60 Hz frame (16.7 ms).
+// redraw of the area that changed. The yardstick is raw cairo drawing the primitives of the same page that meet the
+// same area, clipped to it (the redraw passes over the rest by their bounds). The goal is a step within one 60 Hz
+// frame (16.7 ms).
 //   tool_drag_bench [runs]
 #include <algorithm>
 #include <cstdio>
@@ -126,10 +127,28 @@ int main(int argc, char** argv) {
         GfxContextFlush(ctx);
     };
 
+    ours(); // the first step fixes the area both redraw (the steps go back and forth over the same area)
+    // The yardstick draws what the redraw draws: the primitives whose box meets the area, as ours passes over the
+    // objects outside it by their bounds.
+    BenchPage inArea;
+    inArea.width = page.width;
+    inArea.height = page.height;
+    {
+        float left = float(area.x) / kViewScale, top = float(area.y) / kViewScale;
+        float right = float(area.x + area.w) / kViewScale, bottom = float(area.y + area.h) / kViewScale;
+        for (const BenchPrim& p : page.prims) {
+            float grow = p.lineWidth + (p.kind == BenchPrimKind::Text ? p.textSize : 0);
+            float x0 = std::min(p.x, p.x + p.w) - grow, x1 = std::max(p.x, p.x + p.w) + grow;
+            float y0 = std::min(p.y, p.y + p.h) - grow, y1 = std::max(p.y, p.y + p.h) + grow;
+            if (x1 >= left && x0 <= right && y1 >= top && y0 <= bottom) inArea.prims.push_back(p);
+        }
+    }
+    std::printf("redrawn area %.0f x %.0f points: %zu of %zu primitives of the page meet it\n", area.w, area.h,
+                inArea.prims.size(), page.prims.size());
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     PangoContext* context = BenchMakePangoContext();
-    std::vector<PangoLayout*> layouts = BenchMakeLayouts(context, page);
+    std::vector<PangoLayout*> layouts = BenchMakeLayouts(context, inArea);
     auto baseline = [&] {
         cairo_save(cr);
         cairo_rectangle(cr, area.x, area.y, area.w, area.h);
@@ -138,11 +157,10 @@ int main(int argc, char** argv) {
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         cairo_scale(cr, kViewScale, kViewScale);
-        BenchDrawCairoInOrder(cr, page, layouts, 0.5f / kViewScale);
+        BenchDrawCairoInOrder(cr, inArea, layouts, 0.5f / kViewScale);
         cairo_restore(cr);
         cairo_surface_flush(surface);
     };
-    ours(); // the first step fixes the area both redraw
     BenchFigures f = BenchCompare("live drag step, 500 of 5,000 objects", runs, ours, baseline);
     std::printf("goal: a step within one 60 Hz frame (16.7 ms): %s\n", f.ours * 1000 <= 16.7 ? "met" : "missed");
 

@@ -1,6 +1,7 @@
 // The drawing toolkit: a full item bar of 40 items drawn by the per-kind drawers into a view bitmap, side by side
-// with raw cairo painting the same number of gradient cells and labels; and 10,000 text runs measured by font
-// number, side by side with one pango layout measuring the same runs in a font made once.
+// with raw cairo painting the same number of gradient cells and labels; and 2,500, 5,000 and 10,000 text runs
+// measured by font number, new ones at each pass and the same ones again, side by side with one pango layout
+// measuring the same runs in a font made once.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,19 +100,23 @@ int main(int argc, char** argv) {
                 kItems, kWidth, kHeight);
     BenchCompare("item bar, 40 items", runs, ours, baseline);
 
-    // Text runs measured by font number.
-    std::vector<std::string> texts;
-    for (int i = 0; i < kRuns; ++i)
-        texts.push_back("-K" + std::to_string(i) + " Motor " + std::to_string(i * 7 % 1000));
+    // Text runs measured by font number, at three counts: the ratio stays flat when measuring grows linearly.
     double sink = 0;
-    auto measure = [&] {
-        for (const std::string& t : texts)
-            sink += TextMeasureWidth(t, 12, 21, 0);
-    };
     PangoFontDescription* helvetica = pango_font_description_from_string("Nimbus Sans 12px");
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, helvetica);
-    auto raw = [&] {
+    // Texts measured for the first time, as a page read or imported measures its texts: a set of its own for every
+    // pass (the warm-up and the runs) and every count, taken in turn by both sides. Then the same texts measured again
+    // pass after pass, as the texts of a page are at each layout of it.
+    auto makeSets = [&](int count) {
+        std::vector<std::vector<std::string>> sets(size_t(runs) + 1);
+        for (size_t k = 0; k < sets.size(); ++k)
+            for (int i = 0; i < count; ++i)
+                sets[k].push_back("-K" + std::to_string(i) + "." + std::to_string(k) + " Motor " +
+                                  std::to_string(i * 7 % 1000) + "/" + std::to_string(count));
+        return sets;
+    };
+    auto rawMeasure = [&](const std::vector<std::string>& texts) {
         for (const std::string& t : texts) {
             pango_layout_set_text(layout, t.data(), int(t.size()));
             int w = 0, h = 0;
@@ -119,8 +124,21 @@ int main(int argc, char** argv) {
             sink += w / double(PANGO_SCALE);
         }
     };
-    std::printf("Measuring: %d text runs in Helvetica 12 by font number\n", kRuns);
-    BenchCompare("measure 10,000 runs", runs, measure, raw);
+    for (bool again : {false, true}) {
+        std::printf("Measuring text runs in Helvetica 12 by font number, %s\n",
+                    again ? "the same texts again at each pass" : "new texts at each pass");
+        for (int count : {kRuns / 4, kRuns / 2, kRuns}) {
+            std::vector<std::vector<std::string>> sets = makeSets(count);
+            size_t oursPass = 0, rawPass = 0;
+            auto measure = [&] {
+                for (const std::string& t : sets[again ? 0 : oursPass++ % sets.size()])
+                    sink += TextMeasureWidth(t, 12, 21, 0);
+            };
+            auto raw = [&] { rawMeasure(sets[again ? 0 : rawPass++ % sets.size()]); };
+            std::string name = "measure " + std::to_string(count) + (again ? " again" : " new");
+            BenchCompare(name.c_str(), runs, measure, raw, "one layout");
+        }
+    }
     std::printf("(checksum %.0f)\n", sink);
 
     g_object_unref(layout);

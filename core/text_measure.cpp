@@ -114,9 +114,7 @@ TextAttrString* TextCreateStyled(std::string_view utf8, float size, int32_t font
 float TextMeasureWidth(std::string_view utf8, float size, int32_t fontNumber, int32_t style) {
     StringOwner s{TextCreateStyled(utf8, size, fontNumber, style, 0)};
     if (s.string == nullptr) return size;
-    LineOwner line{TextLineCreate(s.string)};
-    if (line.line == nullptr) return size;
-    return float(TextLineGetTypographicBounds(line.line, nullptr, nullptr, nullptr));
+    return float(TextAttrStringMeasureLine(s.string));
 }
 
 float TextMeasureBytes(const void* bytes, int32_t length, float size, int32_t fontNumber, int32_t style,

@@ -2,7 +2,10 @@
 // references, and the wire trace that joins the interruption points of one page.
 #include "core/xref_links.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/device_tags.h"
 #include "core/edition.h"
@@ -229,19 +232,39 @@ int32_t SymRefFindForwardByTag(uint32_t r, uint32_t t) {
     return count >= 2 ? -count : result;
 }
 
-uint32_t SymRefFindNearestPartner(uint32_t r, uint32_t k) {
-    SymRef own;
-    if (!Get(r, own)) return 0;
-    int16_t pins = PinCountOf(r);
-    ShortString label = FirstLabel(r);
-    int32_t best = 1000000;
+namespace {
+
+// Whether reference i (not r) can be r's partner of kind k: its kind, and the first pin label and pin count of r.
+// A reference without pins takes a partner whose first label differs, whatever its pins.
+bool PartnerMatches(uint32_t i, uint32_t k, int16_t pins, const ShortString& label, SymRef& c) {
+    if (!Get(i, c) || (c.kind & kRefKindMask) != k) return false;
+    int16_t matching = SameText(FirstLabel(i), label) ? PinCountOf(i) : int16_t(0);
+    return matching == pins;
+}
+
+// The farthest a partner may lie from the reference looking for it.
+constexpr int64_t kPartnerReach = 1000000;
+
+// The forward and backward interruption points of the table ordered by position (index within one position),
+// made once by a sync that relinks every point, so that each search looks only at the positions next to its own
+// instead of walking the table. The links and pins a relink changes are read anew at each search; neither kind nor
+// position changes during a sync, and a reference whose position differs from the one recorded sends its search
+// back to the walk.
+struct PartnerIndex {
+    uint32_t count = 0; // the table's references when it was made
+    std::vector<std::pair<int32_t, uint32_t>> forward, backward;
+};
+
+PartnerIndex* gPartners = nullptr;
+
+// The walk over the whole table, from the last reference down: at equal distance the lower index wins.
+uint32_t NearestPartnerByWalk(uint32_t r, uint32_t k, const SymRef& own, int16_t pins, const ShortString& label) {
+    int32_t best = int32_t(kPartnerReach);
     uint32_t result = 0;
     for (uint32_t i = SymRefCount(); i >= 1; --i) {
         if (i == r) continue;
         SymRef c;
-        if (!Get(i, c) || (c.kind & kRefKindMask) != k) continue;
-        int16_t matching = SameText(FirstLabel(i), label) ? PinCountOf(i) : int16_t(0);
-        if (matching != pins) continue;
+        if (!PartnerMatches(i, k, pins, label, c)) continue;
         int32_t d = k == kRefForward ? own.lage - c.lage : c.lage - own.lage;
         if (d > 0 && d <= best) {
             best = d;
@@ -249,6 +272,70 @@ uint32_t SymRefFindNearestPartner(uint32_t r, uint32_t k) {
         }
     }
     return result;
+}
+
+// The same search through the index: positions in order of distance, the first position holding a match gives
+// its lowest index. False when the index cannot answer (a position changed), for the walk to answer.
+bool NearestPartnerByIndex(const PartnerIndex& index, uint32_t r, uint32_t k, const SymRef& own, int16_t pins,
+                           const ShortString& label, uint32_t& result) {
+    result = 0;
+    using Entry = std::pair<int32_t, uint32_t>;
+    const std::vector<Entry>& list = k == kRefForward ? index.forward : index.backward;
+    // The first match among the references of one position, lowest index first: 1 found, 0 none, -1 a
+    // reference no longer stands where the index has it.
+    auto group = [&](const Entry* from, const Entry* to) {
+        for (const Entry* c = from; c != to; ++c) {
+            SymRef ref;
+            if (c->second == r || !Get(c->second, ref)) continue;
+            if (ref.lage != c->first) return -1;
+            if (!PartnerMatches(c->second, k, pins, label, ref)) continue;
+            result = c->second;
+            return 1;
+        }
+        return 0;
+    };
+    const Entry* begin = list.data();
+    const Entry* end = begin + list.size();
+    if (k == kRefForward) {
+        // Partners lie before: the nearest position below the own one first, walking down.
+        const Entry* at = std::lower_bound(begin, end, Entry(own.lage, 0));
+        while (at != begin) {
+            const Entry* groupEnd = at;
+            int32_t lage = at[-1].first;
+            if (int64_t(own.lage) - lage > kPartnerReach) return true;
+            while (at != begin && at[-1].first == lage)
+                --at;
+            int found = group(at, groupEnd);
+            if (found != 0) return found > 0;
+        }
+        return true;
+    }
+    // Partners lie after: the nearest position above the own one first, walking up.
+    const Entry* at = std::upper_bound(begin, end, Entry(own.lage, UINT32_MAX));
+    while (at != end) {
+        const Entry* groupStart = at;
+        int32_t lage = at->first;
+        if (int64_t(lage) - own.lage > kPartnerReach) return true;
+        while (at != end && at->first == lage)
+            ++at;
+        int found = group(groupStart, at);
+        if (found != 0) return found > 0;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t SymRefFindNearestPartner(uint32_t r, uint32_t k) {
+    SymRef own;
+    if (!Get(r, own)) return 0;
+    int16_t pins = PinCountOf(r);
+    ShortString label = FirstLabel(r);
+    uint32_t result = 0;
+    if (gPartners && gPartners->count == SymRefCount() && (k == kRefForward || k == kRefBackward) &&
+        NearestPartnerByIndex(*gPartners, r, k, own, pins, label, result))
+        return result;
+    return NearestPartnerByWalk(r, k, own, pins, label);
 }
 
 int32_t SymRefPositionMessage(int32_t result) {
@@ -415,6 +502,21 @@ void SymRefRelinkAllPages() {
         if (Get(i, r) && r.kind != 0 && (r.kind & kRefKindMask) == kRefForward && r.pgeRef >= 1 && r.pgeRef <= pages)
             forward[r.pgeRef].push_back(i);
     }
+    // Every search for a partner during this sync goes through one index of the points by position.
+    PartnerIndex index;
+    index.count = n;
+    for (uint32_t i = 1; i <= n; ++i) {
+        SymRef r;
+        if (!Get(i, r)) continue;
+        if ((r.kind & kRefKindMask) == kRefForward) index.forward.emplace_back(r.lage, i);
+        if ((r.kind & kRefKindMask) == kRefBackward) index.backward.emplace_back(r.lage, i);
+    }
+    std::sort(index.forward.begin(), index.forward.end());
+    std::sort(index.backward.begin(), index.backward.end());
+    struct Installed {
+        explicit Installed(PartnerIndex* index) { gPartners = index; }
+        ~Installed() { gPartners = nullptr; }
+    } installed(&index);
     // The single-page editions number their pages up to 999.
     uint32_t slots = EditionCurrent() == Edition::Zarvo ? uint32_t(kPageMapSlots) : uint32_t(kPageMapSlotsSmall);
     for (uint32_t number = 1; number < slots; ++number) {

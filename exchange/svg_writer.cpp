@@ -3,9 +3,12 @@
 #include "exchange/svg_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "core/font_numbers.h"
 #include "core/geometry.h"
@@ -155,18 +158,23 @@ void SVGAppendNumber(SVGBuffer& out, float value) {
         out += '0';
         return;
     }
+    // The digits by to_chars and by hand: no format string to read, no locale to consult.
     char text[32];
+    char* end = text;
+    if (value < 0) *end++ = '-';
     int64_t whole = n / 10000, fraction = n % 10000;
-    int length;
-    if (fraction == 0) {
-        length = std::snprintf(text, sizeof text, "%s%lld", value < 0 ? "-" : "", static_cast<long long>(whole));
-    } else {
-        length = std::snprintf(text, sizeof text, "%s%lld.%04lld", value < 0 ? "-" : "", static_cast<long long>(whole),
-                               static_cast<long long>(fraction));
-        while (length > 0 && text[length - 1] == '0')
-            --length;
+    end = std::to_chars(end, text + sizeof text, whole).ptr;
+    if (fraction != 0) {
+        char digits[4] = {char('0' + fraction / 1000), char('0' + fraction / 100 % 10), char('0' + fraction / 10 % 10),
+                          char('0' + fraction % 10)};
+        size_t keep = 4;
+        while (digits[keep - 1] == '0')
+            --keep;
+        *end++ = '.';
+        std::memcpy(end, digits, keep);
+        end += keep;
     }
-    out.append(text, size_t(std::max(length, 0)));
+    out.append(text, size_t(end - text));
 }
 
 ShortString SVGFormatNumber(float value) {
@@ -795,7 +803,24 @@ ShortString SVGFontFamily(int32_t fontNumber) {
 }
 
 void SVGWriteFont(SVGBuffer& out) {
-    SVGWriteAttributeEscaped(out, "font-family=", ShortStringView(SVGFontFamily(Pen.font)));
+    // The family attribute escaped once per font name: a page's texts use a few fonts over and over.
+    struct Family {
+        ShortString name;
+        SVGBuffer attribute;
+    };
+    static std::vector<Family> families;
+    ShortString name = SVGFontFamily(Pen.font);
+    std::string_view view = ShortStringView(name);
+    auto found = std::find_if(families.begin(), families.end(),
+                              [&](const Family& f) { return ShortStringView(f.name) == view; });
+    if (found == families.end()) {
+        if (families.size() >= 64) families.clear();
+        Family f{name, {}};
+        SVGWriteAttributeEscaped(f.attribute, "font-family=", view);
+        families.push_back(std::move(f));
+        found = families.end() - 1;
+    }
+    out += found->attribute;
     SVGWriteAttributeNumber(out, "font-size=", Pen.textSize);
     if (Pen.face & kFaceBold) SVGWriteAttribute(out, "font-weight=", "bold");
     if (Pen.face & kFaceItalic) SVGWriteAttribute(out, "font-style=", "italic");

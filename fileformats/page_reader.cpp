@@ -1128,8 +1128,39 @@ constexpr uint32_t kPreviewLookWindow = 4096;
 // over as the reader steps over them; the file header before the key lines is not looked at.
 class LineRunCheck {
 public:
-    // False once a run past the limit was seen.
+    // False once a run past the limit was seen. The bytes fed must follow each other in memory (as they do in the
+    // buffer a page file is read into); the first look only asks whether every stretch of the limit's length holds
+    // a line end, probing half a limit ahead of the last line end seen. That holds for any page file the writer
+    // writes, and whatever it passes the exact check passes too. Where it fails (a long data block, or a run), the
+    // bytes so far are followed again line by line and the rest of the file with them.
     bool Feed(const uint8_t* bytes, size_t n) {
+        if (exact_) return FeedLines(bytes, n);
+        if (!base_) base_ = bytes;
+        if (bytes != base_ + fed_) return Exact(bytes, n);
+        fed_ += n;
+        constexpr size_t kHalf = kKeyLineRunMax / 2;
+        while (fed_ - lineEnd_ > kKeyLineRunMax) {
+            const uint8_t* from = base_ + lineEnd_ + kHalf;
+            const void* end = std::memchr(from, '\n', kHalf);
+            if (!end) end = std::memchr(from, '\r', kHalf);
+            if (!end) return Exact(nullptr, 0);
+            lineEnd_ = size_t(static_cast<const uint8_t*>(end) - base_);
+        }
+        return true;
+    }
+
+private:
+    // The bytes fed so far followed again line by line, then `n` more at `bytes`; exact from now on.
+    bool Exact(const uint8_t* bytes, size_t n) {
+        exact_ = true;
+        if (base_ && !FeedLines(base_, fed_)) return false;
+        return n == 0 || FeedLines(bytes, n);
+    }
+
+    // The line by line check: a line is found with memchr and only its first bytes are kept; a piece without a
+    // carriage return looks for line feeds alone.
+    bool FeedLines(const uint8_t* bytes, size_t n) {
+        bool returns = std::memchr(bytes, '\r', n) != nullptr;
         size_t i = 0;
         while (i < n) {
             if (skip_ > 0) {
@@ -1138,15 +1169,25 @@ public:
                 i += k;
                 continue;
             }
-            uint8_t c = bytes[i++];
-            if (c == '\n' || c == '\r') {
-                if (c == '\n') skip_ = BlockLength();
-                line_.clear();
-                run_ = 0;
-                continue;
+            const uint8_t* from = bytes + i;
+            size_t left = n - i;
+            const void* feed = std::memchr(from, '\n', left);
+            size_t length = feed ? size_t(static_cast<const uint8_t*>(feed) - from) : left;
+            if (returns) {
+                const void* cr = std::memchr(from, '\r', length);
+                if (cr) length = size_t(static_cast<const uint8_t*>(cr) - from);
             }
-            if (++run_ > kKeyLineRunMax) return false;
-            if (line_.size() < kLineKept) line_.push_back(char(c));
+            if (length > kKeyLineRunMax - run_) return false;
+            run_ += uint32_t(length);
+            size_t keep = std::min(length, kLineKept - kept_);
+            std::memcpy(line_ + kept_, from, keep);
+            kept_ += keep;
+            i += length;
+            if (i < n) {
+                if (bytes[i++] == '\n') skip_ = BlockLength();
+                kept_ = 0;
+                run_ = 0;
+            }
         }
         return true;
     }
@@ -1156,7 +1197,9 @@ private:
     static constexpr size_t kLineKept = 300;
     // The byte count of a data block that the line just ended introduces; 0 for any other line.
     uint64_t BlockLength() const {
-        std::string_view line(line_);
+        // Only "data", "text", "Pict" and "Text" lines introduce one.
+        if (kept_ < 5 || (line_[0] != 'd' && line_[0] != 't' && line_[0] != 'P' && line_[0] != 'T')) return 0;
+        std::string_view line(line_, kept_);
         size_t keyEnd = 0;
         while (keyEnd < line.size() && uint8_t(line[keyEnd]) >= '0')
             ++keyEnd;
@@ -1166,9 +1209,16 @@ private:
         int32_t n = KeyNumberClamp<int32_t>(KeyNumberFromText(line.substr(keyEnd + 1)));
         return n > 0 ? uint64_t(n) : 0;
     }
+    // The first look: where the bytes start, how many came, the last line end it found (counted from the start).
+    const uint8_t* base_ = nullptr;
+    size_t fed_ = 0;
+    size_t lineEnd_ = 0;
+    bool exact_ = false;
+    // The line by line check.
     uint64_t skip_ = kFileHeaderSize;
     uint32_t run_ = 0;
-    std::string line_;
+    size_t kept_ = 0;
+    char line_[kLineKept];
 };
 
 // Reads n bytes at the descriptor's position into `to` in pieces, each shown to the check; false when fewer came

@@ -241,6 +241,11 @@ struct TextEngine {
     std::unordered_set<size_t> forgotten;
     std::deque<size_t> forgottenOrder;
     std::shared_ptr<TextFontData> defaultFont;
+    // The single-line layout that measuring lays out every string it is given into, one after the other, and the
+    // hashes of the strings measured there, each in the slot its low bits name (a later string of the same slot
+    // takes it over).
+    PangoLayout* measuring = nullptr;
+    std::vector<size_t> measuredOnce;
 };
 
 TextEngine& TextEngineGet() {
@@ -426,9 +431,8 @@ void TextAttrChange(PangoAttrList* list, PangoAttribute* attribute, size_t start
     pango_attr_list_change(list, attribute);
 }
 
-PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLine) {
-    TextEngine& e = TextEngineGet();
-    PangoLayout* layout = pango_layout_new(e.context);
+// Sets the text and attributes into a layout, new or laid out before.
+void TextLayoutFill(PangoLayout* layout, const TextAttrData& d, double extra, bool singleLine) {
     std::string text = d.text;
     if (singleLine) {
         // A line shows line break characters as spaces of the same byte length (U+2028 and U+2029 as U+200B).
@@ -463,6 +467,11 @@ PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLin
     }
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
+}
+
+PangoLayout* TextLayoutBuild(const TextAttrData& d, double extra, bool singleLine) {
+    PangoLayout* layout = pango_layout_new(TextEngineGet().context);
+    TextLayoutFill(layout, d, extra, singleLine);
     return layout;
 }
 
@@ -536,6 +545,7 @@ void TextCachesForget() {
     e.layoutLimit = kTextLayoutCacheStart;
     e.forgotten.clear();
     e.forgottenOrder.clear();
+    e.measuredOnce.clear();
     e.fonts.clear();
 }
 
@@ -925,6 +935,45 @@ TextLine* TextLineCreateJustified(const TextLine* line, double factor, double wi
     TextLineRelease(probe);
     if (rate < 1e-6) return TextLineMake(line->data, line->extra);
     return TextLineMake(line->data, line->extra + (target - natural) / rate);
+}
+
+double TextAttrStringMeasureLine(const TextAttrString* string) {
+    if (!string) return 0;
+    TextEngine& e = TextEngineGet();
+    const TextAttrData& d = string->data;
+    // A string measured again (as a page's texts are at each layout of the page) is worth a line of the cache, which
+    // answers every later measure at once; one measured for the first time is laid out into the layout kept for
+    // measuring and only noted, by a hash of its text and attributes (two strings of one hash only share the way
+    // they are measured, never a width).
+    size_t hash = std::hash<std::string_view>{}(d.text);
+    for (const auto& f : d.fonts)
+        hash = hash * 31 + std::hash<const void*>{}(f.value.get()) + f.start * 7 + f.end;
+    hash += d.colors.size() + d.kerning.size() * 3 + d.underline.size() * 5;
+    if (e.measuredOnce.empty()) e.measuredOnce.assign(kTextLayoutCacheMost, 0);
+    size_t& slot = e.measuredOnce[hash & (kTextLayoutCacheMost - 1)];
+    if (slot == hash) {
+        TextLine* line = TextLineMake(d, 0);
+        double width = TextLineMeasures(line).width;
+        TextLineRelease(line);
+        return width;
+    }
+    slot = hash;
+    if (!e.measuring) e.measuring = pango_layout_new(e.context);
+    // A string in one font and nothing else (as measuring makes them) takes that font as the layout's own, with no
+    // attributes to itemize: the same runs and widths. A line break character turns into a space on a line, so such
+    // a text goes the way the line's layout goes.
+    bool plain = d.fonts.size() == 1 && d.fonts[0].start == 0 && d.fonts[0].end == d.text.size() && d.colors.empty() &&
+                 d.kerning.empty() && d.underline.empty() && d.text.find_first_of("\n\r\v\f\xE2") == std::string::npos;
+    if (plain) {
+        pango_layout_set_attributes(e.measuring, nullptr);
+        pango_layout_set_font_description(e.measuring, d.fonts[0].value->description);
+        pango_layout_set_text(e.measuring, d.text.data(), int(d.text.size()));
+    } else {
+        TextLayoutFill(e.measuring, d, 0, true);
+    }
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(e.measuring, 0), nullptr, &logical);
+    return double(logical.width) / PANGO_SCALE;
 }
 
 void TextLineRelease(TextLine* line) {

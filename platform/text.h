@@ -98,6 +98,9 @@ void TextLineRelease(TextLine* line);
 std::string TextLineCopyText(const TextLine* line);
 // The line's width (trailing spaces included); ascent, descent and leading may be null.
 double TextLineGetTypographicBounds(const TextLine* line, double* ascent, double* descent, double* leading);
+// The width TextLineGetTypographicBounds gives for the line of the whole string, laid out in one layout kept for
+// measuring: no line is made, cached or released, and the lines cached for drawing stay cached.
+double TextAttrStringMeasureLine(const TextAttrString* string);
 double TextLineGetTrailingWhitespaceWidth(const TextLine* line);
 // Where to start the line so that it sits flush in a width: factor 0 left, 0.5 centred, 1 right. A line wider
 // than the width starts at 0.

@@ -260,8 +260,9 @@ static bool SetStrokedShapeBounds(ObjectEntry* entry, const uint8_t* item, uint8
 void ObjUpdateBounds(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry) return;
     Pen.rotation = 0;
-    uint32_t block = entry->offset;
-    for (uint8_t* item = ObjItemFirst(g, block); item; item = ObjItemNext(g, block, item)) {
+    // The block is found once: nothing below moves the stream (the items are read in place).
+    uint8_t* block = ObjGetBlock(g, entry->offset);
+    for (uint8_t* item = ObjBlockItemFirst(block); item; item = ObjBlockItemNext(block, item)) {
         uint16_t code = LoadU16(item);
         if (!ItemIsMain(code)) {
             if (code == kItemSymbolEnd || code == kItemGroupEnd)

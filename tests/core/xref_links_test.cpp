@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "core/device_tags.h"
 #include "core/object_constructors.h"
 #include "core/object_store.h"
@@ -142,6 +145,88 @@ TEST_F(XrefLinks, RelinkAllPagesCarriesTagAndPinsAlongTheChain) {
     EXPECT_EQ(Label(b3, 1), "A") << "the pin labels travelled with it";
     EXPECT_TRUE(pro.flags & kProModified);
     ExpectUseCountsRight();
+}
+
+// The sync relinking every page finds each forward point's partner through an index by position; the partners,
+// links and pins it leaves are those of relinking the same points one by one with the walk over the whole table.
+TEST_F(XrefLinks, RelinkAllPagesChoosesThePartnersTheWalkChooses) {
+    struct Point {
+        const char* name;
+        uint32_t kind;
+        int16_t page;
+        int32_t lage;
+        const char* pin1; // nullptr: no pins
+        const char* pin2;
+        const char* wire;    // the point of its own page it is wired to
+        const char* partner; // forward points: the partner the sync must choose; "" none
+    };
+    const Point points[] = {
+        {"f1a", kFwd, 1, 19, "L1", "L2", nullptr, "b2a"},
+        {"f1b", kFwd, 1, 18, "N", nullptr, nullptr, "b2n"},
+        {"f1c", kFwd, 1, 17, nullptr, nullptr, nullptr, "b2few"}, // without pins: another label is taken
+        {"b2few", kBack, 2, 20, "L1", nullptr, nullptr, nullptr}, // nearer for f1a, but one pin
+        {"b2a", kBack, 2, 21, "L1", "L2", nullptr, nullptr},
+        {"b2a2", kBack, 2, 21, "L1", "L2", nullptr, nullptr}, // as near: the lower index wins
+        {"b2n", kBack, 2, 25, "N", nullptr, nullptr, nullptr},
+        {"f2a", kFwd, 2, 29, "L1", "?", "b2a", "b3b"}, // takes its second label over its wire first
+        {"b3b", kBack, 3, 31, "L1", "L2", nullptr, nullptr},
+        {"b3a", kBack, 3, 31, "L1", "L2", nullptr, nullptr},
+        {"f3far", kFwd, 3, 39, "Far", nullptr, nullptr, "b3reach"},
+        {"b3beyond", kBack, 3, 1000040, "Far", nullptr, nullptr, nullptr}, // a million and one away
+        {"b3reach", kBack, 3, 1000039, "Far", nullptr, nullptr, nullptr},  // a million away: still taken
+        {"b4", kBack, 4, 41, "L1", "L2", nullptr, nullptr},
+        {"f4", kFwd, 4, 45, "L1", "L2", nullptr, ""}, // nothing of its potential after it
+    };
+    auto build = [&](std::map<std::string, uint32_t>& index) {
+        std::map<int16_t, uint32_t> pages;
+        for (int16_t p = 1; p <= 4; ++p)
+            pages[p] = AddPage(p);
+        for (const Point& p : points) {
+            uint32_t pins = !p.pin1 ? 0 : p.pin2 ? AddPins({p.pin1, p.pin2}) : AddPins({p.pin1});
+            index[p.name] = AddRef(p.kind, pages[p.page], p.lage, 0, 0, pins);
+        }
+        for (const Point& p : points)
+            if (p.wire) {
+                SymRefSetLink(index[p.name], index[p.wire]);
+                SymRefSetLink(index[p.wire], index[p.name]);
+            }
+    };
+    struct State {
+        uint32_t main, link;
+        std::string label0, label1;
+        bool operator==(const State&) const = default;
+    };
+    auto state = [&](const std::map<std::string, uint32_t>& index) {
+        std::map<std::string, State> all;
+        for (const auto& [name, i] : index)
+            all[name] = {SymRefGetMain(i), SymRefGetLink(i), Label(i, 0), Label(i, 1)};
+        return all;
+    };
+
+    // The walk: every forward point relinked page by page, lower index first, as the sync orders them.
+    std::map<std::string, uint32_t> walked;
+    build(walked);
+    for (int16_t page = 1; page <= 4; ++page)
+        for (const Point& p : points)
+            if (p.kind == kFwd && p.page == page) SymRefRelinkForward(walked.at(p.name));
+    std::map<std::string, State> expected = state(walked);
+
+    TearDown();
+    SetUp();
+    std::map<std::string, uint32_t> synced;
+    build(synced);
+    ASSERT_EQ(synced, walked) << "both tables are built alike";
+    SymRefRelinkAllPages();
+    std::map<std::string, State> got = state(synced);
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.name);
+        EXPECT_TRUE(got.at(p.name) == expected.at(p.name))
+            << "partner " << got.at(p.name).main << " (walk " << expected.at(p.name).main << "), first label "
+            << got.at(p.name).label0 << " (walk " << expected.at(p.name).label0 << ")";
+        if (p.partner) {
+            EXPECT_EQ(got.at(p.name).main, *p.partner ? synced.at(p.partner) : 0u);
+        }
+    }
 }
 
 TEST_F(XrefLinks, ABackwardReferenceWithoutAnEarlierForwardReferenceKeepsItsPartner) {

@@ -615,6 +615,43 @@ TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
     EXPECT_GE(pages, 2);
 }
 
+// The bytes the export writes for each page of the sample project stay those it wrote before numbers were formatted
+// by to_chars and the font family escaped once per font: each page's length and FNV-1a digest, taken from that
+// writer's output.
+TEST_F(SVGSampleExport, PagesAreWrittenByteForByteAsBefore) {
+    struct Expected {
+        int32_t page;
+        size_t length;
+        uint64_t digest;
+    };
+    const Expected expected[] = {
+        {1, 6900, 0xe3028398f49d13cdull},
+        {2, 6900, 0xc410598a671a6a66ull},
+    };
+    auto digest = [](const std::string& bytes) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes)
+            h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    PgeMapRebuild();
+    std::vector<Expected> got;
+    for (int32_t n = 1; n < kPageMapSlots; ++n) {
+        uint32_t index = PgeMapGet(uint32_t(n));
+        if (index == 0) continue;
+        ASSERT_EQ(DocLoadPage(index), kStatusOK);
+        SVGWriter w;
+        SVGPageToData(w, PgeGetView(index));
+        got.push_back({n, w.out.size(), digest(w.out)});
+    }
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].page, expected[i].page);
+        EXPECT_EQ(got[i].length, expected[i].length) << "page " << got[i].page;
+        EXPECT_EQ(got[i].digest, expected[i].digest) << "page " << got[i].page;
+    }
+}
+
 // Each page of the sample project written as SVG and read back by the program's own import into a new page: the
 // sheet comes back, and every object the markup carries as itself comes back as that kind in the same place (lines,
 // rectangles, rounded rectangles, ovals with their rotation, points, pictures, placed symbols with their head, kind,

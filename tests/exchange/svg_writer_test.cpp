@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include <string>
 
 #include "core/object_store.h"
@@ -55,6 +59,43 @@ TEST(SVGFormat, NumbersHaveAtMostFourDecimalsAndNoTrailingZeros) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Num(c.value), c.text) << c.why;
+}
+
+// The numbers as the writer formatted them with snprintf: every value of a sweep over the magnitudes a page holds
+// (both signs, halves of the fourth decimal, whole numbers, the largest places) is written the same.
+TEST(SVGFormat, NumbersAreWrittenAsTheFormattedPrintingWroteThem) {
+    auto printed = [](float value) {
+        float scaled = std::fabs(value) * 10000.0f;
+        if (!std::isfinite(scaled)) return std::string("0");
+        long long n = (long long)std::nearbyint(scaled);
+        if (n <= 9) return std::string("0");
+        char text[32];
+        long long whole = n / 10000, fraction = n % 10000;
+        int length;
+        if (fraction == 0) {
+            length = std::snprintf(text, sizeof text, "%s%lld", value < 0 ? "-" : "", whole);
+        } else {
+            length = std::snprintf(text, sizeof text, "%s%lld.%04lld", value < 0 ? "-" : "", whole, fraction);
+            while (length > 0 && text[length - 1] == '0')
+                --length;
+        }
+        return std::string(text, size_t(length));
+    };
+    std::vector<float> values = {0.00095f, 0.00105f, 0.5f,     1e-3f, 12.00005f, 99999.99f, 1e7f,
+                                 3e9f,     1e14f,    INFINITY, NAN,   0.0f,      -0.0f};
+    for (uint32_t i = 0; i < 200000; ++i) {
+        values.push_back(float(i) * 0.00007f);
+        values.push_back(float(i) * 0.0125f);
+        values.push_back(float(i) * 37.3f);
+    }
+    int wrong = 0;
+    for (float magnitude : values)
+        for (float v : {magnitude, -magnitude}) {
+            SVGBuffer out = "x";
+            SVGAppendNumber(out, v);
+            if (out.substr(1) != printed(v) && ++wrong <= 5) ADD_FAILURE() << v << ": " << out << " not " << printed(v);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SVGFormat, ColoursIgnoreTheTransparencyByteAndOpacityComesFromIt) {

@@ -32,6 +32,13 @@ void WriteFileBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::string Repeat(const std::string& line, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += line;
+    return all;
+}
+
 } // namespace
 
 TEST(OversizedFiles, PageFilesAndIndexesOfTwoGibibytesOrMoreAreRefusedAsDamaged) {
@@ -84,6 +91,14 @@ TEST(OversizedFiles, ARunOfBytesWithoutALineEndLongerThanTheFormatHasIsRefusedAs
         {"lines of the format", "", kStatusOK},
         {"a value cut at 250 bytes, as the format reads it", "key " + std::string(4000, 'v') + "\n", kStatusOK},
         {"lines ended by carriage returns", std::string(100000, '\r'), kStatusOK},
+        // Past the first bytes looked through for a preview, so that the check steps over its block of a run of
+        // bytes longer than any line.
+        {"a data block longer than a line",
+         Repeat("note 1\n", 1000) + "PREVIEW pdf\ndata 100000\n" + std::string(100000, 'x') + "\nEND\n", kStatusOK},
+        {"a line of a mebibyte behind a data block",
+         Repeat("note 1\n", 1000) + "PREVIEW pdf\ndata 100\n" + std::string(100, 'x') + "\nEND\nkey " +
+             std::string(1 << 20, 'v') + "\n",
+         kStatusFileDamaged},
         {"a line of a mebibyte", "key " + std::string(1 << 20, 'v') + "\n", kStatusFileDamaged},
         {"a mebibyte of zero bytes", std::string(1 << 20, '\0') + "\n", kStatusFileDamaged},
     };

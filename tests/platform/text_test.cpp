@@ -184,6 +184,31 @@ TEST(TextAttrString, AttributesChangeTheLineAsExpected) {
     EXPECT_GT(Width(LinePtr(TextLineCreate(accents.get())).get()), 0);
 }
 
+// Measuring lays every string out into one layout kept for it: each width is that of the string's own line,
+// whatever string was measured before (a kerned, larger or longer one leaves nothing behind).
+TEST(TextAttrString, MeasuringGivesTheWidthOfTheStringsOwnLine) {
+    FontPtr big(TextFontCreate("Helvetica", 24));
+    std::vector<StringPtr> strings;
+    strings.push_back(Styled("Terminal strip X1", "Helvetica", 12));
+    strings.push_back(Styled("Terminal strip X1", "Helvetica", 12));
+    TextAttrStringSetKerning(strings.back().get(), 0, 100, 1.0);
+    strings.push_back(Styled("Terminal strip X1", "Helvetica", 12));
+    TextAttrStringSetFont(strings.back().get(), 9, 5, big.get());
+    strings.push_back(Styled("-K1", "Courier", 10));
+    strings.push_back(Styled("two\nlines and trailing spaces   ", "Times", 14));
+    strings.push_back(Styled("\xC3\xA9t\xC3\xA9 \xE2\x80\xA8 break", "Helvetica", 9));
+    strings.push_back(StringPtr(TextAttrStringCreate("")));
+    strings.push_back(StringPtr(TextAttrStringCreate("default font")));
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < strings.size(); ++i) {
+            // Forwards, then backwards: every string follows another one than before.
+            const TextAttrString* s = strings[round == 0 ? i : strings.size() - 1 - i].get();
+            SCOPED_TRACE(TextAttrStringCopyText(s));
+            EXPECT_EQ(TextAttrStringMeasureLine(s), Width(LinePtr(TextLineCreate(s)).get()));
+        }
+    EXPECT_EQ(TextAttrStringMeasureLine(nullptr), 0);
+}
+
 TEST(TextTypesetter, BreaksAtWordsAndNarrowerWidthsGiveMoreLines) {
     const std::string text = "The motor starter K1 switches the pump motor M1 on when the level switch S3 closes.";
     StringPtr string = Styled(text, "Helvetica", 12);
