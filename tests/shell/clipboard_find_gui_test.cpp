@@ -128,7 +128,9 @@ protected:
         ProjectWindowTest::SetUp();
         EditCommandsInstall();
         OpenSample();
-        out_ = fs::path(TestBinaryDir()) / "clipboard";
+        // The files the cases hand to other programs and read back are the case's own: another run of these cases
+        // (another shard, another build's run) writing the same names would change what is read here.
+        out_ = fs::path(tmp_.Path()) / "clipboard";
         fs::create_directories(out_);
     }
     void TearDown() override {
