@@ -46,11 +46,7 @@ protected:
     void SetUp() override {
         edition_.Start(Edition::Dornel, tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
     }
-    void TearDown() override {
-        for (uint32_t kind : {kWindowDeviceList, kWindowPartsList, kWindowConnectionList, kWindowArticles})
-            if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
-        edition_.Stop();
-    }
+    void TearDown() override { edition_.Stop(); }
     int Answer(const AlertSpec& a) {
         alerts_.push_back(a.message);
         return 1;

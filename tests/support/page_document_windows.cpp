@@ -7,6 +7,7 @@
 #include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
@@ -54,6 +55,9 @@ void PageDocumentEdition::Stop() {
         WindowSetModified(w, false);
         static_cast<void>(DocDisposeWindow(w));
     }
+    // List windows likewise, through their own close, which releases their records.
+    for (Win* w : WinList())
+        if (ListRecordOf(w)) ListCloseWindow(w);
     for (Win* w : WinList())
         WinDispose(w);
     AppShutdown();

@@ -25,8 +25,9 @@ public:
     // from none and the texts in English. Every alert until Stop goes to `answer`, which gives the button chosen.
     void Start(Edition edition, const std::string& prefs, std::function<int(const AlertSpec&)> answer);
     // Answers the alerts and dialogs a case scripted and did not use, closes every page document unmodified through
-    // its own disposal (which releases its window record and bars), disposes of the other windows, shuts the
-    // program down and leaves the fullest edition current without a preferences file.
+    // its own disposal (which releases its window record and bars) and every list window through its own close,
+    // disposes of the other windows, shuts the program down and leaves the fullest edition current without a
+    // preferences file.
     void Stop();
     bool Running() const { return running_; }
 
