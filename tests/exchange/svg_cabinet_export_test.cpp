@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "support/cabinet_page.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
-#include "support/test_paths.h"
 #include "svg_testutil.h"
 
 namespace {
@@ -51,21 +49,25 @@ TEST_F(SVGCabinetExport, EnclosureRailsAndDuctsAreDrawnAsOnThePage) {
     EXPECT_EQ(LinesWith(svg, "stroke-dasharray").size(), 2u);
     EXPECT_GT(LinesWith(svg, "<line ").size(), 2u + 2 * 4 + 20);
 
-    std::string folder = std::string(TestBinaryDir()) + "/artifacts";
-    std::filesystem::create_directories(folder);
-    std::string file = folder + "/svg_cabinet.svg", pdf = folder + "/svg_cabinet.pdf";
+    // The files compared are the case's own: another run writing the same names into the build folder must not
+    // change what is read here. The pictures to look at go to artifacts/ at the end.
+    const std::string work = temp.Path();
+    std::string file = work + "/svg_cabinet.svg", pdf = work + "/svg_cabinet.pdf";
     ASSERT_EQ(SVGExportPageToFile(file, g), kStatusOK);
     ASSERT_TRUE(SVGTestWritePagePDF(g, pdf));
     std::string rsvg = SVGTestFindTool("rsvg-convert"), pdftocairo = SVGTestFindTool("pdftocairo");
     if (rsvg.empty() || pdftocairo.empty()) GTEST_SKIP() << "rsvg-convert or pdftocairo is not installed";
     FloatRect sheet = PageSheetRect(g);
     int width = 1600, height = int(std::lround(1600.0 * sheet.h / sheet.w));
-    std::string base = folder + "/svg_cabinet";
-    ASSERT_TRUE(SVGTestRenderSVG(rsvg, file, base + "_svg.png", width, height, temp.Path()));
-    ASSERT_TRUE(SVGTestRenderPDF(pdftocairo, pdf, base + "_pdf", width, height, temp.Path()));
+    std::string base = work + "/svg_cabinet";
+    ASSERT_TRUE(SVGTestRenderSVG(rsvg, file, base + "_svg.png", width, height, work));
+    ASSERT_TRUE(SVGTestRenderPDF(pdftocairo, pdf, base + "_pdf", width, height, work));
     SVGTestDifference d =
         SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 40, base + "_diff_blocks.png", 4);
-    EXPECT_LT(d.inked, 0.1) << "see artifacts/svg_cabinet_diff_blocks.png";
+    SVGTestKeepArtifacts(work, {"svg_cabinet.svg", "svg_cabinet.pdf", "svg_cabinet_svg.png", "svg_cabinet_pdf.png",
+                                "svg_cabinet_diff_blocks.png"});
+    EXPECT_LT(d.inked, 0.1) << (d.page == 1 ? "the two renderings could not be read or differ in size"
+                                            : "see artifacts/svg_cabinet_diff_blocks.png");
 }
 
 } // namespace

@@ -82,11 +82,19 @@ Comparison CompareRenderings(const std::string& svg, const std::string& pdf, con
                              int height, const std::string& scratch) {
     std::string rsvg = SVGTestFindTool("rsvg-convert"), pdftocairo = SVGTestFindTool("pdftocairo");
     if (rsvg.empty() || pdftocairo.empty()) return {{-1, -1}, {-1, -1}};
-    std::string base = Artifacts() + "/" + name;
+    // Rendered and compared in the case's own folder, so that another run writing the same names cannot change what
+    // is read; the files to look at go to artifacts/ afterwards.
+    std::string base = scratch + "/" + name;
     EXPECT_TRUE(SVGTestRenderSVG(rsvg, svg, base + "_svg.png", width, height, scratch)) << svg;
     EXPECT_TRUE(SVGTestRenderPDF(pdftocairo, pdf, base + "_pdf", width, height, scratch)) << pdf;
-    return {SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 48, base + "_diff.png"),
-            SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 40, base + "_diff_blocks.png", 4)};
+    Comparison c{SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 48, base + "_diff.png"),
+                 SVGTestPixelDifference(base + "_svg.png", base + "_pdf.png", 40, base + "_diff_blocks.png", 4)};
+    std::vector<std::string> kept{name + "_svg.png", name + "_pdf.png", name + "_diff.png", name + "_diff_blocks.png"};
+    for (const std::string& file : {svg, pdf})
+        if (std::filesystem::path(file).parent_path() == std::filesystem::path(scratch))
+            kept.push_back(std::filesystem::path(file).filename().string());
+    SVGTestKeepArtifacts(scratch, kept);
+    return c;
 }
 
 void Report(const char* what, const Comparison& c) {
@@ -517,7 +525,7 @@ TEST_F(SVGPage, EveryKindOfObjectIsWellFormedAndDrawnLikeThePDF) {
     AddSymbol(350, 140, ext, 0, 0x801);
     AddSymbol(420, 140, ext, 90, 0x801);
 
-    std::string svg = Artifacts() + "/svg_every_kind.svg";
+    std::string svg = temp / "svg_every_kind.svg";
     ASSERT_EQ(SVGExportPageToFile(svg, g), kStatusOK);
     std::string xmllint = SVGTestFindTool("xmllint");
     if (!xmllint.empty()) {
@@ -526,7 +534,7 @@ TEST_F(SVGPage, EveryKindOfObjectIsWellFormedAndDrawnLikeThePDF) {
 
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
         ObjUpdateBounds(g, ObjIndexEntry(g, i)); // the page draws only what its bounds show
-    std::string pdf = Artifacts() + "/svg_every_kind.pdf";
+    std::string pdf = temp / "svg_every_kind.pdf";
     ASSERT_TRUE(SVGTestWritePagePDF(g, pdf));
     FloatRect sheet = PageSheetRect(g);
     int width = 1200, height = int(std::lround(1200.0 * sheet.h / sheet.w));
@@ -594,7 +602,7 @@ TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
         if (index == 0) continue;
         ++pages;
         std::string name = "svg_sample_page_" + std::to_string(n);
-        std::string svg = Artifacts() + "/" + name + ".svg", pdf = Artifacts() + "/" + name + ".pdf";
+        std::string svg = temp / (name + ".svg"), pdf = temp / (name + ".pdf");
         ASSERT_EQ(SVGExportPages(svg, n, n), kStatusOK);
         if (!xmllint.empty()) {
             EXPECT_EQ(SVGTestLint(xmllint, svg, temp.Path()), "") << name;

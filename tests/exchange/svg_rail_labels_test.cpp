@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,6 @@
 #include "support/cabinet_page.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
-#include "support/test_paths.h"
 #include "svg_testutil.h"
 
 namespace {
@@ -75,7 +73,8 @@ double Unmatched(const Ink& a, const Ink& b, int radius) {
 // labels in magenta over it where the file has them and the page not.
 void WriteOverlay(const SVGTestBitmap& page, const Ink& file, FloatRect units, const std::string& path) {
     int x0 = int(units.x * kScale), y0 = int(units.y * kScale);
-    int width = std::min(int(units.w * kScale), page.width - x0), height = std::min(int(units.h * kScale), page.height - y0);
+    int width = std::min(int(units.w * kScale), page.width - x0),
+        height = std::min(int(units.h * kScale), page.height - y0);
     if (width <= 0 || height <= 0) return;
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (int y = 0; y < height; ++y)
@@ -161,8 +160,8 @@ TEST_F(SVGRailLabels, LabelsInTheFileStandWhereThePageDrawsThem) {
         // after it.
         {"too_long", 2, {{10, 20, 100, 35}, {10, 160, 100, 35}}, {45, 8, 120, 30, 8}},
     };
-    std::string folder = std::string(TestBinaryDir()) + "/artifacts";
-    std::filesystem::create_directories(folder);
+    // Written, drawn and read back in the case's own folder; what is worth looking at goes to artifacts/ after.
+    const std::string folder = temp.Path();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         GraphicHandle page = NewTestPage(1, 0);
@@ -196,6 +195,8 @@ TEST_F(SVGRailLabels, LabelsInTheFileStandWhereThePageDrawsThem) {
         GfxImageRelease(image);
         Ink shown = GreenInk(drawn.width, drawn.height, drawn.rgba);
         WriteOverlay(drawn, written, {60, 60, 600, 420}, base + "_over_page.png");
+        const std::string name = "svg_rail_labels_" + std::string(k.name);
+        SVGTestKeepArtifacts(folder, {name + ".svg", name + ".png", name + "_over_page.png"});
 
         ASSERT_GT(shown.Count(), 20) << "the page draws its labels";
         ASSERT_GT(written.Count(), 20) << "the file has labels";
@@ -224,8 +225,8 @@ TEST_F(SVGRailEditions, TheSmallerEditionsWriteARailObjectAsItsUseAlone) {
         Edition edition;
         bool content; // bars, ducts and articles after the use
     } cases[] = {{Edition::Zarvo, true}, {Edition::Dornel, false}, {Edition::Fennik, false}};
-    std::string folder = std::string(TestBinaryDir()) + "/artifacts";
-    std::filesystem::create_directories(folder);
+    // Written and read back in the case's own folder; the files go to artifacts/ after.
+    const std::string folder = temp.Path();
     for (const Case& c : cases) {
         EditionSet(c.edition);
         SCOPED_TRACE(std::string(EditionShortName()));
@@ -258,6 +259,7 @@ TEST_F(SVGRailEditions, TheSmallerEditionsWriteARailObjectAsItsUseAlone) {
         if (!xmllint.empty()) {
             EXPECT_EQ(SVGTestLint(xmllint, file, temp.Path()), "");
         }
+        SVGTestKeepArtifacts(folder, {"svg_rail_" + std::string(EditionShortName()) + ".svg"});
     }
 }
 

@@ -1,6 +1,8 @@
 // SVG export tests: outside tools, a page's PDF and pixel comparison of renderings.
 #include "svg_testutil.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "platform/image.h"
 #include "render/render_state.h"
 #include "render/renderer.h"
+#include "support/test_paths.h"
 
 std::string SVGTestFindTool(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -80,6 +83,19 @@ bool SVGTestRenderPDF(const std::string& pdftocairo, const std::string& pdf, con
     return SVGTestRun({pdftocairo, "-png", "-singlefile", "-scale-to-x", std::to_string(width), "-scale-to-y",
                        std::to_string(height), pdf, pngBase},
                       folder) == 0;
+}
+
+void SVGTestKeepArtifacts(const std::string& folder, const std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    const fs::path artifacts = fs::path(TestBinaryDir()) / "artifacts";
+    std::error_code error;
+    fs::create_directories(artifacts, error);
+    for (const std::string& name : names) {
+        const fs::path part = artifacts / (name + "." + std::to_string(getpid()) + ".part");
+        if (fs::copy_file(fs::path(folder) / name, part, fs::copy_options::overwrite_existing, error))
+            fs::rename(part, artifacts / name, error);
+        if (error) fs::remove(part, error);
+    }
 }
 
 SVGTestBitmap SVGTestDrawPage(GraphicRecord* g, double scale) {

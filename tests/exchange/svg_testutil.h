@@ -31,6 +31,11 @@ bool SVGTestRenderPDF(const std::string& pdftocairo, const std::string& pdf, con
 // How two renderings differ: a pixel differs when it is off by more than the tolerance in some channel from the
 // same pixel and from its eight neighbours of the other image (anti-aliased edges of two renderers fall a pixel
 // apart), both flattened on white.
+// Copies the named files of `folder` into artifacts/ of the build folder for a person to look at, each under a
+// temporary name first and renamed into place, so that a reader never sees half a file when another run of the suite
+// writes the same names. Compare the case's own files, never the copies.
+void SVGTestKeepArtifacts(const std::string& folder, const std::vector<std::string>& names);
+
 struct SVGTestDifference {
     double page = 1;  // share of all pixels that differ
     double inked = 1; // share of the pixels inked in either image that differ

@@ -3,8 +3,10 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/textview.h"
+#include "support/gui_test_state.h"
 #include "win_gui_testutil.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -235,6 +237,23 @@ TEST_F(DialogTest, ARealAlertMapsItsResponsesToButtonNumbers) {
         EXPECT_EQ(AlertRun(a), c.expected);
         g_source_remove(timer);
     }
+}
+
+// A window test whose case shows an alert or a dialog that nothing answers fails within the bound, naming what it
+// waited on, instead of holding the binary until its time-out; the run is closed and the case goes on.
+TEST_F(DialogTest, AModalRunNothingAnswersFailsTheTestNamingItAndEnds) {
+    SetUnansweredModalLimit(std::chrono::milliseconds(300));
+    int button = -1;
+    EXPECT_NONFATAL_FAILURE(
+        button = AlertRun({AlertStyle::Warning, "Nobody answers", "", {"Replace", "Keep Both", "Cancel"}, 0}),
+        "an answer to the alert \"Nobody answers\"");
+    EXPECT_EQ(button, 3) << "closed with its last button, the one that does least";
+
+    OkCancel d = MakeOkCancel();
+    int code = -1;
+    EXPECT_NONFATAL_FAILURE(code = DialogRunModal(d.win), "an answer to the dialog window \"Rename\"");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(WinIsVisible(d.win));
 }
 
 } // namespace

@@ -128,7 +128,9 @@ protected:
         ProjectWindowTest::SetUp();
         EditCommandsInstall();
         OpenSample();
-        out_ = fs::path(TestBinaryDir()) / "clipboard";
+        // The files the cases hand to other programs and read back are the case's own: another run of these cases
+        // (another shard, another build's run) writing the same names would change what is read here.
+        out_ = fs::path(tmp_.Path()) / "clipboard";
         fs::create_directories(out_);
     }
     void TearDown() override {
@@ -142,21 +144,31 @@ protected:
         GraphicRecord* g = Shown();
         return g && g->owner > 0 ? PgeGetNumber(uint32_t(g->owner)) : 0;
     }
-    // Waits until another program holds the clipboard with the flavour.
-    bool Offers(std::string_view flavour) {
-        return WinRunUntil(
+    // Waits until another program holds the clipboard with the flavour: empty then, else what it waited for and
+    // what the clipboard offered at the end. Another program's start is slow on a busy machine: the bound is that of
+    // the other window waits.
+    std::string Offers(std::string_view flavour) {
+        std::vector<std::string> flavours;
+        bool own = false, wanted = false;
+        const bool offered = WinRunUntil(
             [&] {
                 Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
-                std::vector<std::string> flavours = PasteboardCopyItemFlavours(board, 1);
+                flavours = PasteboardCopyItemFlavours(board, 1);
                 PasteboardRelease(board);
-                bool own = false, wanted = false;
+                own = wanted = false;
                 for (const std::string& f : flavours) {
                     own = own || f == kFlavourObjects;
                     wanted = wanted || f == flavour;
                 }
                 return wanted && !own;
             },
-            10.0);
+            30.0);
+        if (offered) return {};
+        std::string seen;
+        for (const std::string& f : flavours)
+            seen += (seen.empty() ? "" : ", ") + f;
+        return "waited 30 s for another program to offer " + std::string(flavour) + " on the clipboard; it offered " +
+               (seen.empty() ? "nothing" : seen) + (own ? " (this program's own copy)" : "");
     }
     fs::path out_;
     uint32_t savedOptions_ = SearchOptions;
@@ -174,7 +186,7 @@ TEST_F(SampleProject, CopyOffersAPDFThatOtherProgramsReadAndPasteTakesTheOwnObje
     fs::path targets = out_ / "copy_targets.txt";
     {
         Program xclip({"xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"}, targets.string());
-        ASSERT_TRUE(xclip.WaitEnded(30));
+        ASSERT_TRUE(xclip.WaitEnded(30)) << "xclip did not read the clipboard's targets from this program within 30 s";
     }
     std::string list = ReadBytes(targets);
     EXPECT_NE(list.find("application/pdf"), std::string::npos) << list;
@@ -183,20 +195,20 @@ TEST_F(SampleProject, CopyOffersAPDFThatOtherProgramsReadAndPasteTakesTheOwnObje
     fs::path pdf = out_ / "copy_selection.pdf";
     {
         Program xclip({"xclip", "-selection", "clipboard", "-t", "application/pdf", "-o"}, pdf.string());
-        ASSERT_TRUE(xclip.WaitEnded(30));
+        ASSERT_TRUE(xclip.WaitEnded(30)) << "xclip did not read the copy's PDF from this program within 30 s";
         EXPECT_EQ(xclip.status, 0);
     }
     ASSERT_GT(fs::file_size(pdf), 100u);
     EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
     if (HaveTool("qpdf")) {
         Program qpdf({"qpdf", "--check", pdf.string()}, (out_ / "copy_qpdf.txt").string());
-        ASSERT_TRUE(qpdf.WaitEnded(30));
+        ASSERT_TRUE(qpdf.WaitEnded(30)) << "qpdf did not check the PDF within 30 s";
         EXPECT_EQ(qpdf.status, 0) << ReadBytes(out_ / "copy_qpdf.txt");
     }
     if (HaveTool("pdftotext")) {
         fs::path txt = out_ / "copy_selection.txt";
         Program pdftotext({"pdftotext", pdf.string(), txt.string()}, "");
-        ASSERT_TRUE(pdftotext.WaitEnded(30));
+        ASSERT_TRUE(pdftotext.WaitEnded(30)) << "pdftotext did not read the PDF within 30 s";
         EXPECT_NE(ReadBytes(txt).find("World"), std::string::npos) << ReadBytes(txt);
     }
     // Pasted back, the copy takes the object stream, one undo step.
@@ -285,7 +297,7 @@ TEST_F(SampleProject, PasteTakesThePDFPNGJPEGAndTextAnotherProgramOffers) {
     for (const Case& c : cases) {
         Program xclip({"xclip", "-quiet", "-selection", "clipboard", "-t", c.mime, "-i", c.file.string()},
                       (out_ / "xclip_in.txt").string());
-        ASSERT_TRUE(Offers(c.flavour)) << c.what;
+        ASSERT_EQ(Offers(c.flavour), "") << c.what;
         int32_t before = ObjIndexCount(g);
         EditMenuCommandOn(ProjectWindow, C("past"));
         ASSERT_EQ(ObjIndexCount(g), before + 1) << c.what;
@@ -309,11 +321,11 @@ TEST_F(SampleProject, PasteTakesThePDFPNGJPEGAndTextAnotherProgramOffers) {
     fs::path offered = out_ / "offered.pdf";
     {
         Program xclip({"xclip", "-selection", "clipboard", "-t", "application/pdf", "-o"}, offered.string());
-        ASSERT_TRUE(xclip.WaitEnded(30));
+        ASSERT_TRUE(xclip.WaitEnded(30)) << "xclip did not read the copy's PDF from this program within 30 s";
     }
     Program xclip({"xclip", "-quiet", "-selection", "clipboard", "-t", "application/pdf", "-i", offered.string()},
                   (out_ / "xclip_in.txt").string());
-    ASSERT_TRUE(Offers(kFlavourPDF));
+    ASSERT_EQ(Offers(kFlavourPDF), "");
     int32_t before = ObjIndexCount(g);
     EditMenuCommandOn(ProjectWindow, C("past"));
     ASSERT_EQ(ObjIndexCount(g), before + 1);

@@ -26,21 +26,19 @@
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
-#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
 #include "fileformats/page_file.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
-#include "platform/prefs.h"
 #include "platform/win.h"
 #include "render/fields.h"
 #include "shell/menu_bar.h"
 #include "shell/page_actions.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "support/page_document_windows.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -237,40 +235,15 @@ protected:
     // A smaller edition started with the files opened in their page document windows, English texts, alerts
     // recorded and answered with their first button.
     void StartEdition(Edition edition, const std::vector<std::string>& files) {
-        EditionSet(edition);
-        PrefsSetFilePath(temp_ / "prefs.conf");
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        UILanguages[0] = kLanguageEnglish;
         alerts_.clear();
-        closing_ = false;
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(edition, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
         ShellOpenFiles(files);
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
     }
-    void StopEdition() {
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        // Documents go through their own disposal, which releases their window records and bars.
-        for (Win* w : WinList())
-            if (GetWindowKind(w) == kWindowSchematic) {
-                WindowSetModified(w, false);
-                static_cast<void>(DocDisposeWindow(w));
-            }
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
-    }
+    void StopEdition() { edition_.Stop(); }
     int Answer(const AlertSpec& a) {
         alerts_.push_back(a.message + " / " + a.informative);
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         return 1;
     }
     // The page document window showing the file of that name.
@@ -311,7 +284,7 @@ protected:
     TempFolder temp_;
     std::string folder_;
     std::vector<std::string> alerts_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
 };
 
 TEST_F(DesignationRoundTrip, EveryEditionOpensAndSavesAPageShownWithSignsWithoutChangingIt) {

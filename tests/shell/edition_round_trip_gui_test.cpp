@@ -27,7 +27,6 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
-#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
@@ -38,7 +37,6 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/menu.h"
-#include "platform/prefs.h"
 #include "platform/win.h"
 #include "render/bounds.h"
 #include "render/cabinet_lists.h"
@@ -49,7 +47,7 @@
 #include "shell/page_actions.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
+#include "support/page_document_windows.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -344,15 +342,8 @@ protected:
     // `check` runs after the close, while the edition's shared record is still there.
     void OpenDrawSaveClose(Edition edition, const std::string& path, const std::function<void()>& check) {
         const std::string name = edition == Edition::Dornel ? "dornel" : "fennik";
-        EditionSet(edition);
-        PrefsSetFilePath(temp_ / "prefs.conf");
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        UILanguages[0] = kLanguageEnglish;
         alerts_.clear();
-        closing_ = false;
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(edition, temp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
         ShellOpenFiles({path});
         Win* window = nullptr;
         for (Win* w : WinList())
@@ -371,29 +362,19 @@ protected:
         }
         EXPECT_TRUE(alerts_.empty()) << name << ": " << (alerts_.empty() ? "" : alerts_[0]);
         check();
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
+        edition_.Stop();
     }
 
     // Records each alert and answers with its first button, staying scripted until the document is closed.
     int Answer(const AlertSpec& a) {
         alerts_.push_back(a.message + " / " + a.informative);
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         return 1;
     }
 
     TempFolder temp_;
     std::string folder_;
     std::vector<std::string> alerts_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
     uint32_t cabinet_ = 0, ort_ = 0;
 };
 

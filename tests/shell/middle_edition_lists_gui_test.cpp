@@ -17,7 +17,6 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/symbol_refs.h"
-#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "core/window_record.h"
@@ -27,12 +26,10 @@
 #include "lists/list_window.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
-#include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "support/graphic_handle.h"
 #include "support/page_document_windows.h"
 #include "support/project_fixture.h"
@@ -47,36 +44,11 @@ namespace {
 class MiddleEditionLists : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrefsSetFilePath(tmp_ / "prefs.conf");
-        EditionSet(Edition::Dornel);
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        DocUntitledCounter(kWindowSchematic) = 0;
-        UILanguages[0] = kLanguageEnglish;
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(Edition::Dornel, tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
     }
-    void TearDown() override {
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        for (uint32_t kind : {kWindowDeviceList, kWindowPartsList, kWindowConnectionList, kWindowArticles})
-            if (Win* w = ListWindowOfKind(kind)) ListCloseWindow(w);
-        for (Win* w : Documents()) {
-            WindowSetModified(w, false);
-            static_cast<void>(DocDisposeWindow(w));
-        }
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
-    }
+    void TearDown() override { edition_.Stop(); }
     int Answer(const AlertSpec& a) {
         alerts_.push_back(a.message);
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         return 1;
     }
 
@@ -127,7 +99,7 @@ protected:
 
     TempFolder tmp_;
     std::vector<std::string> alerts_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
 };
 
 TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows) {

@@ -29,12 +29,10 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
-#include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
 #include "support/menu_shot.h"
@@ -63,44 +61,15 @@ void PrintTo(const Shown& s, std::ostream* os) {
 class PageDocuments : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {
-        PrefsSetFilePath(tmp_ / "prefs.conf");
-        EditionSet(GetParam());
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        // Untitled names count on from the documents earlier tests opened; each test counts from none.
-        DocUntitledCounter(kWindowSchematic) = 0;
-        UILanguages[0] = kLanguageEnglish;
         // The Window menu is built in the language of the start; the tests read English item titles only for the
         // documents, which carry their own names.
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(GetParam(), tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
     }
-    void TearDown() override {
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        while (DialogScriptedLeft() > 0) {
-            Win* unused = DialogWindowCreate(GfxSize{20, 20}, "", false, false);
-            static_cast<void>(DialogRunModal(unused));
-            WinDispose(unused);
-        }
-        for (Win* w : Documents()) {
-            WindowSetModified(w, false);
-            static_cast<void>(DocDisposeWindow(w));
-        }
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
-    }
+    void TearDown() override { edition_.Stop(); }
 
     // Records the alert; answers with the next queued button, else the first.
     int Answer(const AlertSpec& a) {
         alerts_.push_back({a.message, a.informative});
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         if (answers_.empty()) return 1;
         int button = answers_.front();
         answers_.erase(answers_.begin());
@@ -174,7 +143,7 @@ protected:
     TempFolder tmp_;
     std::vector<Shown> alerts_;
     std::vector<int> answers_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
 };
 
 std::string EditionName(const ::testing::TestParamInfo<Edition>& info) {
@@ -189,9 +158,14 @@ TEST(PageDocumentTitles, TheNameLosesItsNativeExtensionAndGainsTheNineCharacterP
         int16_t format;
         const char* title;
     } cases[] = {
-        {"x.vrd", 1, "x (DIN A3)"},   {"x.vrd", 0, "x (DIN A4)"},     {"x.vrd", 4 | 8, "x (DIN A0)"},
-        {"x.vrd", 7, "x (DIN A-)"},   {"drawing.svg", 2, "drawing.svg (DIN A2)"},
-        {"untitled 2", 0, "untitled 2 (DIN A4)"}, {"a.vrp", 3, "a (DIN A1)"}, {"a.vdr", 0, "a.vdr (DIN A4)"},
+        {"x.vrd", 1, "x (DIN A3)"},
+        {"x.vrd", 0, "x (DIN A4)"},
+        {"x.vrd", 4 | 8, "x (DIN A0)"},
+        {"x.vrd", 7, "x (DIN A-)"},
+        {"drawing.svg", 2, "drawing.svg (DIN A2)"},
+        {"untitled 2", 0, "untitled 2 (DIN A4)"},
+        {"a.vrp", 3, "a (DIN A1)"},
+        {"a.vdr", 0, "a.vdr (DIN A4)"},
         {".vrd", 0, ".vrd (DIN A4)"},
     };
     for (const Case& c : cases) {
@@ -223,7 +197,8 @@ TEST_P(PageDocuments, NewNamesUntitledDocumentsAndStartsAgainWhenNoneIsOpen) {
         EXPECT_EQ(Page(Documents()[0])->pageNumber, 2);
         EXPECT_EQ(PgeMapFindFree(), 3);
     }
-    EXPECT_EQ(Titles(), (std::vector<std::string>{DocWindowTitle("untitled 2", format), DocWindowTitle("untitled", format)}));
+    EXPECT_EQ(Titles(),
+              (std::vector<std::string>{DocWindowTitle("untitled 2", format), DocWindowTitle("untitled", format)}));
     EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"untitled", "*untitled 2"})) << "the front one checked";
     for (Win* w : Documents())
         EXPECT_FALSE(WinIsModified(w));
@@ -260,26 +235,18 @@ TEST_P(PageDocuments, FilesOpenByTheirExtensionOrTheKindInTheirHeader) {
     // What each file does: a message (its number), or a document with that title.
     struct Case {
         std::string file;
-        int32_t middle;  // message in the middle edition, 0 opens a document
+        int32_t middle; // message in the middle edition, 0 opens a document
         int32_t smallest;
     };
     WritePage("page.vrd", 4);
     WritePage("old.vrp", 4);
     WritePage("page.svg", 1); // not SVG markup: cannot be read
     std::vector<Case> cases = {
-        {"project.vrf", 833, 833},
-        {"clip.vrc", 835, 835},
-        {"drawing.DWG", 853, 853},
+        {"project.vrf", 833, 833}, {"clip.vrc", 835, 835}, {"drawing.DWG", 853, 853},
         {"list.csv", 833, 833}, // no article import route is installed in this test, nor in the smallest edition
-        {"unknown.xyz", 841, 841},
-        {"plain", 841, 841},
-        {"old512", 790, 790},
-        {"old1792", 790, 790},
-        {"project", 833, 833},
-        {"clipping", 835, 835},
-        {"articles", 833, 833},
-        {"symbol47", 788, 788},
-        {"symbol57", 789, 789},
+        {"unknown.xyz", 841, 841}, {"plain", 841, 841},    {"old512", 790, 790},
+        {"old1792", 790, 790},     {"project", 833, 833},  {"clipping", 835, 835},
+        {"articles", 833, 833},    {"symbol47", 788, 788}, {"symbol57", 789, 789},
     };
     std::ofstream(tmp_ / "project.vrf") << "x";
     std::ofstream(tmp_ / "clip.vrc") << "x";
@@ -372,7 +339,8 @@ TEST_P(PageDocuments, AFileAlreadyOpenComesToTheFrontAndASharedPageNumberIsTold)
     alerts_.clear();
     ShellOpenFiles({a});
     EXPECT_TRUE(alerts_.empty());
-    EXPECT_EQ(Titles(), (std::vector<std::string>{"a (DIN A4)", "b (DIN A3)"})) << "a came to the front, nothing opened";
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"a (DIN A4)", "b (DIN A3)"}))
+        << "a came to the front, nothing opened";
 
     // The Window menu's item brings its document to the front.
     Menu* menu = MenuFindInMainMenu(263);

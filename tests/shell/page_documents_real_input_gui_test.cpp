@@ -26,7 +26,6 @@
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
-#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "fileformats/page_file.h"
@@ -34,7 +33,6 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
-#include "platform/prefs.h"
 #include "platform/print.h"
 #include "platform/win.h"
 #include "platform/win_internal.h"
@@ -42,7 +40,6 @@
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "support/dialog_driver.h"
 #include "support/file_bytes.h"
 #include "support/page_document_windows.h"
@@ -101,14 +98,7 @@ void RenderFirstPage(const std::string& pdf, const std::string& name) {
 class PageDocumentsRealInput : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {
-        PrefsSetFilePath(tmp_ / "prefs.conf");
-        EditionSet(GetParam());
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        DocUntitledCounter(kWindowSchematic) = 0;
-        UILanguages[0] = kLanguageEnglish;
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(GetParam(), tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
         wm_ = std::make_unique<xinput::WindowManager>(x_);
         ASSERT_TRUE(wm_->Running());
@@ -121,31 +111,13 @@ protected:
         if (!Documents().empty())
             if (XWindow xw = XOf(Documents()[0]))
                 x_.Grab(xw).WritePNG(xinput::ScreenshotPath(Shot(name.substr(0, name.find('/')))));
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        while (DialogScriptedLeft() > 0) {
-            Win* unused = DialogWindowCreate(GfxSize{20, 20}, "", false, false);
-            static_cast<void>(DialogRunModal(unused));
-            WinDispose(unused);
-        }
         EXPECT_EQ(PanelScriptedLeft(), 0u) << "every panel the case scripted was shown";
         // A case that stopped early leaves no answer to the cases after it.
         while (PanelScriptedLeft() > 0)
             static_cast<void>(PanelChooseFolder(PanelOptions{}));
         EXPECT_EQ(PrintScriptedLeft(), 0u) << "every print dialog the case scripted was shown";
-        for (Win* w : Documents()) {
-            WindowSetModified(w, false);
-            static_cast<void>(DocDisposeWindow(w));
-        }
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
+        edition_.Stop();
         wm_.reset();
-        EditionSet(Edition::Zarvo);
     }
 
     bool Smallest() const { return GetParam() == Edition::Fennik; }
@@ -156,7 +128,6 @@ protected:
     // Records the alert and answers it with the next queued button, else the first; past the guard with Cancel.
     int Answer(const AlertSpec& a) {
         alerts_.push_back({a.message, a.informative});
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         if (alerts_.size() > size_t(kAlertGuard)) return kSaveChangesCancel;
         if (answers_.empty()) return 1;
         int button = answers_.front();
@@ -336,7 +307,7 @@ protected:
     std::unique_ptr<xinput::WindowManager> wm_;
     std::vector<Shown> alerts_;
     std::vector<int> answers_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
     std::string a_, b_;
 };
 

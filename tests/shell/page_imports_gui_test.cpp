@@ -16,17 +16,14 @@
 #include "core/object_store.h"
 #include "core/overlay_menu_items.h"
 #include "core/page_table.h"
-#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
 #include "platform/dialog.h"
 #include "platform/gfx.h"
 #include "platform/menu.h"
-#include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/menu_bar.h"
 #include "shell/page_documents.h"
-#include "shell/startup.h"
 #include "support/dialog_driver.h"
 #include "support/page_document_windows.h"
 #include "support/temp_folder.h"
@@ -39,35 +36,11 @@ namespace {
 class PageImports : public ::testing::TestWithParam<Edition> {
 protected:
     void SetUp() override {
-        PrefsSetFilePath(tmp_ / "prefs.conf");
-        EditionSet(GetParam());
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        UILanguages[0] = kLanguageEnglish;
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+        edition_.Start(GetParam(), tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
     }
-    void TearDown() override {
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
-        while (DialogScriptedLeft() > 0)
-            static_cast<void>(DialogRunModal(nullptr));
-        for (Win* w : Documents()) {
-            WindowSetModified(w, false);
-            static_cast<void>(DocDisposeWindow(w));
-        }
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
-    }
+    void TearDown() override { edition_.Stop(); }
     int Answer(const AlertSpec& a) {
         alerts_.push_back(a.message + " | " + a.informative);
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         return 1;
     }
 
@@ -126,7 +99,7 @@ protected:
 
     TempFolder tmp_;
     std::vector<std::string> alerts_;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
 };
 
 std::string EditionName(const ::testing::TestParamInfo<Edition>& info) {
@@ -164,8 +137,8 @@ TEST_P(PageImports, APdfRangeOpensOneDocumentPerPageNamedAfterTheFile) {
     std::string other = WritePdf("plan.pdf", 3);
     ASSERT_EQ(ImportRange(other, 1, 2), kStatusOK);
     ASSERT_EQ(ImportRange(other, 3, 3), kStatusOK);
-    EXPECT_EQ(MenuDocuments(), (std::vector<std::string>{"plan", "plan_004", "plan_005", "wiring_001", "wiring_002",
-                                                         "wiring_003"}));
+    EXPECT_EQ(MenuDocuments(),
+              (std::vector<std::string>{"plan", "plan_004", "plan_005", "wiring_001", "wiring_002", "wiring_003"}));
     EXPECT_EQ(Page(Documents()[0])->pageNumber, 6);
     EXPECT_EQ(LiveObjects(Page(Documents()[0])), 3);
 
@@ -198,7 +171,8 @@ TEST_P(PageImports, WithEveryPageNumberTakenTheImportsSaySoAndOpenNothing) {
     EXPECT_NE(full.find("999"), std::string::npos) << full;
 
     std::string dxf = tmp_ / "motor.dxf";
-    std::ofstream(dxf) << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n10\n 21\n10\n  0\nENDSEC\n  0\nEOF\n";
+    std::ofstream(dxf)
+        << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n10\n 21\n10\n  0\nENDSEC\n  0\nEOF\n";
     EXPECT_EQ(DXFImportNewPage(dxf), nullptr);
     EXPECT_EQ(alerts_.size(), 2u);
     EXPECT_EQ(alerts_[1], full);

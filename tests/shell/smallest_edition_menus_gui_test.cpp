@@ -36,7 +36,6 @@
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/pasteboard.h"
-#include "platform/prefs.h"
 #include "platform/print.h"
 #include "platform/win.h"
 #include "platform/win_internal.h"
@@ -46,7 +45,6 @@
 #include "shell/page_documents.h"
 #include "shell/schematic_window.h"
 #include "shell/shell_state.h"
-#include "shell/startup.h"
 #include "support/overrides.h"
 #include "support/page_document_windows.h"
 #include "support/temp_folder.h"
@@ -91,50 +89,29 @@ std::pair<double, double> PdfPageSize(const std::string& pdf) {
 class SmallestEditionMenus : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrefsSetFilePath(tmp_ / "prefs.conf");
-        EditionSet(Edition::Fennik);
-        PrefsDiscard();
-        MenuBarSet(nullptr);
-        static_cast<void>(AppInit());
-        DocUntitledCounter(kWindowSchematic) = 0;
+        edition_.Start(Edition::Fennik, tmp_ / "prefs.conf", [this](const AlertSpec& a) { return Answer(a); });
         // The menus in English, whatever language the start chose.
-        UILanguages[0] = kLanguageEnglish;
         MenuBarSet(nullptr);
         AppBuildMenus();
         PasteboardUsePrivateClipboard(true);
-        AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
     }
     void TearDown() override {
-        closing_ = true;
-        while (AlertScriptedLeft() > 0)
-            static_cast<void>(AlertRun(AlertSpec{}));
         for (int i = 0; i < 4 && PrintScriptedLeft() > 0; ++i)
             PrintScriptedDrop();
         wm_.reset();
-        for (Win* w : Documents()) {
-            WindowSetModified(w, false);
-            static_cast<void>(DocDisposeWindow(w));
-        }
         if (symbol_) GraphicWindowDispose(symbol_);
         if (canvas_) GraphicDispose(canvas_);
         LibraryCloseWindow();
-        for (Win* w : WinList())
-            WinDispose(w);
-        AppShutdown();
-        MenuBarSet(nullptr);
+        edition_.Stop();
         library_.reset();
         LibraryNamesForget();
         LibraryPreviewCacheClear();
         PasteboardUsePrivateClipboard(false);
-        PrefsDiscard();
-        PrefsSetFilePath("");
-        EditionSet(Edition::Zarvo);
     }
 
     // Every alert is counted and answered with its first button.
     int Answer(const AlertSpec&) {
         ++alerts_;
-        if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
         return 1;
     }
     // Takes a scripted page-setup answer that a failed case left.
@@ -221,7 +198,7 @@ protected:
     GraphicRecord* canvas_ = nullptr;
     Win* symbol_ = nullptr;
     int alerts_ = 0;
-    bool closing_ = false;
+    PageDocumentEdition edition_;
 };
 
 } // namespace

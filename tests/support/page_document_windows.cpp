@@ -1,12 +1,73 @@
 #include "support/page_document_windows.h"
 
+#include <utility>
+
 #include "core/graphic_window.h"
 #include "core/overlay_menu_items.h"
+#include "core/ui_languages.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "lists/list_window.h"
+#include "platform/dialog.h"
 #include "platform/menu.h"
+#include "platform/prefs.h"
 #include "platform/win.h"
 #include "shell/page_documents.h"
+#include "shell/startup.h"
+
+PageDocumentEdition::~PageDocumentEdition() {
+    if (running_) Stop();
+}
+
+void PageDocumentEdition::Start(Edition edition, const std::string& prefs,
+                                std::function<int(const AlertSpec&)> answer) {
+    if (running_) Stop();
+    PrefsSetFilePath(prefs);
+    EditionSet(edition);
+    PrefsDiscard();
+    MenuBarSet(nullptr);
+    static_cast<void>(AppInit());
+    // Untitled names would count on from the documents earlier cases opened.
+    DocUntitledCounter(kWindowSchematic) = 0;
+    UILanguages[0] = kLanguageEnglish;
+    answer_ = std::move(answer);
+    closing_ = false;
+    running_ = true;
+    AlertScriptWith([this](const AlertSpec& a) { return Answer(a); });
+}
+
+int PageDocumentEdition::Answer(const AlertSpec& alert) {
+    // Scripted again first: the answer may itself run an alert.
+    if (!closing_) AlertScriptWith([this](const AlertSpec& next) { return Answer(next); });
+    return answer_ ? answer_(alert) : 1;
+}
+
+void PageDocumentEdition::Stop() {
+    closing_ = true;
+    while (AlertScriptedLeft() > 0)
+        static_cast<void>(AlertRun(AlertSpec{}));
+    while (DialogScriptedLeft() > 0) {
+        Win* unused = DialogWindowCreate(GfxSize{20, 20}, "", false, false);
+        static_cast<void>(DialogRunModal(unused));
+        WinDispose(unused);
+    }
+    for (Win* w : PageDocumentWindows()) {
+        WindowSetModified(w, false);
+        static_cast<void>(DocDisposeWindow(w));
+    }
+    // List windows likewise, through their own close, which releases their records.
+    for (Win* w : WinList())
+        if (ListRecordOf(w)) ListCloseWindow(w);
+    for (Win* w : WinList())
+        WinDispose(w);
+    AppShutdown();
+    MenuBarSet(nullptr);
+    PrefsDiscard();
+    PrefsSetFilePath("");
+    EditionSet(Edition::Zarvo);
+    answer_ = nullptr;
+    running_ = false;
+}
 
 std::vector<Win*> PageDocumentWindows() {
     std::vector<Win*> docs;

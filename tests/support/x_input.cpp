@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "support/test_paths.h"
@@ -123,6 +125,22 @@ void CollectClients(::Display* d, Window w, Atom wmState, int depth, std::vector
         if (!client && depth < 3) CollectClients(d, children[i], wmState, depth + 1, out);
     }
     if (children) XFree(children);
+}
+
+// A wait that ran out says what it waited for, so that the assertion failing after it is read with its cause (a
+// probe whose "no" is an answer says so too, harmlessly).
+void NoteTimeOut(const std::string& what, Millis timeout) {
+    std::cerr << "[ timed out ] waited " << timeout.count() << " ms for " << what << std::endl;
+}
+
+std::string WindowName(XWindow window) {
+    std::ostringstream name;
+    name << "0x" << std::hex << window;
+    return name.str();
+}
+
+std::string RectName(const Rect& r) {
+    return std::to_string(r.w) + "x" + std::to_string(r.h) + " at " + std::to_string(r.x) + "," + std::to_string(r.y);
 }
 
 } // namespace
@@ -242,51 +260,60 @@ std::vector<XWindow> XSession::WindowsOf(pid_t pid) {
 
 XWindow XSession::WaitForWindow(pid_t pid, const std::string& titlePart, Millis timeout) {
     XWindow found = 0;
-    WaitUntil(
-        [&] {
-            for (XWindow w : WindowsOf(pid))
-                if (Title(w).find(titlePart) != std::string::npos) {
-                    found = w;
-                    return true;
-                }
-            return false;
-        },
-        timeout);
+    if (!WaitUntil(
+            [&] {
+                for (XWindow w : WindowsOf(pid))
+                    if (Title(w).find(titlePart) != std::string::npos) {
+                        found = w;
+                        return true;
+                    }
+                return false;
+            },
+            timeout))
+        NoteTimeOut("a window of process " + std::to_string(pid) + " whose title holds \"" + titlePart + "\"", timeout);
     return found;
 }
 
 XWindow XSession::WaitForNewWindow(pid_t pid, const std::vector<XWindow>& known, Millis timeout) {
     XWindow found = 0;
-    WaitUntil(
-        [&] {
-            for (XWindow w : WindowsOf(pid)) {
-                if (std::find(known.begin(), known.end(), w) != known.end()) continue;
-                // Pop-up menus and tooltips are windows of their own but no window the program opened: on a slow
-                // machine the menu whose item opened the window may still show.
-                XWindowAttributes a;
-                if (XGetWindowAttributes(display_, Window(w), &a) && a.override_redirect) continue;
-                found = w;
-                return true;
-            }
-            return false;
-        },
-        timeout);
+    if (!WaitUntil(
+            [&] {
+                for (XWindow w : WindowsOf(pid)) {
+                    if (std::find(known.begin(), known.end(), w) != known.end()) continue;
+                    // Pop-up menus and tooltips are windows of their own but no window the program opened: on a slow
+                    // machine the menu whose item opened the window may still show.
+                    XWindowAttributes a;
+                    if (XGetWindowAttributes(display_, Window(w), &a) && a.override_redirect) continue;
+                    found = w;
+                    return true;
+                }
+                return false;
+            },
+            timeout))
+        NoteTimeOut("a new window of process " + std::to_string(pid) + " beside its " + std::to_string(known.size()) +
+                        " known ones",
+                    timeout);
     return found;
 }
 
 std::string XSession::WaitForTitle(XWindow window, const std::string& part, Millis timeout) {
     std::string title;
-    WaitUntil(
-        [&] {
-            title = Title(window);
-            return title.find(part) != std::string::npos;
-        },
-        timeout);
+    if (!WaitUntil(
+            [&] {
+                title = Title(window);
+                return title.find(part) != std::string::npos;
+            },
+            timeout))
+        NoteTimeOut("the title of window " + WindowName(window) + " to hold \"" + part + "\" (it reads \"" + title +
+                        "\")",
+                    timeout);
     return title;
 }
 
 bool XSession::WaitForWindowGone(XWindow window, Millis timeout) {
-    return WaitUntil([&] { return !Viewable(window); }, timeout);
+    if (WaitUntil([&] { return !Viewable(window); }, timeout)) return true;
+    NoteTimeOut("window " + WindowName(window) + " (\"" + Title(window) + "\") to be gone from the screen", timeout);
+    return false;
 }
 
 bool XSession::Viewable(XWindow window) {
@@ -323,7 +350,9 @@ bool XSession::Managed(XWindow window) {
 }
 
 bool XSession::WaitForFocus(XWindow window, Millis timeout) {
-    return WaitUntil([&] { return HasFocus(window); }, timeout);
+    if (WaitUntil([&] { return HasFocus(window); }, timeout)) return true;
+    NoteTimeOut("the keyboard focus on window " + WindowName(window) + " (\"" + Title(window) + "\")", timeout);
+    return false;
 }
 
 std::string XSession::Title(XWindow window) {
@@ -506,7 +535,11 @@ Image XSession::WaitForChange(XWindow window, const Rect& part, const Image& bef
         Image now = Grab(window, part);
         if (!now.Empty() && DifferingPixels(now, before) != 0 && DifferingPixels(now, last) == 0) return now;
         last = std::move(now);
-        if (Clock::now() >= deadline) return {};
+        if (Clock::now() >= deadline) {
+            NoteTimeOut(RectName(part) + " of window " + WindowName(window) + " to change and then stand still",
+                        timeout);
+            return {};
+        }
         std::this_thread::sleep_for(Millis(50));
     }
 }
@@ -518,7 +551,10 @@ Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
         Image now = Grab(window, part);
         if (!now.Empty() && DifferingPixels(now, last) == 0) return now;
         last = std::move(now);
-        if (Clock::now() >= deadline) return {};
+        if (Clock::now() >= deadline) {
+            NoteTimeOut(RectName(part) + " of window " + WindowName(window) + " to stand still", timeout);
+            return {};
+        }
         std::this_thread::sleep_for(Millis(100));
     }
 }
@@ -538,6 +574,7 @@ WindowManager::WindowManager(XSession& session) {
                      home / "wm.log");
         if (pid_ <= 0) continue;
         running_ = WaitUntil([&] { return session.HasWindowManager(); });
+        if (!running_) NoteTimeOut("the window manager " + std::string(path) + " to take the screen", kWait);
         return;
     }
 }
@@ -599,7 +636,10 @@ bool Program::Quit(Millis timeout) {
     if (pid_ <= 0) return false;
     if (!reaped_) {
         kill(pid_, SIGTERM);
-        if (!Reap(pid_, timeout, status_)) return false;
+        if (!Reap(pid_, timeout, status_)) {
+            NoteTimeOut("process " + std::to_string(pid_) + " to end after a termination request", timeout);
+            return false;
+        }
         reaped_ = true;
     }
     return WIFEXITED(status_) && WEXITSTATUS(status_) == 0;

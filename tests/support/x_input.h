@@ -1,6 +1,7 @@
 // Drives a real program the way a user does: the program runs as a separate process on the test's X server, and the
 // test reaches it only through synthesized input (the XTest extension) and through what the server shows (its
-// window list and screen contents). Every wait is bounded.
+// window list and screen contents). Every wait is bounded, and one that runs out writes what it waited for to the
+// error output, where the assertion that fails after it is read.
 #pragma once
 
 #include <sys/types.h>
