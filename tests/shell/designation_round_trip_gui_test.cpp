@@ -38,6 +38,7 @@
 #include "shell/page_actions.h"
 #include "shell/page_documents.h"
 #include "shell/shell_state.h"
+#include "support/file_bytes.h"
 #include "support/page_document_windows.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
@@ -136,11 +137,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The texts a page file stores in the designation, position, connection and contact-image fields, in object order,
 // each with its field's code. Only these are compared: the fields' references and contact slots are entries of
 // whichever record holds the page, given anew at every registration, and the frames follow the texts; the rest of a
@@ -174,19 +170,6 @@ std::vector<std::string> TagNames() {
         names.push_back(Str(name));
     }
     return names;
-}
-
-// The bytes two saves must share: all of the file but what names the moment of the save: the text lines of the file
-// header (which also name the system and the user) and the creation date of the preview PDF.
-std::string SavedBytes(const std::string& path) {
-    std::string bytes = ReadBytes(path);
-    if (bytes.size() >= 256) bytes.erase(16, 256 - 16);
-    const std::string date = "/CreationDate (";
-    for (size_t at = bytes.find(date); at != std::string::npos; at = bytes.find(date, at + 1)) {
-        size_t end = bytes.find(')', at);
-        if (end != std::string::npos) bytes.erase(at + date.size(), end - at - date.size());
-    }
-    return bytes;
 }
 
 // Where two saved files differ; empty when they hold the same bytes.
