@@ -16,6 +16,7 @@
 
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/names.h"
@@ -173,12 +174,52 @@ protected:
         x_.Click(xw_, p);
         return PumpUntil([&] { return EditIsActive(g_); });
     }
-    // Opens the in-place editor on a label field of a symbol as the selection tool does for its double-click with
-    // the field picked alone, and waits until the editor has the keyboard focus.
+    // Opens the in-place editor on a label field of a symbol by the user's gesture: a double-click on the field with
+    // Option (Alt) and Control (Super) held. Option makes the click the selection tool's, Control picks the label
+    // field alone instead of its symbol. Waits until the editor has the keyboard focus.
     bool OpenFieldEditor(int32_t index) {
-        g_->selIndex = index;
-        if (EditOpenObject(g_) != -1) return false;
-        return PumpUntil([&] { return g_->textField && gtk_widget_has_focus(g_->textField->focusWidget); });
+        // A point of the field's text area that no label field above it covers (the symbol's label fields may lie
+        // over each other).
+        auto area = [&](int32_t m) {
+            FloatRect r = ItemRect(ObjFindMainItem(g_, ObjIndexEntry(g_, m)->offset));
+            RectNormalize(r);
+            return r;
+        };
+        auto covered = [&](float x, float y) {
+            for (int32_t m = index + 1; m <= ObjIndexCount(g_); ++m) {
+                ObjectEntry* above = ObjIndexEntry(g_, m);
+                if (above->status & kStatusDeleted) continue;
+                if (!KindIsLabelField(ObjStatusKind(above->status))) continue;
+                FloatRect r = area(m);
+                if (x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h) return true;
+            }
+            return false;
+        };
+        FloatRect own = area(index);
+        float fx = own.x + own.w / 2, fy = own.y + own.h / 2;
+        // From the middle outwards, the middle row first: the field's text stands on it.
+        const int order[] = {4, 3, 5, 2, 6, 1, 7};
+        for (int j : order)
+            for (int i : order) {
+                float x = own.x + own.w * float(i) / 8, y = own.y + own.h * float(j) / 8;
+                if (covered(fx, fy) && !covered(x, y)) fx = x, fy = y;
+            }
+        if (covered(fx, fy)) {
+            ADD_FAILURE() << "every point of the field lies under another label field";
+            return false;
+        }
+        Point p = OnScreen(fx, fy);
+        x_.MoveTo(xw_, p);
+        x_.KeyDown("Super_L");
+        x_.KeyDown("Alt_L");
+        x_.Click(xw_, p);
+        x_.Click(xw_, p);
+        x_.KeyUp("Alt_L");
+        x_.KeyUp("Super_L");
+        return PumpUntil([&] {
+            return EditIsActive(g_) && g_->selIndex == index && g_->textField &&
+                   gtk_widget_has_focus(g_->textField->focusWidget);
+        });
     }
     // Selects every object through the Edit menu's own command. The keys under test (copy, paste, Delete, undo)
     // are typed for real; a Ctrl+A typed right after the window came to the front was lost now and then on a busy
@@ -231,6 +272,8 @@ TEST_P(SchematicEditingRealInput, ADesignationTypedIntoItsFieldRenamesTheDeviceA
     constexpr uint32_t kNewProjectFlags = 0xC05;
     ProSetBmkFlags(kNewProjectFlags);
     w_->displayFlags = kNewProjectFlags;
+    // The sample page hides the designations; the field shows its designation, where the user double-clicks it.
+    g_->flags |= 0x0001;
     int32_t field = PlacedDesignationField(kSymContactor | kSymMain);
     ASSERT_GT(field, 0) << "the page holds a symbol with a designation field";
     uint32_t coil = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
