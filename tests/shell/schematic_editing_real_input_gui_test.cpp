@@ -1,7 +1,7 @@
 // Drawing and editing in the program's own schematic window under real input: the program runs in the test's own
 // process on a copy of the sample project, so that the project's tables can be read back, and every step the user
 // takes reaches it as a real double-click, click or key typed on the test's X server (XTest). The cases rename a
-// device through its designation field and delete placed symbols.
+// device through its designation field (in the sample and in a new project) and delete placed symbols.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -24,10 +24,13 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
+#include "editing/symbol_place.h"
 #include "editing/text_edit_hooks.h"
+#include "library/symbol_file.h"
 #include "lists/apply_texts.h"
 #include "lists/reference_sync.h"
 #include "platform/image.h"
@@ -40,6 +43,10 @@
 #include "render/fields.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
+#include "shell/page_actions.h"
+#include "shell/page_view.h"
+#include "shell/schematic_hooks.h"
+#include "support/symbol_builder.h"
 #include "support/x_input.h"
 #include "ui/text_field.h"
 
@@ -350,4 +357,74 @@ TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("deleted")));
     x_.Key("z", {"Control_L"});
     EXPECT_TRUE(PumpUntil([&] { return onPage() == pasted; })) << "Undo gave " << onPage();
+}
+
+// In a new project (not the sample), a coil placed from a library symbol takes the name typed into its designation
+// field without an alert: the new device's own tag is renamed, not taken for another device of that name.
+TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
+    CountAlerts();
+    ASSERT_EQ(ProjectNew(tmp_ / "New.vrf", [](Win* window) { PageNewCommand(window, {true, 1, 0}); }), kStatusOK);
+    w_ = GraphicWindowRecordOf(ProjectWindow);
+    ASSERT_NE(w_, nullptr);
+    g_ = w_->graphic;
+    ASSERT_NE(g_, nullptr);
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] {
+        xw_ = XOf(ProjectWindow);
+        return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && x_.HasFocus(xw_);
+    })) << "the new project's window did not come to the front with the focus";
+    g_->flags |= 0x0001; // designations shown
+
+    // The coil placed as the symbol tool places it, in the middle of the page.
+    SymbolRecord coil{};
+    BuildTestSymbol(coil, 0x45544199, kSymContactor | kSymMain, "Coil", "K-1");
+    float x = g_->draw.x + g_->draw.w / 2, y = g_->draw.y + g_->draw.h / 2;
+    int32_t head = GraphicInsertSymbol(g_, x, y, coil);
+    SymbolRecordRelease(coil);
+    ASSERT_GT(head, 0);
+    SymbolFitScale(g_, x, y, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    SymRefSyncView(g_);
+    GraphicDeselectAll(g_);
+    int32_t field = 0;
+    for (int32_t i = head; i <= ObjIndexCount(g_) && !field; ++i)
+        if (ObjStatusKind(ObjIndexEntry(g_, i)->status) == 0xC1) field = i;
+    ASSERT_GT(field, 0) << "the coil has a designation field";
+    uint32_t ref = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
+    ASSERT_GE(ref, 1u) << "the placed coil is registered";
+    // The coil's label fields stand close together: zoomed to 400 %, a click hits the one it is meant for.
+    PageViewSetZoomIndex(w_, 7);
+    GraphicWindowRevealObject(w_, field);
+    GraphicRefreshAfterChange(g_);
+    std::string before = KenName(ref);
+    PumpUntil([&] { return true; });
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("placed")));
+
+    ASSERT_TRUE(OpenFieldEditor(field)) << "the field's editor did not open";
+    x_.Key("a", {"Control_L"});
+    Type("K7");
+    Image editing = x_.Grab(xw_);
+    x_.Key("Return");
+    ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Return did not end the edit";
+    // The screenshot once the page has been drawn without the editor.
+    xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return xinput::DifferingPixels(x_.Grab(xw_), editing) > 0;
+        },
+        xinput::Millis(5000));
+    Image last = x_.Grab(xw_);
+    xinput::WaitUntil(
+        [&] {
+            for (int i = 0; i < 20; ++i)
+                WinProcessEvents();
+            Image now = x_.Grab(xw_);
+            bool still = xinput::DifferingPixels(now, last) == 0;
+            last = now;
+            return still;
+        },
+        xinput::Millis(5000));
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
+    EXPECT_EQ(alerts_, std::vector<std::string>{});
+    EXPECT_EQ(KenName(ref), "K7") << "named " << before << " before";
 }
