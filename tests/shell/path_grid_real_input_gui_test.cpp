@@ -1,7 +1,8 @@
 // The path grid of a page of the middle edition under real input: the Dornel program runs as a separate process on
 // the test's X server with a window manager. A new page made with File > New shows the path grid with its column and
-// row labels; saved with File > Save through the save panel, and opened again by a program started anew on the file,
-// the page shows the same grid, and the file keeps the page's path columns and the view's grid switch.
+// row labels; saved with File > Save through the save panel, opened again with File > Open in the same program and by
+// a program started anew on the file, the page shows the same grid, and the file keeps the page's path columns and the
+// view's grid switch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +120,24 @@ TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     ASSERT_NO_FATAL_FAILURE(AnswerNextDialog(known, saved, "save_panel"));
     ASSERT_FALSE(x_.WaitForTitle(page, "grid").find("grid") == std::string::npos) << "the window was not renamed";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved); })) << "no grid.vrd was saved";
+
+    // Closed with File > Close and opened again with File > Open in the same program: the same grid.
+    x_.Key("w", {"Control_L"});
+    ASSERT_TRUE(x_.WaitForWindowGone(page)) << "File > Close did not close the page";
+    // Without a document the menu-bar window shows again and takes the keys.
+    bar = x_.WaitForNewWindow(program_->Pid(), {});
+    ASSERT_NE(bar, 0u) << "no window after the page closed\n" << program_->Errors();
+    if (!x_.WaitForFocus(bar, Millis(3000))) x_.Click(bar, {300, 200});
+    ASSERT_TRUE(x_.WaitForFocus(bar));
+    known = x_.WindowsOf(program_->Pid());
+    x_.Key("o", {"Control_L"});
+    ASSERT_NO_FATAL_FAILURE(AnswerNextDialog(known, saved, "open_panel"));
+    XWindow opened = x_.WaitForWindow(program_->Pid(), "grid");
+    ASSERT_NE(opened, 0u) << "File > Open did not open the page\n" << program_->Errors();
+    ASSERT_TRUE(x_.WaitForFocus(opened));
+    Image same = PageView(opened);
+    x_.Grab(opened).WritePNG(ScreenshotPath("path_grid_opened.png"));
+    EXPECT_LE(DifferingPixels(same, fresh), 100) << "the page opened again in the same program";
     EXPECT_TRUE(program_->Quit()) << program_->Errors();
     program_.reset();
 
