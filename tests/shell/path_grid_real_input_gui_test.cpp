@@ -122,6 +122,7 @@ TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved); })) << "no grid.vrd was saved";
 
     // Closed with File > Close and opened again with File > Open in the same program: the same grid.
+    ASSERT_TRUE(x_.WaitForFocus(page)) << "the page did not take the focus back from the save panel";
     x_.Key("w", {"Control_L"});
     ASSERT_TRUE(x_.WaitForWindowGone(page)) << "File > Close did not close the page";
     // Without a document the menu-bar window shows again and takes the keys.
