@@ -1,7 +1,7 @@
 // Drawing and editing in the program's own schematic window under real input: the program runs in the test's own
 // process on a copy of the sample project, so that the project's tables can be read back, and every step the user
 // takes reaches it as a real double-click, click or key typed on the test's X server (XTest). The cases rename a
-// device through its designation field and delete placed symbols.
+// device through its designation field (in the sample and in a new project) and delete placed symbols.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 
 #include "core/designations.h"
 #include "core/device_tags.h"
+#include "core/geometry.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/names.h"
@@ -23,10 +24,13 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
 #include "core/ui_languages.h"
+#include "editing/symbol_place.h"
 #include "editing/text_edit_hooks.h"
+#include "library/symbol_file.h"
 #include "lists/apply_texts.h"
 #include "lists/reference_sync.h"
 #include "platform/image.h"
@@ -39,6 +43,10 @@
 #include "render/fields.h"
 #include "render/selection.h"
 #include "shell/edit_commands.h"
+#include "shell/page_actions.h"
+#include "shell/page_view.h"
+#include "shell/schematic_hooks.h"
+#include "support/symbol_builder.h"
 #include "support/x_input.h"
 #include "ui/text_field.h"
 
@@ -173,12 +181,52 @@ protected:
         x_.Click(xw_, p);
         return PumpUntil([&] { return EditIsActive(g_); });
     }
-    // Opens the in-place editor on a label field of a symbol as the selection tool does for its double-click with
-    // the field picked alone, and waits until the editor has the keyboard focus.
+    // Opens the in-place editor on a label field of a symbol by the user's gesture: a double-click on the field with
+    // Option (Alt) and Control (Super) held. Option makes the click the selection tool's, Control picks the label
+    // field alone instead of its symbol. Waits until the editor has the keyboard focus.
     bool OpenFieldEditor(int32_t index) {
-        g_->selIndex = index;
-        if (EditOpenObject(g_) != -1) return false;
-        return PumpUntil([&] { return g_->textField && gtk_widget_has_focus(g_->textField->focusWidget); });
+        // A point of the field's text area that no label field above it covers (the symbol's label fields may lie
+        // over each other).
+        auto area = [&](int32_t m) {
+            FloatRect r = ItemRect(ObjFindMainItem(g_, ObjIndexEntry(g_, m)->offset));
+            RectNormalize(r);
+            return r;
+        };
+        auto covered = [&](float x, float y) {
+            for (int32_t m = index + 1; m <= ObjIndexCount(g_); ++m) {
+                ObjectEntry* above = ObjIndexEntry(g_, m);
+                if (above->status & kStatusDeleted) continue;
+                if (!KindIsLabelField(ObjStatusKind(above->status))) continue;
+                FloatRect r = area(m);
+                if (x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h) return true;
+            }
+            return false;
+        };
+        FloatRect own = area(index);
+        float fx = own.x + own.w / 2, fy = own.y + own.h / 2;
+        // From the middle outwards, the middle row first: the field's text stands on it.
+        const int order[] = {4, 3, 5, 2, 6, 1, 7};
+        for (int j : order)
+            for (int i : order) {
+                float x = own.x + own.w * float(i) / 8, y = own.y + own.h * float(j) / 8;
+                if (covered(fx, fy) && !covered(x, y)) fx = x, fy = y;
+            }
+        if (covered(fx, fy)) {
+            ADD_FAILURE() << "every point of the field lies under another label field";
+            return false;
+        }
+        Point p = OnScreen(fx, fy);
+        x_.MoveTo(xw_, p);
+        x_.KeyDown("Super_L");
+        x_.KeyDown("Alt_L");
+        x_.Click(xw_, p);
+        x_.Click(xw_, p);
+        x_.KeyUp("Alt_L");
+        x_.KeyUp("Super_L");
+        return PumpUntil([&] {
+            return EditIsActive(g_) && g_->selIndex == index && g_->textField &&
+                   gtk_widget_has_focus(g_->textField->focusWidget);
+        });
     }
     // Selects every object through the Edit menu's own command. The keys under test (copy, paste, Delete, undo)
     // are typed for real; a Ctrl+A typed right after the window came to the front was lost now and then on a busy
@@ -231,6 +279,8 @@ TEST_P(SchematicEditingRealInput, ADesignationTypedIntoItsFieldRenamesTheDeviceA
     constexpr uint32_t kNewProjectFlags = 0xC05;
     ProSetBmkFlags(kNewProjectFlags);
     w_->displayFlags = kNewProjectFlags;
+    // The sample page hides the designations; the field shows its designation, where the user double-clicks it.
+    g_->flags |= 0x0001;
     int32_t field = PlacedDesignationField(kSymContactor | kSymMain);
     ASSERT_GT(field, 0) << "the page holds a symbol with a designation field";
     uint32_t coil = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
@@ -307,4 +357,74 @@ TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
     x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("deleted")));
     x_.Key("z", {"Control_L"});
     EXPECT_TRUE(PumpUntil([&] { return onPage() == pasted; })) << "Undo gave " << onPage();
+}
+
+// In a new project (not the sample), a coil placed from a library symbol takes the name typed into its designation
+// field without an alert: the new device's own tag is renamed, not taken for another device of that name.
+TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
+    CountAlerts();
+    ASSERT_EQ(ProjectNew(tmp_ / "New.vrf", [](Win* window) { PageNewCommand(window, {true, 1, 0}); }), kStatusOK);
+    w_ = GraphicWindowRecordOf(ProjectWindow);
+    ASSERT_NE(w_, nullptr);
+    g_ = w_->graphic;
+    ASSERT_NE(g_, nullptr);
+    WinSelect(ProjectWindow);
+    ASSERT_TRUE(PumpUntil([&] {
+        xw_ = XOf(ProjectWindow);
+        return xw_ && x_.Viewable(xw_) && x_.Managed(xw_) && x_.HasFocus(xw_);
+    })) << "the new project's window did not come to the front with the focus";
+    g_->flags |= 0x0001; // designations shown
+
+    // The coil placed as the symbol tool places it, in the middle of the page.
+    SymbolRecord coil{};
+    BuildTestSymbol(coil, 0x45544199, kSymContactor | kSymMain, "Coil", "K-1");
+    float x = g_->draw.x + g_->draw.w / 2, y = g_->draw.y + g_->draw.h / 2;
+    int32_t head = GraphicInsertSymbol(g_, x, y, coil);
+    SymbolRecordRelease(coil);
+    ASSERT_GT(head, 0);
+    SymbolFitScale(g_, x, y, Pen.drawingScale);
+    Pen.drawingScale = 1;
+    SymRefSyncView(g_);
+    GraphicDeselectAll(g_);
+    int32_t field = 0;
+    for (int32_t i = head; i <= ObjIndexCount(g_) && !field; ++i)
+        if (ObjStatusKind(ObjIndexEntry(g_, i)->status) == 0xC1) field = i;
+    ASSERT_GT(field, 0) << "the coil has a designation field";
+    uint32_t ref = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
+    ASSERT_GE(ref, 1u) << "the placed coil is registered";
+    // The coil's label fields stand close together: zoomed to 400 %, a click hits the one it is meant for.
+    PageViewSetZoomIndex(w_, 7);
+    GraphicWindowRevealObject(w_, field);
+    GraphicRefreshAfterChange(g_);
+    std::string before = KenName(ref);
+    PumpUntil([&] { return true; });
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("placed")));
+
+    ASSERT_TRUE(OpenFieldEditor(field)) << "the field's editor did not open";
+    x_.Key("a", {"Control_L"});
+    Type("K7");
+    Image editing = x_.Grab(xw_);
+    x_.Key("Return");
+    ASSERT_TRUE(PumpUntil([&] { return !EditIsActive(g_); })) << "Return did not end the edit";
+    // The screenshot once the page has been drawn without the editor.
+    xinput::WaitUntil(
+        [&] {
+            WinProcessEvents();
+            return xinput::DifferingPixels(x_.Grab(xw_), editing) > 0;
+        },
+        xinput::Millis(5000));
+    Image last = x_.Grab(xw_);
+    xinput::WaitUntil(
+        [&] {
+            for (int i = 0; i < 20; ++i)
+                WinProcessEvents();
+            Image now = x_.Grab(xw_);
+            bool still = xinput::DifferingPixels(now, last) == 0;
+            last = now;
+            return still;
+        },
+        xinput::Millis(5000));
+    x_.Grab(xw_).WritePNG(xinput::ScreenshotPath(Shot("renamed")));
+    EXPECT_EQ(alerts_, std::vector<std::string>{});
+    EXPECT_EQ(KenName(ref), "K7") << "named " << before << " before";
 }
