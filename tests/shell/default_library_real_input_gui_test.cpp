@@ -21,8 +21,6 @@ using namespace xinput;
 // The library window: the first cell of its grid (cells of 128 points under the two bars, 54 points high).
 constexpr Point kFirstCell{64, 118};
 constexpr Rect kGrid{0, 54, 256, 256};
-// The schematic window's page view (as the other real-input tests know it).
-constexpr Rect kPageView{240, 170, 900, 700};
 
 struct Language {
     const char* code;
@@ -37,6 +35,7 @@ protected:
         CopySampleProject(project_);
         ProgramLanguage language{GetParam().code, GetParam().lang};
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "first.vrf", schematic_, language));
+        pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
         library_ = x_.WaitForWindow(program_->Pid(), GetParam().title);
         ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
         ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
@@ -47,6 +46,7 @@ protected:
 
     std::string project_;
     XWindow schematic_ = 0, library_ = 0;
+    Rect pageView_;
 };
 
 } // namespace
@@ -69,9 +69,9 @@ TEST_P(DefaultLibraryStart, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
     // A click on the coil chooses it and the page's placing tool; a click into the page places it.
     x_.Click(library_, kFirstCell);
     ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
-    Image page = x_.Grab(schematic_, kPageView);
-    x_.Click(schematic_, Point{kPageView.x + 300, kPageView.y + 200});
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, page).Empty()) << "the coil is placed";
+    Image page = x_.Grab(schematic_, pageView_);
+    x_.Click(schematic_, Point{pageView_.x + 300, pageView_.y + 200});
+    EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the coil is placed";
     x_.Grab(schematic_).WritePNG(Shot("coil_placed"));
 
     // Then a make contact from group E beside it.
@@ -82,9 +82,9 @@ TEST_P(DefaultLibraryStart, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
     ASSERT_FALSE(x_.WaitForChange(library_, kGrid, before).Empty());
     x_.Click(library_, kFirstCell);
     ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
-    page = x_.Grab(schematic_, kPageView);
-    x_.Click(schematic_, Point{kPageView.x + 500, kPageView.y + 200});
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, page).Empty()) << "the contact is placed";
+    page = x_.Grab(schematic_, pageView_);
+    x_.Click(schematic_, Point{pageView_.x + 500, pageView_.y + 200});
+    EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the contact is placed";
     x_.Grab(schematic_).WritePNG(Shot("circuit"));
 }
 
