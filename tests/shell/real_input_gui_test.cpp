@@ -238,6 +238,11 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
 // page, which is larger than the view at 100 %.
 TEST_F(RealInput, MotionAndTheWheelReachThePageView) {
     Point a{layout_.pageView.x + 200, layout_.pageView.y + 200}, b{layout_.pageView.x + 500, layout_.pageView.y + 400};
+    // The pointer may stand at `a` already, left there by an earlier case: from its resting place every step is a
+    // motion the program sees. A pointer warped into the page view from another part of the window brings only its
+    // entry there, which the rulers do not follow: it enters beside `a` first.
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.MoveTo(schematic_, {a.x - 100, a.y});
     for (Point at : {a, b, a}) {
         x_.MoveTo(schematic_, at);
         EXPECT_TRUE(RulerMarkAt(at.x)) << "the ruler does not mark the pointer at x = " << at.x;

@@ -28,7 +28,7 @@ SchematicLayout SchematicLayoutOf(XSession& x, XWindow schematic) {
     layout.pageView = {240, 170, std::min(900, w - 240 - kScrollBar), std::min(700, h - 170 - kScrollBar)};
     layout.horizontalRuler = {225, 130, std::min(1000, w - 225 - kScrollBar), 14};
     layout.verticalRuler = {205, 160, 14, std::min(800, h - 160 - kScrollBar)};
-    layout.rest = {80, h - 60};
+    layout.rest = {w - 150, 12};
     return layout;
 }
 

@@ -37,7 +37,7 @@ struct SchematicLayout {
     Rect frame;    // the client area, in screen coordinates
     Rect pageView; // inside the page view, clear of the rulers, the page's top left corner and the scroll bars
     Rect horizontalRuler, verticalRuler;
-    Point rest; // where a resting pointer changes nothing: the thumbnail column below the thumbnails of a few pages
+    Point rest; // where a resting pointer changes nothing: the menu bar right of its last menu
 };
 SchematicLayout SchematicLayoutOf(XSession& x, XWindow schematic);
 
