@@ -126,8 +126,8 @@ namespace {
 
 // The second cell of a group's first row.
 constexpr Point kSecondCell{192, 118};
-// The schematic window's selection tool, at the top of its tool column.
-constexpr Point kArrowTool{190, 90};
+// The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List button.
+constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
 
 // A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
 // with the program reached only through real input.
@@ -236,4 +236,14 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(x_.Grab(schematic_, view), drawn) == 0; }))
         << "the reopened page does not show the circuit as drawn";
     x_.Grab(schematic_).WritePNG(Shot("reopened"));
+
+    // The device list of the reopened project, from the toolbar's button, to look at: the placed coil and push
+    // button are its devices, named by page and column.
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    x_.Click(schematic_, kDevicesListButton);
+    XWindow list = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(list, 0u) << "the device list did not open";
+    Rect f = x_.Frame(list);
+    x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
+    x_.Grab(list).WritePNG(Shot("devices_list"));
 }
