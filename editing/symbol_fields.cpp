@@ -96,6 +96,25 @@ void SymbolFieldAllowances(GraphicRecord* canvas) {
     canvas->symFields = a.articleMask;
 }
 
+int32_t SymbolCheckDesignationField(GraphicRecord* canvas) {
+    if (!canvas) return 0;
+    constexpr uint32_t kHasDesignation = 0x1000;
+    constexpr uint8_t kDesignation = 0xC1, kPosition = 0xC4;
+    bool designation = false, position = false;
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (!e || (e->status & kStatusDeleted)) continue;
+        designation = designation || ObjStatusKind(e->status) == kDesignation;
+        position = position || ObjStatusKind(e->status) == kPosition;
+    }
+    canvas->symKind &= ~kHasDesignation;
+    if (canvas->symKind != 0 && designation) canvas->symKind |= kHasDesignation;
+    if (canvas->symKind & 0x800) return 0;
+    const Allowances& a = AllowancesOf(canvas->symKind);
+    bool needs = a.slots[kDesignation & 15] > 0 && a.slots[kPosition & 15] > 0;
+    return needs && !designation && !position ? 8710 : 0;
+}
+
 void SymbolRenumberSlots(GraphicRecord* canvas) {
     if (!canvas || (canvas->symKind & 0xF00) != 0xE00) return;
     uint32_t slot = 0, word = 0;

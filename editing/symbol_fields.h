@@ -15,3 +15,9 @@ void SymbolFieldAllowances(GraphicRecord* canvas);
 // number above its contact kind as its kind word, and each contact description refers to the slot of the
 // cross-reference before it. Canvases of other kinds are left alone.
 void SymbolRenumberSlots(GraphicRecord* canvas);
+// The designation check before a symbol is saved or exported. The kind's designation bit (0x1000) follows whether
+// a designation field is there. A symbol that is no main device (a contact, an alias, a PLC point, an interruption
+// point) and may carry both a designation and a position field must carry at least one of them: it is placed
+// under a device of its own, found through those fields. Main devices, whose designation is given when they are
+// placed, pass. 0, or 8710.
+int32_t SymbolCheckDesignationField(GraphicRecord* canvas);

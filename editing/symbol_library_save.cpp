@@ -8,6 +8,7 @@
 #include "core/object_store.h"
 #include "core/short_string.h"
 #include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
 #include "library/library_commands.h"
 #include "library/library_dialogs.h"
 #include "library/library_folder.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int32_t kDialogSaveSymbol = 8600;
-constexpr uint8_t kDesignationField = 0xC1;
 
 ShortString CanvasName(const GraphicRecord* canvas) {
     ShortString name;
@@ -53,15 +53,7 @@ uint32_t Store(GraphicRecord* canvas, const ShortString& name, int result, int32
 } // namespace
 
 int32_t SymbolCheckFields(GraphicRecord* canvas) {
-    if (!canvas) return 0;
-    // The main classes name a device and so need its designation; the interruption points do not.
-    uint32_t kind = canvas->symKind;
-    if (!((kind & 0x800) && (kind & 0xF00) != 0x900)) return 0;
-    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
-        ObjectEntry* e = ObjIndexEntry(canvas, i);
-        if (e && !(e->status & kStatusDeleted) && ObjStatusKind(e->status) == kDesignationField) return 0;
-    }
-    return kMessageNoDesignationField;
+    return canvas ? SymbolCheckDesignationField(canvas) : 0;
 }
 
 OSStatusCode LibrarySaveCanvas(GraphicRecord* canvas) {

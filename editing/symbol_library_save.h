@@ -1,6 +1,6 @@
 // Saving the symbol editor's canvas into the open library: as a new symbol of a chosen group or over the library
-// symbol it was opened from, after the check that a symbol of a kind with a device designation carries its
-// designation field.
+// symbol it was opened from, after the check that a symbol placed under a device of its own carries the
+// designation or position field that finds it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ struct GraphicRecord;
 
 constexpr int32_t kMessageNoDesignationField = 8710;
 
-// 0, or 8710 when the canvas's kind takes a designation and the canvas has no designation field.
+// The symbol editor's check before a save or an export: 0, or 8710 (SymbolCheckDesignationField).
 int32_t SymbolCheckFields(GraphicRecord* canvas);
 // The Save of a symbol window: 8713 without a library, 8710 from the check (both told the user), 128 cancelled,
 // else 0 (the canvas now carries the identifier it was stored under) or the write's failure.

@@ -8,7 +8,6 @@
 #include "core/library_window_hooks.h"
 #include "core/symbol_id.h"
 #include "core/window_kinds.h"
-#include "platform/locale.h"
 #include "fileformats/key_lines.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
@@ -17,6 +16,7 @@
 #include "platform/dialog.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/locale.h"
 #include "platform/win.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -98,7 +98,8 @@ OSStatusCode LibraryWriteSymbolFile(SymbolRecord& record, uint32_t id) {
     OSStatusCode status = gWriter(fd, record);
     if (status != kStatusOK) FileIOAbandon(fd);
     if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusSectionNotWritten;
-    if (status != kStatusOK) return AlertFileError(path, kMessageSaveError, status < 0 ? kStatusSectionNotWritten : status);
+    if (status != kStatusOK)
+        return AlertFileError(path, kMessageSaveError, status < 0 ? kStatusSectionNotWritten : status);
     LibraryTouch();
     return kStatusOK;
 }
@@ -111,7 +112,7 @@ uint32_t LibraryStoreNewSymbol(SymbolRecord& record, int32_t group, const std::s
         TellGroupFull(sourceName);
         return 0;
     }
-    record.id = id;
+    SymbolRecordSetId(record, id);
     if (LibraryWriteSymbolFile(record, id) != kStatusOK) return 0;
     LibraryAddSymbolId(libraryState, id);
     if (LibraryWriteSymbols(libraryState) != kStatusOK)
@@ -127,7 +128,7 @@ OSStatusCode LibraryReplaceSymbol(SymbolRecord& record, uint32_t id) {
         return kStatusSilent;
     }
     LibraryShowGroup(SymbolGroupIndex(id));
-    record.id = id;
+    SymbolRecordSetId(record, id);
     OSStatusCode status = LibraryWriteSymbolFile(record, id);
     if (status != kStatusOK) return status;
     LibrarySelectSymbolId(libraryState, id);

@@ -2,6 +2,7 @@
 #include "library/library_folder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/preferences_record.h"
 #include "core/symbol_id.h"
 #include "fileformats/key_lines.h"
+#include "library/old_library.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/menu.h"
@@ -96,16 +98,68 @@ ShortString LibraryDefaultName() {
     return ShortStringFrom("Symbols.vrl");
 }
 
-std::string LibraryDefaultURL() {
+namespace {
+
+std::string BesideTheProgram() {
     std::string folder = BundleFolderURL();
     if (folder.empty()) return {};
     if (folder.back() != '/') folder += '/';
-    std::string beside = folder + "Symbols.vrl";
+    return folder + std::string(ShortStringView(LibraryDefaultName()));
+}
+
+} // namespace
+
+std::string LibraryDefaultURL() {
+    std::string beside = BesideTheProgram();
+    if (beside.empty()) return {};
     std::error_code ec;
     if (std::filesystem::is_directory(beside, ec)) return beside;
-    // A program run from its build folder takes the library shipped with its resources.
-    std::string shipped = FilesResourcePath("Symbols.vrl");
-    return shipped.empty() ? beside : shipped;
+    // An installed program keeps its data apart from its binaries: <prefix>/bin beside <prefix>/share/orvanta.
+    std::string installed = std::filesystem::path(BundleFolderURL()).parent_path().string() + "/share/orvanta/" +
+                            std::string(ShortStringView(LibraryDefaultName()));
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    return beside;
+}
+
+std::string LibraryUserFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') return std::string(data) + "/orvanta";
+    std::string home = FilesHomeFolder();
+    return home.empty() ? std::string() : home + "/.local/share/orvanta";
+}
+
+std::string LibraryUserCopy(const std::string& shipped) {
+    namespace fs = std::filesystem;
+    std::string folder = LibraryUserFolder();
+    if (folder.empty()) return {};
+    std::string own = folder + "/" + std::string(ShortStringView(LibraryDefaultName()));
+    std::error_code ec;
+    // The user's copy, once made, is theirs: it is never replaced, whatever it holds.
+    if (fs::exists(fs::symlink_status(own, ec))) return fs::is_directory(own, ec) ? own : std::string();
+    if (shipped.empty() || !fs::is_directory(shipped, ec)) return {};
+    // Copied whole under a temporary name and then renamed, so that an interrupted copy is never taken for the
+    // library; files from a read-only installation become the user's to change.
+    std::string part = own + ".part";
+    std::error_code ignored;
+    fs::create_directories(folder, ec);
+    fs::remove_all(part, ignored);
+    if (!ec) fs::copy(shipped, part, fs::copy_options::recursive, ec);
+    if (!ec) {
+        fs::permissions(part, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it = fs::recursive_directory_iterator(part, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            fs::perms add =
+                it->is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
+            fs::permissions(it->path(), add, fs::perm_options::add, ec);
+        }
+    }
+    if (!ec) fs::rename(part, own, ec);
+    if (ec) {
+        fs::remove_all(part, ignored);
+        DebugMessage2(ShortStringFrom("LibraryUserCopy: "), ShortStringFrom(own));
+        return {};
+    }
+    return own;
 }
 
 void LibrarySetURL(const std::string& path) {
@@ -266,12 +320,35 @@ OSStatusCode LibraryOpenAtStart() {
         }
         LibraryForgetURL();
     }
-    std::string fallback = LibraryDefaultURL();
-    OSStatusCode status = LoadAtStart(fallback);
-    if (status != kStatusOK) return status;
-    LibrarySetURL(fallback);
-    libraryOpen = true;
-    return kStatusOK;
+    return LibraryOpenDefault();
+}
+
+OSStatusCode LibraryOpenDefault() {
+    libraryOpen = false;
+    std::string shipped = LibraryDefaultURL();
+    if (shipped.empty()) return kStatusSilent;
+    // The shipped library may lie in a folder the user cannot write to; the user's own copy, made the first time,
+    // takes their symbols. The shipped one serves when no copy can be made.
+    OSStatusCode status = kStatusSilent;
+    for (const std::string& path : {LibraryUserCopy(shipped), shipped}) {
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_directory(path, ec)) continue;
+        status = LoadAtStart(path);
+        if (status == kStatusOK) {
+            LibrarySetURL(path);
+            libraryOpen = true;
+            return kStatusOK;
+        }
+    }
+    // A library of the older program generation (one file of resources) beside the program is converted into a
+    // library folder in its place, which is then remembered and loaded.
+    std::string old = BesideTheProgram();
+    std::error_code ec;
+    if (!old.empty() && std::filesystem::is_regular_file(old, ec)) {
+        status = LibraryOpenResourceLibrary(old);
+        if (libraryOpen) return kStatusOK;
+    }
+    return status;
 }
 
 // ---- Names and paths

@@ -38,7 +38,14 @@ void LibraryStateInit(LibraryState& state);
 
 // ---- Location
 ShortString LibraryDefaultName();
+// The library shipped with the program: "Symbols.vrl" beside it, else in the installed data folder
+// (<prefix>/share/orvanta beside <prefix>/bin); the path beside the program when neither exists.
 std::string LibraryDefaultURL();
+// The user's data folder: $XDG_DATA_HOME/orvanta, else ~/.local/share/orvanta; empty when neither is known.
+std::string LibraryUserFolder();
+// The user's own copy of the default library in the user's data folder, copied from the shipped library when there
+// is none yet; an existing copy is never replaced. Empty when there is none and none could be made.
+std::string LibraryUserCopy(const std::string& shipped);
 void LibrarySetURL(const std::string& path);
 void LibraryForgetURL();
 // The remembered library's path (or the default one) with a trailing "/"; empty when there is none.
@@ -56,9 +63,12 @@ int32_t LibraryReadIndex(const std::string& folder, PStringTable* table, std::st
 [[nodiscard]] OSStatusCode LibraryLoadFile(LibraryState& state, const std::string& libraryPath);
 void LibraryReleaseSectors(LibraryState& state);
 void LibraryReleaseGroups(LibraryState& state);
-// At the first event: the remembered library, else the default one (then remembered); its indexes loaded into
+// At the first event: the remembered library, else the default one (LibraryOpenDefault); its indexes loaded into
 // libraryState. 0, or the failure of loading the default library.
 OSStatusCode LibraryOpenAtStart();
+// The default library: the user's copy (made from the shipped library on the first start), else the shipped one,
+// else an old library file beside the program, converted; the one loaded is remembered. 0, or the last failure.
+OSStatusCode LibraryOpenDefault();
 
 // ---- Names and paths
 ShortString LibraryGetEntryPrefix(const PStringTable* table, int32_t index, int32_t n);

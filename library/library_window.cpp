@@ -21,6 +21,7 @@
 #include "library/library_dialogs.h"
 #include "library/library_folder.h"
 #include "library/library_symbols.h"
+#include "library/old_library.h"
 #include "library/symbol_file.h"
 #include "platform/menu.h"
 #include "platform/win.h"
@@ -260,8 +261,7 @@ void DrawBars(LibraryWindowRecord* r, GfxContext* ctx, double width, double heig
     float y = float(height - kStatusHeight);
     GfxSetFillColor(ctx, Gray(0.92));
     GfxFillRect(ctx, GfxRect{0, y, width, kStatusHeight});
-    ItemBarDrawCountText(4, y, float(width - 14 - 8), kStatusHeight, 1, libraryState.symbolCount, 0,
-                         active ? 1 : 0);
+    ItemBarDrawCountText(4, y, float(width - 14 - 8), kStatusHeight, 1, libraryState.symbolCount, 0, active ? 1 : 0);
     (void)r;
 }
 
@@ -339,9 +339,10 @@ void ClickBars(LibraryWindowRecord* r, float x, float y) {
         if (x >= kActionButton.x && x < kActionButton.x + kActionButton.w) {
             Menu* menu = LibraryActionMenu();
             if (!menu) return;
-            int chosen = MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
-                             ? MenuGetChosenIndex(menu)
-                             : 0;
+            int chosen =
+                MenuPopUp(menu, r->content, GfxPoint{kActionButton.x - 1, kActionButton.y + kActionButton.h + 5})
+                    ? MenuGetChosenIndex(menu)
+                    : 0;
             MenuRelease(menu);
             if (chosen > 0) LibraryDoAction(chosen);
         }
@@ -414,8 +415,8 @@ Win* CreateWindow(const std::string& path) {
     WindowSetRecord(window, &r->head);
     r->content = WinGetContentView(window);
     PlaceParts(r, bounds.w, bounds.h);
-    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h},
-                                   true, ScrollAction);
+    r->scrollBar = ScrollBarCreate(r->content, GfxRect{r->grid.x + r->grid.w, r->grid.y, kScrollWidth, r->grid.h}, true,
+                                   ScrollAction);
     ViewHandlers view;
     view.draw = [r](GfxContext* ctx, const GfxRect& dirty) { LibraryDrawWindow(r, ctx, dirty); };
     view.mouseDown = [window](const WinMouseEvent& e) { return ContentMouseDown(window, e); };
@@ -536,6 +537,23 @@ void LibraryOpenURL(const std::string& path) {
     if (LibraryWindowRef && WindowIsShowingURL(LibraryWindowRef, path)) return;
     LibraryCloseWindow();
     std::string previous = LibraryGetPath();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        // Anything but a library folder is taken for a library of the older program generation: converted into a
+        // library folder under its name (the file itself is kept under "*" and its name) and shown. The conversion
+        // tells the user itself what went wrong.
+        if (LibraryOpenResourceLibrary(path) != kStatusOK && !libraryOpen) {
+            if (!previous.empty()) {
+                LibrarySetURL(previous);
+                static_cast<void>(LibraryOpenFile(previous));
+            }
+            return;
+        }
+        Win* window = CreateWindow(LibraryGetPath());
+        LibraryWindowRef = window;
+        if (window) WinShow(window);
+        return;
+    }
     LibrarySetURL(path);
     if (LibraryOpenFile(path) != kStatusOK) {
         AlertFileError(path, kMessageOpenError, kStatusCannotOpen);
@@ -825,8 +843,7 @@ void LibraryMoveSymbol(int32_t from, int32_t to) {
     libraryState.symbols[to] = id;
     libraryState.currentSymbol = to;
     if (LibraryWriteSymbols(libraryState) != kStatusOK)
-        AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageWriteBase,
-                       kStatusSectionNotWritten);
+        AlertFileError(LibraryGroupPath(libraryState) + kLibraryIndexName, kMessageWriteBase, kStatusSectionNotWritten);
     if (LibraryWindowRecord* r = Record(); r && r->content) ViewInvalRect(r->content, r->grid);
 }
 

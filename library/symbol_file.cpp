@@ -3,6 +3,7 @@
 #include "library/symbol_file.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -540,6 +541,14 @@ void SymbolRecordRelease(SymbolRecord& record) {
 
 void SymbolRecordReleasePreview(SymbolRecord& record) {
     record.preview = ReleaseRef(record.preview);
+}
+
+void SymbolRecordSetId(SymbolRecord& record, uint32_t id) {
+    record.id = id;
+    // The file keeps the identifier with the drawing ("symbol" of its GRAPHIC section), and a placed symbol is
+    // known by it.
+    if (record.stream && DataLength(record.stream) >= size_t(kStreamHeaderSize))
+        StoreU32(DataBytes(record.stream) + offsetof(StreamHeader, stream), id);
 }
 
 DataBuffer* SymbolDefinitionCreate(uint32_t kind) {

@@ -30,6 +30,9 @@ constexpr int32_t kSymbolReadWindow = 2;
 
 void SymbolRecordRelease(SymbolRecord& record);
 void SymbolRecordReleasePreview(SymbolRecord& record);
+// Gives the record the identifier, in the record and in its drawing's header, so that a symbol stored under a new
+// number also names itself by it when it is placed.
+void SymbolRecordSetId(SymbolRecord& record, uint32_t id);
 // An empty definition of that kind (block count 0).
 DataBuffer* SymbolDefinitionCreate(uint32_t kind);
 

@@ -1,9 +1,14 @@
-// Label-field allowances follow the symbol kind: the row is chosen by class, with the sub-kinds that differ.
+// Label-field allowances follow the symbol kind: the row is chosen by class, with the sub-kinds that differ; and the
+// check before a save that a symbol placed under a device carries the field that finds the device.
 #include "editing/symbol_fields.h"
 
 #include <gtest/gtest.h>
 
 #include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/short_string.h"
 
 TEST(SymbolFieldAllowances, TheKindChoosesItsRow) {
     struct Case {
@@ -44,6 +49,62 @@ TEST(SymbolFieldAllowances, TheKindChoosesItsRow) {
         EXPECT_EQ(s[8], c.denotation) << c.what;
         EXPECT_EQ(s[13], c.remarks) << c.what;
         EXPECT_EQ(g->symFields, c.articleMask) << c.what;
+        GraphicDispose(g);
+    }
+}
+
+namespace {
+
+// A canvas of the kind with the label fields of the given codes; a field code with 0x100 added is there but
+// deleted.
+GraphicRecord* CanvasWith(uint32_t kind, std::initializer_list<uint32_t> fields) {
+    GraphicRecord* g = GraphicCreateCanvas(1);
+    g->symKind = kind;
+    SymbolFieldAllowances(g);
+    ObjNewRect(g, 0, 0, 40, 20, 0);
+    for (uint32_t code : fields) {
+        FieldItemHead head{};
+        head.code = uint16_t(code & 0xFF);
+        head.frame = {42, 0, 20, 8};
+        const ItemKindInfo* info = ItemKindOf(uint16_t(0x80 | (code & 0xFF)));
+        ObjNewField(g, head, ShortStringFrom("-K1"), info ? info->tag : 0, 0);
+        if (code & 0x100) ObjIndexEntry(g, ObjIndexCount(g))->status |= kStatusDeleted;
+    }
+    return g;
+}
+
+} // namespace
+
+TEST(SymbolCheckDesignationField, SymbolsPlacedUnderADeviceNeedTheFieldThatFindsIt) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        std::initializer_list<uint32_t> fields;
+        int32_t result;
+        uint32_t kindAfter;
+    };
+    const Case cases[] = {
+        {"a contact without designation and position", 0x501, {}, 8710, 0x501},
+        {"a contact with a position field only", 0x502, {0xC4}, 0, 0x502},
+        {"a contact with its designation", 0x501, {0xC1, 0xC4}, 0, 0x1501},
+        {"a deleted designation does not count", 0x1501, {0x1C1}, 8710, 0x501},
+        {"an alias without either", 0x400, {}, 8710, 0x400},
+        {"an auxiliary switchgear with its designation", 0x480, {0xC1}, 0, 0x1480},
+        {"a PLC point without either", 0x610, {0xC8}, 8710, 0x610},
+        {"a page-to-page point without either", 0x102, {}, 8710, 0x102},
+        {"a manual interruption point has no designation to carry", 0x100, {}, 0, 0x100},
+        {"an alias terminal may carry no position", 0x318, {}, 0, 0x318},
+        {"a graphic", 0x000, {}, 0, 0x000},
+        {"a device without its designation field", 0xC0B, {0xC3}, 0, 0xC0B},
+        {"a contactor without it", 0xD0B, {}, 0, 0xD0B},
+        {"a contactor with it", 0xD0B, {0xC1, 0xC3}, 0, 0x1D0B},
+        {"a PLC module without it", 0xE01, {}, 0, 0xE01},
+        {"an external interruption point", 0x900, {}, 0, 0x900},
+    };
+    for (const Case& c : cases) {
+        GraphicRecord* g = CanvasWith(c.kind, c.fields);
+        EXPECT_EQ(SymbolCheckDesignationField(g), c.result) << c.what;
+        EXPECT_EQ(g->symKind, c.kindAfter) << c.what;
         GraphicDispose(g);
     }
 }

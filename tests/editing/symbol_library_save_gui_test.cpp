@@ -1,6 +1,7 @@
-// The symbol editor's Save into the library: the checks before the dialog (a library must be open, a device needs
-// its designation field), saving as a new symbol of the chosen group, replacing the symbol the canvas came from,
-// a full group, and a cancelled dialog; what each leaves in the library's files and on the canvas.
+// The symbol editor's Save into the library: the checks before the dialog (a library must be open, a contact or PLC
+// point needs its designation or position field), saving as a new symbol of the chosen group under its new
+// identifier, replacing the symbol the canvas came from, a full group, and a cancelled dialog; what each leaves in the
+// library's files and on the canvas.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -44,9 +45,9 @@ protected:
         library.reset();
         ProjectTest::TearDown();
     }
-    // A canvas of the kind opened from library symbol `id`, named "Pumpe", with a drawing and, when asked, the
-    // designation field.
-    static GraphicRecord* Canvas(uint32_t kind, uint32_t id, bool designation) {
+    // A canvas of the kind opened from library symbol `id`, named "Pumpe", with a drawing and, when asked, one label
+    // field of the code (0 none).
+    static GraphicRecord* Canvas(uint32_t kind, uint32_t id, uint8_t field) {
         GraphicRecord* g = GraphicCreateCanvas(id);
         g->symKind = kind;
         g->symId = id;
@@ -54,11 +55,11 @@ protected:
         g->symName[0] = 5;
         PenReset();
         ObjNewRect(g, 0, 0, 40, 20, 0);
-        if (designation) {
+        if (field != 0) {
             FieldItemHead h{};
-            h.code = 0xC1;
+            h.code = field;
             h.frame = {42, 0, 20, 8};
-            ObjNewField(g, h, ShortStringFrom("-K"), FourCC("sKen"), 0);
+            ObjNewField(g, h, ShortStringFrom("-K"), ItemKindOf(uint16_t(0x80 | field))->tag, 0);
         }
         return g;
     }
@@ -67,6 +68,17 @@ protected:
         std::string name = SymbolReadPath(path, r, kSymbolReadLibrary) == kStatusOK ? SymbolRecordName(r) : "";
         SymbolRecordRelease(r);
         return name;
+    }
+    // The identifier a stored symbol names itself by: its drawing's, read from the file.
+    static uint32_t IdIn(const std::string& path) {
+        SymbolRecord r{};
+        uint32_t id = 0;
+        if (SymbolReadPath(path, r, kSymbolReadLibrary) == kStatusOK) {
+            SymbolRecordName(r);
+            id = r.id;
+        }
+        SymbolRecordRelease(r);
+        return id;
     }
     static std::string MessageText(int32_t message) {
         ShortString title, text;
@@ -97,26 +109,28 @@ TEST_F(SymbolLibrarySave, EachPathLeavesTheLibraryAndTheCanvasAsItSays) {
     struct Case {
         const char* what;
         uint32_t kind;
-        bool designation;
+        uint8_t field;
         bool libraryOpen;
         bool fullGroup;
         Answer answer;
         OSStatusCode status;
         int32_t message; // the one alert shown, 0 none
     } const cases[] = {
-        {"without a library nothing is asked", 0xC01, true, false, false, Answer::None, kStatusNoLibraryOpen, 8713},
-        {"a device without its designation field", 0xC01, false, true, false, Answer::None, kMessageNoDesignationField,
+        {"without a library nothing is asked", 0xC01, 0xC1, false, false, Answer::None, kStatusNoLibraryOpen, 8713},
+        {"a contact without designation and position", 0x501, 0, true, false, Answer::None, kMessageNoDesignationField,
          kMessageNoDesignationField},
-        {"a contactor without it either", 0xD01, false, true, false, Answer::None, kMessageNoDesignationField,
+        {"a PLC point without either", 0x610, 0, true, false, Answer::None, kMessageNoDesignationField,
          kMessageNoDesignationField},
-        {"an interruption point needs none", 0x901, false, true, false, Answer::SaveInGroup, kStatusOK, 0},
-        {"a contact is no device", 0x501, false, true, false, Answer::SaveInGroup, kStatusOK, 0},
-        {"saved as a new symbol of the third group", 0xC01, true, true, false, Answer::SaveInGroup, kStatusOK, 0},
-        {"saved over the symbol it came from", 0xC01, true, true, false, Answer::Replace, kStatusOK, 0},
-        {"replacing in a full group needs no room", 0xC01, true, true, true, Answer::Replace, kStatusOK, 0},
-        {"a new symbol in a full group", 0xC01, true, true, true, Answer::SaveInGroup, kStatusSilent,
+        {"a contact with its position field", 0x501, 0xC4, true, false, Answer::SaveInGroup, kStatusOK, 0},
+        {"a device gets its designation when placed", 0xC01, 0, true, false, Answer::SaveInGroup, kStatusOK, 0},
+        {"a contactor too", 0xD01, 0, true, false, Answer::SaveInGroup, kStatusOK, 0},
+        {"an interruption point needs none", 0x901, 0, true, false, Answer::SaveInGroup, kStatusOK, 0},
+        {"saved as a new symbol of the third group", 0xC01, 0xC1, true, false, Answer::SaveInGroup, kStatusOK, 0},
+        {"saved over the symbol it came from", 0xC01, 0xC1, true, false, Answer::Replace, kStatusOK, 0},
+        {"replacing in a full group needs no room", 0xC01, 0xC1, true, true, Answer::Replace, kStatusOK, 0},
+        {"a new symbol in a full group", 0xC01, 0xC1, true, true, Answer::SaveInGroup, kStatusSilent,
          kMessageGroupFull},
-        {"cancelled", 0xC01, true, true, false, Answer::Cancel, kStatusCancel, 0},
+        {"cancelled", 0xC01, 0xC1, true, false, Answer::Cancel, kStatusCancel, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +152,7 @@ TEST_F(SymbolLibrarySave, EachPathLeavesTheLibraryAndTheCanvasAsItSays) {
             LibraryReleaseGroups(probe);
             LibraryReleaseSectors(probe);
         }
-        GraphicRecord* canvas = Canvas(c.kind, from, c.designation);
+        GraphicRecord* canvas = Canvas(c.kind, from, c.field);
         std::vector<std::string> alerts;
         AlertScriptWith([&](const AlertSpec& a) {
             alerts.push_back(a.message + " | " + a.informative);
@@ -189,10 +203,14 @@ TEST_F(SymbolLibrarySave, EachPathLeavesTheLibraryAndTheCanvasAsItSays) {
             EXPECT_EQ(after.symbolCount, inGroupBefore + 1) << "the group's index lists the new symbol";
             EXPECT_EQ(after.symbols[after.symbolCount - 1], stored);
             EXPECT_EQ(NameIn(LibrarySymbolPath(libraryState, stored)), "Pumpe 2");
+            // Placed symbols find their drawing by it; the canvas's former identifier would make the new symbol
+            // draw as the old one.
+            EXPECT_EQ(IdIn(LibrarySymbolPath(libraryState, stored)), stored);
             EXPECT_EQ(ReadBytes(fromFile), before) << "the symbol it came from stays";
         } else if (c.answer == Answer::Replace) {
             EXPECT_EQ(canvas->symId, from);
             EXPECT_EQ(NameIn(fromFile), "Pumpe 2");
+            EXPECT_EQ(IdIn(fromFile), from);
             EXPECT_EQ(after.symbolCount, inGroupBefore) << "a replacement adds no entry";
         } else {
             EXPECT_EQ(canvas->symId, from) << "the canvas keeps its identifier";

@@ -2,6 +2,7 @@
 // inside the library; sectors created, imported and refused; failed index writes that change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,33 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
+
+// Sets an environment variable for the life of the object (unset with null), and puts the former value back.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        const char* was = std::getenv(name);
+        had_ = was != nullptr;
+        if (had_) former_ = was;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentValue() {
+        if (had_)
+            setenv(name_, former_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string former_;
+};
 
 // A temporary library folder remembered as the library, with the remembered choices put back afterwards.
 class Library : public ::testing::Test {
@@ -140,12 +168,74 @@ TEST_F(Library, TheStartOpensTheRememberedLibraryOrForgetsIt) {
     EXPECT_EQ(PrfURLGetPath(prf.PrfLibraryURL), library);
 
     // A remembered library that is gone is forgotten; the default one is tried instead.
+    EnvironmentValue data("XDG_DATA_HOME", (folder / "data").c_str()); // no copy of the user's own
     fs::remove_all(library);
     OSStatusCode status = LibraryOpenAtStart();
     if (fs::exists(LibraryDefaultURL())) GTEST_SKIP() << "a default library is installed";
     EXPECT_NE(status, kStatusOK);
     EXPECT_FALSE(libraryOpen);
     EXPECT_EQ(prf.PrfLibraryURL, 0u);
+}
+
+TEST_F(Library, TheUsersCopyOfTheDefaultLibraryIsMadeOnceAndThenKept) {
+    AddSector("ET", "Elektrotechnik");
+    AddSymbols(0, 0, 2);
+    // The shipped library as an installation leaves it: nothing in it may be written (until the end, for the
+    // temporary folder's removal).
+    struct Writable {
+        std::string path;
+        ~Writable() {
+            std::error_code ec;
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+            for (const fs::directory_entry& e : fs::recursive_directory_iterator(path, ec))
+                fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+    } writableAtEnd{library};
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(library))
+        fs::permissions(e.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    fs::permissions(library, fs::perms::owner_write, fs::perm_options::remove);
+
+    {
+        EnvironmentValue home("HOME", (folder / "home").c_str());
+        EnvironmentValue none("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(LibraryUserFolder(), folder / "home/.local/share/orvanta");
+        EnvironmentValue relative("XDG_DATA_HOME", "data");
+        EXPECT_EQ(LibraryUserFolder(), folder / "home/.local/share/orvanta") << "a relative path is not taken";
+    }
+    EnvironmentValue data("XDG_DATA_HOME", (folder / "data").c_str());
+    EXPECT_EQ(LibraryUserFolder(), folder / "data/orvanta");
+    std::string own = folder / "data/orvanta/Symbols.vrl";
+    EXPECT_EQ(LibraryUserCopy(folder / "nowhere.vrl"), "") << "nothing to copy from";
+    EXPECT_FALSE(fs::exists(own));
+
+    ASSERT_EQ(LibraryUserCopy(library), own);
+    EXPECT_EQ(ReadText(own + "/_index.txt"), ReadText(library + "/_index.txt"));
+    EXPECT_EQ(ReadText(own + "/ET/A/_index.txt"), ReadText(library + "/ET/A/_index.txt"));
+    EXPECT_EQ(ReadText(own + "/ET/A/002.vrs"), ReadText(library + "/ET/A/002.vrs"));
+    EXPECT_FALSE(fs::exists(own + ".part")) << "the copy is renamed into place";
+    // The copy is the user's to change, down to the symbol files.
+    for (const std::string& path : {own, own + "/ET/A", own + "/ET/A/001.vrs"})
+        EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none) << path;
+    LibraryState copied{};
+    LibraryStateInit(copied);
+    ASSERT_EQ(LibraryLoadFile(copied, own), kStatusOK);
+    EXPECT_EQ(copied.symbolCount, 2);
+    LibraryStateInit(copied);
+
+    // A later start keeps what the user did to it, whatever the shipped library holds now.
+    WriteText(own + "/ET/A/_index.txt", "SYMBOLS 1\nitem 001\nEND\nEOF\n");
+    fs::permissions(library, fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(library + "/_index.txt", fs::perms::owner_write, fs::perm_options::add);
+    WriteText(library + "/_index.txt", "SECTORS 0\nEND\nEOF\n");
+    EXPECT_EQ(LibraryUserCopy(library), own);
+    EXPECT_EQ(ReadText(own + "/ET/A/_index.txt"), "SYMBOLS 1\nitem 001\nEND\nEOF\n");
+    EXPECT_NE(ReadText(own + "/_index.txt"), ReadText(library + "/_index.txt"));
+    // A file where the copy belongs is not the user's library, and is not replaced either.
+    fs::remove_all(own);
+    WriteText(own, "not a library");
+    EXPECT_EQ(LibraryUserCopy(library), "");
+    EXPECT_EQ(ReadText(own), "not a library");
 }
 
 TEST_F(Library, IndexFilesAreReadAsFarAsTheyGo) {

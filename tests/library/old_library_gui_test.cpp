@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "core/symbol_id.h"
 #include "library/library_folder.h"
+#include "library/library_window.h"
 #include "library/old_library.h"
 #include "platform/dialog.h"
 #include "support/file_bytes.h"
@@ -63,4 +64,31 @@ TEST_F(OldLibraryOpen, TheOldFileIsKeptAndTheNewLibraryOpens) {
     EXPECT_EQ(last, 127) << "the bar stands at its end when the last group is done";
 
     EXPECT_EQ(LibraryOpenResourceLibrary(folder / "missing.vrl"), kStatusSilent);
+}
+
+TEST_F(OldLibraryOpen, AnOldFileChosenAsTheLibraryIsConvertedAndShown) {
+    std::string path = folder / "Alt.vrl";
+    std::vector<uint8_t> fork = Fork({{Tag("SBER"), 0, "Schaltschrank", {}}, {Tag("Gru1"), 0, "A Motoren", {}}});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(fork.data()), std::streamsize(fork.size()));
+    std::vector<std::string> alerts;
+    AlertScriptWith([&](const AlertSpec& a) {
+        alerts.push_back(a.message + " | " + a.informative);
+        return 1;
+    });
+
+    // What File > Open Library and a library named on the command line hand on.
+    LibraryOpenURL(path);
+    EXPECT_TRUE(alerts.empty()) << alerts.front();
+    while (AlertScriptedLeft() > 0)
+        AlertRun(AlertSpec{});
+    EXPECT_EQ(ReadBytes(folder / "*Alt.vrl"), std::string(fork.begin(), fork.end()));
+    EXPECT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(LibraryGetPath(), path + "/") << "the new library is remembered";
+    EXPECT_TRUE(libraryOpen);
+    ASSERT_NE(LibraryWindowRef, nullptr) << "the library window shows it";
+    ShortString name;
+    LibrarySectorName(libraryState.sectors, libraryState.currentSector, name, true);
+    EXPECT_EQ(ShortStringToStd(name), "Schaltschrank");
+    LibraryCloseWindow();
 }

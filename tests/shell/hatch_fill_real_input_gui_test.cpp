@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "support/real_program.h"
 #include "support/test_paths.h"
 #include "support/x_input.h"
 
@@ -67,6 +68,7 @@ protected:
         ASSERT_NE(schematic_, 0u) << "the schematic window did not open\n" << program_->Errors();
         Rect frame = x_.Frame(schematic_);
         window_ = {0, 0, frame.w, frame.h};
+        pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
         ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
     }
     void TearDown() override {
@@ -85,9 +87,9 @@ protected:
                           {star.x + inset, star.y + star.h - inset - side, side, side},
                           {star.x + star.w - inset - side, star.y + star.h - inset - side, side, side}};
         for (const Rect& c : corners)
-            EXPECT_EQ(GreenPixels(image, c), 0) << "hatch outside the star at " << zoom << ", corner at " << c.x
-                                                << "," << c.y << " of the star's box " << star.x << "," << star.y
-                                                << " " << star.w << "x" << star.h;
+            EXPECT_EQ(GreenPixels(image, c), 0)
+                << "hatch outside the star at " << zoom << ", corner at " << c.x << "," << c.y << " of the star's box "
+                << star.x << "," << star.y << " " << star.w << "x" << star.h;
         Rect middle{star.x + star.w / 3, star.y + star.h / 3, star.w / 3, star.h / 3};
         EXPECT_GT(GreenPixels(image, middle), long(middle.w) * middle.h / 20) << "no hatch in the star at " << zoom;
     }
@@ -98,15 +100,18 @@ protected:
     std::string project_;
     std::unique_ptr<Program> program_;
     XWindow schematic_ = 0;
-    Rect window_;
+    Rect window_, pageView_;
 };
 
 } // namespace
 
 TEST_F(HatchFillRealInput, TheHatchOfAStarStaysInsideTheStarAt100And200Percent) {
     Image page = x_.WaitForStill(schematic_, window_);
-    // The star stands right of the page's left column of lines and arcs, above the memo.
-    Rect star = BlueBox(page, {window_.w * 2 / 5, window_.h * 2 / 5, window_.w / 4, window_.h / 4});
+    // The star stands right of the page's left column of lines and arcs, above the memo. The page's top left corner
+    // stands at the page view's, wherever the window lies and however wide it is.
+    const Rect around{pageView_.x + 260, pageView_.y + 230, 320, 250};
+    ASSERT_GE(pageView_.x + pageView_.w, around.x + around.w) << "the page view does not show where the star stands";
+    Rect star = BlueBox(page, around);
     page.WritePNG(ScreenshotPath("hatch_fill_real_input_100.png"));
     ExpectHatchInside(page, star, "100 %");
     if (HasFatalFailure()) return;

@@ -191,7 +191,8 @@ TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolToo
     EXPECT_TRUE(xinput::WaitUntil([&] {
         WinProcessEvents();
         return libraryState.currentSymbol == 4 && schematic->tool == 2;
-    })) << "current " << libraryState.currentSymbol << " tool " << schematic->tool;
+    })) << "current "
+        << libraryState.currentSymbol << " tool " << schematic->tool;
     // The chosen symbol is what the symbol tool places.
     SymbolRecord chosen{};
     ASSERT_EQ(LibraryGetChosenSymbol(chosen), 1);
@@ -463,7 +464,8 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2);
     Win* front = WindowSelectKind(kWindowSymbolEditor);
     ASSERT_NE(front, nullptr);
-    EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9E" "Sch\xC3\xBCtz\xE2\x80\x9C");
+    EXPECT_EQ(WinGetTitle(front), "ETA002 \xE2\x80\x9E"
+                                  "Sch\xC3\xBCtz\xE2\x80\x9C");
     LibraryClick(LibraryWindowRef, float(at.x), float(at.y), 2);
     EXPECT_EQ(WindowCountKind(kWindowSymbolEditor), 2) << "an open symbol comes to the front";
 }
@@ -620,8 +622,7 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     // The second page holds the 33rd symbol alone.
     std::string second = found.substr(found.find('\f'));
     EXPECT_EQ(Count(second, "ETA0"), 1u);
-    fs::copy_file(pdf, std::string(TestBinaryDir()) + "/library-print-group.pdf",
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, std::string(TestBinaryDir()) + "/library-print-group.pdf", fs::copy_options::overwrite_existing);
 
     // Print All over the groups 1 to 3: the first group's two pages, then one page each; the shown group stays.
     LibraryShowGroup(2);
@@ -663,7 +664,7 @@ TEST_F(LibraryWindowTest, PageSetupWithTheLibraryInFrontSetsTheLibrarysPageForma
     EXPECT_EQ(LibraryPageFormat()->orientation, kPrintLandscape);
 }
 
-TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDesignation) {
+TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAContactWithoutDesignation) {
     std::string file = tmp_ / "Motor.vrs";
     SymbolRecord r{};
     BuildShapeSymbol(r, 0, {"Motor", "", 100, 0});
@@ -683,8 +684,9 @@ TEST_F(LibraryWindowTest, ASymbolWindowExportsAsPdfAndDxfButNotAsSymbolWithoutDe
     EXPECT_EQ(RunTool({"/usr/bin/python3", std::string(TestSourceDir()) + "/tests/scripts/dxf_export_audit.py",
                        "--files", dxf}),
               0);
-    // A switchgear symbol without its designation field is no symbol file; the user is told and no panel asks.
-    GraphicWindowRecordOf(editor)->graphic->symKind = 0xC0D;
+    // A contact without designation and position field could never find its device: it is no symbol file; the user
+    // is told and no panel asks. (A device gets its designation when it is placed and needs none here.)
+    GraphicWindowRecordOf(editor)->graphic->symKind = 0x501;
     CountAlerts();
     PanelScript({""});
     EXPECT_EQ(SymbolExportAs(editor, 0), 8710);

@@ -19,8 +19,7 @@ namespace {
 
 using namespace xinput;
 
-// The schematic window of the English interface: the page view and the thumbnails of pages 1 and 2.
-constexpr Rect kPageView{240, 170, 900, 700};
+// The schematic window of the English interface: the thumbnails of pages 1 and 2.
 constexpr Point kThumbnail1{80, 140}, kThumbnail2{80, 260};
 const std::vector<std::string> kCtrlShift = {"Control_L", "Shift_L"};
 
@@ -60,12 +59,15 @@ protected:
     }
     std::string project_;
     XWindow schematic_ = 0;
+    // The page view as the window lies on the screen.
+    Rect pageView_;
 };
 
 // A file manager hands the program the package's main.vrm: the project opens, as it does for the package itself.
 TEST_F(PackageFilesRealInput, TheIndexOfAPackageOpensItsProject) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/main.vrm", "two_pages.vrf", schematic_));
-    ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+    pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+    ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
 }
 
@@ -73,14 +75,15 @@ TEST_F(PackageFilesRealInput, TheIndexOfAPackageOpensItsProject) {
 // comes back when page 2 is chosen again.
 TEST_F(PackageFilesRealInput, APageFileOfAPackageOpensItsProjectAtThatPage) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/0002.vrd", "two_pages.vrf", schematic_));
-    Image second = x_.WaitForStill(schematic_, kPageView);
+    pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+    Image second = x_.WaitForStill(schematic_, pageView_);
     ASSERT_FALSE(second.Empty());
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
     x_.Click(schematic_, kThumbnail1);
-    Image first = x_.WaitForChange(schematic_, kPageView, second);
+    Image first = x_.WaitForChange(schematic_, pageView_, second);
     ASSERT_FALSE(first.Empty()) << "page 1 looks like the page shown first: that was page 1";
     x_.Click(schematic_, kThumbnail2);
-    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, kPageView), second); }))
+    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, pageView_), second); }))
         << "the page shown first was not page 2";
 }
 
@@ -91,7 +94,8 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     fs::create_directories(other);
     WriteBytes(other + "/notes.txt", "an older package");
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
-    ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+    pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+    ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());

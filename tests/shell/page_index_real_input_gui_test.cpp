@@ -22,7 +22,6 @@ using namespace xinput;
 
 // The schematic window: the Window menu with its Pages List item, the toolbar's Pages List button (591).
 constexpr Point kWindowMenu{450, 12}, kPagesListItem{478, 138}, kPagesListButton{669, 55};
-constexpr Rect kPageView{240, 170, 900, 700};
 constexpr Rect kPageCells{430, 36, 200, 28};
 
 // The page index: the toolbar with Delete Pages and Print Pages (enabled while a page is marked), and the table,
@@ -56,7 +55,8 @@ protected:
         project_ = tmp_ / "two_pages.vrf";
         CopySampleProject(project_, true);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
     }
 
@@ -101,6 +101,8 @@ protected:
 
     std::string project_;
     XWindow schematic_ = 0, index_ = 0;
+    // The page view as the window lies on the screen.
+    Rect pageView_;
 };
 
 } // namespace

@@ -31,10 +31,6 @@ constexpr Point kThumbnail1{80, 140}, kThumbnail2{80, 260};
 constexpr Rect kThumbnail1Area{0, 80, 165, 125};
 constexpr Point kArrowTool{190, 90}, kRectangleTool{190, 325};
 constexpr Rect kToolColumn{176, 80, 30, 510};
-constexpr Rect kPageView{240, 170, 900, 700};
-constexpr Rect kHorizontalRuler{225, 130, 1000, 14};
-constexpr Point kSchematicRest{1200, 45}; // beside the toolbar's last button
-constexpr Rect kVerticalRuler{205, 160, 14, 800};
 
 // The devices list: its tab bar and the table below it.
 constexpr Point kDevicesTab{248, 99}, kCablesTab{416, 99};
@@ -56,8 +52,9 @@ protected:
         project_ = tmp_ / "two_pages.vrf";
         CopySampleProject(project_, true);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
+        layout_ = SchematicLayoutOf(x_, schematic_);
         // Drawn completely: the page view and the bars stand still.
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        ASSERT_FALSE(x_.WaitForStill(schematic_, layout_.pageView).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
     }
 
@@ -84,9 +81,9 @@ protected:
 
     // Waits until the horizontal ruler's pointer mark (its red pixels) stands at the window's x, and only there.
     bool RulerMarkAt(int x) {
-        int column = x - kHorizontalRuler.x;
+        int column = x - layout_.horizontalRuler.x;
         return WaitUntil([&] {
-            Image ruler = x_.Grab(schematic_, kHorizontalRuler);
+            Image ruler = x_.Grab(schematic_, layout_.horizontalRuler);
             bool found = false;
             for (int cx = 0; cx < ruler.width; ++cx)
                 for (int cy = 0; cy < ruler.height; ++cy) {
@@ -113,6 +110,8 @@ protected:
 
     std::string project_;
     XWindow schematic_ = 0;
+    // Where the page view, the rulers and the pointer's resting place lie, as the window lies on the screen.
+    SchematicLayout layout_;
 };
 
 } // namespace
@@ -120,14 +119,14 @@ protected:
 // The toolbar's next-page cell shows page 2; the thumbnails show the page clicked. Each state must look exactly as
 // the same page looked before.
 TEST_F(RealInput, TheNextPageCellAndThePageThumbnailsShowTheClickedPage) {
-    Image cells1 = x_.WaitForStill(schematic_, kPageCells), view1 = x_.Grab(schematic_, kPageView);
+    Image cells1 = x_.WaitForStill(schematic_, kPageCells), view1 = x_.Grab(schematic_, layout_.pageView);
     Image thumb1 = x_.Grab(schematic_, kThumbnail1Area);
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("page1")));
 
     x_.Click(schematic_, kNextPage);
     Image cells2 = x_.WaitForChange(schematic_, kPageCells, cells1);
     ASSERT_FALSE(cells2.Empty()) << "the page number did not change";
-    Image view2 = x_.WaitForChange(schematic_, kPageView, view1);
+    Image view2 = x_.WaitForChange(schematic_, layout_.pageView, view1);
     ASSERT_FALSE(view2.Empty()) << "the page view still shows page 1";
     Image thumb2 = x_.WaitForChange(schematic_, kThumbnail1Area, thumb1);
     ASSERT_FALSE(thumb2.Empty()) << "the first thumbnail is still marked";
@@ -135,19 +134,19 @@ TEST_F(RealInput, TheNextPageCellAndThePageThumbnailsShowTheClickedPage) {
 
     x_.Click(schematic_, kThumbnail1);
     EXPECT_TRUE(WaitToShow(schematic_, kPageCells, cells1)) << "the page number is not 1 again";
-    EXPECT_TRUE(WaitToShow(schematic_, kPageView, view1)) << "the page view does not show page 1 again";
+    EXPECT_TRUE(WaitToShow(schematic_, layout_.pageView, view1)) << "the page view does not show page 1 again";
     EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumb1)) << "the first thumbnail is not marked again";
 
     x_.Click(schematic_, kThumbnail2);
     EXPECT_TRUE(WaitToShow(schematic_, kPageCells, cells2)) << "the page number is not 2 again";
-    EXPECT_TRUE(WaitToShow(schematic_, kPageView, view2)) << "the page view does not show page 2 again";
+    EXPECT_TRUE(WaitToShow(schematic_, layout_.pageView, view2)) << "the page view does not show page 2 again";
     EXPECT_TRUE(WaitToShow(schematic_, kThumbnail1Area, thumb2));
 }
 
 // A click on a tool of the tool column makes it the chosen one: the column changes at that tool and at the arrow
 // that was chosen, and a click on the arrow brings back the column as it was.
 TEST_F(RealInput, AClickOnTheToolColumnChoosesThatTool) {
-    x_.MoveTo(schematic_, kSchematicRest);
+    x_.MoveTo(schematic_, layout_.rest);
     Image column = x_.WaitForStill(schematic_, kToolColumn);
     x_.Click(schematic_, kRectangleTool);
     Image chosen = x_.WaitForChange(schematic_, kToolColumn, column);
@@ -191,7 +190,7 @@ TEST_F(RealInput, AClickOnAListWindowsTabShowsItsList) {
 // In the new-page dialog a click on a radio button chooses it and takes the choice from the other; a click on the
 // other chooses that one again, and the first looks as it did before. Cancel closes the dialog without adding a page.
 TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
-    x_.MoveTo(schematic_, kSchematicRest);
+    x_.MoveTo(schematic_, layout_.rest);
     Image thumbs = x_.WaitForStill(schematic_, kThumbnail1Area);
     size_t windows = x_.WindowsOf(program_->Pid()).size();
     XWindow dialog = OpenFromMenu(kPageMenu, kNewPageItem);
@@ -238,16 +237,21 @@ TEST_F(RealInput, ADialogsRadioButtonsAndCancelAnswerClicks) {
 // Pointer motion over the page view reaches it (the rulers mark the pointer), and so does the wheel: it scrolls the
 // page, which is larger than the view at 100 %.
 TEST_F(RealInput, MotionAndTheWheelReachThePageView) {
-    Point a{kPageView.x + 200, kPageView.y + 200}, b{kPageView.x + 500, kPageView.y + 400};
+    Point a{layout_.pageView.x + 200, layout_.pageView.y + 200}, b{layout_.pageView.x + 500, layout_.pageView.y + 400};
+    // The pointer may stand at `a` already, left there by an earlier case: from its resting place every step is a
+    // motion the program sees. A pointer warped into the page view from another part of the window brings only its
+    // entry there, which the rulers do not follow: it enters beside `a` first.
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.MoveTo(schematic_, {a.x - 100, a.y});
     for (Point at : {a, b, a}) {
         x_.MoveTo(schematic_, at);
         EXPECT_TRUE(RulerMarkAt(at.x)) << "the ruler does not mark the pointer at x = " << at.x;
     }
 
-    Image view = x_.WaitForStill(schematic_, kPageView), ruler = x_.Grab(schematic_, kVerticalRuler);
+    Image view = x_.WaitForStill(schematic_, layout_.pageView), ruler = x_.Grab(schematic_, layout_.verticalRuler);
     x_.Wheel(schematic_, a, 3);
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the wheel did not scroll the page";
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, ruler).Empty()) << "the ruler did not scroll";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, layout_.pageView, view).Empty()) << "the wheel did not scroll the page";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, layout_.verticalRuler, ruler).Empty()) << "the ruler did not scroll";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scrolled")));
 }
 
@@ -260,9 +264,9 @@ TEST_F(RealInput, TheScrollBarScrollsAndCtrlWheelZooms) {
     const Point scrollBarFrom{frame.w - 10, 300}, scrollBarTo{frame.w - 10, 500};
     const Rect scrollBar{frame.w - 16, 150, 16, 700};
 
-    x_.MoveTo(schematic_, kSchematicRest);
-    Image view = x_.WaitForStill(schematic_, kPageView);
-    Image vRuler = x_.Grab(schematic_, kVerticalRuler);
+    x_.MoveTo(schematic_, layout_.rest);
+    Image view = x_.WaitForStill(schematic_, layout_.pageView);
+    Image vRuler = x_.Grab(schematic_, layout_.verticalRuler);
     // The pointer rests on the slider first, so that the press lands on a bar that shows its hover state; the slider
     // is moved only once the press has shown on it (a busy program may take the press late), and let go once the
     // page has followed.
@@ -272,24 +276,25 @@ TEST_F(RealInput, TheScrollBarScrollsAndCtrlWheelZooms) {
     x_.WaitForChange(schematic_, scrollBar, bar);
     for (int step = 1; step <= 8; ++step)
         x_.MoveTo(schematic_, {scrollBarFrom.x, scrollBarFrom.y + (scrollBarTo.y - scrollBarFrom.y) * step / 8});
-    Image scrolled = x_.WaitForChange(schematic_, kPageView, view);
+    Image scrolled = x_.WaitForChange(schematic_, layout_.pageView, view);
     x_.Release(1);
-    x_.MoveTo(schematic_, kSchematicRest);
+    x_.MoveTo(schematic_, layout_.rest);
     EXPECT_FALSE(scrolled.Empty()) << "the scroll bar did not scroll the page";
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kVerticalRuler, vRuler).Empty()) << "the ruler did not scroll";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, layout_.verticalRuler, vRuler).Empty()) << "the ruler did not scroll";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("scroll_bar")));
 
-    Point at{kPageView.x + 300, kPageView.y + 300};
+    Point at{layout_.pageView.x + 300, layout_.pageView.y + 300};
     x_.MoveTo(schematic_, at);
     Image zoom = x_.WaitForStill(schematic_, zoomCell);
-    view = x_.WaitForStill(schematic_, kPageView);
+    view = x_.WaitForStill(schematic_, layout_.pageView);
     x_.Wheel(schematic_, at, 2);
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the plain wheel did not scroll";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, layout_.pageView, view).Empty()) << "the plain wheel did not scroll";
     EXPECT_TRUE(Same(x_.Grab(schematic_, zoomCell), zoom)) << "the plain wheel changed the zoom";
 
-    view = x_.WaitForStill(schematic_, kPageView);
+    view = x_.WaitForStill(schematic_, layout_.pageView);
     x_.Wheel(schematic_, at, -2, false, {"Control_L"});
     EXPECT_FALSE(x_.WaitForChange(schematic_, zoomCell, zoom).Empty()) << "Ctrl+wheel did not zoom";
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "the page was not drawn at the new zoom";
+    EXPECT_FALSE(x_.WaitForChange(schematic_, layout_.pageView, view).Empty())
+        << "the page was not drawn at the new zoom";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("zoomed")));
 }

@@ -23,7 +23,7 @@ constexpr Rect kKindCell{100, 37, 196, 22};
 constexpr Point kKindCellCentre{200, 48};
 constexpr Rect kArticlesButton{310, 27, 90, 50};
 constexpr Rect kBelowKindCell{100, 65, 200, 40}; // where the pop-up opens, above the rulers
-constexpr Point kRest{600, 55};                    // beside the tool bar's last button
+constexpr Point kRest{600, 55};                  // beside the tool bar's last button
 
 bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;

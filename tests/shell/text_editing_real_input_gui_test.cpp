@@ -17,8 +17,6 @@ namespace {
 
 using namespace xinput;
 
-constexpr Rect kPageView{240, 170, 900, 700};
-
 bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
@@ -29,13 +27,14 @@ protected:
         project_ = tmp_ / "texts.vrf";
         CopySampleProject(project_);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "texts.vrf", schematic_));
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
         // Zoomed out notch by notch until the memo shows.
-        Point middle{kPageView.x + kPageView.w / 2, kPageView.y + kPageView.h / 2};
+        Point middle{pageView_.x + pageView_.w / 2, pageView_.y + pageView_.h / 2};
         for (int notch = 0; notch < 5 && !FindText(); ++notch) {
-            Image view = x_.WaitForStill(schematic_, kPageView);
+            Image view = x_.WaitForStill(schematic_, pageView_);
             x_.Wheel(schematic_, middle, 1, false, {"Control_L"});
-            ASSERT_FALSE(x_.WaitForChange(schematic_, kPageView, view).Empty()) << "Ctrl+wheel did not zoom";
+            ASSERT_FALSE(x_.WaitForChange(schematic_, pageView_, view).Empty()) << "Ctrl+wheel did not zoom";
         }
         ASSERT_TRUE(FindText()) << "the memo of page 1 is not on the screen";
     }
@@ -53,7 +52,7 @@ protected:
     // The memo stands at x 300 to 400 and y 700 to 750, the text "Hello World" at x 20 to 220 and y 700 to 730
     // (document units): the text's middle is found from the top left corner of the memo's green fill.
     bool FindText() {
-        Image view = x_.Grab(schematic_, kPageView);
+        Image view = x_.Grab(schematic_, pageView_);
         // The memo's fill: the widest runs of green pixels in a row (the other green shapes of the page are
         // narrower, and the hatches are slanted lines).
         int widest = 0;
@@ -74,13 +73,15 @@ protected:
             }
         if (count < 10) return false;
         double scale = double(right - left + 1) / 100.0;
-        text_ = {kPageView.x + left - int((300 - 120) * scale), kPageView.y + top + int((715 - 700) * scale)};
+        text_ = {pageView_.x + left - int((300 - 120) * scale), pageView_.y + top + int((715 - 700) * scale)};
         scale_ = scale;
-        return text_.x > kPageView.x && text_.y > kPageView.y;
+        return text_.x > pageView_.x && text_.y > pageView_.y;
     }
 
     std::string project_;
     XWindow schematic_ = 0;
+    // The page view as the window lies on the screen.
+    Rect pageView_;
     Point text_;
     double scale_ = 1;
 };
@@ -91,13 +92,13 @@ protected:
 // again, so that the page looks as before.
 TEST_F(TextEditingRealInput, ASecondaryClickOnATextShowsItsMenuAndEscapeClosesIt) {
     Rect below{text_.x - 20, text_.y, 240, 120};
-    Image before = x_.WaitForStill(schematic_, kPageView);
+    Image before = x_.WaitForStill(schematic_, pageView_);
     Image area = x_.Grab(schematic_, below);
     x_.Click(schematic_, text_, 3);
     ASSERT_FALSE(x_.WaitForChange(schematic_, below, area).Empty()) << "no menu popped up";
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("menu")));
     x_.Key("Escape");
-    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, kPageView), before); }))
+    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, pageView_), before); }))
         << "the page does not look as before the menu";
 }
 

@@ -21,12 +21,13 @@ using namespace xinput;
 // The schematic window; the tool column stands at the window's top left, one button every 26 pixels.
 constexpr Point kArrowTool{190, 90}, kLineTool{190, 220}, kRectangleTool{190, 324}, kZoomTool{190, 558};
 constexpr Rect kToolColumn{176, 80, 30, 510};
-constexpr Rect kPageView{240, 170, 900, 700};
-constexpr Point kSchematicRest{1200, 45}; // beside the toolbar's last button
-// Empty parts of page 1 at 100 %: a rectangle and a line are dragged there, and the selection tool works there.
-constexpr Point kBoxFrom{800, 330}, kBoxTo{960, 430};
-constexpr Point kLineFrom{1000, 520}, kLineTo{1150, 620};
-constexpr Point kEmpty{1150, 300};
+// Empty parts of page 1 at 100 %, whose top left corner stands at the window's top left whatever the window's width:
+// a rectangle and a line are dragged there, and the selection tool works there (the rectangle is moved 60 pixels to
+// the right and a marquee reaches 20 beyond it).
+constexpr Point kBoxFrom{600, 250}, kBoxTo{760, 350};
+constexpr Point kLineFrom{300, 320}, kLineTo{450, 420};
+constexpr Point kEmpty{900, 250};
+constexpr int kRightmost = 900;
 // Points snap to the grid of 2.5 mm, about ten pixels at 100 %; the handles of a selection stand out a few more.
 constexpr int kSnapSlack = 12;
 
@@ -48,8 +49,12 @@ protected:
         project_ = tmp_ / "drawing.vrf";
         CopySampleProject(project_);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "drawing.vrf", schematic_));
-        x_.MoveTo(schematic_, kSchematicRest);
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        SchematicLayout layout = SchematicLayoutOf(x_, schematic_);
+        pageView_ = layout.pageView;
+        rest_ = layout.rest;
+        ASSERT_GT(pageView_.x + pageView_.w, kRightmost) << "the page view is too narrow for the places the cases use";
+        x_.MoveTo(schematic_, rest_);
+        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
         ASSERT_FALSE(x_.WaitForStill(schematic_, kToolColumn).Empty());
     }
 
@@ -81,30 +86,30 @@ protected:
     // Chooses a tool by a click on its button, once the column has shown the choice the pointer rests away from the
     // bars again. The column must change unless the tool was the chosen one already.
     bool ChooseTool(Point tool) {
-        x_.MoveTo(schematic_, kSchematicRest);
+        x_.MoveTo(schematic_, rest_);
         Image column = x_.WaitForStill(schematic_, kToolColumn);
         x_.Click(schematic_, tool);
         bool changed = !x_.WaitForChange(schematic_, kToolColumn, column).Empty();
-        x_.MoveTo(schematic_, kSchematicRest);
+        x_.MoveTo(schematic_, rest_);
         return changed;
     }
 
     // The page view once it stands still with the pointer resting away from it.
     Image RestingPage() {
-        x_.MoveTo(schematic_, kSchematicRest);
-        return x_.WaitForStill(schematic_, kPageView);
+        x_.MoveTo(schematic_, rest_);
+        return x_.WaitForStill(schematic_, pageView_);
     }
 
     // A drag that lets the program see each step: the press shows nothing by itself, so every move is followed by a
     // wait for the view to stand still.
     void RealDrag(Point from, Point to) {
         x_.MoveTo(schematic_, from);
-        x_.WaitForStill(schematic_, kPageView);
+        x_.WaitForStill(schematic_, pageView_);
         x_.Press(1);
         constexpr int kMoves = 6;
         for (int i = 1; i <= kMoves; ++i) {
             x_.MoveTo(schematic_, {from.x + (to.x - from.x) * i / kMoves, from.y + (to.y - from.y) * i / kMoves});
-            x_.WaitForStill(schematic_, kPageView);
+            x_.WaitForStill(schematic_, pageView_);
         }
         x_.Release(1);
     }
@@ -113,12 +118,15 @@ protected:
     Image DrawBox(const Image& before) {
         if (!ChooseTool(kRectangleTool)) return {};
         RealDrag(kBoxFrom, kBoxTo);
-        x_.MoveTo(schematic_, kSchematicRest);
-        return x_.WaitForChange(schematic_, kPageView, before);
+        x_.MoveTo(schematic_, rest_);
+        return x_.WaitForChange(schematic_, pageView_, before);
     }
 
     std::string project_;
     XWindow schematic_ = 0;
+    // The page view and the pointer's resting place, as the window lies on the screen.
+    Rect pageView_;
+    Point rest_;
 };
 
 } // namespace
@@ -136,20 +144,20 @@ TEST_F(ToolsRealInput, RealDragsDrawARectangleAndALineAndCtrlZTakesThemBack) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ChooseTool(c.tool)) << "the tool column did not change";
         RealDrag(c.from, c.to);
-        x_.MoveTo(schematic_, kSchematicRest);
-        Image drawn = x_.WaitForChange(schematic_, kPageView, page);
+        x_.MoveTo(schematic_, rest_);
+        Image drawn = x_.WaitForChange(schematic_, pageView_, page);
         ASSERT_FALSE(drawn.Empty()) << "nothing was drawn";
         Screenshot(std::string(c.name) + "_drawn");
         Rect changed = DifferingArea(page, drawn);
         // The selection handles stand a few pixels out from the object's corners.
-        EXPECT_TRUE(Within(changed, kPageView, c.from, c.to, kSnapSlack))
+        EXPECT_TRUE(Within(changed, pageView_, c.from, c.to, kSnapSlack))
             << "the change at " << changed.x << "," << changed.y << " " << changed.w << "x" << changed.h
             << " is not where the pointer dragged";
         EXPECT_GE(changed.w, std::abs(c.to.x - c.from.x) - kSnapSlack) << "the object is not as wide as the drag";
         EXPECT_GE(changed.h, std::abs(c.to.y - c.from.y) - kSnapSlack) << "the object is not as high as the drag";
 
         x_.Key("z", {"Control_L"});
-        EXPECT_TRUE(WaitToShow(kPageView, page)) << "Ctrl+Z did not give the page back";
+        EXPECT_TRUE(WaitToShow(pageView_, page)) << "Ctrl+Z did not give the page back";
         Screenshot(std::string(c.name) + "_undone");
     }
 }
@@ -166,27 +174,27 @@ TEST_F(ToolsRealInput, TheSelectionToolSelectsMovesNudgesAndMarqueesARealRectang
     // The program reads where the pointer is when it takes a press late: the pointer stays where it clicked until
     // the click has shown its effect.
     x_.Click(schematic_, kEmpty);
-    Image plain = x_.WaitForChange(schematic_, kPageView, drawn);
+    Image plain = x_.WaitForChange(schematic_, pageView_, drawn);
     ASSERT_FALSE(plain.Empty()) << "a click on empty space did not take the selection away";
-    x_.MoveTo(schematic_, kSchematicRest);
-    plain = x_.WaitForStill(schematic_, kPageView);
+    x_.MoveTo(schematic_, rest_);
+    plain = x_.WaitForStill(schematic_, pageView_);
     Screenshot("deselected");
     // Without its handles the change from the page is the rectangle's outline itself.
     Rect box = DifferingArea(page, plain);
     ASSERT_GT(box.w, 100);
     ASSERT_GT(box.h, 60);
-    Point edge{kPageView.x + box.x, kPageView.y + box.y + box.h / 2};
+    Point edge{pageView_.x + box.x, pageView_.y + box.y + box.h / 2};
 
     x_.Click(schematic_, edge);
-    ASSERT_TRUE(WaitToShow(kPageView, drawn)) << "a click on the rectangle's edge did not select it";
-    x_.MoveTo(schematic_, kSchematicRest);
-    ASSERT_TRUE(WaitToShow(kPageView, drawn));
+    ASSERT_TRUE(WaitToShow(pageView_, drawn)) << "a click on the rectangle's edge did not select it";
+    x_.MoveTo(schematic_, rest_);
+    ASSERT_TRUE(WaitToShow(pageView_, drawn));
     Screenshot("selected");
 
     constexpr int kDx = 60, kDy = 40;
     RealDrag(edge, {edge.x + kDx, edge.y + kDy});
-    x_.MoveTo(schematic_, kSchematicRest);
-    Image moved = x_.WaitForChange(schematic_, kPageView, drawn);
+    x_.MoveTo(schematic_, rest_);
+    Image moved = x_.WaitForChange(schematic_, pageView_, drawn);
     ASSERT_FALSE(moved.Empty()) << "the drag did not move the rectangle";
     Rect before = DifferingArea(page, drawn);
     Rect now = DifferingArea(page, moved);
@@ -194,7 +202,7 @@ TEST_F(ToolsRealInput, TheSelectionToolSelectsMovesNudgesAndMarqueesARealRectang
     // place: wait for the whole of it (a rectangle that really changed size still fails below, after the wait).
     WaitUntil([&] {
         if (now.w == before.w && now.h == before.h) return true;
-        moved = x_.WaitForStill(schematic_, kPageView);
+        moved = x_.WaitForStill(schematic_, pageView_);
         now = DifferingArea(page, moved);
         return false;
     });
@@ -211,20 +219,20 @@ TEST_F(ToolsRealInput, TheSelectionToolSelectsMovesNudgesAndMarqueesARealRectang
     for (const Nudge& n : nudges) {
         SCOPED_TRACE(n.key);
         x_.Key(n.key);
-        Image nudged = x_.WaitForChange(schematic_, kPageView, moved);
+        Image nudged = x_.WaitForChange(schematic_, pageView_, moved);
         ASSERT_FALSE(nudged.Empty()) << "the arrow key did not nudge the selection";
         Rect at = DifferingArea(page, nudged);
         EXPECT_LE(std::abs(at.x - now.x) + std::abs(at.y - now.y), 3) << "a nudge moved more than a step";
         x_.Key(n.back);
-        EXPECT_TRUE(WaitToShow(kPageView, moved)) << "the opposite arrow key did not bring the rectangle back";
+        EXPECT_TRUE(WaitToShow(pageView_, moved)) << "the opposite arrow key did not bring the rectangle back";
     }
 
     x_.Click(schematic_, kEmpty);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, kPageView, moved).Empty()) << "the selection was not taken away";
-    Point corner{kPageView.x + now.x, kPageView.y + now.y};
+    ASSERT_FALSE(x_.WaitForChange(schematic_, pageView_, moved).Empty()) << "the selection was not taken away";
+    Point corner{pageView_.x + now.x, pageView_.y + now.y};
     RealDrag({corner.x - 20, corner.y - 20}, {corner.x + now.w + 20, corner.y + now.h + 20});
-    x_.MoveTo(schematic_, kSchematicRest);
-    EXPECT_TRUE(WaitToShow(kPageView, moved)) << "the marquee did not select the rectangle it covers";
+    x_.MoveTo(schematic_, rest_);
+    EXPECT_TRUE(WaitToShow(pageView_, moved)) << "the marquee did not select the rectangle it covers";
     Screenshot("marquee");
 }
 
@@ -237,17 +245,17 @@ TEST_F(ToolsRealInput, TheZoomToolZoomsInOnAClickAndOutOnAShiftClick) {
     Image zoom = x_.WaitForStill(schematic_, zoomCell);
     ASSERT_TRUE(ChooseTool(kZoomTool));
 
-    Point at{kPageView.x + 400, kPageView.y + 300};
+    Point at{pageView_.x + 400, pageView_.y + 300};
     x_.Click(schematic_, at);
     Image zoomedIn = x_.WaitForChange(schematic_, zoomCell, zoom);
     ASSERT_FALSE(zoomedIn.Empty()) << "a click with the zoom tool did not change the zoom";
-    x_.MoveTo(schematic_, kSchematicRest);
-    EXPECT_FALSE(x_.WaitForChange(schematic_, kPageView, page).Empty()) << "the page was not drawn at the new zoom";
+    x_.MoveTo(schematic_, rest_);
+    EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the page was not drawn at the new zoom";
     Screenshot("zoomed_in");
 
     x_.Click(schematic_, at, {"Shift_L"});
     EXPECT_TRUE(WaitToShow(zoomCell, zoom)) << "a Shift-click with the zoom tool did not zoom out again";
-    x_.MoveTo(schematic_, kSchematicRest);
+    x_.MoveTo(schematic_, rest_);
     Screenshot("zoomed_out");
 }
 
@@ -260,10 +268,10 @@ TEST_F(ToolsRealInput, APressAndReleaseOnOneSpotWithTheRectangleToolLeavesThePag
     // Input is handled in order, and the pointer does not leave the spot: the page scrolls only after the click was
     // handled where it was made.
     x_.Wheel(schematic_, kBoxFrom, 2);
-    ASSERT_FALSE(x_.WaitForChange(schematic_, kPageView, page).Empty()) << "the wheel did not scroll the page";
+    ASSERT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the wheel did not scroll the page";
     x_.Wheel(schematic_, kBoxFrom, -2);
-    x_.MoveTo(schematic_, kSchematicRest);
-    EXPECT_TRUE(WaitToShow(kPageView, page)) << "the click left something on the page";
+    x_.MoveTo(schematic_, rest_);
+    EXPECT_TRUE(WaitToShow(pageView_, page)) << "the click left something on the page";
     Screenshot("clicked");
 }
 
@@ -274,10 +282,10 @@ TEST_F(ToolsRealInput, ADragThatLosesThePointerLeavesNoToolHanging) {
     Image page = RestingPage();
     ASSERT_TRUE(ChooseTool(kRectangleTool));
     x_.MoveTo(schematic_, kLineFrom);
-    x_.WaitForStill(schematic_, kPageView);
+    x_.WaitForStill(schematic_, pageView_);
     x_.Press(1);
     x_.MoveTo(schematic_, kLineTo);
-    Image tracking = x_.WaitForChange(schematic_, kPageView, page);
+    Image tracking = x_.WaitForChange(schematic_, pageView_, page);
     ASSERT_FALSE(tracking.Empty()) << "the drag did not show on the page";
     Screenshot("tracking");
 
@@ -298,7 +306,7 @@ TEST_F(ToolsRealInput, ADragThatLosesThePointerLeavesNoToolHanging) {
     const Rect around{kBoxFrom.x - 40, kBoxFrom.y - 40, kBoxTo.x - kBoxFrom.x + 80, kBoxTo.y - kBoxFrom.y + 80};
     Image empty = x_.Grab(schematic_, around);
     RealDrag(kBoxFrom, kBoxTo);
-    x_.MoveTo(schematic_, kSchematicRest);
+    x_.MoveTo(schematic_, rest_);
     Image drawn = x_.WaitForChange(schematic_, around, empty);
     ASSERT_FALSE(drawn.Empty()) << "a real drag after the lost one draws nothing";
     Rect changed = DifferingArea(empty, drawn);

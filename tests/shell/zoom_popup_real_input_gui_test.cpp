@@ -3,6 +3,7 @@
 // Escape closes it unchanged, and a chosen step zooms the page view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,8 +19,6 @@ using namespace xinput;
 // The zoom box stands at the bottom of the thumbnail column's right edge: 49 x 16 points, its left edge at x 175
 // and its top 15 points above the window's bottom.
 constexpr int kZoomBoxX = 175, kZoomBoxWidth = 49, kZoomBoxFromBottom = 15;
-// A part of the page view away from the menu.
-constexpr Rect kPageView{600, 170, 600, 400};
 
 class ZoomBoxRealInput : public RealProgramTest<> {
 protected:
@@ -27,11 +26,16 @@ protected:
         project_ = tmp_ / "zoom.vrf";
         CopySampleProject(project_);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "zoom.vrf", schematic_));
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageView).Empty());
+        // A part of the page view away from the menu.
+        const Rect view = SchematicLayoutOf(x_, schematic_).pageView;
+        pageView_ = {600, view.y, std::min(600, view.x + view.w - 600), 400};
+        ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
     }
 
     std::string project_;
     XWindow schematic_ = 0;
+    // The page view as the window lies on the screen.
+    Rect pageView_;
 };
 
 } // namespace
@@ -44,7 +48,7 @@ TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
     // The menu opens to the right of the box: the part of the window beside it and above it changes.
     Rect beside{kZoomBoxX + kZoomBoxWidth, std::max(0, boxTop - 320), 260, 320 + kZoomBoxFromBottom};
     Image closed = x_.WaitForStill(schematic_, beside);
-    Image view = x_.WaitForStill(schematic_, kPageView);
+    Image view = x_.WaitForStill(schematic_, pageView_);
     x_.Click(schematic_, box);
     Image open = x_.WaitForChange(schematic_, beside, closed);
     ASSERT_FALSE(open.Empty()) << "no menu beside the zoom box\n" << program_->Errors();
@@ -56,7 +60,7 @@ TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
     // Escape closes it and leaves the zoom alone.
     x_.Key("Escape");
     EXPECT_FALSE(x_.WaitForChange(schematic_, beside, open).Empty()) << "Escape did not close the menu";
-    EXPECT_EQ(DifferingPixels(x_.WaitForStill(schematic_, kPageView), view), 0) << "the zoom changed";
+    EXPECT_EQ(DifferingPixels(x_.WaitForStill(schematic_, pageView_), view), 0) << "the zoom changed";
     x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_closed.png"));
 
     // Open again and click the tenth entry, 800 %: the page view zooms.
@@ -66,7 +70,7 @@ TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
     Rect entries = DifferingArea(closed, again);
     Point step800{beside.x + entries.x + 40, beside.y + entries.y + entries.h * 19 / 24};
     x_.Click(schematic_, step800);
-    Image zoomed = x_.WaitForChange(schematic_, kPageView, view);
+    Image zoomed = x_.WaitForChange(schematic_, pageView_, view);
     EXPECT_FALSE(zoomed.Empty()) << "the choice did not zoom the page";
     x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_chosen.png"));
 }

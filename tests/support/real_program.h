@@ -28,8 +28,20 @@ void CopySampleProject(const std::string& to, bool secondPage = false);
 // The environment that starts a program in the language given.
 std::map<std::string, std::string> LanguageEnvironment(const ProgramLanguage& language);
 
-template <class Base = ::testing::Test>
-class RealProgramTest : public Base {
+// Where the parts of the schematic window lie, read from the window as the screen shows it (window-relative). The
+// bars, the thumbnails, the tool column and the rulers stand at the window's top left whatever its size; the page view
+// fills the rest up to the scroll bars. The program opens the library window at every start when a library is at hand
+// and leaves the schematic window only the screen's width beside it, so nothing is assumed of the width: the parts
+// reach at most as far as a full-screen window's and never past the window's own edges.
+struct SchematicLayout {
+    Rect frame;    // the client area, in screen coordinates
+    Rect pageView; // inside the page view, clear of the rulers, the page's top left corner and the scroll bars
+    Rect horizontalRuler, verticalRuler;
+    Point rest; // where a resting pointer changes nothing: the menu bar right of its last menu
+};
+SchematicLayout SchematicLayoutOf(XSession& x, XWindow schematic);
+
+template <class Base = ::testing::Test> class RealProgramTest : public Base {
 protected:
     // Starts a window manager (unless one runs), then the program on `file`, and waits for its window whose title
     // contains `title`; the window is returned in `window`. Fails the test when any step does not come about: call

@@ -1,0 +1,286 @@
+// The default library the build puts beside the programs: it opens as the program opens it, every symbol reads
+// back under the identifier its place gives it, carries the fields its kind needs, connects on the grid and has its
+// name in three languages; the symbols a motor starter and its control circuit need are there. A sheet of all of
+// them is drawn into the build folder to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/preferences_record.h"
+#include "core/symbol_id.h"
+#include "library/library_folder.h"
+#include "library/symbol_file.h"
+#include "platform/gfx.h"
+#include "platform/image.h"
+#include "render/drawing_stream.h"
+#include "render/stream_drawing.h"
+#include "support/overrides.h"
+#include "support/test_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What a symbol file says of itself, read from its text: its kind word, and per label field object its tag with
+// the point or frame numbers of its "pt" line and its text.
+struct FileObject {
+    std::string tag;
+    std::vector<double> point; // the "pt" line's numbers
+    std::string kind;          // the "kind" line's value
+};
+
+struct SymbolText {
+    std::string kind;
+    std::vector<FileObject> objects;
+};
+
+// Numbers written one after another, a sign standing for the blank ("0-60" is 0 and -60).
+std::vector<double> NumbersOf(const std::string& value) {
+    std::vector<double> numbers;
+    std::string spaced;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '-' && i > 0 && value[i - 1] != ' ') spaced += ' ';
+        spaced += value[i];
+    }
+    std::istringstream in(spaced);
+    for (double d; in >> d;)
+        numbers.push_back(d);
+    return numbers;
+}
+
+SymbolText ReadSymbolText(const std::string& path) {
+    SymbolText s;
+    std::istringstream in(ReadText(path));
+    bool objects = false;
+    FileObject* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "OBJECTS") objects = true;
+        if (!objects) continue;
+        if (key == "Obj") {
+            s.objects.push_back(FileObject{value, {}, {}});
+            current = &s.objects.back();
+        } else if (key == "End") {
+            current = nullptr;
+        } else if (current && key == "pt") {
+            current->point = NumbersOf(value);
+        } else if (current && key == "kind") {
+            current->kind = value;
+            if (current->tag == "Symb") s.kind = value;
+        }
+    }
+    return s;
+}
+
+// The English and French forms of the names "Library.txt" knows.
+std::map<std::string, std::vector<std::string>> Translations() {
+    std::map<std::string, std::vector<std::string>> names;
+    std::istringstream in(ReadText(std::string(TestSourceDir()) + "/resources/Library.txt"));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::istringstream l(line);
+        for (std::string f; std::getline(l, f, '\t');)
+            fields.push_back(f);
+        if (fields.size() == 3) names[fields[0]] = {fields[1], fields[2]};
+    }
+    return names;
+}
+
+struct Shipped {
+    uint32_t id;
+    std::string name;
+    std::string path;
+};
+
+class DefaultLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = std::string(TestBinaryDir()) + "/Symbols.vrl";
+        ASSERT_TRUE(fs::is_directory(path)) << "the build makes " << path;
+        LibrarySetURL(path);
+        LibraryStateInit(state);
+        ASSERT_EQ(LibraryLoadFile(state, path), kStatusOK);
+        for (int32_t s = 0; s < state.sectorCount; ++s) {
+            ASSERT_EQ(LibrarySelectSector(state, s), kStatusOK);
+            for (int32_t g = 0; g < state.groupCount; ++g) {
+                ASSERT_EQ(LibrarySelectGroup(state, g), kStatusOK);
+                for (int32_t i = 0; i < state.symbolCount; ++i) {
+                    uint32_t id = state.symbols[i];
+                    SymbolRecord r{};
+                    std::string file = LibrarySymbolPath(state, id);
+                    EXPECT_EQ(SymbolReadPath(file, r, kSymbolReadLibrary), kStatusOK) << file;
+                    std::string name = SymbolRecordName(r);
+                    EXPECT_EQ(r.id, id) << file << ": the drawing names its own identifier";
+                    symbols.push_back(Shipped{id, name, file});
+                    SymbolRecordRelease(r);
+                }
+            }
+        }
+    }
+    void TearDown() override {
+        LibraryStateInit(state);
+        PrfURLRelease(prf.PrfLibraryURL);
+    }
+
+    std::string path;
+    LibraryState state{};
+    std::vector<Shipped> symbols;
+    Override<uint32_t> url{prf.PrfLibraryURL, 0};
+    Override<int32_t> sector{prf.PrfLibSector, 0};
+    Override<int32_t> group{prf.PrfLibGroup, 0};
+};
+
+} // namespace
+
+TEST_F(DefaultLibrary, EverySymbolIsNamedInThreeLanguagesAndConnectsOnTheGrid) {
+    ASSERT_GE(symbols.size(), 40u);
+    std::map<std::string, std::vector<std::string>> names = Translations();
+    // Sector and group names are translated too.
+    ASSERT_EQ(LibrarySelectSector(state, 0), kStatusOK);
+    for (int32_t g = 0; g < state.groupCount; ++g) {
+        ShortString entry;
+        LibraryGroupName(state.groups, g, entry, true);
+        if (entry.length > 0) {
+            EXPECT_EQ(names.count(ShortStringToStd(entry)), 1u) << ShortStringToStd(entry);
+        }
+    }
+    std::set<std::string> seen;
+    for (const Shipped& s : symbols) {
+        SCOPED_TRACE(s.path);
+        EXPECT_TRUE(seen.insert(s.name).second) << "one name per symbol: " << s.name;
+        ASSERT_EQ(names.count(s.name), 1u) << s.name << " has no line in Library.txt";
+        EXPECT_FALSE(names[s.name][0].empty());
+        EXPECT_FALSE(names[s.name][1].empty());
+        SymbolText text = ReadSymbolText(s.path);
+        int points = 0;
+        for (const FileObject& o : text.objects) {
+            if (o.tag != "sAns" && o.tag != "sPnt") continue; // labelled and bare connection points
+            ++points;
+            ASSERT_EQ(o.point.size(), 2u);
+            // Wires are drawn on the 2.5 mm grid (10 units); a symbol placed on it meets them at its pins.
+            EXPECT_EQ(std::fmod(o.point[0], 10.0), 0.0) << o.point[0];
+            EXPECT_EQ(std::fmod(o.point[1], 10.0), 0.0) << o.point[1];
+        }
+        bool frame = s.name.rfind("Rahmen", 0) == 0;
+        EXPECT_EQ(points > 0, !frame) << "every symbol but a page frame connects";
+    }
+}
+
+// What a motor starter with its control circuit needs, each as the kind the cross-references and lists read.
+TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
+    struct Need {
+        const char* name;
+        const char* kind;                  // the kind word of the file
+        std::vector<std::string> contacts; // the contact image of a main device: the kind words of its slots
+        std::vector<std::string> fields;   // label fields it carries besides
+    };
+    const Need needs[] = {
+        {"Schützspule", "MKon_K", {"L1_0", "L2_0", "L3_0", "NC_0", "NO_0"}, {"sKen", "sOrt"}},
+        {"Hilfsschützspule", "MKon_K", {"NC_0", "NO_0", "NC_0", "NO_0"}, {"sKen"}},
+        {"Relaisspule", "MKon_K", {"NS_0", "NS_0"}, {"sKen"}},
+        {"Zeitrelais anzugsverzögert", "MKon_K", {"TC_0", "TO_0"}, {"sKen"}},
+        {"Zeitrelais abfallverzögert", "MKon_K", {"TC_0", "TO_0"}, {"sKen"}},
+        {"Motorschutzrelais", "MKon_F", {"NO_0", "NC_0"}, {"sKen"}},
+        {"Schließer", "LKon_NC", {}, {"sKen", "sLge"}},
+        {"Öffner", "LKon_NO", {}, {"sKen", "sLge"}},
+        {"Wechsler", "LKon_NS", {}, {"sKen", "sLge"}},
+        {"Schließer anzugsverzögert", "LKon_TC", {}, {"sKen", "sLge"}},
+        {"Öffner anzugsverzögert", "LKon_TO", {}, {"sKen", "sLge"}},
+        {"Hauptkontakt 1-2", "LKon_L1", {}, {"sKen", "sLge"}},
+        {"Hauptkontakte 3-polig", "LKon_3L", {}, {"sKen", "sLge"}},
+        {"Motorschutzrelais Öffner", "LKon_NO", {}, {"sKen", "sLge"}},
+        {"Taster Schließer", "MGer_S", {}, {"sKen"}},
+        {"Taster Öffner", "MGer_S", {}, {"sKen"}},
+        {"Not-Halt", "MGer_S", {}, {"sKen"}},
+        {"Wahlschalter", "MGer_S", {}, {"sKen"}},
+        {"Positionsschalter Schließer", "MGer_B", {}, {"sKen"}},
+        {"Leitungsschutzschalter 1-polig", "MGer_F", {}, {"sKen"}},
+        {"Leitungsschutzschalter 3-polig", "MGer_F", {}, {"sKen"}},
+        {"Motorschutzschalter 3-polig", "MGer_Q", {}, {"sKen"}},
+        {"Sicherung", "MGer_F", {}, {"sKen"}},
+        {"Drehstrommotor", "MGer_M", {}, {"sKen"}},
+        {"Wechselstrommotor", "MGer_M", {}, {"sKen"}},
+        {"Meldeleuchte", "MGer_P", {}, {"sKen"}},
+        {"Hupe", "MGer_P", {}, {"sKen"}},
+        {"Transformator", "MGer_T", {}, {"sKen"}},
+        {"Netzgerät 24 V DC", "MGer_T", {}, {"sKen"}},
+        {"Klemme", "MKle_X", {}, {"sKen"}},
+        {"Steckverbindung", "MGer_X", {}, {"sKen"}},
+        {"SPS-Eingang", "LMod_DI", {}, {"sKen", "sLge"}},
+        {"SPS-Ausgang", "LMod_DO", {}, {"sKen", "sLge"}},
+        {"Unterbrechungsstelle vorwärts", "LAbb_nxt", {}, {"sKen", "sLge"}},
+        {"Unterbrechungsstelle rückwärts", "LAbb_prv", {}, {"sKen", "sLge"}},
+        {"Rahmen A4 quer", "", {}, {}},
+        {"Rahmen A3 quer", "", {}, {}},
+    };
+    for (const Need& need : needs) {
+        SCOPED_TRACE(need.name);
+        auto found =
+            std::find_if(symbols.begin(), symbols.end(), [&](const Shipped& s) { return s.name == need.name; });
+        ASSERT_NE(found, symbols.end());
+        SymbolText text = ReadSymbolText(found->path);
+        EXPECT_EQ(text.kind, need.kind);
+        std::vector<std::string> contacts;
+        for (const FileObject& o : text.objects)
+            if (o.tag == "sQue") contacts.push_back(o.kind);
+        EXPECT_EQ(contacts, need.contacts);
+        for (const std::string& field : need.fields)
+            EXPECT_TRUE(std::any_of(text.objects.begin(), text.objects.end(), [&](const FileObject& o) {
+                return o.tag == field;
+            })) << field;
+    }
+}
+
+// A sheet of every shipped symbol, drawn as the library window draws a cell: to look at.
+TEST_F(DefaultLibrary, EverySymbolDrawsIntoASheet) {
+    constexpr int kCell = 160, kColumns = 8;
+    int rows = int((symbols.size() + kColumns - 1) / kColumns);
+    GfxContext* ctx = GfxBitmapContextCreate(kCell * kColumns, kCell * rows);
+    ASSERT_NE(ctx, nullptr);
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, double(kCell * kColumns), double(kCell * rows)});
+    GfxTranslateCTM(ctx, 0, kCell * rows);
+    GfxScaleCTM(ctx, 1, -1);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        SymbolRecord r{};
+        ASSERT_EQ(SymbolReadPath(symbols[i].path, r, kSymbolReadLibrary), kStatusOK);
+        ASSERT_NE(r.stream, nullptr);
+        StreamHeader h;
+        std::memcpy(&h, DataBytes(r.stream), sizeof h);
+        EXPECT_GT(h.frame.w, 0) << symbols[i].name;
+        // Scaled to fit the cell with a margin, at most twice its size.
+        double scale = std::min(2.0, (kCell - 24) / std::max<double>(std::max(h.frame.w, h.frame.h), 1));
+        double w = h.frame.w * scale, hgt = h.frame.h * scale;
+        double x = double(i % kColumns) * kCell + (kCell - w) / 2, y = double(i / kColumns) * kCell + (kCell - hgt) / 2;
+        GfxSaveGState(ctx);
+        EXPECT_EQ(StreamDraw(ctx, DataBytes(r.stream), DataLength(r.stream),
+                             FloatRect{float(x), float(y), float(w), float(hgt)}, 0, 0, false),
+                  kStatusOK)
+            << symbols[i].name;
+        GfxRestoreGState(ctx);
+        SymbolRecordRelease(r);
+    }
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-symbols.png";
+    fs::create_directories(fs::path(shot).parent_path());
+    EXPECT_TRUE(GfxImageWritePNGFile(image, shot));
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+}

@@ -1,0 +1,249 @@
+// A new user's first start: the Zarvo program runs as a separate process with empty configuration and data folders
+// on the test's X server, and the test reaches it only through synthesized keys and clicks. The library window opens
+// on the default library (copied into the user's data folder), in the language of the interface; a coil and a
+// contact are chosen in it with a click and placed on the page with a click. The page-document editions open the
+// same library at their first start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/real_program.h"
+#include "support/test_paths.h"
+#include "support/x_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace xinput;
+
+// The library window: the first cell of its grid (cells of 128 points under the two bars, 54 points high).
+constexpr Point kFirstCell{64, 118};
+constexpr Rect kGrid{0, 54, 256, 256};
+
+struct Language {
+    const char* code;
+    const char* lang;
+    const char* title; // the default sector's name in that language: the library window's title
+};
+
+class DefaultLibraryStart : public RealProgramTest<::testing::TestWithParam<Language>> {
+protected:
+    void SetUp() override {
+        project_ = tmp_ / "first.vrf";
+        CopySampleProject(project_);
+        ProgramLanguage language{GetParam().code, GetParam().lang};
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "first.vrf", schematic_, language));
+        pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
+        library_ = x_.WaitForWindow(program_->Pid(), GetParam().title);
+        ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
+        ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+    }
+    std::string Shot(const std::string& what) const {
+        return ScreenshotPath(std::string("default_library_") + GetParam().code + "_" + what + ".png");
+    }
+
+    std::string project_;
+    XWindow schematic_ = 0, library_ = 0;
+    Rect pageView_;
+};
+
+} // namespace
+
+TEST_P(DefaultLibraryStart, TheLibraryIsTheUsersCopyAndPlacesSymbolsByClicks) {
+    // The shipped library became the user's own, in the data folder the program was given.
+    std::string own = program_->Folder() / "data/orvanta/Symbols.vrl";
+    EXPECT_TRUE(fs::is_regular_file(own + "/_index.txt")) << own;
+    EXPECT_TRUE(fs::is_regular_file(own + "/ET/D/001.vrs"));
+    x_.Grab(library_).WritePNG(Shot("library"));
+
+    // Group D (contactors and relays) by its letter, typed into the library window.
+    Image before = x_.Grab(library_, kGrid);
+    x_.Click(library_, Point{200, 20}); // the bar beside its buttons: brings the window forward
+    ASSERT_TRUE(x_.WaitForFocus(library_));
+    x_.Key("d");
+    ASSERT_FALSE(x_.WaitForChange(library_, kGrid, before).Empty()) << "the group's symbols are shown";
+    x_.Grab(library_).WritePNG(Shot("coils"));
+
+    // A click on the coil chooses it and the page's placing tool; a click into the page places it.
+    x_.Click(library_, kFirstCell);
+    ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+    Image page = x_.Grab(schematic_, pageView_);
+    x_.Click(schematic_, Point{pageView_.x + 300, pageView_.y + 200});
+    EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the coil is placed";
+    x_.Grab(schematic_).WritePNG(Shot("coil_placed"));
+
+    // Then a make contact from group E beside it.
+    before = x_.Grab(library_, kGrid);
+    x_.Click(library_, Point{200, 20});
+    ASSERT_TRUE(x_.WaitForFocus(library_));
+    x_.Key("e");
+    ASSERT_FALSE(x_.WaitForChange(library_, kGrid, before).Empty());
+    x_.Click(library_, kFirstCell);
+    ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+    page = x_.Grab(schematic_, pageView_);
+    x_.Click(schematic_, Point{pageView_.x + 500, pageView_.y + 200});
+    EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the contact is placed";
+    x_.Grab(schematic_).WritePNG(Shot("circuit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DefaultLibraryStart,
+                         ::testing::Values(Language{"en", "en_GB.UTF-8", "Electrical engineering"},
+                                           Language{"de", "de_DE.UTF-8", "Elektrotechnik"},
+                                           Language{"fr", "fr_FR.UTF-8", "lectrotechnique"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+
+namespace {
+
+class SmallerEditionStart : public ::testing::TestWithParam<const char*> {
+protected:
+    XSession x_;
+};
+
+} // namespace
+
+// The page-document editions start on the same library, copied into their user's data folder the same way.
+TEST_P(SmallerEditionStart, OpensTheDefaultLibraryOnTheFirstStart) {
+    ASSERT_TRUE(x_.Ready());
+    WindowManager wm(x_);
+    ASSERT_TRUE(wm.Running());
+    Program program(ProgramPath(GetParam()), {}, LanguageEnvironment(ProgramLanguage{}));
+    ASSERT_TRUE(program.Started());
+    XWindow library = x_.WaitForWindow(program.Pid(), "Electrical engineering");
+    ASSERT_NE(library, 0u) << program.Errors();
+    EXPECT_TRUE(fs::is_regular_file(program.Folder() / "data/orvanta/Symbols.vrl/ET/E/001.vrs"));
+    ASSERT_FALSE(x_.WaitForStill(library, kGrid).Empty());
+    x_.Grab(library).WritePNG(ScreenshotPath(std::string("default_library_") + GetParam() + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SmallerEditionStart, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(8);
+                         });
+
+namespace {
+
+// The second cell of a group's first row.
+constexpr Point kSecondCell{192, 118};
+// The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List button.
+constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
+
+// A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
+// with the program reached only through real input.
+class DefaultLibraryCircuit : public RealProgramTest<> {
+protected:
+    void SetUp() override {
+        project_ = tmp_ / "starter.vrf";
+        CopySampleProject(project_);
+        ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
+        layout_ = SchematicLayoutOf(x_, schematic_);
+        library_ = x_.WaitForWindow(program_->Pid(), "Electrical engineering");
+        ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
+        ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
+    }
+    static std::string Shot(const std::string& what) {
+        return ScreenshotPath("default_library_circuit_" + what + ".png");
+    }
+
+    // Shows the group of the letter in the library window (typed there), clicks the cell to choose its symbol and
+    // the page's placing tool, and places it with a click at `at`. The part of the page view that changed, in window
+    // coordinates; empty when nothing was placed.
+    Rect Place(const std::string& group, Point cell, Point at) {
+        x_.Click(library_, Point{200, 20});
+        if (!x_.WaitForFocus(library_)) return {};
+        Image before = x_.Grab(library_, kGrid);
+        x_.Key(group);
+        x_.WaitForChange(library_, kGrid, before, Millis(3000)); // unchanged when the group is shown already
+        x_.Click(library_, cell);
+        x_.WaitForStill(library_, kGrid);
+        x_.MoveTo(schematic_, layout_.rest);
+        Image page = x_.WaitForStill(schematic_, layout_.pageView);
+        // The program may ask where the pointer is only when it handles the click: the pointer stays on the spot
+        // until the symbol shows.
+        x_.Click(schematic_, at);
+        if (x_.WaitForChange(schematic_, layout_.pageView, page).Empty()) return {};
+        x_.MoveTo(schematic_, layout_.rest);
+        Image placed = x_.WaitForStill(schematic_, layout_.pageView);
+        if (placed.Empty()) return {};
+        Rect r = DifferingArea(page, placed);
+        return {layout_.pageView.x + r.x, layout_.pageView.y + r.y, r.w, r.h};
+    }
+
+    std::string project_;
+    XWindow schematic_ = 0, library_ = 0;
+    SchematicLayout layout_;
+};
+
+} // namespace
+
+TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAndComeBackSaved) {
+    const Rect& view = layout_.pageView;
+    // The library window came last and has the focus: a click on the menu bar's empty end brings the schematic
+    // window forward.
+    x_.Click(schematic_, layout_.rest);
+    ASSERT_TRUE(x_.WaitForFocus(schematic_));
+    ASSERT_GE(view.x + view.w, 740) << "the page view does not show the empty part of the page";
+
+    // The empty part of page 1, right of its shapes and above its star.
+    const Point coilAt{view.x + 380, view.y + 40}, contactAt{view.x + 520, view.y + 40},
+        secondAt{view.x + 620, view.y + 40}, buttonAt{view.x + 380, view.y + 230};
+    Rect coil = Place("d", kFirstCell, coilAt);
+    ASSERT_GT(coil.w, 0) << "the coil was not placed";
+    x_.Grab(schematic_).WritePNG(Shot("coil"));
+    Rect contact = Place("e", kFirstCell, contactAt);
+    ASSERT_GT(contact.w, 0) << "the make contact was not placed";
+    Rect second = Place("e", kSecondCell, secondAt);
+    ASSERT_GT(second.w, 0) << "the break contact was not placed";
+    Rect button = Place("f", kFirstCell, buttonAt);
+    ASSERT_GT(button.w, 0) << "the push button was not placed";
+    x_.Grab(schematic_).WritePNG(Shot("placed"));
+    // Each symbol stands where it was placed: the page changed around the click, and nowhere near the others.
+    struct Placed {
+        const char* what;
+        Rect box;
+        Point at;
+    } placed[] = {{"coil", coil, coilAt},
+                  {"make contact", contact, contactAt},
+                  {"break contact", second, secondAt},
+                  {"push button", button, buttonAt}};
+    for (const Placed& p : placed) {
+        EXPECT_TRUE(p.box.x <= p.at.x + 20 && p.at.x - 20 <= p.box.x + p.box.w && p.box.y <= p.at.y + 20 &&
+                    p.at.y - 20 <= p.box.y + p.box.h)
+            << p.what << " placed at " << p.box.x << "," << p.box.y << " " << p.box.w << "x" << p.box.h
+            << ", clicked at " << p.at.x << "," << p.at.y;
+    }
+
+    // The selection tool, and a click on an empty spot takes the last symbol's selection away.
+    Image selected = x_.WaitForStill(schematic_, view);
+    x_.Click(schematic_, kArrowTool);
+    x_.WaitForStill(schematic_, view);
+    const Point empty{view.x + 640, view.y + 480};
+    x_.Click(schematic_, empty);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, selected).Empty()) << "the push button stayed selected";
+
+    // Saved with Ctrl+S and opened again by a new start: the page shows the circuit as it was drawn.
+    x_.MoveTo(schematic_, layout_.rest);
+    Image drawn = x_.WaitForStill(schematic_, view);
+    const std::string page = project_ + "/0001.vrd";
+    auto saved = fs::last_write_time(page);
+    x_.Key("s", {"Control_L"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::last_write_time(page) != saved; })) << "Ctrl+S did not save the page";
+    ASSERT_TRUE(program_->Quit()) << program_->Errors();
+    StopProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
+    x_.MoveTo(schematic_, layout_.rest);
+    EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(x_.Grab(schematic_, view), drawn) == 0; }))
+        << "the reopened page does not show the circuit as drawn";
+    x_.Grab(schematic_).WritePNG(Shot("reopened"));
+
+    // The device list of the reopened project, from the toolbar's button, to look at: the placed coil and push
+    // button are its devices, named by page and column.
+    std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    x_.Click(schematic_, kDevicesListButton);
+    XWindow list = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(list, 0u) << "the device list did not open";
+    Rect f = x_.Frame(list);
+    x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
+    x_.Grab(list).WritePNG(Shot("devices_list"));
+}

@@ -1,0 +1,489 @@
+// orvanta-library-build: makes the default symbol library "Symbols.vrl" from its readable source in symbols/.
+//
+//   orvanta-library-build SOURCE-FOLDER LIBRARY-FOLDER
+//
+// The source holds "sectors.txt" (one line per sector: its two-letter prefix and name), and per sector a folder
+// with "groups.txt" (one line per group: its letter and name) and a folder per group letter with one description
+// per symbol, "NNN.sym", NNN its number in the group. Each symbol is drawn on a symbol editor's canvas with the
+// program's own object constructors, checked as the editor checks it before a save, and written with the symbol
+// writer the library uses; the indexes are written by the library's own index writers. So the library always has
+// the current file format. The library is built under a temporary name and renamed into place when whole.
+//
+// A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
+// millimetre), y downwards, from the symbol's reference point. Statements:
+//   name TEXT                      the symbol's name (German; Library.txt gives the English and French)
+//   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | contact C | plc-point C |
+//                                  alias | terminal | alias-terminal | cable | wire-number | page-prev | page-next
+//                                  (L a device letter, C a contact word as for xref)
+//   article TEXT                   an article type the symbol offers (main kinds)
+//   width W                        line width of the shapes that follow (default 1)
+//   dash N                         line kind of the shapes that follow (0 solid)
+//   line X1 Y1 X2 Y2 [X3 Y3 ...]   connected straight lines
+//   rect X Y W H, fillrect X Y W H
+//   circle CX CY R, fillcircle CX CY R
+//   arc CX CY R START SWEEP        degrees
+//   fillpoly X1 Y1 X2 Y2 X3 Y3 ... a filled polygon
+//   text X Y SIZE l|c|r TEXT       drawing text; X is its left end, centre or right end
+//   page-field X Y SIZE l|c|r CODE TEXT   a field the page fills in (CODE hexadecimal)
+//   designation X Y                the designation field, ending at X above Y, with the location (main kinds) or
+//                                  position field (others) at X, Y
+//   position X Y, location X Y, denotation X Y
+//   pin X Y LABEL [l]              a connection point with its label (right of the point, or left with "l")
+//   point X Y                      a bare connection point
+//   xref X Y C PIN [PIN ...]       one contact of a main device's contact image: the cross-reference field ending
+//                                  at X, Y, the contact word C (no, nc, co, tno, tnc, tco, main12, main34, main56,
+//                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/graphic_record.h"
+#include "core/object_constructors.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/pen_state.h"
+#include "core/preferences_record.h"
+#include "core/pstring_table.h"
+#include "core/text_encoding.h"
+#include "core/text_metrics.h"
+#include "editing/symbol_definition.h"
+#include "editing/symbol_fields.h"
+#include "fileformats/key_lines.h"
+#include "library/library_folder.h"
+#include "library/library_sectors.h"
+#include "library/symbol_file.h"
+#include "platform/file_io.h"
+#include "render/bounds.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Failure {
+    std::string what;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw Failure{where + ": " + what};
+}
+
+std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) Fail(path.string(), "cannot be read");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        lines.push_back(start == std::string::npos ? std::string() : line.substr(start));
+    }
+    return lines;
+}
+
+// "ET Elektrotechnik" or "A Motoren": the key before the first blank and the rest.
+std::pair<std::string, std::string> KeyAndRest(const std::string& line) {
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos) return {line, {}};
+    size_t rest = line.find_first_not_of(' ', blank);
+    return {line.substr(0, blank), rest == std::string::npos ? std::string() : line.substr(rest)};
+}
+
+int ContactCode(const std::string& word) {
+    static const std::map<std::string, int> codes = {{"no", 1},      {"nc", 2},      {"co", 3},      {"tno", 4},
+                                                     {"tnc", 5},     {"tco", 6},     {"main12", 10}, {"main34", 11},
+                                                     {"main56", 12}, {"main78", 13}, {"main3", 14},  {"main4", 15},
+                                                     {"di", 16},     {"do", 17},     {"ai", 18},     {"ao", 19}};
+    auto found = codes.find(word);
+    return found == codes.end() ? -1 : found->second;
+}
+
+// The symbol kind of a "kind" statement, -1 when it names none.
+int64_t KindOf(const std::string& word, const std::string& arg) {
+    auto letter = [&](uint32_t base) -> int64_t {
+        if (arg.size() != 1 || arg[0] < 'A' || arg[0] > 'Z') return -1;
+        return base + uint32_t(arg[0] - 'A' + 1);
+    };
+    if (word == "graphic") return 0x000;
+    if (word == "device") return letter(0xC00);
+    if (word == "contactor") return letter(0xD00);
+    if (word == "plc-module") return letter(0xE00);
+    if (word == "contact") {
+        int code = ContactCode(arg);
+        return code < 0 || code > 15 ? -1 : 0x500 + code;
+    }
+    if (word == "plc-point") {
+        int code = ContactCode(arg);
+        return code < 16 ? -1 : 0x600 + code;
+    }
+    if (word == "alias") return 0x400;
+    if (word == "terminal") return 0xB18;
+    if (word == "alias-terminal") return 0x318;
+    if (word == "cable") return 0xA17;
+    if (word == "wire-number") return 0x20C;
+    if (word == "page-prev") return 0x101;
+    if (word == "page-next") return 0x102;
+    return -1;
+}
+
+// One symbol drawn on a canvas from its description.
+class SymbolDrawer {
+public:
+    SymbolDrawer(const std::string& where, uint32_t id) : where_(where), canvas_(GraphicCreateCanvas(id)) {
+        if (!canvas_) Fail(where, "no canvas");
+        canvas_->symId = id;
+        PenReset();
+    }
+    ~SymbolDrawer() {
+        if (canvas_) GraphicDispose(canvas_);
+    }
+    SymbolDrawer(const SymbolDrawer&) = delete;
+    SymbolDrawer& operator=(const SymbolDrawer&) = delete;
+
+    void Run(const std::vector<std::string>& lines) {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            if (lines[n].empty()) continue;
+            line_ = n + 1;
+            Statement(lines[n]);
+        }
+        if (name_.empty()) Fail(where_, "no name");
+        if (!kindGiven_) Fail(where_, "no kind");
+    }
+
+    // The record the editor's save would build, checked as the editor checks it.
+    void Record(SymbolRecord& record) {
+        canvas_->symName[0] = char(std::min<size_t>(name_.size(), 63));
+        std::memcpy(canvas_->symName + 1, name_.data(), size_t(uint8_t(canvas_->symName[0])));
+        if (SymbolCheckDesignationField(canvas_) != 0) Fail(where_, "needs its designation or position field");
+        SymbolRenumberSlots(canvas_);
+        if (!types_.empty()) {
+            canvas_->articles = RecordArrayCreate(1, 0);
+            for (const std::string& t : types_)
+                PStringTableAppendString(canvas_->articles, ShortStringFrom(t, 63));
+        }
+        if (SymbolRecordFromCanvas(canvas_, record, false) != 1) Fail(where_, "no record");
+    }
+
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string At() const { return where_ + ":" + std::to_string(line_); }
+
+    std::vector<float> Numbers(std::istringstream& in, size_t least, size_t most = 0) {
+        std::vector<float> v;
+        for (float f; (most == 0 || v.size() < most) && in >> f;)
+            v.push_back(f);
+        if (v.size() < least) Fail(At(), "numbers missing");
+        if (most == 0) {
+            in.clear();
+            std::string extra;
+            if (in >> extra) Fail(At(), "not a number: " + extra);
+        }
+        return v;
+    }
+
+    std::string Rest(std::istringstream& in) {
+        std::string rest;
+        std::getline(in, rest);
+        size_t start = rest.find_first_not_of(' ');
+        return start == std::string::npos ? std::string() : rest.substr(start);
+    }
+
+    uint16_t Justification(const std::string& word) {
+        if (word == "l") return 0;
+        if (word == "c") return 1;
+        if (word == "r") return 2;
+        Fail(At(), "alignment is l, c or r");
+    }
+
+    void Shape() {
+        Pen.lineWidth = width_;
+        Pen.lineKind = dash_;
+        Pen.lineColor = 0;
+        Pen.fillKind = 0;
+    }
+
+    void Normalize() {
+        if (ObjectEntry* e = ObjIndexEntry(canvas_, ObjIndexCount(canvas_))) ObjNormalize(canvas_, e);
+    }
+
+    // A label field as the editor inserts it: the narrow face, the size and alignment of its kind, the frame
+    // `chars` average characters wide with the point at its left end, centre or right end, its top at y.
+    void Field(uint8_t code, float x, float y, float size, uint16_t justification, int chars, uint32_t word,
+               const std::string& text = {}) {
+        Pen.rotation = 0;
+        Pen.font = -25408;
+        Pen.face = code == 0xC7 ? 2 : 0;
+        Pen.textColor = 0;
+        Pen.textSize = size;
+        Pen.justification = justification;
+        float width = TextLineHeight(size, chars);
+        float left = justification == 0 ? x : justification == 1 ? x - width / 2 : x - width;
+        FieldItemHead head{code, 0, FloatRect{left, y, width, size}, word, 0};
+        const ItemKindInfo* info = ItemKindOf(uint16_t(0x80 | code));
+        ObjNewField(canvas_, head, ShortStringFrom(text, 63), info ? info->tag : 0, 0);
+        Normalize();
+    }
+
+    void Statement(const std::string& line) {
+        std::istringstream in(line);
+        std::string op;
+        in >> op;
+        if (op == "name") {
+            name_ = Rest(in);
+        } else if (op == "kind") {
+            std::string word, arg;
+            in >> word >> arg;
+            int64_t kind = KindOf(word, arg);
+            if (kind < 0) Fail(At(), "unknown kind " + word + " " + arg);
+            canvas_->symKind = uint32_t(kind);
+            SymbolFieldAllowances(canvas_);
+            kindGiven_ = true;
+        } else if (op == "article") {
+            types_.push_back(Rest(in));
+        } else if (op == "width") {
+            width_ = Numbers(in, 1, 1)[0];
+        } else if (op == "dash") {
+            dash_ = uint16_t(Numbers(in, 1, 1)[0]);
+        } else if (op == "line") {
+            std::vector<float> v = Numbers(in, 4);
+            if (v.size() % 2 != 0) Fail(At(), "points come in pairs");
+            Shape();
+            for (size_t i = 2; i + 1 < v.size(); i += 2)
+                ObjNewLine(canvas_, v[i - 2], v[i - 1], v[i], v[i + 1], 0);
+        } else if (op == "rect" || op == "fillrect") {
+            std::vector<float> v = Numbers(in, 4, 4);
+            Shape();
+            if (op == "fillrect") Pen.fillKind = 1, Pen.fillColor = 0;
+            ObjNewRect(canvas_, v[0], v[1], v[2], v[3], 0);
+        } else if (op == "circle" || op == "fillcircle") {
+            std::vector<float> v = Numbers(in, 3, 3);
+            Shape();
+            if (op == "fillcircle") Pen.fillKind = 1, Pen.fillColor = 0;
+            ObjNewOval(canvas_, FloatRect{v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]}, 0);
+        } else if (op == "arc") {
+            std::vector<float> v = Numbers(in, 5, 5);
+            Shape();
+            ObjNewArc(canvas_, FloatRect{v[0] - v[2], v[1] - v[2], 2 * v[2], 2 * v[2]}, v[3], v[4], 0);
+        } else if (op == "fillpoly") {
+            std::vector<float> v = Numbers(in, 6);
+            if (v.size() % 2 != 0) Fail(At(), "points come in pairs");
+            std::vector<FloatPoint> points;
+            for (size_t i = 0; i + 1 < v.size(); i += 2)
+                points.push_back(FloatPoint{v[i], v[i + 1]});
+            points.push_back(points.front()); // closed
+            Shape();
+            Pen.fillKind = 1;
+            Pen.fillColor = 0;
+            ObjNewPoly(canvas_, points.data(), int32_t(points.size()), kKindPoly, 0);
+        } else if (op == "text" || op == "page-field") {
+            std::vector<float> v = Numbers(in, 3, 3);
+            std::string align;
+            in >> align;
+            uint16_t justification = Justification(align);
+            uint16_t code = 0;
+            if (op == "page-field") {
+                std::string hex;
+                in >> hex;
+                code = uint16_t(std::stoul(hex, nullptr, 16));
+            }
+            std::string text = Rest(in);
+            Pen.rotation = 0;
+            Pen.font = -25408;
+            Pen.face = 0;
+            Pen.textColor = 0;
+            Pen.textSize = v[2];
+            Pen.justification = justification;
+            float w = TextLineHeight(v[2], int32_t(std::max<size_t>(text.size(), 2)));
+            float left = justification == 0 ? v[0] : justification == 1 ? v[0] - w / 2 : v[0] - w;
+            TextItemHead head{};
+            head.code = uint16_t(op == "page-field" ? 0x80 | kKindFeld : 0x80 | kKindText);
+            head.frame = FloatRect{left, v[1], w, v[2]};
+            head.fieldCode = code;
+            head.length = int16_t(text.size());
+            const ItemKindInfo* info = ItemKindOf(head.code);
+            ObjNewText(canvas_, head, text.data(), info ? info->tag : 0, 0);
+            Normalize();
+        } else if (op == "designation") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            Field(0xC1, v[0], v[1] - 18, 18, 2, 5, 0);
+            canvas_->symKind |= 0x1000;
+            bool main = (canvas_->symKind & 0x800) != 0;
+            if (canvas_->fieldSlots[main ? 3 : 4] > 0) Field(main ? 0xC3 : 0xC4, v[0], v[1], 15, 2, 5, 0);
+        } else if (op == "position" || op == "location") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            Field(op == "position" ? 0xC4 : 0xC3, v[0], v[1], 15, 2, 5, 0);
+        } else if (op == "denotation") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            uint32_t cls = canvas_->symKind & 0xF00;
+            Field(0xC8, v[0], v[1], 15, 1, cls == 0x600 ? 6 : 8, cls >= 0xC00 && cls <= 0xE00 ? 8 : 0);
+        } else if (op == "pin") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            std::string label, side;
+            in >> label >> side;
+            if (label.empty()) Fail(At(), "a pin needs its label");
+            Pen.rotation = 0;
+            Pen.font = -25408;
+            Pen.face = 0;
+            Pen.textColor = 0;
+            Pen.textSize = 12;
+            Pen.justification = side == "l" ? 2 : 0;
+            float w = std::max(TextLineHeight(12, int32_t(label.size())), TextLineHeight(12, 2));
+            float left = side == "l" ? v[0] - 2 - w : v[0] + 2;
+            FieldItemHead head{0xC5, 0, FloatRect{left, v[1] - 12, w, 12}, 0, 0};
+            ObjNewAns(canvas_, head, FloatPoint{v[0], v[1]}, ShortStringFrom(label, 31), 0);
+            Normalize();
+        } else if (op == "point") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            ObjNewAnsPoint(canvas_, FloatPoint{v[0], v[1]}, 0);
+            Normalize();
+        } else if (op == "xref") {
+            std::vector<float> v = Numbers(in, 2, 2);
+            std::string word;
+            in >> word;
+            int code = ContactCode(word);
+            if (code < 0) Fail(At(), "unknown contact " + word);
+            std::vector<std::string> pins;
+            for (std::string pin; in >> pin;)
+                pins.push_back(pin);
+            if (pins.empty() || pins.size() > 4) Fail(At(), "one to four pins");
+            Field(0xC6, v[0], v[1], 15, 2, 5, uint32_t(code));
+            float x = v[0] + 5, y = v[1];
+            for (size_t n = 0; n < pins.size(); ++n) {
+                Field(0xCE, n % 2 == 0 ? x : x + 25, y, 9, 0, int(std::max<size_t>(pins[n].size(), 2)), uint32_t(n),
+                      pins[n]);
+                if (n % 2 == 1) y += 15;
+            }
+        } else {
+            Fail(At(), "unknown statement " + op);
+        }
+    }
+
+    std::string where_;
+    GraphicRecord* canvas_;
+    size_t line_ = 0;
+    std::string name_;
+    std::vector<std::string> types_;
+    bool kindGiven_ = false;
+    float width_ = 1;
+    uint16_t dash_ = 0;
+};
+
+void WriteSymbol(const std::string& path, SymbolRecord& record) {
+    int32_t fd = FileIOCreateAtomic(path, 0644);
+    if (fd < 0) Fail(path, "cannot be created");
+    KeyWriter writer{};
+    KeyWriterInit(writer, fd, 0, kTextEncodingUTF8);
+    OSStatusCode status = SymbolWriteFile(writer, record);
+    if (status != kStatusOK) FileIOAbandon(fd);
+    if (FileIOClose(fd) != 0 || status != kStatusOK) Fail(path, "not written");
+}
+
+// Replaces the table's entries by the lines, keeping the table's length.
+void SetEntries(PStringTable* table, const std::vector<std::string>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i)
+        PStringTableReplace(table, PStringTableRecordOffset(table, int32_t(i) + 1), 0, ShortStringFrom(entries[i]));
+}
+
+int32_t GroupIndexOf(char letter) {
+    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+    if (letter >= '1' && letter <= '6') return 26 + letter - '1';
+    return -1;
+}
+
+void Build(const fs::path& source, const fs::path& target) {
+    std::vector<std::pair<std::string, std::string>> sectors;
+    for (const std::string& line : Lines(source / "sectors.txt"))
+        if (!line.empty()) sectors.push_back(KeyAndRest(line));
+    if (sectors.empty()) Fail((source / "sectors.txt").string(), "no sector");
+
+    fs::remove_all(target);
+    fs::create_directories(target);
+    LibrarySetURL(target.string());
+    std::string library = LibraryGetPath();
+    LibraryStateInit(libraryState);
+    libraryState.sectors = RecordArrayCreate(1, 0);
+    libraryState.sectorCount = 0;
+    for (const auto& [prefix, name] : sectors) {
+        if (prefix.size() != 2) Fail((source / "sectors.txt").string(), "a prefix has two letters: " + prefix);
+        if (LibraryCreateSector(library, ShortStringFrom(prefix)) != kStatusOK) Fail(prefix, "sector not made");
+        if (LibraryAddSector(libraryState, ShortStringFrom(prefix + " " + name)) != kStatusOK)
+            Fail(prefix, "sector not listed");
+    }
+    int symbols = 0;
+    for (size_t s = 0; s < sectors.size(); ++s) {
+        const fs::path folder = source / sectors[s].first;
+        if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
+        std::vector<std::string> entries;
+        for (int32_t g = 0; g < kLibraryGroups; ++g)
+            entries.push_back(std::string(1, LibraryGroupLetter(libraryState, g)));
+        for (const std::string& line : Lines(folder / "groups.txt")) {
+            if (line.empty()) continue;
+            auto [letter, name] = KeyAndRest(line);
+            int32_t g = letter.size() == 1 ? GroupIndexOf(letter[0]) : -1;
+            if (g < 0) Fail((folder / "groups.txt").string(), "not a group letter: " + letter);
+            entries[size_t(g)] = name.empty() ? letter : letter + " " + name;
+        }
+        SetEntries(libraryState.groups, entries);
+        if (LibraryWriteGroups(libraryState) != kStatusOK) Fail(folder.string(), "group index not written");
+        for (int32_t g = 0; g < kLibraryGroups; ++g) {
+            if (LibrarySelectGroup(libraryState, g) != kStatusOK) Fail(folder.string(), "group not read");
+            fs::path groupFolder = folder / std::string(1, LibraryGroupLetter(libraryState, g));
+            std::vector<fs::path> files;
+            std::error_code ec;
+            if (fs::is_directory(groupFolder, ec))
+                for (const fs::directory_entry& e : fs::directory_iterator(groupFolder))
+                    if (e.path().extension() == ".sym") files.push_back(e.path());
+            std::sort(files.begin(), files.end());
+            for (const fs::path& file : files) {
+                std::string stem = file.stem().string();
+                int number = std::atoi(stem.c_str());
+                if (stem.size() != 3 || number < 1 || number > 255) Fail(file.string(), "named NNN.sym, 001 to 255");
+                uint32_t id = LibraryMakeSymbolId(libraryState, uint32_t(number));
+                SymbolDrawer drawer(file.string(), id);
+                drawer.Run(Lines(file));
+                SymbolRecord record{};
+                drawer.Record(record);
+                SymbolRecordSetId(record, id);
+                WriteSymbol(LibrarySymbolPath(libraryState, id), record);
+                SymbolRecordRelease(record);
+                LibraryAddSymbolId(libraryState, id);
+                ++symbols;
+            }
+            if (LibraryWriteSymbols(libraryState) != kStatusOK) Fail(groupFolder.string(), "symbol index not written");
+        }
+    }
+    if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
+    LibraryStateInit(libraryState);
+    std::printf("%d symbols in %zu sectors\n", symbols, sectors.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER\n", argv[0]);
+        return 2;
+    }
+    fs::path target = fs::path(argv[2]);
+    fs::path part = target;
+    part += ".part";
+    try {
+        Build(argv[1], part);
+        fs::remove_all(target);
+        fs::rename(part, target);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "orvanta-library-build: %s\n", f.what.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvanta-library-build: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
