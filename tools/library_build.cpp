@@ -13,8 +13,8 @@
 // millimetre), y downwards, from the symbol's reference point. Statements:
 //   name TEXT                      the symbol's name (German; Library.txt gives the English and French)
 //   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | contact C | plc-point C |
-//                                  alias | terminal | alias-terminal | cable | wire-number | page-prev | page-next
-//                                  (L a device letter, C a contact word as for xref)
+//                                  alias | terminal | alias-terminal | cable | wire-number | wire-number-alias |
+//                                  page-prev | page-next (L a device letter, C a contact word as for xref)
 //   article TEXT                   an article type the symbol offers (main kinds)
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
@@ -32,7 +32,8 @@
 //   point X Y                      a bare connection point
 //   xref X Y C PIN [PIN ...]       one contact of a main device's contact image: the cross-reference field ending
 //                                  at X, Y, the contact word C (no, nc, co, tno, tnc, tco, main12, main34, main56,
-//                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels
+//                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels; on a PLC module
+//                                  also the point's address field (contact description 0) right of the pins
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +127,8 @@ int64_t KindOf(const std::string& word, const std::string& arg) {
     if (word == "terminal") return 0xB18;
     if (word == "alias-terminal") return 0x318;
     if (word == "cable") return 0xA17;
-    if (word == "wire-number") return 0x20C;
+    if (word == "wire-number") return 0xA0C;
+    if (word == "wire-number-alias") return 0x20C;
     if (word == "page-prev") return 0x101;
     if (word == "page-next") return 0x102;
     return -1;
@@ -334,7 +336,10 @@ private:
             Pen.textColor = 0;
             Pen.textSize = 12;
             Pen.justification = side == "l" ? 2 : 0;
-            float w = std::max(TextLineHeight(12, int32_t(label.size())), TextLineHeight(12, 2));
+            // A wire number's label is at least four characters wide, any other at least two (as the editor makes
+            // them).
+            int32_t least = (canvas_->symKind & 0x71F) == 0x20C ? 4 : 2;
+            float w = std::max(TextLineHeight(12, int32_t(label.size())), TextLineHeight(12, least));
             float left = side == "l" ? v[0] - 2 - w : v[0] + 2;
             FieldItemHead head{0xC5, 0, FloatRect{left, v[1] - 12, w, 12}, 0, 0};
             ObjNewAns(canvas_, head, FloatPoint{v[0], v[1]}, ShortStringFrom(label, 31), 0);
@@ -354,12 +359,18 @@ private:
                 pins.push_back(pin);
             if (pins.empty() || pins.size() > 4) Fail(At(), "one to four pins");
             Field(0xC6, v[0], v[1], 15, 2, 5, uint32_t(code));
+            // The contact pins start 5 units right of the field, two to a row 25 apart; each is right-justified in
+            // a frame that starts there, as the editor's cross-reference insert lays them out.
             float x = v[0] + 5, y = v[1];
             for (size_t n = 0; n < pins.size(); ++n) {
-                Field(0xCE, n % 2 == 0 ? x : x + 25, y, 9, 0, int(std::max<size_t>(pins[n].size(), 2)), uint32_t(n),
-                      pins[n]);
+                int chars = int(std::max<size_t>(pins[n].size(), 2));
+                float left = n % 2 == 0 ? x : x + 25;
+                Field(0xCE, left + TextLineHeight(9, chars), y, 9, 2, chars, uint32_t(n), pins[n]);
                 if (n % 2 == 1) y += 15;
             }
+            // A PLC module's point carries its address text (description 0), centred, 45 units right of the field.
+            if ((canvas_->symKind & 0xF00) == 0xE00)
+                Field(0xCF, v[0] + 45 + TextLineHeight(15, 7) / 2, v[1], 15, 1, 7, 0);
         } else {
             Fail(At(), "unknown statement " + op);
         }
