@@ -1,6 +1,6 @@
 // orvanta-library-build: makes the default symbol library "Symbols.vrl" from its readable source in symbols/.
 //
-//   orvanta-library-build SOURCE-FOLDER LIBRARY-FOLDER
+//   orvanta-library-build SOURCE-FOLDER LIBRARY-FOLDER TEMPLATES-FOLDER
 //
 // The source holds "sectors.txt" (one line per sector: its two-letter prefix and name), and per sector a folder
 // with "groups.txt" (one line per group: its letter and name) and a folder per group letter with one description
@@ -8,6 +8,10 @@
 // program's own object constructors, checked as the editor checks it before a save, and written with the symbol
 // writer the library uses; the indexes are written by the library's own index writers. So the library always has
 // the current file format. The library is built under a temporary name and renamed into place when whole.
+//
+// A symbol may also be written as a page template (a page file in TEMPLATES-FOLDER, opened or inserted as a page):
+// the page frames, whose title blocks show fields of the page and the project. A symbol's drawing keeps shapes and
+// plain texts only, so the frame symbols show the title block's labels and leave its values to the templates.
 //
 // A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
 // millimetre), y downwards, from the symbol's reference point. Statements:
@@ -24,7 +28,8 @@
 //   arc CX CY R START SWEEP        degrees
 //   fillpoly X1 Y1 X2 Y2 X3 Y3 ... a filled polygon
 //   text X Y SIZE l|c|r TEXT       drawing text; X is its left end, centre or right end
-//   page-field X Y SIZE l|c|r CODE TEXT   a field the page fills in (CODE hexadecimal)
+//   page-field X Y SIZE l|c|r CODE [TEXT]  a field the page fills in (CODE hexadecimal); page templates only
+//   template FILE FORMAT           also write the drawing as the page template FILE.vrd of that page format
 //   designation X Y                the designation field, ending at X above Y, with the location (main kinds) or
 //                                  position field (others) at X, Y
 //   position X Y, location X Y, denotation X Y
@@ -39,12 +44,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -56,6 +64,7 @@
 #include "editing/symbol_definition.h"
 #include "editing/symbol_fields.h"
 #include "fileformats/key_lines.h"
+#include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
@@ -142,6 +151,13 @@ public:
         canvas_->symId = id;
         PenReset();
     }
+    // The drawing alone, with its page fields, on a page of that format: a page template.
+    SymbolDrawer(const std::string& where, uint16_t pageFormat)
+        : where_(where), canvas_(GraphicCreatePage(1, pageFormat)), page_(true) {
+        if (!canvas_) Fail(where, "no page");
+        GraphicAddDefaultLayer(canvas_);
+        PenReset();
+    }
     ~SymbolDrawer() {
         if (canvas_) GraphicDispose(canvas_);
     }
@@ -154,8 +170,15 @@ public:
             line_ = n + 1;
             Statement(lines[n]);
         }
+        if (page_) return;
         if (name_.empty()) Fail(where_, "no name");
         if (!kindGiven_) Fail(where_, "no kind");
+    }
+
+    // Writes the page of a template drawer as a page file.
+    void WritePage(const std::string& path) {
+        canvas_->owner = 0;
+        if (DocWriteFile(path, canvas_) != kStatusOK) Fail(path, "page template not written");
     }
 
     // The record the editor's save would build, checked as the editor checks it.
@@ -173,6 +196,9 @@ public:
     }
 
     const std::string& Name() const { return name_; }
+    // The page template the drawing is also written as ("template NAME FORMAT"); empty when none.
+    const std::string& TemplateName() const { return templateName_; }
+    uint16_t TemplateFormat() const { return templateFormat_; }
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
@@ -237,6 +263,23 @@ private:
         std::istringstream in(line);
         std::string op;
         in >> op;
+        // A page template takes the drawing and its page fields; what binds a symbol is not its.
+        static const char* const kSymbolOnly[] = {"name",     "kind",     "article",    "designation",
+                                                  "position", "location", "denotation", "pin",
+                                                  "point",    "xref",     "template"};
+        if (page_ && std::find(std::begin(kSymbolOnly), std::end(kSymbolOnly), op) != std::end(kSymbolOnly)) return;
+        // A symbol's drawing keeps no field of the page it is placed on (its stream holds shapes and plain texts
+        // only): the page fields of a title block reach a page through the drawing's page template.
+        if (!page_ && op == "page-field") return;
+        if (op == "template") {
+            std::string file;
+            in >> file;
+            std::vector<float> v = Numbers(in, 1, 1);
+            if (file.empty()) Fail(At(), "a template needs its file name");
+            templateName_ = file;
+            templateFormat_ = uint16_t(v[0]);
+            return;
+        }
         if (op == "name") {
             name_ = Rest(in);
         } else if (op == "kind") {
@@ -302,7 +345,9 @@ private:
             Pen.textColor = 0;
             Pen.textSize = v[2];
             Pen.justification = justification;
-            float w = TextLineHeight(v[2], int32_t(std::max<size_t>(text.size(), 2)));
+            // A page field's frame holds a value of 16 characters, whatever text it keeps.
+            size_t chars = op == "page-field" ? std::max<size_t>(text.size(), 16) : std::max<size_t>(text.size(), 2);
+            float w = TextLineHeight(v[2], int32_t(chars));
             float left = justification == 0 ? v[0] : justification == 1 ? v[0] - w / 2 : v[0] - w;
             TextItemHead head{};
             head.code = uint16_t(op == "page-field" ? 0x80 | kKindFeld : 0x80 | kKindText);
@@ -378,6 +423,9 @@ private:
 
     std::string where_;
     GraphicRecord* canvas_;
+    bool page_ = false;
+    std::string templateName_;
+    uint16_t templateFormat_ = 0;
     size_t line_ = 0;
     std::string name_;
     std::vector<std::string> types_;
@@ -408,7 +456,9 @@ int32_t GroupIndexOf(char letter) {
     return -1;
 }
 
-void Build(const fs::path& source, const fs::path& target) {
+void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
+    // The date fields of the page templates name their date pattern, as the program writes them.
+    DateFormatTableFromLocale();
     std::vector<std::pair<std::string, std::string>> sectors;
     for (const std::string& line : Lines(source / "sectors.txt"))
         if (!line.empty()) sectors.push_back(KeyAndRest(line));
@@ -427,7 +477,9 @@ void Build(const fs::path& source, const fs::path& target) {
         if (LibraryAddSector(libraryState, ShortStringFrom(prefix + " " + name)) != kStatusOK)
             Fail(prefix, "sector not listed");
     }
-    int symbols = 0;
+    int symbols = 0, pages = 0;
+    fs::remove_all(templates);
+    fs::create_directories(templates);
     for (size_t s = 0; s < sectors.size(); ++s) {
         const fs::path folder = source / sectors[s].first;
         if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
@@ -458,7 +510,14 @@ void Build(const fs::path& source, const fs::path& target) {
                 if (stem.size() != 3 || number < 1 || number > 255) Fail(file.string(), "named NNN.sym, 001 to 255");
                 uint32_t id = LibraryMakeSymbolId(libraryState, uint32_t(number));
                 SymbolDrawer drawer(file.string(), id);
-                drawer.Run(Lines(file));
+                std::vector<std::string> lines = Lines(file);
+                drawer.Run(lines);
+                if (!drawer.TemplateName().empty()) {
+                    SymbolDrawer page(file.string(), drawer.TemplateFormat());
+                    page.Run(lines);
+                    page.WritePage((templates / (drawer.TemplateName() + ".vrd")).string());
+                    ++pages;
+                }
                 SymbolRecord record{};
                 drawer.Record(record);
                 SymbolRecordSetId(record, id);
@@ -472,23 +531,26 @@ void Build(const fs::path& source, const fs::path& target) {
     }
     if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
     LibraryStateInit(libraryState);
-    std::printf("%d symbols in %zu sectors\n", symbols, sectors.size());
+    std::printf("%d symbols in %zu sectors, %d page templates\n", symbols, sectors.size(), pages);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER TEMPLATES-FOLDER\n", argv[0]);
         return 2;
     }
-    fs::path target = fs::path(argv[2]);
-    fs::path part = target;
+    fs::path target = fs::path(argv[2]), templates = fs::path(argv[3]);
+    fs::path part = target, templatesPart = templates;
     part += ".part";
+    templatesPart += ".part";
     try {
-        Build(argv[1], part);
+        Build(argv[1], part, templatesPart);
         fs::remove_all(target);
         fs::rename(part, target);
+        fs::remove_all(templates);
+        fs::rename(templatesPart, templates);
     } catch (const Failure& f) {
         std::fprintf(stderr, "orvanta-library-build: %s\n", f.what.c_str());
         return 1;

@@ -17,15 +17,27 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
+#include "core/graphic_record.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/project.h"
 #include "core/symbol_id.h"
+#include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/drawing_stream.h"
+#include "render/fields.h"
+#include "render/renderer.h"
 #include "render/stream_drawing.h"
 #include "support/overrides.h"
+#include "support/project_fixture.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -442,3 +454,102 @@ TEST_F(DefaultLibrary, EverySymbolDrawsIntoASheet) {
     GfxImageRelease(image);
     GfxContextRelease(ctx);
 }
+
+namespace {
+
+struct Frame {
+    const char* file;  // the page template beside the programs
+    uint16_t format;   // its page format
+    int width, height; // the page in document units
+};
+
+// The page frames of the library as page templates: a page made from one shows in its title block the project's
+// strings and the page's own number, titles and dates, as the page fields give them.
+class DefaultFrameTemplate : public ::testing::TestWithParam<Frame> {
+protected:
+    void SetUp() override {
+        TestProjectOpen();
+        pro.pages = 999;
+        PageRecord r{};
+        r.state = kPageUsed;
+        r.number = 7;
+        r.file = 7;
+        r.create = DatePack(2026, 3, 14);
+        r.modify = DatePack(2026, 11, 2);
+        page_ = PgeAdd(r);
+        PgeMapRebuild();
+        PgeSetText(ShortStringFrom("B"), page_, 1);
+        PgeSetText(ShortStringFrom("Motor starter M1"), page_, 4);
+        PgeSetText(ShortStringFrom("Control circuit"), page_, 5);
+        ProSetString(ShortStringFrom("S-2026-17"), 0, 250);
+        ProSetString(ShortStringFrom("Mill 3 conveyor"), 1, 250);
+        ProSetString(ShortStringFrom("Northwind Milling"), 2, 250);
+        DateFormatTableFromLocale(); // as the program at its start
+        PenReset();
+    }
+    void TearDown() override {
+        if (g_) GraphicDispose(g_);
+        TestProjectClose();
+        PenReset();
+        PenSetMode(0);
+    }
+
+    uint32_t page_ = 0;
+    GraphicRecord* g_ = nullptr;
+};
+
+} // namespace
+
+TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
+    const Frame& frame = GetParam();
+    std::string path = std::string(TestBinaryDir()) + "/Templates/" + frame.file + ".vrd";
+    ASSERT_TRUE(fs::is_regular_file(path)) << "the build makes " << path;
+    g_ = GraphicCreatePage(7, frame.format);
+    ASSERT_NE(g_, nullptr);
+    ASSERT_EQ(DocReadFile(path, g_), kStatusOK);
+    g_->owner = int32_t(page_);
+
+    // Every field of the title block, by its group and item, with the text it shows on page 7 of the project.
+    std::map<uint16_t, std::string> shown;
+    for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g_, i);
+        if (!e || ObjStatusKind(e->status) != kKindFeld) continue;
+        ShortString text{};
+        FieldGetText(g_, text, ObjFindMainItem(g_, e->offset), 0);
+        // (the date fields carry their date format above the code)
+        shown[uint16_t(ObjGetFieldCode(g_, e) & 0xFF)] = ShortStringToStd(text);
+    }
+    EXPECT_EQ(shown[0x10], "S-2026-17") << "schematic number";
+    EXPECT_EQ(shown[0x11], "Mill 3 conveyor") << "project";
+    EXPECT_EQ(shown[0x12], "Northwind Milling") << "client";
+    EXPECT_EQ(shown[0x20], "7") << "page number";
+    EXPECT_EQ(shown[0x21], "B") << "index";
+    EXPECT_EQ(shown[0x24], "Motor starter M1") << "page title 1";
+    EXPECT_EQ(shown[0x25], "Control circuit") << "page title 2";
+    ASSERT_EQ(shown.count(0x2C), 1u);
+    ASSERT_EQ(shown.count(0x2D), 1u);
+    EXPECT_FALSE(shown[0x2C].empty()) << "creation date";
+    EXPECT_FALSE(shown[0x2D].empty()) << "modification date";
+    EXPECT_NE(shown[0x2C], shown[0x2D]);
+
+    // The page as the renderer draws it, to look at.
+    GfxContext* ctx = GfxViewBitmapContextCreate(frame.width, frame.height);
+    ASSERT_NE(ctx, nullptr);
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, double(frame.width), double(frame.height)});
+    PenSetMode(kModeColor);
+    GraphicDrawInContext(g_, ctx, 0);
+    GfxContextFlush(ctx);
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-" + frame.file + ".png";
+    fs::create_directories(fs::path(shot).parent_path());
+    EXPECT_TRUE(image && GfxImageWritePNGFile(image, shot));
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DefaultFrameTemplate,
+    ::testing::Values(Frame{"Frame-A4-landscape", uint16_t(kPaperA4 | kPaperLandscape), 1188, 840},
+                      Frame{"Frame-A3-landscape", uint16_t(kPaperA3 | kPaperLandscape), 1680, 1188}),
+    [](const ::testing::TestParamInfo<Frame>& info) { return std::string(info.param.file).substr(6, 2); });
