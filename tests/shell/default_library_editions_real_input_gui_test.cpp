@@ -3,9 +3,8 @@
 // test reaches it only through real clicks and keys. The library window opens at the start on the default library
 // (the user's own copy); a click on a cell chooses the symbol and the page's placing tool, a click into the page
 // places it. A contactor coil and a make contact land on the page with the label fields the library gave them: the
-// coil's pins and its contact image with the pins of its contacts, the contact's pins, and designation fields that
-// stay empty until the user names the devices (neither edition numbers a placed device by itself; the smallest one
-// never fills a field from elsewhere).
+// coil's pins and its contact image with the pins of its contacts, the contact's pins. The middle edition gives the
+// coil a device tag and writes its designation into the field; the smallest edition fills no field from elsewhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "core/designations.h"
 #include "core/graphic_record.h"
 #include "core/graphic_stores.h"
 #include "core/page_format.h"
+#include "core/preferences_record.h"
+#include "core/project.h"
 #include "fileformats/page_file.h"
+#include "shell/preferences.h"
 #include "support/real_program.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
@@ -79,17 +82,28 @@ std::vector<PlacedSymbol> PlacedSymbols(const std::string& path) {
 class DefaultLibraryEditionPlacing : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        // An empty A4 page, as the edition's File > New makes it, saved under a name of its own.
+        // An empty A4 page, as the edition's File > New makes it with the preferences of a new user (the page file
+        // carries the designation display flags it was made with), saved under a name of its own.
         page_ = tmp_ / "circuit.vrd";
+        PrfRecord defaults;
+        PrfSetDefaults(defaults);
+        const uint32_t bmk = pro.bmk, compact = pro.bmkCompact;
+        ProSetBmkFlags(defaults.PrfKenFmtIdx);
         GraphicRecord* g = GraphicCreatePage(1, uint16_t(kPaperA4 | kPaperLandscape));
         ASSERT_NE(g, nullptr);
         GraphicAddDefaultLayer(g);
         g->flags = 0xFFFF; // every kind of label field shown, as on a new page
         g->owner = 0;
-        ASSERT_EQ(DocWriteFile(page_, g), 0);
+        OSStatusCode written = DocWriteFile(page_, g);
         GraphicDispose(g);
+        pro.bmk = bmk;
+        pro.bmkCompact = compact;
+        ASSERT_EQ(written, 0);
 
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
+        // No modifier key left down by an earlier case on this server: a click with one held means something else.
+        for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Alt_R", "Super_L", "Meta_L"})
+            x_.KeyUp(key);
         wm_ = std::make_unique<WindowManager>(x_);
         ASSERT_TRUE(wm_->Running());
         program_ = std::make_unique<Program>(ProgramPath(GetParam()), std::vector<std::string>{page_},
@@ -184,9 +198,16 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
     ASSERT_EQ(contact.fields.count("sAns"), 1u);
     EXPECT_EQ(contact.fields.at("sAns"), (std::vector<std::string>{"13", "14"}));
 
-    // No designation until the user gives one.
-    EXPECT_EQ(coil.fields.at("sKen")[0], "");
-    EXPECT_EQ(contact.fields.at("sKen")[0], "");
+    const std::string designation = coil.fields.at("sKen")[0];
+    if (std::string(GetParam()) == "orvanta-dornel") {
+        // The middle edition gives the placed coil a device tag of its letter and writes its designation into the
+        // field (in the default form of a new user's preferences, by the page and the place on it).
+        EXPECT_NE(designation.find('K'), std::string::npos) << designation;
+    } else {
+        // The smallest edition derives nothing: the fields keep the library's empty texts.
+        EXPECT_EQ(designation, "");
+        EXPECT_EQ(contact.fields.at("sKen")[0], "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DefaultLibraryEditionPlacing, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
