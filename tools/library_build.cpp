@@ -70,6 +70,8 @@
 #include "library/symbol_file.h"
 #include "platform/file_io.h"
 #include "render/bounds.h"
+#include "shell/preferences.h"
+#include "shell/project_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -151,10 +153,12 @@ public:
         canvas_->symId = id;
         PenReset();
     }
-    // The drawing alone, with its page fields, on a page of that format: a page template.
-    SymbolDrawer(const std::string& where, uint16_t pageFormat)
-        : where_(where), canvas_(GraphicCreatePage(1, pageFormat)), page_(true) {
+    // The drawing alone, with its page fields, on a page of that format as the program makes a new page: a page
+    // template.
+    SymbolDrawer(const std::string& where, uint16_t pageFormat) : where_(where), page_(true) {
+        canvas_ = GraphicCreatePage(1, pageFormat);
         if (!canvas_) Fail(where, "no page");
+        GraphicSetPageFormat(canvas_, pageFormat);
         GraphicAddDefaultLayer(canvas_);
         PenReset();
     }
@@ -422,7 +426,7 @@ private:
     }
 
     std::string where_;
-    GraphicRecord* canvas_;
+    GraphicRecord* canvas_ = nullptr;
     bool page_ = false;
     std::string templateName_;
     uint16_t templateFormat_ = 0;
@@ -456,6 +460,14 @@ int32_t GroupIndexOf(char letter) {
     return -1;
 }
 
+// A drawing to be written as a page template.
+struct PageTemplate {
+    std::string where;
+    std::vector<std::string> lines;
+    std::string name;
+    uint16_t format;
+};
+
 void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
     // The date fields of the page templates name their date pattern, as the program writes them.
     DateFormatTableFromLocale();
@@ -477,9 +489,8 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
         if (LibraryAddSector(libraryState, ShortStringFrom(prefix + " " + name)) != kStatusOK)
             Fail(prefix, "sector not listed");
     }
-    int symbols = 0, pages = 0;
-    fs::remove_all(templates);
-    fs::create_directories(templates);
+    int symbols = 0;
+    std::vector<PageTemplate> pageTemplates;
     for (size_t s = 0; s < sectors.size(); ++s) {
         const fs::path folder = source / sectors[s].first;
         if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
@@ -512,12 +523,9 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
                 SymbolDrawer drawer(file.string(), id);
                 std::vector<std::string> lines = Lines(file);
                 drawer.Run(lines);
-                if (!drawer.TemplateName().empty()) {
-                    SymbolDrawer page(file.string(), drawer.TemplateFormat());
-                    page.Run(lines);
-                    page.WritePage((templates / (drawer.TemplateName() + ".vrd")).string());
-                    ++pages;
-                }
+                if (!drawer.TemplateName().empty())
+                    pageTemplates.push_back(
+                        PageTemplate{file.string(), lines, drawer.TemplateName(), drawer.TemplateFormat()});
                 SymbolRecord record{};
                 drawer.Record(record);
                 SymbolRecordSetId(record, id);
@@ -531,7 +539,21 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     }
     if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
     LibraryStateInit(libraryState);
-    std::printf("%d symbols in %zu sectors, %d page templates\n", symbols, sectors.size(), pages);
+
+    // The page templates, made once the library is whole: pages as a new user's first start makes them, with the
+    // preferences' defaults and the project record they set up (its designation display flags among them, which a
+    // page file carries).
+    PrfSetDefaults(prf);
+    ProjectReset();
+    fs::remove_all(templates);
+    fs::create_directories(templates);
+    for (const PageTemplate& t : pageTemplates) {
+        SymbolDrawer page(t.where, t.format);
+        page.Run(t.lines);
+        page.WritePage((templates / (t.name + ".vrd")).string());
+    }
+    size_t pages = pageTemplates.size();
+    std::printf("%d symbols in %zu sectors, %zu page templates\n", symbols, sectors.size(), pages);
 }
 
 } // namespace
