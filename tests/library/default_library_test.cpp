@@ -532,6 +532,24 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
     EXPECT_FALSE(shown[0x2D].empty()) << "modification date";
     EXPECT_NE(shown[0x2C], shown[0x2D]);
 
+    // The frame numbers its columns as the page counts its path columns, which the cross-references name: each
+    // number of the top strip stands over the column of that number.
+    int numbers = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g_, i);
+        if (!e || ObjStatusKind(e->status) != kKindText) continue;
+        TextItemHead head;
+        std::memcpy(&head, ObjFindMainItem(g_, e->offset), sizeof head);
+        if (head.frame.y > 40) continue; // the top strip only
+        std::string text(reinterpret_cast<const char*>(ObjFindMainItem(g_, e->offset)) + sizeof head,
+                         size_t(head.length));
+        float centre = head.frame.x + head.frame.w / 2;
+        EXPECT_EQ(int((centre - g_->pfad.x) / g_->pfad.w), std::atoi(text.c_str()))
+            << "column number " << text << " at " << centre;
+        ++numbers;
+    }
+    EXPECT_EQ(numbers, 8);
+
     // The page as the renderer draws it, to look at.
     GfxContext* ctx = GfxViewBitmapContextCreate(frame.width, frame.height);
     ASSERT_NE(ctx, nullptr);

@@ -81,10 +81,9 @@ std::vector<PlacedSymbol> PlacedSymbols(const std::string& path) {
 
 class DefaultLibraryEditionPlacing : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
-        // An empty A4 page, as the edition's File > New makes it with the preferences of a new user (the page file
-        // carries the designation display flags it was made with), saved under a name of its own.
-        page_ = tmp_ / "circuit.vrd";
+    // Writes an empty A4 page, as the edition's File > New makes it with the preferences of a new user (the page
+    // file carries the designation display flags it was made with).
+    void WriteEmptyPage(const std::string& path) {
         PrfRecord defaults;
         PrfSetDefaults(defaults);
         const uint32_t bmk = pro.bmk, compact = pro.bmkCompact;
@@ -94,12 +93,17 @@ protected:
         GraphicAddDefaultLayer(g);
         g->flags = 0xFFFF; // every kind of label field shown, as on a new page
         g->owner = 0;
-        OSStatusCode written = DocWriteFile(page_, g);
+        OSStatusCode written = DocWriteFile(path, g);
         GraphicDispose(g);
         pro.bmk = bmk;
         pro.bmkCompact = compact;
         ASSERT_EQ(written, 0);
+    }
 
+    // Starts the edition on the page file and waits for its library window and the page's window (whose title
+    // holds `title`), both drawn and still.
+    void Start(const std::string& page, const std::string& title) {
+        page_ = page;
         ASSERT_TRUE(x_.Ready()) << "no X server with the XTest extension on DISPLAY";
         // No modifier key left down by an earlier case on this server: a click with one held means something else.
         for (const char* key : {"Shift_L", "Shift_R", "Control_L", "Control_R", "Alt_L", "Alt_R", "Super_L", "Meta_L"})
@@ -111,7 +115,7 @@ protected:
         ASSERT_TRUE(program_->Started());
         library_ = x_.WaitForWindow(program_->Pid(), "Electrical engineering");
         ASSERT_NE(library_, 0u) << "the library window did not open on the default library\n" << program_->Errors();
-        schematic_ = x_.WaitForWindow(program_->Pid(), "circuit");
+        schematic_ = x_.WaitForWindow(program_->Pid(), title);
         ASSERT_NE(schematic_, 0u) << "the page did not open\n" << program_->Errors();
         ASSERT_FALSE(x_.WaitForStill(library_, kGrid).Empty());
         // The page window stands beside the library window; where its page lies is taken from the window itself.
@@ -119,6 +123,19 @@ protected:
         whole_ = Rect{0, 0, frame.w, frame.h};
         ASSERT_FALSE(x_.WaitForStill(schematic_, whole_).Empty());
     }
+
+    // Saves the page by its key and waits until its file changed.
+    void Save() {
+        std::string saved = ReadText(page_);
+        ASSERT_TRUE(x_.WaitForFocus(schematic_));
+        x_.Key("s", {"Control_L"});
+        ASSERT_TRUE(WaitUntil([&] {
+            std::string now = ReadText(page_);
+            return now != saved && now.find("EOF") != std::string::npos;
+        })) << "the page was not saved\n"
+            << program_->Errors();
+    }
+
     void TearDown() override {
         program_.reset();
         wm_.reset();
@@ -157,12 +174,15 @@ protected:
 } // namespace
 
 TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage) {
+    std::string page = tmp_ / "circuit.vrd";
+    ASSERT_NO_FATAL_FAILURE(WriteEmptyPage(page));
+    ASSERT_NO_FATAL_FAILURE(Start(page, "circuit"));
     // The shipped library became the user's own copy in the data folder the program was given.
     EXPECT_TRUE(fs::is_regular_file(program_->Folder() / "data/orvanta/Symbols.vrl/ET/D/001.vrs"));
     x_.Grab(library_).WritePNG(Shot("library"));
 
     // The coil (group D, contactors and relays) left of the page's middle, the make contact (group E) right of it.
-    Point middle{whole_.w / 2, whole_.h / 2};
+    const Point middle{whole_.w / 2, whole_.h / 2};
     ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("d", Point{middle.x - 120, middle.y - 40}));
     x_.Grab(schematic_).WritePNG(Shot("coil"));
     ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("e", Point{middle.x + 120, middle.y - 40}));
@@ -171,12 +191,7 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
     placed.WritePNG(Shot("placed"));
 
     // Saved by its key: the page file holds what the page shows.
-    std::string saved = ReadText(page_);
-    ASSERT_TRUE(x_.WaitForFocus(schematic_));
-    x_.Key("s", {"Control_L"});
-    ASSERT_TRUE(WaitUntil([&] { return ReadText(page_) != saved && ReadText(page_).find("EOF") != std::string::npos; }))
-        << "the page was not saved\n"
-        << program_->Errors();
+    ASSERT_NO_FATAL_FAILURE(Save());
     std::vector<PlacedSymbol> symbols = PlacedSymbols(page_);
     ASSERT_EQ(symbols.size(), 2u);
     const PlacedSymbol& coil = symbols[0];
@@ -208,6 +223,45 @@ TEST_P(DefaultLibraryEditionPlacing, ACoilAndAContactFromTheLibraryLandOnThePage
         EXPECT_EQ(designation, "");
         EXPECT_EQ(contact.fields.at("sKen")[0], "");
     }
+}
+
+// A page made from the A4 frame's page template: the edition opens it, a coil placed on it makes it changed, and
+// its saving stores what the title block's fields show: the page's own number and dates (the project's texts are
+// the page's own here, empty until typed in).
+TEST_P(DefaultLibraryEditionPlacing, APageInTheFrameTemplateFillsItsTitleBlockFromThePage) {
+    std::string page = tmp_ / "Frame-A4-landscape.vrd";
+    fs::copy_file(std::string(TestBinaryDir()) + "/Templates/Frame-A4-landscape.vrd", page);
+    ASSERT_NO_FATAL_FAILURE(Start(page, "Frame-A4"));
+    const Point middle{whole_.w / 2, whole_.h / 2};
+    ASSERT_NO_FATAL_FAILURE(PlaceFirstOfGroup("d", Point{middle.x - 120, middle.y - 120}));
+    x_.WaitForStill(schematic_, whole_).WritePNG(Shot("frame"));
+    ASSERT_NO_FATAL_FAILURE(Save());
+    // The field objects with their kind word and stored text.
+    std::map<std::string, std::string> fields;
+    std::istringstream in(ReadText(page_));
+    bool field = false;
+    std::string kind;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (key == "Obj") {
+            field = value == "Feld";
+            kind.clear();
+        } else if (field && key == "kind") {
+            // "Pge_cre" and "Pge_mod" without their date pattern
+            kind = value.rfind("Pge_cre", 0) == 0 || value.rfind("Pge_mod", 0) == 0 ? value.substr(0, 7) : value;
+            fields[kind];
+        } else if (field && key == "text") {
+            std::string text(size_t(std::atoi(value.c_str())), '\0');
+            in.read(text.data(), std::streamsize(text.size()));
+            in.ignore(1);
+            fields[kind] = text;
+        }
+    }
+    EXPECT_EQ(fields.size(), 9u) << "the title block's fields";
+    EXPECT_EQ(fields["Pge_num"], "1") << "the page number";
+    EXPECT_FALSE(fields["Pge_cre"].empty()) << "the creation date";
+    EXPECT_FALSE(fields["Pge_mod"].empty()) << "the modification date";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DefaultLibraryEditionPlacing, ::testing::Values("orvanta-dornel", "orvanta-fennik"),
