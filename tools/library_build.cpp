@@ -1,6 +1,6 @@
 // orvanta-library-build: makes the default symbol library "Symbols.vrl" from its readable source in symbols/.
 //
-//   orvanta-library-build SOURCE-FOLDER LIBRARY-FOLDER
+//   orvanta-library-build SOURCE-FOLDER LIBRARY-FOLDER TEMPLATES-FOLDER
 //
 // The source holds "sectors.txt" (one line per sector: its two-letter prefix and name), and per sector a folder
 // with "groups.txt" (one line per group: its letter and name) and a folder per group letter with one description
@@ -9,12 +9,16 @@
 // writer the library uses; the indexes are written by the library's own index writers. So the library always has
 // the current file format. The library is built under a temporary name and renamed into place when whole.
 //
+// A symbol may also be written as a page template (a page file in TEMPLATES-FOLDER, opened or inserted as a page):
+// the page frames, whose title blocks show fields of the page and the project. A symbol's drawing keeps shapes and
+// plain texts only, so the frame symbols show the title block's labels and leave its values to the templates.
+//
 // A description has one statement per line; "#" begins a comment. Coordinates are document units (4 to the
 // millimetre), y downwards, from the symbol's reference point. Statements:
 //   name TEXT                      the symbol's name (German; Library.txt gives the English and French)
 //   kind WORD [ARG]                graphic | device L | contactor L | plc-module L | contact C | plc-point C |
-//                                  alias | terminal | alias-terminal | cable | wire-number | page-prev | page-next
-//                                  (L a device letter, C a contact word as for xref)
+//                                  alias | terminal | alias-terminal | cable | wire-number | wire-number-alias |
+//                                  page-prev | page-next (L a device letter, C a contact word as for xref)
 //   article TEXT                   an article type the symbol offers (main kinds)
 //   width W                        line width of the shapes that follow (default 1)
 //   dash N                         line kind of the shapes that follow (0 solid)
@@ -24,7 +28,8 @@
 //   arc CX CY R START SWEEP        degrees
 //   fillpoly X1 Y1 X2 Y2 X3 Y3 ... a filled polygon
 //   text X Y SIZE l|c|r TEXT       drawing text; X is its left end, centre or right end
-//   page-field X Y SIZE l|c|r CODE TEXT   a field the page fills in (CODE hexadecimal)
+//   page-field X Y SIZE l|c|r CODE [TEXT]  a field the page fills in (CODE hexadecimal); page templates only
+//   template FILE FORMAT           also write the drawing as the page template FILE.vrd of that page format
 //   designation X Y                the designation field, ending at X above Y, with the location (main kinds) or
 //                                  position field (others) at X, Y
 //   position X Y, location X Y, denotation X Y
@@ -32,18 +37,22 @@
 //   point X Y                      a bare connection point
 //   xref X Y C PIN [PIN ...]       one contact of a main device's contact image: the cross-reference field ending
 //                                  at X, Y, the contact word C (no, nc, co, tno, tnc, tco, main12, main34, main56,
-//                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels
+//                                  main78, main3, main4, di, do, ai, ao) and up to four pin labels; on a PLC module
+//                                  also the point's address field (contact description 0) right of the pins
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
@@ -55,11 +64,14 @@
 #include "editing/symbol_definition.h"
 #include "editing/symbol_fields.h"
 #include "fileformats/key_lines.h"
+#include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
 #include "platform/file_io.h"
 #include "render/bounds.h"
+#include "shell/preferences.h"
+#include "shell/project_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +138,8 @@ int64_t KindOf(const std::string& word, const std::string& arg) {
     if (word == "terminal") return 0xB18;
     if (word == "alias-terminal") return 0x318;
     if (word == "cable") return 0xA17;
-    if (word == "wire-number") return 0x20C;
+    if (word == "wire-number") return 0xA0C;
+    if (word == "wire-number-alias") return 0x20C;
     if (word == "page-prev") return 0x101;
     if (word == "page-next") return 0x102;
     return -1;
@@ -138,6 +151,15 @@ public:
     SymbolDrawer(const std::string& where, uint32_t id) : where_(where), canvas_(GraphicCreateCanvas(id)) {
         if (!canvas_) Fail(where, "no canvas");
         canvas_->symId = id;
+        PenReset();
+    }
+    // The drawing alone, with its page fields, on a page of that format as the program makes a new page: a page
+    // template.
+    SymbolDrawer(const std::string& where, uint16_t pageFormat) : where_(where), page_(true) {
+        canvas_ = GraphicCreatePage(1, pageFormat);
+        if (!canvas_) Fail(where, "no page");
+        GraphicSetPageFormat(canvas_, pageFormat);
+        GraphicAddDefaultLayer(canvas_);
         PenReset();
     }
     ~SymbolDrawer() {
@@ -152,8 +174,15 @@ public:
             line_ = n + 1;
             Statement(lines[n]);
         }
+        if (page_) return;
         if (name_.empty()) Fail(where_, "no name");
         if (!kindGiven_) Fail(where_, "no kind");
+    }
+
+    // Writes the page of a template drawer as a page file.
+    void WritePage(const std::string& path) {
+        canvas_->owner = 0;
+        if (DocWriteFile(path, canvas_) != kStatusOK) Fail(path, "page template not written");
     }
 
     // The record the editor's save would build, checked as the editor checks it.
@@ -171,6 +200,9 @@ public:
     }
 
     const std::string& Name() const { return name_; }
+    // The page template the drawing is also written as ("template NAME FORMAT"); empty when none.
+    const std::string& TemplateName() const { return templateName_; }
+    uint16_t TemplateFormat() const { return templateFormat_; }
 
 private:
     std::string At() const { return where_ + ":" + std::to_string(line_); }
@@ -235,6 +267,23 @@ private:
         std::istringstream in(line);
         std::string op;
         in >> op;
+        // A page template takes the drawing and its page fields; what binds a symbol is not its.
+        static const char* const kSymbolOnly[] = {"name",     "kind",     "article",    "designation",
+                                                  "position", "location", "denotation", "pin",
+                                                  "point",    "xref",     "template"};
+        if (page_ && std::find(std::begin(kSymbolOnly), std::end(kSymbolOnly), op) != std::end(kSymbolOnly)) return;
+        // A symbol's drawing keeps no field of the page it is placed on (its stream holds shapes and plain texts
+        // only): the page fields of a title block reach a page through the drawing's page template.
+        if (!page_ && op == "page-field") return;
+        if (op == "template") {
+            std::string file;
+            in >> file;
+            std::vector<float> v = Numbers(in, 1, 1);
+            if (file.empty()) Fail(At(), "a template needs its file name");
+            templateName_ = file;
+            templateFormat_ = uint16_t(v[0]);
+            return;
+        }
         if (op == "name") {
             name_ = Rest(in);
         } else if (op == "kind") {
@@ -300,7 +349,9 @@ private:
             Pen.textColor = 0;
             Pen.textSize = v[2];
             Pen.justification = justification;
-            float w = TextLineHeight(v[2], int32_t(std::max<size_t>(text.size(), 2)));
+            // A page field's frame holds a value of 16 characters, whatever text it keeps.
+            size_t chars = op == "page-field" ? std::max<size_t>(text.size(), 16) : std::max<size_t>(text.size(), 2);
+            float w = TextLineHeight(v[2], int32_t(chars));
             float left = justification == 0 ? v[0] : justification == 1 ? v[0] - w / 2 : v[0] - w;
             TextItemHead head{};
             head.code = uint16_t(op == "page-field" ? 0x80 | kKindFeld : 0x80 | kKindText);
@@ -334,7 +385,10 @@ private:
             Pen.textColor = 0;
             Pen.textSize = 12;
             Pen.justification = side == "l" ? 2 : 0;
-            float w = std::max(TextLineHeight(12, int32_t(label.size())), TextLineHeight(12, 2));
+            // A wire number's label is at least four characters wide, any other at least two (as the editor makes
+            // them).
+            int32_t least = (canvas_->symKind & 0x71F) == 0x20C ? 4 : 2;
+            float w = std::max(TextLineHeight(12, int32_t(label.size())), TextLineHeight(12, least));
             float left = side == "l" ? v[0] - 2 - w : v[0] + 2;
             FieldItemHead head{0xC5, 0, FloatRect{left, v[1] - 12, w, 12}, 0, 0};
             ObjNewAns(canvas_, head, FloatPoint{v[0], v[1]}, ShortStringFrom(label, 31), 0);
@@ -354,19 +408,28 @@ private:
                 pins.push_back(pin);
             if (pins.empty() || pins.size() > 4) Fail(At(), "one to four pins");
             Field(0xC6, v[0], v[1], 15, 2, 5, uint32_t(code));
+            // The contact pins start 5 units right of the field, two to a row 25 apart; each is right-justified in
+            // a frame that starts there, as the editor's cross-reference insert lays them out.
             float x = v[0] + 5, y = v[1];
             for (size_t n = 0; n < pins.size(); ++n) {
-                Field(0xCE, n % 2 == 0 ? x : x + 25, y, 9, 0, int(std::max<size_t>(pins[n].size(), 2)), uint32_t(n),
-                      pins[n]);
+                int chars = int(std::max<size_t>(pins[n].size(), 2));
+                float left = n % 2 == 0 ? x : x + 25;
+                Field(0xCE, left + TextLineHeight(9, chars), y, 9, 2, chars, uint32_t(n), pins[n]);
                 if (n % 2 == 1) y += 15;
             }
+            // A PLC module's point carries its address text (description 0), centred, 45 units right of the field.
+            if ((canvas_->symKind & 0xF00) == 0xE00)
+                Field(0xCF, v[0] + 45 + TextLineHeight(15, 7) / 2, v[1], 15, 1, 7, 0);
         } else {
             Fail(At(), "unknown statement " + op);
         }
     }
 
     std::string where_;
-    GraphicRecord* canvas_;
+    GraphicRecord* canvas_ = nullptr;
+    bool page_ = false;
+    std::string templateName_;
+    uint16_t templateFormat_ = 0;
     size_t line_ = 0;
     std::string name_;
     std::vector<std::string> types_;
@@ -397,7 +460,17 @@ int32_t GroupIndexOf(char letter) {
     return -1;
 }
 
-void Build(const fs::path& source, const fs::path& target) {
+// A drawing to be written as a page template.
+struct PageTemplate {
+    std::string where;
+    std::vector<std::string> lines;
+    std::string name;
+    uint16_t format;
+};
+
+void Build(const fs::path& source, const fs::path& target, const fs::path& templates) {
+    // The date fields of the page templates name their date pattern, as the program writes them.
+    DateFormatTableFromLocale();
     std::vector<std::pair<std::string, std::string>> sectors;
     for (const std::string& line : Lines(source / "sectors.txt"))
         if (!line.empty()) sectors.push_back(KeyAndRest(line));
@@ -417,6 +490,7 @@ void Build(const fs::path& source, const fs::path& target) {
             Fail(prefix, "sector not listed");
     }
     int symbols = 0;
+    std::vector<PageTemplate> pageTemplates;
     for (size_t s = 0; s < sectors.size(); ++s) {
         const fs::path folder = source / sectors[s].first;
         if (LibrarySelectSector(libraryState, int32_t(s)) != kStatusOK) Fail(folder.string(), "sector not read");
@@ -447,7 +521,11 @@ void Build(const fs::path& source, const fs::path& target) {
                 if (stem.size() != 3 || number < 1 || number > 255) Fail(file.string(), "named NNN.sym, 001 to 255");
                 uint32_t id = LibraryMakeSymbolId(libraryState, uint32_t(number));
                 SymbolDrawer drawer(file.string(), id);
-                drawer.Run(Lines(file));
+                std::vector<std::string> lines = Lines(file);
+                drawer.Run(lines);
+                if (!drawer.TemplateName().empty())
+                    pageTemplates.push_back(
+                        PageTemplate{file.string(), lines, drawer.TemplateName(), drawer.TemplateFormat()});
                 SymbolRecord record{};
                 drawer.Record(record);
                 SymbolRecordSetId(record, id);
@@ -461,23 +539,40 @@ void Build(const fs::path& source, const fs::path& target) {
     }
     if (LibraryWriteSectors(libraryState) != kStatusOK) Fail(library, "sector index not written");
     LibraryStateInit(libraryState);
-    std::printf("%d symbols in %zu sectors\n", symbols, sectors.size());
+
+    // The page templates, made once the library is whole: pages as a new user's first start makes them, with the
+    // preferences' defaults and the project record they set up (its designation display flags among them, which a
+    // page file carries).
+    PrfSetDefaults(prf);
+    ProjectReset();
+    fs::remove_all(templates);
+    fs::create_directories(templates);
+    for (const PageTemplate& t : pageTemplates) {
+        SymbolDrawer page(t.where, t.format);
+        page.Run(t.lines);
+        page.WritePage((templates / (t.name + ".vrd")).string());
+    }
+    size_t pages = pageTemplates.size();
+    std::printf("%d symbols in %zu sectors, %zu page templates\n", symbols, sectors.size(), pages);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE-FOLDER LIBRARY-FOLDER TEMPLATES-FOLDER\n", argv[0]);
         return 2;
     }
-    fs::path target = fs::path(argv[2]);
-    fs::path part = target;
+    fs::path target = fs::path(argv[2]), templates = fs::path(argv[3]);
+    fs::path part = target, templatesPart = templates;
     part += ".part";
+    templatesPart += ".part";
     try {
-        Build(argv[1], part);
+        Build(argv[1], part, templatesPart);
         fs::remove_all(target);
         fs::rename(part, target);
+        fs::remove_all(templates);
+        fs::rename(templatesPart, templates);
     } catch (const Failure& f) {
         std::fprintf(stderr, "orvanta-library-build: %s\n", f.what.c_str());
         return 1;

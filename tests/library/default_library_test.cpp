@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +17,27 @@
 #include <string>
 #include <vector>
 
+#include "core/dates.h"
+#include "core/graphic_record.h"
+#include "core/object_items.h"
+#include "core/object_store.h"
+#include "core/page_format.h"
+#include "core/page_table.h"
+#include "core/pen_state.h"
 #include "core/preferences_record.h"
+#include "core/project.h"
 #include "core/symbol_id.h"
+#include "fileformats/page_file.h"
 #include "library/library_folder.h"
 #include "library/symbol_file.h"
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "render/drawing_stream.h"
+#include "render/fields.h"
+#include "render/renderer.h"
 #include "render/stream_drawing.h"
 #include "support/overrides.h"
+#include "support/project_fixture.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -43,6 +57,7 @@ struct FileObject {
     std::string tag;
     std::vector<double> point; // the "pt" line's numbers
     std::string kind;          // the "kind" line's value
+    std::string text;          // the default text after a "text" line
 };
 
 struct SymbolText {
@@ -75,8 +90,14 @@ SymbolText ReadSymbolText(const std::string& path) {
         if (key == "OBJECTS") objects = true;
         if (!objects) continue;
         if (key == "Obj") {
-            s.objects.push_back(FileObject{value, {}, {}});
+            s.objects.push_back(FileObject{value, {}, {}, {}});
             current = &s.objects.back();
+        } else if (current && key == "text") {
+            // "text" with the byte count n, then n bytes and a line feed.
+            size_t n = size_t(std::atoi(value.c_str()));
+            current->text.resize(n);
+            in.read(current->text.data(), std::streamsize(n));
+            in.ignore(1);
         } else if (key == "End") {
             current = nullptr;
         } else if (current && key == "pt") {
@@ -227,6 +248,18 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
         {"SPS-Ausgang", "LMod_DO", {}, {"sKen", "sLge"}},
         {"Unterbrechungsstelle vorwärts", "LAbb_nxt", {}, {"sKen", "sLge"}},
         {"Unterbrechungsstelle rückwärts", "LAbb_prv", {}, {"sKen", "sLge"}},
+        {"Motorschutzschalter 1-polig", "MGer_Q", {}, {"sKen"}},
+        {"SPS-Eingangskarte 8 DI",
+         "MMod_K",
+         {"DI_0", "DI_1", "DI_2", "DI_3", "DI_4", "DI_5", "DI_6", "DI_7"},
+         {"sKen"}},
+        {"SPS-Ausgangskarte 8 DO",
+         "MMod_K",
+         {"DO_0", "DO_1", "DO_2", "DO_3", "DO_4", "DO_5", "DO_6", "DO_7"},
+         {"sKen"}},
+        // A wire number numbers its wire; the reference shows that number again elsewhere.
+        {"Leitungsnummer", "mKab_L", {}, {"sAns"}},
+        {"Leitungsnummer Verweis", "lKab_L", {}, {"sAns"}},
         {"Rahmen A4 quer", "", {}, {}},
         {"Rahmen A3 quer", "", {}, {}},
     };
@@ -245,6 +278,143 @@ TEST_F(DefaultLibrary, AMotorStarterAndItsControlCircuitFindTheirSymbols) {
             EXPECT_TRUE(std::any_of(text.objects.begin(), text.objects.end(), [&](const FileObject& o) {
                 return o.tag == field;
             })) << field;
+    }
+}
+
+namespace {
+
+// How many label fields of each kind a symbol of a kind may carry: designation, location, position, connection
+// labels (bare connection points count as such), cross-references, article fields, denotation, each of the texts 1
+// to 4, remarks, contact pins and contact texts. Written out from the symbol kinds' table, by the kind word the file
+// carries (its first letter's case left aside).
+struct Allowance {
+    int ken, ort, lge, ans, que, typ, bez, tx, bem, pin, qbez;
+};
+
+bool AllowanceOf(const std::string& kind, Allowance& a) {
+    if (kind.empty()) { // graphic: remarks and bare connection points only
+        a = {0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0};
+        return true;
+    }
+    std::string word = kind;
+    word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+    std::string cls = word.substr(0, 4);
+    if (cls == "MGer")
+        a = {1, 1, 0, 128, 0, 9, 1, 1, 16, 0, 0};
+    else if (cls == "MKon")
+        a = {1, 1, 0, 128, 16, 9, 1, 1, 16, 64, 128};
+    else if (cls == "MMod")
+        a = {1, 1, 0, 128, 32, 9, 1, 1, 16, 128, 128};
+    else if (word == "MKab_L" || word == "LKab_L") // wire numbers
+        a = {0, 0, 0, 1, 0, 9, 0, 1, 16, 0, 0};
+    else if (cls == "MKab" || cls == "LKab" || cls == "MKle" || cls == "LKle")
+        a = {1, 1, 0, 1, 0, 9, 0, 1, 16, 0, 0};
+    else if (cls == "LGer" || cls == "LZus")
+        a = {1, 1, 1, 128, 0, 9, 0, 1, 16, 0, 0};
+    else if (cls == "LKon")
+        a = {1, 0, 1, 8, 0, 0, 0, 1, 16, 0, 0};
+    else if (cls == "LMod")
+        a = {1, 0, 1, 4, 0, 0, 1, 1, 16, 0, 0};
+    else if (word == "LAbb_prv" || word == "LAbb_nxt")
+        a = {1, 0, 1, 32, 0, 0, 0, 1, 16, 0, 0};
+    else
+        return false;
+    return true;
+}
+
+// The pins a contact image names for one contact of that kind word ("NO_3": an opening contact): two for a make,
+// break or main contact, three for a changeover, one or two for a PLC point.
+std::pair<size_t, size_t> PinsOfContact(const std::string& word) {
+    std::string kind = word.substr(0, word.find('_'));
+    if (kind == "NS" || kind == "TS" || kind == "SS") return {3, 3};
+    if (kind == "DI" || kind == "DO" || kind == "AI" || kind == "AO") return {1, 2};
+    if (kind == "NC" || kind == "NO" || kind == "TC" || kind == "TO" || kind == "SC" || kind == "SO") return {2, 2};
+    if (kind == "L1" || kind == "L2" || kind == "L3" || kind == "L4") return {2, 2};
+    return {0, 0};
+}
+
+} // namespace
+
+// Each symbol as the library holds it, after the build: its kind word is one the symbols' kinds name; it carries no
+// more fields of a kind than its kind allows, the designation where the kind has one (with the location on a main
+// device and the position elsewhere), labelled pins, and on a contactor or PLC module a contact image whose contacts
+// name their pins; a terminal's pin carries its number.
+TEST_F(DefaultLibrary, EverySymbolCarriesWhatItsKindAllows) {
+    ASSERT_FALSE(symbols.empty());
+    for (const Shipped& s : symbols) {
+        SCOPED_TRACE(s.name + " (" + s.path + ")");
+        SymbolText text = ReadSymbolText(s.path);
+        Allowance a{};
+        ASSERT_TRUE(AllowanceOf(text.kind, a)) << "no symbol kind is named " << text.kind;
+        std::map<std::string, int> count;
+        for (const FileObject& o : text.objects)
+            ++count[o.tag];
+        bool graphic = text.kind.empty();
+        bool main = !graphic && (text.kind[0] == 'M' || text.kind[0] == 'm');
+        // The kind word's capital first letter says the symbol has its designation field.
+        if (!graphic) {
+            EXPECT_EQ(std::isupper(static_cast<unsigned char>(text.kind[0])) != 0, count["sKen"] == 1);
+        }
+        EXPECT_LE(count["sKen"], a.ken);
+        EXPECT_LE(count["sOrt"], a.ort);
+        EXPECT_LE(count["sLge"], a.lge);
+        EXPECT_LE(count["sAns"] + (graphic ? 0 : count["sPnt"]), a.ans) << "connection labels";
+        EXPECT_LE(count["sPnt"], 32);
+        EXPECT_LE(count["sQue"], a.que);
+        EXPECT_LE(count["sTyp"], a.typ);
+        EXPECT_LE(count["sBez"], a.bez);
+        for (const char* tx : {"sTx1", "sTx2", "sTx3", "sTx4"})
+            EXPECT_LE(count[tx], a.tx) << tx;
+        EXPECT_LE(count["sBem"], a.bem);
+        EXPECT_LE(count["qPin"], a.pin);
+        EXPECT_LE(count["qBez"], a.qbez);
+        // What the kind allows of designation, location and position, the symbol has.
+        if (a.ken > 0) {
+            EXPECT_EQ(count["sKen"], 1) << "the designation";
+            if (main && a.ort > 0) {
+                EXPECT_EQ(count["sOrt"], 1) << "the location beside the designation";
+            }
+            if (!main && a.lge > 0) {
+                EXPECT_EQ(count["sLge"], 1) << "the position beside the designation";
+            }
+        }
+        // Pins carry their labels; a terminal's is its number.
+        bool terminal = text.kind.rfind("MKle", 0) == 0 || text.kind.rfind("LKle", 0) == 0;
+        for (const FileObject& o : text.objects) {
+            if (o.tag != "sAns") continue;
+            EXPECT_FALSE(o.text.empty()) << "a pin without its label";
+            if (terminal) {
+                EXPECT_TRUE(std::all_of(o.text.begin(), o.text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    << o.text;
+            }
+        }
+        // The contact image: every contact names its pins in the contact pin fields that follow it; a PLC module's
+        // points carry their address field too.
+        bool image = text.kind.rfind("MKon", 0) == 0 || text.kind.rfind("MMod", 0) == 0;
+        EXPECT_EQ(count["sQue"] > 0, image) << "a contactor or PLC module shows its contacts";
+        for (size_t i = 0; i < text.objects.size(); ++i) {
+            if (text.objects[i].tag != "sQue") continue;
+            std::string word = text.objects[i].kind;
+            auto [least, most] = PinsOfContact(word);
+            EXPECT_GT(least, 0u) << "no contact kind: " << word;
+            bool plc = word.rfind("DI", 0) == 0 || word.rfind("DO", 0) == 0 || word.rfind("AI", 0) == 0 ||
+                       word.rfind("AO", 0) == 0;
+            EXPECT_EQ(plc, text.kind.rfind("MMod", 0) == 0)
+                << word << ": PLC points on modules, contacts on contactors";
+            size_t pins = 0, descriptions = 0;
+            for (size_t j = i + 1; j < text.objects.size() && text.objects[j].tag != "sQue"; ++j) {
+                if (text.objects[j].tag == "qPin") {
+                    ++pins;
+                    EXPECT_FALSE(text.objects[j].text.empty()) << word << ": a contact pin without its label";
+                }
+                if (text.objects[j].tag == "qBez") ++descriptions;
+            }
+            EXPECT_GE(pins, least) << word;
+            EXPECT_LE(pins, most) << word;
+            if (plc) {
+                EXPECT_GE(descriptions, 1u) << word << ": the point's address";
+            }
+        }
     }
 }
 
@@ -284,3 +454,120 @@ TEST_F(DefaultLibrary, EverySymbolDrawsIntoASheet) {
     GfxImageRelease(image);
     GfxContextRelease(ctx);
 }
+
+namespace {
+
+struct Frame {
+    const char* file;  // the page template beside the programs
+    uint16_t format;   // its page format
+    int width, height; // the page in document units
+};
+
+// The page frames of the library as page templates: a page made from one shows in its title block the project's
+// strings and the page's own number, titles and dates, as the page fields give them.
+class DefaultFrameTemplate : public ::testing::TestWithParam<Frame> {
+protected:
+    void SetUp() override {
+        TestProjectOpen();
+        pro.pages = 999;
+        PageRecord r{};
+        r.state = kPageUsed;
+        r.number = 7;
+        r.file = 7;
+        r.create = DatePack(2026, 3, 14);
+        r.modify = DatePack(2026, 11, 2);
+        page_ = PgeAdd(r);
+        PgeMapRebuild();
+        PgeSetText(ShortStringFrom("B"), page_, 1);
+        PgeSetText(ShortStringFrom("Motor starter M1"), page_, 4);
+        PgeSetText(ShortStringFrom("Control circuit"), page_, 5);
+        ProSetString(ShortStringFrom("S-2026-17"), 0, 250);
+        ProSetString(ShortStringFrom("Mill 3 conveyor"), 1, 250);
+        ProSetString(ShortStringFrom("Northwind Milling"), 2, 250);
+        DateFormatTableFromLocale(); // as the program at its start
+        PenReset();
+    }
+    void TearDown() override {
+        if (g_) GraphicDispose(g_);
+        TestProjectClose();
+        PenReset();
+        PenSetMode(0);
+    }
+
+    uint32_t page_ = 0;
+    GraphicRecord* g_ = nullptr;
+};
+
+} // namespace
+
+TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
+    const Frame& frame = GetParam();
+    std::string path = std::string(TestBinaryDir()) + "/Templates/" + frame.file + ".vrd";
+    ASSERT_TRUE(fs::is_regular_file(path)) << "the build makes " << path;
+    g_ = GraphicCreatePage(7, frame.format);
+    ASSERT_NE(g_, nullptr);
+    ASSERT_EQ(DocReadFile(path, g_), kStatusOK);
+    g_->owner = int32_t(page_);
+
+    // Every field of the title block, by its group and item, with the text it shows on page 7 of the project.
+    std::map<uint16_t, std::string> shown;
+    for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g_, i);
+        if (!e || ObjStatusKind(e->status) != kKindFeld) continue;
+        ShortString text{};
+        FieldGetText(g_, text, ObjFindMainItem(g_, e->offset), 0);
+        // (the date fields carry their date format above the code)
+        shown[uint16_t(ObjGetFieldCode(g_, e) & 0xFF)] = ShortStringToStd(text);
+    }
+    EXPECT_EQ(shown[0x10], "S-2026-17") << "schematic number";
+    EXPECT_EQ(shown[0x11], "Mill 3 conveyor") << "project";
+    EXPECT_EQ(shown[0x12], "Northwind Milling") << "client";
+    EXPECT_EQ(shown[0x20], "7") << "page number";
+    EXPECT_EQ(shown[0x21], "B") << "index";
+    EXPECT_EQ(shown[0x24], "Motor starter M1") << "page title 1";
+    EXPECT_EQ(shown[0x25], "Control circuit") << "page title 2";
+    ASSERT_EQ(shown.count(0x2C), 1u);
+    ASSERT_EQ(shown.count(0x2D), 1u);
+    EXPECT_FALSE(shown[0x2C].empty()) << "creation date";
+    EXPECT_FALSE(shown[0x2D].empty()) << "modification date";
+    EXPECT_NE(shown[0x2C], shown[0x2D]);
+
+    // The frame numbers its columns as the page counts its path columns, which the cross-references name: each
+    // number of the top strip stands over the column of that number.
+    int numbers = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(g_); ++i) {
+        ObjectEntry* e = ObjIndexEntry(g_, i);
+        if (!e || ObjStatusKind(e->status) != kKindText) continue;
+        TextItemHead head;
+        std::memcpy(&head, ObjFindMainItem(g_, e->offset), sizeof head);
+        if (head.frame.y > 40) continue; // the top strip only
+        std::string text(reinterpret_cast<const char*>(ObjFindMainItem(g_, e->offset)) + sizeof head,
+                         size_t(head.length));
+        float centre = head.frame.x + head.frame.w / 2;
+        EXPECT_EQ(int((centre - g_->pfad.x) / g_->pfad.w), std::atoi(text.c_str()))
+            << "column number " << text << " at " << centre;
+        ++numbers;
+    }
+    EXPECT_EQ(numbers, 8);
+
+    // The page as the renderer draws it, to look at.
+    GfxContext* ctx = GfxViewBitmapContextCreate(frame.width, frame.height);
+    ASSERT_NE(ctx, nullptr);
+    GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
+    GfxFillRect(ctx, GfxRect{0, 0, double(frame.width), double(frame.height)});
+    PenSetMode(kModeColor);
+    GraphicDrawInContext(g_, ctx, 0);
+    GfxContextFlush(ctx);
+    GfxImage* image = GfxBitmapContextCreateImage(ctx);
+    std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-" + frame.file + ".png";
+    fs::create_directories(fs::path(shot).parent_path());
+    EXPECT_TRUE(image && GfxImageWritePNGFile(image, shot));
+    GfxImageRelease(image);
+    GfxContextRelease(ctx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DefaultFrameTemplate,
+    ::testing::Values(Frame{"Frame-A4-landscape", uint16_t(kPaperA4 | kPaperLandscape), 1188, 840},
+                      Frame{"Frame-A3-landscape", uint16_t(kPaperA3 | kPaperLandscape), 1680, 1188}),
+    [](const ::testing::TestParamInfo<Frame>& info) { return std::string(info.param.file).substr(6, 2); });
