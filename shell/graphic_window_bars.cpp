@@ -860,22 +860,30 @@ void PagePopupFill(Menu* menu, int32_t shown, int32_t previous) {
     }
 }
 
+Menu* PagePopupMenu(GraphicWindowRecord* w) {
+    Menu* menu = MenuCreate("DocPages");
+    PagePopupFill(menu, ShownPageNumber(w), w->previousPage);
+    return menu;
+}
+
+int32_t PagePopup(GraphicWindowRecord* w, const FloatRect& frame) {
+    Menu* menu = PagePopupMenu(w);
+    View* view = WindowGetContentView(w->head.window);
+    int32_t chosen = MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) ? MenuGetChosenIndex(menu) : 0;
+    MenuRelease(menu);
+    return chosen;
+}
+
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr) return;
     FloatRect frame;
     ItemBarItem* pressed = ItemBarPressItem(w->toolBar, item, frame);
     if (pressed == nullptr) return;
     if (pressed->id == 139) {
-        Menu* menu = MenuCreate("DocPages");
         int32_t shown = ShownPageNumber(w);
-        PagePopupFill(menu, shown, w->previousPage);
-        View* view = WindowGetContentView(w->head.window);
-        if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5})) {
-            int32_t n = MenuGetChosenIndex(menu);
-            int32_t number = n > 0 ? PageMapNthNumber(n) : 0;
-            if (number > 0 && number != shown && !GraphicWindowShowPageNumber(w, number)) WinBeep();
-        }
-        MenuRelease(menu);
+        int32_t n = PagePopup(w, frame);
+        int32_t number = n > 0 ? PageMapNthNumber(n) : 0;
+        if (number > 0 && number != shown && !GraphicWindowShowPageNumber(w, number)) WinBeep();
     }
     ItemBarReleaseItem(w->toolBar, pressed, frame);
 }
