@@ -46,12 +46,12 @@ constexpr uint32_t kDXFImportMark = 0x8000;
 // The text the editor starts from and where it lies, as the opening decides by the object's main item.
 struct Opening {
     bool editable = false;
-    bool cell = false;        // a list-table cell: mapped about the cell's corner, no white background
-    FloatRect rect{};         // document units
-    std::string utf8;         // the text shown
-    uint32_t options = 0;     // text-field option word
-    int16_t fldKind = 0;      // refinement of the object kind
-    ShortString undoText{};   // the text kept for the undo step
+    bool cell = false;      // a list-table cell: mapped about the cell's corner, no white background
+    FloatRect rect{};       // document units
+    std::string utf8;       // the text shown
+    uint32_t options = 0;   // text-field option word
+    int16_t fldKind = 0;    // refinement of the object kind
+    ShortString undoText{}; // the text kept for the undo step
 };
 
 ShortString ShortOfUtf8(const GraphicRecord* g, std::string_view utf8) {
@@ -102,7 +102,7 @@ bool TabStopsAt(uint8_t candidate, uint8_t from) {
 }
 
 // The smallest edition's labels open with their stored text, one line for the short ones.
-void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+void EditOpenLabelField(GraphicRecord* g, const uint8_t* item, Opening& o) {
     uint8_t kind = uint8_t(ItemCode(item));
     bool single =
         kind == 0xC1 || kind == 0xC3 || kind == 0xC4 || kind == 0xC5 || kind == 0xC6 || kind == 0xC7 || kind == 0xCE;
@@ -116,7 +116,7 @@ void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
 }
 
 void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
-    if (EditionCurrent() == Edition::Fennik) return OpenPlainLabel(g, item, o);
+    if (EditionCurrent() == Edition::Fennik) return EditOpenLabelField(g, item, o);
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = ItemU32(item, offsetof(FieldItemHead, argument));
     uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
@@ -332,9 +332,8 @@ void InstallEditorHandlers(GraphicRecord* g, View* view) {
         return true;
     };
     TextViewSetHandlers(view, handlers);
-    TextViewSetTypingFilter(view, [g](int caret, const std::string& typed) {
-        return EditFilterTyped(g, caret, typed);
-    });
+    TextViewSetTypingFilter(view,
+                            [g](int caret, const std::string& typed) { return EditFilterTyped(g, caret, typed); });
 }
 
 void InvalEntry(GraphicRecord* g, const ObjectEntry* e) {
@@ -707,4 +706,3 @@ void EditSpellCheckChanged(GraphicRecord* g) {
     if (EditIsActive(g) && (TextFieldGetOptions(g->textField) & kTextFieldSpelling))
         TextFieldSetSpellCheck(g->textField);
 }
-
