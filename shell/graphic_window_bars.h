@@ -91,6 +91,8 @@ void WindowToggleBreak(GraphicWindowRecord* w);
 
 // ---- The grid width (grid-snap toggle held down) ----
 // The item (1 to 8) of the record's grid width in the grid menu; 0 for a width not in it.
+int32_t GridWidthToItem(float width);
+float GridWidthFromItem(int32_t item);
 int32_t GraphicGridWidthItem(const GraphicRecord* g);
 // Sets the shown record's grid width to the item's (0.5, 1, 2, 4, 5, 8, 10, 20 units); a page's also becomes the
 // preferred width. The grid text is redrawn.

@@ -359,9 +359,8 @@ int PrefsItemPosition(int item) {
     return item >= 16 ? item - 4 : item;
 }
 
-void PrefsMenuRefresh(int item) {
-    Menu* app = MenuFindInMainMenu(256);
-    Menu* prefs = app ? MenuGetItemSubmenu(app, 3) : nullptr;
+// One item of the Preferences submenu checked by its preference; its position follows the edition's items.
+static void PrefsMenuUpdateItem(Menu* prefs, int item) {
     int position = PrefsItemPosition(item);
     if (!prefs || position == 0) return;
     Menu* sub = PrefsSubmenu(position);
@@ -430,6 +429,11 @@ void PrefsMenuRefresh(int item) {
     default:
         break;
     }
+}
+
+void PrefsMenuRefresh(int item) {
+    Menu* app = MenuFindInMainMenu(256);
+    PrefsMenuUpdateItem(app ? MenuGetItemSubmenu(app, 3) : nullptr, item);
 }
 
 // ---- File ----
@@ -953,7 +957,7 @@ void EditMenuUpdateList(Menu* menu, Win* window) {
             on = finds && FindTextIsSet();
         if (on) MenuItemSetEnabled(item, MenuItemHasAction(item));
     }
-    EditMenuUpdateFindItems(menu, window, r->flags);
+    EditMenuUpdateFindItem(menu, window, r->flags);
 }
 
 void EditMenuUpdate(Menu* menu, Win* window) {
@@ -989,7 +993,7 @@ void EditMenuUpdateDrawing(Menu* menu, Win* window) {
         bool enabled = !MenuItemIsSeparator(item) && EditMenuItemEnabled(window, uint32_t(code));
         MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
-    EditMenuUpdateFindItems(menu, window, w->head.partFlags);
+    EditMenuUpdateFindItem(menu, window, w->head.partFlags);
     EditMenuUpdateDateFormat(menu, window);
     EditMenuUpdateTextItems(menu);
 }

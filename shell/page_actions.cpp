@@ -619,7 +619,7 @@ void PageRegisterObjects(GraphicRecord* g) {
     }
     PageTakeFieldTexts(g, false);
     PageRecheckLists(g);
-    PageLinkSymbols(g);
+    SymRefLinkPageDevices(g);
     SymRefRelinkAllPages();
     // The symbols' main-reference words still hold the numbers of the project the file was written in; they are
     // the links of this project from now on.
@@ -736,7 +736,7 @@ void PageRecheckLists(GraphicRecord* g) {
     }
 }
 
-void PageLinkSymbols(GraphicRecord* g) {
+void SymRefLinkPageDevices(GraphicRecord* g) {
     if (!g) return;
     struct Linked {
         uint32_t ref, link, kind;
