@@ -885,8 +885,7 @@ bool ProOldConversionBlocked(const std::string& projectPath) {
     return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
 }
 
-OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
-                                  OldProjectNumbering* numbering) {
+OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package, OldProjectNumbering* numbering) {
     package.clear();
     OldProjectRecord r{};
     OSStatusCode status = ProImportFile(projectPath, r);
