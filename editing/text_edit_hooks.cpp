@@ -502,7 +502,7 @@ std::string EditFilterTyped(GraphicRecord* g, int32_t caret, std::string_view ty
     int32_t free = 0;
     bool single = units.size() == 1 || (units.size() == 2 && units[0] >= 0xD800 && units[0] < 0xDC00);
     if (single) {
-        EditKeyRule rule = EditFilterKey(g->objKind, g->fldKind, DisplayFlags(g), units[0]);
+        EditKeyRule rule = EditInsertChar(g->objKind, g->fldKind, DisplayFlags(g), units[0]);
         if (rule.action == EditKeyAction::Ignore || rule.action == EditKeyAction::Commit) return {};
         if (TextFieldLengthWithoutSelection(view) + int32_t(units.size()) > rule.maxLength) {
             WinBeep();
@@ -558,7 +558,7 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
     default:
         break;
     }
-    EditKeyRule rule = EditFilterKey(g->objKind, g->fldKind, DisplayFlags(g), char16_t(unicode));
+    EditKeyRule rule = EditInsertChar(g->objKind, g->fldKind, DisplayFlags(g), char16_t(unicode));
     switch (rule.action) {
     case EditKeyAction::Commit:
         g->kind |= kGraphicEditTextChanged;
@@ -587,6 +587,18 @@ int32_t EditHandleClick(GraphicRecord* g, float x, float y) {
     return EditCommit(g);
 }
 
+// The entry Tab moves to from `index`, forward or backward with wrap-around; `index` itself when none takes it.
+static int32_t EditNextTextObject(GraphicRecord* g, int32_t index, uint8_t kind, bool backward) {
+    int32_t n = ObjIndexCount(g);
+    int32_t i = index;
+    for (int32_t step = 0; step < n; ++step) {
+        i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
+        ObjectEntry* c = ObjIndexEntry(g, i);
+        if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), kind)) return i;
+    }
+    return index;
+}
+
 int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
     if (g == nullptr) return 2;
     int32_t index = g->editIndex;
@@ -600,16 +612,7 @@ int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
         int32_t part = g->objPart & 0x1FFF;
         g->objPart = ListNextCell(g, e, (part >> 8) & 0x1F, part & 0xFF, backward ? kModifierShift : 0) & 0x1FFF;
     } else {
-        int32_t n = ObjIndexCount(g);
-        int32_t i = index;
-        for (int32_t step = 0; step < n; ++step) {
-            i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
-            ObjectEntry* c = ObjIndexEntry(g, i);
-            if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), uint8_t(kind))) {
-                next = i;
-                break;
-            }
-        }
+        next = EditNextTextObject(g, index, uint8_t(kind), backward);
     }
     g->selIndex = next;
     GraphicRefreshInfo(g);

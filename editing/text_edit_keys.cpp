@@ -172,7 +172,7 @@ EditKeyRule EditInsertLabelChar(int16_t objKind, int16_t fldKind, char16_t c) {
     }
 }
 
-EditKeyRule EditFilterKey(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c) {
+EditKeyRule EditInsertChar(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c) {
     const bool plain = EditionCurrent() == Edition::Fennik;
     if (plain && objKind == kFeld) return EditInsertFieldChar(fldKind, c);
     if (plain && objKind >= 0xC1 && objKind <= 0xCF) return EditInsertLabelChar(objKind, fldKind, c);
