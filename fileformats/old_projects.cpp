@@ -688,8 +688,8 @@ void ProConvertWriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
 }
 
 // A terminal connection: the symbol of pin record n and the pin's place among that symbol's pins (`places`).
-void WriteConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
-                     const std::vector<uint32_t>& places) {
+void ProConvertConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
+                          const std::vector<uint32_t>& places) {
     const uint8_t* pin = Record(r.tables[kOldAns], n);
     if (!pin || LoadU16(pin) == 0) return;
     DataWriteText(b, key, KeyDecimalText(LoadU16(pin)) + " " + KeyDecimalText(places[n]));
@@ -709,7 +709,7 @@ void ProConvertWriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
         if (LoadU16(p) & 0x4000) DataWriteText(b, "state", "lck");
         static constexpr const char* kKeys[] = {"kle", "kab", "ext", "int"};
         for (int c = 0; c < 4; ++c)
-            WriteConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
+            ProConvertConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
         DataWriteLine(b, "End");
     }
     DataWriteLine(b, "END");
@@ -851,7 +851,7 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         OSStatusCode status = DocImportFile(old, page);
         if (status == kStatusCannotOpen) status = kStatusCreatePageFile;
         if (status == kStatusOK) status = ProConvertPage(package, page, number, r);
-        OldPageRelease(page);
+        DocImportRelease(page);
         if (status == kStatusOldPictures) {
             result = status;
             continue;
@@ -859,6 +859,17 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         if (status != kStatusOK) return status;
     }
     return result;
+}
+
+// The converted index written as the package's "main.vrm"; a failed write leaves no file behind.
+OSStatusCode ProConvertWriteMain(const std::string& package, const OldProjectRecord& r) {
+    int32_t fd = FileIOCreateAtomic(package + "main.vrm", kFileMode);
+    OSStatusCode status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
+    if (fd >= 0) {
+        if (status != kStatusOK) FileIOAbandon(fd);
+        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
+    }
+    return status;
 }
 
 // The old project file and its page files moved into the backup folder, once the package is complete.
@@ -908,12 +919,7 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     }
     URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
     std::string slash = target + "/";
-    int32_t fd = FileIOCreateAtomic(slash + "main.vrm", kFileMode);
-    status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
-    if (fd >= 0) {
-        if (status != kStatusOK) FileIOAbandon(fd);
-        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
-    }
+    status = ProConvertWriteMain(slash, r);
     if (status == kStatusOK || status == kStatusOldPictures) {
         status = ConvertPages(slash, folder, name, r, extensions);
     }

@@ -572,7 +572,7 @@ void FuzzFeedOldPage(const uint8_t* data, size_t size) {
             }
         }
     }
-    OldPageRelease(page);
+    DocImportRelease(page);
 }
 
 void FuzzFeedOldClip(const uint8_t* data, size_t size) {

@@ -125,7 +125,7 @@ int ProbeConvert(const std::vector<std::string>& a) {
     fs::path target = fs::path(a[1]) / (source.stem().string() + ".vrd");
     OSStatusCode status = DocConvertWriteFile(target.string(), page);
     uint32_t dropped = page.dropped;
-    OldPageRelease(page);
+    DocImportRelease(page);
     if (status != kStatusOK && status != kStatusOldPictures)
         return Refuse(file, "page not written (status " + std::to_string(status) + ")");
     std::printf("wrote %s\n", target.string().c_str());
