@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                         ::lseek(fd, 0, SEEK_SET);
                         static_cast<void>(DocConvertWrite(page, fd));
                     }
-                    OldPageRelease(page);
+                    DocImportRelease(page);
                 }
             },
             [&] {

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                     } else {
                         failed = true;
                     }
-                    OldPageRelease(page);
+                    DocImportRelease(page);
                 }
             },
             [&] {

@@ -23,10 +23,15 @@ void WriteRotation(DXFExportContext& c) {
     if (Pen.rotation != 0) DXFWriteGroupReal(c, 50, 360.0 - double(Pen.rotation));
 }
 
-void WriteTextFace(DXFExportContext& c, int32_t face) {
+void DXFWriteTextFace(DXFExportContext& c, int32_t face) {
     if (face & 0x20) DXFWriteGroupString(c, 41, "0.92");
     if (face & 0x40) DXFWriteGroupString(c, 41, "1.08");
     if (face & 0x02) DXFWriteGroupString(c, 51, "15.0");
+}
+
+// 7: the style of the font and face, as the STYLE table names it.
+void DXFWriteTextStyle(DXFExportContext& c, int32_t font, int32_t face) {
+    DXFWriteGroupString(c, 7, DXFTextStyleName(font, face));
 }
 
 // The groups TEXT and ATTRIB share from the colour to the alignment point.
@@ -39,8 +44,8 @@ void WriteTextBody(DXFExportContext& c, std::string_view utf8, DXFPoint p1, DXFP
     DXFWriteGroupReal(c, 40, height);
     DXFWriteGroupText(c, 1, utf8);
     WriteRotation(c);
-    WriteTextFace(c, Pen.face);
-    DXFWriteGroupString(c, 7, DXFTextStyleName(Pen.font, Pen.face));
+    DXFWriteTextFace(c, Pen.face);
+    DXFWriteTextStyle(c, Pen.font, Pen.face);
     if (just > 0) {
         DXFWriteGroupInt(c, 72, just);
         WritePoint3(c, 11, p2);
@@ -68,13 +73,17 @@ void DoubleLineColours(uint32_t colour, uint32_t& outer, uint32_t& inner) {
 
 } // namespace
 
+void DXFWriteLayer(DXFExportContext& c, int32_t layer) {
+    bool known = layer >= 0 && size_t(layer) < c.layerNames.size();
+    DXFWriteGroupString(c, 8, layer < 1 || !known ? std::string("0") : c.layerNames[size_t(layer)]);
+}
+
 void DXFWriteEntityHead(DXFExportContext& c, std::string_view name) {
     c.sink = (c.options & kDXFInsertOpen) && name != "ATTRIB" ? &c.held : nullptr;
     DXFWriteGroupString(c, 0, name);
     DXFWriteHandle(c);
     DXFWriteGroupString(c, 100, "AcDbEntity");
-    bool known = c.layer >= 0 && size_t(c.layer) < c.layerNames.size();
-    DXFWriteGroupString(c, 8, c.layer < 1 || !known ? std::string("0") : c.layerNames[size_t(c.layer)]);
+    DXFWriteLayer(c, c.layer);
 }
 
 uint32_t DXFNearestColor(const DXFExportContext& c, uint32_t colour) {
@@ -115,9 +124,13 @@ void DXFWriteLineWeight(DXFExportContext& c, float w) {
     if (w > 0 && c.lineWeights) DXFWriteGroupInt(c, 370, DXFLineWeight(w));
 }
 
-void DXFWriteLineGroups(DXFExportContext& c) {
-    std::string type = DXFLineTypeName(c, Pen.lineKind);
+void DXFWriteLineType(DXFExportContext& c, uint32_t dash) {
+    std::string type = DXFLineTypeName(c, dash);
     if (!type.empty()) DXFWriteGroupString(c, 6, type);
+}
+
+void DXFWriteLineGroups(DXFExportContext& c) {
+    DXFWriteLineType(c, Pen.lineKind);
     DXFWriteColor(c, Pen.lineColor);
     DXFWriteLineWeight(c, Pen.lineWidth);
 }
@@ -181,8 +194,7 @@ void DXFWriteEllipse(DXFExportContext& c, DXFPoint centre, DXFPoint major, doubl
 
 void DXFWriteSolid(DXFExportContext& c, const DXFPoint p[4]) {
     DXFWriteEntityHead(c, "SOLID");
-    std::string type = DXFLineTypeName(c, Pen.lineKind);
-    if (!type.empty()) DXFWriteGroupString(c, 6, type);
+    DXFWriteLineType(c, Pen.lineKind);
     if ((Pen.fillColor & 0xFFFFFF) == 0xFFFFFF)
         DXFWriteGroupInt(c, 62, 255);
     else
@@ -216,11 +228,14 @@ void DXFWriteLWPolyline(DXFExportContext& c, const DXFPoint* p, int32_t n, bool 
 }
 
 void DXFWritePolyAuto(DXFExportContext& c, const DXFPoint* p, int32_t n, bool closed) {
-    if (!(Pen.lineKind & 0x20)) {
+    if (Pen.lineKind & 0x20)
+        DXFWriteDoubleLWPolyline(c, p, n, closed);
+    else
         DXFWriteLWPolyline(c, p, n, closed);
-        return;
-    }
-    // A double line: the wide outer pass, then the narrower inner pass over it.
+}
+
+// A double line: the wide outer pass, then the narrower inner pass over it.
+void DXFWriteDoubleLWPolyline(DXFExportContext& c, const DXFPoint* p, int32_t n, bool closed) {
     uint32_t outer, inner;
     DoubleLineColours(Pen.lineColor, outer, inner);
     float width = Pen.lineWidth;
@@ -239,10 +254,13 @@ void DXFWritePolyAuto(DXFExportContext& c, const DXFPoint* p, int32_t n, bool cl
 }
 
 void DXFWriteLineAuto(DXFExportContext& c, DXFPoint p0, DXFPoint p1) {
-    if (!(Pen.lineKind & 0x20)) {
+    if (Pen.lineKind & 0x20)
+        DXFWriteDoubleLine(c, p0, p1);
+    else
         DXFWriteLine(c, p0, p1);
-        return;
-    }
+}
+
+void DXFWriteDoubleLine(DXFExportContext& c, DXFPoint p0, DXFPoint p1) {
     uint32_t outer, inner;
     DoubleLineColours(Pen.lineColor, outer, inner);
     bool single = inner == 0 || inner == outer;
@@ -278,6 +296,12 @@ void DXFWriteText(DXFExportContext& c, std::string_view utf8, DXFPoint p1, DXFPo
     DXFWriteEntityHead(c, "TEXT");
     WriteTextBody(c, utf8, p1, p2, height, just, false);
     DXFWriteGroupString(c, 100, "AcDbText");
+}
+
+void DXFWriteTextUTF8(DXFExportContext& c, const uint8_t* bytes, int32_t length, DXFPoint p1, DXFPoint p2,
+                      double height, int32_t just) {
+    if (!bytes || length <= 0) return;
+    DXFWriteText(c, std::string_view(reinterpret_cast<const char*>(bytes), size_t(length)), p1, p2, height, just);
 }
 
 void DXFWriteAttrib(DXFExportContext& c, std::string_view utf8, DXFPoint p1, DXFPoint p2, double height, int32_t just) {
@@ -321,7 +345,7 @@ void DXFWriteSymbolInsert(DXFExportContext& c, uint32_t number, DXFPoint p, doub
     DXFWriteGroupInt(c, 66, attributes ? 1 : 0);
     DXFWriteGroupNumbered(c, 2, "SYM_0000", number);
     WriteInsertPlacement(c, p, sx, sy);
-    if (!c.tagName.empty()) DXFWriteGroupString(c, 999, DXFTextFromUTF8(c.tagName));
+    if (!c.tagName.empty()) DXFWriteGroupString(c, 999, DXFStringFromUTF8(c.tagName));
     if (attributes) c.options |= kDXFInsertOpen;
 }
 
@@ -373,7 +397,7 @@ double AngleOfCode(uint8_t code) {
     return code < 4 ? kAngleOfCode[code] : 0;
 }
 
-void WriteHatchPattern(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index, double factor) {
+void DXFWriteHatchPattern(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index, double factor) {
     DXFPoint base = p[0];
     for (int32_t k = 1; k < n; ++k) {
         base.x = std::min(base.x, p[k].x);
@@ -416,7 +440,7 @@ void WriteHatchPattern(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_
     }
 }
 
-void WriteHatch(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index, int32_t wide) {
+void DXFWriteHatch(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index, int32_t wide) {
     if (!(c.options & kDXFHatches) || n < 3) return;
     DXFWriteEntityHead(c, "HATCH");
     if ((Pen.fillColor & 0xFFFFFF) == 0xFFFFFF)
@@ -450,7 +474,7 @@ void WriteHatch(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index
         DXFWriteGroupString(c, 52, "0.0");
         DXFWriteGroupString(c, 41, "1.0");
         DXFWriteGroupInt(c, 77, 0);
-        WriteHatchPattern(c, p, n, index, double(wide) / 16.0);
+        DXFWriteHatchPattern(c, p, n, index, double(wide) / 16.0);
     }
     DXFWriteGroupInt(c, 98, 0);
 }
@@ -459,11 +483,14 @@ void WriteHatch(DXFExportContext& c, const DXFPoint* p, int32_t n, int32_t index
 
 void DXFWriteHatchFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     uint32_t k = Pen.fillKind;
-    if ((k & 0xF000) == kFillPattern) {
-        WriteHatch(c, p, n, int32_t(k & 255), Pen.fillWide);
-        return;
-    }
-    if ((k & 0xF000) != 0 || k == 0) return;
+    if ((k & 0xF000) == kFillPattern)
+        DXFWriteHatch(c, p, n, int32_t(k & 255), Pen.fillWide);
+    else if ((k & 0xF000) == 0 && k != 0)
+        DXFWritePatternHatch(c, p, n);
+}
+
+void DXFWritePatternHatch(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+    uint32_t k = Pen.fillKind;
     if (k > 8) {
         ShortString name = PatternGetName(k);
         std::string_view text = ShortStringView(name);
@@ -472,17 +499,17 @@ void DXFWriteHatchFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
         part.length = uint8_t(std::min<size_t>(first.size(), 255));
         std::copy(first.begin(), first.begin() + part.length, part.text);
         int32_t index = HatchIndexForName(part);
-        if (index >= 1 && index <= 16) WriteHatch(c, p, n, index, 8);
+        if (index >= 1 && index <= 16) DXFWriteHatch(c, p, n, index, 8);
     } else if (k >= 2 && k <= 7) {
         uint32_t s = 2 * (k - 1);
         PatternSet(20, (2u << 24) | (s << 16), (3u << 24) | (s << 16));
-        WriteHatch(c, p, n, 20, 8);
+        DXFWriteHatch(c, p, n, 20, 8);
     } else if (k == 8) {
         // Solid white: the outline that follows is filled white as well.
         Pen.fillKind = 1;
         Pen.fillColor = 0xFFFFFF;
-        WriteHatch(c, p, n, 20, 8);
+        DXFWriteHatch(c, p, n, 20, 8);
     } else {
-        WriteHatch(c, p, n, 20, 8);
+        DXFWriteHatch(c, p, n, 20, 8);
     }
 }

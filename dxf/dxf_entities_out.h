@@ -13,10 +13,12 @@
 // ---- Common groups
 // 0 name, 5 handle, 100 AcDbEntity, 8 layer (the context's current layer).
 void DXFWriteEntityHead(DXFExportContext& c, std::string_view name);
+void DXFWriteLayer(DXFExportContext& c, int32_t layer);               // 8: "0" for layer 0 and layers the drawing lacks
 uint32_t DXFNearestColor(const DXFExportContext& c, uint32_t colour); // DXF colour number 0 to 255
 void DXFWriteColor(DXFExportContext& c, uint32_t colour);             // 62; 7 for black
 int32_t DXFLineWeight(float width);                                   // the lineweight of a pen width
 void DXFWriteLineWeight(DXFExportContext& c, float width);            // 370 when widths are written and w > 0
+void DXFWriteLineType(DXFExportContext& c, uint32_t dash);            // 6 unless the dash is solid
 void DXFWriteLineGroups(DXFExportContext& c);                         // 6, 62 and 370 of the pen's line
 
 // ---- Entities
@@ -32,10 +34,15 @@ void DXFWritePolyline(DXFExportContext& c, const DXFPoint* p, int32_t n, bool cl
 void DXFWriteLWPolyline(DXFExportContext& c, const DXFPoint* p, int32_t n, bool closed);
 // LWPOLYLINE, or the two passes of a double line when the pen's dash has 0x20.
 void DXFWritePolyAuto(DXFExportContext& c, const DXFPoint* p, int32_t n, bool closed);
+void DXFWriteDoubleLWPolyline(DXFExportContext& c, const DXFPoint* p, int32_t n, bool closed);
 // A two-point line: LINE, or the two passes of a double line.
 void DXFWriteLineAuto(DXFExportContext& c, DXFPoint p0, DXFPoint p1);
+void DXFWriteDoubleLine(DXFExportContext& c, DXFPoint p0, DXFPoint p1);
 // Text in UTF-8 at the start point p1 (p2 the alignment point when just > 0), height in millimetres.
 void DXFWriteText(DXFExportContext& c, std::string_view utf8, DXFPoint p1, DXFPoint p2, double height, int32_t just);
+// The same from UTF-8 bytes and their count; nothing for an empty text.
+void DXFWriteTextUTF8(DXFExportContext& c, const uint8_t* bytes, int32_t length, DXFPoint p1, DXFPoint p2,
+                      double height, int32_t just);
 // The same as ATTRIB tagged with the context's tag name; sets kDXFInsertOpen.
 void DXFWriteAttrib(DXFExportContext& c, std::string_view utf8, DXFPoint p1, DXFPoint p2, double height, int32_t just);
 void DXFWriteSeqend(DXFExportContext& c);
@@ -51,3 +58,5 @@ void DXFWriteStreamBlock(DXFExportContext& c, RecordArray* store, std::string_vi
 // ---- Hatches
 // HATCH for the outline and the pen's fill kind (only with kDXFHatches).
 void DXFWriteHatchFill(DXFExportContext& c, const DXFPoint* p, int32_t n);
+// The fill kinds 1 to 32 (patterns of the pattern list and the built-in line hatches).
+void DXFWritePatternHatch(DXFExportContext& c, const DXFPoint* p, int32_t n);

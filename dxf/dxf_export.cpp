@@ -117,19 +117,23 @@ void DXFWriteDocument(DXFExportContext& c) {
     DXFPatchHandSeed(c);
 }
 
-OSStatusCode DXFWritePage(GraphicRecord* g, const std::string& path, uint32_t options) {
-    if (!g) return kStatusSilent;
-    DXFExportContext c;
+void DXFWritePage(DXFExportContext& c, GraphicRecord* g, uint32_t options) {
     DXFContextInitPage(c, g, options);
     DXFWriteDocument(c);
     DXFContextDispose(c);
+}
+
+OSStatusCode DXFExportPageFile(GraphicRecord* g, const std::string& path, uint32_t options) {
+    if (!g) return kStatusSilent;
+    DXFExportContext c;
+    DXFWritePage(c, g, options);
     return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
 }
 
 OSStatusCode DXFExportPageNumbered(const std::string& folder, GraphicRecord* g, uint32_t options) {
     if (!g) return kStatusSilent;
     std::string name = std::to_string(g->pageNumber) + ".dxf";
-    return DXFWritePage(g, (std::filesystem::path(folder) / name).string(), options);
+    return DXFExportPageFile(g, (std::filesystem::path(folder) / name).string(), options);
 }
 
 OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last, uint32_t options, int32_t* files) {
@@ -158,7 +162,8 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
         }
         GraphicRecord* g = PgeGetView(index);
         OSStatusCode status =
-            g ? (folder ? DXFExportPageNumbered(path, g, options) : DXFWritePage(g, path, options)) : kStatusSilent;
+            g ? (folder ? DXFExportPageNumbered(path, g, options) : DXFExportPageFile(g, path, options))
+              : kStatusSilent;
         PgeReleaseView(index);
         if (status == kStatusOK) {
             if (files) ++*files;
@@ -180,6 +185,11 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
 OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     if (!canvas) return kStatusSilent;
     DXFExportContext c;
+    DXFWriteDrawing(c, canvas);
+    return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
+}
+
+void DXFWriteDrawing(DXFExportContext& c, GraphicRecord* canvas) {
     DXFContextInitPage(c, canvas, kDXFOptionsPage);
     c.labelFlags = 0;
     c.insUnits = 4;
@@ -204,5 +214,4 @@ OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     c.drawingTransform = true;
     DXFWriteDocument(c);
     DXFContextDispose(c);
-    return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
 }

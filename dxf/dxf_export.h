@@ -18,9 +18,11 @@ void DXFContextInitPage(DXFExportContext& c, GraphicRecord* g, uint32_t options)
 void DXFContextDispose(DXFExportContext& c);
 // All sections of a page file into c.out, EOF, and the handle seed patched.
 void DXFWriteDocument(DXFExportContext& c);
+// The page's file into c.out: the context filled for the page, the document written, the context's tables freed.
+void DXFWritePage(DXFExportContext& c, GraphicRecord* g, uint32_t options);
 // Writes the page into the file (to a temporary name renamed into place): 0, or kStatusCannotCreate when the file
 // cannot be written.
-OSStatusCode DXFWritePage(GraphicRecord* g, const std::string& path, uint32_t options);
+OSStatusCode DXFExportPageFile(GraphicRecord* g, const std::string& path, uint32_t options);
 // The page as "<page number>.dxf" in the folder.
 OSStatusCode DXFExportPageNumbered(const std::string& folder, GraphicRecord* g, uint32_t options);
 // The pages in use from first to last: one used page to the file at path; two or more to a new folder at path, one
@@ -34,6 +36,9 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
 // The drawing of the symbol editor's canvas to one file: its objects' bounds are the limits and extents, and the
 // drawing keeps its place (flipped within its bounds). 0, or kStatusCannotCreate.
 OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas);
+// The canvas's file into c.out: the context filled for the drawing (its own transform, limits and extents), the
+// document written.
+void DXFWriteDrawing(DXFExportContext& c, GraphicRecord* canvas);
 
 // ---- Sections
 void DXFWriteHeaderSection(DXFExportContext& c);

@@ -22,7 +22,7 @@ OSStatusCode DXFExportDocument(Win* window) {
     if (!g) return kStatusCancel;
     std::string path = PanelSaveFile(WindowCopyDocumentName(window), "dxf", kPanelExportDXFFile);
     if (path.empty()) return kStatusCancel;
-    OSStatusCode status = DXFWritePage(g, path, HeldOptions());
+    OSStatusCode status = DXFExportPageFile(g, path, HeldOptions());
     if (status != kStatusOK) AlertFileError(path, kMessageExportError, status);
     return status;
 }
@@ -30,5 +30,5 @@ OSStatusCode DXFExportDocument(Win* window) {
 OSStatusCode DXFExportDocumentToFolder(Win* window, const std::string& folder) {
     GraphicRecord* g = GraphicOfWindow(window);
     if (!g) return kStatusCancel;
-    return DXFWritePage(g, WindowDocumentFileInFolder(window, folder, "dxf"), HeldOptions());
+    return DXFExportPageFile(g, WindowDocumentFileInFolder(window, folder, "dxf"), HeldOptions());
 }

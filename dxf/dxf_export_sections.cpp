@@ -180,6 +180,12 @@ void WriteHeaderVariable(DXFExportContext& c, std::string_view name) {
     }
 }
 
+// The 198 variables in file order; $HANDSEED's place is kept for the patch at the end.
+void DXFWriteHeaderVariables(DXFExportContext& c) {
+    for (std::string_view name : kHeaderOrder)
+        WriteHeaderVariable(c, name);
+}
+
 // ---- TABLES
 
 void TableBegin(DXFExportContext& c, std::string_view name, std::string_view handle, int32_t count) {
@@ -209,7 +215,7 @@ FloatRect SheetOf(const DXFExportContext& c) {
     return c.drawing ? PageSheetRect(c.drawing) : FloatRect{0, 0, 0, 0};
 }
 
-void WriteVportTable(DXFExportContext& c) {
+void DXFWriteVportTable(DXFExportContext& c) {
     FloatRect sheet = SheetOf(c);
     TableBegin(c, "VPORT", "7", 1);
     RecordBegin(c, "VPORT", "15", "AcDbViewportTableRecord");
@@ -230,6 +236,12 @@ constexpr std::string_view kLtypePictures[13] = {
     "_ . _ . _ . _ . _ . _ .", "__ . __ . __ . __ . __ ", "___ . ___ . ___ . ___ .", "__ __ . __ __ . __ __ .",
     "__ . . __ . . __ . . __", "___ . . ___ . . ___ . .", "____ . . ____ . . ____ ", "__ __ . . __ __ . . __ ",
     "_ _ _ _ _ _ _ _ _ _ _ _"};
+
+// The description of a built-in dash kind (1 to 12 and 33); "" for the others.
+std::string_view DXFLtypePicture(int32_t kind) {
+    if (kind >= 1 && kind <= 12) return kLtypePictures[kind - 1];
+    return kind == 33 ? kLtypePictures[12] : std::string_view();
+}
 
 void DXFWriteLtypeRecord(DXFExportContext& c, const DashPattern& p, const std::string& name, std::string_view picture) {
     RecordBegin(c, "LTYPE", "", "AcDbLinetypeTableRecord");
@@ -267,10 +279,10 @@ void DXFWriteLtypeTable(DXFExportContext& c) {
     for (int32_t kind = 1; kind <= 12; ++kind) {
         DashPattern p{};
         DashForKind(p, 1.0f, kind);
-        DXFWriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(kind)), kLtypePictures[kind - 1]);
+        DXFWriteLtypeRecord(c, p, DXFNumberedName("dash_0000", uint32_t(kind)), DXFLtypePicture(kind));
     }
     DashPattern wide{2, 16, {8, 8}};
-    DXFWriteLtypeRecord(c, wide, "dash_0033", kLtypePictures[12]);
+    DXFWriteLtypeRecord(c, wide, "dash_0033", DXFLtypePicture(33));
     // The drawing's own dashes go under the name the entities use for them: their dash value 256 + N.
     RecordArray* styles = c.drawing ? c.drawing->styles : nullptr;
     for (int32_t n = 1; n <= c.dashStyles; ++n) {
@@ -288,6 +300,8 @@ bool LayerIsWritten(DXFExportContext& c, int32_t i) {
     return size_t(i) < c.layerNames.size() && c.layerNames[size_t(i)] != "0";
 }
 
+void DXFWriteLayerRecord(DXFExportContext& c, const GraphicLayer& layer, const std::string& name);
+
 void DXFWriteLayerTable(DXFExportContext& c) {
     int32_t count = c.drawing ? LayerCount(c.drawing) : 0;
     int32_t written = 0;
@@ -298,21 +312,24 @@ void DXFWriteLayerTable(DXFExportContext& c) {
     WriteGroupList(c, "2:0|70#0|62#7|6:Continuous|290#1|370#-3|390:1D");
     for (int32_t i = 1; i < count; ++i) {
         if (!LayerIsWritten(c, i)) continue;
-        GraphicLayer* layer = LayerRecord(c.drawing->layers, i);
-        RecordBegin(c, "LAYER", "", "AcDbLayerTableRecord");
-        DXFWriteGroupString(c, 2, c.layerNames[size_t(i)]);
-        bool dxf = (layer->bits & kLayerDXF) != 0;
-        // A colour number outside 1 to 255 would make readers refuse the layer; such a layer shows in white.
-        int32_t colour = dxf ? layer->color : 7;
-        if (colour == 0 || colour < -255 || colour > 255) colour = 7;
-        DXFWriteGroupInt(c, 70, dxf ? layer->flags & 0x7F : 0);
-        DXFWriteGroupInt(c, 62, colour);
-        DXFWriteGroupString(c, 6, "Continuous");
-        DXFWriteGroupInt(c, 290, !dxf || (layer->bits & kLayerPlot) ? 1 : 0);
-        DXFWriteGroupInt(c, 370, -3);
-        DXFWriteGroupString(c, 390, "1D");
+        DXFWriteLayerRecord(c, *LayerRecord(c.drawing->layers, i), c.layerNames[size_t(i)]);
     }
     TableEnd(c);
+}
+
+void DXFWriteLayerRecord(DXFExportContext& c, const GraphicLayer& layer, const std::string& name) {
+    RecordBegin(c, "LAYER", "", "AcDbLayerTableRecord");
+    DXFWriteGroupString(c, 2, name);
+    bool dxf = (layer.bits & kLayerDXF) != 0;
+    // A colour number outside 1 to 255 would make readers refuse the layer; such a layer shows in white.
+    int32_t colour = dxf ? layer.color : 7;
+    if (colour == 0 || colour < -255 || colour > 255) colour = 7;
+    DXFWriteGroupInt(c, 70, dxf ? layer.flags & 0x7F : 0);
+    DXFWriteGroupInt(c, 62, colour);
+    DXFWriteGroupString(c, 6, "Continuous");
+    DXFWriteGroupInt(c, 290, !dxf || (layer.bits & kLayerPlot) ? 1 : 0);
+    DXFWriteGroupInt(c, 370, -3);
+    DXFWriteGroupString(c, 390, "1D");
 }
 
 struct StyleFont {
@@ -328,7 +345,7 @@ constexpr StyleFont kStyleFonts[] = {
     {"TimesBI", "timesbi.ttf"},    {"TimesI", "timesi.ttf"},       {"Symbol", "symbol.ttf"},
 };
 
-void WriteStyleRecord(DXFExportContext& c, std::string_view name, std::string_view file, std::string_view handle) {
+void DXFWriteStyleRecord(DXFExportContext& c, std::string_view name, std::string_view file, std::string_view handle) {
     RecordBegin(c, "STYLE", handle, "AcDbTextStyleTableRecord");
     DXFWriteGroupString(c, 2, name);
     WriteGroupList(c, "70#0|40:0.0|41:1.0|50:0.0|71#0|42:0.0");
@@ -336,17 +353,25 @@ void WriteStyleRecord(DXFExportContext& c, std::string_view name, std::string_vi
     DXFWriteGroupString(c, 4, "");
 }
 
-void WriteStyleTable(DXFExportContext& c) {
+void DXFWriteStyleTable(DXFExportContext& c) {
     TableBegin(c, "STYLE", "3", int32_t(std::size(kStyleFonts)) + 1);
-    WriteStyleRecord(c, "STANDARD", "TXT.SHX", "17");
+    DXFWriteStyleRecord(c, "STANDARD", "TXT.SHX", "17");
     for (const StyleFont& f : kStyleFonts)
-        WriteStyleRecord(c, f.name, f.file, "");
+        DXFWriteStyleRecord(c, f.name, f.file, "");
     TableEnd(c);
 }
 
 void WriteEmptyTable(DXFExportContext& c, std::string_view name, std::string_view handle) {
     TableBegin(c, name, handle, 0);
     TableEnd(c);
+}
+
+void DXFWriteViewTable(DXFExportContext& c) {
+    WriteEmptyTable(c, "VIEW", "5");
+}
+
+void DXFWriteUcsTable(DXFExportContext& c) {
+    WriteEmptyTable(c, "UCS", "6");
 }
 
 void DXFWriteAppidTable(DXFExportContext& c) {
@@ -382,6 +407,12 @@ template <class F> void ForEachPictureBlock(RecordArray* store, F&& visit) {
     }
 }
 
+void DXFWriteBlockRecord(DXFExportContext& c, std::string_view templ, int32_t i) {
+    RecordBegin(c, "BLOCK_RECORD", "", "AcDbBlockTableRecord");
+    DXFWriteGroupNumbered(c, 2, templ, uint32_t(i));
+    DXFWriteGroupString(c, 340, "0");
+}
+
 void DXFWriteBlockRecordTable(DXFExportContext& c) {
     RecordArray* own = c.drawing ? c.drawing->extensions : nullptr;
     // The count holds every record that follows, the project's pictures too.
@@ -393,13 +424,8 @@ void DXFWriteBlockRecordTable(DXFExportContext& c) {
     WriteGroupList(c, "2:*Model_Space|340:20");
     RecordBegin(c, "BLOCK_RECORD", "B", "AcDbBlockTableRecord");
     WriteGroupList(c, "2:*Paper_Space|340:21");
-    auto record = [&c](std::string_view templ, int32_t i) {
-        RecordBegin(c, "BLOCK_RECORD", "", "AcDbBlockTableRecord");
-        DXFWriteGroupNumbered(c, 2, templ, uint32_t(i));
-        DXFWriteGroupString(c, 340, "0");
-    };
-    ForEachPictureBlock(own, [&](int32_t i) { record("SYM_0000", i); });
-    ForEachPictureBlock(pro.extensions, [&](int32_t i) { record("EXT_0000", i); });
+    ForEachPictureBlock(own, [&](int32_t i) { DXFWriteBlockRecord(c, "SYM_0000", i); });
+    ForEachPictureBlock(pro.extensions, [&](int32_t i) { DXFWriteBlockRecord(c, "EXT_0000", i); });
     TableEnd(c);
 }
 
@@ -424,6 +450,25 @@ void WriteLayoutBlock(DXFExportContext& c, std::string_view name, std::string_vi
     if (paper) DXFWriteGroupInt(c, 67, 1);
     DXFWriteGroupString(c, 8, "0");
     DXFWriteGroupString(c, 100, "AcDbBlockEnd");
+}
+
+void DXFWriteModelSpaceBlock(DXFExportContext& c) {
+    WriteLayoutBlock(c, "*Model_Space", "D", "E", false);
+}
+
+void DXFWritePaperSpaceBlock(DXFExportContext& c) {
+    WriteLayoutBlock(c, "*Paper_Space", "F", "10", true);
+}
+
+// The picture blocks of one store, named after the template and their number.
+void DXFWriteStreamBlocks(DXFExportContext& c, RecordArray* store, std::string_view templ) {
+    ForEachPictureBlock(store, [&](int32_t i) { DXFWriteStreamBlock(c, store, templ, i); });
+}
+
+// The picture blocks of the drawing, then those of the project (logos).
+void DXFWriteExtensionBlocks(DXFExportContext& c) {
+    DXFWriteStreamBlocks(c, c.drawing ? c.drawing->extensions : nullptr, "SYM_0000");
+    DXFWriteStreamBlocks(c, pro.extensions, "EXT_0000");
 }
 
 // The owner as reactor, and as owner handle so that readers need not guess it.
@@ -468,45 +513,8 @@ void WriteLayout(DXFExportContext& c, bool model) {
     WriteGroupList(c, "331:0|345:0|346:0");
 }
 
-} // namespace
-
-void DXFWriteHeaderSection(DXFExportContext& c) {
-    DXFWriteGroupString(c, 0, "SECTION");
-    DXFWriteGroupString(c, 2, "HEADER");
-    for (std::string_view name : kHeaderOrder)
-        WriteHeaderVariable(c, name);
-    DXFWriteGroupString(c, 0, "ENDSEC");
-}
-
-void DXFWriteTablesSection(DXFExportContext& c) {
-    DXFWriteGroupString(c, 0, "SECTION");
-    DXFWriteGroupString(c, 2, "TABLES");
-    WriteVportTable(c);
-    DXFWriteLtypeTable(c);
-    DXFWriteLayerTable(c);
-    WriteStyleTable(c);
-    WriteEmptyTable(c, "VIEW", "5");
-    WriteEmptyTable(c, "UCS", "6");
-    DXFWriteAppidTable(c);
-    DXFWriteDimstyleTable(c);
-    DXFWriteBlockRecordTable(c);
-    DXFWriteGroupString(c, 0, "ENDSEC");
-}
-
-void DXFWriteBlocksSection(DXFExportContext& c) {
-    DXFWriteGroupString(c, 0, "SECTION");
-    DXFWriteGroupString(c, 2, "BLOCKS");
-    WriteLayoutBlock(c, "*Model_Space", "D", "E", false);
-    WriteLayoutBlock(c, "*Paper_Space", "F", "10", true);
-    RecordArray* own = c.drawing ? c.drawing->extensions : nullptr;
-    ForEachPictureBlock(own, [&](int32_t i) { DXFWriteStreamBlock(c, own, "SYM_0000", i); });
-    ForEachPictureBlock(pro.extensions, [&](int32_t i) { DXFWriteStreamBlock(c, pro.extensions, "EXT_0000", i); });
-    DXFWriteGroupString(c, 0, "ENDSEC");
-}
-
-void DXFWriteObjectsSection(DXFExportContext& c) {
-    DXFWriteGroupString(c, 0, "SECTION");
-    DXFWriteGroupString(c, 2, "OBJECTS");
+// The root dictionary, the group dictionary and the multiline style dictionary.
+void DXFWriteRootDictionaries(DXFExportContext& c) {
     DictionaryHead(c, "DICTIONARY", "19", "");
     WriteGroupList(c, "280#0|281#1|3:ACAD_GROUP|350:1A|3:ACAD_MLINESTYLE|350:1B|3:ACAD_LAYOUT|350:1E|"
                       "3:ACAD_PLOTSETTINGS|350:22|3:ACAD_PLOTSTYLENAME|350:1F|3:ACAD_WIPEOUT_VARS|350:23");
@@ -514,6 +522,10 @@ void DXFWriteObjectsSection(DXFExportContext& c) {
     WriteGroupList(c, "280#0|281#1");
     DictionaryHead(c, "DICTIONARY", "1B", "19");
     WriteGroupList(c, "280#0|281#1|3:Standard|350:1C");
+}
+
+// The multiline style, the plot style name dictionary and its placeholder.
+void DXFWriteStyleObjects(DXFExportContext& c) {
     DXFWriteGroupString(c, 0, "MLINESTYLE");
     DXFWriteGroupString(c, 5, "1C");
     Reactors(c, "1B");
@@ -524,6 +536,10 @@ void DXFWriteObjectsSection(DXFExportContext& c) {
     DXFWriteGroupString(c, 0, "ACDBPLACEHOLDER");
     DXFWriteGroupString(c, 5, "1D");
     Reactors(c, "1F");
+}
+
+// The two layouts, the layout and plot settings dictionaries, and the wipeout variables.
+void DXFWriteLayoutObjects(DXFExportContext& c) {
     WriteLayout(c, true);
     WriteLayout(c, false);
     DictionaryHead(c, "DICTIONARY", "1E", "19");
@@ -534,6 +550,47 @@ void DXFWriteObjectsSection(DXFExportContext& c) {
     DXFWriteGroupString(c, 5, "23");
     DXFWriteGroupString(c, 330, "19");
     WriteGroupList(c, "100:AcDbWipeoutVariables|70#1");
+}
+
+} // namespace
+
+void DXFWriteHeaderSection(DXFExportContext& c) {
+    DXFWriteGroupString(c, 0, "SECTION");
+    DXFWriteGroupString(c, 2, "HEADER");
+    DXFWriteHeaderVariables(c);
+    DXFWriteGroupString(c, 0, "ENDSEC");
+}
+
+void DXFWriteTablesSection(DXFExportContext& c) {
+    DXFWriteGroupString(c, 0, "SECTION");
+    DXFWriteGroupString(c, 2, "TABLES");
+    DXFWriteVportTable(c);
+    DXFWriteLtypeTable(c);
+    DXFWriteLayerTable(c);
+    DXFWriteStyleTable(c);
+    DXFWriteViewTable(c);
+    DXFWriteUcsTable(c);
+    DXFWriteAppidTable(c);
+    DXFWriteDimstyleTable(c);
+    DXFWriteBlockRecordTable(c);
+    DXFWriteGroupString(c, 0, "ENDSEC");
+}
+
+void DXFWriteBlocksSection(DXFExportContext& c) {
+    DXFWriteGroupString(c, 0, "SECTION");
+    DXFWriteGroupString(c, 2, "BLOCKS");
+    DXFWriteModelSpaceBlock(c);
+    DXFWritePaperSpaceBlock(c);
+    DXFWriteExtensionBlocks(c);
+    DXFWriteGroupString(c, 0, "ENDSEC");
+}
+
+void DXFWriteObjectsSection(DXFExportContext& c) {
+    DXFWriteGroupString(c, 0, "SECTION");
+    DXFWriteGroupString(c, 2, "OBJECTS");
+    DXFWriteRootDictionaries(c);
+    DXFWriteStyleObjects(c);
+    DXFWriteLayoutObjects(c);
     DXFWriteGroupString(c, 0, "ENDSEC");
 }
 

@@ -50,11 +50,16 @@ constexpr double kPi = std::numbers::pi;
 
 std::vector<DXFPoint> gMapped; // the point buffer in file millimetres
 
+// Page points into the file: the matrix applied to count points.
+void DXFTransformPoints(const DXFMatrix& m, const FloatPoint* in, DXFPoint* out, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+        out[k] = DXFMap(m, in[k].x, in[k].y);
+}
+
 const DXFPoint* MapBuffer(const DXFMatrix& m, int32_t& n) {
     n = gPointBuffer.count;
     gMapped.resize(size_t(std::max(n, 0)));
-    for (int32_t k = 0; k < n; ++k)
-        gMapped[size_t(k)] = DXFMap(m, gPointBuffer.points[k].x, gPointBuffer.points[k].y);
+    DXFTransformPoints(m, gPointBuffer.points, gMapped.data(), n);
     return gMapped.data();
 }
 
@@ -80,7 +85,7 @@ std::string TextToUTF8(const DXFExportContext& c, const uint8_t* bytes, int32_t 
 
 // ---- Outlines and fills
 
-void WriteSolidFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
+void DXFWriteSolidFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     if ((Pen.fillColor & 0xFFFFFF) == 0xFFFFFF && !(c.options & kDXFWhiteFills)) return;
     n = DropClosingPoint(p, n);
     if (n < 3 || n > 4) return;
@@ -90,7 +95,7 @@ void WriteSolidFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
 
 void DXFWriteFill(DXFExportContext& c, const DXFPoint* p, int32_t n) {
     if (Pen.fillKind == 1)
-        WriteSolidFill(c, p, n);
+        DXFWriteSolidFill(c, p, n);
     else if (Pen.fillKind > 1)
         DXFWriteHatchFill(c, p, n);
 }
@@ -120,7 +125,7 @@ void WriteClosed(DXFExportContext& c, const DXFPoint* p, int32_t n) {
 
 // ---- Shapes (object items and stream items share their layouts; `kind` is the object kind 0xA1 to 0xAB)
 
-void WritePointShape(DXFExportContext& c, const uint8_t* item) {
+void DXFWritePointObject(DXFExportContext& c, const uint8_t* item) {
     FloatPoint p = ItemPointAt(item, 0);
     double r = double(Pen.lineWidth) * c.scale * (c.lineWeights ? 1 : 2);
     DXFWriteCircle(c, MapPoint(c.transform, p), r, float(2 * r));
@@ -148,7 +153,7 @@ void DXFWriteOval(DXFExportContext& c, const FloatRect& f) {
     DXFWritePolyline(c, p, DropClosingPoint(p, n), true);
 }
 
-void WriteArcShape(DXFExportContext& c, const FloatRect& f, float a, float d) {
+void DXFWriteArcObject(DXFExportContext& c, const FloatRect& f, float a, float d) {
     DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
     if (Pen.fillKind >= 1) {
         PolyBufSetArc(f, a, d, true);
@@ -187,99 +192,127 @@ void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
 void WriteArrowCurve(DXFExportContext& c, const uint8_t* item);
 void DXFWriteDecoratedArc(DXFExportContext& c, GraphicRecord* g, const uint8_t* item);
 
-// One shape item; `stream` is true inside a drawing stream (no arrowheads, no double lines there).
+// A line: with flag 0x400 its arrowheads and label; a double line where the dash asks for one. Inside a drawing
+// stream (`stream`) a plain LINE, no arrowheads, no double line.
+void DXFWriteLineObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, bool stream) {
+    if (!stream && (ItemCode(item) & kFlagArrows)) {
+        WriteArrowLine(c, g, item);
+        return;
+    }
+    DXFPoint p0 = MapPoint(c.transform, ItemPointAt(item, 0)), p1 = MapPoint(c.transform, ItemPointAt(item, 1));
+    if (stream)
+        DXFWriteLine(c, p0, p1);
+    else
+        DXFWriteLineAuto(c, p0, p1);
+}
+
+void DXFWriteCurveObject(DXFExportContext& c, const uint8_t* item, bool stream) {
+    if (!stream && (ItemCode(item) & kFlagArrows)) {
+        WriteArrowCurve(c, item);
+        return;
+    }
+    PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
+    int32_t n;
+    const DXFPoint* p = MapBuffer(c.transform, n);
+    DXFWritePolyAuto(c, p, n, false);
+}
+
+void DXFWriteRectObject(DXFExportContext& c, const uint8_t* item) {
+    FloatRect f = ItemRect(item);
+    PolyBufSetRect(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
+    DXFWriteFill(c, p, n);
+    WriteClosed(c, p, n);
+}
+
+void DXFWriteRoundRect(DXFExportContext& c, const uint8_t* item) {
+    FloatRect f = ItemRect(item);
+    float radius = ItemF32(item, 20);
+    if (radius > 0)
+        PolyBufSetRoundRect(f, radius);
+    else
+        PolyBufSetRect(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
+    WriteHatchIfFilled(c, p, n);
+    WriteClosed(c, p, n);
+}
+
+// Polygons and freehand lines; inside a drawing stream the rounded form is hatched too.
+void DXFWritePolygonObject(DXFExportContext& c, const uint8_t* item, bool stream) {
+    std::vector<FloatPoint> points = ItemPoints(item);
+    int32_t count = int32_t(points.size());
+    int32_t n;
+    if (Pen.radius > 0) {
+        PolyBufSetRoundedPolyline(points.data(), count, Pen.radius);
+        Pen.radius = 0;
+        const DXFPoint* p = MapBuffer(c.transform, n);
+        if (stream) WriteHatchIfFilled(c, p, n);
+        DXFWritePolyAuto(c, p, n, false);
+        return;
+    }
+    PolyBufSetPolygon(points.data(), count, 0);
+    const DXFPoint* p = MapBuffer(c.transform, n);
+    WriteHatchIfFilled(c, p, n);
+    DXFWriteOutline(c, p, n, ItemCode(item));
+}
+
+void DXFWritePathObject(DXFExportContext& c, const uint8_t* item) {
+    std::vector<FloatPoint> points = ItemPoints(item);
+    PolyBufSetPath(points.data(), int32_t(points.size()), ItemCode(item) & kPathCubic);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(c.transform, n);
+    WriteHatchIfFilled(c, p, n);
+    DXFWritePolyAuto(c, p, n, false);
+}
+
+void DXFWriteFormObject(DXFExportContext& c, const uint8_t* item) {
+    FloatRect f = ItemRect(item);
+    PolyBufSetForm(f, ItemU16(item, 20), ItemU16(item, 22));
+    int32_t n;
+    const DXFPoint* p = MapBuffer(c.transform, n);
+    WriteHatchIfFilled(c, p, n);
+    WriteClosed(c, p, n);
+}
+
+// One shape item to the converter of its kind; `stream` is true inside a drawing stream.
 bool WriteShape(DXFExportContext& c, GraphicRecord* g, uint8_t kind, const uint8_t* item, bool stream) {
-    uint16_t codeWord = ItemCode(item);
     switch (kind) {
     case kKindPnt:
-        WritePointShape(c, item);
+        DXFWritePointObject(c, item);
         return true;
-    case kKindLine: {
-        if (!stream && (codeWord & kFlagArrows)) {
-            WriteArrowLine(c, g, item);
-            return true;
-        }
-        DXFPoint p0 = MapPoint(c.transform, ItemPointAt(item, 0)), p1 = MapPoint(c.transform, ItemPointAt(item, 1));
-        if (stream)
-            DXFWriteLine(c, p0, p1);
-        else
-            DXFWriteLineAuto(c, p0, p1);
+    case kKindLine:
+        DXFWriteLineObject(c, g, item, stream);
         return true;
-    }
-    case kKindCrve: {
-        if (!stream && (codeWord & kFlagArrows)) {
-            WriteArrowCurve(c, item);
-            return true;
-        }
-        PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
-        int32_t n;
-        const DXFPoint* p = MapBuffer(c.transform, n);
-        DXFWritePolyAuto(c, p, n, false);
+    case kKindCrve:
+        DXFWriteCurveObject(c, item, stream);
         return true;
-    }
     case kKindRect:
-    case kKindRRct: {
-        FloatRect f = ItemRect(item);
-        float radius = kind == kKindRRct ? ItemF32(item, 20) : 0;
-        if (radius > 0)
-            PolyBufSetRoundRect(f, radius);
-        else
-            PolyBufSetRect(f);
-        int32_t n;
-        const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
-        if (kind == kKindRect)
-            DXFWriteFill(c, p, n);
-        else
-            WriteHatchIfFilled(c, p, n);
-        WriteClosed(c, p, n);
+        DXFWriteRectObject(c, item);
         return true;
-    }
+    case kKindRRct:
+        DXFWriteRoundRect(c, item);
+        return true;
     case kKindOval:
         DXFWriteOval(c, ItemRect(item));
         return true;
     case kKindArc:
-        if (!stream && (codeWord & kFlagArrows))
+        if (!stream && (ItemCode(item) & kFlagArrows))
             DXFWriteDecoratedArc(c, g, item);
         else
-            WriteArcShape(c, ItemRect(item), ItemF32(item, 20), ItemF32(item, 24));
+            DXFWriteArcObject(c, ItemRect(item), ItemF32(item, 20), ItemF32(item, 24));
         return true;
     case kKindPoly:
-    case kKindFree: {
-        std::vector<FloatPoint> points = ItemPoints(item);
-        int32_t count = int32_t(points.size());
-        int32_t n;
-        if (Pen.radius > 0) {
-            PolyBufSetRoundedPolyline(points.data(), count, Pen.radius);
-            Pen.radius = 0;
-            const DXFPoint* p = MapBuffer(c.transform, n);
-            if (stream) WriteHatchIfFilled(c, p, n);
-            DXFWritePolyAuto(c, p, n, false);
-            return true;
-        }
-        PolyBufSetPolygon(points.data(), count, 0);
-        const DXFPoint* p = MapBuffer(c.transform, n);
-        WriteHatchIfFilled(c, p, n);
-        DXFWriteOutline(c, p, n, codeWord);
+    case kKindFree:
+        DXFWritePolygonObject(c, item, stream);
         return true;
-    }
-    case kKindPath: {
-        std::vector<FloatPoint> points = ItemPoints(item);
-        PolyBufSetPath(points.data(), int32_t(points.size()), codeWord & kPathCubic);
-        int32_t n;
-        const DXFPoint* p = MapBuffer(c.transform, n);
-        WriteHatchIfFilled(c, p, n);
-        DXFWritePolyAuto(c, p, n, false);
+    case kKindPath:
+        DXFWritePathObject(c, item);
         return true;
-    }
-    case kKindForm: {
-        FloatRect f = ItemRect(item);
-        PolyBufSetForm(f, ItemU16(item, 20), ItemU16(item, 22));
-        int32_t n;
-        const DXFPoint* p = MapBuffer(c.transform, n);
-        WriteHatchIfFilled(c, p, n);
-        WriteClosed(c, p, n);
+    case kKindForm:
+        DXFWriteFormObject(c, item);
         return true;
-    }
     default:
         return false;
     }
@@ -312,6 +345,34 @@ FloatPoint VectorOfLength(float dx, float dy, float w) {
     return {float(dx * w / l), float(dy * w / l)};
 }
 
+// The label of a measured line: on the line, turned with it, placed by the pen's justification.
+void DXFWriteLineLabel(DXFExportContext& c, FloatPoint p0, FloatPoint p1, float length, std::string_view label) {
+    float saved = Pen.rotation;
+    Pen.rotation = float(std::atan2(double(p1.y - p0.y), double(p1.x - p0.x)) * 180 / kPi);
+    if (Pen.rotation < 0) Pen.rotation += 360;
+    float h = Pen.textSize;
+    float tw = TextMeasureBytes(label.data(), int32_t(label.size()), h, Pen.font, Pen.face, kTextEncodingUTF8) + h;
+    float x1 = Pen.justification == 2 ? p0.x + length - tw : Pen.justification == 1 ? p0.x + (length - tw) / 2 : p0.x;
+    FloatPoint start{x1, p0.y - 0.3f * h};
+    DXFMatrix m = DXFObjectTransform(c, p0);
+    DXFPoint q = MapPoint(m, start);
+    DXFWriteText(c, label, q, q, TextAscent(h) * c.scale, 0);
+    Pen.rotation = saved;
+}
+
+// The label of a measured arc: centred outside the arc at the angle theta (radians), turned with the caller's
+// rotation.
+void DXFWriteArcLabel(DXFExportContext& c, FloatPoint centre, float r, double theta, std::string_view label) {
+    double h = Pen.textSize;
+    double tw =
+        TextMeasureBytes(label.data(), int32_t(label.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
+    double rr = r + 0.3 * h;
+    double x2 = centre.x + rr * std::cos(theta), y2 = centre.y + rr * std::sin(theta);
+    double x1 = x2 + tw / 2 * std::sin(theta), y1 = y2 - tw / 2 * std::cos(theta);
+    DXFWriteText(c, label, DXFMap(c.transform, x1, y1), DXFMap(c.transform, x2, y2), TextAscent(Pen.textSize) * c.scale,
+                 1);
+}
+
 void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
     FloatPoint p0 = ItemPointAt(item, 0), p1 = ItemPointAt(item, 1);
     float w = std::max(0.5f, Pen.lineWidth);
@@ -336,20 +397,7 @@ void WriteArrowLine(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) 
             GraphicFormatLength(g, formatted, length);
             label = ShortStringToStd(formatted);
         }
-        // The label sits on the line, turned with it, placed by the pen's justification.
-        float saved = Pen.rotation;
-        Pen.rotation = float(std::atan2(double(p1.y - p0.y), double(p1.x - p0.x)) * 180 / kPi);
-        if (Pen.rotation < 0) Pen.rotation += 360;
-        float h = Pen.textSize;
-        float tw = TextMeasureBytes(label.data(), int32_t(label.size()), h, Pen.font, Pen.face, kTextEncodingUTF8) + h;
-        float x1 = Pen.justification == 2   ? p0.x + length - tw
-                   : Pen.justification == 1 ? p0.x + (length - tw) / 2
-                                            : p0.x;
-        FloatPoint start{x1, p0.y - 0.3f * h};
-        DXFMatrix m = DXFObjectTransform(c, p0);
-        DXFPoint q = MapPoint(m, start);
-        DXFWriteText(c, label, q, q, TextAscent(h) * c.scale, 0);
-        Pen.rotation = saved;
+        DXFWriteLineLabel(c, p0, p1, length, label);
     }
     uint16_t dash = Pen.lineKind;
     DXFWriteLineAuto(c, MapPoint(c.transform, a), MapPoint(c.transform, b));
@@ -401,14 +449,7 @@ void DXFWriteDecoratedArc(DXFExportContext& c, GraphicRecord*, const uint8_t* it
         }
         float saved = Pen.rotation;
         Pen.rotation = float(std::fmod(double(a) + d / 2.0 + 90.0 + 360.0, 360.0));
-        double theta = alpha + double(d) * kPi / 360, h = Pen.textSize;
-        double tw =
-            TextMeasureBytes(label.data(), int32_t(label.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
-        double rr = r + 0.3 * h;
-        double x2 = centre.x + rr * std::cos(theta), y2 = centre.y + rr * std::sin(theta);
-        double x1 = x2 + tw / 2 * std::sin(theta), y1 = y2 - tw / 2 * std::cos(theta);
-        DXFWriteText(c, label, DXFMap(c.transform, x1, y1), DXFMap(c.transform, x2, y2),
-                     TextAscent(Pen.textSize) * c.scale, 1);
+        DXFWriteArcLabel(c, centre, r, alpha + double(d) * kPi / 360, label);
         Pen.rotation = saved;
     }
     if (r != 0) {
@@ -457,7 +498,7 @@ float DXFTextJustifyOffset(float width, std::string_view utf8) {
     return Pen.justification == 1 ? d / 2 : d;
 }
 
-void WriteTextLine(DXFExportContext& c, std::string_view line, const FloatRect& box, float dx, float dy) {
+void DXFWriteTextLine(DXFExportContext& c, std::string_view line, const FloatRect& box, float dx, float dy) {
     DXFMatrix m = DXFObjectTransform(c, {box.x, box.y});
     DXFPoint p = DXFMap(m, double(box.x) + dx, double(box.y) + dy);
     double height = double(TextAscent(Pen.textSize)) * c.scale;
@@ -476,7 +517,7 @@ void WriteBrokenLines(DXFExportContext& c, const FloatRect& box, std::string_vie
     TextTypesetter* setter = string ? TextTypesetterCreate(string) : nullptr;
     if (!setter) {
         if (string) TextAttrStringRelease(string);
-        WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
+        DXFWriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
         return;
     }
     std::string tag = c.tagName;
@@ -492,7 +533,7 @@ void WriteBrokenLines(DXFExportContext& c, const FloatRect& box, std::string_vie
         std::string_view text = utf8.substr(i, n);
         while (!text.empty() && (uint8_t(text.back()) < 32 || text.back() == ' '))
             text.remove_suffix(1);
-        WriteTextLine(c, text, box, dx, dy);
+        DXFWriteTextLine(c, text, box, dx, dy);
         // The later lines of an attribute carry the tag with an "X" at its end.
         if (k == 0 && !tag.empty()) c.tagName = tag + "X";
         ++k;
@@ -506,15 +547,26 @@ void WriteBrokenLines(DXFExportContext& c, const FloatRect& box, std::string_vie
 
 // A column title as the table draws it: its lines (at least one) centred in the title row, each the text size and
 // two units high; one line stands on the baseline of that one-line box.
-void WriteColumnTitle(DXFExportContext& c, const FloatRect& cell, std::string_view utf8, int32_t lines) {
+void DXFWriteCellText(DXFExportContext& c, const FloatRect& cell, std::string_view utf8, int32_t lines) {
     float size = Pen.textSize;
     int32_t n = lines < 1 ? 1 : lines;
     FloatRect fit{cell.x, 0, cell.w, cell.h};
     float step = TextBoxFitLines(fit, size, n);
     if (n == 1)
-        WriteTextLine(c, utf8, cell, DXFTextJustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
+        DXFWriteTextLine(c, utf8, cell, DXFTextJustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
     else
         WriteBrokenLines(c, cell, utf8, fit.y + TextBaselineOffset(size, step), step);
+}
+
+// One line of a table cell: aligned in the cell by the pen's justification, dy its baseline below the cell's top,
+// turned with the table about its corner (the matrix m).
+void DXFWriteCellLine(DXFExportContext& c, const DXFMatrix& m, const FloatRect& cell, float dy,
+                      const ShortString& text) {
+    std::string_view t = ShortStringView(text);
+    float dx = DXFTextJustifyOffset(cell.w, t);
+    DXFPoint p = DXFMap(m, double(cell.x) + dx, double(cell.y) + dy);
+    DXFWriteTextUTF8(c, reinterpret_cast<const uint8_t*>(text.text), text.length, p, p,
+                     TextAscent(Pen.textSize) * c.scale, 0);
 }
 
 // ---- Symbols, pictures and label fields
@@ -539,7 +591,7 @@ bool DXFPlacementScale(RecordArray* store, uint32_t index, const FloatRect& f, b
 }
 
 // Number of label-field items in the entries after the symbol's own, up to its end entry.
-int32_t SymbolFieldCount(GraphicRecord* g, int32_t entryIndex) {
+int32_t DXFSymbolFieldCount(GraphicRecord* g, int32_t entryIndex) {
     int32_t count = 0, n = ObjIndexCount(g);
     for (int32_t i = entryIndex + 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -552,14 +604,14 @@ int32_t SymbolFieldCount(GraphicRecord* g, int32_t entryIndex) {
     return count;
 }
 
-bool WriteSymbol(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int32_t entryIndex, bool rail) {
+bool DXFWriteSymbolObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item, int32_t entryIndex, bool rail) {
     FloatRect f = ItemRect(item);
     uint32_t ext = ItemU32(item, 28);
     double sx, sy;
     FloatPoint at;
     if (!DXFPlacementScale(g->extensions, ext, f, false, sx, sy, at)) return false;
     DXFPoint p = MapPoint(DXFObjectTransform(c, {f.x, f.y}), at);
-    int32_t fields = rail ? 1 : SymbolFieldCount(g, entryIndex);
+    int32_t fields = rail ? 1 : DXFSymbolFieldCount(g, entryIndex);
     if (fields == 0) {
         DXFWriteInsert(c, "SYM_0000", ext, p, sx, sy);
         return true;
@@ -645,12 +697,8 @@ constexpr std::string_view kFieldCommentSuffix[4][16] = {
     {"_pgeCount", "_pgePrev", "_pgeNext", "_pgeFirst", "_pgeLast", "", "", "", "_pgePath", "_pgeFile"},
 };
 
-void DXFWriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
-    c.tagName.clear();
-    ShortString text;
-    FieldGetText(g, text, item, 0);
-    DXFWriteTextBox(c, ItemRect(item), ShortStringView(text));
-    if (!(c.options & kDXFFieldComments)) return;
+// The comment naming the field of a field object, written after its text.
+void DXFFieldObjectTag(DXFExportContext& c, const uint8_t* item) {
     uint16_t code = ItemU16(item, 20);
     std::string comment = "QRB_opObjFeld";
     uint32_t group = (code & 0xF0) >> 4;
@@ -658,29 +706,28 @@ void DXFWriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* i
     DXFWriteGroupString(c, 999, comment);
 }
 
+void DXFWriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    c.tagName.clear();
+    ShortString text;
+    FieldGetText(g, text, item, 0);
+    DXFWriteTextBox(c, ItemRect(item), ShortStringView(text));
+    if (c.options & kDXFFieldComments) DXFFieldObjectTag(c, item);
+}
+
 // ---- List tables
 
-void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
-    ListItemHead head;
-    if (!ItemLoad(item, head)) return;
-    FloatRect f = head.frame;
-    DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
-    Pen.lineKind = 0;
-    if (head.kind & kListFrame) {
-        PolyBufSetRect(f);
-        int32_t n;
-        const DXFPoint* p = MapBuffer(m, n);
-        WriteClosed(c, p, n);
-        DXFWriteLine(c, DXFMap(m, f.x, double(f.y) + head.header),
-                     DXFMap(m, double(f.x) + f.w, double(f.y) + head.header));
-    }
-    std::vector<const uint8_t*> columns;
-    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
-         next = ObjBlockItemNext(block, next))
-        if (ItemCode(next) == kItemColumn)
-            columns.push_back(next);
-        else if (ItemIsMain(ItemCode(next)))
-            break;
+// The frame's outline and the line under the title row.
+void DXFWriteTableFrame(DXFExportContext& c, const DXFMatrix& m, const FloatRect& f, const ListItemHead& head) {
+    PolyBufSetRect(f);
+    int32_t n;
+    const DXFPoint* p = MapBuffer(m, n);
+    WriteClosed(c, p, n);
+    DXFWriteLine(c, DXFMap(m, f.x, double(f.y) + head.header), DXFMap(m, double(f.x) + f.w, double(f.y) + head.header));
+}
+
+// The column lines between the columns and the row lines, as the page shows them.
+void DXFWriteTableLines(DXFExportContext& c, const DXFMatrix& m, const FloatRect& f, const ListItemHead& head,
+                        const std::vector<const uint8_t*>& columns) {
     if ((head.kind & kListColumnLines) && columns.size() >= 2) {
         double x = f.x;
         for (size_t k = 0; k + 1 < columns.size(); ++k) {
@@ -688,7 +735,7 @@ void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, c
             DXFWriteLine(c, DXFMap(m, x, f.y), DXFMap(m, x, double(f.y) + f.h));
         }
     }
-    // Row lines as the page shows them: one row height after another below the title row, inside the frame.
+    // Row lines: one row height after another below the title row, inside the frame.
     if ((head.kind & kListRowLines) && head.height != 0) {
         float width = Pen.lineWidth;
         Pen.lineWidth = 1.0f / 256;
@@ -699,45 +746,74 @@ void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, c
         }
         Pen.lineWidth = width;
     }
+}
+
+// One column's title in the title row, in the column's title style.
+void DXFWriteTableHeader(DXFExportContext& c, const FloatRect& cell, const uint8_t* column, const ColumnItemHead& col) {
+    Pen.font = col.titleFont;
+    Pen.face = col.titleFace;
+    Pen.textSize = col.titleSize;
+    Pen.justification = col.titleJust;
+    Pen.textColor = col.titleColor;
+    Pen.lineSpacing = 256;
+    int32_t length = ItemCountedLength(column, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
+    std::string title = TextToUTF8(c, column + sizeof(ColumnItemHead), length);
+    DXFWriteCellText(c, cell, title, col.titleLines);
+}
+
+// One column's cells, row after row, in the column's body style.
+void DXFWriteTableColumn(DXFExportContext& c, const DXFMatrix& m, const uint8_t* item, const ListItemHead& head,
+                         const FloatRect& body, uint32_t field) {
+    float dy = TextBaselineOffset(Pen.textSize, std::fabs(head.height));
+    // The rows' texts come from the project's lists; a page document's file carries the table without them.
+    int32_t rows = EditionCurrent() == Edition::Zarvo ? head.rows : 0;
+    for (int32_t row = 1; row <= rows; ++row) {
+        ShortString text;
+        ListGetCellText(text, item, row, field);
+        if (text.length) DXFWriteCellLine(c, m, body, dy, text);
+        dy += std::fabs(head.height);
+    }
+}
+
+// The titles and the cells of every column wide enough to hold text.
+void DXFWriteTableBody(DXFExportContext& c, const DXFMatrix& m, const uint8_t* item, const ListItemHead& head,
+                       const std::vector<const uint8_t*>& columns) {
+    const FloatRect& f = head.frame;
     float inset = TableCellInset(item);
     double cx = f.x + inset;
     for (const uint8_t* column : columns) {
         ColumnItemHead col;
         if (!ItemLoad(column, col)) break;
         if (col.width - 2 * inset >= 24) {
-            Pen.font = col.titleFont;
-            Pen.face = col.titleFace;
-            Pen.textSize = col.titleSize;
-            Pen.justification = col.titleJust;
-            Pen.textColor = col.titleColor;
-            Pen.lineSpacing = 256;
-            int32_t length = ItemCountedLength(column, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
-            std::string title = TextToUTF8(c, column + sizeof(ColumnItemHead), length);
-            FloatRect cell{float(cx), f.y, col.width - 2 * inset, head.header};
-            WriteColumnTitle(c, cell, title, col.titleLines);
+            DXFWriteTableHeader(c, FloatRect{float(cx), f.y, col.width - 2 * inset, head.header}, column, col);
             Pen.font = col.cellFont;
             Pen.face = col.cellFace;
             Pen.textSize = col.cellSize;
             Pen.justification = col.cellJust;
             Pen.textColor = col.cellColor;
-            float dy = TextBaselineOffset(Pen.textSize, std::fabs(head.height));
             FloatRect body{float(cx), f.y + head.header, col.width - 2 * inset, head.height};
-            // The rows' texts come from the project's lists; a page document's file carries the table without them.
-            int32_t rows = EditionCurrent() == Edition::Zarvo ? head.rows : 0;
-            for (int32_t row = 1; row <= rows; ++row) {
-                ShortString text;
-                ListGetCellText(text, item, row, col.column);
-                if (text.length) {
-                    std::string_view t = ShortStringView(text);
-                    float dx = DXFTextJustifyOffset(body.w, t);
-                    DXFPoint p = DXFMap(m, double(body.x) + dx, double(body.y) + dy);
-                    DXFWriteText(c, t, p, p, TextAscent(Pen.textSize) * c.scale, 0);
-                }
-                dy += std::fabs(head.height);
-            }
+            DXFWriteTableColumn(c, m, item, head, body, col.column);
         }
         cx += col.width;
     }
+}
+
+void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
+    ListItemHead head;
+    if (!ItemLoad(item, head)) return;
+    FloatRect f = head.frame;
+    DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
+    Pen.lineKind = 0;
+    if (head.kind & kListFrame) DXFWriteTableFrame(c, m, f, head);
+    std::vector<const uint8_t*> columns;
+    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
+         next = ObjBlockItemNext(block, next))
+        if (ItemCode(next) == kItemColumn)
+            columns.push_back(next);
+        else if (ItemIsMain(ItemCode(next)))
+            break;
+    DXFWriteTableLines(c, m, f, head, columns);
+    DXFWriteTableBody(c, m, item, head, columns);
     (void)g;
 }
 
@@ -763,8 +839,8 @@ struct RailLayout {
 };
 
 // A white box with a thin outline: its corners given in rail-local coordinates.
-void WriteRailBox(DXFExportContext& c, const DXFMatrix& m, const RailLayout& r, double along, double top, double w,
-                  double h) {
+void DXFWriteRailBox(DXFExportContext& c, const DXFMatrix& m, const RailLayout& r, double along, double top, double w,
+                     double h) {
     if (!(w > 0) || !(h > 0)) return;
     float width = Pen.lineWidth;
     uint32_t line = Pen.lineColor, fill = Pen.fillColor;
@@ -776,41 +852,51 @@ void WriteRailBox(DXFExportContext& c, const DXFMatrix& m, const RailLayout& r, 
     DXFPoint p[4];
     for (int k = 0; k < 4; ++k)
         p[k] = MapPoint(m, corners[k]);
-    WriteSolidFill(c, p, 4);
+    DXFWriteSolidFill(c, p, 4);
     WriteClosed(c, p, 4);
     Pen.lineWidth = width;
     Pen.lineColor = line;
     Pen.fillColor = fill;
 }
 
+// One accessory's box by its mounting type, relative to the contactor's box (along, b wide, a high); false for a
+// type that is not mounted on a contactor.
+bool DXFWriteRailAccessory(DXFExportContext& c, const DXFMatrix& m, const RailLayout& r, uint32_t type, double along,
+                           double b, double a) {
+    int32_t code = TypGetMountingCode(type);
+    if (code < 17 || code > 21) return false;
+    double w = TypGetDimension(type, kArticleWidth, r.widths.scale);
+    double h = TypGetDimension(type, kArticleHeight, r.widths.scale);
+    double x = along, top = -h / 2;
+    if (code == 18) x = along + (b - w) / 2;
+    if (code == 19) x = along + b - w;
+    if (code == 20) top = -a / 2 - h;
+    if (code == 21) top = a / 2;
+    DXFWriteRailBox(c, m, r, x, top, w, h);
+    return true;
+}
+
 // The accessories of a contactor (entries after it with the same device and no tag of their own, mounted on it)
 // in boxes on the contactor's box; they take no rail length of their own.
-void WriteRailAccessories(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t offset, int32_t index,
-                          uint32_t ref, double along, double b, double a) {
+void DXFWriteRailAccessories(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t offset, int32_t index,
+                             uint32_t ref, double along, double b, double a) {
     uint32_t tag = SymRefGetKen(ref);
     int32_t n = int32_t(CabGetWord(offset));
     for (int32_t k = index + 1; k <= n; ++k) {
         uint32_t* entry = CabGetEntryPtr(offset, k);
         uint32_t other = entry ? (*entry & kCabRefMask) : 0;
         if (!other || (SymRefGetKind(other) & kSymOwnTag) || SymRefGetKen(other) != tag) continue;
-        uint32_t type = SymRefGetTyp(other);
-        int32_t code = TypGetMountingCode(type);
-        if (code < 17 || code > 21) continue;
-        double w = TypGetDimension(type, kArticleWidth, r.widths.scale);
-        double h = TypGetDimension(type, kArticleHeight, r.widths.scale);
-        double x = along, top = -h / 2;
-        if (code == 18) x = along + (b - w) / 2;
-        if (code == 19) x = along + b - w;
-        if (code == 20) top = -a / 2 - h;
-        if (code == 21) top = a / 2;
-        WriteRailBox(c, m, r, x, top, w, h);
-        *entry |= kCabAccessory; // as the page marks it: no rail length of its own
+        if (DXFWriteRailAccessory(c, m, r, SymRefGetTyp(other), along, b, a))
+            *entry |= kCabAccessory; // as the page marks it: no rail length of its own
     }
 }
 
+void DXFPlaceRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, const ShortString& text, double along,
+                       double b, double a);
+
 // The device name or running number of an article, once per device, turned to read upward along the article.
-void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t ref, double along, double b,
-                    double a) {
+void DXFWriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint32_t ref, double along, double b,
+                       double a) {
     uint32_t tag = SymRefGetKen(ref);
     if (r.numbering < 1 || tag == r.lastTag) return;
     r.lastTag = tag;
@@ -821,6 +907,13 @@ void WriteRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, uint
     else
         FillNumberTemplateText(text, "#####", r.counter);
     if (text.length == 0) return;
+    DXFPlaceRailLabel(c, m, r, text, along, b, a);
+}
+
+// Where a rail label stands: across the article, reading upward, or, when the article is too narrow, alternately
+// below and above it.
+void DXFPlaceRailLabel(DXFExportContext& c, const DXFMatrix& m, RailLayout& r, const ShortString& text, double along,
+                       double b, double a) {
     double t = r.size, n = text.length, length, bottom;
     int32_t just;
     if (t > b) {
@@ -884,23 +977,24 @@ struct RailPlacing {
 
 // One entry the layout placed (x along the rail from its start): its article's box with the accessories mounted on
 // it, and its label, as the page draws them.
-float PlaceRailEntry(RailLayoutState& s, uint32_t offset, int32_t index, float x, float y, float b, uint32_t ref) {
+float DXFWriteRailArticle(RailLayoutState& s, uint32_t offset, int32_t index, float x, float y, float b, uint32_t ref) {
     static_cast<void>(y);
     if (!ref || !SymRefGetKind(ref)) return s.railHeight / 2;
     RailPlacing& p = *static_cast<RailPlacing*>(s.placeData);
     double a = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, s.scale);
     if (a > 0) {
-        WriteRailBox(p.c, p.m, p.r, x, -a / 2, b, a);
-        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WriteRailAccessories(p.c, p.m, p.r, offset, index, ref, x, b, a);
+        DXFWriteRailBox(p.c, p.m, p.r, x, -a / 2, b, a);
+        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00)
+            DXFWriteRailAccessories(p.c, p.m, p.r, offset, index, ref, x, b, a);
     }
-    WriteRailLabel(p.c, p.m, p.r, ref, x, b, a);
+    DXFWriteRailLabel(p.c, p.m, p.r, ref, x, b, a);
     return float(a / 2);
 }
 
 // One rail: the list's entries from start + 1 on, as far as they fit; the rail item keeps the first entry and the
 // number placed. Returns the index of the last entry it passed over (the next rail starts after it).
-int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, FloatPoint origin, RailLayout& r,
-                  int32_t start) {
+int32_t DXFWriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, FloatPoint origin, RailLayout& r,
+                     int32_t start) {
     // The side of the next narrow label carries over from rail to rail, as the page draws them.
     RailItem rail{};
     uint32_t offset = r.list > 0 ? CabGetListOffset(uint32_t(r.list)) : 0;
@@ -923,7 +1017,7 @@ int32_t WriteRail(DXFExportContext& c, const DXFMatrix& m, uint8_t* railItem, Fl
     RailPlacing placing{c, m, r};
     r.widths.list = r.list;
     r.widths.remaining = float(room);
-    r.widths.place = PlaceRailEntry;
+    r.widths.place = DXFWriteRailArticle;
     r.widths.placeData = &placing;
     int32_t next = RailLayoutRow(0, 0, r.widths, start + 1);
     ItemSetU32(railItem, offsetof(RailItem, first), uint32_t(start + 1));
@@ -947,7 +1041,7 @@ void WriteRailBar(DXFExportContext& c, const DXFMatrix& m, const uint8_t* barIte
     PolyBufSetRect(f);
     int32_t n;
     const DXFPoint* p = MapBuffer(m, n);
-    WriteSolidFill(c, p, n);
+    DXFWriteSolidFill(c, p, n);
     WriteClosed(c, p, n);
     if (ItemCode(barItem) == kKindRail) {
         for (const RailMarkLine& l : RailMarkLines(f.x, f.y, f.w, f.h, bar.type)) {
@@ -962,7 +1056,7 @@ void WriteRailBar(DXFExportContext& c, const DXFMatrix& m, const uint8_t* barIte
     Pen.lineKind = dash;
 }
 
-void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
+void DXFWriteRailObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, const uint8_t* item) {
     WorkItem work{};
     if (!ItemLoad(item, work)) return;
     RailLayout r;
@@ -996,7 +1090,7 @@ void WriteRailContents(DXFExportContext& c, GraphicRecord* g, uint8_t* block, co
          next = ObjBlockItemNext(block, next)) {
         uint16_t code = ItemCode(next);
         if (code == kKindRail)
-            index = WriteRail(c, m, next, {work.frame.x, work.frame.y}, r, index);
+            index = DXFWriteRail(c, m, next, {work.frame.x, work.frame.y}, r, index);
         else if (ItemIsMain(code) && code != kKindCond)
             break;
     }
@@ -1041,10 +1135,10 @@ void DXFWriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, i
             break;
         }
         case kKindSymb:
-            WriteSymbol(c, g, item, index, false);
+            DXFWriteSymbolObject(c, g, item, index, false);
             break;
         case kKindWork:
-            if (WriteSymbol(c, g, item, index, true)) WriteRailContents(c, g, block, item);
+            if (DXFWriteSymbolObject(c, g, item, index, true)) DXFWriteRailObject(c, g, block, item);
             break;
         case kKindList:
             DXFWriteListObject(c, g, block, item);
@@ -1063,7 +1157,7 @@ void DXFWriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, i
 }
 
 // A stream's components: the frame of a module or a mounting rail.
-void WriteStreamFrame(DXFExportContext& c, const uint8_t* item) {
+void DXFWriteStreamFrame(DXFExportContext& c, const uint8_t* item) {
     FloatRect f = ItemRect(item);
     float width = Pen.lineWidth;
     uint16_t dash = Pen.lineKind;
@@ -1071,7 +1165,7 @@ void WriteStreamFrame(DXFExportContext& c, const uint8_t* item) {
     PolyBufSetRect(f);
     int32_t n;
     const DXFPoint* p = MapBuffer(DXFObjectTransform(c, {f.x, f.y}), n);
-    WriteSolidFill(c, p, n);
+    DXFWriteSolidFill(c, p, n);
     WriteClosed(c, p, n);
     if (ItemU32(item, 20) == kKindRail) {
         Pen.lineKind = 5;
@@ -1084,6 +1178,12 @@ void WriteStreamFrame(DXFExportContext& c, const uint8_t* item) {
     }
     Pen.lineWidth = width;
     Pen.lineKind = dash;
+}
+
+// The entry after a symbol's objects closes its ATTRIBs; an INSERT that announced them always gets its SEQEND, so
+// that the file stays readable also when the symbol's end entry is missing.
+void DXFCloseInsert(DXFExportContext& c) {
+    if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
 }
 
 } // namespace
@@ -1112,11 +1212,9 @@ void DXFWriteLayerObjects(DXFExportContext& c, GraphicRecord* g, int32_t layer) 
             DXFWriteObject(c, g, e, i);
             continue;
         }
-        // The entry after a symbol's objects closes its ATTRIBs; an INSERT that announced them always gets its
-        // SEQEND, so that the file stays readable also when the symbol's end entry is missing.
-        if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
+        DXFCloseInsert(c);
     }
-    if (c.options & kDXFInsertOpen) DXFWriteSeqend(c);
+    DXFCloseInsert(c);
     c.sink = nullptr;
 }
 
@@ -1140,7 +1238,7 @@ void DXFWriteStream(DXFExportContext& c, const uint8_t* stream, size_t size) {
         if (shape >= kStmPoint && shape <= kStmPath) {
             WriteShape(c, nullptr, uint8_t(shape + 0x10), item, true);
         } else if (shape == kStmComp) {
-            WriteStreamFrame(c, item);
+            DXFWriteStreamFrame(c, item);
         } else if (shape == kStmText) {
             c.tagName.clear();
             ShortString text = StreamItemText(item);
@@ -1150,7 +1248,7 @@ void DXFWriteStream(DXFExportContext& c, const uint8_t* stream, size_t size) {
 }
 
 void DXFWriteTextOneLine(DXFExportContext& c, const FloatRect& box, float dy, std::string_view utf8) {
-    WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
+    DXFWriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
 }
 
 void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view utf8) {
@@ -1159,7 +1257,7 @@ void DXFWriteTextBox(DXFExportContext& c, const FloatRect& box, std::string_view
     float dy = TextBaselineOffset(size, lh);
     bool breaks = utf8.find_first_of("\r\n") != std::string_view::npos;
     if ((box.h <= lh && !breaks) || utf8.empty()) {
-        WriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
+        DXFWriteTextLine(c, utf8, box, DXFTextJustifyOffset(box.w, utf8), dy);
         return;
     }
     WriteBrokenLines(c, box, utf8, dy, lh);

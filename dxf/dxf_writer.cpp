@@ -108,7 +108,7 @@ std::string DXFFormatHex(uint32_t value) {
     return text;
 }
 
-std::string DXFTextFromUTF8(std::string_view utf8) {
+std::string DXFStringFromUTF8(std::string_view utf8) {
     std::string text;
     text.reserve(utf8.size());
     while (!utf8.empty() && uint8_t(utf8.back()) < 32)
@@ -166,9 +166,15 @@ void DXFWriteGroupReal(DXFExportContext& c, int32_t code, double value) {
 }
 
 void DXFWriteGroupText(DXFExportContext& c, int32_t code, std::string_view utf8) {
+    DXFWriteGroupUTF8(c, code, reinterpret_cast<const uint8_t*>(utf8.data()), int32_t(utf8.size()));
+}
+
+void DXFWriteGroupUTF8(DXFExportContext& c, int32_t code, const uint8_t* bytes, int32_t count) {
+    std::string_view utf8 =
+        bytes && count > 0 ? std::string_view(reinterpret_cast<const char*>(bytes), size_t(count)) : std::string_view();
     while (!utf8.empty() && utf8.back() == '\r')
         utf8.remove_suffix(1);
-    std::string text = DXFTextFromUTF8(utf8);
+    std::string text = DXFStringFromUTF8(utf8);
     // AC1015 readers take at most 2049 bytes on a text value line; cut at a whole character (never inside \U+XXXX).
     constexpr size_t kMaxValue = 2049;
     if (text.size() > kMaxValue) {

@@ -83,7 +83,7 @@ std::string DXFFormatLong(int32_t value); // right-aligned in 9 characters
 std::string DXFFormatReal(double value);
 std::string DXFFormatHex(uint32_t value); // upper case, no leading zeros
 // UTF-8 as the file's code page (Windows-1252); characters outside it as \U+XXXX, control characters dropped.
-std::string DXFTextFromUTF8(std::string_view utf8);
+std::string DXFStringFromUTF8(std::string_view utf8);
 // A table name (layer, block) that other readers accept: encoded like a text, the characters < > / \ " : ; ? * | = `
 // and those outside the code page replaced by '_', at most 255 bytes; "" becomes "_".
 std::string DXFNameFromUTF8(std::string_view utf8);
@@ -95,6 +95,8 @@ void DXFWriteGroupLong(DXFExportContext& c, int32_t code, int32_t value);
 void DXFWriteGroupReal(DXFExportContext& c, int32_t code, double value);
 // Text in the drawing's encoding (UTF-8): trailing CRs removed, encoded for the file, line breaks dropped.
 void DXFWriteGroupText(DXFExportContext& c, int32_t code, std::string_view utf8);
+// The same from UTF-8 bytes and their count.
+void DXFWriteGroupUTF8(DXFExportContext& c, int32_t code, const uint8_t* bytes, int32_t count);
 // The template with the number's decimal digits written over its last characters ("dash_0000", 12: dash_0012).
 std::string DXFNumberedName(std::string_view templ, uint32_t number);
 void DXFWriteGroupNumbered(DXFExportContext& c, int32_t code, std::string_view templ, uint32_t number);

@@ -46,7 +46,7 @@ int32_t MoveDevices(uint32_t page, uint32_t oldName, uint32_t newName, bool anl)
         if (!KenGetRecord(t, k) || (anl ? k.anlRef : k.ortRef) != oldName) continue;
         ShortString name;
         KenGetNameAt(k.offset, name);
-        uint32_t other = anl ? KenFindExact(newName, k.ortRef, name) : KenFindExact(k.anlRef, newName, name);
+        uint32_t other = anl ? KenFindTag(newName, k.ortRef, name) : KenFindTag(k.anlRef, newName, name);
         if (other != 0) {
             ++left;
             continue;
@@ -166,26 +166,30 @@ int32_t EditApplyPageNumber(GraphicRecord* g, ShortString& text) {
 
 namespace {
 
+// The smallest edition's page fields: the page number checked against the open pages, the index one character, the
+// dates kept by the page; the other texts are kept as typed in the field itself.
+int32_t EditApplyFieldText(GraphicRecord* g, int item, ShortString& text) {
+    switch (item) {
+    case 0:
+        return g ? EditApplyPageNumber(g, text) : 0;
+    case 1:
+        // One character, "-" for a blank or nothing.
+        text = text.length && uint8_t(text.text[0]) >= 33 ? ShortStringFrom(std::string(1, char(text.text[0])))
+                                                          : ShortStringFrom("-");
+        return 0;
+    case 12:
+    case 13:
+        if (g) (item == 12 ? g->createDate : g->modifyDate) = DateParseText(text);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 // A page text by field item (the page-field items of a page, the page columns of a list table) with the refresh of
 // what shows it; the refusal of a page number, or 0.
 int32_t ApplyPageItem(GraphicRecord* g, uint32_t page, int item, ShortString& text) {
-    if (EditionCurrent() == Edition::Fennik) {
-        switch (item) {
-        case 0:
-            return g ? EditApplyPageNumber(g, text) : 0;
-        case 1:
-            // One character, "-" for a blank or nothing.
-            text = text.length && uint8_t(text.text[0]) >= 33 ? ShortStringFrom(std::string(1, char(text.text[0])))
-                                                              : ShortStringFrom("-");
-            return 0;
-        case 12:
-        case 13:
-            if (g) (item == 12 ? g->createDate : g->modifyDate) = DateParseText(text);
-            return 0;
-        default:
-            return 0;
-        }
-    }
+    if (EditionCurrent() == Edition::Fennik) return EditApplyFieldText(g, item, text);
     // The middle edition's page document keeps its dates itself, and its page record (an index from 1 to 999) only
     // while the document is registered.
     const bool middle = EditionCurrent() == Edition::Dornel;

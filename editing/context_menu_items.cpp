@@ -41,7 +41,8 @@ bool IsTextField(uint8_t kind) {
 // The free text field's main item, or none.
 uint8_t* TextFieldItem(GraphicRecord* g, ObjectEntry* e) {
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
-        if (ItemIsMain(ItemCode(item)) && IsTextField(uint8_t(ItemCode(item))) && ItemSize(item) >= sizeof(FieldItemHead))
+        if (ItemIsMain(ItemCode(item)) && IsTextField(uint8_t(ItemCode(item))) &&
+            ItemSize(item) >= sizeof(FieldItemHead))
             return item;
     return nullptr;
 }
@@ -81,7 +82,7 @@ bool ListSortByColumn(GraphicRecord* g, int32_t index, uint32_t columnCode) {
     return true;
 }
 
-Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* e) {
+Menu* ListMenu(GraphicRecord* g, ObjectEntry* e) {
     uint8_t* item = ListMainItem(g, e);
     if (!IsPartsList(item)) return nullptr;
     Menu* menu = MenuCreate("ListSort");

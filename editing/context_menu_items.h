@@ -17,7 +17,7 @@ uint16_t ListSortNumberOfColumn(uint32_t columnCode);
 bool ListSortByColumn(GraphicRecord* g, int32_t index, uint32_t columnCode);
 // The "Sort by …" pop-up of a parts-list table, one item per column (tagged with the column code); none for any
 // other table.
-Menu* ListSortMenu(GraphicRecord* g, ObjectEntry* entry);
+Menu* ListMenu(GraphicRecord* g, ObjectEntry* entry);
 // The "ObjList" pop-up of a list table in the editions without projects: its one item "Update List" refreshes the
 // rows of every list table of the page and redraws them.
 Menu* ListUpdateMenu(GraphicRecord* g);

@@ -51,7 +51,7 @@ namespace {
 ObjectClickServices gServices;
 
 constexpr uint32_t kProjectLogoSlot = 1; // the project's logo drawing is its first extension record
-constexpr uint32_t kLinkFlag = 0x400; // a text, dynamic field or remark field whose text is a web address
+constexpr uint32_t kLinkFlag = 0x400;    // a text, dynamic field or remark field whose text is a web address
 
 uint8_t KindOf(const ObjectEntry* e) {
     return e ? ObjStatusKind(e->status) : 0;
@@ -169,10 +169,18 @@ Menu* ObjContextMenu(GraphicRecord* g) {
         return edition == Edition::Fennik ? StyleMenu(g, e) : nullptr;
     }
     if (kind == kKindList) {
-        if (edition == Edition::Zarvo) return ListSortMenu(g, e);
+        if (edition == Edition::Zarvo) return ListMenu(g, e);
         return edition == Edition::Dornel ? ListUpdateMenu(g) : nullptr;
     }
     return nullptr;
+}
+
+// The menu of the selected object popped up at the point; its items act through their own handlers.
+void ObjectContextMenu(GraphicRecord* g, View* view, GfxPoint where) {
+    if (Menu* menu = ObjContextMenu(g)) {
+        if (MenuCountItems(menu) > 0) MenuPopUp(menu, view, where);
+        MenuRelease(menu);
+    }
 }
 
 void ContextClick(GraphicWindowRecord* w, float x, float y) {
@@ -211,10 +219,7 @@ void ContextClick(GraphicWindowRecord* w, float x, float y) {
         GraphicDeselectAll(g);
         return;
     }
-    if (Menu* menu = ObjContextMenu(g)) {
-        if (MenuCountItems(menu) > 0) MenuPopUp(menu, w->pageView, where);
-        MenuRelease(menu);
-    }
+    ObjectContextMenu(g, w->pageView, where);
     GraphicDeselectAll(g);
 }
 

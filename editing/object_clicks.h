@@ -10,9 +10,11 @@
 
 #include "core/graphic_record.h"
 #include "core/object_store.h"
+#include "platform/gfx.h"
 
 struct GraphicWindowRecord;
 struct Menu;
+struct View;
 struct WinMouseEvent;
 
 // ---- What the shell does for these gestures; installed at start-up ----
@@ -33,6 +35,8 @@ void ContextClick(GraphicWindowRecord* w, float x, float y);
 // The menu for the record's current object (selIndex); none when the object has none. The items carry their
 // actions.
 Menu* ObjContextMenu(GraphicRecord* g);
+// That menu popped up at the point in the view (the page view of a context click).
+void ObjectContextMenu(GraphicRecord* g, View* view, GfxPoint where);
 
 // ---- Double-click ----
 // Opens the in-place editor on the entry and makes the text tool current; the index of the edited entry, 0 when no

@@ -46,12 +46,12 @@ constexpr uint32_t kDXFImportMark = 0x8000;
 // The text the editor starts from and where it lies, as the opening decides by the object's main item.
 struct Opening {
     bool editable = false;
-    bool cell = false;        // a list-table cell: mapped about the cell's corner, no white background
-    FloatRect rect{};         // document units
-    std::string utf8;         // the text shown
-    uint32_t options = 0;     // text-field option word
-    int16_t fldKind = 0;      // refinement of the object kind
-    ShortString undoText{};   // the text kept for the undo step
+    bool cell = false;      // a list-table cell: mapped about the cell's corner, no white background
+    FloatRect rect{};       // document units
+    std::string utf8;       // the text shown
+    uint32_t options = 0;   // text-field option word
+    int16_t fldKind = 0;    // refinement of the object kind
+    ShortString undoText{}; // the text kept for the undo step
 };
 
 ShortString ShortOfUtf8(const GraphicRecord* g, std::string_view utf8) {
@@ -102,7 +102,7 @@ bool TabStopsAt(uint8_t candidate, uint8_t from) {
 }
 
 // The smallest edition's labels open with their stored text, one line for the short ones.
-void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
+void EditOpenLabelField(GraphicRecord* g, const uint8_t* item, Opening& o) {
     uint8_t kind = uint8_t(ItemCode(item));
     bool single =
         kind == 0xC1 || kind == 0xC3 || kind == 0xC4 || kind == 0xC5 || kind == 0xC6 || kind == 0xC7 || kind == 0xCE;
@@ -116,7 +116,7 @@ void OpenPlainLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
 }
 
 void OpenPageLabel(GraphicRecord* g, const uint8_t* item, Opening& o) {
-    if (EditionCurrent() == Edition::Fennik) return OpenPlainLabel(g, item, o);
+    if (EditionCurrent() == Edition::Fennik) return EditOpenLabelField(g, item, o);
     uint8_t kind = uint8_t(ItemCode(item));
     uint32_t arg = ItemU32(item, offsetof(FieldItemHead, argument));
     uint32_t ref = ItemU32(item, offsetof(FieldItemHead, reference));
@@ -332,9 +332,8 @@ void InstallEditorHandlers(GraphicRecord* g, View* view) {
         return true;
     };
     TextViewSetHandlers(view, handlers);
-    TextViewSetTypingFilter(view, [g](int caret, const std::string& typed) {
-        return EditFilterTyped(g, caret, typed);
-    });
+    TextViewSetTypingFilter(view,
+                            [g](int caret, const std::string& typed) { return EditFilterTyped(g, caret, typed); });
 }
 
 void InvalEntry(GraphicRecord* g, const ObjectEntry* e) {
@@ -503,7 +502,7 @@ std::string EditFilterTyped(GraphicRecord* g, int32_t caret, std::string_view ty
     int32_t free = 0;
     bool single = units.size() == 1 || (units.size() == 2 && units[0] >= 0xD800 && units[0] < 0xDC00);
     if (single) {
-        EditKeyRule rule = EditFilterKey(g->objKind, g->fldKind, DisplayFlags(g), units[0]);
+        EditKeyRule rule = EditInsertChar(g->objKind, g->fldKind, DisplayFlags(g), units[0]);
         if (rule.action == EditKeyAction::Ignore || rule.action == EditKeyAction::Commit) return {};
         if (TextFieldLengthWithoutSelection(view) + int32_t(units.size()) > rule.maxLength) {
             WinBeep();
@@ -559,7 +558,7 @@ int32_t EditHandleKey(GraphicWindowRecord* w, uint32_t unicode, uint32_t keyByte
     default:
         break;
     }
-    EditKeyRule rule = EditFilterKey(g->objKind, g->fldKind, DisplayFlags(g), char16_t(unicode));
+    EditKeyRule rule = EditInsertChar(g->objKind, g->fldKind, DisplayFlags(g), char16_t(unicode));
     switch (rule.action) {
     case EditKeyAction::Commit:
         g->kind |= kGraphicEditTextChanged;
@@ -588,6 +587,18 @@ int32_t EditHandleClick(GraphicRecord* g, float x, float y) {
     return EditCommit(g);
 }
 
+// The entry Tab moves to from `index`, forward or backward with wrap-around; `index` itself when none takes it.
+static int32_t EditNextTextObject(GraphicRecord* g, int32_t index, uint8_t kind, bool backward) {
+    int32_t n = ObjIndexCount(g);
+    int32_t i = index;
+    for (int32_t step = 0; step < n; ++step) {
+        i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
+        ObjectEntry* c = ObjIndexEntry(g, i);
+        if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), kind)) return i;
+    }
+    return index;
+}
+
 int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
     if (g == nullptr) return 2;
     int32_t index = g->editIndex;
@@ -601,16 +612,7 @@ int32_t EditTabToNext(GraphicWindowRecord* w, GraphicRecord* g, bool backward) {
         int32_t part = g->objPart & 0x1FFF;
         g->objPart = ListNextCell(g, e, (part >> 8) & 0x1F, part & 0xFF, backward ? kModifierShift : 0) & 0x1FFF;
     } else {
-        int32_t n = ObjIndexCount(g);
-        int32_t i = index;
-        for (int32_t step = 0; step < n; ++step) {
-            i = backward ? (i > 1 ? i - 1 : n) : (i < n ? i + 1 : 1);
-            ObjectEntry* c = ObjIndexEntry(g, i);
-            if (c && !(c->status & kStatusDeleted) && TabStopsAt(ObjStatusKind(c->status), uint8_t(kind))) {
-                next = i;
-                break;
-            }
-        }
+        next = EditNextTextObject(g, index, uint8_t(kind), backward);
     }
     g->selIndex = next;
     GraphicRefreshInfo(g);
@@ -707,4 +709,3 @@ void EditSpellCheckChanged(GraphicRecord* g) {
     if (EditIsActive(g) && (TextFieldGetOptions(g->textField) & kTextFieldSpelling))
         TextFieldSetSpellCheck(g->textField);
 }
-

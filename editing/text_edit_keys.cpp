@@ -142,16 +142,18 @@ EditKeyRule EditDesignationRule(uint32_t displayFlags, char16_t c) {
     return EightBitAny(c, 30);
 }
 
-// The smallest edition parses nothing it is given: its label fields and page fields only bound what is typed.
-EditKeyRule PlainFilterKey(int16_t objKind, int16_t fldKind, char16_t c) {
+// The smallest edition parses nothing it is given: its label fields and page fields only bound what is typed. A page
+// or document field: the page number's digits, the index's one letter, other texts up to 250 characters.
+EditKeyRule EditInsertFieldChar(int16_t fldKind, char16_t c) {
+    int32_t item = fldKind & 0xF;
+    if ((fldKind & 0xF0) == 0x20 && item == 0) return IsDigit(c) ? Insert(c, PageNumberDigits(), true) : EditKeyRule{};
+    if ((fldKind & 0xF0) == 0x20 && item == 1) return IndexLetterRule(c);
+    return Unicode(c, 250);
+}
+
+// A label field: its text as typed, within the limit of its kind.
+EditKeyRule EditInsertLabelChar(int16_t objKind, int16_t fldKind, char16_t c) {
     switch (objKind) {
-    case kFeld: {
-        int32_t item = fldKind & 0xF;
-        if ((fldKind & 0xF0) == 0x20 && item == 0)
-            return IsDigit(c) ? Insert(c, PageNumberDigits(), true) : EditKeyRule{};
-        if ((fldKind & 0xF0) == 0x20 && item == 1) return IndexLetterRule(c);
-        return Unicode(c, 250);
-    }
     case kKen:
     case kOrt:
     case kLge:
@@ -170,9 +172,10 @@ EditKeyRule PlainFilterKey(int16_t objKind, int16_t fldKind, char16_t c) {
     }
 }
 
-EditKeyRule EditFilterKey(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c) {
+EditKeyRule EditInsertChar(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c) {
     const bool plain = EditionCurrent() == Edition::Fennik;
-    if (plain && (objKind == kFeld || (objKind >= 0xC1 && objKind <= 0xCF))) return PlainFilterKey(objKind, fldKind, c);
+    if (plain && objKind == kFeld) return EditInsertFieldChar(fldKind, c);
+    if (plain && objKind >= 0xC1 && objKind <= 0xCF) return EditInsertLabelChar(objKind, fldKind, c);
     switch (objKind) {
     case kText:
         return Unicode(c, 32000);

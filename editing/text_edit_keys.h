@@ -24,7 +24,7 @@ struct EditKeyRule {
 // code is objKind (0xAE text, 0xB6 list cell, 0xB8 dynamic field, 0xB9 memo, 0xC1 to 0xCF label fields) with the
 // refinement fldKind; displayFlags are the designation display flags in force (mode in bits 0 to 2, 0x400 upper
 // case).
-EditKeyRule EditFilterKey(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c);
+EditKeyRule EditInsertChar(int16_t objKind, int16_t fldKind, uint32_t displayFlags, char16_t c);
 
 // The longest text a paste may leave in such an object; 0 where nothing may be pasted.
 int32_t EditPasteLimit(int16_t objKind, int16_t fldKind);

@@ -96,30 +96,50 @@ uint32_t LegacySymbolKind(uint32_t v, uint32_t t) {
     switch (v & 0x70) {
     case 0x10:
         switch (v & 0xFF) {
-        case 0x10: return (t & 31) + 0xC00;
-        case 0x1F: return (t & 31) + 0xD00;
-        case 0x90: return (t & 31) + 0x1C00;
-        case 0x9F: return (t & 31) + 0x1D00;
-        default: return t & 31;
+        case 0x10:
+            return (t & 31) + 0xC00;
+        case 0x1F:
+            return (t & 31) + 0xD00;
+        case 0x90:
+            return (t & 31) + 0x1C00;
+        case 0x9F:
+            return (t & 31) + 0x1D00;
+        default:
+            return t & 31;
         }
-    case 0x20: return (t & 31) + ((v << 5) & 0x1000) + 0xB00;
-    case 0x30: return (t & 31) + ((v << 5) & 0x1000) + 0xA00;
+    case 0x20:
+        return (t & 31) + ((v << 5) & 0x1000) + 0xB00;
+    case 0x30:
+        return (t & 31) + ((v << 5) & 0x1000) + 0xA00;
     case 0x40:
         switch (v & 0xFF) {
-        case 0x41: return 0x191;
-        case 0x42: return 0x192;
-        case 0x4E: return 0x900;
-        case 0x4F: return 0x180;
-        case 0xC1: return 0x1191;
-        case 0xC2: return 0x1192;
-        case 0xCE: return 0x1900;
-        case 0xCF: return 0x1180;
-        default: return 0;
+        case 0x41:
+            return 0x191;
+        case 0x42:
+            return 0x192;
+        case 0x4E:
+            return 0x900;
+        case 0x4F:
+            return 0x180;
+        case 0xC1:
+            return 0x1191;
+        case 0xC2:
+            return 0x1192;
+        case 0xCE:
+            return 0x1900;
+        case 0xCF:
+            return 0x1180;
+        default:
+            return 0;
         }
-    case 0x50: return (v & 15) ? 0x1500 + (v & 15) : 0x1400;
-    case 0x60: return 0x1300;
-    case 0x70: return 0x1200;
-    default: return 0;
+    case 0x50:
+        return (v & 15) ? 0x1500 + (v & 15) : 0x1400;
+    case 0x60:
+        return 0x1300;
+    case 0x70:
+        return 0x1200;
+    default:
+        return 0;
     }
 }
 
@@ -369,6 +389,23 @@ OSStatusCode LegacyConvertPages(const std::string& documentPath, const std::stri
     return status;
 }
 
+OSStatusCode LegacyReadDocument(const std::string& documentPath, OldProjectRecord& r) {
+    DataBuffer* data = URLReadData(documentPath);
+    if (!data) return kStatusCannotOpen;
+    OSStatusCode status = LegacyParseDocument(r, DataBytes(data), DataLength(data));
+    ReleaseRef(data);
+    return status;
+}
+
+// The package is made beside the document (not in the folder above it), where the user looks for it; a folder of
+// that name is the user's own and is never taken.
+std::string LegacyMakePackage(const std::string& folder, const std::string& name) {
+    std::string target = folder + "/" + name + ".vrf";
+    if (FilesMakeFolder(target) != 0) return {};
+    URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
+    return target;
+}
+
 OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string& package) {
     package.clear();
     std::string folder = Folder(documentPath), name = Name(documentPath);
@@ -376,20 +413,16 @@ OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string&
     std::string target = folder + "/" + name + ".vrf";
     // A folder of that name is the user's own: it is neither written into nor removed.
     if (Exists(target)) return kStatusPackageExists;
-    DataBuffer* data = URLReadData(documentPath);
-    if (!data) return kStatusCannotOpen;
     OldProjectRecord r{};
-    OSStatusCode status = LegacyParseDocument(r, DataBytes(data), DataLength(data));
-    ReleaseRef(data);
+    OSStatusCode status = LegacyReadDocument(documentPath, r);
     if (status != kStatusOK) {
         ProImportRelease(r);
         return status;
     }
-    if (FilesMakeFolder(target) != 0) {
+    if (LegacyMakePackage(folder, name).empty()) {
         ProImportRelease(r);
         return kStatusCreatePageFile;
     }
-    URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
     PackageMakeQuickLookFolder(target);
     std::string slash = target + "/";
     int32_t fd = FileIOCreateAtomic(slash + "main.vrm", kFileMode);

@@ -29,6 +29,10 @@ uint32_t LegacySymbolKind(uint32_t v, uint32_t t);
 
 // The page file name of a page number from a template (the document's name, a separator and blank, blank, "0"): the
 // number's digits are written from the end over blanks and zeros.
+// The document file read and parsed into the record; kStatusCannotOpen when it cannot be read.
+OSStatusCode LegacyReadDocument(const std::string& documentPath, OldProjectRecord& r);
+// The package folder "<name>.vrf" made in the folder, marked as a package; "" when it cannot be made.
+std::string LegacyMakePackage(const std::string& folder, const std::string& name);
 std::string LegacyPageName(const std::string& templ, int32_t number);
 // The page file of page `number` of the document at `documentPath`: "Name:  7" beside the document, or "  7" in a
 // folder called like the document; empty when neither exists.

@@ -229,6 +229,34 @@ void Polygon(Reader& rd, const Record& r) {
     ObjNewPoly(rd.g, pts.data(), n, (r.w[7] & 0x4) ? 0x4A8 : 0xA8, Status(r));
 }
 
+// One column record of a list table: the column's width, kind, cell and title styles, and its title.
+void LegacyAddColumn(Reader& rd, const Record& c) {
+    const uint8_t* p = c.raw;
+    ColumnItemHead col{};
+    int16_t box[4] = {int16_t(BE16(p + 4)), int16_t(BE16(p + 6)), int16_t(BE16(p + 8)), int16_t(BE16(p + 10))};
+    col.width = U((BE16(p) & 0x100) ? box[2] - box[0] : box[3] - box[1]);
+    col.column = LegacyColumnKind(BE16(p + 46));
+    int32_t cell = int16_t(BE16(p + 52));
+    col.cellFont = BE16(p + 48);
+    col.cellFace = uint16_t(int16_t(BE16(p + 50)) >> 8);
+    col.cellSize = U(cell);
+    col.cellJust = Just(BE16(p + 50) & 0xFF);
+    col.cellLines = uint16_t(std::clamp(((BE16(p + 54) & 0xFFF) + cell) * 256 / cell, 0, 0xFFFF));
+    col.cellColor = LegacyColor(BE16(p + 34));
+    col.titleFont = BE16(p + 16);
+    col.titleFace = uint16_t(int16_t(BE16(p + 18)) >> 8);
+    col.titleSize = U(int16_t(BE16(p + 20)));
+    col.titleJust = Just(BE16(p + 18) & 0xFF);
+    col.titleLines = BE16(p + 24);
+    col.titleColor = LegacyColor(BE16(p + 2));
+    std::vector<uint8_t> title;
+    size_t n = c.data ? size_t(std::clamp<int32_t>(int16_t(c.length), 0, c.length)) : 0;
+    if (!Utf8(c.data, n, title)) return;
+    if (title.size() > 255) title.resize(255);
+    col.titleLength = int16_t(title.size());
+    ObjAddColumn(rd.g, reinterpret_cast<const uint8_t*>(&col), title.data());
+}
+
 // A list table at slot i with r slots from it to the end.
 void List(Reader& rd, size_t i, size_t r) {
     const Record& rec = rd.records[i];
@@ -276,33 +304,8 @@ void List(Reader& rd, size_t i, size_t r) {
     uint32_t rows[kMaxRows] = {};
     if (count > 0) rows[0] = uint32_t(rec.I(12) + count - 1);
     ObjNewList(rd.g, reinterpret_cast<const uint8_t*>(&head), rows, Status(rec));
-    for (size_t k = 0; k < columns; ++k) {
-        const Record& c = rd.records[i + 1 + 2 * k];
-        const uint8_t* p = c.raw;
-        ColumnItemHead col{};
-        int16_t box[4] = {int16_t(BE16(p + 4)), int16_t(BE16(p + 6)), int16_t(BE16(p + 8)), int16_t(BE16(p + 10))};
-        col.width = U((BE16(p) & 0x100) ? box[2] - box[0] : box[3] - box[1]);
-        col.column = LegacyColumnKind(BE16(p + 46));
-        int32_t cell = int16_t(BE16(p + 52));
-        col.cellFont = BE16(p + 48);
-        col.cellFace = uint16_t(int16_t(BE16(p + 50)) >> 8);
-        col.cellSize = U(cell);
-        col.cellJust = Just(BE16(p + 50) & 0xFF);
-        col.cellLines = uint16_t(std::clamp(((BE16(p + 54) & 0xFFF) + cell) * 256 / cell, 0, 0xFFFF));
-        col.cellColor = LegacyColor(BE16(p + 34));
-        col.titleFont = BE16(p + 16);
-        col.titleFace = uint16_t(int16_t(BE16(p + 18)) >> 8);
-        col.titleSize = U(int16_t(BE16(p + 20)));
-        col.titleJust = Just(BE16(p + 18) & 0xFF);
-        col.titleLines = BE16(p + 24);
-        col.titleColor = LegacyColor(BE16(p + 2));
-        std::vector<uint8_t> title;
-        size_t n = c.data ? size_t(std::clamp<int32_t>(int16_t(c.length), 0, c.length)) : 0;
-        if (!Utf8(c.data, n, title)) continue;
-        if (title.size() > 255) title.resize(255);
-        col.titleLength = int16_t(title.size());
-        ObjAddColumn(rd.g, reinterpret_cast<const uint8_t*>(&col), title.data());
-    }
+    for (size_t k = 0; k < columns; ++k)
+        LegacyAddColumn(rd, rd.records[i + 1 + 2 * k]);
 }
 
 void Picture(Reader& rd, const Record& r) {
@@ -311,7 +314,7 @@ void Picture(Reader& rd, const Record& r) {
     ++rd.pictures;
 }
 
-void SymbolField(Reader& rd, const Record& f, uint32_t kind) {
+void LegacyAddSymbolField(Reader& rd, const Record& f, uint32_t kind) {
     int type = f.Type();
     uint16_t code = 0;
     uint32_t tag = 0, argument = 0;
@@ -418,7 +421,7 @@ void Symbol(Reader& rd, size_t i, size_t r) {
     }
     SymbolRecordRelease(symbol);
     for (size_t k = 1; k <= fields; ++k)
-        SymbolField(rd, rd.records[i + k], kind);
+        LegacyAddSymbolField(rd, rd.records[i + k], kind);
     ObjNewSymbolEnd(rd.g);
     SelectLast(rd.g);
 }
@@ -589,20 +592,37 @@ uint16_t LegacyFieldCode(int16_t v) {
     if (v <= 7) return uint16_t(v + 15);
     if (v <= 16 || (v >= 28 && v <= 31)) return uint16_t(v);
     switch (v) {
-    case 17: return 32;
-    case 18: return 33;
-    case 19: return 47;
-    case 20: return 44;
-    case 21: return 45;
-    case 22: return 42;
-    case 23: return 43;
-    case 24: case 25: case 26: case 27: return uint16_t((v & 3) + 36);
-    case 32: return 48;
-    case 33: return 49;
-    case 34: return 50;
-    case 35: return 52;
-    case 36: return 56;
-    default: return 57;
+    case 17:
+        return 32;
+    case 18:
+        return 33;
+    case 19:
+        return 47;
+    case 20:
+        return 44;
+    case 21:
+        return 45;
+    case 22:
+        return 42;
+    case 23:
+        return 43;
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+        return uint16_t((v & 3) + 36);
+    case 32:
+        return 48;
+    case 33:
+        return 49;
+    case 34:
+        return 50;
+    case 35:
+        return 52;
+    case 36:
+        return 56;
+    default:
+        return 57;
     }
 }
 
@@ -615,13 +635,26 @@ uint32_t LegacyColumnKind(uint16_t kind) {
     }
     uint32_t value = kind;
     switch (low) {
-    case 0: value = (kind & 0xFF0) + 1; break;
-    case 2: value = (kind & 0xFF0) + 3; break;
-    case 3: value = (kind & 0xFF0) + 4; break;
-    case 4: value = (kind & 0xFF0) + 5; break;
-    case 6: value = (kind & 0xFF0) + 7; break;
-    case 7: value = (kind & 0xFF0) + 6; break;
-    default: break;
+    case 0:
+        value = (kind & 0xFF0) + 1;
+        break;
+    case 2:
+        value = (kind & 0xFF0) + 3;
+        break;
+    case 3:
+        value = (kind & 0xFF0) + 4;
+        break;
+    case 4:
+        value = (kind & 0xFF0) + 5;
+        break;
+    case 6:
+        value = (kind & 0xFF0) + 7;
+        break;
+    case 7:
+        value = (kind & 0xFF0) + 6;
+        break;
+    default:
+        break;
     }
     if ((value & 0xF0) == 0x80) value = (value & 15) + 0x80;
     return value;
@@ -631,15 +664,24 @@ uint16_t LegacySymbolKindV6(uint16_t v) {
     if (v & 0x40) {
         uint16_t high = v & 0x80;
         switch (v & 0x7F) {
-        case 0x40: return high | 0x10;
-        case 0x41: return high | 0x1F;
-        case 0x60: return high | 0x20;
-        case 0x64: return high | 0x21;
-        case 0x65: return high | 0x22;
-        case 0x70: return high | 0x30;
-        case 0x74: return high | 0x31;
-        case 0x75: return high | 0x32;
-        default: return v & 0xB0;
+        case 0x40:
+            return high | 0x10;
+        case 0x41:
+            return high | 0x1F;
+        case 0x60:
+            return high | 0x20;
+        case 0x64:
+            return high | 0x21;
+        case 0x65:
+            return high | 0x22;
+        case 0x70:
+            return high | 0x30;
+        case 0x74:
+            return high | 0x31;
+        case 0x75:
+            return high | 0x32;
+        default:
+            return v & 0xB0;
         }
     }
     if ((v & 0x70) == 0x30) return 0x4F;
@@ -721,19 +763,38 @@ OSStatusCode LegacyReadPage(GraphicRecord* g, const uint8_t* image, size_t size,
         const Record& r = rd.records[i];
         if (r.w[0] >= 0x2000 && r.w[0] < 0x8000) continue;
         switch (r.Type()) {
-        case 1: Symbol(rd, i, count - i); break;
+        case 1:
+            Symbol(rd, i, count - i);
+            break;
         case 2:
             LinePen(r);
             ObjNewPoint(g, {U(r.I(13)), U(r.I(12))}, Status(r));
             break;
-        case 3: Line(rd, r); break;
-        case 4: case 5: case 6: Shape(rd, r); break;
-        case 7: Polygon(rd, r); break;
-        case 8: Text(rd, r, false); break;
-        case 9: Text(rd, r, true); break;
-        case 12: List(rd, i, count - i); break;
-        case 13: Picture(rd, r); break;
-        default: break;
+        case 3:
+            Line(rd, r);
+            break;
+        case 4:
+        case 5:
+        case 6:
+            Shape(rd, r);
+            break;
+        case 7:
+            Polygon(rd, r);
+            break;
+        case 8:
+            Text(rd, r, false);
+            break;
+        case 9:
+            Text(rd, r, true);
+            break;
+        case 12:
+            List(rd, i, count - i);
+            break;
+        case 13:
+            Picture(rd, r);
+            break;
+        default:
+            break;
         }
     }
     PenReset();

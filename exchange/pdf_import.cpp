@@ -56,7 +56,7 @@ OSStatusCode ImportPageAnswered(GraphicRecord* g, PdfDoc* doc, const PdfPageRequ
 }
 
 // The matrix that draws the page into a picture of the scaled box, turned upright.
-void PagePictureTransform(GfxContext* ctx, const FloatRect& box, float s, int32_t rotation) {
+void PDFPagePictureTransform(GfxContext* ctx, const FloatRect& box, float s, int32_t rotation) {
     GfxMatrix m{};
     switch (rotation) {
     case 0:
@@ -111,6 +111,23 @@ void PDFSetupPage(GraphicRecord* g, const PDFImportState& state) {
     g->layer = 0;
 }
 
+namespace {
+
+// The rectangle moved so that its centre is the window's insertion point.
+void PDFCentreAtInsertPoint(GraphicRecord* g, FloatRect& box) {
+    FloatPoint centre{};
+    GraphicGetInsertPoint(g, centre);
+    box.x = centre.x - box.w / 2;
+    box.y = centre.y - box.h / 2;
+}
+
+// The page's PDF kept as the drawing's own and shown as a selected picture of the rectangle.
+void GraphicAddPdfPicture(GraphicRecord* g, float x, float y, float w, float h, DataBuffer* data) {
+    ObjNewPdfPicture(g, x, y, w, h, data);
+}
+
+} // namespace
+
 void PDFImportPageAsPicture(GraphicRecord* g, const PDFImportState& state) {
     float s = state.unitScale;
     FloatRect box{state.mediaBox.x * s, state.mediaBox.y * s, state.mediaBox.w * s, state.mediaBox.h * s};
@@ -119,7 +136,7 @@ void PDFImportPageAsPicture(GraphicRecord* g, const PDFImportState& state) {
     GfxContext* ctx = GfxPDFContextCreateData(page, GfxPDFInfo{});
     if (!ctx) return;
     GfxPDFBeginPage(ctx, &page);
-    PagePictureTransform(ctx, box, s, state.rotation);
+    PDFPagePictureTransform(ctx, box, s, state.rotation);
     bool drawn = PdfPageDraw(ctx, state.page);
     GfxPDFEndPage(ctx);
     bool written = false;
@@ -129,9 +146,8 @@ void PDFImportPageAsPicture(GraphicRecord* g, const PDFImportState& state) {
     DataBuffer* data = DataCreate(bytes.size());
     if (!data) return;
     DataAppendBytes(data, bytes.data(), int32_t(bytes.size()));
-    FloatPoint centre{};
-    GraphicGetInsertPoint(g, centre);
-    ObjNewPdfPicture(g, centre.x - box.w / 2, centre.y - box.h / 2, box.w, box.h, data);
+    PDFCentreAtInsertPoint(g, box);
+    GraphicAddPdfPicture(g, box.x, box.y, box.w, box.h, data);
     GraphicUpdateSelectedBoundsAll(g);
     ReleaseRef(data);
 }

@@ -62,7 +62,7 @@ OSStatusCode PDFImportPageRange(const std::string& path) {
     int32_t count = PageCount(doc.get());
     if (count < 1) return kStatusPdfNotOpened;
     PdfPageRangeRecord record{1, count, count, 0};
-    if (DialogRunPdfPageRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
+    if (DialogRunPdfRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
     if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
     return PDFImportPages(doc.get(), record.first, record.last, WithHeldKeys(record.options));
 }

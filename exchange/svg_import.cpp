@@ -95,7 +95,7 @@ void ReleaseDefinitions(RecordArray* defs) {
     });
 }
 
-void ResetPage(GraphicRecord* g) {
+void SVGResetPage(GraphicRecord* g) {
     GraphicRefreshUnit(g);
     GraphicWindowRedrawFormatItems(g);
     GraphicAddDefaultLayer(g);
@@ -370,7 +370,7 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
     if (paper >= 0) {
         if (g && g->pageFormat < 0 && width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)) {
             float w = std::clamp(width, kSheetMin, kSheetMax), h = std::clamp(height, kSheetMin, kSheetMax);
-            ResetPage(g);
+            SVGResetPage(g);
             uint16_t format = uint16_t(paper | (w > h ? kPaperLandscape : 0));
             GraphicSetFormatRects(g, w / kUnitsPerMillimetre, h / kUnitsPerMillimetre, format);
             g->pageFormat = int16_t(format);
@@ -383,12 +383,17 @@ int32_t SVGReadRoot(SVGState& state, const SVGTag& tag) {
     if (!SVGViewportScale(scale, size, extent)) return -1;
     AffineMatrix fit{scale[0], 0, 0, scale[1], -box[0] * scale[0], -box[1] * scale[1]};
     state.matrix = SVGMatrixConcat(fit, state.matrix);
+    return SVGFitPage(state, extent[0], extent[1]);
+}
+
+int32_t SVGFitPage(SVGState& state, float boxW, float boxH) {
+    GraphicRecord* g = state.drawing;
     const AffineMatrix& m = state.matrix;
-    float w = std::fabs(m.a * extent[0] + m.c * extent[1]), h = std::fabs(m.b * extent[0] + m.d * extent[1]);
+    float w = std::fabs(m.a * boxW + m.c * boxH), h = std::fabs(m.b * boxW + m.d * boxH);
     if (!std::isfinite(w) || !std::isfinite(h)) return -1;
     if (!g) return 0;
     if (g->pageFormat < 0) {
-        ResetPage(g);
+        SVGResetPage(g);
         float sw = std::clamp(w, kSheetMin, kSheetMax), sh = std::clamp(h, kSheetMin, kSheetMax);
         float mmW = sw / kUnitsPerMillimetre, mmH = sh / kUnitsPerMillimetre;
         GraphicSetFormatRects(g, mmW, mmH, PaperClassify(mmW, mmH));

@@ -59,6 +59,9 @@ uint16_t SVGFieldCode(uint32_t tag);
 // behind that tag)
 void SVGReadElement(SVGState& state, const SVGTag& tag);
 void SVGReadChildren(SVGState& state, std::string_view closing);
+// The view box's size mapped by the context's matrix: a page without a format gets a sheet of that size, and the
+// drawing is centred on the sheet. -1 when the size is not finite.
+int32_t SVGFitPage(SVGState& state, float boxW, float boxH);
 int32_t SVGReadRoot(SVGState& state, const SVGTag& tag);
 void SVGReadGroup(SVGState& state, const SVGTag& tag);
 void SVGReadRect(SVGState& state, const SVGTag& tag);
@@ -82,12 +85,16 @@ void SVGReadForeignObject(SVGState& state, const SVGTag& tag);
 
 // Definitions
 void SVGReadDefs(SVGState& state, const SVGTag& tag);
+// The definitions up to "/defs", read in the context that holds the "defs" element.
+void SVGWalkDefs(SVGState& state);
 // A switch: only the first child whose conditions hold is read.
 void SVGReadSwitch(SVGState& state, const SVGTag& tag);
 // A gradient, pattern or marker read as a definition wherever it stands (a paint server or marker outside "defs"
 // is a definition too); false for any other element.
 bool SVGReadDefinition(SVGState& state, const SVGTag& tag);
 void SVGReadEntities(SVGState& state, int32_t start, int32_t end);
+// One ENTITY declaration: its name and the place of its value.
+void SVGStoreEntity(SVGState& state, const SVGTag& tag);
 
 // Symbols, use references, desk markers
 void SVGReadUse(SVGState& state, const SVGTag& tag);

@@ -30,7 +30,25 @@ void SVGStoreElement(SVGState& state, const SVGTag& tag, uint32_t kind) {
     SVGDefsAdd(state.defs, kind, id, body, sizeof body);
 }
 
-void ReadStops(SVGGradient& g, std::string_view closing) {
+// A marker is kept as its start tag's place; its content is read each time the marker is placed.
+void SVGStoreMarker(SVGState& state, const SVGTag& tag) {
+    SVGStoreElement(state, tag, kSVGDefMarker);
+}
+
+// One stop's offset and colour into the next slot of the gradient.
+void SVGReadStop(const SVGTag& tag, SVGGradient& g) {
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (Is(a.name, "offset"))
+            g.offsets[g.count] = SVGLength(a.value);
+        else if (Is(a.name, "stop-color"))
+            g.colors[g.count] = SVGColor(a.value);
+    }
+    ++g.count;
+}
+
+void SVGReadStops(SVGGradient& g, std::string_view closing) {
     SVGTag tag;
     while (gSVGSource.position < gSVGSource.length) {
         int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, tag);
@@ -40,63 +58,27 @@ void ReadStops(SVGGradient& g, std::string_view closing) {
         }
         gSVGSource.position = next;
         if (Is(tag.name, closing)) return;
-        if (!Is(tag.name, "stop") || g.count >= kMaxStops) continue;
-        SVGAttribute a;
-        for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
-            p = SVGNextAttribute(p, tag.attrEnd, a);
-            if (Is(a.name, "offset"))
-                g.offsets[g.count] = SVGLength(a.value);
-            else if (Is(a.name, "stop-color"))
-                g.colors[g.count] = SVGColor(a.value);
-        }
-        ++g.count;
+        if (Is(tag.name, "stop") && g.count < kMaxStops) SVGReadStop(tag, g);
     }
 }
 
-void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
-    SVGGradient g;
-    ShortString id, href;
-    if (radial) {
-        g.x1 = g.y1 = 0.5f;
-        g.r = 0.5f;
-    } else {
-        g.x2 = 1;
-        g.offsets[2] = 1;
-    }
-    SVGAttribute a;
-    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
-        p = SVGNextAttribute(p, tag.attrEnd, a);
-        std::string_view n = ShortStringView(a.name);
-        float v = SVGLength(a.value);
-        if (n == "id" || n == "xml:id")
-            id = ShortStringFrom(ShortStringView(a.value), 31);
-        else if (!radial && n == "x1")
-            g.x1 = v;
-        else if (!radial && n == "y1")
-            g.y1 = v;
-        else if (!radial && n == "x2")
-            g.x2 = v;
-        else if (!radial && n == "y2")
-            g.y2 = v;
-        else if (radial && n == "cx")
-            g.x1 = g.x2 = v;
-        else if (radial && n == "cy")
-            g.y1 = g.y2 = v;
-        else if (radial && n == "fx")
-            g.x2 = v;
-        else if (radial && n == "fy")
-            g.y2 = v;
-        else if (radial && n == "r")
-            g.r = v;
-        else if (n == "xlink:href" || n == "href")
-            href = a.value.length > 1 && a.value.text[0] == '#'
-                       ? ShortStringFrom(ShortStringView(a.value).substr(1), 31)
-                       : ShortString{};
-        else if (n != "gradientUnits")
-            SVGPresentationAttribute(state, a);
-    }
+// The attributes both kinds of gradient share: the id, the gradient referred to, and the style of the context.
+void GradientAttribute(SVGState& state, const SVGAttribute& a, ShortString& id, ShortString& href) {
+    std::string_view n = ShortStringView(a.name);
+    if (n == "id" || n == "xml:id")
+        id = ShortStringFrom(ShortStringView(a.value), 31);
+    else if (n == "xlink:href" || n == "href")
+        href = a.value.length > 1 && a.value.text[0] == '#' ? ShortStringFrom(ShortStringView(a.value).substr(1), 31)
+                                                            : ShortString{};
+    else if (n != "gradientUnits")
+        SVGPresentationAttribute(state, a);
+}
+
+// The stops up to the closing tag, and the gradient stored under its id.
+void StoreGradient(SVGState& state, const SVGTag& tag, SVGGradient& g, const ShortString& id, const ShortString& href,
+                   std::string_view closing) {
     bool empty = SVGTagIsEmpty(tag);
-    if (!empty) ReadStops(g, radial ? "/radialGradient" : "/linearGradient");
+    if (!empty) SVGReadStops(g, closing);
     // A gradient without stops of its own takes those of the gradient it refers to.
     if (g.count == 0 && href.length > 0) {
         SVGDefinition def = SVGDefsFindTagged(state.defs, SVGDefinitionName(href), kSVGDefGradient);
@@ -110,6 +92,54 @@ void ReadGradient(SVGState& state, const SVGTag& tag, bool radial) {
     }
     if (empty && g.count == 0) return;
     SVGAddGradient(state, g, id);
+}
+
+void SVGReadLinearGradient(SVGState& state, const SVGTag& tag) {
+    SVGGradient g;
+    ShortString id, href;
+    g.x2 = 1;
+    g.offsets[2] = 1;
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        std::string_view n = ShortStringView(a.name);
+        if (n == "x1")
+            g.x1 = SVGLength(a.value);
+        else if (n == "y1")
+            g.y1 = SVGLength(a.value);
+        else if (n == "x2")
+            g.x2 = SVGLength(a.value);
+        else if (n == "y2")
+            g.y2 = SVGLength(a.value);
+        else
+            GradientAttribute(state, a, id, href);
+    }
+    StoreGradient(state, tag, g, id, href, "/linearGradient");
+}
+
+void SVGReadRadialGradient(SVGState& state, const SVGTag& tag) {
+    SVGGradient g;
+    ShortString id, href;
+    g.x1 = g.y1 = 0.5f;
+    g.r = 0.5f;
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        std::string_view n = ShortStringView(a.name);
+        if (n == "cx")
+            g.x1 = g.x2 = SVGLength(a.value);
+        else if (n == "cy")
+            g.y1 = g.y2 = SVGLength(a.value);
+        else if (n == "fx")
+            g.x2 = SVGLength(a.value);
+        else if (n == "fy")
+            g.y2 = SVGLength(a.value);
+        else if (n == "r")
+            g.r = SVGLength(a.value);
+        else
+            GradientAttribute(state, a, id, href);
+    }
+    StoreGradient(state, tag, g, id, href, "/radialGradient");
 }
 
 // A pattern that refers to another ("xlink:href") without a tile of its own takes the other's tile, and its size
@@ -136,6 +166,59 @@ void ReadPatternReference(SVGState& state, const ShortString& id, const ShortStr
         return;
     }
     SVGAddPattern(state, record, id);
+}
+
+// The tile of a pattern: its line width (body[6]) and its path (a handle in `path`) from the "g", "path" and "rect"
+// elements up to the closing tag; a later path or rectangle replaces an earlier one.
+void SVGReadPatternContent(SVGState& state, float (&body)[7], uint32_t& path, std::string_view closing) {
+    auto setPath = [&](GfxPath* made) {
+        if (!made) return;
+        HandleRelease(path);
+        path = HandleRegister(made, ReleasePath);
+    };
+    SVGAttribute a;
+    SVGTag child;
+    while (gSVGSource.position < gSVGSource.length) {
+        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
+        if (child.attrEnd == 0) {
+            gSVGSource.position = gSVGSource.length;
+            break;
+        }
+        gSVGSource.position = next;
+        if (Is(child.name, closing)) break;
+        bool group = Is(child.name, "g"), isPath = Is(child.name, "path"), rect = Is(child.name, "rect");
+        if (!group && !isPath && !rect) continue;
+        float r[4] = {};
+        for (int32_t p = child.attrStart; p < child.attrEnd;) {
+            p = SVGNextAttribute(p, child.attrEnd, a);
+            std::string_view n = ShortStringView(a.name);
+            if ((group || isPath) && n == "stroke")
+                state.fillColor = SVGColor(a.value);
+            else if ((group || isPath) && n == "stroke-width")
+                body[6] = SVGLength(a.value);
+            else if (isPath && n == "d")
+                setPath(SVGPathToCGPath(a.value));
+            else if (rect && n == "x")
+                r[0] = SVGPlainNumber(a.value);
+            else if (rect && n == "y")
+                r[1] = SVGPlainNumber(a.value);
+            else if (rect && n == "width")
+                r[2] = SVGPlainNumber(a.value);
+            else if (rect && n == "height")
+                r[3] = SVGPlainNumber(a.value);
+            else if (rect && n == "fill")
+                state.fillColor = SVGColor(a.value);
+            else
+                SVGPresentationAttribute(state, a);
+        }
+        if (rect) {
+            if (GfxPath* made = GfxPathCreate()) {
+                GfxPathAddRect(made, GfxRect{r[0], r[1], r[2], r[3]});
+                setPath(made);
+            }
+            body[6] = 0;
+        }
+    }
 }
 
 void SVGReadPattern(SVGState& state, const SVGTag& tag) {
@@ -173,53 +256,7 @@ void SVGReadPattern(SVGState& state, const SVGTag& tag) {
         ReadPatternReference(state, id, href, body, given);
         return;
     }
-    auto setPath = [&](GfxPath* made) {
-        if (!made) return;
-        HandleRelease(path);
-        path = HandleRegister(made, ReleasePath);
-    };
-    SVGTag child;
-    while (gSVGSource.position < gSVGSource.length) {
-        int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, child);
-        if (child.attrEnd == 0) {
-            gSVGSource.position = gSVGSource.length;
-            break;
-        }
-        gSVGSource.position = next;
-        if (Is(child.name, "/pattern")) break;
-        bool group = Is(child.name, "g"), isPath = Is(child.name, "path"), rect = Is(child.name, "rect");
-        if (!group && !isPath && !rect) continue;
-        float r[4] = {};
-        for (int32_t p = child.attrStart; p < child.attrEnd;) {
-            p = SVGNextAttribute(p, child.attrEnd, a);
-            std::string_view n = ShortStringView(a.name);
-            if ((group || isPath) && n == "stroke")
-                state.fillColor = SVGColor(a.value);
-            else if ((group || isPath) && n == "stroke-width")
-                body[6] = SVGLength(a.value);
-            else if (isPath && n == "d")
-                setPath(SVGPathToCGPath(a.value));
-            else if (rect && n == "x")
-                r[0] = SVGPlainNumber(a.value);
-            else if (rect && n == "y")
-                r[1] = SVGPlainNumber(a.value);
-            else if (rect && n == "width")
-                r[2] = SVGPlainNumber(a.value);
-            else if (rect && n == "height")
-                r[3] = SVGPlainNumber(a.value);
-            else if (rect && n == "fill")
-                state.fillColor = SVGColor(a.value);
-            else
-                SVGPresentationAttribute(state, a);
-        }
-        if (rect) {
-            if (GfxPath* made = GfxPathCreate()) {
-                GfxPathAddRect(made, GfxRect{r[0], r[1], r[2], r[3]});
-                setPath(made);
-            }
-            body[6] = 0;
-        }
-    }
+    SVGReadPatternContent(state, body, path, "/pattern");
     if (path == 0 && href.length > 0) {
         ReadPatternReference(state, id, href, body, given);
         return;
@@ -235,6 +272,16 @@ void SVGReadPattern(SVGState& state, const SVGTag& tag) {
     SVGAddPattern(state, record, id);
 }
 
+// The text of a CDATA section becomes the context's style sheet (its place in the document), replacing one before.
+void SVGReadStyleSheet(SVGState& state, const SVGTag& cdata) {
+    SVGRange range;
+    SVGBracketRange(gSVGSource.bytes, cdata.attrStart, cdata.attrEnd, range, '[', ']');
+    if (range.end > range.start) {
+        state.sheetStart = range.start;
+        state.sheetEnd = range.end;
+    }
+}
+
 void SVGReadStyleElement(SVGState& state, const SVGTag& tag) {
     if (SVGTagIsEmpty(tag)) return;
     SVGTag child;
@@ -246,14 +293,7 @@ void SVGReadStyleElement(SVGState& state, const SVGTag& tag) {
         }
         gSVGSource.position = next;
         if (Is(child.name, "/style")) return;
-        if (ShortStringView(child.name).substr(0, 5) == "CDATA") {
-            SVGRange range;
-            SVGBracketRange(gSVGSource.bytes, child.attrStart, child.attrEnd, range, '[', ']');
-            if (range.end > range.start) {
-                state.sheetStart = range.start;
-                state.sheetEnd = range.end;
-            }
-        }
+        if (ShortStringView(child.name).substr(0, 5) == "CDATA") SVGReadStyleSheet(state, child);
     }
 }
 
@@ -262,20 +302,23 @@ void SVGReadStyleElement(SVGState& state, const SVGTag& tag) {
 bool SVGReadDefinition(SVGState& state, const SVGTag& tag) {
     std::string_view n = ShortStringView(tag.name);
     if (n == "marker")
-        SVGStoreElement(state, tag, kSVGDefMarker);
+        SVGStoreMarker(state, tag);
     else if (n == "pattern")
         SVGReadPattern(state, tag);
     else if (n == "linearGradient")
-        ReadGradient(state, tag, false);
+        SVGReadLinearGradient(state, tag);
     else if (n == "radialGradient")
-        ReadGradient(state, tag, true);
+        SVGReadRadialGradient(state, tag);
     else
         return false;
     return true;
 }
 
 void SVGReadDefs(SVGState& state, const SVGTag& tag) {
-    if (SVGTagIsEmpty(tag)) return;
+    if (!SVGTagIsEmpty(tag)) SVGWalkDefs(state);
+}
+
+void SVGWalkDefs(SVGState& state) {
     int32_t symbols = 0;
     SVGTag child;
     while (gSVGSource.position < gSVGSource.length) {
@@ -307,11 +350,14 @@ void SVGReadEntities(SVGState& state, int32_t start, int32_t end) {
         int32_t next = SVGNextTag(p, end, tag);
         if (tag.attrEnd == 0) break;
         p = next;
-        if (!Is(tag.name, "ENTITY")) continue;
-        SVGAttribute a;
-        SVGNextAttribute(tag.attrStart, tag.attrEnd, a);
-        ShortString name = ShortStringFrom(ShortStringView(a.name), 31);
-        uint32_t range[2] = {uint32_t(a.valueStart), uint32_t(std::max(a.valueEnd, a.valueStart))};
-        SVGDefsAdd(state.defs, kSVGDefEntity, name, range, sizeof range);
+        if (Is(tag.name, "ENTITY")) SVGStoreEntity(state, tag);
     }
+}
+
+void SVGStoreEntity(SVGState& state, const SVGTag& tag) {
+    SVGAttribute a;
+    SVGNextAttribute(tag.attrStart, tag.attrEnd, a);
+    ShortString name = ShortStringFrom(ShortStringView(a.name), 31);
+    uint32_t range[2] = {uint32_t(a.valueStart), uint32_t(std::max(a.valueEnd, a.valueStart))};
+    SVGDefsAdd(state.defs, kSVGDefEntity, name, range, sizeof range);
 }

@@ -105,6 +105,32 @@ int32_t SVGFindStream(GraphicRecord* g, const ShortString& name) {
     return 0;
 }
 
+namespace {
+
+// The objects the definition made on its canvas become a drawing stream in the page of the context that holds the
+// "defs", found by the definition's name.
+void SVGStoreSymbolStream(SVGState& state, GraphicRecord* canvas, const float (&bounds)[4], uint32_t kind,
+                          const ShortString& name, int32_t number) {
+    DataBuffer* stream = StreamCreate(bounds[0], bounds[1], bounds[2], bounds[3],
+                                      kStreamIdBase + uint32_t(number & 0xFF), DateGetNowSeconds(), kind);
+    if (!stream) return;
+    StreamAddName(stream, name);
+    StreamAddObjects(canvas, stream);
+    StreamSetLength(stream);
+    // An empty definition (a picture's, whose data the file does not hold) keeps empty bounds, so that its use comes
+    // back exactly at its x and y.
+    if ((bounds[2] == 0 || bounds[3] == 0) && ObjIndexCount(canvas) > 0) StreamUpdateBounds(stream, true);
+    int32_t index = AddStream(state.drawing, stream);
+    // The uses of this file find this stream, not one of the same name an earlier import left.
+    if (index > 0 && name.length > 0 && !SVGDefsFindTagged(state.defs, name, kSVGDefStream).body) {
+        uint32_t word = uint32_t(index);
+        SVGDefsAdd(state.defs, kSVGDefStream, name, &word, sizeof word);
+    }
+    ReleaseRef(stream);
+}
+
+} // namespace
+
 void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::string_view closing) {
     GraphicRecord* canvas = GraphicCreateCanvas(0);
     if (!canvas) return;
@@ -142,26 +168,7 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
             ++gSVGSkipped;
             gSVGSource.position = SVGFindTag(gSVGSource.position, gSVGSource.length, closing);
         }
-        if (state.drawing && !deep) {
-            DataBuffer* stream = StreamCreate(bounds[0], bounds[1], bounds[2], bounds[3],
-                                              kStreamIdBase + uint32_t(number & 0xFF), DateGetNowSeconds(), kind);
-            if (stream) {
-                StreamAddName(stream, name);
-                StreamAddObjects(canvas, stream);
-                StreamSetLength(stream);
-                // An empty definition (a picture's, whose data the file does not hold) keeps empty bounds, so that its
-                // use
-                // comes back exactly at its x and y.
-                if ((bounds[2] == 0 || bounds[3] == 0) && ObjIndexCount(canvas) > 0) StreamUpdateBounds(stream, true);
-                int32_t index = AddStream(state.drawing, stream);
-                // The uses of this file find this stream, not one of the same name an earlier import left.
-                if (index > 0 && name.length > 0 && !SVGDefsFindTagged(state.defs, name, kSVGDefStream).body) {
-                    uint32_t word = uint32_t(index);
-                    SVGDefsAdd(state.defs, kSVGDefStream, name, &word, sizeof word);
-                }
-                ReleaseRef(stream);
-            }
-        }
+        if (state.drawing && !deep) SVGStoreSymbolStream(state, canvas, bounds, kind, name, number);
     }
     // Patterns of the definition stay in its own store; the stream refers to none of them.
     SVGReleaseDefinitions(own.defs);
@@ -170,6 +177,23 @@ void SVGReadSymbolDef(SVGState& state, const SVGTag& tag, int32_t number, std::s
 }
 
 namespace {
+
+// A symbol object on the stream, inside a symbol being read.
+void SVGMakeSymbolInstance(SVGState& state, const FloatRect& r, uint32_t kind, int32_t index) {
+    SymbMainItem item{};
+    item.symb.head.code = 0x8B1;
+    item.symb.head.size = sizeof item;
+    item.symb.frame = r;
+    item.symb.kind = kind;
+    item.symb.extension = uint32_t(index);
+    ObjNewSymb(state.drawing, reinterpret_cast<const uint8_t*>(&item), state.anchor);
+    SelectLast(state.drawing);
+}
+
+// A picture object showing the stream.
+void SVGMakeStreamPicture(SVGState& state, const FloatRect& r, int32_t index) {
+    ObjNewStreamPict(state.drawing, r, uint32_t(index), kStatusSelected);
+}
 
 void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     if (!(state.flags & kSVGVisible) || !state.drawing) return;
@@ -181,18 +205,10 @@ void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
     FloatRect r{o.x, o.y, bounds.w * s, bounds.h * s};
     Pen.lineColor = state.strokeColor == kSVGNoStroke ? 0 : state.strokeColor + state.strokeAlpha;
     Pen.rotation = PlacedRotation(state);
-    if (gSVGSource.flags & kSVGInsideSymbol) {
-        SymbMainItem item{};
-        item.symb.head.code = 0x8B1;
-        item.symb.head.size = sizeof item;
-        item.symb.frame = r;
-        item.symb.kind = kind;
-        item.symb.extension = uint32_t(index);
-        ObjNewSymb(state.drawing, reinterpret_cast<const uint8_t*>(&item), state.anchor);
-        SelectLast(state.drawing);
-    } else {
-        ObjNewStreamPict(state.drawing, r, uint32_t(index), kStatusSelected);
-    }
+    if (gSVGSource.flags & kSVGInsideSymbol)
+        SVGMakeSymbolInstance(state, r, kind, index);
+    else
+        SVGMakeStreamPicture(state, r, index);
 }
 
 // A stored element read again as if it stood at the place of the use. Elements that would read content or
@@ -268,6 +284,18 @@ void SVGReadUse(SVGState& parent, const SVGTag& tag) {
     SVGUseDefinition(state, name);
 }
 
+namespace {
+
+// A begin-symbol object over the rectangle mapped into the page; the objects that follow belong to the symbol.
+void SVGMakeSymbolBegin(SVGState& state, float x, float y, float w, float h) {
+    float s = SVGMatrixScale(state.matrix);
+    FloatPoint o = SVGMapPoint(state.matrix, {x, y});
+    ObjNewSymbolBegin(state.drawing, {o.x, o.y, w * s, h * s}, PlacedRotation(state), kStatusSelected);
+    gSVGSource.flags |= kSVGInsideSymbol;
+}
+
+} // namespace
+
 void SVGReadDesk(SVGState& parent, const SVGTag& tag) {
     SVGState state = parent;
     uint32_t type = 0;
@@ -295,10 +323,7 @@ void SVGReadDesk(SVGState& parent, const SVGTag& tag) {
     if (type == kDeskPoint) {
         ObjNewAnsPoint(g, anchor, kStatusSelected);
     } else if (type == kDeskBegin) {
-        float s = SVGMatrixScale(state.matrix);
-        FloatPoint o = SVGMapPoint(state.matrix, {x, y});
-        ObjNewSymbolBegin(g, {o.x, o.y, w * s, h * s}, PlacedRotation(state), kStatusSelected);
-        gSVGSource.flags |= kSVGInsideSymbol;
+        SVGMakeSymbolBegin(state, x, y, w, h);
     } else if (type == kDeskEnd) {
         ObjNewSymbolEnd(g);
         gSVGSource.flags &= ~kSVGInsideSymbol;
@@ -308,6 +333,11 @@ void SVGReadDesk(SVGState& parent, const SVGTag& tag) {
 // ---- Markers
 
 namespace {
+
+// The marker's children, from just after its start tag up to "/marker", into the marker's own context.
+void SVGReadMarkerContent(SVGState& state, int32_t start) {
+    ReadRangeAsChildren(state, start, "/marker");
+}
 
 void SVGDrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, FloatPoint direction) {
     if (id.length == 0) return;
@@ -378,7 +408,7 @@ void SVGDrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, 
         ++gSVGNesting;
         ++gSVGRereads;
         drawing.push_back(tag.attrStart);
-        ReadRangeAsChildren(state, std::min(tag.attrEnd + 1, gSVGSource.length), "/marker");
+        SVGReadMarkerContent(state, std::min(tag.attrEnd + 1, gSVGSource.length));
         drawing.pop_back();
         --gSVGRereads;
         --gSVGNesting;
@@ -391,21 +421,35 @@ FloatPoint Delta(FloatPoint a, FloatPoint b) {
     return {b.x - a.x, b.y - a.y};
 }
 
+// At the first point, pointing to the second.
+void SVGPlaceStartMarker(const SVGState& state, const FloatPoint* points, int32_t count) {
+    if (count >= 2) SVGDrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
+}
+
+// At every point between the ends, pointing to the next.
+void SVGPlaceMidMarkers(const SVGState& state, const FloatPoint* points, int32_t count) {
+    if (count < 2 || state.markerMid.length == 0) return;
+    for (int32_t i = 1; i <= count - 2; ++i)
+        SVGDrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
+}
+
+// At the last point, pointing away from the one before.
+void SVGPlaceEndMarker(const SVGState& state, const FloatPoint* points, int32_t count) {
+    if (count >= 2)
+        SVGDrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
+}
+
 } // namespace
 
 void SVGPlaceStartEndMarkers(const SVGState& state, const FloatPoint* points, int32_t count) {
-    if (count < 2) return;
-    SVGDrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
-    SVGDrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
+    SVGPlaceStartMarker(state, points, count);
+    SVGPlaceEndMarker(state, points, count);
 }
 
 void SVGPlaceMarkers(const SVGState& state, const FloatPoint* points, int32_t count) {
-    if (count < 2) return;
-    SVGDrawMarker(state, state.markerStart, points[0], Delta(points[0], points[1]));
-    if (state.markerMid.length > 0)
-        for (int32_t i = 1; i <= count - 2; ++i)
-            SVGDrawMarker(state, state.markerMid, points[i], Delta(points[i], points[i + 1]));
-    SVGDrawMarker(state, state.markerEnd, points[count - 1], Delta(points[count - 2], points[count - 1]));
+    SVGPlaceStartMarker(state, points, count);
+    SVGPlaceMidMarkers(state, points, count);
+    SVGPlaceEndMarker(state, points, count);
 }
 
 void SVGPlacePathMidMarkers(const SVGState& state, const FloatPoint* points, const uint8_t* kinds, int32_t count) {

@@ -197,7 +197,43 @@ std::string ReadCharData() {
     return text;
 }
 
-void ReadTextChildren(SVGState& state, const TextInfo& info, std::string_view closing) {
+// A "tspan": its position and style into the text's context, and its character data.
+bool SVGReadTextSpan(SVGState& state, const SVGTag& tag, std::string& text) {
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (!PositionAttribute(state, a)) SVGPresentationAttribute(state, a);
+    }
+    if (SVGTagIsEmpty(tag)) return false;
+    text = ReadCharData();
+    return true;
+}
+
+// A "tref": its position and style into the text's context, and the character data of the element it refers to,
+// read without moving the document's position.
+bool SVGReadTextRef(SVGState& state, const SVGTag& tag, std::string& text) {
+    ShortString target;
+    SVGAttribute a;
+    for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
+        p = SVGNextAttribute(p, tag.attrEnd, a);
+        if (PositionAttribute(state, a)) continue;
+        if (Is(a.name, "xlink:href")) {
+            if (a.value.length > 1 && a.value.text[0] == '#')
+                SVGCopyUntil(reinterpret_cast<const uint8_t*>(a.value.text), 1, a.value.length, target, 31, '"');
+            continue;
+        }
+        SVGPresentationAttribute(state, a);
+    }
+    SVGDefinition def = SVGDefsFind(state.defs, target);
+    if (def.tag != kSVGDefElement || def.size < 40) return false;
+    uint32_t range[2];
+    std::memcpy(range, def.body + 32, 8);
+    int32_t after = std::min<int32_t>(int32_t(range[1]) + 1, gSVGSource.length);
+    SVGReadTextInto(gSVGSource.bytes, after, gSVGSource.length, text);
+    return true;
+}
+
+void SVGReadTextChildren(SVGState& state, const TextInfo& info, std::string_view closing) {
     SVGTag tag;
     while (gSVGSource.position < gSVGSource.length) {
         int32_t next = SVGNextTag(gSVGSource.position, gSVGSource.length, tag);
@@ -208,32 +244,13 @@ void ReadTextChildren(SVGState& state, const TextInfo& info, std::string_view cl
         gSVGSource.position = next;
         if (tag.name.length == 0) continue;
         if (Is(tag.name, closing)) return;
-        bool span = Is(tag.name, "tspan"), ref = Is(tag.name, "tref");
-        if (!span && !ref) continue;
-        ShortString target;
-        SVGAttribute a;
-        for (int32_t p = tag.attrStart; p < tag.attrEnd;) {
-            p = SVGNextAttribute(p, tag.attrEnd, a);
-            if (PositionAttribute(state, a)) continue;
-            if (ref && Is(a.name, "xlink:href")) {
-                if (a.value.length > 1 && a.value.text[0] == '#')
-                    SVGCopyUntil(reinterpret_cast<const uint8_t*>(a.value.text), 1, a.value.length, target, 31, '"');
-                continue;
-            }
-            SVGPresentationAttribute(state, a);
-        }
         std::string text;
-        if (span) {
-            if (SVGTagIsEmpty(tag)) continue;
-            text = ReadCharData();
+        if (Is(tag.name, "tspan")) {
+            if (!SVGReadTextSpan(state, tag, text)) continue;
+        } else if (Is(tag.name, "tref")) {
+            if (!SVGReadTextRef(state, tag, text)) continue;
         } else {
-            SVGDefinition def = SVGDefsFind(state.defs, target);
-            if (def.tag != kSVGDefElement || def.size < 40) continue;
-            uint32_t range[2];
-            std::memcpy(range, def.body + 32, 8);
-            // The element's own character data, read without moving the document's position.
-            int32_t after = std::min<int32_t>(int32_t(range[1]) + 1, gSVGSource.length);
-            SVGReadTextInto(gSVGSource.bytes, after, gSVGSource.length, text);
+            continue;
         }
         if (state.collector) {
             state.collector->push_back('\r');
@@ -278,13 +295,13 @@ void SVGReadTextElement(SVGState& parent, const SVGTag& tag) {
         std::string lines = first;
         FloatRect box{state.textX, state.textY, info.w, info.h};
         state.collector = &lines;
-        ReadTextChildren(state, info, "/text");
+        SVGReadTextChildren(state, info, "/text");
         state.collector = nullptr;
         SVGMakeTextBox(state, box, lines, first, info);
         return;
     }
     SVGMakeTextRun(state, first, info);
-    ReadTextChildren(state, info, "/text");
+    SVGReadTextChildren(state, info, "/text");
 }
 
 void SVGReadTextArea(SVGState& parent, const SVGTag& tag) {

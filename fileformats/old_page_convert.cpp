@@ -767,13 +767,13 @@ OSStatusCode DocOpenOldPage(const std::string& path, GraphicRecord* g, int32_t n
     std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
     std::string folder;
     if (ec || FilesMakeTemporaryFolder((tmp / "orvanta-page-").string(), folder) != 0) {
-        OldPageRelease(page);
+        DocImportRelease(page);
         return kStatusCannotCreate;
     }
     std::string converted = folder + "/page.vrd";
     status = DocConvertWriteFile(converted, page);
     ImportErrorCount += page.dropped;
-    OldPageRelease(page);
+    DocImportRelease(page);
     if (status == kStatusOK || status == kStatusOldPictures) {
         OSStatusCode read = DocReadFile(converted, g);
         if (read != kStatusOK) status = read;

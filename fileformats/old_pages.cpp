@@ -435,7 +435,7 @@ bool DocSwapExtensions(DataBuffer* table) {
     return SwapExtensions(table);
 }
 
-void OldPageRelease(OldPageImport& page) {
+void DocImportRelease(OldPageImport& page) {
     for (DataBuffer** slot : {&page.preview, &page.styles, &page.layers, &page.index, &page.stream, &page.extensions})
         *slot = ReleaseRef(*slot);
 }
@@ -641,7 +641,7 @@ OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& pa
     OSStatusCode status = DocImportChunks(image, size, size_t(kFileHeaderSize), page);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("DocImportFile Error"));
-        OldPageRelease(page);
+        DocImportRelease(page);
         return status;
     }
     ImportFixups(page);

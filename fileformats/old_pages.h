@@ -15,7 +15,7 @@
 
 struct GraphicRecord;
 
-// One old page. Zero it before an import (OldPageImport{}); OldPageRelease frees the tables.
+// One old page. Zero it before an import (OldPageImport{}); DocImportRelease frees the tables.
 // The tables hold their records in host byte order behind an 8-byte head {u32 count, u32 element size}; the object
 // stream holds its blocks with the same head, and an index entry's offset counts from the start of that buffer, as
 // a drawing record's object stream addresses its blocks: the first block is at offset 8. The old file counts the
@@ -51,7 +51,7 @@ struct OldPageImport {
 // Old page files are refused above this size before anything is read.
 constexpr int64_t kOldPageMaxBytes = 256LL * 1024 * 1024;
 
-void OldPageRelease(OldPageImport& page);
+void DocImportRelease(OldPageImport& page);
 
 // The block an index entry's offset (as the import record holds it) names in the object stream, and its size; none
 // when the offset or the block's size leaves the stream.

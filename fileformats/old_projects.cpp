@@ -410,7 +410,7 @@ ShortString WithSuperscripts(const ShortString& utf8) {
     return ShortStringFrom(out);
 }
 
-void WriteHeader(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteHeader(DataBuffer* b, const OldProjectRecord& r) {
     DataWriteLine(b, "HEADER");
     DataWriteInt(b, "release", 1);
     DataWriteDate(b, "create", OldDate(r.create));
@@ -436,7 +436,7 @@ void WriteHeader(DataBuffer* b, const OldProjectRecord& r) {
     DataWriteLine(b, "END");
 }
 
-void WritePages(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWritePages(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* pages = r.tables[kOldPages];
     DataWriteInt(b, "PAGES", int32_t(Count(pages)));
     for (uint32_t k = 1; k <= Count(pages); ++k) {
@@ -483,7 +483,7 @@ std::string Tenths(int32_t value) {
     return (value < 0 ? "-" : "") + text;
 }
 
-void WriteTypes(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteTypes(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldTyp];
     if (!t) return;
     uint32_t size = LoadU32(DataBytes(t) + 4);
@@ -528,7 +528,7 @@ void WriteTypes(DataBuffer* b, const OldProjectRecord& r) {
     DataWriteLine(b, "END");
 }
 
-void WriteKennzeichen(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteKennzeichen(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldKen];
     DataWriteInt(b, "KENNZEICHEN", int32_t(Count(t)));
     for (uint32_t k = 1; k <= Count(t); ++k) {
@@ -612,7 +612,7 @@ void WriteContactChain(DataBuffer* b, const OldProjectRecord& r, uint32_t first,
         seen[q] = false;
 }
 
-void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldSym];
     // The pin records of each reference, in table order, gathered in one pass.
     const DataBuffer* ans = r.tables[kOldAns];
@@ -688,14 +688,14 @@ void WriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
 }
 
 // A terminal connection: the symbol of pin record n and the pin's place among that symbol's pins (`places`).
-void WriteConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
-                     const std::vector<uint32_t>& places) {
+void ProConvertConnection(DataBuffer* b, const char* key, const OldProjectRecord& r, uint16_t n,
+                          const std::vector<uint32_t>& places) {
     const uint8_t* pin = Record(r.tables[kOldAns], n);
     if (!pin || LoadU16(pin) == 0) return;
     DataWriteText(b, key, KeyDecimalText(LoadU16(pin)) + " " + KeyDecimalText(places[n]));
 }
 
-void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* t = r.tables[kOldKle];
     // Each pin record's place among the pins of its symbol, counted in one pass.
     const DataBuffer* ans = r.tables[kOldAns];
@@ -709,7 +709,7 @@ void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
         if (LoadU16(p) & 0x4000) DataWriteText(b, "state", "lck");
         static constexpr const char* kKeys[] = {"kle", "kab", "ext", "int"};
         for (int c = 0; c < 4; ++c)
-            WriteConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
+            ProConvertConnection(b, kKeys[c], r, LoadU16(p + 4 + 2 * c), places);
         DataWriteLine(b, "End");
     }
     DataWriteLine(b, "END");
@@ -717,7 +717,7 @@ void WriteKlemmen(DataBuffer* b, const OldProjectRecord& r) {
 
 // The cabinet lists: one list of hDev for each "+" record in order, also for one without a name, so that every
 // list stays with its entry as in today's index.
-void WriteCabinet(DataBuffer* b, const OldProjectRecord& r) {
+void ProConvertWriteCabinet(DataBuffer* b, const OldProjectRecord& r) {
     const DataBuffer* ort = r.tables[kOldOrt];
     const DataBuffer* dev = r.tables[kOldDev];
     size_t words = 0;
@@ -788,13 +788,13 @@ void ProConvertSetSymbolLookup(OldSymbolLookup lookup) {
 OSStatusCode ProConvertWriteIndex(int32_t fd, const OldProjectRecord& r) {
     int32_t header = FileWriteHeader(fd, kFileTypeProject, kFileVersionText);
     if (header < 1) return header < 0 ? header : kStatusSilent;
-    bool ok = Section(fd, [&](DataBuffer* b) { WriteHeader(b, r); });
-    ok = Section(fd, [&](DataBuffer* b) { WritePages(b, r); }) && ok;
-    ok = Section(fd, [&](DataBuffer* b) { WriteTypes(b, r); }) && ok;
-    ok = Section(fd, [&](DataBuffer* b) { WriteKennzeichen(b, r); }) && ok;
-    ok = Section(fd, [&](DataBuffer* b) { WriteSymbols(b, r); }) && ok;
-    ok = Section(fd, [&](DataBuffer* b) { WriteKlemmen(b, r); }) && ok;
-    ok = Section(fd, [&](DataBuffer* b) { WriteCabinet(b, r); }) && ok;
+    bool ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteHeader(b, r); });
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWritePages(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteTypes(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteKennzeichen(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteSymbols(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteKlemmen(b, r); }) && ok;
+    ok = Section(fd, [&](DataBuffer* b) { ProConvertWriteCabinet(b, r); }) && ok;
     if (r.tables[kOldExt]) {
         KeyWriter w{};
         KeyWriterInit(w, fd, 1, kTextEncodingMacRoman);
@@ -825,6 +825,20 @@ std::string OldPagePath(const std::string& folder, const std::string& name, int3
     return folder + "/" + name + std::string(SV(suffix)) + (extensions ? ".vrp" : "");
 }
 
+// One old page read into its import record written as page file `number` of the package.
+OSStatusCode ProConvertPage(const std::string& package, OldPageImport& page, int32_t number,
+                            const OldProjectRecord& r) {
+    page.pageNumber = uint16_t(number);
+    page.option |= 0x70000;
+    // The page shows the label fields of its own old project, in the old layout as the page writer reads it.
+    page.hide = r.hide;
+    ShortString file = PageFileName(number);
+    OSStatusCode status = DocConvertWriteFile(package + std::string(SV(file)), page);
+    if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
+    ImportErrorCount += page.dropped;
+    return status;
+}
+
 OSStatusCode ConvertPages(const std::string& package, const std::string& folder, const std::string& name,
                           const OldProjectRecord& r, bool extensions) {
     OSStatusCode result = kStatusOK;
@@ -836,17 +850,8 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         std::string old = OldPagePath(folder, name, number, extensions);
         OSStatusCode status = DocImportFile(old, page);
         if (status == kStatusCannotOpen) status = kStatusCreatePageFile;
-        if (status == kStatusOK) {
-            page.pageNumber = uint16_t(number);
-            page.option |= 0x70000;
-            // The page shows the label fields of its own old project, in the old layout as the page writer reads it.
-            page.hide = r.hide;
-            ShortString file = PageFileName(number);
-            status = DocConvertWriteFile(package + std::string(SV(file)), page);
-            if (status == kStatusCannotCreate) status = kStatusCreatePageFile;
-            ImportErrorCount += page.dropped;
-        }
-        OldPageRelease(page);
+        if (status == kStatusOK) status = ProConvertPage(package, page, number, r);
+        DocImportRelease(page);
         if (status == kStatusOldPictures) {
             result = status;
             continue;
@@ -854,6 +859,32 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         if (status != kStatusOK) return status;
     }
     return result;
+}
+
+// The converted index written as the package's "main.vrm"; a failed write leaves no file behind.
+OSStatusCode ProConvertWriteMain(const std::string& package, const OldProjectRecord& r) {
+    int32_t fd = FileIOCreateAtomic(package + "main.vrm", kFileMode);
+    OSStatusCode status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
+    if (fd >= 0) {
+        if (status != kStatusOK) FileIOAbandon(fd);
+        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
+    }
+    return status;
+}
+
+// The old project file and its page files moved into the backup folder, once the package is complete.
+void ProConvertBackup(const std::string& projectPath, const std::string& backup, const std::string& folder,
+                      const std::string& name, const OldProjectRecord& r, bool extensions) {
+    if (FilesMakeFolder(backup) != 0) return;
+    FilesRename(projectPath, backup + "/" + name + ".vrm");
+    const DataBuffer* pages = r.tables[kOldPages];
+    for (uint32_t k = Count(pages); k >= 1; --k) {
+        int32_t number = LoadU16(Record(pages, k) + 16);
+        if (number < 1) continue;
+        std::string page = OldPagePath(folder, name, number, extensions);
+        FilesRename(page,
+                    backup + "/" + std::filesystem::path(OldPagePath(folder, name, number, true)).filename().string());
+    }
 }
 
 } // namespace
@@ -865,8 +896,7 @@ bool ProOldConversionBlocked(const std::string& projectPath) {
     return name.empty() || Exists(folder + "/" + name + ".vrf") || Exists(folder + "/*" + name);
 }
 
-OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
-                                  OldProjectNumbering* numbering) {
+OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package, OldProjectNumbering* numbering) {
     package.clear();
     OldProjectRecord r{};
     OSStatusCode status = ProImportFile(projectPath, r);
@@ -889,12 +919,7 @@ OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& p
     }
     URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
     std::string slash = target + "/";
-    int32_t fd = FileIOCreateAtomic(slash + "main.vrm", kFileMode);
-    status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
-    if (fd >= 0) {
-        if (status != kStatusOK) FileIOAbandon(fd);
-        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
-    }
+    status = ProConvertWriteMain(slash, r);
     if (status == kStatusOK || status == kStatusOldPictures) {
         status = ConvertPages(slash, folder, name, r, extensions);
     }
@@ -904,17 +929,7 @@ OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& p
         ProImportRelease(r);
         return status;
     }
-    // The old files move into the backup folder.
-    if (FilesMakeFolder(backup) == 0) {
-        FilesRename(projectPath, backup + "/" + name + ".vrm");
-        const DataBuffer* pages = r.tables[kOldPages];
-        for (uint32_t k = Count(pages); k >= 1; --k) {
-            int32_t number = LoadU16(Record(pages, k) + 16);
-            if (number < 1) continue;
-            std::string page = OldPagePath(folder, name, number, extensions);
-            FilesRename(page, backup + "/" + std::filesystem::path(OldPagePath(folder, name, number, true)).filename().string());
-        }
-    }
+    ProConvertBackup(projectPath, backup, folder, name, r, extensions);
     ProImportRelease(r);
     package = slash;
     return status;

@@ -94,8 +94,8 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 // kind were left out (the package is kept); on a failure other than 17 the new package is removed again. The project
 // index has no place for the renumbering settings: when `numbering` is given, it receives them for the caller to give
 // the opened project.
-[[nodiscard]] OSStatusCode ProConvertOldProject(const std::string& projectPath, std::string& package,
-                                                OldProjectNumbering* numbering = nullptr);
+[[nodiscard]] OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package,
+                                          OldProjectNumbering* numbering = nullptr);
 
 // The package or the backup folder of the conversion exists already.
 constexpr OSStatusCode kStatusPackageExists = -48;

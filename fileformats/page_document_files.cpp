@@ -51,7 +51,7 @@ OSStatusCode DocConvertFileInPlace(const std::string& url) {
             if (OldConvertReplace(url, fd) != kStatusOK) status = kStatusCannotRename;
         }
     }
-    OldPageRelease(page);
+    DocImportRelease(page);
     if (status == kStatusOK || status == kStatusOldPictures)
         URLSetTypeIdentifier(url, ShortStringFrom("com.brenlow.vrd"));
     if (status != kStatusOK) AlertFileError(url, kMessageConvertError, status);

@@ -137,8 +137,8 @@ GfxRect CellRect(const LibraryWindowRecord* r, int32_t index, bool* visible) {
     return rect;
 }
 
-void DrawCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRect& frame, int32_t index,
-              bool textBackground = true) {
+void LibraryDrawSymbolCell(LibraryWindowRecord* r, const std::string& groupPath, const GfxRect& frame, int32_t index,
+                           bool textBackground = true) {
     GfxContext* ctx = CurrentContext;
     uint32_t id = libraryState.symbols[index];
     const CachedSymbol* symbol = SymbolFor(groupPath, id);
@@ -193,7 +193,7 @@ void DrawGrid(LibraryWindowRecord* r, GfxContext* ctx, const GfxRect& dirty, boo
                 GfxSetFillColor(ctx, Gray(1.0));
                 GfxFillRect(ctx, frame);
                 StrokeFrame(ctx, GfxRect{frame.x + 3.5, frame.y + 3.5, 124, 124}, Gray(0.7), 1);
-                if (index < libraryState.symbolCount) DrawCell(r, groupPath, frame, index);
+                if (index < libraryState.symbolCount) LibraryDrawSymbolCell(r, groupPath, frame, index);
             }
         }
         DrawSelection(r, ctx, active);
@@ -929,12 +929,12 @@ void LibraryDrawDragImage(GfxContext* ctx, int32_t index) {
     GfxRect frame{0, 0, kLibraryCell + 3, kLibraryCell + 3};
     StrokeFrame(ctx, GfxRect{3.5, 3.5, 124, 124}, Gray(0.5), 1);
     LibraryWindowRecord none{};
-    DrawCell(&none, LibraryGroupPath(libraryState), frame, index, false);
+    LibraryDrawSymbolCell(&none, LibraryGroupPath(libraryState), frame, index, false);
 }
 
 void LibraryDrawCellAt(GfxContext* ctx, const std::string& groupPath, const GfxRect& frame, int32_t index) {
     if (!ctx || index < 0 || index >= libraryState.symbolCount) return;
     CurrentContextScope scope(ctx);
     LibraryWindowRecord none{};
-    DrawCell(&none, groupPath, frame, index);
+    LibraryDrawSymbolCell(&none, groupPath, frame, index);
 }

@@ -282,7 +282,7 @@ void EditDesignationMessageText(const Designation& d, ShortString& out, uint32_t
     Append(out, signs ? '-' : 0, d.name);
 }
 
-int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
     if (!Exists(ref)) return kMessageUnknownSymbolKind;
     switch (ClassOf(ref)) {
     case kSymInterruptIn:
@@ -310,7 +310,7 @@ int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t pag
     }
 }
 
-int32_t EditApplyLocation(const ShortString& typed, uint32_t ref, uint32_t page, uint32_t flags) {
+int32_t EditApplyOrtField(const ShortString& typed, uint32_t ref, uint32_t page, uint32_t flags) {
     uint32_t tag = Exists(ref) ? SymRefGetKen(ref) : 0;
     if (tag == 0) return 0;
     KenRecord k;
@@ -393,7 +393,7 @@ int32_t EditApplyStoredDevice(const ShortString& text, uint32_t ref, uint32_t pa
     return ApplyStored(text, ref, page, pro.bmk, true);
 }
 
-int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
     if (!Exists(ref)) return 0;
     uint32_t low = SymRefGetKind(ref) & 0xFFF;
     if (text.length == 0) {
@@ -781,15 +781,15 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
     if (ref != 0 && kind != 0xCD) {
         switch (kind) {
         case 0xC1:
-            status = EditApplyDesignation(text, ref, page, flags);
+            status = EditApplyKenField(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
             break;
         case 0xC3:
-            status = EditApplyLocation(text, ref, page, flags);
+            status = EditApplyOrtField(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTagEdited);
             break;
         case 0xC4:
-            status = EditApplyPosition(text, ref, page, flags);
+            status = EditApplyLgeField(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
             break;
         case 0xC5:

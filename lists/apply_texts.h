@@ -24,9 +24,9 @@ constexpr int32_t kMessagePlcDesignationUsed = 12802;
 // The commit of a label field on a page: applies the text by field kind, stores it in the field on success and
 // rewrites the marked label fields. A refusal is shown with the typed text and returned; the field keeps its text.
 int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
-int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
-int32_t EditApplyLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
-int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyOrtField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
 void EditApplyArticleField(const ShortString& text, uint32_t ref, int field);

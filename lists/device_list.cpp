@@ -494,7 +494,7 @@ int32_t CommitCell(ListWindowRecord* r, const ShortString& text) {
     int32_t status = 0;
     switch (code) {
     case kGerLocation:
-        status = EditApplyLocation(text, ref, SymRefGetPage(ref), DisplayFlags());
+        status = EditApplyOrtField(text, ref, SymRefGetPage(ref), DisplayFlags());
         if (status == 0) {
             SymRefSetFlags(ref, kSymMarkTagEdited);
             if (Win* parts = ListWindowOfKind(kWindowPartsList)) StkLocationChanged(parts, ref);

@@ -316,7 +316,7 @@ void DrawLabelText(GfxContext* ctx, const FloatRect& frame, const ShortString& t
     GfxRestoreGState(ctx);
 }
 
-void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+void ObjListDraw(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
     ListItemHead h{};
     if (!ctx || !g || !entry || !ItemLoad(item, h)) return;
     std::vector<ColumnItemHead> columns;

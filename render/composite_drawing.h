@@ -22,7 +22,7 @@ void DrawMemoBubble(GfxContext* ctx, const FloatRect& frame, int32_t side);
 void StreamFitFrame(FloatRect& frame, float streamWidth, float streamHeight);
 
 // The list table's grid, titles and (on a project page) cells.
-void DrawListItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
+void ObjListDraw(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item);
 
 // ---- Drawers of main items, named by the renderer's table of drawers ----
 // A text box; a text with dynamic fields (kKindFeld); a symbol's label field (0xC1 to 0xCF); a memo (with memos

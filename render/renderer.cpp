@@ -34,7 +34,7 @@ constexpr KindDrawer kKindDrawers[] = {
     {kKindText, kKindText, DrawTextItem},
     {kKindSymb, kKindSymb, DrawSymbItem},
     {kKindWork, kKindWork, DrawWorkItem},
-    {kKindList, kKindList, DrawListItem},
+    {kKindList, kKindList, ObjListDraw},
     {kKindFeld, kKindFeld, DrawFieldItem},
     {kKindMemo, kKindMemo, DrawMemoItem},
     {kKindLogo, kKindLogo, DrawLogoItem},

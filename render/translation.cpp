@@ -8,7 +8,7 @@
 #include "platform/locale.h"
 #include "render/render_state.h"
 
-TranslationDict Translation;
+TranslationState Translation;
 
 namespace {
 
@@ -120,7 +120,7 @@ int TranslationLoadTitle() {
 }
 
 void TranslationInit() {
-    Translation = TranslationDict{};
+    Translation = TranslationState{};
     RenderTranslationPrepare = TranslationSync;
     RenderTranslationRelease = TranslationUnload;
     RenderTranslate = TranslateUTF8;
@@ -163,7 +163,7 @@ void TranslationUnload() {
 
 void TranslationClose() {
     TranslationUnload();
-    Translation = TranslationDict{};
+    Translation = TranslationState{};
 }
 
 void TranslationGetTitle(ShortString& out) {
@@ -190,7 +190,7 @@ int32_t TextLongestLetterRun(const char16_t* text, int32_t n) {
 
 int32_t TranslateText(std::u16string& text) {
     int32_t n = int32_t(text.size());
-    TranslationDict& d = Translation;
+    TranslationState& d = Translation;
     if (!d.loaded || Pen.textColor == kPlaceholderRed || n < 2) return n;
     if (!(Signed(text[0]) > 0x40 || text[0] == u'(')) return n;
 

@@ -211,6 +211,104 @@ void ObjectMenuUpdate(Menu* menu, Win* window) {
     SetValueTitle(MenuGetItem(menu, kObjectRotateItem), 259, C("Roto"), w->rotateAngle, "\xC2\xB0");
 }
 
+// One item of the Layout menu evaluated for a drawing window: its check, title and whether it is enabled.
+static void LayoutMenuUpdateItem(MenuItem* item, int i, GraphicWindowRecord* w, bool schematic) {
+    uint32_t parts = w->head.partFlags, option = w->option;
+    bool enabled = true;
+    int state = 0;
+    int at = LayoutItemAt(i);
+    switch (at) {
+    case kLayoutSnapGrid:
+        state = (option & kOptionSnapGrid) ? 1 : 0;
+        break;
+    case kLayoutGridWidth:
+        if (Menu* widths = MenuItemGetSubmenu(item)) {
+            MenuCheckItemOnly(widths, GraphicGridWidthItem(w->graphic), 1);
+            for (int k = 1; k <= MenuCountItems(widths); ++k)
+                MenuEnableItem(widths, k, true);
+        }
+        break;
+    case kLayoutShowGrid:
+        SetTitle(item, 260, option & kOptionGridShown, C("HGrd"), C("SGrd"));
+        break;
+    case kLayoutRulers:
+        SetTitle(item, 260, parts & kWindowPartRulers, C("HRul"), C("SRul"));
+        break;
+    case kLayoutUnit:
+        UnitMenuUpdate(MenuItemGetSubmenu(item), w);
+        break;
+    case kLayoutScale:
+        ScaleMenuUpdate(MenuItemGetSubmenu(item), w);
+        break;
+    case kLayoutSnapObjects:
+        state = (option & kOptionSnapObjects) ? 1 : 0;
+        break;
+    case kLayoutInfoBar:
+        SetTitle(item, 260, parts & kWindowPartInfoBar, C("HInf"), C("SInf"));
+        break;
+    case kLayoutThumbs:
+        enabled = schematic;
+        SetTitle(item, 260, parts & kWindowPartThumbs, C("HPge"), C("SPge"));
+        break;
+    case kLayoutLayers:
+        enabled = schematic;
+        SetTitle(item, 260, parts & kWindowPartLayers, C("HTbl"), C("STbl"));
+        break;
+    case kLayoutTextFrames:
+        SetTitle(item, 260, option & kOptionTextFrames, C("HFrm"), C("SFrm"));
+        break;
+    case kLayoutColours:
+        SetTitle(item, 260, option & kOptionColours, C("HCol"), C("SCol"));
+        break;
+    default:
+        // The zoom items from Fit Page on carry the check of the window's zoom.
+        state = at == w->zoomIndex + kLayoutZoomFirst ? 1 : 0;
+        break;
+    }
+    MenuItemSetState(item, state);
+    SetEnabled(item, enabled);
+}
+
+// One item of the Special menu evaluated for a drawing window with a record; the symbol editor offers fewer.
+static void SpecialMenuUpdateItem(MenuItem* item, int i, GraphicWindowRecord* w, GraphicRecord* g, bool editor) {
+    Menu* submenu = MenuItemGetSubmenu(item);
+    bool enabled = !editor;
+    int state = 0;
+    switch (SpecialItemAt(i)) {
+    case kSpecialTrace:
+        state = !editor && (w->option & kOptionTraceConnections) ? 1 : 0;
+        break;
+    case kSpecialBreak:
+        state = !editor && (w->option & kOptionBreakConnections) ? 1 : 0;
+        break;
+    case kSpecialKenFormat:
+        enabled = true;
+        KenFormatMenuUpdate(submenu, w->displayFlags);
+        break;
+    case kSpecialKenRenumber:
+        enabled = !editor && (w->displayFlags & 7) == 2;
+        break;
+    case kSpecialConNumber:
+        if (submenu) MenuCheckItemOnly(submenu, int(pro.connum & 7) + 1, 1);
+        break;
+    case kSpecialSpsNumber:
+        enabled = true;
+        if (submenu) MenuCheckItemOnly(submenu, prf.PrfSPSNumber == 8 ? 1 : prf.PrfSPSNumber == 10 ? 2 : 3, 1);
+        break;
+    case kSpecialPaths:
+        if (submenu) {
+            float column = g->pfad.w;
+            int32_t paths = column > 0 ? int32_t(g->page.w / column) : int32_t(prf.PrfPfadNumber);
+            MenuCheckItemOnly(submenu, paths == 8 ? 1 : paths == 10 ? 2 : 3, 1);
+        }
+        break;
+    default:
+        break;
+    }
+    MenuItemSetState(item, state);
+    SetEnabled(item, enabled);
+}
+
 void LayoutMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     GraphicWindowRecord* w = DrawingOf(window);
@@ -219,63 +317,8 @@ void LayoutMenuUpdate(Menu* menu, Win* window) {
         return;
     }
     bool schematic = GetWindowKind(window) == kWindowSchematic;
-    uint32_t parts = w->head.partFlags, option = w->option;
-    for (int i = 1; i <= MenuCountItems(menu); ++i) {
-        MenuItem* item = MenuGetItem(menu, i);
-        bool enabled = true;
-        int state = 0;
-        int at = LayoutItemAt(i);
-        switch (at) {
-        case kLayoutSnapGrid:
-            state = (option & kOptionSnapGrid) ? 1 : 0;
-            break;
-        case kLayoutGridWidth:
-            if (Menu* widths = MenuItemGetSubmenu(item)) {
-                MenuCheckItemOnly(widths, GraphicGridWidthItem(w->graphic), 1);
-                for (int k = 1; k <= MenuCountItems(widths); ++k)
-                    MenuEnableItem(widths, k, true);
-            }
-            break;
-        case kLayoutShowGrid:
-            SetTitle(item, 260, option & kOptionGridShown, C("HGrd"), C("SGrd"));
-            break;
-        case kLayoutRulers:
-            SetTitle(item, 260, parts & kWindowPartRulers, C("HRul"), C("SRul"));
-            break;
-        case kLayoutUnit:
-            UnitMenuUpdate(MenuItemGetSubmenu(item), w);
-            break;
-        case kLayoutScale:
-            ScaleMenuUpdate(MenuItemGetSubmenu(item), w);
-            break;
-        case kLayoutSnapObjects:
-            state = (option & kOptionSnapObjects) ? 1 : 0;
-            break;
-        case kLayoutInfoBar:
-            SetTitle(item, 260, parts & kWindowPartInfoBar, C("HInf"), C("SInf"));
-            break;
-        case kLayoutThumbs:
-            enabled = schematic;
-            SetTitle(item, 260, parts & kWindowPartThumbs, C("HPge"), C("SPge"));
-            break;
-        case kLayoutLayers:
-            enabled = schematic;
-            SetTitle(item, 260, parts & kWindowPartLayers, C("HTbl"), C("STbl"));
-            break;
-        case kLayoutTextFrames:
-            SetTitle(item, 260, option & kOptionTextFrames, C("HFrm"), C("SFrm"));
-            break;
-        case kLayoutColours:
-            SetTitle(item, 260, option & kOptionColours, C("HCol"), C("SCol"));
-            break;
-        default:
-            // The zoom items from Fit Page on carry the check of the window's zoom.
-            state = at == w->zoomIndex + kLayoutZoomFirst ? 1 : 0;
-            break;
-        }
-        MenuItemSetState(item, state);
-        SetEnabled(item, enabled);
-    }
+    for (int i = 1; i <= MenuCountItems(menu); ++i)
+        LayoutMenuUpdateItem(MenuGetItem(menu, i), i, w, schematic);
 }
 
 void SpecialMenuUpdate(Menu* menu, Win* window) {
@@ -294,45 +337,8 @@ void SpecialMenuUpdate(Menu* menu, Win* window) {
         return;
     }
     bool editor = kind == kWindowSymbolEditor;
-    for (int i = 1; i <= MenuCountItems(menu); ++i) {
-        MenuItem* item = MenuGetItem(menu, i);
-        Menu* submenu = MenuItemGetSubmenu(item);
-        bool enabled = !editor;
-        int state = 0;
-        switch (SpecialItemAt(i)) {
-        case kSpecialTrace:
-            state = !editor && (w->option & kOptionTraceConnections) ? 1 : 0;
-            break;
-        case kSpecialBreak:
-            state = !editor && (w->option & kOptionBreakConnections) ? 1 : 0;
-            break;
-        case kSpecialKenFormat:
-            enabled = true;
-            KenFormatMenuUpdate(submenu, w->displayFlags);
-            break;
-        case kSpecialKenRenumber:
-            enabled = !editor && (w->displayFlags & 7) == 2;
-            break;
-        case kSpecialConNumber:
-            if (submenu) MenuCheckItemOnly(submenu, int(pro.connum & 7) + 1, 1);
-            break;
-        case kSpecialSpsNumber:
-            enabled = true;
-            if (submenu) MenuCheckItemOnly(submenu, prf.PrfSPSNumber == 8 ? 1 : prf.PrfSPSNumber == 10 ? 2 : 3, 1);
-            break;
-        case kSpecialPaths:
-            if (submenu) {
-                float column = g->pfad.w;
-                int32_t paths = column > 0 ? int32_t(g->page.w / column) : int32_t(prf.PrfPfadNumber);
-                MenuCheckItemOnly(submenu, paths == 8 ? 1 : paths == 10 ? 2 : 3, 1);
-            }
-            break;
-        default:
-            break;
-        }
-        MenuItemSetState(item, state);
-        SetEnabled(item, enabled);
-    }
+    for (int i = 1; i <= MenuCountItems(menu); ++i)
+        SpecialMenuUpdateItem(MenuGetItem(menu, i), i, w, g, editor);
 }
 
 // The rules are stateless and cheap: one item is brought up to date by evaluating its menu for the window.

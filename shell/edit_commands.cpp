@@ -331,14 +331,9 @@ void EditSetDateFormatCommand(Win* window, int32_t format) {
     MenuUpdateFront();
 }
 
-void EditMenuUpdateDateFormat(Menu* edit, Win* window) {
-    Menu* sub = nullptr;
-    // The Date submenu is the Edit menu's only submenu.
-    for (int i = 1; edit && i <= MenuCountItems(edit) && !sub; ++i)
-        sub = MenuItemGetSubmenu(MenuGetItem(edit, i));
-    if (!sub) return;
-    GraphicWindowRecord* w = IsDrawingWindow(window) ? GraphicWindowRecordOf(window) : nullptr;
-    uint32_t marks = w && w->graphic ? DateFormatMarks(w->graphic) : 0;
+// The checks of the date-format submenu for a drawing record: the formats of its selected date fields, or its own.
+static void DateFormatMenuUpdate(Menu* sub, GraphicRecord* g) {
+    uint32_t marks = g ? DateFormatMarks(g) : 0;
     int inUse = 0;
     for (int i = 0; i < kDateFormats; ++i)
         if (marks & (1u << i)) ++inUse;
@@ -347,22 +342,35 @@ void EditMenuUpdateDateFormat(Menu* edit, Win* window) {
         bool on = (marks & (1u << i)) != 0;
         // Selected date fields of different formats: each of their formats carries the mixed mark.
         MenuItemSetState(item, !on ? 0 : inUse > 1 ? -1 : 1);
-        MenuItemSetEnabled(item, w && w->graphic);
+        MenuItemSetEnabled(item, g != nullptr);
     }
 }
 
+void EditMenuUpdateDateFormat(Menu* edit, Win* window) {
+    Menu* sub = nullptr;
+    // The Date submenu is the Edit menu's only submenu.
+    for (int i = 1; edit && i <= MenuCountItems(edit) && !sub; ++i)
+        sub = MenuItemGetSubmenu(MenuGetItem(edit, i));
+    if (!sub) return;
+    GraphicWindowRecord* w = IsDrawingWindow(window) ? GraphicWindowRecordOf(window) : nullptr;
+    DateFormatMenuUpdate(sub, w ? w->graphic : nullptr);
+}
+
+// The spelling item's check, or the translation item's title and check; other items are left alone.
+static void EditMenuUpdateItem(MenuItem* item) {
+    int64_t tag = MenuItemGetTag(item);
+    if (tag == int64_t(C("aspc"))) MenuItemSetState(item, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
+    if (tag != 21) return;
+    // The menu text already names the available dictionary, in the language's own words and quotes.
+    ShortString title;
+    GetMenuText(title, 258, 21);
+    MenuItemSetTitle(item, std::string(ShortStringView(title)));
+    MenuItemSetState(item, (Translation.state & kTranslationOn) ? 1 : 0);
+}
+
 void EditMenuUpdateTextItems(Menu* edit) {
-    for (int i = 1; edit && i <= MenuCountItems(edit); ++i) {
-        MenuItem* item = MenuGetItem(edit, i);
-        int64_t tag = MenuItemGetTag(item);
-        if (tag == int64_t(C("aspc"))) MenuItemSetState(item, (prf.PrfAppOption & kPrfAppSpelling) ? 1 : 0);
-        if (tag != 21) continue;
-        // The menu text already names the available dictionary, in the language's own words and quotes.
-        ShortString title;
-        GetMenuText(title, 258, 21);
-        MenuItemSetTitle(item, std::string(ShortStringView(title)));
-        MenuItemSetState(item, (Translation.state & kTranslationOn) ? 1 : 0);
-    }
+    for (int i = 1; edit && i <= MenuCountItems(edit); ++i)
+        EditMenuUpdateItem(MenuGetItem(edit, i));
 }
 
 // ---- Clipping files

@@ -346,17 +346,26 @@ int32_t ItemBarTrackWithPopup(ItemBar* bar, float x, float y, int32_t i, bool* o
 
 static constexpr float kGridWidths[] = {0.5f, 1, 2, 4, 5, 8, 10, 20};
 
-int32_t GraphicGridWidthItem(const GraphicRecord* g) {
-    if (g == nullptr) return 0;
+// The item of a grid width; 0 (no item checked) for a width outside the list, as a page file may carry one.
+int32_t GridWidthToItem(float width) {
     for (int32_t k = 0; k < 8; ++k)
-        if (kGridWidths[k] == g->grid) return k + 1;
+        if (kGridWidths[k] == width) return k + 1;
     return 0;
+}
+
+int32_t GraphicGridWidthItem(const GraphicRecord* g) {
+    return g == nullptr ? 0 : GridWidthToItem(g->grid);
+}
+
+// The grid width a pop-up or menu item stands for; 1 for an item outside the list.
+float GridWidthFromItem(int32_t item) {
+    return item >= 1 && item <= 8 ? kGridWidths[item - 1] : 1.0f;
 }
 
 void WindowSetGridWidth(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr || w->graphic == nullptr || item < 1 || item > 8) return;
     GraphicRecord* g = w->graphic;
-    g->grid = kGridWidths[item - 1];
+    g->grid = GridWidthFromItem(item);
     g->dupOffset = FloatPoint{0, 0};
     if (g->kind & kGraphicPage) prf.PrfGridWidth = g->grid;
     StyleBarRedrawGridText(w);
@@ -860,22 +869,30 @@ void PagePopupFill(Menu* menu, int32_t shown, int32_t previous) {
     }
 }
 
+Menu* PagePopupMenu(GraphicWindowRecord* w) {
+    Menu* menu = MenuCreate("DocPages");
+    PagePopupFill(menu, ShownPageNumber(w), w->previousPage);
+    return menu;
+}
+
+int32_t PagePopup(GraphicWindowRecord* w, const FloatRect& frame) {
+    Menu* menu = PagePopupMenu(w);
+    View* view = WindowGetContentView(w->head.window);
+    int32_t chosen = MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5}) ? MenuGetChosenIndex(menu) : 0;
+    MenuRelease(menu);
+    return chosen;
+}
+
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item) {
     if (w == nullptr) return;
     FloatRect frame;
     ItemBarItem* pressed = ItemBarPressItem(w->toolBar, item, frame);
     if (pressed == nullptr) return;
     if (pressed->id == 139) {
-        Menu* menu = MenuCreate("DocPages");
         int32_t shown = ShownPageNumber(w);
-        PagePopupFill(menu, shown, w->previousPage);
-        View* view = WindowGetContentView(w->head.window);
-        if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 5})) {
-            int32_t n = MenuGetChosenIndex(menu);
-            int32_t number = n > 0 ? PageMapNthNumber(n) : 0;
-            if (number > 0 && number != shown && !GraphicWindowShowPageNumber(w, number)) WinBeep();
-        }
-        MenuRelease(menu);
+        int32_t n = PagePopup(w, frame);
+        int32_t number = n > 0 ? PageMapNthNumber(n) : 0;
+        if (number > 0 && number != shown && !GraphicWindowShowPageNumber(w, number)) WinBeep();
     }
     ItemBarReleaseItem(w->toolBar, pressed, frame);
 }

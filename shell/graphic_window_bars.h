@@ -58,6 +58,10 @@ void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item);
 void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y);
 void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item);
+// The toolbar's page menu for the window: every page, the shown one checked, the one shown before it marked mixed.
+Menu* PagePopupMenu(GraphicWindowRecord* w);
+// Shows that menu below the cell's frame; the chosen entry's index, 0 when none.
+int32_t PagePopup(GraphicWindowRecord* w, const FloatRect& frame);
 // An entry of the toolbar's page pop-up: the page's number with leading zeros to 3 digits (4 when the project allows
 // numbers above 999), two spaces and the page's text 4.
 void PagePopupItemText(ShortString& out, uint32_t page);
@@ -87,6 +91,8 @@ void WindowToggleBreak(GraphicWindowRecord* w);
 
 // ---- The grid width (grid-snap toggle held down) ----
 // The item (1 to 8) of the record's grid width in the grid menu; 0 for a width not in it.
+int32_t GridWidthToItem(float width);
+float GridWidthFromItem(int32_t item);
 int32_t GraphicGridWidthItem(const GraphicRecord* g);
 // Sets the shown record's grid width to the item's (0.5, 1, 2, 4, 5, 8, 10, 20 units); a page's also becomes the
 // preferred width. The grid text is redrawn.

@@ -63,8 +63,10 @@ bool LegacyConfirmMismatches(int32_t mismatches, int32_t checked) {
     return AlertConfirm(kAlertSymbolLibraryCheck, &a, &b);
 }
 
-OSStatusCode LegacyImportDocument(const std::string& path) {
-    std::string document = LegacyIsPageName(path) ? LegacyDocumentOfPage(path) : path;
+namespace {
+
+// The import of the document; `path` is the file the user named (the document or one of its pages).
+OSStatusCode ImportDocumentFile(const std::string& document, const std::string& path) {
     if (!LegacyIsDocument(document)) {
         AlertFileMessage(path, kMessageCannotOpenDocument);
         return kStatusSilent;
@@ -95,6 +97,17 @@ OSStatusCode LegacyImportDocument(const std::string& path) {
         return status;
     }
     return ProjectOpenWindow(pro.url);
+}
+
+} // namespace
+
+OSStatusCode LegacyImportFromPage(const std::string& pagePath) {
+    return ImportDocumentFile(LegacyDocumentOfPage(pagePath), pagePath);
+}
+
+OSStatusCode LegacyImportDocument(const std::string& path) {
+    if (LegacyIsPageName(path)) return LegacyImportFromPage(path);
+    return ImportDocumentFile(path, path);
 }
 
 void LegacyConvertCommand() {

@@ -12,6 +12,9 @@ void LegacyConvertCommand();
 // declined after the symbol-library check; otherwise the failure, told with the conversion's message and the
 // document's name (a package of that name that exists already is told by its name, and nothing is changed).
 [[nodiscard]] OSStatusCode LegacyImportDocument(const std::string& path);
+// The same for one of the document's page files: the document is the page file's name without its last four
+// characters.
+[[nodiscard]] OSStatusCode LegacyImportFromPage(const std::string& pagePath);
 // Completes a package just converted from a legacy document and makes it the open project (without a window): its
 // index read, the interruption points of all pages linked to their partners, every page read and written again with
 // its fields refreshed, and the Quick Look preview written. 0; otherwise the first failure, after which the package

@@ -1,7 +1,7 @@
 // The menu bar: one builder per menu, items with their codes, keys and handlers, the Preferences submenu, and the
 // menu state of the front document window.
-#include "shell/page_index_commands.h"
 #include "shell/menu_bar.h"
+#include "shell/page_index_commands.h"
 
 #include <cstring>
 #include <string>
@@ -23,23 +23,23 @@
 #include "diagnostics/app_info.h"
 #include "editing/text_edit_hooks.h"
 #include "editing/undo.h"
+#include "library/library_window.h"
 #include "lists/list_cells.h"
 #include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/menu.h"
 #include "platform/win.h"
+#include "shell/article_commands.h"
 #include "shell/drawing_menu_state.h"
 #include "shell/edit_commands.h"
 #include "shell/exchange_commands.h"
 #include "shell/file_menu.h"
 #include "shell/graphic_window_bars.h"
 #include "shell/help_menu.h"
-#include "shell/object_menu.h"
 #include "shell/layer_list.h"
-#include "shell/menu_state_hooks.h"
-#include "library/library_window.h"
-#include "shell/article_commands.h"
 #include "shell/library_commands.h"
+#include "shell/menu_state_hooks.h"
+#include "shell/object_menu.h"
 #include "shell/page_actions.h"
 #include "shell/page_document_menus.h"
 #include "shell/page_documents.h"
@@ -190,7 +190,8 @@ void AppMenuBuild() {
             MenuAddItem(prefs, 272, uint32_t(item), 0, [item] { PrefsToggle(item); });
         MenuAddSubmenuItem(
             prefs, 272, 14, 0,
-            SubmenuFromTexts("MaxPages", {"max.   999", "max. 1999", "max. 3999", "max. 5999", "max. 7999", "max. 9999"},
+            SubmenuFromTexts("MaxPages",
+                             {"max.   999", "max. 1999", "max. 3999", "max. 5999", "max. 7999", "max. 9999"},
                              PrefsChooseMaxPages));
         MenuAddSeparator(prefs);
     }
@@ -358,9 +359,8 @@ int PrefsItemPosition(int item) {
     return item >= 16 ? item - 4 : item;
 }
 
-void PrefsMenuRefresh(int item) {
-    Menu* app = MenuFindInMainMenu(256);
-    Menu* prefs = app ? MenuGetItemSubmenu(app, 3) : nullptr;
+// One item of the Preferences submenu checked by its preference; its position follows the edition's items.
+static void PrefsMenuUpdateItem(Menu* prefs, int item) {
     int position = PrefsItemPosition(item);
     if (!prefs || position == 0) return;
     Menu* sub = PrefsSubmenu(position);
@@ -429,6 +429,11 @@ void PrefsMenuRefresh(int item) {
     default:
         break;
     }
+}
+
+void PrefsMenuRefresh(int item) {
+    Menu* app = MenuFindInMainMenu(256);
+    PrefsMenuUpdateItem(app ? MenuGetItemSubmenu(app, 3) : nullptr, item);
 }
 
 // ---- File ----
@@ -534,8 +539,7 @@ void ObjectMenuBuild() {
     if (!menu) return;
     MenuSetShowsCheckColumn(menu, false); // no Object item is ever checked
     MenuAddEntries(menu, 259, kItems, std::size(kItems));
-    MenuAddSubmenuItem(menu, 259, C("Rote"), 0,
-                       SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, ObjectRotateCommand));
+    MenuAddSubmenuItem(menu, 259, C("Rote"), 0, SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, ObjectRotateCommand));
     MenuAddEntries(menu, 259, kTail, std::size(kTail));
     MenuAddSubmenuItem(menu, 259, C("Dist"), 0,
                        SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand));
@@ -953,17 +957,22 @@ void EditMenuUpdateList(Menu* menu, Win* window) {
             on = finds && FindTextIsSet();
         if (on) MenuItemSetEnabled(item, MenuItemHasAction(item));
     }
-    EditMenuUpdateFindItems(menu, window, r->flags);
+    EditMenuUpdateFindItem(menu, window, r->flags);
 }
 
 void EditMenuUpdate(Menu* menu, Win* window) {
     if (!menu) return;
     uint32_t kind = GetWindowKind(window);
     // The page index, the lists, the terminal plan, the cabinet and the article master.
-    if (kind >= kWindowPageIndex && kind <= kWindowArticles) {
+    if (kind >= kWindowPageIndex && kind <= kWindowArticles)
         EditMenuUpdateList(menu, window);
-        return;
-    }
+    else
+        EditMenuUpdateDrawing(menu, window);
+}
+
+void EditMenuUpdateDrawing(Menu* menu, Win* window) {
+    if (!menu) return;
+    uint32_t kind = GetWindowKind(window);
     GraphicWindowRecord* w =
         kind == kWindowSymbolEditor || kind == kWindowSchematic ? GraphicWindowRecordOf(window) : nullptr;
     GraphicRecord* g = w ? w->graphic : nullptr;
@@ -984,7 +993,7 @@ void EditMenuUpdate(Menu* menu, Win* window) {
         bool enabled = !MenuItemIsSeparator(item) && EditMenuItemEnabled(window, uint32_t(code));
         MenuItemSetEnabled(item, enabled && (MenuItemHasAction(item) || MenuItemGetSubmenu(item) != nullptr));
     }
-    EditMenuUpdateFindItems(menu, window, w->head.partFlags);
+    EditMenuUpdateFindItem(menu, window, w->head.partFlags);
     EditMenuUpdateDateFormat(menu, window);
     EditMenuUpdateTextItems(menu);
 }

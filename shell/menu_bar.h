@@ -34,6 +34,9 @@ void MenuUpdateFront();
 void MenuUpdateAll(Win* window);
 void FileMenuUpdate(Menu* menu, Win* window);
 void EditMenuUpdate(Menu* menu, Win* window);
+// The Edit menu of a schematic or symbol-editor window: off without a drawing, the text commands while a text is
+// being typed, otherwise by the selection and the clipboard.
+void EditMenuUpdateDrawing(Menu* menu, Win* window);
 // The Edit items of a text being typed (a bar field, the in-place editor, a list cell): the text commands enabled,
 // Paste in Position, Duplicate and the translation items disabled, spelling checked by the preference.
 void EditMenuUpdateTextEditing(Menu* menu);

@@ -16,10 +16,10 @@ void EditMenuUpdateTextBar() {
 }
 
 void EditMenuUpdateFind(Win* window, uint32_t partFlags) {
-    EditMenuUpdateFindItems(MenuFindInMainMenu(258), window, partFlags);
+    EditMenuUpdateFindItem(MenuFindInMainMenu(258), window, partFlags);
 }
 
-void EditMenuUpdateFindItems(Menu* menu, Win* window, uint32_t partFlags) {
+void EditMenuUpdateFindItem(Menu* menu, Win* window, uint32_t partFlags) {
     if (!menu) return;
     constexpr uint32_t kFindBarShown = 0x1000;
     uint32_t kind = GetWindowKind(window);

@@ -17,7 +17,7 @@ void EditMenuUpdateFind(Win* window, uint32_t partFlags);
 // The same on a given Edit menu: Find & Replace enabled for the kinds that search (the schematic, the page index, the
 // device and parts lists, the article master) and checked while the find bar shows; with the bar shown, Find Next
 // and Find Previous follow the find text.
-void EditMenuUpdateFindItems(Menu* menu, Win* window, uint32_t partFlags);
+void EditMenuUpdateFindItem(Menu* menu, Win* window, uint32_t partFlags);
 // The Edit and Object menus of the record's window after its selection changed.
 void EditObjectMenusUpdate(GraphicRecord* g);
 // Re-titles the Object menu's "scale by" (7) or "rotate by" (13) item after its value changed.

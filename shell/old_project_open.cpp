@@ -50,6 +50,19 @@ int RenameKeeping(const std::string& from, const std::string& to) {
     return FilesRename(from, to);
 }
 
+// The conversion of an old project file into a package beside it, under a progress window without steps.
+OSStatusCode ProConvertOld(const std::string& path, std::string& package, OldProjectNumbering& numbering) {
+    // Option held switches how interruption points are converted, for this and every later conversion until the
+    // program quits.
+    if (KeyGetModifiers() & kKeyOption) FieldCodeConversionSet(!FieldCodeConversion());
+    ProConvertSetSymbolLookup(LookupLibrarySymbol);
+    ImportErrorCount = 0;
+    ProgressOpen(0, kProgressConvertSchematic);
+    OSStatusCode status = ProConvertFile(path, package, &numbering);
+    ProgressClose();
+    return status;
+}
+
 } // namespace
 
 std::string ProjectConvertOldNames(const std::string& path) {
@@ -87,16 +100,9 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
         OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
         if (closed == kStatusCancel) return closed;
     }
-    // Option held switches how interruption points are converted, for this and every later conversion until the
-    // program quits.
-    if (KeyGetModifiers() & kKeyOption) FieldCodeConversionSet(!FieldCodeConversion());
-    ProConvertSetSymbolLookup(LookupLibrarySymbol);
-    ImportErrorCount = 0;
     std::string package;
     OldProjectNumbering numbering{};
-    ProgressOpen(0, kProgressConvertSchematic);
-    OSStatusCode status = ProConvertOldProject(path, package, &numbering);
-    ProgressClose();
+    OSStatusCode status = ProConvertOld(path, package, numbering);
     if (status == kStatusPackageExists) {
         std::string name = path.substr(0, path.find_last_of('/') + 1) + ProOldProjectName(path) + ".vrf";
         AlertFileMessage(name, kMessageNameExists);

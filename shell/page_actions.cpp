@@ -260,16 +260,21 @@ void PageGoBack(GraphicRecord* g) {
     GoOrBeep(g, back);
 }
 
-void PageGoToNth(Win* window, int32_t n) {
+// The page record of the n-th used page number, counted from number 1 upwards; 0 when there are fewer pages.
+static uint32_t PageMapNth(int32_t n) {
     int32_t seen = 0;
     for (uint32_t number = 1; number < kPageMapSlots && number <= pro.pages; ++number) {
         uint32_t page = PgeMapGet(number);
-        if (page && ++seen == n) {
-            GoOrBeep(ShownGraphicOf(window), page);
-            return;
-        }
+        if (page && ++seen == n) return page;
     }
-    WinBeep();
+    return 0;
+}
+
+void PageGoToNth(Win* window, int32_t n) {
+    if (uint32_t page = PageMapNth(n))
+        GoOrBeep(ShownGraphicOf(window), page);
+    else
+        WinBeep();
 }
 
 OSStatusCode PageNavigateKey(GraphicRecord* g, uint32_t modifiers, uint32_t character) {
@@ -640,7 +645,7 @@ void PageRegisterObjects(GraphicRecord* g) {
     }
     PageTakeFieldTexts(g, false);
     PageRecheckLists(g);
-    PageLinkSymbols(g);
+    SymRefLinkPageDevices(g);
     SymRefRelinkAllPages();
     // The symbols' main-reference words still hold the numbers of the project the file was written in; they are
     // the links of this project from now on.
@@ -757,7 +762,7 @@ void PageRecheckLists(GraphicRecord* g) {
     }
 }
 
-void PageLinkSymbols(GraphicRecord* g) {
+void SymRefLinkPageDevices(GraphicRecord* g) {
     if (!g) return;
     struct Linked {
         uint32_t ref, link, kind;

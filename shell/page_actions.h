@@ -120,7 +120,7 @@ void PageRecheckLists(GraphicRecord* g);
 // file is linked to the main reference on this page with that number (interruption points as a pair, aliases to
 // their device, contacts to a slot of their kind), then the denotation texts (0xC8) of references that are no main
 // reference are handed to their main reference, an internal interruption point keeping its own.
-void PageLinkSymbols(GraphicRecord* g);
+void SymRefLinkPageDevices(GraphicRecord* g);
 
 // Every window of the project after pages were added, or after pages were deleted or moved.
 void ProjectRefreshAfterPageAdd();

@@ -8,6 +8,7 @@
 #include "core/graphic_record.h"
 #include "core/page_table.h"
 #include "core/project.h"
+#include "core/shape_geometry.h"
 #include "core/short_string.h"
 #include "core/window_layer.h"
 #include "dxf/dxf_import_page.h"
@@ -18,7 +19,6 @@
 #include "exchange/svg_scan.h"
 #include "platform/pdf.h"
 #include "render/selection.h"
-#include "core/shape_geometry.h"
 #include "shell/page_documents.h"
 #include "shell/schematic_hooks.h"
 #include "ui/alerts.h"
@@ -85,7 +85,7 @@ OSStatusCode PDFImportRange(PdfDoc* doc, const std::string& fileName) {
     int32_t count = pages > size_t(INT32_MAX) ? INT32_MAX : int32_t(pages);
     if (count < 1) return kStatusCancel;
     PdfPageRangeRecord record{1, count, count, 0};
-    if (DialogRunPdfPageRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
+    if (DialogRunPdfRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
     if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
     PDFImportPagesAsDocuments(doc, fileName, record.first, record.last, record.options);
     return kStatusOK;

@@ -108,6 +108,31 @@ int32_t PageNumberFromText(const ShortString& text) {
     return value;
 }
 
+// A wire number's pin list made from its connection label's text; the reference keeps it when one was made.
+void PinListFromText(const ShortString& text, uint32_t ref) {
+    SymRef r{};
+    if (!SymRefGetRecord(ref, r)) return;
+    r.ansRef = PinAppendLabel(0, text);
+    if (r.ansRef != 0) SymRefPut(ref, r);
+}
+
+// The page pass after a page's references were made: list tables that name a tag of the project the page was saved
+// with show their whole kind again, symbols that name their main reference by link number are linked on this page,
+// and the list refresh flags are cleared.
+void SymRefPagePass(GraphicRecord* g) {
+    PageRecheckLists(g);
+    SymRefLinkPageDevices(g);
+    GraphicAttachIfRequested(g);
+    RefreshFlags = 0;
+}
+
+// The pass after a page's references were taken out: the links of the other pages and the list windows follow.
+void SymRefPageRemovePass() {
+    SymRefRelinkAllIfRequested();
+    ListsRebuildIfRequested();
+    RefreshFlags = 0;
+}
+
 // The designations of one page's references that have no tag of their own (contacts, aliases and the like) applied
 // again from their fields: a device opened on another page since is found now. Interruption points whose partner
 // text is empty take their position field again, and wire numbers without pins their connection label.
@@ -128,19 +153,16 @@ void ApplyDesignationsOfPage(GraphicRecord* g, uint32_t page) {
         if (code == kFieldConnection) {
             // A wire number without its own tag has no pins of its own until its connection label gives them.
             if (kind != kWireNumberAlias || SymRefGetPins(ref) != 0) return;
-            SymRef r{};
-            if (!SymRefGetRecord(ref, r)) return;
-            r.ansRef = PinAppendLabel(0, text);
-            if (r.ansRef != 0) SymRefPut(ref, r);
+            PinListFromText(text, ref);
         } else if (code == kFieldDesignation) {
             if (cls <= kSymInterruptIn || SymRefGetMain(ref) != 0 || SymRefGetKen(ref) != 0) return;
-            EditApplyDesignation(text, ref, page, flags);
+            EditApplyKenField(text, ref, page, flags);
         } else if (code == kFieldPosition && cls == kSymInterruptIn && SymRefGetMain(ref) == 0 &&
                    SymRefGetOwner(ref) == 0) {
             ShortString first;
             first.length = 0;
             SymRefGetText(first, ref, 0);
-            if (first.length == 0) EditApplyPosition(text, ref, page, flags);
+            if (first.length == 0) EditApplyLgeField(text, ref, page, flags);
         }
     });
 }
@@ -168,7 +190,7 @@ void RedrawOpenPages() {
 int32_t ProReset() {
     // A second start-up in one process lets the first record's tables go before the record is zeroed.
     if (pro.symData) ProRelease();
-    ProjectReset();
+    ProInitFromPreferences();
     pro.flags = 1;
     pro.pages = kPageNumberLimitSmall;
     // New proposes A4 portrait at every launch in the smallest edition, whatever the preferences hold.
@@ -229,7 +251,7 @@ int32_t PgeRegisterSymbolGroup(GraphicRecord* g, ObjectEntry* entry) {
         if (code == kFieldDesignation && (ItemU32(item, offsetof(FieldItemHead, argument)) & kSymMain))
             ApplyStoredDesignation(text, ref, page);
         else if (code == 0xC3)
-            EditApplyLocation(text, ref, page, pro.bmk);
+            EditApplyOrtField(text, ref, page, pro.bmk);
     });
     return 0;
 }
@@ -290,12 +312,7 @@ int32_t PgeRegisterObjects(GraphicRecord* g) {
             break;
         }
     }
-    // List tables that name a tag of the project the page was saved with show their whole kind again.
-    PageRecheckLists(g);
-    // The page pass: symbols that name their main reference by link number are linked on this page.
-    PageLinkSymbols(g);
-    GraphicAttachIfRequested(g);
-    RefreshFlags = 0;
+    SymRefPagePass(g);
     return 0;
 }
 
@@ -317,9 +334,7 @@ int32_t PgeUnregisterView(GraphicRecord* g) {
     PgeRemoveRecord(page);
     g->owner = 0;
     PgeMapDropRecord(uint32_t(number > 0 ? number : 0), page);
-    SymRefRelinkAllIfRequested();
-    ListsRebuildIfRequested();
-    RefreshFlags = 0;
+    SymRefPageRemovePass();
     RedrawOpenPages();
     return 0;
 }
@@ -330,7 +345,7 @@ int32_t DocEnterReferences(Win* window) {
     uint32_t page = PageOf(g);
     if (page == 0) return 0;
     ApplyDesignationsOfPage(g, page);
-    PageLinkSymbols(g);
+    SymRefLinkPageDevices(g);
     SymRefRelinkAllPages();
     ProMarkModified();
     RefreshOpenPages();

@@ -45,7 +45,7 @@ OSStatusCode ShellPrintProjectFile(const std::string& path) {
     if (!pro.url.empty() && pro.url == folder) return PrintOpenProject(folder);
     // Another project is open: the package is not opened over it.
     if (pro.pgeData) return kStatusCancel;
-    ProjectReset();
+    ProInitFromPreferences();
     ProCreateTables();
     ProjectExtCreate();
     pro.url = folder;

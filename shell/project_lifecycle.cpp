@@ -75,7 +75,7 @@ uint32_t ProjectSaveModifiers() {
 }
 
 void ProjectPrepare(const std::string& url) {
-    ProjectReset();
+    ProInitFromPreferences();
     pro.url = AbsolutePath(url);
     ProCreateTables();
     ProjectExtCreate();

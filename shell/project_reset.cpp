@@ -7,7 +7,7 @@
 #include "core/project.h"
 #include "shell/preferences.h"
 
-void ProjectReset() {
+void ProInitFromPreferences() {
     ProZeroRecord();
     PackedDate today = DateGetToday();
     pro.create = today;

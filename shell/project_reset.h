@@ -3,14 +3,14 @@
 
 // Zeroes `pro` and fills it from the preferences (dates, option words, norm, designation flags, page limit, logo,
 // conductor numbering); clears the page map. Creates no table.
-void ProjectReset();
+void ProInitFromPreferences();
 // Releases the package URL, the tables, the print settings and the extension store, zeroes `pro` and clears the
 // page map.
 void ProjectDispose();
 
 // The names under which the document model calls them.
 inline void ProNewRecord() {
-    ProjectReset();
+    ProInitFromPreferences();
 }
 inline void ProClose() {
     ProjectDispose();

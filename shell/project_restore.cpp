@@ -179,7 +179,7 @@ std::optional<int32_t> CheckFieldItem(CheckPass pass, uint16_t code, const Short
         if (code == kFieldDenotation && cls == kSymPlcPoint) return EditApplyPlcPoint(text, ref);
         if (code != kFieldDesignation) return std::nullopt;
         if (SymRefGetKen(ref) != 0 || (kind & kSymMain) || cls <= kSymInterruptIn) return std::nullopt;
-        return EditApplyDesignation(text, ref, page, pro.bmk | kDesignationFlagCheck);
+        return EditApplyKenField(text, ref, page, pro.bmk | kDesignationFlagCheck);
     }
     if (code == kFieldDenotation && cls == kSymInterruptIn && (low == kRefManualPoint || low == kRefPlcCrossPoint))
         return EditApplyDenotation(text, ref);
@@ -189,7 +189,7 @@ std::optional<int32_t> CheckFieldItem(CheckPass pass, uint16_t code, const Short
         SymRefGetText(first, ref, 0);
         if (first.length != 0) return std::nullopt;
         ShortString position = text;
-        return EditApplyPosition(position, ref, page, pro.bmk | kDesignationFlagCheck);
+        return EditApplyLgeField(position, ref, page, pro.bmk | kDesignationFlagCheck);
     }
     return std::nullopt;
 }
@@ -290,7 +290,7 @@ void PageRecheck(GraphicRecord* g) {
         if (int32_t refused = ApplyStoredDesignation(text, ref, page)) ReportSymbolMessage(text, ref, refused);
     });
     PageRecheckLists(g);
-    PageLinkSymbols(g);
+    SymRefLinkPageDevices(g);
     PgeRelinkForwardRefs(page);
 }
 

@@ -247,7 +247,7 @@ void AppInitServices() {
     TranslationInit();
     // The smaller editions make the one project record that all their page documents share.
     if (EditionCurrent() == Edition::Zarvo)
-        ProjectReset();
+        ProInitFromPreferences();
     else
         ProReset();
     ProjectLifecycleInstall();

@@ -36,7 +36,7 @@ void PageFieldChanged(View* field, int event, void* data) {
 
 } // namespace
 
-int DialogRunPdfPageRange(PdfPageRangeRecord& record, int32_t dialogId) {
+int DialogRunPdfRange(PdfPageRangeRecord& record, int32_t dialogId) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 360, 250}, dialogId, 0);
     if (!dialog) return 0;
     View* content = WinGetContentView(dialog);

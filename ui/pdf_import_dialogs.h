@@ -22,6 +22,6 @@ struct PdfPageRecord {
 
 // Dialog 8150: "All" takes pages 1 to the page count; "From" the two fields, the end raised to the start with a beep
 // while the dialog stays open. 1 OK, 0 Cancel.
-int DialogRunPdfPageRange(PdfPageRangeRecord& record, int32_t dialogId);
+int DialogRunPdfRange(PdfPageRangeRecord& record, int32_t dialogId);
 // Dialog 8210: one page of the document. 1 OK, 0 Cancel.
 int DialogRunPdfPage(PdfPageRecord& record, int32_t dialogId);

@@ -14,7 +14,7 @@ namespace {
 // An open project with n empty page records.
 struct TestProject {
     explicit TestProject(uint32_t pages) {
-        ProjectReset();
+        ProInitFromPreferences();
         ProCreateTables();
         PgeGrow(pages);
     }

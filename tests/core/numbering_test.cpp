@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(KenFormatName, TemplatesOfEveryStyleAndNorm) {
+TEST(KenAdjustForDevice, TemplatesOfEveryStyleAndNorm) {
     struct Case {
         const char* what;
         uint32_t norm, flags;
@@ -49,7 +49,7 @@ TEST(KenFormatName, TemplatesOfEveryStyleAndNorm) {
         d.number = c.number;
         d.position = c.position;
         d.name = S("keep");
-        KenFormatName(d, c.flags);
+        KenAdjustForDevice(d, c.flags);
         EXPECT_EQ(Str(d.name), c.name) << c.what;
     }
     pro.norm = 0;

@@ -650,7 +650,7 @@ TEST_F(DXFPage, PageWithEveryKindOfObjectPassesTheAudit) {
     for (uint32_t options : {kDXFOptionsPage, kDXFOptionsFull}) {
         std::string file =
             artifacts + (options == kDXFOptionsPage ? "/dxf_every_kind.dxf" : "/dxf_every_kind_full.dxf");
-        ASSERT_EQ(DXFWritePage(g, file, options), kStatusOK);
+        ASSERT_EQ(DXFExportPageFile(g, file, options), kStatusOK);
         files.push_back(file);
         std::ifstream in(file, std::ios::binary);
         std::stringstream ss;

@@ -100,9 +100,9 @@ TEST(DXFGroupWriter, LineWeightsTakeTheFirstRowWhoseBoundTheWidthDoesNotExceed) 
         int32_t weight;
     };
     const Case cases[] = {
-        {0.0625f, 0}, {0.1f, 0},   {0.11f, 18}, {0.5f, 18},  {0.51f, 25}, {1.0f, 25},  {1.01f, 35},
-        {1.5f, 35},   {1.51f, 50}, {2.0f, 50},  {2.01f, 70}, {3.0f, 70},  {3.01f, 100}, {4.0f, 100},
-        {4.01f, 140}, {6.0f, 140}, {6.01f, 200}, {32.0f, 200},
+        {0.0625f, 0}, {0.1f, 0},   {0.11f, 18},  {0.5f, 18},  {0.51f, 25},  {1.0f, 25},
+        {1.01f, 35},  {1.5f, 35},  {1.51f, 50},  {2.0f, 50},  {2.01f, 70},  {3.0f, 70},
+        {3.01f, 100}, {4.0f, 100}, {4.01f, 140}, {6.0f, 140}, {6.01f, 200}, {32.0f, 200},
     };
     for (const Case& k : cases) {
         DXFExportContext c, expected;
@@ -145,7 +145,7 @@ TEST(DXFTextEncoding, TextsGoIntoTheCodePageWithEscapesForTheRest) {
         {"a stray byte is read as its 1252 character", "\xE9t\xE9", "\xE9t\xE9"},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(DXFTextFromUTF8(k.utf8), k.file) << k.what;
+        EXPECT_EQ(DXFStringFromUTF8(k.utf8), k.file) << k.what;
 }
 
 TEST(DXFTextEncoding, NamesAreValidForOtherReaders) {

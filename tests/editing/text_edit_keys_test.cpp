@@ -87,7 +87,7 @@ const KeyCase kKeys[] = {
 TEST(EditKeyFilters, EachKindTakesWhatItsRuleAllows) {
     for (const KeyCase& c : kKeys) {
         SCOPED_TRACE(c.what);
-        EditKeyRule rule = EditFilterKey(c.objKind, c.fldKind, c.flags, c.typed);
+        EditKeyRule rule = EditInsertChar(c.objKind, c.fldKind, c.flags, c.typed);
         EXPECT_EQ(int(rule.action), int(c.action));
         if (c.action == A::Insert) {
             EXPECT_EQ(rule.character, c.inserted);

@@ -96,7 +96,7 @@ Outcome ImportAndExport(const fs::path& file, Kind kind, const fs::path& scratch
             for (std::string line; std::getline(lines, line);)
                 if (line.rfind("secs ", 0) != 0) out.page += std::regex_replace(line, stamp, "/$1 ()") + "\n";
         }
-        if (DXFWritePage(g, drawing.string(), kDXFOptionsPage) == kStatusOK) out.dxf = ReadAll(drawing);
+        if (DXFExportPageFile(g, drawing.string(), kDXFOptionsPage) == kStatusOK) out.dxf = ReadAll(drawing);
         if (SVGExportPageToFile(svg.string(), g) == kStatusOK) out.svg = ReadAll(svg);
     }
     GraphicDispose(g);

@@ -53,7 +53,7 @@ TEST(OldPageDashes, KindsFrom256NameTheStyleTablesDashes) {
     ASSERT_EQ(DocImportImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), page), kStatusOK);
     std::string out = temp / "dashes.vrd";
     ASSERT_EQ(DocConvertWriteFile(out, page), kStatusOK);
-    OldPageRelease(page);
+    DocImportRelease(page);
     std::string text = ReadFile(out);
     for (const char* line : {"\nlkind 4_2_1\n", "\nlkind 6_3\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text.substr(text.find("OBJECTS"));

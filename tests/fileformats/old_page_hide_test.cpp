@@ -91,7 +91,7 @@ TEST_F(OldPageHide, AnOldProjectsPagesShowTheFieldsOfTheirOwnProject) {
             WriteFile(folder + "/Motor_003.vrp", OldSamplePage(3));
             SetOpen(open);
             std::string package;
-            ASSERT_EQ(ProConvertOldProject(project, package), kStatusOK);
+            ASSERT_EQ(ProConvertFile(project, package), kStatusOK);
             for (int number : {1, 3}) {
                 TestProjectClose();
                 TestProjectOpen();

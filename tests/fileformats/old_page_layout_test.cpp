@@ -151,7 +151,7 @@ protected:
         std::string out = temp / "converted.vrd";
         EXPECT_EQ(DocConvertWriteFile(out, page), kStatusOK);
         if (dropped) *dropped = page.dropped;
-        OldPageRelease(page);
+        DocImportRelease(page);
         return out;
     }
 };

@@ -101,7 +101,7 @@ protected:
         EXPECT_EQ(status, kStatusOK);
         std::string out = temp / "converted.vrd";
         EXPECT_EQ(DocConvertWriteFile(out, page), expected);
-        OldPageRelease(page);
+        DocImportRelease(page);
         return out;
     }
 };
@@ -265,6 +265,6 @@ TEST_F(OldPages, DamagedDataIsRefusedOrLeftOut) {
             EXPECT_EQ(DocReadFile(out, g.get()), kStatusOK) << c.what;
             EXPECT_EQ(ObjIndexCount(g.get()), int32_t(std::size(kKinds)) - 1) << c.what;
         }
-        OldPageRelease(page);
+        DocImportRelease(page);
     }
 }

@@ -69,7 +69,7 @@ protected:
 
 TEST_F(OldProjects, TheProjectBecomesAPackageBesideItAndTheOldFilesMoveAside) {
     std::string package;
-    ASSERT_EQ(ProConvertOldProject(project, package), kStatusOK);
+    ASSERT_EQ(ProConvertFile(project, package), kStatusOK);
     EXPECT_EQ(package, temp / "Motor.vrf/");
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"*Motor", "Motor.vrf"}));
     EXPECT_EQ(Names(temp / "*Motor"), (std::vector<std::string>{"Motor.vrm", "Motor_001.vrp", "Motor_003.vrp"}));
@@ -135,7 +135,7 @@ TEST_F(OldProjects, FoldersOfTheUserAreNeverTouched) {
         WriteBytes(temp / existing + "/mine", "kept");
         std::vector<std::string> before = Names(folder);
         std::string package;
-        EXPECT_EQ(ProConvertOldProject(project, package), kStatusPackageExists);
+        EXPECT_EQ(ProConvertFile(project, package), kStatusPackageExists);
         EXPECT_EQ(Names(folder), before);
         EXPECT_EQ(ReadBytes(temp / existing + "/mine"), "kept");
         EXPECT_EQ(Names(temp / existing), std::vector<std::string>{"mine"});
@@ -147,7 +147,7 @@ TEST_F(OldProjects, AFailedConversionRemovesOnlyWhatItMade) {
     fs::remove(temp / "Motor_003.vrp");
     std::vector<std::string> before = Names(folder);
     std::string package;
-    EXPECT_EQ(ProConvertOldProject(project, package), kStatusCreatePageFile);
+    EXPECT_EQ(ProConvertFile(project, package), kStatusCreatePageFile);
     EXPECT_EQ(Names(folder), before);
     EXPECT_EQ(ReadBytes(project), written);
 }
@@ -429,7 +429,7 @@ TEST(OldProjectReading, DamagedChainsListsAndExtensions) {
 // reading that back.
 TEST_F(OldProjects, AConvertedProjectSavesAndReopensUnchanged) {
     std::string package;
-    ASSERT_EQ(ProConvertOldProject(project, package), kStatusOK);
+    ASSERT_EQ(ProConvertFile(project, package), kStatusOK);
     std::string saved[2];
     for (std::string& text : saved) {
         TestProjectClose();
@@ -492,7 +492,7 @@ TEST_F(OldProjects, NumberingSettingsAreCarriedOver) {
         WriteBytes(temp / "Motor_003.vrp", OldSamplePage(3));
         std::string package;
         OldProjectNumbering numbering{{1, 1, 1}, {1, 1, 1}};
-        ASSERT_EQ(ProConvertOldProject(project, package, &numbering), kStatusOK);
+        ASSERT_EQ(ProConvertFile(project, package, &numbering), kStatusOK);
         EXPECT_EQ(numbering.terminals, c.terminals);
         EXPECT_EQ(numbering.cables, c.cables);
 

@@ -296,7 +296,7 @@ TEST_F(PageDocumentFiles, AnOldPageBringsItsDesignationFormatIntoTheSharedRecord
     ProSetBmkFlags(0x5);
     OldPageImport page{};
     ASSERT_EQ(DocImportFile(path, page), kStatusOK);
-    OldPageRelease(page);
+    DocImportRelease(page);
     EXPECT_EQ(pro.bmk, 0x5u);
 }
 

@@ -35,14 +35,14 @@ protected:
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);
-        Translation = TranslationDict{};
+        Translation = TranslationState{};
         Translation.url = dictionary;
         window = WinCreate(WinOptions{});
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
         WinDispose(window);
-        Translation = TranslationDict{};
+        Translation = TranslationState{};
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
         TestProjectClose();

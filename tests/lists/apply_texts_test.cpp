@@ -63,15 +63,15 @@ protected:
 
 TEST_F(ApplyTexts, DesignationsRenameOrAreRefusedByClass) {
     uint32_t k1 = Device(kCoil, "K1"), k2 = Device(kCoil, "K2");
-    EXPECT_EQ(EditApplyDesignation(S("-K2"), k1, page, kBmkStyleNumbered), kMessageDesignationUsed);
+    EXPECT_EQ(EditApplyKenField(S("-K2"), k1, page, kBmkStyleNumbered), kMessageDesignationUsed);
     EXPECT_EQ(TagName(k1), "K1") << "a refusal leaves both tags";
     EXPECT_EQ(TagName(k2), "K2");
-    EXPECT_EQ(EditApplyDesignation(S("-K7"), k1, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(EditApplyKenField(S("-K7"), k1, page, kBmkStyleNumbered), 0);
     EXPECT_EQ(TagName(k1), "K7");
-    EXPECT_EQ(EditApplyDesignation(S(""), k1, page, kBmkStyleNumbered), kMessageDesignationNotDeletable);
-    EXPECT_EQ(EditApplyDesignation(S("x"), AddRef(0x700, page, 10), page, kBmkStyleNumbered),
+    EXPECT_EQ(EditApplyKenField(S(""), k1, page, kBmkStyleNumbered), kMessageDesignationNotDeletable);
+    EXPECT_EQ(EditApplyKenField(S("x"), AddRef(0x700, page, 10), page, kBmkStyleNumbered),
               kMessageUnknownSymbolKind);
-    EXPECT_EQ(EditApplyDesignation(S("x"), 999, page, kBmkStyleNumbered), kMessageUnknownSymbolKind)
+    EXPECT_EQ(EditApplyKenField(S("x"), 999, page, kBmkStyleNumbered), kMessageUnknownSymbolKind)
         << "no such reference";
     ExpectUseCountsRight();
 }
@@ -79,18 +79,18 @@ TEST_F(ApplyTexts, DesignationsRenameOrAreRefusedByClass) {
 TEST_F(ApplyTexts, ATerminalJoinsAnExistingStripAndAContactLinksToItsCoil) {
     uint32_t x1 = Device(kSymTerminal | kSymOwnTag, "X1");
     uint32_t x9 = Device(kSymTerminal | kSymOwnTag, "X9");
-    EXPECT_EQ(EditApplyDesignation(S("-X1"), x9, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(EditApplyKenField(S("-X1"), x9, page, kBmkStyleNumbered), 0);
     EXPECT_EQ(SymRefGetKen(x9), SymRefGetKen(x1)) << "the terminal joins the strip's tag";
 
     uint32_t coil = Device(kCoil, "K1");
     uint32_t slot = QueAdd(coil, 1);
     uint32_t contact = AddRef(kSymContact | 1, page, 25);
-    EXPECT_EQ(EditApplyDesignation(S("-K1"), contact, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(EditApplyKenField(S("-K1"), contact, page, kBmkStyleNumbered), 0);
     EXPECT_EQ(SymRefGetMain(contact), coil);
     EXPECT_EQ(QueGetContact(slot), contact);
-    EXPECT_EQ(EditApplyDesignation(S("-K5"), AddRef(kSymContact | 1, page, 26), page, kBmkStyleNumbered),
+    EXPECT_EQ(EditApplyKenField(S("-K5"), AddRef(kSymContact | 1, page, 26), page, kBmkStyleNumbered),
               kMessageNoDevice);
-    EXPECT_EQ(EditApplyDesignation(S(""), contact, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(EditApplyKenField(S(""), contact, page, kBmkStyleNumbered), 0);
     EXPECT_EQ(SymRefGetMain(contact), 0u) << "emptying a contact's designation unlinks it";
     EXPECT_EQ(QueGetContact(slot), 0u);
     ExpectUseCountsRight();
@@ -100,18 +100,18 @@ TEST_F(ApplyTexts, PositionsLinkInterruptionPointsInPageOrder) {
     uint32_t fwd = AddRef(kRefForward, page, 19);
     uint32_t back = AddRef(kRefBackward, AddPage(2), 21);
     ShortString typed = S("1.5");
-    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), kMessagePositionLarger);
+    EXPECT_EQ(EditApplyLgeField(typed, fwd, page, kBmkStyleNumbered), kMessagePositionLarger);
     ShortString shown;
     LageText(shown, 15, 0);
     EXPECT_EQ(Str(typed), Str(shown)) << "the refused text is shown as a position number";
     typed = S("2.2");
-    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), kMessageNoTerminationPoint);
+    EXPECT_EQ(EditApplyLgeField(typed, fwd, page, kBmkStyleNumbered), kMessageNoTerminationPoint);
     typed = S("2.1");
-    EXPECT_EQ(EditApplyPosition(typed, fwd, page, kBmkStyleNumbered), 0);
+    EXPECT_EQ(EditApplyLgeField(typed, fwd, page, kBmkStyleNumbered), 0);
     EXPECT_EQ(SymRefGetMain(fwd), back);
     EXPECT_EQ(SymRefGetMain(back), fwd);
     typed = S("2.5");
-    EXPECT_EQ(EditApplyPosition(typed, back, page, kBmkStyleNumbered), kMessagePositionSmaller);
+    EXPECT_EQ(EditApplyLgeField(typed, back, page, kBmkStyleNumbered), kMessagePositionSmaller);
 }
 
 TEST_F(ApplyTexts, AnInterruptionPointRefusesItsOwnPositionAndTakesTheNextOne) {
@@ -135,7 +135,7 @@ TEST_F(ApplyTexts, AnInterruptionPointRefusesItsOwnPositionAndTakesTheNextOne) {
     };
     for (const Case& c : cases) {
         ShortString typed = S(c.typed);
-        EXPECT_EQ(EditApplyPosition(typed, c.ref, page, kBmkStyleNumbered), c.message) << c.typed;
+        EXPECT_EQ(EditApplyLgeField(typed, c.ref, page, kBmkStyleNumbered), c.message) << c.typed;
         if (c.partner) {
             EXPECT_EQ(SymRefGetMain(c.ref), c.partner) << c.typed;
             EXPECT_EQ(SymRefGetMain(c.partner), c.ref) << c.typed;
@@ -212,17 +212,17 @@ TEST_F(ApplyTexts, ALocationTypedForADeviceMovesItsTagAndMarksItsOtherParts) {
     SymRefSetKen(part, SymRefGetKen(coil));
     uint32_t tag = SymRefGetKen(coil);
     SymRefClearMarks(0);
-    EXPECT_EQ(EditApplyLocation(S("s9"), coil, page, kBmkCapitals), 0);
+    EXPECT_EQ(EditApplyOrtField(S("s9"), coil, page, kBmkCapitals), 0);
     ShortString ort;
     KenGetOrtText(ort, tag, 0);
     EXPECT_EQ(Str(ort), "S9");
     EXPECT_TRUE(SymRefGetFlags(part) & kSymMarkTagEdited) << "the device's other part shows the location";
-    EXPECT_EQ(EditApplyLocation(S("x"), AddRef(kSymContact | 1, page, 20), page, 0), 0) << "no tag, no change";
+    EXPECT_EQ(EditApplyOrtField(S("x"), AddRef(kSymContact | 1, page, 20), page, 0), 0) << "no tag, no change";
     KenRecord k{};
     k.kind = kSymContactor | 11;
     uint32_t nameless = AddRef(kCoil, page, 30);
     SymRefSetKen(nameless, KenAdd(k, S("")));
-    EXPECT_EQ(EditApplyLocation(S("S1"), nameless, page, 0), kMessageLocationInName);
+    EXPECT_EQ(EditApplyOrtField(S("S1"), nameless, page, 0), kMessageLocationInName);
     ExpectUseCountsRight();
 }
 
@@ -261,7 +261,7 @@ TEST_F(ApplyTexts, AliasesAndAuxiliariesTakeTheirSlotOfTheDevice) {
     uint32_t alias = AddRef(kSymAliasDevice | 1, page, 22, 0, 0, PinAppendLabel(PinAppendLabel(0, S("")), S("")));
     uint32_t aux = AddRef(kSymAliasDevice | 0x80 | 1, page, 23, 0, 0, PinAppendLabel(0, S("13")));
 
-    EXPECT_EQ(EditApplyDesignation(S("M1"), alias, page, pro.bmk), 0);
+    EXPECT_EQ(EditApplyKenField(S("M1"), alias, page, pro.bmk), 0);
     EXPECT_EQ(SymRefGetMain(alias), device);
     EXPECT_EQ(SymRefGetKen(alias), SymRefGetKen(device));
     EXPECT_EQ(QueGetContact(aliasSlot), alias);
@@ -280,7 +280,7 @@ TEST_F(ApplyTexts, AliasesAndAuxiliariesTakeTheirSlotOfTheDevice) {
     EditLinkAuxiliary(alias, device);
     EXPECT_EQ(QueGetContact(second), 0u) << "the slot held before is given back";
     EXPECT_EQ(QueGetContact(aliasSlot), alias);
-    EXPECT_EQ(EditApplyDesignation(S("M9"), alias, page, pro.bmk), kMessageNoDevice);
+    EXPECT_EQ(EditApplyKenField(S("M9"), alias, page, pro.bmk), kMessageNoDevice);
     ExpectUseCountsRight();
 }
 
@@ -395,7 +395,7 @@ TEST_F(ApplyTexts, AnExternalInterruptionPointNamesItselfAndANewLocationMustBeNe
         ++n;
         uint32_t point = AddRef(kSymInterruptOut | kSymOwnTag | 1, page, 30 + n);
         SymRefSetKen(point, AddTag("E" + std::to_string(n), elsewhere));
-        EXPECT_EQ(EditApplyDesignation(S(c.typed), point, page, kBmkStyleNumbered), c.status) << c.what;
+        EXPECT_EQ(EditApplyKenField(S(c.typed), point, page, kBmkStyleNumbered), c.status) << c.what;
         EXPECT_EQ(TagName(point), c.name) << c.what;
         EXPECT_EQ(location(point), c.location) << c.what;
     }

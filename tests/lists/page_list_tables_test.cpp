@@ -28,8 +28,8 @@
 #include "platform/gfx.h"
 #include "platform/image.h"
 #include "platform/pdf.h"
-#include "render/pdf_pages.h"
 #include "render/list_table.h"
+#include "render/pdf_pages.h"
 #include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
@@ -109,8 +109,8 @@ TEST_F(PageListTables, TerminalTableReadFromItsPageShowsThePlansTerminals) {
     for (size_t k = 0; k < columns.size(); ++k)
         EXPECT_EQ(ItemU32(columns[k], offsetof(ColumnItemHead, column)) & 0xF00, kListKle) << "column " << k + 1;
     struct Column {
-        size_t index; // the table's column
-        uint32_t plan; // the terminal plan window's column
+        size_t index;                       // the table's column
+        uint32_t plan;                      // the terminal plan window's column
     } const compared[] = {{0, 3}, {6, 30}}; // the terminal's designation; its denotation (text 0)
     for (const Column& c : compared) {
         uint32_t code = ItemU32(columns[c.index], offsetof(ColumnItemHead, column));
@@ -149,7 +149,7 @@ TEST_F(PageListTables, TerminalTableReadFromItsPageShowsThePlansTerminals) {
     SVGWriter svg;
     SVGPageToData(svg, read.get());
     std::string dxfFile = temp.Path() + "/page.dxf";
-    ASSERT_EQ(DXFWritePage(read.get(), dxfFile, 0), kStatusOK);
+    ASSERT_EQ(DXFExportPageFile(read.get(), dxfFile, 0), kStatusOK);
     std::string dxf = ReadBytes(dxfFile);
     for (int k = 1; k <= 6; ++k) {
         std::string denotation = "T" + std::to_string(k);

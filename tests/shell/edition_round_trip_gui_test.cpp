@@ -232,8 +232,8 @@ protected:
         const uint32_t contactor =
             ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, symbolEntry)->offset), offsetof(SymbItem, symbol));
         EXPECT_NE(contactor, 0u);
-        EXPECT_EQ(EditApplyDesignation(S("-K1"), contactor, page, pro.bmk), 0);
-        EXPECT_EQ(EditApplyLocation(S("+S1"), contactor, page, pro.bmk), 0);
+        EXPECT_EQ(EditApplyKenField(S("-K1"), contactor, page, pro.bmk), 0);
+        EXPECT_EQ(EditApplyOrtField(S("+S1"), contactor, page, pro.bmk), 0);
 
         // Page fields: the page number and a page text with its own stored text.
         for (auto [code, own] : {std::pair<uint16_t, std::string>{0x20, ""}, {0x25, "Pumpe 2"}}) {

@@ -44,6 +44,7 @@
 #include "shell/page_view.h"
 #include "shell/schematic_window.h"
 #include "support/dialog_driver.h"
+#include "support/drawn_page_ink.h"
 #include "support/graphic_handle.h"
 #include "support/temp_folder.h"
 #include "support/test_library.h"
@@ -394,9 +395,12 @@ TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
     ASSERT_NE(symbol.stream, nullptr);
     std::string drawing(reinterpret_cast<const char*>(DataBytes(symbol.stream)), DataLength(symbol.stream));
     SymbolRecordRelease(symbol);
-    // A logo of 120 x 80 on the page.
+    // A logo of 120 x 80 units in an empty part of the page the window shows.
+    const FloatRect frame{850, 160, 120, 80};
+    LogoItem logoHead{};
+    logoHead.frame = frame;
     uint8_t logoItem[32] = {};
-    StoreI32(logoItem + 4, 120);
+    std::memcpy(logoItem, &logoHead, sizeof logoItem);
     ObjNewLogo(g, logoItem, 0);
     int32_t logo = ObjIndexCount(g);
     ObjUpdateBounds(g, ObjIndexEntry(g, logo));
@@ -428,7 +432,14 @@ TEST_F(ObjectClicks, ALogoChosenByItsCodeIsTakenFromTheLibraryIntoTheProject) {
         uint32_t before = pro.logo, preference = prf.PrfLogo;
         std::string shown = slot();
         pro.flags &= ~kProModified;
+        // What the page draws in the logo's frame, before and after.
+        int32_t inkBefore = DrawnPageInk(g, frame, 2).Count();
         choose(row.code);
+        int32_t inkAfter = DrawnPageInk(g, frame, 2).Count();
+        if (row.taken)
+            EXPECT_GT(inkAfter, inkBefore + 50) << "the page draws the new logo in its frame";
+        else
+            EXPECT_EQ(inkAfter, inkBefore) << "the page keeps its logo";
         EXPECT_EQ(pro.logo, row.taken ? ids[0] : before);
         EXPECT_EQ(prf.PrfLogo, row.taken ? ids[0] : preference);
         // The drawing is kept padded to whole words.

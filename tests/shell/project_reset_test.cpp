@@ -13,7 +13,7 @@
 #include "shell/preferences.h"
 #include "support/overrides.h"
 
-TEST(ProjectReset, AFreshRecordComesFromThePreferences) {
+TEST(ProInitFromPreferences, AFreshRecordComesFromThePreferences) {
     Override<PrfRecord> preferences(prf);
     PrfSetDefaults(prf);
     prf.PrfDocOption = 0x1234;
@@ -43,7 +43,7 @@ TEST(ProjectReset, AFreshRecordComesFromThePreferences) {
     EXPECT_EQ(pro.pgeData, nullptr); // no table is made here
 }
 
-TEST(ProjectReset, ClosingReleasesEverything) {
+TEST(ProInitFromPreferences, ClosingReleasesEverything) {
     ProNewRecord();
     pro.url = "/tmp/Project.vrf";
     ProCreateTables();

@@ -301,7 +301,7 @@ TEST_P(SchematicEditingRealInput, ADesignationTypedIntoItsFieldRenamesTheDeviceA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (*c.location) {
-            ASSERT_EQ(EditApplyLocation(ShortStringFrom(c.location), coil, page, pro.bmk), 0);
+            ASSERT_EQ(EditApplyOrtField(ShortStringFrom(c.location), coil, page, pro.bmk), 0);
         }
         std::string location = OrtName(coil);
         CountAlerts();

@@ -38,6 +38,7 @@
 #include "support/dialog_driver.h"
 #include "support/menu_shot.h"
 #include "support/overrides.h"
+#include "support/test_paths.h"
 #include "texts/text_lookup.h"
 #include "ui/item_bar.h"
 #include "ui/swatch_grid.h"
@@ -45,7 +46,6 @@
 #include "ui/value_dialogs.h"
 #include "ui/widget_drawing.h"
 #include "window_parts_testutil.h"
-#include "support/test_paths.h"
 
 namespace {
 
@@ -774,6 +774,17 @@ TEST_F(WindowBars, ThePagePopUpNamesEachPageAndMarksTheShownAndThePreviousPage) 
         EXPECT_EQ(states, row.states) << "shown " << row.shown << ", before " << row.previous;
         EXPECT_EQ(tags, (std::vector<int64_t>{three, seven, twelve}));
     }
+    // The window's own menu: its shown page checked, the page it showed before marked.
+    pro.pages = 999;
+    record.previousPage = 12;
+    Menu* menu = PagePopupMenu(&record);
+    ASSERT_EQ(MenuCountItems(menu), 3);
+    EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 2)), "007  Motor circuit");
+    std::vector<int> states;
+    for (int i = 1; i <= 3; ++i)
+        states.push_back(MenuItemGetState(MenuGetItem(menu, i)));
+    MenuRelease(menu);
+    EXPECT_EQ(states, (std::vector<int>{1, 0, -1})) << "the window shows page 3 and showed page 12 before";
 }
 
 TEST_F(WindowBars, WithoutAShownPageOnlyInsertPageReacts) {

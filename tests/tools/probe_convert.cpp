@@ -68,7 +68,7 @@ int ConvertProject(const std::string& file, const std::filesystem::path& project
     std::string copy = CopyProject(project, outdir);
     if (copy.empty()) return Refuse(file, "project cannot be copied");
     std::string package;
-    OSStatusCode status = ProConvertOldProject(copy, package);
+    OSStatusCode status = ProConvertFile(copy, package);
     if (status == kStatusPackageExists) return Refuse(file, "the package or the backup folder exists already");
     if (package.empty()) return Refuse(file, "project not converted (status " + std::to_string(status) + ")");
     std::vector<std::string> written;
@@ -125,7 +125,7 @@ int ProbeConvert(const std::vector<std::string>& a) {
     fs::path target = fs::path(a[1]) / (source.stem().string() + ".vrd");
     OSStatusCode status = DocConvertWriteFile(target.string(), page);
     uint32_t dropped = page.dropped;
-    OldPageRelease(page);
+    DocImportRelease(page);
     if (status != kStatusOK && status != kStatusOldPictures)
         return Refuse(file, "page not written (status " + std::to_string(status) + ")");
     std::printf("wrote %s\n", target.string().c_str());

@@ -56,7 +56,7 @@ TEST_F(PdfImportDialogs, APageRangeIsAllPagesOrTheTypedOnes) {
                           PressOK(d);
                       },
                       0});
-        EXPECT_EQ(DialogRunPdfPageRange(record, 8150), 1) << c.what;
+        EXPECT_EQ(DialogRunPdfRange(record, 8150), 1) << c.what;
         EXPECT_EQ(record.first, c.first) << c.what;
         EXPECT_EQ(record.last, c.last) << c.what;
         EXPECT_EQ(record.options, c.options) << c.what;
@@ -83,7 +83,7 @@ TEST_F(PdfImportDialogs, AnEndBeforeTheStartIsRaisedAndPagesStayInsideTheDocumen
                       PressOK(d);
                   },
                   0});
-    EXPECT_EQ(DialogRunPdfPageRange(record, 8150), 1);
+    EXPECT_EQ(DialogRunPdfRange(record, 8150), 1);
     EXPECT_EQ(clamped, "12") << "not past the document's last page";
     EXPECT_EQ(radio, 1) << "typing chose From:";
     EXPECT_TRUE(stayed);
@@ -100,7 +100,7 @@ TEST_F(PdfImportDialogs, AnEndBeforeTheStartIsRaisedAndPagesStayInsideTheDocumen
                       PressCancel(d);
                   },
                   0});
-    EXPECT_EQ(DialogRunPdfPageRange(kept, 8150), 0);
+    EXPECT_EQ(DialogRunPdfRange(kept, 8150), 0);
     EXPECT_EQ(kept.first, 1);
     EXPECT_EQ(kept.options, 0u);
 }
@@ -138,7 +138,7 @@ TEST_F(PdfImportDialogs, ReturnAndEscapeAnswerOkAndCancelAndBothArePicturedInEac
     PdfPageRangeRecord range{1, 12, 12, 0};
     PdfPageRecord page{1, 4, 4, 1};
     const ShownDialog runs[] = {
-        {"pdf_pages_8150", [&] { return DialogRunPdfPageRange(range, 8150); }},
+        {"pdf_pages_8150", [&] { return DialogRunPdfRange(range, 8150); }},
         {"pdf_page_8210", [&] { return DialogRunPdfPage(page, 8210); }},
     };
     ExpectCancelGivesZero(runs);
