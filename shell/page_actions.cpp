@@ -614,7 +614,7 @@ void PageRegisterImportedSymbols(GraphicRecord* g, int32_t first) {
         any = true;
     }
     if (!any) return;
-    PageLinkSymbols(g);
+    SymRefLinkPageDevices(g);
     SymRefRelinkAllPages();
     for (int32_t i = first; i <= ObjIndexCount(g); ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);

@@ -544,7 +544,7 @@ void Build(const fs::path& source, const fs::path& target, const fs::path& templ
     // preferences' defaults and the project record they set up (its designation display flags among them, which a
     // page file carries).
     PrfSetDefaults(prf);
-    ProjectReset();
+    ProInitFromPreferences();
     fs::remove_all(templates);
     fs::create_directories(templates);
     for (const PageTemplate& t : pageTemplates) {
