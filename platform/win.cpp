@@ -430,7 +430,10 @@ gboolean WinKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     }
     bool typing = focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
     if (!modal && !typing && win->handlers.keyBeforeMenus && win->handlers.keyBeforeMenus(key)) return TRUE;
-    if (!modal && win->menuBar && MenuBarHandleKeyEvent(key)) return TRUE;
+    // The menus' key equivalents reach them from every window but a dialog, also from a window that shows no menu
+    // bar of its own (the symbol library's column), as the menus are the program's, not the window's.
+    bool takesMenuKeys = win->menuBar || win->options.windowClass != WinClass::Dialog;
+    if (!modal && takesMenuKeys && MenuBarHandleKeyEvent(key)) return TRUE;
     // The focused pane and its enclosing panes, then the window.
     View* view = ViewOfWidget(focus);
     if (view && view->kind == ViewKind::Pane) {

@@ -97,7 +97,8 @@ protected:
 TEST_F(PathGridRealInput, ANewPagesPathGridShowsAgainAfterSaveAndReopen) {
     XWindow none = 0;
     ASSERT_NO_FATAL_FAILURE(Start({}, "", none));
-    // Without a document the program shows its menu bar in a window of its own, which takes the keys.
+    // Without a document the program shows its menu bar in a window of its own and the library window; either takes
+    // the menus' keys.
     XWindow bar = x_.WaitForNewWindow(program_->Pid(), {});
     ASSERT_NE(bar, 0u) << "no window\n" << program_->Errors();
     ASSERT_TRUE(x_.WaitForFocus(bar));
