@@ -31,9 +31,6 @@ namespace {
 using namespace xinput;
 namespace fs = std::filesystem;
 
-// A part of the page view that holds the sample page's symbols (the window's layout is the same in every language).
-constexpr Rect kPageView{240, 170, 900, 700};
-
 struct Language {
     const char* suffix;
     ProgramLanguage program;
@@ -129,6 +126,9 @@ TEST_P(DialogRedrawRealInput, ThePageShowsItsSymbolsAfterADialogClosed) {
     schematic = x_.WaitForWindow(program_->Pid(), "redraw.vrf");
     ASSERT_NE(schematic, 0u) << program_->Errors();
     ASSERT_TRUE(x_.WaitForFocus(schematic)) << "the schematic window did not take the focus";
+    // The page view as the window lies, beside the library window, clear of the rulers and the scroll bars (whose
+    // overlay indicator fades in and out by itself).
+    const Rect kPageView = SchematicLayoutOf(x_, schematic).pageView;
     // Drawn: the page view shows mostly paper, and stands still.
     ASSERT_TRUE(WaitUntil([&] { return InkPixels(x_.Grab(schematic, kPageView)) < kPageView.w * kPageView.h / 10; }))
         << "the page was not drawn";
