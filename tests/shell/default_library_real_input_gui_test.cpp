@@ -128,6 +128,9 @@ namespace {
 constexpr Point kSecondCell{192, 118};
 // The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List button.
 constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
+// The Show pop-up of the second bar, and where its menu opens below it.
+constexpr Point kShowPopup{782, 90};
+constexpr Rect kShowMenuArea{750, 104, 200, 200};
 
 // A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
 // with the program reached only through real input.
@@ -221,6 +224,41 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     const Point empty{view.x + 640, view.y + 480};
     x_.Click(schematic_, empty);
     ASSERT_FALSE(x_.WaitForChange(schematic_, view, selected).Empty()) << "the push button stayed selected";
+
+    // The page shows the designations (the Show pop-up's third entry): the contacts' empty designation fields can be
+    // hit. The menu is chosen by keys once it is seen open over the window.
+    Image bar = x_.WaitForStill(schematic_, kShowMenuArea);
+    x_.Click(schematic_, kShowPopup);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, kShowMenuArea, bar).Empty()) << "the Show pop-up did not open";
+    Image hidden = x_.Grab(schematic_, view);
+    x_.Key("Down");
+    x_.Key("Down");
+    x_.Key("Return");
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, hidden).Empty()) << "the designations were not shown";
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("designations"));
+
+    // Each contact is given the coil's name in its designation field: the field's editor opened by the user's
+    // double-click, the name typed, Return ends the edit. The field lies left of the contact's reference point (the
+    // point placed at the click), right-justified up to 16 units (6 on the break contact) left of it, its text 18
+    // units high above the middle of the contact; the page view shows the page at 100 %.
+    const Point contactFields[] = {{contactAt.x - 41, contactAt.y + 21}, {secondAt.x - 31, contactAt.y + 21}};
+    for (const Point& field : contactFields) {
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.DoubleClickField(schematic_, field);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty())
+            << "the designation field's editor did not open";
+        for (const char* key : {"minus", "1", "k", "8"})
+            x_.Key(key, std::string(key) == "k" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
+        Image typed = x_.WaitForStill(schematic_, view);
+        x_.Key("Return");
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
+    }
+    x_.Click(schematic_, empty);
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("named"));
 
     // Saved with Ctrl+S and opened again by a new start: the page shows the circuit as it was drawn.
     x_.MoveTo(schematic_, layout_.rest);
