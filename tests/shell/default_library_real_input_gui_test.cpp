@@ -3,10 +3,16 @@
 // on the default library (copied into the user's data folder), in the language of the interface; a coil and a
 // contact are chosen in it with a click and placed on the page with a click. The page-document editions open the
 // same library at their first start.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/real_program.h"
 #include "support/test_paths.h"
@@ -123,6 +129,55 @@ INSTANTIATE_TEST_SUITE_P(Editions, SmallerEditionStart, ::testing::Values("orvan
                          });
 
 namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One entry of a section of the program's text files ("Sym 7" up to "End"): the number or word after its key, its
+// lines by key (the first of each), and the text that follows a "text n" line.
+struct Block {
+    std::string number;
+    std::map<std::string, std::string> values;
+    std::string text;
+    std::string Value(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+};
+
+// The entries `entry` of the section that begins with a line starting `section`, up to its "END".
+std::vector<Block> Blocks(const std::string& file, const std::string& section, const std::string& entry) {
+    std::vector<Block> blocks;
+    std::istringstream in(file);
+    bool inside = false;
+    Block* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (!inside) {
+            inside = key == section;
+            continue;
+        }
+        if (key == "END") break;
+        if (key == entry) {
+            blocks.push_back(Block{value, {}, {}});
+            current = &blocks.back();
+        } else if (key == "End") {
+            current = nullptr;
+        } else if (current && key == "text") {
+            current->text.resize(size_t(std::atoi(value.c_str())));
+            in.read(current->text.data(), std::streamsize(current->text.size()));
+            in.ignore(1);
+        } else if (current) {
+            current->values.emplace(key, value);
+        }
+    }
+    return blocks;
+}
 
 // The second cell of a group's first row.
 constexpr Point kSecondCell{192, 118};
@@ -255,6 +310,9 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
         x_.Key("Return");
         ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
     }
+    // The edit leaves the text tool chosen: the selection tool again, and a click on the empty spot.
+    x_.Click(schematic_, kArrowTool);
+    x_.WaitForStill(schematic_, view);
     x_.Click(schematic_, empty);
     x_.MoveTo(schematic_, layout_.rest);
     x_.WaitForStill(schematic_, view);
@@ -272,7 +330,12 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
     x_.MoveTo(schematic_, layout_.rest);
     EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(x_.Grab(schematic_, view), drawn) == 0; }))
-        << "the reopened page does not show the circuit as drawn";
+        << "the reopened page does not show the circuit as drawn: " << [&] {
+               Rect d = DifferingArea(x_.Grab(schematic_, view), drawn);
+               drawn.WritePNG(Shot("drawn"));
+               return std::to_string(d.x) + "," + std::to_string(d.y) + " " + std::to_string(d.w) + "x" +
+                      std::to_string(d.h);
+           }();
     x_.Grab(schematic_).WritePNG(Shot("reopened"));
 
     // The device list of the reopened project, from the toolbar's button, to look at: the placed coil and push
@@ -284,4 +347,44 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     Rect f = x_.Frame(list);
     x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
     x_.Grab(list).WritePNG(Shot("devices_list"));
+
+    // What the reopened project holds: its devices (the device list's rows, by name and article), the contacts tied
+    // to the coil, and the cross-reference texts of the page. The project's designations name the page and column
+    // ("bks"), which shows a contact's own position field hidden: the coil's place reads from the contact's name.
+    std::vector<Block> devices = Blocks(ReadText(project_ + "/main.vrm"), "KENNZEICHEN", "Ken");
+    std::vector<Block> symbols = Blocks(ReadText(project_ + "/main.vrm"), "SYMBOLS", "Sym");
+    std::vector<std::string> rows;
+    for (const Block& device : devices) {
+        std::string article;
+        for (const Block& symbol : symbols)
+            if (symbol.Value("ken") == device.number && symbol.Value("kind").rfind("M", 0) == 0)
+                article = symbol.Value("typ");
+        rows.push_back(device.Value("kind") + " -" + device.Value("txt") + " " + article);
+    }
+    EXPECT_THAT(rows, ::testing::IsSupersetOf({std::string("MKon_K -1K8 Leistungsschütz 4 kW 1S"),
+                                               std::string("MGer_S -1S8 Drucktaster grün 1S")}));
+    auto main =
+        std::find_if(symbols.begin(), symbols.end(), [](const Block& b) { return b.Value("kind") == "MKon_K"; });
+    ASSERT_NE(main, symbols.end());
+    // Each contact stands at its own page and column, belongs to the coil's symbol and to its device.
+    std::vector<std::string> contacts;
+    for (const Block& symbol : symbols)
+        if (symbol.Value("kind").rfind("LKon_", 0) == 0 && symbol.Value("pge") == "1")
+            contacts.push_back(symbol.Value("kind") + " at " + symbol.Value("lage") + " of symbol " +
+                               symbol.Value("sym") + ", device " + symbol.Value("ken"));
+    const std::string of = " of symbol " + main->number + ", device " + main->Value("ken");
+    EXPECT_EQ(contacts, (std::vector<std::string>{"LKon_NC at 1.9" + of, "LKon_NO at 2.0" + of}));
+    // The page's texts: the contact image lists the contacts at their page and column, each contact's position field
+    // names the coil's.
+    std::vector<Block> fields = Blocks(ReadText(project_ + "/0001.vrd"), "OBJECTS", "Obj");
+    std::vector<std::string> xrefs, positions, names;
+    for (const Block& f : fields) {
+        if (f.number == "sQue" && !f.text.empty()) xrefs.push_back(f.text);
+        if (f.number == "sLge" && !f.text.empty()) positions.push_back(f.text);
+        if (f.number == "sKen" && !f.text.empty()) names.push_back(f.text);
+    }
+    EXPECT_EQ(xrefs, (std::vector<std::string>{"/1.9", "/2.0"}));
+    EXPECT_EQ(positions, (std::vector<std::string>{"/1.8", "/1.8"}));
+    EXPECT_THAT(names, ::testing::IsSupersetOf({std::string("-1K8"), std::string("-1S8")}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("-1K8")), 3) << "the coil and its two contacts";
 }
