@@ -188,7 +188,8 @@ constexpr Point kShowPopup{782, 90};
 constexpr Rect kShowMenuArea{750, 104, 200, 200};
 
 // A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
-// with the program reached only through real input.
+// with the program reached only through real input: the contacts are named after the coil in their designation
+// fields, and the coil's contact image and the contacts' positions give the cross-references.
 class DefaultLibraryCircuit : public RealProgramTest<> {
 protected:
     void SetUp() override {
@@ -298,7 +299,7 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     // double-click, the name typed, Return ends the edit. The field lies left of the contact's reference point (the
     // point placed at the click), right-justified up to 16 units (6 on the break contact) left of it, its text 18
     // units high above the middle of the contact; the page view shows the page at 100 %.
-    const Point contactFields[] = {{contactAt.x - 41, contactAt.y + 21}, {secondAt.x - 31, contactAt.y + 21}};
+    const Point contactFields[] = {{contactAt.x - 41, contactAt.y + 21}, {secondAt.x - 31, secondAt.y + 21}};
     for (const Point& field : contactFields) {
         Image before = x_.WaitForStill(schematic_, view);
         x_.DoubleClickField(schematic_, field);
