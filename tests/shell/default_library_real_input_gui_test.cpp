@@ -187,7 +187,7 @@ constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
 constexpr Point kShowPopup{782, 90};
 constexpr Rect kShowMenuArea{750, 104, 200, 200};
 
-// A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
+// A motor starter's control circuit drawn from the default library on the empty part of the sample project's page 1,
 // with the program reached only through real input: the contacts are named after the coil in their designation
 // fields, and the coil's contact image and the contacts' positions give the cross-references.
 class DefaultLibraryCircuit : public RealProgramTest<> {
