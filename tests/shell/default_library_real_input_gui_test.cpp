@@ -3,10 +3,16 @@
 // on the default library (copied into the user's data folder), in the language of the interface; a coil and a
 // contact are chosen in it with a click and placed on the page with a click. The page-document editions open the
 // same library at their first start.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/real_program.h"
 #include "support/test_paths.h"
@@ -124,13 +130,66 @@ INSTANTIATE_TEST_SUITE_P(Editions, SmallerEditionStart, ::testing::Values("orvan
 
 namespace {
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// One entry of a section of the program's text files ("Sym 7" up to "End"): the number or word after its key, its
+// lines by key (the first of each), and the text that follows a "text n" line.
+struct Block {
+    std::string number;
+    std::map<std::string, std::string> values;
+    std::string text;
+    std::string Value(const std::string& key) const {
+        auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+};
+
+// The entries `entry` of the section that begins with a line starting `section`, up to its "END".
+std::vector<Block> Blocks(const std::string& file, const std::string& section, const std::string& entry) {
+    std::vector<Block> blocks;
+    std::istringstream in(file);
+    bool inside = false;
+    Block* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::string key = line.substr(0, line.find(' '));
+        std::string value = line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        if (!inside) {
+            inside = key == section;
+            continue;
+        }
+        if (key == "END") break;
+        if (key == entry) {
+            blocks.push_back(Block{value, {}, {}});
+            current = &blocks.back();
+        } else if (key == "End") {
+            current = nullptr;
+        } else if (current && key == "text") {
+            current->text.resize(size_t(std::atoi(value.c_str())));
+            in.read(current->text.data(), std::streamsize(current->text.size()));
+            in.ignore(1);
+        } else if (current) {
+            current->values.emplace(key, value);
+        }
+    }
+    return blocks;
+}
+
 // The second cell of a group's first row.
 constexpr Point kSecondCell{192, 118};
 // The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List button.
 constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
+// The Show pop-up of the second bar, and where its menu opens below it.
+constexpr Point kShowPopup{782, 90};
+constexpr Rect kShowMenuArea{750, 104, 200, 200};
 
-// A motor starter's control circuit drawn from the default library on the empty second page of the sample project,
-// with the program reached only through real input.
+// A motor starter's control circuit drawn from the default library on the empty part of the sample project's page 1,
+// with the program reached only through real input: the contacts are named after the coil in their designation
+// fields, and the coil's contact image and the contacts' positions give the cross-references.
 class DefaultLibraryCircuit : public RealProgramTest<> {
 protected:
     void SetUp() override {
@@ -222,6 +281,44 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     x_.Click(schematic_, empty);
     ASSERT_FALSE(x_.WaitForChange(schematic_, view, selected).Empty()) << "the push button stayed selected";
 
+    // The page shows the designations (the Show pop-up's third entry): the contacts' empty designation fields can be
+    // hit. The menu is chosen by keys once it is seen open over the window.
+    Image bar = x_.WaitForStill(schematic_, kShowMenuArea);
+    x_.Click(schematic_, kShowPopup);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, kShowMenuArea, bar).Empty()) << "the Show pop-up did not open";
+    Image hidden = x_.Grab(schematic_, view);
+    x_.Key("Down");
+    x_.Key("Down");
+    x_.Key("Return");
+    ASSERT_FALSE(x_.WaitForChange(schematic_, view, hidden).Empty()) << "the designations were not shown";
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("designations"));
+
+    // Each contact is given the coil's name in its designation field: the field's editor opened by the user's
+    // double-click, the name typed, Return ends the edit. The field lies left of the contact's reference point (the
+    // point placed at the click), right-justified up to 16 units (6 on the break contact) left of it, its text 18
+    // units high above the middle of the contact; the page view shows the page at 100 %.
+    const Point contactFields[] = {{contactAt.x - 41, contactAt.y + 21}, {secondAt.x - 31, secondAt.y + 21}};
+    for (const Point& field : contactFields) {
+        Image before = x_.WaitForStill(schematic_, view);
+        x_.DoubleClickField(schematic_, field);
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, before).Empty())
+            << "the designation field's editor did not open";
+        for (const char* key : {"minus", "1", "k", "8"})
+            x_.Key(key, std::string(key) == "k" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
+        Image typed = x_.WaitForStill(schematic_, view);
+        x_.Key("Return");
+        ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
+    }
+    // The edit leaves the text tool chosen: the selection tool again, and a click on the empty spot.
+    x_.Click(schematic_, kArrowTool);
+    x_.WaitForStill(schematic_, view);
+    x_.Click(schematic_, empty);
+    x_.MoveTo(schematic_, layout_.rest);
+    x_.WaitForStill(schematic_, view);
+    x_.Grab(schematic_).WritePNG(Shot("named"));
+
     // Saved with Ctrl+S and opened again by a new start: the page shows the circuit as it was drawn.
     x_.MoveTo(schematic_, layout_.rest);
     Image drawn = x_.WaitForStill(schematic_, view);
@@ -234,7 +331,12 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "starter.vrf", schematic_));
     x_.MoveTo(schematic_, layout_.rest);
     EXPECT_TRUE(WaitUntil([&] { return DifferingPixels(x_.Grab(schematic_, view), drawn) == 0; }))
-        << "the reopened page does not show the circuit as drawn";
+        << "the reopened page does not show the circuit as drawn: " << [&] {
+               Rect d = DifferingArea(x_.Grab(schematic_, view), drawn);
+               drawn.WritePNG(Shot("drawn"));
+               return std::to_string(d.x) + "," + std::to_string(d.y) + " " + std::to_string(d.w) + "x" +
+                      std::to_string(d.h);
+           }();
     x_.Grab(schematic_).WritePNG(Shot("reopened"));
 
     // The device list of the reopened project, from the toolbar's button, to look at: the placed coil and push
@@ -246,4 +348,44 @@ TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAnd
     Rect f = x_.Frame(list);
     x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
     x_.Grab(list).WritePNG(Shot("devices_list"));
+
+    // What the reopened project holds: its devices (the device list's rows, by name and article), the contacts tied
+    // to the coil, and the cross-reference texts of the page. The project's designations name the page and column
+    // ("bks"), which shows a contact's own position field hidden: the coil's place reads from the contact's name.
+    std::vector<Block> devices = Blocks(ReadText(project_ + "/main.vrm"), "KENNZEICHEN", "Ken");
+    std::vector<Block> symbols = Blocks(ReadText(project_ + "/main.vrm"), "SYMBOLS", "Sym");
+    std::vector<std::string> rows;
+    for (const Block& device : devices) {
+        std::string article;
+        for (const Block& symbol : symbols)
+            if (symbol.Value("ken") == device.number && symbol.Value("kind").rfind("M", 0) == 0)
+                article = symbol.Value("typ");
+        rows.push_back(device.Value("kind") + " -" + device.Value("txt") + " " + article);
+    }
+    EXPECT_THAT(rows, ::testing::IsSupersetOf({std::string("MKon_K -1K8 Leistungsschütz 4 kW 1S"),
+                                               std::string("MGer_S -1S8 Drucktaster grün 1S")}));
+    auto main =
+        std::find_if(symbols.begin(), symbols.end(), [](const Block& b) { return b.Value("kind") == "MKon_K"; });
+    ASSERT_NE(main, symbols.end());
+    // Each contact stands at its own page and column, belongs to the coil's symbol and to its device.
+    std::vector<std::string> contacts;
+    for (const Block& symbol : symbols)
+        if (symbol.Value("kind").rfind("LKon_", 0) == 0 && symbol.Value("pge") == "1")
+            contacts.push_back(symbol.Value("kind") + " at " + symbol.Value("lage") + " of symbol " +
+                               symbol.Value("sym") + ", device " + symbol.Value("ken"));
+    const std::string of = " of symbol " + main->number + ", device " + main->Value("ken");
+    EXPECT_EQ(contacts, (std::vector<std::string>{"LKon_NC at 1.9" + of, "LKon_NO at 2.0" + of}));
+    // The page's texts: the contact image lists the contacts at their page and column, each contact's position field
+    // names the coil's.
+    std::vector<Block> fields = Blocks(ReadText(project_ + "/0001.vrd"), "OBJECTS", "Obj");
+    std::vector<std::string> xrefs, positions, names;
+    for (const Block& f : fields) {
+        if (f.number == "sQue" && !f.text.empty()) xrefs.push_back(f.text);
+        if (f.number == "sLge" && !f.text.empty()) positions.push_back(f.text);
+        if (f.number == "sKen" && !f.text.empty()) names.push_back(f.text);
+    }
+    EXPECT_EQ(xrefs, (std::vector<std::string>{"/1.9", "/2.0"}));
+    EXPECT_EQ(positions, (std::vector<std::string>{"/1.8", "/1.8"}));
+    EXPECT_THAT(names, ::testing::IsSupersetOf({std::string("-1K8"), std::string("-1S8")}));
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string("-1K8")), 3) << "the coil and its two contacts";
 }

@@ -181,9 +181,8 @@ protected:
         x_.Click(xw_, p);
         return PumpUntil([&] { return EditIsActive(g_); });
     }
-    // Opens the in-place editor on a label field of a symbol by the user's gesture: a double-click on the field with
-    // Option (Alt) and Control (Super) held. Option makes the click the selection tool's, Control picks the label
-    // field alone instead of its symbol. Waits until the editor has the keyboard focus.
+    // Opens the in-place editor on a label field of a symbol by the user's gesture (XSession::DoubleClickField) on a
+    // point of the field no other label field covers. Waits until the editor has the keyboard focus.
     bool OpenFieldEditor(int32_t index) {
         // A point of the field's text area that no label field above it covers (the symbol's label fields may lie
         // over each other).
@@ -215,14 +214,7 @@ protected:
             ADD_FAILURE() << "every point of the field lies under another label field";
             return false;
         }
-        Point p = OnScreen(fx, fy);
-        x_.MoveTo(xw_, p);
-        x_.KeyDown("Super_L");
-        x_.KeyDown("Alt_L");
-        x_.Click(xw_, p);
-        x_.Click(xw_, p);
-        x_.KeyUp("Alt_L");
-        x_.KeyUp("Super_L");
+        x_.DoubleClickField(xw_, OnScreen(fx, fy));
         return PumpUntil([&] {
             return EditIsActive(g_) && g_->selIndex == index && g_->textField &&
                    gtk_widget_has_focus(g_->textField->focusWidget);

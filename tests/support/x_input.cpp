@@ -461,6 +461,16 @@ void XSession::Wheel(XWindow window, Point at, int steps, bool horizontal, const
     Sync();
 }
 
+void XSession::DoubleClickField(XWindow window, Point at) {
+    MoveTo(window, at);
+    KeyDown("Super_L");
+    KeyDown("Alt_L");
+    Click(window, at);
+    Click(window, at);
+    KeyUp("Alt_L");
+    KeyUp("Super_L");
+}
+
 void XSession::Drag(XWindow window, Point from, Point to, int moves) {
     MoveTo(window, from);
     Press(1);

@@ -115,6 +115,12 @@ public:
     // `horizontal`, with the modifier keys named ("Control_L", ...) held around it.
     void Wheel(XWindow window, Point at, int steps, bool horizontal = false,
                const std::vector<std::string>& modifiers = {});
+    // Opens the in-place editor on a label field of a placed symbol by the user's gesture: a double-click on the field
+    // with Option (Alt) and Control (Super) held. Option gives the click to the selection tool whatever tool is
+    // chosen, Control picks the label field alone instead of its symbol. `at` is a point of the field's text that no
+    // other label field of the symbol (its description field) covers; the page must show designations for the
+    // designation field to be hit. The caller waits for the editor as it can see it.
+    void DoubleClickField(XWindow window, Point at);
     // Presses at `from`, moves in `moves` steps to `to` and releases there.
     void Drag(XWindow window, Point from, Point to, int moves = 8);
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
