@@ -438,6 +438,8 @@ Win* CreateWindow(const std::string& path) {
         WindowSetRecord(window, nullptr);
         if (LibraryWindowRef == window) LibraryWindowRef = nullptr;
         DisposeRecord(record);
+        // The cells' symbols are kept for this window's redraws only.
+        if (!LibraryWindowRef) LibraryPreviewCacheClear();
     };
     WinSetHandlers(window, handlers);
     Relayout(r);

@@ -273,6 +273,8 @@ int AppShutdown() {
     ArtCloseDatabase();
     LibraryStateInit(libraryState);
     libraryOpen = false;
+    // The library window's drawn symbols are kept between its redraws; they go with the library.
+    LibraryPreviewCacheClear();
     if (!StartedWithDefaults)
         PrfFinish();
     else
