@@ -190,7 +190,7 @@ constexpr Rect kShowMenuArea{750, 104, 200, 200};
 // A motor starter's control circuit drawn from the default library on the empty part of the sample project's page 1,
 // with the program reached only through real input: the contacts are named after the coil in their designation
 // fields, and the coil's contact image and the contacts' positions give the cross-references.
-class DefaultLibraryCircuit : public RealProgramTest<> {
+class DefaultLibraryCircuitRealInput : public RealProgramTest<> {
 protected:
     void SetUp() override {
         project_ = tmp_ / "starter.vrf";
@@ -236,7 +236,7 @@ protected:
 
 } // namespace
 
-TEST_F(DefaultLibraryCircuit, ACoilTwoContactsAndAPushButtonArePlacedByClicksAndComeBackSaved) {
+TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedByClicksAndComeBackSaved) {
     const Rect& view = layout_.pageView;
     // The library window came last and has the focus: a click on the menu bar's empty end brings the schematic
     // window forward.
