@@ -37,19 +37,13 @@
 #include "render/renderer.h"
 #include "render/stream_drawing.h"
 #include "support/overrides.h"
+#include "support/file_bytes.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // What a symbol file says of itself, read from its text: its kind word, and per label field object its tag with
 // the point or frame numbers of its "pt" line and its text.
@@ -81,7 +75,7 @@ std::vector<double> NumbersOf(const std::string& value) {
 
 SymbolText ReadSymbolText(const std::string& path) {
     SymbolText s;
-    std::istringstream in(ReadText(path));
+    std::istringstream in(ReadBytes(path));
     bool objects = false;
     FileObject* current = nullptr;
     for (std::string line; std::getline(in, line);) {
@@ -113,7 +107,7 @@ SymbolText ReadSymbolText(const std::string& path) {
 // The English and French forms of the names "Library.txt" knows.
 std::map<std::string, std::vector<std::string>> Translations() {
     std::map<std::string, std::vector<std::string>> names;
-    std::istringstream in(ReadText(std::string(TestSourceDir()) + "/resources/Library.txt"));
+    std::istringstream in(ReadBytes(std::string(TestSourceDir()) + "/resources/Library.txt"));
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> fields;
         std::istringstream l(line);
