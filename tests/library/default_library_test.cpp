@@ -36,8 +36,8 @@
 #include "render/fields.h"
 #include "render/renderer.h"
 #include "render/stream_drawing.h"
-#include "support/overrides.h"
 #include "support/file_bytes.h"
+#include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/test_paths.h"
 
