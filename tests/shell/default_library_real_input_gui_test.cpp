@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -181,8 +182,9 @@ std::vector<Block> Blocks(const std::string& file, const std::string& section, c
 
 // The second cell of a group's first row.
 constexpr Point kSecondCell{192, 118};
-// The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List button.
-constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55};
+// The schematic window's selection tool, at the top of its tool column, and the toolbar's Devices List and Parts List
+// buttons.
+constexpr Point kArrowTool{190, 90}, kDevicesListButton{746, 55}, kPartsListButton{820, 55};
 // The Show pop-up of the second bar, and where its menu opens below it.
 constexpr Point kShowPopup{782, 90};
 constexpr Rect kShowMenuArea{750, 104, 200, 200};
@@ -229,10 +231,109 @@ protected:
         return {layout_.pageView.x + r.x, layout_.pageView.y + r.y, r.w, r.h};
     }
 
+    // Types a path as keys (letters, digits and the few signs a path of the test holds).
+    void TypeText(const std::string& text) {
+        for (char c : text) {
+            if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
+                x_.Key(std::string(1, c));
+            else if (std::isupper(static_cast<unsigned char>(c)))
+                x_.Key(std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), {"Shift_L"});
+            else if (c == '/')
+                x_.Key("slash");
+            else if (c == '.')
+                x_.Key("period");
+            else if (c == '-')
+                x_.Key("minus");
+            else if (c == '_')
+                x_.Key("minus", {"Shift_L"});
+            else
+                ADD_FAILURE() << "no key for " << c;
+        }
+    }
+
+    // Shows the window whose focus is awaited, stood still, in the screenshot `what`.
+    bool Shown(XWindow window, const std::string& what) {
+        if (!x_.WaitForFocus(window)) return false;
+        Rect f = x_.Frame(window);
+        x_.WaitForStill(window, Rect{0, 0, f.w, f.h});
+        x_.Grab(window).WritePNG(Shot(what));
+        return true;
+    }
+
+    // The rows of the list window that has the focus, as the program exports them: File > Export by its keys, the
+    // columns `ticked` (numbered from 1 as the export form lists them) ticked there by clicks, its default button,
+    // and the save panel given `path`. Each row's cells, the column titles first; the export is tab-separated UTF-8
+    // text.
+    std::vector<std::vector<std::string>> ExportedRows(const std::string& path, const std::string& what,
+                                                       const std::vector<int>& ticked) {
+        std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+        x_.Key("e", {"Control_L", "Shift_L"});
+        XWindow form = x_.WaitForNewWindow(program_->Pid(), known);
+        if (form == 0 || !Shown(form, what + "_export_form")) {
+            ADD_FAILURE() << "File > Export showed no export form for the " << what << "\n" << program_->Errors();
+            return {};
+        }
+        // The form's column list stands 100 points from its left and 150 from its top, a row of 20 points each, the
+        // tick boxes in its first column.
+        const Rect columns{100, 150, 220, 200};
+        for (int row : ticked) {
+            Image before = x_.WaitForStill(form, columns);
+            x_.Click(form, Point{114, 150 + 20 * row - 10});
+            if (x_.WaitForChange(form, columns, before).Empty()) ADD_FAILURE() << "column " << row << " was not ticked";
+        }
+        x_.WaitForStill(form, columns);
+        x_.Grab(form).WritePNG(Shot(what + "_export_ticked"));
+        known = x_.WindowsOf(program_->Pid());
+        x_.Key("Return");
+        if (!x_.WaitForWindowGone(form)) {
+            ADD_FAILURE() << "the export form of the " << what << " did not close";
+            return {};
+        }
+        XWindow panel = x_.WaitForNewWindow(program_->Pid(), known);
+        if (panel == 0 || !x_.WaitForFocus(panel)) {
+            ADD_FAILURE() << "the export of the " << what << " showed no save panel";
+            return {};
+        }
+        // The name field holds the proposed name, selected: typing replaces it.
+        x_.Key("a", {"Control_L"});
+        TypeText(path);
+        x_.Grab(panel).WritePNG(Shot(what + "_export_panel"));
+        x_.Key("Return");
+        if (!x_.WaitForWindowGone(panel) || !WaitUntil([&] { return fs::is_regular_file(path); })) {
+            ADD_FAILURE() << "the " << what << " was not exported to " << path << "\n" << program_->Errors();
+            return {};
+        }
+        std::vector<std::vector<std::string>> rows(1);
+        std::string cell;
+        for (char c : ReadText(path)) {
+            if (c == '\t' || c == '\r' || c == '\n') {
+                rows.back().push_back(cell);
+                cell.clear();
+                if (c != '\t') rows.emplace_back();
+            } else {
+                cell += c;
+            }
+        }
+        if (rows.back().empty()) rows.pop_back();
+        return rows;
+    }
+
     std::string project_;
     XWindow schematic_ = 0, library_ = 0;
     SchematicLayout layout_;
 };
+
+// A row's cells joined by " | ", to read in a failure.
+std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        std::string line;
+        for (const std::string& cell : row)
+            line += (line.empty() ? "" : " | ") + cell;
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -311,10 +412,15 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
         x_.Key("Return");
         ASSERT_FALSE(x_.WaitForChange(schematic_, view, typed).Empty()) << "Return did not end the edit";
     }
-    // The edit leaves the text tool chosen: the selection tool again, and a click on the empty spot.
+    // The edit leaves the text tool chosen and may leave the contact selected: the selection tool again (seen chosen
+    // in the tool column) before a click on the empty spot takes any selection away.
+    const Rect toolColumn{kArrowTool.x - 15, kArrowTool.y - 15, 30, 60};
+    Image textTool = x_.WaitForStill(schematic_, toolColumn);
+    Image edited = x_.WaitForStill(schematic_, view);
     x_.Click(schematic_, kArrowTool);
-    x_.WaitForStill(schematic_, view);
+    ASSERT_FALSE(x_.WaitForChange(schematic_, toolColumn, textTool).Empty()) << "the selection tool was not chosen";
     x_.Click(schematic_, empty);
+    x_.WaitForChange(schematic_, view, edited, Millis(3000)); // unchanged when nothing was selected
     x_.MoveTo(schematic_, layout_.rest);
     x_.WaitForStill(schematic_, view);
     x_.Grab(schematic_).WritePNG(Shot("named"));
@@ -348,6 +454,32 @@ TEST_F(DefaultLibraryCircuitRealInput, ACoilTwoContactsAndAPushButtonArePlacedBy
     Rect f = x_.Frame(list);
     x_.WaitForStill(list, Rect{0, 0, f.w, f.h});
     x_.Grab(list).WritePNG(Shot("devices_list"));
+    // Its rows as the list exports them, with the columns kind, symbol, name, designation and type ticked: the coil
+    // and the push button with their articles; the contacts are the coil's and make no rows of their own.
+    std::vector<std::string> deviceRows = Joined(ExportedRows(tmp_ / "devices.txt", "devices_list", {1, 2, 3, 7, 10}));
+    EXPECT_THAT(deviceRows,
+                ::testing::IsSupersetOf({std::string("Kind | Symbol | Name | Design. | Type"),
+                                         std::string("K | ETD001 | Schützspule | -1K8 | Leistungsschütz 4 kW 1S"),
+                                         std::string("S | ETF001 | Taster Schließer | -1S8 | Drucktaster grün 1S")}));
+    EXPECT_THAT(deviceRows, ::testing::Not(::testing::Contains(::testing::HasSubstr("ETE"))))
+        << "a contact of the coil is listed as a device";
+
+    // The parts list: the device list closed with Ctrl+W gives the schematic window back, whose toolbar opens it.
+    ASSERT_TRUE(x_.WaitForFocus(list)) << "the device list did not take the focus back from the save panel";
+    x_.Key("w", {"Control_L"});
+    ASSERT_TRUE(x_.WaitForWindowGone(list)) << "Ctrl+W did not close the device list";
+    ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not take the focus";
+    known = x_.WindowsOf(program_->Pid());
+    x_.Click(schematic_, kPartsListButton);
+    XWindow parts = x_.WaitForNewWindow(program_->Pid(), known);
+    ASSERT_NE(parts, 0u) << "the parts list did not open";
+    ASSERT_TRUE(Shown(parts, "parts_list")) << "the parts list did not take the focus";
+    // Its rows with the columns quantity and type ticked: one of each placed device's article beside the sample's
+    // own contactor; the contacts bring no article of their own.
+    std::vector<std::string> partRows = Joined(ExportedRows(tmp_ / "parts.txt", "parts_list", {2, 3}));
+    EXPECT_THAT(partRows, ::testing::UnorderedElementsAre(std::string("Qty | Type"), std::string("1 | 3RT2015-1BB41"),
+                                                          std::string("1 | Leistungsschütz 4 kW 1S"),
+                                                          std::string("1 | Drucktaster grün 1S")));
 
     // What the reopened project holds: its devices (the device list's rows, by name and article), the contacts tied
     // to the coil, and the cross-reference texts of the page. The project's designations name the page and column
