@@ -21,6 +21,7 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/point_buffer.h"
 #include "core/project.h"
 #include "core/project_lists.h"
@@ -649,6 +650,8 @@ void DXFWriteLogoObject(DXFExportContext& c, const uint8_t* item) {
 void WriteLabelField(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
     uint8_t code = uint8_t(ItemCode(item));
     if (code == 0xC2) return; // the plant is part of the device tag field's text
+    // A label whose pen names no font or size is written in the default text style, as the page draws it.
+    PenTextStyleDefaultsScope style;
     FloatRect f = ItemRect(item);
     uint32_t argument = ItemU32(item, 20);
     bool attributes = c.options & kDXFAttributes;

@@ -15,6 +15,7 @@
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/point_buffer.h"
 #include "core/project.h"
 #include "core/project_lists.h"
@@ -240,6 +241,7 @@ void SVGWriteFieldObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
 }
 
 void SVGWriteLabelField(SVGWriter& w, const uint8_t* item, uint32_t status) {
+    PenTextStyleDefaultsScope style; // a label without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     ShortString shown;
     SymFieldGetText(shown, item, w.labelFlags);
@@ -251,6 +253,7 @@ void SVGWriteLabelField(SVGWriter& w, const uint8_t* item, uint32_t status) {
 }
 
 void SVGWriteConnectionField(SVGWriter& w, const uint8_t* item, float x, float y) {
+    PenTextStyleDefaultsScope style; // a label without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     ShortString shown;
     SymFieldGetText(shown, item, w.labelFlags);

@@ -11,6 +11,7 @@
 #include "core/graphic_extension.h"
 #include "core/object_items.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/project.h"
 #include "platform/locale.h"
 #include "render/drawing_stream.h"
@@ -93,6 +94,8 @@ void DrawFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const 
 }
 
 void DrawSymFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+    // A label whose pen names no font or size is laid out and drawn in the default text style.
+    PenTextStyleDefaultsScope style;
     ShortString text;
     FloatRect f = FrameOf(item);
     bool relayout = entry->status & kStatusRelayout;

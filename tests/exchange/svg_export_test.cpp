@@ -945,4 +945,55 @@ TEST_F(SVGPage, SymbolLabelsComeBackShown) {
     }
 }
 
+// Labels whose pen names no font and no size (the zero state a page file starts from): the page draws them in the
+// default text style, ink in each label's box (artifacts/label-pen-zero.png), and the SVG writes them in that style,
+// never at size 0.
+TEST_F(SVGPage, LabelsWhosePenNamesNoFontOrSizeAreDrawnAndWritten) {
+    g->flags = 0xFFFF;
+    int32_t ext = AddStream(40, 20, 0x801);
+    struct Case {
+        float x;
+        uint8_t code;
+        uint32_t tag;
+        const char* text;
+    } cases[] = {{100, 0xCD, FourCC("sBem"), "remark"}, {250, 0xCD, FourCC("sBem"), "second remark"}};
+    for (const Case& c : cases) {
+        PenReset();
+        ObjNewSymbolBegin(g, {c.x, 100, 40, 20}, 0, 0);
+        SymbItem symb{};
+        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+        symb.frame = {c.x, 100, 40, 20};
+        symb.kind = 0x801;
+        symb.extension = uint32_t(ext);
+        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {c.x, 100});
+        FieldItemHead field{c.code, 0x100, {c.x, 125, 80, 14}, 0, 0};
+        ObjNewField(g, field, ShortStringFrom(c.text), c.tag, 0);
+        ObjNewSymbolEnd(g);
+        GraphicExtRetain(g->extensions, ext);
+    }
+    uint32_t hide = pro.hide;
+    pro.hide = 0;
+    SVGTestBitmap drawn = SVGTestDrawPage(g, 2);
+    const std::string svg = Export();
+    pro.hide = hide;
+    ASSERT_GT(drawn.width, 0);
+    if (GfxImage* image = GfxImageCreateWithRGBA(drawn.width, drawn.height, drawn.rgba)) {
+        GfxImageWritePNGFile(image, Artifacts() + "/label-pen-zero.png");
+        GfxImageRelease(image);
+    }
+    for (const Case& c : cases) {
+        int inked = 0;
+        for (int y = 2 * 125; y < 2 * 139; ++y)
+            for (int x = int(2 * c.x); x < int(2 * (c.x + 80)); ++x)
+                inked += drawn.rgba[(size_t(y) * size_t(drawn.width) + size_t(x)) * 4] < 128;
+        EXPECT_GT(inked, 20) << c.text << " is drawn (artifacts/label-pen-zero.png)";
+        size_t at = svg.find(std::string(">") + c.text + "</text>");
+        ASSERT_NE(at, std::string::npos) << c.text << "\n" << svg;
+        std::string element = svg.substr(svg.rfind("<text ", at), at - svg.rfind("<text ", at));
+        EXPECT_NE(element.find("font-family=\"Helvetica\""), std::string::npos) << element;
+        EXPECT_NE(element.find("font-size=\"12\""), std::string::npos) << element;
+        EXPECT_EQ(element.find("font-size=\"0\""), std::string::npos) << element;
+    }
+}
+
 } // namespace
