@@ -639,24 +639,30 @@ protected:
         program_ = std::make_unique<xinput::Program>(Executable(), args, all);
         ASSERT_TRUE(program_->Started());
     }
+    // Starts the program on a copy of the sample page and deletes everything in it, so that the document is
+    // modified; `before` holds the file's bytes as they lie on disk.
+    void OpenModifiedSample(std::string& page, XWindow& doc, std::string& before) {
+        page = tmp_ / "motor.vrd";
+        fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
+        ASSERT_NO_FATAL_FAILURE(Start({page}));
+        doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
+        ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
+        ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
+        const xinput::Rect view{300, 250, 400, 300};
+        xinput::Image drawn = x_.WaitForStill(doc, view);
+        x_.Key("a", kCtrl);
+        x_.Key("Delete");
+        ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
+        before = ReadBytes(page);
+    }
 };
 
 // Ctrl+Q asks about the modified document; Escape cancels the question and the quit: the program runs on with its
 // document. Ctrl+S saves it, and Ctrl+Q then quits without a question.
 TEST_P(PageDocumentProgramRealInput, QuitIsStoppedByCancelAndQuitsOnceSaved) {
-    std::string page = tmp_ / "motor.vrd";
-    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
-    ASSERT_NO_FATAL_FAILURE(Start({page}));
-    XWindow doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
-    ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
-    ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
-    const xinput::Rect view{300, 250, 400, 300};
-    xinput::Image drawn = x_.WaitForStill(doc, view);
-    // Everything selected and deleted: the document is modified.
-    x_.Key("a", kCtrl);
-    x_.Key("Delete");
-    ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
-    std::string before = ReadBytes(page);
+    std::string page, before;
+    XWindow doc = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenModifiedSample(page, doc, before));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
     x_.Key("q", kCtrl);
@@ -681,18 +687,9 @@ TEST_P(PageDocumentProgramRealInput, QuitIsStoppedByCancelAndQuitsOnceSaved) {
 // A termination request (SIGTERM, as a session manager or `kill` sends it) is a quit: the modified document is asked
 // about, Escape cancels and the program runs on; the next request saved through the question ends the program.
 TEST_P(PageDocumentProgramRealInput, ATerminationRequestAsksAboutTheModifiedDocumentAsQuitDoes) {
-    std::string page = tmp_ / "motor.vrd";
-    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
-    ASSERT_NO_FATAL_FAILURE(Start({page}));
-    XWindow doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
-    ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
-    ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
-    const xinput::Rect view{300, 250, 400, 300};
-    xinput::Image drawn = x_.WaitForStill(doc, view);
-    x_.Key("a", kCtrl);
-    x_.Key("Delete");
-    ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
-    std::string before = ReadBytes(page);
+    std::string page, before;
+    XWindow doc = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenModifiedSample(page, doc, before));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
     ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
@@ -719,18 +716,9 @@ TEST_P(PageDocumentProgramRealInput, ATerminationRequestAsksAboutTheModifiedDocu
 // A termination request while the question of an earlier one waits for its answer: nobody is there to answer, and
 // the program ends at once without writing the document.
 TEST_P(PageDocumentProgramRealInput, ATerminationRequestNobodyAnswersEndsWithoutWriting) {
-    std::string page = tmp_ / "motor.vrd";
-    fs::copy_file(std::string(TestSourceDir()) + "/tests/corpus/sample_page.vrd", page);
-    ASSERT_NO_FATAL_FAILURE(Start({page}));
-    XWindow doc = x_.WaitForWindow(program_->Pid(), "motor (DIN");
-    ASSERT_NE(doc, 0u) << "the document did not open\n" << program_->Errors();
-    ASSERT_TRUE(x_.WaitForFocus(doc)) << "the document did not get the focus";
-    const xinput::Rect view{300, 250, 400, 300};
-    xinput::Image drawn = x_.WaitForStill(doc, view);
-    x_.Key("a", kCtrl);
-    x_.Key("Delete");
-    ASSERT_FALSE(x_.WaitForChange(doc, view, drawn).Empty()) << "the objects were not deleted";
-    const std::string before = ReadBytes(page);
+    std::string page, before;
+    XWindow doc = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenModifiedSample(page, doc, before));
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
     ASSERT_EQ(kill(program_->Pid(), SIGTERM), 0);
     ASSERT_NE(x_.WaitForNewWindow(program_->Pid(), known), 0u) << "the first request did not ask";
