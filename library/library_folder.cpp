@@ -128,6 +128,31 @@ std::string LibraryUserFolder() {
     return home.empty() ? std::string() : home + "/.local/share/orvanta";
 }
 
+namespace {
+
+// Flushes every file and folder of a copied tree to the disk, the tree's own folder last; false on the first
+// failure.
+bool SyncTree(const std::string& top) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code kindError;
+        if (it->is_directory(kindError)) {
+            if (FileIOSyncFolder(it->path().string()) != 0) return false;
+        } else if (it->is_regular_file(kindError)) {
+            int32_t fd = FileIOOpen(it->path().string(), kFileReadOnly, 0);
+            if (fd < 0) return false;
+            bool synced = FileIOSync(fd) == 0;
+            FileIOClose(fd);
+            if (!synced) return false;
+        }
+    }
+    return !ec && FileIOSyncFolder(top) == 0;
+}
+
+} // namespace
+
 std::string LibraryUserCopy(const std::string& shipped) {
     namespace fs = std::filesystem;
     std::string folder = LibraryUserFolder();
@@ -137,15 +162,19 @@ std::string LibraryUserCopy(const std::string& shipped) {
     // The user's copy, once made, is theirs: it is never replaced, whatever it holds.
     if (fs::exists(fs::symlink_status(own, ec))) return fs::is_directory(own, ec) ? own : std::string();
     if (shipped.empty() || !fs::is_directory(shipped, ec)) return {};
-    // Copied whole under a temporary name and then renamed, so that an interrupted copy is never taken for the
-    // library; files from a read-only installation become the user's to change.
-    std::string part = own + ".part";
+    // Copied whole into a temporary folder of this process's own (another program starting at the same moment makes
+    // its own), flushed to the disk and then renamed, so that an interrupted copy is never taken for the library;
+    // files from a read-only installation become the user's to change.
+    std::string part;
     std::error_code ignored;
-    fs::create_directories(folder, ec);
-    fs::remove_all(part, ignored);
+    if (FilesMakeFolder(folder) != 0 || FilesMakeTemporaryFolder(own + ".part-", part) != 0) {
+        DebugMessage2(ShortStringFrom("LibraryUserCopy: "), ShortStringFrom(own));
+        return {};
+    }
+    fs::perms top = fs::status(shipped, ec).permissions();
     if (!ec) fs::copy(shipped, part, fs::copy_options::recursive, ec);
+    if (!ec) fs::permissions(part, top | fs::perms::owner_all, fs::perm_options::replace, ec);
     if (!ec) {
-        fs::permissions(part, fs::perms::owner_all, fs::perm_options::add, ec);
         for (auto it = fs::recursive_directory_iterator(part, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec)) {
             fs::perms add =
@@ -153,12 +182,15 @@ std::string LibraryUserCopy(const std::string& shipped) {
             fs::permissions(it->path(), add, fs::perm_options::add, ec);
         }
     }
-    if (!ec) fs::rename(part, own, ec);
-    if (ec) {
+    if (ec || !SyncTree(part) || FilesRename(part, own) != 0) {
         fs::remove_all(part, ignored);
+        // A copy that another start put in place first is as good (a rename never replaces a folder that holds
+        // anything).
+        if (fs::is_directory(own, ignored)) return own;
         DebugMessage2(ShortStringFrom("LibraryUserCopy: "), ShortStringFrom(own));
         return {};
     }
+    FileIOSyncFolder(folder);
     return own;
 }
 

@@ -44,7 +44,9 @@ std::string LibraryDefaultURL();
 // The user's data folder: $XDG_DATA_HOME/orvanta, else ~/.local/share/orvanta; empty when neither is known.
 std::string LibraryUserFolder();
 // The user's own copy of the default library in the user's data folder, copied from the shipped library when there
-// is none yet; an existing copy is never replaced. Empty when there is none and none could be made.
+// is none yet; an existing copy is never replaced. Starts copying at the same time each copy into a temporary folder
+// of their own and all take the one copy renamed into place first. Empty when there is none and none could be made
+// (a failed copy leaves nothing behind).
 std::string LibraryUserCopy(const std::string& shipped);
 void LibrarySetURL(const std::string& path);
 void LibraryForgetURL();

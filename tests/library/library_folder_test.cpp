@@ -2,11 +2,17 @@
 // inside the library; sectors created, imported and refused; failed index writes that change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <latch>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/preferences_record.h"
@@ -14,6 +20,7 @@
 #include "library/library_folder.h"
 #include "library/library_sectors.h"
 #include "library/symbol_file.h"
+#include "platform/files.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
 #include "support/symbol_builder.h"
@@ -33,6 +40,54 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Every item below a folder by its path inside it: a file with its bytes (a long one as its size and a hash of
+// them, so that a failure stays readable), a folder as "/".
+std::map<std::string, std::string> TreeOf(const fs::path& top) {
+    std::map<std::string, std::string> tree;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top, ec)) {
+        std::string bytes = e.is_directory() ? "/" : ReadText(e.path());
+        if (bytes.size() > 80)
+            bytes = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        tree[fs::relative(e.path(), top).string()] = bytes;
+    }
+    return tree;
+}
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A step hook for the file layer's changes: counts them, fails the one numbered `failAt` (from 1), and at the one
+// numbered `otherAt` lets another start make the user's copy of `shipped` (its own steps are not counted).
+struct CopySteps {
+    int made = 0;
+    int failAt = 0;
+    int otherAt = 0;
+    bool inOther = false;
+    std::string shipped;
+    std::string otherGot = "(not run)";
+};
+CopySteps gCopySteps;
+
+int CopyStep() {
+    CopySteps& s = gCopySteps;
+    if (s.inOther) return 0;
+    ++s.made;
+    if (s.made == s.otherAt) {
+        s.inOther = true;
+        s.otherGot = LibraryUserCopy(s.shipped);
+        s.inOther = false;
+    }
+    return s.made == s.failAt ? EIO : 0;
 }
 
 // Sets an environment variable for the life of the object (unset with null), and puts the former value back.
@@ -236,6 +291,119 @@ TEST_F(Library, TheUsersCopyOfTheDefaultLibraryIsMadeOnceAndThenKept) {
     WriteText(own, "not a library");
     EXPECT_EQ(LibraryUserCopy(library), "");
     EXPECT_EQ(ReadText(own), "not a library");
+}
+
+// A small library as one is shipped: its index, one sector with one group and two symbol files; the steps of
+// copying it are few enough to try every one.
+std::string SmallShippedLibrary(const fs::path& at) {
+    fs::create_directories(at / "ET/A");
+    WriteText(at / "_index.txt", "SECTORS 1\nname ET Elektrotechnik\nEND\nEOF\n");
+    WriteText(at / "ET/A/_index.txt", "SYMBOLS 2\nitem 001\nitem 002\nEND\nEOF\n");
+    for (char k : {'1', '2'})
+        WriteText(at / "ET/A" / ("00" + std::string(1, k) + ".vrs"), std::string(24 * 1024, k));
+    return at.string();
+}
+
+// The copy is made under a temporary name of its own: a temporary folder of that name another start left or is still
+// writing is neither taken into the copy nor disturbed by it.
+TEST_F(Library, TheUsersCopyIsMadeApartFromAnotherStartsTemporaryCopy) {
+    const std::string shipped = SmallShippedLibrary(folder / "Shipped.vrl");
+    EnvironmentValue data("XDG_DATA_HOME", (folder / "data").c_str());
+    const std::string own = folder / "data/orvanta/Symbols.vrl";
+    const std::string other = own + ".part";
+    fs::create_directories(other + "/ET/A");
+    WriteText(other + "/_index.txt", "SECTORS 1\nname ET Elek");
+    WriteText(other + "/ET/A/001.vrs", "half");
+    const std::map<std::string, std::string> theirs = TreeOf(other);
+
+    ASSERT_EQ(LibraryUserCopy(shipped), own);
+    EXPECT_EQ(TreeOf(own), TreeOf(shipped));
+    EXPECT_EQ(TreeOf(other), theirs) << "the other start's copy is its own";
+    EXPECT_EQ(NamesIn(folder / "data/orvanta"), (std::vector<std::string>{"Symbols.vrl", "Symbols.vrl.part"}));
+}
+
+// A copy that fails at any change it makes to the disk leaves nothing behind and gives no library, so that the
+// start opens the shipped one; the flush after the rename is the one step whose failure keeps the finished copy.
+TEST_F(Library, AUsersCopyThatFailsAtAnyStepLeavesNothingBehind) {
+    const std::string shipped = SmallShippedLibrary(folder / "Shipped.vrl");
+    AtScopeEnd unhook([] { FilesSetStepHook(nullptr); });
+    gCopySteps = CopySteps{};
+    FilesSetStepHook(CopyStep);
+    {
+        EnvironmentValue data("XDG_DATA_HOME", (folder / "count").c_str());
+        ASSERT_EQ(LibraryUserCopy(shipped), folder / "count/orvanta/Symbols.vrl");
+    }
+    const int steps = gCopySteps.made;
+    ASSERT_GT(steps, 5) << "every file and folder of the copy is flushed";
+    int kept = 0;
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE("failing at step " + std::to_string(at));
+        const fs::path data = folder / ("data" + std::to_string(at));
+        EnvironmentValue xdg("XDG_DATA_HOME", data.c_str());
+        gCopySteps = CopySteps{};
+        gCopySteps.failAt = at;
+        std::string got = LibraryUserCopy(shipped);
+        if (got.empty()) {
+            EXPECT_EQ(NamesIn(data / "orvanta"), std::vector<std::string>{});
+        } else {
+            ++kept;
+            EXPECT_EQ(got, data / "orvanta/Symbols.vrl");
+            EXPECT_EQ(TreeOf(got), TreeOf(shipped));
+            EXPECT_EQ(NamesIn(data / "orvanta"), std::vector<std::string>{"Symbols.vrl"});
+        }
+    }
+    EXPECT_EQ(kept, 1);
+}
+
+// Two starts copying at once (two editions, or test runs side by side) each end with the one whole library in
+// place: whichever renames its copy first wins, and the other takes that copy and removes its own.
+TEST_F(Library, TwoStartsCopyingAtOnceBothGetTheWholeLibrary) {
+    const std::string library = SmallShippedLibrary(folder / "Shipped.vrl");
+    const std::map<std::string, std::string> shipped = TreeOf(library);
+    AtScopeEnd unhook([] { FilesSetStepHook(nullptr); });
+    // The other start runs whole between any two steps of this one.
+    gCopySteps = CopySteps{};
+    FilesSetStepHook(CopyStep);
+    {
+        EnvironmentValue data("XDG_DATA_HOME", (folder / "count").c_str());
+        ASSERT_FALSE(LibraryUserCopy(library).empty());
+    }
+    const int steps = gCopySteps.made;
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE("the other start at step " + std::to_string(at));
+        const fs::path data = folder / ("step" + std::to_string(at));
+        const std::string own = data / "orvanta/Symbols.vrl";
+        EnvironmentValue xdg("XDG_DATA_HOME", data.c_str());
+        gCopySteps = CopySteps{};
+        gCopySteps.otherAt = at;
+        gCopySteps.shipped = library;
+        EXPECT_EQ(LibraryUserCopy(library), own);
+        EXPECT_EQ(gCopySteps.otherGot, own);
+        EXPECT_EQ(TreeOf(own), shipped);
+        EXPECT_EQ(NamesIn(data / "orvanta"), std::vector<std::string>{"Symbols.vrl"});
+    }
+    FilesSetStepHook(nullptr);
+
+    // The same with two threads let go together, as two processes would run.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path data = folder / ("round" + std::to_string(round));
+        const std::string own = data / "orvanta/Symbols.vrl";
+        EnvironmentValue xdg("XDG_DATA_HOME", data.c_str());
+        std::string got[2];
+        std::latch go(2);
+        std::thread first([&] {
+            go.arrive_and_wait();
+            got[0] = LibraryUserCopy(library);
+        });
+        go.arrive_and_wait();
+        got[1] = LibraryUserCopy(library);
+        first.join();
+        EXPECT_EQ(got[0], own);
+        EXPECT_EQ(got[1], own);
+        EXPECT_EQ(TreeOf(own), shipped);
+        EXPECT_EQ(NamesIn(data / "orvanta"), std::vector<std::string>{"Symbols.vrl"});
+    }
 }
 
 TEST_F(Library, IndexFilesAreReadAsFarAsTheyGo) {
