@@ -53,6 +53,7 @@
 #include "support/graphic_handle.h"
 #include "support/overrides.h"
 #include "support/project_fixture.h"
+#include "support/sample_project.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
@@ -702,22 +703,7 @@ TEST(DXFDrawing, ACanvasIsWrittenWithinTheBoundsOfItsObjects) {
 }
 
 // Exports of the sample project (two pages) from a copy of its package.
-class DXFSampleExport : public ::testing::Test {
-protected:
-    TempFolder temp;
-    std::string package = temp / "Sample.vrf";
-    void SetUp() override {
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
-        TestProjectOpen();
-        pro.url = package;
-        ASSERT_EQ(ProOpenMain(package), 0);
-    }
-    void TearDown() override {
-        for (uint32_t i = 1; i <= PgeCount(); ++i)
-            PgeDisposeView(i);
-        TestProjectClose();
-    }
-};
+class DXFSampleExport : public SampleProjectTest {};
 
 TEST_F(DXFSampleExport, OnePageToAFileARangeToANewFolder) {
     int32_t files = 0;

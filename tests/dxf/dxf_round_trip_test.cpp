@@ -27,6 +27,7 @@
 #include "support/drawn_page_ink.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
+#include "support/sample_project.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
@@ -191,22 +192,7 @@ TEST_F(DXFCabinetRoundTrip, EnclosureRailsDuctsAndArticlesComeBack) {
 // Each page of the sample project (symbols, texts, fields, tables, hatches, a rail object) written as DXF, plain and
 // with HATCH entities, and read back into a page without a format: it comes back on its own sheet and draws what
 // the page draws.
-class DXFSampleRoundTrip : public ::testing::Test {
-protected:
-    TempFolder temp;
-    std::string package = temp / "Sample.vrf";
-    void SetUp() override {
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
-        TestProjectOpen();
-        pro.url = package;
-        ASSERT_EQ(ProOpenMain(package), 0);
-    }
-    void TearDown() override {
-        for (uint32_t i = 1; i <= PgeCount(); ++i)
-            PgeDisposeView(i);
-        TestProjectClose();
-    }
-};
+class DXFSampleRoundTrip : public SampleProjectTest {};
 
 TEST_F(DXFSampleRoundTrip, PagesComeBackOnTheirSheetsAndDrawTheSame) {
     for (uint32_t index = 1; index <= PgeCount(); ++index) {

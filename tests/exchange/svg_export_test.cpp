@@ -38,6 +38,7 @@
 #include "support/graphic_handle.h"
 #include "support/image_ssim.h"
 #include "support/project_fixture.h"
+#include "support/sample_project.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 #include "svg_testutil.h"
@@ -546,22 +547,7 @@ TEST_F(SVGPage, EveryKindOfObjectIsWellFormedAndDrawnLikeThePDF) {
 }
 
 // Exports of the sample project from a copy of its package.
-class SVGSampleExport : public ::testing::Test {
-protected:
-    TempFolder temp;
-    std::string package = temp / "Sample.vrf";
-    void SetUp() override {
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
-        TestProjectOpen();
-        pro.url = package;
-        ASSERT_EQ(ProOpenMain(package), 0);
-    }
-    void TearDown() override {
-        for (uint32_t i = 1; i <= PgeCount(); ++i)
-            PgeDisposeView(i);
-        TestProjectClose();
-    }
-};
+class SVGSampleExport : public SampleProjectTest {};
 
 TEST_F(SVGSampleExport, OnePageToAFileARangeToANewFolder) {
     int32_t files = 0;

@@ -23,9 +23,10 @@
 #include "platform/image.h"
 #include "platform/pdf.h"
 #include "support/project_fixture.h"
+#include "support/sample_project.h"
 #include "support/temp_folder.h"
-#include "texts/text_lookup.h"
 #include "support/test_paths.h"
+#include "texts/text_lookup.h"
 
 namespace {
 
@@ -215,22 +216,7 @@ TEST_F(PdfExportPages, RangeWithoutAPageInUseMakesNoFile) {
 }
 
 // Exports of the sample project (page 1 A3 landscape, page 2 A4 portrait) from a copy of its package.
-class SampleExport : public ::testing::Test {
-protected:
-    TempFolder temp;
-    std::string package = temp / "Sample.vrf";
-    void SetUp() override {
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
-        TestProjectOpen();
-        pro.url = package;
-        ASSERT_EQ(ProOpenMain(package), 0);
-    }
-    void TearDown() override {
-        for (uint32_t i = 1; i <= PgeCount(); ++i)
-            PgeDisposeView(i);
-        TestProjectClose();
-    }
-};
+class SampleExport : public SampleProjectTest {};
 
 TEST_F(SampleExport, EveryPageInTheBoxOfTheFirstWithTextsDestinationsAndInformation) {
     std::string pdf = temp / "Sample.pdf";

@@ -33,6 +33,7 @@
 #include "support/drawn_page_ink.h"
 #include "support/graphic_handle.h"
 #include "support/project_fixture.h"
+#include "support/sample_project.h"
 #include "support/temp_folder.h"
 #include "support/test_paths.h"
 
@@ -60,21 +61,12 @@ std::ostream& operator<<(std::ostream& os, const SeenLabel& l) {
     return os << std::hex << int(l.code) << std::dec << " '" << l.text << "'" << (l.linked ? "" : " (not linked)");
 }
 
-class SVGPageRoundTrip : public ::testing::Test {
+class SVGPageRoundTrip : public SampleProjectTest {
 protected:
-    TempFolder temp;
-    std::string package = temp / "Sample.vrf";
     void SetUp() override {
-        std::filesystem::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package);
-        TestProjectOpen();
-        pro.url = package;
-        ASSERT_EQ(ProOpenMain(package), 0);
+        SampleProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         ExchangeCommandsInstall();
-    }
-    void TearDown() override {
-        for (uint32_t i = 1; i <= PgeCount(); ++i)
-            PgeDisposeView(i);
-        TestProjectClose();
     }
 
     // A symbol of that kind at (x, y) with its label fields, registered in the project as a placed symbol is: its
