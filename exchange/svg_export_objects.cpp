@@ -215,6 +215,7 @@ void SVGWriteLink(SVGWriter& w, float x, float y, float width, float height, std
 }
 
 void SVGWriteTextObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
+    PenTextStyleDefaultsScope style; // a text without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     if (status & kFlagLink) {
         ShortString own;
@@ -227,6 +228,7 @@ void SVGWriteTextObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
 }
 
 void SVGWriteFieldObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
+    PenTextStyleDefaultsScope style; // a field without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     ShortString shown;
     FieldGetText(w.record, shown, item, 0);
