@@ -1,16 +1,21 @@
-// Import of every SVG of a folder (the W3C files of the outside corpus by default) into new pages, next to
-// rsvg-convert rendering the same files to PNG. rsvg-convert runs as a child process (started directly, no shell),
-// once per file, so its figure holds its start-up as well; both sides are measured as processor time (ours the
-// thread's, the baseline's that of the finished children).
+// Import of SVG files into new pages next to a bare reader of the same files in the same process: libxml2 parsing
+// each file into a tree, then a walk over every element that reads each attribute and converts the numbers of the
+// geometry attributes and of the path data, and reads the character data; nothing is drawn or kept. The reader's work
+// is the floor of any importer of the same bytes. Three sets: every SVG of a folder (the W3C files of the outside
+// corpus by default), and generated drawings of 5,000, 10,000 and 20,000 elements (rectangles, lines, circles,
+// paths, polylines and texts in transformed groups), so that the ratio shows how the import grows. Both sides are
+// the thread's processor time.
 //   svg_import_bench [runs] [folder]
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +26,12 @@
 #include "core/pen_state.h"
 #include "exchange/svg_import.h"
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
+
+// What both sides produced, kept so that no work is left out.
+double gSink = 0;
 
 long ImportAll(const std::vector<std::string>& files) {
     long objects = 0;
@@ -39,28 +45,130 @@ long ImportAll(const std::vector<std::string>& files) {
     return objects;
 }
 
-double ChildrenSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+// What the bare reader saw, summed so that no step can be left out.
+struct Seen {
+    long elements = 0, attributes = 0, numbers = 0;
+    size_t characters = 0;
+    double sum = 0;
+};
+
+// The attributes whose values are numbers or lists of numbers (path data, point lists, transforms, view boxes).
+bool HoldsNumbers(const xmlChar* name) {
+    static const char* const kNames[] = {
+        "x",      "y",         "width",   "height",       "cx",        "cy",      "r",      "rx",
+        "ry",     "x1",        "y1",      "x2",           "y2",        "d",       "dx",     "dy",
+        "points", "transform", "viewBox", "stroke-width", "font-size", "opacity", "offset", "stroke-miterlimit"};
+    const char* n = reinterpret_cast<const char*>(name);
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* k) { return std::strcmp(k, n) == 0; });
 }
 
-// rsvg-convert FILE -o OUT for every file; the number that succeeded.
-int RenderAll(const std::vector<std::string>& files, const std::string& out) {
-    int done = 0;
-    for (const std::string& file : files) {
-        std::vector<std::string> args = {"rsvg-convert", file, "-o", out};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, argv.data(), environ) != 0) continue;
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) ++done;
+// Every number of the text: letters, commas, blanks and brackets between them are passed over.
+void Numbers(const char* p, Seen& seen) {
+    while (*p) {
+        if (!std::strchr("+-.0123456789", *p)) {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        double v = std::strtod(p, &end);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        seen.sum += v;
+        ++seen.numbers;
+        p = end;
     }
-    return done;
+}
+
+void Walk(xmlNode* node, Seen& seen) {
+    for (xmlNode* n = node; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE) {
+            ++seen.elements;
+            for (xmlAttr* a = n->properties; a; a = a->next) {
+                ++seen.attributes;
+                xmlChar* value = xmlNodeListGetString(n->doc, a->children, 1);
+                if (!value) continue;
+                if (HoldsNumbers(a->name))
+                    Numbers(reinterpret_cast<const char*>(value), seen);
+                else
+                    seen.characters += size_t(xmlStrlen(value));
+                xmlFree(value);
+            }
+        } else if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
+            seen.characters += size_t(xmlStrlen(n->content));
+        }
+        Walk(n->children, seen);
+    }
+}
+
+// Entities are expanded, as the importer expands those a file declares; nothing is fetched from the network.
+Seen ReadAll(const std::vector<std::string>& files) {
+    Seen seen;
+    for (const std::string& file : files) {
+        xmlDoc* doc = xmlReadFile(file.c_str(), nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+        if (!doc) continue;
+        Walk(xmlDocGetRootElement(doc), seen);
+        xmlFreeDoc(doc);
+    }
+    return seen;
+}
+
+// A drawing of n elements: groups of 50 under a translation each, the shapes taking turns.
+std::string Drawing(int n) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\" "
+                    "viewBox=\"0 0 2000 2000\">\n";
+    char line[256];
+    for (int i = 0; i < n; ++i) {
+        if (i % 50 == 0) {
+            if (i > 0) s += "</g>\n";
+            std::snprintf(line, sizeof line, "<g transform=\"translate(%d,%d)\" stroke=\"#000000\" fill=\"none\">\n",
+                          (i / 50) % 20 * 90, (i / 1000) * 90);
+            s += line;
+        }
+        double x = (i % 10) * 8.5, y = (i % 50) / 10 * 16.25;
+        switch (i % 6) {
+        case 0:
+            std::snprintf(line, sizeof line, "<rect x=\"%.2f\" y=\"%.2f\" width=\"6.5\" height=\"4.25\" />\n", x, y);
+            break;
+        case 1:
+            std::snprintf(line, sizeof line,
+                          "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke-width=\"0.5\" />\n", x, y,
+                          x + 7, y + 3);
+            break;
+        case 2:
+            std::snprintf(line, sizeof line, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"2.5\" fill=\"#2080C0\" />\n", x, y);
+            break;
+        case 3:
+            std::snprintf(line, sizeof line, "<path d=\"M%.2f %.2f L%.2f %.2f C%.2f %.2f %.2f %.2f %.2f %.2f Z\" />\n",
+                          x, y, x + 6, y, x + 7, y + 2, x + 3, y + 5, x, y + 4);
+            break;
+        case 4:
+            std::snprintf(line, sizeof line, "<polyline points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" />\n", x, y,
+                          x + 2, y + 4, x + 4, y, x + 6, y + 4);
+            break;
+        default:
+            std::snprintf(line, sizeof line,
+                          "<text x=\"%.2f\" y=\"%.2f\" font-family=\"Helvetica\" font-size=\"4\">K%d</text>\n", x,
+                          y + 4, i);
+            break;
+        }
+        s += line;
+    }
+    s += "</g>\n</svg>\n";
+    return s;
+}
+
+void Compare(const char* name, int runs, const std::vector<std::string>& files) {
+    long objects = ImportAll(files);
+    Seen seen = ReadAll(files);
+    std::printf("%s: %zu files; our import made %ld objects; the reader saw %ld elements, %ld attributes, %ld "
+                "numbers\n",
+                name, files.size(), objects, seen.elements, seen.attributes, seen.numbers);
+    BenchCompare(
+        name, runs, [&] { gSink += double(ImportAll(files)); }, [&] { gSink += ReadAll(files).sum; }, "libxml2 reader");
 }
 
 } // namespace
@@ -70,6 +178,7 @@ int main(int argc, char** argv) {
     std::string folder = argc > 2 ? argv[2] : "/work/shared/corpus/svg/w3c";
     EditionSet(Edition::Zarvo);
     PenReset();
+    xmlInitParser();
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
@@ -79,25 +188,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "svg_import_bench: no SVG files in %s\n", folder.c_str());
         return 1;
     }
-    std::string out = (fs::temp_directory_path() / ("svg_import_bench_" + std::to_string(getpid()) + ".png")).string();
-    long objects = ImportAll(files);
-    int rendered = RenderAll(files, out);
-    std::printf("%zu files; our import made %ld objects; rsvg-convert rendered %d files\n", files.size(), objects,
-                rendered);
-    std::vector<double> ours, theirs, ratios;
-    for (int i = 0; i < runs; ++i) {
-        double a = BenchNow();
-        ImportAll(files);
-        double ta = BenchNow() - a;
-        double b = ChildrenSeconds();
-        RenderAll(files, out);
-        double tb = ChildrenSeconds() - b;
-        ours.push_back(ta);
-        theirs.push_back(tb);
-        ratios.push_back(tb > 0 ? ta / tb : 0);
+    Compare("svg import, folder", runs, files);
+
+    fs::path scratch = fs::temp_directory_path() / ("svg_import_bench_" + std::to_string(getpid()));
+    fs::create_directories(scratch, error);
+    for (int n : {5000, 10000, 20000}) {
+        std::string file = (scratch / ("drawing_" + std::to_string(n) + ".svg")).string();
+        std::ofstream(file, std::ios::binary) << Drawing(n);
+        std::string name = "svg import, " + std::to_string(n) + " elements";
+        Compare(name.c_str(), runs, {file});
     }
-    fs::remove(out, error);
-    std::printf("%-28s ours %9.2f ms   %s %9.2f ms   ratio %.3f   (%d runs, medians)\n", "svg import, w3c set",
-                BenchMedian(ours) * 1e3, "rsvg-convert", BenchMedian(theirs) * 1e3, BenchMedian(ratios), runs);
+    fs::remove_all(scratch, error);
+    xmlCleanupParser();
     return 0;
 }

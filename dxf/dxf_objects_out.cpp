@@ -710,6 +710,8 @@ void DXFFieldObjectTag(DXFExportContext& c, const uint8_t* item) {
 }
 
 void DXFWriteFieldObject(DXFExportContext& c, GraphicRecord* g, const uint8_t* item) {
+    // A field whose pen names no font or size is written in the default text style, as the page draws it.
+    PenTextStyleDefaultsScope style;
     c.tagName.clear();
     ShortString text;
     FieldGetText(g, text, item, 0);
@@ -1132,6 +1134,8 @@ void DXFWriteObject(DXFExportContext& c, GraphicRecord* g, ObjectEntry* entry, i
             DXFWritePictureObject(c, g, item);
             break;
         case kKindText: {
+            // A text whose pen names no font or size is written in the default text style, as the page draws it.
+            PenTextStyleDefaultsScope style;
             c.tagName.clear();
             std::string text = TextToUTF8(c, ItemTextBytes(item), ItemTextLength(item));
             DXFWriteTextBox(c, ItemRect(item), text);

@@ -143,6 +143,11 @@ bool WriteBrokenLines(SVGWriter& w, float x, float y, float width, float height,
     return true;
 }
 
+// The fields of a contact image: a contact (its slot), its pins and its texts.
+bool IsContactField(uint8_t code) {
+    return code == 0xC6 || code == 0xCE || code == 0xCF;
+}
+
 } // namespace
 
 // ---- Texts
@@ -215,6 +220,7 @@ void SVGWriteLink(SVGWriter& w, float x, float y, float width, float height, std
 }
 
 void SVGWriteTextObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
+    PenTextStyleDefaultsScope style; // a text without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     if (status & kFlagLink) {
         ShortString own;
@@ -227,6 +233,7 @@ void SVGWriteTextObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
 }
 
 void SVGWriteFieldObject(SVGWriter& w, const uint8_t* item, uint32_t status) {
+    PenTextStyleDefaultsScope style; // a field without font or size in the default text style, as drawn
     FloatRect r = ItemRect(item);
     ShortString shown;
     FieldGetText(w.record, shown, item, 0);
@@ -246,6 +253,17 @@ void SVGWriteLabelField(SVGWriter& w, const uint8_t* item, uint32_t status) {
     ShortString shown;
     SymFieldGetText(shown, item, w.labelFlags);
     std::string text = ShortAsUTF8(shown);
+    if (text.empty() && IsContactField(uint8_t(ItemCode(item)))) {
+        // A contact image keeps every field in its place, also one that shows nothing yet (a contact that no
+        // contact symbol took): the reader rebuilds the contact slots and counts the pins and texts from them.
+        SVGBuffer& out = w.out;
+        out += "<text ";
+        FloatPoint at{r.x, r.y};
+        SVGWriteRotation(out, at, Pen.rotation);
+        WriteTextStart(w, at.x, at.y, r.w, r.h, {});
+        SVGAppendLine(out, "</text>");
+        return;
+    }
     if (status & kFlagLink)
         SVGWriteLink(w, r.x, r.y, r.w, r.h, text);
     else

@@ -8,6 +8,7 @@
 #include "core/object_constructors.h"
 #include "core/object_store.h"
 #include "core/pen_state.h"
+#include "core/symbol_refs.h"
 #include "core/text_measure.h"
 #include "core/text_metrics.h"
 #include "exchange/svg_import.h"
@@ -20,6 +21,8 @@ constexpr double kPi = 3.14159265359;
 constexpr uint32_t kTagText = FourCC('t', 'e', 'x', 't');
 constexpr uint32_t kTagField = FourCC('f', 'e', 'l', 'd');
 constexpr uint32_t kTagAns = FourCC('s', 'A', 'n', 's');
+// The fields of a contact image: a contact (its slot), the contact's pins and its texts.
+constexpr uint8_t kFieldContact = 0xC6, kFieldContactPin = 0xCE, kFieldContactText = 0xCF;
 
 bool Is(const ShortString& s, std::string_view v) {
     return ShortStringView(s) == v;
@@ -71,11 +74,15 @@ void ShowLabelKind(GraphicRecord* g) {
 // label of that kind, so that the page links the label to its symbol's reference and shows from there what the
 // label stands for: the designation, location and position take the placed symbol's kind (a device's designation
 // is what names its tag); a connection label its pin, counted in the order the symbol's connection labels come,
-// with the symbol's class bits; the other labels the class bits. The contact fields carry a contact word that the
-// markup does not hold and take 0, as does a label outside a symbol.
+// with the symbol's class bits; the other labels the class bits. The contact fields follow the contact image's
+// order, as the library lays it out: a contact's pins (0 to 3) and texts (0 to 7) are counted from the contact
+// field they follow, and on a PLC module a contact field carries its slot number, counted from the symbol's first
+// (bits 8 to 15). The contact kind (bits 0 to 4) is no part of the markup and stays 0, a slot that takes any of the
+// device's contacts. A label outside a symbol takes 0.
 uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
     if (!g || !(gSVGSource.flags & kSVGInsideSymbol)) return 0;
-    uint32_t kind = 0, pins = 0;
+    uint32_t kind = 0, pins = 0, contacts = 0, contactPins = 0, contactTexts = 0;
+    bool contactMet = false; // walking backwards: a contact field of the symbol was met
     for (int32_t i = ObjIndexCount(g); i >= 1; --i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
@@ -86,6 +93,13 @@ uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
             if (const uint8_t* item = ObjFindMainItem(g, e->offset)) kind = ItemU32(item, offsetof(SymbItem, kind));
         } else if (entryKind == kKindAns && ObjBlockTag(g, e->offset) == kTagAns) {
             ++pins;
+        } else if (entryKind == kFieldContact) {
+            ++contacts;
+            contactMet = true;
+        } else if (entryKind == kFieldContactPin && !contactMet) {
+            ++contactPins;
+        } else if (entryKind == kFieldContactText && !contactMet) {
+            ++contactTexts;
         }
     }
     switch (code) {
@@ -95,10 +109,12 @@ uint32_t SymbolLabelArgument(GraphicRecord* g, uint16_t code) {
         return kind;
     case kKindAns:
         return (pins & 0xFF) | (kind & 0x1F00);
-    case 0xC6:
-    case 0xCE:
-    case 0xCF:
-        return 0;
+    case kFieldContact:
+        return (kind & 0xF00) == kSymPlcModule ? (contacts & 0xFF) << 8 : 0;
+    case kFieldContactPin:
+        return contactPins & 0xFF;
+    case kFieldContactText:
+        return contactTexts & 7;
     default:
         return kind & 0x1F00;
     }

@@ -13,6 +13,7 @@
 #include "core/graphic_stores.h"
 #include "core/object_items.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/point_buffer.h"
 #include "core/shape_geometry.h"
 #include "core/system_helpers.h"
@@ -84,7 +85,10 @@ FloatRect LabelFrame(GraphicRecord* g, const ObjectEntry* e, const uint8_t* item
     return r;
 }
 
+// The frames of texts and dynamic fields are laid out in the style the page draws them in: a pen that names no font
+// or size stands for the default text style.
 FloatRect FieldTextFrame(GraphicRecord* g, const uint8_t* item, int32_t anchor) {
+    PenTextStyleDefaultsScope style;
     ShortString text{};
     FieldGetText(g, text, item, 0);
     FloatRect frame;
@@ -93,6 +97,7 @@ FloatRect FieldTextFrame(GraphicRecord* g, const uint8_t* item, int32_t anchor) 
 }
 
 FloatRect TextItemFrame(const uint8_t* item, int32_t anchor) {
+    PenTextStyleDefaultsScope style;
     FloatRect frame;
     TextGetFrame(item, frame, ItemTextBytes(item), ItemTextLength(item), anchor);
     return frame;

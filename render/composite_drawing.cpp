@@ -66,6 +66,8 @@ void URLLinkOfText(GfxContext* ctx, ObjectEntry* entry, const FloatRect& f, std:
 // ---- The drawers the renderer's table names ----
 
 void DrawTextItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+    // A text whose pen names no font or size is laid out and drawn in the default text style.
+    PenTextStyleDefaultsScope style;
     const uint8_t* bytes = ItemTextBytes(item);
     int32_t length = ItemTextLength(item);
     FloatRect f = FrameOf(item);
@@ -79,6 +81,8 @@ void DrawTextItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const u
 }
 
 void DrawFieldItem(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const uint8_t* item) {
+    // A field whose pen names no font or size is laid out and drawn in the default text style.
+    PenTextStyleDefaultsScope style;
     ShortString text;
     int32_t kind = FieldGetText(g, text, item, DrawMode);
     FloatRect f = FrameOf(item);

@@ -28,6 +28,7 @@
 #include "core/page_format.h"
 #include "core/page_table.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_refs.h"
@@ -519,7 +520,9 @@ TEST_F(DXFPage, CentredAndRightAlignedTextsLandWhereThePageShowsThem) {
         PenReset();
         Pen.justification = k.justification;
         Pen.textSize = 10;
+        // Measured in the style the page draws the texts in: a pen without a font stands for the default font.
         auto measure = [](std::string_view t) {
+            PenTextStyleDefaultsScope style;
             return TextMeasureBytes(t.data(), int32_t(t.size()), Pen.textSize, Pen.font, Pen.face, kTextEncodingUTF8);
         };
         // One line in a box lower than a line, and two lines in a tall box.

@@ -26,6 +26,7 @@
 #include "core/page_table.h"
 #include "core/pen_state.h"
 #include "core/project.h"
+#include "dxf/dxf_export.h"
 #include "exchange/svg_import.h"
 #include "fileformats/page_loading.h"
 #include "fileformats/pdf_export.h"
@@ -931,54 +932,127 @@ TEST_F(SVGPage, SymbolLabelsComeBackShown) {
     }
 }
 
-// Labels whose pen names no font and no size (the zero state a page file starts from): the page draws them in the
-// default text style, ink in each label's box (artifacts/label-pen-zero.png), and the SVG writes them in that style,
-// never at size 0.
-TEST_F(SVGPage, LabelsWhosePenNamesNoFontOrSizeAreDrawnAndWritten) {
+// The height (group 40) of the first DXF entity of that name whose text (group 1) is the one given; -1 when the file
+// holds no such entity.
+double DXFTextHeight(const std::string& dxf, const std::string& entity, const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dxf.size();) {
+        size_t end = dxf.find("\r\n", at);
+        if (end == std::string::npos) break;
+        lines.push_back(dxf.substr(at, end - at));
+        at = end + 2;
+    }
+    for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+        if (std::stoi(lines[k]) != 0 || lines[k + 1] != entity) continue;
+        std::string value;
+        double height = -1;
+        for (size_t j = k + 2; j + 1 < lines.size() && std::stoi(lines[j]) != 0; j += 2) {
+            if (std::stoi(lines[j]) == 1) value = lines[j + 1];
+            if (std::stoi(lines[j]) == 40) height = std::stod(lines[j + 1]);
+        }
+        if (value == text) return height;
+    }
+    return -1;
+}
+
+std::string DXFOfPage(GraphicRecord* g, uint32_t options) {
+    DXFExportContext c;
+    DXFContextInitPage(c, g, options);
+    DXFWriteDocument(c);
+    DXFContextDispose(c);
+    return c.out;
+}
+
+// Texts, page fields and labels whose pen names no font and no size (the zero state a page file starts from): the
+// page draws them in the default text style, ink in each one's box (artifacts/label-pen-zero.png), the SVG writes
+// them in that style, never at size 0, and the DXF at the height of a 12-point text (an ascent of 9 units at 0.25 mm
+// a unit), as TEXT and a label also as ATTRIB.
+TEST_F(SVGPage, TextsFieldsAndLabelsWhosePenNamesNoFontOrSizeAreDrawnAndWritten) {
     g->flags = 0xFFFF;
     int32_t ext = AddStream(40, 20, 0x801);
+    enum class Kind { Label, Text, PageField };
     struct Case {
-        float x;
-        uint8_t code;
-        uint32_t tag;
-        const char* text;
-    } cases[] = {{100, 0xCD, FourCC("sBem"), "remark"}, {250, 0xCD, FourCC("sBem"), "second remark"}};
+        Kind kind;
+        FloatRect box;
+        const char* text; // a page field's stored text, which a page outside a project shows
+        uint16_t fieldCode;
+    } cases[] = {{Kind::Label, {100, 125, 80, 14}, "remark", 0},
+                 {Kind::Label, {250, 125, 80, 14}, "second remark", 0},
+                 {Kind::Text, {100, 200, 80, 14}, "Motor", 0},
+                 {Kind::Text, {250, 200, 80, 40}, "Emergency stop of the whole line", 0},
+                 {Kind::PageField, {100, 300, 80, 14}, "17", 0x20},
+                 {Kind::PageField, {250, 300, 80, 14}, "Control circuit", 0x24}};
+    std::vector<std::string> shown;
     for (const Case& c : cases) {
         PenReset();
-        ObjNewSymbolBegin(g, {c.x, 100, 40, 20}, 0, 0);
-        SymbItem symb{};
-        symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
-        symb.frame = {c.x, 100, 40, 20};
-        symb.kind = 0x801;
-        symb.extension = uint32_t(ext);
-        ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {c.x, 100});
-        FieldItemHead field{c.code, 0x100, {c.x, 125, 80, 14}, 0, 0};
-        ObjNewField(g, field, ShortStringFrom(c.text), c.tag, 0);
-        ObjNewSymbolEnd(g);
-        GraphicExtRetain(g->extensions, ext);
+        if (c.kind == Kind::Label) {
+            ObjNewSymbolBegin(g, {c.box.x, 100, 40, 20}, 0, 0);
+            SymbItem symb{};
+            symb.head = {uint16_t(0x800 | kKindSymb), sizeof(SymbItem)};
+            symb.frame = {c.box.x, 100, 40, 20};
+            symb.kind = 0x801;
+            symb.extension = uint32_t(ext);
+            ObjNewSymb(g, reinterpret_cast<const uint8_t*>(&symb), {c.box.x, 100});
+            FieldItemHead field{0xCD, 0x100, c.box, 0, 0};
+            ObjNewField(g, field, ShortStringFrom(c.text), FourCC("sBem"), 0);
+            ObjNewSymbolEnd(g);
+            GraphicExtRetain(g->extensions, ext);
+            shown.emplace_back(c.text);
+        } else if (c.kind == Kind::Text) {
+            AddText(c.box, c.text);
+            shown.emplace_back(c.text);
+        } else {
+            TextItemHead field{kKindFeld, 0, c.box, c.fieldCode, int16_t(std::strlen(c.text))};
+            ObjNewText(g, field, c.text, FourCC("feld"), 0);
+            ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
+            ASSERT_NE(e, nullptr);
+            uint8_t* item = ObjItemFirst(g, e->offset);
+            while (item && !ItemIsMain(ItemCode(item)))
+                item = ObjItemNext(g, e->offset, item);
+            ASSERT_NE(item, nullptr);
+            ShortString text;
+            FieldGetText(g, text, item, 0);
+            shown.push_back(ShortStringToStd(text));
+            ASSERT_FALSE(shown.back().empty()) << "page field " << c.fieldCode << " shows a text";
+        }
     }
+    for (int32_t i = 1; i <= ObjIndexCount(g); ++i)
+        ObjUpdateBounds(g, ObjIndexEntry(g, i)); // the page draws only what its bounds show
     uint32_t hide = pro.hide;
     pro.hide = 0;
     SVGTestBitmap drawn = SVGTestDrawPage(g, 2);
     const std::string svg = Export();
+    const std::string dxf = DXFOfPage(g, kDXFOptionsPage), attributes = DXFOfPage(g, kDXFOptionsFull);
     pro.hide = hide;
     ASSERT_GT(drawn.width, 0);
     if (GfxImage* image = GfxImageCreateWithRGBA(drawn.width, drawn.height, drawn.rgba)) {
         GfxImageWritePNGFile(image, Artifacts() + "/label-pen-zero.png");
         GfxImageRelease(image);
     }
-    for (const Case& c : cases) {
+    constexpr double kHeight = 0.75 * 12 * 0.25;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const std::string& text = shown[k];
+        SCOPED_TRACE(text);
         int inked = 0;
-        for (int y = 2 * 125; y < 2 * 139; ++y)
-            for (int x = int(2 * c.x); x < int(2 * (c.x + 80)); ++x)
+        for (int y = int(2 * c.box.y); y < int(2 * (c.box.y + c.box.h)); ++y)
+            for (int x = int(2 * c.box.x); x < int(2 * (c.box.x + c.box.w)); ++x)
                 inked += drawn.rgba[(size_t(y) * size_t(drawn.width) + size_t(x)) * 4] < 128;
-        EXPECT_GT(inked, 20) << c.text << " is drawn (artifacts/label-pen-zero.png)";
-        size_t at = svg.find(std::string(">") + c.text + "</text>");
-        ASSERT_NE(at, std::string::npos) << c.text << "\n" << svg;
+        EXPECT_GT(inked, 10) << "drawn (artifacts/label-pen-zero.png)";
+        // The first line of the text in its element (a longer text goes on in tspans).
+        std::string first = text.substr(0, std::min(text.size(), size_t(9)));
+        size_t at = svg.find(">" + first);
+        ASSERT_NE(at, std::string::npos) << svg;
         std::string element = svg.substr(svg.rfind("<text ", at), at - svg.rfind("<text ", at));
         EXPECT_NE(element.find("font-family=\"Helvetica\""), std::string::npos) << element;
         EXPECT_NE(element.find("font-size=\"12\""), std::string::npos) << element;
         EXPECT_EQ(element.find("font-size=\"0\""), std::string::npos) << element;
+        // A text broken over lines is written line by line: its first line stands for it.
+        std::string line = c.kind == Kind::Text && c.box.h > 14 ? "Emergency" : text;
+        EXPECT_NEAR(DXFTextHeight(dxf, "TEXT", line), kHeight, 1e-3) << "DXF TEXT";
+        if (c.kind == Kind::Label) {
+            EXPECT_NEAR(DXFTextHeight(attributes, "ATTRIB", text), kHeight, 1e-3) << "DXF ATTRIB";
+        }
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "core/data_buffer.h"
 #include "core/object_constructors.h"
 #include "core/pen_state.h"
+#include "core/pen_text_defaults.h"
 #include "page_elements_testutil.h"
 #include "render/bounds.h"
 
@@ -219,6 +221,27 @@ TEST_F(Bounds, NormalizeTurnsNegativeSizesAndSetsTheCircleFlag) {
     ObjNormalize(g, e);
     EXPECT_FALSE(LoadU16(Main(e)) & kFlagCircle);
     EXPECT_FALSE(e->status & kFlagCircle);
+}
+
+// A text and a dynamic field whose pen names no font and no size are laid out as the page draws them, in the default
+// text style: normalising gives each the height of its line at 12 points, not a frame of height 0.
+TEST_F(Bounds, NormalizeLaysOutTextsAndFieldsWhosePenNamesNoFontOrSize) {
+    const std::string text = "Motor starter";
+    PenReset();
+    TextItemHead head{kKindText, 0, {100, 200, 200, 1}, 0, int16_t(text.size())};
+    ObjNewText(g, head, text.data(), FourCC("text"), 0);
+    int32_t textIndex = LastIndex();
+    int32_t fieldIndex = AddField(0, text.c_str(), 100, 300, 200);
+    for (int32_t index : {textIndex, fieldIndex}) {
+        const char* what = index == textIndex ? "text" : "field";
+        ObjectEntry* e = Entry(index);
+        ObjNormalize(g, e);
+        FloatRect r;
+        std::memcpy(&r, Main(e) + 4, 16);
+        EXPECT_EQ(r.w, 200) << what;
+        EXPECT_EQ(r.h, kPenDefaultTextSize) << what << ": one line";
+        EXPECT_GE(e->bottom - e->top, int(kPenDefaultTextSize)) << what << ": its bounds";
+    }
 }
 
 TEST_F(Bounds, SymbolFrameSurroundsItsElementAndFields) {

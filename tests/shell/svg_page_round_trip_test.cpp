@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/contact_slots.h"
 #include "core/data_buffer.h"
 #include "core/graphic_extension.h"
 #include "core/graphic_record.h"
@@ -39,26 +40,32 @@
 
 namespace {
 
-constexpr uint32_t kCoil = kSymMain | kSymContactor | 11; // MKon_K
-constexpr uint32_t kDevice = kSymMain | kSymDevice | 1;   // MGer_A
+constexpr uint32_t kCoil = kSymMain | kSymContactor | 11;  // MKon_K
+constexpr uint32_t kDevice = kSymMain | kSymDevice | 1;    // MGer_A
+constexpr uint32_t kModule = kSymMain | kSymPlcModule | 1; // MMod_A
 
 struct Label {
     uint8_t code;
     const char* tag;
     std::string text;
+    uint32_t argument = 0; // of a contact field, as the library gives it; the others take the symbol's kind
 };
 
-// What a user sees of one symbol: each label field's kind, its shown text, and whether it is linked to the
-// symbol's own reference.
+// What a user sees of one symbol: each label field's kind, its shown text, whether it is linked to the symbol's own
+// reference (a contact field to one of its contact slots), and the argument that says what it shows of it.
 struct SeenLabel {
     uint8_t code;
     std::string text;
     bool linked;
-    bool operator==(const SeenLabel& o) const { return code == o.code && text == o.text && linked == o.linked; }
+    uint32_t argument;
+    bool operator==(const SeenLabel& o) const {
+        return code == o.code && text == o.text && linked == o.linked && argument == o.argument;
+    }
 };
 
 std::ostream& operator<<(std::ostream& os, const SeenLabel& l) {
-    return os << std::hex << int(l.code) << std::dec << " '" << l.text << "'" << (l.linked ? "" : " (not linked)");
+    return os << std::hex << int(l.code) << " '" << l.text << "'" << (l.linked ? "" : " (not linked)") << " argument "
+              << l.argument << std::dec;
 }
 
 class SVGPageRoundTrip : public SampleProjectTest {
@@ -102,6 +109,8 @@ protected:
             below += 16;
             if (l.code == 0xC1 || l.code == 0xC3 || l.code == 0xC4)
                 h.argument = kind;
+            else if (l.code == 0xC6 || l.code == 0xCE || l.code == 0xCF)
+                h.argument = l.argument;
             else
                 h.argument = kind & 0x1F00;
             if (l.code == kKindAns) {
@@ -140,8 +149,14 @@ protected:
                 ShortString text;
                 SymFieldGetDisplayText(g, text, item);
                 uint32_t linked = ItemU32(item, offsetof(FieldItemHead, reference));
-                if (text.length == 0 && !empty) continue;
-                out.back().push_back({kind, Str(text), ref >= 1 && linked == ref});
+                // The fields of a contact image are written also while they show nothing.
+                bool contact = kind == 0xC6 || kind == 0xCE || kind == 0xCF;
+                if (text.length == 0 && !empty && !contact) continue;
+                // A contact field is linked to a contact slot of the symbol's reference.
+                bool own = contact ? linked >= 1 && QueGetOwner(linked) == ref : linked == ref;
+                uint32_t argument = ItemU32(item, offsetof(FieldItemHead, argument));
+                if (kind == 0xC6) argument &= ~0x1Fu; // the contact kind is no part of the markup
+                out.back().push_back({kind, Str(text), ref >= 1 && own, argument});
             }
         }
         return out;
@@ -183,13 +198,42 @@ TEST_F(SVGPageRoundTrip, SymbolLabelsComeBackLinkedWithTheirTexts) {
         GraphicRecord* g = PgeGetView(index);
         ASSERT_NE(g, nullptr);
         std::string k = "-K" + std::to_string(n), q = "-Q" + std::to_string(n);
+        // The coil's contact image as the library gives it: a make contact 13-14 and a changeover 21-22-24, each
+        // contact field (its contact word) followed by its pins in order and a text.
         Draw(g, kCoil, 300, 400,
-             {{0xC1, "sKen", k}, {kKindAns, "sAns", "A1"}, {kKindAns, "sAns", "A2"}, {0xC9, "sTx1", "Pump"}});
+             {{0xC1, "sKen", k},
+              {kKindAns, "sAns", "A1"},
+              {kKindAns, "sAns", "A2"},
+              {0xC9, "sTx1", "Pump"},
+              {0xC6, "sQue", "", 1},
+              {0xCE, "qPin", "13", 0},
+              {0xCE, "qPin", "14", 1},
+              {0xC6, "sQue", "", 3},
+              {0xCE, "qPin", "21", 0},
+              {0xCE, "qPin", "22", 1},
+              {0xCE, "qPin", "24", 2},
+              {0xCF, "qBez", "", 0},
+              {0xCF, "qBez", "", 1}});
+        // A PLC module's points: each contact field carries its slot number above the point's kind.
+        Draw(g, kModule, 450, 400,
+             {{0xC1, "sKen", "-A" + std::to_string(n)},
+              {0xC6, "sQue", "", 16},
+              {0xCE, "qPin", "1", 0},
+              {0xCF, "qBez", "", 0},
+              {0xC6, "sQue", "", 16 | 1 << 8},
+              {0xCE, "qPin", "2", 0},
+              {0xCF, "qBez", "", 0}});
         Draw(g, kDevice, 600, 400, {{0xC1, "sKen", q}, {0xCD, "sBem", "Note " + std::to_string(n)}});
         g->flags = 0xFFFF; // every label shown
         std::vector<std::vector<SeenLabel>> before = Seen(g, false);
-        ASSERT_EQ(before.size(), 3u) << "the page's own symbol and the two drawn";
-        ASSERT_EQ(before[1].size(), 4u);
+        ASSERT_EQ(before.size(), 4u) << "the page's own symbol and the three drawn";
+        ASSERT_EQ(before[1].size(), 13u);
+        for (const std::vector<SeenLabel>& symbol : {before[1], before[2]})
+            for (const SeenLabel& l : symbol)
+                EXPECT_TRUE(l.linked) << l << ": linked to its symbol (a contact field to a slot of it)";
+        EXPECT_EQ(before[1][5].text, "13");
+        EXPECT_EQ(before[1][6].text, "14") << "each pin of a contact shows its own label";
+        EXPECT_EQ(before[2][4].argument, 1u << 8) << "the module's second point is slot 1";
         EXPECT_TRUE(before[1][0].linked);
         EXPECT_NE(before[1][0].text.find(k.substr(1)), std::string::npos) << "the coil shows its tag";
         DrawnInk drawn = Picture(g, "svg-page-round-trip-" + std::to_string(n) + "-page");
