@@ -495,26 +495,28 @@ namespace {
 bool ShortDecimal(std::string_view text, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t k = 0;
-    bool negative = text[0] == '-';
-    if (negative) ++k;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    // The digits before and after the point, gathered into one whole number (it wraps harmlessly past 19 digits,
+    // which are refused below).
     uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    bool point = false;
-    for (; k < text.size(); ++k) {
-        char ch = text[k];
-        if (ch >= '0' && ch <= '9') {
-            if (++count > 15) return false;
-            digits = digits * 10 + uint64_t(ch - '0');
-            if (point) ++fraction;
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* start = p;
+    while (p < end && uint8_t(*p - '0') < 10)
+        digits = digits * 10 + uint64_t(*p++ - '0');
+    size_t whole = size_t(p - start);
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        while (p < end && uint8_t(*p - '0') < 10)
+            digits = digits * 10 + uint64_t(*p++ - '0');
+        fraction = size_t(p - first);
     }
-    if (count == 0) return false;
-    double v = double(digits) / kPowers[fraction];
+    size_t count = whole + fraction;
+    if (p != end || count == 0 || count > 15) return false;
+    // A whole number needs no division (dividing by 1 changes nothing).
+    double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
     value = negative ? -v : v;
     return true;
 }
@@ -571,6 +573,10 @@ double KeyNumberParse(std::string_view text) {
 } // namespace
 
 double KeyNumberFromText(std::string_view text) {
+    // Most numbers of a file are short decimals, which the parse would only reach after its other forms, and which
+    // lie well inside the float range.
+    double fast;
+    if (ShortDecimal(text, fast)) return fast;
     // Readers keep numbers as floats; a value beyond the float range would make that conversion undefined.
     constexpr double kLimit = std::numeric_limits<float>::max();
     return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
