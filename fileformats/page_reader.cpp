@@ -952,13 +952,16 @@ bool ReadLayers(KeyReader& r, GraphicRecord* g) {
 }
 
 // The objects line gives the number of objects that follow: the index and the stream take room for them at once.
-// The count is trusted only as far as the bytes left can hold objects, and each object's block is taken as no larger
-// than the lines that describe it.
+// The count is trusted only as far as the bytes left can hold objects. Each object's block is taken as its lines'
+// bytes and a little more: the block repeats the pen's attributes that the file writes only where they change, and
+// heads and ends every item, so a typical block is some 13 bytes larger than its lines (a stream that outgrew the
+// room would be copied whole into room twice as large).
 void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
     constexpr int64_t kSmallestObjectLines = 8;
+    constexpr int64_t kBlockOverLines = 24;
     int64_t left = std::max<int64_t>(0, int64_t(r.size) - int64_t(r.position));
     int64_t objects = std::clamp<int64_t>(ValueInt(r), 0, left / kSmallestObjectLines);
-    GraphicReserve(g, objects, left);
+    GraphicReserve(g, objects, left + objects * kBlockOverLines);
 }
 
 bool ReadObjectSection(KeyReader& r, GraphicRecord* g) {
