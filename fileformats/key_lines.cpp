@@ -492,7 +492,7 @@ namespace {
 // The numbers of page files are short decimals ("120", "-37.5"). One with at most 15 digits and no exponent is
 // its digits as a whole number divided by a power of ten at most 10^15: both are exact doubles, so the one division
 // is the correctly rounded value, the same one the full conversion gives. False for any other form.
-bool ShortDecimal(std::string_view text, double& value) {
+[[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = text.data();
@@ -570,16 +570,25 @@ double KeyNumberParse(std::string_view text) {
     return v;
 }
 
+// Every other form, held inside the float range: readers keep numbers as floats, and a value beyond that range would
+// make the conversion undefined.
+[[gnu::noinline]] double KeyNumberOtherForm(std::string_view text) {
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
+}
+
+// Most numbers of a file are short decimals, which the parse would only reach after its other forms, and which lie
+// well inside the float range; they are read in place wherever a number is read.
+[[gnu::always_inline]] inline double NumberFromText(std::string_view text) {
+    double fast;
+    if (ShortDecimal(text, fast)) return fast;
+    return KeyNumberOtherForm(text);
+}
+
 } // namespace
 
 double KeyNumberFromText(std::string_view text) {
-    // Most numbers of a file are short decimals, which the parse would only reach after its other forms, and which
-    // lie well inside the float range.
-    double fast;
-    if (ShortDecimal(text, fast)) return fast;
-    // Readers keep numbers as floats; a value beyond the float range would make that conversion undefined.
-    constexpr double kLimit = std::numeric_limits<float>::max();
-    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
+    return NumberFromText(text);
 }
 
 float KeyReaderNextNumber(KeyReader& reader) {
@@ -602,7 +611,7 @@ float KeyReaderNextNumber(KeyReader& reader) {
         }
     }
     reader.tokenPosition = p;
-    return float(KeyNumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
+    return float(NumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {
