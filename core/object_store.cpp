@@ -69,6 +69,12 @@ uint32_t ObjIndexLastOffset(GraphicRecord* g) {
 int32_t ObjIndexAppend(GraphicRecord* g, const ObjectEntry& entry) {
     if (!g || !g->objects) return 0;
     RecordArraySetCount(g->objects, ObjIndexCount(g));
+    if (RecordArrayElementSize(g->objects) == int32_t(kEntrySize)) {
+        // The entry's bytes go in as they are, with no zeroed room to copy them into.
+        auto offset = int32_t(DataLength(g->objects));
+        RecordArrayAppendBytes(g->objects, &entry, int32_t(kEntrySize));
+        return offset;
+    }
     int32_t offset = RecordArrayAppend(g->objects, nullptr);
     std::memcpy(DataBytes(g->objects) + offset, &entry, kEntrySize);
     return offset;

@@ -492,29 +492,31 @@ namespace {
 // The numbers of page files are short decimals ("120", "-37.5"). One with at most 15 digits and no exponent is
 // its digits as a whole number divided by a power of ten at most 10^15: both are exact doubles, so the one division
 // is the correctly rounded value, the same one the full conversion gives. False for any other form.
-bool ShortDecimal(std::string_view text, double& value) {
+[[gnu::always_inline]] inline bool ShortDecimal(std::string_view text, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    size_t k = 0;
-    bool negative = text[0] == '-';
-    if (negative) ++k;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    // The digits before and after the point, gathered into one whole number (it wraps harmlessly past 19 digits,
+    // which are refused below).
     uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    bool point = false;
-    for (; k < text.size(); ++k) {
-        char ch = text[k];
-        if (ch >= '0' && ch <= '9') {
-            if (++count > 15) return false;
-            digits = digits * 10 + uint64_t(ch - '0');
-            if (point) ++fraction;
-        } else if (ch == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
+    const char* start = p;
+    while (p < end && uint8_t(*p - '0') < 10)
+        digits = digits * 10 + uint64_t(*p++ - '0');
+    size_t whole = size_t(p - start);
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* first = ++p;
+        while (p < end && uint8_t(*p - '0') < 10)
+            digits = digits * 10 + uint64_t(*p++ - '0');
+        fraction = size_t(p - first);
     }
-    if (count == 0) return false;
-    double v = double(digits) / kPowers[fraction];
+    size_t count = whole + fraction;
+    if (p != end || count == 0 || count > 15) return false;
+    // A whole number needs no division (dividing by 1 changes nothing).
+    double v = fraction ? double(digits) / kPowers[fraction] : double(digits);
     value = negative ? -v : v;
     return true;
 }
@@ -568,12 +570,25 @@ double KeyNumberParse(std::string_view text) {
     return v;
 }
 
+// Every other form, held inside the float range: readers keep numbers as floats, and a value beyond that range would
+// make the conversion undefined.
+[[gnu::noinline]] double KeyNumberOtherForm(std::string_view text) {
+    constexpr double kLimit = std::numeric_limits<float>::max();
+    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
+}
+
+// Most numbers of a file are short decimals, which the parse would only reach after its other forms, and which lie
+// well inside the float range; they are read in place wherever a number is read.
+[[gnu::always_inline]] inline double NumberFromText(std::string_view text) {
+    double fast;
+    if (ShortDecimal(text, fast)) return fast;
+    return KeyNumberOtherForm(text);
+}
+
 } // namespace
 
 double KeyNumberFromText(std::string_view text) {
-    // Readers keep numbers as floats; a value beyond the float range would make that conversion undefined.
-    constexpr double kLimit = std::numeric_limits<float>::max();
-    return std::clamp(KeyNumberParse(text), -kLimit, kLimit);
+    return NumberFromText(text);
 }
 
 float KeyReaderNextNumber(KeyReader& reader) {
@@ -596,7 +611,7 @@ float KeyReaderNextNumber(KeyReader& reader) {
         }
     }
     reader.tokenPosition = p;
-    return float(KeyNumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
+    return float(NumberFromText(std::string_view(start, std::min(taken, size_t(kKeyMax)))));
 }
 
 int32_t KeyReaderValueInt(const KeyReader& reader) {

@@ -751,11 +751,23 @@ int32_t ReadCompObject(ObjectRead& o, uint16_t code) {
     return ok && !r.damaged;
 }
 
+// An object word as one number, its bytes in order: words hold no zero bytes, so two words of at most eight bytes are
+// the same word exactly when their numbers are the same; a longer word is none of the table's.
+constexpr uint64_t ObjectWordKey(std::string_view word) {
+    if (word.size() > 8) return ~uint64_t(0);
+    uint64_t key = 0;
+    for (size_t k = 0; k < word.size(); ++k)
+        key |= uint64_t(uint8_t(word[k])) << (8 * k);
+    return key;
+}
+
 // The reader of every object word of an "Obj" line, with the main item code it makes.
 struct ObjectReaderEntry {
-    std::string_view word;
+    uint64_t key; // ObjectWordKey of the word
     ObjectReader read;
     uint16_t code;
+    constexpr ObjectReaderEntry(std::string_view word, ObjectReader r, uint16_t c)
+        : key(ObjectWordKey(word)), read(r), code(c) {}
 };
 
 constexpr ObjectReaderEntry kObjectReaders[] = {
@@ -786,26 +798,35 @@ constexpr ObjectReaderEntry kObjectReaders[] = {
 } // namespace
 
 int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
+    // The words of the line as views of the value, split as NameNextToken splits names (at a blank, a control byte
+    // or '_'); the object word is copied, since the value changes as the object's lines are read. Only its first 31
+    // bytes count, as for any name.
     std::string_view value = SV(r.value);
-    ShortString kind;
+    char kind[31];
+    size_t kindLength = 0;
     uint32_t flags = addedFlags;
     size_t index = 0;
     bool first = true;
     while (index < value.size()) {
-        ShortString part;
-        index = NameNextToken(value, index, part);
+        size_t end = index;
+        while (end < value.size() && uint8_t(value[end]) > ' ' && value[end] != '_')
+            ++end;
+        std::string_view part = value.substr(index, end - index);
+        index = end < value.size() ? end + 1 : end;
         if (first) {
-            kind = part;
+            kindLength = std::min(part.size(), sizeof kind);
+            std::memcpy(kind, part.data(), kindLength);
             first = false;
-        } else if (SV(part) == "lck") {
+        } else if (part == "lck") {
             flags |= kStatusLocked;
-        } else if (SV(part) == "arr") {
+        } else if (part == "arr") {
             flags |= kFlagArrows;
         }
     }
-    ObjectRead o{r, SV(kind), flags};
+    ObjectRead o{r, std::string_view(kind, kindLength), flags};
+    uint64_t key = ObjectWordKey(o.name);
     for (const ObjectReaderEntry& e : kObjectReaders)
-        if (e.word == o.name) return e.read(o, e.code);
+        if (e.key == key) return e.read(o, e.code);
     KeyReaderReportUnknown("DocReadObjects", r.key, r.value);
     return SkipObject(r);
 }
@@ -931,13 +952,16 @@ bool ReadLayers(KeyReader& r, GraphicRecord* g) {
 }
 
 // The objects line gives the number of objects that follow: the index and the stream take room for them at once.
-// The count is trusted only as far as the bytes left can hold objects, and each object's block is taken as no larger
-// than the lines that describe it.
+// The count is trusted only as far as the bytes left can hold objects. Each object's block is taken as its lines'
+// bytes and a little more: the block repeats the pen's attributes that the file writes only where they change, and
+// heads and ends every item, so a typical block is some 13 bytes larger than its lines (a stream that outgrew the
+// room would be copied whole into room twice as large).
 void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
     constexpr int64_t kSmallestObjectLines = 8;
+    constexpr int64_t kBlockOverLines = 24;
     int64_t left = std::max<int64_t>(0, int64_t(r.size) - int64_t(r.position));
     int64_t objects = std::clamp<int64_t>(ValueInt(r), 0, left / kSmallestObjectLines);
-    GraphicReserve(g, objects, left);
+    GraphicReserve(g, objects, left + objects * kBlockOverLines);
 }
 
 bool ReadObjectSection(KeyReader& r, GraphicRecord* g) {

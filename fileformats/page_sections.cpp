@@ -186,49 +186,71 @@ bool ReadObjectAttribute(KeyReader& r, bool turned) {
         double v = KeyNumberFromText(value);
         return v >= 0 && v < 4294967296.0 ? uint32_t(v) : v < 0 && v >= -2147483648.0 ? uint32_t(int32_t(v)) : 0;
     };
-    if (key == "layer")
-        a.layer = word() & 0xFF;
-    else if (key == "rotate")
-        a.rotation = turned ? TurnAngle(number()) : number();
-    else if (key.size() < 4)
+    // Every attribute key has four bytes or more; the first byte picks the few keys to compare with.
+    if (key.size() < 4) return false;
+    switch (key[0]) {
+    case 'l':
+        if (key == "layer")
+            a.layer = word() & 0xFF;
+        else if (key == "lkind")
+            a.lineKind = !value.empty() && value[0] == 'W' ? WireColorFromName(value) : DashFromName(r.record, value);
+        else if (key == "lcaps")
+            a.caps = word();
+        else if (key == "ljoin")
+            a.join = word();
+        else if (key == "lsize")
+            a.lineSize = number();
+        else if (key == "lcolor")
+            a.lineColor = word();
+        else
+            return false;
+        break;
+    case 'r':
+        if (key == "rotate")
+            a.rotation = turned ? TurnAngle(number()) : number();
+        else if (key == "radius")
+            a.radius = number();
+        else
+            return false;
+        break;
+    case 'a':
+        if (key == "arrbeg")
+            a.arrowBegin = ArrowFromName(value);
+        else if (key == "arrend")
+            a.arrowEnd = ArrowFromName(value);
+        else
+            return false;
+        break;
+    case 'f':
+        if (key == "fkind")
+            a.fillKind = FillKindFromText(value);
+        else if (key == "fcolor")
+            a.fillColor = word();
+        else
+            return false;
+        break;
+    case 't':
+        if (key == "tfont") {
+            int32_t font = FontGetNumber(FontsRefData, r.value);
+            a.font = uint32_t(font ? font : 21);
+        } else if (key == "tface")
+            a.face = word();
+        else if (key == "tkern")
+            a.kern = number();
+        else if (key == "tsize")
+            a.textSize = number();
+        else if (key == "tjust")
+            a.textJust = word();
+        else if (key == "tline")
+            a.textLine = number();
+        else if (key == "tcolor")
+            a.textColor = word();
+        else
+            return false;
+        break;
+    default:
         return false;
-    else if (key == "radius")
-        a.radius = number();
-    else if (key == "arrbeg")
-        a.arrowBegin = ArrowFromName(value);
-    else if (key == "arrend")
-        a.arrowEnd = ArrowFromName(value);
-    else if (key == "lkind")
-        a.lineKind = !value.empty() && value[0] == 'W' ? WireColorFromName(value) : DashFromName(r.record, value);
-    else if (key == "lcaps")
-        a.caps = word();
-    else if (key == "ljoin")
-        a.join = word();
-    else if (key == "lsize")
-        a.lineSize = number();
-    else if (key == "lcolor")
-        a.lineColor = word();
-    else if (key == "fkind")
-        a.fillKind = FillKindFromText(value);
-    else if (key == "fcolor")
-        a.fillColor = word();
-    else if (key == "tfont") {
-        int32_t font = FontGetNumber(FontsRefData, r.value);
-        a.font = uint32_t(font ? font : 21);
-    } else if (key == "tface")
-        a.face = word();
-    else if (key == "tkern")
-        a.kern = number();
-    else if (key == "tsize")
-        a.textSize = number();
-    else if (key == "tjust")
-        a.textJust = word();
-    else if (key == "tline")
-        a.textLine = number();
-    else if (key == "tcolor")
-        a.textColor = word();
-    else
-        return false;
+    }
     return true;
 }
 

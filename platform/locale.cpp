@@ -248,6 +248,22 @@ CalendarPtr OpenCalendar() {
     return CalendarPtr(c);
 }
 
+// Opening a calendar looks up the locale's data and the default time zone, which costs far more than turning a time
+// into a date; every new page stamps its dates, so the calendar a thread opened is kept for its next call while the
+// time zone stays the same.
+UCalendar* KeptCalendar() {
+    struct Kept {
+        uint32_t zoneChanges = 0;
+        CalendarPtr calendar;
+    };
+    thread_local Kept kept;
+    if (!kept.calendar || kept.zoneChanges != gTimeZoneChanges) {
+        kept.calendar = OpenCalendar();
+        kept.zoneChanges = gTimeZoneChanges;
+    }
+    return kept.calendar.get();
+}
+
 bool UCharsToUTF8(const UChar* s, int32_t n, std::string& out) {
     return LocaleUTF16ToUTF8(std::u16string_view(reinterpret_cast<const char16_t*>(s), size_t(n)), out);
 }
@@ -450,25 +466,25 @@ double LocaleNow() {
 }
 
 bool LocaleDateOfTime(double seconds, int& year, int& month, int& day) {
-    CalendarPtr cal = OpenCalendar();
+    UCalendar* cal = KeptCalendar();
     if (!cal) return false;
     UErrorCode status = U_ZERO_ERROR;
-    ucal_setMillis(cal.get(), seconds * 1000.0, &status);
-    year = ucal_get(cal.get(), UCAL_EXTENDED_YEAR, &status);
-    month = ucal_get(cal.get(), UCAL_MONTH, &status) + 1;
-    day = ucal_get(cal.get(), UCAL_DATE, &status);
+    ucal_setMillis(cal, seconds * 1000.0, &status);
+    year = ucal_get(cal, UCAL_EXTENDED_YEAR, &status);
+    month = ucal_get(cal, UCAL_MONTH, &status) + 1;
+    day = ucal_get(cal, UCAL_DATE, &status);
     return U_SUCCESS(status);
 }
 
 bool LocaleTimeOfDate(int year, int month, int day, double& seconds) {
-    CalendarPtr cal = OpenCalendar();
+    UCalendar* cal = KeptCalendar();
     if (!cal) return false;
     UErrorCode status = U_ZERO_ERROR;
-    ucal_clear(cal.get());
-    ucal_set(cal.get(), UCAL_EXTENDED_YEAR, year);
-    ucal_set(cal.get(), UCAL_MONTH, month - 1);
-    ucal_set(cal.get(), UCAL_DATE, day);
-    UDate ms = ucal_getMillis(cal.get(), &status);
+    ucal_clear(cal);
+    ucal_set(cal, UCAL_EXTENDED_YEAR, year);
+    ucal_set(cal, UCAL_MONTH, month - 1);
+    ucal_set(cal, UCAL_DATE, day);
+    UDate ms = ucal_getMillis(cal, &status);
     if (U_FAILURE(status)) return false;
     seconds = ms / 1000.0;
     return true;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "core/attribute_items.h"
 #include "core/data_buffer.h"
@@ -192,11 +195,26 @@ void BoundsOfPathPoints(FloatBounds& out, const FloatPoint* points, int32_t n) {
 
 // ---- Entry bounds
 
+namespace {
+
+// Clamp16 of FloatToIntBelow (shift -0.99) or FloatToIntAbove (shift 0.99): the shifted value rounded to the nearest
+// whole number in the current rounding mode, as rint rounds, then held to 16 bits. A value well inside the 16-bit
+// range is rounded by the processor's own conversion, which rounds in the same mode.
+int16_t ShortOfShifted(float x, float shift) {
+    float v = x + shift;
+#if defined(__SSE__)
+    if (std::fabs(v) < 32768.0f) return Clamp16(_mm_cvtss_si32(_mm_set_ss(v)));
+#endif
+    return Clamp16(shift < 0 ? FloatToIntBelow(x) : FloatToIntAbove(x));
+}
+
+} // namespace
+
 void EntrySetBounds(ObjectEntry* entry, const FloatBounds& b) {
-    entry->top = Clamp16(FloatToIntBelow(b.top));
-    entry->left = Clamp16(FloatToIntBelow(b.left));
-    entry->bottom = Clamp16(FloatToIntAbove(b.bottom));
-    entry->right = Clamp16(FloatToIntAbove(b.right));
+    entry->top = ShortOfShifted(b.top, -0.99f);
+    entry->left = ShortOfShifted(b.left, -0.99f);
+    entry->bottom = ShortOfShifted(b.bottom, 0.99f);
+    entry->right = ShortOfShifted(b.right, 0.99f);
 }
 
 void EntrySetPointBounds(ObjectEntry* entry, const uint8_t* item, float r) {

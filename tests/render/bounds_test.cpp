@@ -1,8 +1,11 @@
 // Entry bounds, visual bounds, geometric box, normalising and symbol frames of page elements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "core/data_buffer.h"
@@ -107,6 +110,52 @@ TEST_F(Bounds, EntryBoundsStayInsideTheShortRange) {
     ObjUpdateBounds(g, Last());
     EXPECT_EQ(Last()->top, -32768);
     EXPECT_EQ(Last()->right, 32767);
+}
+
+// Entry edges are the float edges moved outward by 0.99, rounded half to even and held to 16 bits, also where the
+// moved value lies on a half, right at the ends of the range, or is not a number.
+TEST_F(Bounds, EntryEdgesRoundTheMovedValueHalfToEven) {
+    struct Case {
+        float value;
+        int below, above; // top and left; bottom and right
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0.0f, -1, 1},
+        {2.49f, 2, 3}, // moved down onto 1.5: to the even 2
+        {1.49f, 0, 2}, // moved down onto 0.5: to the even 0
+        {0.49f, 0, 1},
+        {0.51f, 0, 2}, // moved up onto 1.5: to the even 2
+        {-1.49f, -2, 0},
+        {3.0f, 2, 4},
+        {-3.0f, -4, -2},
+        {10.2f, 9, 11},
+        {-10.2f, -11, -9},
+        {32767.5f, 32767, 32767},
+        {-32767.5f, -32768, -32767},
+        {32766.6f, 32766, 32767},
+        {-32768.6f, -32768, -32768},
+        {40000.0f, 32767, 32767},
+        {-40000.0f, -32768, -32768},
+        {inf, 32767, 32767},
+        {-inf, -32768, -32768},
+        {nan, 0, 0},
+    };
+    for (const Case& c : cases) {
+        // The expectations follow from rint itself; the table's own numbers guard the rounding of halves.
+        auto expected = [](float moved) {
+            double r = std::rint(moved);
+            return r != r ? 0 : int(std::clamp(r, -32768.0, 32767.0));
+        };
+        EXPECT_EQ(c.below, expected(c.value - 0.99f)) << c.value;
+        EXPECT_EQ(c.above, expected(c.value + 0.99f)) << c.value;
+        ObjectEntry e{};
+        EntrySetBounds(&e, FloatBounds{c.value, c.value, c.value, c.value});
+        EXPECT_EQ(e.left, c.below) << c.value;
+        EXPECT_EQ(e.top, c.below) << c.value;
+        EXPECT_EQ(e.right, c.above) << c.value;
+        EXPECT_EQ(e.bottom, c.above) << c.value;
+    }
 }
 
 TEST_F(Bounds, SelectionBoxOfOnePointIsThatPoint) {
