@@ -1,5 +1,6 @@
 #include "project_window_testutil.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/edition.h"
@@ -11,18 +12,19 @@
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
-#include "lists/list_window.h"
 #include "platform/win.h"
+#include "platform/win_internal.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
 #include "shell/schematic_window.h"
 #include "shell/startup.h"
-#include "support/window_shot.h"
 #include "support/test_paths.h"
+#include "support/window_shot.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +75,39 @@ void ProjectWindowTest::TearDown() {
 
 void ProjectWindowTest::OpenSample() {
     std::string package = tmp_ / "Works.vrf";
-    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package,
-             fs::copy_options::recursive);
+    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package, fs::copy_options::recursive);
+    // An alert the opening shows is answered with its cancel button (else its first) and named below, unless the
+    // case scripted answers of its own first: it would otherwise stand unanswered until the modal guard ends it.
+    std::vector<std::string> shown;
+    const bool catching = AlertScriptedLeft() == 0;
+    bool opening = true;
+    if (catching)
+        AlertScriptWith([&shown, &opening](const AlertSpec& a) {
+            if (opening) shown.push_back("\"" + a.message + (a.informative.empty() ? "" : " " + a.informative) + "\"");
+            return a.cancelButton > 0 ? a.cancelButton : 1;
+        });
     FileOpenByKind(package);
-    ASSERT_NE(ProjectWindow, nullptr);
+    opening = false;
+    if (catching && shown.empty()) static_cast<void>(AlertRun(AlertSpec{})); // the catcher went unused: it goes
+    if (ProjectWindow) {
+        EXPECT_TRUE(shown.empty()) << "opening the sample showed the alert " << shown.front();
+        return;
+    }
+    // Why no window came: the alert shown, the toolkit's display, and the status a second opening returns.
+    std::string why;
+    for (const std::string& alert : shown)
+        why += "the alert " + alert + "; ";
+    if (!catching)
+        why += "alerts were answered by the case's own script (last shown: \"" + AlertLastShown().message + "\"); ";
+    if (!WinEnsureGtk()) {
+        const char* display = std::getenv("DISPLAY");
+        why += std::string("the toolkit could not open the display DISPLAY=") + (display ? display : "") +
+               " (it tries once per process); ";
+    }
+    OSStatusCode status = ProjectOpenPackage(package);
+    FAIL() << "FileOpenByKind opened no project window for " << package << ": " << why
+           << "ProjectOpenPackage returns status " << status << " on a second try"
+           << (ProjectWindow ? ", which opened the window" : "");
 }
 
 GraphicRecord* ProjectWindowTest::Shown() {
