@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -73,22 +74,35 @@ void ProjectWindowTest::TearDown() {
     PrefsSetFilePath("");
 }
 
+namespace {
+
+// Runs `open` with the alerts it shows answered by their cancel button (else their first) and noted in `shown`, so
+// that none stands unanswered until the modal guard ends it; a case that scripted answers of its own keeps them.
+// Whether the alerts were caught.
+bool CatchingAlerts(const std::function<void()>& open, std::vector<std::string>& shown) {
+    if (AlertScriptedLeft() > 0) {
+        open();
+        return false;
+    }
+    bool opening = true;
+    AlertScriptWith([&shown, &opening](const AlertSpec& a) {
+        if (opening) shown.push_back("\"" + a.message + (a.informative.empty() ? "" : " " + a.informative) + "\"");
+        return a.cancelButton > 0 ? a.cancelButton : 1;
+    });
+    const size_t before = shown.size();
+    open();
+    opening = false;
+    if (shown.size() == before) static_cast<void>(AlertRun(AlertSpec{})); // the catcher went unused: it goes
+    return true;
+}
+
+} // namespace
+
 void ProjectWindowTest::OpenSample() {
     std::string package = tmp_ / "Works.vrf";
     fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package, fs::copy_options::recursive);
-    // An alert the opening shows is answered with its cancel button (else its first) and named below, unless the
-    // case scripted answers of its own first: it would otherwise stand unanswered until the modal guard ends it.
     std::vector<std::string> shown;
-    const bool catching = AlertScriptedLeft() == 0;
-    bool opening = true;
-    if (catching)
-        AlertScriptWith([&shown, &opening](const AlertSpec& a) {
-            if (opening) shown.push_back("\"" + a.message + (a.informative.empty() ? "" : " " + a.informative) + "\"");
-            return a.cancelButton > 0 ? a.cancelButton : 1;
-        });
-    FileOpenByKind(package);
-    opening = false;
-    if (catching && shown.empty()) static_cast<void>(AlertRun(AlertSpec{})); // the catcher went unused: it goes
+    const bool caught = CatchingAlerts([&] { FileOpenByKind(package); }, shown);
     if (ProjectWindow) {
         EXPECT_TRUE(shown.empty()) << "opening the sample showed the alert " << shown.front();
         return;
@@ -97,14 +111,16 @@ void ProjectWindowTest::OpenSample() {
     std::string why;
     for (const std::string& alert : shown)
         why += "the alert " + alert + "; ";
-    if (!catching)
+    if (!caught)
         why += "alerts were answered by the case's own script (last shown: \"" + AlertLastShown().message + "\"); ";
     if (!WinEnsureGtk()) {
         const char* display = std::getenv("DISPLAY");
         why += std::string("the toolkit could not open the display DISPLAY=") + (display ? display : "") +
                " (it tries once per process); ";
     }
-    OSStatusCode status = ProjectOpenPackage(package);
+    OSStatusCode status = kStatusOK;
+    std::vector<std::string> again;
+    CatchingAlerts([&] { status = ProjectOpenPackage(package); }, again);
     FAIL() << "FileOpenByKind opened no project window for " << package << ": " << why
            << "ProjectOpenPackage returns status " << status << " on a second try"
            << (ProjectWindow ? ", which opened the window" : "");
