@@ -2,6 +2,8 @@
 // invalidation, autoresizing, events reaching the handlers, scripted tracking, overlays and scroll bars.
 #include "platform/image.h"
 #include "platform/win.h"
+#include "support/gui_display.h"
+#include "support/x_input.h"
 #include "win_gui_testutil.h"
 
 #include <gtest/gtest.h>
@@ -513,6 +515,22 @@ TEST_F(WinTest, WindowsThatCannotBeResizedStillShowTheirContentSize) {
         ASSERT_TRUE(WinRunUntil([&] { return WinGetContentBounds(w).w == 240; }, 5)) << "resizable " << resizable;
         EXPECT_EQ(WinGetContentBounds(w).h, 130);
         WinDispose(w);
+    }
+}
+
+// A real-input case opens an input connection of its own and closes it at its end; the first window of the next case
+// must still reach the server. A server that resets when its last client leaves (xvfb-run's) refuses or cuts off a
+// client that connects while it does; the connection the binary holds from its start keeps it from getting there.
+// Without windows of its own here, so that nothing else of the process holds the server.
+TEST(WinDisplay, AConnectionThatComesAndGoesLeavesTheServerToTheNextClient) {
+    ASSERT_TRUE(GuiDisplayHeld()) << "no X server on DISPLAY=" << GuiDisplayName();
+    for (int round = 1; round <= 100; ++round) {
+        {
+            xinput::XSession passing;
+            ASSERT_TRUE(passing.Ready()) << "round " << round;
+        }
+        xinput::XSession next;
+        ASSERT_TRUE(next.Ready()) << "round " << round << ": the server took no client right after the last one left";
     }
 }
 

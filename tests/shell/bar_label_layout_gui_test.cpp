@@ -139,7 +139,7 @@ protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
         EditCommandsInstall();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         EditMenuCommandOn(ProjectWindow, 16);

@@ -127,7 +127,7 @@ protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
         EditCommandsInstall();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         // The files the cases hand to other programs and read back are the case's own: another run of these cases
         // (another shard, another build's run) writing the same names would change what is read here.
         out_ = fs::path(tmp_.Path()) / "clipboard";

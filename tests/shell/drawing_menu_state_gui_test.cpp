@@ -56,7 +56,7 @@ TEST_F(DrawingMenus, WithoutADrawingWindowNothingIsEnabled) {
 }
 
 TEST_F(DrawingMenus, LayoutChecksAndTitlesFollowTheWindowsOptionsPartsAndZoom) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicWindowRecord* w = W();
     struct Case {
         const char* what;
@@ -91,7 +91,7 @@ TEST_F(DrawingMenus, LayoutChecksAndTitlesFollowTheWindowsOptionsPartsAndZoom) {
 }
 
 TEST_F(DrawingMenus, ObjectItemsNeedTheirSelectionAndTitleTheirValues) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicRecord* g = Shown();
     ASSERT_GE(ObjIndexCount(g), 3);
     MenuItem* distribute = At(kObjectMenu, 16);
@@ -118,7 +118,7 @@ TEST_F(DrawingMenus, ObjectItemsNeedTheirSelectionAndTitleTheirValues) {
 // Editing and the list windows reach the menus through the drawing windows' hooks, as start-up installs them: a field
 // inserted into the drawing brings its Edit menu up to date at once, a change without a drawing every menu.
 TEST_F(DrawingMenus, EditingAndListWindowsReachTheMenusThroughTheWindowHooks) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     WinShow(ProjectWindow);
     GraphicRecord* g = Shown();
     ASSERT_NE(g, nullptr);
@@ -133,7 +133,7 @@ TEST_F(DrawingMenus, EditingAndListWindowsReachTheMenusThroughTheWindowHooks) {
 }
 
 TEST_F(DrawingMenus, SpecialChecksTheConnectionsAndTheDesignationFormat) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicWindowRecord* w = W();
     struct Case {
         const char* what;
@@ -158,7 +158,7 @@ TEST_F(DrawingMenus, SpecialChecksTheConnectionsAndTheDesignationFormat) {
 }
 
 TEST_F(DrawingMenus, LayoutSubmenusSetTheFrontWindowsGridWidthUnitAndScale) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicWindowRecord* w = W();
     GraphicRecord* g = Shown();
     ASSERT_NE(g, nullptr);

@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
         EditCommandsInstall();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         g = w->graphic;

@@ -60,7 +60,7 @@ class LayoutSpecialMenus : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         WinShow(ProjectWindow);
         ASSERT_NE(Shown(), nullptr);
     }

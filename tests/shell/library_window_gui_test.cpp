@@ -124,7 +124,7 @@ int DarkPixels(Win* window, const GfxRect& rect) {
 
 TEST_F(LibraryWindowTest, TheWindowShowsTheGroupsSymbolsInCells) {
     UILanguages[0] = kLanguageGerman;
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Elektrotechnik");
     EXPECT_EQ(WindowGetTag(LibraryWindowRef), WindowTagForKind(kWindowLibrary));
     LibraryWindowRecord* r = Record();
@@ -143,7 +143,7 @@ TEST_F(LibraryWindowTest, TheWindowShowsTheGroupsSymbolsInCells) {
 
     UILanguages[0] = kLanguageEnglish;
     LibraryCloseWindow();
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     EXPECT_EQ(WinGetTitle(LibraryWindowRef), "Electrical engineering");
     Shot("library-window-en-100");
     ShotDouble("library-window-en-200");
@@ -153,7 +153,7 @@ TEST_F(LibraryWindowTest, TheWindowShowsTheGroupsSymbolsInCells) {
 // first article type.
 TEST_F(LibraryWindowTest, TheSmallestEditionsCellsHaveNoArticleLine) {
     UILanguages[0] = kLanguageEnglish;
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     GfxPoint c = CellCentre(0); // "Drehstrommotor" with the article "M3-0,75kW"
     const GfxRect articleLine{c.x - 58, c.y + 39, 116, 10};
     const GfxRect nameLine{c.x - 58, c.y + 50, 116, 10};
@@ -171,11 +171,11 @@ TEST_F(LibraryWindowTest, TheSmallestEditionsCellsHaveNoArticleLine) {
 }
 
 TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolTool) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicWindowRecord* schematic = GraphicWindowRecordOf(ProjectWindow);
     ASSERT_NE(schematic, nullptr);
     schematic->tool = 0;
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     WinSelect(LibraryWindowRef);
     Pump();
     xinput::XSession x;
@@ -209,7 +209,7 @@ TEST_F(LibraryWindowTest, AClickChoosesTheSymbolAndHandsTheSchematicItsSymbolToo
 }
 
 TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     Win* w = LibraryWindowRef;
     EXPECT_EQ(LibraryKeyDown(w, 31), kStatusOK);
     EXPECT_EQ(libraryState.currentSymbol, 1);
@@ -237,7 +237,7 @@ TEST_F(LibraryWindowTest, KeysStepSymbolsGroupsAndSectors) {
 }
 
 TEST_F(LibraryWindowTest, TheGridScrollsByRowsToFollowTheSelection) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // One row high: the third row is out of sight.
     GfxRect b = WinGetContentBounds(LibraryWindowRef);
     WinSetContentBounds(LibraryWindowRef, GfxRect{b.x, b.y, 3 * 128 + 18, 128 + 72});
@@ -261,7 +261,7 @@ TEST_F(LibraryWindowTest, TheGridScrollsByRowsToFollowTheSelection) {
 }
 
 TEST_F(LibraryWindowTest, WindowLibraryAndTheColumnPreferenceRelayTheWindowOut) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     LibraryCloseWindow();
     EXPECT_EQ(LibraryWindowRef, nullptr);
     WindowLibraryCommand();
@@ -276,7 +276,7 @@ TEST_F(LibraryWindowTest, WindowLibraryAndTheColumnPreferenceRelayTheWindowOut) 
 }
 
 TEST_F(LibraryWindowTest, APlacedSymbolsEntryIsShownAgain) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     LibraryShowGroup(5);
     EXPECT_EQ(libraryState.symbolCount, 0);
     EXPECT_TRUE(LibraryRevealSymbol(ids[6]));
@@ -288,7 +288,7 @@ TEST_F(LibraryWindowTest, APlacedSymbolsEntryIsShownAgain) {
 }
 
 TEST_F(LibraryWindowTest, ReorderingByDragRewritesTheGroup) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     LibraryWindowRecord* r = Record();
     GfxPoint from = CellCentre(0), to = CellCentre(5);
     EXPECT_EQ(LibraryDropIndex(r, float(to.x), float(to.y)), 5);
@@ -303,7 +303,7 @@ TEST_F(LibraryWindowTest, ReorderingByDragRewritesTheGroup) {
     EXPECT_EQ(libraryState.symbols[0], ids[0]);
 
     // Two and a half points start the drag, which ends with the release over cell 5.
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     r = Record();
     LibraryClick(LibraryWindowRef, float(from.x), float(from.y), 1);
     ASSERT_EQ(libraryState.currentSymbol, 0);
@@ -321,7 +321,7 @@ TEST_F(LibraryWindowTest, ReorderingByDragRewritesTheGroup) {
 }
 
 TEST_F(LibraryWindowTest, TheDraggedCellFollowsInTheOverlayAndTheGridScrollsWhileThePointerRestsPastItsEdge) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     // One row high: two more rows lie below.
     GfxRect b = WinGetContentBounds(LibraryWindowRef);
     WinSetContentBounds(LibraryWindowRef, GfxRect{b.x, b.y, 3 * 128 + 18, 128 + 72});
@@ -395,7 +395,7 @@ TEST_F(LibraryWindowTest, TheDraggedCellFollowsInTheOverlayAndTheGridScrollsWhil
 }
 
 TEST_F(LibraryWindowTest, TheDragImageIsTheCellWithoutTheWhiteUnderItsTexts) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     LibraryClick(LibraryWindowRef, float(CellCentre(0).x), float(CellCentre(0).y), 1);
     GfxContext* ctx = GfxViewBitmapContextCreate(131 * 2, 131 * 2);
     ASSERT_NE(ctx, nullptr);
@@ -437,7 +437,7 @@ TEST_F(LibraryWindowTest, OpenLibraryChoosesTheLibraryFolder) {
 }
 
 TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     std::string file = tmp_ / "Lampe.vrs";
     SymbolRecord r{};
     BuildShapeSymbol(r, 0, {"Lampe", "", 60, 3});
@@ -471,7 +471,7 @@ TEST_F(LibraryWindowTest, SymbolFilesOpenInSymbolWindows) {
 }
 
 TEST_F(LibraryWindowTest, TheActionAndGroupPopUpsRunTheirCommands) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     Menu* menu = LibraryActionMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "New Symbol \xE2\x80\xA6");
@@ -523,7 +523,7 @@ TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
     library = std::make_unique<TestLibrary>();
     ids = library->Add({TestLibrary::Mixed()[0]});
     library->Reload();
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EQ(libraryState.symbolCount, 1);
     Menu* menu = LibraryActionMenu();
     ASSERT_NE(menu, nullptr);
@@ -549,7 +549,7 @@ TEST_F(LibraryWindowTest, AGroupOfOneSymbolOffersEditAndDeleteForIt) {
 }
 
 TEST_F(LibraryWindowTest, AClickRightOfTheLastColumnChoosesNoSymbol) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     LibraryWindowRecord* r = Record();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->columns, 3);
@@ -598,7 +598,7 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     for (int i = 0; i < 25; ++i)
         more.push_back({"Extra " + std::to_string(i), "", float(30 + i * 5), i % 4});
     library->Add(more);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EQ(libraryState.symbolCount, 33);
     std::string pdf = tmp_ / "group.pdf";
     PrintDialogAnswer answer;
@@ -645,7 +645,7 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
 // File > Page Setup with the library in front sets the library's own page format, which its print jobs take; a
 // cancelled dialog keeps the format chosen before.
 TEST_F(LibraryWindowTest, PageSetupWithTheLibraryInFrontSetsTheLibrarysPageFormat) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EQ(FrontDocumentWindow(), LibraryWindowRef);
     ASSERT_EQ(LibraryPageFormat(), nullptr);
     PageSetupAnswer landscape;

@@ -116,7 +116,7 @@ std::vector<size_t> PlacesOf(const std::vector<uint32_t>& rows, const std::vecto
 struct ObjectClicks : ProjectWindowTest {
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         g = w->graphic;

@@ -90,7 +90,7 @@ std::string OldProjectNumberingSample() {
 } // namespace
 
 TEST_F(OldFilesWindow, AnOldPageOpensConvertedAsANewPage) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     std::vector<int32_t> before = Pages();
     std::string path = tmp_ / "Pump station.vrd";
     OldPageContent content = CircuitPage();
@@ -116,7 +116,7 @@ TEST_F(OldFilesWindow, AnOldPageOpensConvertedAsANewPage) {
 }
 
 TEST_F(OldFilesWindow, AnOldClippingIsConvertedAndReadByTheClippingReader) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     const int16_t bounds[4] = {0, 0, 50, 100};
     std::string path = tmp_ / "Motor.vrc";
     std::string old = OldClipFile({{"rect", OldRectItem(164, 0, 0, 100, 50)}}, bounds, "");

@@ -40,7 +40,7 @@ class MiddleEditionMenus : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         WinShow(ProjectWindow);
         EditionSet(Edition::Dornel);
         MenuBarSet(nullptr);

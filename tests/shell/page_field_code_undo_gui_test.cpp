@@ -29,7 +29,7 @@ std::string ShownText(GraphicRecord* g, int32_t index) {
 }
 
 TEST_F(PageFieldCodeUndo, OneUndoGivesTheFieldItsOldCodeAndThePageDrawsItsOldText) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     GraphicWindowRecord* w = GraphicWindowRecordOf(ProjectWindow);
     ASSERT_NE(w, nullptr);
     GraphicRecord* g = w->graphic;

@@ -32,7 +32,7 @@ class PageZoom : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->graphic, nullptr);

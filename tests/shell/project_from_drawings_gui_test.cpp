@@ -107,7 +107,7 @@ TEST_F(ProjectFromDrawings, TheSampleExportedAsNumberedFilesComesBackAsAProjectT
     for (const DrawingKind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         fs::remove_all(tmp_ / "Works.vrf");
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         std::vector<int32_t> pages = Pages();
         std::string folder = tmp_ / (std::string("export-") + kind.name);
         ASSERT_EQ(kind.exportPages(folder), kStatusOK);
@@ -204,7 +204,7 @@ TEST_F(ProjectFromDrawings, AModifiedProjectIsAskedAboutBeforeTheNewOneIsMade) {
     fs::path folder = tmp_ / "drawings";
     fs::create_directories(folder);
     fs::copy_file(kFixtures + std::string("svg-import-sample.svg"), folder / "1.svg");
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     std::string sample = pro.url;
     pro.flags |= kProModified;
     // Cancel (2) in the save-changes question keeps the open project and makes nothing.

@@ -66,6 +66,7 @@ protected:
     // The sample's pages written as a PDF through the program's own export.
     std::string SamplePdf() {
         OpenSample();
+        if (!ProjectWindow) return {};
         std::string pdf = tmp_ / "Works.pdf";
         PanelScript({pdf});
         EXPECT_EQ(WindowExportPDF(ProjectWindow, PageRangeRecord{1, 2, 2}), kStatusOK);
@@ -129,7 +130,7 @@ TEST_F(ProjectImports, ThePageDialogAsItComesPlacesOnePictureAndCancelAddsNothin
 }
 
 TEST_F(ProjectImports, FilesThatAreNoPdfDocumentsAreToldAndAddNothing) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     ShowEmptyPage();
     struct Case {
         const char* what;
@@ -157,7 +158,7 @@ TEST_F(ProjectImports, ACorpusPdfPageComesInAsObjects) {
     if (!corpus) GTEST_SKIP() << "ORVANTA_PDF_CORPUS is not set";
     std::string pdf = std::string(corpus) + "/real/alphatrans.pdf";
     if (!fs::is_regular_file(pdf)) GTEST_SKIP() << pdf << " is not there";
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     ShowEmptyPage();
     DialogScript(kAsObjects);
     ASSERT_EQ(FileImportByKind(pdf, Shown()), kStatusOK);

@@ -1,6 +1,8 @@
 #include "project_window_testutil.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
@@ -11,18 +13,19 @@
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "lists/list_window.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/prefs.h"
-#include "lists/list_window.h"
 #include "platform/win.h"
+#include "platform/win_internal.h"
 #include "shell/file_menu.h"
 #include "shell/menu_bar.h"
 #include "shell/schematic_window.h"
 #include "shell/startup.h"
-#include "support/window_shot.h"
 #include "support/test_paths.h"
+#include "support/window_shot.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +74,56 @@ void ProjectWindowTest::TearDown() {
     PrefsSetFilePath("");
 }
 
+namespace {
+
+// Runs `open` with the alerts it shows answered by their cancel button (else their first) and noted in `shown`, so
+// that none stands unanswered until the modal guard ends it; a case that scripted answers of its own keeps them.
+// Whether the alerts were caught.
+bool CatchingAlerts(const std::function<void()>& open, std::vector<std::string>& shown) {
+    if (AlertScriptedLeft() > 0) {
+        open();
+        return false;
+    }
+    bool opening = true;
+    AlertScriptWith([&shown, &opening](const AlertSpec& a) {
+        if (opening) shown.push_back("\"" + a.message + (a.informative.empty() ? "" : " " + a.informative) + "\"");
+        return a.cancelButton > 0 ? a.cancelButton : 1;
+    });
+    const size_t before = shown.size();
+    open();
+    opening = false;
+    if (shown.size() == before) static_cast<void>(AlertRun(AlertSpec{})); // the catcher went unused: it goes
+    return true;
+}
+
+} // namespace
+
 void ProjectWindowTest::OpenSample() {
     std::string package = tmp_ / "Works.vrf";
-    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package,
-             fs::copy_options::recursive);
-    FileOpenByKind(package);
-    ASSERT_NE(ProjectWindow, nullptr);
+    fs::copy(std::string(TestSourceDir()) + "/tests/corpus/sample_project.vrf", package, fs::copy_options::recursive);
+    std::vector<std::string> shown;
+    const bool caught = CatchingAlerts([&] { FileOpenByKind(package); }, shown);
+    if (ProjectWindow) {
+        EXPECT_TRUE(shown.empty()) << "opening the sample showed the alert " << shown.front();
+        return;
+    }
+    // Why no window came: the alert shown, the toolkit's display, and the status a second opening returns.
+    std::string why;
+    for (const std::string& alert : shown)
+        why += "the alert " + alert + "; ";
+    if (!caught)
+        why += "alerts were answered by the case's own script (last shown: \"" + AlertLastShown().message + "\"); ";
+    if (!WinEnsureGtk()) {
+        const char* display = std::getenv("DISPLAY");
+        why += std::string("the toolkit could not open the display DISPLAY=") + (display ? display : "") +
+               " (it tries once per process); ";
+    }
+    OSStatusCode status = kStatusOK;
+    std::vector<std::string> again;
+    CatchingAlerts([&] { status = ProjectOpenPackage(package); }, again);
+    FAIL() << "FileOpenByKind opened no project window for " << package << ": " << why
+           << "ProjectOpenPackage returns status " << status << " on a second try"
+           << (ProjectWindow ? ", which opened the window" : "");
 }
 
 GraphicRecord* ProjectWindowTest::Shown() {

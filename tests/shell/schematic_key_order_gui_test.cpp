@@ -18,7 +18,7 @@ class SchematicKeyOrder : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         ASSERT_TRUE(ShowAndWait(ProjectWindow));
         WindowShowAndSelect(ProjectWindow);
         MenuUpdateFront();

@@ -206,7 +206,7 @@ TEST_F(SchematicWindow, PointTestsAndCursorsFollowTheShownParts) {
 
     // With no drawing shown only the toolbar classifies; with one, the ruler corner gives the zero-point cursor.
     EXPECT_EQ(GraphicWindowHitParts(w, 216, 114, nullptr), 0);
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     ShowPage(1);
     EXPECT_EQ(GraphicWindowHitParts(w, 216, 114, nullptr), kHitRulerCorner);
     EXPECT_EQ(GraphicWindowPartsCursor(w, 216, 114), 144);
@@ -248,7 +248,7 @@ TEST_F(SchematicWindow, ANewWindowStartsWithTheDefaultsOfItsKind) {
 }
 
 TEST_F(SchematicWindow, OpeningTheProjectWindowTitlesItAfterThePackage) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     window = SchematicWindowOpen(pro.url);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(WinIsVisible(window)) << "made hidden; the caller shows the first page";
@@ -269,7 +269,7 @@ TEST_F(SchematicWindow, OpeningTheProjectWindowTitlesItAfterThePackage) {
 }
 
 TEST_F(SchematicWindow, ScrollBarsStepPageAndClampAtTheDrawingsEdges) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
     GraphicRecord* g = w->graphic;
@@ -299,7 +299,7 @@ TEST_F(SchematicWindow, ScrollBarsStepPageAndClampAtTheDrawingsEdges) {
 }
 
 TEST_F(SchematicWindow, WheelStepsFollowPaperAndZoom) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
     GraphicRecord* g = w->graphic;
@@ -324,7 +324,7 @@ TEST_F(SchematicWindow, WheelStepsFollowPaperAndZoom) {
 }
 
 TEST_F(SchematicWindow, HandScrollFollowsThePointerUntilTheLimits) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
     GraphicRecord* g = w->graphic;
@@ -342,7 +342,7 @@ TEST_F(SchematicWindow, HandScrollFollowsThePointerUntilTheLimits) {
 }
 
 TEST_F(SchematicWindow, ZoomStepsAndFitKeepTheSheetPlacedAndTheBarsRight) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
     GraphicRecord* g = w->graphic;
@@ -378,7 +378,7 @@ TEST_F(SchematicWindow, ZoomStepsAndFitKeepTheSheetPlacedAndTheBarsRight) {
 }
 
 TEST_F(SchematicWindow, KeysRouteToToolsPagesAndTheEditClear) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     static std::vector<uint32_t> pageKeys;
     static int clears;
@@ -484,7 +484,7 @@ TEST(DeadKeys, OnlyTheListedKeysOfEachLayoutCompose) {
 }
 
 TEST_F(SchematicWindow, PageViewCursorFollowsToolAndModifiers) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     EXPECT_EQ(PageViewCursor(w, 0), kCursorArrow) << "no drawing";
     ShowPage(1);
@@ -515,7 +515,7 @@ TEST_F(SchematicWindow, PageViewCursorFollowsToolAndModifiers) {
 
 // Screenshots of the window on page 1 at 100 % and fitted, in German and English, into the build folder.
 TEST_F(SchematicWindow, ScreenshotsAtHundredPercentAndFitted) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     struct Shot {
         uint16_t language;
         const char* name;
@@ -553,7 +553,7 @@ TEST_F(SchematicWindow, ScreenshotsAtHundredPercentAndFitted) {
 // A window narrower than the toolbar's and style bar's items: the bars end at their frames, the layer list and the
 // right edge stay clear (screenshot into the build folder).
 TEST_F(SchematicWindow, BarsOfANarrowWindowEndAtTheirFrames) {
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     Override<uint16_t> language(UILanguages[0], kLanguageGerman);
     window = SchematicWindowOpen(pro.url);
     ASSERT_NE(window, nullptr);
@@ -585,7 +585,7 @@ TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
     while (WinScriptedTrackingLeft() > 0)
         WinTrackMouse(nullptr, nullptr, 0);
     WinScriptModifiers(0);
-    OpenSample();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
     PageViewSetZoomIndex(w, 4);

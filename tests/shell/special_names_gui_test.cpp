@@ -48,7 +48,7 @@ class SpecialNames : public ProjectWindowTest {
 protected:
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         WinShow(ProjectWindow);
         ASSERT_NE(Shown(), nullptr);
         ASSERT_EQ(PgeFindShown(), 1u);

@@ -80,7 +80,7 @@ std::vector<std::string> Titles(Menu* menu) {
 struct SymbolArticles : ProjectWindowTest {
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         g = Shown();
         ASSERT_NE(g, nullptr);
         LibraryNamesForget();

@@ -72,7 +72,7 @@ constexpr Binding kBindings[] = {
 struct SymbolPageFields : ProjectWindowTest {
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         g = w->graphic;

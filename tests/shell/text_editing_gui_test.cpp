@@ -55,7 +55,7 @@ std::string KenName(uint32_t ref) {
 struct TextEditing : ProjectWindowTest {
     void SetUp() override {
         ProjectWindowTest::SetUp();
-        OpenSample();
+        ASSERT_NO_FATAL_FAILURE(OpenSample());
         w = GraphicWindowRecordOf(ProjectWindow);
         ASSERT_NE(w, nullptr);
         g = w->graphic;

@@ -13,10 +13,10 @@
 #include "shell/graphic_window_bars.h"
 #include "shell/layer_list.h"
 #include "shell/page_thumbnails.h"
+#include "support/test_paths.h"
 #include "ui/icons.h"
 #include "ui/item_bar.h"
 #include "ui/widget_drawing.h"
-#include "support/test_paths.h"
 
 void WindowPartsTest::SetUp() {
     ProjectTest::SetUp();
@@ -48,6 +48,8 @@ void WindowPartsTest::SetUp() {
     record.thumbFrame = kThumbs;
     LayerPanelCreate(&record);
     ThumbCreate(&record);
+    // Without a display the parts still draw into bitmaps, but no later case of the binary would get a window.
+    ASSERT_NE(win, nullptr) << "no window: the toolkit could not open the display";
 }
 
 void WindowPartsTest::TearDown() {

@@ -1,6 +1,17 @@
 // Built into every window-test binary: when CTest hands the test a display of its own (scripts/test starts one X
 // server per parallel job and names them as CTest resources), the test draws there. Runs before main(), so before the
 // toolkit starts and before any program the test launches inherits the environment.
+//
+// The binary also keeps a connection of its own to that display open while it runs. An X server started without
+// -noreset (xvfb-run's, a developer's own Xvfb) resets when its last client leaves, and refuses or cuts off a client
+// that connects meanwhile. The toolkit opens its connection at the first window a case makes and tries only once; a
+// real-input case that started and stopped the program and closed its own input connection before that left the
+// server without clients, and every later case of the binary then found no window. With this connection held, the
+// server has a client for as long as the binary runs.
+#include "support/gui_display.h"
+
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -19,4 +30,17 @@ bool GuiDisplayFromCTest() {
 
 const bool gGuiDisplaySet = GuiDisplayFromCTest();
 
+// Opened after DISPLAY is set (the same translation unit initialises in order) and never closed: the process's exit
+// ends it. Null when no X server answered.
+Display* const gHeld = XOpenDisplay(nullptr);
+
 } // namespace
+
+bool GuiDisplayHeld() {
+    return gHeld != nullptr;
+}
+
+std::string GuiDisplayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
