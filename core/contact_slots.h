@@ -22,6 +22,10 @@ constexpr uint16_t kQueChanged = 0x80;
 uint32_t QueCount();
 bool QueGetRecord(uint32_t i, QueRecord& out);
 uint32_t QueAdd(uint32_t owner, int16_t kind);
+// A new contact slot of the owner with that contact word (QueAdd).
+inline uint32_t QueCreate(uint32_t owner, int16_t kind) {
+    return QueAdd(owner, kind);
+}
 void QueClear(uint32_t i);
 void QueFreeOwner(uint32_t owner);
 void QueFreeContact(uint32_t contact, uint32_t owner);

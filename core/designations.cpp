@@ -298,14 +298,14 @@ void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flag
     ResolveNames(d, page);
 }
 
+void KenCompleteDesignation(Designation& d, uint32_t flags) {
+    if ((flags & kBmkStyleMask) && d.name.length > 0) KenAdjustForDevice(d, flags);
+}
+
 void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags) {
-    if (flags & kBmkStyleMask) {
-        d.position = PositionFromNumber(d.number, page);
-        ResolveNames(d, page);
-        if (d.name.length > 0) KenAdjustForDevice(d, flags);
-        return;
-    }
+    if (flags & kBmkStyleMask) d.position = PositionFromNumber(d.number, page);
     ResolveNames(d, page);
+    KenCompleteDesignation(d, flags);
 }
 
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags) {
@@ -357,6 +357,10 @@ uint32_t KenCreate(const Designation& d, uint32_t kind) {
         OrtRetain(d.ort);
     }
     return tag;
+}
+
+uint32_t KenNewFromDesignation(const Designation& d, uint32_t kind) {
+    return KenCreate(d, kind);
 }
 
 void KenApplyDesignation(uint32_t tag, const Designation& d) {

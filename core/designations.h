@@ -58,7 +58,11 @@ int OrtCleanText(ShortString& text, uint32_t flags);
 // Resolving against the open project.
 void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flags);
 void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flags);
+// The "=" and "+" names found on the page, the number as a position code there and the designation completed.
 void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags);
+// A designation with a device part brought to the form the display flags' numbering style gives it
+// (KenAdjustForDevice); a designation without one, or under manual numbering, stays as it is.
+void KenCompleteDesignation(Designation& d, uint32_t flags);
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags);
 // Message number of the first part that was not found (0 when everything was), with the text to show.
 int32_t KenDesignationMissing(const Designation& d, ShortString& out);
@@ -68,5 +72,7 @@ constexpr int32_t kMsgDesignationNotFound = 12307;
 
 // Writing a designation into device tags.
 uint32_t KenCreate(const Designation& d, uint32_t kind);
+// A new device tag made from a parsed designation for a symbol of that kind (KenCreate).
+uint32_t KenNewFromDesignation(const Designation& d, uint32_t kind);
 void KenApplyDesignation(uint32_t tag, const Designation& d);
 void KenSetFromText(const ShortString& text, uint32_t ref, uint32_t flags);

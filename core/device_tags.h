@@ -97,6 +97,18 @@ void PinDispose();
 void PinNumberLabels(uint32_t p, int32_t start, int32_t step);
 void PinSetOrdinal(uint32_t p, int k);
 void PinPrefixOrdinal(uint32_t p, int k);
+// The three numberings of a contact's pin labels from a slot's contact word: by a step (PinNumberLabels), by an
+// ordinal before the old label's last character (PinSetOrdinal), by an ordinal before the whole old label
+// (PinPrefixOrdinal).
+inline void PinNumberStep(uint32_t p, int32_t start, int32_t step) {
+    PinNumberLabels(p, start, step);
+}
+inline void PinNumberOrdinal(uint32_t p, int k) {
+    PinSetOrdinal(p, k);
+}
+inline void PinNumberPrefix(uint32_t p, int k) {
+    PinPrefixOrdinal(p, k);
+}
 
 // Pin labels of symbol references.
 uint32_t SymRefSetPinLabel(uint32_t ref, int n, const ShortString& label);

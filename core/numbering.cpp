@@ -279,7 +279,7 @@ void KenCreateForTerminal(Designation& d, uint32_t ref, uint32_t flags) {
     if (tag)
         KenRetain(tag);
     else
-        tag = KenCreate(d, SymRefGetKind(ref));
+        tag = KenNewFromDesignation(d, SymRefGetKind(ref));
     SymRefSetKenRaw(ref, tag, 0);
 }
 

@@ -41,10 +41,26 @@ void SymRefRenumberIfPositional(uint32_t ref, uint32_t flags);
 void KenRenumberAll();
 void KenCreateForRef(Designation& d, uint32_t ref, uint32_t flags);
 void KenCreateForTerminal(Designation& d, uint32_t ref, uint32_t flags);
+// A placed symbol's reference gets a device tag of its own with an automatic designation (KenCreateForRef); a
+// terminal takes the current terminal strip's tag, or a new one (KenCreateForTerminal).
+inline void SymRefAutoDesignate(Designation& d, uint32_t ref, uint32_t flags) {
+    KenCreateForRef(d, ref, flags);
+}
+inline void SymRefAutoDesignateTerminal(Designation& d, uint32_t ref, uint32_t flags) {
+    KenCreateForTerminal(d, ref, flags);
+}
 
 // Wire numbers (references of kind 0xA0C) keep their number in label 0 of their pin list.
 constexpr uint32_t kSymWireNumber = 0xA0C;
 void WireAssign(uint32_t ref, uint32_t pins);
 void WireCopyFromLeft(uint32_t ref, uint32_t pins);
+// A registered wire number's label formed for its place (WireAssign); an alias wire number's label taken from the
+// wire number before it in its row (WireCopyFromLeft).
+inline void WireNumberRenumber(uint32_t ref, uint32_t pins) {
+    WireAssign(ref, pins);
+}
+inline void WireAliasTakeLabel(uint32_t ref, uint32_t pins) {
+    WireCopyFromLeft(ref, pins);
+}
 void WireRenumberLabel(uint32_t ref, uint32_t pins, int32_t base);
 uint32_t WireFindByLabel(const ShortString& text, uint32_t except);

@@ -90,6 +90,10 @@ uint32_t PgeAppendTextRecord();
 void PgeGetTextAt(uint32_t offset, int n, ShortString& out);
 void PgeSetTextAt(uint32_t offset, int n, const ShortString& text);
 void PgeClearTexts(uint32_t offset);
+// A page's texts removed (PgeClearTexts on the texts the record names).
+inline void PgeRemoveTexts(uint32_t offset) {
+    PgeClearTexts(offset);
+}
 void PgeGetText(ShortString& out, uint32_t i, int n);
 void PgeSetText(const ShortString& text, uint32_t i, int n);
 void PgeShiftTextOffsets(uint32_t offset, int32_t change);

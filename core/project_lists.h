@@ -66,6 +66,10 @@ uint32_t TypCount();
 uint32_t TypFindByKey(const ShortString& key);
 uint32_t TypAdd(const ShortString& key);
 uint32_t TypRetainByKey(const ShortString& key, uint32_t old);
+// The article type of a key for a new reference: an existing one gains a use, else one is made (TypRetainByKey).
+inline uint32_t TypTakeByKey(const ShortString& key) {
+    return TypRetainByKey(key, 0);
+}
 void TypRelease(uint32_t i);
 void TypDelete(uint32_t i);
 void TypRecount();
@@ -97,6 +101,10 @@ void KleDispose();
 uint32_t KleCount();
 bool KleGetRecord(uint32_t i, KleRecord& out);
 uint32_t KleAdd(uint32_t terminal);
+// A terminal's new record of the terminal plan (KleAdd).
+inline uint32_t KleAppendTerminal(uint32_t terminal) {
+    return KleAdd(terminal);
+}
 uint32_t KleInsert(uint32_t i, const KleRecord& record);
 uint32_t KleDelete(uint32_t i);
 void KlePut(uint32_t i, const KleRecord& record);

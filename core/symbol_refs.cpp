@@ -742,6 +742,20 @@ uint32_t SymRefNewKen(uint32_t i, const Designation& d) {
     return tag;
 }
 
+uint32_t KenFindOrAdd(uint32_t i, const Designation& d, uint32_t flags) {
+    if (i < 1 || i > SymRefCount()) return 0;
+    uint32_t own = SymRefGetKen(i);
+    uint32_t found = KenFindMatch(d, flags);
+    if (found != 0 && found != own) {
+        SymRefMoveKen(i, found);
+    } else if (own != 0) {
+        KenApplyDesignation(own, d);
+    } else if (uint32_t tag = KenNewFromDesignation(d, SymRefGetKind(i))) {
+        SymRefMoveKenNew(i, tag);
+    }
+    return SymRefGetKen(i);
+}
+
 void SymRefApplyDesignation(uint32_t i, const Designation& d) {
     uint32_t tag = SymRefGetKen(i);
     if (tag == 0) return;

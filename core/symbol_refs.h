@@ -123,6 +123,10 @@ bool SymRefTextEquals(const ShortString& text, uint32_t i, int n);
 int SymRefCompareText(uint32_t a, uint32_t b, int n);
 void SymRefClearText(uint32_t i);
 void SymRefClearTexts1to4(uint32_t i);
+// Texts 1 to 4 of a reference emptied (SymRefClearTexts1to4).
+inline void SymRefClearExtraTexts(uint32_t i) {
+    SymRefClearTexts1to4(i);
+}
 void SymRefCopyText(uint32_t from, uint32_t to, int n);
 void SymRefGetKenName(ShortString& out, uint32_t i, uint32_t flags);
 void SymRefGetKenLetter(ShortString& out, uint32_t i);
@@ -163,6 +167,10 @@ uint32_t SymRefMoveKen(uint32_t i, uint32_t tag);
 uint32_t SymRefMoveKenNew(uint32_t i, uint32_t tag);
 void SymRefMoveLinkedKen(uint32_t i, uint32_t oldTag, uint32_t newTag);
 uint32_t SymRefNewKen(uint32_t i, const Designation& d);
+// Reference i takes the device tag of the designation: a tag that matches it (KenFindMatch with the flags) is
+// shared, one more use; else i's own tag takes the designation; else a tag is appended for it
+// (KenNewFromDesignation). The tag i carries afterwards, 0 when none could be made.
+uint32_t KenFindOrAdd(uint32_t i, const Designation& d, uint32_t flags);
 void SymRefApplyDesignation(uint32_t i, const Designation& d);
 void SymRefClearKen(uint32_t i);
 void SymRefCutMain(uint32_t i);
@@ -170,6 +178,10 @@ uint32_t SymRefLinkMain(uint32_t i, uint32_t main);
 uint32_t SymRefRelink(uint32_t i, uint32_t main);
 void SymRefUnlink(uint32_t i);
 void SymRefDetachLinked(uint32_t main);
+// The aliases of a main reference (SymRefDetachLinked).
+inline void SymRefUnlinkAliases(uint32_t main) {
+    SymRefDetachLinked(main);
+}
 // A PLC cross point linked to a PLC input/output point: the cross point takes the point's tag and text 0, the point
 // takes the cross point's texts 1 to 4. Unlinking releases both sides.
 void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);

@@ -290,6 +290,9 @@ OSStatusCode LegacyParseDocument(OldProjectRecord& r, const uint8_t* image, size
     }
     int32_t mismatches = LegacyCheckSymbolKinds(r);
     if (mismatches && gConfirm && !gConfirm(mismatches, int32_t(Count(r.tables[kOldSym])))) return kStatusCancel;
+    // The tags take the kinds of their main references as the symbols now have them, and the article types count
+    // their uses, as for every record of an older project.
+    OldProjectFinish(r);
     return kStatusOK;
 }
 
@@ -416,23 +419,18 @@ OSStatusCode LegacyImportToPackage(const std::string& documentPath, std::string&
     OldProjectRecord r{};
     OSStatusCode status = LegacyReadDocument(documentPath, r);
     if (status != kStatusOK) {
-        ProImportRelease(r);
+        OldProjectRelease(r);
         return status;
     }
     if (LegacyMakePackage(folder, name).empty()) {
-        ProImportRelease(r);
+        OldProjectRelease(r);
         return kStatusCreatePageFile;
     }
     PackageMakeQuickLookFolder(target);
     std::string slash = target + "/";
-    int32_t fd = FileIOCreateAtomic(slash + "main.vrm", kFileMode);
-    status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
-    if (fd >= 0) {
-        if (status != kStatusOK) FileIOAbandon(fd);
-        if (FileIOClose(fd) != 0 && status == kStatusOK) status = kStatusCreatePageFile;
-    }
+    status = OldProjectWriteIndex(slash, r);
     if (status == kStatusOK) status = LegacyConvertPages(documentPath, slash, r.tables[kOldPages]);
-    ProImportRelease(r);
+    OldProjectRelease(r);
     if (status != kStatusOK) {
         // Only the folder made here is removed.
         URLDeleteRecursive(target);

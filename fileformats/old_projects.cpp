@@ -19,6 +19,7 @@
 #include "core/project.h"
 #include "core/project_lists.h"
 #include "core/symbol_id.h"
+#include "core/system_helpers.h"
 #include "core/text_encoding.h"
 #include "fileformats/file_header.h"
 #include "fileformats/import_errors.h"
@@ -30,6 +31,7 @@
 #include "fileformats/old_streams.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "ui/progress_window.h"
 
 namespace {
 
@@ -170,9 +172,13 @@ void ProSetNumbering(const OldProjectNumbering& n) {
     pro.cableRenumberStart = n.cables.start;
 }
 
-void ProImportRelease(OldProjectRecord& r) {
+void OldProjectRelease(OldProjectRecord& r) {
     for (DataBuffer*& t : r.tables)
         t = ReleaseRef(t);
+}
+
+void ProImportRelease(OldProjectRecord& r) {
+    OldProjectRelease(r);
 }
 
 OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord& r) {
@@ -272,6 +278,10 @@ uint32_t ProOldBmkFlags(uint16_t code, uint32_t flags) {
 }
 
 void ProImportFixups(OldProjectRecord& r) {
+    OldProjectFinish(r);
+}
+
+void OldProjectFinish(OldProjectRecord& r) {
     DataBuffer* sym = r.tables[kOldSym];
     for (uint32_t k = 1; k <= Count(sym); ++k) {
         uint8_t* p = const_cast<uint8_t*>(Record(sym, k));
@@ -333,7 +343,7 @@ OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
     ReleaseRef(data);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("DocImportFile Error"));
-        ProImportRelease(r);
+        OldProjectRelease(r);
     } else {
         pro.bmk = r.bmk;
     }
@@ -861,7 +871,8 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
     return result;
 }
 
-// The converted index written as the package's "main.vrm"; a failed write leaves no file behind.
+// The converted index written as the package's "main.vrm" (the folder path ends in "/"); a failed write leaves no
+// file behind.
 OSStatusCode ProConvertWriteMain(const std::string& package, const OldProjectRecord& r) {
     int32_t fd = FileIOCreateAtomic(package + "main.vrm", kFileMode);
     OSStatusCode status = fd < 0 ? kStatusCreatePageFile : ProConvertWriteIndex(fd, r);
@@ -889,6 +900,10 @@ void ProConvertBackup(const std::string& projectPath, const std::string& backup,
 
 } // namespace
 
+OSStatusCode OldProjectWriteIndex(const std::string& package, const OldProjectRecord& r) {
+    return ProConvertWriteMain(package.empty() || package.back() != '/' ? package + "/" : package, r);
+}
+
 bool ProOldConversionBlocked(const std::string& projectPath) {
     std::filesystem::path old(projectPath);
     std::string folder = old.has_parent_path() ? old.parent_path().string() : std::string(".");
@@ -910,11 +925,11 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     std::string target = folder + "/" + name + ".vrf", backup = folder + "/*" + name;
     // A package or backup folder of that name is the user's own: it is neither written into nor removed.
     if (name.empty() || Exists(target) || Exists(backup)) {
-        ProImportRelease(r);
+        OldProjectRelease(r);
         return kStatusPackageExists;
     }
     if (FilesMakeFolder(target) != 0) {
-        ProImportRelease(r);
+        OldProjectRelease(r);
         return kStatusCreatePageFile;
     }
     URLSetTypeIdentifier(target, ShortStringFrom("com.brenlow.vrf"));
@@ -926,11 +941,37 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     if (status != kStatusOK && status != kStatusOldPictures) {
         // Only the folder made here is removed.
         URLDeleteRecursive(target);
-        ProImportRelease(r);
+        OldProjectRelease(r);
         return status;
     }
     ProConvertBackup(projectPath, backup, folder, name, r, extensions);
-    ProImportRelease(r);
+    OldProjectRelease(r);
     package = slash;
     return status;
+}
+
+namespace {
+constexpr int32_t kProgressConvertSchematic = 81; // "Convert Schematic …"
+} // namespace
+
+OSStatusCode ProConvertOld(const std::string& projectPath, std::string& package, OldProjectNumbering* numbering) {
+    package.clear();
+    if (FileReadVersion(projectPath) != kFileVersionOld1) return kStatusSilent;
+    if (KeyGetModifiers() & kKeyOption) FieldCodeConversionSet(!FieldCodeConversion());
+    ImportErrorCount = 0;
+    ProgressOpen(0, kProgressConvertSchematic);
+    OSStatusCode status = ProConvertFile(projectPath, package, numbering);
+    ProgressClose();
+    return status;
+}
+
+OSStatusCode ProOpenOldProject(const std::string& projectPath, std::string& package, OldProjectNumbering* numbering) {
+    return ProConvertOld(projectPath, package, numbering);
+}
+
+OSStatusCode ProOpenOldPage(const std::string& pagePath, std::string& package, OldProjectNumbering* numbering) {
+    package.clear();
+    std::string project = ProOldProjectOfPage(pagePath);
+    if (project.empty()) return kStatusSilent;
+    return ProConvertOld(project, package, numbering);
 }

@@ -39,6 +39,9 @@ struct OldProjectRecord {
     uint16_t nkle[4], nkab[4]; // terminal and cable numbering as the old file gives them, 0 where absent
     DataBuffer* tables[kOldTableCount];
 };
+// Releases every table of the record.
+void OldProjectRelease(OldProjectRecord& r);
+// The same for a record read from an old project file.
 void ProImportRelease(OldProjectRecord& r);
 
 // Designation display flags from an old designation format code, starting from the current flags: the low three
@@ -54,8 +57,11 @@ OldProjectNumbering ProOldProjectNumbering(const OldProjectRecord& r);
 // Gives the open project the converted numbering settings.
 void ProSetNumbering(const OldProjectNumbering& numbering);
 
-// Repairs after reading: a tagged main reference gives its kind to its designation (a tag index of 4000 or more
-// clears the reference), and the article types' use counts are counted again from the references.
+// Completes a record after reading: a tagged main reference gives its kind to its designation (a tag index of 4000 or
+// more clears the reference), the article types' use counts are counted again from the references, and a missing
+// plant or location table is told to the diagnostic sink. Every reader of older projects runs it last.
+void OldProjectFinish(OldProjectRecord& r);
+// The completion of a record read from an old project file (OldProjectFinish).
 void ProImportFixups(OldProjectRecord& r);
 
 // The record (1-based) whose texts a symbol reference of the old tables uses: tagged references and their devices,
@@ -85,6 +91,9 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 
 // Writes the project index of today's format from the old tables to an open descriptor: 0, or below 0.
 [[nodiscard]] OSStatusCode ProConvertWriteIndex(int32_t fd, const OldProjectRecord& r);
+// Writes the project index from the old tables as "main.vrm" of the package folder: 0; 38 when the file cannot be
+// created; otherwise the writer's failure, and no file is left behind.
+[[nodiscard]] OSStatusCode OldProjectWriteIndex(const std::string& package, const OldProjectRecord& r);
 
 // Converts an old project into the package N.vrf beside it, its pages included, and moves the old files into the
 // folder "*N" beside it. Nothing is written into or removed from a folder that was there before: when N.vrf or *N
@@ -95,6 +104,20 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 // index has no place for the renumbering settings: when `numbering` is given, it receives them for the caller to give
 // the opened project.
 [[nodiscard]] OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package,
+                                          OldProjectNumbering* numbering = nullptr);
+
+// The conversion of an old project file under a progress window without steps ("Convert Schematic …"): -1 when the
+// file is no 'v001' file; else ImportErrorCount starts at 0 and ProConvertFile runs. With Option held, the
+// field-code conversion is switched over first (for this and every later conversion until the program quits). The
+// caller installs the library lookup (ProConvertSetSymbolLookup) and tells a failure.
+[[nodiscard]] OSStatusCode ProConvertOld(const std::string& projectPath, std::string& package,
+                                         OldProjectNumbering* numbering = nullptr);
+// Opening the old project file itself: ProConvertOld on it.
+[[nodiscard]] OSStatusCode ProOpenOldProject(const std::string& projectPath, std::string& package,
+                                             OldProjectNumbering* numbering = nullptr);
+// Opening one of its old page files converts the whole project: ProConvertOld on the project file the page's name
+// gives (ProOldProjectOfPage); -1 when the name gives none.
+[[nodiscard]] OSStatusCode ProOpenOldPage(const std::string& pagePath, std::string& package,
                                           OldProjectNumbering* numbering = nullptr);
 
 // The package or the backup folder of the conversion exists already.

@@ -315,6 +315,10 @@ void FieldCodeConversionSet(bool on) {
     gFieldCodeConversion = on;
 }
 
+OSStatusCode ProReadIndex(const std::string& package) {
+    return ProOpenMain(package);
+}
+
 OSStatusCode ProOpenMain(const std::string& folder) {
     // An interrupted save is completed or undone before anything is read; a package that cannot be brought to a
     // whole version is still read as it stands. What saves under a new name into the same folder left behind when

@@ -24,6 +24,9 @@ constexpr uint32_t kProReadOnly = 0x1000;
 // 0; 34 when main.vrm cannot be opened or is not of version 'v100'; 32 when it cannot be read to its end. A
 // failure is shown as an alert (message group 5120).
 [[nodiscard]] OSStatusCode ProOpenMain(const std::string& folder);
+// Reads back the index a conversion has just written into a package (ProOpenMain): 0, 34 when main.vrm is missing or
+// not of version 'v100', or the reader's failure, shown with the file's name in message group 5120.
+[[nodiscard]] OSStatusCode ProReadIndex(const std::string& package);
 // The repairs after a successful read: device-tag and article-type use counts recomputed from the references,
 // contact links, interruption points, default "=" and "+" names, empty page records dropped, the page map.
 void ProReadFinish();

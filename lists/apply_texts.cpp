@@ -231,7 +231,7 @@ int32_t ApplyContact(const ShortString& text, uint32_t ref, uint32_t page, uint3
         return 0;
     }
     KenResolveForPage(d, page, flags);
-    return QueAssignByDesignation(d, ref, flags);
+    return QueAssignContact(d, ref, flags);
 }
 
 void RetypeAsPosition(ShortString& text, uint32_t page, uint32_t flags) {
@@ -358,14 +358,7 @@ int32_t ApplyStored(const ShortString& text, uint32_t ref, uint32_t page, uint32
     KenResolveForPage(d, page, flags);
     uint32_t own = SymRefGetKen(ref);
     if (device && own == 0) return kMessageDesignationInvalid;
-    uint32_t other = KenFindMatch(d, flags);
-    if (other != 0 && other != own) {
-        SymRefMoveKen(ref, other);
-    } else if (own != 0) {
-        KenApplyDesignation(own, d);
-    } else {
-        SymRefNewKen(ref, d);
-    }
+    KenFindOrAdd(ref, d, flags);
     if (device) SymRefMarkSameKen(ref, SymRefGetKen(ref));
     SymRefSetFlags(ref, kSymMarkTag);
     return 0;
@@ -714,7 +707,7 @@ int32_t EditApplyPlcPoint(const ShortString& text, uint32_t ref) {
     }
     if (kind & kSymOwnTag) {
         ShortString address = text;
-        int32_t result = QueAssignModuleIO(address, ref, int(kind & 0x1F));
+        int32_t result = QueAssignPlcPoint(address, ref, int(kind & 0x1F));
         if (result == 0) {
             SymRefSetText(address, ref, 0);
             SymRefMarkText(ref, 0);

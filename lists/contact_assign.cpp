@@ -194,11 +194,11 @@ void SymRefNumberPins(uint32_t r, int16_t word, PinNumbering mode) {
     if (!pins) return;
     int step = (word >> 5) & 7, start = (uint16_t(word) >> 8) & 0xFF;
     if (step != 0)
-        PinNumberLabels(pins, start, step);
+        PinNumberStep(pins, start, step);
     else if (mode == PinNumbering::Auxiliary)
-        PinSetOrdinal(pins, start);
+        PinNumberOrdinal(pins, start);
     else
-        PinPrefixOrdinal(pins, start);
+        PinNumberPrefix(pins, start);
     SymRefSetFlags(r, kSymMarkPins);
 }
 
@@ -325,6 +325,10 @@ int32_t ContactAssignByPin(uint32_t r, uint32_t o, int32_t offset) {
         });
         if (!taken && !freeElsewhere) result = kMessageNoFreeContact;
     }
-    if (number < 1 || result != 0) return QueAssignToDevice(r, o, int(SymRefGetKind(r) & 0x1F));
+    if (number < 1 || result != 0) return QueAssignByPosition(r, o);
     return 0;
+}
+
+int32_t QueAssignByPosition(uint32_t r, uint32_t o) {
+    return QueAssignToDevice(r, o, int(SymRefGetKind(r) & 0x1F));
 }

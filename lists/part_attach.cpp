@@ -218,6 +218,17 @@ void PlcModuleNumberPoints(uint32_t m, uint32_t page) {
     }
 }
 
+void SymRefLinkPagePLC(uint32_t page) {
+    std::vector<Ref> refs = PageRefs(page);
+    for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
+        SymRef p;
+        if (!SymRefGetRecord(it->index, p) || (p.kind & kPartMask) != kSymPlcModule) continue;
+        LinkToHead(it->index, FindModuleHead(refs, p));
+        SymRefGetRecord(it->index, it->r);
+    }
+    PgeNumberPlcModules(page);
+}
+
 void PgeNumberPlcModules(uint32_t page) {
     for (const Ref& m : PageRefs(page))
         if ((m.r.kind & kSymClassMask) == kSymPlcModule) PlcModuleNumberPoints(m.index, page);
@@ -236,7 +247,7 @@ void WireNumberInitLabel(uint32_t r) {
     uint32_t kind = SymRefGetKind(r), pins = SymRefGetPins(r);
     if (!pins) return;
     if (kind == kAliasWireNumber)
-        WireCopyFromLeft(r, pins);
+        WireAliasTakeLabel(r, pins);
     else if (kind == kSymWireNumber)
-        WireAssign(r, pins);
+        WireNumberRenumber(r, pins);
 }

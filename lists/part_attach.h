@@ -16,6 +16,10 @@ struct PlcArea {
 
 void PgeAttachParts(uint32_t page);
 void PgeNumberPlcModules(uint32_t page);
+// The page's PLC modules linked: every module part (class 0xE00 without its own designation field) takes the module
+// head above and to the left of it and its tag (as PgeAttachParts), then the points in each module's area are
+// numbered by their place and linked to it (PgeNumberPlcModules).
+void SymRefLinkPagePLC(uint32_t page);
 // Attaches the parts of the record's page when the refresh flags ask for it, then clears that request.
 void GraphicAttachIfRequested(GraphicRecord* g);
 PlcArea PlcModuleArea(uint32_t m, uint32_t page);

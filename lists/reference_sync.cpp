@@ -72,18 +72,22 @@ void InvalEntry(GraphicRecord* g, const ObjectEntry* e) {
     GraphicInvalRect(g, GraphicEntryInvalRect(g, q));
 }
 
-// Text n of a field kind word: a page or document text named by the low byte.
-bool FieldCodeText(ShortString& out, uint32_t page, uint32_t code) {
+} // namespace
+
+bool FieldCodeGetText(ShortString& out, uint32_t ref, uint32_t code) {
     out.length = 0;
+    uint32_t page = SymRefGetPage(ref);
     uint32_t group = code & 0xF0, item = code & 0x0F;
     if (group == 0x20) {
+        // The items of a page field as the page shows them: 0 the number, 2 and 4 to 7 the page's texts of that
+        // number, 10 and 11 its "=" and "+" names.
         if (item == 0) {
             PgeGetNumberText(out, page);
-        } else if (item <= 8) {
-            PgeGetText(out, page, int(item) - 1);
-        } else if (item == 9) {
-            PgeGetAnlText(out, page, 0);
+        } else if (item == 2 || (item >= 4 && item <= 7)) {
+            PgeGetText(out, page, int(item));
         } else if (item == 10) {
+            PgeGetAnlText(out, page, 0);
+        } else if (item == 11) {
             PgeGetOrtText(out, page, 0);
         }
     } else if (group == 0x10) {
@@ -92,14 +96,16 @@ bool FieldCodeText(ShortString& out, uint32_t page, uint32_t code) {
     return out.length > 0;
 }
 
+namespace {
+
 void AutoDesignate(uint32_t ref, uint32_t fieldKind) {
     Designation d{};
     d.letter1 = uint8_t(fieldKind & 0x1F);
     uint32_t cls = fieldKind & 0x700;
     if (cls == 0x300)
-        KenCreateForTerminal(d, ref, pro.bmkCompact);
+        SymRefAutoDesignateTerminal(d, ref, pro.bmkCompact);
     else
-        KenCreateForRef(d, ref, cls == 0x200 ? pro.bmkCompact : pro.bmk);
+        SymRefAutoDesignate(d, ref, cls == 0x200 ? pro.bmkCompact : pro.bmk);
     SymRefSetKind(ref, SymRefGetKind(ref) | kSymOwnTag);
 }
 
@@ -155,7 +161,7 @@ void SymRefRequestAttach(uint32_t kind) {
     if ((kind & kSymMain) || (kind & 0x700) == 0x600) RefreshFlags |= kRefreshAttach;
 }
 
-uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+uint32_t SymRefNewSymb(GraphicRecord* g, uint8_t* item, FloatPoint point) {
     uint32_t kind = ItemU32(item, 20);
     if (kind == 0) {
         ItemSetU32(item, 24, 0);
@@ -180,7 +186,7 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
                 ItemSetShortString(item, 36, key, 63);
             }
         }
-        if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
+        if (key.length > 0 && key.text[0] != '<') r.typRef = TypTakeByKey(key);
     }
     SymRefRequestAttach(kind);
     uint32_t i = SymRefAdd(r);
@@ -189,7 +195,6 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
         ItemSetU32(item, 24, 0);
         return 0;
     }
-    if ((kind & 0x700) == 0x300) SymRefSetLink(i, KleAdd(i));
     if (g) {
         ShortString name = GraphicExtStreamName(g->extensions, int32_t(ext));
         if (name.length > 0) SymRefSetText(name, i, 5);
@@ -199,7 +204,14 @@ uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point
     return i;
 }
 
-uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+    uint32_t i = SymRefNewSymb(g, item, point);
+    // Terminals and alias terminals get their record of the terminal plan.
+    if (i != 0 && (SymRefGetKind(i) & 0x700) == 0x300) SymRefSetLink(i, KleAppendTerminal(i));
+    return i;
+}
+
+uint32_t SymRefNewWork(GraphicRecord* g, uint8_t* item, FloatPoint point) {
     uint32_t kind = ItemU32(item, 20);
     if (kind == 0) {
         ItemSetU32(item, 24, 0);
@@ -215,7 +227,7 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
     uint32_t ext = ItemU32(item, 28);
     r.sign = g ? GraphicExtStreamId(g->extensions, int32_t(ext)) : 0;
     ShortString key = ItemShortString(item, 52);
-    if (key.length > 0 && key.text[0] != '<') r.typRef = TypRetainByKey(key, 0);
+    if (key.length > 0 && key.text[0] != '<') r.typRef = TypTakeByKey(key);
     uint32_t i = SymRefAdd(r);
     if (i == 0) {
         if (r.typRef) TypRelease(r.typRef);
@@ -228,19 +240,77 @@ uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) 
         if (name.length > 0) SymRefSetText(name, i, 5);
     }
     ItemSetU32(item, 24, i);
-    // The middle edition keeps no cabinet lists.
-    if (EditionCurrent() != Edition::Dornel) CabRebuild();
     return i;
+}
+
+uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point) {
+    uint32_t i = SymRefNewWork(g, item, point);
+    // The middle edition keeps no cabinet lists.
+    if (i != 0 && EditionCurrent() != Edition::Dornel) CabRebuildLists();
+    return i;
+}
+
+uint32_t SymRefBindField(uint8_t* item, uint32_t ref, int n) {
+    uint8_t code = uint8_t(ItemCode(item));
+    uint32_t fieldKind = ItemU32(item, 20);
+    ShortString text = ItemShortString(item, 28);
+    switch (code) {
+    case 0xC5:
+        // A connection label: the reference's pin list gains the field's text.
+        if (ref >= 1) {
+            uint32_t pins = PinAppendLabel(SymRefGetPins(ref), text);
+            SymRef r;
+            if (SymRefGetRecord(ref, r) && r.ansRef != pins) {
+                r.ansRef = pins;
+                SymRefPut(ref, r);
+            }
+        }
+        break;
+    case 0xC6: {
+        // A contact slot of the reference, its contact word in the field kind's low half; the field names the slot.
+        uint32_t slot = ref >= 1 ? QueCreate(ref, int16_t(fieldKind & 0xFFFF)) : 0;
+        ItemSetU32(item, 24, slot);
+        return slot;
+    }
+    case 0xC7:
+        if (ref >= 1 && text.length > 0) TypSetField(text, SymRefGetTyp(ref), int(fieldKind & 15));
+        break;
+    case 0xC8:
+        if (ref >= 1 && (fieldKind & kSymMain) && text.length > 0) SymRefSetText(text, ref, int(fieldKind & 7));
+        break;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC: {
+        // Text n of the reference: the page or document text the field's code names, else the field's own text.
+        ShortString shown;
+        if (fieldKind & 0xFF) {
+            if (ref >= 1 && FieldCodeGetText(shown, ref, fieldKind & 0xFF)) SymRefSetText(shown, ref, n);
+        } else if (ref >= 1 && text.length > 0 &&
+                   ((fieldKind & kSymMain) || (fieldKind & 0xF00) == 0x100 || (fieldKind & 0xF00) == 0x600)) {
+            SymRefSetText(text, ref, n);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    ItemSetU32(item, 24, ref);
+    return ref;
 }
 
 namespace {
 
-enum class WireLabels { Assign, Keep };
+// How a symbol group is registered: as placed in the fullest edition's project (its follow-ups included, its wire
+// numbers numbered for their place), or as a page document stores it (its wire numbers keep their saved labels,
+// and the references are made without the terminal and cabinet follow-ups that page documents do not keep).
+enum class RegisterForm { Placed, Stored };
 
-void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, WireLabels wires) {
+void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, RegisterForm form) {
     if (!g || !head) return;
-    uint32_t ref = 0, slot = 0, page = PageOf(g), rail = 0;
+    uint32_t ref = 0, slot = 0, rail = 0;
     FloatPoint point{0, 0};
+    const bool placed = form == RegisterForm::Placed;
     ForEachMemberItem(g, head, [&](int32_t, uint8_t* item) {
         uint16_t code = ItemCode(item);
         if (code == kItemSymRefPt) {
@@ -252,10 +322,10 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, WireLabels wires) {
         ShortString text = ItemShortString(item, 28);
         switch (uint8_t(code)) {
         case kKindSymb:
-            ref = SymRefCreateForSymbol(g, item, point);
+            ref = placed ? SymRefCreateForSymbol(g, item, point) : SymRefNewSymb(g, item, point);
             return;
         case kKindWork:
-            ref = SymRefCreateForRail(g, item, point);
+            ref = placed ? SymRefCreateForRail(g, item, point) : SymRefNewWork(g, item, point);
             rail = ItemU32(item, 36);
             return;
         case kKindRail:
@@ -265,39 +335,19 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, WireLabels wires) {
             if (ref >= 1 && (fieldKind & kSymMain)) AutoDesignate(ref, fieldKind);
             break;
         case 0xC5:
-            if (ref >= 1) {
-                uint32_t pins = PinAppendLabel(SymRefGetPins(ref), text);
-                SymRef r;
-                if (SymRefGetRecord(ref, r) && r.ansRef != pins) {
-                    r.ansRef = pins;
-                    SymRefPut(ref, r);
-                }
-            }
-            break;
-        case 0xC6:
-            slot = ref >= 1 ? QueAdd(ref, int16_t(fieldKind & 0xFFFF)) : 0;
-            ItemSetU32(item, 24, slot);
-            return;
         case 0xC7:
-            if (ref >= 1 && text.length > 0) TypSetField(text, SymRefGetTyp(ref), int(fieldKind & 15));
-            break;
         case 0xC8:
-            if (ref >= 1 && (fieldKind & kSymMain) && text.length > 0) SymRefSetText(text, ref, int(fieldKind & 7));
-            break;
+            SymRefBindField(item, ref);
+            return;
+        case 0xC6:
+            slot = SymRefBindField(item, ref);
+            return;
         case 0xC9:
         case 0xCA:
         case 0xCB:
-        case 0xCC: {
-            int n = int(uint8_t(code) - 0xC9) + 1;
-            ShortString shown;
-            if (fieldKind & 0xFF) {
-                if (ref >= 1 && FieldCodeText(shown, page, fieldKind & 0xFF)) SymRefSetText(shown, ref, n);
-            } else if (ref >= 1 && text.length > 0 &&
-                       ((fieldKind & kSymMain) || (fieldKind & 0xF00) == 0x100 || (fieldKind & 0xF00) == 0x600)) {
-                SymRefSetText(text, ref, n);
-            }
-            break;
-        }
+        case 0xCC:
+            SymRefBindField(item, ref, int(uint8_t(code) - 0xC9) + 1);
+            return;
         case 0xCE:
             if (slot >= 1) {
                 QueRecord q;
@@ -318,17 +368,17 @@ void RegisterSymbol(GraphicRecord* g, ObjectEntry* head, WireLabels wires) {
         }
         ItemSetU32(item, 24, ref);
     });
-    if (wires == WireLabels::Assign) WireNumberInitLabel(ref);
+    if (placed) WireNumberInitLabel(ref);
 }
 
 } // namespace
 
 void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head) {
-    RegisterSymbol(g, head, WireLabels::Assign);
+    RegisterSymbol(g, head, RegisterForm::Placed);
 }
 
 void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head) {
-    RegisterSymbol(g, head, WireLabels::Keep);
+    RegisterSymbol(g, head, RegisterForm::Stored);
 }
 
 void SymRefSyncView(GraphicRecord* g) {
@@ -360,6 +410,23 @@ void SymRefSyncAfterDelete(GraphicRecord* g) {
 
 // ---- Deletion ----
 
+void SymRefUnlinkSymb(GraphicRecord* g, uint8_t* item) {
+    uint32_t ref = item ? ItemU32(item, 24) : 0;
+    if (!g || ref < 1) return;
+    SymRefRequestAttach(ItemU32(item, 20));
+    SymRefDelete(ref);
+    RefreshFlags |= kRefreshDeleted;
+    ItemSetU32(item, 24, 0);
+}
+
+void SymRefUnlinkWork(GraphicRecord* g, uint8_t* item) {
+    uint32_t ref = item ? ItemU32(item, 24) : 0;
+    if (!g || ref < 1) return;
+    SymRefDelete(ref);
+    RefreshFlags |= kRefreshDeleted;
+    ItemSetU32(item, 24, 0);
+}
+
 void GraphicDeleteSymbolRefs(GraphicRecord* g) {
     if (!g) return;
     RefreshFlags = 0;
@@ -370,13 +437,9 @@ void GraphicDeleteSymbolRefs(GraphicRecord* g) {
         ForEachMemberItem(g, e, [&](int32_t, uint8_t* item) {
             uint16_t code = ItemCode(item);
             // A placed library symbol's item also carries the bit of its drawing's extension record.
-            if (!ItemIsMain(code) || (uint8_t(code) != kKindSymb && uint8_t(code) != kKindWork)) return;
-            uint32_t ref = ItemU32(item, 24);
-            if (ref < 1) return;
-            if (uint8_t(code) == kKindSymb) SymRefRequestAttach(ItemU32(item, 20));
-            SymRefDelete(ref);
-            RefreshFlags |= kRefreshDeleted;
-            ItemSetU32(item, 24, 0);
+            if (!ItemIsMain(code)) return;
+            if (uint8_t(code) == kKindSymb) SymRefUnlinkSymb(g, item);
+            if (uint8_t(code) == kKindWork) SymRefUnlinkWork(g, item);
         });
     }
     GraphicAttachIfRequested(g);
@@ -436,7 +499,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
             } else if (cls == kSymPlcPoint) {
                 SymRefUnlink(r);
             } else if (cls == kSymInterruptIn) {
-                SymRefClearTexts1to4(p);
+                SymRefClearExtraTexts(p);
             } else {
                 QueFreeContact(r, 0);
             }
@@ -445,7 +508,7 @@ void DeleteReference(uint32_t r, RefDeleteBatch* batch) {
             SymRefSetMain(r, 0, 0);
         }
     } else if (rec.kenRef && KenGetUsed(rec.kenRef) >= 2) {
-        SymRefDetachLinked(r);
+        SymRefUnlinkAliases(r);
     }
     // 2. Tag.
     uint32_t tag = SymRefGetKen(r);
@@ -535,7 +598,7 @@ void PgeDelete(uint32_t page) {
     r.number = 0;
     r.anlRef = r.ortRef = 0;
     PgePut(page, r);
-    PgeClearTexts(r.offset);
+    PgeRemoveTexts(r.offset);
 }
 
 void PgeCopyToGraphic(uint32_t page, GraphicRecord* g) {

@@ -7,6 +7,7 @@
 #include "core/geometry_types.h"
 #include "core/graphic_record.h"
 #include "core/object_store.h"
+#include "core/short_string.h"
 
 struct Win; // platform window
 
@@ -22,10 +23,29 @@ void GraphicRegisterSymbol(GraphicRecord* g, ObjectEntry* head);
 // The same for a symbol as a page file stored it: its wire numbers keep the labels they were saved with, which only a
 // renumbering command changes.
 void GraphicRegisterStoredSymbol(GraphicRecord* g, ObjectEntry* head);
+// The reference of a placed symbol's 'symb' block (item 0xB1) at the reference point: kind, position code (page
+// number times 10 plus the column), page, point, library symbol, article type and name; the item names it. 0 for an
+// item of kind 0.
+uint32_t SymRefNewSymb(GraphicRecord* g, uint8_t* item, FloatPoint point);
+// SymRefNewSymb, and a terminal or alias terminal gets its record of the terminal plan.
 uint32_t SymRefCreateForSymbol(GraphicRecord* g, uint8_t* item, FloatPoint point);
-// The reference of an article placed on a mounting rail (item 0xB2): its rail link becomes 1 and the cabinet lists
-// are built again.
+// The reference of an article placed on a mounting rail (item 0xB2, a 'work' block): its rail link becomes 1.
+uint32_t SymRefNewWork(GraphicRecord* g, uint8_t* item, FloatPoint point);
+// SymRefNewWork, and the cabinet lists are built again (not in the middle edition, which keeps none).
 uint32_t SymRefCreateForRail(GraphicRecord* g, uint8_t* item, FloatPoint point);
+// The text of a page or document field for a reference: code bits 4 to 7 0x20 a page field of the reference's page,
+// 0x10 a document text (bits 0 to 3 the text's number, cut to 255). False when the text is empty.
+bool FieldCodeGetText(ShortString& out, uint32_t ref, uint32_t code);
+// Binds one label field of a symbol to the symbol's reference (0 for none): a connection label adds its pin, a
+// contact-slot field makes a slot of the reference and is bound to that slot, an article field sets the article
+// type's field, a denotation and text n (Tx1 to Tx4, n from 1) set the reference's texts. The index the field is
+// bound to.
+uint32_t SymRefBindField(uint8_t* item, uint32_t ref, int n = 0);
+
+// The references of one placed symbol's 'symb' (0xB1) or 'work' (0xB2) item deleted (SymRefDelete) and the item
+// unbound; the list refresh flags tell what changed.
+void SymRefUnlinkSymb(GraphicRecord* g, uint8_t* item);
+void SymRefUnlinkWork(GraphicRecord* g, uint8_t* item);
 
 // Table maintenance.
 void SymRefDelete(uint32_t r);

@@ -41,6 +41,10 @@ void CabBuildAll();
 void CabResetAndBuild();
 // Drops the store and builds it afresh; spaces, row breaks and hand-made order are lost.
 void CabRebuild();
+// Every cabinet list built again (CabRebuild).
+inline void CabRebuildLists() {
+    CabRebuild();
+}
 
 // 0 when start <= index <= start + count, else the index.
 int32_t CabIndexOutsideRange(int32_t index, int32_t start, int32_t count);

@@ -37,7 +37,7 @@ void LegacySetFinishFault(LegacyFinishFault fault) {
 OSStatusCode LegacyFinishPackage(const std::string& package) {
     ProjectPrepare(package);
     // The index reader tells its own failure.
-    OSStatusCode status = ProOpenMain(pro.url);
+    OSStatusCode status = ProReadIndex(pro.url);
     if (status == kStatusOK) status = Fault("relink", pro.url);
     // The converted symbol table links contacts to their coils; interruption points find their partners on other
     // pages only now that every page is in the project.

@@ -18,7 +18,6 @@
 #include "shell/file_menu.h"
 #include "shell/project_lifecycle.h"
 #include "ui/alerts.h"
-#include "ui/progress_window.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ namespace {
 constexpr int32_t kMessageNameExists = 520;
 // The report of incorrect objects left out ("Clean up schematic").
 constexpr int32_t kMessageCleanUpBase = 512, kMessageCleanUp = 568;
-constexpr int32_t kProgressConvertSchematic = 81; // "Convert Schematic …"
 
 // The kind and drawing name of a library symbol named by an old identifier, for the conversion.
 bool LookupLibrarySymbol(uint32_t oldId, uint32_t& kind, ShortString& name) {
@@ -48,19 +46,6 @@ int RenameKeeping(const std::string& from, const std::string& to) {
     if (linked == EEXIST || linked == ENOENT) return linked;
     // A file system without hard links: the plain rename, checked just before.
     return FilesRename(from, to);
-}
-
-// The conversion of an old project file into a package beside it, under a progress window without steps.
-OSStatusCode ProConvertOld(const std::string& path, std::string& package, OldProjectNumbering& numbering) {
-    // Option held switches how interruption points are converted, for this and every later conversion until the
-    // program quits.
-    if (KeyGetModifiers() & kKeyOption) FieldCodeConversionSet(!FieldCodeConversion());
-    ProConvertSetSymbolLookup(LookupLibrarySymbol);
-    ImportErrorCount = 0;
-    ProgressOpen(0, kProgressConvertSchematic);
-    OSStatusCode status = ProConvertFile(path, package, &numbering);
-    ProgressClose();
-    return status;
 }
 
 } // namespace
@@ -85,7 +70,13 @@ void ProjectReportImportErrors(const std::string& package) {
     AlertFileErrorNumber(name, kMessageCleanUpBase, kMessageCleanUp, int32_t(ImportErrorCount));
 }
 
-OSStatusCode ProjectOpenOldProject(const std::string& path) {
+namespace {
+
+using OldConvert = OSStatusCode (*)(const std::string& path, std::string& package, OldProjectNumbering* numbering);
+
+// Converts the old project file `path` through `convert`, which is given `named`, the file the user opened, and opens
+// the package it makes.
+OSStatusCode OpenOld(const std::string& path, const std::string& named, OldConvert convert) {
     if (FileReadVersion(path) != kFileVersionOld1) {
         AlertFileMessage(path, kMessageCannotOpenDocument);
         return kStatusSilent;
@@ -102,7 +93,8 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     }
     std::string package;
     OldProjectNumbering numbering{};
-    OSStatusCode status = ProConvertOld(path, package, numbering);
+    ProConvertSetSymbolLookup(LookupLibrarySymbol);
+    OSStatusCode status = convert(named, package, &numbering);
     if (status == kStatusPackageExists) {
         std::string name = path.substr(0, path.find_last_of('/') + 1) + ProOldProjectName(path) + ".vrf";
         AlertFileMessage(name, kMessageNameExists);
@@ -125,11 +117,17 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
     return opened;
 }
 
+} // namespace
+
+OSStatusCode ProjectOpenOldProject(const std::string& path) {
+    return OpenOld(path, path, ProOpenOldProject);
+}
+
 OSStatusCode ProjectOpenOldPage(const std::string& path) {
     std::string project = ProOldProjectOfPage(path);
     if (project.empty()) {
         AlertFileMessage(path, kMessageCannotOpenDocument);
         return kStatusSilent;
     }
-    return ProjectOpenOldProject(project);
+    return OpenOld(project, path, ProOpenOldPage);
 }

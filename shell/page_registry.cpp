@@ -226,6 +226,7 @@ int32_t PgeRegisterView(GraphicRecord* g) {
     GraphicResetPrint(g);
     PgeRegisterObjects(g);
     PgeRelinkForwardRefs(page);
+    SymRefLinkPagePLC(page);
     PgeApplyDesignationsAll();
     PgeMapSet(uint32_t(g->pageNumber > 0 ? g->pageNumber : 0), page);
     return 0;

@@ -155,6 +155,29 @@ TEST_F(LegacyDocuments, EmptyNameTablesGetTheirDefaultsAndALaterPageRecordWins) 
     ProImportRelease(r);
 }
 
+TEST_F(LegacyDocuments, TheRecordIsCompletedAfterTheKindCheck) {
+    LegacyDocument d = LegacySampleDocument();
+    d.tables[4] = {};
+    // Two heads of switchgear (legacy 0x90) of tag 1 with article type 1, and one whose tag index lies past the table
+    // range the record can hold.
+    LegacyAppend(d.tables[4], LegacySymbolEntry(0x90, 0, 12, 0, 7, 1, 0, 0, 1));
+    LegacyAppend(d.tables[4], LegacySymbolEntry(0x90, 0, 14, 0, 9, 1, 0, 0, 1));
+    LegacyAppend(d.tables[4], LegacySymbolEntry(0x90, 0, 16, 0, 9, 4000, 0, 0, 1));
+    d.tables[11] = {};
+    d.tables[11].variant = 1;
+    LegacyAppend(d.tables[11], LegacyTypeEntry64(7, "3RT1015")); // a stored use count that is wrong
+    OldProjectRecord r{};
+    ASSERT_EQ(Parse(r, LegacyDocumentBytes(d)), kStatusOK);
+    uint16_t head = LoadU16(Rec(r, kOldSym, 1) + 2);
+    EXPECT_EQ(head, 0x1C00 + ('1' & 31)) << "the kind converted from the tag's index character";
+    EXPECT_EQ(LoadU16(Rec(r, kOldKen, 1) + 2), head & 0x0FFF) << "the tag takes its main reference's kind";
+    EXPECT_EQ(LoadU16(Rec(r, kOldTyp, 1)), 2) << "the type counts the references that carry it";
+    const uint8_t* cleared = Rec(r, kOldSym, 3);
+    EXPECT_TRUE(std::all_of(cleared, cleared + 24, [](uint8_t b) { return b == 0; }))
+        << "a tag index of 4000 clears the reference";
+    OldProjectRelease(r);
+}
+
 TEST_F(LegacyDocuments, DamagedDirectoriesAreRefused) {
     auto with = [&](size_t at, std::vector<uint8_t> bytes) {
         std::string b = written;

@@ -21,6 +21,7 @@
 #include "core/refresh_flags.h"
 #include "core/symbol_refs.h"
 #include "core/xref_links.h"
+#include "editing/apply_page_fields.h"
 #include "editing/transform.h"
 #include "editing/undo.h"
 #include "lists/contact_assign.h"
@@ -322,6 +323,31 @@ TEST_F(ReferenceSync, ATerminalGetsItsTerminalRecordAndLosesItWithItsReference) 
     GraphicDeleteSymbolRefs(g.get());
     EXPECT_EQ(KleCount(), 0u);
     ExpectUseCountsRight();
+}
+
+// A text field of a placed symbol whose code names a page field takes that field's text for the symbol's
+// reference: the page number, page texts 2 and 4 to 7 by their number, the page's "=" and "+" names.
+TEST_F(ReferenceSync, TextFieldsNamingAPageFieldTakeThatFieldsText) {
+    uint32_t p = AddPage(7);
+    PgeSetText(S("Feeder"), p, 2);
+    PgeSetText(S("Drive"), p, 4);
+    PgeSetText(S("Sheet"), p, 7);
+    ASSERT_EQ(EditApplyPageAnl(S("PLANT"), p, 0), 0);
+    ASSERT_EQ(EditApplyPageOrt(S("CAB"), p, 0), 0);
+    GraphicHandle g = NewXrefPage(p, 7);
+    constexpr uint32_t kDevice = kSymMain | kSymDevice | 3;
+    struct Case {
+        uint32_t code;
+        const char* text;
+    } cases[] = {{0x20, "7"}, {0x22, "Feeder"}, {0x24, "Drive"}, {0x27, "Sheet"}, {0x2A, "PLANT"}, {0x2B, "CAB"}};
+    for (const Case& c : cases) {
+        int32_t s = DrawSymbol(g.get(), kDevice, 100, 100, {{0xC9, c.code, ""}});
+        SymRefSyncView(g.get());
+        Deselect(g.get());
+        ShortString text;
+        SymRefGetText(text, RefOfSymbol(g.get(), s), 1);
+        EXPECT_EQ(Str(text), c.text) << "page field " << std::hex << c.code;
+    }
 }
 
 // A page deleted by the page actions keeps its record, flagged deleted and emptied, so that page indexes held

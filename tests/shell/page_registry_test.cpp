@@ -171,6 +171,27 @@ TEST_F(PageRegistry, TwoDocumentsPlacingOneDeviceShareItsTagAndClosingOneLeavesO
     EXPECT_EQ(two->owner, 0);
 }
 
+// Terminals of two strips on one page document: each strip's terminals share one tag named as their fields show,
+// whatever strip a terminal would have been given when it was placed.
+TEST_F(PageRegistry, TerminalsOfTwoStripsKeepTheirOwnStripsTags) {
+    Use(Edition::Dornel);
+    constexpr uint32_t kTerminal = kSymTerminal | 24;
+    GraphicRecord* g = MakePage(1, {{kTerminal, "-X1"}, {kTerminal, "-X1"}, {kTerminal, "-X2"}, {kTerminal, "-X2"}});
+    ASSERT_EQ(PgeRegisterView(g), 0);
+    uint32_t x1 = SymRefGetKen(RefOf(g, 0)), x2 = SymRefGetKen(RefOf(g, 2));
+    ASSERT_NE(x1, 0u);
+    ASSERT_NE(x2, 0u);
+    EXPECT_NE(x1, x2);
+    EXPECT_EQ(SymRefGetKen(RefOf(g, 1)), x1);
+    EXPECT_EQ(SymRefGetKen(RefOf(g, 3)), x2);
+    ShortString name;
+    KenGetName(name, x1, 0);
+    EXPECT_NE(std::string(ShortStringView(name)).find("X1"), std::string::npos) << ShortStringView(name);
+    KenGetName(name, x2, 0);
+    EXPECT_NE(std::string(ShortStringView(name)).find("X2"), std::string::npos) << ShortStringView(name);
+    EXPECT_EQ(TagUses(), (std::vector<int16_t>{2, 2}));
+}
+
 // An auxiliary drawn on one document names a device that a document opened later carries: the later registration
 // applies the designations of every open page again, and closing the device's document takes the link away again.
 TEST_F(PageRegistry, AReferenceFindsItsDeviceOnADocumentOpenedLater) {
@@ -190,6 +211,34 @@ TEST_F(PageRegistry, AReferenceFindsItsDeviceOnADocumentOpenedLater) {
     PgeUnregisterView(two);
     EXPECT_EQ(SymRefGetKen(alias), 0u) << "the device's document closed";
     EXPECT_TRUE(TagUses().empty());
+}
+
+// A page document with two PLC modules in one row and PLC points between and after them: each point in a module's
+// area (from 8 units left of and above the module, up to 8 units before the next module more than 32 units to the
+// right) is linked to that module, takes its tag and is numbered by its place among the module's points.
+TEST_F(PageRegistry, PlcPointsAreNumberedAndLinkedByTheirPlaceInTheirModulesArea) {
+    Use(Edition::Dornel);
+    constexpr uint32_t kModule = kSymPlcModule | 1, kInput = kSymPlcPoint | 16;
+    // Symbols at x = 40, 80, 120, 160, 200, 240 on one row.
+    GraphicRecord* g =
+        MakePage(1, {{kModule, "-A1"}, {kInput, ""}, {kInput, ""}, {kModule, "-A2"}, {kInput, ""}, {kInput, ""}});
+    ASSERT_EQ(PgeRegisterView(g), 0);
+    uint32_t a1 = RefOf(g, 0), a2 = RefOf(g, 3);
+    ASSERT_NE(SymRefGetKen(a1), 0u);
+    ASSERT_NE(SymRefGetKen(a2), 0u);
+    ASSERT_NE(SymRefGetKen(a1), SymRefGetKen(a2));
+    struct Expect {
+        int symbol;
+        uint32_t module;
+        uint32_t number;
+    } expected[] = {{1, a1, 0}, {2, a1, 1}, {4, a2, 0}, {5, a2, 1}};
+    for (const Expect& e : expected) {
+        uint32_t point = RefOf(g, e.symbol);
+        SCOPED_TRACE(e.symbol);
+        EXPECT_EQ(SymRefGetKind(point), kSymPlcPoint + e.number) << "its number among the module's points";
+        EXPECT_EQ(SymRefGetLink(point), e.module) << "linked to the module whose area holds it";
+        EXPECT_EQ(SymRefGetKen(point), SymRefGetKen(e.module)) << "the module's tag";
+    }
 }
 
 // A wire number drawn without its own tag (kind 524) takes its pins from its connection-label field when the
