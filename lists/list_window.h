@@ -260,6 +260,8 @@ void ListRefreshWindows(uint32_t mask);
 // ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
 // A click in the content view at a content-view point; true when something took it.
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// A tool-bar button's command: printing and export for every kind, the kind's own commands through its hooks.
+void ListToolbarCommand(ListWindowRecord* r, int32_t command);
 // The areas a click is prepared for before it is handled.
 enum ListClickArea : int32_t {
     kListAreaToolBar = 1,

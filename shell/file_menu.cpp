@@ -340,14 +340,14 @@ void FileConvertCommand() {
     MenuUpdateFront();
 }
 
-void FileOpenLibraryCommand() {
+void LibraryOpenCommand() {
     // A library is a folder chosen as one document.
     std::string path = PanelOpenFile("vrl", kPanelOpenLibrary);
     if (!path.empty()) Route(gRoutes.library, path);
     MenuUpdateFront();
 }
 
-void FileOpenArticlesCommand() {
+void ArtOpenCommand() {
     // The panel shows the article files first; any file can be chosen, and the extension decides below.
     std::string path = PanelOpenDocument({"vra", "txt", "csv", "xml"}, kPanelOpenArticles);
     if (!path.empty()) FileOpenArticles(path);
@@ -389,10 +389,22 @@ void ProjectLifecycleInstall() {
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     Win* window = w ? w->head.window : nullptr;
     if (!window) return;
-    if (FindBarCommand(w, id, modifiers) || SymbolEditorCommand(w, id)) {
+    if (GraphicWindowFindCommand(w, id, modifiers) || SymbolWindowCommand(w, id)) {
         MenuUpdateFront();
         return;
     }
+    SchematicCommand(window, id, modifiers);
+}
+
+void SchematicPageCommand(Win* window, uint32_t modifiers) {
+    if (modifiers & kKeyOption)
+        PageNewCommand(window);
+    else
+        PageInsertCommand(window);
+}
+
+void SchematicCommand(Win* window, int32_t id, uint32_t modifiers) {
+    if (!window) return;
     switch (id) {
     case kCommandSave:
         if (modifiers & kKeyShift) {
@@ -406,10 +418,7 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
         static_cast<void>(ProjectPrint(window));
         break;
     case kCommandInsertPage:
-        if (modifiers & kKeyOption)
-            PageNewCommand(window);
-        else
-            PageInsertCommand(window);
+        SchematicPageCommand(window, modifiers);
         break;
     case kCommandMovePage:
         PageMoveCommand(window);

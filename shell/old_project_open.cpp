@@ -95,11 +95,9 @@ OSStatusCode ProjectOpenOldProject(const std::string& path) {
         AlertFileMessage(name, kMessageNameExists);
         return kStatusSilent;
     }
-    // The open project is closed first, so that the converted one can take its place.
-    if ((pro.flags & kProWindowOpen) && ProjectWindow) {
-        OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
-        if (closed == kStatusCancel) return closed;
-    }
+    // The open project is closed first, so that the converted one can take its place; a project whose save failed
+    // stays open with its changes, and nothing is converted.
+    if (OSStatusCode closed = ProjectClose(ProjectWindow); closed != kStatusOK) return closed;
     std::string package;
     OldProjectNumbering numbering{};
     OSStatusCode status = ProConvertOld(path, package, numbering);
