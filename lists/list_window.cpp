@@ -367,7 +367,7 @@ Win* ListOpenWindow(uint32_t kind) {
     return window;
 }
 
-Win* ListShowWindow(uint32_t kind) {
+Win* ListWindowShow(uint32_t kind) {
     if (Win* w = ListWindowOfKind(kind)) {
         WindowShowAndSelect(w);
         return w;

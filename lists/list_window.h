@@ -182,7 +182,7 @@ void ListWindowRecordDispose(ListWindowRecord* r);
 int32_t ListWindowOffset(uint32_t kind);
 Win* ListOpenWindow(uint32_t kind);
 // The Window-menu command: brings the kind's open window to the front, else opens one; the window or none.
-Win* ListShowWindow(uint32_t kind);
+Win* ListWindowShow(uint32_t kind);
 // The open window of a kind; none.
 Win* ListWindowOfKind(uint32_t kind);
 // Closes the window and forgets it as its kind's window.

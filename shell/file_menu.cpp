@@ -430,7 +430,7 @@ void SchematicCommand(Win* window, int32_t id, uint32_t modifiers) {
         static_cast<void>(ProjectPrintPage(window));
         break;
     case kCommandPageIndex:
-        static_cast<void>(ListShowWindow(kWindowPageIndex));
+        static_cast<void>(ListWindowShow(kWindowPageIndex));
         break;
     case 592:
     case 593:
@@ -438,7 +438,7 @@ void SchematicCommand(Win* window, int32_t id, uint32_t modifiers) {
     case 595:
     case 596:
         // Device list, parts list, terminal plan, connection list and cabinet: brought to the front, else opened.
-        static_cast<void>(ListShowWindow(uint32_t(id - 587)));
+        static_cast<void>(ListWindowShow(uint32_t(id - 587)));
         break;
     default:
         // A command that cannot run now.

@@ -815,7 +815,7 @@ void WindowMenuBuild() {
         static constexpr std::pair<uint32_t, uint32_t> kDocLists[] = {
             {C("WGer"), kWindowDeviceList}, {C("WStk"), kWindowPartsList}, {C("WCon"), kWindowConnectionList}};
         for (const auto& [code, kind] : kDocLists)
-            MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
+            MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListWindowShow(kind)); });
         MenuAddSeparator(menu);
         MenuBarAppendMenu(menu, 263);
         MenuRelease(menu);
@@ -824,14 +824,14 @@ void WindowMenuBuild() {
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
-    MenuAddItem(menu, 263, C("WCat"), 0, [] { static_cast<void>(ListShowWindow(kWindowPageIndex)); });
+    MenuAddItem(menu, 263, C("WCat"), 0, [] { static_cast<void>(ListWindowShow(kWindowPageIndex)); });
     // The project's lists: an open list comes to the front, else it opens over the project.
     static constexpr std::pair<uint32_t, uint32_t> kLists[] = {
         {C("WGer"), kWindowDeviceList},     {C("WStk"), kWindowPartsList}, {C("WKle"), kWindowTerminalPlan},
         {C("WCon"), kWindowConnectionList}, {C("WCab"), kWindowCabinet},
     };
     for (const auto& [code, kind] : kLists)
-        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
+        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListWindowShow(kind)); });
     MenuBarAppendMenu(menu, 263);
     MenuRelease(menu);
 }

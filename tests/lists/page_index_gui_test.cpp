@@ -71,7 +71,7 @@ protected:
         ProjectTest::TearDown();
     }
     ListWindowRecord* Open() {
-        Win* w = ListShowWindow(kWindowPageIndex);
+        Win* w = ListWindowShow(kWindowPageIndex);
         EXPECT_NE(w, nullptr);
         Settle();
         return ListRecordOf(w);
