@@ -407,13 +407,19 @@ int32_t GraphicGetUnit(const GraphicRecord* g) {
     return g ? g->unit : 0;
 }
 
-int32_t GraphicUnitMenuItem(const GraphicRecord* g) {
-    if (g->unitRecord == nullptr) return g->unit + 1;
+int32_t GraphicGetUnitIndex(const GraphicRecord* g) {
+    if (g == nullptr || g->unitRecord == nullptr) return 0;
     std::string_view name = UnitFieldText(g->unitRecord->name);
     static constexpr std::string_view kNames[5] = {"pt", "mm", "cm", "dm", "m"};
     for (int32_t i = 0; i < 5; ++i)
         if (name == kNames[i]) return i + 1;
-    return name == "in" ? 7 : 1;
+    return 0;
+}
+
+int32_t GraphicUnitMenuItem(const GraphicRecord* g) {
+    if (g->unitRecord == nullptr) return g->unit + 1;
+    if (int32_t index = GraphicGetUnitIndex(g)) return index;
+    return UnitFieldText(g->unitRecord->name) == "in" ? 7 : 1;
 }
 
 void GraphicRedrawRulers(const GraphicRecord* g) {

@@ -145,6 +145,9 @@ void GraphicGetScaleText(const GraphicRecord* g, ShortString& out);
 int32_t GraphicGetUnit(const GraphicRecord* g);
 // The unit's item in the unit menu: pt 1, mm 2, cm 3, dm 4, m 5, in 7.
 int32_t GraphicUnitMenuItem(const GraphicRecord* g);
+// The metric unit by the name of the record's unit record: pt 1, mm 2, cm 3, dm 4, m 5; 0 for another name or
+// without a unit record.
+int32_t GraphicGetUnitIndex(const GraphicRecord* g);
 // Marks the rulers of the record's window, with the page view they surround, and its info bar for redraw.
 void GraphicRedrawRulers(const GraphicRecord* g);
 // A new display unit or drawing scale: the unit record is made again, the rulers redrawn and the record marked

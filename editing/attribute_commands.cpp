@@ -42,6 +42,11 @@ template <class T> T& Slots(AttributeSet& set) {
     return *reinterpret_cast<T*>(set.values);
 }
 
+template <class T> const T& Slots(const AttributeSet& set) {
+    static_assert(sizeof(T) == sizeof(set.values));
+    return *reinterpret_cast<const T*>(set.values);
+}
+
 void SetMark(AttributeSet& set, int32_t bit) {
     if (bit >= 0 && bit < 256) set.marks[bit / 8] |= uint8_t(1u << (bit % 8));
 }
@@ -351,6 +356,17 @@ void ColorMenuMarkShown(Menu* colors, const GraphicWindowRecord* w, uint32_t col
     ShadeSwatchPreselect(colors, color);
 }
 
+void LinePopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set) {
+    if (!menu) return;
+    const LineSlots& s = Slots<LineSlots>(set);
+    if (set.mask & kSlot1) LineDashMenuCheck(menu, s.kind, SlotState(set, kSlot1));
+    if (set.mask & kSlot3) LineSizeMenuCheck(menu, s.size, SlotState(set, kSlot3));
+    if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 3), w, s.color);
+    if (set.mask & kSlot2) LineCapsMenuCheck(menu, s.caps, SlotState(set, kSlot2));
+    if (set.mask & kSlot5) ArrowMenuCheck(menu, 5, s.fore, SlotState(set, kSlot5));
+    if (set.mask & kSlot6) ArrowMenuCheck(menu, 6, s.back, SlotState(set, kSlot6));
+}
+
 void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w) {
     if (!menu) return;
     if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 3);
@@ -359,22 +375,14 @@ void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w) {
     WindowGatherLineAttributes(w, set);
     AttributeMarkMenu = nullptr;
     const LineSlots& s = Slots<LineSlots>(set);
-    if (set.mask & kSlot1) LineDashMenuCheck(menu, s.kind, SlotState(set, kSlot1));
-    if (set.mask & kSlot3) LineSizeMenuCheck(menu, s.size, SlotState(set, kSlot3));
-    if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 3), w, s.color);
-    if (set.mask & kSlot2) LineCapsMenuCheck(menu, s.caps, SlotState(set, kSlot2));
-    if (set.mask & kSlot5) ArrowMenuCheck(menu, 5, s.fore, SlotState(set, kSlot5));
-    if (set.mask & kSlot6) ArrowMenuCheck(menu, 6, s.back, SlotState(set, kSlot6));
+    LinePopupMarks(menu, w, set);
     PenSetLineStyle(LineAttributes{uint16_t(s.kind), uint16_t(s.caps), s.size, s.color, s.fore, s.back});
     // Styles are compared only with a whole, unmixed set of kind, caps, size and colour.
     if ((set.mask & 0x3F0F) == 0x0F) StyleMarkLine(StyleList, menu, kLineFirstStyleItem);
 }
 
-void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
+void FillPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set) {
     if (!menu) return;
-    if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 4);
-    AttributeSet set{};
-    WindowGatherFillAttributes(w, set);
     const FillSlots& s = Slots<FillSlots>(set);
     MenuMarkFromBits(menu, set, 160, 5);
     PatternSwatchPreselect(MenuGetItemSubmenu(menu, 2), AttributeMarkWord(set, 0));
@@ -389,6 +397,15 @@ void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
             ColorMenuMarkShown(MenuGetItemSubmenu(gradient, 5), w, GradientEndColor(s.gradient));
         }
     }
+}
+
+void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
+    if (!menu) return;
+    if (prf.PrfColorTable == 0) MenuAppendEllipsis(menu, 4);
+    AttributeSet set{};
+    WindowGatherFillAttributes(w, set);
+    const FillSlots& s = Slots<FillSlots>(set);
+    FillPopupMarks(menu, w, set);
     PenSetFillStyle(FillAttributes{uint16_t(s.kind), uint16_t(s.wide), s.color});
     if ((set.mask & 0xB0B) == 0x0B) StyleMarkFill(StyleList, menu, kFillFirstStyleItem);
 }
@@ -795,6 +812,15 @@ void LineSizeCommand(GraphicWindowRecord* w, int32_t item) {
     WindowSetLineSize(w, kLineWidths[item - 1], (item == 2 || item == 3) ? 0 : 1);
 }
 
+void LineWidthCommand(GraphicWindowRecord* w, int32_t item) {
+    // The style bar's width entries are the Line pop-up's width menu.
+    LineSizeCommand(w, item);
+}
+
+void LineCapsCommand(GraphicWindowRecord* w, int32_t item) {
+    WindowSetLineCaps(w, uint16_t(item - 1));
+}
+
 static bool ArrowItem(int32_t item, uint16_t& mask, uint16_t& value) {
     static constexpr uint16_t kShapes[] = {0x000, 0x100, 0x200, 0x300, 0x400, 0x500, 0xD00, 0xE00};
     if (item == 1) {
@@ -825,11 +851,17 @@ void ArrowBackCommand(GraphicWindowRecord* w, int32_t item) {
     if (ArrowItem(item, mask, value)) WindowSetArrowBack(w, mask, value);
 }
 
-void LinePopupCommand(GraphicWindowRecord* w, int32_t item) {
+void ArrowBeginCommand(GraphicWindowRecord* w, int32_t item) {
+    ArrowForeCommand(w, item);
+}
+
+void ArrowEndCommand(GraphicWindowRecord* w, int32_t item) {
+    ArrowBackCommand(w, item);
+}
+
+void LineStyleCommand(GraphicWindowRecord* w, int32_t item) {
     // The pen still holds what the pop-up's update gathered: "Delete Style" removes the style it marked.
-    if (item == 3)
-        LineColorPick(w);
-    else if (item == 8)
+    if (item == 8)
         LineStyleSaveCommand(w);
     else if (item == 9)
         static_cast<void>(StyleDeleteLine(StyleList));
@@ -837,17 +869,29 @@ void LinePopupCommand(GraphicWindowRecord* w, int32_t item) {
         LineStyleApply(w, item - kLineFirstStyleItem + 1);
 }
 
-void FillPopupCommand(GraphicWindowRecord* w, int32_t item) {
-    if (item == 1)
-        WindowSetFillKind(w, 0);
-    else if (item == 4)
-        FillColorPick(w);
-    else if (item == 7)
+void LinePopupCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 3)
+        LineColorPick(w);
+    else
+        LineStyleCommand(w, item);
+}
+
+void FillStyleCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 7)
         FillStyleSaveCommand(w);
     else if (item == 8)
         static_cast<void>(StyleDeleteFill(StyleList));
     else if (item >= kFillFirstStyleItem)
         FillStyleApply(w, item - kFillFirstStyleItem + 1);
+}
+
+void FillPopupCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 1)
+        WindowSetFillKind(w, 0);
+    else if (item == 4)
+        FillColorPick(w);
+    else
+        FillStyleCommand(w, item);
 }
 
 void FillHatchCommand(GraphicWindowRecord* w, int32_t item) {
@@ -857,6 +901,11 @@ void FillHatchCommand(GraphicWindowRecord* w, int32_t item) {
         WindowStepHatchSpacing(w, +1);
     else if (item == 19)
         WindowStepHatchSpacing(w, -1);
+}
+
+void FillPatternCommand(GraphicWindowRecord* w, int32_t item) {
+    // The style bar's pattern entries are the Fill pop-up's hatch menu; the pattern grid chooses by itself.
+    FillHatchCommand(w, item);
 }
 
 void FillGradientCommand(GraphicWindowRecord* w, int32_t item) {

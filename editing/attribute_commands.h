@@ -72,6 +72,9 @@ void ColorMenuMarkShown(Menu* colors, const GraphicWindowRecord* w, uint32_t col
 // The colour item's title gets "…" when colours are chosen in the system panel.
 void LinePopupUpdate(Menu* menu, GraphicWindowRecord* w);
 void FillPopupUpdate(Menu* menu, GraphicWindowRecord* w);
+// The check marks (a dash for a mixed value) of the pop-up's submenus from a gathered set.
+void LinePopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set);
+void FillPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set);
 
 // Value helpers.
 uint16_t ArrowCombine(uint16_t old, uint16_t keep, uint16_t value);
@@ -118,16 +121,24 @@ void WindowSwapGradientColors(GraphicWindowRecord* w);
 constexpr int32_t kLineSizeOtherItem = 13;
 void LineKindCommand(GraphicWindowRecord* w, int32_t item);
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item);
+void LineWidthCommand(GraphicWindowRecord* w, int32_t item); // the style bar's width entries: LineSizeCommand
+void LineCapsCommand(GraphicWindowRecord* w, int32_t item);  // caps item - 1
 void ArrowForeCommand(GraphicWindowRecord* w, int32_t item);
 void ArrowBackCommand(GraphicWindowRecord* w, int32_t item);
-// The Line and Fill pop-ups' own items: the colour item chosen itself runs the colour picker, "Save Style …" asks
-// for a name, "Delete Style" deletes the style the update marked, a style item applies that style, "Without
-// Filling" clears the fill.
+void ArrowBeginCommand(GraphicWindowRecord* w, int32_t item); // the begin-arrow menu: ArrowForeCommand
+void ArrowEndCommand(GraphicWindowRecord* w, int32_t item);   // the end-arrow menu: ArrowBackCommand
+// The Line and Fill pop-ups' own items: the colour item chosen itself runs the colour picker, "Without Filling"
+// clears the fill; the rest are the style list's items (below).
 void LinePopupCommand(GraphicWindowRecord* w, int32_t item);
 void FillPopupCommand(GraphicWindowRecord* w, int32_t item);
+// The style list's items of the Line and Fill pop-ups: "Save Style …" asks for a name, "Delete Style" deletes the
+// style the update marked, a style item applies that style.
+void LineStyleCommand(GraphicWindowRecord* w, int32_t item);
+void FillStyleCommand(GraphicWindowRecord* w, int32_t item);
 // The first style item of each pop-up.
 constexpr int32_t kLineFirstStyleItem = 11, kFillFirstStyleItem = 10, kTextFirstStyleItem = 11;
 void FillHatchCommand(GraphicWindowRecord* w, int32_t item);
+void FillPatternCommand(GraphicWindowRecord* w, int32_t item); // the style bar's hatch entries: FillHatchCommand
 void FillGradientCommand(GraphicWindowRecord* w, int32_t item);
 
 // Swatch entry points: they act on the front schematic or symbol-editor window, nothing otherwise.

@@ -143,15 +143,20 @@ void RelayoutLabels(GraphicRecord* g, int32_t kind) {
 
 } // namespace
 
+void PageFieldPopupMarks(Menu* menu, const GraphicWindowRecord* w) {
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (menu == nullptr || g == nullptr) return;
+    int32_t item = FieldMenuItemOfSelection(g);
+    if (item > 0) MenuSetItemState(menu, item, 1);
+}
+
 void FieldPopupState(Menu* menu, const GraphicWindowRecord* w) {
     if (menu == nullptr) return;
-    GraphicRecord* g = w ? w->graphic : nullptr;
-    if (g == nullptr) {
+    if (w == nullptr || w->graphic == nullptr) {
         MenuEnableAll(menu, false);
         return;
     }
-    int32_t item = FieldMenuItemOfSelection(g);
-    if (item > 0) MenuSetItemState(menu, item, 1);
+    PageFieldPopupMarks(menu, w);
 }
 
 bool FieldInsert(GraphicRecord* g, int32_t item) {
@@ -266,13 +271,19 @@ void ShowPopupChoose(GraphicWindowRecord* w, int32_t item) {
         if (!LabelToggle(g, item)) return;
         pro.hide = g->flags;
         ProMarkModified();
-    } else if (item == 18 || item == 19) {
-        uint32_t bit = item == 18 ? kViewNotes : kViewWatermark;
-        w->option ^= bit;
-        if (item == 18)
-            GraphicRefreshMemos(g);
-        else
-            GraphicInvalFrame(g);
-        WindowSyncViewFlag(w, bit);
+    } else {
+        ShowOptionCommand(w, item);
     }
+}
+
+void ShowOptionCommand(GraphicWindowRecord* w, int32_t item) {
+    GraphicRecord* g = w ? w->graphic : nullptr;
+    if (g == nullptr || (item != 18 && item != 19)) return;
+    uint32_t bit = item == 18 ? kViewNotes : kViewWatermark;
+    w->option ^= bit;
+    if (item == 18)
+        GraphicRefreshMemos(g);
+    else
+        GraphicInvalFrame(g);
+    WindowSyncViewFlag(w, bit);
 }

@@ -12,6 +12,8 @@ struct Menu;
 // Marks the field pop-up: without a drawing record every item is disabled; else the item of the selected dynamic
 // field's code is checked.
 void FieldPopupState(Menu* menu, const GraphicWindowRecord* w);
+// The check mark of the selected dynamic field's item (none when no single field is selected).
+void PageFieldPopupMarks(Menu* menu, const GraphicWindowRecord* w);
 // Adds the field of the pop-up item at the insertion point, selected alone: a dynamic text field, a note, or the
 // project's logo. An item without a field code beeps and adds nothing. False when nothing was added.
 bool FieldInsert(GraphicRecord* g, int32_t item);
@@ -26,3 +28,5 @@ bool LabelToggle(GraphicRecord* g, int32_t item);
 // A "Show" pop-up item: the label toggles above (the mask also becomes the project's and the project is modified),
 // 18 the notes and 19 the watermark of the window's view options (kept by the project and for new pages).
 void ShowPopupChoose(GraphicWindowRecord* w, int32_t item);
+// The two view options at the end of the "Show" pop-up: 18 the notes, 19 the watermark; other items do nothing.
+void ShowOptionCommand(GraphicWindowRecord* w, int32_t item);

@@ -147,7 +147,7 @@ ObjectClickServices ObjectClickServicesInstall(const ObjectClickServices& servic
 
 // ---- Context menu ----
 
-Menu* ObjContextMenu(GraphicRecord* g) {
+Menu* ContextMenuFor(GraphicRecord* g) {
     ObjectEntry* e = g ? ObjIndexEntry(g, g->selIndex) : nullptr;
     if (!e) return nullptr;
     uint8_t kind = KindOf(e);
@@ -160,6 +160,12 @@ Menu* ObjContextMenu(GraphicRecord* g) {
     }
     if (kind == kKindSymb) return SymbolMenu(g, e);
     if ((kind >= 0xA0 && kind <= 0xAF) || KindIsLabelField(kind)) return StyleMenu(g, e);
+    return ObjContextMenu(g, e);
+}
+
+Menu* ObjContextMenu(GraphicRecord* g, ObjectEntry* e) {
+    if (!g || !e) return nullptr;
+    const uint8_t kind = KindOf(e);
     // The middle edition: a field object has no menu, and a list table offers only to update the page's tables. The
     // smallest edition: a field object has the style items (its field codes are the fullest edition's), and a list
     // table, which it cannot fill, no menu.
@@ -177,7 +183,7 @@ Menu* ObjContextMenu(GraphicRecord* g) {
 
 // The menu of the selected object popped up at the point; its items act through their own handlers.
 void ObjectContextMenu(GraphicRecord* g, View* view, GfxPoint where) {
-    if (Menu* menu = ObjContextMenu(g)) {
+    if (Menu* menu = ContextMenuFor(g)) {
         if (MenuCountItems(menu) > 0) MenuPopUp(menu, view, where);
         MenuRelease(menu);
     }
@@ -347,6 +353,11 @@ int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, f
     default:
         return 0;
     }
+}
+
+int32_t ObjDoubleClick(GraphicRecord* g, const WinMouseEvent& event, FloatPoint point, int32_t index,
+                       int32_t clickCount) {
+    return DoubleClickEdit(g, event, point.x, point.y, index, clickCount);
 }
 
 // ---- Links ----

@@ -34,7 +34,9 @@ ObjectClickServices ObjectClickServicesInstall(const ObjectClickServices& servic
 void ContextClick(GraphicWindowRecord* w, float x, float y);
 // The menu for the record's current object (selIndex); none when the object has none. The items carry their
 // actions.
-Menu* ObjContextMenu(GraphicRecord* g);
+Menu* ContextMenuFor(GraphicRecord* g);
+// The menu of a field object or a list table, which the editions make differently; none for other objects.
+Menu* ObjContextMenu(GraphicRecord* g, ObjectEntry* e);
 // That menu popped up at the point in the view (the page view of a context click).
 void ObjectContextMenu(GraphicRecord* g, View* view, GfxPoint where);
 

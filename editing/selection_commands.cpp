@@ -126,7 +126,7 @@ void StoreUnits(GraphicRecord* g, const std::vector<Unit>& units) {
 
 // ---- Clipboard commands
 
-OSStatusCode EditDrawingCopy(GraphicRecord* g) {
+OSStatusCode GraphicCopyToClipboard(GraphicRecord* g) {
     if (!g) return kStatusSilent;
     if (IsPage(g)) GraphicRefreshSelectedFields(g);
     return ClipboardCopy(g);
@@ -137,14 +137,14 @@ OSStatusCode EditDrawingCut(GraphicRecord* g, uint32_t windowOptions) {
     GraphicWireModeReset(g, windowOptions);
     GraphicCompact(g);
     // Only what reached the clipboard may go: a copy that failed leaves the drawing as it was.
-    if (EditDrawingCopy(g) != kStatusOK) return kStatusSilent;
+    if (GraphicCopyToClipboard(g) != kStatusOK) return kStatusSilent;
     UndoRecordDelete(g);
     SelectionDelete(g);
     ChangedDrawing(g);
     return kStatusOK;
 }
 
-void EditDrawingDelete(GraphicRecord* g, uint32_t windowOptions) {
+void GraphicDeleteSelection(GraphicRecord* g, uint32_t windowOptions) {
     if (!g) return;
     GraphicWireModeReset(g, windowOptions);
     GraphicCompact(g);
@@ -153,7 +153,7 @@ void EditDrawingDelete(GraphicRecord* g, uint32_t windowOptions) {
     ChangedDrawing(g);
 }
 
-int32_t EditDrawingPaste(GraphicRecord* g, int32_t inPlace) {
+int32_t GraphicPasteFromClipboard(GraphicRecord* g, int32_t inPlace) {
     if (!g) return 0;
     int32_t pasted = ClipboardPaste(g, inPlace);
     if (pasted < 1) return 0;
@@ -190,7 +190,7 @@ void SelectionDuplicate(GraphicRecord* g, FloatPoint offset) {
     SymbolSyncFields(g);
 }
 
-void EditDrawingDuplicate(GraphicRecord* g, uint32_t windowOptions) {
+void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions) {
     if (!g || g->selCount < 1) return;
     g->kind |= kGraphicDuplicating;
     FloatBounds box{};
@@ -328,7 +328,7 @@ void DateInsert(GraphicRecord* g) {
     GraphicRefreshInfo(g);
 }
 
-bool EditDrawingSetDateFormat(GraphicRecord* g, int32_t format) {
+bool DateFormatCommand(GraphicRecord* g, int32_t format) {
     if (!g || format < 0 || format > 9) return false;
     g->dateFormat = int16_t(format);
     if (g->selCount < 1 || !GraphicSetDateFormat(g, format)) return false;

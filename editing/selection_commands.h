@@ -12,19 +12,19 @@
 
 // Copy: the displayed texts of the selected fields are written into them first, so the copies carry them as shown.
 // 0, or -1 when the clipboard could not be had (nothing is marked modified either way).
-OSStatusCode EditDrawingCopy(GraphicRecord* g);
+OSStatusCode GraphicCopyToClipboard(GraphicRecord* g);
 // Cut: the copy, then the deletion, one undo step. When the copy did not reach the clipboard nothing is deleted and
 // -1 comes back, so no object is lost.
 OSStatusCode EditDrawingCut(GraphicRecord* g, uint32_t windowOptions);
 // Delete: the selection deleted as one undo step; locked objects stay selected.
-void EditDrawingDelete(GraphicRecord* g, uint32_t windowOptions);
+void GraphicDeleteSelection(GraphicRecord* g, uint32_t windowOptions);
 // Paste (inPlace 0) or Paste at same position (1): everything pasted is selected and undone in one step. The number
 // of clipboard items pasted.
-int32_t EditDrawingPaste(GraphicRecord* g, int32_t inPlace);
+int32_t GraphicPasteFromClipboard(GraphicRecord* g, int32_t inPlace);
 
 // Duplicate: copies of the selection, moved by the duplicate offset, drawn on top and selected; the copies carry no
 // designation (designation, location, cross-reference and contact-description fields are emptied).
-void EditDrawingDuplicate(GraphicRecord* g, uint32_t windowOptions);
+void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions);
 void DuplicateOffset(GraphicRecord* g, const FloatBounds& box);
 void SelectionDuplicate(GraphicRecord* g, FloatPoint offset);
 
@@ -46,4 +46,4 @@ void EditDrawingOrder(GraphicRecord* g, int32_t command);
 // at the insert point, selected alone.
 void DateInsert(GraphicRecord* g);
 // The record's date format for new date fields; the selected date fields take it too. True when a field changed.
-bool EditDrawingSetDateFormat(GraphicRecord* g, int32_t format);
+bool DateFormatCommand(GraphicRecord* g, int32_t format);

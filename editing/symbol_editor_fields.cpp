@@ -540,6 +540,13 @@ void SymbolInsertMenuUpdate(Menu* menu, const GraphicRecord* canvas) {
         GetMenuText(text, kInsertMenuId, title);
         MenuItemSetTitle(MenuGetItem(menu, 10), ShortStringToStd(text));
     }
+    InsertPopupMarks(menu, g);
+}
+
+void InsertPopupMarks(Menu* menu, const GraphicRecord* canvas) {
+    if (!menu || !canvas) return;
+    GraphicRecord* g = const_cast<GraphicRecord*>(canvas);
+    const int32_t last = EditionCurrent() == Edition::Fennik ? 14 : 17;
     ObjectEntry* e = SingleSelected(g);
     uint8_t kind = KindOf(e);
     int32_t item = 0, sub = 0;

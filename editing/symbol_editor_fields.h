@@ -35,6 +35,8 @@ bool SymbolInsertConduit(GraphicRecord* canvas, int32_t item);
 // Enables the items by the allowances and the kind, titles item 10 by the kind and checks the single selected
 // field's item (and sub-item).
 void SymbolInsertMenuUpdate(Menu* menu, const GraphicRecord* canvas);
+// The check mark of the single selected field's item (and its sub-item: the article field, the rail or the duct).
+void InsertPopupMarks(Menu* menu, const GraphicRecord* canvas);
 // The selected fields turned into the text of item 11 to 14, or (articleItem > 0) the article field of that
 // submenu item; the number changed.
 int32_t SymbolConvertFields(GraphicRecord* canvas, int32_t item, int32_t articleItem);

@@ -46,6 +46,10 @@ TextSlots& Slots(AttributeSet& set) {
     return *reinterpret_cast<TextSlots*>(set.values);
 }
 
+const TextSlots& Slots(const AttributeSet& set) {
+    return *reinterpret_cast<const TextSlots*>(set.values);
+}
+
 template <class V> void Note(AttributeSet& set, uint32_t slot, V& stored, V value) {
     if (!(set.mask & slot)) {
         stored = value;
@@ -516,36 +520,45 @@ void WindowLoadTextPen(GraphicWindowRecord* w) {
 
 // ---- Marking the Text pop-up
 
+void TextPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set) {
+    if (!menu) return;
+    const TextSlots& s = Slots(set);
+    auto state = [&](uint32_t slot) { return (set.mask & (slot << kMixedShift)) ? -1 : 1; };
+    if ((set.mask & kSlot1) && s.font != 0) TextFontMenuCheck(menu, s.font, state(kSlot1));
+    if (set.mask & kSlot2) TextFaceMenuCheck(menu, s.face, state(kSlot2));
+    if (set.mask & kSlot3) TextSizeMenuCheck(menu, s.size, state(kSlot3));
+    if (set.mask & kSlot5) TextJustMenuCheck(menu, s.justification, state(kSlot5));
+    if (set.mask & kSlot6) TextLineMenuCheck(menu, s.lineSpacing, state(kSlot6));
+    if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 4), w, s.color);
+}
+
 void TextPopupMark(Menu* menu, GraphicWindowRecord* w) {
     AttributeSet set{};
     AttributeMarkMenu = menu;
     WindowGatherTextAttributes(w, set);
     AttributeMarkMenu = nullptr;
     const TextSlots& s = Slots(set);
-    auto state = [&](uint32_t slot) { return (set.mask & (slot << kMixedShift)) ? -1 : 1; };
-    if (menu) {
-        if ((set.mask & kSlot1) && s.font != 0) TextFontMenuCheck(menu, s.font, state(kSlot1));
-        if (set.mask & kSlot2) TextFaceMenuCheck(menu, s.face, state(kSlot2));
-        if (set.mask & kSlot3) TextSizeMenuCheck(menu, s.size, state(kSlot3));
-        if (set.mask & kSlot5) TextJustMenuCheck(menu, s.justification, state(kSlot5));
-        if (set.mask & kSlot6) TextLineMenuCheck(menu, s.lineSpacing, state(kSlot6));
-        if (set.mask & kSlot4) ColorMenuMarkShown(MenuGetItemSubmenu(menu, 4), w, s.color);
-    }
+    TextPopupMarks(menu, w, set);
     PenSetTextStyle(
         TextAttributes{s.font, s.face, s.size, uint16_t(s.justification), uint16_t(s.lineSpacing), s.color});
     // Styles are compared only with all six values present and none mixed.
     if (menu && (set.mask & 0x3F3F) == 0x3F) StyleMarkText(StyleList, menu, kTextFirstStyleItem);
 }
 
-void TextPopupCommand(GraphicWindowRecord* w, int32_t item) {
-    if (item == 4)
-        TextColorPick(w);
-    else if (item == 8)
+void TextStyleCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 8)
         TextStyleSaveCommand(w);
     else if (item == 9)
         static_cast<void>(StyleDeleteText(StyleList));
     else if (item >= kTextFirstStyleItem)
         TextStyleApply(w, item - kTextFirstStyleItem + 1);
+}
+
+void TextPopupCommand(GraphicWindowRecord* w, int32_t item) {
+    if (item == 4)
+        TextColorPick(w);
+    else
+        TextStyleCommand(w, item);
 }
 
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w) {
@@ -715,6 +728,16 @@ void TextLineCommand(GraphicWindowRecord* w, int32_t item) {
     if (!w || item < 1 || item > 3) return;
     w->textLine = uint16_t(kLineSteps[item - 1]);
     GraphicTextLineStep(w->graphic, kLineSteps[item - 1]);
+}
+
+void TextAlignCommand(GraphicWindowRecord* w, int32_t item) {
+    // The style bar's alignment entries are the Text pop-up's alignment menu.
+    TextJustCommand(w, item);
+}
+
+void TextSpacingCommand(GraphicWindowRecord* w, int32_t item) {
+    // The style bar's spacing entries are the Text pop-up's line-spacing menu.
+    TextLineCommand(w, item);
 }
 
 void TextColorChoose(int32_t swatch, int32_t palette) {

@@ -38,6 +38,8 @@ void WindowLoadTextPen(GraphicWindowRecord* w);
 // are chosen in the system panel.
 void TextPopupMark(Menu* menu, GraphicWindowRecord* w);
 void TextPopupUpdate(Menu* menu, GraphicWindowRecord* w);
+// The check marks (a dash for a mixed value) of the Text pop-up's submenus from a gathered set.
+void TextPopupMarks(Menu* menu, const GraphicWindowRecord* w, const AttributeSet& set);
 
 // Appliers on the selection; each returns whether an object changed.
 bool GraphicSetTextFont(GraphicRecord* g, int16_t font);
@@ -69,9 +71,13 @@ void TextFaceCommand(GraphicWindowRecord* w, int32_t item);
 void TextSizeCommand(GraphicWindowRecord* w, int32_t item);
 void TextJustCommand(GraphicWindowRecord* w, int32_t item);
 void TextLineCommand(GraphicWindowRecord* w, int32_t item);
-// The pop-up's own items: the colour item chosen itself runs the colour picker; "Save Style …" asks for a name;
-// "Delete Style" deletes the style the update marked; a style item applies that style.
+void TextAlignCommand(GraphicWindowRecord* w, int32_t item);   // the style bar's alignment entries: TextJustCommand
+void TextSpacingCommand(GraphicWindowRecord* w, int32_t item); // the style bar's spacing entries: TextLineCommand
+// The pop-up's own items: the colour item chosen itself runs the colour picker; the rest are the style list's.
 void TextPopupCommand(GraphicWindowRecord* w, int32_t item);
+// The style list's items: "Save Style …" asks for a name; "Delete Style" deletes the style the update marked; a
+// style item applies that style.
+void TextStyleCommand(GraphicWindowRecord* w, int32_t item);
 void TextColorChoose(int32_t swatch, int32_t palette);
 void TextTransparencyChoose(int32_t swatch);
 

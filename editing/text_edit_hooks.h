@@ -45,6 +45,10 @@ int32_t EditOpenObject(GraphicRecord* g);
 // handled, else 0.
 int32_t DoubleClickEdit(GraphicRecord* g, const WinMouseEvent& event, float x, float y, int32_t index,
                         int32_t clickCount);
+// The selection tool's repeated click on the object at index (a document point): DoubleClickEdit for two or more
+// clicks; the index when the click was handled, else 0.
+int32_t ObjDoubleClick(GraphicRecord* g, const WinMouseEvent& event, FloatPoint point, int32_t index,
+                       int32_t clickCount);
 
 // A key typed while the editor is open: unicode is the character, keyByte the classic key code (1 Home, 4 End,
 // 3 Enter, 8 Backspace, 9 Tab, 13 Return, 27 Escape, 28 to 31 arrows, 127 forward delete); Shift in modifiers

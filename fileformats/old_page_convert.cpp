@@ -598,7 +598,7 @@ bool DocConvertExtension(KeyWriter& w, const uint8_t* record, size_t size) {
 
 namespace {
 
-void WriteHeader(KeyWriter& w, const OldPageImport& p) {
+void DocConvertHeader(KeyWriter& w, const OldPageImport& p) {
     DataBuffer* b = w.buffer;
     DataWriteLine(b, "HEADER");
     DataWriteInt(b, "release", 1);
@@ -623,7 +623,7 @@ void WriteHeader(KeyWriter& w, const OldPageImport& p) {
     DataWriteLine(b, "END");
 }
 
-void WriteLayers(KeyWriter& w, const OldPageImport& p) {
+void DocConvertLayers(KeyWriter& w, const OldPageImport& p) {
     DataBuffer* b = w.buffer;
     const uint8_t* t = DataBytes(p.layers);
     uint32_t count = LoadU32(t);
@@ -654,7 +654,7 @@ void WriteLayers(KeyWriter& w, const OldPageImport& p) {
     DataWriteLine(b, "END");
 }
 
-void WriteExtensions(KeyWriter& w, OldPageImport& p) {
+void DocConvertExtensions(KeyWriter& w, OldPageImport& p) {
     DataBuffer* b = w.buffer;
     const uint8_t* t = DataBytes(p.extensions);
     size_t length = DataLength(p.extensions), at = 8;
@@ -676,7 +676,7 @@ void WriteExtensions(KeyWriter& w, OldPageImport& p) {
     DataWriteLine(b, "END");
 }
 
-void WriteObjects(KeyWriter& w, OldPageImport& p) {
+void DocConvertObjects(KeyWriter& w, OldPageImport& p) {
     DocConvertResetObjects(w);
     w.scale = float(kOldPointFactor / 65536.0);
     w.dx = p.dx;
@@ -733,11 +733,11 @@ OSStatusCode DocConvertWrite(OldPageImport& p, int32_t fd) {
         body();
         KeyWriterFlush(w);
     };
-    section(true, [&] { WriteHeader(w, p); });
-    section(p.layers != nullptr, [&] { WriteLayers(w, p); });
-    section(p.extensions != nullptr, [&] { WriteExtensions(w, p); });
+    section(true, [&] { DocConvertHeader(w, p); });
+    section(p.layers != nullptr, [&] { DocConvertLayers(w, p); });
+    section(p.extensions != nullptr, [&] { DocConvertExtensions(w, p); });
     OldDashStylesSet(p.styles);
-    section(p.index != nullptr, [&] { WriteObjects(w, p); });
+    section(p.index != nullptr, [&] { DocConvertObjects(w, p); });
     OldDashStylesSet(nullptr);
     if (FileWriteLine(fd, "EOF") < 1) w.status = -1;
     if (w.status == -2) return kStatusWriteError;

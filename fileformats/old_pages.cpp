@@ -10,6 +10,7 @@
 #include "core/debug.h"
 #include "core/edition.h"
 #include "core/file_services.h"
+#include "core/number_text.h"
 #include "core/object_store.h"
 #include "core/project.h"
 #include "core/page_format.h"
@@ -650,14 +651,43 @@ OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& pa
     return kStatusOK;
 }
 
-OSStatusCode DocImportFile(const std::string& path, OldPageImport& page) {
-    int32_t fd = URLOpenFile(path, 0);
-    if (fd < 0) return kStatusCannotOpen;
+namespace {
+
+// Reads an opened old page file and closes it.
+OSStatusCode DocImportOpened(int32_t fd, OldPageImport& page) {
     int64_t size = FileGetSize(fd);
     DataBuffer* data = size > 0 && size <= kOldPageMaxBytes ? FileReadAll(fd) : nullptr;
     FileClose(fd);
     if (!data) return size > kOldPageMaxBytes ? kStatusFileDamaged : kStatusCannotOpen;
     OSStatusCode status = DocImportImage(DataBytes(data), DataLength(data), page);
     ReleaseRef(data);
+    return status;
+}
+
+} // namespace
+
+OSStatusCode DocImportFile(const std::string& path, OldPageImport& page) {
+    int32_t fd = URLOpenFile(path, 0);
+    if (fd < 0) return kStatusCannotOpen;
+    return DocImportOpened(fd, page);
+}
+
+std::string OldPagePath(const std::string& folder, const std::string& name, int32_t page, bool extensions) {
+    ShortString suffix = ShortStringFrom("_000");
+    FillNumberTemplate(suffix, page);
+    return folder + "/" + name + std::string(ShortStringView(suffix)) + (extensions ? ".vrp" : "");
+}
+
+OSStatusCode DocImportPage(const std::string& folder, const std::string& name, int32_t number, bool extensions,
+                           OldPageImport& page) {
+    std::string path = OldPagePath(folder, name, number, extensions);
+    int32_t fd = URLOpenFile(path, 0);
+    OSStatusCode status = fd < 0 ? kStatusCannotOpen : DocImportOpened(fd, page);
+    if (status == kStatusCannotOpen) {
+        ShortString note = ShortStringFrom("DocImportPage refNum: ");
+        PStringAppend(note, std::string_view(path).substr(folder.size() + 1));
+        DebugMessage(note);
+        return kStatusCreatePageFile;
+    }
     return status;
 }

@@ -65,6 +65,12 @@ OldBlock OldStreamBlockAt(const DataBuffer* stream, uint32_t offset);
 // length of its chunks, tables, records or items does not fit the data. The repairs of old conventions run after a
 // successful read.
 [[nodiscard]] OSStatusCode DocImportFile(const std::string& path, OldPageImport& page);
+// The old page file of page p in an old project's folder: N_003.vrp, or N_003 when the old files carry no extensions.
+std::string OldPagePath(const std::string& folder, const std::string& name, int32_t page, bool extensions);
+// Reads page `number` of the old project `name` in `folder` as DocImportFile does; a page file that cannot be
+// opened or read gives 38.
+[[nodiscard]] OSStatusCode DocImportPage(const std::string& folder, const std::string& name, int32_t number,
+                                         bool extensions, OldPageImport& page);
 // The same from bytes in memory (the whole file, header included).
 [[nodiscard]] OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& page);
 

@@ -357,6 +357,10 @@ std::string ProOldProjectName(const std::string& projectPath) {
     return name;
 }
 
+bool ProjectNoteOldExtensions(const std::string& projectPath) {
+    return std::filesystem::path(projectPath).has_extension();
+}
+
 std::string ProOldProjectOfPage(const std::string& pagePath) {
     std::filesystem::path p(pagePath);
     std::string name = p.filename().string();
@@ -828,13 +832,6 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
-// The old page file of page p: N_003.vrp, or N_003 when the old files carry no extensions.
-std::string OldPagePath(const std::string& folder, const std::string& name, int32_t page, bool extensions) {
-    ShortString suffix = ShortStringFrom("_000");
-    FillNumberTemplate(suffix, page);
-    return folder + "/" + name + std::string(SV(suffix)) + (extensions ? ".vrp" : "");
-}
-
 // One old page read into its import record written as page file `number` of the package.
 OSStatusCode ProConvertPage(const std::string& package, OldPageImport& page, int32_t number,
                             const OldProjectRecord& r) {
@@ -857,9 +854,7 @@ OSStatusCode ConvertPages(const std::string& package, const std::string& folder,
         int32_t number = LoadU16(Record(pages, k) + 16);
         if (number < 1) continue;
         OldPageImport page{};
-        std::string old = OldPagePath(folder, name, number, extensions);
-        OSStatusCode status = DocImportFile(old, page);
-        if (status == kStatusCannotOpen) status = kStatusCreatePageFile;
+        OSStatusCode status = DocImportPage(folder, name, number, extensions, page);
         if (status == kStatusOK) status = ProConvertPage(package, page, number, r);
         DocImportRelease(page);
         if (status == kStatusOldPictures) {
@@ -921,7 +916,7 @@ OSStatusCode ProConvertFile(const std::string& projectPath, std::string& package
     // A file named without a folder lies in the current one (never in the root folder).
     std::string folder = old.has_parent_path() ? old.parent_path().string() : std::string("."),
                 name = ProOldProjectName(projectPath);
-    bool extensions = old.has_extension();
+    bool extensions = ProjectNoteOldExtensions(projectPath);
     std::string target = folder + "/" + name + ".vrf", backup = folder + "/*" + name;
     // A package or backup folder of that name is the user's own: it is neither written into nor removed.
     if (name.empty() || Exists(target) || Exists(backup)) {

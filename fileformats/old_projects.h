@@ -85,6 +85,9 @@ void ProConvertSetSymbolLookup(OldSymbolLookup lookup);
 std::string ProOldProjectOfPage(const std::string& pagePath);
 // The project name N of an old project file (its name without an extension of three letters beginning with "vr").
 std::string ProOldProjectName(const std::string& projectPath);
+// Whether the old project's files carry extensions (Motor.vrm, Motor_001.vrp): the opened file's name has one. The
+// conversion reads and moves the page files under names of that form.
+bool ProjectNoteOldExtensions(const std::string& projectPath);
 
 // Whether the package N.vrf or the backup folder *N of the old project exists already (then it is not converted).
 bool ProOldConversionBlocked(const std::string& projectPath);

@@ -601,6 +601,10 @@ void QuickLookFitPage(double w, double h, double W, double H, double& scale, dou
     ty = std::rint((H - h * scale) / 2);
 }
 
+OSStatusCode PackageWritePreview(const std::string& package) {
+    return ProWriteQuickLookPreview(package);
+}
+
 OSStatusCode ProWriteQuickLookPreview(const std::string& folder) {
     constexpr uint32_t kPrefQuickLook = 0x400;
     if (!(prf.PrfAppOption & kPrefQuickLook)) {

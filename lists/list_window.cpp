@@ -367,7 +367,7 @@ Win* ListOpenWindow(uint32_t kind) {
     return window;
 }
 
-Win* ListShowWindow(uint32_t kind) {
+Win* ListWindowShow(uint32_t kind) {
     if (Win* w = ListWindowOfKind(kind)) {
         WindowShowAndSelect(w);
         return w;
@@ -858,6 +858,18 @@ void ListPrepareClick(ListWindowRecord* r, int32_t area) {
     if (area != kListAreaCell) ListClearSelection(r);
 }
 
+void ListToolbarCommand(ListWindowRecord* r, int32_t command) {
+    if (r == nullptr) return;
+    // Every kind prints and exports through the shared forms.
+    const ListKindHooks* h = ListHooksOf(WindowRecordKind(&r->head));
+    if (command == kListCommandPrint)
+        static_cast<void>(ListPrint(r));
+    else if (command == kListCommandExport)
+        static_cast<void>(ListExport(r));
+    else if (h && h->toolbarCommand)
+        h->toolbarCommand(r, command);
+}
+
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers) {
     if (r == nullptr) return false;
     CurrentModifiers = modifiers;
@@ -877,14 +889,7 @@ bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uin
         ListPrepareClick(r, kListAreaToolBar);
         int32_t hit = ItemBarHitTest(r->toolBar, point.x, point.y, item);
         if (hit == kHitPress) {
-            int32_t command = ItemBarTrack(r->toolBar, point, item);
-            // Every kind prints and exports through the shared forms.
-            if (command == kListCommandPrint)
-                static_cast<void>(ListPrint(r));
-            else if (command == kListCommandExport)
-                static_cast<void>(ListExport(r));
-            else if (command && h && h->toolbarCommand)
-                h->toolbarCommand(r, command);
+            if (int32_t command = ItemBarTrack(r->toolBar, point, item)) ListToolbarCommand(r, command);
         } else if (hit == kHitPopup) {
             int32_t id = ItemBarGetItemId(r->toolBar, item);
             if (id == 526 && h && h->toolbarMenu) h->toolbarMenu(r, item);

@@ -182,7 +182,7 @@ void ListWindowRecordDispose(ListWindowRecord* r);
 int32_t ListWindowOffset(uint32_t kind);
 Win* ListOpenWindow(uint32_t kind);
 // The Window-menu command: brings the kind's open window to the front, else opens one; the window or none.
-Win* ListShowWindow(uint32_t kind);
+Win* ListWindowShow(uint32_t kind);
 // The open window of a kind; none.
 Win* ListWindowOfKind(uint32_t kind);
 // Closes the window and forgets it as its kind's window.
@@ -260,6 +260,8 @@ void ListRefreshWindows(uint32_t mask);
 // ---- Keys and clicks (the routes of the window's events, also driven by tests) ----
 // A click in the content view at a content-view point; true when something took it.
 bool ListContentClick(ListWindowRecord* r, FloatPoint point, int clickCount, uint32_t modifiers);
+// A tool-bar button's command: printing and export for every kind, the kind's own commands through its hooks.
+void ListToolbarCommand(ListWindowRecord* r, int32_t command);
 // The areas a click is prepared for before it is handled.
 enum ListClickArea : int32_t {
     kListAreaToolBar = 1,

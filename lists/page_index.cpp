@@ -90,7 +90,7 @@ void RedrawMarks(ListWindowRecord* r) {
     ListRedrawMarkColumn(r);
     ListWindowInvalidateStatus(r);
     UpdateButtons(r);
-    GraphicWindowUpdateMenus(nullptr);
+    if (gCommands.marksChanged) gCommands.marksChanged(r->head.window);
 }
 
 void SetMarked(uint32_t page, bool on) {
@@ -369,7 +369,7 @@ void Refresh(ListWindowRecord* r) {
     ListRedrawTable(r->head.window);
     ListWindowInvalidateStatus(r);
     UpdateButtons(r);
-    GraphicWindowUpdateMenus(nullptr);
+    if (gCommands.marksChanged) gCommands.marksChanged(r->head.window);
 }
 
 int32_t OutputRecord(ListWindowRecord* r, int32_t row) {

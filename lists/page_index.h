@@ -40,6 +40,7 @@ struct CatalogPageCommands {
     void (*printMarked)(Win* window);
     void (*goToPage)(int32_t number);                    // the schematic window shows that page
     void (*insertFileAt)(Win* window, int32_t number); // a file chosen and inserted as that page number
+    void (*marksChanged)(Win* window);                 // the File and Page menus follow the window's marks
 };
 void CatalogPageCommandsInstall(const CatalogPageCommands& commands);
 

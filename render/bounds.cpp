@@ -871,6 +871,12 @@ void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g) {
 
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
     if (!g || !head) return;
+    SymbolRefreshFieldFrames(g, head);
+    SymbolUpdateFrame(g, head);
+}
+
+void SymbolRefreshFieldFrames(GraphicRecord* g, ObjectEntry* head) {
+    if (!g || !head) return;
     // Label texts are measured in the record's own text encoding.
     RenderTextEncoding = g->coding;
     int32_t n = ObjIndexCount(g);
@@ -909,5 +915,4 @@ void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head) {
             }
         }
     }
-    SymbolUpdateFrame(g, head);
 }

@@ -54,4 +54,7 @@ void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber);
 int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head);
 void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member);
 void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g);
+// The symbol's label fields measured again (SymbolRefreshFieldFrames), then the symbol's frame.
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head);
+// Every live label field of the symbol takes the frame of its text; the members' bounds follow.
+void SymbolRefreshFieldFrames(GraphicRecord* g, ObjectEntry* head);

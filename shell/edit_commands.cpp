@@ -148,14 +148,14 @@ void DrawingCommand(Win* window, GraphicWindowRecord* w, GraphicRecord* g, uint3
         static_cast<void>(EditDrawingCut(g, w->option));
         break;
     case C("copy"):
-        static_cast<void>(EditDrawingCopy(g));
+        static_cast<void>(GraphicCopyToClipboard(g));
         break;
     case C("past"):
     case C("PPos"):
-        if (EditDrawingPaste(g, code == C("PPos") ? 1 : 0) > 0) GraphicSetTool(g, 0);
+        if (GraphicPasteFromClipboard(g, code == C("PPos") ? 1 : 0) > 0) GraphicSetTool(g, 0);
         break;
     case C("clea"):
-        EditDrawingDelete(g, w->option);
+        GraphicDeleteSelection(g, w->option);
         break;
     case C("sall"):
         GraphicSelectAll(g);
@@ -170,12 +170,18 @@ void DrawingCommand(Win* window, GraphicWindowRecord* w, GraphicRecord* g, uint3
         GraphicSetTool(g, 0);
         break;
     case C("Dupl"):
-        EditDrawingDuplicate(g, w->option);
+        GraphicDuplicateSelection(g, w->option);
         GraphicSetTool(g, 0);
         break;
     default:
         break;
     }
+}
+
+// Today's date as a date field in the window's drawing, the selection tool chosen again.
+void GraphicWindowInsertDate(GraphicWindowRecord* w) {
+    DateInsert(w->graphic);
+    GraphicSetTool(w->graphic, 0);
 }
 
 void SpellingCommand(Win* window) {
@@ -268,8 +274,7 @@ void EditMenuCommandOn(Win* window, uint32_t code) {
         else
             EditorCommand(g, code);
     } else if (code == C("DIns")) {
-        DateInsert(g);
-        GraphicSetTool(g, 0);
+        GraphicWindowInsertDate(w);
     } else {
         DrawingCommand(window, w, g, code);
     }
@@ -278,6 +283,55 @@ void EditMenuCommandOn(Win* window, uint32_t code) {
 
 void EditMenuCommand(uint32_t code) {
     EditMenuCommandOn(FrontDocumentWindow(), code);
+}
+
+void EditUndoCommand() {
+    EditMenuCommand(C("undo"));
+}
+void EditCutCommand() {
+    EditMenuCommand(C("cut "));
+}
+void EditCopyCommand() {
+    EditMenuCommand(C("copy"));
+}
+void EditPasteCommand() {
+    EditMenuCommand(C("past"));
+}
+void EditPasteInPlaceCommand() {
+    EditMenuCommand(C("PPos"));
+}
+void EditDeleteCommand() {
+    EditMenuCommand(C("clea"));
+}
+void EditSelectAllCommand() {
+    EditMenuCommand(C("sall"));
+}
+void EditDeselectAllCommand() {
+    EditMenuCommand(C("DSel"));
+}
+void EditDuplicateCommand() {
+    EditMenuCommand(C("Dupl"));
+}
+void EditInsertDateCommand() {
+    EditMenuCommand(C("DIns"));
+}
+void EditFindCommand() {
+    EditMenuCommand(16);
+}
+void EditFindNextCommand() {
+    EditMenuCommand(17);
+}
+void EditFindPreviousCommand() {
+    EditMenuCommand(18);
+}
+void EditSpellingCommand() {
+    EditMenuCommand(C("aspc"));
+}
+void EditTranslateCommand() {
+    EditMenuCommand(21);
+}
+void EditTranslationFileCommand() {
+    EditMenuCommand(22);
 }
 
 bool EditMenuItemEnabled(Win* window, uint32_t code) {
@@ -327,7 +381,7 @@ void EditSetDateFormatCommand(Win* window, int32_t format) {
     if (!IsDrawingWindow(window)) return;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return;
-    static_cast<void>(EditDrawingSetDateFormat(w->graphic, format));
+    static_cast<void>(DateFormatCommand(w->graphic, format));
     MenuUpdateFront();
 }
 

@@ -15,6 +15,23 @@ struct Win;
 void EditMenuCommand(uint32_t code);
 // The same for a given window (tests and the key handler).
 void EditMenuCommandOn(Win* window, uint32_t code);
+// The Edit menu items' handlers, each EditMenuCommand with its item's code.
+void EditUndoCommand();
+void EditCutCommand();
+void EditCopyCommand();
+void EditPasteCommand();
+void EditPasteInPlaceCommand();
+void EditDeleteCommand();
+void EditSelectAllCommand();
+void EditDeselectAllCommand();
+void EditDuplicateCommand();
+void EditInsertDateCommand();
+void EditFindCommand();
+void EditFindNextCommand();
+void EditFindPreviousCommand();
+void EditSpellingCommand();
+void EditTranslateCommand();
+void EditTranslationFileCommand();
 // Whether the item has something to act on in the window.
 bool EditMenuItemEnabled(Win* window, uint32_t code);
 

@@ -340,14 +340,14 @@ void FileConvertCommand() {
     MenuUpdateFront();
 }
 
-void FileOpenLibraryCommand() {
+void LibraryOpenCommand() {
     // A library is a folder chosen as one document.
     std::string path = PanelOpenFile("vrl", kPanelOpenLibrary);
     if (!path.empty()) Route(gRoutes.library, path);
     MenuUpdateFront();
 }
 
-void FileOpenArticlesCommand() {
+void ArtOpenCommand() {
     // The panel shows the article files first; any file can be chosen, and the extension decides below.
     std::string path = PanelOpenDocument({"vra", "txt", "csv", "xml"}, kPanelOpenArticles);
     if (!path.empty()) FileOpenArticles(path);
@@ -389,10 +389,22 @@ void ProjectLifecycleInstall() {
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     Win* window = w ? w->head.window : nullptr;
     if (!window) return;
-    if (FindBarCommand(w, id, modifiers) || SymbolEditorCommand(w, id)) {
+    if (GraphicWindowFindCommand(w, id, modifiers) || SymbolWindowCommand(w, id)) {
         MenuUpdateFront();
         return;
     }
+    SchematicCommand(window, id, modifiers);
+}
+
+void SchematicPageCommand(Win* window, uint32_t modifiers) {
+    if (modifiers & kKeyOption)
+        PageNewCommand(window);
+    else
+        PageInsertCommand(window);
+}
+
+void SchematicCommand(Win* window, int32_t id, uint32_t modifiers) {
+    if (!window) return;
     switch (id) {
     case kCommandSave:
         if (modifiers & kKeyShift) {
@@ -406,10 +418,7 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
         static_cast<void>(ProjectPrint(window));
         break;
     case kCommandInsertPage:
-        if (modifiers & kKeyOption)
-            PageNewCommand(window);
-        else
-            PageInsertCommand(window);
+        SchematicPageCommand(window, modifiers);
         break;
     case kCommandMovePage:
         PageMoveCommand(window);
@@ -421,7 +430,7 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
         static_cast<void>(ProjectPrintPage(window));
         break;
     case kCommandPageIndex:
-        static_cast<void>(ListShowWindow(kWindowPageIndex));
+        static_cast<void>(ListWindowShow(kWindowPageIndex));
         break;
     case 592:
     case 593:
@@ -429,7 +438,7 @@ void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers
     case 595:
     case 596:
         // Device list, parts list, terminal plan, connection list and cabinet: brought to the front, else opened.
-        static_cast<void>(ListShowWindow(uint32_t(id - 587)));
+        static_cast<void>(ListWindowShow(uint32_t(id - 587)));
         break;
     default:
         // A command that cannot run now.

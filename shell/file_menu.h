@@ -49,8 +49,8 @@ void FileSaveAllCommand();
 void FileSaveAsCommand();
 void FileConvertCommand();
 // Open Library and Open Articles: the open panel for a library folder or an article database, handed to its route.
-void FileOpenLibraryCommand();
-void FileOpenArticlesCommand();
+void LibraryOpenCommand();
+void ArtOpenCommand();
 // Opens a file chosen for the article master: a vra file (its extension with case) as the article database, a txt,
 // csv or xml file (any case) imported into a new article window, anything else refused with message 841.
 void FileOpenArticles(const std::string& path);
@@ -61,7 +61,12 @@ constexpr int32_t kCommandSave = 514, kCommandPrint = 518, kCommandInsertPage = 
                   kCommandDeletePage = 540, kCommandPrintPage = 541;
 // Button 591 of the schematic toolbar opens the page index (or brings it to the front).
 constexpr int32_t kCommandPageIndex = 591;
+// The numbered command of a drawing window's bars: the find bar's, the symbol editor's, else the schematic's.
 void ShellNumberedCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers);
+// The schematic toolbar's commands above and the list windows they show (591 to 596); others beep.
+void SchematicCommand(Win* window, int32_t id, uint32_t modifiers);
+// "Insert Page": with Option PageNewCommand, else PageInsertCommand.
+void SchematicPageCommand(Win* window, uint32_t modifiers);
 
 // Installs what the project lifecycle serves: the opening of files handed to the program, the close of the
 // schematic window, and the save after a page number was typed.

@@ -221,7 +221,7 @@ void FindBarFieldClick(GraphicWindowRecord* w, int32_t hit, int32_t barIndex) {
     }
 }
 
-bool FindBarCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
+bool GraphicWindowFindCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     switch (id) {
     case kButtonPrevious:
         GraphicWindowCommitFindField(w);

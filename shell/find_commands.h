@@ -27,7 +27,7 @@ void FindOptionsPopup(GraphicWindowRecord* w, int32_t barIndex);
 // A click into the find bar that is no button press: a field opens, the options pop up or the find text is cleared.
 void FindBarFieldClick(GraphicWindowRecord* w, int32_t hit, int32_t barIndex);
 // The find bar's buttons (previous, next, Replace, Replace All, Replace & Find): true when the id was one of them.
-bool FindBarCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers);
+bool GraphicWindowFindCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers);
 
 // The Edit menu's find items for a drawing window.
 void FindBarToggleCommand(Win* window);

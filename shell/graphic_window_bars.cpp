@@ -572,16 +572,16 @@ void LineCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
         LineKindCommand(w, c.index);
         break;
     case 34:
-        LineSizeCommand(w, c.index);
+        LineWidthCommand(w, c.index);
         break;
     case 35:
-        WindowSetLineCaps(w, uint16_t(c.index - 1));
+        LineCapsCommand(w, c.index);
         break;
     case 37:
-        ArrowForeCommand(w, c.index);
+        ArrowBeginCommand(w, c.index);
         break;
     case 38:
-        ArrowBackCommand(w, c.index);
+        ArrowEndCommand(w, c.index);
         break;
     case 0:
         LinePopupCommand(w, c.index);
@@ -594,7 +594,7 @@ void LineCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
 void FillCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
     switch (c.tag) {
     case 50:
-        FillHatchCommand(w, c.index);
+        FillPatternCommand(w, c.index);
         break;
     case 53:
         FillGradientCommand(w, c.index);
@@ -619,10 +619,10 @@ void TextCellChoose(GraphicWindowRecord* w, const CellChoice& c) {
         TextSizeCommand(w, c.index);
         break;
     case 69:
-        TextJustCommand(w, c.index);
+        TextAlignCommand(w, c.index);
         break;
     case 70:
-        TextLineCommand(w, c.index);
+        TextSpacingCommand(w, c.index);
         break;
     case 0:
         TextPopupCommand(w, c.index);
@@ -807,13 +807,16 @@ void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y) {
     if (hit == kHitPopup) {
         GraphicWindowCellPopup(w, w->toolBar, i);
     } else if (hit == kHitPress) {
-        int32_t id = ItemBarTrack(w->toolBar, FloatPoint{x, y}, i);
-        // The symbol editor's own commands run here in every edition; the rest goes to the shell's handler.
-        if (id != 0 && SymbolEditorCommand(w, id))
-            MenuUpdateFront();
-        else if (id != 0)
-            RunCommand(w, id, 0);
+        if (int32_t id = ItemBarTrack(w->toolBar, FloatPoint{x, y}, i)) SymbolCommand(w, id);
     }
+}
+
+void SymbolCommand(GraphicWindowRecord* w, int32_t id) {
+    // The symbol editor's own commands run here in every edition; the rest goes to the shell's handler.
+    if (SymbolWindowCommand(w, id))
+        MenuUpdateFront();
+    else
+        RunCommand(w, id, 0);
 }
 
 void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers) {

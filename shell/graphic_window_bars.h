@@ -56,6 +56,8 @@ int32_t ItemBarTrackWithPopup(ItemBar* bar, float x, float y, int32_t item, bool
 // Shows a pop-up cell pressed and runs its menu (the layer cell of the style bar).
 void GraphicWindowCellPopup(GraphicWindowRecord* w, ItemBar* bar, int32_t item);
 void SymbolToolbarClick(GraphicWindowRecord* w, float x, float y);
+// A symbol editor's tool-bar command: its own commands (save, article types, info), else the shell's handler.
+void SymbolCommand(GraphicWindowRecord* w, int32_t id);
 void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t modifiers);
 void ToolbarPagePopup(GraphicWindowRecord* w, int32_t item);
 // The toolbar's page menu for the window: every page, the shown one checked, the one shown before it marked mixed.

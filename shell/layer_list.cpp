@@ -388,6 +388,10 @@ void LayerMenuUpdate(Menu* menu, GraphicWindowRecord* w) {
     }
 }
 
+void LayerMenuCommand(GraphicWindowRecord* w, int32_t item) {
+    if (w != nullptr && w->graphic != nullptr) LayerCommand(w->graphic, item);
+}
+
 void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     if (w == nullptr || w->graphic == nullptr) return;
     Menu* menu = MenuCreate("GraphicStyle");
@@ -398,9 +402,7 @@ void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame) {
             MenuAppendSeparator(edit);
             continue;
         }
-        MenuItem* entry = MenuAppendItem(edit, MenuText(81, item), [w, item] {
-            if (w->graphic) LayerCommand(w->graphic, int32_t(item));
-        });
+        MenuItem* entry = MenuAppendItem(edit, MenuText(81, item), [w, item] { LayerMenuCommand(w, int32_t(item)); });
         if (item == 12) {
             MenuItemSetAction(entry, {});
             Menu* targets = MenuCreate(MenuText(81, 12));

@@ -67,6 +67,8 @@ void LayerMenuSelect(GraphicWindowRecord* w, int32_t item);
 void LayerMenuUpdate(Menu* menu, GraphicWindowRecord* w);
 // Moves the selection to layer item - 1 (an item of the move-to-layer submenu).
 void LayerMenuMoveObjects(GraphicWindowRecord* w, int32_t item);
+// An item of the layer-edit submenu on the window's drawing (LayerCommand).
+void LayerMenuCommand(GraphicWindowRecord* w, int32_t item);
 // The layer pop-up of the style bar's layer cell under the frame.
 void LayerPopup(GraphicWindowRecord* w, const FloatRect& frame);
 // The pop-up's layer item texts: a dot (filled with objects, hollow when empty) or a hyphen when hidden, two

@@ -35,7 +35,7 @@ void LegacySetFinishFault(LegacyFinishFault fault) {
 }
 
 OSStatusCode LegacyFinishPackage(const std::string& package) {
-    ProjectPrepare(package);
+    ProjectNewAt(package);
     // The index reader tells its own failure.
     OSStatusCode status = ProReadIndex(pro.url);
     if (status == kStatusOK) status = Fault("relink", pro.url);
@@ -47,7 +47,7 @@ OSStatusCode LegacyFinishPackage(const std::string& package) {
     // links (the partner's page and column) and they are written as the program writes its own pages.
     if (status == kStatusOK) status = ProjectRewritePages(pro.url, 0);
     if (status == kStatusOK) status = Fault("preview", pro.url);
-    if (status == kStatusOK) status = ProWriteQuickLookPreview(pro.url);
+    if (status == kStatusOK) status = PackageWritePreview(pro.url);
     if (status != kStatusOK) {
         // Nothing half-made stays behind: the package was made by the conversion and is the user's in no part.
         std::string made = pro.url;
@@ -77,11 +77,9 @@ OSStatusCode ImportDocumentFile(const std::string& document, const std::string& 
         AlertFileMessage(target, kMessageNameExists);
         return kStatusSilent;
     }
-    // The open project is closed first, so that the converted one can take its place.
-    if ((pro.flags & kProWindowOpen) && ProjectWindow) {
-        OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
-        if (closed == kStatusCancel) return closed;
-    }
+    // The open project is closed first, so that the converted one can take its place; a project whose save failed
+    // stays open with its changes, and nothing is converted.
+    if (OSStatusCode closed = ProjectClose(ProjectWindow); closed != kStatusOK) return closed;
     LegacySetConfirm(LegacyConfirmMismatches);
     std::string package;
     OSStatusCode status = LegacyImportToPackage(document, package);

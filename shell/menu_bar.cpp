@@ -454,8 +454,8 @@ void FileMenuBuild() {
         {C("Conv"), 0, FileConvertCommand},
         {8, 0x00188000u, FileRestoreCommand},
         {kSeparator, 0, nullptr},
-        {C("OLib"), 0, FileOpenLibraryCommand},
-        {C("OArt"), 0, FileOpenArticlesCommand},
+        {C("OLib"), 0, LibraryOpenCommand},
+        {C("OArt"), 0, ArtOpenCommand},
         {kSeparator, 0, nullptr},
         {C("Impt"), 'I', FileImportCommand},
         {C("Expt"), 'E', FileExportCommand},
@@ -477,12 +477,28 @@ void FileMenuBuild() {
 void EditMenuFill(Menu* menu) {
     // The drawing and list commands come with interactive editing and the list windows.
     static constexpr MenuEntry kItems[] = {
-        {C("undo"), 'z', nullptr}, {kSeparator, 0, nullptr},  {C("cut "), 'x', nullptr}, {C("copy"), 'c', nullptr},
-        {C("past"), 'v', nullptr}, {C("PPos"), 'V', nullptr}, {C("clea"), 0, nullptr},   {kSeparator, 0, nullptr},
-        {C("sall"), 'a', nullptr}, {C("DSel"), 'A', nullptr}, {C("Dupl"), 'd', nullptr}, {kSeparator, 0, nullptr},
-        {C("DIns"), 0, nullptr},   {C("DFmt"), 0, nullptr},   {kSeparator, 0, nullptr},  {16, 0x00180066u, nullptr},
-        {17, 'g', nullptr},        {18, 'G', nullptr},        {C("aspc"), 0, nullptr},   {kSeparator, 0, nullptr},
-        {21, 0, nullptr},          {22, 0, nullptr},
+        {C("undo"), 'z', EditUndoCommand},
+        {kSeparator, 0, nullptr},
+        {C("cut "), 'x', EditCutCommand},
+        {C("copy"), 'c', EditCopyCommand},
+        {C("past"), 'v', EditPasteCommand},
+        {C("PPos"), 'V', EditPasteInPlaceCommand},
+        {C("clea"), 0, EditDeleteCommand},
+        {kSeparator, 0, nullptr},
+        {C("sall"), 'a', EditSelectAllCommand},
+        {C("DSel"), 'A', EditDeselectAllCommand},
+        {C("Dupl"), 'd', EditDuplicateCommand},
+        {kSeparator, 0, nullptr},
+        {C("DIns"), 0, EditInsertDateCommand},
+        {C("DFmt"), 0, nullptr},
+        {kSeparator, 0, nullptr},
+        {16, 0x00180066u, EditFindCommand},
+        {17, 'g', EditFindNextCommand},
+        {18, 'G', EditFindPreviousCommand},
+        {C("aspc"), 0, EditSpellingCommand},
+        {kSeparator, 0, nullptr},
+        {21, 0, EditTranslateCommand},
+        {22, 0, EditTranslationFileCommand},
     };
     if (!menu) return;
     for (const MenuEntry& e : kItems) {
@@ -493,7 +509,7 @@ void EditMenuFill(Menu* menu) {
             MenuAddSubmenuItem(menu, 258, e.code, 0, EditDateMenuCreate());
         } else {
             // Every item goes to the list window, the open bar field, the in-place editor or the drawing.
-            MenuAddItem(menu, 258, e.code, e.key, [code = e.code] { EditMenuCommand(code); });
+            MenuAddItem(menu, 258, e.code, e.key, e.handler);
         }
     }
     EditMenuUpdate(menu, FrontDocumentWindow());
@@ -799,7 +815,7 @@ void WindowMenuBuild() {
         static constexpr std::pair<uint32_t, uint32_t> kDocLists[] = {
             {C("WGer"), kWindowDeviceList}, {C("WStk"), kWindowPartsList}, {C("WCon"), kWindowConnectionList}};
         for (const auto& [code, kind] : kDocLists)
-            MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
+            MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListWindowShow(kind)); });
         MenuAddSeparator(menu);
         MenuBarAppendMenu(menu, 263);
         MenuRelease(menu);
@@ -808,14 +824,14 @@ void WindowMenuBuild() {
     MenuAddItem(menu, 263, C("WSch"), 0, [] {
         if (Win* w = GraphicSchematicWindow()) WindowShowAndSelect(w);
     });
-    MenuAddItem(menu, 263, C("WCat"), 0, [] { static_cast<void>(ListShowWindow(kWindowPageIndex)); });
+    MenuAddItem(menu, 263, C("WCat"), 0, [] { static_cast<void>(ListWindowShow(kWindowPageIndex)); });
     // The project's lists: an open list comes to the front, else it opens over the project.
     static constexpr std::pair<uint32_t, uint32_t> kLists[] = {
         {C("WGer"), kWindowDeviceList},     {C("WStk"), kWindowPartsList}, {C("WKle"), kWindowTerminalPlan},
         {C("WCon"), kWindowConnectionList}, {C("WCab"), kWindowCabinet},
     };
     for (const auto& [code, kind] : kLists)
-        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListShowWindow(kind)); });
+        MenuAddItem(menu, 263, code, 0, [kind] { static_cast<void>(ListWindowShow(kind)); });
     MenuBarAppendMenu(menu, 263);
     MenuRelease(menu);
 }
@@ -1017,6 +1033,10 @@ void EditMenuUpdateWindow(Win* window) {
 
 void FileMenuUpdateWindow(Win* window) {
     FileMenuUpdate(MenuFindInMainMenu(257), window);
+}
+
+void PageMenuUpdateWindow(Win* window) {
+    PageMenuUpdate(MenuFindInMainMenu(261), window);
 }
 
 void PageMenuUpdate(Menu* menu, Win* window) {

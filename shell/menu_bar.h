@@ -43,6 +43,7 @@ void EditMenuUpdateTextEditing(Menu* menu);
 // One menu for a given window.
 void EditMenuUpdateWindow(Win* window);
 void FileMenuUpdateWindow(Win* window);
+void PageMenuUpdateWindow(Win* window);
 // The Page menu: only for the schematic window; First and Last checked on the first and last page, Previous and
 // Next disabled there; without a shown page only New and Insert.
 void PageMenuUpdate(Menu* menu, Win* window);

@@ -86,11 +86,9 @@ OSStatusCode OpenOld(const std::string& path, const std::string& named, OldConve
         AlertFileMessage(name, kMessageNameExists);
         return kStatusSilent;
     }
-    // The open project is closed first, so that the converted one can take its place.
-    if ((pro.flags & kProWindowOpen) && ProjectWindow) {
-        OSStatusCode closed = ProjectCloseWindow(ProjectWindow);
-        if (closed == kStatusCancel) return closed;
-    }
+    // The open project is closed first, so that the converted one can take its place; a project whose save failed
+    // stays open with its changes, and nothing is converted.
+    if (OSStatusCode closed = ProjectClose(ProjectWindow); closed != kStatusOK) return closed;
     std::string package;
     OldProjectNumbering numbering{};
     ProConvertSetSymbolLookup(LookupLibrarySymbol);

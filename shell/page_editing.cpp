@@ -27,7 +27,7 @@ bool EditorClickAt(GraphicWindowRecord* w, const WinMouseEvent&, GfxPoint where)
 }
 
 // Backspace and Delete in a page: the open editor deletes in its text, else the selection is deleted.
-void ClearSelection(Win* window) {
+void EditClearCommand(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return;
     if (EditIsActive(w->graphic)) {
@@ -37,7 +37,7 @@ void ClearSelection(Win* window) {
     if (SelectionDeleteCommand(w->graphic, w->option) && w->pageView) ViewInvalidate(w->pageView);
 }
 
-int32_t GoToPage(GraphicRecord* g, uint32_t page) {
+int32_t PageGoTo(GraphicRecord* g, uint32_t page) {
     if (!g || page < 1 || int32_t(page) == g->owner) return 0;
     return DocGoToPage(g, page) == page ? 1 : 0;
 }
@@ -60,10 +60,10 @@ void PageEditingInstall() {
     tools.editorClick = EditorClickAt;
     PageViewToolHandlersInstall(tools);
     SchematicPartHandlers parts = SchematicPartHandlersGet();
-    parts.editClear = ClearSelection;
+    parts.editClear = EditClearCommand;
     SchematicPartHandlersInstall(parts);
     ObjectClickServices services;
-    services.pageGoTo = GoToPage;
+    services.pageGoTo = PageGoTo;
     services.selectTextTool = SelectTextTool;
     services.openURL = OpenInBrowser;
     ObjectClickServicesInstall(services);

@@ -99,7 +99,11 @@ void CatalogPrintMarked() {
 
 void PageIndexCommandsInstall() {
     CatalogPageCommandsInstall({CatalogNewPage, CatalogInsertFileCommand, CatalogDeleteMarkedCommand,
-                                [](Win*) { CatalogPrintMarked(); }, CatalogGoToPage, CatalogInsertFileAt});
+                                [](Win*) { CatalogPrintMarked(); }, CatalogGoToPage, CatalogInsertFileAt,
+                                [](Win* window) {
+                                    FileMenuUpdateWindow(window);
+                                    PageMenuUpdateWindow(window);
+                                }});
     CatalogPageEdits edits{};
     edits.index = EditApplyPageIndex;
     edits.sign = EditApplyPageText2;

@@ -132,7 +132,7 @@ void PageDocumentToolbarCommand(GraphicWindowRecord* w, int32_t id) {
     if (EditionCurrent() == Edition::Dornel &&
         (id == kDocCommandDeviceList || id == kDocCommandPartsList || id == kDocCommandConnectionList)) {
         // The list windows of the middle edition: 592 device list (kind 5), 593 parts list (6), 595 connections (8).
-        static_cast<void>(ListShowWindow(uint32_t(id - 587)));
+        static_cast<void>(ListWindowShow(uint32_t(id - 587)));
     } else {
         DocToolbarCommand(w->head.window, id);
     }

@@ -82,6 +82,10 @@ void ProjectPrepare(const std::string& url) {
     ProTimeStart();
 }
 
+void ProjectNewAt(const std::string& url) {
+    ProjectPrepare(url);
+}
+
 void ProjectCloseWindows() {
     // The project's list windows go with it; each is closed by its kind.
     for (Win* w = FrontDocumentWindow(); w;) {
@@ -179,6 +183,11 @@ OSStatusCode ProjectCloseWindow(Win* window) {
     ProjectCloseWindows();
     ProjectDispose();
     return kStatusOK;
+}
+
+OSStatusCode ProjectClose(Win* window) {
+    if (!window || !(pro.flags & kProWindowOpen)) return kStatusOK;
+    return ProjectCloseWindow(window);
 }
 
 OSStatusCode ProjectAskSave(Win* window) {

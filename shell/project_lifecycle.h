@@ -38,6 +38,8 @@ bool ProjectShowsPackage(const std::string& url);
 
 // The project record filled for the package at `url`: tables made, extension store, editing clock started.
 void ProjectPrepare(const std::string& url);
+// A fresh project record for a package that a conversion made (ProjectPrepare).
+void ProjectNewAt(const std::string& url);
 // Closes the project's list windows and its schematic window.
 void ProjectCloseWindows();
 // Makes the schematic window and shows the first page. 0; -1 when there is no window or no page (the project is
@@ -52,8 +54,12 @@ void ProjectCloseWindows();
 // (shown by the reader) releases the project.
 [[nodiscard]] OSStatusCode ProjectOpenPackage(const std::string& url);
 // Closes the project of the window after the save-changes question (or the automatic save): 0 closed, 128 the user
-// cancelled (nothing closed), else the save's failure (already shown; the project is closed all the same).
+// cancelled, else the save's failure (already shown); after a cancel or a failed save nothing is closed.
 [[nodiscard]] OSStatusCode ProjectCloseWindow(Win* window);
+// Closes the open project before another takes its place (the window that shows it, none when no project is open):
+// 0 when it is closed or there was none; any other result (a cancel, a failed save) keeps it open, and the caller
+// stops.
+[[nodiscard]] OSStatusCode ProjectClose(Win* window);
 // The save-changes question: 0 don't save, 128 cancel, else the save's result.
 [[nodiscard]] OSStatusCode ProjectAskSave(Win* window);
 // Saves the project into its package with the modifier keys given (kSaveShiftKey, kSaveOptionKey). 0, or the

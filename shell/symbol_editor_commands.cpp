@@ -38,7 +38,7 @@ void AfterChange(GraphicWindowRecord* w) {
     MenuUpdateAll(w->head.window);
 }
 
-void KindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
+void SymbolKindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     Menu* menu = SymKindMenu(w->graphic->symKind, int32_t(prf.PrfKenNormIdx));
     if (!menu) return;
     View* view = WindowGetContentView(w->head.window);
@@ -52,7 +52,7 @@ void KindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
 void InsertPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     Menu* menu = MenuCreate("Insert");
     if (!menu) return;
-    SymbolInsertMenuBuild(menu, kSymbolInsertCell);
+    InsertPopupFill(menu, kSymbolInsertCell);
     SymbolInsertMenuUpdate(menu, w->graphic);
     View* view = WindowGetContentView(w->head.window);
     if (MenuPopUp(menu, view, GfxPoint{frame.x - 1, frame.y + frame.h + 7})) {
@@ -73,7 +73,7 @@ bool SymbolEditorCellPopup(GraphicWindowRecord* w, const FloatRect& frame, int32
     if (!IsSymbolEditor(w) || (id != kSymbolKindCell && id != kSymbolInsertCell)) return false;
     if (GraphicWindowEndEditing(w) != 0) return true;
     if (id == kSymbolKindCell)
-        KindPopup(w, frame);
+        SymbolKindPopup(w, frame);
     else
         InsertPopup(w, frame);
     return true;
@@ -85,28 +85,41 @@ void SymbolKindChoose(GraphicWindowRecord* w, int32_t menu, int32_t item) {
     MenuUpdateAll(w->head.window);
 }
 
+void SymbolFieldCommand(GraphicWindowRecord* w, int32_t item) {
+    if (IsSymbolEditor(w) && SymbolInsertField(w->graphic, item)) AfterChange(w);
+}
+
+void ArtFieldCommand(GraphicWindowRecord* w, int32_t item) {
+    if (IsSymbolEditor(w) && SymbolInsertArticleField(w->graphic, item)) AfterChange(w);
+}
+
+// Rails and wire ducts belong to the cabinets of the larger editions.
+void SymRailCommand(GraphicWindowRecord* w, int32_t item) {
+    if (IsSymbolEditor(w) && EditionCurrent() != Edition::Fennik && SymbolInsertRail(w->graphic, item)) AfterChange(w);
+}
+
+void SymCondCommand(GraphicWindowRecord* w, int32_t item) {
+    if (IsSymbolEditor(w) && EditionCurrent() != Edition::Fennik && SymbolInsertConduit(w->graphic, item))
+        AfterChange(w);
+}
+
 void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item) {
-    if (!IsSymbolEditor(w)) return;
-    GraphicRecord* g = w->graphic;
-    bool done = false;
     switch (tag) {
     case 0:
-        done = SymbolInsertField(g, item);
+        SymbolFieldCommand(w, item);
         break;
     case 105:
-        done = SymbolInsertArticleField(g, item);
+        ArtFieldCommand(w, item);
         break;
     case 106:
-        // Rails and wire ducts belong to the cabinets of the larger editions.
-        done = EditionCurrent() != Edition::Fennik && SymbolInsertRail(g, item);
+        SymRailCommand(w, item);
         break;
     case 107:
-        done = EditionCurrent() != Edition::Fennik && SymbolInsertConduit(g, item);
+        SymCondCommand(w, item);
         break;
     default:
         break;
     }
-    if (done) AfterChange(w);
 }
 
 void SymbolToolBarUpdate(GraphicWindowRecord* w) {
@@ -120,7 +133,7 @@ void SymbolToolBarUpdate(GraphicWindowRecord* w) {
         ItemBarDisableItem(w->toolBar, kArticleTypesItem, true);
 }
 
-bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id) {
+bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id) {
     if (!IsSymbolEditor(w)) return false;
     Win* window = w->head.window;
     switch (id) {

@@ -21,11 +21,17 @@ bool SymbolEditorCellPopup(GraphicWindowRecord* w, const FloatRect& frame, int32
 void SymbolKindChoose(GraphicWindowRecord* w, int32_t menu, int32_t item);
 // The choice of the Insert pop-up: tag 0 an item of menu 104, else the submenu (105, 106, 107) and its item.
 void SymbolInsertChoose(GraphicWindowRecord* w, int64_t tag, int32_t item);
+// Its entries, each applied to the window's symbol, which then has the selection tool: a field or text of menu 104,
+// an article field (105), a mounting rail (106) or a wire duct (107); the smallest edition makes no rails or ducts.
+void SymbolFieldCommand(GraphicWindowRecord* w, int32_t item);
+void ArtFieldCommand(GraphicWindowRecord* w, int32_t item);
+void SymRailCommand(GraphicWindowRecord* w, int32_t item);
+void SymCondCommand(GraphicWindowRecord* w, int32_t item);
 // The tool bar after a kind change: the kind cell redrawn, the article types item enabled only for kinds that carry
 // articles.
 void SymbolToolBarUpdate(GraphicWindowRecord* w);
 // Commands 528, 533 and 534 of a symbol editor window; false for other numbers and windows.
-bool SymbolEditorCommand(GraphicWindowRecord* w, int32_t id);
+bool SymbolWindowCommand(GraphicWindowRecord* w, int32_t id);
 // Replaces the article types command of a symbol editor window (command 533 on a kind that carries articles), which
 // is the article types dialog of the window's symbol while none is installed; tests install their own.
 void SymbolArticleTypesCommandInstall(std::function<void(Win*)> command);

@@ -591,7 +591,7 @@ void SelectToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x
         bool wasSelected = hit && (hit->status & kStatusSelected);
         int32_t index = g->selIndex;
         if (GraphicClickSelect(g, index) && !RailEditorTakes(w, wasSelected, doc)) {
-            bool edited = clicks >= 2 && DoubleClickEdit(g, event, doc.x, doc.y, index, clicks) != 0;
+            bool edited = clicks >= 2 && ObjDoubleClick(g, event, doc, index, clicks) != 0;
             if (!edited && Alive(w)) {
                 int32_t axis = ViewWaitDrag(w, x, y, kSelectionDragThreshold);
                 if (axis != 0 && Alive(w)) SelectionDrag(w, x, y, axis);

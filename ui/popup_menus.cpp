@@ -492,6 +492,11 @@ void SymbolInsertMenuBuild(Menu* menu, int32_t id) {
     PRange(menu, id, 3, 8);
     MenuAddSubmenuItem(menu, id, 9, 105, ArtFieldMenu(105));
     PRange(menu, id, 10, 14);
+}
+
+void InsertPopupFill(Menu* menu, int32_t id) {
+    if (!menu) return;
+    SymbolInsertMenuBuild(menu, id);
     // The smallest edition makes no cabinets: its symbols take no mounting rails and no wire ducts.
     if (EditionCurrent() == Edition::Fennik) return;
     MenuAddSeparator(menu);

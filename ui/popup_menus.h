@@ -68,6 +68,8 @@ Menu* SymRailMenu(int32_t id);
 Menu* SymCondMenu(int32_t id);
 // The symbol editor's insert pop-up: the label fields and free texts (items 1 to 14) and, but in the smallest edition,
 // the rail and wire-duct submenus (16, 17).
+void InsertPopupFill(Menu* menu, int32_t id);
+// The items every edition's insert pop-up holds: the label fields and free texts (items 1 to 14).
 void SymbolInsertMenuBuild(Menu* menu, int32_t id);
 void PageFieldPopupFill(Menu* menu, int32_t id);
 void ShowPopupFill(Menu* menu, int32_t id);

@@ -65,9 +65,9 @@ TEST_F(Clipboard, CopyAndPasteGivesSelectedCopiesCentredOnFortyUnitStepsInOneUnd
     Text(300, 300, 100, "Motor");
     int32_t group = Group(2, 500, 500);
     SelectOnly({rect, group});
-    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    ASSERT_EQ(GraphicCopyToClipboard(g), kStatusOK);
     int32_t before = Count();
-    ASSERT_EQ(EditDrawingPaste(g, 0), 1);
+    ASSERT_EQ(GraphicPasteFromClipboard(g, 0), 1);
     // The rect and the group (head, two members, end) came back; only the new heads are selected.
     EXPECT_EQ(Count(), before + 5);
     for (int32_t i = 1; i <= before; ++i)
@@ -86,7 +86,7 @@ TEST_F(Clipboard, TheCopiedStreamIsItsHeaderAndTheObjectsBlocksAsStored) {
     int32_t rect = Rect(100, 100, 90, 50);
     int32_t oval = Oval(300, 200, 40, 40);
     SelectOnly({rect, oval});
-    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    ASSERT_EQ(GraphicCopyToClipboard(g), kStatusOK);
     Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
     ASSERT_NE(board, nullptr);
     std::vector<uint8_t> s;
@@ -155,8 +155,8 @@ TEST_F(Clipboard, ANormalPastePlacesTheCentreOfTheStreamsFrameOnTheVisibleCentre
 TEST_F(Clipboard, PasteAtSamePositionPullsObjectsBackOntoThePageInFortyUnitSteps) {
     int32_t rect = Rect(1900, 100, 100, 50); // reaches 40 units past the drawing frame's right edge (1960)
     SelectOnly({rect});
-    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
-    ASSERT_EQ(EditDrawingPaste(g, 1), 1);
+    ASSERT_EQ(GraphicCopyToClipboard(g), kStatusOK);
+    ASSERT_EQ(GraphicPasteFromClipboard(g, 1), 1);
     FloatRect pasted = Frame(Count());
     EXPECT_FLOAT_EQ(pasted.x, 1860.0f);
     EXPECT_FLOAT_EQ(pasted.y, 100.0f);
@@ -190,7 +190,7 @@ TEST_F(Clipboard, AClipboardOfSeveralItemsPastesAllSelectedAndUndoesThemInOneSte
     PasteboardPutItemFlavour(board, 2, kFlavourObjects, stream.data(), stream.size());
     PasteboardPutItemFlavour(board, 3, kFlavourText, "third", 5);
     PasteboardRelease(board);
-    ASSERT_EQ(EditDrawingPaste(g, 0), 3);
+    ASSERT_EQ(GraphicPasteFromClipboard(g, 0), 3);
     EXPECT_EQ(Count(), 4);
     EXPECT_EQ(SelectedCount(), 3);
     EXPECT_EQ(TextOf(2), text);
@@ -201,14 +201,14 @@ TEST_F(Clipboard, AClipboardOfSeveralItemsPastesAllSelectedAndUndoesThemInOneSte
 TEST_F(Clipboard, TheOwnStreamIsPreferredToThePDFOfTheSameItem) {
     int32_t rect = Rect(100, 100, 90, 50);
     SelectOnly({rect});
-    ASSERT_EQ(EditDrawingCopy(g), kStatusOK);
+    ASSERT_EQ(GraphicCopyToClipboard(g), kStatusOK);
     Pasteboard* board = PasteboardCreate(kPasteboardClipboard);
     std::vector<std::string> flavours = PasteboardCopyItemFlavours(board, 1);
     PasteboardRelease(board);
     ASSERT_EQ(flavours.size(), 2u);
     EXPECT_EQ(flavours[0], kFlavourPDF);
     EXPECT_EQ(flavours[1], kFlavourObjects);
-    ASSERT_EQ(EditDrawingPaste(g, 0), 1);
+    ASSERT_EQ(GraphicPasteFromClipboard(g, 0), 1);
     EXPECT_EQ(ObjStatusKind(Entry(2)->status), kKindRect);
 }
 

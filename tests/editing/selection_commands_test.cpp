@@ -51,7 +51,7 @@ TEST_F(SelectionCommands, DuplicatePlacesSelectedCopiesOnTopByTheOffsetAndOneUnd
         SetUp();
         int32_t source = Rect(c.rect.x, c.rect.y, c.rect.w, c.rect.h);
         SelectOnly({source});
-        EditDrawingDuplicate(g, 0);
+        GraphicDuplicateSelection(g, 0);
         ASSERT_EQ(Count(), 2) << c.what;
         EXPECT_FALSE(Entry(1)->status & kStatusSelected) << c.what;
         EXPECT_TRUE(Entry(2)->status & kStatusSelected) << c.what;
@@ -67,8 +67,8 @@ TEST_F(SelectionCommands, DuplicateRepeatsTheOffsetAndCopiesAreUnlocked) {
     int32_t source = Rect(500, 500, 100, 50);
     Entry(source)->status |= kStatusLocked;
     SelectOnly({source});
-    EditDrawingDuplicate(g, 0);
-    EditDrawingDuplicate(g, 0);
+    GraphicDuplicateSelection(g, 0);
+    GraphicDuplicateSelection(g, 0);
     ASSERT_EQ(Count(), 3);
     EXPECT_FLOAT_EQ(Frame(3).x, 540.0f);
     EXPECT_FLOAT_EQ(Frame(3).y, 540.0f);
@@ -89,7 +89,7 @@ TEST_F(SelectionCommands, ADuplicatedSymbolCarriesNoDesignation) {
     ObjUpdateBounds(g, Entry(end));
     int32_t before = Count();
     SelectOnly({head});
-    EditDrawingDuplicate(g, 0);
+    GraphicDuplicateSelection(g, 0);
     ASSERT_EQ(Count(), 2 * before);
     for (int32_t i = before + 1; i <= Count(); ++i) {
         uint8_t* item = Main(i);
@@ -113,7 +113,7 @@ TEST_F(SelectionCommands, LockTakesTheGroupAlongAndLockedObjectsSurviveDelete) {
     EditDrawingLock(g, true);
     for (int32_t i = 1; i <= Count(); ++i)
         EXPECT_TRUE(Entry(i)->status & kStatusLocked) << i;
-    EditDrawingDelete(g, 0);
+    GraphicDeleteSelection(g, 0);
     EXPECT_EQ(Undeleted(), Count());
     EXPECT_TRUE(Entry(rect)->status & kStatusSelected);
     EditDrawingLock(g, false);

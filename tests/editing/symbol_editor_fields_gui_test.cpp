@@ -162,7 +162,7 @@ TEST_F(SymbolCanvas, TheDesignationComesWithLocationOrPositionAtTheSamePoint) {
         EXPECT_EQ(Live(0xC1).size(), 1u) << c.what;
 
         Menu* menu = MenuCreate("Insert");
-        SymbolInsertMenuBuild(menu, 104);
+        InsertPopupFill(menu, 104);
         SymbolInsertMenuUpdate(menu, g);
         EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 3))) << c.what;
         EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 16))) << c.what << ": rails only on layout symbols";
@@ -279,7 +279,7 @@ TEST_F(SymbolCanvas, APlcModulesCrossReferencesAreNumberedBySlotUpToItsAllowance
     EXPECT_FALSE(SymbolInsertField(g, 8)) << "no dialog for the 33rd";
     EXPECT_EQ(DialogScriptedLeft(), 0u);
     Menu* menu = MenuCreate("Insert");
-    SymbolInsertMenuBuild(menu, 104);
+    InsertPopupFill(menu, 104);
     SymbolInsertMenuUpdate(menu, g);
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 8)));
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 10)), "KNX Address");
@@ -314,7 +314,7 @@ TEST_F(SymbolCanvas, TextItemsConvertSelectedTextsInsteadOfInserting) {
     EXPECT_EQ(Live(0xC7).size(), 1u);
     EXPECT_EQ(Head(article).argument, 3u);
     Menu* menu = MenuCreate("Insert");
-    SymbolInsertMenuBuild(menu, 104);
+    InsertPopupFill(menu, 104);
     SymbolInsertMenuUpdate(menu, g);
     EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 9)), 1);
     EXPECT_EQ(MenuItemGetState(MenuGetItem(MenuGetItemSubmenu(menu, 9), 9)), 1);

@@ -70,7 +70,7 @@ protected:
         TestProjectOpen();
         ASSERT_EQ(ProOpenMain(folder), 0);
         pro.url = folder;
-        window = ListShowWindow(kWindowDeviceList);
+        window = ListWindowShow(kWindowDeviceList);
         ASSERT_NE(window, nullptr);
         record = ListRecordOf(window);
         ASSERT_NE(record, nullptr);

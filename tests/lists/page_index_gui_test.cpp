@@ -71,7 +71,7 @@ protected:
         ProjectTest::TearDown();
     }
     ListWindowRecord* Open() {
-        Win* w = ListShowWindow(kWindowPageIndex);
+        Win* w = ListWindowShow(kWindowPageIndex);
         EXPECT_NE(w, nullptr);
         Settle();
         return ListRecordOf(w);
@@ -344,6 +344,7 @@ TEST_F(PageIndex, ThePageMenuOffersNewInsertAndDeleteWithTheIndexInFront) {
     EXPECT_TRUE(enabled(9)) << "insert a file";
     EXPECT_FALSE(enabled(10)) << "delete needs a marked page";
     Click(r, 2, 0);
+    EXPECT_TRUE(enabled(10)) << "the mark updates the Page menu by itself";
     PageMenuUpdate(pageMenu, r->head.window);
     EXPECT_TRUE(enabled(10));
 

@@ -521,7 +521,7 @@ TEST_F(LayoutSpecialMenus, MenuStateBySituation) {
 
     // Each list window: the drawing menus are off, and a key of a disabled item does nothing.
     for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind) {
-        Win* list = ListShowWindow(kind);
+        Win* list = ListWindowShow(kind);
         ASSERT_NE(list, nullptr) << kind;
         MenuUpdateFront();
         EXPECT_EQ(EnabledItems(kLayoutMenu), std::vector<int>{}) << kind;
@@ -582,7 +582,7 @@ TEST_F(LayoutSpecialMenus, TheEditMenuOfListWindowsFollowsKindRowsAndFindBar) {
         {kWindowArticles, false, true, true, {9, 16, 17, 18}, 1},
     };
     for (const Case& c : cases) {
-        Win* list = c.kind == kWindowArticles ? WindowArticlesCommand() : ListShowWindow(c.kind);
+        Win* list = c.kind == kWindowArticles ? WindowArticlesCommand() : ListWindowShow(c.kind);
         ASSERT_NE(list, nullptr) << c.kind;
         WinSelect(list);
         ListWindowRecord* r = ListRecordOf(list);
@@ -609,7 +609,7 @@ TEST_F(LayoutSpecialMenus, TheEditMenuOfListWindowsFollowsKindRowsAndFindBar) {
     findKey.character = findKey.baseCharacter = 'f';
     findKey.modifiers = WinModCommand | WinModOption;
     for (uint32_t kind : {kWindowPageIndex, kWindowTerminalPlan}) {
-        Win* list = ListShowWindow(kind);
+        Win* list = ListWindowShow(kind);
         WinSelect(list);
         ListWindowRecord* r = ListRecordOf(list);
         ASSERT_NE(r, nullptr);

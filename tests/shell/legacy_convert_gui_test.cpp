@@ -9,15 +9,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
+#include "core/modified_marks.h"
 #include "core/page_table.h"
 #include "core/preferences_record.h"
 #include "core/project.h"
 #include "core/window_kinds.h"
 #include "core/window_layer.h"
+#include "fileformats/package_journal.h"
 #include "platform/dialog.h"
 #include "platform/menu.h"
 #include "platform/panel.h"
@@ -237,6 +240,60 @@ TEST_F(LegacyConvert, ThePagesAreConvertedUnderAProgressWindowThatAlwaysCloses) 
         }
     }
     ProgressSetStepObserver({});
+}
+
+// Converting a legacy document or opening an old project while the open project cannot be saved: the failed save is
+// told, the project stays open with its changes and nothing is converted, so that the changes are not dropped with
+// the project record.
+TEST_F(LegacyConvert, AProjectWhoseSaveFailsStaysOpenAndNothingIsConverted) {
+    WriteFile(tmp_ / "Pump", LegacyDocumentBytes(LegacySampleDocument()));
+    WriteFile(tmp_ / "Pump:  1", LegacyPageBytes(LegacySamplePage(1)));
+    WriteFile(tmp_ / "Pump:  3", LegacyPageBytes(LegacySamplePage(3)));
+    const std::string old = tmp_ / "old";
+    fs::create_directory(old);
+    WriteFile(old + "/Fan", OldSampleProject());
+    WriteFile(old + "/Fan_001", OldSamplePage(1));
+    WriteFile(old + "/Fan_003", OldSamplePage(3));
+    struct Row {
+        const char* what;
+        std::function<void()> open;
+        std::string package;
+    } rows[] = {
+        {"a legacy document", [this] { Convert(tmp_ / "Pump"); }, tmp_ / "Pump.vrf"},
+        {"an old project", [&old] { FileOpenByKind(old + "/Fan"); }, old + "/Fan.vrf"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(tmp_ / "Motor.vrf");
+        AlertScript(1); // the library check
+        Convert(document_);
+        ASSERT_EQ(AlertScriptedLeft(), 0u);
+        ASSERT_NE(ProjectWindow, nullptr);
+        Win* open = ProjectWindow;
+        const std::string url = pro.url;
+        ProMarkModified();
+        // The save on closing cannot stage the project index: a folder stands where its staged file goes.
+        const fs::path blocker = fs::path(url) / PackageStagedName("main.vrm");
+        ASSERT_TRUE(fs::create_directory(blocker));
+        prf.PrfAppOption |= kPrfAppSaveOnClose;
+        AlertScript(1); // the failed save
+        AlertScript(1); // the library check, were the conversion to go on
+        row.open();
+        EXPECT_EQ(AlertScriptedLeft(), 1u) << "only the failed save is told";
+        while (AlertScriptedLeft() > 0)
+            AlertRun(AlertSpec{});
+        prf.PrfAppOption &= ~kPrfAppSaveOnClose;
+        EXPECT_EQ(ProjectWindow, open);
+        EXPECT_EQ(pro.url, url);
+        EXPECT_TRUE(pro.flags & kProModified) << "the changes are kept";
+        EXPECT_NE(PgeMapGet(1), 0u);
+        EXPECT_FALSE(fs::exists(row.package)) << "nothing converted";
+        fs::remove(blocker);
+        pro.flags &= ~kProModified;
+        if (ProjectWindow) {
+            ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
+        }
+    }
 }
 
 // Old pages of type 'ePge' written without an extension open by their type: with their project beside them (also

@@ -429,7 +429,7 @@ TEST_F(LibraryWindowTest, OpenLibraryChoosesTheLibraryFolder) {
     routes.library = [&](const std::string& path) { routed.push_back(path); };
     FileOpenRoutesInstall(routes);
     PanelScript({copy});
-    FileOpenLibraryCommand();
+    LibraryOpenCommand();
     FileOpenRoutesInstall(saved);
     EXPECT_EQ(PanelScriptedLeft(), 0u);
     EXPECT_EQ(routed, std::vector<std::string>{copy});

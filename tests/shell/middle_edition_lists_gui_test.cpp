@@ -124,7 +124,7 @@ TEST_F(MiddleEditionLists, TheListsCoverEveryOpenDocumentAndLoseAClosedOnesRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(ListWindowOffset(c.kind), c.offset);
-        Win* window = c.kind == kWindowArticles ? ArtWindowNew() : ListShowWindow(c.kind);
+        Win* window = c.kind == kWindowArticles ? ArtWindowNew() : ListWindowShow(c.kind);
         ASSERT_NE(window, nullptr);
         const GfxRect bounds = WinGetContentBounds(window);
         EXPECT_NEAR(bounds.x, screen.x + 64 + c.offset, 1);

@@ -205,7 +205,7 @@ TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
     Click(Middle(text), WinModControl);
     EXPECT_TRUE(ObjIndexEntry(g, text)->status & 0x400);
     g->selIndex = text;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuItemGetState(MenuGetItem(menu, 4)), 1);
     MenuRelease(menu);
@@ -213,7 +213,7 @@ TEST_F(ObjectClicks, AContextClickSelectsTheObjectForItsMenuOnly) {
     // Style Paste is disabled on a locked object.
     ObjIndexEntry(g, rect)->status |= kStatusLocked;
     g->selIndex = rect;
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(menu, 1)));
     EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(menu, 2)));
@@ -245,13 +245,13 @@ TEST_F(ObjectClicks, APageFieldOfItsOwnTextOffersThePlcDataPointCodes) {
     g->selIndex = field;
     // A page's title field has none.
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0x24);
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 4);
     MenuRelease(menu);
     // The field's own text: the separator and the two codes, in English.
     ObjSetFieldCode(g, ObjIndexEntry(g, field), 0);
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(MenuCountItems(menu), 7);
     EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)), "PLC Data Points");
@@ -537,7 +537,7 @@ TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
     ASSERT_TRUE(std::is_sorted(start.begin(), start.end()) && start.back() < rows.size()) << "in type order";
 
     g->selIndex = table;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr) << "a parts-list table has the sort menu";
     ASSERT_EQ(MenuCountItems(menu), 4) << "one item per column";
     for (int i = 1; i <= 4; ++i)
@@ -577,7 +577,7 @@ TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
     // Another kind of table has no menu, and a column not of the table sorts nothing.
     int32_t pages = NewListTable(g, 0x3000 | kListPge, {1, 2}, {0x100}, 1200);
     g->selIndex = pages;
-    EXPECT_EQ(ObjContextMenu(g), nullptr);
+    EXPECT_EQ(ContextMenuFor(g), nullptr);
     EXPECT_FALSE(ListSortByColumn(g, table, 0xA85));
     EXPECT_FALSE(ListSortByColumn(g, pages, 0x100));
 }
@@ -640,7 +640,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
         return ItemU32(ObjFindMainItem(c, ObjIndexEntry(c, i)->offset), offsetof(FieldItemHead, argument));
     };
     c->selIndex = 1;
-    Menu* menu = ObjContextMenu(c);
+    Menu* menu = ContextMenuFor(c);
     ASSERT_NE(menu, nullptr);
     // Style Copy, Style Paste, a separator and the five codes.
     ASSERT_EQ(MenuCountItems(menu), 8);
@@ -660,7 +660,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     MenuRelease(menu);
     // A designation field of the symbol, and the same free text field on a page, have no such items.
     c->selIndex = 2;
-    menu = ObjContextMenu(c);
+    menu = ContextMenuFor(c);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
@@ -668,7 +668,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     h.code = 0xCA;
     ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'F', 'l', 'd'), 0);
     g->selIndex = ObjIndexCount(g);
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
@@ -714,13 +714,13 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
         SCOPED_TRACE(int(row.edition));
         EditionSet(row.edition);
         g->selIndex = field;
-        Menu* fieldMenu = ObjContextMenu(g);
+        Menu* fieldMenu = ContextMenuFor(g);
         EXPECT_EQ(tags(fieldMenu), row.fieldMenu) << "the field object's menu";
         if (fieldMenu) MenuRelease(fieldMenu);
         if (row.fieldMenu.size() > 1) {
             // Paste Style changes nothing on a locked object.
             ObjIndexEntry(g, field)->status |= kStatusLocked;
-            fieldMenu = ObjContextMenu(g);
+            fieldMenu = ContextMenuFor(g);
             ASSERT_NE(fieldMenu, nullptr);
             EXPECT_TRUE(MenuItemIsEnabled(MenuGetItem(fieldMenu, 1)));
             EXPECT_FALSE(MenuItemIsEnabled(MenuGetItem(fieldMenu, 2))) << "Paste Style on a locked field";
@@ -728,7 +728,7 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
             ObjIndexEntry(g, field)->status &= ~kStatusLocked;
         }
         g->selIndex = list;
-        Menu* menu = ObjContextMenu(g);
+        Menu* menu = ContextMenuFor(g);
         EXPECT_EQ(tags(menu), row.listMenu) << "the list table's menu";
         if (menu && MenuCountItems(menu) == 1) {
             EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 1)), "Update List");
@@ -762,7 +762,7 @@ TEST_F(ObjectClicks, TheSmallerEditionsOfferFewerMenusAndFollowNoLinks) {
     // The fullest edition as before: the field's style menu, and the link opens.
     EditionSet(Edition::Zarvo);
     g->selIndex = field;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     EXPECT_NE(menu, nullptr);
     if (menu) MenuRelease(menu);
     gOpened.clear();

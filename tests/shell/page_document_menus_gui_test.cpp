@@ -186,7 +186,7 @@ TEST_F(MiddleEditionMenus, FileAndWindowItemsFollowTheFrontWindow) {
             WinSelect(ProjectWindow);
             front = ProjectWindow;
         } else if (c.front != kWindowNone) {
-            front = ListShowWindow(c.front);
+            front = ListWindowShow(c.front);
             ASSERT_NE(front, nullptr) << c.what;
         }
         MenuUpdateAll(front);

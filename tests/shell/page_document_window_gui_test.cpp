@@ -318,7 +318,7 @@ TEST_F(PageDocumentWindow, TheSmallestEditionsToolbarsHoldOnlyTheirButtons) {
         ++alerts;
         return 1;
     });
-    EXPECT_TRUE(SymbolEditorCommand(GraphicWindowRecordOf(symbolWindow), kCommandArticleTypes));
+    EXPECT_TRUE(SymbolWindowCommand(GraphicWindowRecordOf(symbolWindow), kCommandArticleTypes));
     EXPECT_EQ(alerts, 0);
     while (AlertScriptedLeft() > 0)
         AlertRun(AlertSpec{});

@@ -264,7 +264,7 @@ TEST_F(ProjectLifecycle, ClosingTheProjectClosesItsListWindows) {
     ASSERT_NE(ProjectWindow, nullptr);
     const uint32_t kinds[] = {kWindowDeviceList, kWindowPartsList, kWindowCabinet};
     for (uint32_t kind : kinds)
-        ASSERT_NE(ListShowWindow(kind), nullptr) << kind;
+        ASSERT_NE(ListWindowShow(kind), nullptr) << kind;
     ASSERT_EQ(ProjectCloseWindow(ProjectWindow), kStatusOK);
     EXPECT_EQ(ProjectWindow, nullptr);
     for (uint32_t kind : kinds)

@@ -231,7 +231,7 @@ bool LinkDesignationField(GraphicRecord* g, uint32_t ref) {
 // Choosing another designation format renames the devices at once: the fields of the shown page keep the new
 // designations, those of another page follow when it is shown, and the device list shows them.
 TEST_F(SpecialNames, AFormatChangeRewritesTheDesignationsOfPagesAndLists) {
-    Win* list = ListShowWindow(kWindowDeviceList);
+    Win* list = ListWindowShow(kWindowDeviceList);
     ASSERT_NE(list, nullptr);
     ListWindowRecord* r = ListRecordOf(list);
     const ListKindHooks* hooks = ListHooksOf(kWindowDeviceList);

@@ -163,7 +163,7 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     // The group head gives the menu of its symbol element, the current key checked.
     Select({head});
     g->selIndex = head;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     std::string code = ShortStringToStd(SymbolGetCode(id));
     ASSERT_EQ(Titles(menu),
@@ -181,7 +181,7 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     int32_t field = MemberOf(head, 0xC7);
     ASSERT_GT(field, 0);
     g->selIndex = field;
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     std::vector<std::string> titles = Titles(menu);
     ASSERT_EQ(titles.size(), 6u);
@@ -195,7 +195,7 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     for (uint16_t language : {kLanguageGerman, kLanguageEnglish}) {
         Override<uint16_t> shown(UILanguages[0], language);
         g->selIndex = field;
-        menu = ObjContextMenu(g);
+        menu = ContextMenuFor(g);
         ASSERT_NE(menu, nullptr);
         std::string tag = language == kLanguageGerman ? "de" : "en";
         EXPECT_EQ(MenuItemGetTitle(MenuGetItem(menu, 6)),
@@ -203,7 +203,7 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
         EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/context_menu_article_types_" + tag + ".png"));
         MenuRelease(menu);
         g->selIndex = head;
-        menu = ObjContextMenu(g);
+        menu = ContextMenuFor(g);
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/context_menu_symbol_" + tag + ".png"));
         MenuRelease(menu);
@@ -212,7 +212,7 @@ TEST_F(SymbolArticles, APlacedSymbolsMenuOffersItsKeysTheMasterChoiceAndTheSymbo
     // "Symbol …" shows the symbol in the library window.
     ASSERT_EQ(LibraryOpenFile(library->path), kStatusOK);
     g->selIndex = head;
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     libraryState.currentSymbol = -1;
     EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, MenuCountItems(menu))));
@@ -241,7 +241,7 @@ TEST_F(SymbolArticles, AChoiceReachesEverySelectedSymbolAndAlwaysMarksTheDrawing
     // Three selected symbols all take the key chosen from one symbol's menu.
     Select({a, b, c});
     g->selIndex = a;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(MenuItemGetTitle(MenuGetItem(menu, 2)), "DEV-1-B");
     EXPECT_TRUE(MenuItemPerform(MenuGetItem(menu, 2)));
@@ -349,14 +349,14 @@ TEST_F(SymbolArticles, APotentialChangeRunsAlongTheChainOfInterruptionPoints) {
     int32_t deviceLabel = MemberOf(device, 0xC5);
     ASSERT_GT(deviceLabel, 0);
     g->selIndex = deviceLabel;
-    Menu* menu = ObjContextMenu(g);
+    Menu* menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     for (const std::string& t : Titles(menu))
         EXPECT_NE(t, "Change Potential …");
     MenuRelease(menu);
 
     g->selIndex = label;
-    menu = ObjContextMenu(g);
+    menu = ContextMenuFor(g);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(Titles(menu).back(), "Change Potential …");
     std::string shown;

@@ -216,7 +216,7 @@ TEST_F(SymbolEditor, TheSmallestEditionsInsertPopUpEndsBeforeRailsAndDucts) {
         EditionSet(row.edition);
 
         Menu* insert = MenuCreate("Insert");
-        SymbolInsertMenuBuild(insert, kSymbolInsertCell);
+        InsertPopupFill(insert, kSymbolInsertCell);
         SymbolInsertMenuUpdate(insert, g);
         EXPECT_EQ(MenuCountItems(insert), row.items);
         std::vector<int64_t> submenus;
@@ -245,23 +245,23 @@ TEST_F(SymbolEditor, TheNumberedCommandsOfTheToolBar) {
     ASSERT_NE(window, nullptr);
     GraphicWindowRecord* w = Rec(window);
     CountAlerts();
-    EXPECT_TRUE(SymbolEditorCommand(w, kCommandArticleTypes));
+    EXPECT_TRUE(SymbolWindowCommand(w, kCommandArticleTypes));
     ASSERT_EQ(alerts_.size(), 1u) << "a graphic carries no article types";
     EXPECT_NE(alerts_[0].find("Lampe"), std::string::npos) << alerts_[0];
 
     Win* asked = nullptr;
     SymbolArticleTypesCommandInstall([&](Win* win) { asked = win; });
     SymbolKindChoose(w, 113, 1); // device "A"
-    EXPECT_TRUE(SymbolEditorCommand(w, kCommandArticleTypes));
+    EXPECT_TRUE(SymbolWindowCommand(w, kCommandArticleTypes));
     EXPECT_EQ(asked, window);
     SymbolArticleTypesCommandInstall({});
 
     // Without a library the save says so.
     Override<bool> noLibrary{libraryOpen, false};
     CountAlerts();
-    EXPECT_TRUE(SymbolEditorCommand(w, kCommandSaveSymbol));
+    EXPECT_TRUE(SymbolWindowCommand(w, kCommandSaveSymbol));
     EXPECT_EQ(alerts_.size(), 1u);
-    EXPECT_FALSE(SymbolEditorCommand(w, 514)) << "the project's save is no command of the symbol editor";
+    EXPECT_FALSE(SymbolWindowCommand(w, 514)) << "the project's save is no command of the symbol editor";
 }
 
 // Command 534 asks the Help menu's opener for the guide of the interface language, which the build lays out into
@@ -294,7 +294,7 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
             asked.clear();
             CountAlerts();
             uint32_t beeps = WinBeepCount();
-            EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+            EXPECT_TRUE(SymbolWindowCommand(w, kCommandSymbolInfo));
             std::string expected = built + "/" + c.localization + "/Info.pdf";
             EXPECT_EQ(asked, (std::vector<std::string>{std::string(c.localization) + "/Info.pdf " + expected}));
             EXPECT_TRUE(std::filesystem::is_regular_file(expected)) << "the build lays the guide out";
@@ -304,7 +304,7 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
         opens = false;
         CountAlerts();
         uint32_t beeps = WinBeepCount();
-        EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+        EXPECT_TRUE(SymbolWindowCommand(w, kCommandSymbolInfo));
         EXPECT_EQ(WinBeepCount(), beeps + 1);
         EXPECT_TRUE(alerts_.empty()) << "the guide is there: nothing to report but the beep";
     }
@@ -314,7 +314,7 @@ TEST_F(SymbolEditor, InfoOpensTheGuideOfTheInterfaceLanguage) {
     FilesSetResourceFolder(empty.Path());
     CountAlerts();
     uint32_t beeps = WinBeepCount();
-    EXPECT_TRUE(SymbolEditorCommand(w, kCommandSymbolInfo));
+    EXPECT_TRUE(SymbolWindowCommand(w, kCommandSymbolInfo));
     EXPECT_EQ(WinBeepCount(), beeps + 1);
     ASSERT_EQ(alerts_.size(), 1u);
     EXPECT_NE(alerts_[0].find("Document of “Info.pdf” not found!"), std::string::npos) << alerts_[0];
@@ -411,7 +411,7 @@ TEST_F(SymbolEditor, ScreenshotsOfTheEditorAndItsPopups) {
         EXPECT_TRUE(WriteMenuPNG(kinds, dir + "/symbol-editor-kind-popup-" + lang + ".png", 10));
         MenuRelease(kinds);
         Menu* insert = MenuCreate("Insert");
-        SymbolInsertMenuBuild(insert, kSymbolInsertCell);
+        InsertPopupFill(insert, kSymbolInsertCell);
         SymbolInsertMenuUpdate(insert, g);
         EXPECT_TRUE(WriteMenuPNG(insert, dir + "/symbol-editor-insert-popup-" + lang + ".png", 9));
         MenuRelease(insert);

@@ -113,7 +113,7 @@ struct SymbolPageFields : ProjectWindowTest {
     // The context menu of the canvas's entry; the caller releases it.
     static Menu* MenuOf(GraphicRecord* c, int32_t index) {
         c->selIndex = index;
-        return ObjContextMenu(c);
+        return ContextMenuFor(c);
     }
     static MenuItem* ItemTagged(Menu* menu, int64_t tag) {
         for (int i = 1; i <= MenuCountItems(menu); ++i)

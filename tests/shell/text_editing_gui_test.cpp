@@ -531,7 +531,7 @@ TEST_F(TextEditing, ScreenshotsOfTheEditorAndOfAContextMenu) {
         Screenshot("text_editor_list_cell_" + tag);
         EditCancel(g);
         g->selIndex = text;
-        Menu* menu = ObjContextMenu(g);
+        Menu* menu = ContextMenuFor(g);
         ASSERT_NE(menu, nullptr);
         EXPECT_GE(MenuCountItems(menu), 4);
         EXPECT_TRUE(WriteMenuPNG(menu, std::string(TestBinaryDir()) + "/context_menu_text_" + tag + ".png"));
