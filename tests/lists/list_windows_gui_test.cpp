@@ -480,7 +480,11 @@ TEST_F(ListEditing, HeaderClicksSortAndMarkColumnClicksMark) {
     EXPECT_EQ(ItemBarGetActive(ger->header), 0) << "a second click turns the sorting off";
     EXPECT_EQ(uint32_t(GerRowRecord(ger, 1)), other);
 
-    ListClickTable(ger, CellCentre(ger, 2, kGerMark), 1, 0);
+    // The mark column tracks a marquee until the button comes up: released where it went down, it marks one row
+    // wherever the display's pointer happens to rest.
+    FloatPoint mark = CellCentre(ger, 2, kGerMark);
+    WinScriptTracking({{WinTrackMouseUp, GfxPoint{mark.x, mark.y}}});
+    ListClickTable(ger, mark, 1, 0);
     EXPECT_EQ(ger->markedCount, 1);
     ShortString status;
     ListStatusText(ger, status);
