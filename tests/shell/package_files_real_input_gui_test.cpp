@@ -4,7 +4,6 @@
 // only through real input and what the screen shows.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -37,25 +36,6 @@ protected:
     void SetUp() override {
         project_ = tmp_ / "two_pages.vrf";
         CopySampleProject(project_, true);
-    }
-    // Types a path or name as keys (letters, digits and the few signs a path of the test holds).
-    void TypeText(const std::string& text) {
-        for (char c : text) {
-            if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, c));
-            else if (std::isupper(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), {"Shift_L"});
-            else if (c == '/')
-                x_.Key("slash");
-            else if (c == '.')
-                x_.Key("period");
-            else if (c == '-')
-                x_.Key("minus");
-            else if (c == '_')
-                x_.Key("minus", {"Shift_L"});
-            else
-                ADD_FAILURE() << "no key for " << c;
-        }
     }
     std::string project_;
     XWindow schematic_ = 0;
@@ -105,7 +85,7 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     ASSERT_TRUE(x_.WaitForFocus(panel));
     // The name field holds the proposed name, selected: typing replaces it.
     x_.Key("a", {"Control_L"});
-    TypeText(other);
+    ASSERT_TRUE(x_.TypeText(other));
     x_.Grab(panel).WritePNG(ScreenshotPath(Shot("panel")));
     x_.Key("Return");
     known.push_back(panel);
