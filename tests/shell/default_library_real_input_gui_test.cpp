@@ -263,6 +263,7 @@ protected:
         x_.WaitForStill(form, columns);
         x_.Grab(form).WritePNG(Shot(what + "_export_ticked"));
         known = x_.WindowsOf(program_->Pid());
+        Image screen = x_.GrabScreen();
         x_.Key("Return");
         if (!x_.WaitForWindowGone(form)) {
             ADD_FAILURE() << "the export form of the " << what << " did not close";
@@ -271,6 +272,11 @@ protected:
         XWindow panel = x_.WaitForNewWindow(program_->Pid(), known);
         if (panel == 0 || !x_.WaitForFocus(panel)) {
             ADD_FAILURE() << "the export of the " << what << " showed no save panel";
+            return {};
+        }
+        // Keys typed before the panel has drawn itself may go to its file list instead of its name field.
+        if (x_.WaitForDrawn(panel, screen).Empty()) {
+            ADD_FAILURE() << "the save panel for the " << what << " was not drawn";
             return {};
         }
         // The name field holds the proposed name, selected: typing replaces it.

@@ -79,19 +79,25 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    Image screen = x_.GrabScreen();
     x_.Key("s", kCtrlShift);
     XWindow panel = x_.WaitForNewWindow(program_->Pid(), known);
     ASSERT_NE(panel, 0u) << "Ctrl+Shift+S showed no save panel";
     ASSERT_TRUE(x_.WaitForFocus(panel));
+    // Keys typed before the panel has drawn itself went to its file list (it had not yet given its name field the
+    // focus), and Return then asked nothing.
+    ASSERT_FALSE(x_.WaitForDrawn(panel, screen).Empty()) << "the save panel was not drawn";
     // The name field holds the proposed name, selected: typing replaces it.
     x_.Key("a", {"Control_L"});
     ASSERT_TRUE(x_.TypeText(other));
     x_.Grab(panel).WritePNG(ScreenshotPath(Shot("panel")));
+    screen = x_.GrabScreen();
     x_.Key("Return");
     known.push_back(panel);
     XWindow question = x_.WaitForNewWindow(program_->Pid(), known);
     ASSERT_NE(question, 0u) << "the panel asked nothing about the package of that name";
     ASSERT_TRUE(x_.WaitForFocus(question));
+    ASSERT_FALSE(x_.WaitForDrawn(question, screen).Empty()) << "the question was not drawn";
     x_.Grab(question).WritePNG(ScreenshotPath(Shot("question")));
     x_.Key("Return"); // Replace
     EXPECT_TRUE(x_.WaitForWindowGone(panel)) << "the panel stayed open";

@@ -585,6 +585,23 @@ Image XSession::WaitForChange(XWindow window, const Rect& part, const Image& bef
     }
 }
 
+Image XSession::GrabScreen() {
+    if (!display_) return {};
+    const Window root = DefaultRootWindow(display_);
+    Rect f = Frame(root);
+    return Grab(root, Rect{0, 0, f.w, f.h});
+}
+
+Image XSession::WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout) {
+    const Rect f = Frame(window);
+    const Image behind = screenBefore.Crop(f);
+    Image drawn = WaitForChange(window, Rect{0, 0, f.w, f.h}, behind, timeout);
+    if (drawn.Empty())
+        NoteTimeOut("window " + WindowName(window) + " (\"" + Title(window) + "\") to be drawn over what lay behind it",
+                    timeout);
+    return drawn;
+}
+
 Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
     auto deadline = Clock::now() + timeout;
     Image last;

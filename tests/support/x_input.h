@@ -140,6 +140,13 @@ public:
     // Waits until the part of the window differs from `before` and stands still (two grabs in a row alike); the
     // last grab, or an empty image after the time-out.
     Image WaitForChange(XWindow window, const Rect& part, const Image& before, Millis timeout = kWait);
+    // The whole screen as it shows now: grabbed before a window opens, it tells later what the window covers.
+    Image GrabScreen();
+    // Waits until the window shows something other than what `screenBefore` (GrabScreen before the window opened)
+    // showed where the window lies, and stands still: the program has drawn it. A window that is mapped, and even
+    // has the focus, may not be drawn yet, and the program may not yet have given the focus to the field of it that
+    // keys are meant for. The last grab, or an empty image after the time-out.
+    Image WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout = kWait);
     // Waits until the part stands still: two grabs a short while apart alike.
     Image WaitForStill(XWindow window, const Rect& part, Millis timeout = kWait);
 
