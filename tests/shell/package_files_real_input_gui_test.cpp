@@ -90,6 +90,9 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     // The name field holds the proposed name, selected: typing replaces it.
     x_.Key("a", {"Control_L"});
     ASSERT_TRUE(x_.TypeText(other));
+    // The panel as it shows the typed name, before Return.
+    const Rect whole{0, 0, x_.Frame(panel).w, x_.Frame(panel).h};
+    ASSERT_FALSE(x_.WaitForStill(panel, whole).Empty());
     x_.Grab(panel).WritePNG(ScreenshotPath(Shot("panel")));
     screen = x_.GrabScreen();
     x_.Key("Return");
