@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -231,26 +230,6 @@ protected:
         return {layout_.pageView.x + r.x, layout_.pageView.y + r.y, r.w, r.h};
     }
 
-    // Types a path as keys (letters, digits and the few signs a path of the test holds).
-    void TypeText(const std::string& text) {
-        for (char c : text) {
-            if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, c));
-            else if (std::isupper(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), {"Shift_L"});
-            else if (c == '/')
-                x_.Key("slash");
-            else if (c == '.')
-                x_.Key("period");
-            else if (c == '-')
-                x_.Key("minus");
-            else if (c == '_')
-                x_.Key("minus", {"Shift_L"});
-            else
-                ADD_FAILURE() << "no key for " << c;
-        }
-    }
-
     // Shows the window whose focus is awaited, stood still, in the screenshot `what`.
     bool Shown(XWindow window, const std::string& what) {
         if (!x_.WaitForFocus(window)) return false;
@@ -284,6 +263,7 @@ protected:
         x_.WaitForStill(form, columns);
         x_.Grab(form).WritePNG(Shot(what + "_export_ticked"));
         known = x_.WindowsOf(program_->Pid());
+        Image screen = x_.GrabScreen();
         x_.Key("Return");
         if (!x_.WaitForWindowGone(form)) {
             ADD_FAILURE() << "the export form of the " << what << " did not close";
@@ -294,9 +274,17 @@ protected:
             ADD_FAILURE() << "the export of the " << what << " showed no save panel";
             return {};
         }
+        // Keys typed before the panel has drawn itself may go to its file list instead of its name field.
+        if (x_.WaitForDrawn(panel, screen).Empty()) {
+            ADD_FAILURE() << "the save panel for the " << what << " was not drawn";
+            return {};
+        }
         // The name field holds the proposed name, selected: typing replaces it.
         x_.Key("a", {"Control_L"});
-        TypeText(path);
+        if (!x_.TypeText(path)) {
+            ADD_FAILURE() << "the path " << path << " could not be typed";
+            return {};
+        }
         x_.Grab(panel).WritePNG(Shot(what + "_export_panel"));
         x_.Key("Return");
         if (!x_.WaitForWindowGone(panel) || !WaitUntil([&] { return fs::is_regular_file(path); })) {

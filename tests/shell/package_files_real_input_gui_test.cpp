@@ -4,7 +4,6 @@
 // only through real input and what the screen shows.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -37,25 +36,6 @@ protected:
     void SetUp() override {
         project_ = tmp_ / "two_pages.vrf";
         CopySampleProject(project_, true);
-    }
-    // Types a path or name as keys (letters, digits and the few signs a path of the test holds).
-    void TypeText(const std::string& text) {
-        for (char c : text) {
-            if (std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, c));
-            else if (std::isupper(static_cast<unsigned char>(c)))
-                x_.Key(std::string(1, char(std::tolower(static_cast<unsigned char>(c)))), {"Shift_L"});
-            else if (c == '/')
-                x_.Key("slash");
-            else if (c == '.')
-                x_.Key("period");
-            else if (c == '-')
-                x_.Key("minus");
-            else if (c == '_')
-                x_.Key("minus", {"Shift_L"});
-            else
-                ADD_FAILURE() << "no key for " << c;
-        }
     }
     std::string project_;
     XWindow schematic_ = 0;
@@ -99,19 +79,28 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
+    Image screen = x_.GrabScreen();
     x_.Key("s", kCtrlShift);
     XWindow panel = x_.WaitForNewWindow(program_->Pid(), known);
     ASSERT_NE(panel, 0u) << "Ctrl+Shift+S showed no save panel";
     ASSERT_TRUE(x_.WaitForFocus(panel));
+    // Keys typed before the panel has drawn itself went to its file list (it had not yet given its name field the
+    // focus), and Return then asked nothing.
+    ASSERT_FALSE(x_.WaitForDrawn(panel, screen).Empty()) << "the save panel was not drawn";
     // The name field holds the proposed name, selected: typing replaces it.
     x_.Key("a", {"Control_L"});
-    TypeText(other);
+    ASSERT_TRUE(x_.TypeText(other));
+    // The panel as it shows the typed name, before Return.
+    const Rect whole{0, 0, x_.Frame(panel).w, x_.Frame(panel).h};
+    ASSERT_FALSE(x_.WaitForStill(panel, whole).Empty());
     x_.Grab(panel).WritePNG(ScreenshotPath(Shot("panel")));
+    screen = x_.GrabScreen();
     x_.Key("Return");
     known.push_back(panel);
     XWindow question = x_.WaitForNewWindow(program_->Pid(), known);
     ASSERT_NE(question, 0u) << "the panel asked nothing about the package of that name";
     ASSERT_TRUE(x_.WaitForFocus(question));
+    ASSERT_FALSE(x_.WaitForDrawn(question, screen).Empty()) << "the question was not drawn";
     x_.Grab(question).WritePNG(ScreenshotPath(Shot("question")));
     x_.Key("Return"); // Replace
     EXPECT_TRUE(x_.WaitForWindowGone(panel)) << "the panel stayed open";

@@ -170,6 +170,8 @@ TEST_F(PageIndexRealInput, ATitleTypedIntoItsCellIsShown) {
     ASSERT_TRUE(WaitUntil([&] { return DifferingPixels(x_.Grab(index_, Title1Cell(2)), title2) > 0; }))
         << "no editor opened on the cell";
     x_.Grab(index_).WritePNG(ScreenshotPath(Shot("editing")));
+    // The keys go where the focus is: the window manager may give it to the index only some time after the click.
+    ASSERT_TRUE(x_.WaitForFocus(index_));
     for (const char* key : {"T", "i", "t", "l", "e", "space", "0"})
         x_.Key(key, std::string(key) == "T" ? std::vector<std::string>{"Shift_L"} : std::vector<std::string>{});
     x_.Key("Return");

@@ -77,14 +77,7 @@ protected:
         x_.WaitForStill(dialog, {0, 0, f.w, f.h});
         if (!typed.empty()) {
             x_.Key("a", {"Control_L"});
-            for (char c : typed) {
-                if (c >= 'A' && c <= 'Z')
-                    x_.Key(std::string(1, char(c - 'A' + 'a')), {"Shift_L"});
-                else if (c == '.' || c == '/' || c == '-' || c == '_')
-                    x_.Key(c == '.' ? "period" : c == '/' ? "slash" : c == '-' ? "minus" : "underscore");
-                else
-                    x_.Key(std::string(1, c));
-            }
+            ASSERT_TRUE(x_.TypeText(typed));
         }
         x_.Grab(dialog).WritePNG(ScreenshotPath("path_grid_" + shot + ".png"));
         x_.Key("Return");

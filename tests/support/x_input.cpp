@@ -1,10 +1,12 @@
 // Synthesized X input, window look-up and screen grabs for the tests that drive a real program.
 #include "support/x_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -500,6 +502,35 @@ void XSession::Key(const std::string& keysym, const std::vector<std::string>& mo
     Sync();
 }
 
+bool XSession::TypeText(const std::string& text) {
+    if (!display_) return false;
+    struct Stroke {
+        KeyCode code;
+        bool shifted;
+    };
+    std::vector<Stroke> strokes;
+    for (char c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const auto sym = KeySym(static_cast<unsigned char>(c));
+        const KeyCode code = c >= 0x20 && c < 0x7F ? XKeysymToKeycode(display_, sym) : KeyCode(0);
+        const bool plain = code && XkbKeycodeToKeysym(display_, code, 0, 0) == sym;
+        if (!code || (!plain && XkbKeycodeToKeysym(display_, code, 0, 1) != sym)) {
+            std::cerr << "[ no key ] for the character '" << c << "' of \"" << text << "\"" << std::endl;
+            return false;
+        }
+        strokes.push_back({code, !plain});
+    }
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const Stroke& s : strokes) {
+        if (s.shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, s.code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, s.code, False, CurrentTime);
+        if (s.shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+    }
+    Sync();
+    return true;
+}
+
 void XSession::KeyDown(const std::string& keysym) {
     KeySym sym = XStringToKeysym(keysym.c_str());
     if (KeyCode c = sym == NoSymbol ? KeyCode(0) : XKeysymToKeycode(display_, sym))
@@ -554,6 +585,23 @@ Image XSession::WaitForChange(XWindow window, const Rect& part, const Image& bef
     }
 }
 
+Image XSession::GrabScreen() {
+    if (!display_) return {};
+    const Window root = DefaultRootWindow(display_);
+    Rect f = Frame(root);
+    return Grab(root, Rect{0, 0, f.w, f.h});
+}
+
+Image XSession::WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout) {
+    const Rect f = Frame(window);
+    const Image behind = screenBefore.Crop(f);
+    Image drawn = WaitForChange(window, Rect{0, 0, f.w, f.h}, behind, timeout);
+    if (drawn.Empty())
+        NoteTimeOut("window " + WindowName(window) + " (\"" + Title(window) + "\") to be drawn over what lay behind it",
+                    timeout);
+    return drawn;
+}
+
 Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
     auto deadline = Clock::now() + timeout;
     Image last;
@@ -573,7 +621,7 @@ Image XSession::WaitForStill(XWindow window, const Rect& part, Millis timeout) {
 
 WindowManager::WindowManager(XSession& session) {
     if (session.HasWindowManager()) {
-        running_ = true;
+        running_ = WaitUntilItManagesWindows(session);
         return;
     }
     for (const char* path : {"/usr/bin/openbox"}) {
@@ -585,18 +633,69 @@ WindowManager::WindowManager(XSession& session) {
         if (pid_ <= 0) continue;
         running_ = WaitUntil([&] { return session.HasWindowManager(); });
         if (!running_) NoteTimeOut("the window manager " + std::string(path) + " to take the screen", kWait);
+        running_ = running_ && WaitUntilItManagesWindows(session);
         return;
     }
 }
 
 WindowManager::~WindowManager() {
     if (pid_ <= 0) return;
+    // A connection of its own: the session the manager was started with may be gone (a suite may keep one manager
+    // for all its cases).
+    XSession session;
+    // Windows the program has hidden but whose hiding the manager has not handled yet would be put back on the
+    // screen as the manager ends (it maps every window it manages as it leaves): it catches up first.
+    if (session.Ready()) static_cast<void>(WaitUntilItManagesWindows(session));
     kill(pid_, SIGTERM);
     int status = 0;
     if (!Reap(pid_, kWait, status)) {
         kill(pid_, SIGKILL);
         Reap(pid_, kWait, status);
     }
+    // The server may still show the manager's check window for a moment after the process has ended; the next
+    // manager started must not take it for a manager still running.
+    if (session.Ready() && !WaitUntil([&] { return !session.HasWindowManager(); }))
+        NoteTimeOut("the window manager to be gone from the server", kWait);
+}
+
+bool WindowManager::WaitUntilItManagesWindows(XSession& session) {
+    ::Display* d = session.XDisplay();
+    if (!d) return false;
+    const Window root = DefaultRootWindow(d);
+    XSetWindowAttributes attributes{};
+    const Window probe =
+        XCreateWindow(d, root, 0, 0, 8, 8, 0, CopyFromParent, InputOutput, CopyFromParent, 0, &attributes);
+    XStoreName(d, probe, "window manager probe");
+    // Neither the focus nor keys: a user time of 0 asks the manager not to focus the window as it maps it.
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(d, probe, &hints);
+    const long userTime = 0;
+    XChangeProperty(d, probe, InternAtom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&userTime), 1);
+    // A manager still starting may also drop a map request (openbox then reports that it failed to manage the
+    // window, which stays unmapped): the probe is mapped again after a while.
+    constexpr Millis kRemap{1000};
+    auto mapped = Clock::now() - kRemap;
+    bool managed = WaitUntil([&] {
+        if (session.Managed(probe)) return true;
+        if (Clock::now() - mapped >= kRemap) {
+            XUnmapWindow(d, probe);
+            XMapWindow(d, probe);
+            mapped = Clock::now();
+        }
+        // A window made and destroyed is an event on the screen that reaches the manager and wakes its loop.
+        const Window wake =
+            XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, &attributes);
+        XDestroyWindow(d, wake);
+        XSync(d, False);
+        return false;
+    });
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    if (!managed) NoteTimeOut("the window manager to take a newly mapped window into a frame", kWait);
+    return managed;
 }
 
 // ---- Program ----

@@ -126,6 +126,10 @@ public:
     // Presses and releases a key (a keysym name such as "Escape", "Next", "a"), with the modifier keys named
     // ("Control_L", "Shift_L", ...) held around it.
     void Key(const std::string& keysym, const std::vector<std::string>& modifiers = {});
+    // Types the text as a user does on the server's keyboard: each character as the key that gives it, with Shift
+    // held for a character on a key's shifted level ("A", "_"). Printable ASCII only; false (nothing typed) when a
+    // character has no key, which is written to the error output.
+    bool TypeText(const std::string& text);
     // Presses a key and leaves it down, or lets it go (a keysym name such as "Shift_L").
     void KeyDown(const std::string& keysym);
     void KeyUp(const std::string& keysym);
@@ -136,6 +140,13 @@ public:
     // Waits until the part of the window differs from `before` and stands still (two grabs in a row alike); the
     // last grab, or an empty image after the time-out.
     Image WaitForChange(XWindow window, const Rect& part, const Image& before, Millis timeout = kWait);
+    // The whole screen as it shows now: grabbed before a window opens, it tells later what the window covers.
+    Image GrabScreen();
+    // Waits until the window shows something other than what `screenBefore` (GrabScreen before the window opened)
+    // showed where the window lies, and stands still: the program has drawn it. A window that is mapped, and even
+    // has the focus, may not be drawn yet, and the program may not yet have given the focus to the field of it that
+    // keys are meant for. The last grab, or an empty image after the time-out.
+    Image WaitForDrawn(XWindow window, const Image& screenBefore, Millis timeout = kWait);
     // Waits until the part stands still: two grabs a short while apart alike.
     Image WaitForStill(XWindow window, const Rect& part, Millis timeout = kWait);
 
@@ -154,10 +165,18 @@ public:
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
-    // Whether a window manager runs now (started here or found running).
+    // Whether a window manager runs now (started here or found running) and takes newly mapped windows in.
     bool Running() const { return running_; }
 
 private:
+    // A window manager names itself on the screen before it has finished starting, and a window mapped in between
+    // may never be taken in (openbox on a busy machine left a dialog's map request unhandled in its queue until the
+    // dialog was closed, or dropped it, so that the dialog never showed and never had the focus). Maps a window of
+    // its own and waits until the manager has put it into a frame, waking the manager meanwhile and mapping the window
+    // again now and then; since a manager handles requests in order, it has then also handled every request made
+    // before. False after the time-out.
+    static bool WaitUntilItManagesWindows(XSession& session);
+
     pid_t pid_ = -1;
     bool running_ = false;
 };
