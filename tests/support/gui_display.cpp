@@ -2,9 +2,9 @@
 // server per parallel job and names them as CTest resources), the test draws there. Runs before main(), so before the
 // toolkit starts and before any program the test launches inherits the environment.
 //
-// The binary also keeps a connection of its own to that display open while it runs. An X server started without
-// -noreset (xvfb-run's, a developer's own Xvfb) resets when its last client leaves, and refuses or cuts off a client
-// that connects meanwhile. The toolkit opens its connection at the first window a case makes and tries only once; a
+// The binary also keeps a connection of its own to that display open while it runs. An X server (scripts/test's,
+// xvfb-run's, a developer's own Xvfb) resets when its last client leaves, and refuses or cuts off a client that
+// connects meanwhile. The toolkit opens its connection at the first window a case makes and tries only once; a
 // real-input case that started and stopped the program and closed its own input connection before that left the
 // server without clients, and every later case of the binary then found no window. With this connection held, the
 // server has a client for as long as the binary runs.
@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -31,8 +32,22 @@ bool GuiDisplayFromCTest() {
 const bool gGuiDisplaySet = GuiDisplayFromCTest();
 
 // Opened after DISPLAY is set (the same translation unit initialises in order) and never closed: the process's exit
-// ends it. Null when no X server answered.
-Display* const gHeld = XOpenDisplay(nullptr);
+// ends it. The previous test process on the same display may just have left it, and a server resetting refuses
+// clients for a moment, so a refused connection is tried again for up to five seconds. Null when no X server
+// answered.
+Display* HoldDisplay() {
+    if (std::getenv("DISPLAY") == nullptr) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (Display* d = XOpenDisplay(nullptr)) return d;
+        struct timespec pause {
+            0, 50 * 1000 * 1000
+        };
+        nanosleep(&pause, nullptr);
+    }
+    return nullptr;
+}
+
+Display* const gHeld = HoldDisplay();
 
 } // namespace
 
