@@ -4,6 +4,7 @@
 // only through real input and what the screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,13 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
+// Whether the image shows more than one colour: a page drawn into the view, not the plain background a window shows
+// before the program has drawn it.
+bool HasContent(const Image& image) {
+    return !image.Empty() && std::any_of(image.pixels.begin(), image.pixels.end(),
+                                         [&](uint32_t pixel) { return pixel != image.pixels.front(); });
+}
+
 std::string Shot(const std::string& what) {
     return std::string("package_files_real_input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
            "_" + what + ".png";
@@ -37,6 +45,18 @@ protected:
         project_ = tmp_ / "two_pages.vrf";
         CopySampleProject(project_, true);
     }
+    // The page view once the program has drawn a page into it and it stands still, with the pointer resting away
+    // from it; empty when it never shows one. A window that has opened with its title may still show its plain
+    // background there, and on a busy machine for longer than the two grabs that find it standing still.
+    Image DrawnPage() {
+        x_.MoveTo(schematic_, SchematicLayoutOf(x_, schematic_).rest);
+        if (!WaitUntil([&] { return HasContent(x_.Grab(schematic_, pageView_)); })) {
+            ADD_FAILURE() << "the page view was not drawn with a page's content";
+            return {};
+        }
+        return x_.WaitForStill(schematic_, pageView_);
+    }
+
     std::string project_;
     XWindow schematic_ = 0;
     // The page view as the window lies on the screen.
@@ -47,7 +67,7 @@ protected:
 TEST_F(PackageFilesRealInput, TheIndexOfAPackageOpensItsProject) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/main.vrm", "two_pages.vrf", schematic_));
     pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
-    ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
+    ASSERT_FALSE(DrawnPage().Empty());
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
 }
 
@@ -56,15 +76,18 @@ TEST_F(PackageFilesRealInput, TheIndexOfAPackageOpensItsProject) {
 TEST_F(PackageFilesRealInput, APageFileOfAPackageOpensItsProjectAtThatPage) {
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_ + "/0002.vrd", "two_pages.vrf", schematic_));
     pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
-    Image second = x_.WaitForStill(schematic_, pageView_);
+    Image second = DrawnPage();
     ASSERT_FALSE(second.Empty());
     x_.Grab(schematic_).WritePNG(ScreenshotPath(Shot("opened")));
     x_.Click(schematic_, kThumbnail1);
     Image first = x_.WaitForChange(schematic_, pageView_, second);
     ASSERT_FALSE(first.Empty()) << "page 1 looks like the page shown first: that was page 1";
     x_.Click(schematic_, kThumbnail2);
-    EXPECT_TRUE(WaitUntil([&] { return Same(x_.Grab(schematic_, pageView_), second); }))
-        << "the page shown first was not page 2";
+    if (!WaitUntil([&] { return Same(x_.Grab(schematic_, pageView_), second); })) {
+        ADD_FAILURE() << "the page shown first was not page 2";
+        second.WritePNG(ScreenshotPath(Shot("shown_first")));
+        x_.Grab(schematic_, pageView_).WritePNG(ScreenshotPath(Shot("page_2")));
+    }
 }
 
 // Save As onto the name of a package that exists: the panel does not walk into the package but asks whether to
@@ -75,7 +98,7 @@ TEST_F(PackageFilesRealInput, SaveAsOntoAnExistingPackageAsksAndReplacesIt) {
     WriteBytes(other + "/notes.txt", "an older package");
     ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
     pageView_ = SchematicLayoutOf(x_, schematic_).pageView;
-    ASSERT_FALSE(x_.WaitForStill(schematic_, pageView_).Empty());
+    ASSERT_FALSE(DrawnPage().Empty());
     ASSERT_TRUE(x_.WaitForFocus(schematic_));
 
     std::vector<XWindow> known = x_.WindowsOf(program_->Pid());
