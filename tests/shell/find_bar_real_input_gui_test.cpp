@@ -32,6 +32,10 @@ protected:
         project_ = tmp_ / "find.vrf";
         CopySampleProject(project_);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "find.vrf", schematic_, {GetParam().language, GetParam().lang}));
+        // Every case begins with a key: it reaches the program only once the window manager has given the schematic
+        // window the focus, which on a busy machine may come after the window has opened and drawn itself (the
+        // library window opens just before it).
+        ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not get the keyboard focus";
         Rect frame = x_.Frame(schematic_);
         window_ = {0, 0, frame.w, frame.h};
         ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
@@ -81,6 +85,9 @@ TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesT
     x_.Key("f", {"Control_L", "Alt_L"});
     Image shown = x_.WaitForChange(schematic_, window_, before);
     ASSERT_FALSE(shown.Empty()) << "the key did not show the find bar\n" << program_->Errors();
+    // The bar and the parts below it in their new places: the field is clicked where the bar stands at rest.
+    shown = x_.WaitForStill(schematic_, window_);
+    ASSERT_FALSE(shown.Empty());
     Point bar = FirstDifference(before, shown);
     ASSERT_GE(bar.y, 0);
     ASSERT_LT(bar.y, window_.h / 3) << "the bar lies under the other bars at the top";
@@ -92,6 +99,9 @@ TEST_P(FindBarRealInput, TheKeyShowsTheBarReturnFindsTheTypedWordAndTheKeyHidesT
     x_.Click(schematic_, in);
     Image open = x_.WaitForChange(schematic_, field, closedField);
     ASSERT_FALSE(open.Empty()) << "the find field did not open";
+    // The typed keys reach the field only while its window holds the focus: a click into it gives it the focus when
+    // another window of the program took it meanwhile, and keys sent before the window manager has done so are lost.
+    ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not hold the focus for typing";
     x_.Key("w", {"Shift_L"});
     for (const char* key : {"o", "r", "l", "d"})
         x_.Key(key);
