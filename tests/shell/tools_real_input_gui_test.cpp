@@ -253,12 +253,8 @@ TEST_F(ToolsRealInput, TheZoomToolZoomsInOnAClickAndOutOnAShiftClick) {
     EXPECT_FALSE(x_.WaitForChange(schematic_, pageView_, page).Empty()) << "the page was not drawn at the new zoom";
     Screenshot("zoomed_in");
 
-    // Shift stays down until the zoom has gone out, as a user holds it: the program reads the keys held as it handles
-    // the press, and on a busy machine a Shift let go right after the click was already up by then.
-    x_.KeyDown("Shift_L");
-    x_.Click(schematic_, at);
+    x_.Click(schematic_, at, {"Shift_L"});
     EXPECT_TRUE(WaitToShow(zoomCell, zoom)) << "a Shift-click with the zoom tool did not zoom out again";
-    x_.KeyUp("Shift_L");
     x_.MoveTo(schematic_, rest_);
     Screenshot("zoomed_out");
 }
