@@ -35,6 +35,12 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
+// Whether the image shows more than one colour: drawn by the program, not a part of the window that shows nothing yet.
+bool HasContent(const Image& image) {
+    return !image.Empty() && std::any_of(image.pixels.begin(), image.pixels.end(),
+                                         [&](uint32_t pixel) { return pixel != image.pixels.front(); });
+}
+
 // Whether `inner` (relative to `part`) lies inside the window rectangle spanned by two points, give or take `slack`.
 bool Within(const Rect& inner, const Rect& part, Point a, Point b, int slack) {
     int left = std::min(a.x, b.x) - slack, right = std::max(a.x, b.x) + slack;
@@ -242,6 +248,10 @@ TEST_F(ToolsRealInput, TheZoomToolZoomsInOnAClickAndOutOnAShiftClick) {
     Rect frame = x_.Frame(schematic_);
     const Rect zoomCell{170, frame.h - 26, 44, 24};
     Image page = RestingPage();
+    // The zoom box as the program has drawn it: the window's bottom edge may still show nothing when the parts above
+    // it already stand still, and a box taken then never comes back after zooming out.
+    ASSERT_TRUE(WaitUntil([&] { return HasContent(x_.Grab(schematic_, zoomCell)); }))
+        << "the zoom box at the window's bottom left was not drawn";
     Image zoom = x_.WaitForStill(schematic_, zoomCell);
     ASSERT_TRUE(ChooseTool(kZoomTool));
 
