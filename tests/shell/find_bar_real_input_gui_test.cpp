@@ -20,6 +20,12 @@ using namespace xinput;
 // The find bar's height and where its find field lies in it (points from the bar's left edge and top).
 constexpr int kBarHeight = 26, kFieldLeft = 28, kFieldWidth = 200, kFieldTop = 4, kFieldHeight = 17;
 
+// Whether the image shows more than one colour: drawn by the program, not a part of the window that shows nothing yet.
+bool HasContent(const Image& image) {
+    return !image.Empty() && std::any_of(image.pixels.begin(), image.pixels.end(),
+                                         [&](uint32_t pixel) { return pixel != image.pixels.front(); });
+}
+
 struct Language {
     const char* language;
     const char* lang;
@@ -38,6 +44,14 @@ protected:
         ASSERT_TRUE(x_.WaitForFocus(schematic_)) << "the schematic window did not get the keyboard focus";
         Rect frame = x_.Frame(schematic_);
         window_ = {0, 0, frame.w, frame.h};
+        // The window as the program has drawn it, from the menu bar to the page: the bar is found where the window
+        // first differs from this, and a window that still showed nothing there for the moment that finds it
+        // standing still put the bar at the top left corner (the field then lay in the menu bar).
+        const Rect menuBar{0, 0, frame.w, 20};
+        const Rect pageView = SchematicLayoutOf(x_, schematic_).pageView;
+        ASSERT_TRUE(WaitUntil([&] {
+            return HasContent(x_.Grab(schematic_, menuBar)) && HasContent(x_.Grab(schematic_, pageView));
+        })) << "the schematic window was not drawn";
         ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
     }
     std::string Shot(const std::string& what) const {
