@@ -810,13 +810,7 @@ void DXFWriteListObject(DXFExportContext& c, GraphicRecord* g, uint8_t* block, c
     DXFMatrix m = DXFObjectTransform(c, {f.x, f.y});
     Pen.lineKind = 0;
     if (head.kind & kListFrame) DXFWriteTableFrame(c, m, f, head);
-    std::vector<const uint8_t*> columns;
-    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
-         next = ObjBlockItemNext(block, next))
-        if (ItemCode(next) == kItemColumn)
-            columns.push_back(next);
-        else if (ItemIsMain(ItemCode(next)))
-            break;
+    std::vector<const uint8_t*> columns = ListBlockColumns(block, item);
     DXFWriteTableLines(c, m, f, head, columns);
     DXFWriteTableBody(c, m, item, head, columns);
     (void)g;

@@ -477,17 +477,6 @@ void SVGWriteArcDimensionText(SVGBuffer& out, float cx, float cy, float radius, 
 
 namespace {
 
-std::vector<const uint8_t*> ColumnItems(uint8_t* block, const uint8_t* item) {
-    std::vector<const uint8_t*> columns;
-    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
-         next = ObjBlockItemNext(block, next))
-        if (ItemCode(next) == kItemColumn)
-            columns.push_back(next);
-        else if (ItemIsMain(ItemCode(next)))
-            break;
-    return columns;
-}
-
 void WriteListGrid(SVGWriter& w, const ListItemHead& head, const std::vector<const uint8_t*>& columns, FloatRect r) {
     Pen.rotation = 0;
     if (!(head.kind & 0xF000)) return;
@@ -552,7 +541,7 @@ void SVGWriteListObject(SVGWriter& w, uint8_t* block, const uint8_t* item) {
     r.x = at.x;
     r.y = at.y;
     float inset = TableCellInset(item);
-    std::vector<const uint8_t*> columns = ColumnItems(block, item);
+    std::vector<const uint8_t*> columns = ListBlockColumns(block, item);
     WriteListGrid(w, head, columns, r);
     // Column titles.
     if (head.header > 0 && !columns.empty()) {

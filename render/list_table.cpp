@@ -403,6 +403,17 @@ std::vector<uint8_t*> ListColumns(GraphicRecord* g, uint32_t blockOffset, uint8_
     return columns;
 }
 
+std::vector<const uint8_t*> ListBlockColumns(uint8_t* block, const uint8_t* item) {
+    std::vector<const uint8_t*> columns;
+    for (uint8_t* next = ObjBlockItemNext(block, const_cast<uint8_t*>(item)); next;
+         next = ObjBlockItemNext(block, next))
+        if (ItemCode(next) == kItemColumn)
+            columns.push_back(next);
+        else if (ItemIsMain(ItemCode(next)))
+            break;
+    return columns;
+}
+
 uint8_t* ListColumnAt(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, int32_t column) {
     std::vector<uint8_t*> columns = ListColumns(g, blockOffset, item);
     return (column >= 1 && size_t(column) <= columns.size()) ? columns[size_t(column - 1)] : nullptr;

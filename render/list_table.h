@@ -39,6 +39,9 @@ void ListSetRowRef(uint8_t* item, int32_t row, uint32_t reference);
 uint32_t ListGetRowRef(const uint8_t* item, int32_t row);
 // The column items following the table's main item in its block (items of code 102, in order).
 std::vector<uint8_t*> ListColumns(GraphicRecord* g, uint32_t blockOffset, uint8_t* item);
+// The column items that follow a list table's main item in a block already looked up, up to the next main item (the
+// exports walk a block they hold).
+std::vector<const uint8_t*> ListBlockColumns(uint8_t* block, const uint8_t* item);
 uint8_t* ListColumnAt(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, int32_t column);
 float ListColumnsWidth(GraphicRecord* g, uint32_t blockOffset, uint8_t* item, int32_t n);
 
