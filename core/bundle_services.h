@@ -20,6 +20,9 @@ int TextTableLookup(const DataBuffer* data, uint8_t* keyBuffer, int keyLength, i
 // Opening things.
 int URLStringOpen(const ShortString& url);
 bool BundleOpenResource(const ShortString& name, const char* localization);
+inline bool BundleOpenLocalized(const ShortString& name, const char* localization) {
+    return BundleOpenResource(name, localization);
+}
 bool BundleOpenResourceForUILanguage(const ShortString& name);
 // The support mail's address; a setting of the program with this default.
 extern std::string SupportMailAddress;

@@ -1,6 +1,8 @@
 // Page table of the open project and the page map from page number to record index.
 #include "core/page_table.h"
 
+#include "core/page_limits.h"
+
 #include <algorithm>
 #include <array>
 
@@ -523,6 +525,26 @@ uint32_t PgeLowestNumber() {
 uint32_t PgeHighestNumber() {
     uint32_t i = PgeFindLast();
     return i ? uint32_t(PgeGetNumber(i)) : 0;
+}
+
+int32_t PgeGetMaxNumber() {
+    int32_t highest = 0;
+    for (uint32_t i = 1; i <= PgeCount(); ++i) {
+        PageRecord page{};
+        if (PgeGet(i, page) && page.number > highest) highest = page.number;
+    }
+    return highest;
+}
+
+void MaxPagesApply() {
+    int32_t highest = PgeGetMaxNumber();
+    int32_t needed = highest < 1000   ? 999
+                     : highest < 2000 ? 1999
+                     : highest < 4000 ? 3999
+                     : highest < 6000 ? 5999
+                     : highest < 8000 ? 7999
+                                      : std::max(9999, highest);
+    if (int32_t(pro.pages) < needed) pro.pages = uint32_t(needed);
 }
 
 uint32_t PgePrevNumber(uint32_t i) {

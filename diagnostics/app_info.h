@@ -151,6 +151,9 @@ void AppInfoDumpObject(std::string& text, GraphicRecord* g, const uint8_t* block
 // ---- The viewer window ----
 // Opens the viewer over the document window, runs it modally and returns when OK closes it.
 void AppInfoOpen(Win* window, int32_t dialogId);
+inline void AppInfosShow(Win* window, int32_t dialogId) {
+    AppInfoOpen(window, dialogId);
+}
 // The topic pop-up's menu: topics 1..26, a separator, topic 28; texts of the group.
 Menu* AppInfoTopicMenu(int32_t textGroup);
 void AppInfoSelectTopic(View* view, AppInfosState& state, int32_t topic);

@@ -37,6 +37,12 @@ extern DataBuffer* StyleList;
 // Start-up: keeps a list already loaded, else makes one with the built-in line and text styles.
 void StyleListCreate();
 void StyleListDispose();
+inline void StyleListInit() {
+    StyleListCreate();
+}
+inline void StyleListFinish() {
+    StyleListDispose();
+}
 // Replaces the list by the stored bytes (sizes already floats); false, leaving the list alone, when they are not a
 // whole list.
 bool StyleListLoad(const std::vector<uint8_t>& bytes);
@@ -44,6 +50,10 @@ bool StyleListLoad(const std::vector<uint8_t>& bytes);
 // Replaces the list by the conversion of the older stored form (tagged 'styl', 16.16 sizes, values in their older
 // places); bytes without that tag are taken as a list of the present form.
 bool StyleListLoadOld(const std::vector<uint8_t>& bytes);
+// The preferences' style list of the older layout (PrfStyleData) converted.
+inline bool PrfConvertOldStyles(const std::vector<uint8_t>& bytes) {
+    return StyleListLoadOld(bytes);
+}
 
 // Entries by position in the whole list (1-based); false past the end or in a damaged list.
 int32_t StyleCount(const DataBuffer* list);

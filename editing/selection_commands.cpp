@@ -122,6 +122,26 @@ void StoreUnits(GraphicRecord* g, const std::vector<Unit>& units) {
     GraphicUpdateSelection(g);
 }
 
+// How the wires attached to the selection behave while it is cut, deleted or duplicated, from the window's trace and
+// break switches.
+void GraphicPrepareConnections(GraphicRecord* g, uint32_t windowOptions) {
+    GraphicWireModeReset(g, windowOptions);
+}
+
+void GraphicPrepareConnectionsForMove(GraphicRecord* g, uint32_t windowOptions) {
+    GraphicWireModeBegin(g, windowOptions);
+}
+
+void GraphicRecalcSelectionBounds(GraphicRecord* g) {
+    GraphicRecalcSelection(g);
+}
+
+// The copies of symbols take their places among the project's references and their label fields follow.
+void GraphicRelinkDuplicatedSymbols(GraphicRecord* g) {
+    SymRefSyncAfterEdit(g);
+    SymbolSyncFields(g);
+}
+
 } // namespace
 
 // ---- Clipboard commands
@@ -134,7 +154,7 @@ OSStatusCode GraphicCopyToClipboard(GraphicRecord* g) {
 
 OSStatusCode EditDrawingCut(GraphicRecord* g, uint32_t windowOptions) {
     if (!g) return kStatusSilent;
-    GraphicWireModeReset(g, windowOptions);
+    GraphicPrepareConnections(g, windowOptions);
     GraphicCompact(g);
     // Only what reached the clipboard may go: a copy that failed leaves the drawing as it was.
     if (GraphicCopyToClipboard(g) != kStatusOK) return kStatusSilent;
@@ -146,7 +166,7 @@ OSStatusCode EditDrawingCut(GraphicRecord* g, uint32_t windowOptions) {
 
 void GraphicDeleteSelection(GraphicRecord* g, uint32_t windowOptions) {
     if (!g) return;
-    GraphicWireModeReset(g, windowOptions);
+    GraphicPrepareConnections(g, windowOptions);
     GraphicCompact(g);
     UndoRecordDelete(g);
     SelectionDelete(g);
@@ -186,8 +206,7 @@ void SelectionDuplicate(GraphicRecord* g, FloatPoint offset) {
     }
     GraphicRecountSelection(g);
     GraphicMoveSelection(g, offset.x, offset.y);
-    SymRefSyncAfterEdit(g);
-    SymbolSyncFields(g);
+    GraphicRelinkDuplicatedSymbols(g);
 }
 
 void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions) {
@@ -195,10 +214,10 @@ void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions) {
     g->kind |= kGraphicDuplicating;
     FloatBounds box{};
     GraphicGetSelectionBox(g, box);
-    DuplicateOffset(g, box);
-    GraphicWireModeBegin(g, windowOptions);
+    GraphicDuplicateOffset(g, box);
+    GraphicPrepareConnectionsForMove(g, windowOptions);
     SelectionDuplicate(g, g->dupOffset);
-    GraphicRecalcSelection(g);
+    GraphicRecalcSelectionBounds(g);
     if (g->objPart & kDragModeInsert) GraphicInsertSymbolsInWires(g);
     UndoRecordSelection(g);
     ChangedDrawing(g);

@@ -26,6 +26,9 @@ int32_t GraphicPasteFromClipboard(GraphicRecord* g, int32_t inPlace);
 // designation (designation, location, cross-reference and contact-description fields are emptied).
 void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions);
 void DuplicateOffset(GraphicRecord* g, const FloatBounds& box);
+inline void GraphicDuplicateOffset(GraphicRecord* g, const FloatBounds& box) {
+    DuplicateOffset(g, box);
+}
 void SelectionDuplicate(GraphicRecord* g, FloatPoint offset);
 
 // Lock and Unlock of the selected objects and their group members: the number of objects changed (a group counts

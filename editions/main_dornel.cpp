@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     EditionSet(Edition::Dornel);
-    return ShellMain(argc, argv);
+    return AppMain(argc, argv);
 }

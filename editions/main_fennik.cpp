@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     EditionSet(Edition::Fennik);
-    return ShellMain(argc, argv);
+    return AppMain(argc, argv);
 }

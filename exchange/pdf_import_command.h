@@ -25,3 +25,6 @@ constexpr int32_t kDialogPdfPage = 8210;
 // saved as its page files, and the project index written. 0; -1 not a PDF; 128 cancelled; else the status of
 // writing the index.
 [[nodiscard]] OSStatusCode PDFImportPageRange(const std::string& path);
+[[nodiscard]] inline OSStatusCode PDFImportProject(const std::string& path) {
+    return PDFImportPageRange(path);
+}

@@ -28,3 +28,6 @@ void OldClipRelease(OldClipImport& clip);
 // 16 or 32 when it cannot be read (nothing changes); 35 when the new file cannot be made; the status of a failed
 // move aside; below 0 when the new file could not be put in place (the old file is back under its own name).
 [[nodiscard]] OSStatusCode ClipConvertFile(const std::string& path);
+[[nodiscard]] inline OSStatusCode ClipConvertOld(const std::string& path) {
+    return ClipConvertFile(path);
+}

@@ -118,10 +118,18 @@ bool ProOldConversionBlocked(const std::string& projectPath);
 // Opening the old project file itself: ProConvertOld on it.
 [[nodiscard]] OSStatusCode ProOpenOldProject(const std::string& projectPath, std::string& package,
                                              OldProjectNumbering* numbering = nullptr);
+[[nodiscard]] inline OSStatusCode ProjectConvertOld(const std::string& projectPath, std::string& package,
+                                                    OldProjectNumbering* numbering = nullptr) {
+    return ProOpenOldProject(projectPath, package, numbering);
+}
 // Opening one of its old page files converts the whole project: ProConvertOld on the project file the page's name
 // gives (ProOldProjectOfPage); -1 when the name gives none.
 [[nodiscard]] OSStatusCode ProOpenOldPage(const std::string& pagePath, std::string& package,
                                           OldProjectNumbering* numbering = nullptr);
+[[nodiscard]] inline OSStatusCode PageConvertOld(const std::string& pagePath, std::string& package,
+                                                 OldProjectNumbering* numbering = nullptr) {
+    return ProOpenOldPage(pagePath, package, numbering);
+}
 
 // The package or the backup folder of the conversion exists already.
 constexpr OSStatusCode kStatusPackageExists = -48;

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The page file with the file number n read from the open package into the drawing.
+OSStatusCode PageReadFile(GraphicRecord* g, int32_t n) {
+    return DocReadProjectPage(g, n);
+}
+
 constexpr int32_t kLogoAlignCentred = 85;
 constexpr int32_t kLogoExtension = 1;        // the project's logo drawing is its first extension record
 constexpr uint16_t kSingleLineSpacing = 256; // line spacing in 1/256 of the text size
@@ -39,7 +44,7 @@ OSStatusCode DocLoadPage(uint32_t page) {
         GraphicRecord* g = GraphicCreatePage(uint16_t(r.number), uint16_t(r.format));
         if (!g) return kStatusSilent;
         g->owner = int32_t(page);
-        OSStatusCode status = DocReadProjectPage(g, r.file);
+        OSStatusCode status = PageReadFile(g, r.file);
         if (status != kStatusOK) {
             GraphicDispose(g);
             return status;

@@ -45,4 +45,7 @@ OSStatusCode PrintCurrentPage(GraphicRecord* g, const ShortString* jobName);
 // numbers. 0, 128 when cancelled, else the first failure (a page that could not be loaded, the print service),
 // already shown with message base 2304.
 OSStatusCode PrintProjectPages(GraphicPrint* record, const ShortString* jobName);
+inline OSStatusCode PrintProject(GraphicPrint* record, const ShortString* jobName) {
+    return PrintProjectPages(record, jobName);
+}
 OSStatusCode PrintMarkedPages(GraphicPrint* record, const ShortString* jobName);

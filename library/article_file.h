@@ -34,6 +34,9 @@ void ArtWriteArticles(DataBuffer* buffer);
 // At quit: the file's location goes into the preferences (a run without one keeps the remembered one) and the data
 // is freed.
 void ArtCloseDatabase();
+inline void ArticleStoreAndRelease() {
+    ArtCloseDatabase();
+}
 
 // The readers behind ArtLoadFile.
 [[nodiscard]] OSStatusCode ArtReadTextFile(const std::string& path);

@@ -72,10 +72,10 @@ void LibraryDoAction(int32_t item) {
         static_cast<void>(LibraryDeleteCurrentSymbol(true));
         break;
     case 4:
-        LibraryImportSymbolsCommand();
+        LibraryImportSymbols();
         break;
     case 5:
-        LibraryExportSymbolCommand();
+        LibraryExportSymbol();
         break;
     case 7:
         LibraryNewSectorCommand();
@@ -106,13 +106,13 @@ void LibraryNewSymbolCommand() {
     LibraryWindowNewSymbol();
 }
 
-void LibraryImportSymbolsCommand() {
+void LibraryImportSymbols() {
     if (!libraryOpen) return;
     for (const std::string& path : PanelOpenFiles("vrs", kPanelSymbols))
         static_cast<void>(LibraryImportSymbolFile(path));
 }
 
-void LibraryExportSymbolCommand() {
+void LibraryExportSymbol() {
     SymbolRecord record{};
     if (!libraryOpen || LibraryReadCurrentSymbol(libraryState, record) != kStatusOK || !record.stream) {
         SymbolRecordRelease(record);

@@ -16,8 +16,8 @@ void LibraryChooseGroup(int32_t item);
 
 // ---- The commands
 void LibraryNewSymbolCommand();
-void LibraryImportSymbolsCommand();
-void LibraryExportSymbolCommand();
+void LibraryImportSymbols();
+void LibraryExportSymbol();
 void LibraryExportGroupCommand();
 void LibraryNewSectorCommand();
 void LibraryImportSectorCommand();

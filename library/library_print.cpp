@@ -172,3 +172,11 @@ const GraphicPrint* LibraryPageFormat() {
     LibraryWindowRecord* r = LibraryWindowRecordOf(LibraryWindowRef);
     return r ? r->print : nullptr;
 }
+
+void LibraryPrintSector() {
+    LibraryPrint(false);
+}
+
+void LibraryPrintAll() {
+    LibraryPrint(true);
+}

@@ -19,6 +19,10 @@ void LibraryPrintPage(GfxContext* ctx, double paperWidth, double paperHeight, in
                       int32_t pages);
 // File > Print (all false) and Print All (all true) with the library window in front. The group shown before stays.
 void LibraryPrint(bool all);
+// File > Print Library Group: the group shown.
+void LibraryPrintSector();
+// File > Print Library Sector: every group of the page range the print dialog gives; the group shown stays.
+void LibraryPrintAll();
 // File > Page Setup with the library window in front: the page-setup dialog on the library window's page format,
 // which its print jobs use while the window stays open. True when the dialog was accepted; nothing without the
 // window.

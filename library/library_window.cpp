@@ -34,6 +34,15 @@ Win* LibraryWindowRef = nullptr;
 
 namespace {
 
+// The library folder remembered as the user's library (PrfLibraryURL with its type).
+void LibrarySetPreferred(const std::string& path) {
+    LibrarySetURL(path);
+}
+// The library folder read into the state.
+OSStatusCode LibraryLoad(LibraryState& state, const std::string& libraryPath) {
+    return LibraryLoadFile(state, libraryPath);
+}
+
 constexpr float kBarHeight = 38.0f, kHeaderTop = 37.0f, kHeaderHeight = 17.0f, kStatusHeight = 15.0f;
 constexpr float kScrollWidth = 15.0f;
 constexpr GfxRect kActionButton{80, 9, 48, 22};
@@ -500,7 +509,7 @@ int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y) {
 
 OSStatusCode LibraryOpenFile(const std::string& path) {
     LibraryStateInit(libraryState);
-    OSStatusCode status = LibraryLoadFile(libraryState, path);
+    OSStatusCode status = LibraryLoad(libraryState, path);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("LibraryOpenFile: LibraryLoadFile"));
         libraryOpen = false;
@@ -513,7 +522,7 @@ OSStatusCode LibraryOpenFile(const std::string& path) {
     return kStatusOK;
 }
 
-void LibraryOpenWindowAtStart() {
+void LibraryWindowOpenAtStart() {
     if (LibraryWindowRef) return;
     // The library data are loaded at start-up; the window shows them.
     if (!libraryOpen) static_cast<void>(LibraryOpenAtStart());
@@ -556,11 +565,16 @@ void LibraryOpenURL(const std::string& path) {
         if (window) WinShow(window);
         return;
     }
-    LibrarySetURL(path);
+    FileOpenLibraryFolder(path);
+}
+
+void FileOpenLibraryFolder(const std::string& path) {
+    std::string previous = LibraryGetPath();
+    LibrarySetPreferred(path);
     if (LibraryOpenFile(path) != kStatusOK) {
         AlertFileError(path, kMessageOpenError, kStatusCannotOpen);
         if (!previous.empty()) {
-            LibrarySetURL(previous);
+            LibrarySetPreferred(previous);
             static_cast<void>(LibraryOpenFile(previous));
         }
     }

@@ -62,9 +62,12 @@ int32_t LibraryIndexAt(const LibraryWindowRecord* r, float x, float y);
 [[nodiscard]] OSStatusCode LibraryOpenFile(const std::string& path);
 // At the first event: the remembered library, else the default one beside the program; message 1029 when none
 // can be had. Nothing when the window is open.
-void LibraryOpenWindowAtStart();
+void LibraryWindowOpenAtStart();
 // A library chosen by the user; nothing when the window shows it already.
 void LibraryOpenURL(const std::string& path);
+// A library folder loaded into the window and remembered as the user's library; the library shown before comes back
+// when it cannot be read.
+void FileOpenLibraryFolder(const std::string& path);
 void LibraryCloseWindow();
 // The window again at its preferred size after the column preference changed.
 void LibraryWindowApplyLayout();

@@ -50,14 +50,25 @@ extern int32_t LabelFormatCurrent;
 
 // Makes the list of the four built-in sheets, the first one current.
 void LabelFormatsCreate();
+// Start-up: the list the preferences supplied stays, else the built-in sheets are made.
+inline void LabelFormatsInit() {
+    if (!LabelFormats) LabelFormatsCreate();
+}
 // Takes the list from its stored form (the list's own bytes: count, element size 100, the records). False, and no
 // list made, when the data is not a whole list of 100-byte records.
 bool LabelFormatsLoad(const uint8_t* data, size_t size);
 // Takes the list from the older stored form (16-byte header with the tag 'Labl'). Data without the tag, with
 // records of another size or fewer bytes than its count needs is ignored; false then.
 bool LabelFormatsLoadOld(const uint8_t* data, size_t size);
+// The preferences' label formats of the older layout (PrfLabels) converted.
+inline bool PrfConvertOldLabels(const uint8_t* data, size_t size) {
+    return LabelFormatsLoadOld(data, size);
+}
 // Releases the list.
 void LabelFormatsDispose();
+inline void LabelFormatsFinish() {
+    LabelFormatsDispose();
+}
 
 // The format of number i (from 1); none when there is no such format.
 LabelFormat* LabelFormatGet(int32_t i);

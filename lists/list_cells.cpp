@@ -1253,42 +1253,92 @@ bool ListEditMenuEnabled(Win* window, uint32_t command) {
     return h && h->rowClipboard && r->selection[2] >= 1;
 }
 
+namespace {
+
+void ListFindBarToggle(ListWindowRecord* r) {
+    ListToggleFindBar(r);
+}
+
+// An Edit command on the open field, else on the selected rows through the kind's row clipboard.
+bool ListEditAction(ListWindowRecord* r, uint32_t command, EditAction action) {
+    if (r->openField) {
+        if (!TextViewPerform(r->openField, action)) return true;
+        if (action != EditAction::Copy) {
+            r->flags |= kListFieldChanged;
+            if (r->fieldRole == kListFieldFind || r->fieldRole == kListFieldSearch) TakeBarFieldText(r);
+        }
+        return true;
+    }
+    const ListKindHooks* h = HooksOf(r);
+    // Undo takes back the edit kept in the row buffer; the other commands act on the selected rows.
+    bool acts = command == kCommandUndo ? ListRowBufferHolds(r) : r->selection[2] >= 1;
+    if (h && h->rowClipboard && acts) return h->rowClipboard(r, command);
+    return false;
+}
+
+bool ListEditUndo(ListWindowRecord* r) {
+    return ListEditAction(r, kCommandUndo, EditAction::Undo);
+}
+bool ListEditCut(ListWindowRecord* r) {
+    return ListEditAction(r, 0x63757420, EditAction::Cut); // 'cut '
+}
+bool ListEditCopy(ListWindowRecord* r) {
+    return ListEditAction(r, 0x636F7079, EditAction::Copy); // 'copy'
+}
+bool ListEditPaste(ListWindowRecord* r) {
+    return ListEditAction(r, 0x70617374, EditAction::Paste); // 'past'
+}
+bool ListEditClear(ListWindowRecord* r) {
+    return ListEditAction(r, 0x636C6561, EditAction::Delete); // 'clea'
+}
+
+void ListSelectAll(ListWindowRecord* r) {
+    const ListKindHooks* h = HooksOf(r);
+    if (r->openField) {
+        TextViewSetSelection(r->openField, 0, 1 << 30);
+    } else if (h && h->selectAll) {
+        h->selectAll(r);
+    }
+}
+
+void ListDeselectAll(ListWindowRecord* r) {
+    const ListKindHooks* h = HooksOf(r);
+    if (r->openField) {
+        TextViewSetSelection(r->openField, 0, 0);
+    } else {
+        ListClearSelection(r);
+        if (h && h->unmarkAll) h->unmarkAll(r);
+    }
+}
+
+} // namespace
+
 bool ListEditMenuCommand(Win* window, uint32_t command) {
     ListWindowRecord* r = ListRecordOf(window);
     if (r == nullptr) return false;
-    const ListKindHooks* h = HooksOf(r);
     if (EditAction action; FieldEditAction(command, action)) {
-        if (r->openField) {
-            if (!TextViewPerform(r->openField, action)) return true;
-            if (action != EditAction::Copy) {
-                r->flags |= kListFieldChanged;
-                if (r->fieldRole == kListFieldFind || r->fieldRole == kListFieldSearch) TakeBarFieldText(r);
-            }
-            return true;
+        switch (action) {
+        case EditAction::Undo:
+            return ListEditUndo(r);
+        case EditAction::Cut:
+            return ListEditCut(r);
+        case EditAction::Copy:
+            return ListEditCopy(r);
+        case EditAction::Paste:
+            return ListEditPaste(r);
+        default:
+            return ListEditClear(r);
         }
-        // Undo takes back the edit kept in the row buffer; the other commands act on the selected rows.
-        bool acts = command == kCommandUndo ? ListRowBufferHolds(r) : r->selection[2] >= 1;
-        if (h && h->rowClipboard && acts) return h->rowClipboard(r, command);
-        return false;
     }
     switch (command) {
     case 0x73616C6C: // 'sall'
-        if (r->openField) {
-            TextViewSetSelection(r->openField, 0, 1 << 30);
-        } else if (h && h->selectAll) {
-            h->selectAll(r);
-        }
+        ListSelectAll(r);
         return true;
     case 0x4453656C: // 'DSel'
-        if (r->openField) {
-            TextViewSetSelection(r->openField, 0, 0);
-        } else {
-            ListClearSelection(r);
-            if (h && h->unmarkAll) h->unmarkAll(r);
-        }
+        ListDeselectAll(r);
         return true;
     case 16:
-        ListToggleFindBar(r);
+        ListFindBarToggle(r);
         return true;
     case 17:
         ListClearSelection(r);

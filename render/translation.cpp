@@ -259,3 +259,9 @@ void TranslateUTF8(std::string& utf8, int32_t lengthLimit) {
     std::string out;
     if (LocaleUTF16ToUTF8(text, out)) utf8.swap(out);
 }
+
+void TranslationReset() {
+    TranslationClose();
+    Translation.state &= ~(kTranslationAvailable | kTranslationOn);
+    Translation.url.clear();
+}

@@ -51,8 +51,17 @@ void TranslationUnload();
 // the state stays so that the next unload tries again.
 bool TranslationWriteBack();
 void TranslationClose();
+// Drops the dictionary and forgets its file; translation is off.
+void TranslationReset();
+// Reads the chosen file (the record's url); true when it is a dictionary.
+inline bool TranslationLoad() {
+    return TranslationLoadTitle() == 1;
+}
 // Quit: unloads and remembers the dictionary's path in the preferences.
 void TranslationShutdown();
+inline void TranslationFinish() {
+    TranslationShutdown();
+}
 
 // Replaces the text by its translation (or appends it as a new entry when unknown); returns the new length.
 int32_t TranslateText(std::u16string& text);

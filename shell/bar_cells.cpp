@@ -52,6 +52,47 @@ void DrawLineInFont(TextFont* font, float x, float baseline, float w, const std:
     TextFontRelease(font);
 }
 
+// The alpha of a simple fill pattern 1 to 8: patterns 2 to 7 are tints of the fill colour.
+double PatternTint(int32_t pattern) {
+    static constexpr uint8_t kTints[] = {0xFF, 0xFF, 0x1F, 0x3F, 0x7F, 0xBF, 0xDF, 0xEF};
+    return kTints[pattern - 1] / 255.0;
+}
+
+// The fill colour of a simple pattern after its tint; pattern 8 is white.
+void FillColorSet(GfxContext* ctx, uint32_t rgb, int32_t pattern) {
+    GfxSetFillColor(ctx, pattern == 8 ? GfxColor{1, 1, 1, 1} : ColorOf(rgb, PatternTint(pattern)));
+}
+
+void GradientDraw(GfxContext* ctx, const FloatRect& rect, uint32_t colors, uint16_t kind) {
+    DrawGradient(ctx, rect, colors, kind);
+}
+
+void HatchDraw(GfxContext* ctx, const FloatRect& rect, int32_t number) {
+    DrawPatternTableHatch(ctx, rect, number, 1.0f);
+}
+
+// The dash pattern with its phase fitted to the line's length: the pattern is centred on the line so that both ends
+// look alike.
+void DashSetFitted(GfxContext* ctx, const DashPattern& dash, float length) {
+    if (dash.count <= 0 || !(dash.period > 0)) return;
+    double lengths[10];
+    for (int32_t k = 0; k < dash.count; ++k)
+        lengths[k] = dash.lengths[k];
+    double phase =
+        std::fmod(double(dash.period) - std::fmod(double(length), double(dash.period)) / 2.0, double(dash.period));
+    GfxSetLineDash(ctx, phase, std::span<const double>(lengths, size_t(dash.count)));
+}
+
+// The dashes of a two-coloured wire's second colour: 16 on, 16 off, phase 16.
+void WireDashSet(GfxContext* ctx) {
+    const double dashes[] = {16, 16};
+    GfxSetLineDash(ctx, 16, dashes);
+}
+
+ShortString SymbolKindText(uint32_t kind) {
+    return SymbolKindTitle(kind);
+}
+
 } // namespace
 
 // ---- Texts ----
@@ -137,9 +178,7 @@ void CellDrawFillPattern(float x, float y, float w, float h, uint32_t color, int
     }
     uint32_t rgb = Active(state) ? color : (color | kInactiveGrey);
     if (pattern <= 8) {
-        static constexpr uint8_t kTints[] = {0xFF, 0xFF, 0x1F, 0x3F, 0x7F, 0xBF, 0xDF, 0xEF};
-        double alpha = kTints[pattern - 1] / 255.0;
-        GfxSetFillColor(ctx, pattern == 8 ? GfxColor{1, 1, 1, 1} : ColorOf(rgb, alpha));
+        FillColorSet(ctx, rgb, pattern);
         GfxFillRect(ctx, GfxRect{x, y, w, h});
         return;
     }
@@ -162,13 +201,13 @@ void CellDrawFill(float x, float y, float w, float h, const GraphicWindowRecord*
     switch (kind & 0xF000) {
     case kFillClassGradient:
         GfxClipToRect(ctx, GfxRect{x, y, w, h});
-        DrawGradient(ctx, rect, Active(state) ? r->gradColors : (r->gradColors | kInactiveGrey), uint16_t(kind));
+        GradientDraw(ctx, rect, Active(state) ? r->gradColors : (r->gradColors | kInactiveGrey), uint16_t(kind));
         break;
     case kFillClassHatch:
         GfxClipToRect(ctx, GfxRect{x, y, w, h});
         GfxSetLineWidth(ctx, 0.5);
         GfxSetStrokeColor(ctx, ColorOf(r->fillColor, Active(state) ? 1.0 : 0.4));
-        DrawPatternTableHatch(ctx, FloatRect{x + 0.5f, y + 0.5f, w, h}, int32_t(kind & 0xFF), 1.0f);
+        HatchDraw(ctx, FloatRect{x + 0.5f, y + 0.5f, w, h}, int32_t(kind & 0xFF));
         break;
     case kFillClassSimple:
         CellDrawFillPattern(x, y, w, h, r->fillColor, int32_t(kind & 0xFF), state);
@@ -196,15 +235,7 @@ void CellDrawLine(float x, float y, float w, float h, const GraphicWindowRecord*
     if (r->lineDash > 0) {
         DashPattern dash{};
         DashForKind(dash, 2.0f, r->lineDash);
-        if (dash.count > 0 && dash.period > 0) {
-            double lengths[10];
-            for (int32_t k = 0; k < dash.count; ++k)
-                lengths[k] = dash.lengths[k];
-            // The phase centres the pattern on the sample so that both ends look alike.
-            double phase = std::fmod(double(dash.period) - std::fmod(double(length), double(dash.period)) / 2.0,
-                                     double(dash.period));
-            GfxSetLineDash(ctx, phase, std::span<const double>(lengths, size_t(dash.count)));
-        }
+        DashSetFitted(ctx, dash, length);
     }
     GfxBeginPath(ctx);
     GfxMoveToPoint(ctx, x, ly);
@@ -238,8 +269,7 @@ void CellDrawWireLine(float x, float y, float w, float h, const GraphicWindowRec
     } else {
         stroke(ColorOf(first, alpha), 4.0);
         if (prf.PrfWireDash & 31) {
-            const double dashes[] = {16, 16};
-            GfxSetLineDash(ctx, 16, dashes);
+            WireDashSet(ctx);
             stroke(ColorOf(second, alpha), 3.2);
         } else {
             stroke(ColorOf(second, alpha), 1.6);
@@ -328,7 +358,7 @@ void GraphicWindowDrawCell(GraphicWindowRecord* w, const ItemBarItem* item, cons
         break;
     case 532: {
         ShortString kind;
-        if (g != nullptr) kind = SymbolKindTitle(g->symKind);
+        if (g != nullptr) kind = SymbolKindText(g->symKind);
         ItemBarDrawSmallText(t.x, t.y, t.w, t.h, kind, 0, state);
         ItemBarDrawIconLabel(item, frame.x, 36, frame.w, 16, state);
         break;

@@ -37,6 +37,11 @@
 
 namespace {
 
+// The chosen dictionary run over the open project's pages.
+int32_t TranslationScanProject(Win* window) {
+    return TranslateCollectAllPages(window);
+}
+
 constexpr uint32_t C(const char (&s)[5]) {
     return FourCC(s);
 }
@@ -105,41 +110,73 @@ void TextCommand(View* view, uint32_t code, int32_t pasteMax) {
     }
 }
 
-// The open in-place editor: its own operations keep the field's key filter and paste limit and refit the editor.
+// The Edit commands of the open in-place editor: its own operations keep the field's key filter and paste limit and
+// refit the editor.
+void EditorUndo(GraphicRecord* g) {
+    static_cast<void>(EditUndo(g));
+}
+void EditorCut(GraphicRecord* g) {
+    static_cast<void>(EditCut(g));
+}
+void EditorCopy(GraphicRecord* g) {
+    static_cast<void>(EditCopy(g));
+}
+void EditorPaste(GraphicRecord* g) {
+    static_cast<void>(EditPaste(g));
+}
+void EditorClear(GraphicRecord* g) {
+    static_cast<void>(EditClear(g));
+}
+void EditorSelectAll(GraphicRecord* g) {
+    EditSelectAll(g);
+}
+void EditorMoveToStart(GraphicRecord* g) {
+    EditDeselectAll(g);
+}
+// The in-place editor checks spelling as typed while the preference says so.
+void EditorUpdateSpelling(GraphicRecord* g) {
+    TextFieldSetSpellCheck(g->textField);
+}
+
 void EditorCommand(GraphicRecord* g, uint32_t code) {
     switch (code) {
     case C("undo"):
-        static_cast<void>(EditUndo(g));
+        EditorUndo(g);
         break;
     case C("cut "):
-        static_cast<void>(EditCut(g));
+        EditorCut(g);
         break;
     case C("copy"):
-        static_cast<void>(EditCopy(g));
+        EditorCopy(g);
         break;
     case C("past"):
     case C("PPos"):
-        static_cast<void>(EditPaste(g));
+        EditorPaste(g);
         break;
     case C("clea"):
-        static_cast<void>(EditClear(g));
+        EditorClear(g);
         break;
     case C("sall"):
-        EditSelectAll(g);
+        EditorSelectAll(g);
         break;
     case C("DSel"):
-        EditDeselectAll(g);
+        EditorMoveToStart(g);
         break;
     default:
         break;
     }
 }
 
+// Undoes the drawing's last step, or redoes it when it was just undone.
+void GraphicUndoLast(GraphicRecord* g) {
+    UndoPerform(g);
+}
+
 void DrawingCommand(Win* window, GraphicWindowRecord* w, GraphicRecord* g, uint32_t code) {
     switch (code) {
     case C("undo"):
         if (!g->undo || !UndoCurrentAction(g)) return;
-        UndoPerform(g);
+        GraphicUndoLast(g);
         GraphicWindowUpdateMenus(g);
         GraphicMarkModified(g);
         GraphicUpdatePreview(g);
@@ -188,7 +225,7 @@ void SpellingCommand(Win* window) {
     prf.PrfAppOption ^= kPrfAppSpelling;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     // Only the in-place editor checks spelling; the bar fields hold search texts and values, never prose.
-    if (w && w->graphic && EditIsActive(w->graphic)) TextFieldSetSpellCheck(w->graphic->textField);
+    if (w && w->graphic && EditIsActive(w->graphic)) EditorUpdateSpelling(w->graphic);
 }
 
 void RedrawSchematicWindows() {
@@ -206,18 +243,16 @@ void TranslateCommand() {
 }
 
 void TranslationFileCommand() {
-    TranslationClose();
-    Translation.state &= ~(kTranslationAvailable | kTranslationOn);
-    Translation.url.clear();
+    TranslationReset();
     std::string path = PanelOpenFile("txt", kPanelTranslation);
     if (path.empty()) return;
     Translation.url = path;
-    if (TranslationLoadTitle() == 1) {
+    if (TranslationLoad()) {
         Translation.state |= kTranslationAvailable;
         // The chosen file takes the open project's texts it lacks at once, and the count is told. The page documents
         // of the smaller editions are no project: their texts are collected when they are drawn translated.
         if (Win* project = EditionCurrent() == Edition::Zarvo ? GraphicSchematicWindow() : nullptr)
-            static_cast<void>(TranslateCollectAllPages(project));
+            static_cast<void>(TranslationScanProject(project));
     } else {
         Translation.url.clear();
         AlertFileMessage(path, kMessageCannotOpen);

@@ -45,6 +45,19 @@
 
 namespace {
 
+// A text object of the bytes, at the middle of what the window shows, in the window's text pen.
+void ObjNewTextFromBytes(GraphicRecord* g, const void* text, int32_t length) {
+    ObjNewTextAtCenter(g, text, length);
+}
+
+// A DXF or SVG file imported into the window's drawing.
+OSStatusCode DXFImportPage(const std::string& url, GraphicRecord* page) {
+    return DXFImportFile(url, page);
+}
+OSStatusCode SVGImportPage(const std::string& path, GraphicRecord* g) {
+    return SVGImportIntoPage(path, g);
+}
+
 ExchangeRoutes gExchange;
 
 constexpr int32_t kPanelImport = 48;
@@ -73,7 +86,7 @@ OSStatusCode ImportClipping(const std::string& path, GraphicRecord* g) {
     if (version == kFileVersionText) return ImportThrough(gExchange.clipping, path, g);
     // A clipping of the older binary layout is converted in place once, then read as today's.
     if (version == kFileVersionOld1) {
-        OSStatusCode converted = ClipConvertFile(path);
+        OSStatusCode converted = ClipConvertOld(path);
         if (converted == kStatusOK) return ImportThrough(gExchange.clipping, path, g);
         return converted < 0 ? kStatusCannotCreate : converted;
     }
@@ -107,7 +120,7 @@ OSStatusCode ImportText(const std::string& path, GraphicRecord* g) {
     if (!data) return kStatusCannotOpen;
     std::string text = ImportedText({reinterpret_cast<const char*>(DataBytes(data)), size_t(DataLength(data))});
     ReleaseRef(data);
-    ObjNewTextAtCenter(g, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
+    ObjNewTextFromBytes(g, reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
     GraphicNormalizeSelection(g);
     return kStatusOK;
 }
@@ -152,7 +165,7 @@ const ExchangeRoutes& ExchangeRoutesGet() {
 
 void ExchangeCommandsInstall() {
     ExchangeRoutes routes = ExchangeRoutesGet();
-    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportFile(path, g); };
+    routes.dxf = [](const std::string& path, GraphicRecord* g) { return DXFImportPage(path, g); };
     // The import's alerts take -1 for a failure already told: a file that is no PDF is told as one that cannot be
     // opened.
     routes.pdf = [](const std::string& path, GraphicRecord* g) {
@@ -161,7 +174,7 @@ void ExchangeCommandsInstall() {
     };
     routes.svg = [](const std::string& path, GraphicRecord* g) {
         int32_t before = g ? ObjIndexCount(g) : 0;
-        OSStatusCode status = SVGImportIntoPage(path, g);
+        OSStatusCode status = SVGImportPage(path, g);
         // The symbols the file places become the page's own, so that their labels show what they stand for.
         if (status == kStatusOK) PageRegisterImportedSymbols(g, before + 1);
         return status;
@@ -254,7 +267,7 @@ void FileImportCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowLibrary) {
-        LibraryImportSymbolsCommand();
+        LibraryImportSymbols();
         return;
     }
     GraphicWindowRecord* w =
@@ -279,7 +292,7 @@ void FileExportCommand() {
     else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
         LibraryExportGroupCommand();
     else if (kind == kWindowLibrary)
-        LibraryExportSymbolCommand();
+        LibraryExportSymbol();
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListExportWindow(front);
     MenuUpdateFront();

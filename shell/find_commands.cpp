@@ -57,6 +57,24 @@ int32_t ShowMatch(GraphicWindowRecord* w, GraphicRecord* g, int32_t index) {
     return index;
 }
 
+// The page's drawing in memory, read from its file when it is not; 0 or the read's status.
+OSStatusCode FindLoadPage(uint32_t page) {
+    return DocLoadPage(page);
+}
+
+// The window shows the page of that number; false when it cannot.
+bool FindShowPage(GraphicWindowRecord* w, int32_t number) {
+    return GraphicWindowShowPageNumber(w, number);
+}
+
+// A find-bar field over the item opens; closing it takes its text as the find or replacement text.
+int32_t FindBarOpenField(GraphicWindowRecord* w, int16_t item) {
+    return GraphicWindowOpenFindField(w, item);
+}
+int32_t FindBarCloseField(GraphicWindowRecord* w) {
+    return GraphicWindowCommitFindField(w);
+}
+
 } // namespace
 
 int32_t FindInOtherPages(GraphicWindowRecord* w, int32_t direction) {
@@ -72,7 +90,7 @@ int32_t FindInOtherPages(GraphicWindowRecord* w, int32_t direction) {
         if (number == start) break;
         uint32_t page = PgeMapGet(number);
         if (page == 0) continue;
-        if (DocLoadPage(page) != 0) break;
+        if (FindLoadPage(page) != 0) break;
         GraphicRecord* g = PgeGetView(page);
         if (!g) break;
         FindRewindPage(g, direction);
@@ -82,7 +100,7 @@ int32_t FindInOtherPages(GraphicWindowRecord* w, int32_t direction) {
             continue;
         }
         int32_t loc = g->editRangeLoc, len = g->editRangeLen;
-        if (!GraphicWindowShowPageNumber(w, int32_t(number)) || w->graphic != g) {
+        if (!FindShowPage(w, int32_t(number)) || w->graphic != g) {
             PgeReleaseView(page);
             break;
         }
@@ -155,7 +173,7 @@ void FindReplaceAll(GraphicWindowRecord* w) {
 }
 
 void FindBarReturnKey(GraphicWindowRecord* w) {
-    int32_t item = GraphicWindowCommitFindField(w);
+    int32_t item = FindBarCloseField(w);
     if (item == kReplaceFieldItem && w->graphic)
         FindReplace(w);
     else if (item == kFindFieldItem)
@@ -176,19 +194,29 @@ void FindOptionsPopup(GraphicWindowRecord* w, int32_t barIndex) {
     MenuRelease(menu);
 }
 
+static void InstallFieldKeys(GraphicWindowRecord* w);
+
+// The keys of an open find-bar field that the bar answers itself: Return finds, Tab (backwards with Shift) moves to
+// the next field. Other keys are the field's own.
+static bool FindBarFieldKey(GraphicWindowRecord* w, char16_t key, bool backward) {
+    if (key == u'\r') {
+        FindBarReturnKey(w);
+        return true;
+    }
+    if (key == u'\t') {
+        GraphicWindowFieldTab(w, backward);
+        InstallFieldKeys(w);
+        return true;
+    }
+    return false;
+}
+
 static void InstallFieldKeys(GraphicWindowRecord* w) {
     View* field = static_cast<View*>(w->barField);
     if (!field) return;
     TextViewHandlers handlers;
-    handlers.returnKey = [w] {
-        FindBarReturnKey(w);
-        return true;
-    };
-    handlers.tabKey = [w](bool backward) {
-        GraphicWindowFieldTab(w, backward);
-        InstallFieldKeys(w);
-        return true;
-    };
+    handlers.returnKey = [w] { return FindBarFieldKey(w, u'\r', false); };
+    handlers.tabKey = [w](bool backward) { return FindBarFieldKey(w, u'\t', backward); };
     handlers.changed = [w] {
         // The typed text is the find (or replacement) text at once, as the Edit menu's find items need it.
         if (!w->barField) return;
@@ -210,37 +238,37 @@ void FindBarFieldClick(GraphicWindowRecord* w, int32_t hit, int32_t barIndex) {
     }
     if (hit == kHitClearSearch && id == kFindFieldItem) {
         // An empty find text: nothing is searched until a new one is typed.
-        if (GraphicWindowOpenFindField(w, kFindFieldItem) != 0) {
+        if (FindBarOpenField(w, kFindFieldItem) != 0) {
             TextFieldSetText(static_cast<View*>(w->barField), "");
-            GraphicWindowCommitFindField(w);
+            static_cast<void>(FindBarCloseField(w));
         }
         return;
     }
     if (hit == kHitField && (id == kFindFieldItem || id == kReplaceFieldItem)) {
-        if (GraphicWindowOpenFindField(w, int16_t(id)) != 0) InstallFieldKeys(w);
+        if (FindBarOpenField(w, int16_t(id)) != 0) InstallFieldKeys(w);
     }
 }
 
 bool GraphicWindowFindCommand(GraphicWindowRecord* w, int32_t id, uint32_t modifiers) {
     switch (id) {
     case kButtonPrevious:
-        GraphicWindowCommitFindField(w);
+        FindBarCloseField(w);
         FindNext(w, kFindBackward);
         return true;
     case kButtonNext:
-        GraphicWindowCommitFindField(w);
+        FindBarCloseField(w);
         FindNext(w, kFindForward);
         return true;
     case kButtonReplace:
-        GraphicWindowCommitFindField(w);
+        FindBarCloseField(w);
         FindReplace(w);
         return true;
     case kButtonReplaceAll:
-        GraphicWindowCommitFindField(w);
+        FindBarCloseField(w);
         FindReplaceAll(w);
         return true;
     case kButtonReplaceFind:
-        GraphicWindowCommitFindField(w);
+        FindBarCloseField(w);
         FindReplaceAndFind(w, (modifiers & kKeyShift) != 0);
         return true;
     default:
@@ -251,7 +279,7 @@ bool GraphicWindowFindCommand(GraphicWindowRecord* w, int32_t id, uint32_t modif
 void FindBarToggleCommand(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w) return;
-    if (w->fieldMode == 4) GraphicWindowCommitFindField(w);
+    if (w->fieldMode == 4) FindBarCloseField(w);
     WindowToggleFindBar(w);
 }
 

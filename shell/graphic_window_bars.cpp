@@ -782,7 +782,7 @@ bool GraphicWindowShowPageNumber(GraphicWindowRecord* w, int32_t number) {
     return true;
 }
 
-void ToolbarPageCommand(GraphicWindowRecord* w, int32_t id) {
+void SchematicPageNavigate(GraphicWindowRecord* w, int32_t id) {
     int32_t target = ToolbarPageTarget(w, id);
     if (target == 0 || !GraphicWindowShowPageNumber(w, target)) WinBeep();
 }
@@ -832,7 +832,7 @@ void SchematicToolbarClick(GraphicWindowRecord* w, float x, float y, uint32_t mo
         ToolbarPagePopup(w, i);
     } else if (hit == kHitIconCell) {
         int32_t id = ItemBarTrack(w->toolBar, FloatPoint{x, y}, i);
-        if (id != 0) ToolbarPageCommand(w, id);
+        if (id != 0) SchematicPageNavigate(w, id);
     }
 }
 

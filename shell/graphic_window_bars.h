@@ -144,7 +144,7 @@ int32_t ToolbarPageTarget(const GraphicWindowRecord* w, int32_t id);
 // Shows the page through the installed handler, remembering the page shown before; false when it cannot be shown.
 bool GraphicWindowShowPageNumber(GraphicWindowRecord* w, int32_t number);
 // Shows the page the command leads to; beeps when it cannot be shown.
-void ToolbarPageCommand(GraphicWindowRecord* w, int32_t id);
+void SchematicPageNavigate(GraphicWindowRecord* w, int32_t id);
 
 // What the bars hand on to the rest of the program: the numbered commands of the shell (save, print, the page
 // actions, the list windows) and the showing of another page. A handler left null answers with a beep, as a

@@ -31,7 +31,7 @@ std::function<bool(const std::string& url)> HelpOpenURL = [](const std::string& 
 };
 std::function<bool(const std::string& name, const char* localization)> HelpOpenDocument = [](const std::string& name,
                                                                                              const char* localization) {
-    return BundleOpenResource(ShortStringFrom(name), localization);
+    return BundleOpenLocalized(ShortStringFrom(name), localization);
 };
 
 namespace {
@@ -137,6 +137,15 @@ bool AnyShipped(const DocumentNames& names) {
 
 } // namespace
 
+int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data) {
+    NetReadLimits limits;
+    limits.maxBytes = kBuildFileLimit;
+    limits.user = PrefString(kPrfKeyUpdateUser);
+    limits.password = PrefString(kPrfKeyUpdatePassword);
+    NetError error;
+    return NetReadURL(url, data, kBuildReadSeconds, error, limits);
+}
+
 std::string UpdateServer() {
     std::string server = PrefString("PrfUpdateServer");
     while (!server.empty() && server.back() == '/')
@@ -180,13 +189,8 @@ int32_t UpdateReadBuild(std::string& version) {
     version.clear();
     std::string url = UpdateURL(kBuildFilePath);
     if (url.empty()) return 0;
-    NetReadLimits limits;
-    limits.maxBytes = kBuildFileLimit;
-    limits.user = PrefString(kPrfKeyUpdateUser);
-    limits.password = PrefString(kPrfKeyUpdatePassword);
     std::vector<uint8_t> data;
-    NetError error;
-    int32_t status = NetReadURL(url, data, kBuildReadSeconds, error, limits);
+    int32_t status = FTPReadURL(url, data);
     // A failed read is the same as no newer build; its description is not shown anywhere.
     if (status != 0) return 0;
     return UpdateParseBuild(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), version);
@@ -234,7 +238,7 @@ void UpdateOpenEditionArchive() {
     if (!path.empty()) OpenUnderServer(path);
 }
 
-std::string HelpSupportMailText() {
+std::string MailComposeSupport() {
     std::string text = "mailto:" + SupportMailAddress + "?subject=Orvanta&body=";
     ShortString name;
     name.length = 0;
@@ -254,7 +258,7 @@ std::string HelpSupportMailText() {
 }
 
 void HelpMailSupport() {
-    HelpOpenURL(HelpSupportMailText());
+    HelpOpenURL(MailComposeSupport());
 }
 
 void HelpDownloadsPage() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct Menu;
 
@@ -36,6 +37,9 @@ int32_t UpdateParseBuild(std::string_view data, std::string& version);
 // Reads the build file from the server (at most kBuildFileLimit bytes, signing in with PrfUpdateUser and
 // PrfUpdatePassword when set); 0 when it cannot be read.
 int32_t UpdateReadBuild(std::string& version);
+// Reads the update server's file at the address into the empty buffer, with the server's account, at most the build
+// file's size and within the check's time-out; 0 or the read's error code.
+int32_t FTPReadURL(const std::string& url, std::vector<uint8_t>& data);
 // What a read found: alert 9210 for a newer build (its Download button opens the edition's archive), alert 9211 for
 // none when the answer is to be shown.
 void UpdateShowAnswer(int32_t build, const std::string& version, bool showAnswer);
@@ -54,7 +58,7 @@ void UpdateOpenEditionArchive();
 
 // The mailto: link of the support mail: the user's name, the program's name, version and build, the system's name
 // and version.
-std::string HelpSupportMailText();
+std::string MailComposeSupport();
 void HelpMailSupport();
 void HelpDownloadsPage();
 void HelpUpdateCommand();

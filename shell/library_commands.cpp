@@ -66,7 +66,7 @@ void NewSymbol() {
     MenuUpdateFront();
 }
 
-int SaveSymbolWindow(Win* window) {
+int LibrarySaveSymbol(Win* window) {
     if (!libraryOpen) return AlertMessageBeep(kStatusNoLibraryOpen);
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return kStatusSilent;
@@ -103,7 +103,7 @@ void LibraryCommandsInstall() {
     routes.library = [](const std::string& path) { LibraryOpenURL(path); };
     routes.symbol = [](const std::string& path) { static_cast<void>(SymbolOpenFile(path)); };
     FileOpenRoutesInstall(routes);
-    SymbolWindowSetOperations(SaveSymbolWindow, DisposeSymbolWindow);
+    SymbolWindowSetOperations(LibrarySaveSymbol, DisposeSymbolWindow);
     WindowCloseSetOperation(kWindowLibrary, [](Win*) {
         LibraryCloseWindow();
         MenuUpdateFront();
@@ -117,7 +117,7 @@ void WindowLibraryCommand() {
         return;
     }
     if (prf.PrfLibraryURL && LibraryOpenFile(LibraryGetPath()) == kStatusOK) return;
-    LibraryOpenWindowAtStart();
+    LibraryWindowOpenAtStart();
 }
 
 Win* SymbolWindowFind(uint32_t id) {

@@ -11,6 +11,7 @@
 #include "core/graphic_window.h"
 #include "core/modified_marks.h"
 #include "core/overlay_menu_items.h"
+#include "core/page_limits.h"
 #include "core/page_table.h"
 #include "core/palette.h"
 #include "core/pen_state.h"
@@ -142,6 +143,11 @@ void RedrawWindowsOfKinds(uint32_t first, uint32_t last) {
     }
 }
 
+// Symbol editors and schematic windows.
+void RedrawDrawingWindows() {
+    RedrawWindowsOfKinds(kWindowSymbolEditor, kWindowSchematic);
+}
+
 // ---- Handlers of the menu-bar items that this shell serves ----
 
 } // namespace
@@ -159,16 +165,10 @@ bool MenuBarEditionHasMenu(int32_t menuId) {
 
 // ---- Application menu and Preferences submenu ----
 
-void AppMenuBuild() {
-    ShortString name;
-    name.length = 0;
-    GetMiscText(name, 10, 0);
-    if (name.length == 0) return;
-    Menu* menu = MenuCreate(ShortStringToStd(name));
-    if (!menu) return;
-    MenuAddItem(menu, 256, 1, 0, [] { AboutCommand(); });
-    MenuAddSeparator(menu);
+namespace {
 
+// The Preferences submenu (272) with its named submenus.
+Menu* PrefsMenuBuild() {
     Menu* prefs = MenuCreate("Preferenz");
     MenuAddSubmenuItem(prefs, 272, 1, 0, SubmenuFromGroup("KenNorm", 273, {1, 2, 3}, PrefsChooseNorm));
     MenuAddSeparator(prefs);
@@ -201,7 +201,22 @@ void AppMenuBuild() {
     MenuAddSubmenuItem(prefs, 272, projects ? 17 : 13, 0,
                        SubmenuFromGroup("Language", 279, {1, 0, 3, 4, 5}, PrefsChooseLanguage));
     DisableItemsWithoutCommand(prefs);
-    MenuAddSubmenuItem(menu, 256, 3, 0, prefs);
+    return prefs;
+}
+
+} // namespace
+
+void AppMenuBuild() {
+    ShortString name;
+    name.length = 0;
+    GetMiscText(name, 10, 0);
+    if (name.length == 0) return;
+    Menu* menu = MenuCreate(ShortStringToStd(name));
+    if (!menu) return;
+    MenuAddItem(menu, 256, 1, 0, [] { AboutCommand(); });
+    MenuAddSeparator(menu);
+
+    MenuAddSubmenuItem(menu, 256, 3, 0, PrefsMenuBuild());
     // Quit asks the program to quit as the desktop would: every window is closed front to back, and a cancelled
     // save question stops it.
     MenuAddSeparator(menu);
@@ -216,7 +231,7 @@ void AboutCommand() {
     // With Alt (the Option key) held, the developer diagnostics viewer opens over the front document window
     // instead; without one, nothing happens.
     if (KeyIsOptionDown()) {
-        if (Win* window = FrontDocumentWindow()) AppInfoOpen(window, kAppInfoDialog);
+        if (Win* window = FrontDocumentWindow()) AppInfosShow(window, kAppInfoDialog);
         return;
     }
     DialogRunAbout(kAboutDialog);
@@ -254,14 +269,14 @@ void PrefsChooseGridColor(int item) {
     } else {
         return;
     }
-    RedrawWindowsOfKinds(kWindowSymbolEditor, kWindowSchematic);
+    RedrawDrawingWindows();
     PrefsMenuRefresh(3);
 }
 
 void PrefsChooseGridSpace(int item) {
     if (item != 1 && item != 2) return;
     prf.PrfGridSpace = item == 1 ? 20 : 40;
-    RedrawWindowsOfKinds(kWindowSymbolEditor, kWindowSchematic);
+    RedrawDrawingWindows();
     PrefsMenuRefresh(4);
 }
 
@@ -300,6 +315,19 @@ void PrefsToggle(int item) {
     PrefsMenuRefresh(item);
 }
 
+namespace {
+
+// Takes the library window's layout word: stored, the window laid out anew and item 9 refreshed; nothing when
+// unchanged.
+void PrefLibraryApply(uint32_t value) {
+    if (value == prf.PrfLibOption) return;
+    prf.PrfLibOption = value;
+    PrefsMenuRefresh(9);
+    LibraryWindowApplyLayout();
+}
+
+} // namespace
+
 void PrefsChooseLibrary(int item) {
     uint32_t old = prf.PrfLibOption, value = old;
     if (item == 1)
@@ -310,10 +338,7 @@ void PrefsChooseLibrary(int item) {
         value = (old & 0x300) | uint32_t(item - 3);
     else
         return;
-    if (value == old) return;
-    prf.PrfLibOption = value;
-    PrefsMenuRefresh(9);
-    LibraryWindowApplyLayout();
+    PrefLibraryApply(value);
 }
 
 void PrefsChooseMaxPages(int item) {
@@ -323,18 +348,7 @@ void PrefsChooseMaxPages(int item) {
     prf.PrfMaxPages = limit;
     pro.pages = uint32_t(limit);
     // The document's limit never falls below the pages that exist; the preference keeps the chosen value.
-    int32_t highest = 0;
-    for (uint32_t i = 1; i <= PgeCount(); ++i) {
-        PageRecord page{};
-        if (PgeGet(i, page) && page.number > highest) highest = page.number;
-    }
-    int32_t needed = highest < 1000   ? 999
-                     : highest < 2000 ? 1999
-                     : highest < 4000 ? 3999
-                     : highest < 6000 ? 5999
-                     : highest < 8000 ? 7999
-                                      : std::max(9999, highest);
-    if (int32_t(pro.pages) < needed) pro.pages = uint32_t(needed);
+    MaxPagesApply();
     PrefsMenuRefresh(14);
 }
 
@@ -525,6 +539,25 @@ void EditMenuBuild() {
 
 // ---- Object ----
 
+namespace {
+
+Menu* RotateMenuBuild() {
+    return SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, ObjectRotateCommand);
+}
+
+Menu* DistributeMenuBuild() {
+    return SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand);
+}
+
+// The middle edition offers three list tables: devices, parts and connections.
+Menu* NewListMenuBuild() {
+    return EditionCurrent() == Edition::Dornel
+               ? SubmenuFromGroup("NewList", 344, {1, 2, 3}, ObjectNewListCommand)
+               : SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand);
+}
+
+} // namespace
+
 void ObjectMenuBuild() {
     // Every command acts on the selection of the front drawing window.
     static constexpr MenuEntry kItems[] = {
@@ -555,19 +588,13 @@ void ObjectMenuBuild() {
     if (!menu) return;
     MenuSetShowsCheckColumn(menu, false); // no Object item is ever checked
     MenuAddEntries(menu, 259, kItems, std::size(kItems));
-    MenuAddSubmenuItem(menu, 259, C("Rote"), 0, SubmenuFromGroup("Rotate", 304, {1, 2, 3, 4}, ObjectRotateCommand));
+    MenuAddSubmenuItem(menu, 259, C("Rote"), 0, RotateMenuBuild());
     MenuAddEntries(menu, 259, kTail, std::size(kTail));
-    MenuAddSubmenuItem(menu, 259, C("Dist"), 0,
-                       SubmenuFromGroup("Distribute", 307, {1, 2, 3}, ObjectDistributeCommand));
+    MenuAddSubmenuItem(menu, 259, C("Dist"), 0, DistributeMenuBuild());
     MenuAddEntries(menu, 259, kEnd, std::size(kEnd));
     // The smallest edition makes no list tables: Multiple Lines follows the separator after Unlock.
     if (EditionCurrent() != Edition::Fennik) {
-        // The middle edition offers three list tables: devices, parts and connections.
-        MenuAddSubmenuItem(
-            menu, 259, C("NLst"), 0,
-            EditionCurrent() == Edition::Dornel
-                ? SubmenuFromGroup("NewList", 344, {1, 2, 3}, ObjectNewListCommand)
-                : SubmenuFromGroup("NewList", 344, {1, 0, 3, 4, 5, 0, 7, 8, 9, 0, 11}, ObjectNewListCommand));
+        MenuAddSubmenuItem(menu, 259, C("NLst"), 0, NewListMenuBuild());
         MenuAddItem(menu, 259, C("CLst"), 0, [] { ObjectChangeListCommand(); });
         MenuAddSeparator(menu);
     }
@@ -651,8 +678,27 @@ void LayoutZoom(uint32_t code) {
         if (w->zoomIndex < 2) return;
         index = w->zoomIndex - 1;
     }
-    PageViewSetZoomIndex(w, int16_t(index));
+    ZoomSetIndex(w, int16_t(index));
     MenuUpdateFront();
+}
+
+Menu* DocGridMenuBuild() {
+    return SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth);
+}
+
+Menu* DocUnitMenuBuild() {
+    return SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit);
+}
+
+Menu* DocScaleMenuBuild() {
+    return SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale);
+}
+
+// Fit Page, the zoom steps 25 % to 800 %, Zoom In and Zoom Out.
+void ZoomItemsAdd(Menu* menu) {
+    static constexpr MenuKey kZoomKeys[] = {'0', 0, '5', '7', '1', '2', '3', '4', '6', '8', 0x0018002Bu, 0x0018002Du};
+    for (uint32_t code = 0; code < std::size(kZoomKeys); ++code)
+        MenuAddItem(menu, 260, code == 0 ? C("ZFit") : code, kZoomKeys[code], [code] { LayoutZoom(code); });
 }
 
 } // namespace
@@ -661,14 +707,12 @@ void LayoutMenuBuild() {
     Menu* menu = MenuCreateTitled(260);
     if (!menu) return;
     MenuAddItem(menu, 260, C("Grid"), 'r', [] { LayoutToggleSnap(WindowToggleGridSnap); });
-    MenuAddSubmenuItem(menu, 260, C("GWid"), 0,
-                       SubmenuFromGroup("DocGrid", 322, {1, 2, 3, 4, 5, 6, 7, 8}, LayoutChooseGridWidth));
+    MenuAddSubmenuItem(menu, 260, C("GWid"), 0, DocGridMenuBuild());
     MenuAddItem(menu, 260, C("SGrd"), 'l', [] { LayoutToggleOption(kModeGridLines); });
     MenuAddSeparator(menu);
     MenuAddItem(menu, 260, C("SRul"), 0, [] { LayoutTogglePart(WindowToggleRulers, false); });
-    MenuAddSubmenuItem(menu, 260, C("Unit"), 0, SubmenuFromGroup("DocUnit", 323, {1, 2, 3, 4, 5}, LayoutChooseUnit));
-    MenuAddSubmenuItem(menu, 260, C("Meas"), 0,
-                       SubmenuFromGroup("DocScale", 324, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 12}, LayoutChooseScale));
+    MenuAddSubmenuItem(menu, 260, C("Unit"), 0, DocUnitMenuBuild());
+    MenuAddSubmenuItem(menu, 260, C("Meas"), 0, DocScaleMenuBuild());
     static constexpr MenuEntry kItems[] = {
         {kSeparator, 0, nullptr},
         {C("Snap"), 'R', [] { LayoutToggleSnap(WindowToggleObjectSnap); }},
@@ -689,10 +733,7 @@ void LayoutMenuBuild() {
     // A page document shows one page: the single-page editions have no page thumbnails to show.
     if (EditionCurrent() == Edition::Zarvo) MenuAddEntries(menu, 260, kPages, std::size(kPages));
     MenuAddEntries(menu, 260, kTail, std::size(kTail));
-    // Fit Page, the zoom steps 25 % to 800 %, Zoom In and Zoom Out.
-    static constexpr MenuKey kZoomKeys[] = {'0', 0, '5', '7', '1', '2', '3', '4', '6', '8', 0x0018002Bu, 0x0018002Du};
-    for (uint32_t code = 0; code < std::size(kZoomKeys); ++code)
-        MenuAddItem(menu, 260, code == 0 ? C("ZFit") : code, kZoomKeys[code], [code] { LayoutZoom(code); });
+    ZoomItemsAdd(menu);
     MenuBarAppendMenu(menu, 260);
     MenuRelease(menu);
 }
@@ -741,8 +782,8 @@ void PageMenuBuild() {
         {C("pLst"), '=', [] { PageMenuOnGraphic(PageGoLast); }},
         {kSeparator, 0, nullptr},
         {C("NPge"), 0x0018006Eu, [] { PageMenuOnIndexOrWindow(CatalogNewPage, PageNewCommand); }},
-        {C("IPge"), 'n', [] { PageMenuOnIndexOrWindow(CatalogInsertFileCommand, PageInsertCommand); }},
-        {C("DPge"), 0, [] { PageMenuOnIndexOrWindow(CatalogDeleteMarkedCommand, PageDeleteCommand); }},
+        {C("IPge"), 'n', [] { PageMenuOnIndexOrWindow(CatalogInsertPage, PageInsertCommand); }},
+        {C("DPge"), 0, [] { PageMenuOnIndexOrWindow(CatalogDeletePages, PageDeleteCommand); }},
         {C("MPge"), 0, [] { PageMenuOnWindow(PageMoveCommand); }},
         {kSeparator, 0, nullptr},
         {C("STmp"), 0, [] { PageMenuOnWindow([](Win* w) { static_cast<void>(PageSaveTemplate(w)); }); }},
@@ -756,14 +797,33 @@ void PageMenuBuild() {
 
 // ---- Special ----
 
+namespace {
+
+Menu* KenFormatMenuBuild() {
+    return SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, SpecialKenFormatChoose);
+}
+
+Menu* ConNumberMenuBuild() {
+    return SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose);
+}
+
+Menu* SPSNumberMenuBuild() {
+    return SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose);
+}
+
+Menu* PfadMenuBuild() {
+    return SubmenuFromGroup("Pfad", 308, {1, 2, 3}, SpecialPfadChoose);
+}
+
+} // namespace
+
 void SpecialMenuBuild() {
     Menu* menu = MenuCreateTitled(262);
     if (!menu) return;
     MenuAddItem(menu, 262, C("TCon"), 0, SpecialToggleTrace);
     MenuAddItem(menu, 262, C("BCon"), 0, SpecialToggleBreak);
     MenuAddSeparator(menu);
-    MenuAddSubmenuItem(menu, 262, C("KFmt"), 0,
-                       SubmenuFromGroup("KenFormat", 309, {1, 2, 3, 4, 5, 6, 0, 8, 9}, SpecialKenFormatChoose));
+    MenuAddSubmenuItem(menu, 262, C("KFmt"), 0, KenFormatMenuBuild());
     MenuAddItem(menu, 262, C("KenR"), 0, SpecialKenRenumber);
     // A page document has no "=" plant and "+" location ranges over pages to rename.
     bool projects = EditionCurrent() == Edition::Zarvo;
@@ -774,8 +834,8 @@ void SpecialMenuBuild() {
     MenuAddSeparator(menu);
     MenuAddItem(menu, 262, C("KleR"), 0, SpecialRenumberTerminals);
     MenuAddItem(menu, 262, C("KabR"), 0, SpecialRenumberCables);
-    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, SubmenuFromGroup("ConNumber", 305, {1, 2, 3}, SpecialConNumberChoose));
-    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SubmenuFromGroup("SPSNumber", 306, {1, 2, 3}, SpecialSPSNumberChoose));
+    MenuAddSubmenuItem(menu, 262, C("ConN"), 0, ConNumberMenuBuild());
+    MenuAddSubmenuItem(menu, 262, C("SpsN"), 0, SPSNumberMenuBuild());
     MenuAddSeparator(menu);
     // The open page documents' references are entered anew in place of relinking the project's interruption points.
     if (projects)
@@ -783,24 +843,36 @@ void SpecialMenuBuild() {
     else
         MenuAddItem(menu, 262, C("EVer"), 0, SpecialEnterReferences);
     MenuAddSeparator(menu);
-    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, SubmenuFromGroup("Pfad", 308, {1, 2, 3}, SpecialPfadChoose));
+    MenuAddSubmenuItem(menu, 262, C("Pfad"), 0, PfadMenuBuild());
     MenuBarAppendMenu(menu, 262);
     MenuRelease(menu);
 }
 
 // ---- Window ----
 
+namespace {
+
+// A chosen symbol window comes to the front: the item's tag is the window's Window-menu number.
+void SymWindowsChoose(int64_t number) {
+    if (Win* w = WindowFindByNumber(int32_t(number))) WindowShowAndSelect(w);
+}
+
+// The submenu of the open symbol windows, empty at first: the symbol windows add, rename and remove their items.
+Menu* SymWindowsMenuBuild() {
+    Menu* symbols = MenuCreate("SymWindows");
+    SymWindowsMenu = symbols;
+    SymWindowsSetChooseHandler(SymWindowsChoose);
+    return symbols;
+}
+
+} // namespace
+
 void WindowMenuBuild() {
     Menu* menu = MenuCreateTitled(263);
     if (!menu) return;
     // The library, article and list windows come with their subsystems; the symbol windows are listed here.
     MenuAddItem(menu, 263, C("WLib"), 0, [] { WindowLibraryCommand(); });
-    Menu* symbols = MenuCreate("SymWindows");
-    SymWindowsMenu = symbols;
-    SymWindowsSetChooseHandler([](int64_t number) {
-        if (Win* w = WindowFindByNumber(int32_t(number))) WindowShowAndSelect(w);
-    });
-    MenuAddSubmenuItem(menu, 263, C("WSym"), 0, symbols);
+    MenuAddSubmenuItem(menu, 263, C("WSym"), 0, SymWindowsMenuBuild());
     // The smallest edition has neither an article master nor list windows: its page documents follow the separator.
     bool smallest = EditionCurrent() == Edition::Fennik;
     if (!smallest) MenuAddItem(menu, 263, C("WPro"), 0, [] { WindowArticlesMenuCommand(); });

@@ -77,6 +77,34 @@ void RotateBy(GraphicWindowRecord* w, float angle) {
     Finish(w);
 }
 
+// The undo steps of the stacking commands: forwards for Bring to Front and Bring Forward, backwards for the others.
+void UndoRecordArrangeForward(GraphicRecord* g) {
+    UndoRecordOrderFront(g);
+}
+void UndoRecordArrangeBackward(GraphicRecord* g) {
+    UndoRecordOrderBack(g);
+}
+
+void GraphicRestoreOriginalSize(GraphicRecord* g) {
+    GraphicOriginalSize(g);
+}
+
+// A new list table in two steps, the table and its columns, then laid out.
+uint32_t ListTableCreate(GraphicRecord* g, uint32_t kind, int32_t columns, float size) {
+    return ListCreate(g, kind, columns, size);
+}
+int32_t ListTableFill(GraphicRecord* g, uint32_t kind, int32_t columns, float size) {
+    return ListAddColumns(g, kind, columns, size);
+}
+void ListTableLayout(GraphicRecord* g) {
+    GraphicRefreshNewLists(g);
+}
+
+// The settings dialog of the list table at the index applied as one undo step; false when cancelled.
+bool ListTableChange(GraphicRecord* g, int32_t index) {
+    return ListSettingsEdit(g, index);
+}
+
 } // namespace
 
 void ObjectArrangeCommand(int item) {
@@ -84,9 +112,9 @@ void ObjectArrangeCommand(int item) {
     if (!w || item < 1 || item > 4) return;
     GraphicRecord* g = w->graphic;
     if (item <= 2)
-        UndoRecordOrderFront(g);
+        UndoRecordArrangeForward(g);
     else
-        UndoRecordOrderBack(g);
+        UndoRecordArrangeBackward(g);
     switch (item) {
     case 1:
         GraphicBringToFront(g);
@@ -130,7 +158,7 @@ void ObjectOriginalSizeCommand() {
     if (!w) return;
     // The sizes change in ways no matrix of the whole selection describes: the blocks are kept whole.
     UndoRecordBlocks(w->graphic);
-    GraphicOriginalSize(w->graphic);
+    GraphicRestoreOriginalSize(w->graphic);
     Finish(w);
 }
 
@@ -229,8 +257,8 @@ void ObjectNewListCommand(int item) {
     int32_t columns = DialogNewList(kind, 8430);
     if (columns >= 1) {
         GraphicDeselectAll(g);
-        if (ListCreate(g, kind, columns, 80.0f) != 0 && ListAddColumns(g, kind, columns, 80.0f) > 0) {
-            GraphicRefreshNewLists(g);
+        if (ListTableCreate(g, kind, columns, 80.0f) != 0 && ListTableFill(g, kind, columns, 80.0f) > 0) {
+            ListTableLayout(g);
             UndoRecordSelection(g);
             GraphicUpdateSelectedBounds(g);
             SymRefSyncView(g);
@@ -249,7 +277,7 @@ void ObjectChangeListCommand() {
     ObjectEntry* e = g->selCount == 1 ? ObjIndexEntry(g, g->selIndex) : nullptr;
     if (!e || !(e->status & kStatusSelected) || ObjStatusKind(e->status) != kKindList) return;
     // The same settings dialog as a double-click on the table, one undo step.
-    if (!ListSettingsEdit(g, g->selIndex)) return;
+    if (!ListTableChange(g, g->selIndex)) return;
     GraphicRefreshSelectionBoth(g);
     GraphicRefreshInfo(g);
     Finish(w);

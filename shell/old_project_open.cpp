@@ -118,7 +118,7 @@ OSStatusCode OpenOld(const std::string& path, const std::string& named, OldConve
 } // namespace
 
 OSStatusCode ProjectOpenOldProject(const std::string& path) {
-    return OpenOld(path, path, ProOpenOldProject);
+    return OpenOld(path, path, ProjectConvertOld);
 }
 
 OSStatusCode ProjectOpenOldPage(const std::string& path) {
@@ -127,5 +127,5 @@ OSStatusCode ProjectOpenOldPage(const std::string& path) {
         AlertFileMessage(path, kMessageCannotOpenDocument);
         return kStatusSilent;
     }
-    return OpenOld(project, path, ProOpenOldPage);
+    return OpenOld(project, path, PageConvertOld);
 }

@@ -120,12 +120,23 @@ void PageMarkDeleted(uint32_t page, bool shown) {
     if (!shown) PgeDisposeView(page);
 }
 
+// The schematic window's page data after pages were added, or after pages were deleted or moved.
+void RefreshSchematicAfterAdd(Win* window) {
+    RefreshWindowPage(window);
+}
+void RefreshSchematicAfterChange(Win* window) {
+    RefreshWindowPage(window);
+}
+
 void RefreshWindowsAfterPages(bool change) {
     PgeMapRebuild();
     for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
         switch (GetWindowKind(w)) {
         case kWindowSchematic:
-            RefreshWindowPage(w);
+            if (change)
+                RefreshSchematicAfterChange(w);
+            else
+                RefreshSchematicAfterAdd(w);
             WindowRefreshThumbnail(w);
             break;
         case kWindowPageIndex:
@@ -366,6 +377,13 @@ void PageDeleteCommand(Win* window, const PageRangeAnswer& answer) {
     ProjectRefreshAfterPageChange();
 }
 
+namespace {
+// Every window after the project's pages moved.
+void ProjectRefreshWindows() {
+    RefreshWindowsAfterPages(true);
+}
+} // namespace
+
 void PageMoveCommand(Win* window, const PageRangeAnswer& answer) {
     if (!EndEditing(window) || !answer.confirmed) return;
     if (answer.first < 1 || answer.last < answer.first || answer.target < 1) return;
@@ -373,7 +391,7 @@ void PageMoveCommand(Win* window, const PageRangeAnswer& answer) {
     PgeMoveRange(answer.first, answer.last, answer.target);
     PgeMapRebuild();
     SymRefRelinkAllPages();
-    RefreshWindowsAfterPages(true);
+    ProjectRefreshWindows();
 }
 
 // ---- Page commands with their dialogs
@@ -508,13 +526,23 @@ OSStatusCode PageReadOldFile(const std::string& file, GraphicRecord* g) {
     return status == kStatusOldPictures ? kStatusOK : kStatusSilent;
 }
 
+// A page file of the current version read into the drawing.
+OSStatusCode PageReadFileURL(const std::string& file, GraphicRecord* g) {
+    return DocReadFile(file, g);
+}
+
+// A DXF file read into the drawing, its options asked in the import dialog.
+OSStatusCode DXFReadFile(const std::string& file, GraphicRecord* g) {
+    return DXFImportURL(file, g, kDXFInteractive);
+}
+
 // A page file of this program read into the drawing: 0 or the reader's status. Only a page file of another version
 // is too new; a file of another kind under the page file's extension is no page at all, which is told here (the
 // result is then silent).
 OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
     uint32_t version = FileReadVersion(file);
     if (version == 0) return kStatusCannotOpen;
-    if (version == kFileVersionText) return DocReadFile(file, g);
+    if (version == kFileVersionText) return PageReadFileURL(file, g);
     if (version == kFileVersionOld1) return PageReadOldFile(file, g);
     uint32_t kind = FileReadKind(file);
     if (kind == kFileTypePage || kind == FourCC("eDoc")) return kStatusBadVersion;
@@ -523,7 +551,7 @@ OSStatusCode PageReadOwnFile(const std::string& file, GraphicRecord* g) {
 }
 
 // An SVG file read into the drawing; points a path could not hold are told once the file is read.
-OSStatusCode PageReadSVG(const std::string& file, GraphicRecord* g) {
+OSStatusCode SVGReadFile(const std::string& file, GraphicRecord* g) {
     SVGImportReport report;
     OSStatusCode status = SVGImportURL(file, g, &report);
     if (status == kStatusOK) SVGReportError(report.error);
@@ -571,8 +599,8 @@ OSStatusCode PageInsertFile(const std::string& file, int32_t number) {
     // A DXF or SVG drawing sets the page's paper itself.
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), drawing ? kPaperUnset : uint16_t(pro.newPageFormat));
     if (!g) return AlertFileError(file, kMessageOpenError, kStatusWriteError);
-    OSStatusCode status = lower == "dxf"   ? DXFImportURL(file, g, kDXFInteractive)
-                          : lower == "svg" ? PageReadSVG(file, g)
+    OSStatusCode status = lower == "dxf"   ? DXFReadFile(file, g)
+                          : lower == "svg" ? SVGReadFile(file, g)
                                            : PageReadOwnFile(file, g);
     if (status != kStatusOK) {
         GraphicDispose(g);

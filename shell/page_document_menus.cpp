@@ -189,7 +189,7 @@ void DocFileExportCommand() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportWindow(front);
     else if (kind == kWindowLibrary)
-        LibraryExportSymbolCommand();
+        LibraryExportSymbol();
     else if (IsListKind(kind) && !Smallest())
         ListExportWindow(front);
     MenuUpdateFront();
@@ -237,6 +237,6 @@ void DocFilePrintAllCommand() {
     if (kind == kWindowSchematic)
         static_cast<void>(DocPrintAll(front));
     else if (kind == kWindowLibrary)
-        LibraryPrint(true);
+        LibraryPrintAll();
     MenuUpdateFront();
 }

@@ -9,6 +9,13 @@ struct Win;
 void CatalogNewPage(Win* window);
 void CatalogInsertFileCommand(Win* window);
 void CatalogDeleteMarkedCommand(Win* window);
+// The Page menu's Insert Page and Delete Page with the page index in front.
+inline void CatalogInsertPage(Win* window) {
+    CatalogInsertFileCommand(window);
+}
+inline void CatalogDeletePages(Win* window) {
+    CatalogDeleteMarkedCommand(window);
+}
 void CatalogPrintMarked();
 // The schematic window comes to the front showing the page with that number.
 void CatalogGoToPage(int32_t number);

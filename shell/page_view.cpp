@@ -135,11 +135,11 @@ PageViewToolHandlers PageViewToolHandlersInstall(const PageViewToolHandlers& han
     return previous;
 }
 
-void PageViewCreate(Win* window) {
-    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-    if (!w || !w->contentView) return;
-    FloatRect frame;
-    PageViewGetFrame(frame, w);
+namespace {
+
+// The page view's draw and click events: the draw runs with the event's context as the current one, a click goes
+// to the page view's click handling in content coordinates.
+ViewHandlers PageViewHandler(Win* window, GraphicWindowRecord* w) {
     ViewHandlers handlers;
     handlers.draw = [w](GfxContext* ctx, const GfxRect& dirty) {
         CurrentContextScope scope(ctx);
@@ -151,7 +151,17 @@ void PageViewCreate(Win* window) {
         PageViewClick(window, e, GfxPoint{e.where.x + f.x, e.where.y + f.y}, e.clickCount);
         return true;
     };
-    w->pageView = ViewCreate(w->contentView, GfxRect{frame.x, frame.y, frame.w, frame.h}, handlers);
+    return handlers;
+}
+
+} // namespace
+
+void PageViewCreate(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    if (!w || !w->contentView) return;
+    FloatRect frame;
+    PageViewGetFrame(frame, w);
+    w->pageView = ViewCreate(w->contentView, GfxRect{frame.x, frame.y, frame.w, frame.h}, PageViewHandler(window, w));
     if (!w->pageView) return;
     ViewSetAutoresizing(w->pageView, 2 | 16);
     w->hScroll = ScrollBarCreate(w->contentView, GfxRect{frame.x, frame.y + frame.h, frame.w, kScrollBarWidth}, false,
@@ -357,13 +367,25 @@ void PageViewHandScroll(GraphicWindowRecord* w, GfxPoint start) {
     }
 }
 
+namespace {
+
+// The point of the source rectangle at the same place of the target rectangle; along an empty source extent the
+// target's origin.
+FloatPoint GeoMapPointBoxToBox(FloatPoint p, const FloatRect& from, const FloatRect& to) {
+    FloatPoint out{to.x, to.y};
+    if (from.w > 0) out.x = to.x + (p.x - from.x) * to.w / from.w;
+    if (from.h > 0) out.y = to.y + (p.y - from.y) * to.h / from.h;
+    return out;
+}
+
+} // namespace
+
 void PageViewCentreOn(GraphicWindowRecord* w, float x, float y) {
     if (!w || !w->graphic) return;
     GraphicRecord* g = w->graphic;
     GfxRect b = PageBounds(w);
-    float px = g->view.x, py = g->view.y;
-    if (g->page.w > 0) px = g->view.x + (x - g->page.x) * g->view.w / g->page.w;
-    if (g->page.h > 0) py = g->view.y + (y - g->page.y) * g->view.h / g->page.h;
+    FloatPoint p = GeoMapPointBoxToBox(FloatPoint{x, y}, g->page, g->view);
+    float px = p.x, py = p.y;
     auto shift = [](float p, float origin, float extent, float visible) {
         if (extent <= visible) return origin;
         return std::clamp(p - visible / 2, origin, origin + extent - visible);
@@ -444,7 +466,7 @@ void PageViewRelease(GraphicWindowRecord* w) {
     }
 }
 
-void PageViewSetZoomIndex(GraphicWindowRecord* w, int16_t index) {
+void ZoomSetIndex(GraphicWindowRecord* w, int16_t index) {
     if (!w || !w->graphic) return;
     FloatPoint centre = ViewCentreInDocument(w);
     w->zoomIndex = index;

@@ -83,7 +83,7 @@ void GraphicOffsetView(GraphicRecord* g, float dx, float dy);
 
 // ---- Zoom commands of the window ----
 // The zoom step index (0 fit, else a step) applied around the middle of what the page view shows.
-void PageViewSetZoomIndex(GraphicWindowRecord* w, int16_t index);
+void ZoomSetIndex(GraphicWindowRecord* w, int16_t index);
 // One zoom step in (true) or out around the middle of the view; false when the zoom did not change.
 bool PageViewZoomStep(GraphicWindowRecord* w, bool in);
 // One zoom step in or out that keeps the drawing's point under `where` (page-view coordinates) where it is, as far

@@ -138,14 +138,27 @@ int32_t PrfGetUnit(std::string_view key) {
     return 0;
 }
 
-void PrfSetInt(std::string_view key, int32_t value) {
+namespace {
+
+// True when the key holds no number or another one than the value: only then is it written.
+bool PrfIntDiffers(std::string_view key, int32_t value) {
     int32_t stored;
-    if (!PrefsGetInt(key, stored) || stored != value) PrefsSetInt(key, value);
+    return !PrefsGetInt(key, stored) || stored != value;
+}
+
+bool PrfFloatDiffers(std::string_view key, float value) {
+    float stored;
+    return !PrefsGetFloat(key, stored) || stored != value;
+}
+
+} // namespace
+
+void PrfSetInt(std::string_view key, int32_t value) {
+    if (PrfIntDiffers(key, value)) PrefsSetInt(key, value);
 }
 
 void PrfSetFloat(std::string_view key, float value) {
-    float stored;
-    if (!PrefsGetFloat(key, stored) || stored != value) PrefsSetFloat(key, value);
+    if (PrfFloatDiffers(key, value)) PrefsSetFloat(key, value);
 }
 
 void PrfSetString(std::string_view key, std::string_view utf8) {
@@ -342,7 +355,7 @@ void PrfLoadStyles() {
         PrfStyleEntriesToFloat(data);
         static_cast<void>(StyleListLoad(data));
     } else if (PrfGetData("PrfStyleData", data)) {
-        static_cast<void>(StyleListLoadOld(data));
+        static_cast<void>(PrfConvertOldStyles(data));
     }
 }
 
@@ -351,7 +364,7 @@ void PrfLoadLabels() {
     if (PrfGetData("PrfLabels1", data))
         static_cast<void>(LabelFormatsLoad(data.data(), data.size()));
     else if (PrfGetData("PrfLabels", data))
-        static_cast<void>(LabelFormatsLoadOld(data.data(), data.size()));
+        static_cast<void>(PrfConvertOldLabels(data.data(), data.size()));
 }
 
 void PrfLoad(PrfRecord& record) {

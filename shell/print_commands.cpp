@@ -14,6 +14,7 @@
 #include "library/library_print.h"
 #include "lists/list_output.h"
 #include "lists/list_print.h"
+#include "shell/project_files.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
 
@@ -33,12 +34,12 @@ ShortString PackageJobName(const std::string& path) {
 OSStatusCode PrintOpenProject(const std::string& path) {
     if (!pro.print) pro.print = GraphicPrintNew(kPaperA4);
     ShortString job = PackageJobName(path);
-    return PrintProjectPages(pro.print, &job);
+    return PrintProject(pro.print, &job);
 }
 
 } // namespace
 
-OSStatusCode ShellPrintProjectFile(const std::string& path) {
+OSStatusCode ProjectPrintFile(const std::string& path) {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
@@ -49,7 +50,7 @@ OSStatusCode ShellPrintProjectFile(const std::string& path) {
     ProCreateTables();
     ProjectExtCreate();
     pro.url = folder;
-    OSStatusCode status = ProOpenMain(folder);
+    OSStatusCode status = ProjectReadIndex(folder);
     if (status == kStatusOK) status = PrintOpenProject(folder);
     ProjectDispose();
     return status;
@@ -99,7 +100,7 @@ void FilePrintCommand() {
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListPrintWindow(front);
     else if (kind == kWindowLibrary)
-        LibraryPrint(false);
+        LibraryPrintSector();
 }
 
 void FilePrintPageCommand() {
@@ -112,7 +113,7 @@ void FilePrintPageCommand() {
         static_cast<void>(ProjectPrintMarkedPages());
         break;
     case kWindowLibrary:
-        LibraryPrint(true);
+        LibraryPrintAll();
         break;
     default:
         break;

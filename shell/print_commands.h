@@ -11,7 +11,7 @@ struct Win;
 // Prints the project package at the path: the open project when it is that package, else the package opened for
 // the job and closed again. The open's and the print's failures are shown as alerts. 0, 128 cancelled, or the
 // failure.
-OSStatusCode ShellPrintProjectFile(const std::string& path);
+OSStatusCode ProjectPrintFile(const std::string& path);
 
 // The open project's pages in the range the Print dialog asks for, after the window's edit ended.
 OSStatusCode ProjectPrint(Win* window);

@@ -19,6 +19,7 @@
 #include "fileformats/project_package.h"
 #include "library/library_symbols.h"
 #include "render/selection.h"
+#include "shell/project_files.h"
 #include "shell/project_lifecycle.h"
 #include "shell/project_reset.h"
 #include "shell/project_restore.h"
@@ -56,9 +57,19 @@ std::string FolderOf(const std::string& path) {
     return (error ? std::filesystem::path(path) : absolute).parent_path().string();
 }
 
+// One numbered DXF file of the folder into the drawing, with the run's option word.
+OSStatusCode DXFReadPage(const std::string& folder, const ShortString& name, GraphicRecord* page, uint32_t& options) {
+    return DXFImportFolderFile(folder, name, page, options);
+}
+
+// An imported page written as its page file into the package.
+OSStatusCode SVGSavePage(const std::string& folder, GraphicRecord* g, int32_t n) {
+    return SVGSavePageFile(folder, g, n);
+}
+
 // One numbered SVG file of the folder into the drawing: 0, or kStatusCannotOpen when it cannot be read; points a
 // path could not hold are told once the file is read.
-OSStatusCode ReadSVGPage(const std::string& folder, const ShortString& name, GraphicRecord* g) {
+OSStatusCode SVGReadPage(const std::string& folder, const ShortString& name, GraphicRecord* g) {
     SVGImportReport report;
     std::string file = (std::filesystem::path(folder) / ShortStringToStd(name)).string();
     if (SVGImportURL(file, g, &report) != kStatusOK) return kStatusCannotOpen;
@@ -82,7 +93,7 @@ std::string PrepareNewPackage(const std::string& proposed, OSStatusCode& status)
         return {};
     }
     ProjectPrepare(package);
-    ProjectExtResetLogo();
+    ProjectExtSetLogo();
     PackageMakeQuickLookFolder(pro.url);
     return pro.url;
 }
@@ -90,13 +101,18 @@ std::string PrepareNewPackage(const std::string& proposed, OSStatusCode& status)
 // The check relinks the interruption points of every page, which marks the project modified even where nothing
 // changed: what it left in the tables is written too, so that the new project opens saved.
 void SaveAfterCheck() {
-    if ((pro.flags & kProModified) && ProSaveIndex(pro.url) == kStatusOK) ProMarkSaved();
+    if ((pro.flags & kProModified) && ProjectWriteIndex(pro.url) == kStatusOK) ProMarkSaved();
+}
+
+// The window of a project just made from another program's files, showing its first page.
+OSStatusCode ProjectOpenNewWindow(const std::string& package) {
+    return ProjectOpenWindow(package);
 }
 
 // The made project opens; a failed import releases it and names the file it was made from (a cancel is not told).
 // The package folder stays with what was written into it.
 OSStatusCode FinishNewProject(const std::string& source, OSStatusCode status) {
-    if (status == kStatusOK) return ProjectOpenWindow(pro.url);
+    if (status == kStatusOK) return ProjectOpenNewWindow(pro.url);
     ProjectDispose();
     AlertFileError(source, kMessageOpenError, status);
     return status;
@@ -138,7 +154,7 @@ OSStatusCode ScanNumberedFiles(const std::string& folder, const NumberedPages& k
         }
         ProgressIncrement();
     }
-    if (status == kStatusOK) status = pages > 0 ? ProSaveIndex(pro.url) : kStatusCannotOpen;
+    if (status == kStatusOK) status = pages > 0 ? ProjectWriteIndex(pro.url) : kStatusCannotOpen;
     if (status == kStatusOK) ProMarkSaved();
     ProgressClose();
     return status;
@@ -149,7 +165,7 @@ OSStatusCode ScanNumberedFiles(const std::string& folder, const NumberedPages& k
 OSStatusCode ProjectNewFromPDF(const std::string& pdf) {
     OSStatusCode status = kStatusOK;
     if (PrepareNewPackage(FileStem(pdf), status).empty()) return status;
-    status = PDFImportPageRange(pdf);
+    status = PDFImportProject(pdf);
     if (status == kStatusOK) ProMarkSaved();
     return FinishNewProject(pdf, status);
 }
@@ -160,7 +176,7 @@ OSStatusCode ProjectNewFromDXF(const std::string& dxf) {
     uint32_t options = kDXFProjectOptions | prf.dxfOptions;
     NumberedPages kind{"###0.dxf", kProgressImportDXF,
                        [&options](const std::string& folder, const ShortString& name, GraphicRecord* g) {
-                           return DXFImportFolderFile(folder, name, g, options);
+                           return DXFReadPage(folder, name, g, options);
                        },
                        DXFSavePage};
     // The options dialog is offered for the first page only.
@@ -176,7 +192,7 @@ OSStatusCode ProjectNewFromDXF(const std::string& dxf) {
 OSStatusCode ProjectNewFromSVG(const std::string& svg) {
     OSStatusCode status = kStatusOK;
     if (PrepareNewPackage(DefaultFileNameCreate(0), status).empty()) return status;
-    NumberedPages kind{"###0.svg", kProgressImportSVG, ReadSVGPage, SVGSavePageFile};
+    NumberedPages kind{"###0.svg", kProgressImportSVG, SVGReadPage, SVGSavePage};
     status = ScanNumberedFiles(FolderOf(svg), kind, [] {});
     if (status == kStatusOK) {
         ProjectCheckAfterSVG(pro.url);

@@ -22,6 +22,7 @@
 #include "shell/old_project_open.h"
 #include "shell/page_actions.h"
 #include "shell/preferences.h"
+#include "shell/project_files.h"
 #include "shell/project_reset.h"
 #include "shell/shell_state.h"
 #include "ui/alerts.h"
@@ -139,7 +140,7 @@ OSStatusCode ProjectNew(const std::string& url, const std::function<void(Win*)>&
         return kStatusFolderNotMade;
     }
     ProjectPrepare(url);
-    ProjectExtResetLogo();
+    ProjectExtSetLogo();
     PackageMakeQuickLookFolder(pro.url);
     Win* window = MakeProjectWindow(pro.url);
     if (!window) {
@@ -158,7 +159,7 @@ OSStatusCode ProjectOpenPackage(const std::string& url) {
     if (status != kStatusOK) return status;
     ProjectPrepare(url);
     // The reader shows its own alert (a missing or damaged main.vrm).
-    status = ProOpenMain(pro.url);
+    status = ProjectReadIndex(pro.url);
     if (status != kStatusOK) {
         ProjectDispose();
         MenuUpdateFront();
@@ -211,7 +212,7 @@ OSStatusCode ProjectSave(Win* window, uint32_t modifiers) {
     std::string url = pro.url;
     // Every file is staged under a temporary name and renamed into place once all are written: a failure leaves
     // the package as it was and the project modified.
-    OSStatusCode status = ProSavePackage(url, modifiers);
+    OSStatusCode status = ProjectWrite(url, modifiers);
     if (status != kStatusOK) {
         AlertFileError(url, kMessageSaveError, status);
         return status;
@@ -240,7 +241,7 @@ OSStatusCode ProjectSaveAs(Win* window, const std::string& url) {
     if (target == pro.url) return ProjectSave(window, 0);
     ProjectWritePreview(ProjectWindow);
     // The writer shows its own alert and leaves the project on its former package when it fails.
-    OSStatusCode status = ProSaveAs(target);
+    OSStatusCode status = ProjectWriteAs(target);
     if (status != kStatusOK) return status;
     if (ProjectWindow) WindowSetProxyURL(ProjectWindow, target);
     ProjectRetargetWindows(target);

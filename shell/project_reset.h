@@ -4,6 +4,10 @@
 // Zeroes `pro` and fills it from the preferences (dates, option words, norm, designation flags, page limit, logo,
 // conductor numbering); clears the page map. Creates no table.
 void ProInitFromPreferences();
+// Start-up and the older formats' opening: an empty project record from the preferences.
+inline void ProjectReset() {
+    ProInitFromPreferences();
+}
 // Releases the package URL, the tables, the print settings and the extension store, zeroes `pro` and clears the
 // page map.
 void ProjectDispose();

@@ -15,6 +15,7 @@
 #include "core/number_text.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
+#include "core/page_limits.h"
 #include "core/page_table.h"
 #include "core/project.h"
 #include "core/symbol_refs.h"
@@ -106,7 +107,7 @@ void MoveToTrash(const std::string& file) {
 }
 
 // A page drawing record of that number, read from its file in the package without an alert.
-GraphicRecord* ReadPageNumber(const std::string& package, int32_t number, OSStatusCode& status) {
+GraphicRecord* PageReadNumber(const std::string& package, int32_t number, OSStatusCode& status) {
     GraphicRecord* g = GraphicCreatePage(uint16_t(number), 0);
     if (!g) {
         status = kStatusWriteError;
@@ -119,6 +120,11 @@ GraphicRecord* ReadPageNumber(const std::string& package, int32_t number, OSStat
     }
     g->pageNumber = int16_t(number);
     return g;
+}
+
+// The page file of that number goes from the package.
+void PageFileRemove(const std::string& package, int32_t number) {
+    FilesRemove(PagePath(package, number));
 }
 
 } // namespace
@@ -296,7 +302,7 @@ void PageRecheck(GraphicRecord* g) {
 
 OSStatusCode ProjectRebuildPage(const std::string& package, int32_t number) {
     OSStatusCode status = kStatusOK;
-    GraphicRecord* g = ReadPageNumber(package, number, status);
+    GraphicRecord* g = PageReadNumber(package, number, status);
     if (!g) return status;
     uint32_t page = PgeAddForView(g, 0);
     if (page == 0) {
@@ -331,8 +337,13 @@ OSStatusCode ProjectRebuildFromPages(const std::string& package) {
     return status;
 }
 
+namespace {
+// Set when a check assigned a designation or changed a field: every page is written again afterwards.
+bool ProjectChangedFlag = false;
+} // namespace
+
 bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
-    bool changed = false;
+    ProjectChangedFlag = false;
     std::vector<int32_t> numbers;
     for (int32_t n = 1; n <= kLastPageNumber; ++n)
         if (PgeMapGet(uint32_t(n))) numbers.push_back(n);
@@ -342,7 +353,7 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
             uint32_t page = PgeMapGet(uint32_t(n));
             int32_t file = PgeGetFileNumber(page) > 0 ? PgeGetFileNumber(page) : n;
             OSStatusCode status = kStatusOK;
-            if (GraphicRecord* g = ReadPageNumber(package, file, status)) {
+            if (GraphicRecord* g = PageReadNumber(package, file, status)) {
                 g->owner = int32_t(page);
                 bool remarks = false;
                 ForEachFieldItem(g, [&](ObjectEntry* e, uint8_t* item) {
@@ -352,7 +363,7 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
                     std::optional<int32_t> refused = CheckFieldItem(pass, ItemCode(item), text, ref, page);
                     if (!refused) return;
                     if (*refused == 0) {
-                        changed = true;
+                        ProjectChangedFlag = true;
                     } else if (options & kCheckRemarkUnassigned) {
                         FieldMakeRemark(e, item);
                         remarks = true;
@@ -361,7 +372,7 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
                     }
                 });
                 if (remarks) {
-                    changed = true;
+                    ProjectChangedFlag = true;
                     static_cast<void>(DocWritePage(package, g, file));
                 }
                 GraphicDispose(g);
@@ -371,7 +382,7 @@ bool ProjectCheckDesignations(const std::string& package, uint32_t options) {
     }
     SymRefRelinkAllPages();
     ProgressClose();
-    return changed;
+    return ProjectChangedFlag;
 }
 
 OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers) {
@@ -385,7 +396,7 @@ OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers)
         uint32_t page = PgeMapGet(uint32_t(n));
         int32_t file = PgeGetFileNumber(page) > 0 ? PgeGetFileNumber(page) : n;
         OSStatusCode status = kStatusOK;
-        GraphicRecord* g = ReadPageNumber(package, file, status);
+        GraphicRecord* g = PageReadNumber(package, file, status);
         if (!g) {
             ShortString number = PStringFromInt(n);
             ShortString spaced = ShortStringFrom(" ");
@@ -397,7 +408,7 @@ OSStatusCode ProjectRewritePages(const std::string& package, uint32_t modifiers)
                 r.state = uint16_t((r.state & ~kPageUsed) | 0x8000);
                 PgePut(page, r);
             }
-            FilesRemove(PagePath(package, file));
+            PageFileRemove(package, file);
             ReportMessage(spaced, page, kMessagePageDeleted);
         } else {
             g->owner = int32_t(page);
@@ -454,7 +465,6 @@ void ProjectRebuildCommand(Win* window) {
 int ProjectRestoreFromFiles(const std::string& package) {
     ProgressOpen(0, kProgressRestore);
     int stopped = 0;
-    int32_t highest = 0;
     for (int32_t n = 1; n <= kLastPageNumber && !stopped; ++n) {
         std::string file = PagePath(package, n);
         std::error_code error;
@@ -463,7 +473,6 @@ int ProjectRestoreFromFiles(const std::string& package) {
             if (status != kStatusOK) {
                 MoveToTrash(file);
             } else {
-                highest = n;
                 static_cast<void>(ProWriteMain(package));
             }
             ReportPage(n, status);
@@ -473,13 +482,7 @@ int ProjectRestoreFromFiles(const std::string& package) {
     }
     PgeMapRebuild();
     // The largest page number rises to the class that holds the highest page found.
-    static constexpr uint32_t kClasses[] = {999, 1999, 3999, 5999, 7999, 9999};
-    for (uint32_t limit : kClasses) {
-        if (uint32_t(highest) <= limit) {
-            if (pro.pages < limit) pro.pages = limit;
-            break;
-        }
-    }
+    MaxPagesApply();
     ProgressClose();
     return stopped;
 }

@@ -176,7 +176,7 @@ void InvalRulers(GraphicWindowRecord* w) {
 }
 
 // The overlay window kept over the whole content.
-void PlaceOverlay(GraphicWindowRecord* w) {
+void GraphicWindowMoveOverlay(GraphicWindowRecord* w) {
     if (!w->head.window) return;
     FloatPoint size = GraphicWindowContentSize(w);
     if (w->overlay) {
@@ -299,7 +299,7 @@ bool GraphicWindowAttachRecord(Win* window, uint32_t kindWord, uint32_t option) 
     w->contentView = WinGetContentView(window);
     WindowSetRecord(window, &w->head);
     GraphicWindowCreateBars(w);
-    PlaceOverlay(w);
+    GraphicWindowMoveOverlay(w);
     if (w->head.partFlags & kWindowPartInfoBar) {
         // Until a drawing is shown the bar holds the position and size fields.
         InfoBarReset(w);
@@ -755,7 +755,7 @@ void GraphicWindowRelayout(Win* window) {
     ThumbLayout(w, column);
     LayerPanelLayout(w, panel);
     PageViewRelayout(w);
-    PlaceOverlay(w);
+    GraphicWindowMoveOverlay(w);
 }
 
 void GraphicWindowDrawParts(Win* window, GfxContext* ctx, const GfxRect& dirty) {

@@ -53,12 +53,19 @@ void WindowCloseSetOperation(uint32_t kind, std::function<int(Win*)> close) {
     gCloseOperations[kind] = std::move(close);
 }
 
+namespace {
+
+// A list window's close: it goes without asking.
+int ListWindowClose(Win* w) {
+    ListCloseWindow(w);
+    return 0;
+}
+
+} // namespace
+
 void ListWindowsCloseInstall() {
     for (uint32_t kind = kWindowDeviceList; kind <= kWindowCabinet; ++kind)
-        WindowCloseSetOperation(kind, [](Win* w) {
-            ListCloseWindow(w);
-            return 0;
-        });
+        WindowCloseSetOperation(kind, ListWindowClose);
 }
 
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose) {

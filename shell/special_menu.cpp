@@ -93,6 +93,33 @@ void KenRefreshListWindows() {
     DesignationsChanged();
 }
 
+// A symbol editor's canvas shows its designation labels in the new format.
+void CanvasRefreshKenLabels(GraphicRecord* g) {
+    GraphicRefreshKenLabels(g);
+}
+
+// The designation labels of the page the window shows.
+void WindowRefreshKenLabels(GraphicWindowRecord* w) {
+    GraphicRefreshKenLabels(w->graphic);
+}
+
+// Renumbered terminals or cables: the shown page's labels and the lists that show them.
+void KleRefreshWindows(GraphicWindowRecord* w) {
+    WindowRefreshKenLabels(w);
+    KenRefreshListWindows();
+}
+void KabRefreshWindows(GraphicWindowRecord* w) {
+    WindowRefreshKenLabels(w);
+    KenRefreshListWindows();
+}
+
+void KleRenumber(int32_t scope, int32_t start, bool onlyNumbers, uint32_t flags) {
+    TerminalsRenumber(scope, start, onlyNumbers, flags);
+}
+void KabRenumber(int32_t scope, int32_t start, bool onlyNumbers, uint32_t flags) {
+    CablesRenumber(scope, start, onlyNumbers, flags);
+}
+
 bool AnlRenamePages(const ShortString& name, int32_t first, int32_t last) {
     if (first < 1 || last < first) return false;
     return PgeSetAnlRange(name, uint32_t(first), uint32_t(last)) != 0;
@@ -115,6 +142,24 @@ int32_t SymRefPathCode(const GraphicRecord* g, float x) {
     return page * 10 + int32_t((x - g->pfad.x) / g->pfad.w);
 }
 
+// The reference's new position code and what follows from it.
+void SymRefUpdate(uint32_t i, uint32_t kind, int32_t code) {
+    SymRefSetLage(i, code);
+    SymRefSetFlags(i, 0x2000);
+    SymRefPositionChanged(kind, i);
+}
+
+// The page's path strip and rulers are drawn again.
+void GraphicRedrawPaths(GraphicRecord* g) {
+    GraphicInvalFrame(g);
+}
+
+// The shown page after its interruption points were relinked.
+void SymRefRefreshPage(GraphicRecord* g) {
+    GraphicRefreshDesignations(g);
+    GraphicInvalFrame(g);
+}
+
 int32_t PfadApply(GraphicRecord* g) {
     if (!g || g->owner <= 0) return 0;
     uint32_t page = uint32_t(g->owner);
@@ -125,13 +170,11 @@ int32_t PfadApply(GraphicRecord* g) {
         if (!SymRefGetRecord(i, r) || r.kind == 0 || r.pgeRef != page) continue;
         int32_t code = SymRefPathCode(g, float(r.ptH));
         if (code == r.lage) continue;
-        SymRefSetLage(i, code);
-        SymRefSetFlags(i, 0x2000);
-        SymRefPositionChanged(r.kind, i);
+        SymRefUpdate(i, r.kind, code);
         ++changed;
     }
     GraphicRefreshDesignations(g);
-    GraphicInvalFrame(g);
+    GraphicRedrawPaths(g);
     GraphicMarkModified(g);
     for (Win* w = FrontDocumentWindow(); w; w = WinNext(w))
         if (GetWindowKind(w) == kWindowDeviceList) ListWindowRedrawItems(w, kDeviceListPathItems);
@@ -194,7 +237,7 @@ void SpecialKenFormatChoose(int item) {
         }
         prf.PrfKenFmtIdx = flags;
     } else if (w->graphic) {
-        GraphicRefreshKenLabels(w->graphic);
+        CanvasRefreshKenLabels(w->graphic);
     }
     MenuUpdateFront();
 }
@@ -206,7 +249,7 @@ void SpecialKenRenumber() {
     pro.bmk = KenGetDisplayFlags(w->head.window);
     KenRenumberAll();
     pro.bmk = saved;
-    GraphicRefreshKenLabels(w->graphic);
+    WindowRefreshKenLabels(w);
     KenRefreshListWindows();
     ProMarkModified();
     MenuUpdateFront();
@@ -253,12 +296,13 @@ void RenumberTags(bool cables) {
     format = record.reserve;
     uint32_t flags = KenGetDisplayFlags(w->head.window);
     bool onlyNumbers = (record.reserve >> 8) != 0;
-    if (cables)
-        CablesRenumber(record.selection, record.first, onlyNumbers, flags);
-    else
-        TerminalsRenumber(record.selection, record.first, onlyNumbers, flags);
-    GraphicRefreshKenLabels(w->graphic);
-    KenRefreshListWindows();
+    if (cables) {
+        KabRenumber(record.selection, record.first, onlyNumbers, flags);
+        KabRefreshWindows(w);
+    } else {
+        KleRenumber(record.selection, record.first, onlyNumbers, flags);
+        KleRefreshWindows(w);
+    }
     ProMarkModified();
     MenuUpdateFront();
 }
@@ -300,10 +344,7 @@ void SpecialRelinkInterruptions() {
     uint32_t page = w->graphic && w->graphic->owner > 0 ? uint32_t(w->graphic->owner) : 0;
     SymRefRelinkPage(page);
     SymRefRelinkAllPages();
-    if (w->graphic) {
-        GraphicRefreshDesignations(w->graphic);
-        GraphicInvalFrame(w->graphic);
-    }
+    if (w->graphic) SymRefRefreshPage(w->graphic);
     MenuUpdateFront();
 }
 

@@ -236,9 +236,9 @@ void AppInitServices() {
     StartedWithDefaults = KeyIsShiftDown() != 0;
     PrfInit();
     // The smallest edition has no marker labels: their sheet formats are not set up.
-    if (!LabelFormats && EditionCurrent() != Edition::Fennik) LabelFormatsCreate();
-    StyleListCreate();
-    if (!StartedWithDefaults) PanelLoadFolders();
+    if (EditionCurrent() != Edition::Fennik) LabelFormatsInit();
+    StyleListInit();
+    if (!StartedWithDefaults) PrfGetDirURLs();
     PaperColor = prf.PrfBackColor;
     InkColor = prf.PrfForeColor;
     CurrentPaletteId = prf.PrfColorTable;
@@ -247,7 +247,7 @@ void AppInitServices() {
     TranslationInit();
     // The smaller editions make the one project record that all their page documents share.
     if (EditionCurrent() == Edition::Zarvo)
-        ProInitFromPreferences();
+        ProjectReset();
     else
         ProReset();
     ProjectLifecycleInstall();
@@ -260,7 +260,8 @@ void AppInitServices() {
 
 int AppInit() {
     AppInitGlobals();
-    // The four application events reach their handlers through the run-time, which ShellMain starts with them.
+    // The four application events reach their handlers through the run-time, which AppMain starts with the
+    // handlers AppInstallEvents binds.
     AppInitServices();
     AppBuildMenus();
     return 0;
@@ -268,9 +269,9 @@ int AppInit() {
 
 int AppShutdown() {
     // Texts collected for the translation dictionary are written back before the preferences remember its file.
-    TranslationShutdown();
+    TranslationFinish();
     // The article database's location goes into the preferences that are stored next.
-    ArtCloseDatabase();
+    ArticleStoreAndRelease();
     LibraryStateInit(libraryState);
     libraryOpen = false;
     // The library window's drawn symbols are kept between its redraws; they go with the library.
@@ -279,8 +280,8 @@ int AppShutdown() {
         PrfFinish();
     else
         PrfReleaseURLs(prf);
-    LabelFormatsDispose();
-    StyleListDispose();
+    LabelFormatsFinish();
+    StyleListFinish();
     if (EditionCurrent() == Edition::Zarvo)
         ProjectDispose();
     else
@@ -300,7 +301,7 @@ void AppFirstEvent() {
     ShellOpenApplicationWindow();
     // The library window shows the loaded library; without one the user learns of it from Window > Library, so
     // that a start without a library (a first run, a batch print) is not held up by an alert.
-    if (libraryOpen) LibraryOpenWindowAtStart();
+    if (libraryOpen) LibraryWindowOpenAtStart();
     MenuUpdateFront();
     // Once a week, with a server set: the read runs apart from the first window.
     UpdateCheckWeeklyAtStart();
@@ -339,7 +340,7 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths) {
         else if (extension == "vrl")
             continue;
         else if (extension == "vrf")
-            static_cast<void>(ShellPrintProjectFile(path));
+            static_cast<void>(ProjectPrintFile(path));
         else
             AlertFileMessage(path, 841);
     }
@@ -360,17 +361,7 @@ void ShellKeepWindowShown(bool on) {
     WinSetShownObserver(on ? std::function<void()>(ShellKeepAWindowShown) : std::function<void()>());
 }
 
-int ShellMain(int argc, char** argv) {
-    // The user's locale is set before anything else, as the toolkit would set it when it starts.
-    LocaleStartUp();
-    ShellReadEventHooks();
-    PrefsSetDomain(EditionShortName());
-    AppInit();
-
-    AppConfig config;
-    config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
-    config.windowTitle = std::string(EditionName());
-    config.placeholderWindow = false;
+AppHandlers AppInstallEvents() {
     AppHandlers handlers;
     handlers.openApplication = [] {
         ShellLogEvent("open-application");
@@ -388,6 +379,21 @@ int ShellMain(int argc, char** argv) {
         ShellEventHandled();
     };
     handlers.quitRequested = ShellQuitRequested;
+    return handlers;
+}
+
+int AppMain(int argc, char** argv) {
+    // The user's locale is set before anything else, as the toolkit would set it when it starts.
+    LocaleStartUp();
+    ShellReadEventHooks();
+    PrefsSetDomain(EditionShortName());
+    AppInit();
+
+    AppConfig config;
+    config.applicationId = "com.brenlow.orvanta." + std::string(EditionShortName());
+    config.windowTitle = std::string(EditionName());
+    config.placeholderWindow = false;
+    AppHandlers handlers = AppInstallEvents();
     ShellKeepWindowShown(true);
     int status = AppRun(config, handlers, argc, argv);
     ShellKeepWindowShown(false);

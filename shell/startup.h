@@ -7,9 +7,14 @@
 
 #include "core/status.h"
 
+struct AppHandlers;
+
 // Runs the whole program for the edition already set: start-up, the application event loop, shut-down.
 // Returns the process exit status.
-int ShellMain(int argc, char** argv);
+int AppMain(int argc, char** argv);
+// The handlers the run-time calls for the four application events: open application, open documents, print
+// documents and quit.
+AppHandlers AppInstallEvents();
 
 // The start-up steps, in the order AppInit runs them.
 int AppInit();
@@ -30,7 +35,7 @@ int AppEventPrintDocuments(const std::vector<std::string>& paths);
 // Closes every window front to back; 0 when all closed, else the refusing status (128 cancelled).
 [[nodiscard]] OSStatusCode AppEventQuit();
 // On: from the first event on, the start window with the menu bar is shown while no document window is, and gives
-// way to the first document window shown. ShellMain switches it on for the run.
+// way to the first document window shown. AppMain switches it on for the run.
 void ShellKeepWindowShown(bool on);
 // Acts on the first open-application, open-documents or print-documents event of the run only.
 void AppFirstEvent();

@@ -20,6 +20,16 @@
 
 namespace {
 
+// An arrowhead at the point, pointing along v, for the arrow code; returns how far the line is to be shortened.
+float ArrowheadDraw(GfxContext* ctx, FloatPoint& p, FloatPoint v, float lineWidth, uint16_t code) {
+    return DrawArrowHead(ctx, p, v, lineWidth, code);
+}
+
+// The path stroked as a wire with the current pen: its colours and the wire dashes.
+void PenStrokeWire(GfxContext* ctx, const GfxPath* path) {
+    DrawWireStroke(ctx, path);
+}
+
 constexpr uint32_t kBlack = 0x000000;
 
 GfxRect ToGfx(const FloatRect& r) {
@@ -63,9 +73,9 @@ void ArrowImage(GfxContext* ctx, const FloatRect& rect, int32_t kind, bool atBeg
     GfxSetStrokeColor(ctx, GfxColor{0, 0, 0, 1});
     FloatPoint start{x, y}, end{x + w, y};
     if (atBegin)
-        DrawArrowHead(ctx, start, FloatPoint{1, 0}, 2.0f, ArrowCodeForKind(kind));
+        ArrowheadDraw(ctx, start, FloatPoint{1, 0}, 2.0f, ArrowCodeForKind(kind));
     else
-        DrawArrowHead(ctx, end, FloatPoint{-1, 0}, 2.0f, ArrowCodeForKind(kind));
+        ArrowheadDraw(ctx, end, FloatPoint{-1, 0}, 2.0f, ArrowCodeForKind(kind));
     GfxSetStrokeColor(ctx, GfxColor{0, 0, 0, 1});
     StrokeLine(ctx, start.x, start.y, end.x, end.y);
     GfxRestoreGState(ctx);
@@ -110,7 +120,7 @@ void WireImage(GfxContext* ctx, const FloatRect& rect, int32_t code) {
         GfxPath* path = GfxPathCreate();
         GfxPathMoveToPoint(path, rect.x, rect.y);
         GfxPathAddLineToPoint(path, rect.x + 120, rect.y);
-        DrawWireStroke(ctx, path);
+        PenStrokeWire(ctx, path);
         GfxPathRelease(path);
     }
     // The colour's name 6 points right of the line, centred on it.

@@ -57,7 +57,7 @@ void PanelSetFolder(int slot, const std::string& folder) {
     if (slot >= 0 && slot < kPanelSlotCount) gPanelFolders[size_t(slot)] = folder;
 }
 
-void PanelLoadFolders() {
+void PrfGetDirURLs() {
     for (int slot = 0; slot < kPanelSlotCount; ++slot) {
         std::string folder;
         PrefsGetString(PanelSlotKey(slot), folder);

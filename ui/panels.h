@@ -12,10 +12,10 @@ constexpr int kPanelSlotCount = 8;
 // The file-dialog text of the group (1 title, 17 message, 29 prompt) for the code; empty when none.
 std::string PanelCopyText(int32_t group, int32_t panelCode);
 
-// Folder slots, loaded from PrfDirURL0..7 at start-up (PanelLoadFolders) and empty when not stored.
+// Folder slots, loaded from PrfDirURL0..7 at start-up (PrfGetDirURLs) and empty when not stored.
 std::string PanelGetFolder(int slot);
 void PanelSetFolder(int slot, const std::string& folder);
-void PanelLoadFolders();
+void PrfGetDirURLs();
 void PanelClearFolders();
 // The folder holding the chosen file becomes the slot's folder and is stored at once under "PrfDirURL<slot>".
 std::string PanelRememberFolder(const std::string& chosenFile, int slot);

@@ -208,6 +208,19 @@ int DialogRunCompanyLogo(LogoRecord& record, int32_t dialogId) {
     return DialogRun(dialog);
 }
 
+namespace {
+
+// The drawing area of every schematic window that shows the watermark is drawn again.
+void RedrawWatermarks() {
+    for (Win* window : WinList()) {
+        GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+        if (w && WindowRecordKind(&w->head) == kWindowSchematic && (w->option & 0x2000) && w->pageView)
+            ViewInvalidate(w->pageView);
+    }
+}
+
+} // namespace
+
 void PrefsRunWatermark() {
     WatermarkRecord record{prf.PrfWaterSize, prf.PrfWaterAngle, prf.PrfWaterColor, {}};
     record.text.length = std::min<uint8_t>(prf.PrfWaterText[0], 31);
@@ -219,9 +232,5 @@ void PrefsRunWatermark() {
     uint8_t length = std::min<uint8_t>(record.text.length, 31);
     prf.PrfWaterText[0] = length;
     std::memcpy(prf.PrfWaterText + 1, record.text.text, length);
-    for (Win* window : WinList()) {
-        GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-        if (w && WindowRecordKind(&w->head) == kWindowSchematic && (w->option & 0x2000) && w->pageView)
-            ViewInvalidate(w->pageView);
-    }
+    RedrawWatermarks();
 }

@@ -424,7 +424,7 @@ TEST_F(PrintSample, PrintEventOfAPackageOpensPrintsAndClosesIt) {
     TestProjectClose();
     std::string pdf = temp / "event.pdf";
     PrintScriptDialog(ToFile(pdf, 1, 1));
-    EXPECT_EQ(ShellPrintProjectFile(package + "/"), kStatusOK);
+    EXPECT_EQ(ProjectPrintFile(package + "/"), kStatusOK);
     EXPECT_EQ(PdfPages(pdf), 1u);
     EXPECT_TRUE(pro.url.empty()) << "the package is closed after the job";
     TestProjectOpen();

@@ -320,11 +320,11 @@ TEST_F(HelpUpdate, TheAccountsPasswordNeverShows) {
     ASSERT_EQ(alerts_.size(), 1u);
     for (const std::string& a : alerts_)
         EXPECT_EQ(a.find(password), std::string::npos) << a;
-    EXPECT_EQ(HelpSupportMailText().find(password), std::string::npos);
+    EXPECT_EQ(MailComposeSupport().find(password), std::string::npos);
 }
 
 TEST_F(HelpUpdate, TheSupportMailNamesTheProgramAndTheSystem) {
-    std::string mail = HelpSupportMailText();
+    std::string mail = MailComposeSupport();
     EXPECT_EQ(mail.rfind("mailto:", 0), 0u);
     EXPECT_NE(mail.find("?subject=Orvanta&body="), std::string::npos);
     EXPECT_NE(mail.find("Orvanta%20Zarvo%206.4.0%20%28419%29%0A"), std::string::npos) << mail;

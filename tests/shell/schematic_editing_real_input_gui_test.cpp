@@ -385,7 +385,7 @@ TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
     uint32_t ref = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
     ASSERT_GE(ref, 1u) << "the placed coil is registered";
     // The coil's label fields stand close together: zoomed to 400 %, a click hits the one it is meant for.
-    PageViewSetZoomIndex(w_, 7);
+    ZoomSetIndex(w_, 7);
     GraphicWindowRevealObject(w_, field);
     GraphicRefreshAfterChange(g_);
     std::string before = KenName(ref);

@@ -419,7 +419,7 @@ TEST_F(TextEditing, TheEditorFollowsZoomAndScrollAndClicksOutsideCommit) {
     ASSERT_EQ(Open(text), -1);
     FloatRect frame = ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, text)->offset));
     int32_t size = TextFieldGetFontSize(g->textField);
-    PageViewSetZoomIndex(w, 5); // 200 %
+    ZoomSetIndex(w, 5); // 200 %
     Pump();
     ASSERT_TRUE(EditIsActive(g));
     FloatRect expected = InView(frame);
@@ -513,14 +513,14 @@ TEST_F(TextEditing, ScreenshotsOfTheEditorAndOfAContextMenu) {
     for (uint16_t language : {kLanguageEnglish, kLanguageGerman}) {
         UILanguages[0] = language;
         std::string tag = language == kLanguageEnglish ? "en" : "de";
-        PageViewSetZoomIndex(w, 5);
+        ZoomSetIndex(w, 5);
         ASSERT_EQ(Open(text), -1);
         FloatRect shown = InView(frame);
         PageViewScrollBy(w, 200 - shown.x, 200 - shown.y);
         Pump();
         Screenshot("text_editor_rotated_200_" + tag);
         EditCancel(g);
-        PageViewSetZoomIndex(w, 4);
+        ZoomSetIndex(w, 4);
         if (field) {
             ASSERT_EQ(Open(field), -1);
             Screenshot("text_editor_label_field_" + tag);

@@ -115,7 +115,7 @@ protected:
             WinProcessEvents();
     }
     void SetZoom(int16_t index) {
-        PageViewSetZoomIndex(w, index);
+        ZoomSetIndex(w, index);
         // The sheet's top-left corner at the view's top-left: page-view pixels map simply onto the sheet.
         PageViewScrollBy(w, -g->view.x, -g->view.y);
     }

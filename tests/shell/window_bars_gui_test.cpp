@@ -714,15 +714,15 @@ TEST_F(WindowBars, PageCommandsGoThroughTheShownPageAndBeepAtTheEnds) {
         EXPECT_EQ(ToolbarPageTarget(&record, c.id), c.target) << c.id;
 
     uint32_t beeps = WinBeepCount();
-    ToolbarPageCommand(&record, 135);
+    SchematicPageNavigate(&record, 135);
     EXPECT_EQ(WinBeepCount(), beeps + 1) << "no page before the first";
-    ToolbarPageCommand(&record, 138);
+    SchematicPageNavigate(&record, 138);
     EXPECT_EQ(Recorded::pages, std::vector<int32_t>{12});
     EXPECT_EQ(record.previousPage, 3) << "the swap command goes back to it";
 
     Recorded::accept = false;
     beeps = WinBeepCount();
-    ToolbarPageCommand(&record, 137);
+    SchematicPageNavigate(&record, 137);
     EXPECT_EQ(WinBeepCount(), beeps + 1) << "a page that cannot be shown beeps";
 
     // A click on a navigation cell runs its command; the page pop-up shows the chosen used page.

@@ -37,7 +37,7 @@ protected:
     void Restart() {
         PrefsDiscard();
         PanelClearFolders();
-        PanelLoadFolders();
+        PrfGetDirURLs();
     }
     uint16_t saved_ = 0;
     TempFolder tmp_;
