@@ -100,7 +100,7 @@ void FilePrintCommand() {
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)
         ListPrintWindow(front);
     else if (kind == kWindowLibrary)
-        LibraryPrintSector();
+        LibraryPrintAll();
 }
 
 void FilePrintPageCommand() {
@@ -113,7 +113,7 @@ void FilePrintPageCommand() {
         static_cast<void>(ProjectPrintMarkedPages());
         break;
     case kWindowLibrary:
-        LibraryPrintAll();
+        LibraryPrintSector();
         break;
     default:
         break;

@@ -605,7 +605,8 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     answer.allPages = true;
     answer.pdfPath = pdf;
     PrintScriptDialog(answer);
-    FilePrintCommand();
+    // Print Library Group (Option-Command-P) prints the group shown.
+    FilePrintPageCommand();
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(RunTool({"/usr/bin/qpdf", "--check", pdf}), 0);
     std::string text = tmp_ / "group.txt";
@@ -624,7 +625,8 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     EXPECT_EQ(Count(second, "ETA0"), 1u);
     fs::copy_file(pdf, std::string(TestBinaryDir()) + "/library-print-group.pdf", fs::copy_options::overwrite_existing);
 
-    // Print All over the groups 1 to 3: the first group's two pages, then one page each; the shown group stays.
+    // Print Library Sector (Command-P) over the groups 1 to 3: the first group's two pages, then one page each; the
+    // shown group stays.
     LibraryShowGroup(2);
     std::string all = tmp_ / "all.pdf";
     answer.allPages = false;
@@ -632,7 +634,7 @@ TEST_F(LibraryWindowTest, PrintingPutsThirtyTwoSymbolsOnAPageUnderTheHeader) {
     answer.lastPage = 3;
     answer.pdfPath = all;
     PrintScriptDialog(answer);
-    FilePrintPageCommand();
+    FilePrintCommand();
     std::string allText = tmp_ / "all.txt";
     ASSERT_EQ(RunTool({"/usr/bin/pdftotext", all, allText}), 0);
     found = ReadText(allText);
