@@ -23,6 +23,7 @@
 #include "editing/info_typing.h"
 #include "editing/page_number_field.h"
 #include "editing/text_edit_hooks.h"
+#include "editing/tools.h"
 #include "library/library_window.h"
 #include "platform/win.h"
 #include "platform/win_modifiers.h"
@@ -618,10 +619,24 @@ OSStatusCode GraphicWindowToolShortcut(GraphicWindowRecord* w, uint32_t modifier
     return kWindowEventNotHandled;
 }
 
+namespace {
+
+// An arrow key (28 left, 29 right, 30 up, 31 down) moves the selection one step that way: one screen pixel in
+// document units, at least one unit. False when nothing is selected.
+bool GraphicArrowNudge(GraphicRecord* g, uint32_t c) {
+    return SelectionNudgeKey(g, c);
+}
+
+} // namespace
+
 OSStatusCode GraphicWindowCommandKey(Win* window, uint32_t modifiers, uint32_t c) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w || !w->graphic) return kWindowEventNotHandled;
-    if ((modifiers & kKeyCommand) && c >= 28 && c <= 31) return kWindowEventNotHandled; // nudged by the editing keys
+    if ((modifiers & kKeyCommand) && c >= 28 && c <= 31) {
+        // An open editor or bar field keeps Command with the arrows for its own text.
+        if (EditIsActive(w->graphic) || w->fieldMode != 0) return kWindowEventNotHandled;
+        return GraphicArrowNudge(w->graphic, c) ? 0 : kWindowEventNotHandled;
+    }
     // A page document has no other page to go to.
     if (EditionCurrent() != Edition::Zarvo) return kWindowEventNotHandled;
     return PageKey(w->graphic, modifiers, c);

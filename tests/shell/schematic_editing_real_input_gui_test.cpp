@@ -351,6 +351,47 @@ TEST_P(SchematicEditingRealInput, DeletedSymbolsLeaveTheProjectsReferences) {
     EXPECT_TRUE(PumpUntil([&] { return onPage() == pasted; })) << "Undo gave " << onPage();
 }
 
+// Ctrl (the Command key) with an arrow key moves the selection one step that way, a screen pixel in document units
+// and at least one unit; with nothing selected the keys move nothing.
+TEST_P(SchematicEditingRealInput, CommandArrowKeysNudgeTheSelection) {
+    ASSERT_TRUE(SelectAll()) << "Select All selected nothing";
+    auto box = [&] {
+        FloatBounds b{};
+        GraphicGetSelectionBox(g_, b);
+        return b;
+    };
+    const float step = std::max(g_->page.h / g_->view.h, 1.0f);
+    const FloatBounds start = box();
+    struct Case {
+        const char* key;
+        float dx, dy;
+    } cases[] = {{"Right", 1, 0}, {"Down", 0, 1}, {"Left", -1, 0}, {"Up", 0, -1}};
+    FloatBounds expected = start;
+    for (const Case& c : cases) {
+        expected.left += c.dx * step;
+        expected.top += c.dy * step;
+        x_.Key(c.key, {"Control_L"});
+        EXPECT_TRUE(PumpUntil([&] {
+            FloatBounds now = box();
+            return std::fabs(now.left - expected.left) < 0.01f && std::fabs(now.top - expected.top) < 0.01f;
+        })) << "Ctrl+"
+            << c.key << " left the selection at " << box().left << ", " << box().top << " instead of " << expected.left
+            << ", " << expected.top;
+    }
+    EditMenuCommandOn(ProjectWindow, FourCC("DSel"));
+    ASSERT_EQ(GraphicSelectionCount(g_), 0);
+    int32_t first = 1;
+    while (first <= ObjIndexCount(g_) && (ObjIndexEntry(g_, first)->status & kStatusDeleted))
+        ++first;
+    ASSERT_LE(first, ObjIndexCount(g_));
+    const float left = ObjIndexEntry(g_, first)->left;
+    x_.Key("Right", {"Control_L"});
+    // Ctrl+A comes after the arrow: once it has selected, the arrow has been handled.
+    x_.Key("a", {"Control_L"});
+    ASSERT_TRUE(PumpUntil([&] { return GraphicSelectionCount(g_) > 0; })) << "Ctrl+A selected nothing";
+    EXPECT_EQ(ObjIndexEntry(g_, first)->left, left) << "an object moved without a selection";
+}
+
 // In a new project (not the sample), a coil placed from a library symbol takes the name typed into its designation
 // field without an alert: the new device's own tag is renamed, not taken for another device of that name.
 TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
