@@ -907,7 +907,11 @@ void WindowToggleRulers(GraphicWindowRecord* w) {
     PageViewRelayout(w);
 }
 
-void GraphicWindowInstallHandler(Win* window) {
+namespace {
+
+// The window's events: activation, the close box, a changed size, the keys and the keys before the menus' key
+// equivalents.
+WinHandlers GraphicWindowEventHandler(Win* window) {
     WinHandlers handlers;
     handlers.activated = [window](bool active) {
         GraphicWindowActivate(window, active);
@@ -945,7 +949,13 @@ void GraphicWindowInstallHandler(Win* window) {
         uint32_t modifiers = WindowModifiersFromPlatform(key.modifiers);
         return SchematicLayerKey(window, modifiers, key.keyCode) == 0;
     };
-    WinSetHandlers(window, handlers);
+    return handlers;
+}
+
+} // namespace
+
+void GraphicWindowInstallHandler(Win* window) {
+    WinSetHandlers(window, GraphicWindowEventHandler(window));
     // The page's cursor follows Shift, Option and Command while the pointer rests.
     WinSetModifiersHandler(window, [window](uint32_t modifiers) {
         GraphicWindowModifiersChanged(window, WindowModifiersFromPlatform(modifiers));
