@@ -58,6 +58,11 @@ void MakeLayerNames(DXFExportContext& c, GraphicRecord* g) {
 
 } // namespace
 
+// The number of the drawing's style definitions of one tag.
+static int32_t StyleCountOfTag(GraphicRecord* g, uint32_t tag) {
+    return GraphicStyleCount(g, tag);
+}
+
 void DXFContextInitPage(DXFExportContext& c, GraphicRecord* g, uint32_t options) {
     c = DXFExportContext{};
     c.drawing = g;
@@ -80,7 +85,7 @@ void DXFContextInitPage(DXFExportContext& c, GraphicRecord* g, uint32_t options)
     c.limMax = {(sheet.x + sheet.w) * c.scale, (sheet.y + sheet.h) * c.scale};
     c.extMin = {frame.x * c.scale, frame.y * c.scale};
     c.extMax = {(frame.x + frame.w) * c.scale, (frame.y + frame.h) * c.scale};
-    c.dashStyles = g->styles ? GraphicStyleCount(g, kStyleDash) : 0;
+    c.dashStyles = g->styles ? StyleCountOfTag(g, kStyleDash) : 0;
     MakeLayerNames(c, g);
     c.out.reserve(64 * 1024);
 }
