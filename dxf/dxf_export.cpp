@@ -194,6 +194,9 @@ OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
 }
 
+// The symbol editor's drawing goes out as its canvas objects, through the same section writers as a page (BLOCKS
+// included, the handle seed patched), not as one drawing stream made of them first: each object keeps its layer and
+// its own entity, and the transform below puts the drawing's bounds where a page has its sheet.
 void DXFWriteDrawing(DXFExportContext& c, GraphicRecord* canvas) {
     DXFContextInitPage(c, canvas, kDXFOptionsPage);
     c.labelFlags = 0;

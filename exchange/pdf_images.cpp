@@ -270,8 +270,15 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
             return;
         }
     }
+    PDFImageViaBitmap(state, samples, dict, w, h, int32_t(bits), components, kind, interpolate);
+}
+
+// The samples as an RGBA bitmap (every colour space, CMYK too, is converted here), its soft mask applied, then the
+// image from the bitmap as a picture.
+void PDFImageViaBitmap(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* dict, int32_t w, int32_t h,
+                       int32_t bits, int32_t components, uint32_t kind, bool interpolate) {
     std::vector<uint8_t> rgba;
-    if (!PDFSamplesToRGBA(*state.work, samples.data(), samples.size(), w, h, int32_t(bits), components, kind, rgba)) {
+    if (!PDFSamplesToRGBA(*state.work, samples.data(), samples.size(), w, h, bits, components, kind, rgba)) {
         CountDamagedImage(state);
         return;
     }
