@@ -56,7 +56,7 @@ void InsertPen(DXFImportContext& c) {
     Pen.lineColor = c.color;
 }
 
-void InsertPictures(DXFImportContext& c, const DXFInsertRecord& r) {
+void DXFInsertPictures(DXFImportContext& c, const DXFInsertRecord& r) {
     InsertPen(c);
     FloatRect box;
     FloatPoint origin;
@@ -76,12 +76,12 @@ void InsertPictures(DXFImportContext& c, const DXFInsertRecord& r) {
     }
 }
 
-void InsertSymbol(DXFImportContext& c, const DXFInsertRecord& r) {
+void DXFInsertSymbol(DXFImportContext& c, const DXFInsertRecord& r) {
     c.kenPrefix.length = 0;
     if (DXFNameIs(c.tagName, "__TEXT_") || DXFNameIs(c.tagName, "__PHTEXT_")) {
         // Text carriers: their attributes become plain texts or fields.
         c.symbolKind = 0;
-        c.options &= ~kDXFInsideSymbol;
+        c.options &= ~DXFImportOptions::insideSymbol;
         return;
     }
     InsertPen(c);
@@ -102,7 +102,7 @@ void InsertSymbol(DXFImportContext& c, const DXFInsertRecord& r) {
     std::memcpy(item, &head, sizeof head);
     ObjNewSymbolBegin(c.page, head.frame, 0, kStatusSelected);
     ObjNewSymb(c.page, item, origin);
-    c.options |= kDXFInsideSymbol;
+    c.options |= DXFImportOptions::insideSymbol;
     c.symbolKind = kind;
 }
 
@@ -136,7 +136,7 @@ void StartNested(DataBuffer* s, float rotation, uint32_t color) {
     StreamSetTextColor(s, color);
 }
 
-void BlockInsert(DXFImportContext& c, const DXFInsertRecord& r, DataBuffer* s) {
+void DXFBlockInsert(DXFImportContext& c, const DXFInsertRecord& r, DataBuffer* s) {
     DataBuffer* nested = DXFFindBlock(c, c.tagName);
     int64_t cells = Cells(r);
     if (!nested || nested == s || cells == 0) return;
@@ -159,7 +159,7 @@ void BlockInsert(DXFImportContext& c, const DXFInsertRecord& r, DataBuffer* s) {
             float(r.scaleX * cosA), float(r.scaleX * sinA), float(-r.scaleY * sinA), float(r.scaleY * cosA), x, y};
         if (StreamTransform(copy, m, c.rotation, r.scaleX, r.scaleY, c.color) == kStatusOK) {
             StartNested(s, c.rotation, c.color);
-            StreamAppendStream(s, copy);
+            StreamAppendItems(s, copy);
             ForgetStreamPen();
         }
         ReleaseRef(copy);
@@ -195,6 +195,25 @@ bool PrescanPlacedBlock(DXFImportContext& c, const DXFInsertRecord& r) {
             }
     }
     return true;
+}
+
+void DXFPrescanInsert(DXFImportContext& c, const DXFInsertRecord& r) {
+    if (!PrescanPlacedBlock(c, r)) DXFGrowExtents(c, r.insertX, r.insertY);
+}
+
+// A symbol when attributes follow, else one picture of the block per cell.
+void DXFPageInsert(DXFImportContext& c, const DXFInsertRecord& r) {
+    if (r.attributesFollow & 1)
+        DXFInsertSymbol(c, r);
+    else
+        DXFInsertPictures(c, r);
+}
+
+// The end of an open symbol's attributes closes the symbol.
+void DXFPageSeqend(DXFImportContext& c) {
+    if (!(c.options & DXFImportOptions::insideSymbol)) return;
+    ObjNewSymbolEnd(c.page);
+    c.options &= ~DXFImportOptions::insideSymbol;
 }
 
 } // namespace
@@ -254,8 +273,8 @@ int32_t DXFReadInsert(DXFImportContext& c, DXFInsertRecord& r) {
             break;
         case 370: {
             int32_t weight = DXFInteger(value);
-            c.lineWidth =
-                (c.options & kDXFShowLineWeight) && weight > 0 ? DXFLineWeight(c, weight) : DXFDefaultLineWidth(c);
+            c.lineWidth = (c.options & DXFImportOptions::ShowLineWeight) && weight > 0 ? DXFLineWeight(c, weight)
+                                                                                       : defaultLineWidth(c);
             break;
         }
         case 360:
@@ -276,21 +295,18 @@ int32_t DXFReadInsert(DXFImportContext& c, DXFInsertRecord& r) {
 
 int32_t DXFEntityInsert(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     DXFInsertRecord r;
-    if (pass == DXFPass::Page) c.options &= ~kDXFInsideSymbol; // a symbol without SEQEND ends here
+    if (pass == DXFPass::Page) c.options &= ~DXFImportOptions::insideSymbol; // a symbol without SEQEND ends here
     int32_t result = DXFReadInsert(c, r);
     if (c.hidden & 1) return result;
     switch (pass) {
     case DXFPass::Prescan:
-        if (!PrescanPlacedBlock(c, r)) DXFGrowExtents(c, r.insertX, r.insertY);
+        DXFPrescanInsert(c, r);
         break;
     case DXFPass::Block:
-        if (s) BlockInsert(c, r, s);
+        if (s) DXFBlockInsert(c, r, s);
         break;
     case DXFPass::Page:
-        if (r.attributesFollow & 1)
-            InsertSymbol(c, r);
-        else
-            InsertPictures(c, r);
+        DXFPageInsert(c, r);
         break;
     }
     return result;
@@ -298,9 +314,6 @@ int32_t DXFEntityInsert(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
 
 int32_t DXFEntitySeqend(DXFImportContext& c, DXFPass pass, DataBuffer*) {
     int32_t result = DXFSkipEntity(c);
-    if (pass == DXFPass::Page && (c.options & kDXFInsideSymbol)) {
-        ObjNewSymbolEnd(c.page);
-        c.options &= ~kDXFInsideSymbol;
-    }
+    if (pass == DXFPass::Page) DXFPageSeqend(c);
     return result;
 }

@@ -32,20 +32,26 @@ bool Placeable(const ShortString& text) {
     return text.length > 0 && uint8_t(text.text[0]) >= 33;
 }
 
-// The letter of an own symbol kind: the last character of the XDATA string, A = 1.
-uint32_t LastLetter(const ShortString& s) {
-    return s.length ? uint32_t(uint8_t(s.text[s.length - 1])) - 64u : 0u;
+// A kind with the letter of an own symbol added: the last character of the XDATA string, A = 1.
+uint32_t SymKindAddLetter(const ShortString& s, uint32_t kind) {
+    return kind + (s.length ? uint32_t(uint8_t(s.text[s.length - 1])) - 64u : 0u);
 }
 
-uint32_t ContactKind(const ShortString& name, int field) {
+// The contact kind code of field n of a '_'-separated name.
+uint32_t ContactKindFromPart(const ShortString& name, int field) {
     return ContactKindFromName(NameView(name), field);
+}
+
+// Field n of a name, a to z upper-cased.
+ShortString DXFNameFieldUpper(const ShortString& name, int32_t n) {
+    return Upper(DXFNameField(name, n));
 }
 
 void Remark(DXFImportContext& c, const FloatRect& box) {
     DXFEmitField(c, box, 0, kFieldRemark, FourCC("sBem"));
 }
 
-void OwnSymbolField(DXFImportContext& c, FloatRect box) {
+void DXFOwnSymbolField(DXFImportContext& c, FloatRect box) {
     const ShortString tag = c.tagName;
     ShortString f1 = DXFNameField(tag, 1), f2 = DXFNameField(tag, 2);
     string_view name = NameView(f1);
@@ -72,7 +78,7 @@ void OwnSymbolField(DXFImportContext& c, FloatRect box) {
     } else if (name == "opSymAns") {
         DXFEmitAns(c, box, c.xdataPoint, 0);
     } else if (name == "opSymQue") {
-        DXFEmitField(c, box, ContactKind(tag, 2), kFieldContact, FourCC("sQue"));
+        DXFEmitField(c, box, ContactKindFromPart(tag, 2), kFieldContact, FourCC("sQue"));
     } else if (name == "opSymTyp") {
         DXFEmitField(c, box, DXFArticleFieldIndex(f2), kFieldArticle, FourCC("sTyp"));
     } else if (name == "opSymBez") {
@@ -91,13 +97,13 @@ void OwnSymbolField(DXFImportContext& c, FloatRect box) {
     c.lastTag = tag;
 }
 
-void EcsSymbolField(DXFImportContext& c, const FloatRect& box) {
+void DXFEcsSymbolField(DXFImportContext& c, const FloatRect& box) {
     const ShortString& tag = c.tagName;
-    if (NameView(Upper(DXFNameField(tag, 1))) != "T") {
+    if (NameView(DXFNameFieldUpper(tag, 1)) != "T") {
         Remark(c, box);
         return;
     }
-    ShortString f2 = Upper(DXFNameField(tag, 2));
+    ShortString f2 = DXFNameFieldUpper(tag, 2);
     string_view name = NameView(f2);
     if (name == "DEVID") {
         if (NameView(DXFNameField(tag, 3)) == "1") DXFEmitKen(c, box);
@@ -112,7 +118,7 @@ void EcsSymbolField(DXFImportContext& c, const FloatRect& box) {
     }
 }
 
-void OtherSymbolField(DXFImportContext& c, const FloatRect& box) {
+void DXFOtherSymbolField(DXFImportContext& c, const FloatRect& box) {
     const ShortString f0Name = DXFNameField(c.tagName, 0);
     string_view f0 = NameView(f0Name);
     if (f0 == "BMK")
@@ -144,7 +150,6 @@ uint32_t DXFOwnSymbolKind(const ShortString& xdata) {
     string_view cls = NameView(clsName);
     ShortString f3 = DXFNameField(xdata, 3);
     string_view part = NameView(f3);
-    uint32_t letter = LastLetter(xdata);
     if (cls == "LAbb") {
         if (part == "Prev" || part == "prv") return 257;
         if (part == "Next" || part == "nxt") return 258;
@@ -152,21 +157,21 @@ uint32_t DXFOwnSymbolKind(const ShortString& xdata) {
         if (part == "Output" || part == "out") return 274;
         return 256;
     }
-    if (cls == "LKab") return 512 + letter;
+    if (cls == "LKab") return SymKindAddLetter(xdata, 512);
     if (cls == "LKle") return 768;
     if (cls == "LGer") return part == "Z" ? 1024 + 128 : 1024;
     if (cls == "LZus") return 1152;
-    if (cls == "LKon") return 1280 + ContactKind(xdata, 3);
-    if (cls == "LMod") return 1536 + ContactKind(xdata, 3);
+    if (cls == "LKon") return 1280 + ContactKindFromPart(xdata, 3);
+    if (cls == "LMod") return 1536 + ContactKindFromPart(xdata, 3);
     constexpr std::pair<string_view, uint32_t> kMain[] = {{"MAbb", 2304}, {"MKab", 2560}, {"MKle", 2816},
                                                           {"MGer", 3072}, {"MKon", 3328}, {"MMod", 3584}};
     for (const auto& [name, base] : kMain)
-        if (cls == name) return base + letter;
+        if (cls == name) return SymKindAddLetter(xdata, base);
     return 0;
 }
 
 uint32_t DXFForeignSymbolKind(const ShortString& blockName) {
-    ShortString code = Upper(DXFNameField(blockName, 1));
+    ShortString code = DXFNameFieldUpper(blockName, 1);
     if (code.length && code.text[0] == '2') code = DXFNameField(blockName, 2);
     string_view s = NameView(code);
     if (s.empty()) return 0;
@@ -207,7 +212,7 @@ uint32_t DXFForeignSymbolKind(const ShortString& blockName) {
 }
 
 uint32_t DXFLibrarySymbolKind(const ShortString& blockName) {
-    ShortString code = Upper(DXFNameField(blockName, 1));
+    ShortString code = DXFNameFieldUpper(blockName, 1);
     string_view s = NameView(code);
     if (s == "CK3W" || s == "CK4WNIVUPLUS" || s == "NIVUPLUS") return 3339;
     if (s == "FS1") return 7174;
@@ -222,7 +227,7 @@ uint32_t DXFBoxSymbolKind(const ShortString& blockName) {
 }
 
 uint32_t DXFSymbolKind(const DXFImportContext& c) {
-    if (!(c.options & kDXFObjectDefinition)) return 0;
+    if (!(c.options & DXFImportOptions::ObjectDefinition)) return 0;
     if (NameView(DXFNameField(c.text, 0)) == "QRB") return DXFOwnSymbolKind(c.text);
     const ShortString familyName = DXFNameField(c.tagName, 0);
     string_view family = NameView(familyName);
@@ -250,22 +255,22 @@ void DXFSymbolAttrib(DXFImportContext& c, FloatRect box) {
         DXFTitleBlockField(c, box, kDXFFieldStatus);
         return;
     }
-    if (!(c.options & kDXFObjectDefinition) || first == '$') {
+    if (!(c.options & DXFImportOptions::ObjectDefinition) || first == '$') {
         Remark(c, box);
         return;
     }
     const ShortString f0Name = DXFNameField(c.tagName, 0);
     string_view f0 = NameView(f0Name);
     if (f0 == "QRB")
-        OwnSymbolField(c, box);
+        DXFOwnSymbolField(c, box);
     else if (f0 == "ECS")
-        EcsSymbolField(c, box);
+        DXFEcsSymbolField(c, box);
     else
-        OtherSymbolField(c, box);
+        DXFOtherSymbolField(c, box);
 }
 
 void DXFTaggedText(DXFImportContext& c, const FloatRect& box) {
-    if (!(c.options & kDXFObjectDefinition)) {
+    if (!(c.options & DXFImportOptions::ObjectDefinition)) {
         DXFEmitFeld(c, box, 0, kStatusSelected);
         return;
     }
@@ -278,7 +283,12 @@ void DXFTaggedText(DXFImportContext& c, const FloatRect& box) {
     if (f0 == "QRB")
         DXFOwnPageField(c, box, kDXFFieldStatus);
     else if (f0 == "ECS")
-        DXFEmitFeld(c, box, 0, kDXFFieldStatus);
+        DXFEcsPageField(c, box, kDXFFieldStatus);
+}
+
+// A page field of the foreign family: a 'feld' object without a code, whatever the rest of the name is.
+void DXFEcsPageField(DXFImportContext& c, const FloatRect& box, uint32_t status) {
+    DXFEmitFeld(c, box, 0, status);
 }
 
 void DXFOwnPageField(DXFImportContext& c, const FloatRect& box, uint32_t status) {
@@ -313,7 +323,7 @@ void DXFOwnPageField(DXFImportContext& c, const FloatRect& box, uint32_t status)
 }
 
 void DXFTitleBlockField(DXFImportContext& c, const FloatRect& box, uint32_t status) {
-    ShortString f0 = Upper(DXFNameField(c.tagName, 0));
+    ShortString f0 = DXFNameFieldUpper(c.tagName, 0);
     string_view name = NameView(f0);
     uint16_t code = 0;
     int string = -1;
@@ -321,7 +331,7 @@ void DXFTitleBlockField(DXFImportContext& c, const FloatRect& box, uint32_t stat
     if (name == "?PAGE") {
         code = 0x20, string = 0, pageNumber = true;
     } else if (name == "?PGDESCR01") {
-        const ShortString f1Name = Upper(DXFNameField(c.tagName, 1));
+        const ShortString f1Name = DXFNameFieldUpper(c.tagName, 1);
         string_view f1 = NameView(f1Name);
         code = f1 == "0.0" ? 0x24 : f1 == "0.1" ? 0x25 : f1 == "0.2" ? 0x26 : f1 == "0.3" ? 0x27 : 0;
     } else if (name == "?PGDESCR02") {
@@ -389,6 +399,12 @@ void DXFEmitKen(DXFImportContext& c, const FloatRect& box) {
         }
         return;
     }
+    DXFEmitField(c, box, DXFKenKind(c), kFieldDesignation, FourCC("sKen"));
+}
+
+// The kind word of a designation field: a device symbol without a sub-kind takes the first capital of the text
+// (A = 1), and every device symbol's designation gets flag 0x1000.
+uint32_t DXFKenKind(const DXFImportContext& c) {
     uint32_t kind = c.symbolKind;
     if (kind & 0x800) {
         if ((kind & 0x1F) == 0)
@@ -399,5 +415,5 @@ void DXFEmitKen(DXFImportContext& c, const FloatRect& box) {
                 }
         kind |= 0x1000;
     }
-    DXFEmitField(c, box, kind, kFieldDesignation, FourCC("sKen"));
+    return kind;
 }

@@ -41,6 +41,7 @@ void DXFTaggedText(DXFImportContext& c, const FloatRect& box);
 // The field code of a tag of the program's own export and of a title block; both place the field and fill the
 // document strings and the page number their rows name.
 void DXFOwnPageField(DXFImportContext& c, const FloatRect& box, uint32_t status);
+void DXFEcsPageField(DXFImportContext& c, const FloatRect& box, uint32_t status);
 void DXFTitleBlockField(DXFImportContext& c, const FloatRect& box, uint32_t status);
 
 // Emitters: a text object; a field object showing the text or a document or page field (only for a text that
@@ -50,3 +51,4 @@ void DXFEmitFeld(DXFImportContext& c, const FloatRect& box, uint16_t fieldCode, 
 void DXFEmitField(DXFImportContext& c, const FloatRect& box, uint32_t kind, uint16_t code, uint32_t tag);
 void DXFEmitAns(DXFImportContext& c, const FloatRect& box, FloatPoint reference, int32_t connection);
 void DXFEmitKen(DXFImportContext& c, const FloatRect& box);
+uint32_t DXFKenKind(const DXFImportContext& c);

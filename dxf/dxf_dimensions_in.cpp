@@ -150,7 +150,7 @@ void AngularExtension(DXFImportContext& c, FloatPoint centre, double radius, dou
 // A two-line angular dimension. Its lines cross at the centre and part the plane into four angles; the arc spans
 // the one that holds the arc point p16, whichever way the lines were drawn. Bit 0 of the style's flags suppresses
 // the extension line of p10-p15, bit 1 that of p13-p14.
-void PageAngular(DXFImportContext& c, const DXFDimensionRecord& r) {
+void DXFDimAngular(DXFImportContext& c, const DXFDimensionRecord& r) {
     Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
     FloatPoint centre;
     if (!DXFDimArcCenter(r, centre)) return; // parallel lines: no finite centre, nothing to draw
@@ -176,7 +176,7 @@ void PageAngular(DXFImportContext& c, const DXFDimensionRecord& r) {
 
 // A three-point angular dimension: the angle at the vertex p15 between the rays to p13 and p14, on the side of
 // the arc point p10, which may be the larger of the two.
-void PageAngular3(DXFImportContext& c, const DXFDimensionRecord& r) {
+void DXFDimAngular3(DXFImportContext& c, const DXFDimensionRecord& r) {
     Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
     double radius = std::hypot(r.p10.x - r.p15.x, r.p10.y - r.p15.y);
     double a13 = ArcAngle(r.p15, r.p13), a14 = ArcAngle(r.p15, r.p14), at = ArcAngle(r.p15, r.p10);
@@ -189,7 +189,7 @@ void PageAngular3(DXFImportContext& c, const DXFDimensionRecord& r) {
     MeasureArc(c, r.p15, radius, start, sweep);
 }
 
-void PagePicture(DXFImportContext& c, const DXFDimensionRecord& r) {
+void DXFDimensionPicture(DXFImportContext& c, const DXFDimensionRecord& r) {
     c.page->layer = int16_t(c.layer);
     Pen.rotation = 0;
     Pen.lineColor = 0;
@@ -204,9 +204,29 @@ void PagePicture(DXFImportContext& c, const DXFDimensionRecord& r) {
     ObjNewStreamPict(c.page, box, uint32_t(id), kStatusSelected);
 }
 
-void PageDimension(DXFImportContext& c, const DXFDimensionRecord& r) {
-    if ((c.options & kDXFOriginalDimensioning) || (r.type & 0x20)) {
-        PagePicture(c, r);
+void DXFDimLinear(DXFImportContext& c, const DXFDimensionRecord& r) {
+    PageLinear(c, r, LinearCorner(r));
+}
+
+void DXFDimAligned(DXFImportContext& c, const DXFDimensionRecord& r) {
+    PageLinear(c, r, AlignedCorner(r));
+}
+
+void DXFDimDiameter(DXFImportContext& c, const DXFDimensionRecord& r) {
+    Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
+    LinePen(c);
+    MeasureLine(c, r.p15, r.p10);
+}
+
+void DXFDimRadius(DXFImportContext& c, const DXFDimensionRecord& r) {
+    Arrows(kDXFArrowRadiusFore, kDXFArrowRadiusBack);
+    LinePen(c);
+    MeasureLine(c, r.p15, r.p10);
+}
+
+void DXFPageDimension(DXFImportContext& c, const DXFDimensionRecord& r) {
+    if ((c.options & DXFImportOptions::OriginalDimensioning) || (r.type & 0x20)) {
+        DXFDimensionPicture(c, r);
         return;
     }
     Pen.lineKind = 0;
@@ -224,26 +244,22 @@ void PageDimension(DXFImportContext& c, const DXFDimensionRecord& r) {
     DXFReadText(c, raw);
     switch (r.type & 7) {
     case 0:
-        PageLinear(c, r, LinearCorner(r));
+        DXFDimLinear(c, r);
         break;
     case 1:
-        PageLinear(c, r, AlignedCorner(r));
+        DXFDimAligned(c, r);
         break;
     case 2:
-        PageAngular(c, r);
+        DXFDimAngular(c, r);
         break;
     case 3:
-        Arrows(kDXFArrowAngularFore, kDXFArrowAngularBack);
-        LinePen(c);
-        MeasureLine(c, r.p15, r.p10);
+        DXFDimDiameter(c, r);
         break;
     case 4:
-        Arrows(kDXFArrowRadiusFore, kDXFArrowRadiusBack);
-        LinePen(c);
-        MeasureLine(c, r.p15, r.p10);
+        DXFDimRadius(c, r);
         break;
     case 5:
-        PageAngular3(c, r);
+        DXFDimAngular3(c, r);
         break;
     case 6:
         Arrows(0x4000, 0); // ordinate dimensions are not drawn
@@ -258,7 +274,7 @@ void Tick(DataBuffer* s, FloatPoint p, FloatPoint d) {
     double l = std::hypot(d.x, d.y);
     if (!(l > 0)) return;
     FloatPoint at = p;
-    StreamAddArrow(s, at, FloatPoint{float(d.x / l), float(d.y / l)}, 1.0f, kDXFArrowLinearBack);
+    StreamAddArrowHead(s, at, FloatPoint{float(d.x / l), float(d.y / l)}, 1.0f, kDXFArrowLinearBack);
 }
 
 void StreamLine(DataBuffer* s, FloatPoint a, FloatPoint b) {
@@ -271,7 +287,7 @@ void StreamLinePen(DataBuffer* s, float width, uint32_t color, const DXFImportCo
     StreamSetLineColor(s, color);
 }
 
-void BlockLinear(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
+void DXFBlockDimLinear(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
     FloatPoint k = (r.type & 7) == 1 ? AlignedCorner(r) : LinearCorner(r);
     StreamLinePen(s, c.dimExtLineWidth, c.dimExtLineColor, c);
     ExtensionLines(c, r, k, [&](FloatPoint a, FloatPoint b) { StreamLine(s, a, b); });
@@ -302,7 +318,7 @@ void BlockLeader(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s, int 
     DXFDimText(c, r.measurement != 0 ? r.measurement : length);
 }
 
-void BlockDimText(DXFImportContext& c, const DXFDimensionRecord& r, DataBuffer* s) {
+void DXFBlockDimText(DXFImportContext& c, const DXFDimensionRecord& r, DataBuffer* s) {
     ShortString raw = c.text;
     DXFReadText(c, raw);
     if (!c.text.length || !(c.textSize > 0)) return;
@@ -311,23 +327,31 @@ void BlockDimText(DXFImportContext& c, const DXFDimensionRecord& r, DataBuffer* 
     DXFStreamText(s, c, box, angle);
 }
 
-void BlockDimension(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
+void DXFBlockDimDiameter(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
+    BlockLeader(c, r, s, 2);
+}
+
+void DXFBlockDimRadius(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
+    BlockLeader(c, r, s, 1);
+}
+
+void DXFBlockDimension(DXFImportContext& c, DXFDimensionRecord& r, DataBuffer* s) {
     StreamSetLineType(s, 0, c.lineCaps);
     switch (r.type & 7) {
     case 0:
     case 1:
-        BlockLinear(c, r, s);
+        DXFBlockDimLinear(c, r, s);
         break;
     case 3:
-        BlockLeader(c, r, s, 2);
+        DXFBlockDimDiameter(c, r, s);
         break;
     case 4:
-        BlockLeader(c, r, s, 1);
+        DXFBlockDimRadius(c, r, s);
         break;
     default:
         break;
     }
-    BlockDimText(c, r, s);
+    DXFBlockDimText(c, r, s);
 }
 
 } // namespace
@@ -548,9 +572,9 @@ int32_t DXFEntityDimension(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     if (pass == DXFPass::Prescan || (c.hidden & 1)) return result;
     DXFDefaultTextFont(c);
     if (pass == DXFPass::Block) {
-        if (s) BlockDimension(c, r, s);
+        if (s) DXFBlockDimension(c, r, s);
     } else {
-        PageDimension(c, r);
+        DXFPageDimension(c, r);
     }
     return result;
 }

@@ -111,98 +111,125 @@ bool SweepIsWhole(float sweep) {
     return std::fabs(sweep) < kWholeSweepTolerance;
 }
 
+// Each entity has one group reader and a consumer per pass: the pre-scan grows the extents, the block consumer
+// appends items to the stream of the block being defined, the page consumer makes selected objects. A hidden
+// entity is read and then produces nothing.
+
 // POINT
 
-int32_t EntityPoint(DXFImportContext& c, DXFPass pass, DataBuffer*) {
+struct DXFPointRecord {
     FloatPoint p{0, 0};
-    bool byBlock = false;
-    int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
+    bool byBlock = false; // group 62 was 0
+};
+
+int32_t DXFReadPoint(DXFImportContext& c, DXFPointRecord& r) {
+    r = DXFPointRecord{};
+    return ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            p.x = MapX(c, v);
+            r.p.x = MapX(c, v);
             return true;
         case 20:
-            p.y = MapY(c, v);
+            r.p.y = MapY(c, v);
             return true;
         case 50:
             c.rotation = float(std::fmod(360.0 - std::fmod(Number(v), 360.0), 360.0));
             return true;
         case 62:
-            byBlock = DXFInteger(v) == 0;
+            r.byBlock = DXFInteger(v) == 0;
             return false;
         default:
             return false;
         }
     });
+}
+
+void DXFPagePoint(DXFImportContext& c, const DXFPointRecord& r) {
+    if ((c.hidden & 1) || !c.pointMarker) return;
+    int32_t id = GraphicExtAddStream(c.page, c.pointMarker);
+    if (id < 1) return;
+    FloatRect box = StreamGetBounds(c.pointMarker);
+    box.x += r.p.x;
+    box.y += r.p.y;
+    PagePen(c, c.lineWidth, c.rotation);
+    ObjNewStreamPict(c.page, box, uint32_t(id), kSelected);
+}
+
+int32_t EntityPoint(DXFImportContext& c, DXFPass pass, DataBuffer*) {
+    DXFPointRecord r;
+    int32_t result = DXFReadPoint(c, r);
     if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, p.x, p.y);
-    } else if (pass == DXFPass::Page && c.pointMarker) {
-        int32_t id = GraphicExtAddStream(c.page, c.pointMarker);
-        if (id >= 1) {
-            FloatRect box = StreamGetBounds(c.pointMarker);
-            box.x += p.x;
-            box.y += p.y;
-            PagePen(c, c.lineWidth, c.rotation);
-            ObjNewStreamPict(c.page, box, uint32_t(id), kSelected);
-        }
-    }
-    if (byBlock) c.xdataPoint = p;
+    if (pass == DXFPass::Prescan)
+        DXFGrowExtents(c, r.p.x, r.p.y);
+    else if (pass == DXFPass::Page)
+        DXFPagePoint(c, r);
+    if (r.byBlock) c.xdataPoint = r.p;
     return result;
 }
 
 // LINE, 3DLINE
 
-int32_t EntityLine(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFLineRecord {
     FloatPoint a{0, 0}, b{0, 0};
-    int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
+};
+
+int32_t DXFReadLine(DXFImportContext& c, DXFLineRecord& r) {
+    r = DXFLineRecord{};
+    return ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            a.x = MapX(c, v);
+            r.a.x = MapX(c, v);
             return true;
         case 20:
-            a.y = MapY(c, v);
+            r.a.y = MapY(c, v);
             return true;
         case 11:
-            b.x = MapX(c, v);
+            r.b.x = MapX(c, v);
             return true;
         case 21:
-            b.y = MapY(c, v);
+            r.b.y = MapY(c, v);
             return true;
         default:
             return false;
         }
     });
-    if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, a.x, a.y);
-        DXFGrowExtents(c, b.x, b.y);
-        return result;
-    }
-    if (a.x == b.x && a.y == b.y) return result;
-    if (pass == DXFPass::Block) {
-        if (!s || c.lineWidth <= 0) return result;
-        StreamPen(s, c, c.lineWidth);
-        StreamAddLine(s, a, b);
-    } else {
-        PagePen(c, c.lineWidth);
-        ObjNewLine(c.page, a.x, a.y, b.x, b.y, kSelected);
-    }
-    return result;
+}
+
+void DXFPrescanLine(DXFImportContext& c, const DXFLineRecord& r) {
+    if (c.hidden & 1) return;
+    DXFGrowExtents(c, r.a.x, r.a.y);
+    DXFGrowExtents(c, r.b.x, r.b.y);
+}
+
+void DXFBlockLine(DXFImportContext& c, const DXFLineRecord& r, DataBuffer* s) {
+    if ((c.hidden & 1) || !s || c.lineWidth <= 0 || (r.a.x == r.b.x && r.a.y == r.b.y)) return;
+    StreamPen(s, c, c.lineWidth);
+    StreamAddLine(s, r.a, r.b);
+}
+
+void DXFPageLine(DXFImportContext& c, const DXFLineRecord& r) {
+    if ((c.hidden & 1) || (r.a.x == r.b.x && r.a.y == r.b.y)) return;
+    PagePen(c, c.lineWidth);
+    ObjNewLine(c.page, r.a.x, r.a.y, r.b.x, r.b.y, kSelected);
 }
 
 // CIRCLE
 
-int32_t EntityCircle(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFCircleRecord {
     FloatPoint centre{0, 0};
+    float radius = 0; // on the page, not negative
+};
+
+int32_t DXFReadCircle(DXFImportContext& c, DXFCircleRecord& r) {
+    r = DXFCircleRecord{};
     double radius = 0;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            centre.x = MapX(c, v);
+            r.centre.x = MapX(c, v);
             return true;
         case 20:
-            centre.y = MapY(c, v);
+            r.centre.y = MapY(c, v);
             return true;
         case 40:
             radius = Number(v) * c.scaleX;
@@ -211,139 +238,169 @@ int32_t EntityCircle(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
             return false;
         }
     });
-    if (c.hidden & 1) return result;
-    float r = float(std::fabs(radius));
-    if (pass == DXFPass::Prescan) {
-        // The whole circle counts, so that the extents hold what is drawn.
-        DXFGrowExtents(c, centre.x - r, centre.y - r);
-        DXFGrowExtents(c, centre.x + r, centre.y + r);
-        return result;
-    }
-    if (r == 0) return result;
-    FloatRect box{centre.x - r, centre.y - r, 2 * r, 2 * r};
-    if (pass == DXFPass::Block) {
-        if (!s || c.lineWidth <= 0) return result;
-        StreamPen(s, c, c.lineWidth);
-        StreamSetFillStyle(s, 0, 0);
-        StreamSetRotate(s, 0);
-        StreamAddOval(s, box.x, box.y, box.w, box.h);
-        return result;
-    }
-    if (c.options & kDXFSheetMatch) {
+    r.radius = float(std::fabs(radius));
+    return result;
+}
+
+void DXFPrescanCircle(DXFImportContext& c, const DXFCircleRecord& r) {
+    if (c.hidden & 1) return;
+    // The whole circle counts, so that the extents hold what is drawn.
+    DXFGrowExtents(c, r.centre.x - r.radius, r.centre.y - r.radius);
+    DXFGrowExtents(c, r.centre.x + r.radius, r.centre.y + r.radius);
+}
+
+FloatRect CircleBox(const DXFCircleRecord& r) {
+    return FloatRect{r.centre.x - r.radius, r.centre.y - r.radius, 2 * r.radius, 2 * r.radius};
+}
+
+void DXFBlockCircle(DXFImportContext& c, const DXFCircleRecord& r, DataBuffer* s) {
+    if ((c.hidden & 1) || r.radius == 0 || !s || c.lineWidth <= 0) return;
+    FloatRect box = CircleBox(r);
+    StreamPen(s, c, c.lineWidth);
+    StreamSetFillStyle(s, 0, 0);
+    StreamSetRotate(s, 0);
+    StreamAddOval(s, box.x, box.y, box.w, box.h);
+}
+
+void DXFPageCircle(DXFImportContext& c, const DXFCircleRecord& r) {
+    if ((c.hidden & 1) || r.radius == 0) return;
+    if (c.options & DXFImportOptions::SheetMatch) {
         // Small circles of a sheet drawing are dots.
         float size = 0;
-        if (c.lineWidth >= r)
+        if (c.lineWidth >= r.radius)
             size = c.lineWidth * 0.5f;
-        else if (r <= 2 && c.lineWidth <= 1)
+        else if (r.radius <= 2 && c.lineWidth <= 1)
             size = 1.0f;
         if (size > 0) {
             PagePen(c, size);
-            ObjNewPoint(c.page, centre, kSelected);
-            return result;
+            ObjNewPoint(c.page, r.centre, kSelected);
+            return;
         }
     }
     PagePen(c, c.lineWidth);
-    ObjNewOval(c.page, box, kSelected);
-    return result;
+    ObjNewOval(c.page, CircleBox(r), kSelected);
 }
 
 // ARC
 
-int32_t EntityArc(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFArcRecord {
     FloatPoint centre{0, 0};
-    double radius = 0, start = 0, end = 0;
+    float radius = 0;          // on the page, not negative
+    double start = 0, end = 0; // degrees, as in the file
+};
+
+int32_t DXFReadArc(DXFImportContext& c, DXFArcRecord& r) {
+    r = DXFArcRecord{};
+    double radius = 0;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            centre.x = MapX(c, v);
+            r.centre.x = MapX(c, v);
             return true;
         case 20:
-            centre.y = MapY(c, v);
+            r.centre.y = MapY(c, v);
             return true;
         case 40:
             radius = Number(v) * c.scaleX;
             return true;
         case 50:
-            start = Number(v);
+            r.start = Number(v);
             return true;
         case 51:
-            end = Number(v);
+            r.end = Number(v);
             return true;
         default:
             return false;
         }
     });
-    if (c.hidden & 1) return result;
-    float r = float(std::fabs(radius));
+    r.radius = float(std::fabs(radius));
+    return result;
+}
+
+void DXFPrescanArc(DXFImportContext& c, const DXFArcRecord& r) {
+    if (c.hidden & 1) return;
     float a0, sweep;
-    ArcAngles(start, end, a0, sweep);
-    if (pass == DXFPass::Prescan) {
-        // The arc itself counts: its ends and the quadrant points it passes (a large radius with a short sweep
-        // reaches far less than its circle).
-        double s0 = a0 < 0 ? a0 + 360.0 : a0;
-        double turn = sweep <= 0 ? 360.0 : sweep;
-        auto grow = [&](double degrees) {
-            double a = degrees * kRadians;
-            DXFGrowExtents(c, float(centre.x + r * std::cos(a)), float(centre.y + r * std::sin(a)));
-        };
-        grow(s0);
-        grow(s0 + turn);
-        for (int q = 0; q < 8; ++q) {
-            double at = q * 90.0;
-            if (at > s0 && at < s0 + turn) grow(at);
-        }
-        return result;
+    ArcAngles(r.start, r.end, a0, sweep);
+    // The arc itself counts: its ends and the quadrant points it passes (a large radius with a short sweep
+    // reaches far less than its circle).
+    double s0 = a0 < 0 ? a0 + 360.0 : a0;
+    double turn = sweep <= 0 ? 360.0 : sweep;
+    auto grow = [&](double degrees) {
+        double a = degrees * kRadians;
+        DXFGrowExtents(c, float(r.centre.x + r.radius * std::cos(a)), float(r.centre.y + r.radius * std::sin(a)));
+    };
+    grow(s0);
+    grow(s0 + turn);
+    for (int q = 0; q < 8; ++q) {
+        double at = q * 90.0;
+        if (at > s0 && at < s0 + turn) grow(at);
     }
-    if (r == 0) return result;
-    // The box's height is negative: it runs upward from its corner, as angles run counter-clockwise with y up.
-    FloatRect box{centre.x - r, centre.y + r, 2 * r, -2 * r};
-    if (pass == DXFPass::Block) {
-        if (!s) return result;
-        StreamPen(s, c, c.lineWidth);
-        StreamSetFillStyle(s, 0, 0);
-        StreamSetRotate(s, 0);
-        if (SweepIsWhole(sweep))
-            StreamAddOval(s, box.x, box.y, box.w, box.h);
-        else
-            StreamAddArc(s, box.x, box.y, box.w, box.h, a0, sweep);
-        return result;
-    }
+}
+
+// The box's height is negative: it runs upward from its corner, as angles run counter-clockwise with y up.
+FloatRect ArcBox(const DXFArcRecord& r) {
+    return FloatRect{r.centre.x - r.radius, r.centre.y + r.radius, 2 * r.radius, -2 * r.radius};
+}
+
+void DXFBlockArc(DXFImportContext& c, const DXFArcRecord& r, DataBuffer* s) {
+    if ((c.hidden & 1) || r.radius == 0 || !s) return;
+    float a0, sweep;
+    ArcAngles(r.start, r.end, a0, sweep);
+    FloatRect box = ArcBox(r);
+    StreamPen(s, c, c.lineWidth);
+    StreamSetFillStyle(s, 0, 0);
+    StreamSetRotate(s, 0);
+    if (SweepIsWhole(sweep))
+        StreamAddOval(s, box.x, box.y, box.w, box.h);
+    else
+        StreamAddArc(s, box.x, box.y, box.w, box.h, a0, sweep);
+}
+
+void DXFPageArc(DXFImportContext& c, const DXFArcRecord& r) {
+    if ((c.hidden & 1) || r.radius == 0) return;
+    float a0, sweep;
+    ArcAngles(r.start, r.end, a0, sweep);
     PagePen(c, c.lineWidth);
     if (SweepIsWhole(sweep))
-        ObjNewOval(c.page, box, kSelected);
+        ObjNewOval(c.page, ArcBox(r), kSelected);
     else
-        ObjNewArc(c.page, box, a0, sweep, kSelected);
-    return result;
+        ObjNewArc(c.page, ArcBox(r), a0, sweep, kSelected);
 }
 
 // ELLIPSE
 
-int32_t EntityEllipse(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFEllipseRecord {
     FloatPoint centre{0, 0};
-    double mx = 0, my = 0, ratio = 1.0, start = 0, end = 0;
+    double mx = 0, my = 0;     // major axis, on the page's scale; negated by a negative extrusion
+    double start = 0, end = 0; // degrees
+    double ratio = 1.0;
+};
+
+int32_t DXFReadEllipse(DXFImportContext& c, DXFEllipseRecord& r) {
+    r = DXFEllipseRecord{};
     bool flipped = false;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            centre.x = MapX(c, v);
+            r.centre.x = MapX(c, v);
             return true;
         case 20:
-            centre.y = MapY(c, v);
+            r.centre.y = MapY(c, v);
             return true;
         case 11:
-            mx = Number(v) * c.scaleX;
+            r.mx = Number(v) * c.scaleX;
             return true;
         case 21:
-            my = Number(v) * c.scaleY;
+            r.my = Number(v) * c.scaleY;
             return true;
         case 40:
-            ratio = Number(v);
+            r.ratio = Number(v);
             return true;
         case 41:
-            start = Number(v) * kDegrees;
+            r.start = Number(v) * kDegrees;
             return true;
         case 42:
-            end = Number(v) * kDegrees;
+            r.end = Number(v) * kDegrees;
             return true;
         case 230:
             flipped = Number(v) < 0;
@@ -355,79 +412,100 @@ int32_t EntityEllipse(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
             return false;
         }
     });
-    if (c.hidden & 1) return result;
     if (flipped) {
-        mx = -mx;
-        my = -my;
+        r.mx = -r.mx;
+        r.my = -r.my;
     }
-    double a = GeoHypot(mx, my);
-    double b = ratio * a;
-    if (pass == DXFPass::Prescan) {
-        // Points along the part of the ellipse that is drawn.
-        double p0 = start * kRadians, p1 = end * kRadians;
-        if (!(p1 > p0)) p1 += 2 * M_PI;
-        if (!(p1 - p0 <= 2 * M_PI + 1e-9)) p1 = p0 + 2 * M_PI;
-        double nx = -my * ratio, ny = mx * ratio;
-        for (int i = 0; i <= 64; ++i) {
-            double t = p0 + (p1 - p0) * i / 64;
-            DXFGrowExtents(c, float(centre.x + mx * std::cos(t) + nx * std::sin(t)),
-                           float(centre.y + my * std::cos(t) + ny * std::sin(t)));
-        }
-        return result;
+    return result;
+}
+
+void DXFPrescanEllipse(DXFImportContext& c, const DXFEllipseRecord& r) {
+    if (c.hidden & 1) return;
+    // Points along the part of the ellipse that is drawn.
+    double p0 = r.start * kRadians, p1 = r.end * kRadians;
+    if (!(p1 > p0)) p1 += 2 * M_PI;
+    if (!(p1 - p0 <= 2 * M_PI + 1e-9)) p1 = p0 + 2 * M_PI;
+    double nx = -r.my * r.ratio, ny = r.mx * r.ratio;
+    for (int i = 0; i <= 64; ++i) {
+        double t = p0 + (p1 - p0) * i / 64;
+        DXFGrowExtents(c, float(r.centre.x + r.mx * std::cos(t) + nx * std::sin(t)),
+                       float(r.centre.y + r.my * std::cos(t) + ny * std::sin(t)));
     }
-    if (a == 0) return result;
-    double angle = GeoVectorAngle(mx, my);
+}
+
+// The ellipse's box with its corner turned about the centre by the axis angle (kept in rotation), its start and
+// sweep; false for an ellipse without extent.
+bool EllipseGeometry(DXFImportContext& c, const DXFEllipseRecord& r, FloatRect& box, float& a0, float& sweep) {
+    double a = GeoHypot(r.mx, r.my);
+    if (a == 0) return false;
+    double b = r.ratio * a;
+    double angle = GeoVectorAngle(r.mx, r.my);
     c.rotation = float(angle);
-    FloatPoint corner{float(centre.x - a), float(centre.y + b)};
-    if (angle != 0) DXFRotateAround(corner, centre, angle);
-    FloatRect box{corner.x, corner.y, float(2 * a), float(-2 * b)};
+    FloatPoint corner{float(r.centre.x - a), float(r.centre.y + b)};
+    if (angle != 0) DXFRotateAround(corner, r.centre, angle);
+    box = FloatRect{corner.x, corner.y, float(2 * a), float(-2 * b)};
+    ArcAngles(r.start, r.end, a0, sweep);
+    return true;
+}
+
+bool EllipseIsWhole(float sweep) {
+    return sweep > 359 || SweepIsWhole(sweep);
+}
+
+void DXFBlockEllipse(DXFImportContext& c, const DXFEllipseRecord& r, DataBuffer* s) {
+    FloatRect box;
     float a0, sweep;
-    ArcAngles(start, end, a0, sweep);
-    bool full = sweep > 359 || SweepIsWhole(sweep);
-    if (pass == DXFPass::Block) {
-        if (!s) return result;
-        StreamPen(s, c, c.lineWidth);
-        StreamSetFillStyle(s, 0, 0);
-        StreamSetRotate(s, c.rotation);
-        if (full)
-            StreamAddOval(s, box.x, box.y, box.w, box.h);
-        else
-            StreamAddArc(s, box.x, box.y, box.w, box.h, a0, sweep);
-        return result;
-    }
+    if ((c.hidden & 1) || !EllipseGeometry(c, r, box, a0, sweep) || !s) return;
+    StreamPen(s, c, c.lineWidth);
+    StreamSetFillStyle(s, 0, 0);
+    StreamSetRotate(s, c.rotation);
+    if (EllipseIsWhole(sweep))
+        StreamAddOval(s, box.x, box.y, box.w, box.h);
+    else
+        StreamAddArc(s, box.x, box.y, box.w, box.h, a0, sweep);
+}
+
+void DXFPageEllipse(DXFImportContext& c, const DXFEllipseRecord& r) {
+    FloatRect box;
+    float a0, sweep;
+    if ((c.hidden & 1) || !EllipseGeometry(c, r, box, a0, sweep)) return;
     PagePen(c, c.lineWidth, c.rotation);
-    if (full)
+    if (EllipseIsWhole(sweep))
         ObjNewOval(c.page, box, kSelected);
     else
         ObjNewArc(c.page, box, a0, sweep, kSelected);
-    return result;
 }
 
 // SPLINE: control points fill the point buffer from slot 0, fit points its even slots.
 
-int32_t EntitySpline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFSplineRecord {
+    int32_t control = 0, fit = 0, flags = 0, degree = 0;
+    int32_t count = 0; // points in the point buffer
+};
+
+int32_t DXFReadSpline(DXFImportContext& c, DXFSplineRecord& r) {
+    r = DXFSplineRecord{};
     PolyBufReset();
     std::fill(std::begin(gPointBuffer.points), std::end(gPointBuffer.points), FloatPoint{0, 0});
-    int32_t control = 0, fit = 0, flags = 0, degree = 0;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
-            if (control < kPointBufferCapacity) gPointBuffer.points[control].x = MapX(c, v);
+            if (r.control < kPointBufferCapacity) gPointBuffer.points[r.control].x = MapX(c, v);
             return true;
         case 20:
-            if (control < kPointBufferCapacity) gPointBuffer.points[control++].y = MapY(c, v);
+            if (r.control < kPointBufferCapacity) gPointBuffer.points[r.control++].y = MapY(c, v);
             return true;
         case 11:
-            if (2 * fit < kPointBufferCapacity) gPointBuffer.points[2 * fit].x = MapX(c, v);
+            if (2 * r.fit < kPointBufferCapacity) gPointBuffer.points[2 * r.fit].x = MapX(c, v);
             return true;
         case 21:
-            if (2 * fit < kPointBufferCapacity) gPointBuffer.points[2 * fit++].y = MapY(c, v);
+            if (2 * r.fit < kPointBufferCapacity) gPointBuffer.points[2 * r.fit++].y = MapY(c, v);
             return true;
         case 70:
-            flags = DXFInteger(v);
+            r.flags = DXFInteger(v);
             return true;
         case 71:
-            degree = DXFInteger(v);
+            r.degree = DXFInteger(v);
             return true;
         case 72:
         case 73:
@@ -450,43 +528,59 @@ int32_t EntitySpline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
             return false;
         }
     });
-    int32_t count = fit > 0 ? std::min(2 * fit - 1, kPointBufferCapacity) : control;
-    gPointBuffer.count = count;
-    if (c.hidden & 1 || (degree != 2 && degree != 3) || count < 2) return result;
+    r.count = r.fit > 0 ? std::min(2 * r.fit - 1, kPointBufferCapacity) : r.control;
+    gPointBuffer.count = r.count;
+    return result;
+}
+
+bool SplineDrawn(const DXFImportContext& c, const DXFSplineRecord& r) {
+    return !(c.hidden & 1) && (r.degree == 2 || r.degree == 3) && r.count >= 2;
+}
+
+void DXFPrescanSpline(DXFImportContext& c, const DXFSplineRecord& r) {
+    if (!SplineDrawn(c, r)) return;
+    for (int32_t i = 0; i < r.count; ++i)
+        DXFGrowExtents(c, gPointBuffer.points[i].x, gPointBuffer.points[i].y);
+}
+
+void DXFBlockSpline(DXFImportContext& c, const DXFSplineRecord& r, DataBuffer* s) {
+    if (!SplineDrawn(c, r)) return;
     FloatPoint* points = gPointBuffer.points;
-    if (pass == DXFPass::Prescan) {
-        for (int32_t i = 0; i < count; ++i)
-            DXFGrowExtents(c, points[i].x, points[i].y);
-        return result;
-    }
-    if (degree == 3 && fit > 0) PathSmooth(points, count);
-    if (pass == DXFPass::Block) {
-        if (!s) return result;
-        StreamPen(s, c, c.lineWidth);
-        StreamSetFillStyle(s, 0, 0);
-        StreamSetRotate(s, 0);
-        uint16_t code =
-            degree == 3 ? (fit > 0 ? uint16_t(kStmPath | kStmCubic) : uint16_t(kStmPoly)) : uint16_t(kStmPath);
-        StreamAddPoints(s, points, count, code);
-        return result;
-    }
+    if (r.degree == 3 && r.fit > 0) PathSmooth(points, r.count);
+    if (!s) return;
+    StreamPen(s, c, c.lineWidth);
+    StreamSetFillStyle(s, 0, 0);
+    StreamSetRotate(s, 0);
+    uint16_t code =
+        r.degree == 3 ? (r.fit > 0 ? uint16_t(kStmPath | kStmCubic) : uint16_t(kStmPoly)) : uint16_t(kStmPath);
+    StreamAddPoints(s, points, r.count, code);
+}
+
+void DXFPageSpline(DXFImportContext& c, const DXFSplineRecord& r) {
+    if (!SplineDrawn(c, r)) return;
+    FloatPoint* points = gPointBuffer.points;
+    int32_t count = r.count;
+    if (r.degree == 3 && r.fit > 0) PathSmooth(points, count);
     PagePen(c, c.lineWidth);
-    if (degree == 3 && fit > 0) {
-        if (flags & 1)
+    if (r.degree == 3 && r.fit > 0) {
+        if (r.flags & 1)
             ObjNewFilledPath(c.page, points, count, 0xA9, kSelected);
         else
             ObjNewPath(c.page, points, count, count < 4 ? 0xA9 : 0x2A9, kSelected);
-    } else if (degree == 3) {
+    } else if (r.degree == 3) {
         ObjNewPoly(c.page, points, count, 0xA8, kSelected);
     } else {
         ObjNewPoly(c.page, points, count, 0xA9, kSelected);
     }
-    return result;
 }
 
 // TRACE, SOLID: a filled outline of three or four corners.
 
-int32_t EntitySolid(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+struct DXFSolidRecord {
+    FloatPoint p[4]; // P1 to P4 on the page
+};
+
+int32_t DXFReadSolid(DXFImportContext& c, DXFSolidRecord& r) {
     double x[4] = {}, y[4] = {};
     double mirror = 1.0;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
@@ -504,16 +598,21 @@ int32_t EntitySolid(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
         }
         return code == 210 || code == 220;
     });
-    if (c.hidden & 1) return result;
-    FloatPoint p[4];
+    // The raw corners are transformed after the loop, so that the extrusion mirrors all four.
     for (int i = 0; i < 4; ++i)
-        p[i] = FloatPoint{DXFMapX(c, x[i] * mirror), DXFMapY(c, y[i])};
-    if (pass == DXFPass::Prescan) {
-        for (const FloatPoint& q : p)
-            DXFGrowExtents(c, q.x, q.y);
-        return result;
-    }
-    FloatPoint outline[5];
+        r.p[i] = FloatPoint{DXFMapX(c, x[i] * mirror), DXFMapY(c, y[i])};
+    return result;
+}
+
+void DXFPrescanSolid(DXFImportContext& c, const DXFSolidRecord& r) {
+    if (c.hidden & 1) return;
+    for (const FloatPoint& q : r.p)
+        DXFGrowExtents(c, q.x, q.y);
+}
+
+// The outline P1, P2, P4, P3, P1; a triangle (P3 equal to P4) as P1, P2, P3, P1. Also left in the point buffer.
+int32_t SolidOutline(const DXFSolidRecord& r, FloatPoint (&outline)[5]) {
+    const FloatPoint* p = r.p;
     int32_t n;
     if (p[2].x == p[3].x && p[2].y == p[3].y) {
         outline[0] = p[0], outline[1] = p[1], outline[2] = p[2], outline[3] = p[0];
@@ -524,14 +623,24 @@ int32_t EntitySolid(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     }
     PolyBufReset();
     PolyBufAppend(0, outline, n);
-    if (pass == DXFPass::Block) {
-        if (!s) return result;
-        StreamSetLineSize(s, 0);
-        StreamSetFillStyle(s, 1, 0);
-        StreamSetFillColor(s, c.color);
-        StreamAddPoints(s, outline, n, kStmPoly);
-        return result;
-    }
+    return n;
+}
+
+void DXFBlockSolid(DXFImportContext& c, const DXFSolidRecord& r, DataBuffer* s) {
+    if (c.hidden & 1) return;
+    FloatPoint outline[5];
+    int32_t n = SolidOutline(r, outline);
+    if (!s) return;
+    StreamSetLineSize(s, 0);
+    StreamSetFillStyle(s, 1, 0);
+    StreamSetFillColor(s, c.color);
+    StreamAddPoints(s, outline, n, kStmPoly);
+}
+
+void DXFPageSolid(DXFImportContext& c, const DXFSolidRecord& r) {
+    if (c.hidden & 1) return;
+    FloatPoint outline[5];
+    int32_t n = SolidOutline(r, outline);
     c.page->layer = int16_t(c.layer);
     Pen.lineKind = 0;
     Pen.lineCaps = 0;
@@ -542,12 +651,11 @@ int32_t EntitySolid(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
     Pen.fillColor = c.color;
     Pen.rotation = 0;
     ObjNewPoly(c.page, outline, n, 0xA8, kSelected);
-    return result;
 }
 
 // 3DFACE: read and dropped; its group 70 is kept.
 
-int32_t Entity3DFace(DXFImportContext& c, DXFPass, DataBuffer*) {
+int32_t DXFRead3DFace(DXFImportContext& c) {
     return ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         if ((code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33)) return true;
         if (code == 70) {
@@ -558,24 +666,62 @@ int32_t Entity3DFace(DXFImportContext& c, DXFPass, DataBuffer*) {
     });
 }
 
+// The table's entry for an entity kind: its reader, then the consumer of the pass.
+template <typename Record, typename Read, typename Prescan, typename Block, typename Page>
+int32_t ReadAndConsume(DXFImportContext& c, DXFPass pass, DataBuffer* s, Read read, Prescan prescan, Block block,
+                       Page page) {
+    Record r{};
+    int32_t result = read(c, r);
+    if (pass == DXFPass::Prescan)
+        prescan(c, r);
+    else if (pass == DXFPass::Block)
+        block(c, r, s);
+    else
+        page(c, r);
+    return result;
+}
+
+int32_t EntityLine(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFLineRecord>(c, pass, s, DXFReadLine, DXFPrescanLine, DXFBlockLine, DXFPageLine);
+}
+int32_t EntityCircle(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFCircleRecord>(c, pass, s, DXFReadCircle, DXFPrescanCircle, DXFBlockCircle, DXFPageCircle);
+}
+int32_t EntityArc(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFArcRecord>(c, pass, s, DXFReadArc, DXFPrescanArc, DXFBlockArc, DXFPageArc);
+}
+int32_t EntityEllipse(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFEllipseRecord>(c, pass, s, DXFReadEllipse, DXFPrescanEllipse, DXFBlockEllipse,
+                                            DXFPageEllipse);
+}
+int32_t EntitySpline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFSplineRecord>(c, pass, s, DXFReadSpline, DXFPrescanSpline, DXFBlockSpline, DXFPageSpline);
+}
+int32_t EntitySolid(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFSolidRecord>(c, pass, s, DXFReadSolid, DXFPrescanSolid, DXFBlockSolid, DXFPageSolid);
+}
+int32_t Entity3DFace(DXFImportContext& c, DXFPass, DataBuffer*) {
+    return DXFRead3DFace(c);
+}
+
 // Polylines. Vertices and their bulges are collected first; the outline is then built in the point buffer with
 // the bulged segments flattened into arc points.
 
-struct PolylineRecord {
+struct DXFPolylineRecord {
     float constantWidth = 0, startWidth = 0, endWidth = 0;
     uint16_t flags = 0; // bit 0 closed
     std::vector<FloatPoint> vertices;
     std::vector<float> bulges;
 };
 
-void AddVertex(PolylineRecord& r) {
+void AddVertex(DXFPolylineRecord& r) {
     if (int32_t(r.vertices.size()) >= kPointBufferCapacity) return; // further vertices overwrite the last
     r.vertices.push_back({0, 0});
     r.bulges.push_back(0);
 }
 
 // The outline into the point buffer: vertices, arc points of bulged segments, and the closing vertex when closed.
-int32_t PolylineOutline(const PolylineRecord& r) {
+int32_t PolylineOutline(const DXFPolylineRecord& r) {
     PolyBufReset();
     int32_t n = int32_t(r.vertices.size());
     for (int32_t i = 0; i < n; ++i) {
@@ -590,7 +736,7 @@ int32_t PolylineOutline(const PolylineRecord& r) {
 }
 
 // The circle of a two-vertex polyline with a bulge of 1 (a donut).
-void PolyCircle(DXFImportContext& c, const PolylineRecord& r, DataBuffer* s) {
+void DXFPolyCircle(DXFImportContext& c, const DXFPolylineRecord& r, DataBuffer* s) {
     FloatPoint a = r.vertices[0], b = r.vertices[1];
     double d = GeoHypot(b.x - a.x, b.y - a.y) + r.startWidth * 0.5;
     FloatRect box{float((a.x + b.x - d) / 2), float((a.y + b.y - d) / 2), float(d), float(d)};
@@ -600,58 +746,148 @@ void PolyCircle(DXFImportContext& c, const PolylineRecord& r, DataBuffer* s) {
         ObjNewOval(c.page, box, kSelected);
 }
 
-int32_t EntityPolylineCommon(DXFImportContext& c, DXFPass pass, DataBuffer* s, PolylineRecord& r, bool heavy,
-                             int32_t result) {
-    if (c.hidden & 1) return result;
+// A bulged two-vertex polyline: the arc between the vertices, flattened into points of the outline.
+void DXFPolyArc(DXFImportContext& c, const DXFPolylineRecord& r, DataBuffer* s) {
+    int32_t count = PolylineOutline(r);
+    if (s)
+        StreamAddPoints(s, gPointBuffer.points, count, kStmPoly);
+    else if (count >= 2)
+        ObjNewPoly(c.page, gPointBuffer.points, count, 0xA8, kSelected);
+}
+
+void DXFPrescanPolyline(DXFImportContext& c, const DXFPolylineRecord& r) {
+    if (c.hidden & 1) return;
+    for (const FloatPoint& v : r.vertices)
+        DXFGrowExtents(c, v.x, v.y);
+}
+
+void DXFPrescanLWPolyline(DXFImportContext& c, const DXFPolylineRecord& r) {
+    DXFPrescanPolyline(c, r);
+}
+
+// The line width of a polyline: a POLYLINE on the page takes its equal start and end widths; otherwise the DXF
+// widths count only with line weights shown.
+float PolylineWidth(DXFImportContext& c, const DXFPolylineRecord& r, bool heavy, DXFPass pass) {
+    if (heavy && pass == DXFPass::Page)
+        return (r.startWidth > 0 && r.startWidth == r.endWidth) ? r.startWidth : c.lineWidth;
+    if (c.options & DXFImportOptions::ShowLineWeight)
+        return r.constantWidth > 0                                ? r.constantWidth
+               : (r.startWidth > 0 && r.startWidth == r.endWidth) ? r.startWidth
+                                                                  : c.lineWidth;
+    return defaultLineWidth(c);
+}
+
+bool PolylineIsDonut(const DXFPolylineRecord& r, bool heavy) {
+    return heavy && r.vertices.size() == 2 && r.bulges[0] == 1.0f;
+}
+
+bool PolylineIsBulged(const DXFPolylineRecord& r) {
     int32_t n = int32_t(r.vertices.size());
-    if (pass == DXFPass::Prescan) {
-        for (const FloatPoint& v : r.vertices)
-            DXFGrowExtents(c, v.x, v.y);
-        return result;
-    }
-    if (n < 2 || (pass == DXFPass::Block && !s)) return result;
-    float width;
-    if (heavy && pass == DXFPass::Page) {
-        width = (r.startWidth > 0 && r.startWidth == r.endWidth) ? r.startWidth : c.lineWidth;
-    } else if (c.options & kDXFShowLineWeight) {
-        width = r.constantWidth > 0                                ? r.constantWidth
-                : (r.startWidth > 0 && r.startWidth == r.endWidth) ? r.startWidth
-                                                                   : c.lineWidth;
-    } else {
-        width = DXFDefaultLineWidth(c);
-    }
-    bool donut = heavy && n == 2 && r.bulges[0] == 1.0f;
     bool bulged = false;
     for (int32_t i = 0; i < n; ++i)
         bulged = bulged || (r.bulges[size_t(i)] != 0 && (i < n - 1 || (r.flags & 1)));
-    if (pass == DXFPass::Block) {
-        c.lineWidth = width;
-        StreamPen(s, c, width);
-        StreamSetFillStyle(s, 0, 0);
-        if (donut) {
-            PolyCircle(c, r, s);
-        } else if (n == 2 && !bulged) {
-            StreamAddLine(s, r.vertices[0], r.vertices[1]);
-        } else {
-            int32_t count = PolylineOutline(r);
-            StreamAddPoints(s, gPointBuffer.points, count, kStmPoly);
-        }
-        return result;
+    return bulged;
+}
+
+void PolylineToBlock(DXFImportContext& c, const DXFPolylineRecord& r, DataBuffer* s, bool heavy) {
+    int32_t n = int32_t(r.vertices.size());
+    if ((c.hidden & 1) || n < 2 || !s) return;
+    float width = PolylineWidth(c, r, heavy, DXFPass::Block);
+    c.lineWidth = width;
+    StreamPen(s, c, width);
+    StreamSetFillStyle(s, 0, 0);
+    if (PolylineIsDonut(r, heavy)) {
+        DXFPolyCircle(c, r, s);
+    } else if (n == 2 && !PolylineIsBulged(r)) {
+        StreamAddLine(s, r.vertices[0], r.vertices[1]);
+    } else if (n == 2) {
+        DXFPolyArc(c, r, s);
+    } else {
+        int32_t count = PolylineOutline(r);
+        StreamAddPoints(s, gPointBuffer.points, count, kStmPoly);
     }
-    PagePen(c, width);
-    if (donut) {
-        PolyCircle(c, r, nullptr);
-    } else if (n == 2 && !bulged) {
+}
+
+void PolylineToPage(DXFImportContext& c, const DXFPolylineRecord& r, bool heavy) {
+    int32_t n = int32_t(r.vertices.size());
+    if ((c.hidden & 1) || n < 2) return;
+    PagePen(c, PolylineWidth(c, r, heavy, DXFPass::Page));
+    if (PolylineIsDonut(r, heavy)) {
+        DXFPolyCircle(c, r, nullptr);
+    } else if (n == 2 && !PolylineIsBulged(r)) {
         ObjNewLine(c.page, r.vertices[0].x, r.vertices[0].y, r.vertices[1].x, r.vertices[1].y, kSelected);
+    } else if (n == 2) {
+        DXFPolyArc(c, r, nullptr);
     } else {
         int32_t count = PolylineOutline(r);
         if (count >= 2) ObjNewPoly(c.page, gPointBuffer.points, count, 0xA8, kSelected);
     }
+}
+
+void DXFBlockPolyline(DXFImportContext& c, const DXFPolylineRecord& r, DataBuffer* s) {
+    PolylineToBlock(c, r, s, true);
+}
+void DXFPagePolyline(DXFImportContext& c, const DXFPolylineRecord& r) {
+    PolylineToPage(c, r, true);
+}
+void DXFBlockLWPolyline(DXFImportContext& c, const DXFPolylineRecord& r, DataBuffer* s) {
+    PolylineToBlock(c, r, s, false);
+}
+void DXFPageLWPolyline(DXFImportContext& c, const DXFPolylineRecord& r) {
+    PolylineToPage(c, r, false);
+}
+
+// The VERTEX entities up to the SEQEND; their attribute groups do not change the polyline's.
+int32_t DXFReadVertices(DXFImportContext& c, DXFPolylineRecord& r, int32_t result) {
+    uint16_t lineKind = c.lineKind, hidden = c.hidden, layer = c.layer;
+    float lineWidth = c.lineWidth;
+    uint32_t color = c.color;
+    ShortString value;
+    while (result > 0 && DXFNameIs(c.entityName, "VERTEX")) {
+        bool added = false;
+        while ((result = DXFReadGroup(c, value)) > 0) {
+            if (c.groupCode == 0) {
+                DXFSetName(c.entityName, value);
+                break;
+            }
+            switch (c.groupCode) {
+            case 10:
+                AddVertex(r);
+                added = !r.vertices.empty();
+                if (added) r.vertices.back().x = MapX(c, value);
+                break;
+            case 20:
+                if (added) r.vertices.back().y = MapY(c, value);
+                break;
+            case 40:
+                r.startWidth = float(Number(value) * c.scaleX);
+                break;
+            case 41:
+                r.endWidth = float(Number(value) * c.scaleX);
+                break;
+            case 42:
+                if (added) r.bulges.back() = float(Number(value));
+                break;
+            case 70:
+                // Polyface mesh records carry no point of the outline.
+                if ((DXFInteger(value) & 0x80) && added && !r.vertices.empty()) {
+                    r.vertices.pop_back();
+                    r.bulges.pop_back();
+                    added = false;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (result <= 0) break;
+    }
+    c.lineKind = lineKind, c.hidden = hidden, c.layer = layer, c.lineWidth = lineWidth, c.color = color;
     return result;
 }
 
-int32_t EntityPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    PolylineRecord r;
+int32_t DXFReadPolyline(DXFImportContext& c, DXFPolylineRecord& r) {
+    r = DXFPolylineRecord{};
     int32_t follow = 0;
     int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
@@ -677,59 +913,13 @@ int32_t EntityPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
             return false;
         }
     });
-    // The VERTEX entities up to the SEQEND; their attribute groups do not change the polyline's.
-    if (follow == 1) {
-        uint16_t lineKind = c.lineKind, hidden = c.hidden, layer = c.layer;
-        float lineWidth = c.lineWidth;
-        uint32_t color = c.color;
-        ShortString value;
-        while (result > 0 && DXFNameIs(c.entityName, "VERTEX")) {
-            bool added = false;
-            while ((result = DXFReadGroup(c, value)) > 0) {
-                if (c.groupCode == 0) {
-                    DXFSetName(c.entityName, value);
-                    break;
-                }
-                switch (c.groupCode) {
-                case 10:
-                    AddVertex(r);
-                    added = !r.vertices.empty();
-                    if (added) r.vertices.back().x = MapX(c, value);
-                    break;
-                case 20:
-                    if (added) r.vertices.back().y = MapY(c, value);
-                    break;
-                case 40:
-                    r.startWidth = float(Number(value) * c.scaleX);
-                    break;
-                case 41:
-                    r.endWidth = float(Number(value) * c.scaleX);
-                    break;
-                case 42:
-                    if (added) r.bulges.back() = float(Number(value));
-                    break;
-                case 70:
-                    // Polyface mesh records carry no point of the outline.
-                    if ((DXFInteger(value) & 0x80) && added && !r.vertices.empty()) {
-                        r.vertices.pop_back();
-                        r.bulges.pop_back();
-                        added = false;
-                    }
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (result <= 0) break;
-        }
-        c.lineKind = lineKind, c.hidden = hidden, c.layer = layer, c.lineWidth = lineWidth, c.color = color;
-    }
-    return EntityPolylineCommon(c, pass, s, r, true, result);
+    if (follow == 1) result = DXFReadVertices(c, r, result);
+    return result;
 }
 
-int32_t EntityLWPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    PolylineRecord r;
-    int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
+int32_t DXFReadLWPolyline(DXFImportContext& c, DXFPolylineRecord& r) {
+    r = DXFPolylineRecord{};
+    return ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 10:
             AddVertex(r);
@@ -759,23 +949,36 @@ int32_t EntityLWPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
             return false;
         }
     });
-    return EntityPolylineCommon(c, pass, s, r, false, result);
+}
+
+int32_t EntityPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFPolylineRecord>(c, pass, s, DXFReadPolyline, DXFPrescanPolyline, DXFBlockPolyline,
+                                             DXFPagePolyline);
+}
+
+int32_t EntityLWPolyline(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadAndConsume<DXFPolylineRecord>(c, pass, s, DXFReadLWPolyline, DXFPrescanLWPolyline, DXFBlockLWPolyline,
+                                             DXFPageLWPolyline);
 }
 
 // IMAGE, IMAGEDEF: read to their end, nothing is placed; the insertion point counts for the extents.
 
-int32_t EntityImage(DXFImportContext& c, DXFPass pass, DataBuffer*) {
-    FloatPoint p{0, 0};
-    int32_t result = ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
+struct DXFImageRecord {
+    FloatPoint p{0, 0}; // IMAGE: the insertion point; IMAGEDEF: the pixel size mapped as a point
+};
+
+int32_t ReadImageGroups(DXFImportContext& c, DXFImageRecord& r) {
+    r = DXFImageRecord{};
+    return ReadEntityGroups(c, [&](int32_t code, const ShortString& v) {
         switch (code) {
         case 1:
             c.text = v;
             return true;
         case 10:
-            p.x = MapX(c, v);
+            r.p.x = MapX(c, v);
             return true;
         case 20:
-            p.y = MapY(c, v);
+            r.p.y = MapY(c, v);
             return true;
         case 5:
         case 11:
@@ -789,20 +992,46 @@ int32_t EntityImage(DXFImportContext& c, DXFPass pass, DataBuffer*) {
             return false;
         }
     });
-    if (pass == DXFPass::Prescan && !(c.hidden & 1)) DXFGrowExtents(c, p.x, p.y);
+}
+
+int32_t DXFReadImage(DXFImportContext& c, DXFImageRecord& r) {
+    return ReadImageGroups(c, r);
+}
+int32_t DXFReadImageDef(DXFImportContext& c, DXFImageRecord& r) {
+    return ReadImageGroups(c, r);
+}
+
+void DXFPrescanImage(DXFImportContext& c, const DXFImageRecord& r) {
+    if (!(c.hidden & 1)) DXFGrowExtents(c, r.p.x, r.p.y);
+}
+void DXFPrescanImageDef(DXFImportContext& c, const DXFImageRecord& r) {
+    DXFPrescanImage(c, r);
+}
+
+int32_t EntityImage(DXFImportContext& c, DXFPass pass, DataBuffer*) {
+    DXFImageRecord r;
+    int32_t result = DXFReadImage(c, r);
+    if (pass == DXFPass::Prescan) DXFPrescanImage(c, r);
+    return result;
+}
+
+int32_t EntityImageDef(DXFImportContext& c, DXFPass pass, DataBuffer*) {
+    DXFImageRecord r;
+    int32_t result = DXFReadImageDef(c, r);
+    if (pass == DXFPass::Prescan) DXFPrescanImageDef(c, r);
     return result;
 }
 
 } // namespace
 
-int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream); // dxf_hatch_in.cpp
+int32_t DXFReadHatch(DXFImportContext& c, DataBuffer* stream); // dxf_hatch_in.cpp
 
 namespace {
 
 int32_t EntityHatch(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    if (pass == DXFPass::Prescan || !(c.options & kDXFShowFillings)) return DXFSkipEntity(c);
+    if (pass == DXFPass::Prescan || !(c.options & DXFImportOptions::ShowFillings)) return DXFSkipEntity(c);
     if (pass == DXFPass::Block && !s) return DXFSkipEntity(c);
-    return DXFReadHatchEntity(c, pass == DXFPass::Block ? s : nullptr);
+    return DXFReadHatch(c, pass == DXFPass::Block ? s : nullptr);
 }
 
 int32_t EntitySkip(DXFImportContext& c, DXFPass, DataBuffer*) {
@@ -836,7 +1065,7 @@ constexpr EntityKind kEntityKinds[] = {
     {"LWPOLYLINE", EntityLWPolyline, Use::Read, Use::Read, Use::Read},
     {"HATCH", EntityHatch, Use::Skip, Use::Read, Use::Read},
     {"IMAGE", EntityImage, Use::Read, Use::Skip, Use::Read},
-    {"IMAGEDEF", EntityImage, Use::Read, Use::Skip, Use::Read},
+    {"IMAGEDEF", EntityImageDef, Use::Read, Use::Skip, Use::Read},
     {"TEXT", DXFEntityText, Use::Read, Use::Read, Use::Read},
     {"MTEXT", DXFEntityMText, Use::Read, Use::Read, Use::Read},
     {"ATTDEF", DXFEntityAttDef, Use::Read, Use::Read, Use::Read},
@@ -908,7 +1137,7 @@ void DXFMakePointMarker(DXFImportContext& c) {
     if (!s) return;
     StreamResetPen(0);
     StreamAddName(s, ShortStringFrom("Point"));
-    StreamSetLineSize(s, DXFDefaultLineWidth(c));
+    StreamSetLineSize(s, defaultLineWidth(c));
     DXFPointSymbol(s, c, 0, 0);
     StreamAddMark(s, kStmEnd);
     StreamUpdateBounds(s, false);

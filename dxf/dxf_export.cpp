@@ -58,6 +58,11 @@ void MakeLayerNames(DXFExportContext& c, GraphicRecord* g) {
 
 } // namespace
 
+// The number of the drawing's style definitions of one tag.
+static int32_t StyleCountOfTag(GraphicRecord* g, uint32_t tag) {
+    return GraphicStyleCount(g, tag);
+}
+
 void DXFContextInitPage(DXFExportContext& c, GraphicRecord* g, uint32_t options) {
     c = DXFExportContext{};
     c.drawing = g;
@@ -80,7 +85,7 @@ void DXFContextInitPage(DXFExportContext& c, GraphicRecord* g, uint32_t options)
     c.limMax = {(sheet.x + sheet.w) * c.scale, (sheet.y + sheet.h) * c.scale};
     c.extMin = {frame.x * c.scale, frame.y * c.scale};
     c.extMax = {(frame.x + frame.w) * c.scale, (frame.y + frame.h) * c.scale};
-    c.dashStyles = g->styles ? GraphicStyleCount(g, kStyleDash) : 0;
+    c.dashStyles = g->styles ? StyleCountOfTag(g, kStyleDash) : 0;
     MakeLayerNames(c, g);
     c.out.reserve(64 * 1024);
 }
@@ -189,6 +194,9 @@ OSStatusCode DXFExportDrawing(const std::string& path, GraphicRecord* canvas) {
     return FilesWriteAtomic(path, c.out) == 0 ? kStatusOK : kStatusCannotCreate;
 }
 
+// The symbol editor's drawing goes out as its canvas objects, through the same section writers as a page (BLOCKS
+// included, the handle seed patched), not as one drawing stream made of them first: each object keeps its layer and
+// its own entity, and the transform below puts the drawing's bounds where a page has its sheet.
 void DXFWriteDrawing(DXFExportContext& c, GraphicRecord* canvas) {
     DXFContextInitPage(c, canvas, kDXFOptionsPage);
     c.labelFlags = 0;

@@ -14,7 +14,7 @@
 #include "dxf/dxf_tables_in.h"
 #include "render/drawing_stream.h"
 
-int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream);
+int32_t DXFReadHatch(DXFImportContext& c, DataBuffer* stream);
 
 namespace {
 
@@ -89,6 +89,31 @@ void AddEllipseArc(const DXFImportContext& c, double cx, double cy, double mx, d
         AddPageOnce(c, p.x, p.y);
 }
 
+// An arc or ellipse edge as read: centre, radius or major-axis end, angles in degrees, ratio, direction.
+struct DXFHatchEdgeRecord {
+    double cx = 0, cy = 0;
+    double radius = 0;     // of an arc
+    double dx = 0, dy = 0; // the major-axis end of an ellipse
+    double start = 0, end = 360;
+    double ratio = 1;
+    bool ccw = true;
+};
+
+// A circular arc edge flattened into the outline.
+void DXFHatchArcEdge(const DXFImportContext& c, const DXFHatchEdgeRecord& e) {
+    AddEllipseArc(c, e.cx, e.cy, e.radius, 0, 1, e.start, e.end, e.ccw);
+}
+
+// An elliptic arc edge flattened into the outline.
+void DXFHatchEllipseEdge(const DXFImportContext& c, const DXFHatchEdgeRecord& e) {
+    AddEllipseArc(c, e.cx, e.cy, e.dx, e.dy, e.ratio, e.start, e.end, e.ccw);
+}
+
+// A spline edge: its control points (or fit points) join the outline as they are read.
+void DXFHatchSpline(const DXFImportContext& c, double x, double y) {
+    AddPageOnce(c, x, y);
+}
+
 // One edge of an edge path: its groups up to the first one that belongs to something else.
 void ReadEdge(GroupSource& g, int32_t type) {
     DXFImportContext& c = g.c;
@@ -120,9 +145,9 @@ void ReadEdge(GroupSource& g, int32_t type) {
         if (type == 4) {
             // Spline edges: their control points (or fit points) make the outline.
             if (code == 10) x[0] = v;
-            if (code == 20) AddPageOnce(c, x[0], v);
+            if (code == 20) DXFHatchSpline(c, x[0], v);
             if (code == 11) x[1] = v;
-            if (code == 21) AddPageOnce(c, x[1], v);
+            if (code == 21) DXFHatchSpline(c, x[1], v);
             continue;
         }
         switch (code) {
@@ -160,10 +185,10 @@ void ReadEdge(GroupSource& g, int32_t type) {
         AddPageOnce(c, x[1], y[1]);
         break;
     case 2:
-        AddEllipseArc(c, x[0], y[0], radius, 0, 1, start, end, ccw);
+        DXFHatchArcEdge(c, DXFHatchEdgeRecord{x[0], y[0], radius, 0, 0, start, end, 1, ccw});
         break;
     case 3:
-        AddEllipseArc(c, x[0], y[0], x[1], y[1], ratio, start, end, ccw);
+        DXFHatchEllipseEdge(c, DXFHatchEdgeRecord{x[0], y[0], 0, x[1], y[1], start, end, ratio, ccw});
         break;
     default:
         break;
@@ -171,7 +196,7 @@ void ReadEdge(GroupSource& g, int32_t type) {
 }
 
 // One boundary path into the point buffer.
-void ReadPath(GroupSource& g, int32_t flags) {
+void DXFReadHatchPath(GroupSource& g, int32_t flags) {
     DXFImportContext& c = g.c;
     PolyBufReset();
     if (flags & 2) {
@@ -231,9 +256,39 @@ void ReadPath(GroupSource& g, int32_t flags) {
     }
 }
 
+// The fill of the hatch for the outlines that follow: in the block's stream, or in the pen and layer of the page.
+void DXFHatchStyle(DXFImportContext& c, DataBuffer* stream) {
+    if (stream) {
+        StreamSetLineSize(stream, 0);
+        StreamSetFillStyle(stream, c.fillKind, c.fillWide);
+        StreamSetFillColor(stream, c.fillColor);
+        StreamSetRotate(stream, c.rotation);
+        return;
+    }
+    c.page->layer = int16_t(c.layer);
+    Pen.lineKind = 0;
+    Pen.lineCaps = 0;
+    Pen.lineWidth = 0;
+    Pen.lineColor = 0;
+    Pen.fillKind = c.fillKind;
+    Pen.fillWide = c.fillWide;
+    Pen.fillColor = c.fillColor;
+    Pen.rotation = c.rotation;
+}
+
+// One boundary path's outline as a filled polygon.
+void DXFHatchPolygon(DXFImportContext& c, const std::vector<FloatPoint>& path, DataBuffer* stream) {
+    int32_t n = int32_t(path.size());
+    DXFHatchStyle(c, stream);
+    if (stream)
+        StreamAddPoints(stream, path.data(), n, kStmPoly);
+    else
+        ObjNewPoly(c.page, path.data(), n, 0xA8, kStatusSelected);
+}
+
 } // namespace
 
-int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream) {
+int32_t DXFReadHatch(DXFImportContext& c, DataBuffer* stream) {
     DXFResetEntity(c);
     c.fillColor = 0;
     bool colorGiven = false, solid = false;
@@ -277,7 +332,7 @@ int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream) {
                     g.Back();
                     break;
                 }
-                ReadPath(g, DXFInteger(g.value));
+                DXFReadHatchPath(g, DXFInteger(g.value));
                 if (gPointBuffer.count >= 3 && kept + size_t(gPointBuffer.count) <= kHatchPointLimit) {
                     paths.emplace_back(gPointBuffer.points, gPointBuffer.points + gPointBuffer.count);
                     kept += size_t(gPointBuffer.count);
@@ -336,26 +391,7 @@ int32_t DXFReadHatchEntity(DXFImportContext& c, DataBuffer* stream) {
         c.fillWide = 8;
         if (line >= 0) DXFHatchPattern(c, lines, line + 1);
     }
-    for (const std::vector<FloatPoint>& path : paths) {
-        int32_t n = int32_t(path.size());
-        if (stream) {
-            StreamSetLineSize(stream, 0);
-            StreamSetFillStyle(stream, c.fillKind, c.fillWide);
-            StreamSetFillColor(stream, c.fillColor);
-            StreamSetRotate(stream, c.rotation);
-            StreamAddPoints(stream, path.data(), n, kStmPoly);
-        } else {
-            c.page->layer = int16_t(c.layer);
-            Pen.lineKind = 0;
-            Pen.lineCaps = 0;
-            Pen.lineWidth = 0;
-            Pen.lineColor = 0;
-            Pen.fillKind = c.fillKind;
-            Pen.fillWide = c.fillWide;
-            Pen.fillColor = c.fillColor;
-            Pen.rotation = c.rotation;
-            ObjNewPoly(c.page, path.data(), n, 0xA8, kStatusSelected);
-        }
-    }
+    for (const std::vector<FloatPoint>& path : paths)
+        DXFHatchPolygon(c, path, stream);
     return result;
 }

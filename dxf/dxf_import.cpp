@@ -106,6 +106,19 @@ int32_t Truncated(double v) {
     return int32_t(v);
 }
 
+// The known sheet of the limit and the margin (also taken rounded); none when no row fits.
+const SheetRow* DXFMatchSheet(int32_t limit, int32_t margin, int32_t rounded) {
+    const SheetRow* row = nullptr;
+    for (const SheetRow& r : kSheets)
+        if (r.limit == limit && (r.margin < 0 || r.margin == margin || r.margin == rounded)) row = &r;
+    return row;
+}
+
+// A field's kind word keeps its low byte and takes the class and flag bits (0x1F00) of the symbol's kind.
+void RefKindMerge(uint8_t* fieldItem, uint32_t kind) {
+    FieldSetKindClass(fieldItem, kind);
+}
+
 } // namespace
 
 int32_t DXFTryOwnSheet(DXFImportContext& c) {
@@ -120,9 +133,7 @@ int32_t DXFTryOwnSheet(DXFImportContext& c) {
     // (an exported A4 page's frame is 9.75 mm in from its sheet): a margin up to half a millimetre short still
     // names its sheet.
     int32_t margin = Truncated(larger - extent), rounded = Truncated(larger - extent + 0.5);
-    const SheetRow* row = nullptr;
-    for (const SheetRow& r : kSheets)
-        if (r.limit == limit && (r.margin < 0 || r.margin == margin || r.margin == rounded)) row = &r;
+    const SheetRow* row = DXFMatchSheet(limit, margin, rounded);
     if (!row) return 0;
     uint16_t format = uint16_t(row->format | (landscape ? 8 : 0));
     c.pageFormat = format;
@@ -135,7 +146,7 @@ int32_t DXFTryOwnSheet(DXFImportContext& c) {
             GraphicSetFormatRects(g, 0, 0, format);
         DXFRefreshPage(g);
     }
-    c.options |= kDXFSheetMatch | kDXFObjectDefinition | kDXFShowLineWeight;
+    c.options |= DXFImportOptions::SheetMatch | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowLineWeight;
     if (g) {
         c.pageOriginX = g->draw.x;
         c.pageOriginY = g->draw.y;
@@ -167,7 +178,7 @@ static void DXFPlaceNewPage(DXFImportContext& c) {
     c.scale = PlacementFloat(DXFUnitScale(w, h, c.insUnits));
     uint16_t format = PaperClassify(float(w), float(h));
     c.pageFormat = format;
-    if (c.options & kDXFTrueToScale) {
+    if (c.options & DXFImportOptions::TrueToScale) {
         GraphicSetFormatRects(g, float(w), float(h), uint16_t(format | 16));
         c.scale *= 4;
         c.pageOriginX = PlacementFloat((g->page.w - 4 * w) / 2);
@@ -186,7 +197,7 @@ static void DXFPlaceNewPage(DXFImportContext& c) {
 static void DXFPlaceOnPage(DXFImportContext& c) {
     GraphicRecord* g = c.page;
     double w = double(c.extMaxX) - c.extMinX, h = double(c.extMaxY) - c.extMinY;
-    if (c.options & kDXFTrueToScale) {
+    if (c.options & DXFImportOptions::TrueToScale) {
         c.scale = PlacementFloat(DXFUnitScale(w, h, c.insUnits) * 4);
         c.pageOriginX = PlacementFloat((g->page.w - 4 * w) / 2);
         c.pageOriginY = PlacementFloat((g->page.h - 4 * h) / 2);
@@ -252,7 +263,9 @@ static void HeaderVariable(DXFImportContext& c, const ShortString& variable, con
         if (name == "$PDSIZE") c.pointSize = float(v);
     } else if (code == 70) {
         int32_t n = DXFInteger(value);
-        if (name == "$FILLMODE") c.options = n ? (c.options | kDXFShowFillings) : (c.options & ~kDXFShowFillings);
+        if (name == "$FILLMODE")
+            c.options =
+                n ? (c.options | DXFImportOptions::ShowFillings) : (c.options & ~DXFImportOptions::ShowFillings);
         if (name == "$ATTMODE") c.attribMode = int16_t(std::clamp(n, -32768, 32767));
         if (name == "$PDMODE") c.pointMode = int16_t(std::clamp(n, -32768, 32767));
         if (name == "$INSUNITS") c.insUnits = int16_t(std::clamp(n, -32768, 32767));
@@ -261,7 +274,8 @@ static void HeaderVariable(DXFImportContext& c, const ShortString& variable, con
         static constexpr uint16_t kCaps[] = {0, 1, 0, 2};
         if (n >= 0 && n <= 3) c.lineCaps = kCaps[n];
     } else if (code == 290 && name == "$LWDISPLAY") {
-        c.options = DXFInteger(value) ? (c.options | kDXFShowLineWeight) : (c.options & ~kDXFShowLineWeight);
+        c.options = DXFInteger(value) ? (c.options | DXFImportOptions::ShowLineWeight)
+                                      : (c.options & ~DXFImportOptions::ShowLineWeight);
     }
 }
 
@@ -515,26 +529,36 @@ static int32_t DXFReadBlockHeader(DXFImportContext& c, FloatPoint& base) {
     return result;
 }
 
-static int32_t DXFReadBlock(DXFImportContext& c) {
-    c.shiftX = c.shiftY = 0;
-    FloatPoint base;
-    int32_t result = DXFReadBlockHeader(c, base);
+// A new stream for the block named by the header: its name, its base point as origin, the caps of the file.
+static void DXFBeginBlockStream(DXFBlockRecord& record, DXFImportContext& c, FloatPoint base) {
     ++c.streamId;
     c.lineKind = 0;
-    DXFBlockRecord record{c.tagName, StreamCreate(0, 0, 0, 0, c.streamId, c.streamDate, 0)};
+    record = DXFBlockRecord{c.tagName, StreamCreate(0, 0, 0, 0, c.streamId, c.streamDate, 0)};
     if (record.stream) {
         StreamResetPen(0);
         StreamAddName(record.stream, record.name);
         StreamAddOrigin(record.stream, base.x, base.y);
         StreamSetLineType(record.stream, 0, c.lineCaps);
     }
+}
+
+// The block's stream closed and its bounds computed; the record joins the import's blocks.
+static void DXFEndBlockStream(DXFBlockRecord& record, DXFImportContext& c) {
+    if (!record.stream) return;
+    StreamAddMark(record.stream, kStmEnd);
+    StreamUpdateBounds(record.stream, false);
+    DXFRecordAppend(c.blocks, record);
+}
+
+static int32_t DXFReadBlock(DXFImportContext& c) {
+    c.shiftX = c.shiftY = 0;
+    FloatPoint base;
+    int32_t result = DXFReadBlockHeader(c, base);
+    DXFBlockRecord record{};
+    DXFBeginBlockStream(record, c, base);
     while (result > 0 && !Named(c, "ENDBLK") && !Named(c, "ENDSEC"))
         result = DXFDispatchEntity(c, DXFPass::Block, record.stream);
-    if (record.stream) {
-        StreamAddMark(record.stream, kStmEnd);
-        StreamUpdateBounds(record.stream, false);
-        c.blocks.push_back(record);
-    }
+    DXFEndBlockStream(record, c);
     c.shiftX = c.shiftY = 0;
     return result;
 }
@@ -643,6 +667,11 @@ static void DXFApplyRefOffset(DXFImportContext& c) {
     }
 }
 
+// The text of an XRECORD: one whose field 3 is "107" carries the offset of the reference points.
+static void DXFReadXRecordText(DXFImportContext& c) {
+    if (DXFNameIs(DXFNameField(c.text, 3), "107")) DXFApplyRefOffset(c);
+}
+
 static int32_t DXFReadObjects(DXFImportContext& c) {
     ShortString value;
     int32_t result;
@@ -652,10 +681,10 @@ static int32_t DXFReadObjects(DXFImportContext& c) {
             if (Named(c, "ENDSEC")) break;
             continue;
         }
-        if (!(c.options & kDXFObjectDefinition) || !Named(c, "XRECORD")) continue;
+        if (!(c.options & DXFImportOptions::ObjectDefinition) || !Named(c, "XRECORD")) continue;
         if (c.groupCode == 300) {
             c.text = value;
-            if (DXFNameIs(DXFNameField(c.text, 3), "107")) DXFApplyRefOffset(c);
+            DXFReadXRecordText(c);
         } else if (c.groupCode == 330) {
             uint32_t handle = 0;
             for (int i = 0; i < value.length; ++i) {
@@ -838,7 +867,7 @@ static void DXFRepairSymbolFields(GraphicRecord* g, int32_t head) {
             case kKindAns:
                 ItemSetU32(item, 20, connection++);
                 ItemSetU32(item, 24, 0);
-                FieldSetKindClass(item, kind);
+                RefKindMerge(item, kind);
                 break;
             case 0xC7:
             case 0xC8:
@@ -847,7 +876,7 @@ static void DXFRepairSymbolFields(GraphicRecord* g, int32_t head) {
             case 0xCB:
             case 0xCC:
             case 0xCD:
-                FieldSetKindClass(item, kind);
+                RefKindMerge(item, kind);
                 ItemSetU32(item, 24, 0);
                 break;
             default:
@@ -866,6 +895,14 @@ void DXFRepairSymbols(GraphicRecord* g) {
     }
 }
 
+static void DXFHandleMapCreate(DXFImportContext& c) {
+    c.handleMap.clear();
+}
+
+static void DXFHandleMapRelease(DXFImportContext& c) {
+    std::vector<DXFHandleMapRecord>().swap(c.handleMap);
+}
+
 static void DXFImportRelease(DXFImportContext& c) {
     DXFReleaseBlocks(c);
     c.blocks.clear();
@@ -875,7 +912,7 @@ static void DXFImportRelease(DXFImportContext& c) {
     c.dimStyles.clear();
     PaletteDispose(c.palette);
     c.palette = nullptr;
-    c.handleMap.clear();
+    DXFHandleMapRelease(c);
 }
 
 namespace {
@@ -884,6 +921,39 @@ namespace {
 constexpr int64_t kDXFBytesPerEntity = 96;
 constexpr int64_t kDXFBlockBytes = 48;
 } // namespace
+
+// The context's start values for the page: pen, encoding, palette, the streams' date, the code table, the map of
+// owner handles.
+static void DXFImportInit(DXFImportContext& c, GraphicRecord* page) {
+    PenReset();
+    c.page = page;
+    c.pageFormat = page->pageFormat;
+    c.textEncoding = kTextEncodingWindowsLatin1;
+    c.palette = PaletteCreate(kPaletteDXF);
+    c.streamDate = DateGetToday();
+    c.layerBase = std::max<int16_t>(0, page->layer);
+    CharTableFillLatin1(c.codeTable, '_');
+    DXFHandleMapCreate(c);
+}
+
+// The sections read; after a complete read the new objects are tidied: bounds, those outside the sheet, symbol fields.
+static void DXFImportBody(DXFImportContext& c, const std::string& url) {
+    GraphicRecord* page = c.page;
+    // The drawing's objects come one after the other: the index and the stream take room for what a file of
+    // this size holds at most once, instead of moving again and again as they grow.
+    int64_t size = FileGetSize(c.fd);
+    if (size > 0) GraphicReserve(page, size / kDXFBytesPerEntity, size / kDXFBytesPerEntity * kDXFBlockBytes);
+    int32_t result = DXFReadSections(c);
+    if (result == 0) {
+        GraphicUpdateSelectedBoundsAll(page);
+        if (!(c.modifiers & kKeyShift)) DXFRemoveOutside(page);
+        DXFRepairSymbols(page);
+        // Where a page is a document of its own, a page-number field of the file numbers it.
+        if (EditionCurrent() != Edition::Zarvo) DXFPageNumberFromFields(page, kDXFDocumentMaxPage);
+    } else {
+        AlertFileError(url, 1024, 0);
+    }
+}
 
 OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& options, const std::string& url,
                                  uint32_t modifiers, std::vector<DXFEntityCount>* counts) {
@@ -896,34 +966,13 @@ OSStatusCode DXFImportDescriptor(int32_t fd, GraphicRecord* page, uint32_t& opti
     c.lineEnd = 10;
     DXFReaderInit(c);
     c.lineEnd = DXFDetectLineEnd(c);
-    // Init
-    PenReset();
-    c.page = page;
-    c.pageFormat = page->pageFormat;
-    c.textEncoding = kTextEncodingWindowsLatin1;
-    c.palette = PaletteCreate(kPaletteDXF);
-    c.streamDate = DateGetToday();
-    c.layerBase = std::max<int16_t>(0, page->layer);
-    CharTableFillLatin1(c.codeTable, '_');
+    DXFImportInit(c, page);
     if (c.lineEnd == 0) {
         // Neither CR nor LF: no group can be read.
         c.status = kDXFStatusNoLineEnd;
         AlertFileError(url, 1024, 0);
     } else {
-        // The drawing's objects come one after the other: the index and the stream take room for what a file of
-        // this size holds at most once, instead of moving again and again as they grow.
-        int64_t size = FileGetSize(fd);
-        if (size > 0) GraphicReserve(page, size / kDXFBytesPerEntity, size / kDXFBytesPerEntity * kDXFBlockBytes);
-        int32_t result = DXFReadSections(c);
-        if (result == 0) {
-            GraphicUpdateSelectedBoundsAll(page);
-            if (!(c.modifiers & kKeyShift)) DXFRemoveOutside(page);
-            DXFRepairSymbols(page);
-            // Where a page is a document of its own, a page-number field of the file numbers it.
-            if (EditionCurrent() != Edition::Zarvo) DXFPageNumberFromFields(page, kDXFDocumentMaxPage);
-        } else {
-            AlertFileError(url, 1024, 0);
-        }
+        DXFImportBody(c, url);
     }
     if (counts) *counts = c.counts;
     DXFImportRelease(c);

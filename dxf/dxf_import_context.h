@@ -14,26 +14,29 @@
 #include "core/short_string.h"
 
 // Option word bits.
-constexpr uint32_t kDXFShowLineWeight = 0x100;       // DXF line weights become line widths
-constexpr uint32_t kDXFShowFillings = 0x200;         // HATCH entities are read
-constexpr uint32_t kDXFTrueToScale = 0x400;          // true-scale placement instead of fitting to the page
-constexpr uint32_t kDXFOriginalDimensioning = 0x800; // dimensions are drawn from their blocks
-constexpr uint32_t kDXFObjectDefinition = 0x1000;    // block names, tags and XRECORDs rebuild symbols
-constexpr uint32_t kDXFDialogOptions = 0x1F00;       // the bits the options dialog shows and the program keeps
-constexpr uint32_t kDXFSheetMatch = 0x10000;         // the header limits matched a known sheet
-constexpr uint32_t kDXFAreaEdited = 0x40000;         // the drawing area was changed in the options dialog
-constexpr uint32_t kDXFInsideSymbol = 0x100000;      // an INSERT with attributes has opened a symbol
-constexpr uint32_t kDXFEmptyFields = 0x200000;       // label fields are emitted even with an empty text
-constexpr uint32_t kDXFUntaggedAsField = 0x400000;   // untagged texts outside symbols become fields
-constexpr uint32_t kDXFUntaggedAsRemark = 0x800000;  // untagged attributes inside symbols become remarks
-constexpr uint32_t kDXFAlwaysOn = 0xE00000;          // added to every import's option word
-constexpr uint32_t kDXFInteractive = 0x10000000;     // passed by the interactive entries; not tested by the import
+namespace DXFImportOptions {
+constexpr uint32_t ShowLineWeight = 0x100;       // DXF line weights become line widths
+constexpr uint32_t ShowFillings = 0x200;         // HATCH entities are read
+constexpr uint32_t TrueToScale = 0x400;          // true-scale placement instead of fitting to the page
+constexpr uint32_t OriginalDimensioning = 0x800; // dimensions are drawn from their blocks
+constexpr uint32_t ObjectDefinition = 0x1000;    // block names, tags and XRECORDs rebuild symbols
+constexpr uint32_t SheetMatch = 0x10000;         // the header limits matched a known sheet
+constexpr uint32_t AreaEdited = 0x40000;         // the drawing area was changed in the options dialog
+constexpr uint32_t insideSymbol = 0x100000;      // an INSERT with attributes has opened a symbol
+constexpr uint32_t EmptyFields = 0x200000;       // label fields are emitted even with an empty text
+constexpr uint32_t UntaggedAsField = 0x400000;   // untagged texts outside symbols become fields
+constexpr uint32_t UntaggedAsRemark = 0x800000;  // untagged attributes inside symbols become remarks
+} // namespace DXFImportOptions
+constexpr uint32_t kDXFDialogOptions = 0x1F00;   // the bits the options dialog shows and the program keeps
+constexpr uint32_t kDXFAlwaysOn = 0xE00000;      // added to every import's option word
+constexpr uint32_t kDXFInteractive = 0x10000000; // passed by the interactive entries; not tested by the import
 
 // Status word values of an import (0 success, 128 a silent cancel).
-constexpr int16_t kDXFStatusNoSection = 841; // no "SECTION" header was found
-constexpr int16_t kDXFStatusBlocksStart = 7; // set when the BLOCKS section begins
-constexpr int16_t kDXFStatusNoExtents = 999; // neither the header nor the pre-scan gave usable extents
-constexpr int16_t kDXFStatusNoLineEnd = 842; // the file holds no line end at all: no group can be read
+using DXFImportStatus = int16_t;
+constexpr DXFImportStatus kDXFStatusNoSection = 841; // no "SECTION" header was found
+constexpr DXFImportStatus kDXFStatusBlocksStart = 7; // set when the BLOCKS section begins
+constexpr DXFImportStatus kDXFStatusNoExtents = 999; // neither the header nor the pre-scan gave usable extents
+constexpr DXFImportStatus kDXFStatusNoLineEnd = 842; // the file holds no line end at all: no group can be read
 
 constexpr float kDXFThinLine = 0.00390625f; // default line width (1/256 unit)
 constexpr float kDXFSheetLine = 0.0625f;    // default line width when the file matched a known sheet
@@ -128,7 +131,7 @@ struct DXFImportContext {
     float dimLinearFactor = 1.0f, dimRound = 0;               // of the dimension style in force
     uint16_t dimFlags = 0;
     float dimExtOvershoot = 4.0f, dimExtGap = 10.0f;
-    int16_t status = 0;        // the import's result word
+    DXFImportStatus status = 0; // the import's result word
     int16_t attribMode = 0;    // $ATTMODE
     int16_t pointMode = 0;     // $PDMODE
     float pointSize = 0;       // $PDSIZE
@@ -164,6 +167,7 @@ struct DXFImportContext {
     ShortString kenPrefix;         // plant line of a two-line designation, kept until the next designation
     ShortString lastTag;           // tag of the previous own symbol attribute
     int16_t mtextAttach = 0;       // attachment point of the current MTEXT (group 71)
+    int16_t mtextDirection = 0;    // drawing direction of the current MTEXT (group 72)
     // Keys held when the import ends (Shift keeps objects outside the sheet) and while the placement is fitted
     // (Control fits the drawing to the whole sheet); read from the keyboard by the entries.
     uint32_t modifiers = 0;
@@ -180,9 +184,14 @@ struct DXFImportContext {
     bool readFailed = false;  // a read error (not the end of the file) was met
 };
 
+// Appends one record to a record array of the import (line types, text styles, blocks, dimension styles).
+template <typename Record> void DXFRecordAppend(std::vector<Record>& array, const Record& record) {
+    array.push_back(record);
+}
+
 // Default line width of the current import (the sheet's when the file matched one).
-inline float DXFDefaultLineWidth(const DXFImportContext& c) {
-    return (c.options & kDXFSheetMatch) ? kDXFSheetLine : kDXFThinLine;
+inline float defaultLineWidth(const DXFImportContext& c) {
+    return (c.options & DXFImportOptions::SheetMatch) ? kDXFSheetLine : kDXFThinLine;
 }
 
 // A page coordinate held inside a range that every later computation can take: outside data may hold any number.

@@ -21,8 +21,9 @@ struct OptionBox {
     uint32_t bit;
 };
 constexpr OptionBox kOptionBoxes[] = {
-    {20, kDXFTrueToScale},      {21, kDXFShowLineWeight}, {22, kDXFOriginalDimensioning},
-    {23, kDXFObjectDefinition}, {24, kDXFShowFillings},
+    {20, DXFImportOptions::TrueToScale},          {21, DXFImportOptions::ShowLineWeight},
+    {22, DXFImportOptions::OriginalDimensioning}, {23, DXFImportOptions::ObjectDefinition},
+    {24, DXFImportOptions::ShowFillings},
 };
 
 View* ContentOf(View* control) {
@@ -35,7 +36,7 @@ float AsShown(float v) {
 }
 
 // Digits, '.', ',' (taken as '.') and '-' only.
-void AreaFieldChanged(View* field, int event, void*) {
+void DXFDialogFieldFilter(View* field, int event, void*) {
     if (event != 1) return;
     FieldFilterDecimal(field, '-');
 }
@@ -78,7 +79,7 @@ void DXFImportDialogAccept(View* ok, int, void* data) {
         prf.dxfArea[1] = y;
         prf.dxfArea[2] = w;
         prf.dxfArea[3] = h;
-        c.options |= kDXFAreaEdited;
+        c.options |= DXFImportOptions::AreaEdited;
     }
     for (const OptionBox& box : kOptionBoxes) {
         if (DialogGetIntValue(content, box.item))
@@ -119,7 +120,7 @@ int32_t DXFImportDialog(DXFImportContext& c, int32_t dialogId) {
     for (const AreaField& f : fields) {
         DialogAddLabel(content, f.labelRect, dialogId, f.label, 0);
         View* field = DialogAddTextField(content, f.fieldRect, f.label + 1, ShortString{});
-        DialogSetHandler(field, AreaFieldChanged, nullptr);
+        DialogSetHandler(field, DXFDialogFieldFilter, nullptr);
         DialogAddUnitLabel(content, f.fieldRect, kUnitMillimetre);
     }
     DXFDialogSetArea(content, c.extMinX, c.extMinY, c.extMaxX - c.extMinX, c.extMaxY - c.extMinY);

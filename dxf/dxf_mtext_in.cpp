@@ -21,7 +21,10 @@ double Number(const ShortString& value) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-void Attach(DXFImportContext& c, FloatRect& box) {
+} // namespace
+
+// The box moved by the attachment point: columns left, centre, right; rows top, middle, bottom.
+void DXFMTextAttach(DXFImportContext& c, FloatRect& box) {
     float w = box.w, h = box.h;
     int a = c.mtextAttach;
     if (a < 1 || a > 9) {
@@ -34,9 +37,7 @@ void Attach(DXFImportContext& c, FloatRect& box) {
     c.textJust = int16_t(column);
 }
 
-} // namespace
-
-int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& data) {
+int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData) {
     DXFResetEntity(c);
     c.textSize = 0;
     c.textFont = 0;
@@ -46,8 +47,9 @@ int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t
     c.textColor = 0;
     c.text.length = 0;
     c.mtextAttach = 0;
+    c.mtextDirection = 0;
     r = DXFMTextRecord{};
-    data.clear();
+    mtextData.clear();
     ShortString value;
     int32_t result;
     while ((result = DXFReadGroup(c, value)) > 0) {
@@ -57,7 +59,7 @@ int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t
             break;
         case 1:
         case 3:
-            data.insert(data.end(), value.text, value.text + value.length);
+            mtextData.insert(mtextData.end(), value.text, value.text + value.length);
             break;
         case 7:
             DXFApplyTextStyle(c, value);
@@ -105,6 +107,8 @@ int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t
             c.mtextAttach = int16_t(std::clamp(DXFInteger(value), -32768, 32767));
             break;
         case 72:
+            c.mtextDirection = int16_t(std::clamp(DXFInteger(value), -32768, 32767));
+            break;
         case 73:
             break;
         default:
@@ -122,35 +126,34 @@ void DXFMTextPlacement(DXFImportContext& c, const DXFMTextRecord& r, FloatRect& 
     if (r.refWidth == 0) box.w = DXFTextBytesWidth(c, line, length);
     // A direction turns the text; a plain arctangent keeps it between -90 and 90 degrees.
     if (r.dirX != 0 && r.dirY != 0) c.rotation = float(std::atan(-r.dirY / r.dirX) * 180 / 3.14159265359);
-    Attach(c, box);
+    DXFMTextAttach(c, box);
     DXFRotateOffset(box, c.rotation);
     box.x = DXFPageCoordinate(double(box.x) + r.insertX);
     box.y = DXFPageCoordinate(double(box.y) + r.insertY);
     box.h = c.textSize;
 }
 
-int32_t DXFEntityMText(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    DXFMTextRecord r;
-    std::vector<uint8_t> data;
-    int32_t result = DXFReadMText(c, r, data);
-    if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, r.insertX, r.insertY);
-        return result;
-    }
-    if (pass == DXFPass::Block && !s) return result;
-    int32_t n = int32_t(std::min<size_t>(data.size(), size_t(INT32_MAX)));
+void DXFPrescanMText(DXFImportContext& c, const DXFMTextRecord& r) {
+    if (c.hidden & 1) return;
+    DXFGrowExtents(c, r.insertX, r.insertY);
+}
+
+namespace {
+
+// Each non-empty paragraph as one text in the block stream (when s is given) or one text object on the page.
+void MTextParagraphs(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData, DataBuffer* s) {
+    int32_t n = int32_t(std::min<size_t>(mtextData.size(), size_t(INT32_MAX)));
     int32_t pos = 0;
     while (pos < n) {
         // A paragraph that decodes to more than 255 bytes leaves the text empty and is skipped.
         c.text.length = 0;
-        pos = DXFDecodeText(c, data.data(), n, pos, false);
+        pos = DXFDecodeText(c, mtextData.data(), n, pos, false);
         if (c.text.length == 0 || c.textSize <= 0) continue;
         DXFDefaultTextFont(c); // after the paragraph's own font code
         (void)PStringConvert(c.text, c.textEncoding, kTextEncodingUTF8);
         FloatRect box;
         DXFMTextPlacement(c, r, box, reinterpret_cast<const uint8_t*>(c.text.text), c.text.length);
-        if (pass == DXFPass::Block) {
+        if (s) {
             DXFStreamText(s, c, box, c.rotation);
         } else {
             DXFTextPen(c);
@@ -160,5 +163,29 @@ int32_t DXFEntityMText(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
         r.insertX = DXFPageCoordinate(r.insertX + step * std::sin(c.rotation * kRadians));
         r.insertY = DXFPageCoordinate(r.insertY - step * std::cos(c.rotation * kRadians));
     }
+}
+
+} // namespace
+
+void DXFBlockMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData, DataBuffer* s) {
+    if ((c.hidden & 1) || !s) return;
+    MTextParagraphs(c, r, mtextData, s);
+}
+
+void DXFPageMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData) {
+    if (c.hidden & 1) return;
+    MTextParagraphs(c, r, mtextData, nullptr);
+}
+
+int32_t DXFEntityMText(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    DXFMTextRecord r;
+    std::vector<uint8_t> mtextData;
+    int32_t result = DXFReadMText(c, r, mtextData);
+    if (pass == DXFPass::Prescan)
+        DXFPrescanMText(c, r);
+    else if (pass == DXFPass::Block)
+        DXFBlockMText(c, r, mtextData, s);
+    else
+        DXFPageMText(c, r, mtextData);
     return result;
 }

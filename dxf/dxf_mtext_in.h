@@ -21,9 +21,15 @@ struct DXFMTextRecord {
 };
 
 // Reads the groups; the text chunks (groups 3, then 1) are appended to data in file order.
-int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& data);
+int32_t DXFReadMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData);
 // The box of one line at the current insertion point, by the attachment point and the direction.
 void DXFMTextPlacement(DXFImportContext& c, const DXFMTextRecord& r, FloatRect& box, const uint8_t* line,
                        int32_t length);
 
+// The box moved by the attachment point (group 71); sets the text's justification by the point's column.
+void DXFMTextAttach(DXFImportContext& c, FloatRect& box);
+// The three consumers of the import's passes: extents, block stream, page objects.
+void DXFPrescanMText(DXFImportContext& c, const DXFMTextRecord& r);
+void DXFBlockMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData, DataBuffer* stream);
+void DXFPageMText(DXFImportContext& c, DXFMTextRecord& r, std::vector<uint8_t>& mtextData);
 int32_t DXFEntityMText(DXFImportContext& c, DXFPass pass, DataBuffer* stream);

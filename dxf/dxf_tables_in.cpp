@@ -15,7 +15,7 @@
 void DXFResetEntity(DXFImportContext& c) {
     c.entityName.length = 0;
     c.lineKind = 0;
-    c.lineWidth = DXFDefaultLineWidth(c);
+    c.lineWidth = defaultLineWidth(c);
     c.color = 0;
     c.hidden = 0;
     c.rotation = 0;
@@ -35,7 +35,7 @@ uint32_t DXFEntityColor(DXFImportContext& c, int32_t number) {
 }
 
 float DXFLineWeight(const DXFImportContext& c, int32_t weight) {
-    if (!(c.options & kDXFShowLineWeight) || weight <= 0) return DXFDefaultLineWidth(c);
+    if (!(c.options & DXFImportOptions::ShowLineWeight) || weight <= 0) return defaultLineWidth(c);
     switch (weight) {
     case 18:
         return 0.75f;
@@ -131,7 +131,7 @@ uint16_t DXFApplyLayer(DXFImportContext& c, const ShortString& name) {
         } else {
             c.color = 0;
             c.lineKind = 0;
-            c.lineWidth = DXFDefaultLineWidth(c);
+            c.lineWidth = defaultLineWidth(c);
         }
         return uint16_t(i);
     }
@@ -175,12 +175,15 @@ static bool TableEnded(const DXFImportContext& c, int32_t result) {
     return result < 0 || DXFNameIs(c.entityName, "ENDTAB") || DXFNameIs(c.entityName, "ENDSEC");
 }
 
+// The working record of one LTYPE entry: the element count, the total length, the lengths as absolute values.
+using DXFDashPattern = DashPattern;
+
 int32_t DXFReadLineTypes(DXFImportContext& c) {
     ShortString value;
     int32_t result = 1;
     do {
         ShortString name;
-        DashPattern pattern{};
+        DXFDashPattern pattern{};
         int32_t elements = 0;
         while ((result = DXFReadGroup(c, value)) > 0 && c.groupCode != 0) {
             switch (c.groupCode) {
@@ -228,7 +231,7 @@ int32_t DXFReadLineTypes(DXFImportContext& c) {
         } else if (c.page) {
             dash = uint16_t(StyleAddDash(c.page, pattern));
         }
-        c.lineTypes.push_back({name, dash});
+        DXFRecordAppend(c.lineTypes, DXFLineTypeRecord{name, dash});
     } while (!TableEnded(c, result));
     return result;
 }
@@ -419,7 +422,7 @@ int32_t DXFReadTextStyles(DXFImportContext& c) {
             }
         }
         if (result > 0) DXFSetName(c.entityName, value);
-        if (record.name.length) c.textStyles.push_back(record);
+        if (record.name.length) DXFRecordAppend(c.textStyles, record);
     } while (!TableEnded(c, result));
     return result;
 }
@@ -501,7 +504,7 @@ int32_t DXFReadDimStyles(DXFImportContext& c) {
             }
         }
         if (result > 0) DXFSetName(c.entityName, value);
-        if (record.name.length) c.dimStyles.push_back(record);
+        if (record.name.length) DXFRecordAppend(c.dimStyles, record);
     } while (!TableEnded(c, result));
     return result;
 }

@@ -46,16 +46,16 @@ bool HasText(const DXFImportContext& c) {
     return c.text.length > 0 && c.textSize > 0;
 }
 
-void PlaceAtInsertion(DXFImportContext& c, const DXFTextRecord& r, FloatRect& box) {
+void PlaceAtInsertion(DXFImportContext& c, const DXFTextRecord& r, TextBox& box) {
     DXFTextPlacement(c, r, box);
     box.x = DXFPageCoordinate(double(box.x) + r.insertX);
     box.y = DXFPageCoordinate(double(box.y) + r.insertY);
 }
 
-void BlockText(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* s) {
+void AddBlockText(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* s) {
     DecodeText(c);
     if (!HasText(c)) return;
-    FloatRect box;
+    TextBox box;
     PlaceAtInsertion(c, r, box);
     DXFStreamText(s, c, box, c.rotation);
 }
@@ -175,7 +175,7 @@ void DXFRotateOffset(FloatRect& box, double degrees) {
     box.y = float(y * std::cos(a) + x * std::sin(a));
 }
 
-void DXFTextPlacement(DXFImportContext& c, const DXFTextRecord& r, FloatRect& box) {
+void DXFTextPlacement(DXFImportContext& c, const DXFTextRecord& r, TextBox& box) {
     box = FloatRect{0, r.height, DXFTextWidth(c, c.text), c.textSize * float(c.textLines)};
     if (c.rotation != 0) {
         // A turned text keeps its insertion point; only the justification follows the alignment.
@@ -275,83 +275,95 @@ bool DXFAttribShown(const DXFImportContext& c, uint16_t flags) {
     return c.attribMode == 2 || (c.attribMode == 1 && !(flags & 1));
 }
 
-int32_t DXFEntityText(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    DXFTextRecord r;
-    int32_t result = DXFReadTextEntity(c, r);
-    if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, r.insertX, r.insertY);
-        return result;
-    }
-    if (pass == DXFPass::Block) {
-        if (s) BlockText(c, r, s);
-        return result;
-    }
+void DXFPrescanText(DXFImportContext& c, const DXFTextRecord& r) {
+    if (!(c.hidden & 1)) DXFGrowExtents(c, r.insertX, r.insertY);
+}
+
+void DXFBlockText(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* s) {
+    if (!(c.hidden & 1) && s) AddBlockText(c, r, s);
+}
+
+void DXFPageText(DXFImportContext& c, const DXFTextRecord& r) {
+    if (c.hidden & 1) return;
     DecodeText(c);
-    if (!HasText(c)) return result;
-    FloatRect box;
+    if (!HasText(c)) return;
+    TextBox box;
     PlaceAtInsertion(c, r, box);
     DXFTextPen(c);
     if (c.tagName.length)
         DXFTaggedText(c, box);
     else
         DXFEmitText(c, box, reinterpret_cast<const uint8_t*>(c.text.text), c.text.length);
-    return result;
 }
 
-int32_t DXFEntityAttDef(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    DXFTextRecord r;
-    int32_t result = DXFReadTextEntity(c, r);
-    if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, r.insertX, r.insertY);
-        return result;
-    }
-    if (!DXFAttDefShown(c, r.attribFlags)) return result;
-    if (pass == DXFPass::Block) {
-        if (s) BlockText(c, r, s);
-        return result;
-    }
+void DXFBlockAttDef(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* s) {
+    if (!(c.hidden & 1) && DXFAttDefShown(c, r.attribFlags) && s) AddBlockText(c, r, s);
+}
+
+void DXFPageAttDef(DXFImportContext& c, const DXFTextRecord& r) {
+    if ((c.hidden & 1) || !DXFAttDefShown(c, r.attribFlags)) return;
     DecodeText(c);
-    if (!HasText(c)) return result;
-    FloatRect box;
+    if (!HasText(c)) return;
+    TextBox box;
     PlaceAtInsertion(c, r, box);
     DXFTextPen(c);
     DXFEmitFeld(c, box, 0, kStatusSelected);
-    return result;
 }
 
-int32_t DXFEntityAttrib(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
-    DXFTextRecord r;
-    int32_t result = DXFReadTextEntity(c, r);
-    if (c.hidden & 1) return result;
-    if (pass == DXFPass::Prescan) {
-        DXFGrowExtents(c, r.insertX, r.insertY);
-        return result;
-    }
-    if (!DXFAttribShown(c, r.attribFlags)) return result;
-    if (pass == DXFPass::Block) {
-        if (s) BlockText(c, r, s);
-        return result;
-    }
+void DXFBlockAttrib(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* s) {
+    if (!(c.hidden & 1) && DXFAttribShown(c, r.attribFlags) && s) AddBlockText(c, r, s);
+}
+
+void DXFPageAttrib(DXFImportContext& c, const DXFTextRecord& r) {
+    if ((c.hidden & 1) || !DXFAttribShown(c, r.attribFlags)) return;
     // An attribute is placed even with an empty value: inside a symbol it still makes the symbol's field.
     DecodeText(c);
-    FloatRect box;
+    TextBox box;
     PlaceAtInsertion(c, r, box);
     DXFTextPen(c);
-    if (c.options & kDXFInsideSymbol) {
+    if (c.options & DXFImportOptions::insideSymbol) {
         if (c.tagName.length)
             DXFSymbolAttrib(c, box);
-        else if (c.options & kDXFUntaggedAsRemark)
+        else if (c.options & DXFImportOptions::UntaggedAsRemark)
             DXFEmitField(c, box, 0, kFieldRemark, FourCC("sBem"));
         else
             DXFEmitText(c, box, reinterpret_cast<const uint8_t*>(c.text.text), c.text.length);
     } else if (c.tagName.length) {
         DXFTaggedText(c, box);
-    } else if (c.options & kDXFUntaggedAsField) {
+    } else if (c.options & DXFImportOptions::UntaggedAsField) {
         DXFEmitFeld(c, box, 0, kStatusSelected);
     } else {
         DXFEmitText(c, box, reinterpret_cast<const uint8_t*>(c.text.text), c.text.length);
     }
+}
+
+namespace {
+
+// TEXT, ATTDEF and ATTRIB share the group reader; the consumer of the pass follows.
+int32_t ReadTextAndConsume(DXFImportContext& c, DXFPass pass, DataBuffer* s,
+                           void (*block)(DXFImportContext&, const DXFTextRecord&, DataBuffer*),
+                           void (*page)(DXFImportContext&, const DXFTextRecord&)) {
+    DXFTextRecord r;
+    int32_t result = DXFReadTextEntity(c, r);
+    if (pass == DXFPass::Prescan)
+        DXFPrescanText(c, r);
+    else if (pass == DXFPass::Block)
+        block(c, r, s);
+    else
+        page(c, r);
     return result;
+}
+
+} // namespace
+
+int32_t DXFEntityText(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadTextAndConsume(c, pass, s, DXFBlockText, DXFPageText);
+}
+
+int32_t DXFEntityAttDef(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadTextAndConsume(c, pass, s, DXFBlockAttDef, DXFPageAttDef);
+}
+
+int32_t DXFEntityAttrib(DXFImportContext& c, DXFPass pass, DataBuffer* s) {
+    return ReadTextAndConsume(c, pass, s, DXFBlockAttrib, DXFPageAttrib);
 }

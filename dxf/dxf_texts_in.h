@@ -10,6 +10,9 @@
 #include "dxf/dxf_entities_in.h"
 #include "dxf/dxf_import_context.h"
 
+// The box of one line of text in page units: first an offset from the insertion point, then page coordinates.
+using TextBox = FloatRect;
+
 // One TEXT, ATTDEF or ATTRIB as read; points and the height already on the page.
 struct DXFTextRecord {
     float insertX = 0, insertY = 0; // groups 10, 20
@@ -25,13 +28,22 @@ struct DXFTextRecord {
 // group reader's last result.
 int32_t DXFReadTextEntity(DXFImportContext& c, DXFTextRecord& r);
 
+// The consumers of the import's passes: the pre-scan (shared by the three), block streams, page objects.
+void DXFPrescanText(DXFImportContext& c, const DXFTextRecord& r);
+void DXFBlockText(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* stream);
+void DXFPageText(DXFImportContext& c, const DXFTextRecord& r);
+void DXFBlockAttDef(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* stream);
+void DXFPageAttDef(DXFImportContext& c, const DXFTextRecord& r);
+void DXFBlockAttrib(DXFImportContext& c, const DXFTextRecord& r, DataBuffer* stream);
+void DXFPageAttrib(DXFImportContext& c, const DXFTextRecord& r);
+
 // Width of a text in the context's font, face and size, widened by an eighth above 2 units; at least the size.
 float DXFTextWidth(const DXFImportContext& c, const ShortString& text);
 // The same for bytes, without the minimum.
 float DXFTextBytesWidth(const DXFImportContext& c, const uint8_t* bytes, int32_t length);
 // The box of the context's text relative to the insertion point, by alignment, rotation and mirroring; sets the
 // context's justification.
-void DXFTextPlacement(DXFImportContext& c, const DXFTextRecord& r, FloatRect& box);
+void DXFTextPlacement(DXFImportContext& c, const DXFTextRecord& r, TextBox& box);
 // Turns the box's corner (x, y) about the origin by the angle in degrees.
 void DXFRotateOffset(FloatRect& box, double degrees);
 

@@ -323,12 +323,17 @@ std::string Name(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// The path of a name inside a folder.
+std::string URLAppendName(const std::string& folder, const std::string& name) {
+    return folder + "/" + name;
+}
+
 } // namespace
 
 std::string LegacyFindPage(const std::string& documentPath, int32_t number) {
     std::string folder = Folder(documentPath), name = Name(documentPath);
     for (char separator : {':', '/'}) {
-        std::string page = folder + "/" + LegacyPageName(name + separator + "  0", number);
+        std::string page = URLAppendName(folder, LegacyPageName(name + separator + "  0", number));
         std::error_code ec;
         if (std::filesystem::is_regular_file(page, ec)) return page;
     }
@@ -360,7 +365,7 @@ bool LegacyIsDocument(const std::string& path) {
 std::string LegacyDocumentOfPage(const std::string& pagePath) {
     if (!LegacyIsPageName(pagePath)) return {};
     std::string name = Name(pagePath);
-    return Folder(pagePath) + "/" + name.substr(0, name.size() - 4);
+    return URLAppendName(Folder(pagePath), name.substr(0, name.size() - 4));
 }
 
 OSStatusCode LegacyConvertPage(const std::string& documentPath, const std::string& package, int32_t number) {

@@ -57,7 +57,7 @@ uint32_t ElementKind(PdfImportWork& work, const PdfArray* array, size_t k, int d
     std::string name;
     if (PdfArrayGetName(array, k, &name)) return DeviceKind(name);
     PdfArray* inner = nullptr;
-    if (PdfArrayGetArray(array, k, &inner)) return PDFColorSpaceKindFromArray(work, inner, depth + 1);
+    if (PdfArrayGetArray(array, k, &inner)) return PDFColorSpaceFromArray(work, inner, depth + 1);
     return 0;
 }
 
@@ -119,7 +119,7 @@ void PDFSetIndexedColor(PdfImportWork& work, const uint8_t* lookup, size_t lengt
     }
 }
 
-uint32_t PDFColorSpaceKindFromArray(PdfImportWork& work, const PdfArray* array, int depth) {
+uint32_t PDFColorSpaceFromArray(PdfImportWork& work, const PdfArray* array, int depth) {
     std::string family;
     if (depth > kMaxSpaceDepth || !PdfArrayGetName(array, 0, &family)) return 0;
     if (family == "CalRGB") return kPdfSpaceCalRGB;
@@ -193,7 +193,7 @@ uint32_t PDFSetColorSpaceByName(PDFImportState& state, std::string_view name) {
     }
     PdfArray* array = nullptr;
     if (!object || !PdfObjectGetArray(object, &array) || !state.work) return 0;
-    return PDFColorSpaceKindFromArray(*state.work, array);
+    return PDFColorSpaceFromArray(*state.work, array);
 }
 
 uint32_t PDFColorToRGB(const PDFImportState& state, const float* o, int32_t count) {
@@ -240,12 +240,20 @@ void PDFSetExtGState(PDFImportState& state, std::string_view name) {
         state.fillTransparency = float(1 - ca);
 }
 
+// The dash array handed to the line style lookup: count, total length, lengths.
+using PDFDashRecord = DashPattern;
+
+// The built-in line style (1 to 12) with this pattern at the width; 0 when none has it.
+static int32_t LineStyleMatchDash(const PDFDashRecord& dash, float width) {
+    return DashKindForPattern(dash, width);
+}
+
 uint16_t PDFSetDash(PDFImportState& state) {
     if (!state.work) return 0;
     const PdfTokens& t = state.work->tokens;
     int32_t n = std::min(t.count - 1, 10);
     if (n < 1) return 0;
-    DashPattern dash{};
+    PDFDashRecord dash{};
     float lengths[10];
     for (int32_t k = 0; k < n; ++k)
         lengths[k] = t.operands[k];
@@ -261,7 +269,7 @@ uint16_t PDFSetDash(PDFImportState& state) {
     }
     // A pattern without length draws as a solid line; it is not stored.
     if (!(dash.period > 0) || !std::isfinite(dash.period)) return 0;
-    if (int32_t kind = DashKindForPattern(dash, 1.0f)) return uint16_t(kind);
+    if (int32_t kind = LineStyleMatchDash(dash, 1.0f)) return uint16_t(kind);
     if (!state.drawing) return 0;
     return uint16_t(StyleFindOrAddDash(state.drawing, dash));
 }

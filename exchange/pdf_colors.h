@@ -16,7 +16,7 @@ struct PdfDict;
 uint32_t PDFSetColorSpaceByName(PDFImportState& state, std::string_view name);
 // The kind of a colour space array, filling the colour table as a side effect. `depth` bounds the alternate and
 // base spaces read inside each other.
-uint32_t PDFColorSpaceKindFromArray(PdfImportWork& work, const PdfArray* array, int depth = 0);
+uint32_t PDFColorSpaceFromArray(PdfImportWork& work, const PdfArray* array, int depth = 0);
 // Fills entries 0 .. count - 1 of the colour table from an Indexed lookup: four bytes CMYK per entry when the
 // data holds that many, else three bytes RGB, else nothing.
 void PDFSetIndexedColor(PdfImportWork& work, const uint8_t* lookup, size_t length, int32_t count);

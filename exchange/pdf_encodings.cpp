@@ -133,7 +133,7 @@ struct HexString {
 };
 
 // Reads the next hex string at or after pos; false at the end of the data. pos is left behind its ">".
-bool ReadHexString(const uint8_t* bytes, size_t length, size_t& pos, HexString& out) {
+bool PDFCMapHexValue(const uint8_t* bytes, size_t length, size_t& pos, HexString& out) {
     while (pos < length && bytes[pos] != '<')
         ++pos;
     if (pos >= length) return false;
@@ -162,7 +162,7 @@ bool ReadHexString(const uint8_t* bytes, size_t length, size_t& pos, HexString& 
 
 // The character a destination string stands for: one byte that byte, two bytes a UTF-16 unit, the two letters f
 // and l or f and i (in one or two bytes each) their ligature, a longer text its first unit.
-uint16_t Destination(const HexString& h) {
+uint16_t PDFCMapDestination(const HexString& h) {
     if (h.count <= 0) return 0;
     if (h.count == 1) return h.bytes[0];
     const uint8_t* b = h.bytes;
@@ -191,22 +191,22 @@ size_t SkipWhite(const uint8_t* bytes, size_t length, size_t pos) {
 void ReadCodespaceRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
     HexString h;
     for (int64_t k = 0; k < 2 * n; ++k)
-        if (!ReadHexString(bytes, length, pos, h)) return;
+        if (!PDFCMapHexValue(bytes, length, pos, h)) return;
 }
 
 void ReadBfChars(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
     HexString source, destination;
     for (int64_t k = 0; k < n; ++k) {
-        if (!ReadHexString(bytes, length, pos, source) || !ReadHexString(bytes, length, pos, destination)) return;
-        if (source.count <= 2) SetEntry(source.value, Destination(destination));
-        SetWideEntry(source, source.value, Destination(destination));
+        if (!PDFCMapHexValue(bytes, length, pos, source) || !PDFCMapHexValue(bytes, length, pos, destination)) return;
+        if (source.count <= 2) SetEntry(source.value, PDFCMapDestination(destination));
+        SetWideEntry(source, source.value, PDFCMapDestination(destination));
     }
 }
 
 void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
     HexString low, high, destination;
     for (int64_t k = 0; k < n; ++k) {
-        if (!ReadHexString(bytes, length, pos, low) || !ReadHexString(bytes, length, pos, high)) return;
+        if (!PDFCMapHexValue(bytes, length, pos, low) || !PDFCMapHexValue(bytes, length, pos, high)) return;
         pos = SkipWhite(bytes, length, pos);
         if (pos >= length) return;
         // Codes above the one-byte range are never written: the range is cut there.
@@ -221,9 +221,9 @@ void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
                     ++pos;
                     continue;
                 }
-                if (!ReadHexString(bytes, length, pos, destination)) return;
-                if (code <= last) SetEntry(code, Destination(destination));
-                SetWideEntry(low, code, Destination(destination));
+                if (!PDFCMapHexValue(bytes, length, pos, destination)) return;
+                if (code <= last) SetEntry(code, PDFCMapDestination(destination));
+                SetWideEntry(low, code, PDFCMapDestination(destination));
                 if (code >= high.value) break;
                 ++code;
             }
@@ -231,9 +231,9 @@ void ReadBfRanges(const uint8_t* bytes, size_t length, size_t& pos, int64_t n) {
                 ++pos;
             if (pos < length) ++pos;
         } else {
-            if (!ReadHexString(bytes, length, pos, destination)) return;
+            if (!PDFCMapHexValue(bytes, length, pos, destination)) return;
             // A destination of several characters counts on from its last unit; its first stands for the code.
-            uint16_t d = destination.count > 2 ? Destination(destination) : uint16_t(destination.value);
+            uint16_t d = destination.count > 2 ? PDFCMapDestination(destination) : uint16_t(destination.value);
             for (uint32_t code = low.value; code <= last; ++code)
                 SetEntry(code, uint16_t(d + (code - low.value)));
             if (gWideReading && low.count == 2)
@@ -259,7 +259,7 @@ uint16_t* PDFEncodingTable() {
 void PDFResetEncoding(PdfTokens& tokens) {
     PDFClearWideTable(tokens);
     tokens.encoding = CharTableSetMacRoman(1);
-    tokens.twoByteCodes = false;
+    tokens.PDFTwoByteCodes = false;
     PDFEncodingId = kPdfEncodingMacRoman;
 }
 
@@ -271,7 +271,7 @@ static bool IsUnicodeCMap(std::string_view name) {
 }
 
 void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name) {
-    tokens.twoByteCodes = false;
+    tokens.PDFTwoByteCodes = false;
     if (name == "MacRomanEncoding")
         SetMacRoman();
     else if (name == "WinAnsiEncoding")
@@ -279,7 +279,7 @@ void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name) {
     else if (name == "PDFDocEncoding")
         SetPdfDoc();
     else if (name == "Identity-H" || name == "Identity-V" || IsUnicodeCMap(name))
-        tokens.twoByteCodes = true;
+        tokens.PDFTwoByteCodes = true;
 }
 
 void PDFSetGlyphName(std::string_view glyph, int32_t code) {
@@ -369,8 +369,12 @@ void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object) {
         known = base == "MacRomanEncoding" || base == "WinAnsiEncoding" || base == "PDFDocEncoding";
     }
     PdfArray* differences = nullptr;
-    if (!PdfDictGetArray(dict, "Differences", &differences)) return;
-    if (!known) SetMacRoman();
+    if (PdfDictGetArray(dict, "Differences", &differences)) PDFApplyDifferences(differences, known);
+}
+
+// The Differences change the table of a known base encoding; any other base is replaced by Mac Roman first.
+void PDFApplyDifferences(const PdfArray* differences, bool knownBase) {
+    if (!knownBase) SetMacRoman();
     int64_t code = 0;
     size_t count = PdfArrayGetCount(differences);
     for (size_t k = 0; k < count; ++k) {
@@ -420,9 +424,9 @@ void PDFParseToUnicode(const uint8_t* bytes, size_t length, bool twoByte) {
 void PDFReadToUnicode(PdfImportWork* work, PdfTokens& tokens, const PdfObject* object) {
     std::vector<uint8_t> data;
     if (!CopyStream(work, object, data) || data.empty()) return;
-    PDFParseToUnicode(data.data(), data.size(), tokens.twoByteCodes);
+    PDFParseToUnicode(data.data(), data.size(), tokens.PDFTwoByteCodes);
     gWideReading = false;
-    if (tokens.twoByteCodes && gWideUsed) tokens.wideEncoding = gWideTable;
+    if (tokens.PDFTwoByteCodes && gWideUsed) tokens.wideEncoding = gWideTable;
 }
 
 const uint16_t* PDFWideTable() {

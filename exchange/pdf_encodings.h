@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+struct PdfArray;
 struct PdfObject;
 struct PdfTokens;
 struct PdfImportWork;
@@ -32,6 +33,8 @@ void PDFResetEncoding(PdfTokens& tokens);
 void PDFSetBaseEncoding(PdfTokens& tokens, std::string_view name);
 // A font's Encoding entry that is not a name: its BaseEncoding, then its Differences.
 void PDFReadEncodingDict(PdfTokens& tokens, const PdfObject* object);
+// A Differences array: from each number on, the glyph names that follow set consecutive codes.
+void PDFApplyDifferences(const PdfArray* differences, bool knownBase);
 // One table entry from a glyph name (codes 1 to 255).
 void PDFSetGlyphName(std::string_view glyph, int32_t code);
 // The encoding a Type 1 font program carries itself (fonts of TeX, whose PDF font names no encoding): its entries as

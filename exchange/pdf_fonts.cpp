@@ -24,7 +24,7 @@ void Append(ShortString& s, char c) {
     if (s.length < 255) s.text[s.length++] = c;
 }
 
-PdfObject* FontFromResources(PDFImportState& state, std::string_view name) {
+PdfObject* PDFFontFromResources(PDFImportState& state, std::string_view name) {
     PdfDict* fonts = nullptr;
     if (state.resources && PdfDictGetDictionary(state.resources, "Font", &fonts))
         if (PdfObject* font = PdfDictGetObject(fonts, name)) return font;
@@ -44,7 +44,7 @@ bool FirstLookAt(PDFImportState& state, const PdfStream* stream) {
     return true;
 }
 
-void CheckFontProgram(PDFImportState& state, PdfFontRecord& record, PdfDict* descriptor, std::string_view key) {
+void CheckFontProgram(PDFImportState& state, PDFFontRecord& record, PdfDict* descriptor, std::string_view key) {
     PdfStream* stream = nullptr;
     if (!PdfDictGetStream(descriptor, key, &stream)) return;
     std::string subtype;
@@ -61,6 +61,11 @@ void CheckFontProgram(PDFImportState& state, PdfFontRecord& record, PdfDict* des
         read && format == PdfDataFormat::Raw && PDFFontProgramLooksValid(key, subtype, data.data(), data.size());
     if (valid && readName) valid = PDFReadCFFName(record, data.data(), data.size());
     if (!valid && first) CountDamagedFont(state);
+}
+
+// A TrueType program is only looked at: a damaged one is counted, its glyphs are not used.
+void PDFProbeFontFile2(PDFImportState& state, PDFFontRecord& record, PdfDict* descriptor) {
+    CheckFontProgram(state, record, descriptor, "FontFile2");
 }
 
 // A simple font that names no encoding decodes through the encoding its Type 1 program carries: TeX fonts put
@@ -90,7 +95,7 @@ void ApplyBuiltInEncoding(PDFImportState& state, const PdfObject* descriptorObje
     if (cache) cache->emplace_back(stream, std::move(entries));
 }
 
-void ReadCIDFont(PDFImportState& state, PdfFontRecord& record, const PdfObject* object) {
+void PDFReadCIDFont(PDFImportState& state, PDFFontRecord& record, const PdfObject* object) {
     PdfDict* dict = nullptr;
     if (!object || !PdfObjectGetDictionary(object, &dict)) return;
     PDFReadFontDescriptor(state, record, PdfDictGetObject(dict, "FontDescriptor"));
@@ -131,7 +136,7 @@ PdfFontName PDFSplitFontName(std::string_view name) {
     return out;
 }
 
-void PDFMapFontFamily(PdfFontRecord& record, const ShortString& family) {
+void PDFMapFontFamily(PDFFontRecord& record, const ShortString& family) {
     if (View(PDFCreatorName) == "ARCHICAD") {
         std::string_view f = View(family);
         if (f == "Generic0") {
@@ -155,7 +160,7 @@ void PDFMapFontFamily(PdfFontRecord& record, const ShortString& family) {
     record.number = int16_t(FontGetNumber(FontsRefData, family));
 }
 
-void PDFResolveFontName(PdfFontRecord& record, std::string_view name) {
+void PDFResolveFontName(PDFFontRecord& record, std::string_view name) {
     PdfFontName split = PDFSplitFontName(name);
     record.face = split.face;
     record.number = 0;
@@ -194,7 +199,7 @@ bool PDFFontProgramLooksValid(std::string_view key, std::string_view subtype, co
     return length >= 4 && b[0] == 1 && b[2] >= 4 && b[2] < length;
 }
 
-bool PDFReadCFFName(PdfFontRecord& record, const uint8_t* b, size_t length) {
+bool PDFReadCFFName(PDFFontRecord& record, const uint8_t* b, size_t length) {
     if (length < 4) return false;
     size_t at = b[2];
     if (at + 3 > length) return false;
@@ -214,21 +219,21 @@ bool PDFReadCFFName(PdfFontRecord& record, const uint8_t* b, size_t length) {
     return true;
 }
 
-void PDFReadFontDescriptor(PDFImportState& state, PdfFontRecord& record, const PdfObject* object) {
+void PDFReadFontDescriptor(PDFImportState& state, PDFFontRecord& record, const PdfObject* object) {
     PdfDict* dict = nullptr;
     if (!object || !PdfObjectGetDictionary(object, &dict)) return;
     std::string name;
     if (PdfDictGetName(dict, "FontName", &name)) PDFResolveFontName(record, View(PDFNameToString(name)));
     CheckFontProgram(state, record, dict, "FontFile3");
-    CheckFontProgram(state, record, dict, "FontFile2");
+    PDFProbeFontFile2(state, record, dict);
     CheckFontProgram(state, record, dict, "FontFile");
 }
 
-void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObject* font) {
+void PDFReadFontDict(PDFImportState& state, PDFFontRecord& record, const PdfObject* font) {
     record.firstChar = 0;
     record.lastChar = 255;
     PdfTokens* tokens = state.work ? &state.work->tokens : nullptr;
-    if (tokens) tokens->twoByteCodes = false;
+    if (tokens) tokens->PDFTwoByteCodes = false;
     PdfDict* dict = nullptr;
     if (!font || !PdfObjectGetDictionary(font, &dict) || !tokens) return;
     PDFClearWideTable(*tokens);
@@ -252,7 +257,7 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
     if (PdfDictGetInteger(dict, "LastChar", &n)) record.lastChar = int32_t(std::clamp<int64_t>(n, -65536, 65536));
     PdfArray* descendants = nullptr;
     if (PdfDictGetArray(dict, "DescendantFonts", &descendants) && PdfArrayGetCount(descendants) > 0)
-        ReadCIDFont(state, record, PdfArrayGetObject(descendants, 0));
+        PDFReadCIDFont(state, record, PdfArrayGetObject(descendants, 0));
     if (PdfObject* toUnicode = PdfDictGetObject(dict, "ToUnicode")) {
         if (PdfObjectGetName(toUnicode, &name))
             PDFSetBaseEncoding(*tokens, name);
@@ -261,15 +266,15 @@ void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObje
     }
 }
 
-void PDFLoadFontResource(PDFImportState& state, PdfFontRecord& record, std::string_view name) {
-    if (PdfObject* font = FontFromResources(state, name))
+void PDFLoadFontResource(PDFImportState& state, PDFFontRecord& record, std::string_view name) {
+    if (PdfObject* font = PDFFontFromResources(state, name))
         PDFReadFontDict(state, record, font);
     else if (state.work)
         ++state.work->skipped.fonts; // the text keeps the font it had
 }
 
 void PDFSetFontReader(PDFImportState& state, std::string_view name, float size) {
-    PdfFontRecord record;
+    PDFFontRecord record;
     record.number = state.textFont;
     record.face = state.textFace;
     record.size = size;

@@ -17,7 +17,7 @@ constexpr int16_t kPdfFontArial = -18400;
 constexpr int16_t kPdfFontArialNarrow = -25408;
 
 // A font as the text output needs it; the caller sets number, face and size to the current text font first.
-struct PdfFontRecord {
+struct PDFFontRecord {
     int16_t number = 0;    // font map number
     uint16_t face = 0;     // 1 bold, 2 italic
     float size = 0;        // the Tf size; 1.5 times that for the font name ROMANS
@@ -36,18 +36,18 @@ PdfFontName PDFSplitFontName(std::string_view name);
 // Bold and italic bits a style word sets (Bold, BoldMT, Italic, Oblique, ItalicMT, BoldItalic, ...).
 uint16_t PDFFaceFromStyleName(std::string_view word, uint16_t face);
 // Number and face (and the size for ROMANS) from a PDF font name; unknown names end as Arial Narrow.
-void PDFResolveFontName(PdfFontRecord& record, std::string_view name);
+void PDFResolveFontName(PDFFontRecord& record, std::string_view name);
 // The family of a font name through the font map, or through the generic names of the producer ARCHICAD.
-void PDFMapFontFamily(PdfFontRecord& record, const ShortString& family);
+void PDFMapFontFamily(PDFFontRecord& record, const ShortString& family);
 
 // Tf: the font resource of the name (the resources in force first, then the page's); a name found nowhere leaves
 // the record as the caller made it.
-void PDFLoadFontResource(PDFImportState& state, PdfFontRecord& record, std::string_view name);
-void PDFReadFontDict(PDFImportState& state, PdfFontRecord& record, const PdfObject* font);
-void PDFReadFontDescriptor(PDFImportState& state, PdfFontRecord& record, const PdfObject* descriptor);
+void PDFLoadFontResource(PDFImportState& state, PDFFontRecord& record, std::string_view name);
+void PDFReadFontDict(PDFImportState& state, PDFFontRecord& record, const PdfObject* font);
+void PDFReadFontDescriptor(PDFImportState& state, PDFFontRecord& record, const PdfObject* descriptor);
 // The names of a CFF font program's Name INDEX resolved as a font name; false when the program is too short or
 // its header or INDEX points outside its data.
-bool PDFReadCFFName(PdfFontRecord& record, const uint8_t* bytes, size_t length);
+bool PDFReadCFFName(PDFFontRecord& record, const uint8_t* bytes, size_t length);
 // Whether a font program's first bytes look like a font of its kind (FontFile Type 1, FontFile2 TrueType,
 // FontFile3 CFF or OpenType).
 bool PDFFontProgramLooksValid(std::string_view key, std::string_view subtype, const uint8_t* bytes, size_t length);

@@ -28,7 +28,7 @@ void CountDamagedImage(PDFImportState& state) {
     if (state.work) ++state.work->skipped.damagedImages;
 }
 
-PdfObject* XObjectFromResources(PDFImportState& state, std::string_view name) {
+PdfObject* PDFXObjectFromResources(PDFImportState& state, std::string_view name) {
     PdfDict* xobjects = nullptr;
     if (state.resources && PdfDictGetDictionary(state.resources, "XObject", &xobjects))
         if (PdfObject* object = PdfDictGetObject(xobjects, name)) return object;
@@ -43,7 +43,7 @@ uint32_t DeviceSpace(std::string_view name) {
 }
 
 // The kind of an image's colour space; an Indexed space fills the colour table.
-uint32_t ImageColorSpace(PDFImportState& state, const PdfObject* object) {
+uint32_t PDFGetColorSpace(PDFImportState& state, const PdfObject* object) {
     std::string name;
     PdfArray* array = nullptr;
     if (!object || !state.work) return 0;
@@ -56,9 +56,9 @@ uint32_t ImageColorSpace(PDFImportState& state, const PdfObject* object) {
             named = PdfDictGetObject(spaces, name);
         if (!named && state.contentStream) named = PdfContentGetResource(state.contentStream, "ColorSpace", name);
         if (named && PdfObjectGetName(named, &name)) return DeviceSpace(name);
-        return named && PdfObjectGetArray(named, &array) ? PDFColorSpaceKindFromArray(*state.work, array) : 0;
+        return named && PdfObjectGetArray(named, &array) ? PDFColorSpaceFromArray(*state.work, array) : 0;
     }
-    if (PdfObjectGetArray(object, &array)) return PDFColorSpaceKindFromArray(*state.work, array);
+    if (PdfObjectGetArray(object, &array)) return PDFColorSpaceFromArray(*state.work, array);
     return 0;
 }
 
@@ -249,7 +249,7 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
         CountDamagedImage(state);
         return;
     }
-    uint32_t kind = ImageColorSpace(state, PdfDictGetObject(dict, "ColorSpace"));
+    uint32_t kind = PDFGetColorSpace(state, PdfDictGetObject(dict, "ColorSpace"));
     bool deviceSpace = kind != 0 && kind != kPdfSpaceSeparation && kind != kPdfSpaceDeviceN;
     if (!deviceSpace && bits == 1) {
         state.fillKind =
@@ -270,8 +270,15 @@ void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, Pd
             return;
         }
     }
+    PDFImageViaBitmap(state, samples, dict, w, h, int32_t(bits), components, kind, interpolate);
+}
+
+// The samples as an RGBA bitmap (every colour space, CMYK too, is converted here), its soft mask applied, then the
+// image from the bitmap as a picture.
+void PDFImageViaBitmap(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* dict, int32_t w, int32_t h,
+                       int32_t bits, int32_t components, uint32_t kind, bool interpolate) {
     std::vector<uint8_t> rgba;
-    if (!PDFSamplesToRGBA(*state.work, samples.data(), samples.size(), w, h, int32_t(bits), components, kind, rgba)) {
+    if (!PDFSamplesToRGBA(*state.work, samples.data(), samples.size(), w, h, bits, components, kind, rgba)) {
         CountDamagedImage(state);
         return;
     }
@@ -362,7 +369,7 @@ void PDFReadXObject(PDFImportState& state, const PdfStream* stream) {
 void PDFDoXObject(PDFImportState& state, std::string_view name) {
     state.fillKind = 0;
     PdfStream* stream = nullptr;
-    PdfObject* object = XObjectFromResources(state, name);
+    PdfObject* object = PDFXObjectFromResources(state, name);
     if (object && PdfObjectGetStream(object, &stream))
         PDFReadXObject(state, stream);
     else if (state.work)
@@ -434,7 +441,7 @@ size_t InlineRawLength(PDFImportState& state, PdfDict* dict) {
     bool stencil = false;
     PdfDictGetBoolean(dict, "ImageMask", &stencil);
     int64_t bits = DictInteger(dict, "BitsPerComponent", stencil ? 1 : 8);
-    int32_t components = stencil ? 1 : ComponentsOf(ImageColorSpace(state, PdfDictGetObject(dict, "ColorSpace")));
+    int32_t components = stencil ? 1 : ComponentsOf(PDFGetColorSpace(state, PdfDictGetObject(dict, "ColorSpace")));
     if (width <= 0 || height <= 0 || components == 0 ||
         !(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16))
         return 0;

@@ -30,6 +30,8 @@ void PDFReadXObject(PDFImportState& state, const PdfStream* stream);
 bool PDFFormMayRun(PDFImportState& state);
 void PDFRunForm(PDFImportState& state, const std::vector<uint8_t>& content, PdfDict* form);
 void PDFReadImage(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* image);
+void PDFImageViaBitmap(PDFImportState& state, const std::vector<uint8_t>& samples, PdfDict* image, int32_t width,
+                       int32_t height, int32_t bits, int32_t components, uint32_t kind, bool interpolate);
 
 // Samples of any depth (1, 2, 4, 8 or 16 bits) and 1, 3 or 4 components as RGBA, alpha 255; one-component
 // samples of an Indexed space go through the colour table. False when the data is shorter than the layout needs.

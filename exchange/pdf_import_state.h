@@ -61,13 +61,21 @@ constexpr uint32_t kPdfPaintEvenOdd = 0x800;
 
 constexpr int32_t kPdfPathCapacity = 2047;
 
+// What a point of the path is (kPdfPoint...), one byte beside each point.
+using PathPointKind = uint8_t;
+
 // The path being collected, in page space (the ctm applied as points are added).
 struct PdfPath {
     int32_t count = 0;
     int32_t subpathStart = 0;
     FloatPoint points[kPdfPathCapacity];
-    uint8_t kinds[kPdfPathCapacity];
+    PathPointKind kinds[kPdfPathCapacity];
 };
+
+// A colour space as a four-character code (device spaces, Indexed, Separation, DeviceN, Pattern...).
+using PDFColorSpaceKind = uint32_t;
+// 0xRRGGBB00 entries: Indexed entries from 0, colourants of Separation/DeviceN from 200.
+using PDFColorTable = uint32_t[256];
 
 // What a page skipped because no reader for it is installed, or because a limit of this reader was reached.
 struct PdfSkipCounts {
@@ -115,7 +123,7 @@ extern PdfImportHooks gPdfImportHooks;
 struct PdfImportWork {
     PdfTokens tokens;
     PdfPath path;
-    uint32_t colorTable[256] = {}; // 0xRRGGBB00: Indexed entries from 0, colourants of Separation/DeviceN from 200
+    PDFColorTable colorTable = {};
     PdfSkipCounts skipped;
     int64_t operators = 0;                 // operators carried out
     int32_t objects = 0;                   // objects made
@@ -152,8 +160,8 @@ struct PDFImportState {
     PdfMatrix ctm;
     PdfMatrix textMatrix{0, 0, 0, 0, 0, 0};
     PdfMatrix lineMatrix;
-    uint32_t strokeSpace = 0;
-    uint32_t fillSpace = 0;
+    PDFColorSpaceKind strokeSpace = 0;
+    PDFColorSpaceKind fillSpace = 0;
     float fillTransparency = 0;
     uint16_t lineKind = 0;
     uint16_t lineCap = 0;

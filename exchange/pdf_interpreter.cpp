@@ -73,15 +73,19 @@ void DropClosedCurve(PdfPath& path) {
     if (path.count >= 4 && PDFPointsEqual(path, path.count - 1, path.count - 4)) path.count -= 3;
 }
 
-void SetTextMatrix(PDFImportState& s, const PdfMatrix& m) {
-    const PdfMatrix& l = s.lineMatrix;
-    if (!(m.a == l.a && m.b == l.b && m.c == l.c && m.d == l.d && m.ty == l.ty)) PDFFlushTextRun(s);
+// A matrix that only moves along the line of the line matrix (same a, b, c, d and f) keeps the pending run.
+bool PDFSameTextLine(const PdfMatrix& m, const PdfMatrix& l) {
+    return m.a == l.a && m.b == l.b && m.c == l.c && m.d == l.d && m.ty == l.ty;
+}
+
+void PDFSetTextMatrix(PDFImportState& s, const PdfMatrix& m) {
+    if (!PDFSameTextLine(m, s.lineMatrix)) PDFFlushTextRun(s);
     s.textMatrix = m;
     s.lineMatrix = m;
     s.textAdvance = 0;
 }
 
-void SetTextMode(PDFImportState& s, uint32_t mode) {
+void PDFSetRenderMode(PDFImportState& s, uint32_t mode) {
     if (mode != s.renderMode) {
         PDFFlushTextRun(s);
         s.renderMode = mode;
@@ -355,7 +359,7 @@ size_t PDFRunContent(const PDFImportState& handed, const uint8_t* bytes, size_t 
             PDFSetFont(s, t.Name(), O(0));
             break;
         case Op("Tr"):
-            SetTextMode(s, Truncated(O(0)));
+            PDFSetRenderMode(s, Truncated(O(0)));
             break;
         case Op("Ts"):
             if (O(0) != s.textRise) {
@@ -375,7 +379,7 @@ size_t PDFRunContent(const PDFImportState& handed, const uint8_t* bytes, size_t 
             s.textAdvance = 0;
             break;
         case Op("Tm"):
-            SetTextMatrix(s, PdfMatrix{O(0), O(1), O(2), O(3), O(4), O(5)});
+            PDFSetTextMatrix(s, PdfMatrix{O(0), O(1), O(2), O(3), O(4), O(5)});
             break;
         case Op("T*"):
             NextLine(s);

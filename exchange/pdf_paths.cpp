@@ -12,7 +12,7 @@ int32_t ObjectsMade(GraphicRecord* g) {
     return ObjIndexCount(g);
 }
 
-void EmitRects(PDFImportState& state, uint32_t mode) {
+void PDFEmitRects(PDFImportState& state, uint32_t mode) {
     const PdfPath& path = state.work->path;
     int32_t k = 0;
     for (int32_t i = 0; i < path.count; ++i) {
@@ -38,13 +38,13 @@ void EmitRects(PDFImportState& state, uint32_t mode) {
     }
 }
 
-void HoleFill(const PDFImportState& state, int32_t s, uint32_t mode) {
+void PDFHoleFill(const PDFImportState& state, int32_t s, uint32_t mode) {
     if (!(mode & kPdfPaintFill)) return;
     const PdfPath& path = state.work->path;
-    Pen.fillColor = PDFPolygonContainsPoint(path.points, s - 1, path.points[s]) ? 0xFFFFFF : state.fillColor;
+    Pen.fillColor = PolygonContainsPoint(path.points, s - 1, path.points[s]) ? 0xFFFFFF : state.fillColor;
 }
 
-void EmitPolylines(PDFImportState& state, uint32_t mode) {
+void PDFEmitPolylines(PDFImportState& state, uint32_t mode) {
     const PdfPath& path = state.work->path;
     GraphicRecord* g = state.drawing;
     if (path.count == 2) {
@@ -61,7 +61,7 @@ void EmitPolylines(PDFImportState& state, uint32_t mode) {
         if (n == 2) {
             ObjNewLine(g, p[0].x, p[0].y, p[1].x, p[1].y, kStatusSelected);
         } else {
-            if (start > 0) HoleFill(state, start, mode);
+            if (start > 0) PDFHoleFill(state, start, mode);
             ObjNewPoly(g, p, n, kKindPoly, kStatusSelected);
         }
         start = next;
@@ -71,10 +71,16 @@ void EmitPolylines(PDFImportState& state, uint32_t mode) {
 // One subpath in the form of a cubic path: its first point, then three points per segment.
 using CubicPoints = std::vector<FloatPoint>;
 
-void AddStraight(CubicPoints& s, FloatPoint p) {
+// A straight segment to p: both control points at the midpoint.
+void ObjAddPathLine(CubicPoints& s, FloatPoint p) {
     FloatPoint q = s.back();
     FloatPoint m{(q.x + p.x) / 2, (q.y + p.y) / 2};
     s.insert(s.end(), {m, m, p});
+}
+
+// A jump to p: both control points and the end at p.
+void ObjAddPathJump(CubicPoints& s, FloatPoint p) {
+    s.insert(s.end(), {p, p, p});
 }
 
 // The path cut into subpaths in cubic form: a move starts a new subpath, and so does a rectangle, which becomes
@@ -88,10 +94,10 @@ std::vector<CubicPoints> CubicSubpaths(const PdfPath& path) {
             if (i + 1 >= path.count || path.kinds[i + 1] != kPdfPointRectSize) continue;
             FloatPoint size = path.points[i + 1];
             CubicPoints r{p};
-            AddStraight(r, {p.x + size.x, p.y});
-            AddStraight(r, {p.x + size.x, p.y + size.y});
-            AddStraight(r, {p.x, p.y + size.y});
-            AddStraight(r, p);
+            ObjAddPathLine(r, {p.x + size.x, p.y});
+            ObjAddPathLine(r, {p.x + size.x, p.y + size.y});
+            ObjAddPathLine(r, {p.x, p.y + size.y});
+            ObjAddPathLine(r, p);
             subpaths.push_back(std::move(r));
             continue;
         }
@@ -102,7 +108,7 @@ std::vector<CubicPoints> CubicSubpaths(const PdfPath& path) {
         switch (kind) {
         case kPdfPointLine:
         case kPdfPointClose:
-            AddStraight(subpaths.back(), p);
+            ObjAddPathLine(subpaths.back(), p);
             break;
         case kPdfPointCurveEnd:
             if (i >= 2) subpaths.back().insert(subpaths.back().end(), {path.points[i - 2], path.points[i - 1], p});
@@ -131,10 +137,10 @@ void EmitSubpaths(PDFImportState& state, const std::vector<CubicPoints>& subpath
         for (size_t k = 0; k < subpaths.size(); ++k) {
             const CubicPoints& s = subpaths[k];
             FloatPoint start = s.front();
-            if (k > 0) joined.insert(joined.end(), {start, start, start});
+            if (k > 0) ObjAddPathJump(joined, start);
             joined.insert(joined.end(), s.begin() + 1, s.end());
-            if (s.back().x != start.x || s.back().y != start.y) AddStraight(joined, start);
-            if (k > 0) joined.insert(joined.end(), {first, first, first});
+            if (s.back().x != start.x || s.back().y != start.y) ObjAddPathLine(joined, start);
+            if (k > 0) ObjAddPathJump(joined, first);
         }
         NewCubicPath(g, joined);
     }
@@ -145,7 +151,7 @@ void EmitSubpaths(PDFImportState& state, const std::vector<CubicPoints>& subpath
     }
 }
 
-void EmitCurvePath(PDFImportState& state, uint32_t mode) {
+void PDFEmitCurvePath(PDFImportState& state, uint32_t mode) {
     const PdfPath& path = state.work->path;
     if (path.count < 4) return;
     std::vector<CubicPoints> subpaths = CubicSubpaths(path);
@@ -177,7 +183,7 @@ bool PDFPointsEqual(const PdfPath& path, int32_t i, int32_t j) {
            std::fabs(path.points[i].y - path.points[j].y) < 0.0005f;
 }
 
-bool PDFPolygonContainsPoint(const FloatPoint* pts, int32_t n, FloatPoint p) {
+bool PolygonContainsPoint(const FloatPoint* pts, int32_t n, FloatPoint p) {
     bool inside = false;
     for (int32_t i = 0, j = n - 1; i < n; j = i++) {
         if ((pts[i].y > p.y) != (pts[j].y > p.y) &&
@@ -239,11 +245,11 @@ void PDFFlushPath(PDFImportState& state, uint32_t mode) {
             kinds |= path.kinds[i];
         kinds &= kPdfPointRectOrigin | kPdfPointCurveEnd | kPdfPointLine;
         if (kinds == kPdfPointRectOrigin)
-            EmitRects(state, mode);
+            PDFEmitRects(state, mode);
         else if (kinds == kPdfPointLine)
-            EmitPolylines(state, mode);
+            PDFEmitPolylines(state, mode);
         else
-            EmitCurvePath(state, mode);
+            PDFEmitCurvePath(state, mode);
         state.work->objects += ObjectsMade(state.drawing) - before;
     }
     path.count = 0;

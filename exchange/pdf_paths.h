@@ -20,4 +20,4 @@ void PDFFlushPath(PDFImportState& state, uint32_t mode);
 // The pen's line and fill for a painted path.
 void PDFApplyPaint(const PDFImportState& state, uint32_t mode);
 // Whether point p lies inside the closed chain of the n points (even-odd crossings).
-bool PDFPolygonContainsPoint(const FloatPoint* points, int32_t n, FloatPoint p);
+bool PolygonContainsPoint(const FloatPoint* points, int32_t n, FloatPoint p);

@@ -20,6 +20,10 @@ PdfObject* ResourceOf(PDFImportState& state, std::string_view category, std::str
     return state.contentStream ? PdfContentGetResource(state.contentStream, category, name) : nullptr;
 }
 
+PdfObject* PDFPatternFromResources(PDFImportState& state, std::string_view name) {
+    return ResourceOf(state, "Pattern", name);
+}
+
 // Numbers truncated toward zero, kept in range.
 int64_t Trunc(double v) {
     if (!(std::fabs(v) < 1e15)) return 0;
@@ -256,7 +260,7 @@ void PDFSetPattern(PDFImportState& state, std::string_view name) {
     if (name.empty()) return;
     // A pattern the resources do not hold, or one that is no tiling stream (a shading pattern), fills nothing: its
     // shading is skipped, and painting the pattern's colour in its place would cover the drawing with black.
-    if (!PDFReadPattern(state, ResourceOf(state, "Pattern", name))) {
+    if (!PDFReadPattern(state, PDFPatternFromResources(state, name))) {
         state.fillKind = 0;
         if (state.work) ++state.work->skipped.patterns;
     }
@@ -282,15 +286,16 @@ uint16_t PDFAxialDirection(double dx, double dy) {
     return dx > 0 ? 14 : 10;
 }
 
+// The direction of (dx, dy) in radians.
+double PDFAngleOf(double dx, double dy) {
+    if (dy == 0) return dx < 0 ? kPi : 0;
+    if (dx == 0) return dy > 0 ? kPi / 2 : -kPi / 2;
+    return std::atan(dy / dx) + (dx < 0 ? kPi : 0);
+}
+
 uint16_t PDFRadialOffsetCode(double dx, double dy, double r) {
     if (dx == 0 && dy == 0) return 68;
-    double a;
-    if (dy == 0)
-        a = dx < 0 ? kPi : 0;
-    else if (dx == 0)
-        a = dy > 0 ? kPi / 2 : -kPi / 2;
-    else
-        a = std::atan(dy / dx) + (dx < 0 ? kPi : 0);
+    double a = PDFAngleOf(dx, dy);
     // A radius of 0 puts any offset at the edge.
     double k = r > 0 ? std::sqrt(dx * dx + dy * dy) / r : 8;
     auto cell = [](double v) {
@@ -339,7 +344,7 @@ int32_t PDFReadShading(PDFImportState& state, const PdfObject* object) {
     PdfDict* dict = nullptr;
     if (!object || !PdfObjectGetDictionary(object, &dict)) return 0;
     PdfArray* space = nullptr;
-    if (state.work && PdfDictGetArray(dict, "ColorSpace", &space)) PDFColorSpaceKindFromArray(*state.work, space);
+    if (state.work && PdfDictGetArray(dict, "ColorSpace", &space)) PDFColorSpaceFromArray(*state.work, space);
     int64_t type = 0;
     if (!PdfDictGetInteger(dict, "ShadingType", &type) || (type != 2 && type != 3)) return 0;
     double c[6] = {};

@@ -37,7 +37,7 @@ struct CodeSink {
     PdfTokens& t;
     int pending = -1;
     void Byte(uint32_t b) {
-        if (!t.twoByteCodes) {
+        if (!t.PDFTwoByteCodes) {
             uint8_t c = uint8_t(b);
             if (c == 0) return;
             AppendUnit(t, t.encoding ? t.encoding[c] : c);

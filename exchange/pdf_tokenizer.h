@@ -15,18 +15,24 @@ constexpr int32_t kPdfWordCapacity = 15;
 constexpr int32_t kPdfNameCapacity = 127;
 constexpr int32_t kPdfTextRunCapacity = 255;
 
+// The scanner's buffers: the numbers, the operator keyword, the last name, the decoded characters of strings.
+using PDFOperands = float[kPdfOperandCapacity];
+using PDFOperatorWord = char[kPdfWordCapacity + 1];
+using PDFNameBuffer = char[kPdfNameCapacity + 1];
+using PDFTextRun = uint16_t[kPdfTextRunCapacity];
+
 struct PdfTokens {
     int32_t count = 0;                        // numbers read since the last operator
-    float operands[kPdfOperandCapacity] = {}; // in the order read
+    PDFOperands operands = {};                // in the order read
     uint8_t wordLength = 0;                   // the operator keyword that ended the scan; 0 at the end of data
-    char word[kPdfWordCapacity + 1] = {};     // terminated
+    PDFOperatorWord word = {};                // terminated
     uint8_t nameLength = 0;                   // the last name operand, without "/" and with "#xx" decoded
-    char name[kPdfNameCapacity + 1] = {};     // terminated
+    PDFNameBuffer name = {};                  // terminated
     uint16_t textCount = 0;                   // characters decoded from string operands; only emptied by the
-    uint16_t text[kPdfTextRunCapacity] = {};  // text output, never by a scan
+    PDFTextRun text = {};                     // text output, never by a scan
     float gaps[kPdfTextRunCapacity] = {};     // the displacement of a wide TJ gap, at the place of its tab in the
                                               // run (0 for a tab that came from a string)
-    bool twoByteCodes = false;                // string bytes are taken in pairs as one 16-bit code
+    bool PDFTwoByteCodes = false;             // string bytes are taken in pairs as one 16-bit code
     const uint16_t* encoding = nullptr;       // one-byte codes to UTF-16 (256 entries); none keeps the code
     const uint16_t* wideEncoding = nullptr;   // two-byte codes to UTF-16 (65536 entries, 0 unmapped); none keeps
                                               // the code

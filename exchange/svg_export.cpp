@@ -56,7 +56,7 @@ FloatRect FrameRect(const GraphicRecord* g, const FloatRect& sheet) {
     return frame;
 }
 
-void WriteObject(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry);
+void SVGWriteObject(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry);
 
 } // namespace
 
@@ -123,6 +123,11 @@ void SVGWriteRoot(SVGWriter& w, GraphicRecord* g) {
     SVGWriteComment(out, "Created with Orvanta (https://orvanta.example.org)");
 }
 
+// A drawing stream of the extension store as the group its uses refer to.
+void SVGWriteStreamDef(SVGWriter& w, const uint8_t* stream, size_t size, int32_t index) {
+    SVGWriteStreamGroup(w, stream, size, index);
+}
+
 void SVGWriteDefs(SVGWriter& w, RecordArray* extensions) {
     SVGAppendLine(w.out, "<defs>");
     int32_t n = extensions ? GraphicExtCount(extensions) : 0;
@@ -131,7 +136,7 @@ void SVGWriteDefs(SVGWriter& w, RecordArray* extensions) {
         if (!head || head->type == 0 || head->uses == 0) continue;
         int32_t size = GraphicExtDataSize(extensions, i);
         if (head->type == kExtStream && size >= kStreamHeaderSize)
-            SVGWriteStreamGroup(w, GraphicExtData(extensions, i), size_t(size), i);
+            SVGWriteStreamDef(w, GraphicExtData(extensions, i), size_t(size), i);
         else
             SVGWriteEmptyDef(w, i);
     }
@@ -263,7 +268,7 @@ void SVGWriteObjects(SVGWriter& w, GraphicRecord* g) {
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         if (!e || (e->status & kStatusDeleted)) continue;
-        WriteObject(w, g, e);
+        SVGWriteObject(w, g, e);
     }
 }
 
@@ -399,10 +404,15 @@ void SVGWriteDeskEnd(SVGWriter& w) {
 
 namespace {
 
+// The four-character tag of the object block at an offset.
+uint32_t ObjGetTag(GraphicRecord* g, uint32_t offset) {
+    return ObjBlockTag(g, offset);
+}
+
 void WriteMainItem(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry, uint8_t* block, uint8_t* item) {
     SVGBuffer& out = w.out;
     uint8_t kind = uint8_t(ItemCode(item));
-    uint32_t blockTag = LoadU32(block + 4);
+    uint32_t blockTag = ObjGetTag(g, entry->offset);
     if (KindIsLabelField(kind)) {
         if (!SymFieldIsShown(g, item)) return;
         w.tag = blockTag;
@@ -478,7 +488,7 @@ void WriteMainItem(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry, uint8_t* 
     }
 }
 
-void WriteObject(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry) {
+void SVGWriteObject(SVGWriter& w, GraphicRecord* g, ObjectEntry* entry) {
     Pen.rotation = 0;
     w.tag = 0;
     uint8_t* block = ObjGetBlock(g, entry->offset);

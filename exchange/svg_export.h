@@ -38,6 +38,7 @@ void SVGPageToData(SVGWriter& w, GraphicRecord* g);
 void SVGWriteDeclaration(SVGBuffer& out);
 void SVGWriteRoot(SVGWriter& w, GraphicRecord* g);
 void SVGWriteDefs(SVGWriter& w, RecordArray* extensions);
+void SVGWriteStreamDef(SVGWriter& w, const uint8_t* stream, size_t size, int32_t index);
 void SVGWriteStreamGroup(SVGWriter& w, const uint8_t* stream, size_t size, int32_t index);
 void SVGWriteStreamItems(SVGWriter& w, const uint8_t* stream, size_t size);
 void SVGWriteEmptyDef(SVGWriter& w, int32_t index);

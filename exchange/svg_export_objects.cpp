@@ -76,7 +76,7 @@ std::string_view WithoutBreak(std::string_view line) {
 }
 
 // The opening attributes of a box text's element, with its first line; the element stays open.
-void WriteTextStart(SVGWriter& w, float x, float y, float width, float height, std::string_view first) {
+void SVGWriteTextStart(SVGWriter& w, float x, float y, float width, float height, std::string_view first) {
     SVGBuffer& out = w.out;
     float J = SVGTextAlignOffset(width, first.data(), int32_t(first.size()));
     float B = TextBaselineOffset(Pen.textSize, LineHeight());
@@ -93,7 +93,7 @@ void WriteTextStart(SVGWriter& w, float x, float y, float width, float height, s
     SVGWriteEscaped(out, first.data(), int32_t(first.size()));
 }
 
-void WriteTspan(SVGBuffer& out, float x, float y, std::string_view line) {
+void SVGWriteTspan(SVGBuffer& out, float x, float y, std::string_view line) {
     out += "<tspan ";
     SVGWriteAttributeNumber(out, "x=", x);
     SVGWriteAttributeNumber(out, "y=", y);
@@ -125,19 +125,19 @@ bool WriteBrokenLines(SVGWriter& w, float x, float y, float width, float height,
             n = std::min(n, text.size() - start);
             std::string_view line = WithoutBreak(text.substr(start, n));
             if (first) {
-                WriteTextStart(w, x, y, width, height, line);
+                SVGWriteTextStart(w, x, y, width, height, line);
             } else {
                 TextLine* l = TextTypesetterCreateLine(typesetter, start, n);
                 float P = l ? float(TextLineGetPenOffsetForFlush(l, flush, lineWidth)) : 0.0f;
                 if (l) TextLineRelease(l);
-                WriteTspan(w.out, x + P, y + Y, line);
+                SVGWriteTspan(w.out, x + P, y + Y, line);
             }
             first = false;
             start += n;
         }
         Y += LH;
     }
-    if (first) WriteTextStart(w, x, y, width, height, {});
+    if (first) SVGWriteTextStart(w, x, y, width, height, {});
     TextTypesetterRelease(typesetter);
     TextAttrStringRelease(string);
     return true;
@@ -199,7 +199,7 @@ void SVGWriteTextBox(SVGWriter& w, float x, float y, float width, float height, 
     SVGWriteRotation(out, at, Pen.rotation);
     // A box one line high holds its text on one line, unless the text breaks lines itself.
     if (height <= LineHeight() && text.find_first_of("\r\n") == std::string_view::npos) {
-        WriteTextStart(w, at.x, at.y, width, height, text);
+        SVGWriteTextStart(w, at.x, at.y, width, height, text);
     } else if (!WriteBrokenLines(w, at.x, at.y, width, height, text)) {
         out += '>'; // the element is still closed, empty
     }
@@ -260,7 +260,7 @@ void SVGWriteLabelField(SVGWriter& w, const uint8_t* item, uint32_t status) {
         out += "<text ";
         FloatPoint at{r.x, r.y};
         SVGWriteRotation(out, at, Pen.rotation);
-        WriteTextStart(w, at.x, at.y, r.w, r.h, {});
+        SVGWriteTextStart(w, at.x, at.y, r.w, r.h, {});
         SVGAppendLine(out, "</text>");
         return;
     }
@@ -282,7 +282,7 @@ void SVGWriteConnectionField(SVGWriter& w, const uint8_t* item, float x, float y
 
 namespace {
 
-void WriteArrowLine(SVGWriter& w, FloatPoint p1, FloatPoint p2, const std::string* text) {
+void SVGWriteArrowLine(SVGWriter& w, FloatPoint p1, FloatPoint p2, const std::string* text) {
     SVGBuffer& out = w.out;
     FloatPoint d;
     float L = float(GeoVectorOfLength(d, p2.x - p1.x, p2.y - p1.y, std::max(0.5f, Pen.lineWidth)));
@@ -301,7 +301,7 @@ void WriteArrowLine(SVGWriter& w, FloatPoint p1, FloatPoint p2, const std::strin
     SVGWriteLine(out, p1.x, p1.y, p2.x, p2.y);
 }
 
-void WriteArrowCurve(SVGWriter& w, FloatPoint p1, FloatPoint c, FloatPoint p3) {
+void SVGWriteArrowCurve(SVGWriter& w, FloatPoint p1, FloatPoint c, FloatPoint p3) {
     float width = std::max(0.5f, Pen.lineWidth);
     FloatPoint d;
     if (Pen.beginArrow & kArrowCodeMask) {
@@ -320,7 +320,7 @@ bool TurnedRadiusKind(uint16_t code) {
     return kind == 0x300 || kind == 0x400 || kind == 0x500;
 }
 
-void WriteArrowArc(SVGWriter& w, FloatRect r, float start, float sweep, const std::string* text) {
+void SVGWriteArrowArc(SVGWriter& w, FloatRect r, float start, float sweep, const std::string* text) {
     SVGBuffer& out = w.out;
     out += "<g ";
     FloatPoint at{r.x, r.y};
@@ -384,13 +384,13 @@ void SVGWriteLineObject(SVGWriter& w, const uint8_t* item) {
     std::string text;
     bool dimension = Pen.beginArrow & kArrowDimension;
     if (dimension) OwnString(item, sizeof(LineItem), text);
-    WriteArrowLine(w, p1, p2, dimension ? &text : nullptr);
+    SVGWriteArrowLine(w, p1, p2, dimension ? &text : nullptr);
 }
 
 void SVGWriteCurveObject(SVGWriter& w, const uint8_t* item) {
     FloatPoint a = ItemPointAt(item, 0), b = ItemPointAt(item, 1), c = ItemPointAt(item, 2);
     if (ItemCode(item) & kFlagArrows)
-        WriteArrowCurve(w, a, b, c);
+        SVGWriteArrowCurve(w, a, b, c);
     else
         SVGWriteCurve(w.out, a.x, a.y, b.x, b.y, c.x, c.y);
 }
@@ -417,7 +417,7 @@ void SVGWriteArcObject(SVGWriter& w, const uint8_t* item) {
         FormatAngle(angle, sweep);
         text = ShortAsUTF8(angle);
     }
-    WriteArrowArc(w, r, start, sweep, dimension ? &text : nullptr);
+    SVGWriteArrowArc(w, r, start, sweep, dimension ? &text : nullptr);
 }
 
 void SVGWritePolyObject(SVGWriter& w, const uint8_t* item) {
@@ -477,7 +477,7 @@ void SVGWriteArcDimensionText(SVGBuffer& out, float cx, float cy, float radius, 
 
 namespace {
 
-void WriteListGrid(SVGWriter& w, const ListItemHead& head, const std::vector<const uint8_t*>& columns, FloatRect r) {
+void SVGWriteListGrid(SVGWriter& w, const ListItemHead& head, const std::vector<const uint8_t*>& columns, FloatRect r) {
     Pen.rotation = 0;
     if (!(head.kind & 0xF000)) return;
     // The grid is drawn as the page draws it: solid and unfilled, whatever the pen held before.
@@ -514,8 +514,8 @@ void SetTextStyle(uint16_t font, uint16_t face, float size, uint16_t justificati
     Pen.textColor = color;
 }
 
-void WriteListCell(SVGWriter& w, const uint8_t* column, const ColumnItemHead& col, float x, float y, float width,
-                   float height) {
+void SVGWriteListCell(SVGWriter& w, const uint8_t* column, const ColumnItemHead& col, float x, float y, float width,
+                      float height) {
     int32_t length = ItemCountedLength(column, offsetof(ColumnItemHead, titleLength), sizeof(ColumnItemHead));
     std::string title = TextAsUTF8(column + sizeof(ColumnItemHead), length);
     if (col.titleLines > 1 && Pen.textSize > 0) {
@@ -524,6 +524,63 @@ void WriteListCell(SVGWriter& w, const uint8_t* column, const ColumnItemHead& co
     } else {
         float J = SVGTextAlignOffset(width, title.data(), int32_t(title.size()));
         SVGWriteTextRun(w.out, x + J, y + TextBaselineOffset(Pen.textSize, height), title);
+    }
+}
+
+// The text of row r of a list table for a column kind.
+int32_t ObjListCellText(ShortString& out, const uint8_t* item, int32_t row, uint32_t columnKind) {
+    return ListGetCellText(out, item, row, columnKind);
+}
+
+// The column titles, each in its column's header style, where the column has room for them.
+void SVGWriteListHeader(SVGWriter& w, const ListItemHead& head, const std::vector<const uint8_t*>& columns, FloatRect r,
+                        float inset) {
+    if (!(head.header > 0) || columns.empty()) return;
+    float left = r.x + inset;
+    for (const uint8_t* column : columns) {
+        ColumnItemHead col{};
+        if (!ItemLoad(column, col)) break;
+        float room = col.width - 2 * inset;
+        if (room >= 24) {
+            SetTextStyle(col.titleFont, col.titleFace, col.titleSize, col.titleJust, col.titleColor);
+            SVGWriteListCell(w, column, col, left, r.y, room, head.header);
+        }
+        left += col.width;
+    }
+}
+
+// The text of one column, row by row from the top, one line per cell at the column's left edge.
+void SVGWriteListColumnRows(SVGWriter& w, const uint8_t* item, const ListItemHead& head, uint32_t columnKind,
+                            float left, float top, float room, float height) {
+    float y = top;
+    for (int32_t row = 1; row <= head.rows; ++row) {
+        ShortString text;
+        ObjListCellText(text, item, row, columnKind);
+        if (text.length) {
+            // Placed by the column's justification, as the page places it.
+            std::string cell = ShortAsUTF8(text);
+            float J = SVGTextAlignOffset(room, cell.data(), int32_t(cell.size()));
+            SVGWriteTextRun(w.out, left + J, y + TextBaselineOffset(Pen.textSize, height), cell);
+        }
+        y += height;
+    }
+}
+
+// The rows below the title row, column by column in each column's cell style.
+void SVGWriteListRows(SVGWriter& w, const uint8_t* item, const ListItemHead& head,
+                      const std::vector<const uint8_t*>& columns, FloatRect r, float inset) {
+    float height = r.h <= 0 ? -head.height : head.height;
+    float top = r.h <= 0 ? r.y - head.header : r.y + head.header;
+    float left = r.x + inset;
+    for (const uint8_t* column : columns) {
+        ColumnItemHead col{};
+        if (!ItemLoad(column, col)) break;
+        float room = col.width - 2 * inset;
+        if ((col.column & 0xF0E) != 0x60E) {
+            SetTextStyle(col.cellFont, col.cellFace, col.cellSize, col.cellJust, col.cellColor);
+            if (room >= Pen.textSize) SVGWriteListColumnRows(w, item, head, col.column, left, top, room, height);
+        }
+        left += col.width;
     }
 }
 
@@ -542,49 +599,10 @@ void SVGWriteListObject(SVGWriter& w, uint8_t* block, const uint8_t* item) {
     r.y = at.y;
     float inset = TableCellInset(item);
     std::vector<const uint8_t*> columns = ListBlockColumns(block, item);
-    WriteListGrid(w, head, columns, r);
-    // Column titles.
-    if (head.header > 0 && !columns.empty()) {
-        float left = r.x + inset;
-        for (const uint8_t* column : columns) {
-            ColumnItemHead col{};
-            if (!ItemLoad(column, col)) break;
-            float room = col.width - 2 * inset;
-            if (room >= 24) {
-                SetTextStyle(col.titleFont, col.titleFace, col.titleSize, col.titleJust, col.titleColor);
-                WriteListCell(w, column, col, left, r.y, room, head.header);
-            }
-            left += col.width;
-        }
-    }
-    // Rows, one line per cell at its left edge; the smallest edition keeps no tables and writes none.
-    if (EditionCurrent() == Edition::Fennik) columns.clear();
-    float height = r.h <= 0 ? -head.height : head.height;
-    float top = r.h <= 0 ? r.y - head.header : r.y + head.header;
-    float left = r.x + inset;
-    for (const uint8_t* column : columns) {
-        ColumnItemHead col{};
-        if (!ItemLoad(column, col)) break;
-        float room = col.width - 2 * inset;
-        if ((col.column & 0xF0E) != 0x60E) {
-            SetTextStyle(col.cellFont, col.cellFace, col.cellSize, col.cellJust, col.cellColor);
-            if (room >= Pen.textSize) {
-                float y = top;
-                for (int32_t row = 1; row <= head.rows; ++row) {
-                    ShortString text;
-                    ListGetCellText(text, item, row, col.column);
-                    if (text.length) {
-                        // Placed by the column's justification, as the page places it.
-                        std::string cell = ShortAsUTF8(text);
-                        float J = SVGTextAlignOffset(room, cell.data(), int32_t(cell.size()));
-                        SVGWriteTextRun(out, left + J, y + TextBaselineOffset(Pen.textSize, height), cell);
-                    }
-                    y += height;
-                }
-            }
-        }
-        left += col.width;
-    }
+    SVGWriteListGrid(w, head, columns, r);
+    SVGWriteListHeader(w, head, columns, r, inset);
+    // The smallest edition keeps no tables and writes no rows.
+    if (EditionCurrent() != Edition::Fennik) SVGWriteListRows(w, item, head, columns, r, inset);
     SVGAppendLine(out, "</g>");
 }
 
@@ -598,7 +616,7 @@ struct RailWriter {
     uint32_t listOffset;
 };
 
-void WriteRailBox(RailWriter& rw, FloatRect box) {
+void SVGWriteRailBox(RailWriter& rw, FloatRect box) {
     float width = Pen.lineWidth, rotation = Pen.rotation;
     uint32_t lineColor = Pen.lineColor, fillColor = Pen.fillColor;
     uint16_t fill = Pen.fillKind, kind = Pen.lineKind;
@@ -617,8 +635,24 @@ void WriteRailBox(RailWriter& rw, FloatRect box) {
     Pen.rotation = rotation;
 }
 
+// The numeric value of an article field times the scale, 0 when missing.
+float TypGetFieldScaled(uint32_t type, int field, float scale) {
+    return TypGetDimension(type, field, scale);
+}
+
+// An accessory mounted on its device's article: by the mounting code left, centred or right on it, or above or
+// below it.
+void SVGWriteRailMount(RailWriter& rw, int32_t code, float aw, float ah, float x, float y, float cw, float ch) {
+    FloatRect box{x, y - ah / 2, aw, ah};
+    if (code == 18) box.x = x + (cw - aw) / 2;
+    if (code == 19) box.x = x + cw - aw;
+    if (code == 20) box.y = y - ch / 2 - ah;
+    if (code == 21) box.y = y + ch / 2;
+    SVGWriteRailBox(rw, box);
+}
+
 // Accessories mounted on a device's article: flush left, centred or right on the rail, above or below the box.
-void WriteRailLinked(RailWriter& rw, int32_t index, uint32_t ref, float x, float y, float cw, float ch) {
+void SVGWriteRailLinked(RailWriter& rw, int32_t index, uint32_t ref, float x, float y, float cw, float ch) {
     uint32_t tag = SymRefGetKen(ref);
     int32_t n = int32_t(CabGetWord(rw.listOffset));
     for (int32_t k = index + 1; k <= n; ++k) {
@@ -628,20 +662,17 @@ void WriteRailLinked(RailWriter& rw, int32_t index, uint32_t ref, float x, float
         uint32_t type = SymRefGetTyp(other);
         int32_t code = TypGetMountingCode(type);
         if (code < 17 || code > 21) continue;
-        float aw = TypGetDimension(type, kArticleWidth, rw.s.scale),
-              ah = TypGetDimension(type, kArticleHeight, rw.s.scale);
-        FloatRect box{x, y - ah / 2, aw, ah};
-        if (code == 18) box.x = x + (cw - aw) / 2;
-        if (code == 19) box.x = x + cw - aw;
-        if (code == 20) box.y = y - ch / 2 - ah;
-        if (code == 21) box.y = y + ch / 2;
-        WriteRailBox(rw, box);
+        float aw = TypGetFieldScaled(type, kArticleWidth, rw.s.scale),
+              ah = TypGetFieldScaled(type, kArticleHeight, rw.s.scale);
+        SVGWriteRailMount(rw, code, aw, ah, x, y, cw, ch);
         *p |= kCabAccessory; // as the page marks it: no rail length of its own
     }
 }
 
+void SVGWriteRailLabel(RailWriter& rw, const ShortString& text, float x, float y, float length, bool above);
+
 // The label of a device, reading upwards beside its article; consecutive entries of one device share it.
-void WriteRailNumber(RailWriter& rw, uint32_t ref, float x, float y, float w, float h) {
+void SVGWriteRailNumber(RailWriter& rw, uint32_t ref, float x, float y, float w, float h) {
     RailLayoutState& s = rw.s;
     if (s.numbering < 1) return;
     int32_t tag = int32_t(SymRefGetKen(ref));
@@ -660,6 +691,13 @@ void WriteRailNumber(RailWriter& rw, uint32_t ref, float x, float y, float w, fl
     bool above = narrow && s.labelSide;
     s.labelSide = narrow ? uint8_t(!s.labelSide) : 0;
     float top = above ? y - h / 2 - size / 4 - length : y + h / 2 + size / 4;
+    SVGWriteRailLabel(rw, text, x + 1, top + length, length, above);
+}
+
+// A label text turned to read upwards, in the layout's label style.
+void SVGWriteRailLabel(RailWriter& rw, const ShortString& text, float x, float y, float length, bool above) {
+    RailLayoutState& s = rw.s;
+    float size = s.labelSize;
     float rotation = Pen.rotation;
     Pen.font = s.labelFont;
     Pen.face = s.labelFace;
@@ -668,23 +706,23 @@ void WriteRailNumber(RailWriter& rw, uint32_t ref, float x, float y, float w, fl
     Pen.lineSpacing = 256;
     Pen.justification = above ? 0 : 2;
     Pen.rotation = 270;
-    SVGWriteTextAt(rw.w, x + 1, top + length, length, size, ShortAsUTF8(text));
+    SVGWriteTextAt(rw.w, x, y, length, size, ShortAsUTF8(text));
     Pen.rotation = rotation;
 }
 
 // One entry the layout placed: its article's box with the accessories mounted on it, and its label, as the page
 // draws them.
-float PlaceRailEntry(RailLayoutState& s, uint32_t listOffset, int32_t index, float x, float y, float width,
-                     uint32_t ref) {
+float SVGWriteRailEntry(RailLayoutState& s, uint32_t listOffset, int32_t index, float x, float y, float width,
+                        uint32_t ref) {
     static_cast<void>(listOffset);
     if (!ref || ref > SymRefCount() || !SymRefGetKind(ref)) return s.railHeight / 2;
     RailWriter& rw = *static_cast<RailWriter*>(s.placeData);
-    float h = TypGetDimension(SymRefGetTyp(ref), kArticleHeight, s.scale);
+    float h = TypGetFieldScaled(SymRefGetTyp(ref), kArticleHeight, s.scale);
     if (h > 0) {
-        WriteRailBox(rw, {x, y - h / 2, width, h});
-        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) WriteRailLinked(rw, index, ref, x, y, width, h);
+        SVGWriteRailBox(rw, {x, y - h / 2, width, h});
+        if ((SymRefGetKind(ref) & 0x1F00) == 0x1D00) SVGWriteRailLinked(rw, index, ref, x, y, width, h);
     }
-    WriteRailNumber(rw, ref, x, y, width, h);
+    SVGWriteRailNumber(rw, ref, x, y, width, h);
     return h / 2;
 }
 
@@ -697,7 +735,7 @@ void WriteRotationAbout(SVGBuffer& out, float angle, float x, float y) {
 }
 
 // The side of the next narrow label carries over from one rail of the object to the next, as the page draws them.
-int32_t WriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int32_t counter) {
+int32_t SVGWriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int32_t counter) {
     RailLayoutState& s = rw.s;
     RailItem rail{};
     if (!ItemLoad(railItem, rail) || rw.listOffset == 0) return counter;
@@ -725,7 +763,7 @@ int32_t WriteRailList(RailWriter& rw, uint8_t* railItem, float ox, float oy, int
     // The page's own layout places the entries: one longer than the rest of the rail ends it and stands on no
     // rail, the next rail going on after it.
     s.remaining = room;
-    s.place = PlaceRailEntry;
+    s.place = SVGWriteRailEntry;
     s.placeData = &rw;
     int32_t next = RailLayoutRow(x, y, s, counter + 1);
     if (!horizontal) SVGAppendLine(out, "</g>");
@@ -785,9 +823,9 @@ void SVGWriteRailUse(SVGWriter& w, uint8_t* block, uint8_t* item, float x, float
 
 namespace {
 
-void WriteRailContent(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkItem& work) {
+// Bars and ducts in their fill colours; the rails among them are handed back for the articles.
+std::vector<uint8_t*> SVGWriteRailBars(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkItem& work) {
     SVGBuffer& out = w.out;
-    // Bars and ducts in their fill colours.
     std::vector<uint8_t*> rails;
     for (uint8_t* p = ObjBlockItemNext(block, item); p; p = ObjBlockItemNext(block, p)) {
         uint16_t code = ItemCode(p);
@@ -823,8 +861,11 @@ void WriteRailContent(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkIte
         Pen.rotation = rotation;
         if (code == kKindRail) rails.push_back(p);
     }
+    return rails;
+}
 
-    // Articles, the entries that do not fit on one rail going on the next.
+// Articles, the entries that do not fit on one rail going on the next.
+void SVGWriteRailArticles(SVGWriter& w, const std::vector<uint8_t*>& rails, const WorkItem& work) {
     RailWriter rw{w, RailLayoutState{}, 0};
     RailLayoutState& s = rw.s;
     s.mode = kWorkArticles | kWorkNumbers;
@@ -844,7 +885,11 @@ void WriteRailContent(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkIte
     if (rw.listOffset == 0) return;
     int32_t counter = 0;
     for (uint8_t* rail : rails)
-        counter = WriteRailList(rw, rail, work.frame.x, work.frame.y, counter);
+        counter = SVGWriteRailList(rw, rail, work.frame.x, work.frame.y, counter);
+}
+
+void WriteRailContent(SVGWriter& w, uint8_t* block, uint8_t* item, const WorkItem& work) {
+    SVGWriteRailArticles(w, SVGWriteRailBars(w, block, item, work), work);
 }
 
 } // namespace

@@ -67,6 +67,12 @@ void Style(SVGState& state, const SVGAttribute& a) {
     SVGPresentationAttribute(state, a);
 }
 
+// Appends a whole entry (head and body) to a style store.
+void StyleStoreAppend(RecordArray* store, const StyleHead& head, const uint8_t* body) {
+    StyleAddHead(store, head);
+    StyleAddBody(store, body, int32_t(head.size - sizeof head));
+}
+
 // Copies the gradients and patterns of the import's store into the page's style store, in store order; a pattern's
 // path goes with it (the store no longer holds it).
 void CarryDefinitions(GraphicRecord* g, RecordArray* defs) {
@@ -75,8 +81,7 @@ void CarryDefinitions(GraphicRecord* g, RecordArray* defs) {
         StyleHead head;
         std::memcpy(&head, r, sizeof head);
         if (head.tag != kSVGDefGradient && head.tag != kSVGDefPattern) return false;
-        StyleAddHead(g->styles, head);
-        StyleAddBody(g->styles, r + sizeof head, int32_t(head.size - sizeof head));
+        StyleStoreAppend(g->styles, head, r + sizeof head);
         if (head.tag == kSVGDefPattern && head.size >= sizeof head + kPatternBodySize)
             std::memset(r + sizeof head + 28, 0, 4);
         return false;
@@ -890,8 +895,9 @@ void SVGMakePath(SVGState& state, const FloatPoint* points, const uint8_t* kinds
 
 void SVGReadPath(SVGState& parent, const SVGTag& tag) {
     SVGState state = parent;
-    std::vector<FloatPoint> points(kSVGPathCapacity);
-    std::vector<uint8_t> kinds(kSVGPathCapacity);
+    SVGPathBuffer buffer{std::vector<FloatPoint>(kSVGPathCapacity), std::vector<uint8_t>(kSVGPathCapacity)};
+    std::vector<FloatPoint>& points = buffer.points;
+    std::vector<uint8_t>& kinds = buffer.kinds;
     int32_t count = 0;
     ShapeAttributes(state, tag, [&](const SVGAttribute& a) {
         if (!Is(a.name, "d")) return false;

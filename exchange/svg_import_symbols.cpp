@@ -214,7 +214,7 @@ void SVGPlaceStream(SVGState& state, uint32_t kind, int32_t index) {
 // A stored element read again as if it stood at the place of the use. Elements that would read content or
 // children from the document's position (groups, texts) are read from their own place with a cursor of their own.
 void SVGUseDefinition(SVGState& state, const ShortString& name) {
-    SVGDefinition def = SVGDefsFind(state.defs, name);
+    SVGDefinition def = StyleGetBodyByName(state.defs, name);
     if (def.tag != kSVGDefElement || def.size < 40) return;
     SVGTag tag;
     tag.name = ShortStringFrom(
@@ -341,7 +341,7 @@ void SVGReadMarkerContent(SVGState& state, int32_t start) {
 
 void SVGDrawMarker(const SVGState& shape, const ShortString& id, FloatPoint at, FloatPoint direction) {
     if (id.length == 0) return;
-    SVGDefinition def = SVGDefsFind(shape.defs, id);
+    SVGDefinition def = StyleGetBodyByName(shape.defs, id);
     if (def.tag != kSVGDefMarker || def.size < 40) return;
     uint32_t range[2];
     std::memcpy(range, def.body + 32, 8);

@@ -240,7 +240,7 @@ bool SVGReadTextRef(SVGState& state, const SVGTag& tag, std::string& text) {
         }
         SVGPresentationAttribute(state, a);
     }
-    SVGDefinition def = SVGDefsFind(state.defs, target);
+    SVGDefinition def = StyleGetBodyByName(state.defs, target);
     if (def.tag != kSVGDefElement || def.size < 40) return false;
     uint32_t range[2];
     std::memcpy(range, def.body + 32, 8);

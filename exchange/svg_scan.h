@@ -20,6 +20,8 @@ struct SVGSource {
     uint32_t flags = 0; // kSVGInsideSymbol
 };
 extern SVGSource gSVGSource;
+// The one cursor of the reader over the file's bytes.
+using SVGParseState = SVGSource;
 // Set between a desk marker of type sBeg and one of type sEnd.
 constexpr uint32_t kSVGInsideSymbol = 0x4;
 
@@ -42,10 +44,13 @@ struct SVGAttribute {
 
 // The graphic attributes of one element. Element readers copy their parent's state; the defs store and the font
 // data belong to the state SVGStateInit made and are shared, never released, by copies.
+// The store of named definitions: {size, tag, 32-byte name, body} records as in a page's style store.
+using SVGDefsStore = RecordArray;
+
 struct SVGState {
     GraphicRecord* drawing = nullptr;
     uint32_t flags = 0; // kSVGVisible, kSVGNonScalingStroke
-    RecordArray* defs = nullptr;
+    SVGDefsStore* defs = nullptr;
     AffineMatrix matrix{1, 0, 0, 1, 0, 0};
     float rotation = 0;
     uint16_t reserved1 = 4;
@@ -75,6 +80,8 @@ struct SVGState {
     uint32_t depth = 0;
     std::string* collector = nullptr;
 };
+// The inherited state of one element level, as each element reader holds its copy.
+using SVGImportContext = SVGState;
 constexpr uint32_t kSVGVisible = 0x1000;
 constexpr uint32_t kSVGNonScalingStroke = 0x100;
 constexpr uint32_t kSVGNoStroke = 0x01000000;

@@ -498,7 +498,7 @@ void SVGSetStroke(SVGState& state, const ShortString& value) {
     } else if (StartsWith(value, "url")) {
         // A line has one colour: a gradient gives its first stop's, a pattern leaves the colour as it was, and a
         // reference to nothing draws no line.
-        SVGDefinition def = SVGDefsFind(state.defs, SVGDefinitionName(UrlId(value, 31)));
+        SVGDefinition def = StyleGetBodyByName(state.defs, SVGDefinitionName(UrlId(value, 31)));
         if (!def.body) {
             state.strokeColor = kSVGNoStroke;
         } else if (def.tag == kSVGDefGradient && def.size >= int32_t(sizeof(SVGGradient))) {
@@ -513,11 +513,16 @@ void SVGSetStroke(SVGState& state, const ShortString& value) {
     }
 }
 
-ShortString SVGDefinitionName(const ShortString& id) {
+ShortString PStringUpToUnderscore(const ShortString& text, int n) {
     int underscores = 0;
-    for (int32_t i = 0; i < id.length; ++i)
-        if (id.text[i] == '_' && ++underscores == 2) return ShortStringFrom(std::string_view(id.text, size_t(i)), 31);
-    return ShortStringFrom(ShortStringView(id), 31);
+    for (int32_t i = 0; i < text.length; ++i)
+        if (text.text[i] == '_' && ++underscores == n)
+            return ShortStringFrom(std::string_view(text.text, size_t(i)), 31);
+    return ShortStringFrom(ShortStringView(text), 31);
+}
+
+ShortString SVGDefinitionName(const ShortString& id) {
+    return PStringUpToUnderscore(id, 2);
 }
 
 namespace {
@@ -525,7 +530,7 @@ namespace {
 // Definitions are numbered in the page's style store, where the import appends them behind the ones the page has:
 // a reference counts those first.
 int32_t PageOrdinal(const SVGState& state, const ShortString& name, uint32_t tag) {
-    int32_t n = SVGDefsOrdinal(state.defs, name, tag);
+    int32_t n = StyleOrdinalByName(state.defs, name, tag);
     return n == 0 ? 0 : n + GraphicStyleCount(state.drawing, tag);
 }
 
@@ -533,7 +538,7 @@ int32_t PageOrdinal(const SVGState& state, const ShortString& name, uint32_t tag
 
 void SVGPaintServer(SVGState& state, const ShortString& value) {
     ShortString name = SVGDefinitionName(UrlId(value, 31));
-    SVGDefinition def = SVGDefsFind(state.defs, name);
+    SVGDefinition def = StyleGetBodyByName(state.defs, name);
     // A paint that refers to nothing the file defines (or to what is no paint) fills nothing.
     if (!def.body || (def.tag != kSVGDefPattern && def.tag != kSVGDefGradient)) {
         state.fillKind = 0;
@@ -623,7 +628,7 @@ uint32_t Tag(const uint8_t* r) {
 
 } // namespace
 
-SVGDefinition SVGDefsFind(RecordArray* defs, const ShortString& name) {
+SVGDefinition StyleGetBodyByName(RecordArray* defs, const ShortString& name) {
     SVGDefinition found;
     DefsWalk(defs, [&](uint8_t* r) {
         if (!NameIs(r, name)) return false;
@@ -647,7 +652,7 @@ SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint
     return found;
 }
 
-int32_t SVGDefsOrdinal(RecordArray* defs, const ShortString& name, uint32_t tag) {
+int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t tag) {
     int32_t seen = 0, result = 0;
     DefsWalk(defs, [&](uint8_t* r) {
         if (Tag(r) != tag) return false;
@@ -661,8 +666,19 @@ int32_t SVGDefsOrdinal(RecordArray* defs, const ShortString& name, uint32_t tag)
     return result;
 }
 
+int32_t StyleIndexByName(RecordArray* defs, const ShortString& name, uint32_t tag) {
+    int32_t seen = 0, result = 0;
+    DefsWalk(defs, [&](uint8_t* r) {
+        ++seen;
+        if (Tag(r) != tag || !NameIs(r, name)) return false;
+        result = seen;
+        return true;
+    });
+    return result;
+}
+
 bool SVGDefsHas(RecordArray* defs, const ShortString& name, uint32_t tag) {
-    return SVGDefsOrdinal(defs, name, tag) != 0;
+    return StyleIndexByName(defs, name, tag) != 0;
 }
 
 void SVGDefsAdd(RecordArray* defs, uint32_t tag, const ShortString& name, const void* body, int32_t size) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry_types.h"
 #include "core/short_string.h"
@@ -69,6 +70,8 @@ int16_t SVGLinearGradientFill(SVGState& state, const SVGGradient& gradient);
 int16_t SVGRadialGradientFill(SVGState& state, const SVGGradient& gradient);
 void SVGAddGradient(SVGState& state, const SVGGradient& gradient, const ShortString& id);
 void SVGAddPattern(SVGState& state, const void* body32, const ShortString& id);
+// The characters before the n-th underscore (the whole text when it has fewer), at most 31.
+ShortString PStringUpToUnderscore(const ShortString& text, int n);
 // The id cut before its second underscore.
 ShortString SVGDefinitionName(const ShortString& id);
 
@@ -79,11 +82,13 @@ struct SVGDefinition {
     const uint8_t* body = nullptr;
     int32_t size = 0;
 };
-SVGDefinition SVGDefsFind(RecordArray* defs, const ShortString& name);
+SVGDefinition StyleGetBodyByName(RecordArray* defs, const ShortString& name);
 // The first record of that name and tag.
 SVGDefinition SVGDefsFindTagged(RecordArray* defs, const ShortString& name, uint32_t tag);
 // 1-based number of the record among those of its tag; 0 when none has the name.
-int32_t SVGDefsOrdinal(RecordArray* defs, const ShortString& name, uint32_t tag);
+int32_t StyleOrdinalByName(RecordArray* defs, const ShortString& name, uint32_t tag);
+// 1-based position among all records of the first record of that name and tag; 0 when none.
+int32_t StyleIndexByName(RecordArray* defs, const ShortString& name, uint32_t tag);
 bool SVGDefsHas(RecordArray* defs, const ShortString& name, uint32_t tag);
 void SVGDefsAdd(RecordArray* defs, uint32_t tag, const ShortString& name, const void* body, int32_t size);
 
@@ -120,6 +125,11 @@ struct SVGArc {
     int32_t large = 0, sweep = 0;
 };
 int32_t SVGPathCommand(const uint8_t* bytes, int32_t start, int32_t end, uint16_t& command);
+// The points of a path as the path data reader writes them, with one kind byte beside each point.
+struct SVGPathBuffer {
+    std::vector<FloatPoint> points;
+    std::vector<uint8_t> kinds;
+};
 int32_t SVGPathAdd(FloatPoint* points, uint8_t* kinds, FloatPoint point, int32_t n, uint8_t kind);
 int32_t SVGPathAddRelative(FloatPoint* points, uint8_t* kinds, FloatPoint delta, int32_t n, int32_t ref, uint8_t kind);
 int32_t SVGPathAddH(FloatPoint* points, uint8_t* kinds, float x, int32_t n);

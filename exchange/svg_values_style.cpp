@@ -235,7 +235,7 @@ void SVGStyleAttribute(SVGState& state, const SVGAttribute& attribute) {
             if (uint8_t(attribute.value.text[i]) <= 32 && entity.length == 0) continue;
             if (entity.length < 31) entity.text[entity.length++] = attribute.value.text[i];
         }
-        SVGDefinition def = SVGDefsFind(state.defs, entity);
+        SVGDefinition def = StyleGetBodyByName(state.defs, entity);
         if (def.tag != kSVGDefEntity || def.size < 8) return;
         uint32_t range[2];
         std::memcpy(range, def.body, 8);

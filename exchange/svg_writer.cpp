@@ -135,11 +135,16 @@ int32_t PenLineKind() {
     return int32_t(Pen.lineKind & ~kLineKindNoCentring);
 }
 
+// The dash pattern of a line kind at a width: built-in kinds, or a named dash style of the page.
+void LineDashPattern(DashPattern& dash, float width, int32_t kind) {
+    DashForLine(dash, width, kind);
+}
+
 void PenDash(DashPattern& dash) {
     int32_t kind = PenLineKind();
     dash = DashPattern{};
     if (kind >= 14 && kind < int32_t(kLineKindStyle)) return;
-    DashForLine(dash, Pen.lineWidth, kind);
+    LineDashPattern(dash, Pen.lineWidth, kind);
 }
 
 } // namespace
@@ -545,10 +550,15 @@ void HatchTile(std::string_view base, float s, float& w, float& h) {
         w = h = 2 * s;
 }
 
+// The page-file name of a hatch fill with its spacing.
+ShortString HatchStyleName(int32_t index, int32_t spacing) {
+    return PatternGetSizedName(index, spacing);
+}
+
 } // namespace
 
 ShortString SVGWriteHatchDef(SVGBuffer& out, int32_t index, int32_t spacing) {
-    ShortString id = PatternGetSizedName(index, spacing);
+    ShortString id = HatchStyleName(index, spacing);
     PStringAppend(id, SVGFormatColorSuffix(Pen.fillColor));
     ShortString base = NameGetPart(ShortStringView(id), 0);
     float w, h;

@@ -370,7 +370,8 @@ void FuzzFeedDxfGroup(const uint8_t* data, size_t size) {
     GraphicRecord* g = GraphicCreatePage(1, 0xFFFF);
     if (!g) return;
     GraphicAddDefaultLayer(g);
-    uint32_t options = kDXFShowFillings | kDXFShowLineWeight | kDXFObjectDefinition;
+    uint32_t options =
+        DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition;
     (void)DXFImportDescriptor(in.fd, g, options, "fuzz.dxf", 0);
     GraphicDispose(g);
 }

@@ -215,7 +215,7 @@ void StreamAddText(DataBuffer* s, float x, float y, float w, float h, const Shor
     StreamAppendPadded(s, text);
 }
 
-void StreamAppendStream(DataBuffer* target, const DataBuffer* source) {
+void StreamAppendItems(DataBuffer* target, const DataBuffer* source) {
     if (!target || !source) return;
     const uint8_t* bytes = DataBytes(source);
     size_t size = DataLength(source);

@@ -105,7 +105,7 @@ void StreamAddImage(DataBuffer* s, float x, float y, float w, float h, const voi
 void StreamAddComp(DataBuffer* s, float x, float y, float w, float h, uint32_t kind, uint32_t extra);
 void StreamAddText(DataBuffer* s, float x, float y, float w, float h, const ShortString& text);
 // Appends the source's items without its header and its end item; nothing when the source is not a sound stream.
-void StreamAppendStream(DataBuffer* target, const DataBuffer* source);
+void StreamAppendItems(DataBuffer* target, const DataBuffer* source);
 void StreamAddMark(DataBuffer* s, uint16_t code);
 void StreamSetLength(DataBuffer* s);
 

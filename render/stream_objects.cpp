@@ -249,7 +249,7 @@ void StreamAddTextBytes(DataBuffer* s, float x, float y, float w, float h, const
     StreamAddText(s, x, y, w, h, ShortStringFrom(std::string_view(reinterpret_cast<const char*>(bytes), size_t(n))));
 }
 
-float StreamAddArrow(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, uint16_t code) {
+float StreamAddArrowHead(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, uint16_t code) {
     float W = float(code & 15), F = float((code >> 4) & 15);
     bool outward = code & 0x8000;
     FloatPoint hv{W * d.x, W * d.y};
@@ -358,8 +358,8 @@ void StreamObjectLine(GraphicRecord* g, DataBuffer* s, const uint8_t* item) {
     auto length = float(GeoVectorOfLength(d, p2.x - p1.x, p2.y - p1.y, wp));
     uint16_t flip = PenArrowExtent(1.5f * wp) > length ? 0x8000 : 0;
     uint16_t fore = Pen.beginArrow, back = Pen.endArrow;
-    if (fore & 0xFFF) StreamAddArrow(s, p1, d, wp, uint16_t(fore | flip));
-    if (back & 0xFFF) StreamAddArrow(s, p2, {-d.x, -d.y}, wp, uint16_t(back | flip));
+    if (fore & 0xFFF) StreamAddArrowHead(s, p1, d, wp, uint16_t(fore | flip));
+    if (back & 0xFFF) StreamAddArrowHead(s, p2, {-d.x, -d.y}, wp, uint16_t(back | flip));
     if (fore & 0x4000) {
         ShortString text{};
         GraphicFormatLength(g, text, length);
@@ -376,11 +376,11 @@ void StreamObjectCurve(DataBuffer* s, const uint8_t* item) {
     FloatPoint d;
     if (fore) {
         GeoVectorOfLength(d, p1.x - p0.x, p1.y - p0.y, wp);
-        StreamAddArrow(s, p0, d, wp, fore);
+        StreamAddArrowHead(s, p0, d, wp, fore);
     }
     if (back) {
         GeoVectorOfLength(d, p1.x - p2.x, p1.y - p2.y, wp);
-        StreamAddArrow(s, p2, d, wp, back);
+        StreamAddArrowHead(s, p2, d, wp, back);
     }
     StreamSetLineSize(s, wp);
     StreamAddCurve(s, p0, p1, p2);
@@ -411,11 +411,11 @@ void StreamObjectArc(DataBuffer* s, const uint8_t* item) {
         double phi = af / rx;
         FloatPoint p{float(cx + rx * std::cos(a0)), float(cy + rx * std::sin(a0))};
         if (tangentShape(fore)) {
-            StreamAddArrow(s, p, {(cy - p.y) * (wp / rx), (p.x - cx) * (wp / rx)}, wp, uint16_t(fore & 0x7FFF));
+            StreamAddArrowHead(s, p, {(cy - p.y) * (wp / rx), (p.x - cx) * (wp / rx)}, wp, uint16_t(fore & 0x7FFF));
         } else {
             double beta = outward ? a0 - phi : a0 + phi;
             FloatPoint d{float(wp * -std::sin(beta)), float(wp * std::cos(beta))};
-            float k = StreamAddArrow(s, p, d, wp, uint16_t(outward ? fore | 0x8000 : fore));
+            float k = StreamAddArrowHead(s, p, d, wp, uint16_t(outward ? fore | 0x8000 : fore));
             if (k != 0) a0 += k * phi;
         }
     }
@@ -423,11 +423,11 @@ void StreamObjectArc(DataBuffer* s, const uint8_t* item) {
         double phi = ab / rx;
         FloatPoint p{float(cx + rx * std::cos(a1)), float(cy + rx * std::sin(a1))};
         if (tangentShape(back)) {
-            StreamAddArrow(s, p, {(cy - p.y) * (wp / rx), (p.x - cx) * (wp / rx)}, wp, uint16_t(back & 0x7FFF));
+            StreamAddArrowHead(s, p, {(cy - p.y) * (wp / rx), (p.x - cx) * (wp / rx)}, wp, uint16_t(back & 0x7FFF));
         } else {
             double beta = outward ? a1 + phi : a1 - phi;
             FloatPoint d{float(wp * std::sin(beta)), float(wp * -std::cos(beta))};
-            float k = StreamAddArrow(s, p, d, wp, uint16_t(outward ? back | 0x8000 : back));
+            float k = StreamAddArrowHead(s, p, d, wp, uint16_t(outward ? back | 0x8000 : back));
             if (k != 0) a1 -= k * phi;
         }
     }

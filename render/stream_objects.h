@@ -26,7 +26,7 @@ void StreamSetPlacement(const uint8_t* stream, size_t size, float x, float y, fl
 void StreamAddObjects(GraphicRecord* g, DataBuffer* s);
 void StreamAddObject(GraphicRecord* g, ObjectEntry* entry, DataBuffer* s);
 // Appends the arrowhead at p (moved to where the line should end) pointing along d; returns the arc pull-back factor.
-float StreamAddArrow(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, uint16_t code);
+float StreamAddArrowHead(DataBuffer* s, FloatPoint& p, FloatPoint d, float width, uint16_t code);
 void StreamAddLineLabel(DataBuffer* s, float x, float y, float dx, float dy, const ShortString& text);
 void StreamAddArcLabel(DataBuffer* s, float cx, float cy, float radius, double middle, const ShortString& text);
 void StreamAddItemAs(DataBuffer* s, const uint8_t* item, uint16_t code);

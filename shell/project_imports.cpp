@@ -33,8 +33,9 @@ namespace {
 constexpr int32_t kProgressImportDXF = 2, kProgressImportSVG = 3;
 // The DXF option word of a project import: the options dialog belongs to the first page, placement is true to
 // scale; the options the user keeps are added.
-constexpr uint32_t kDXFProjectOptions = kDXFInteractive | kDXFTrueToScale;
-static_assert(kCheckAfterDXFImport == kDXFObjectDefinition, "the check follows the option that rebuilds symbols");
+constexpr uint32_t kDXFProjectOptions = kDXFInteractive | DXFImportOptions::TrueToScale;
+static_assert(kCheckAfterDXFImport == DXFImportOptions::ObjectDefinition,
+              "the check follows the option that rebuilds symbols");
 // A page drawing whose paper the import sets.
 constexpr uint16_t kPaperUnset = 0xFFFF;
 

@@ -39,13 +39,13 @@ std::vector<uint32_t> Tags(DXFPageRun& r) {
 }
 
 TEST(DXFInserts, AnInsertWithAttributesOpensASymbolThatSeqendCloses) {
-    DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     r.DefineBlock("SCH-D_F12", kSquare);
     r.Run(Insert("SCH-D_F12", {{10, "50"}, {20, "50"}, {66, "1"}}) + Attrib("BMK", "-F1") + Attrib("$REM", "x") +
           kSeqend + kSeqend);
     EXPECT_EQ(Tags(r),
               (std::vector<uint32_t>{FourCC("sBeg"), FourCC("symb"), FourCC("sKen"), FourCC("sBem"), FourCC("sEnd")}));
-    EXPECT_FALSE(r.c().options & kDXFInsideSymbol);
+    EXPECT_FALSE(r.c().options & DXFImportOptions::insideSymbol);
     // The symbol item: the block's extension, its kind (a fuse by the foreign name), the size of a device item.
     uint8_t* symb = r.Main(2);
     ASSERT_NE(symb, nullptr);
@@ -66,7 +66,7 @@ TEST(DXFInserts, AnInsertWithAttributesOpensASymbolThatSeqendCloses) {
 
     // A kind without the device flag makes the short item; an unknown block opens nothing and its attributes
     // are plain texts or fields.
-    DXFPageRun s(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun s(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     s.DefineBlock("W", kSquare);
     s.Run(Insert("W", {{66, "1"}}) + kSeqend + Insert("missing", {{66, "1"}}) + Attrib("?TITLE03", "P-1") + kSeqend);
     EXPECT_EQ(Tags(s), (std::vector<uint32_t>{FourCC("sBeg"), FourCC("symb"), FourCC("sEnd"), FourCC("feld")}));
@@ -74,7 +74,7 @@ TEST(DXFInserts, AnInsertWithAttributesOpensASymbolThatSeqendCloses) {
 }
 
 TEST(DXFInserts, TextCarriersAndMissingSeqend) {
-    DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     r.DefineBlock("__TEXT_", kSquare);
     r.DefineBlock("B", kSquare);
     // A text carrier opens nothing; its attributes become fields or texts by their tags.
@@ -82,7 +82,7 @@ TEST(DXFInserts, TextCarriersAndMissingSeqend) {
           kSeqend);
     EXPECT_EQ(Tags(r), (std::vector<uint32_t>{FourCC("feld"), FourCC("feld")}));
     // A symbol whose SEQEND is missing ends at the next INSERT; that one's attributes are its own.
-    DXFPageRun m(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun m(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     m.DefineBlock("B", kSquare);
     m.Run(Insert("B", {{66, "1"}}) + Insert("B", {}) + Attrib("BMK", "-K1"));
     EXPECT_EQ(Tags(m), (std::vector<uint32_t>{FourCC("sBeg"), FourCC("symb"), FourCC("pict")}));
@@ -195,14 +195,14 @@ TEST(DXFSymbols, KindsFromOwnAndForeignNames) {
     t.c.text = ShortStringFrom("QRB_opSymPict_LAbb_Next");
     t.c.tagName = ShortStringFrom("SCH-D_F1");
     EXPECT_EQ(DXFSymbolKind(t.c), 0u);
-    t.c.options = kDXFObjectDefinition;
+    t.c.options = DXFImportOptions::ObjectDefinition;
     EXPECT_EQ(DXFSymbolKind(t.c), 258u);
     t.c.text.length = 0;
     EXPECT_EQ(DXFSymbolKind(t.c), 0xC06u);
 }
 
 TEST(DXFSymbols, AttributesBecomeTheSymbolsLabelFields) {
-    DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     r.DefineBlock("B", kSquare);
     r.Run(Insert("B", {{66, "1"}, {1000, "QRB_opSymPict_MGer_K"}}) + Attrib("QRB_opSymKen_Anlage", "=A1") +
           Attrib("QRB_opSymKen", "-K1") + Attrib("QRB_opSymBez_2", "Pump") + Attrib("QRB_opSymBez_2", "again") +
@@ -237,7 +237,7 @@ TEST(DXFSymbols, AttributesBecomeTheSymbolsLabelFields) {
 }
 
 TEST(DXFSymbols, ForeignDesignationsAndConnectionPoints) {
-    DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     r.DefineBlock("BOX", kSquare);
     r.DefineBlock("SCH-D_LABW", kSquare);
     r.Run(Insert("BOX", {{66, "1"}, {10, "20"}, {20, "30"}, {360, "2B"}}) + Attrib("ECS_T_DEVID_1", "-K1") +
@@ -292,7 +292,7 @@ TEST(DXFFields, TitleBlockFieldsFillDocumentStringsAndThePageNumber) {
         for (ShortString& s : pro.titles)
             s.length = 0;
         pro.titles[1] = ShortStringFrom("kept");
-        DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+        DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
         r.g->pageNumber = 1;
         r.Run(Attrib(test.tag, test.value));
         if (test.code == 0xFFFF) {

@@ -99,7 +99,8 @@ TEST(DXFCorpus, EveryFileImportsOrIsRefusedAndCountsMatchEzdxf) {
         std::ifstream in(file, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<DXFEntityCount> counts;
-        OSStatusCode status = DXFTestImport(text, g, kDXFShowFillings | kDXFShowLineWeight, 0, &counts);
+        OSStatusCode status =
+            DXFTestImport(text, g, DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight, 0, &counts);
         if (status == kStatusOK) {
             ++imported;
             // A rendering of each imported page, to look at.
@@ -243,7 +244,7 @@ TEST(DXFCorpus, MTextTurnedByARightAngleComesOutAtThatAngle) {
         if (wanted.empty()) continue;
         GraphicRecord* g = DXFTestNewPage();
         ASSERT_NE(g, nullptr);
-        ASSERT_EQ(DXFTestImport(text, g, kDXFShowFillings | kDXFShowLineWeight), kStatusOK);
+        ASSERT_EQ(DXFTestImport(text, g, DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight), kStatusOK);
         std::map<int, int> made;
         for (double turn : TextTurns(g))
             if (std::fabs(turn - std::round(turn / 90) * 90) < 0.01) ++made[int(std::lround(turn)) % 360];

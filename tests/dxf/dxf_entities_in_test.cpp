@@ -145,7 +145,7 @@ TEST(DXFGeometricEntities, CirclesAndTheirDotsOnSheets) {
     // On a sheet drawing a circle no larger than its line weight is a dot of half that weight.
     EntityRun dot;
     RunPlaced(dot, "CIRCLE", DXFGroups({{10, "10"}, {20, "10"}, {40, "2.5"}, {370, "300"}}), 4, 0, 0,
-              kDXFSheetMatch | kDXFShowLineWeight);
+              DXFImportOptions::SheetMatch | DXFImportOptions::ShowLineWeight);
     ASSERT_EQ(dot.Objects(), 1);
     EXPECT_EQ(ObjStatusKind(dot.Entry()->status), kKindPnt);
     uint8_t* size = dot.Attribute(kItemLineSize);
@@ -434,7 +434,7 @@ TEST(DXFPolylines, HeavyPolylinesWithVerticesDonutsAndMeshRecords) {
 
 TEST(DXFPolylines, LightPolylineWidthsNeedShownLineWeights) {
     std::string groups = DXFGroups({{43, "1"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "5"}, {20, "5"}});
-    for (uint32_t options : {0u, kDXFShowLineWeight}) {
+    for (uint32_t options : {0u, DXFImportOptions::ShowLineWeight}) {
         EntityRun r;
         RunPlaced(r, "LWPOLYLINE", groups, 1, 0, 100, options);
         uint8_t* style = r.Attribute(kItemLineStyle);
@@ -470,7 +470,7 @@ std::string SquarePath(double x, double y, double size, const char* bulge2 = "0"
 TEST(DXFHatches, SolidPathsBecomeFilledOutlines) {
     EntityRun r;
     RunPlaced(r, "HATCH", Hatch(DXFGroups({{62, "1"}, {70, "1"}, {91, "1"}}), SquarePath(0, 0, 10)), 1, 0, 100,
-              kDXFShowFillings);
+              DXFImportOptions::ShowFillings);
     ASSERT_EQ(r.Objects(), 1);
     EXPECT_EQ(ItemPoints(r.Main()).size(), 4u);
     uint8_t* fill = r.Attribute(kItemFillStyle);
@@ -492,7 +492,7 @@ TEST(DXFHatches, BulgesHolesAndEdgePaths) {
     // A bulge of 1 on the second vertex: a half circle of points between the second and third vertex.
     EntityRun bulged;
     RunPlaced(bulged, "HATCH", Hatch(DXFGroups({{70, "1"}, {91, "1"}}), SquarePath(0, 0, 10, "1")), 1, 0, 100,
-              kDXFShowFillings);
+              DXFImportOptions::ShowFillings);
     ASSERT_EQ(bulged.Objects(), 1);
     std::vector<FloatPoint> points = ItemPoints(bulged.Main());
     EXPECT_EQ(points.size(), 4u + 32u);
@@ -507,7 +507,7 @@ TEST(DXFHatches, BulgesHolesAndEdgePaths) {
         DXFGroups({{92, "2"}, {72, "0"}, {73, "1"}, {93, "2"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "5"}, {97, "0"}});
     RunPlaced(two, "HATCH",
               Hatch(DXFGroups({{70, "1"}, {91, "3"}}), SquarePath(0, 0, 10) + SquarePath(2, 2, 4) + line2), 1, 0, 100,
-              kDXFShowFillings);
+              DXFImportOptions::ShowFillings);
     EXPECT_EQ(two.Objects(), 2);
 
     // Edge paths: lines and a full circle arc become outlines of points.
@@ -541,7 +541,8 @@ TEST(DXFHatches, BulgesHolesAndEdgePaths) {
                                    {21, "0"},
                                    {97, "0"}});
     EntityRun edge;
-    RunPlaced(edge, "HATCH", Hatch(DXFGroups({{70, "1"}, {91, "2"}}), edges + lines), 1, 0, 100, kDXFShowFillings);
+    RunPlaced(edge, "HATCH", Hatch(DXFGroups({{70, "1"}, {91, "2"}}), edges + lines), 1, 0, 100,
+              DXFImportOptions::ShowFillings);
     ASSERT_EQ(edge.Objects(), 2);
     EXPECT_GT(ItemPoints(edge.Main(1)).size(), 60u);
     FloatRect circle = {};
@@ -586,7 +587,8 @@ TEST(DXFHatches, PatternLinesBecomeTwoFamilyFills) {
 
     // A pattern hatch without pattern lines takes the first built-in pattern.
     EntityRun r;
-    RunPlaced(r, "HATCH", Hatch(DXFGroups({{70, "0"}, {91, "1"}}), SquarePath(0, 0, 10)), 1, 0, 100, kDXFShowFillings);
+    RunPlaced(r, "HATCH", Hatch(DXFGroups({{70, "0"}, {91, "1"}}), SquarePath(0, 0, 10)), 1, 0, 100,
+              DXFImportOptions::ShowFillings);
     ASSERT_EQ(r.Objects(), 1);
     uint8_t* fill = r.Attribute(kItemFillStyle);
     EXPECT_EQ(ItemU16(fill, 4), 4097);

@@ -41,7 +41,8 @@ protected:
         c.limMinY = 0;
         c.limMaxX = 420;
         c.limMaxY = 297;
-        c.options = kDXFShowLineWeight | kDXFObjectDefinition | kDXFShowFillings;
+        c.options =
+            DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowFillings;
         return c;
     }
 };
@@ -74,9 +75,10 @@ TEST_F(DXFImportDialogTest, ShowsTheExtentsAndTheOptionsOfTheContext) {
     EXPECT_EQ(boxes[3], 1) << "Object definition";
     EXPECT_EQ(boxes[4], 1) << "Show fillings";
     // Untouched fields are no edited area, even though the extents had more decimals than the fields show.
-    EXPECT_FALSE(c.options & kDXFAreaEdited);
+    EXPECT_FALSE(c.options & DXFImportOptions::AreaEdited);
     EXPECT_EQ(prf.dxfArea[2], 70.0f);
-    EXPECT_EQ(c.options & kDXFDialogOptions, kDXFShowLineWeight | kDXFObjectDefinition | kDXFShowFillings);
+    EXPECT_EQ(c.options & kDXFDialogOptions,
+              DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowFillings);
     EXPECT_NEAR(c.limMinX, 10.13f, 1e-4);
     EXPECT_NEAR(c.limMaxY, 30.0f, 1e-4);
 }
@@ -96,7 +98,7 @@ TEST_F(DXFImportDialogTest, OkTakesTheBoxesAndTheArea) {
              ControlClick(Control(d, 22));
              ControlClick(Control(d, 24));
          },
-         kDXFTrueToScale | kDXFOriginalDimensioning | kDXFObjectDefinition,
+         DXFImportOptions::TrueToScale | DXFImportOptions::OriginalDimensioning | DXFImportOptions::ObjectDefinition,
          false,
          {10.13f, -20, 110.13f, 30}},
         {"typed area with a decimal comma and stray letters",
@@ -106,17 +108,17 @@ TEST_F(DXFImportDialogTest, OkTakesTheBoxesAndTheArea) {
              TypeKeys(d, 16, "x40");
              TypeKeys(d, 18, "30.25");
          },
-         kDXFShowLineWeight | kDXFObjectDefinition | kDXFShowFillings,
+         DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowFillings,
          true,
          {1.5f, -2, 41.5f, 28.25f}},
         {"Model fills the limits",
          [](Win* d) { ControlClickCell(Control(d, 7), 1); },
-         kDXFShowLineWeight | kDXFObjectDefinition | kDXFShowFillings,
+         DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowFillings,
          true,
          {0, 0, 420, 297}},
         {"Own fills the area entered last",
          [](Win* d) { ControlClickCell(Control(d, 7), 2); },
-         kDXFShowLineWeight | kDXFObjectDefinition | kDXFShowFillings,
+         DXFImportOptions::ShowLineWeight | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowFillings,
          true,
          {5, 6, 75, 86}},
     };
@@ -135,7 +137,7 @@ TEST_F(DXFImportDialogTest, OkTakesTheBoxesAndTheArea) {
                       0});
         ASSERT_EQ(DXFImportDialog(c, kDXFImportDialogId), 1) << k.what;
         EXPECT_EQ(c.options & kDXFDialogOptions, k.options) << k.what;
-        EXPECT_EQ(bool(c.options & kDXFAreaEdited), k.edited) << k.what;
+        EXPECT_EQ(bool(c.options & DXFImportOptions::AreaEdited), k.edited) << k.what;
         EXPECT_NEAR(c.limMinX, k.limits[0], 1e-3) << k.what;
         EXPECT_NEAR(c.limMinY, k.limits[1], 1e-3) << k.what;
         EXPECT_NEAR(c.limMaxX, k.limits[2], 1e-3) << k.what;
@@ -191,7 +193,7 @@ TEST_F(DXFImportDialogTest, TheImportAsksAndFollowsTheAnswer) {
         EXPECT_EQ(DXFImportDescriptor(file.fd, page, options, "drawing.dxf", 0), kStatusOK);
     }
     DXFSetImportDialog(nullptr);
-    EXPECT_TRUE(options & kDXFTrueToScale);
+    EXPECT_TRUE(options & DXFImportOptions::TrueToScale);
     ASSERT_EQ(ObjIndexCount(page), 1);
     ObjectEntry* e = ObjIndexEntry(page, 1);
     EXPECT_NEAR(e->right - e->left, 400, 2);

@@ -181,8 +181,9 @@ TEST(DXFImportFrame, ALimitsSheetOfTheProgramItselfSetsFormatScaleAndOptions) {
     DXFTextFile file(text);
     ASSERT_EQ(DXFImportDescriptor(file.fd, page.g, options, "a3.dxf", 0), kStatusOK);
     EXPECT_EQ(page.g->pageFormat, 1 | 8); // A3 landscape
-    EXPECT_EQ(options & (kDXFSheetMatch | kDXFObjectDefinition | kDXFShowLineWeight),
-              kDXFSheetMatch | kDXFObjectDefinition | kDXFShowLineWeight);
+    EXPECT_EQ(options & (DXFImportOptions::SheetMatch | DXFImportOptions::ObjectDefinition |
+                         DXFImportOptions::ShowLineWeight),
+              DXFImportOptions::SheetMatch | DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowLineWeight);
     // Scale 4 from the top-left of the drawing frame: (10, 287) lands on the frame's corner.
     FloatPoint p = FirstLinePoint(page.g);
     EXPECT_NEAR(p.x, page.g->draw.x, 0.01);
@@ -297,7 +298,7 @@ TEST(DXFImportFrame, AnEmptyHeaderBoxWithOnlyAnInsertTakesTheBlocksExtents) {
 TEST(DXFImportFrame, TrueToScaleCentresTheDrawingAtFourUnitsPerMillimetre) {
     std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50));
     PageHolder page;
-    ASSERT_EQ(DXFTestImport(text, page.g, kDXFTrueToScale), kStatusOK);
+    ASSERT_EQ(DXFTestImport(text, page.g, DXFImportOptions::TrueToScale), kStatusOK);
     ObjectEntry* e = ObjIndexEntry(page.g, 1);
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->right - e->left, 400, 2);
@@ -310,7 +311,7 @@ TEST(DXFImportFrame, ObjectsOutsideTheSheetAreRemovedUnlessShiftIsHeld) {
     std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50) + Line(5000, 5000, 5100, 5100));
     for (uint32_t keys : {0u, kKeyShift}) {
         PageHolder page;
-        ASSERT_EQ(DXFTestImport(text, page.g, kDXFTrueToScale, keys), kStatusOK);
+        ASSERT_EQ(DXFTestImport(text, page.g, DXFImportOptions::TrueToScale, keys), kStatusOK);
         EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), keys ? 2 : 1);
     }
 }
@@ -334,7 +335,7 @@ TEST(DXFImportFrame, ObjectsAlreadyOnThePageAreLeftAlone) {
     GraphicSetFormatRects(page.g, 0, 0, 0);
     ObjNewLine(page.g, -100, -100, -50, -50, 0); // outside the sheet, not made by the import
     std::string text = Header(0, 0, 100, 50) + Entities(Line(0, 0, 100, 50) + Line(5000, 5000, 5100, 5100));
-    ASSERT_EQ(DXFTestImport(text, page.g, kDXFTrueToScale), kStatusOK);
+    ASSERT_EQ(DXFTestImport(text, page.g, DXFImportOptions::TrueToScale), kStatusOK);
     EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 2); // the old one and the imported one on the sheet
 }
 
@@ -349,7 +350,7 @@ TEST(DXFImportFrame, DialogCancelAddsNothingAndReturnsTheSilentStatus) {
 
 TEST(DXFImportFrame, TheDialogMaySwitchOptionsBeforeThePlacement) {
     DXFSetImportDialog([](DXFImportContext& c) {
-        c.options |= kDXFTrueToScale;
+        c.options |= DXFImportOptions::TrueToScale;
         return int32_t(1);
     });
     PageHolder page;
@@ -358,7 +359,7 @@ TEST(DXFImportFrame, TheDialogMaySwitchOptionsBeforeThePlacement) {
     OSStatusCode status = DXFImportDescriptor(file.fd, page.g, options, "x.dxf", 0);
     DXFSetImportDialog(nullptr);
     EXPECT_EQ(status, kStatusOK);
-    EXPECT_TRUE(options & kDXFTrueToScale);
+    EXPECT_TRUE(options & DXFImportOptions::TrueToScale);
     EXPECT_NEAR(ObjIndexEntry(page.g, 1)->right - ObjIndexEntry(page.g, 1)->left, 400, 2);
 }
 
@@ -379,9 +380,9 @@ TEST(DXFImportFrame, TheUrlEntryKeepsOnlyTheDialogOptionsBetweenImports) {
                                                  Entities(Line(0, 0, 10, 10));
     PageHolder page;
     uint32_t saved = prf.dxfOptions;
-    prf.dxfOptions = kDXFShowLineWeight;
+    prf.dxfOptions = DXFImportOptions::ShowLineWeight;
     EXPECT_EQ(DXFImportURL(path, page.g, kDXFInteractive), kStatusOK);
-    EXPECT_EQ(prf.dxfOptions, kDXFShowLineWeight | kDXFShowFillings);
+    EXPECT_EQ(prf.dxfOptions, DXFImportOptions::ShowLineWeight | DXFImportOptions::ShowFillings);
     EXPECT_EQ(DXFImportURL(temp / "missing.dxf", page.g, 0), kStatusCannotOpen);
     prf.dxfOptions = saved;
 }
@@ -574,7 +575,8 @@ TEST(DXFImportFrame, ImportedPageRendersItsEntities) {
                                   {98, "0"}});
     std::string text = Header(0, 0, 200, 100) + tables + Entities(body);
     PageHolder page;
-    ASSERT_EQ(DXFTestImport(text, page.g, kDXFShowFillings | kDXFShowLineWeight), kStatusOK);
+    ASSERT_EQ(DXFTestImport(text, page.g, DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight),
+              kStatusOK);
     EXPECT_EQ(DXFTestCountKind(page.g, kKindLine), 4);
     EXPECT_EQ(DXFTestCountKind(page.g, kKindOval), 2);
     EXPECT_EQ(DXFTestCountKind(page.g, kKindArc), 1);

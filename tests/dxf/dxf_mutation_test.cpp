@@ -77,7 +77,7 @@ TEST(DXFMutations, EveryMutatedDrawingImportsOrIsRefused) {
             Mutate(text, random);
         GraphicRecord* g = DXFTestNewPage();
         ASSERT_NE(g, nullptr);
-        OSStatusCode status = DXFTestImport(text, g, kDXFShowFillings | kDXFShowLineWeight);
+        OSStatusCode status = DXFTestImport(text, g, DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight);
         imported += status == kStatusOK;
         // What was made is a sound object index: every entry's block lies in the stream.
         for (int32_t e = 1; e <= ObjIndexCount(g); ++e) {

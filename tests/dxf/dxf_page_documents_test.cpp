@@ -87,7 +87,7 @@ TEST_P(DXFPageDocuments, TitleBlocksPlaceTheirFieldsButFillNoProjectStrings) {
         SCOPED_TRACE(test.tag);
         for (ShortString& s : pro.titles)
             s = ShortStringFrom("kept");
-        DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+        DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
         r.g->pageNumber = 1;
         r.Run(Attrib(test.tag, test.value));
         ASSERT_EQ(r.Objects(), 1);
@@ -133,7 +133,7 @@ TEST_P(DXFPageDocuments, AFileBecomesANewPageRecordWithNothingSelected) {
     std::ofstream(path, std::ios::binary)
         << DXFGroups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ATTMODE"}, {70, "1"}, {0, "ENDSEC"}}) + Entities(Line(0, 0, 100, 50) + Line(0, 50, 100, 0) + AttribAt("QRB_opObjFeld_pgeNumber", "17", 50, 20));
     // Tags rebuild fields only with the stored option that asks for it; a bit outside the dialog's is not kept.
-    Override<uint32_t> options(prf.dxfOptions, kDXFObjectDefinition | 0x4000u);
+    Override<uint32_t> options(prf.dxfOptions, DXFImportOptions::ObjectDefinition | 0x4000u);
     GraphicRecord* g = DXFReadNewPage(path, 4);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(DXFTestCountKind(g, kKindLine), 2);
@@ -141,7 +141,7 @@ TEST_P(DXFPageDocuments, AFileBecomesANewPageRecordWithNothingSelected) {
     EXPECT_EQ(SelectedCount(g), 0);
     // The page-number field of the file numbers the page; the stored options keep only the dialog's bits.
     EXPECT_EQ(g->pageNumber, 17);
-    EXPECT_TRUE(prf.dxfOptions & kDXFObjectDefinition);
+    EXPECT_TRUE(prf.dxfOptions & DXFImportOptions::ObjectDefinition);
     EXPECT_EQ(prf.dxfOptions & ~kDXFDialogOptions, 0u);
     GraphicDispose(g);
 
@@ -163,7 +163,7 @@ TEST(DXFPageDocumentsFullest, TheFullestEditionKeepsFillingProjectStringsAndLeav
     EditionSet(Edition::Zarvo);
     Override<ProjectRecord> project(pro, ProjectRecord{});
     pro.pages = 999;
-    DXFPageRun r(kDXFAlwaysOn | kDXFObjectDefinition);
+    DXFPageRun r(kDXFAlwaysOn | DXFImportOptions::ObjectDefinition);
     r.g->pageNumber = 1;
     r.Run(Attrib("QRB_opObjFeld_proProject", "Anlage Nord"));
     EXPECT_EQ(ShortStringView(pro.titles[1]), "Anlage Nord");

@@ -9,7 +9,7 @@ void DXFPageRun::Reset(const std::string& groups) {
     if (t) {
         std::swap(c.blocks, t->c.blocks);
         std::swap(c.handleMap, t->c.handleMap);
-        c.options = (c.options & ~kDXFInsideSymbol) | (t->c.options & kDXFInsideSymbol);
+        c.options = (c.options & ~DXFImportOptions::insideSymbol) | (t->c.options & DXFImportOptions::insideSymbol);
         c.symbolKind = t->c.symbolKind;
         c.symbolOrigin = t->c.symbolOrigin;
         c.kenPrefix = t->c.kenPrefix;

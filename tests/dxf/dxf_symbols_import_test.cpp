@@ -49,7 +49,9 @@ TEST(DXFSymbolImport, TitleBlockSymbolsTextsAndDimensionsComeInAndRender) {
     GraphicRecord* g = DXFTestNewPage();
     ASSERT_NE(g, nullptr);
     std::vector<DXFEntityCount> counts;
-    ASSERT_EQ(DXFTestImport(Drawing(), g, kDXFObjectDefinition | kDXFShowLineWeight, 0, &counts), kStatusOK);
+    ASSERT_EQ(
+        DXFTestImport(Drawing(), g, DXFImportOptions::ObjectDefinition | DXFImportOptions::ShowLineWeight, 0, &counts),
+        kStatusOK);
 
     std::map<uint32_t, int> tags;
     for (int32_t i = 1; i <= ObjIndexCount(g); ++i)

@@ -42,10 +42,10 @@ TEST(DXFAttributes, ColoursLineWeightsAndHiddenEntities) {
     const Case cases[] = {{35, true, 1.5f},         {35, false, kDXFThinLine}, {13, true, 0.52f},
                           {-1, true, kDXFThinLine}, {-3, true, kDXFThinLine},  {200, true, 8.0f}};
     for (const Case& test : cases) {
-        t.c.options = test.shown ? kDXFShowLineWeight : 0;
+        t.c.options = test.shown ? DXFImportOptions::ShowLineWeight : 0;
         EXPECT_FLOAT_EQ(DXFLineWeight(t.c, test.weight), test.width) << test.weight;
     }
-    t.c.options = kDXFSheetMatch;
+    t.c.options = DXFImportOptions::SheetMatch;
     EXPECT_FLOAT_EQ(DXFLineWeight(t.c, 50), kDXFSheetLine);
 }
 
@@ -140,7 +140,7 @@ TEST(DXFAttributes, LayersAreAddedOnceAndGiveTheirDefaults) {
                                        "n"},
                                    {62, "-3"},
                                    {0, "ENDTAB"}});
-    DXFTestContext t(table, page.g, kDXFShowLineWeight);
+    DXFTestContext t(table, page.g, DXFImportOptions::ShowLineWeight);
     EXPECT_GT(DXFReadLayers(t.c), 0);
     ASSERT_EQ(LayerCount(page.g), before + 2);
     EXPECT_FALSE(LayerGetBits(page.g, before) & kLayerPlot);

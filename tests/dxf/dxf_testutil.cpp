@@ -57,7 +57,7 @@ DXFTestContext::DXFTestContext(const std::string& text, GraphicRecord* page, uin
     CharTableFillLatin1(c.codeTable, '_');
     DXFReaderInit(c);
     c.lineEnd = DXFDetectLineEnd(c);
-    c.lineWidth = DXFDefaultLineWidth(c);
+    c.lineWidth = defaultLineWidth(c);
 }
 
 DXFTestContext::~DXFTestContext() {

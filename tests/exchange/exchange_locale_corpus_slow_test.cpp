@@ -75,7 +75,7 @@ Outcome ImportAndExport(const fs::path& file, Kind kind, const fs::path& scratch
         out.status = PDFImportFile(file.string(), g, PdfPageRequest{1, 0});
     } else if (kind == Kind::Dxf) {
         // The same options for every file: the File menu's entry would carry the last file's dialog choices on.
-        uint32_t options = kDXFShowFillings | kDXFShowLineWeight;
+        uint32_t options = DXFImportOptions::ShowFillings | DXFImportOptions::ShowLineWeight;
         int fd = open(file.c_str(), O_RDONLY);
         out.status = fd < 0 ? kStatusCannotOpen : DXFImportDescriptor(fd, g, options, file.string(), 0);
         if (fd >= 0) close(fd);

@@ -251,7 +251,7 @@ TEST(PdfFonts, FontNamesMapToNumberFaceAndSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PDFCreatorName = ShortStringFrom(c.creator);
-        PdfFontRecord record;
+        PDFFontRecord record;
         record.size = 10;
         PDFResolveFontName(record, c.name);
         EXPECT_EQ(record.number, c.number);
@@ -344,7 +344,7 @@ TEST(PdfEncodings, LigaturesOfTeXFontsAreReadFromTheFontsOwnEncoding) {
 TEST(PdfFonts, FontProgramsAreReadWithinTheirDataAndDamagedOnesCounted) {
     // A CFF program whose Name INDEX names the font; then programs that are cut or are no font at all.
     std::string cff = std::string("\x01\x00\x04\x01", 4) + std::string("\x00\x01\x01\x01\x0B", 5) + "Arial-Bold";
-    PdfFontRecord record;
+    PDFFontRecord record;
     EXPECT_TRUE(PDFReadCFFName(record, reinterpret_cast<const uint8_t*>(cff.data()), cff.size()));
     EXPECT_EQ(record.number, kPdfFontArial);
     EXPECT_EQ(record.face, 1);

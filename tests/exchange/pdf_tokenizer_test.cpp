@@ -20,7 +20,7 @@ struct Scan {
 Scan ScanOnce(const std::string& content, bool twoByte = false) {
     PdfTokens t;
     t.encoding = CharTableSetMacRoman(1);
-    t.twoByteCodes = twoByte;
+    t.PDFTwoByteCodes = twoByte;
     const auto* bytes = reinterpret_cast<const uint8_t*>(content.data());
     Scan s;
     s.end = PDFNextToken(t, bytes, 0, content.size());

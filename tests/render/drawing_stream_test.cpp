@@ -230,14 +230,14 @@ TEST(DrawingStream, AppendStreamSkipsHeaderAndEnd) {
     StreamOwner b(StreamCreate(0, 0, 0, 0, 0, 0, 0));
     StreamAddPoint(b.s, {1, 1});
     StreamAddMark(b.s, kStmEnd);
-    StreamAppendStream(a.s, b.s);
+    StreamAppendItems(a.s, b.s);
     auto items = Items(a.s);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].first, kStmPoint);
     // A source that does not end with its end item adds nothing.
     StreamOwner c(StreamCreate(0, 0, 0, 0, 0, 0, 0));
     StreamAddPoint(c.s, {1, 1});
-    StreamAppendStream(a.s, c.s);
+    StreamAppendItems(a.s, c.s);
     EXPECT_EQ(Items(a.s).size(), 1u);
 }
 
