@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
             name.c_str(), runs,
             [&] {
                 OldProjectRecord r{};
-                if (ProImportImage(reinterpret_cast<const uint8_t*>(project.data()), project.size(), r) != kStatusOK)
+                if (ProImportChunks(reinterpret_cast<const uint8_t*>(project.data()), project.size(), r) != kStatusOK)
                     failed = true;
                 ::ftruncate(fd, 0);
                 ::lseek(fd, 0, SEEK_SET);

@@ -560,6 +560,15 @@ int32_t ClipboardPaste(GraphicRecord* g, int32_t inPlace) {
 
 // ---- Clipping files
 
+namespace {
+
+// The objects read from a clipping file moved into view, as a paste places them.
+void ClipPlaceObjects(GraphicRecord* g, const FloatRect& frame) {
+    ScrapPlaceCentred(g, frame);
+}
+
+} // namespace
+
 OSStatusCode ClipImportFile(const std::string& url, GraphicRecord* g) {
     if (!g) return kStatusSilent;
     FloatRect frame{};
@@ -568,7 +577,7 @@ OSStatusCode ClipImportFile(const std::string& url, GraphicRecord* g) {
         GraphicRefreshInfo(g);
         return status;
     }
-    ScrapPlaceCentred(g, frame);
+    ClipPlaceObjects(g, frame);
     SymRefSyncAfterEdit(g);
     SymbolSyncFields(g);
     GraphicRecalcSelection(g);

@@ -31,6 +31,11 @@ bool Next(KeyReader& r) {
     return ReadKeyLine(r) > 0 || r.key.length > 0;
 }
 
+// A one-page PDF of the selected objects (flag 0x1) or of the page.
+DataBuffer* GraphicCreatePDFData(GraphicRecord* g, uint32_t flags) {
+    return (flags & 1) ? GraphicSelectionToPDFData(g) : GraphicPageToPDFData(g, 0);
+}
+
 std::string_view ExtensionKindName(uint32_t type) {
     switch (type) {
     case kExtJpeg:
@@ -59,6 +64,13 @@ void ClipWriteExtension(KeyWriter& w, GraphicRecord* g, uint32_t number) {
         DocWriteImageEntry(w, record, ExtensionKindName(head->type));
 }
 
+// One object with the extension entry it refers to.
+void ClipWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry) {
+    w.extReference = 0;
+    DocWriteObject(w, g, entry);
+    if ((entry.status & kFlagExtension) && w.extReference > 0) ClipWriteExtension(w, g, w.extReference);
+}
+
 void ClipWriteObjects(KeyWriter& w, GraphicRecord* g) {
     KeyWriterResetAttributes(w);
     TransformSetScaleFlip(w.transform, 0, 0, w.scale);
@@ -72,9 +84,7 @@ void ClipWriteObjects(KeyWriter& w, GraphicRecord* g) {
         int32_t depth = 0;
         do {
             ObjectEntry entry = *ObjIndexEntry(g, i);
-            w.extReference = 0;
-            DocWriteObject(w, g, entry);
-            if ((entry.status & kFlagExtension) && w.extReference > 0) ClipWriteExtension(w, g, w.extReference);
+            ClipWriteObject(w, g, entry);
             depth = GroupNestingStep(ObjStatusKind(entry.status), depth);
         } while (depth > 0 && i++ < n);
     }
@@ -99,23 +109,29 @@ bool ClipReadHeader(KeyReader& r, FloatRect& frame) {
     return false;
 }
 
+// The object read last (the last entry of the index) takes the extension as its reference, when its main item can
+// hold one.
+void ClipLinkExtension(GraphicRecord* g, int32_t index) {
+    ObjectEntry* last = ObjIndexEntry(g, ObjIndexCount(g));
+    uint8_t* item = last ? ObjFindMainItem(g, last->offset) : nullptr;
+    if (!item) return;
+    uint16_t code, size;
+    std::memcpy(&code, item, 2);
+    std::memcpy(&size, item + 2, 2);
+    if ((code & 0x880) != 0x880 || size < 32) return;
+    uint32_t ext = uint32_t(index);
+    std::memcpy(item + 28, &ext, 4);
+    last->status |= kFlagExtension;
+    GraphicExtRetain(g->extensions, index);
+}
+
 // The extension entry after an "Ext" line, linked to the object read last.
 bool ClipReadExtension(KeyReader& r, GraphicRecord* g, int32_t objectsBefore) {
     int32_t before = GraphicExtCount(g->extensions);
     if (DocReadExtension(r) == 0 || r.damaged) return false;
     int32_t index = GraphicExtCount(g->extensions);
     if (index <= before || ObjIndexCount(g) <= objectsBefore) return true; // no object of this file to link to
-    ObjectEntry* last = ObjIndexEntry(g, ObjIndexCount(g));
-    uint8_t* item = last ? ObjFindMainItem(g, last->offset) : nullptr;
-    if (!item) return true;
-    uint16_t code, size;
-    std::memcpy(&code, item, 2);
-    std::memcpy(&size, item + 2, 2);
-    if ((code & 0x880) != 0x880 || size < 32) return true;
-    uint32_t ext = uint32_t(index);
-    std::memcpy(item + 28, &ext, 4);
-    last->status |= kFlagExtension;
-    GraphicExtRetain(g->extensions, index);
+    ClipLinkExtension(g, index);
     return true;
 }
 
@@ -150,12 +166,18 @@ void ClipDropRead(GraphicRecord* g, int32_t objects, int32_t extensions) {
 
 } // namespace
 
-OSStatusCode ClipWrite(KeyWriter& w, GraphicRecord* g) {
-    if (FileWriteHeader(w.fd, kFileTypeClipping, kFileVersionText) < 1) return kStatusSilent;
-    if (DataBuffer* preview = GraphicSelectionToPDFData(g)) {
+namespace {
+
+// The PDF of the selection as the PREVIEW block.
+void ClipWritePreview(KeyWriter& w, GraphicRecord* g) {
+    if (DataBuffer* preview = GraphicCreatePDFData(g, 1)) {
         if (DataLength(preview) > 0 && FileWritePreview(w.fd, preview) < 1) w.status = -1;
         ReleaseRef(preview);
     }
+}
+
+// The HEADER section: the frame of the selection.
+void ClipWriteHeader(KeyWriter& w, GraphicRecord* g) {
     FloatRect frame{};
     GraphicGetFrame(g, frame, 1);
     if (KeyWriterOpenBuffer(w)) {
@@ -167,6 +189,14 @@ OSStatusCode ClipWrite(KeyWriter& w, GraphicRecord* g) {
     } else {
         w.status = -1;
     }
+}
+
+} // namespace
+
+OSStatusCode ClipWrite(KeyWriter& w, GraphicRecord* g) {
+    if (FileWriteHeader(w.fd, kFileTypeClipping, kFileVersionText) < 1) return kStatusSilent;
+    ClipWritePreview(w, g);
+    ClipWriteHeader(w, g);
     if (g->objects) {
         if (KeyWriterOpenBuffer(w)) {
             ClipWriteObjects(w, g);
@@ -194,19 +224,11 @@ OSStatusCode ClipWriteFile(const std::string& url, GraphicRecord* g) {
     return status;
 }
 
-OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g, FloatRect& frame) {
-    if (!image || size < 1 || !g || !g->objects) return kStatusFileDamaged;
-    KeyReader r;
-    KeyReaderInit(r, -1, image, size);
-    // The image is the file's body: its first line lies at its start, not behind a header.
-    r.position = 0;
-    r.record = g;
-    r.extensions = g->extensions;
-    frame = {};
-    int32_t objectsBefore = ObjIndexCount(g), extensionsBefore = GraphicExtCount(g->extensions);
-    PenState saved = Pen;
-    g->kind |= kGraphicDuplicating;
-    GraphicDeselectAll(g);
+namespace {
+
+// The sections of a clipping up to "EOF": the preview passed over, the frame, the objects. False when the data end
+// before "EOF" or a section cannot be read.
+bool ClipRead(KeyReader& r, GraphicRecord* g, FloatRect& frame, int32_t objectsBefore) {
     bool ok = true, ended = false;
     while (ok && Next(r)) {
         std::string_view key = SV(r.key);
@@ -227,9 +249,30 @@ OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g,
         }
         if (r.damaged) ok = false;
     }
+    return ok && ended;
+}
+
+} // namespace
+
+OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g, FloatRect& frame) {
+    if (!image || size < 1 || !g || !g->objects) return kStatusFileDamaged;
+    KeyReader r;
+    KeyReaderInit(r, -1, image, size);
+    // The image is the file's body: its first line lies at its start, not behind a header. Clipping files carry no
+    // release line: they are always written in the page file form of today.
+    r.position = 0;
+    r.release = kPageFileRelease;
+    r.record = g;
+    r.extensions = g->extensions;
+    frame = {};
+    int32_t objectsBefore = ObjIndexCount(g), extensionsBefore = GraphicExtCount(g->extensions);
+    PenState saved = Pen;
+    g->kind |= kGraphicDuplicating;
+    GraphicDeselectAll(g);
+    bool read = ClipRead(r, g, frame, objectsBefore);
     Pen = saved;
     g->kind &= ~kGraphicDuplicating;
-    if (!ok || !ended) {
+    if (!read) {
         ClipDropRead(g, objectsBefore, extensionsBefore);
         return kStatusFileDamaged;
     }
@@ -242,7 +285,7 @@ OSStatusCode ClipReadImage(const uint8_t* image, int32_t size, GraphicRecord* g,
 OSStatusCode ClipReadFile(const std::string& url, GraphicRecord* g, FloatRect& frame) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
     if (fd < 0) return kStatusCannotOpen;
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
     if (FileReadHeader(fd, header) == kFileVersionText) {
         int64_t length = FileGetSize(fd);

@@ -35,7 +35,7 @@ void AppendLine(std::string& text, const ShortString& line) {
 
 } // namespace
 
-void FileBuildHeader(uint8_t header[kFileHeaderSize], uint32_t fileTag, uint32_t versionTag) {
+void FileBuildHeader(FileHeader header, uint32_t fileTag, uint32_t versionTag) {
     std::memset(header, 0, kFileHeaderSize);
     StoreBig(header, kFileHeaderSize);
     StoreBig(header + 4, fileTag);
@@ -67,12 +67,12 @@ void FileBuildHeader(uint8_t header[kFileHeaderSize], uint32_t fileTag, uint32_t
 
 int32_t FileWriteHeader(int32_t fd, uint32_t fileTag, uint32_t versionTag) {
     if (FileIOTruncate(fd, 0) != 0) return -1;
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     FileBuildHeader(header, fileTag, versionTag);
     return int32_t(FileIOWrite(fd, header, kFileHeaderSize));
 }
 
-uint32_t FileReadHeader(int32_t fd, uint8_t header[kFileHeaderSize]) {
+uint32_t FileReadHeader(int32_t fd, FileHeader header) {
     std::memset(header, 0, kFileHeaderSize);
     int64_t got = 0;
     while (got < kFileHeaderSize) {
@@ -93,7 +93,7 @@ uint32_t FileReadHeader(int32_t fd, uint8_t header[kFileHeaderSize]) {
 uint32_t FileReadVersion(const std::string& url) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
     if (fd < 0) return 0;
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     uint32_t version = FileReadHeader(fd, header);
     FileClose(fd);
     return version;

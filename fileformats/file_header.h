@@ -9,6 +9,9 @@
 
 constexpr int32_t kFileHeaderSize = 256;
 
+// The header's bytes as they stand in the file (the readers convert the first four words to host order in place).
+using FileHeader = uint8_t[kFileHeaderSize];
+
 // File type and version tags.
 constexpr uint32_t kFileTypePage = FourCC('x', 'D', 'o', 'c');
 constexpr uint32_t kFileTypeClipping = FourCC('x', 'C', 'l', 'p');
@@ -21,7 +24,7 @@ constexpr uint32_t kFileVersionOld2 = FourCC('v', '0', '0', '2');
 
 // The 256 header bytes as they are written: length, type, version and signature big-endian, then the text lines
 // (date and time, two empty lines, program and version, maker, system, user name), zeros, and LF at offset 255.
-void FileBuildHeader(uint8_t header[kFileHeaderSize], uint32_t fileTag, uint32_t versionTag);
+void FileBuildHeader(FileHeader header, uint32_t fileTag, uint32_t versionTag);
 
 // Truncates the open file and writes the header at the descriptor's position. The write's result (256 on success);
 // -1 when the truncation fails, and then nothing is written. Callers treat a result below 1 as not written.
@@ -29,7 +32,7 @@ int32_t FileWriteHeader(int32_t fd, uint32_t fileTag, uint32_t versionTag);
 
 // Clears the buffer, reads up to 256 bytes, converts the first four words to host order in the buffer and returns
 // the version word; 0 when nothing can be read. A shorter file leaves the missing bytes zero.
-uint32_t FileReadHeader(int32_t fd, uint8_t header[kFileHeaderSize]);
+uint32_t FileReadHeader(int32_t fd, FileHeader header);
 
 // The version word of a file; 0 when it cannot be opened.
 uint32_t FileReadVersion(const std::string& url);

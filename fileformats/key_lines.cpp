@@ -432,6 +432,13 @@ int64_t KeyLineFileSync(KeyLineFile& file) {
     return position;
 }
 
+DataBuffer* FileReadDataProvider(int32_t fd, int64_t n) {
+    DataBuffer* data = DataCreate(size_t(n));
+    DataSetLength(data, size_t(n));
+    if (FileIORead(fd, DataBytes(data), n) != n) return ReleaseRef(data);
+    return data;
+}
+
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size) {
     reader = KeyReader{};
     reader.fd = fd;

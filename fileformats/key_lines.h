@@ -184,6 +184,8 @@ int64_t KeyLineFileRead(KeyLineFile& file, ShortString& key, ShortString& value)
 // Moves the descriptor back to just after the last line handed out and empties the buffer; the descriptor's
 // position, or negative when the seek failed.
 int64_t KeyLineFileSync(KeyLineFile& file);
+// The n bytes at the descriptor's position in a new buffer; none when fewer can be read.
+DataBuffer* FileReadDataProvider(int32_t fd, int64_t n);
 // Sets up a reader on an image (position 256, scale 1.0, the scale-and-flip transform of scale 1.0).
 void KeyReaderInit(KeyReader& reader, int32_t fd, const uint8_t* image, int32_t size);
 // The next line into key and value: 1 while lines remain in the image, 0 after the last.

@@ -262,9 +262,13 @@ uint32_t FillFromName(std::string_view text) {
     return 1;
 }
 
+ShortString HatchGetName(uint32_t kind) {
+    return kind >= 9 && kind <= 32 ? HatchNameForFixedIndex(int32_t(kind)) : ShortString{};
+}
+
 ShortString PatternGetName(uint32_t kind) {
     if (kind <= 8) return DataFormatInt(int32_t(kind));
-    return HatchNameForFixedIndex(int32_t(kind));
+    return HatchGetName(kind);
 }
 
 uint32_t HatchFromName(std::string_view text) {
@@ -280,7 +284,7 @@ uint32_t HatchFromName(std::string_view text) {
 
 namespace {
 
-const char* HatchDescriptorName(int32_t index) {
+const char* HatchDescriptorGetName(int32_t index) {
     uint8_t entry[8] = {};
     if (PatternGet(entry, index) == 0) return "0";
     int d1 = entry[0], d2 = entry[4];
@@ -308,7 +312,7 @@ ShortString PatternGetSizedName(int32_t index, int32_t size) {
         name = HatchNameForIndex(index);
         PStringAppend(name, "_##");
     } else {
-        name = ShortStringFrom(HatchDescriptorName(index & 31));
+        name = ShortStringFrom(HatchDescriptorGetName(index & 31));
     }
     NameFillPlaces(name, size, '#');
     return name;
@@ -372,7 +376,7 @@ int32_t DataWriteExtensionKind(DataBuffer* buffer, std::string_view key, uint32_
     return DataWriteText(buffer, key, SV(ExtensionKindName(tag)));
 }
 
-uint32_t ExtensionKindFromText(std::string_view text) {
+uint32_t ExtensionKindFromValue(std::string_view text) {
     struct Kind {
         const char* name;
         uint32_t tag;

@@ -31,6 +31,8 @@ uint16_t ArrowFromName(std::string_view text);
 ShortString WireColorGetName(uint32_t kind);
 uint32_t WireColorFromName(std::string_view text);
 uint32_t FillFromName(std::string_view text);
+// The name of a named hatch kind 9 to 32; empty otherwise.
+ShortString HatchGetName(uint32_t kind);
 ShortString PatternGetName(uint32_t kind);
 uint32_t HatchFromName(std::string_view text);
 ShortString PatternGetSizedName(int32_t index, int32_t size);
@@ -41,7 +43,7 @@ int32_t DataWriteUnit(DataBuffer* buffer, std::string_view key, int32_t unit);
 int32_t UnitCodeFromName(std::string_view text);
 ShortString ExtensionKindName(uint32_t tag);
 int32_t DataWriteExtensionKind(DataBuffer* buffer, std::string_view key, uint32_t tag);
-uint32_t ExtensionKindFromText(std::string_view text);
+uint32_t ExtensionKindFromValue(std::string_view text);
 
 // ---- Header value words
 int32_t DataWritePaper(DataBuffer* buffer, std::string_view key, int32_t format);
@@ -71,6 +73,20 @@ uint32_t ContactKindFromName(std::string_view text, int n);
 ShortString SymKindGetName(uint32_t kind);
 int32_t DataWriteSymKind(DataBuffer* buffer, std::string_view key, uint32_t kind);
 uint32_t SymKindFromName(std::string_view text);
+// The two halves of the kind names: main kinds (bit 11) and local kinds, each given the flag base (0x1000 or 0).
+ShortString SymKindGetMainName(uint32_t kind);
+ShortString SymKindGetLocalName(uint32_t kind);
+uint32_t SymKindFromMainName(std::string_view text, uint32_t base);
+uint32_t SymKindFromLocalName(std::string_view text, uint32_t base);
+// The interruption-point kinds by part 1 of the name ("prv", "nxt", "inp", "out").
+uint32_t AbbKindFromName(std::string_view text, uint32_t base);
+// base + the code of the last character - 64.
+uint32_t NameLetterValue(std::string_view text, uint32_t base);
+// The low byte of the digits of part n.
+uint32_t NamePartToByte(std::string_view text, int n);
+// The decimal digits of the value over the end of the text, right-aligned, never over the first character; digits
+// that do not fit are dropped.
+void TextSetTailNumber(ShortString& text, uint32_t value);
 ShortString ContactLabelGetName(uint32_t word);
 int32_t DataWriteContactLabel(DataBuffer* buffer, std::string_view key, uint32_t word);
 uint32_t ContactLabelFromName(std::string_view text);
@@ -91,6 +107,11 @@ int32_t DataWriteFeldKind(DataBuffer* buffer, uint32_t kind);
 // The "kind" line of a field item from its code (low byte) and its kind word; nothing for codes that have none.
 void DataWriteFieldItemKind(DataBuffer* buffer, uint32_t code, uint32_t kind);
 uint32_t FeldKindFromName(std::string_view text);
+// The page and navigation field words from part n; the module field words (base + 9 for "tx1"); the date pattern
+// index of part n.
+uint32_t FeldPageKindFromName(std::string_view text, int n);
+uint32_t FeldModKindFromName(std::string_view text, uint32_t base, int n);
+uint32_t DateFormatFromPart(std::string_view text, int n);
 
 // ---- List kinds, choices, columns and article fields
 int32_t DataWriteListKind(DataBuffer* buffer, std::string_view key, uint32_t kind);

@@ -41,8 +41,10 @@ std::string Head4(std::string_view text) {
     return head;
 }
 
-uint32_t LastLetterValue(std::string_view text) {
-    return text.empty() ? 0 : uint32_t(uint8_t(text.back())) - 64;
+// The case of a kind name: upper case with bit 12 (the symbol is drawn), lower case without.
+ShortString KindNameWithCase(std::string name, uint32_t kind) {
+    if (!(kind & 0x1000)) name[0] = char(name[0] | 0x20);
+    return ShortStringFrom(name);
 }
 
 } // namespace
@@ -62,15 +64,39 @@ uint32_t ContactKindFromName(std::string_view text, int n) {
     return 0;
 }
 
-ShortString SymKindGetName(uint32_t kind) {
+uint32_t NameLetterValue(std::string_view text, uint32_t base) {
+    return text.empty() ? base : base + uint32_t(uint8_t(text.back())) - 64;
+}
+
+uint32_t NamePartToByte(std::string_view text, int n) {
+    ShortString part = NameGetPart(text, n);
+    uint32_t v = 0;
+    for (int k = 0; k < part.length; ++k)
+        if (part.text[k] >= '0' && part.text[k] <= '9') v = v * 10 + uint32_t(part.text[k] - '0');
+    return v & 0xFF;
+}
+
+void TextSetTailNumber(ShortString& text, uint32_t value) {
+    for (int k = text.length - 1; k >= 1; --k) {
+        text.text[k] = char('0' + value % 10);
+        value /= 10;
+        if (value == 0) break;
+    }
+}
+
+ShortString SymKindGetMainName(uint32_t kind) {
+    uint32_t cls = kind & 0xF00;
+    if (cls == 0xF00) return {};
+    std::string name = kMainClassWords[(cls - 0x800) >> 8];
+    name += "_";
+    name.push_back(char(64 + (kind & 0x1F)));
+    return KindNameWithCase(name, kind);
+}
+
+ShortString SymKindGetLocalName(uint32_t kind) {
     uint32_t cls = kind & 0xF00;
     std::string name;
-    if (kind & 0x800) {
-        if (cls == 0xF00) return {};
-        name = kMainClassWords[(cls - 0x800) >> 8];
-        name += "_";
-        name.push_back(char(64 + (kind & 0x1F)));
-    } else {
+    {
         switch (cls) {
         case 0x000:
             return kind == 32 ? ShortStringFrom("lCom") : ShortString{};
@@ -110,16 +136,20 @@ ShortString SymKindGetName(uint32_t kind) {
             if (kind & 0x1000) {
                 name = std::string("LMod_") + ContactName(kind & 0x1F);
             } else {
-                std::string digits = KeyDecimalText(kind & 0xFF);
-                name = "lMod_" + std::string(3 - digits.size(), '0') + digits;
+                ShortString numbered = ShortStringFrom("lMod_000");
+                TextSetTailNumber(numbered, kind & 0xFF);
+                name = SV(numbered);
             }
             break;
         default:
             return {};
         }
     }
-    if (!(kind & 0x1000)) name[0] = char(name[0] | 0x20);
-    return ShortStringFrom(name);
+    return KindNameWithCase(name, kind);
+}
+
+ShortString SymKindGetName(uint32_t kind) {
+    return (kind & 0x800) ? SymKindGetMainName(kind) : SymKindGetLocalName(kind);
 }
 
 int32_t DataWriteSymKind(DataBuffer* buffer, std::string_view key, uint32_t kind) {
@@ -128,41 +158,46 @@ int32_t DataWriteSymKind(DataBuffer* buffer, std::string_view key, uint32_t kind
     return 0;
 }
 
-uint32_t SymKindFromName(std::string_view text) {
-    if (text.size() < 4) return 0;
-    char first = text[0];
-    uint32_t base = (first == 'L' || first == 'M') ? 0x1000 : 0;
+uint32_t SymKindFromMainName(std::string_view text, uint32_t base) {
+    if (text.size() < 6) return base;
     std::string head = Head4(text);
-    if (first == 'M' || first == 'm') {
-        if (text.size() < 6) return base;
-        for (uint32_t k = 0; k < 7; ++k)
-            if (head == kMainClassWords[k]) return base + 0x800 + (k << 8) + LastLetterValue(text);
-        return base + LastLetterValue(text);
-    }
-    if (first != 'L' && first != 'l') return 0;
+    for (uint32_t k = 0; k < 7; ++k)
+        if (head == kMainClassWords[k]) return NameLetterValue(text, base + 0x800 + (k << 8));
+    return NameLetterValue(text, base);
+}
+
+uint32_t AbbKindFromName(std::string_view text, uint32_t base) {
+    ShortString part = NameGetPart(text, 1);
+    if (SV(part) == "prv") return base + 0x101;
+    if (SV(part) == "nxt") return base + 0x102;
+    if (SV(part) == "inp") return base + 0x111;
+    if (SV(part) == "out") return base + 0x112;
+    return base + 0x100;
+}
+
+uint32_t SymKindFromLocalName(std::string_view text, uint32_t base) {
+    std::string head = Head4(text);
     if (head == "LCom") return 32;
-    if (head == "LAbb") {
-        ShortString part = NameGetPart(text, 1);
-        if (SV(part) == "prv") return base + 0x101;
-        if (SV(part) == "nxt") return base + 0x102;
-        if (SV(part) == "inp") return base + 0x111;
-        if (SV(part) == "out") return base + 0x112;
-        return base + 0x100;
-    }
-    if (head == "LKab") return base + 0x200 + LastLetterValue(text);
+    if (head == "LAbb") return AbbKindFromName(text, base);
+    if (head == "LKab") return NameLetterValue(text, base + 0x200);
     if (head == "LKle") return base + 0x300;
     if (head == "LGer") return base + 0x400;
     if (head == "LZus") return base + 0x480;
     if (head == "LKon") return base + 0x500 + ContactKindFromName(text, 1);
     if (head == "LMod") {
         if (base & 0x1000) return base + 0x600 + ContactKindFromName(text, 1);
-        ShortString part = NameGetPart(text, 1);
-        uint32_t v = 0;
-        for (int k = 0; k < part.length; ++k)
-            if (part.text[k] >= '0' && part.text[k] <= '9') v = v * 10 + uint32_t(part.text[k] - '0');
-        return base + 0x600 + (v & 0xFF);
+        return base + 0x600 + NamePartToByte(text, 1);
     }
     return base;
+}
+
+uint32_t SymKindFromName(std::string_view text) {
+    if (text.size() < 4) return 0;
+    char first = text[0];
+    uint32_t base = (first == 'L' || first == 'M') ? 0x1000 : 0;
+    if (first == 'M' || first == 'm') return SymKindFromMainName(text, base);
+    if (first != 'L' && first != 'l') return 0;
+    return SymKindFromLocalName(text, base);
 }
 
 // ---- Contact labels and field kinds
@@ -389,41 +424,68 @@ int32_t DataWriteObjKind(DataBuffer* buffer, uint32_t status, uint32_t firstItem
 
 // ---- Dynamic field kinds
 
+namespace {
+
+// The names of the page fields (group 0x20), with the date pattern of the creation and modification dates.
+void FeldPageFieldAppendName(std::string& value, uint32_t kind) {
+    static constexpr const char* items[16] = {"Pge_num",   "Pge_idx",   "Pge_vis", "Pge_0",  "Pge_tit_0", "Pge_tit_1",
+                                              "Pge_tit_2", "Pge_tit_3", "Pge_0",   "Pge_0",  "Pge_anl",   "Pge_ort",
+                                              "Pge_cre_",  "Pge_mod_",  "Pge_0",   "Pge_fmt"};
+    uint32_t item = kind & 0xF;
+    value += items[item];
+    if (item == 12 || item == 13) {
+        uint32_t index = (kind >> 8) & 0xFF;
+        if (index < uint32_t(kDateFormatCount)) value += SV(DateFormatTable[index]);
+    }
+}
+
+// The names of the navigation fields (group 0x30).
+void FeldNavFieldAppendName(std::string& value, uint32_t kind) {
+    static constexpr const char* items[16] = {"Pge_cnt", "Pge_prv", "Pge_nxt",  "Pge_fst",  "Pge_lst",  "Pge_0",
+                                              "Pge_0",   "Pge_0",   "Pge_path", "Pge_file", "Pge_link", "Pge_0",
+                                              "Pge_0",   "Pge_0",   "Pge_0",    "Pge_0"};
+    value += items[kind & 0xF];
+}
+
+// The names of the module fields (group 0x80).
+void FeldModFieldAppendName(std::string& value, uint32_t kind) {
+    value += (kind & 0xF) == 9 ? "Mod_tx1" : "Mod_all";
+}
+
+} // namespace
+
 int32_t DataWriteFeldKind(DataBuffer* buffer, uint32_t kind) {
-    uint32_t group = kind & 0xF0, item = kind & 0xF;
+    uint32_t group = kind & 0xF0;
     std::string value = "0";
     if (group == 0x10) {
         value = "Pro_" + KeyDecimalText(kind & 7);
     } else if (group == 0x20) {
-        static constexpr const char* items[16] = {
-            "Pge_num", "Pge_idx", "Pge_vis", "Pge_0",   "Pge_tit_0", "Pge_tit_1", "Pge_tit_2", "Pge_tit_3",
-            "Pge_0",   "Pge_0",   "Pge_anl", "Pge_ort", "Pge_cre_",  "Pge_mod_",  "Pge_0",     "Pge_fmt"};
-        value = items[item];
-        if (item == 12 || item == 13) {
-            uint32_t index = (kind >> 8) & 0xFF;
-            if (index < uint32_t(kDateFormatCount)) value += SV(DateFormatTable[index]);
-        }
+        value.clear();
+        FeldPageFieldAppendName(value, kind);
     } else if (group == 0x30) {
-        static constexpr const char* items[16] = {"Pge_cnt", "Pge_prv", "Pge_nxt",  "Pge_fst",  "Pge_lst",  "Pge_0",
-                                                  "Pge_0",   "Pge_0",   "Pge_path", "Pge_file", "Pge_link", "Pge_0",
-                                                  "Pge_0",   "Pge_0",   "Pge_0",    "Pge_0"};
-        value = items[item];
+        value.clear();
+        FeldNavFieldAppendName(value, kind);
     } else if (group == 0x80) {
-        value = item == 9 ? "Mod_tx1" : "Mod_all";
+        value.clear();
+        FeldModFieldAppendName(value, kind);
     }
     std::string line = "kind " + value;
     if (line.size() > 63) line.resize(63);
     return DataWriteLine(buffer, line);
 }
 
-uint32_t FeldKindFromName(std::string_view text) {
-    ShortString part0 = NameGetPart(text, 0);
-    ShortString part1 = NameGetPart(text, 1);
+uint32_t DateFormatFromPart(std::string_view text, int n) {
+    return uint32_t(DateGetFormatIndex(NameGetPart(text, n)));
+}
+
+uint32_t FeldModKindFromName(std::string_view text, uint32_t base, int n) {
+    return SV(NameGetPart(text, n)) == "tx1" ? base + 9 : base;
+}
+
+uint32_t FeldPageKindFromName(std::string_view text, int n) {
+    ShortString part1 = NameGetPart(text, n);
     std::string_view p1 = SV(part1);
-    if (SV(part0) == "Pro") return 16 + uint32_t(NameGetNumber(text, 1) & 0xF);
-    if (SV(part0) == "Mod") return p1 == "tx1" ? 0x89 : 0x80;
-    if (SV(part0) != "Pge") return 0;
-    auto dateIndex = [&]() { return uint32_t(DateGetFormatIndex(NameGetPart(text, 2))) << 8; };
+    auto dateIndex = [&]() { return DateFormatFromPart(text, n + 1) << 8; };
     if (p1 == "num") return 0x20;
     if (p1 == "idx") return 0x21;
     if (p1 == "vis") return 0x22;
@@ -446,6 +508,14 @@ uint32_t FeldKindFromName(std::string_view text) {
     if (p1 == "file") return 0x39;
     if (p1 == "link") return 0x3A;
     return 0;
+}
+
+uint32_t FeldKindFromName(std::string_view text) {
+    ShortString part0 = NameGetPart(text, 0);
+    if (SV(part0) == "Pro") return 16 + uint32_t(NameGetNumber(text, 1) & 0xF);
+    if (SV(part0) == "Mod") return FeldModKindFromName(text, 0x80, 1);
+    if (SV(part0) != "Pge") return 0;
+    return FeldPageKindFromName(text, 1);
 }
 
 // ---- Lists
@@ -481,14 +551,39 @@ uint32_t ItemFromName(const char* const table[16], std::string_view name, bool a
     return 0;
 }
 
+uint32_t ListPageItemFromName(std::string_view name) {
+    return ItemFromName(kPageItems, name);
+}
+
+uint32_t ListProjectItemFromName(std::string_view name) {
+    return ItemFromName(kProjectItems, name);
+}
+
+// "que" reads as the connection labels too.
+uint32_t ListDeviceItemFromName(std::string_view name) {
+    return ItemFromName(kDeviceItems, name, true);
+}
+
+// "pos" and "cnt", else an article field of part n.
+uint32_t ListArticleColumnFromName(std::string_view text, std::string_view name, int n) {
+    if (name == "pos") return 0x91;
+    if (name == "cnt") return 0x92;
+    return 0x80 + uint32_t(ArticleFieldFromName(text, n) & 0xF);
+}
+
+// The flag suffixes of a list kind ("_box", "_col", "_row", "_kab").
+void ListKindAppendFlags(std::string& name, uint32_t kind) {
+    for (const ClassName& f : kListFlags)
+        if (kind & f.cls) name += std::string("_") + f.name;
+}
+
 } // namespace
 
 int32_t DataWriteListKind(DataBuffer* buffer, std::string_view key, uint32_t kind) {
     std::string name = "0";
     for (const ClassName& c : kListClasses)
         if ((kind & 0xF00) == c.cls) name = c.name;
-    for (const ClassName& f : kListFlags)
-        if (kind & f.cls) name += std::string("_") + f.name;
+    ListKindAppendFlags(name, kind);
     return DataWriteText(buffer, key, name);
 }
 
@@ -610,21 +705,17 @@ int32_t DataWriteListColumn(DataBuffer* buffer, std::string_view key, uint32_t c
 uint32_t ListColumnFromName(std::string_view text, uint32_t listKind, int n) {
     std::string prefix(SV(NameGetPart(text, n)));
     std::string item(SV(NameGetPart(text, n + 1)));
-    auto device = [&]() { return ItemFromName(kDeviceItems, item, true); };
-    auto article = [&]() -> uint32_t {
-        if (item == "pos") return 0x91;
-        if (item == "cnt") return 0x92;
-        return 0x80 + uint32_t(ArticleFieldFromName(text, n + 1) & 0xF);
-    };
+    auto device = [&]() { return ListDeviceItemFromName(item); };
+    auto article = [&]() { return ListArticleColumnFromName(text, item, n + 1); };
     uint32_t cls = listKind & 0xF00;
     switch (cls) {
     case 0x100:
-        return prefix == "pge" ? listKind + ItemFromName(kPageItems, item) : listKind;
+        return prefix == "pge" ? listKind + ListPageItemFromName(item) : listKind;
     case 0x500:
         if (prefix == "ger") return listKind + device();
         if (prefix == "art") return listKind + article();
-        if (prefix == "pro") return listKind + 0xE0 + ItemFromName(kProjectItems, item);
-        if (prefix == "pge") return listKind + 0xF0 + ItemFromName(kPageItems, item);
+        if (prefix == "pro") return listKind + 0xE0 + ListProjectItemFromName(item);
+        if (prefix == "pge") return listKind + 0xF0 + ListPageItemFromName(item);
         return listKind;
     case 0x900:
         return prefix == "mod" ? listKind + 0x60 + device() : listKind + device();

@@ -33,13 +33,16 @@ bool IsExtensionTag(uint32_t tag) {
     return (tag >> 24) == 'x';
 }
 
-// The scrap's header and blocks in host order; false when a block's size leaves the scrap.
-bool SwapScrap(uint8_t* payload, size_t n) {
-    if (n < kScrapHead) return false;
+// The scrap's header in host order: its two words and four bounds.
+void ClipSwapScrapHeader(uint8_t* payload) {
     StoreU32(payload, BigU32(payload));
     StoreU32(payload + 4, BigU32(payload + 4));
     for (size_t k = 8; k < 16; k += 2)
         StoreU16(payload + k, BigU16(payload + k));
+}
+
+// The scrap's blocks in host order; false when a block's size leaves the scrap.
+bool ClipSwapScrapBlocks(uint8_t* payload, size_t n) {
     uint32_t count = LoadU32(payload + 4);
     size_t at = kScrapHead;
     for (uint32_t k = 0; k < count; ++k) {
@@ -64,7 +67,14 @@ bool SwapScrap(uint8_t* payload, size_t n) {
     return true;
 }
 
-const char* OldObjectName(uint32_t tag, const uint8_t* items, size_t size) {
+// The scrap's header and blocks in host order; false when a block's size leaves the scrap.
+bool SwapScrap(uint8_t* payload, size_t n) {
+    if (n < kScrapHead) return false;
+    ClipSwapScrapHeader(payload);
+    return ClipSwapScrapBlocks(payload, n);
+}
+
+const char* ClipWriteOldObjectName(uint32_t tag, const uint8_t* items, size_t size) {
     static constexpr struct {
         const char tag[5];
         const char* name;
@@ -123,7 +133,22 @@ uint32_t MainItemStatus(const uint8_t* items, size_t size) {
     return 0;
 }
 
-void WriteOldObjects(KeyWriter& w, const DataBuffer* scrap) {
+// An extension block: "Ext" with the writer's extension reference and the entry, as a page conversion writes it;
+// nothing for a picture of the outdated format or a damaged stream. The writer's transform is kept.
+void ClipWriteOldExtension(KeyWriter& w, const uint8_t* b, uint32_t size) {
+    uint32_t tag = LoadU32(b + 4);
+    if (tag == FourCC("xPic") || tag == 0xFFFFFFFF) return;
+    DataWriteInt(w.buffer, "Ext", int32_t(w.extReference));
+    float scale = w.scale, dx = w.dx, dy = w.dy;
+    AffineMatrix m = w.transform;
+    DocConvertExtension(w, b, size);
+    w.scale = scale;
+    w.dx = dx;
+    w.dy = dy;
+    w.transform = m;
+}
+
+void ClipWriteOldObjects(KeyWriter& w, const DataBuffer* scrap) {
     const uint8_t* payload = DataBytes(scrap) + 8;
     size_t n = DataLength(scrap) - 8;
     uint32_t count = LoadU32(payload + 4);
@@ -135,18 +160,10 @@ void WriteOldObjects(KeyWriter& w, const DataBuffer* scrap) {
         if (size < 8 || size > n - at) break;
         at += size;
         if (IsExtensionTag(tag)) {
-            if (tag == FourCC("xPic") || tag == 0xFFFFFFFF) continue;
-            DataWriteInt(w.buffer, "Ext", int32_t(w.extReference));
-            float scale = w.scale, dx = w.dx, dy = w.dy;
-            AffineMatrix m = w.transform;
-            DocConvertExtension(w, b, size);
-            w.scale = scale;
-            w.dx = dx;
-            w.dy = dy;
-            w.transform = m;
+            ClipWriteOldExtension(w, b, size);
             continue;
         }
-        const char* name = OldObjectName(tag, b + 8, size - 8);
+        const char* name = ClipWriteOldObjectName(tag, b + 8, size - 8);
         if (!name) continue;
         DataWriteText(w.buffer, "Obj", name);
         // A clipping keeps no index entries: the kind and its flags come from the first main item's code.
@@ -163,7 +180,27 @@ void OldClipRelease(OldClipImport& clip) {
     clip.scrap = ReleaseRef(clip.scrap);
 }
 
-OSStatusCode ClipImportImage(const uint8_t* image, size_t size, OldClipImport& clip) {
+namespace {
+
+// The 'scrp' chunk laid out whole (its 8 header bytes first), in host order, with the frame from its bounds; false
+// when its blocks leave it.
+bool ClipReadScrap(const uint8_t* chunk, uint32_t length, OldClipImport& clip) {
+    ReleaseRef(clip.scrap);
+    clip.scrap = DataCreate(length);
+    DataAppendBytes(clip.scrap, chunk, int32_t(length));
+    uint8_t* b = DataBytes(clip.scrap);
+    if (!SwapScrap(b + 8, length - 8)) return false;
+    int16_t top = LoadI16(b + 16), left = LoadI16(b + 18), bottom = LoadI16(b + 20), right = LoadI16(b + 22);
+    clip.frame[0] = left;
+    clip.frame[1] = top;
+    clip.frame[2] = float(right - left);
+    clip.frame[3] = float(bottom - top);
+    return true;
+}
+
+} // namespace
+
+OSStatusCode ClipImportChunks(const uint8_t* image, size_t size, OldClipImport& clip) {
     if (size < size_t(kFileHeaderSize) || BigU32(image + 8) != kFileVersionOld1) return kStatusBadVersion;
     for (size_t at = size_t(kFileHeaderSize); size - at >= 8;) {
         uint32_t length = BigU32(image + at), tag = BigU32(image + at + 4);
@@ -177,16 +214,7 @@ OSStatusCode ClipImportImage(const uint8_t* image, size_t size, OldClipImport& c
             clip.preview = DataCreate(length - 8);
             DataAppendBytes(clip.preview, chunk + 8, int32_t(length - 8));
         } else if (tag == kChunkScrap) {
-            ReleaseRef(clip.scrap);
-            clip.scrap = DataCreate(length);
-            DataAppendBytes(clip.scrap, chunk, int32_t(length));
-            uint8_t* b = DataBytes(clip.scrap);
-            if (!SwapScrap(b + 8, length - 8)) return kStatusFileDamaged;
-            int16_t top = LoadI16(b + 16), left = LoadI16(b + 18), bottom = LoadI16(b + 20), right = LoadI16(b + 22);
-            clip.frame[0] = left;
-            clip.frame[1] = top;
-            clip.frame[2] = float(right - left);
-            clip.frame[3] = float(bottom - top);
+            if (!ClipReadScrap(chunk, length, clip)) return kStatusFileDamaged;
         }
     }
     return kStatusOK;
@@ -213,7 +241,7 @@ OSStatusCode ClipWriteConverted(int32_t fd, const OldClipImport& clip) {
     if (clip.scrap && DataLength(clip.scrap) >= 8 + kScrapHead) {
         if (KeyWriterOpenBuffer(w)) {
             DocConvertResetObjects(w);
-            WriteOldObjects(w, clip.scrap);
+            ClipWriteOldObjects(w, clip.scrap);
             KeyWriterFlush(w);
         } else {
             w.status = -2;
@@ -232,7 +260,7 @@ OSStatusCode ClipConvertFile(const std::string& path) {
     FileClose(in);
     if (!data) return length > kClipMaxBytes ? kStatusFileDamaged : kStatusCannotOpen;
     OldClipImport clip{};
-    OSStatusCode status = ClipImportImage(DataBytes(data), DataLength(data), clip);
+    OSStatusCode status = ClipImportChunks(DataBytes(data), DataLength(data), clip);
     ReleaseRef(data);
     if (status != kStatusOK) {
         OldClipRelease(clip);

@@ -19,7 +19,7 @@ void OldClipRelease(OldClipImport& clip);
 
 // Reads the chunks of an old clipping (the whole file in memory): 0; 16 when it is no 'v001' file; 32 when a count,
 // offset or length does not fit the data.
-[[nodiscard]] OSStatusCode ClipImportImage(const uint8_t* image, size_t size, OldClipImport& clip);
+[[nodiscard]] OSStatusCode ClipImportChunks(const uint8_t* image, size_t size, OldClipImport& clip);
 // Writes today's clipping file ('xClp', 'v100') to an open descriptor: 0, or below 0 when it was not written whole.
 [[nodiscard]] OSStatusCode ClipWriteConverted(int32_t fd, const OldClipImport& clip);
 

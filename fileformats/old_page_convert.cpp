@@ -576,7 +576,7 @@ bool DocConvertExtension(KeyWriter& w, const uint8_t* record, size_t size) {
             ShortString name = StreamItemName(s + kOldStreamHead, n - kOldStreamHead);
             float scale = w.scale, dx = w.dx, dy = w.dy;
             AffineMatrix m = w.transform;
-            OldStreamWriteBlock(w, s, n, name);
+            DocConvertStream(w, s, n, name);
             w.scale = scale;
             w.dx = dx;
             w.dy = dy;

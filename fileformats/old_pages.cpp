@@ -13,11 +13,14 @@
 #include "core/number_text.h"
 #include "core/object_store.h"
 #include "core/project.h"
+#include "core/symbol_refs.h"
 #include "core/page_format.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_streams.h"
 #include "fileformats/page_document_files.h"
+#include "fileformats/project_package.h"
 #include "fileformats/old_swap.h"
+#include "texts/text_lookup.h"
 
 namespace {
 
@@ -44,17 +47,46 @@ size_t SwapRun(uint8_t* item, size_t size, size_t at, int words32, int words16) 
     return OldSwapRun(item, size, at, words32, words16, OldSwapCodes::Page);
 }
 
+// The per-layout item converters: a point (two u32), a table column, a label field, a placed symbol, a rail object
+// or rail, a list table.
+void DocSwapPoint(uint8_t* item, size_t size) {
+    SwapRun(item, size, 4, 2, 0);
+}
+
+void DocSwapColumnItem(uint8_t* item, size_t size) {
+    size_t at = SwapRun(item, size, 4, 1, 4);
+    at = SwapRun(item, size, at, 1, 2);
+    at = SwapRun(item, size, at, 1, 2);
+    at = SwapRun(item, size, at, 1, 2);
+    SwapRun(item, size, at, 1, 2);
+}
+
+void DocSwapFieldItem(uint8_t* item, size_t size) {
+    SwapRun(item, size, 4, 4, 2);
+}
+
+void DocSwapSymbolItem(uint8_t* item, size_t size) {
+    SwapRun(item, size, 4, 4, 4);
+}
+
+void DocSwapRailItem(uint8_t* item, size_t size) {
+    SwapRun(item, size, SwapRun(item, size, 4, 4, 6), 2, 0);
+}
+
+void DocSwapListItem(uint8_t* item, size_t size) {
+    size_t at = SwapRun(item, size, 4, 6, 6); // ... five u16 and the row count n at 38
+    uint16_t n = size >= 40 ? LoadU16(item + 38) : 0;
+    at = SwapRun(item, size, at, 0, 2);
+    SwapRun(item, size, at, 0, n);
+}
+
 void SwapObjectPayload(uint8_t* item, size_t size, uint16_t code) {
     if (code == 98 || code == 99 || code == 355) {
-        SwapRun(item, size, 4, 2, 0);
+        DocSwapPoint(item, size);
         return;
     }
     if (code == 102) {
-        size_t at = SwapRun(item, size, 4, 1, 4);
-        at = SwapRun(item, size, at, 1, 2);
-        at = SwapRun(item, size, at, 1, 2);
-        at = SwapRun(item, size, at, 1, 2);
-        SwapRun(item, size, at, 1, 2);
+        DocSwapColumnItem(item, size);
         return;
     }
     if (!(code & 0x80)) {
@@ -96,22 +128,18 @@ void SwapObjectPayload(uint8_t* item, size_t size, uint16_t code) {
         SwapRun(item, size, 4, 5, 2);
         break;
     case 177:
-        SwapRun(item, size, 4, 4, 4);
+        DocSwapSymbolItem(item, size);
         break;
     case 178:
     case 209:
     case 210:
-        SwapRun(item, size, SwapRun(item, size, 4, 4, 6), 2, 0);
+        DocSwapRailItem(item, size);
         break;
-    case 182: {
-        size_t at = SwapRun(item, size, 4, 6, 6); // ... five u16 and the row count n at 38
-        uint16_t n = size >= 40 ? LoadU16(item + 38) : 0;
-        at = SwapRun(item, size, at, 0, 2);
-        SwapRun(item, size, at, 0, n);
+    case 182:
+        DocSwapListItem(item, size);
         break;
-    }
     default:
-        if (kind >= 192 && kind <= 207) SwapRun(item, size, 4, 4, 2);
+        if (kind >= 192 && kind <= 207) DocSwapFieldItem(item, size);
         break;
     }
 }
@@ -159,7 +187,7 @@ template <class F> bool WalkSized(DataBuffer* t, size_t minimum, F take) {
     return true;
 }
 
-bool SwapLayers(DataBuffer* t) {
+bool DocSwapLayers(DataBuffer* t) {
     uint32_t count = TableCount(t);
     if (uint64_t(count) * kLayerSize > DataLength(t) - 8) return false;
     uint8_t* b = DataBytes(t) + 8;
@@ -176,7 +204,7 @@ bool SwapLayers(DataBuffer* t) {
     return true;
 }
 
-bool SwapStyles(DataBuffer* t) {
+bool DocSwapStyles(DataBuffer* t) {
     uint8_t* b = DataBytes(t);
     size_t length = DataLength(t), at = 8;
     uint32_t count = TableCount(t);
@@ -203,7 +231,7 @@ bool SwapStyles(DataBuffer* t) {
     return true;
 }
 
-bool SwapIndex(DataBuffer* t) {
+bool DocSwapObjectIndex(DataBuffer* t) {
     uint32_t count = TableCount(t);
     if (uint64_t(count) * kEntrySize > DataLength(t) - 8) return false;
     uint8_t* b = DataBytes(t) + 8;
@@ -223,7 +251,7 @@ bool SwapIndex(DataBuffer* t) {
 
 // Blocks of the object stream: a block whose items do not fit keeps its size but loses its tag, so that it writes
 // no object.
-bool SwapBlocks(DataBuffer* t) {
+bool DocSwapObjects(DataBuffer* t) {
     uint8_t* b = DataBytes(t);
     size_t length = DataLength(t), at = 8;
     uint32_t count = TableCount(t);
@@ -261,13 +289,33 @@ bool SwapExtensions(DataBuffer* t) {
     return true;
 }
 
+// Paper and frame of an old page's format in points times the scale.
+void PageFormatRectsPt(FloatRect& paper, FloatRect& frame, uint16_t pageFormat, float scale) {
+    PaperGetFramePt(paper, frame, pageFormat, scale);
+}
+
+// The three chunk layouts: an array {element size, count}, a stream head {release, element size, count}, raw bytes.
+DataBuffer* DocReadArrayChunk(const uint8_t* payload, size_t n) {
+    return TableFrom(payload, n, false, nullptr);
+}
+
+DataBuffer* DocReadStreamChunk(const uint8_t* payload, size_t n, uint32_t* release) {
+    return TableFrom(payload, n, true, release);
+}
+
+DataBuffer* DocReadRawChunk(const uint8_t* payload, size_t n) {
+    DataBuffer* data = DataCreate(n);
+    DataAppendBytes(data, payload, int32_t(n));
+    return data;
+}
+
 void SetRelease(DataBuffer*& slot, DataBuffer* table) {
     ReleaseRef(slot);
     slot = table;
 }
 
 // The 'Page' records: each {u32 size, u32 tag, payload}; records of other tags are passed over.
-void ImportPageSettings(OldPageImport& page, const uint8_t* payload, size_t n) {
+void DocImportPageSettings(OldPageImport& page, const uint8_t* payload, size_t n) {
     page.create = pro.create;
     page.modify = pro.modify;
     page.option = pro.option;
@@ -351,7 +399,7 @@ template <class F> void ForEachItem(uint8_t* block, size_t size, F take) {
 }
 
 // Release-0 pages drew graphic symbols as symbols with a stream of their own: they become pictures of that stream.
-void ConvertGraphicSymbols(OldPageImport& page) {
+void DocConvertGraphicSymbols(OldPageImport& page) {
     uint32_t count = TableCount(page.index);
     int32_t depth = 0;
     for (uint32_t k = 0; k < count; ++k) {
@@ -377,7 +425,100 @@ void ConvertGraphicSymbols(OldPageImport& page) {
     }
 }
 
-void FixSymbolGroups(OldPageImport& page) {
+// The data of extension record n (1-based) of the page: what follows its 16-byte head; none when there is no such
+// record or it holds nothing.
+uint8_t* OldExtensionData(OldPageImport& page, uint32_t n, size_t& size) {
+    size = 0;
+    if (!page.extensions || n < 1) return nullptr;
+    uint8_t* b = DataBytes(page.extensions);
+    size_t length = DataLength(page.extensions), at = 8;
+    uint32_t count = TableCount(page.extensions);
+    for (uint32_t k = 1; k <= count && length - at >= kExtHead; ++k) {
+        uint32_t recordSize = LoadU32(b + at);
+        if (recordSize < kExtHead || recordSize > length - at) return nullptr;
+        if (k == n) {
+            size = recordSize - kExtHead;
+            return size ? b + at + kExtHead : nullptr;
+        }
+        at += recordSize;
+    }
+    return nullptr;
+}
+
+// The label fields after a symbol's entry, up to its group's end, decide its kind: a device tag field makes it a
+// main reference (bit 0x1000). Under the field-code conversion the device tag of an interruption point (0x100), or
+// of an alias once a main reference (0x1180), becomes its text field 1, and the alias's text fields move up by one.
+// The kind is stored back in the symbol's main item and returned; a kind below 1 is left alone.
+int32_t DocFixSymbolFields(OldPageImport& page, uint32_t symbol, uint8_t* item, size_t n, uint32_t count) {
+    if (n < 22) return 0;
+    int32_t kind = int16_t(LoadU16(item + 20));
+    if (kind < 1) return kind;
+    bool conversion = FieldCodeConversion();
+    for (uint32_t k = symbol + 1; k < count; ++k) {
+        uint8_t* e = DataBytes(page.index) + 8 + k * kEntrySize;
+        uint32_t status = LoadU32(e), code = status & 0xFF;
+        if (code == 123) break;
+        if (code == 193) {
+            if (!conversion) {
+                kind |= 0x1000;
+            } else if (kind == 0x100) {
+                StoreU32(e, (status & 0xFF000000) | 201);
+            } else {
+                kind |= 0x1000;
+                if (kind == 0x1180) StoreU32(e, (status & 0xFF000000) | 201);
+            }
+        } else if (conversion && code >= 201 && code <= 204 && kind == 0x1180) {
+            StoreU32(e, status + 1);
+        }
+    }
+    StoreU16(item + 20, uint16_t(kind));
+    return kind;
+}
+
+// A symbol's kind as its drawing stream and reference tell it: an alias (0x180) takes its reference's kind, an
+// interruption point drawn by one of the two direction symbols (known by identifier and stamp) takes that
+// direction, in its reference too. The stream keeps the kind. Nothing without the stream.
+void DocFixSymbolKind(OldPageImport& page, uint8_t* item, size_t n, int32_t kind) {
+    if (n < 28) return;
+    size_t size = 0;
+    uint8_t* stream = OldExtensionData(page, LoadU16(item + 26), size);
+    if (!stream || size < kOldStreamHead) return;
+    uint32_t reference = LoadU16(item + 22);
+    bool referenced = reference >= 1 && reference <= SymRefCount();
+    if (kind == 0x180) {
+        if (referenced) kind = int32_t(SymRefGetKind(reference));
+    } else if (kind == 0x100) {
+        uint32_t id = LoadU32(stream + 4), stamp = LoadU32(stream + 12);
+        if (id == 7940 && stamp == 0xC4ACB86A)
+            kind = 0x101;
+        else if (id == 7939 && stamp == 0xC4ACB852)
+            kind = 0x102;
+        if (kind != 0x100 && referenced) SymRefSetKind(reference, uint32_t(kind));
+    }
+    StoreU16(stream + 10, uint16_t(kind));
+}
+
+// One symbol group after its begin entry, up to its end entry: answer fields numbered in order, each symbol's
+// fields and kind made whole.
+void DocFixSymbolGroup(OldPageImport& page, uint32_t begin, uint32_t count) {
+    uint16_t answer = 0;
+    for (uint32_t j = begin + 1; j < count; ++j) {
+        EntryView v = EntryAt(page, j);
+        uint32_t s = LoadU32(v.entry);
+        if ((s & 0xFF) == 123) break;
+        if (!(s & 0x80) || !v.block) continue;
+        ForEachItem(v.block, v.size, [&](uint8_t* item, uint16_t c, size_t n) {
+            if (c == 197 && n >= 22) StoreU16(item + 20, answer++);
+            if (c == 177 || c == 178) {
+                int32_t kind = DocFixSymbolFields(page, j, item, n, count);
+                if (kind != 0) DocFixSymbolKind(page, item, n, kind);
+            }
+            return true;
+        });
+    }
+}
+
+void DocFixSymbolGroups(OldPageImport& page) {
     uint32_t count = TableCount(page.index);
     for (uint32_t k = 0; k < count; ++k) {
         uint8_t* e = DataBytes(page.index) + 8 + k * kEntrySize;
@@ -391,18 +532,7 @@ void FixSymbolGroups(OldPageImport& page) {
                 continue;
             }
         }
-        // Answer fields are numbered in order within each group.
-        uint16_t answer = 0;
-        for (uint32_t j = k + 1; j < count; ++j) {
-            EntryView v = EntryAt(page, j);
-            uint32_t s = LoadU32(v.entry);
-            if ((s & 0xFF) == 123) break;
-            if (!(s & 0x80) || !v.block) continue;
-            ForEachItem(v.block, v.size, [&](uint8_t* item, uint16_t c, size_t n) {
-                if (c == 197 && n >= 22) StoreU16(item + 20, answer++);
-                return true;
-            });
-        }
+        DocFixSymbolGroup(page, k, count);
     }
 }
 
@@ -413,10 +543,10 @@ void CountDeleted(OldPageImport& page) {
     if (deleted) DebugMessage(ShortStringFrom("DocImportCheck: Deleted Objects"));
 }
 
-void ImportFixups(OldPageImport& page) {
+void DocImportFixups(OldPageImport& page) {
     if (!page.index || !page.stream) return;
-    if (page.release == 0) ConvertGraphicSymbols(page);
-    FixSymbolGroups(page);
+    if (page.release == 0) DocConvertGraphicSymbols(page);
+    DocFixSymbolGroups(page);
     CountDeleted(page);
 }
 
@@ -464,6 +594,10 @@ bool DocSwapDrawingStream(uint8_t* s, size_t size) {
     Swap32(s + 12);
     for (size_t k = 16; k < 24; k += 2)
         Swap16(s + k);
+    return DocSwapStreamItems(s, size);
+}
+
+bool DocSwapStreamItems(uint8_t* s, size_t size) {
     for (size_t at = kOldStreamHead; size - at >= 4;) {
         uint16_t code = BigU16(s + at), n = BigU16(s + at + 2);
         Swap16(s + at);
@@ -541,7 +675,7 @@ void DocImportGeometry(OldPageImport& page, const int16_t draw[4], const int16_t
     page.res = 90;
     page.pageFormat &= 15;
     FloatRect sheet{}, frame{};
-    PaperGetFramePt(sheet, frame, page.pageFormat, float(s));
+    PageFormatRectsPt(sheet, frame, page.pageFormat, float(s));
     page.paper[0] = sheet.x;
     page.paper[1] = sheet.y;
     page.paper[2] = sheet.w;
@@ -572,6 +706,23 @@ void DocImportGeometry(OldPageImport& page, const int16_t draw[4], const int16_t
     if (page.zero[1] < 0) page.zero[1] += page.paths[3];
 }
 
+namespace {
+
+// Layer 1 is the page's layer of all objects, named as the list of layers names it in the program's language.
+void DocImportLayerName(OldPageImport& page) {
+    if (TableCount(page.layers) == 0) return;
+    uint8_t* r = DataBytes(page.layers) + 8;
+    bool dxf = LoadU16(r + 2) & 0x4;
+    size_t room = dxf ? 24 : 32;
+    ShortString name;
+    GetListText(name, 3, 22, -1);
+    std::memset(r + 8, 0, room);
+    r[8] = uint8_t(std::min<size_t>(name.length, room - 1));
+    std::memcpy(r + 9, name.text, r[8]);
+}
+
+} // namespace
+
 OSStatusCode DocImportChunks(const uint8_t* image, size_t size, size_t at, OldPageImport& page) {
     while (size - at >= 8 && at <= size) {
         uint32_t length = BigU32(image + at), tag = BigU32(image + at + 4);
@@ -584,34 +735,33 @@ OSStatusCode DocImportChunks(const uint8_t* image, size_t size, size_t at, OldPa
         bool fits = true;
         switch (tag) {
         case kChunkPage:
-            ImportPageSettings(page, payload, n);
+            DocImportPageSettings(page, payload, n);
             continue;
         case kChunkPreview:
             page.preview = ReleaseRef(page.preview);
-            page.preview = DataCreate(n);
-            DataAppendBytes(page.preview, payload, int32_t(n));
+            page.preview = DocReadRawChunk(payload, n);
             continue;
         case kChunkLayers:
-            SetRelease(page.layers, TableFrom(payload, n, false, nullptr));
-            fits = page.layers && SwapLayers(page.layers);
+            SetRelease(page.layers, DocReadArrayChunk(payload, n));
+            fits = page.layers && DocSwapLayers(page.layers);
             break;
         case kChunkStyles:
-            SetRelease(page.styles, TableFrom(payload, n, false, nullptr));
-            fits = page.styles && SwapStyles(page.styles);
+            SetRelease(page.styles, DocReadArrayChunk(payload, n));
+            fits = page.styles && DocSwapStyles(page.styles);
             break;
         case kChunkIndex: {
             uint32_t release = 0;
-            SetRelease(page.index, TableFrom(payload, n, true, &release));
+            SetRelease(page.index, DocReadStreamChunk(payload, n, &release));
             page.release = int32_t(release);
-            fits = page.index && SwapIndex(page.index);
+            fits = page.index && DocSwapObjectIndex(page.index);
             break;
         }
         case kChunkStream:
-            SetRelease(page.stream, TableFrom(payload, n, true, nullptr));
-            fits = page.stream && SwapBlocks(page.stream);
+            SetRelease(page.stream, DocReadStreamChunk(payload, n, nullptr));
+            fits = page.stream && DocSwapObjects(page.stream);
             break;
         case kChunkExtensions:
-            SetRelease(page.extensions, TableFrom(payload, n, false, nullptr));
+            SetRelease(page.extensions, DocReadArrayChunk(payload, n));
             fits = page.extensions && SwapExtensions(page.extensions);
             break;
         default:
@@ -619,16 +769,7 @@ OSStatusCode DocImportChunks(const uint8_t* image, size_t size, size_t at, OldPa
         }
         if (!fits) return kStatusFileDamaged;
     }
-    // Layer 1 is the page's layer of all objects, named in the program's language.
-    if (TableCount(page.layers) > 0) {
-        uint8_t* r = DataBytes(page.layers) + 8;
-        bool dxf = LoadU16(r + 2) & 0x4;
-        size_t room = dxf ? 24 : 32;
-        ShortString name = ShortStringFrom("All Layers");
-        std::memset(r + 8, 0, room);
-        r[8] = uint8_t(std::min<size_t>(name.length, room - 1));
-        std::memcpy(r + 9, name.text, r[8]);
-    }
+    DocImportLayerName(page);
     return kStatusOK;
 }
 
@@ -638,14 +779,14 @@ OSStatusCode DocImportImage(const uint8_t* image, size_t size, OldPageImport& pa
         return kStatusBadVersion;
     }
     // Settings of a page without a 'Page' chunk.
-    ImportPageSettings(page, nullptr, 0);
+    DocImportPageSettings(page, nullptr, 0);
     OSStatusCode status = DocImportChunks(image, size, size_t(kFileHeaderSize), page);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("DocImportFile Error"));
         DocImportRelease(page);
         return status;
     }
-    ImportFixups(page);
+    DocImportFixups(page);
     // A page document brings its designation format into the one project record all open pages share.
     if (EditionCurrent() != Edition::Zarvo) ProSetBmkFromOldFormat(page.kenFormat);
     return kStatusOK;

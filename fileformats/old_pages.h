@@ -82,6 +82,8 @@ std::string OldPagePath(const std::string& folder, const std::string& name, int3
 bool DocSwapObjectItems(uint8_t* items, size_t size);
 // Host order for an old drawing stream (24-byte head, items): false when an item does not fit.
 bool DocSwapDrawingStream(uint8_t* stream, size_t size);
+// The items of a drawing stream after its head, up to the end item; false when one leaves the stream.
+bool DocSwapStreamItems(uint8_t* stream, size_t size);
 
 // Old page settings coded as today's.
 int32_t DocImportGrid(int32_t oldGrid);

@@ -26,9 +26,9 @@
 #include "fileformats/key_lines.h"
 #include "fileformats/key_names.h"
 #include "fileformats/old_pages.h"
+#include "fileformats/old_streams.h"
 #include "fileformats/page_file.h"
 #include "fileformats/project_package.h"
-#include "fileformats/old_streams.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "ui/progress_window.h"
@@ -53,14 +53,9 @@ struct FixedLayout {
 
 // Record layouts of the fixed-record chunks.
 constexpr FixedLayout kFixed[] = {
-    {"aPge", kOldPages, 32, "SSLLSSSSL8"},
-    {"aAnl", kOldAnl, 20, "SS"},
-    {"aOrt", kOldOrt, 32, "SS"},
-    {"aSym", kOldSym, 24, "SSSSSSSSSSSS"},
-    {"aKen", kOldKen, 20, "SSSSSS"},
-    {"aAns", kOldAns, 6, "SL"},
-    {"aQue", kOldQue, 6, "SSS"},
-    {"aKle", kOldKle, 12, "SSSSSS"},
+    {"aPge", kOldPages, 32, "SSLLSSSSL8"}, {"aAnl", kOldAnl, 20, "SS"},     {"aOrt", kOldOrt, 32, "SS"},
+    {"aSym", kOldSym, 24, "SSSSSSSSSSSS"}, {"aKen", kOldKen, 20, "SSSSSS"}, {"aAns", kOldAns, 6, "SL"},
+    {"aQue", kOldQue, 6, "SSS"},           {"aKle", kOldKle, 12, "SSSSSS"},
 };
 
 DataBuffer* Table(uint32_t count, uint32_t elementSize, const uint8_t* bytes, size_t n) {
@@ -121,7 +116,43 @@ ShortString RunField(const DataBuffer* t, uint32_t offset, int field) {
     return {};
 }
 
-void Settings(OldProjectRecord& r, const uint8_t* p, size_t n) {
+// A table of fixed-size records (the chunk's length divided by the record size), each converted field by field.
+DataBuffer* ProImportTable(const uint8_t* chunk, size_t n, const FixedLayout& f) {
+    DataBuffer* t = Table(uint32_t(n / f.size), f.size, chunk, n / f.size * f.size);
+    SwapRecords(t, f.words);
+    return t;
+}
+
+// The record heads of a table whose records hold texts: the text offsets of the designations, the counts and
+// numbers of the article types.
+void ProImportStringTable(DataBuffer* t, int table, uint32_t records, uint32_t elementSize) {
+    uint8_t* b = DataBytes(t) + 8;
+    if (table == kOldBez) {
+        for (uint32_t i = 0; i < records; ++i)
+            StoreU32(b + size_t(i) * elementSize, BigU32(b + size_t(i) * elementSize));
+        return;
+    }
+    for (uint32_t i = 0; i < records; ++i) {
+        uint8_t* r = b + size_t(i) * elementSize;
+        if (elementSize >= 2) StoreU16(r, BigU16(r));
+        if (elementSize == 16) StoreU32(r + 12, BigU32(r + 12));
+        if (elementSize == 64) {
+            for (size_t at = 26; at < 32; at += 2)
+                StoreU16(r + at, BigU16(r + at));
+            for (size_t at = 32; at < 48; at += 4)
+                StoreU32(r + at, BigU32(r + at));
+        }
+    }
+}
+
+// A table of 32-bit words.
+void ProImportWordTable(DataBuffer* t, size_t body) {
+    uint8_t* b = DataBytes(t) + 8;
+    for (size_t w = 0; w + 4 <= body; w += 4)
+        StoreU32(b + w, BigU32(b + w));
+}
+
+void ProImportSettings(OldProjectRecord& r, const uint8_t* p, size_t n) {
     if (n < 16) return;
     int count = int16_t(BigU16(p + 14));
     size_t at = 16;
@@ -181,7 +212,7 @@ void ProImportRelease(OldProjectRecord& r) {
     OldProjectRelease(r);
 }
 
-OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord& r) {
+OSStatusCode ProImportChunks(const uint8_t* image, size_t size, OldProjectRecord& r) {
     if (size < kChunks || BigU32(image + 8) != kFileVersionOld1) return kStatusBadVersion;
     uint32_t today = DateGetNowSeconds();
     r.create = r.modify = today;
@@ -205,7 +236,7 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
         const uint8_t* chunk = image + at;
         at += n;
         if (tag == FourCC("Proj")) {
-            Settings(r, chunk, n);
+            ProImportSettings(r, chunk, n);
             continue;
         }
         bool known = false;
@@ -214,8 +245,7 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
             known = true;
             DataBuffer*& slot = r.tables[f.table];
             ReleaseRef(slot);
-            slot = Table(uint32_t(n / f.size), f.size, chunk, n / f.size * f.size);
-            SwapRecords(slot, f.words);
+            slot = ProImportTable(chunk, n, f);
         }
         if (known) continue;
         int table = tag == FourCC("hTyp")   ? kOldTyp
@@ -240,25 +270,10 @@ OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord&
         DataBuffer*& slot = r.tables[table];
         ReleaseRef(slot);
         slot = Table(records, elementSize, chunk + 16, body);
-        uint8_t* b = DataBytes(slot) + 8;
-        if (table == kOldBez) {
-            for (uint32_t i = 0; i < records; ++i)
-                StoreU32(b + size_t(i) * elementSize, BigU32(b + size_t(i) * elementSize));
-        } else if (table == kOldTyp) {
-            for (uint32_t i = 0; i < records; ++i) {
-                uint8_t* t = b + size_t(i) * elementSize;
-                if (elementSize >= 2) StoreU16(t, BigU16(t));
-                if (elementSize == 16) StoreU32(t + 12, BigU32(t + 12));
-                if (elementSize == 64) {
-                    for (size_t at = 26; at < 32; at += 2)
-                        StoreU16(t + at, BigU16(t + at));
-                    for (size_t at = 32; at < 48; at += 4)
-                        StoreU32(t + at, BigU32(t + at));
-                }
-            }
+        if (table == kOldBez || table == kOldTyp) {
+            ProImportStringTable(slot, table, records, elementSize);
         } else if (table == kOldDev) {
-            for (size_t w = 0; w + 4 <= body; w += 4)
-                StoreU32(b + w, BigU32(b + w));
+            ProImportWordTable(slot, body);
         } else if (table == kOldExt && !DocSwapExtensions(slot)) {
             // Extension records that do not fit their chunk: the table is left out, the reading goes on.
             slot = ReleaseRef(slot);
@@ -339,7 +354,7 @@ uint32_t ProConvertMainRef(const OldProjectRecord& r, uint32_t k) {
 OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r) {
     DataBuffer* data = URLReadData(path);
     if (!data) return kStatusCannotOpen;
-    OSStatusCode status = ProImportImage(DataBytes(data), DataLength(data), r);
+    OSStatusCode status = ProImportChunks(DataBytes(data), DataLength(data), r);
     ReleaseRef(data);
     if (status != kStatusOK) {
         DebugMessage(ShortStringFrom("DocImportFile Error"));
@@ -648,8 +663,9 @@ void ProConvertWriteSymbols(DataBuffer* b, const OldProjectRecord& r) {
             DocConvertKind(b, "kind", kind);
             // The position code is the page number times 10 plus the column: "###0.0" puts the column after the point.
             int32_t lage = int16_t(LoadU16(p + 6));
-            DataWriteText(b, "lage", (lage < 0 ? "-" : "") + KeyDecimalText(std::abs(lage) / 10) + "." +
-                                         KeyDecimalText(std::abs(lage) % 10));
+            DataWriteText(b, "lage",
+                          (lage < 0 ? "-" : "") + KeyDecimalText(std::abs(lage) / 10) + "." +
+                              KeyDecimalText(std::abs(lage) % 10));
             float point[2] = {float(std::nearbyint(int16_t(LoadU16(p + 10)) * 1.25)),
                               float(std::nearbyint(int16_t(LoadU16(p + 8)) * 1.25))};
             DataWritePoint(b, "pt", point);

@@ -76,7 +76,7 @@ void ProConvertSetSymbolLookup(OldSymbolLookup lookup);
 
 // Reads an old project file from its bytes: 0; 16 when it is no 'v001' file; 32 when the directory, a chunk or a
 // table count does not fit the data.
-[[nodiscard]] OSStatusCode ProImportImage(const uint8_t* image, size_t size, OldProjectRecord& r);
+[[nodiscard]] OSStatusCode ProImportChunks(const uint8_t* image, size_t size, OldProjectRecord& r);
 // The same from a file: 34 when it cannot be opened.
 [[nodiscard]] OSStatusCode ProImportFile(const std::string& path, OldProjectRecord& r);
 

@@ -72,7 +72,7 @@ std::string OldDashName(uint32_t n) {
 
 // The old line kind: dash names below 256; from 256 a dash of the old page's style table, named by its lengths
 // (without a table, as for symbols, streams and clippings, the empty dash " 0"); wires (bit 0x20) by their colour.
-void WriteOldLineKind(KeyWriter& w, uint32_t kind, uint32_t color, bool stream) {
+void DocConvertLineKind(KeyWriter& w, uint32_t kind, uint32_t color, bool stream) {
     if (kind & 0x20) {
         if (!stream) DocWriteWireKind(w, kind, color);
         return;
@@ -285,6 +285,10 @@ ShortString OldFillName(uint32_t f, uint32_t spacing) {
     }
 }
 
+void DocConvertFill(KeyWriter& w, uint32_t fill, uint32_t spacing) {
+    WriteFillText(w, OldFillName(fill, spacing));
+}
+
 ShortString OldSymKindName(uint32_t kind) {
     if ((kind & 0xF00) == 0x100 && !(kind & 0x800)) {
         // Interruption points: only the whole kind names the direction.
@@ -348,14 +352,14 @@ void DocConvertAttribute(KeyWriter& w, const uint8_t* item, size_t size, bool st
         DocWriteRadius(w, float(int32_t(u32(4))));
         break;
     case 32:
-        WriteOldLineKind(w, u16(4), u32(12), stream);
+        DocConvertLineKind(w, u16(4), u32(12), stream);
         DocWriteLineCaps(w, u16(6));
         DocWriteLineJoin(w, 1);
         DocWriteLineSize(w, OldLineWidth(u32(8)));
         DocWriteLineColor(w, u32(12));
         break;
     case 33:
-        WriteOldLineKind(w, u16(4), 0, stream);
+        DocConvertLineKind(w, u16(4), 0, stream);
         DocWriteLineCaps(w, u16(6));
         DocWriteLineJoin(w, 1);
         break;
@@ -370,11 +374,11 @@ void DocConvertAttribute(KeyWriter& w, const uint8_t* item, size_t size, bool st
         DocWriteArrowEnd(w, u16(6));
         break;
     case 48:
-        WriteFillText(w, OldFillName(u16(6), u16(4)));
+        DocConvertFill(w, u16(6), u16(4));
         DocWriteFillColor(w, u32(8));
         break;
     case 49:
-        WriteFillText(w, OldFillName(u16(6), u16(4)));
+        DocConvertFill(w, u16(6), u16(4));
         break;
     case 52:
         DocWriteFillColor(w, u32(4));
@@ -419,7 +423,7 @@ float OldStreamScale(const uint8_t* s, size_t size) {
     return 0;
 }
 
-void OldStreamWriteBlock(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& macRomanName) {
+void DocConvertStream(KeyWriter& w, const uint8_t* s, size_t size, const ShortString& macRomanName) {
     if (!s || size < kOldStreamHead || !w.buffer) return;
     KeyWriterResetAttributes(w);
     float drawingScale = OldStreamScale(s, size);

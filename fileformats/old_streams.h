@@ -31,6 +31,8 @@ float OldLineWidth(uint32_t fixed);
 float OldTextSize(const KeyWriter& w, uint32_t fixed);
 // The fill text of an old fill word and hatch spacing; empty for fill categories that have none.
 ShortString OldFillName(uint32_t fill, uint32_t spacing);
+// The "fkind" line of an old fill word, written only when its text differs from the last one written.
+void DocConvertFill(KeyWriter& w, uint32_t fill, uint32_t spacing);
 // The name of an old symbol kind (interruption points compared whole); empty for kinds without a name.
 ShortString OldSymKindName(uint32_t kind);
 // The style table of the old page whose objects are being written (host order, its dash styles named by line kinds
@@ -53,7 +55,7 @@ void DocConvertAttribute(KeyWriter& w, const uint8_t* item, size_t size, bool st
 // entry into the writer's open section buffer, named by `macRomanName` converted to UTF-8. Sets the writer's scale
 // to the old factor / 65536 (the scaled factor when the stream has a scale item) with the flipping transform; the
 // symbol definition written after it uses the same scale. Nothing for a stream shorter than its head.
-void OldStreamWriteBlock(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& macRomanName);
+void DocConvertStream(KeyWriter& w, const uint8_t* stream, size_t size, const ShortString& macRomanName);
 // The drawing scale of an old stream's first scale item; 0 when it has none.
 float OldStreamScale(const uint8_t* stream, size_t size);
 // An old short string (length byte and Mac OS Roman bytes, cut to the bytes available) as UTF-8.

@@ -84,9 +84,13 @@ void OldSwapAttribute(uint8_t* item, size_t size, uint16_t code, bool stream, Ol
     }
 }
 
+void DocSwapStreamAttribute(uint8_t* item, size_t size, uint16_t code, OldSwapCodes codes) {
+    OldSwapAttribute(item, size, code, true, codes);
+}
+
 void OldSwapStreamPayload(uint8_t* item, size_t size, uint16_t code, OldSwapCodes codes) {
     if (!(code & 0x80)) {
-        OldSwapAttribute(item, size, code, true, codes);
+        DocSwapStreamAttribute(item, size, code, codes);
         return;
     }
     auto run = [&](size_t at, int words32, int words16) { OldSwapRun(item, size, at, words32, words16, codes); };

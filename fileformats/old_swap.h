@@ -14,4 +14,6 @@ size_t OldSwapRun(uint8_t* item, size_t size, size_t at, int words32, int words1
 // An attribute item (code below 0x80): in a drawing stream (`stream`) or in an object.
 void OldSwapAttribute(uint8_t* item, size_t size, uint16_t code, bool stream, OldSwapCodes codes);
 // One item of a drawing stream: shape items and the attributes a stream carries.
+// An attribute item of a drawing stream.
+void DocSwapStreamAttribute(uint8_t* item, size_t size, uint16_t code, OldSwapCodes codes);
 void OldSwapStreamPayload(uint8_t* item, size_t size, uint16_t code, OldSwapCodes codes);

@@ -36,6 +36,8 @@ ShortString PageFileName(int32_t number);
 void DocWriteHeader(KeyWriter& w, GraphicRecord* g);
 void DocWriteLayers(KeyWriter& w, GraphicRecord* g);
 void DocWriteObjects(KeyWriter& w, GraphicRecord* g);
+// The PREVIEW block of the page, or the empty-preview marker, straight to the file.
+void DocWritePreview(KeyWriter& w, GraphicRecord* g);
 void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 
 // Reading into an empty drawing record. 0; 34 when there is no such file or it is not of version 'v100'; 32 when it
@@ -49,6 +51,8 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry);
 [[nodiscard]] OSStatusCode DocRead(int32_t fd, GraphicRecord* g);
 [[nodiscard]] OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g);
 void DocReadFinish(GraphicRecord* g);
+// Text of a file written before the first release (release 0 or below) from Mac OS Roman to UTF-8, in place.
+void DocConvertOldText(int32_t release, ShortString& text);
 // The designation display flags the page read last says its label texts were written with (its HEADER "bmk");
 // false when it said nothing.
 bool DocReadWrittenBmk(uint32_t& flags);

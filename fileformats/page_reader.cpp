@@ -33,9 +33,11 @@
 #include "fileformats/project_package.h"
 #include "fileformats/rail_locations.h"
 #include "platform/file_io.h"
+#include "platform/locale.h"
 #include "render/bounds.h"
 #include "render/fields.h"
 #include "render/line_styles.h"
+#include "render/list_editing.h"
 #include "render/selection.h"
 #include "texts/text_lookup.h"
 #include "ui/alerts.h"
@@ -54,9 +56,31 @@ int32_t ValueInt(const KeyReader& r) {
     return KeyReaderValueInt(r);
 }
 
+// ---- The record's constructors as the reader uses them
+
+// A placed symbol's position in its reference, as the page gives it.
+void SymRefSetPosition(uint32_t i, FloatPoint point) {
+    SymRefSetPoint(i, point.x, point.y);
+}
+// A drawing-stream picture with its reference point.
+uint32_t ObjNewPictAt(GraphicRecord* g, const uint8_t* item, FloatPoint point, uint32_t flags) {
+    return ObjNewPictWithRef(g, item, point, flags);
+}
+// An item appended to the object made last.
+void ObjAppendItem(GraphicRecord* g, const uint8_t* item) {
+    ObjAddItem(g, item);
+}
+// The lines of a column's title wrapped into its width less 8, in the title's font, face and size.
+int32_t ListColumnCountTitleLines(const ColumnItemHead& column, const uint8_t* title, int32_t length) {
+    ColumnItemHead counted = column;
+    counted.head = {kItemColumn, uint16_t(sizeof counted)};
+    ListColumnTitleLines(reinterpret_cast<uint8_t*>(&counted), title, length);
+    return counted.titleLines;
+}
+
 // ---- Pen state from the current attributes
 
-void PenLine(KeyReader& r) {
+void DocSetLineStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     if (a.lineKind & 0x1000) {
         Pen.lineKind = (a.lineKind & 0x800) ? 33 : 32;
@@ -70,7 +94,7 @@ void PenLine(KeyReader& r) {
     Pen.lineWidth = a.lineSize;
 }
 
-void PenText(KeyReader& r) {
+void DocSetTextStyle(KeyReader& r) {
     const KeyReaderAttributes& a = r.attr;
     Pen.font = int32_t(int16_t(a.font));
     Pen.face = int32_t(a.face | (a.kern < 0 ? 0x20 : 0) | (a.kern > 0 ? 0x40 : 0));
@@ -174,7 +198,20 @@ float ValueFloat(const KeyReader& r) {
     return float(KeyNumberFromText(SV(r.value)));
 }
 
-bool ReadComp(KeyReader& r, uint16_t code) {
+// Of the attribute lines only "layer" and "rotate" are taken; every other line is passed over.
+void ReadSomeAttribute(KeyReader& r) {
+    if (KeyIs(r, "layer") || KeyIs(r, "rotate")) ReadObjectAttribute(r, true);
+}
+
+// A component without a label size takes its width (90 for one wider than 80); one standing upright is turned a
+// quarter.
+void RailSetLabelDefaults(RailItem& item, uint32_t label, uint32_t turn) {
+    if (label == 0) label = item.height > 80 ? 90 : KeyNumberClamp<uint32_t>(std::round(double(item.height)));
+    if (turn == 0 && item.rect.h > item.rect.w) turn = 1;
+    item.type = label | (turn << 8);
+}
+
+bool DocReadComp(KeyReader& r, uint16_t code) {
     RailItem item{};
     item.code = code;
     item.size = uint16_t(sizeof item);
@@ -206,15 +243,13 @@ bool ReadComp(KeyReader& r, uint16_t code) {
             item.height = ValueFloat(r);
         else if (key == "typ")
             SetTypeKey(item.rest, SV(r.value));
-        else if (key == "layer" || key == "rotate")
-            ReadObjectAttribute(r, true);
+        else
+            ReadSomeAttribute(r);
     }
     item.rect = Rect(rect);
-    if (label == 0) label = item.height > 80 ? 90 : KeyNumberClamp<uint32_t>(std::round(double(item.height)));
-    if (turn == 0 && rect[3] > rect[2]) turn = 1;
-    item.type = label | (turn << 8);
+    RailSetLabelDefaults(item, label, turn);
     if (item.color == 0) item.color = item.code == kKindRail ? 0xFFFFFF : 0x918F89;
-    ObjAddItem(r.record, Bytes(item));
+    ObjAppendItem(r.record, Bytes(item));
     return !r.damaged;
 }
 
@@ -240,7 +275,32 @@ struct ObjectRead {
 // Reads one object kind; `code` is the main item code the table gives for it.
 using ObjectReader = int32_t (*)(ObjectRead& o, uint16_t code);
 
-int32_t ReadFieldObject(ObjectRead& o, uint16_t code) {
+// The kind word of a label field from its "kind" line, read as the field code (the table's) names it.
+void SymFieldReadKind(KeyReader& r, FieldItemHead& head, uint16_t code) {
+    std::string_view v = SV(r.value);
+    switch (code) {
+    case 0xC6:
+        head.argument = ContactLabelFromName(v);
+        break;
+    case 0xC7:
+        head.argument = uint32_t(ArticleFieldFromName(v, 0));
+        break;
+    case 0xC8:
+        head.argument = TextFieldKindFromName(v);
+        break;
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+        head.argument = FeldKindFromName(v);
+        break;
+    default:
+        head.argument = uint32_t(ValueInt(r));
+        break;
+    }
+}
+
+int32_t DocReadField(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     FieldItemHead head{};
     head.code = code == kItemAnsPnt ? uint16_t(kKindAns) : code;
@@ -254,29 +314,9 @@ int32_t ReadFieldObject(ObjectRead& o, uint16_t code) {
             head.reference = uint32_t(ValueInt(r));
         else if (key == "text")
             KeyReaderGetText(r, text, ValueInt(r));
-        else if (key == "kind") {
-            std::string_view v = SV(r.value);
-            switch (code) {
-            case 0xC6:
-                head.argument = ContactLabelFromName(v);
-                break;
-            case 0xC7:
-                head.argument = uint32_t(ArticleFieldFromName(v, 0));
-                break;
-            case 0xC8:
-                head.argument = TextFieldKindFromName(v);
-                break;
-            case 0xC9:
-            case 0xCA:
-            case 0xCB:
-            case 0xCC:
-                head.argument = FeldKindFromName(v);
-                break;
-            default:
-                head.argument = uint32_t(ValueInt(r));
-                break;
-            }
-        } else
+        else if (key == "kind")
+            SymFieldReadKind(r, head, code);
+        else
             return false;
         return true;
     });
@@ -287,7 +327,7 @@ int32_t ReadFieldObject(ObjectRead& o, uint16_t code) {
     }
     if (code == 0xC1 && FieldCodeConversion() && r.symbolKind == 0x100) head.code = 0xC8;
     PlaceOnLayer(r);
-    PenText(r);
+    DocSetTextStyle(r);
     FloatPoint p{o.point[0], o.point[1]};
     if (code == kItemAnsPnt)
         ObjNewAnsPoint(r.record, p, 0);
@@ -298,7 +338,7 @@ int32_t ReadFieldObject(ObjectRead& o, uint16_t code) {
     return ok ? 1 : 0;
 }
 
-int32_t ReadTextObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadText(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     TextItemHead head{};
     head.code = code;
@@ -323,7 +363,7 @@ int32_t ReadTextObject(ObjectRead& o, uint16_t code) {
     head.frame = Rect(o.rect);
     head.length = int16_t(length);
     PlaceOnLayer(r);
-    PenText(r);
+    DocSetTextStyle(r);
     if (code == kKindMemo) {
         PenFill(r);
         ObjNewMemo(r.record, head, text, o.flags);
@@ -334,7 +374,7 @@ int32_t ReadTextObject(ObjectRead& o, uint16_t code) {
 }
 
 // A symbol body: its lines up to the object's "End".
-int32_t ReadSymbObject(ObjectRead& o, uint16_t) {
+int32_t DocReadSymb(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     SymbMainItem item{};
     SymbItem& symb = item.symb;
@@ -352,9 +392,11 @@ int32_t ReadSymbObject(ObjectRead& o, uint16_t) {
                 symb.reference = ValueInt(r);
             else if (key == "ext")
                 symb.extension = uint32_t(ValueInt(r));
-            else if (key == "typ")
-                typ = ShortStringFrom(SV(r.value), 63);
-            else if (key == "lcolor" || key == "layer" || key == "rotate")
+            else if (key == "typ") {
+                typ = r.value;
+                DocConvertOldText(r.release, typ);
+                typ = ShortStringFrom(SV(typ), 63);
+            } else if (key == "lcolor" || key == "layer" || key == "rotate")
                 ReadObjectAttribute(r, true);
             return true;
         },
@@ -372,14 +414,29 @@ int32_t ReadSymbObject(ObjectRead& o, uint16_t) {
     symb.head = {uint16_t(0x800 | kKindSymb), size};
     PlaceOnLayer(r);
     Pen.lineColor = r.attr.lineColor;
-    if (symb.symbol) SymRefSetPoint(symb.symbol, o.point[0], o.point[1]);
+    if (symb.symbol) SymRefSetPosition(symb.symbol, {o.point[0], o.point[1]});
     r.symbolKind = symb.kind;
     ObjNewSymb(r.record, Bytes(item), {o.point[0], o.point[1]});
     return ok ? 1 : 0;
 }
 
+// The rail and duct blocks of a rail object, up to the object's "End".
+int32_t DocReadComps(KeyReader& r) {
+    while (Next(r)) {
+        if (KeyIs(r, "End")) return 1;
+        if (KeyIs(r, "comp")) {
+            uint32_t kind = RailKindFromName(SV(r.value));
+            if (!DocReadComp(r, kind ? uint16_t(kind) : uint16_t(kKindRail))) return 0;
+        } else if (KeyIs(r, "fcolor")) {
+            ReadObjectAttribute(r, true);
+        }
+        if (r.damaged) return 0;
+    }
+    return 0;
+}
+
 // A rail object: its own lines up to "end", then its rail and duct blocks up to the object's "End".
-int32_t ReadWorkObject(ObjectRead& o, uint16_t) {
+int32_t DocReadWork(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     WorkItem item{};
     while (Next(r)) {
@@ -413,25 +470,36 @@ int32_t ReadWorkObject(ObjectRead& o, uint16_t) {
     item.size = uint16_t(sizeof item);
     PlaceOnLayer(r);
     Pen.lineColor = r.attr.lineColor;
-    if (item.sym) SymRefSetPoint(item.sym, o.point[0], o.point[1]);
+    if (item.sym) SymRefSetPosition(item.sym, {o.point[0], o.point[1]});
     r.symbolKind = item.kind;
-    PenText(r);
+    DocSetTextStyle(r);
     ObjNewWork(r.record, Bytes(item), {o.point[0], o.point[1]});
+    return DocReadComps(r);
+}
+
+// The title lines of a column, after its "title" line, up to the column's "end": line count, text and the title's
+// text attributes.
+bool DocReadColumnTitle(KeyReader& r, ColumnItemHead& column, const uint8_t*& title, int32_t& length) {
     while (Next(r)) {
-        if (KeyIs(r, "End")) return 1;
-        if (KeyIs(r, "comp")) {
-            uint32_t kind = RailKindFromName(SV(r.value));
-            if (!ReadComp(r, kind ? uint16_t(kind) : uint16_t(kKindRail))) return 0;
-        } else if (KeyIs(r, "fcolor")) {
+        std::string_view key = SV(r.key);
+        if (key == "end" || key == "End") break;
+        if (key == "width")
+            column.width = ValueFloat(r);
+        else if (key == "tlines")
+            column.titleLines = uint16_t(ValueInt(r));
+        else if (key == "text") {
+            length = std::clamp(ValueInt(r), 0, 255);
+            title = KeyReaderGetData(r, ValueInt(r));
+            if (!title) return false;
+        } else if (key != "title")
             ReadObjectAttribute(r, true);
-        }
-        if (r.damaged) return 0;
+        if (r.damaged) return false;
     }
-    return 0;
+    return true;
 }
 
 // One column block of a list table, after its "column" line.
-bool ReadColumn(KeyReader& r, uint32_t kind) {
+bool DocReadColumn(KeyReader& r, uint32_t kind) {
     KeyReaderAttributes& a = r.attr;
     ColumnItemHead column{};
     // The column code keeps the table's class (bits 8 to 11): the cells of a column take their texts by it. The
@@ -452,6 +520,8 @@ bool ReadColumn(KeyReader& r, uint32_t kind) {
             column.cellJust = uint16_t(a.textJust);
             column.cellLines = 1;
             column.cellColor = a.textColor;
+            if (!DocReadColumnTitle(r, column, title, length)) return false;
+            break;
         } else if (key == "tlines")
             column.titleLines = uint16_t(ValueInt(r));
         else if (key == "text") {
@@ -468,12 +538,30 @@ bool ReadColumn(KeyReader& r, uint32_t kind) {
     column.titleJust = uint16_t(a.textJust);
     column.titleColor = a.textColor;
     column.titleLength = int16_t(length);
+    // Files of the first releases carry no reliable line count: it is taken from the title at the column's width.
+    if (r.release < 1) column.titleLines = uint16_t(ListColumnCountTitleLines(column, title, length));
     ObjAddColumn(r.record, Bytes(column), title);
     return true;
 }
 
+// The column blocks of a list table, up to the object's "End".
+int32_t ReadListColumns(KeyReader& r, int32_t columns, uint32_t kind) {
+    int32_t read = 0;
+    while (Next(r)) {
+        if (KeyIs(r, "End")) {
+            if (read != columns) KeyReaderReportUnknown("ReadListColumns", r.key, r.value);
+            return 1;
+        }
+        if (KeyIs(r, "column")) {
+            if (!DocReadColumn(r, kind)) return 0;
+            ++read;
+        }
+    }
+    return 0;
+}
+
 // A list table: the head lines up to "end" (at most 256 rows), then column blocks up to the object's "End".
-int32_t ReadListObject(ObjectRead& o, uint16_t) {
+int32_t ReadObjectList(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     ListItemHead head{};
     std::vector<uint32_t> rows;
@@ -509,18 +597,14 @@ int32_t ReadListObject(ObjectRead& o, uint16_t) {
     Pen.lineWidth = r.attr.lineSize;
     Pen.lineColor = r.attr.lineColor;
     ObjNewList(r.record, Bytes(head), rows.data(), o.flags);
-    while (Next(r)) {
-        if (KeyIs(r, "End")) return 1;
-        if (KeyIs(r, "column") && !ReadColumn(r, head.kind)) return 0;
-    }
-    return 0;
+    return ReadListColumns(r, head.columns, head.kind);
 }
 
-int32_t SkipObject(KeyReader& r) {
+int32_t DocSkipObject(KeyReader& r) {
     return ReadBlock(r, [](std::string_view) { return false; }) ? 1 : 0;
 }
 
-int32_t ReadPointObject(ObjectRead& o, uint16_t) {
+int32_t DocReadPoint(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     bool ok = ReadBlock(r, [&](std::string_view key) {
         return key == "pnt" ? (KeyReaderReadPointMapped(r, o.point), true) : o.RectOrPoint(key);
@@ -532,7 +616,7 @@ int32_t ReadPointObject(ObjectRead& o, uint16_t) {
     return ok;
 }
 
-int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadLine(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
     GraphicRecord* g = r.record;
@@ -555,9 +639,9 @@ int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
     if (dim) a.arrowBegin |= 0x4000;
     TransformPoints(r.transform, v, 3);
     PlaceOnLayer(r);
-    PenLine(r);
+    DocSetLineStyle(r);
     if (o.flags & kFlagArrows) {
-        PenText(r);
+        DocSetTextStyle(r);
         PenArrows(r);
     }
     if (code == kKindCrve) {
@@ -572,7 +656,7 @@ int32_t ReadLineObject(ObjectRead& o, uint16_t code) {
 }
 
 // Rectangles, rounded rectangles, ovals and forms.
-int32_t ReadBoxObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadRect(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
     GraphicRecord* g = r.record;
@@ -589,7 +673,7 @@ int32_t ReadBoxObject(ObjectRead& o, uint16_t code) {
         return true;
     });
     PlaceOnLayer(r);
-    PenLine(r);
+    DocSetLineStyle(r);
     PenFill(r);
     FloatRect f = Rect(o.rect);
     if (code == kKindOval)
@@ -603,7 +687,7 @@ int32_t ReadBoxObject(ObjectRead& o, uint16_t code) {
     return ok;
 }
 
-int32_t ReadArcObject(ObjectRead& o, uint16_t) {
+int32_t DocReadArc(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
     a.arrowBegin = a.arrowEnd = 0;
@@ -625,10 +709,10 @@ int32_t ReadArcObject(ObjectRead& o, uint16_t) {
     });
     if (dim) a.arrowBegin |= 0x4000;
     PlaceOnLayer(r);
-    PenLine(r);
+    DocSetLineStyle(r);
     PenFill(r);
     if (o.flags & kFlagArrows) {
-        PenText(r);
+        DocSetTextStyle(r);
         PenArrows(r);
     }
     if ((o.flags & kFlagArrows) && (a.arrowBegin & 0x4000))
@@ -639,7 +723,7 @@ int32_t ReadArcObject(ObjectRead& o, uint16_t) {
 }
 
 // Polygons, paths and freehand lines; `code` is the main item code with its path flags.
-int32_t ReadPointsObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadPath(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     KeyReaderAttributes& a = r.attr;
     GraphicRecord* g = r.record;
@@ -654,7 +738,7 @@ int32_t ReadPointsObject(ObjectRead& o, uint16_t code) {
     });
     std::vector<FloatPoint> p = pts.Take(r.transform);
     PlaceOnLayer(r);
-    PenLine(r);
+    DocSetLineStyle(r);
     PenFill(r);
     int32_t n = int32_t(p.size());
     if (code == kKindPoly) {
@@ -670,12 +754,12 @@ int32_t ReadPointsObject(ObjectRead& o, uint16_t code) {
     return ok;
 }
 
-int32_t ReadPictObject(ObjectRead& o, uint16_t) {
+int32_t DocReadPict(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     PictItem item{0x800 | kKindPict, sizeof(PictItem), {}, 0, 0, 0};
     bool ok = ReadBlock(r, [&](std::string_view key) {
         if (key == "type")
-            item.type = ExtensionKindFromText(SV(r.value));
+            item.type = ExtensionKindFromValue(SV(r.value));
         else if (key == "ext")
             item.extension = uint32_t(ValueInt(r));
         else
@@ -686,14 +770,14 @@ int32_t ReadPictObject(ObjectRead& o, uint16_t) {
     PlaceOnLayer(r);
     if (item.type == kExtStream) {
         Pen.lineColor = r.attr.lineColor;
-        ObjNewPictWithRef(r.record, Bytes(item), {o.point[0], o.point[1]}, o.flags);
+        ObjNewPictAt(r.record, Bytes(item), {o.point[0], o.point[1]}, o.flags);
     } else {
         ObjNewPict(r.record, item, o.flags);
     }
     return ok;
 }
 
-int32_t ReadLogoObject(ObjectRead& o, uint16_t) {
+int32_t DocReadLogo(ObjectRead& o, uint16_t) {
     KeyReader& r = o.r;
     LogoItem item{};
     bool ok = ReadBlock(r, [&](std::string_view key) {
@@ -716,7 +800,7 @@ int32_t ReadLogoObject(ObjectRead& o, uint16_t) {
 }
 
 // Symbol and group heads.
-int32_t ReadHeadObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadSymbolBegin(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
     bool ok = ReadBlock(r, [&](std::string_view key) {
         if (key == "bound")
@@ -733,7 +817,7 @@ int32_t ReadHeadObject(ObjectRead& o, uint16_t code) {
     return ok;
 }
 
-int32_t ReadEndObject(ObjectRead& o, uint16_t code) {
+int32_t DocReadSymbolEnd(ObjectRead& o, uint16_t code) {
     bool ok = ReadBlock(o.r, [](std::string_view) { return true; });
     if (code == kItemSymbolEnd)
         ObjNewSymbolEnd(o.r.record);
@@ -745,10 +829,30 @@ int32_t ReadEndObject(ObjectRead& o, uint16_t code) {
 // A rail or duct standing alone: it ends at its "end", then the object block closes.
 int32_t ReadCompObject(ObjectRead& o, uint16_t code) {
     KeyReader& r = o.r;
-    bool ok = ReadComp(r, code);
+    bool ok = DocReadComp(r, code);
     while (ok && Next(r) && !KeyIs(r, "End")) {
     }
     return ok && !r.damaged;
+}
+
+// The kinds that share a reader with another.
+int32_t DocReadCurve(ObjectRead& o, uint16_t code) {
+    return DocReadLine(o, code);
+}
+int32_t DocReadOval(ObjectRead& o, uint16_t code) {
+    return DocReadRect(o, code);
+}
+int32_t DocReadForm(ObjectRead& o, uint16_t code) {
+    return DocReadRect(o, code);
+}
+int32_t DocReadPoly(ObjectRead& o, uint16_t code) {
+    return DocReadPath(o, code);
+}
+int32_t DocReadFeld(ObjectRead& o, uint16_t code) {
+    return DocReadText(o, code);
+}
+int32_t DocReadMemo(ObjectRead& o, uint16_t code) {
+    return DocReadText(o, code);
 }
 
 // An object word as one number, its bytes in order: words hold no zero bytes, so two words of at most eight bytes are
@@ -771,40 +875,63 @@ struct ObjectReaderEntry {
 };
 
 constexpr ObjectReaderEntry kObjectReaders[] = {
-    {"Point", ReadPointObject, kKindPnt},     {"Line", ReadLineObject, kKindLine},
-    {"Curve", ReadLineObject, kKindCrve},     {"Rect", ReadBoxObject, kKindRect},
-    {"RRect", ReadBoxObject, kKindRRct},      {"Oval", ReadBoxObject, kKindOval},
-    {"Form", ReadBoxObject, kKindForm},       {"Arc", ReadArcObject, kKindArc},
-    {"Poly", ReadPointsObject, kKindPoly},    {"CPath", ReadPointsObject, 0x1A9},
-    {"QPath", ReadPointsObject, kKindPath},   {"SPath", ReadPointsObject, 0x2A9},
-    {"Free", ReadPointsObject, kKindFree},    {"Pict", ReadPictObject, kKindPict},
-    {"Text", ReadTextObject, kKindText},      {"Feld", ReadTextObject, kKindFeld},
-    {"Memo", ReadTextObject, kKindMemo},      {"Logo", ReadLogoObject, kKindLogo},
-    {"SBeg", ReadHeadObject, kKindBegSymbol}, {"GBeg", ReadHeadObject, kKindBegGroup},
-    {"SEnd", ReadEndObject, kItemSymbolEnd},  {"GEnd", ReadEndObject, kItemGroupEnd},
-    {"Symb", ReadSymbObject, kKindSymb},      {"List", ReadListObject, kKindList},
-    {"Work", ReadWorkObject, kKindWork},      {"Comp", ReadCompObject, kKindRail},
-    {"Rail", ReadCompObject, kKindRail},      {"Cond", ReadCompObject, kKindCond},
-    {"sKen", ReadFieldObject, 0xC1},          {"sAnl", ReadFieldObject, 0xC2},
-    {"sOrt", ReadFieldObject, 0xC3},          {"sLge", ReadFieldObject, 0xC4},
-    {"sAns", ReadFieldObject, kKindAns},      {"sQue", ReadFieldObject, 0xC6},
-    {"sTyp", ReadFieldObject, 0xC7},          {"sBez", ReadFieldObject, 0xC8},
-    {"sTx1", ReadFieldObject, 0xC9},          {"sTx2", ReadFieldObject, 0xCA},
-    {"sTx3", ReadFieldObject, 0xCB},          {"sTx4", ReadFieldObject, 0xCC},
-    {"sBem", ReadFieldObject, 0xCD},          {"qPin", ReadFieldObject, 0xCE},
-    {"qBez", ReadFieldObject, 0xCF},          {"sPnt", ReadFieldObject, kItemAnsPnt},
+    {"Point", DocReadPoint, kKindPnt},
+    {"Line", DocReadLine, kKindLine},
+    {"Curve", DocReadCurve, kKindCrve},
+    {"Rect", DocReadRect, kKindRect},
+    {"RRect", DocReadRect, kKindRRct},
+    {"Oval", DocReadOval, kKindOval},
+    {"Form", DocReadForm, kKindForm},
+    {"Arc", DocReadArc, kKindArc},
+    {"Poly", DocReadPoly, kKindPoly},
+    {"CPath", DocReadPath, 0x1A9},
+    {"QPath", DocReadPath, kKindPath},
+    {"SPath", DocReadPath, 0x2A9},
+    {"Free", DocReadPath, kKindFree},
+    {"Pict", DocReadPict, kKindPict},
+    {"Text", DocReadText, kKindText},
+    {"Feld", DocReadFeld, kKindFeld},
+    {"Memo", DocReadMemo, kKindMemo},
+    {"Logo", DocReadLogo, kKindLogo},
+    {"SBeg", DocReadSymbolBegin, kKindBegSymbol},
+    {"GBeg", DocReadSymbolBegin, kKindBegGroup},
+    {"SEnd", DocReadSymbolEnd, kItemSymbolEnd},
+    {"GEnd", DocReadSymbolEnd, kItemGroupEnd},
+    {"Symb", DocReadSymb, kKindSymb},
+    {"List", ReadObjectList, kKindList},
+    {"Work", DocReadWork, kKindWork},
+    {"Comp", ReadCompObject, kKindRail},
+    {"Rail", ReadCompObject, kKindRail},
+    {"Cond", ReadCompObject, kKindCond},
+    {"sKen", DocReadField, 0xC1},
+    {"sAnl", DocReadField, 0xC2},
+    {"sOrt", DocReadField, 0xC3},
+    {"sLge", DocReadField, 0xC4},
+    {"sAns", DocReadField, kKindAns},
+    {"sQue", DocReadField, 0xC6},
+    {"sTyp", DocReadField, 0xC7},
+    {"sBez", DocReadField, 0xC8},
+    {"sTx1", DocReadField, 0xC9},
+    {"sTx2", DocReadField, 0xCA},
+    {"sTx3", DocReadField, 0xCB},
+    {"sTx4", DocReadField, 0xCC},
+    {"sBem", DocReadField, 0xCD},
+    {"qPin", DocReadField, 0xCE},
+    {"qBez", DocReadField, 0xCF},
+    {"sPnt", DocReadField, kItemAnsPnt},
 };
 
 } // namespace
 
-int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
+namespace {
+
+// The object word of an "Obj" line's value into `kind` (at most 31 bytes, its length returned) and the status flags
+// its later words add ("lck" locked, "arr" arrowheads) to `flags`.
+size_t DocReadObjectFlags(std::string_view value, char (&kind)[31], uint32_t& flags) {
     // The words of the line as views of the value, split as NameNextToken splits names (at a blank, a control byte
     // or '_'); the object word is copied, since the value changes as the object's lines are read. Only its first 31
     // bytes count, as for any name.
-    std::string_view value = SV(r.value);
-    char kind[31];
     size_t kindLength = 0;
-    uint32_t flags = addedFlags;
     size_t index = 0;
     bool first = true;
     while (index < value.size()) {
@@ -823,12 +950,21 @@ int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
             flags |= kFlagArrows;
         }
     }
+    return kindLength;
+}
+
+} // namespace
+
+int32_t DocReadObjects(KeyReader& r, uint32_t addedFlags) {
+    char kind[31];
+    uint32_t flags = addedFlags;
+    size_t kindLength = DocReadObjectFlags(SV(r.value), kind, flags);
     ObjectRead o{r, std::string_view(kind, kindLength), flags};
     uint64_t key = ObjectWordKey(o.name);
     for (const ObjectReaderEntry& e : kObjectReaders)
         if (e.key == key) return e.read(o, e.code);
     KeyReaderReportUnknown("DocReadObjects", r.key, r.value);
-    return SkipObject(r);
+    return DocSkipObject(r);
 }
 
 namespace {
@@ -837,7 +973,11 @@ namespace {
 constexpr uint64_t kNoWrittenBmk = uint64_t(1) << 32;
 uint64_t gWrittenBmk = kNoWrittenBmk;
 
-bool ReadHeader(KeyReader& r, GraphicRecord* g) {
+uint32_t DocCodingFromText(std::string_view value) {
+    return value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
+}
+
+bool DocReadHeader(KeyReader& r, GraphicRecord* g) {
     g->unit = 0;
     g->coding = kTextEncodingUTF8;
     float* rects[3] = {r.page, r.draw, r.paths};
@@ -893,7 +1033,7 @@ bool ReadHeader(KeyReader& r, GraphicRecord* g) {
             gWrittenBmk = BmkFromName(value);
             if (EditionCurrent() != Edition::Zarvo) ProSetBmkFlags(uint32_t(gWrittenBmk));
         } else if (key == "coding")
-            g->coding = value == "MacRoman" ? kTextEncodingMacRoman : kTextEncodingUTF8;
+            g->coding = DocCodingFromText(value);
     }
     if (g->unit == 0 && g->grid == 4.0f) g->grid = 5.0f;
     std::memcpy(&g->page, r.page, 16);
@@ -903,49 +1043,64 @@ bool ReadHeader(KeyReader& r, GraphicRecord* g) {
     return KeyIs(r, "END");
 }
 
-bool ReadLayers(KeyReader& r, GraphicRecord* g) {
+// The layer bits of a "state" line: "dxf", "std", "show" and "plot", split at blanks and '_'.
+uint32_t LayerStateFromText(std::string_view value) {
+    uint32_t bits = 0;
+    size_t index = 0;
+    while (index < value.size()) {
+        ShortString word;
+        index = NameNextToken(value, index, word);
+        if (SV(word) == "dxf")
+            bits = kLayerDXF;
+        else if (SV(word) == "std")
+            bits = 0;
+        else if (SV(word) == "show")
+            bits |= kLayerShow;
+        else if (SV(word) == "plot")
+            bits |= kLayerPlot;
+    }
+    return bits;
+}
+
+// One layer block after its "Layer" line, up to "End".
+void DocReadLayer(KeyReader& r, GraphicLayer& layer, ShortString& name) {
+    while (Next(r)) {
+        std::string_view key = SV(r.key), value = SV(r.value);
+        if (key == "End") break;
+        if (key == "state") {
+            layer.bits = LayerStateFromText(value);
+        } else if (key == "flags")
+            // Written as four hexadecimal digits: the 16 bits as they stand, in either notation.
+            layer.flags =
+                int16_t(uint16_t(std::clamp(KeyNumberClamp<int32_t>(KeyNumberFromText(value)), -32768, 65535)));
+        else if (key == "color")
+            layer.color = int16_t(ValueInt(r));
+        else if (key == "ltype")
+            layer.lType = int16_t(ValueInt(r));
+        else if (key == "lsize")
+            layer.lsize = int16_t(ValueInt(r));
+        else if (key == "name")
+            name = r.value;
+    }
+}
+
+// A layer named as the list's entry for all layers (in the language of today) takes the name of layer 0.
+void DocAddLayer(KeyReader& r, GraphicRecord* g, const GraphicLayer& layer, ShortString name) {
+    ShortString all;
+    GetListText(all, 3, 22, -1);
+    if (all.length && PStringEqual(all, name)) GetListText(name, 3, 22, 0);
+    LayerAdd(g, layer, name);
+    if (layer.bits & kLayerDXF) r.flags |= 0x8000;
+}
+
+bool DocReadLayers(KeyReader& r, GraphicRecord* g) {
     while (Next(r)) {
         if (KeyIs(r, "END")) return true;
         if (!KeyIs(r, "Layer")) continue;
         GraphicLayer layer{};
         ShortString name;
-        while (Next(r)) {
-            std::string_view key = SV(r.key), value = SV(r.value);
-            if (key == "End") break;
-            if (key == "state") {
-                uint32_t bits = 0;
-                size_t index = 0;
-                while (index < value.size()) {
-                    ShortString word;
-                    index = NameNextToken(value, index, word);
-                    if (SV(word) == "dxf")
-                        bits = kLayerDXF;
-                    else if (SV(word) == "std")
-                        bits = 0;
-                    else if (SV(word) == "show")
-                        bits |= kLayerShow;
-                    else if (SV(word) == "plot")
-                        bits |= kLayerPlot;
-                }
-                layer.bits = bits;
-            } else if (key == "flags")
-                // Written as four hexadecimal digits: the 16 bits as they stand, in either notation.
-                layer.flags =
-                    int16_t(uint16_t(std::clamp(KeyNumberClamp<int32_t>(KeyNumberFromText(value)), -32768, 65535)));
-            else if (key == "color")
-                layer.color = int16_t(ValueInt(r));
-            else if (key == "ltype")
-                layer.lType = int16_t(ValueInt(r));
-            else if (key == "lsize")
-                layer.lsize = int16_t(ValueInt(r));
-            else if (key == "name")
-                name = r.value;
-        }
-        ShortString all;
-        GetListText(all, 3, 22, -1);
-        if (all.length && PStringEqual(all, name)) GetListText(name, 3, 22, 0);
-        LayerAdd(g, layer, name);
-        if (layer.bits & kLayerDXF) r.flags |= 0x8000;
+        DocReadLayer(r, layer, name);
+        DocAddLayer(r, g, layer, name);
         if (r.damaged) return false;
     }
     return false;
@@ -964,7 +1119,7 @@ void ReserveForObjects(KeyReader& r, GraphicRecord* g) {
     GraphicReserve(g, objects, left + objects * kBlockOverLines);
 }
 
-bool ReadObjectSection(KeyReader& r, GraphicRecord* g) {
+bool DocReadObjectSection(KeyReader& r, GraphicRecord* g) {
     ReserveForObjects(r, g);
     KeyReaderResetAttributes(r);
     TransformSetScaleFlip(r.transform, 0, r.page[3], r.scale);
@@ -982,7 +1137,7 @@ bool ReadObjectSection(KeyReader& r, GraphicRecord* g) {
 }
 
 // Label fields take their symbol's kind and contact slots, which the file does not repeat.
-void LinkSymbolFields(GraphicRecord* g, int32_t from) {
+void DocLinkSymbolFields(GraphicRecord* g, int32_t from) {
     uint32_t kind = 0, ref = 0, slot = 0;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = from; i <= n; ++i) {
@@ -1079,7 +1234,10 @@ void DocConvertSymbolKinds(GraphicRecord* g, int32_t head) {
     }
 }
 
-void DocReadFinish(GraphicRecord* g) {
+namespace {
+
+// Bounds of every object again; the symbols' kinds and label fields made whole.
+void DocFixObjects(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
@@ -1087,9 +1245,15 @@ void DocReadFinish(GraphicRecord* g) {
         ObjUpdateBounds(g, e);
         if ((e->status & 0xFF) == kKindBegSymbol) {
             DocConvertSymbolKinds(g, i);
-            LinkSymbolFields(g, i + 1);
+            DocLinkSymbolFields(g, i + 1);
         }
     }
+}
+
+} // namespace
+
+void DocReadFinish(GraphicRecord* g) {
+    DocFixObjects(g);
     GraphicUpdateSelection(g);
     GraphicRefreshUnit(g);
 }
@@ -1098,6 +1262,26 @@ bool DocReadWrittenBmk(uint32_t& flags) {
     if (gWrittenBmk == kNoWrittenBmk) return false;
     flags = uint32_t(gWrittenBmk);
     return true;
+}
+
+namespace {
+
+// The preview block's lines up to "END", its data stepped over.
+void DocSkipPreview(KeyReader& r) {
+    while (Next(r) && !KeyIs(r, "END"))
+        if (KeyIs(r, "data")) {
+            // "data 0" is written without a block line: there is nothing to step over.
+            int32_t n = ValueInt(r);
+            if (n != 0 && KeyReaderGetData(r, n) && n > 0) r.state |= 0x2000;
+        }
+}
+
+} // namespace
+
+void DocConvertOldText(int32_t release, ShortString& text) {
+    if (release > 0) return;
+    std::string out;
+    if (LocaleDecodeToUTF8(SV(text), kTextEncodingMacRoman, out)) text = ShortStringFrom(out);
 }
 
 OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) {
@@ -1117,20 +1301,15 @@ OSStatusCode DocReadImage(const uint8_t* image, int32_t size, GraphicRecord* g) 
             break;
         }
         if (key == "PREVIEW") {
-            while (Next(r) && !KeyIs(r, "END"))
-                if (KeyIs(r, "data")) {
-                    // "data 0" is written without a block line: there is nothing to step over.
-                    int32_t n = ValueInt(r);
-                    if (n != 0 && KeyReaderGetData(r, n) && n > 0) r.state |= 0x2000;
-                }
+            DocSkipPreview(r);
         } else if (key == "HEADER") {
-            ok = ReadHeader(r, g);
+            ok = DocReadHeader(r, g);
         } else if (key == "LAYERS") {
-            ok = ReadLayers(r, g);
+            ok = DocReadLayers(r, g);
         } else if (key == "EXTENSION") {
             ok = DocReadExtensions(r) > 0;
         } else if (key == "OBJECTS") {
-            ok = ReadObjectSection(r, g);
+            ok = DocReadObjectSection(r, g);
         }
         if (r.damaged) ok = false;
     }
@@ -1282,7 +1461,7 @@ bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint
 // preview near the file's start is there for other programs' viewers and the page never reads it back: its block is
 // stepped over on disk and left out of the bytes. None when the file cannot be read whole, is larger than a page file
 // can be, does not fit into memory, or holds a run of bytes no line of the format is as long as.
-std::unique_ptr<uint8_t[]> ReadPageImage(int32_t fd, uint32_t& size) {
+std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
     size = 0;
     int64_t length = FileGetSize(fd);
     if (length <= 0 || length > kPageImageMax) return nullptr;
@@ -1332,7 +1511,7 @@ OSStatusCode DocRead(int32_t fd, GraphicRecord* g) {
     // A file too large for the format, or whose content memory cannot hold, is a damaged file: never the end of
     // the program.
     uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> image = ReadPageImage(fd, size);
+    std::unique_ptr<uint8_t[]> image = DocReadData(fd, size);
     if (!image) return kStatusFileDamaged;
     try {
         return DocReadImage(image.get(), int32_t(size), g);
@@ -1350,7 +1529,7 @@ static OSStatusCode DocOpenFailure() {
 OSStatusCode DocReadFile(const std::string& url, GraphicRecord* g) {
     int32_t fd = URLOpenFile(url, kFileReadOnly);
     if (fd < 0) return DocOpenFailure();
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     OSStatusCode status = kStatusCannotOpen;
     uint32_t version = FileReadHeader(fd, header);
     if (version == kFileVersionOld1 && EditionCurrent() != Edition::Zarvo) {
@@ -1382,7 +1561,7 @@ OSStatusCode DocReadPage(const std::string& folder, GraphicRecord* g, int32_t n)
         FolderOpenFile(folder, ShortStringFrom(PackageCommittedName(folder, ShortStringView(name))), kFileReadOnly);
     OSStatusCode status = fd >= 0 ? kStatusCannotOpen : DocOpenFailure();
     if (fd >= 0) {
-        uint8_t header[kFileHeaderSize];
+        FileHeader header;
         if (FileReadHeader(fd, header) == kFileVersionText) {
             status = DocRead(fd, g);
             if (status == kStatusOK) DocReadFinish(g);
@@ -1398,9 +1577,27 @@ OSStatusCode DocReadProjectPage(GraphicRecord* g, int32_t n) {
     return DocReadPage(pro.url, g, n);
 }
 
+namespace {
+
+// The preview block's lines after its PREVIEW line, up to "END": the bytes of its first "data" block with a count.
+DataBuffer* DocReadPreviewData(int32_t fd, KeyLineFile& lines, int64_t fileSize) {
+    ShortString key, value;
+    for (int count = 0; count < 16; ++count) {
+        if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) == "END") return nullptr;
+        if (SV(key) != "data") continue;
+        int64_t n = KeyNumberClamp<int64_t>(KeyNumberFromText(SV(value)));
+        int64_t at = KeyLineFileSync(lines);                      // the data follows the line just read
+        if (n < 1 || at < 0 || n > fileSize - at) return nullptr; // the count must lie inside the file
+        return FileReadDataProvider(fd, n);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 DataBuffer* DocReadPreview(int32_t fd) {
     FileSeek(fd, 0, kFileSeekSet);
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     if (FileReadHeader(fd, header) != kFileVersionText) return nullptr;
     int64_t fileSize = FileGetSize(fd);
     FileSeek(fd, kFileHeaderSize, kFileSeekSet);
@@ -1408,18 +1605,7 @@ DataBuffer* DocReadPreview(int32_t fd) {
     KeyLineFile lines;
     KeyLineFileInit(lines, fd);
     if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) != "PREVIEW") return nullptr;
-    for (int count = 0; count < 16; ++count) {
-        if (KeyLineFileRead(lines, key, value) <= 0 || SV(key) == "END") return nullptr;
-        if (SV(key) != "data") continue;
-        int64_t n = KeyNumberClamp<int64_t>(KeyNumberFromText(SV(value)));
-        int64_t at = KeyLineFileSync(lines);                      // the data follows the line just read
-        if (n < 1 || at < 0 || n > fileSize - at) return nullptr; // the count must lie inside the file
-        DataBuffer* data = DataCreate(size_t(n));
-        DataSetLength(data, size_t(n));
-        if (FileIORead(fd, DataBytes(data), n) != n) return ReleaseRef(data);
-        return data;
-    }
-    return nullptr;
+    return DocReadPreviewData(fd, lines, fileSize);
 }
 
 DataBuffer* DocReadPagePreview(const std::string& folder, int32_t fileNumber) {

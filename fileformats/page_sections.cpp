@@ -18,6 +18,20 @@
 namespace {
 
 // Records a value in the writer's cache; true when it differs from the value last written, so the line is due.
+// The stores and streams as the EXTENSION section and the drawing-stream entries restore them.
+int32_t GraphicExtensionAppend(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n) {
+    return GraphicExtAppendRecord(store, head, data, n);
+}
+int32_t GraphicExtensionAppendStream(RecordArray* store, const ExtensionHead& head, const void* data, int32_t n) {
+    return GraphicExtAppendStream(store, head, data, n);
+}
+void StreamAddPict(DataBuffer* s, float x, float y, float w, float h, const void* data, int32_t length) {
+    StreamAddImage(s, x, y, w, h, data, length);
+}
+void StreamFinish(DataBuffer* s) {
+    StreamSetLength(s);
+}
+
 template <class T> bool CacheUpdate(T& cached, T value) {
     if (cached == value) return false;
     cached = value;
@@ -277,7 +291,7 @@ void WriteMappedRect(KeyWriter& w, std::string_view key, const uint8_t* item, in
     DataWriteNumbers(w.buffer, key, v, 4 + extra);
 }
 
-void WriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
+void DocWriteStreamItems(KeyWriter& w, const uint8_t* s, size_t limit) {
     DataWriteLine(w.buffer, "stream");
     for (size_t at = kStreamHeaderSize; at != 0; at = StreamNextOffset(s, limit, at)) {
         if (StreamItemSpan(s, limit, at) == 0) break;
@@ -430,7 +444,7 @@ void DocWriteStreamEntry(KeyWriter& w, const uint8_t* s, size_t size, const Shor
     float frame[4] = {h.frame.x, -(h.frame.y + h.frame.h), h.frame.w, h.frame.h};
     DataWriteRect(w.buffer, "frame", frame);
     DataWriteText(w.buffer, "name", SV(name));
-    WriteStreamItems(w, s, limit);
+    DocWriteStreamItems(w, s, limit);
     DataWriteLine(w.buffer, "End");
 }
 
@@ -486,10 +500,18 @@ DataBuffer* DocReadStream(KeyReader& r) {
     if (!inItems) {
         if (s) {
             StreamAddMark(s, kStmEnd);
-            StreamSetLength(s);
+            StreamFinish(s);
         }
         return s;
     }
+    DocReadStreamItems(r, s);
+    return s;
+}
+
+// The item lines of a drawing stream after its "stream" line, up to "End", appended to the stream; then the end
+// item and the length.
+void DocReadStreamItems(KeyReader& r, DataBuffer* s) {
+    auto more = [&]() { return ReadKeyLine(r) > 0 || r.key.length > 0; };
     KeyReaderAttributes& a = r.attr;
     float rect[4] = {0, 0, 0, 0};
     std::vector<float> points(2 * kReaderPointMax);
@@ -583,7 +605,7 @@ DataBuffer* DocReadStream(KeyReader& r) {
             float q[4] = {rect[0], rect[1], rect[2], rect[3]};
             TransformRect(r.transform, q);
             StreamSetRotate(s, a.rotation);
-            StreamAddImage(s, q[0], q[1], q[2], q[3], data, n);
+            StreamAddPict(s, q[0], q[1], q[2], q[3], data, n);
         } else if (key == "Comp") {
             float q[4] = {rect[0], rect[1], rect[2], rect[3]};
             TransformRect(r.transform, q);
@@ -609,9 +631,8 @@ DataBuffer* DocReadStream(KeyReader& r) {
     }
     if (s) {
         StreamAddMark(s, kStmEnd);
-        StreamSetLength(s);
+        StreamFinish(s);
     }
-    return s;
 }
 
 // ---- EXTENSION section
@@ -671,12 +692,28 @@ void DocWriteExtensions(KeyWriter& w, DataBuffer* store) {
     KeyWriterFlush(w);
 }
 
+// A drawing-stream entry: the stream read and appended as an 'xStm' record. False when the data are damaged.
+bool DocReadStreamExtension(KeyReader& r, ExtensionHead& head, bool& appended) {
+    DataBuffer* s = DocReadStream(r);
+    if (r.damaged) {
+        ReleaseRef(s);
+        return false;
+    }
+    head.type = kExtStream;
+    if (s && !appended && r.extensions) {
+        GraphicExtensionAppendStream(r.extensions, head, DataBytes(s), int32_t(DataLength(s)));
+        appended = true;
+    }
+    ReleaseRef(s);
+    return true;
+}
+
 int32_t DocReadExtension(KeyReader& r) {
     ExtensionHead head{16, 0, 0, 0, 0};
     bool appended = false;
     auto append = [&](const uint8_t* data, int32_t n) {
         if (appended || !r.extensions) return;
-        GraphicExtAppendRecord(r.extensions, head, data, n);
+        GraphicExtensionAppend(r.extensions, head, data, n);
         appended = true;
     };
     while (ReadKeyLine(r) > 0 || r.key.length > 0) {
@@ -702,17 +739,7 @@ int32_t DocReadExtension(KeyReader& r) {
             if (!data) return 0;
             append(data, n);
         } else if (key == "symbol") {
-            DataBuffer* s = DocReadStream(r);
-            if (r.damaged) {
-                ReleaseRef(s);
-                return 0;
-            }
-            head.type = kExtStream;
-            if (s && !appended && r.extensions) {
-                GraphicExtAppendStream(r.extensions, head, DataBytes(s), int32_t(DataLength(s)));
-                appended = true;
-            }
-            ReleaseRef(s);
+            if (!DocReadStreamExtension(r, head, appended)) return 0;
             append(nullptr, 0);
             return 1; // the stream entry ends with the entry's own "End"
         }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/data_buffer.h"
+#include "core/graphic_extension.h"
 #include "fileformats/key_lines.h"
 
 // ---- Attribute lines written through the writer's cache into its section buffer
@@ -60,3 +61,7 @@ void DocWriteStreamEntry(KeyWriter& w, const uint8_t* stream, size_t size, const
 void DocWriteStreamExtension(KeyWriter& w, const uint8_t* record);
 // Reads a stream whose "symbol" line is current, up to its "End"; a new buffer (the caller releases it), or none.
 DataBuffer* DocReadStream(KeyReader& r);
+// The item lines after a stream's "stream" line, up to "End", appended to the stream with the end item and length.
+void DocReadStreamItems(KeyReader& r, DataBuffer* s);
+// A "symbol" entry of the EXTENSION section appended as an 'xStm' record; false when the data are damaged.
+bool DocReadStreamExtension(KeyReader& r, ExtensionHead& head, bool& appended);

@@ -28,8 +28,13 @@
 namespace {
 
 // The page's one-page PDF; an empty buffer (no PDF context) counts as none.
+// A one-page PDF of the page (flags 0: the whole page).
+DataBuffer* GraphicCreatePagePDF(GraphicRecord* g, uint32_t flags) {
+    return GraphicPageToPDFData(g, flags);
+}
+
 DataBuffer* PagePreviewPDF(GraphicRecord* g) {
-    DataBuffer* pdf = GraphicPageToPDFData(g, 0);
+    DataBuffer* pdf = GraphicCreatePagePDF(g, 0);
     if (pdf && DataLength(pdf) == 0) pdf = ReleaseRef(pdf);
     return pdf;
 }
@@ -47,13 +52,54 @@ void WriteRect(KeyWriter& w, std::string_view key, const uint8_t* item) {
     DataWriteRect(w.buffer, key, v);
 }
 
-void WritePointLine(KeyWriter& w, std::string_view key, FloatPoint p) {
+void DocWritePointItem(KeyWriter& w, std::string_view key, FloatPoint p) {
     float v[2] = {p.x, p.y};
     TransformPoint(w.transform, v);
     DataWritePoint(w.buffer, key, v);
 }
 
-void WriteAttribute(KeyWriter& w, const uint8_t* item) {
+// n "pt" lines through the transform.
+void DocWritePoints(KeyWriter& w, const std::vector<FloatPoint>& points) {
+    for (const FloatPoint& p : points)
+        DocWritePointItem(w, "pt", p);
+}
+
+// The key and the "+" name of a rail's location, when it has one.
+void DocWriteOrtName(DataBuffer* b, std::string_view key, uint32_t ort) {
+    DataWriteTextIfAny(b, key, SV(PageLocationName(ort)));
+}
+
+// The key, an ampersand and four upper-case hexadecimal digits, when the value is not 0.
+void DocWriteHex(DataBuffer* b, std::string_view key, uint16_t value) {
+    if (!value) return;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "&%04X", unsigned(value));
+    DataWriteText(b, key, hex);
+}
+
+// The key and the words of the layer bits ("dxf" or "std", "show", "plot"), when there are any.
+void DocWriteLayerState(DataBuffer* b, std::string_view key, uint32_t bits) {
+    if (!bits) return;
+    std::string state(key);
+    state += (bits & kLayerDXF) ? " dxf" : " std";
+    if (bits & kLayerShow) state += " show";
+    if (bits & kLayerPlot) state += " plot";
+    DataWriteLine(b, state);
+}
+
+// A line style item: the line kind (or wire kind), caps, join, size and colour lines.
+void DocWriteLineStyle(KeyWriter& w, const LineStyleItem& a) {
+    if (a.dash & 0x20)
+        DocWriteWireKind(w, a.dash, a.color);
+    else
+        DocWriteLineKind(w, a.dash);
+    DocWriteLineCaps(w, a.caps);
+    DocWriteLineJoin(w, 1);
+    DocWriteLineSize(w, a.width);
+    DocWriteLineColor(w, a.color);
+}
+
+void DocWriteAttribute(KeyWriter& w, const uint8_t* item) {
     switch (ItemCode(item)) {
     case kItemRotate:
         DocWriteRotate(w, ItemF32(item, offsetof(ValueItem, value)));
@@ -63,15 +109,7 @@ void WriteAttribute(KeyWriter& w, const uint8_t* item) {
         break;
     case kItemLineStyle: {
         LineStyleItem a{};
-        if (!ItemLoad(item, a)) break;
-        if (a.dash & 0x20)
-            DocWriteWireKind(w, a.dash, a.color);
-        else
-            DocWriteLineKind(w, a.dash);
-        DocWriteLineCaps(w, a.caps);
-        DocWriteLineJoin(w, 1);
-        DocWriteLineSize(w, a.width);
-        DocWriteLineColor(w, a.color);
+        if (ItemLoad(item, a)) DocWriteLineStyle(w, a);
         break;
     }
     case kItemLineKind: {
@@ -144,7 +182,7 @@ void WriteAttribute(KeyWriter& w, const uint8_t* item) {
     case kItemAnsPnt:
     case kItemAnsRefPt:
     case kItemSymRefPt:
-        WritePointLine(w, "pt", ItemPointAt(item, 0));
+        DocWritePointItem(w, "pt", ItemPointAt(item, 0));
         break;
     default:
         break;
@@ -160,7 +198,7 @@ void WriteBound(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
 }
 
 void WritePoint(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
-    WritePointLine(w, "pt", ItemPointAt(item, 0));
+    DocWritePointItem(w, "pt", ItemPointAt(item, 0));
 }
 
 void WriteLineOrCurve(KeyWriter& w, GraphicRecord* g, uint32_t, uint8_t* item) {
@@ -205,8 +243,7 @@ void WriteArc(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
 void WritePointList(KeyWriter& w, GraphicRecord*, uint32_t, uint8_t* item) {
     int32_t n = ItemPointCount(item);
     DataWriteInt(w.buffer, (ItemCode(item) & 0xFF) == kKindPoly ? "poly" : "pnts", n);
-    for (const FloatPoint& p : ItemPoints(item))
-        WritePointLine(w, "pt", p);
+    DocWritePoints(w, ItemPoints(item));
     DataWriteLine(w.buffer, "end");
 }
 
@@ -257,7 +294,7 @@ void WriteComponent(KeyWriter& w, const uint8_t* item) {
     WriteRect(w, "rect", item);
     DataWriteHex(w.buffer, "color", a.color);
     if (code == kKindRail) {
-        DataWriteTextIfAny(w.buffer, "ort", SV(PageLocationName(a.ort)));
+        DocWriteOrtName(w.buffer, "ort", a.ort);
         DataWriteInt(w.buffer, "first", a.first);
         DataWriteInt(w.buffer, "count", a.count);
     }
@@ -269,6 +306,19 @@ void WriteComponent(KeyWriter& w, const uint8_t* item) {
     DataWriteLine(w.buffer, "end");
 }
 
+bool IsRailItem(const uint8_t* it) {
+    uint16_t c = ItemCode(it) & 0xFF;
+    return (c == kKindRail || c == kKindCond) && ItemFits(it);
+}
+
+// The rail and duct items that follow the rail object's main item.
+int32_t ItemsCountRails(GraphicRecord* g, uint32_t block, uint8_t* item) {
+    int32_t comps = 0;
+    for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
+        if (IsRailItem(it)) ++comps;
+    return comps;
+}
+
 // A rail object's own lines, then one block per rail and duct item that follows it.
 void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     WorkItem a{};
@@ -277,22 +327,15 @@ void WriteWork(KeyWriter& w, GraphicRecord* g, uint32_t block, uint8_t* item) {
     DataWriteSymKind(w.buffer, "kind", a.kind);
     DataWriteInt(w.buffer, "sym", int32_t(a.sym));
     DataWriteInt(w.buffer, "ext", int32_t(a.ext));
-    DataWriteTextIfAny(w.buffer, "ort", SV(PageLocationName(a.ort)));
+    DocWriteOrtName(w.buffer, "ort", a.ort);
     DataWriteLabelKind(w.buffer, "label", a.label);
     DataWriteFloat(w.buffer, "scale", a.scale);
     DataWriteFloat(w.buffer, "width", a.width);
     DataWriteTextIfAny(w.buffer, "typ", SV(ItemShortString(item, offsetof(WorkItem, typeKey), 63)));
-    auto isComponent = [](const uint8_t* it) {
-        uint16_t c = ItemCode(it) & 0xFF;
-        return (c == kKindRail || c == kKindCond) && ItemFits(it);
-    };
-    int32_t comps = 0;
-    for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
-        if (isComponent(it)) ++comps;
-    DataWriteInt(w.buffer, "comps", comps);
+    DataWriteInt(w.buffer, "comps", ItemsCountRails(g, block, item));
     DataWriteLine(w.buffer, "end");
     for (uint8_t* it = ObjItemNext(g, block, item); it; it = ObjItemNext(g, block, it))
-        if (isComponent(it)) WriteComponent(w, it);
+        if (IsRailItem(it)) WriteComponent(w, it);
     w.extReference = a.ext;
 }
 
@@ -414,7 +457,7 @@ OSStatusCode WriteTo(int32_t fd, GraphicRecord* g) {
 } // namespace
 
 void DocWriteAttributeItem(KeyWriter& w, const uint8_t* item) {
-    if (item && ItemFits(item)) WriteAttribute(w, item);
+    if (item && ItemFits(item)) DocWriteAttribute(w, item);
 }
 
 void DocSetPreviewMaker(PagePreviewMaker maker) {
@@ -469,19 +512,9 @@ void DocWriteLayers(KeyWriter& w, GraphicRecord* g) {
         if (layer) {
             GraphicLayer l = *layer;
             DataWriteInt(b, "used", int32_t(l.used));
-            if (l.bits) {
-                std::string state = "state";
-                state += (l.bits & kLayerDXF) ? " dxf" : " std";
-                if (l.bits & kLayerShow) state += " show";
-                if (l.bits & kLayerPlot) state += " plot";
-                DataWriteLine(b, state);
-            }
+            DocWriteLayerState(b, "state", l.bits);
             if (l.bits & kLayerDXF) {
-                if (l.flags) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "&%04X", unsigned(uint16_t(l.flags)));
-                    DataWriteText(b, "flags", hex);
-                }
+                DocWriteHex(b, "flags", uint16_t(l.flags));
                 DataWriteInt(b, "color", l.color);
                 DataWriteInt(b, "ltype", l.lType);
                 DataWriteInt(b, "lsize", l.lsize);
@@ -506,7 +539,7 @@ void DocWriteObject(KeyWriter& w, GraphicRecord* g, const ObjectEntry& entry) {
         if (code == kItemEnd) break;
         if (!ItemFits(item)) continue; // a damaged item writes nothing
         if (!ItemIsMain(code)) {
-            WriteAttribute(w, item);
+            DocWriteAttribute(w, item);
             continue;
         }
         const MainItemEntry* writer = MainItemWriterOf(code);
@@ -531,6 +564,13 @@ void DocWriteObjects(KeyWriter& w, GraphicRecord* g) {
     DataWriteLine(w.buffer, "END");
 }
 
+void DocWritePreview(KeyWriter& w, GraphicRecord* g) {
+    DataBuffer* preview = gPreviewMaker ? gPreviewMaker(g) : nullptr;
+    int64_t written = preview ? FileWritePreview(w.fd, preview) : FileWriteWords(w.fd, 8, FourCC('f', 'E', 'n', 'd'));
+    ReleaseRef(preview);
+    if (written < 1) w.status = -1;
+}
+
 OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
     // A header that does not reach the file (a full disk) is a write error like any other section's; 41 is
     // kept for a section buffer that memory could not hold.
@@ -538,10 +578,7 @@ OSStatusCode DocWrite(KeyWriter& w, GraphicRecord* g) {
         w.status = -1;
         return kStatusSectionNotWritten;
     }
-    DataBuffer* preview = gPreviewMaker ? gPreviewMaker(g) : nullptr;
-    int64_t written = preview ? FileWritePreview(w.fd, preview) : FileWriteWords(w.fd, 8, FourCC('f', 'E', 'n', 'd'));
-    ReleaseRef(preview);
-    if (written < 1) w.status = -1;
+    DocWritePreview(w, g);
     auto section = [&](bool exists, auto body) {
         if (!exists) return;
         if (!KeyWriterOpenBuffer(w)) {

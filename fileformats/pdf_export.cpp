@@ -32,6 +32,19 @@ constexpr int32_t kProgressExportPDF = 5; // "Export Schematic as PDF …"
 constexpr int32_t kPanelExportPDF = 65;
 constexpr const char* kPdfAuthor = "Brenlow";
 
+// The translation dictionary in memory (its file, its loaded text, the count of texts added), as the collecting of
+// the pages' texts loads it and closes it again.
+using TranslationDictionary = TranslationState;
+
+void TranslateLoad(TranslationDictionary&) {
+    TranslationLoadFile();
+}
+
+// Writes the dictionary back when texts were added, then releases its text.
+void TranslateClose(TranslationDictionary&) {
+    TranslationUnload();
+}
+
 // rint: to the nearest whole point, halves to even.
 float RoundEven(float v) {
     return std::nearbyint(v);
@@ -170,7 +183,7 @@ int32_t TranslateCollectAllPages(Win* window) {
     if (!window) return 0;
     GfxContext* previous = RenderContext;
     RenderContext = nullptr;
-    TranslationLoadFile();
+    TranslateLoad(Translation);
     if (!Translation.loaded) {
         RenderContext = previous;
         return 0;
@@ -183,7 +196,7 @@ int32_t TranslateCollectAllPages(Win* window) {
         PgeReleaseView(index);
     }
     int32_t added = int32_t((Translation.state & kTranslationAddedMask) - before);
-    TranslationUnload();
+    TranslateClose(Translation);
     RenderContext = previous;
     TranslateReportCollected(added);
     return 0;

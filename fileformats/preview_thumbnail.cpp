@@ -19,7 +19,7 @@ namespace {
 DataBuffer* PagePreview(const std::string& path) {
     int32_t fd = URLOpenFile(path, kFileReadOnly);
     if (fd < 0) return nullptr;
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     DataBuffer* data = nullptr;
     if (FileReadHeader(fd, header) == kFileVersionText) {
         uint32_t type = 0;

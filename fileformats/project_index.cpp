@@ -21,6 +21,7 @@
 #include "core/text_encoding.h"
 #include "fileformats/file_header.h"
 #include "fileformats/key_names.h"
+#include "fileformats/page_file.h"
 #include "fileformats/page_sections.h"
 #include "platform/file_io.h"
 #include "platform/locale.h"
@@ -66,7 +67,7 @@ std::string LageText(int32_t lage) {
 
 // ---- Section writers
 
-void WriteHeader(DataBuffer* b) {
+void ProWriteHeader(DataBuffer* b) {
     DataWriteLine(b, "HEADER");
     DataWriteInt(b, "release", kProjectIndexRelease);
     DataWriteDate(b, "create", pro.create);
@@ -87,7 +88,7 @@ void WriteHeader(DataBuffer* b) {
     DataWriteLine(b, "END");
 }
 
-void WritePages(DataBuffer* b) {
+void ProWritePages(DataBuffer* b) {
     uint32_t n = PgeCount();
     DataWriteInt(b, "PAGES", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -118,7 +119,7 @@ void WritePages(DataBuffer* b) {
     DataWriteLine(b, "END");
 }
 
-void WriteTypes(DataBuffer* b) {
+void ProWriteTypes(DataBuffer* b) {
     uint32_t n = TypCount();
     DataWriteInt(b, "TYPES", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -136,7 +137,7 @@ void WriteTypes(DataBuffer* b) {
     DataWriteLine(b, "END");
 }
 
-void WriteKennzeichen(DataBuffer* b) {
+void ProWriteKennzeichen(DataBuffer* b) {
     uint32_t n = KenCount();
     DataWriteInt(b, "KENNZEICHEN", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -185,7 +186,7 @@ void WriteContactSlots(DataBuffer* b, uint32_t owner) {
     }
 }
 
-void WriteSymbols(DataBuffer* b) {
+void ProWriteSymbols(DataBuffer* b) {
     uint32_t n = SymRefCount();
     DataWriteInt(b, "SYMBOLS", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -239,7 +240,7 @@ void WriteSymbols(DataBuffer* b) {
     DataWriteLine(b, "END");
 }
 
-void WriteKlemmen(DataBuffer* b) {
+void ProWriteKlemmen(DataBuffer* b) {
     uint32_t n = KleCount();
     DataWriteInt(b, "KLEMMEN", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -259,7 +260,7 @@ void WriteKlemmen(DataBuffer* b) {
     DataWriteLine(b, "END");
 }
 
-void WriteConnects(DataBuffer* b) {
+void ProWriteConnects(DataBuffer* b) {
     uint32_t n = ConCount();
     DataWriteInt(b, "CONNECT", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -278,7 +279,7 @@ void WriteConnects(DataBuffer* b) {
 
 // Every list is written, also when its "+" entry has no name, so that the reader's numbering by order keeps each
 // list with its entry.
-void WriteCabinet(DataBuffer* b) {
+void ProWriteCabinet(DataBuffer* b) {
     uint32_t n = CabGetListCount();
     DataWriteInt(b, "CABINET", int32_t(n));
     for (uint32_t i = 1; i <= n; ++i) {
@@ -322,14 +323,14 @@ OSStatusCode ProWriteFile(KeyWriter& w) {
         w.status = -1;
         return kStatusSectionNotWritten;
     }
-    WriteSection(w, true, WriteHeader);
-    WriteSection(w, pro.pgeData != nullptr, WritePages);
-    WriteSection(w, pro.typData != nullptr, WriteTypes);
-    WriteSection(w, pro.kenData != nullptr, WriteKennzeichen);
-    WriteSection(w, pro.symData != nullptr, WriteSymbols);
-    WriteSection(w, pro.kleData != nullptr, WriteKlemmen);
-    WriteSection(w, pro.conData != nullptr, WriteConnects);
-    WriteSection(w, pro.boxData != nullptr, WriteCabinet);
+    WriteSection(w, true, ProWriteHeader);
+    WriteSection(w, pro.pgeData != nullptr, ProWritePages);
+    WriteSection(w, pro.typData != nullptr, ProWriteTypes);
+    WriteSection(w, pro.kenData != nullptr, ProWriteKennzeichen);
+    WriteSection(w, pro.symData != nullptr, ProWriteSymbols);
+    WriteSection(w, pro.kleData != nullptr, ProWriteKlemmen);
+    WriteSection(w, pro.conData != nullptr, ProWriteConnects);
+    WriteSection(w, pro.boxData != nullptr, ProWriteCabinet);
     // The extension section reports into the same status: an index whose logo did not reach the file is not a
     // complete save.
     DocWriteExtensions(w, pro.extensions);
@@ -362,13 +363,6 @@ struct IndexReader {
 bool NextLine(KeyReader& r) {
     int32_t result = ReadKeyLine(r);
     return result > 0 || r.key.length > 0;
-}
-
-// Mac OS Roman text of older indexes to UTF-8.
-ShortString FromMacRoman(const ShortString& text) {
-    std::string out;
-    if (!LocaleDecodeToUTF8(SV(text), kTextEncodingMacRoman, out)) return text;
-    return ShortStringFrom(out);
 }
 
 // A section's record count, bounded by the data: every record takes at least its tag line and "End".
@@ -408,7 +402,7 @@ uint32_t NameIndexOrFirst(uint32_t (*findOrAdd)(const ShortString&, uint32_t), u
     return 1;
 }
 
-bool ReadHeader(IndexReader& x) {
+bool ProReadHeader(IndexReader& x) {
     KeyReader& r = x.r;
     static constexpr const char* titles[kProTitleCount] = {"txt", "tx1", "tx2", "tx3", "tx4",
                                                            "tx5", "tx6", "tx7", "tx8", "tx9"};
@@ -461,7 +455,7 @@ template <class F> bool ReadRecords(KeyReader& r, std::string_view tag, int32_t 
     return false;
 }
 
-bool ReadPage(KeyReader& r, uint32_t i) {
+bool ProReadPage(KeyReader& r, uint32_t i) {
     PageRecord p{};
     ShortString texts[kPageTexts];
     ShortString anl, ort;
@@ -512,7 +506,7 @@ bool ReadPage(KeyReader& r, uint32_t i) {
     return false;
 }
 
-bool ReadType(IndexReader& x, uint32_t i) {
+bool ProReadType(IndexReader& x, uint32_t i) {
     KeyReader& r = x.r;
     TypRecord t{};
     ShortString fields[kTypTexts];
@@ -535,7 +529,7 @@ bool ReadType(IndexReader& x, uint32_t i) {
         for (const TypKey& k : kTypKeys)
             if (key == k.key) {
                 ShortString v = r.value;
-                if (k.field == 0 && x.release <= 0) v = FromMacRoman(v);
+                if (k.field == 0) DocConvertOldText(x.release, v);
                 fields[k.field] = Cut(v, k.field == 0 ? 63 : 250);
                 any = true;
             }
@@ -543,7 +537,7 @@ bool ReadType(IndexReader& x, uint32_t i) {
     return false;
 }
 
-bool ReadKen(KeyReader& r, uint32_t i) {
+bool ProReadKen(KeyReader& r, uint32_t i) {
     KenRecord k{};
     ShortString name, anl, ort;
     bool hasAnl = false, hasOrt = false, any = false;
@@ -584,7 +578,7 @@ bool ReadKen(KeyReader& r, uint32_t i) {
     return false;
 }
 
-bool ReadContact(KeyReader& r, uint32_t owner) {
+bool ProReadContact(KeyReader& r, uint32_t owner) {
     QueRecord q{};
     q.symRef = owner;
     q.kind = int16_t(ContactLabelFromName(SV(r.value)));
@@ -614,7 +608,7 @@ bool ReadContact(KeyReader& r, uint32_t owner) {
     return false;
 }
 
-bool ReadSymbol(IndexReader& x, uint32_t i) {
+bool ProReadSymbol(IndexReader& x, uint32_t i) {
     KeyReader& r = x.r;
     SymRef s{};
     ShortString texts[kSymRefTexts];
@@ -649,14 +643,15 @@ bool ReadSymbol(IndexReader& x, uint32_t i) {
         else if (key == "ken")
             s.kenRef = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else if (key == "typ") {
-            ShortString k = x.release <= 0 ? FromMacRoman(r.value) : r.value;
+            ShortString k = r.value;
+            DocConvertOldText(x.release, k);
             s.typRef = TypFindByKey(Cut(k, 63));
         } else if (key == "ans")
             s.ansRef = PinAppendLabel(s.ansRef, Cut(r.value, 30));
         else if (key == "abb" || key == "mod" || key == "box" || key == "kle")
             s.spzRef = uint32_t(std::max(0, KeyReaderValueInt(r)));
         else if (key == "que") {
-            if (!ReadContact(r, i)) return false;
+            if (!ProReadContact(r, i)) return false;
         } else {
             for (int k = 0; k < kSymRefTexts; ++k)
                 if (key == kRefTextKeys[k]) {
@@ -669,7 +664,7 @@ bool ReadSymbol(IndexReader& x, uint32_t i) {
     return false;
 }
 
-bool ReadKlemme(KeyReader& r, uint32_t i) {
+bool ProReadKlemme(KeyReader& r, uint32_t i) {
     KleRecord k{};
     while (NextLine(r)) {
         std::string_view key = SV(r.key);
@@ -698,7 +693,7 @@ bool ReadKlemme(KeyReader& r, uint32_t i) {
     return false;
 }
 
-bool ReadConnect(KeyReader& r, uint32_t i) {
+bool ProReadConnect(KeyReader& r, uint32_t i) {
     ConRecord c{};
     while (NextLine(r)) {
         std::string_view key = SV(r.key);
@@ -718,12 +713,28 @@ bool ReadConnect(KeyReader& r, uint32_t i) {
     return false;
 }
 
-bool ReadCabinet(KeyReader& r) {
+// One "sym" line of a cabinet list into the list: a space, a row break or a symbol reference (negative: the entry
+// with bit 27).
+void ProReadBoxList(KeyReader& r, uint32_t list) {
+    std::string_view value = SV(r.value);
+    uint32_t entry;
+    if (value == "space" || value == "0")
+        entry = 0;
+    else if (value == "break" || value == "268435456")
+        entry = kCabRowBreak;
+    else {
+        int32_t v = KeyReaderValueInt(r);
+        entry = v < 0 ? (uint32_t(-int64_t(v)) & kCabRefMask) | 0x08000000 : uint32_t(v);
+    }
+    CabAppendEntry(list, entry);
+}
+
+bool ProReadCabinet(KeyReader& r) {
     BoxReset();
     uint32_t list = 0; // offset of the list being read
     int32_t left = 0;
     while (NextLine(r)) {
-        std::string_view key = SV(r.key), value = SV(r.value);
+        std::string_view key = SV(r.key);
         if (key == "END") return true;
         if (key == "Box" || key == "End") {
             left = 0;
@@ -732,16 +743,7 @@ bool ReadCabinet(KeyReader& r) {
             left = KeyReaderValueInt(r);
         } else if (key == "sym" && left > 0 && list) {
             --left;
-            uint32_t entry;
-            if (value == "space" || value == "0")
-                entry = 0;
-            else if (value == "break" || value == "268435456")
-                entry = kCabRowBreak;
-            else {
-                int32_t v = KeyReaderValueInt(r);
-                entry = v < 0 ? (uint32_t(-int64_t(v)) & kCabRefMask) | 0x08000000 : uint32_t(v);
-            }
-            CabAppendEntry(list, entry);
+            ProReadBoxList(r, list);
         }
     }
     DebugMessage(ShortStringFrom("ProReadCabinet"));
@@ -766,25 +768,27 @@ OSStatusCode ProReadImage(const uint8_t* image, int32_t size) {
             return true;
         };
         if (key == "HEADER") {
-            ok = ReadHeader(x);
+            ok = ProReadHeader(x);
         } else if (key == "PAGES") {
-            ok = grow(PgeGrow) && ReadRecords(r, "Pge", n, "ProReadPages", [&](uint32_t i) { return ReadPage(r, i); });
+            ok = grow(PgeGrow) &&
+                 ReadRecords(r, "Pge", n, "ProReadPages", [&](uint32_t i) { return ProReadPage(r, i); });
         } else if (key == "TYPES") {
-            ok = grow(TypGrow) && ReadRecords(r, "Typ", n, "ProReadTypes", [&](uint32_t i) { return ReadType(x, i); });
+            ok = grow(TypGrow) &&
+                 ReadRecords(r, "Typ", n, "ProReadTypes", [&](uint32_t i) { return ProReadType(x, i); });
         } else if (key == "KENNZEICHEN") {
             ok = grow(KenGrow) &&
-                 ReadRecords(r, "Ken", n, "ProReadKennzeichen", [&](uint32_t i) { return ReadKen(r, i); });
+                 ReadRecords(r, "Ken", n, "ProReadKennzeichen", [&](uint32_t i) { return ProReadKen(r, i); });
         } else if (key == "SYMBOLS") {
             ok = grow(SymRefGrow) &&
-                 ReadRecords(r, "Sym", n, "ProReadSymbols", [&](uint32_t i) { return ReadSymbol(x, i); });
+                 ReadRecords(r, "Sym", n, "ProReadSymbols", [&](uint32_t i) { return ProReadSymbol(x, i); });
         } else if (key == "KLEMMEN") {
             ok = grow(KleGrow) &&
-                 ReadRecords(r, "Kle", n, "ProReadKlemmen", [&](uint32_t i) { return ReadKlemme(r, i); });
+                 ReadRecords(r, "Kle", n, "ProReadKlemmen", [&](uint32_t i) { return ProReadKlemme(r, i); });
         } else if (key == "CONNECT" || key == "WIRING") {
             ok = grow(ConGrow) &&
-                 ReadRecords(r, "Con", n, "ProReadConnects", [&](uint32_t i) { return ReadConnect(r, i); });
+                 ReadRecords(r, "Con", n, "ProReadConnects", [&](uint32_t i) { return ProReadConnect(r, i); });
         } else if (key == "CABINET") {
-            ok = ReadCabinet(r);
+            ok = ProReadCabinet(r);
         } else if (key == "EXTENSION") {
             KeyReader ext = r;
             ext.extensions = pro.extensions;
@@ -799,10 +803,19 @@ OSStatusCode ProReadImage(const uint8_t* image, int32_t size) {
     return kStatusFileDamaged;
 }
 
-OSStatusCode ProReadFile(int32_t fd) {
+namespace {
+
+// The whole file in one memory block, from its start; none when it cannot be read.
+DataBuffer* ProReadData(int32_t fd) {
     FileSeek(fd, 0, kFileSeekSet);
+    return FileReadAll(fd);
+}
+
+} // namespace
+
+OSStatusCode ProReadFile(int32_t fd) {
     // A file too large for the format, or whose content memory cannot hold, is a damaged file.
-    DataBuffer* data = FileReadAll(fd);
+    DataBuffer* data = ProReadData(fd);
     if (!data) return kStatusFileDamaged;
     OSStatusCode status = kStatusFileDamaged;
     try {

@@ -35,8 +35,41 @@
 
 namespace {
 
+// The names the opening and saving of a package give to steps of the project tables.
+uint32_t AnlAddNamed(const ShortString& name) {
+    return AnlAppend(name);
+}
+uint32_t OrtAddNamed(const ShortString& name) {
+    return OrtAppend(name);
+}
+void PgeDropEmpty() {
+    PgeDropUnnumbered();
+}
+void ProRecountTypes() {
+    TypRecount();
+}
+int32_t ProFoldEditingTime() {
+    return ProTimeFold();
+}
+void PgeReleasePDF(uint32_t i) {
+    PgeReleasePreview(i);
+}
+void ProjectSetLocation(const std::string& url) {
+    pro.url = url;
+}
+
+// The page's number, dates and index into its drawing record; nothing when either is missing.
+void PgeCopyToView(uint32_t i, GraphicRecord* g) {
+    PageRecord r;
+    if (!g || !PgeGet(i, r)) return;
+    g->pageNumber = r.number;
+    g->createDate = r.create;
+    g->modifyDate = r.modify;
+    g->owner = int32_t(i);
+}
+
 bool gFieldCodeConversion = true;
-ShortString gSaveLog;
+ShortString SaveLog;
 
 constexpr uint16_t kPageChanges = 0x0E00;
 constexpr uint16_t kPageRemoved = 0x8000;
@@ -47,10 +80,10 @@ constexpr int32_t kProgressSavePreview = 9;
 constexpr int32_t kProgressSaveSchematic = 33;
 
 void SaveLogAppend(const ShortString& name, const char* error) {
-    if (gSaveLog.length >= 230) return;
-    PStringAppend(gSaveLog, name);
-    PStringAppend(gSaveLog, error);
-    PStringAppend(gSaveLog, "\r");
+    if (SaveLog.length >= 230) return;
+    PStringAppend(SaveLog, name);
+    PStringAppend(SaveLog, error);
+    PStringAppend(SaveLog, "\r");
 }
 
 // What a save does with a page that keeps a number.
@@ -92,10 +125,7 @@ OSStatusCode StagePageWrite(const std::string& folder, uint32_t i) {
     PageRecord r;
     PgeGet(i, r);
     GraphicRecord* g = PgeGetView(i);
-    g->pageNumber = r.number;
-    g->createDate = r.create;
-    g->modifyDate = r.modify;
-    g->owner = int32_t(i);
+    PgeCopyToView(i, g);
     GraphicRefreshFields(g);
     std::string path = StagedPagePath(folder, r.number);
     int32_t fd = path.empty()
@@ -142,45 +172,81 @@ OSStatusCode StageIndex(const std::string& folder) {
     return status;
 }
 
+// The file of a page that never had one, staged under its number; a failure is logged.
+OSStatusCode PageFileCreate(const std::string& folder, uint32_t i) {
+    OSStatusCode status = StagePageWrite(folder, i);
+    if (status != kStatusOK) SaveLogAppend(PageFileName(PgeGetNumber(i)), " create error");
+    return status;
+}
+
+// The new file of a changed page, staged under its number (an edited page is dated today); a failure is logged.
+OSStatusCode PageFileUpdate(const std::string& folder, uint32_t i) {
+    if (PgeGetFlags(i) & kPageModified) PgeSetModify(i, DateGetToday());
+    OSStatusCode status = StagePageWrite(folder, i);
+    if (status != kStatusOK) SaveLogAppend(PageFileName(PgeGetNumber(i)), " update error");
+    return status;
+}
+
+// The file of a renumbered page under the staged name of its new number; a failure is logged.
+bool PageFileRename(const std::string& folder, int16_t from, int16_t to) {
+    bool ok = StagePageCarry(folder, from, to);
+    if (!ok) SaveLogAppend(PageFileName(from), " rename error");
+    return ok;
+}
+
+// Create pass: every page that never had a file gets one.
+OSStatusCode ProCreatePageFiles(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
+    for (PagePlan& plan : plans) {
+        if (plan.file != 0) continue;
+        // A new page without its drawing cannot get a file: nothing could be written for it.
+        if (!PgeGetView(plan.index)) return kStatusCreatePageFile;
+        if (PageFileCreate(folder, plan.index) == kStatusOK)
+            plan.stage = PageStage::Write;
+        else if (!keepGoing)
+            return kStatusCreatePageFile;
+    }
+    return kStatusOK;
+}
+
+// Update pass: every loaded page changed since it was written gets a new file.
+OSStatusCode ProUpdatePageFiles(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
+    for (PagePlan& plan : plans) {
+        if (plan.file == 0 || !PgeGetView(plan.index) || !PageChanged(plan.index)) continue;
+        if (PageFileUpdate(folder, plan.index) == kStatusOK)
+            plan.stage = PageStage::Write;
+        else if (!keepGoing)
+            return kStatusUpdatePageFile;
+    }
+    return kStatusOK;
+}
+
+// Rename pass: the file of every renumbered page that was not written anew goes under its new number.
+OSStatusCode ProRenamePageFiles(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
+    for (PagePlan& plan : plans) {
+        if (plan.stage != PageStage::Keep || plan.file < 1 || plan.file == plan.number) continue;
+        if (PageFileRename(folder, plan.file, plan.number))
+            plan.stage = PageStage::Carry;
+        else if (!keepGoing)
+            return kStatusCannotRename;
+    }
+    return kStatusOK;
+}
+
 // Stages the new file of every page that needs one. Without keep-going the first failure ends the save with its
 // code; with it the failure is logged and the page keeps its file (a renumbered page its old content under the new
-// number when its drawing could not be written).
+// number when its drawing could not be written). Pages are written before files are renamed: a renumbered page
+// whose drawing could not be written carries its old file instead.
 OSStatusCode StagePages(const std::string& folder, bool keepGoing, std::vector<PagePlan>& plans) {
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
-        if (!PgeGet(i, r) || r.number < 1) continue;
-        PagePlan plan{i, r.number, r.file, PageStage::Keep, false};
-        bool loaded = PgeGetView(i) != nullptr;
-        if (r.file == 0) {
-            // A new page without its drawing cannot get a file: nothing could be written for it.
-            if (!loaded) return kStatusCreatePageFile;
-            if (StagePageWrite(folder, i) == kStatusOK) {
-                plan.stage = PageStage::Write;
-            } else {
-                SaveLogAppend(PageFileName(r.number), " create error");
-                if (!keepGoing) return kStatusCreatePageFile;
-            }
-        } else if (loaded && PageChanged(i)) {
-            if (r.state & kPageModified) PgeSetModify(i, DateGetToday());
-            if (StagePageWrite(folder, i) == kStatusOK) {
-                plan.stage = PageStage::Write;
-            } else {
-                SaveLogAppend(PageFileName(r.number), " update error");
-                if (!keepGoing) return kStatusUpdatePageFile;
-            }
-        }
-        if (plan.stage == PageStage::Keep && r.file >= 1 && r.file != r.number) {
-            if (StagePageCarry(folder, r.file, r.number)) {
-                plan.stage = PageStage::Carry;
-            } else {
-                SaveLogAppend(PageFileName(r.file), " rename error");
-                if (!keepGoing) return kStatusCannotRename;
-            }
-        }
-        plan.written = plan.stage == PageStage::Write;
-        plans.push_back(plan);
+        if (PgeGet(i, r) && r.number >= 1) plans.push_back({i, r.number, r.file, PageStage::Keep, false});
     }
-    return kStatusOK;
+    OSStatusCode status = ProCreatePageFiles(folder, keepGoing, plans);
+    if (status == kStatusOK) status = ProUpdatePageFiles(folder, keepGoing, plans);
+    if (status == kStatusOK) status = ProRenamePageFiles(folder, keepGoing, plans);
+    for (PagePlan& plan : plans)
+        plan.written = plan.stage == PageStage::Write;
+    return status;
 }
 
 // A page that keeps its file holds its name: a staged page whose new number is that name gives up its new file
@@ -204,6 +270,21 @@ void DropBlockedStages(const std::string& folder, std::vector<PagePlan>& plans) 
     }
 }
 
+// The page file of that number goes when the save is committed, unless a page keeps it or it goes already.
+void PageFileDelete(std::vector<PackageSaveStep>& steps, std::vector<bool>& kept, int16_t file) {
+    if (file < 1 || kept[size_t(file)]) return;
+    kept[size_t(file)] = true;
+    steps.push_back({true, std::string(ShortStringView(PageFileName(file)))});
+}
+
+// Delete pass: the files of removed pages go.
+void ProDeletePageFiles(std::vector<PackageSaveStep>& steps, std::vector<bool>& kept) {
+    for (uint32_t i = PgeCount(); i >= 1; --i) {
+        PageRecord r;
+        if (PgeGet(i, r) && r.number == 0 && (r.state & kPageRemoved)) PageFileDelete(steps, kept, r.file);
+    }
+}
+
 // The journal of the save: every staged page renamed onto its number, the files that no page keeps removed, and
 // main.vrm last.
 std::vector<PackageSaveStep> SaveSteps(const std::vector<PagePlan>& plans) {
@@ -217,17 +298,9 @@ std::vector<PackageSaveStep> SaveSteps(const std::vector<PagePlan>& plans) {
             kept[size_t(plan.file)] = true;
         }
     }
-    auto removeFile = [&](int16_t file) {
-        if (file < 1 || kept[size_t(file)]) return;
-        kept[size_t(file)] = true;
-        steps.push_back({true, std::string(ShortStringView(PageFileName(file)))});
-    };
     for (const PagePlan& plan : plans)
-        if (plan.stage != PageStage::Keep) removeFile(plan.file);
-    for (uint32_t i = PgeCount(); i >= 1; --i) {
-        PageRecord r;
-        if (PgeGet(i, r) && r.number == 0 && (r.state & kPageRemoved)) removeFile(r.file);
-    }
+        if (plan.stage != PageStage::Keep) PageFileDelete(steps, kept, plan.file);
+    ProDeletePageFiles(steps, kept);
     steps.push_back({false, kProjectIndexName});
     return steps;
 }
@@ -244,7 +317,7 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
         PgeSetFileNumber(plan.index, plan.number);
         if (!plan.written) continue;
         PgeClearFlags(plan.index, kPageChanges);
-        PgeReleasePreview(plan.index);
+        PgeReleasePDF(plan.index);
         PgeReleaseView(plan.index);
     }
     for (uint32_t i = PgeCount(); i >= 1; --i) {
@@ -256,39 +329,39 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
 } // namespace
 
 const ShortString& ProSaveLog() {
-    return gSaveLog;
+    return SaveLog;
 }
 
 OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
-    gSaveLog = ShortString{};
+    SaveLog = ShortString{};
     // A package that holds a save which could not be completed is never written in place.
     if (pro.flags & kProReadOnly) {
-        PStringAppend(gSaveLog, "read-only: incomplete package\r");
+        PStringAppend(SaveLog, "read-only: incomplete package\r");
         return kStatusCannotRename;
     }
-    ProTimeFold();
+    ProFoldEditingTime();
     bool keepGoing = (modifiers & kSaveKeepGoingMask) != 0;
     // A save interrupted earlier is completed first, so that this one starts from whole files. A journal that
     // cannot be read was set aside: this save goes on and writes the pages it changes.
     int recovered = PackageRecover(folder);
     if (recovered < 0) {
-        PStringAppend(gSaveLog, "journal error\r");
+        PStringAppend(SaveLog, "journal error\r");
         return kStatusCannotRename;
     }
-    if (recovered > 0) PStringAppend(gSaveLog, "damaged journal set aside\r");
+    if (recovered > 0) PStringAppend(SaveLog, "damaged journal set aside\r");
     std::vector<PagePlan> plans;
     OSStatusCode status = StagePages(folder, keepGoing, plans);
     if (status == kStatusOK) {
         DropBlockedStages(folder, plans);
         status = StageIndex(folder);
-        if (status != kStatusOK) PStringAppend(gSaveLog, "main.vrm write error\r");
+        if (status != kStatusOK) PStringAppend(SaveLog, "main.vrm write error\r");
     }
     // The commit point: up to here the package holds its old files and staged ones, which a failure removes.
     std::vector<PackageSaveStep> steps;
     if (status == kStatusOK) {
         steps = SaveSteps(plans);
         if (PackageJournalCommit(folder, steps) != 0) {
-            PStringAppend(gSaveLog, "journal write error\r");
+            PStringAppend(SaveLog, "journal write error\r");
             status = kStatusCannotCreate;
         }
     }
@@ -303,7 +376,7 @@ OSStatusCode ProSavePackage(const std::string& folder, uint32_t modifiers) {
         if (status == kStatusOK) URLTouch(folder);
     }
     PgeMapRebuild();
-    if (gSaveLog.length) DebugMessage(gSaveLog);
+    if (SaveLog.length) DebugMessage(SaveLog);
     return status;
 }
 
@@ -343,7 +416,7 @@ OSStatusCode ProOpenMain(const std::string& folder) {
         AlertFileErrorText(folder, 5120, kStatusCannotOpen, ShortStringFrom(kProjectIndexName));
         return kStatusCannotOpen;
     }
-    uint8_t header[kFileHeaderSize];
+    FileHeader header;
     uint32_t version = FileReadHeader(fd, header);
     uint32_t type = 0;
     std::memcpy(&type, header + 4, 4);
@@ -458,16 +531,16 @@ void ProReadFinish() {
     if (AnlCount() == 0) {
         ShortString label;
         GetFieldLabel(label, 184, 42);
-        AnlAppend(label);
+        AnlAddNamed(label);
     }
     if (OrtCount() == 0) {
         ShortString label;
         GetFieldLabel(label, 184, 43);
-        OrtAppend(label);
+        OrtAddNamed(label);
     }
-    PgeDropUnnumbered();
+    PgeDropEmpty();
     PgeMapRebuild();
-    TypRecount();
+    ProRecountTypes();
 }
 
 OSStatusCode ProSaveIndex(const std::string& folder) {
@@ -580,7 +653,7 @@ OSStatusCode ProSaveAs(const std::string& folder) {
     ProgressClose();
     if (status == kStatusOK) {
         ProSaveAsFixPages(writtenFromMemory);
-        pro.url = folder;
+        ProjectSetLocation(folder);
         pro.flags &= ~kProReadOnly;
     } else {
         for (const SaveAsRecordBefore& was : before) {

@@ -580,7 +580,7 @@ void FuzzFeedOldClip(const uint8_t* data, size_t size) {
     FuzzTextCaches texts;
     FuzzOnce();
     OldClipImport clip{};
-    if (ClipImportImage(data, FuzzSize(size), clip) == kStatusOK) {
+    if (ClipImportChunks(data, FuzzSize(size), clip) == kStatusOK) {
         FuzzMemoryFile out(nullptr, 0);
         if (out.fd >= 0) static_cast<void>(ClipWriteConverted(out.fd, clip));
     }
@@ -611,7 +611,7 @@ void FuzzFeedOldProject(const uint8_t* data, size_t size) {
     {
         FuzzProject project;
         OldProjectRecord r{};
-        if (ProImportImage(data, FuzzSize(size), r) == kStatusOK) {
+        if (ProImportChunks(data, FuzzSize(size), r) == kStatusOK) {
             FuzzMemoryFile out(nullptr, 0);
             if (out.fd >= 0 && ProConvertWriteIndex(out.fd, r) == kStatusOK) {
                 int64_t length = ::lseek(out.fd, 0, SEEK_END);

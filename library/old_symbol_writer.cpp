@@ -279,7 +279,7 @@ OSStatusCode OldSymbolWriteFile(KeyWriter& w, OldSymbolRecord& r) {
     if (r.stream && DataLength(r.stream) >= 8 + kOldStreamHead) {
         KeyWriterOpenBuffer(w);
         DataWriteLine(w.buffer, "GRAPHIC");
-        OldStreamWriteBlock(w, DataBytes(r.stream) + 8, DataLength(r.stream) - 8, r.name);
+        DocConvertStream(w, DataBytes(r.stream) + 8, DataLength(r.stream) - 8, r.name);
         DataWriteLine(w.buffer, "END");
         FlushSection(w);
     }

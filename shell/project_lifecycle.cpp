@@ -33,6 +33,9 @@ namespace {
 
 SchematicWindowOps gOps;
 
+// The due preview of the package before it is saved under a new name.
+void ProjectWritePreviewIfDue(Win* window);
+
 std::string AbsolutePath(const std::string& url) {
     std::error_code error;
     std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(url), error);
@@ -239,7 +242,7 @@ OSStatusCode ProjectSaveAs(Win* window, const std::string& url) {
     if (url.empty()) return kStatusCancel;
     std::string target = AbsolutePath(url);
     if (target == pro.url) return ProjectSave(window, 0);
-    ProjectWritePreview(ProjectWindow);
+    ProjectWritePreviewIfDue(ProjectWindow);
     // The writer shows its own alert and leaves the project on its former package when it fails.
     OSStatusCode status = ProjectWriteAs(target);
     if (status != kStatusOK) return status;
@@ -265,6 +268,14 @@ void ProjectWritePreview(Win* window) {
     if (!(pro.flags & kProPreviewDue) || !window || pro.url.empty()) return;
     ProWriteQuickLookPreview(pro.url);
 }
+
+namespace {
+
+void ProjectWritePreviewIfDue(Win* window) {
+    ProjectWritePreview(window);
+}
+
+} // namespace
 
 int ProjectEndEditing(Win* window) {
     uint32_t kind = GetWindowKind(window);

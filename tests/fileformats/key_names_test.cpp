@@ -79,9 +79,9 @@ TEST(KeyNames, AttributeNamesRoundTrip) {
     DataBuffer b;
     DataWriteUnit(&b, "unit", 7);
     EXPECT_EQ(std::string(b.bytes.begin(), b.bytes.end()), "unit pt\n");
-    EXPECT_EQ(ExtensionKindFromText("xJp1"), FourCC('x', 'J', 'p', '1'));
-    EXPECT_EQ(ExtensionKindFromText("jpeg"), FourCC('j', 'p', 'e', 'g'));
-    EXPECT_EQ(ExtensionKindFromText("gif2x"), 0u);
+    EXPECT_EQ(ExtensionKindFromValue("xJp1"), FourCC('x', 'J', 'p', '1'));
+    EXPECT_EQ(ExtensionKindFromValue("jpeg"), FourCC('j', 'p', 'e', 'g'));
+    EXPECT_EQ(ExtensionKindFromValue("gif2x"), 0u);
     EXPECT_EQ(S(ExtensionKindName(FourCC('x', 'P', 'i', 'c'))), "pdf");
 }
 

@@ -11,16 +11,21 @@
 
 #include "core/edition.h"
 #include "core/graphic_record.h"
+#include "core/graphic_stores.h"
+#include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/page_format.h"
+#include "core/ui_languages.h"
 #include "fileformats/file_header.h"
 #include "fileformats/old_pages.h"
 #include "fileformats/page_file.h"
+#include "fileformats/project_package.h"
 #include "support/file_bytes.h"
 #include "support/graphic_handle.h"
 #include "support/old_file_writer.h"
 #include "support/project_fixture.h"
 #include "support/temp_folder.h"
+#include "texts/text_lookup.h"
 
 namespace {
 
@@ -172,11 +177,15 @@ TEST_F(OldPages, EveryObjectLandsInPlaceAndReadsBack) {
     ASSERT_EQ(text.substr(4, 8), "xDocv100");
     // Values coded the old way, as today's.
     for (const char* line : {"\nlsize 2\n", "\ntsize 12\n", "\nfkind HLh_8\n", "\ngrid 5pt\n", "\nunit mm\n",
-                             "\nname All Layers\n", "\nname Wires\n", "\nstate dxf show plot\n", "\ncolor 7\n",
+                             "\nname Wires\n", "\nstate dxf show plot\n", "\ncolor 7\n",
                              "\nsymbol ", "\nkind Pge_num\n", "\ncolumns 1\n", "\nrow 5\n", "\nrow 6\n",
                              // The old system font (0) stands for the default face, which draws.
                              "\ntfont Helvetica\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
+    // Layer 1, which holds all objects, is named as the list of layers names it in the program's language.
+    ShortString all;
+    GetListText(all, 3, 22, -1);
+    EXPECT_NE(text.find("\nname " + std::string(ShortStringView(all)) + "\n"), std::string::npos);
     EXPECT_EQ(text.find("Old name"), std::string::npos);
     EXPECT_NE(text.find("Motor \xC3\x84"), std::string::npos); // Mac OS Roman 0x80 as UTF-8
 
@@ -267,4 +276,75 @@ TEST_F(OldPages, DamagedDataIsRefusedOrLeftOut) {
         }
         DocImportRelease(page);
     }
+}
+
+// Layer 1 of an old page holds all its objects: the converted page names it as the list of layers does in the
+// program's language, and the reader gives it the name of layer 0 in that language.
+TEST_F(OldPages, TheLayerOfAllObjectsIsNamedInTheProgramsLanguage) {
+    uint16_t saved = UILanguages[0];
+    for (uint16_t language : {kLanguageEnglish, kLanguageGerman, kLanguageFrench}) {
+        UILanguages[0] = language;
+        ShortString all, first;
+        GetListText(all, 3, 22, -1);
+        GetListText(first, 3, 22, 0);
+        std::string path = Convert(OldPageFile(SamplePage()));
+        EXPECT_NE(ReadFile(path).find("\nname " + std::string(ShortStringView(all)) + "\n"), std::string::npos)
+            << language;
+        GraphicHandle g = NewTestPage();
+        ASSERT_EQ(DocReadFile(path, g.get()), kStatusOK);
+        ShortString name;
+        LayerNameAtOffset(g.get(), LayerRecord(g->layers, 0)->offset, name);
+        EXPECT_EQ(ShortStringView(name), ShortStringView(first)) << language;
+    }
+    UILanguages[0] = saved;
+}
+
+// The symbols of old pages take their kinds from their label fields and drawing streams: a device tag field makes
+// a main reference; under the field-code conversion an alias's device tag becomes its text field 1 and its text
+// fields move up by one; an interruption point drawn by the manual symbol (identifier 7939 and its stamp) takes the
+// kind 0x102 in its stream.
+TEST_F(OldPages, SymbolsTakeTheKindsTheirFieldsAndStreamsGive) {
+    // A drawing stream head: size, identifier, kind flag, kind, stamp, bounds; then the end item.
+    BigBytes manual;
+    manual.U32(0).U32(7939).U16(0).U16(0x100).U32(0xC4ACB852).I16(0).I16(0).I16(20).I16(20).Raw(OldEndItem());
+    auto symbol = [](uint16_t kind, uint16_t ext) {
+        return Obj(0xB1, "symb", {OldRectItem(177, 500, 100, 20, 20, BigBytes{}.U16(kind).U16(0).U16(0).U16(ext))});
+    };
+    auto field = [](uint32_t code) {
+        return Obj(code, "sFld", {OldRectItem(uint16_t(code), 530, 100, 30, 10, BigBytes{}.U16(0).U16(0).PStr("x"))});
+    };
+    OldPageContent page;
+    page.extensions = {{"xStm", 1, manual.b}};
+    page.objects = {
+        Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0C01, 0), field(193), Obj(0x7B, "sEnd", {}),
+        Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0180, 0), field(193), field(201),
+        Obj(0x7B, "sEnd", {}),
+        Obj(0x84, "sBeg", {OldRectItem(132, 500, 100, 40, 40)}), symbol(0x0100, 1), Obj(0x7B, "sEnd", {}),
+    };
+    struct Case {
+        bool conversion;
+        uint32_t aliasFields[2]; // the kinds of the alias's two fields after reading
+    } cases[] = {{true, {0xC9, 0xCA}}, {false, {0xC1, 0xC9}}};
+    for (const Case& c : cases) {
+        FieldCodeConversionSet(c.conversion);
+        std::string path = Convert(OldPageFile(page));
+        GraphicHandle g = NewTestPage();
+        ASSERT_EQ(DocReadFile(path, g.get()), kStatusOK);
+        std::vector<uint32_t> kinds, symbols;
+        for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g.get(), i);
+            kinds.push_back(e->status & 0xFF);
+            uint8_t* item = ObjFindMainItem(g.get(), e->offset);
+            if ((e->status & 0xFF) == kKindSymb) symbols.push_back(ItemU32(item, offsetof(SymbItem, kind)));
+        }
+        ASSERT_EQ(kinds.size(), 12u) << c.conversion;
+        // The alias, a main reference now, is written as the interruption point its class names (0x1100).
+        EXPECT_EQ(symbols, (std::vector<uint32_t>{0x1C01, 0x1100, 0x100})) << c.conversion;
+        EXPECT_EQ(kinds[6], c.aliasFields[0]) << c.conversion;
+        EXPECT_EQ(kinds[7], c.aliasFields[1]) << c.conversion;
+        // The stream of the interruption point names its direction.
+        std::string text = ReadFile(path);
+        EXPECT_NE(text.find("\nsecs 3299653714\nkind lAbb_nxt\n"), std::string::npos) << c.conversion;
+    }
+    FieldCodeConversionSet(true);
 }

@@ -178,7 +178,7 @@ TEST_F(OldProjects, DamagedDirectoriesAndTablesAreRefused) {
     };
     for (const Case& c : cases) {
         OldProjectRecord r{};
-        EXPECT_EQ(ProImportImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), r), c.status)
+        EXPECT_EQ(ProImportChunks(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), r), c.status)
             << c.what;
         ProImportRelease(r);
     }
@@ -208,7 +208,7 @@ std::string SymRecord(uint16_t kind, uint16_t tag, uint16_t link, uint16_t link2
 // The project index converted from an old project's bytes, from its HEADER on.
 std::string IndexOf(const std::string& bytes, const TempFolder& temp) {
     OldProjectRecord r{};
-    OSStatusCode status = ProImportImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r);
+    OSStatusCode status = ProImportChunks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r);
     EXPECT_EQ(status, kStatusOK);
     std::string path = temp / "index.vrm";
     int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
@@ -266,7 +266,7 @@ TEST(OldProjectReading, TheMainReferenceOfEachKindOfReference) {
             records += r;
         std::string bytes = OldProjectFile({{"aSym", records}});
         OldProjectRecord r{};
-        ASSERT_EQ(ProImportImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r), kStatusOK);
+        ASSERT_EQ(ProImportChunks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r), kStatusOK);
         EXPECT_EQ(ProConvertMainRef(r, uint32_t(c.records.size())), c.expected) << c.what;
         ProImportRelease(r);
     }
@@ -331,7 +331,7 @@ TEST(OldProjectReading, SettingsSubChunks) {
     for (const Case& c : cases) {
         std::string bytes = OldProjectFile({{"Proj", settings(c.subs)}});
         OldProjectRecord r{};
-        ASSERT_EQ(ProImportImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r), kStatusOK);
+        ASSERT_EQ(ProImportChunks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), r), kStatusOK);
         EXPECT_GE(r.create, before) << c.what;
         EXPECT_EQ(r.kenFormat, c.format) << c.what;
         EXPECT_EQ(r.hide, c.hide) << c.what;

@@ -67,7 +67,7 @@ struct RoundTrip {
         KeyWriter w{};
         KeyWriterInit(w, -1, 0, 0);
         KeyWriterOpenBuffer(w);
-        OldStreamWriteBlock(w, old.bytes.data(), old.bytes.size(), ShortStringFrom(name));
+        DocConvertStream(w, old.bytes.data(), old.bytes.size(), ShortStringFrom(name));
         text.assign(reinterpret_cast<const char*>(DataBytes(w.buffer)), DataLength(w.buffer));
         ReleaseRef(w.buffer);
         std::string image(256, ' ');

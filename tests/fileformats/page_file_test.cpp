@@ -468,3 +468,44 @@ TEST_F(PageFile, APageReadWithoutItsPreviewEqualsTheWholeFileRead) {
         }
     }
 }
+
+// A page of the first releases (no "release" line, or release 0) wrote its article keys in Mac OS Roman and kept
+// no reliable count of a column title's lines: the reader converts the key and counts the lines again. A page of a
+// later release is read as it stands.
+TEST_F(PageFile, PagesOfTheFirstReleasesHaveKeysConvertedAndTitleLinesRecounted) {
+    struct Case {
+        const char* release;
+        std::string key;
+        uint16_t titleLines;
+    } cases[] = {
+        // Mac OS Roman 0x9F is a u with diaeresis; the title "Tag" takes one line at the column's width.
+        {"", "M\xC3\xBCller", 1},
+        {"release 0\n", "M\xC3\xBCller", 1},
+        {"release 2\n", std::string("M\x9F") + "ller", 7},
+    };
+    for (const Case& c : cases) {
+        std::string page = std::string(256, '\0') + "HEADER\n" + c.release +
+                           "paper 0 0 1000 800\nEND\nOBJECTS 2\n"
+                           "Obj Symb\npt 10 10\nkind MGer_A\nrect 0 0 20 10\nsym 0\nref 0\next 0\ntyp M\x9F"
+                           "ller\nEnd\n"
+                           "Obj List\nrect 50 50 300 100\nkind Ger\ncolumns 1\nend\n"
+                           "column ger_ken\nwidth 200\ntitle\ntsize 10\ntlines 7\ntext 3\nTag\nend\nEnd\n"
+                           "END\nEOF\n";
+        GraphicHandle g(GraphicCreatePage(0, 0));
+        ASSERT_EQ(DocReadImage(reinterpret_cast<const uint8_t*>(page.data()), int32_t(page.size()), g.get()), 0)
+            << c.release;
+        std::string key;
+        int32_t lines = -1;
+        for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i) {
+            ObjectEntry* e = ObjIndexEntry(g.get(), i);
+            for (uint8_t* item = ObjItemFirst(g.get(), e->offset); item && ItemCode(item) != kItemEnd;
+                 item = ObjItemNext(g.get(), e->offset, item)) {
+                if ((ItemCode(item) & 0xFF) == kKindSymb)
+                    key = ShortStringView(ItemShortString(item, sizeof(SymbItem), 63));
+                if (ItemCode(item) == 102) lines = ItemU16(item, offsetof(ColumnItemHead, titleLines));
+            }
+        }
+        EXPECT_EQ(key, c.key) << c.release;
+        EXPECT_EQ(lines, c.titleLines) << c.release;
+    }
+}
