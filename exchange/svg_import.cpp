@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -890,19 +891,20 @@ void SVGMakePath(SVGState& state, const FloatPoint* points, const uint8_t* kinds
 
 void SVGReadPath(SVGState& parent, const SVGTag& tag) {
     SVGState state = parent;
-    std::vector<FloatPoint> points(kSVGPathCapacity);
-    std::vector<uint8_t> kinds(kSVGPathCapacity);
+    // Room for the most points a path holds, not cleared: only the points read are ever used.
+    std::unique_ptr<FloatPoint[]> points = std::make_unique_for_overwrite<FloatPoint[]>(kSVGPathCapacity);
+    std::unique_ptr<uint8_t[]> kinds = std::make_unique_for_overwrite<uint8_t[]>(kSVGPathCapacity);
     int32_t count = 0;
     ShapeAttributes(state, tag, [&](const SVGAttribute& a) {
         if (!Is(a.name, "d")) return false;
-        count = SVGReadPathData(gSVGSource.bytes, a.valueStart, std::min(a.valueEnd, gSVGSource.length), points.data(),
-                                kinds.data(), count);
+        count = SVGReadPathData(gSVGSource.bytes, a.valueStart, std::min(a.valueEnd, gSVGSource.length), points.get(),
+                                kinds.get(), count);
         return true;
     });
     AffineMatrix m = SVGMatrixWithRotation(state);
     for (int32_t i = 0; i < count; ++i)
         points[size_t(i)] = SVGMapPoint(m, points[size_t(i)]);
-    SVGMakePath(state, points.data(), kinds.data(), count);
-    SVGPlacePathMidMarkers(state, points.data(), kinds.data(), count);
-    SVGPlaceStartEndMarkers(state, points.data(), count);
+    SVGMakePath(state, points.get(), kinds.get(), count);
+    SVGPlacePathMidMarkers(state, points.get(), kinds.get(), count);
+    SVGPlaceStartEndMarkers(state, points.get(), count);
 }
