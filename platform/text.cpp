@@ -192,6 +192,9 @@ constexpr size_t kTextFontCacheLimit = 1024;
 // asked for again, so that it grows to hold all the lines one redraw of the largest page lays out.
 constexpr size_t kTextLayoutCacheStart = 512;
 constexpr size_t kTextLayoutCacheMost = size_t(1) << 16;
+// The kept widths of strings measured again are forgotten all at once when their keys would pass this many bytes
+// (long texts make long keys).
+constexpr size_t kTextWidthKeyBytesMost = size_t(16) << 20;
 constexpr const char* kTextDefaultFont = "Helvetica";
 constexpr double kTextDefaultSize = 12;
 // Sizes are held to what the font engine can set: far beyond it (a size read from damaged data) the font cannot be
@@ -248,6 +251,7 @@ struct TextEngine {
     std::vector<size_t> measuredOnce;
     // The widths of strings measured more than once, by their layout key; forgotten all at once when full.
     std::unordered_map<std::string, double> widths;
+    size_t widthKeyBytes = 0; // the bytes of the keys held there
 };
 
 TextEngine& TextEngineGet() {
@@ -549,6 +553,7 @@ void TextCachesForget() {
     e.forgottenOrder.clear();
     e.measuredOnce.clear();
     e.widths.clear();
+    e.widthKeyBytes = 0;
     e.fonts.clear();
 }
 
@@ -989,7 +994,11 @@ double TextAttrStringMeasureLine(const TextAttrString* string) {
     double width = TextMeasureInPlace(e, d);
     // Measured again: the width is kept by the string's whole key, so that the next measure only looks it up.
     if (!key.empty()) {
-        if (e.widths.size() >= kTextLayoutCacheMost) e.widths.clear();
+        if (e.widths.size() >= kTextLayoutCacheMost || e.widthKeyBytes + key.size() > kTextWidthKeyBytesMost) {
+            e.widths.clear();
+            e.widthKeyBytes = 0;
+        }
+        e.widthKeyBytes += key.size();
         e.widths.emplace(std::move(key), width);
     }
     return width;
