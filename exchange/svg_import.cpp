@@ -142,8 +142,15 @@ void SVGReportError(uint32_t error) {
     static_cast<void>(AlertNoteStrings(ShortStringFrom("SVG Import Error"), ShortStringFrom(text)));
 }
 
+// About the bytes of markup per element of a drawing, and the bytes of the object block one element makes: the page's
+// object index and stream are reserved from the file's length, so that a large drawing does not grow them over and
+// over (each time moving what it holds into fresh memory).
+constexpr int64_t kSVGBytesPerElement = 48;
+constexpr int64_t kSVGBlockBytes = 96;
+
 OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t length, SVGImportReport* report) {
     SVGSetSource(bytes, length, gSVGSource.flags);
+    if (g && length > 0) GraphicReserve(g, length / kSVGBytesPerElement, length / kSVGBytesPerElement * kSVGBlockBytes);
     int32_t before = g ? ObjIndexCount(g) : 0;
     gSVGNesting = 0;
     gSVGRereads = 0;
