@@ -1,14 +1,16 @@
 // Reading page files: 250, 500 and 1,000 schematic pages, written without previews as a user's pages are after an
 // in-place save (the reader steps over a preview without reading it, so a preview would only pad the baseline's split),
 // read by the page reader, side by side with the floor of any reader (the same files read whole and split into key
-// lines), first in a process that has read nothing yet and then warmed up; and the number conversion of the readers
-// over every number of those files, side by side with the conversion they used before (a copy of the token and strtod).
+// lines in place, nothing copied), first in a process that has read nothing yet and then warmed up; and the number
+// conversion of the readers over every number of those files, side by side with the conversion they used before (a copy
+// of the token and strtod).
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +57,28 @@ std::vector<std::string> NumberTokens(const std::vector<std::vector<uint8_t>>& f
         }
     }
     return tokens;
+}
+
+// The floor of any reader of a page file: every line after the file header split into its key (the bytes up to the
+// first one below '0') and its value (after the separator, up to LF), seen in place and never copied. Returns the
+// lines, each key and value length folded in so that no line can be skipped.
+size_t SplitKeyLines(const std::vector<uint8_t>& bytes) {
+    const uint8_t* p = bytes.data() + std::min<size_t>(256, bytes.size());
+    const uint8_t* end = bytes.data() + bytes.size();
+    size_t lines = 0, seen = 0;
+    while (p < end) {
+        const uint8_t* key = p;
+        while (p < end && *p >= '0')
+            ++p;
+        size_t keyLength = size_t(p - key);
+        const void* feed = p < end ? std::memchr(p, '\n', size_t(end - p)) : nullptr;
+        const uint8_t* lineEnd = feed ? static_cast<const uint8_t*>(feed) : end;
+        size_t valueLength = p < lineEnd ? size_t(lineEnd - p) - 1 : 0;
+        seen += keyLength + valueLength;
+        ++lines;
+        p = lineEnd + 1;
+    }
+    return seen > 0 ? lines : 0;
 }
 
 template <class Ours, class Baseline>
@@ -118,13 +142,10 @@ int main(int argc, char** argv) {
             },
             [&] {
                 size_t lines = 0;
+                std::vector<uint8_t> bytes;
                 for (const std::string& path : paths) {
-                    std::vector<uint8_t> bytes;
-                    FilesReadAll(path, bytes);
-                    KeyReader r{};
-                    KeyReaderInit(r, -1, bytes.data(), int32_t(bytes.size()));
-                    while (ReadKeyLine(r) > 0)
-                        ++lines;
+                    if (FilesReadAll(path, bytes) != 0) std::abort();
+                    lines += SplitKeyLines(bytes);
                 }
                 if (lines == 0) std::abort();
             },

@@ -5,7 +5,7 @@
 // corpus by default), and generated drawings of 5,000, 10,000 and 20,000 elements (rectangles, lines, circles,
 // paths, polylines and texts in transformed groups), so that the ratio shows how the import grows. Both sides are
 // the thread's processor time.
-//   svg_import_bench [runs] [folder]
+//   svg_import_bench [runs] [folder] [elements]
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <unistd.h>
@@ -188,11 +188,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "svg_import_bench: no SVG files in %s\n", folder.c_str());
         return 1;
     }
-    Compare("svg import, folder", runs, files);
+    // A third argument times a generated drawing of that many elements alone (for profiling one size).
+    std::vector<int> sizes = {5000, 10000, 20000};
+    if (argc > 3 && std::atoi(argv[3]) > 0)
+        sizes = {std::atoi(argv[3])};
+    else
+        Compare("svg import, folder", runs, files);
 
     fs::path scratch = fs::temp_directory_path() / ("svg_import_bench_" + std::to_string(getpid()));
     fs::create_directories(scratch, error);
-    for (int n : {5000, 10000, 20000}) {
+    for (int n : sizes) {
         std::string file = (scratch / ("drawing_" + std::to_string(n) + ".svg")).string();
         std::ofstream(file, std::ios::binary) << Drawing(n);
         std::string name = "svg import, " + std::to_string(n) + " elements";

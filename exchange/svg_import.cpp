@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -146,8 +147,15 @@ void SVGReportError(uint32_t error) {
     static_cast<void>(AlertNoteStrings(ShortStringFrom("SVG Import Error"), ShortStringFrom(text)));
 }
 
+// About the bytes of markup per element of a drawing, and the bytes of the object block one element makes: the page's
+// object index and stream are reserved from the file's length, so that a large drawing does not grow them over and
+// over (each time moving what it holds into fresh memory).
+constexpr int64_t kSVGBytesPerElement = 48;
+constexpr int64_t kSVGBlockBytes = 96;
+
 OSStatusCode SVGImportData(GraphicRecord* g, const uint8_t* bytes, int32_t length, SVGImportReport* report) {
     SVGSetSource(bytes, length, gSVGSource.flags);
+    if (g && length > 0) GraphicReserve(g, length / kSVGBytesPerElement, length / kSVGBytesPerElement * kSVGBlockBytes);
     int32_t before = g ? ObjIndexCount(g) : 0;
     gSVGNesting = 0;
     gSVGRereads = 0;
@@ -895,20 +903,22 @@ void SVGMakePath(SVGState& state, const FloatPoint* points, const uint8_t* kinds
 
 void SVGReadPath(SVGState& parent, const SVGTag& tag) {
     SVGState state = parent;
-    SVGPathBuffer buffer{std::vector<FloatPoint>(kSVGPathCapacity), std::vector<uint8_t>(kSVGPathCapacity)};
-    std::vector<FloatPoint>& points = buffer.points;
-    std::vector<uint8_t>& kinds = buffer.kinds;
+    // Room for the most points a path holds, not cleared: only the points read are ever used.
+    SVGPathBuffer buffer{std::make_unique_for_overwrite<FloatPoint[]>(kSVGPathCapacity),
+                         std::make_unique_for_overwrite<uint8_t[]>(kSVGPathCapacity)};
+    std::unique_ptr<FloatPoint[]>& points = buffer.points;
+    std::unique_ptr<uint8_t[]>& kinds = buffer.kinds;
     int32_t count = 0;
     ShapeAttributes(state, tag, [&](const SVGAttribute& a) {
         if (!Is(a.name, "d")) return false;
-        count = SVGReadPathData(gSVGSource.bytes, a.valueStart, std::min(a.valueEnd, gSVGSource.length), points.data(),
-                                kinds.data(), count);
+        count = SVGReadPathData(gSVGSource.bytes, a.valueStart, std::min(a.valueEnd, gSVGSource.length), points.get(),
+                                kinds.get(), count);
         return true;
     });
     AffineMatrix m = SVGMatrixWithRotation(state);
     for (int32_t i = 0; i < count; ++i)
         points[size_t(i)] = SVGMapPoint(m, points[size_t(i)]);
-    SVGMakePath(state, points.data(), kinds.data(), count);
-    SVGPlacePathMidMarkers(state, points.data(), kinds.data(), count);
-    SVGPlaceStartEndMarkers(state, points.data(), count);
+    SVGMakePath(state, points.get(), kinds.get(), count);
+    SVGPlacePathMidMarkers(state, points.get(), kinds.get(), count);
+    SVGPlaceStartEndMarkers(state, points.get(), count);
 }

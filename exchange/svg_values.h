@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/geometry_types.h"
@@ -127,8 +128,8 @@ struct SVGArc {
 int32_t SVGPathCommand(const uint8_t* bytes, int32_t start, int32_t end, uint16_t& command);
 // The points of a path as the path data reader writes them, with one kind byte beside each point.
 struct SVGPathBuffer {
-    std::vector<FloatPoint> points;
-    std::vector<uint8_t> kinds;
+    std::unique_ptr<FloatPoint[]> points;
+    std::unique_ptr<uint8_t[]> kinds;
 };
 int32_t SVGPathAdd(FloatPoint* points, uint8_t* kinds, FloatPoint point, int32_t n, uint8_t kind);
 int32_t SVGPathAddRelative(FloatPoint* points, uint8_t* kinds, FloatPoint delta, int32_t n, int32_t ref, uint8_t kind);

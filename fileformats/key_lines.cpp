@@ -324,23 +324,35 @@ void KeyWriterResetAttributes(KeyWriter& writer) {
 
 namespace {
 
-// One line of an image; `terminated` tells whether a byte ended it (rather than the end of the image).
+// One line of an image; `terminated` tells whether a byte ended it (rather than the end of the image). The key is
+// the bytes up to the first one below '0' (at most 31), the value the bytes after the separator up to LF (at most
+// 250); each is found first and then copied at once.
 uint32_t ParseLine(const uint8_t* image, uint32_t size, uint32_t position, ShortString& key, ShortString& value,
                    bool& terminated) {
     key.length = 0;
     value.length = 0;
     terminated = false;
     if (!image || position >= size) return position < size ? position : size;
-    uint32_t p = position;
-    while (p < size && image[p] >= '0' && key.length < kKeyMax)
-        key.text[key.length++] = char(image[p++]);
-    if (p >= size) return size;
+    const uint8_t* from = image + position;
+    uint32_t left = size - position;
+    uint32_t keyRoom = std::min<uint32_t>(left, kKeyMax);
+    uint32_t k = 0;
+    while (k < keyRoom && from[k] >= '0')
+        ++k;
+    std::memcpy(key.text, from, k);
+    key.length = uint8_t(k);
+    if (k == left) return size;
     terminated = true;
-    if (key.length == kKeyMax && image[p] >= '0') return p + 1; // the 32nd byte is dropped
-    uint8_t separator = image[p++];
-    if (separator < 0x20) return p;
-    while (p < size && image[p] != '\n' && value.length < kValueMax)
-        value.text[value.length++] = char(image[p++]);
+    if (k == kKeyMax && from[k] >= '0') return position + k + 1; // the 32nd byte is dropped
+    uint8_t separator = from[k++];
+    if (separator < 0x20) return position + k;
+    const uint8_t* text = from + k;
+    uint32_t room = std::min<uint32_t>(left - k, kValueMax);
+    const void* feed = std::memchr(text, '\n', room);
+    uint32_t n = feed ? uint32_t(static_cast<const uint8_t*>(feed) - text) : room;
+    std::memcpy(value.text, text, n);
+    value.length = uint8_t(n);
+    uint32_t p = position + k + n;
     if (p >= size) {
         terminated = false;
         return size;

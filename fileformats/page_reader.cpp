@@ -1324,6 +1324,8 @@ namespace {
 constexpr int64_t kPageImageMax = INT32_MAX;
 // The start of a page file that is looked through for its preview block.
 constexpr uint32_t kPreviewLookWindow = 4096;
+// Page files up to this size are read with one call, a preview among their bytes read with them.
+constexpr int64_t kWholeReadMax = 256 * 1024;
 
 // Follows the bytes of a page file as they are read, so that a file holding a run of bytes without a line end
 // longer than any line of the format (kKeyLineRunMax) is refused as soon as the run is seen, not after a file of
@@ -1457,19 +1459,16 @@ bool FindPreviewBlock(const uint8_t* bytes, uint32_t size, uint32_t& start, uint
     }
 }
 
-// A page file's bytes for the reader, read once into a buffer of their own (nothing zeroed, nothing copied). The
+// A large page file's bytes for the reader, read once into a buffer of their own (nothing zeroed, nothing copied). The
 // preview near the file's start is there for other programs' viewers and the page never reads it back: its block is
 // stepped over on disk and left out of the bytes. None when the file cannot be read whole, is larger than a page file
 // can be, does not fit into memory, or holds a run of bytes no line of the format is as long as.
-std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
-    size = 0;
-    int64_t length = FileGetSize(fd);
-    if (length <= 0 || length > kPageImageMax) return nullptr;
+std::unique_ptr<uint8_t[]> ReadLargePageImage(int32_t fd, int64_t length, uint32_t& size) {
+    if (FileSeek(fd, 0, kFileSeekSet) != 0) return nullptr;
     std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
     if (!bytes) return nullptr;
     uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
-    // FileGetSize leaves the descriptor at the start. The first bytes are looked at before the check sees them:
-    // the preview block among them is left out.
+    // The first bytes are looked at before the check sees them: the preview block among them is left out.
     LineRunCheck unchecked;
     if (!ReadFully(fd, bytes.get(), window, unchecked)) return nullptr;
     uint32_t start = 0;
@@ -1503,6 +1502,47 @@ std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
     if (!ReadFully(fd, bytes.get() + window, length - int64_t(window), check)) return nullptr;
     size = uint32_t(length);
     return bytes;
+}
+
+// The bytes of a page file of at most kWholeReadMax bytes, read whole with one call (repeated only where a call
+// gives fewer); its preview block, when it has one as written, is left out as the large file's is, and the bytes
+// that remain are checked as they are. None when fewer bytes come than the file's size.
+std::unique_ptr<uint8_t[]> ReadSmallPageImage(int32_t fd, int64_t length, uint32_t& size) {
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(length)]);
+    if (!bytes) return nullptr;
+    for (int64_t got = 0; got < length;) {
+        int64_t n = FileIOReadAt(fd, bytes.get() + got, length - got, got);
+        if (n <= 0) return nullptr;
+        got += n;
+    }
+    uint32_t window = uint32_t(std::min<int64_t>(length, kPreviewLookWindow));
+    uint32_t start = 0;
+    uint64_t dataEnd = 0;
+    constexpr std::string_view kEnd = "END\n";
+    LineRunCheck check;
+    if (FindPreviewBlock(bytes.get(), window, start, dataEnd) && start >= kEnd.size() &&
+        dataEnd + kEnd.size() <= uint64_t(length) &&
+        std::memcmp(bytes.get() + dataEnd, kEnd.data(), kEnd.size()) == 0) {
+        int64_t rest = length - int64_t(dataEnd + kEnd.size());
+        std::memmove(bytes.get() + start, bytes.get() + dataEnd + kEnd.size(), size_t(rest));
+        length = int64_t(start) + rest;
+        check.Feed(bytes.get(), start);
+        if (!check.Feed(bytes.get() + start, size_t(rest))) return nullptr;
+    } else if (!check.Feed(bytes.get(), size_t(length))) {
+        return nullptr;
+    }
+    size = uint32_t(length);
+    return bytes;
+}
+
+// A page file's bytes for the reader without its preview block: a small file read whole, a large one in pieces with
+// its preview stepped over on disk. The descriptor's position does not count.
+std::unique_ptr<uint8_t[]> DocReadData(int32_t fd, uint32_t& size) {
+    size = 0;
+    int64_t length = FileIOSize(fd);
+    if (length <= 0 || length > kPageImageMax) return nullptr;
+    if (length <= kWholeReadMax) return ReadSmallPageImage(fd, length, size);
+    return ReadLargePageImage(fd, length, size);
 }
 
 } // namespace

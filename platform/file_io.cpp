@@ -63,8 +63,9 @@ int32_t FileIOOpen(std::string_view path, int32_t flags, uint32_t mode) {
         errno = EINVAL;
         return -1;
     }
-    int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The descriptor's status flags are the ones it was opened with; setting them without O_NONBLOCK takes that one
+    // off and keeps the rest, with no call to ask for them first.
+    if (::fcntl(fd, F_SETFL, PosixFlags(flags)) == -1) {
         int error = errno;
         ::close(fd);
         errno = error;
@@ -171,6 +172,21 @@ int64_t FileIORead(int32_t fd, void* bytes, int64_t n) {
         if (r < 0 && errno == EINTR) continue;
         return int64_t(r);
     }
+}
+
+int64_t FileIOReadAt(int32_t fd, void* bytes, int64_t n, int64_t offset) {
+    if (n <= 0) return 0;
+    for (;;) {
+        ssize_t r = ::pread(fd, bytes, size_t(n), off_t(offset));
+        if (r < 0 && errno == EINTR) continue;
+        return int64_t(r);
+    }
+}
+
+int64_t FileIOSize(int32_t fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -1;
+    return S_ISREG(st.st_mode) ? int64_t(st.st_size) : -1;
 }
 
 int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n) {

@@ -46,6 +46,11 @@ int32_t FileIOTruncate(int32_t fd, int64_t length);
 void FileIOAbandon(int32_t fd);
 // Reads up to n bytes; the number read, 0 at the end, -1 on an error.
 int64_t FileIORead(int32_t fd, void* bytes, int64_t n);
+// Up to n bytes from the given offset of the file, its position left where it was; the bytes read, 0 at the end, -1
+// on failure.
+int64_t FileIOReadAt(int32_t fd, void* bytes, int64_t n, int64_t offset);
+// The size of an open regular file without moving its position; -1 for anything else or on failure.
+int64_t FileIOSize(int32_t fd);
 // Writes all n bytes (repeating short writes); n, or -1 on an error.
 int64_t FileIOWrite(int32_t fd, const void* bytes, int64_t n);
 

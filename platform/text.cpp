@@ -192,6 +192,9 @@ constexpr size_t kTextFontCacheLimit = 1024;
 // asked for again, so that it grows to hold all the lines one redraw of the largest page lays out.
 constexpr size_t kTextLayoutCacheStart = 512;
 constexpr size_t kTextLayoutCacheMost = size_t(1) << 16;
+// The kept widths of strings measured again are forgotten all at once when their keys would pass this many bytes
+// (long texts make long keys).
+constexpr size_t kTextWidthKeyBytesMost = size_t(16) << 20;
 constexpr const char* kTextDefaultFont = "Helvetica";
 constexpr double kTextDefaultSize = 12;
 // Sizes are held to what the font engine can set: far beyond it (a size read from damaged data) the font cannot be
@@ -246,6 +249,9 @@ struct TextEngine {
     // takes it over).
     PangoLayout* measuring = nullptr;
     std::vector<size_t> measuredOnce;
+    // The widths of strings measured more than once, by their layout key; forgotten all at once when full.
+    std::unordered_map<std::string, double> widths;
+    size_t widthKeyBytes = 0; // the bytes of the keys held there
 };
 
 TextEngine& TextEngineGet() {
@@ -546,6 +552,8 @@ void TextCachesForget() {
     e.forgotten.clear();
     e.forgottenOrder.clear();
     e.measuredOnce.clear();
+    e.widths.clear();
+    e.widthKeyBytes = 0;
     e.fonts.clear();
 }
 
@@ -937,27 +945,10 @@ TextLine* TextLineCreateJustified(const TextLine* line, double factor, double wi
     return TextLineMake(line->data, line->extra + (target - natural) / rate);
 }
 
-double TextAttrStringMeasureLine(const TextAttrString* string) {
-    if (!string) return 0;
-    TextEngine& e = TextEngineGet();
-    const TextAttrData& d = string->data;
-    // A string measured again (as a page's texts are at each layout of the page) is worth a line of the cache, which
-    // answers every later measure at once; one measured for the first time is laid out into the layout kept for
-    // measuring and only noted, by a hash of its text and attributes (two strings of one hash only share the way
-    // they are measured, never a width).
-    size_t hash = std::hash<std::string_view>{}(d.text);
-    for (const auto& f : d.fonts)
-        hash = hash * 31 + std::hash<const void*>{}(f.value.get()) + f.start * 7 + f.end;
-    hash += d.colors.size() + d.kerning.size() * 3 + d.underline.size() * 5;
-    if (e.measuredOnce.empty()) e.measuredOnce.assign(kTextLayoutCacheMost, 0);
-    size_t& slot = e.measuredOnce[hash & (kTextLayoutCacheMost - 1)];
-    if (slot == hash) {
-        TextLine* line = TextLineMake(d, 0);
-        double width = TextLineMeasures(line).width;
-        TextLineRelease(line);
-        return width;
-    }
-    slot = hash;
+namespace {
+
+// The width of a string laid out into the layout kept for measuring, which is used again for every string.
+double TextMeasureInPlace(TextEngine& e, const TextAttrData& d) {
     if (!e.measuring) e.measuring = pango_layout_new(e.context);
     // A string in one font and nothing else (as measuring makes them) takes that font as the layout's own, with no
     // attributes to itemize: the same runs and widths. A line break character turns into a space on a line, so such
@@ -974,6 +965,43 @@ double TextAttrStringMeasureLine(const TextAttrString* string) {
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(e.measuring, 0), nullptr, &logical);
     return double(logical.width) / PANGO_SCALE;
+}
+
+} // namespace
+
+double TextAttrStringMeasureLine(const TextAttrString* string) {
+    if (!string) return 0;
+    TextEngine& e = TextEngineGet();
+    const TextAttrData& d = string->data;
+    // A string measured again (as a page's texts are at each layout of the page) gets its width kept by its whole
+    // key, which answers every later measure at once; one measured for the first time is laid out into the layout
+    // kept for measuring and only noted, by a hash of its text and attributes (two strings of one hash only share the
+    // way they are measured, never a width). Measuring never builds a line of the layout cache: a drawing that
+    // measures more strings than that cache holds would build and forget a layout for every one of them.
+    size_t hash = std::hash<std::string_view>{}(d.text);
+    for (const auto& f : d.fonts)
+        hash = hash * 31 + std::hash<const void*>{}(f.value.get()) + f.start * 7 + f.end;
+    hash += d.colors.size() + d.kerning.size() * 3 + d.underline.size() * 5;
+    if (e.measuredOnce.empty()) e.measuredOnce.assign(kTextLayoutCacheMost, 0);
+    size_t& slot = e.measuredOnce[hash & (kTextLayoutCacheMost - 1)];
+    std::string key;
+    if (slot == hash) {
+        key = TextLayoutKey(d, 0, true);
+        auto found = e.widths.find(key);
+        if (found != e.widths.end()) return found->second;
+    }
+    slot = hash;
+    double width = TextMeasureInPlace(e, d);
+    // Measured again: the width is kept by the string's whole key, so that the next measure only looks it up.
+    if (!key.empty()) {
+        if (e.widths.size() >= kTextLayoutCacheMost || e.widthKeyBytes + key.size() > kTextWidthKeyBytesMost) {
+            e.widths.clear();
+            e.widthKeyBytes = 0;
+        }
+        e.widthKeyBytes += key.size();
+        e.widths.emplace(std::move(key), width);
+    }
+    return width;
 }
 
 void TextLineRelease(TextLine* line) {

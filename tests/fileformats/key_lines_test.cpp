@@ -261,6 +261,44 @@ TEST(KeyLines, ParserBoundsKeysValuesAndTheImage) {
     EXPECT_EQ(ReadKeyLine(ends.reader), 0);
 }
 
+// Lines at and around the key and value limits, each alone in its image or followed by more: what is kept, where
+// the next line starts and whether the line counts as ended.
+TEST(KeyLines, LinesAtTheirLimitsKeepTheirBytesAndEndWhereTheyShould) {
+    const std::string k31(31, 'K'), v250(250, 'v');
+    struct Case {
+        std::string image, key, value;
+        uint32_t next;
+        int32_t read; // what ReadKeyLine returns for the line
+    };
+    const Case cases[] = {
+        {k31 + " v\n", k31, "v", 34, 1},
+        {k31, k31, "", 31, 0},          // a key that reaches the end: not ended
+        {k31 + "KK\n", k31, "", 32, 1}, // the 32nd key byte is dropped
+        {std::string(30, 'K') + "\n", std::string(30, 'K'), "", 31, 1},
+        {"k " + v250 + "\nx", "k", v250, 253, 1}, // a value of exactly 250 bytes takes its LF
+        {"k " + v250, "k", v250, 252, 0},         // and at the end of the image is not ended
+        {"k " + std::string(249, 'v') + "\n", "k", std::string(249, 'v'), 252, 1},
+        {"k " + v250 + "w\n", "k", v250, 253, 1}, // the 251st byte is dropped, its LF starts a line
+        {"k " + v250 + "wz", "k", v250, 253, 1},
+        {"k\tvalue\n", "k", "", 2, 1}, // a control separator ends the line
+        {"k ", "k", "", 2, 0},
+        {"k", "k", "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "line of " << c.image.size() << " bytes: " << c.image.substr(0, 40));
+        ShortString key, value;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.image.data());
+        EXPECT_EQ(DataParseKeyLine(bytes, uint32_t(c.image.size()), 0, key, value), c.next);
+        EXPECT_EQ(ShortStringToStd(key), c.key);
+        EXPECT_EQ(ShortStringToStd(value), c.value);
+        ImageReader r(c.image);
+        EXPECT_EQ(ReadKeyLine(r.reader), c.read);
+        EXPECT_EQ(ShortStringToStd(r.reader.key), c.key);
+        EXPECT_EQ(ShortStringToStd(r.reader.value), c.value);
+        EXPECT_EQ(r.reader.position, 256 + c.next);
+    }
+}
+
 TEST(KeyLines, DataBlocksAndPreviewBlocks) {
     DataBuffer b;
     DataWriteBlock(&b, "text", "abc", 3);

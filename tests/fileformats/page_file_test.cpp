@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -450,21 +451,65 @@ TEST_F(PageFile, APageReadWithoutItsPreviewEqualsTheWholeFileRead) {
          true},
         {"cut inside the preview", good.substr(0, countEnd + 1 + size_t(count) / 2)},
     };
+    // A small file is read whole and its preview left out in memory, a large one (here the same bytes followed by
+    // lines the reader never reaches after EOF) steps over its preview on disk: both must read the same.
+    std::string padding;
+    for (int k = 0; k < 40000; ++k)
+        padding += "pad 12345678\n";
     for (const auto& c : cases) {
-        WriteBytes(folder / "0002.vrd", c.bytes);
-        GraphicHandle whole = NewTestPage();
-        OSStatusCode expected =
-            DocReadImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(c.bytes.size()), whole.get());
-        if (expected == kStatusOK) DocReadFinish(whole.get());
-        GraphicHandle read = NewTestPage();
-        OSStatusCode status = DocReadFile((folder / "0002.vrd").string(), read.get());
-        EXPECT_EQ(status, expected) << c.what;
-        if (status == kStatusOK && expected == kStatusOK) {
-            EXPECT_EQ(DumpPage(read.get()), DumpPage(whole.get())) << c.what;
+        for (const std::string& bytes : {c.bytes, c.bytes + padding}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << bytes.size() << " bytes");
+            WriteBytes(folder / "0002.vrd", bytes);
+            GraphicHandle whole = NewTestPage();
+            OSStatusCode expected =
+                DocReadImage(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()), whole.get());
+            if (expected == kStatusOK) DocReadFinish(whole.get());
+            GraphicHandle read = NewTestPage();
+            OSStatusCode status = DocReadFile((folder / "0002.vrd").string(), read.get());
+            EXPECT_EQ(status, expected);
+            if (status == kStatusOK && expected == kStatusOK) {
+                EXPECT_EQ(DumpPage(read.get()), DumpPage(whole.get()));
+            }
+            if (c.intact) {
+                EXPECT_EQ(status, kStatusOK);
+                EXPECT_EQ(DumpPage(whole.get()), DumpPage(g.get()));
+            }
         }
-        if (c.intact) {
-            EXPECT_EQ(status, kStatusOK) << c.what;
-            EXPECT_EQ(DumpPage(whole.get()), DumpPage(g.get())) << c.what;
+    }
+}
+
+// A page file that changes size between its opening and its reading: cut, it is damaged; grown behind its end, the
+// page reads as written; the bytes read are the file's whole content of the moment, wherever the descriptor stood.
+TEST_F(PageFile, APageFileThatChangesSizeWhileOpenReadsWhatItHoldsWhenRead) {
+    GraphicHandle g(MakeSamplePage());
+    ASSERT_EQ(DocWritePage(folder.string(), g.get(), 1), 0);
+    const std::filesystem::path page = folder / "0001.vrd";
+    const std::string good = ReadBytes(page);
+    const struct {
+        const char* what;
+        std::string after; // the file's content once opened
+        OSStatusCode status;
+    } cases[] = {
+        {"cut before its end", good.substr(0, good.size() / 2), kStatusFileDamaged},
+        {"cut to its header", good.substr(0, 256), kStatusFileDamaged},
+        {"grown behind its end", good + "more 1\n", kStatusOK},
+        {"the same", good, kStatusOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(page, good);
+        int fd = open(page.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, 100, SEEK_SET), 100);
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(pwrite(fd, c.after.data(), c.after.size(), 0), ssize_t(c.after.size()));
+        GraphicHandle read = NewTestPage();
+        OSStatusCode status = DocRead(fd, read.get());
+        close(fd);
+        EXPECT_EQ(status, c.status);
+        if (status == kStatusOK) {
+            DocReadFinish(read.get());
+            EXPECT_EQ(DumpPage(read.get()), DumpPage(g.get()));
         }
     }
 }

@@ -199,10 +199,11 @@ TEST(TextAttrString, MeasuringGivesTheWidthOfTheStringsOwnLine) {
     strings.push_back(Styled("\xC3\xA9t\xC3\xA9 \xE2\x80\xA8 break", "Helvetica", 9));
     strings.push_back(StringPtr(TextAttrStringCreate("")));
     strings.push_back(StringPtr(TextAttrStringCreate("default font")));
-    for (int round = 0; round < 2; ++round)
+    // Forwards, backwards, forwards: every string follows another one than before, and is measured for the first
+    // time, again, and once more after its width was kept.
+    for (int round = 0; round < 3; ++round)
         for (size_t i = 0; i < strings.size(); ++i) {
-            // Forwards, then backwards: every string follows another one than before.
-            const TextAttrString* s = strings[round == 0 ? i : strings.size() - 1 - i].get();
+            const TextAttrString* s = strings[round != 1 ? i : strings.size() - 1 - i].get();
             SCOPED_TRACE(TextAttrStringCopyText(s));
             EXPECT_EQ(TextAttrStringMeasureLine(s), Width(LinePtr(TextLineCreate(s)).get()));
         }
