@@ -471,7 +471,7 @@ void PgeDisposeView(uint32_t i) {
     Put(i, r);
 }
 
-void PgeReleaseView(uint32_t i) {
+void PgeDisposeViewIfIdle(uint32_t i) {
     if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown)) return;
     PgeDisposeView(i);
 }
