@@ -122,7 +122,7 @@ void Paging(int runs, const std::string& folder) {
         if (shown) {
             PgeClearFlags(shown, kPageShown);
             GraphicWindowSetGraphic(window, nullptr);
-            PgeReleaseView(shown);
+            PgeDisposeViewIfIdle(shown);
         }
         if (DocLoadPage(page) != 0) return;
         PgeSetFlags(page, kPageShown);
@@ -139,7 +139,7 @@ void Paging(int runs, const std::string& folder) {
     };
     auto baseline = [&] {
         uint32_t other = next == 1 ? 2 : 1;
-        if (DocLoadPage(other) == 0) PgeReleaseView(other);
+        if (DocLoadPage(other) == 0) PgeDisposeViewIfIdle(other);
     };
     show(1);
     if (shown != 1 || !w->graphic) {

@@ -283,7 +283,7 @@ void KenResolveForRef(Designation& d, uint32_t ref, uint32_t page, uint32_t flag
         // In the styles that name a device by its place, a name typed with its own number is the user's choice and
         // stands as typed; only a letter alone (or a letter with its index) is completed from the place.
         bool asTyped = typedNumber && (flags & kBmkPositional);
-        if (d.name.length > 0 && !asTyped) KenAdjustForDevice(d, flags);
+        if (d.name.length > 0 && !asTyped) KenFormatName(d, flags);
     }
 }
 
@@ -292,14 +292,14 @@ void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flag
         if (d.letter1 == 0) d.letter1 = uint8_t(KenGetKind(tag) & 31);
         d.position = PositionFromNumber(d.number, page);
         ResolveNames(d, page);
-        KenAdjustForDevice(d, flags);
+        KenFormatName(d, flags);
         return;
     }
     ResolveNames(d, page);
 }
 
 void KenCompleteDesignation(Designation& d, uint32_t flags) {
-    if ((flags & kBmkStyleMask) && d.name.length > 0) KenAdjustForDevice(d, flags);
+    if ((flags & kBmkStyleMask) && d.name.length > 0) KenFormatName(d, flags);
 }
 
 void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags) {
@@ -311,10 +311,10 @@ void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags) {
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags) {
     if (flags & kBmkStyleMask) {
         d.position = PositionFromNumber(d.number, page);
-        KenAdjustForDevice(d, flags);
+        KenFormatName(d, flags);
     }
     ResolveNames(d, page);
-    d.tag = KenFindTag(d.anl, d.ort, d.name);
+    d.tag = KenFindExact(d.anl, d.ort, d.name);
 }
 
 int32_t KenDesignationMissing(const Designation& d, ShortString& out) {

@@ -61,7 +61,7 @@ void KenResolveForTag(Designation& d, uint32_t tag, uint32_t page, uint32_t flag
 // The "=" and "+" names found on the page, the number as a position code there and the designation completed.
 void KenResolveForPage(Designation& d, uint32_t page, uint32_t flags);
 // A designation with a device part brought to the form the display flags' numbering style gives it
-// (KenAdjustForDevice); a designation without one, or under manual numbering, stays as it is.
+// (KenFormatName); a designation without one, or under manual numbering, stays as it is.
 void KenCompleteDesignation(Designation& d, uint32_t flags);
 void KenResolveDesignation(Designation& d, uint32_t page, uint32_t flags);
 // Message number of the first part that was not found (0 when everything was), with the text to show.

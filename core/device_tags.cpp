@@ -390,7 +390,7 @@ bool KenMatches(uint32_t i, const Designation& d, uint32_t flags) {
     return KenNameEquals(d.name, r.offset);
 }
 
-uint32_t KenFindTag(uint32_t anl, uint32_t ort, const ShortString& name) {
+uint32_t KenFindExact(uint32_t anl, uint32_t ort, const ShortString& name) {
     if (name.length == 0 || anl < 1 || ort < 1) return 0;
     uint32_t n = KenCount();
     for (uint32_t i = 1; i <= n; ++i) {

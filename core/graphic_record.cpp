@@ -164,7 +164,7 @@ void GraphicReleaseShown(GraphicRecord* g) {
     if (!g || g->owner < 1) return;
     auto page = uint32_t(g->owner);
     PgeClearFlags(page, kPageShown);
-    PgeReleaseView(page); // kept while modified, shown or otherwise in use
+    PgeDisposeViewIfIdle(page); // kept while modified, shown or otherwise in use
 }
 
 void WindowReleaseGraphic(GraphicWindowRecord* w) {

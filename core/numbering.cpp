@@ -69,7 +69,7 @@ void SetWireLabel(uint32_t ref, uint32_t pins, int32_t value) {
 
 } // namespace
 
-void KenAdjustForDevice(Designation& d, uint32_t flags) {
+void KenFormatName(Designation& d, uint32_t flags) {
     uint32_t style = flags & kBmkStyleMask;
     if (style == 0 || d.letter1 == 0) return;
     char first = char(d.letter1 | 0x40);
@@ -208,7 +208,7 @@ void KenPrepareNumbering(Designation& d, uint32_t flags) {
     uint32_t letter = d.letter1 & 31;
     if (d.number == 0) d.number = KenNextNumber(letter);
     if (flags & kBmkPositional) d.char3 = KenFreeIndex(0, d.position, letter);
-    KenAdjustForDevice(d, flags);
+    KenFormatName(d, flags);
 }
 
 void KenRenumber(uint32_t ref, uint32_t flags) {
@@ -227,7 +227,7 @@ void KenRenumber(uint32_t ref, uint32_t flags) {
         KenSetKeys(r.kenRef, uint16_t((k.keys & 0xFF00) | d.char3));
     }
     d.name = ShortString{};
-    KenAdjustForDevice(d, flags);
+    KenFormatName(d, flags);
     if (d.name.length > 0) KenSetName(d.name, r.kenRef);
 }
 

@@ -10,7 +10,7 @@
 
 struct Designation;
 
-void KenAdjustForDevice(Designation& d, uint32_t flags);
+void KenFormatName(Designation& d, uint32_t flags);
 int32_t KenNextNumber(uint32_t letter);
 uint8_t KenFreeIndex(uint32_t exceptTag, int32_t position, uint32_t letter);
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::array<uint16_t, kPageMapSlots> pageMap{};
+std::array<uint16_t, kPageMapSlots> PageMap{};
 // The smallest edition's map: how many open documents carry each page number.
 std::array<uint8_t, kPageMapSlotsSmall> byteMap{};
 
@@ -112,12 +112,12 @@ void PgeMapSet(uint32_t number, uint32_t index) {
     if (SmallMapEdition()) {
         // A later page with a number already mapped takes the entry.
         if (!InSmallRange(number)) return;
-        pageMap[number] = uint16_t(index);
+        PageMap[number] = uint16_t(index);
         pro.mappedPages++;
         return;
     }
     if (number >= kPageMapSlots) return;
-    if (number > 0) pageMap[number] = uint16_t(index);
+    if (number > 0) PageMap[number] = uint16_t(index);
     pro.mappedPages++;
 }
 
@@ -136,8 +136,8 @@ void PgeMapRelease(uint32_t number) {
         return;
     }
     uint32_t limit = SmallMapEdition() ? kPageNumberLimitSmall : uint32_t(kPageMapSlots - 1);
-    if (number < 1 || number > limit || pageMap[number] == 0) return;
-    pageMap[number] = 0;
+    if (number < 1 || number > limit || PageMap[number] == 0) return;
+    PageMap[number] = 0;
     if (pro.mappedPages > 0) pro.mappedPages--;
 }
 
@@ -145,16 +145,16 @@ void PgeMapClear() {
     if (ByteMapEdition())
         byteMap.fill(0);
     else if (SmallMapEdition())
-        std::fill_n(pageMap.begin(), kPageMapSlotsSmall, uint16_t(0));
+        std::fill_n(PageMap.begin(), kPageMapSlotsSmall, uint16_t(0));
     else
-        pageMap.fill(0);
+        PageMap.fill(0);
     pro.mappedPages = 0;
 }
 
 uint32_t PgeMapGet(uint32_t number) {
     if (ByteMapEdition()) return number < uint32_t(kPageMapSlotsSmall) ? byteMap[number] : 0;
     if (SmallMapEdition() && number >= uint32_t(kPageMapSlotsSmall)) return 0;
-    return number < kPageMapSlots ? pageMap[number] : 0;
+    return number < kPageMapSlots ? PageMap[number] : 0;
 }
 
 void PgeMapRebuild() {
@@ -193,15 +193,15 @@ void PgeMapDropRecord(uint32_t number, uint32_t index) {
     uint32_t limit = SmallMapEdition() ? kPageNumberLimitSmall : uint32_t(kPageMapSlots - 1);
     if (number >= 1 && number <= limit && pro.mappedPages > 0) pro.mappedPages--;
     for (uint32_t n = 1; n <= limit; ++n) {
-        if (pageMap[n] == index) {
+        if (PageMap[n] == index) {
             // Another open page with the number takes the entry over: the newest, the highest record. The records
             // above the removed one have moved down already, so the index found is final.
             uint32_t heir = 0;
             for (uint32_t i = PgeCount(); i >= 1 && heir == 0; --i)
                 if (PgeGetNumber(i) == int16_t(n)) heir = i;
-            pageMap[n] = uint16_t(heir);
-        } else if (pageMap[n] > index) {
-            pageMap[n]--;
+            PageMap[n] = uint16_t(heir);
+        } else if (PageMap[n] > index) {
+            PageMap[n]--;
         }
     }
 }
@@ -473,7 +473,7 @@ void PgeDisposeView(uint32_t i) {
     Put(i, r);
 }
 
-void PgeReleaseView(uint32_t i) {
+void PgeDisposeViewIfIdle(uint32_t i) {
     if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown)) return;
     PgeDisposeView(i);
 }
@@ -654,7 +654,7 @@ uint32_t PgeCountMarked() {
 uint32_t PgeNearestBelow(uint32_t number) {
     if (number >= kPageMapSlots) number = kPageMapSlots - 1;
     for (uint32_t n = number; n-- > 1;)
-        if (pageMap[n]) return pageMap[n];
+        if (PageMap[n]) return PageMap[n];
     // No page is used below: the number itself is looked up.
-    return pageMap[number];
+    return PageMap[number];
 }

@@ -29,7 +29,7 @@ float TextBaselineOffset(float size, float lineHeight) {
     return -lineHeight > size ? (lineHeight - ascent) / 2 : -ascent;
 }
 
-float TextBoxFitLines(FloatRect& rect, float size, int32_t lines) {
+float TextLinesBox(FloatRect& rect, float size, int32_t lines) {
     if (lines < 1) lines = 1; // a box always holds at least one line
     float height = float(lines) * (size + 2);
     rect.y += (rect.h - height) / 2 + 1;

@@ -16,4 +16,4 @@ float TextAscent(float size);
 // Distance from a text line's top to its baseline for a line height (negative heights lay lines upwards).
 float TextBaselineOffset(float size, float lineHeight);
 // Makes the rect n lines of size + 2 high, centred on its old height and one unit lower; returns the line step.
-float TextBoxFitLines(FloatRect& rect, float size, int32_t lines);
+float TextLinesBox(FloatRect& rect, float size, int32_t lines);

@@ -205,8 +205,9 @@ void WindowGetDocumentFileName(Win* window, ShortString& out) {
     URLGetFileNameFromPath(proxy, out);
 }
 
-bool WindowSelectForURL(const std::string& path, uint32_t kind) {
-    if (path.empty() || !FilesExists(path)) return false;
+// Walks from the front window, floating windows left out, and selects the first window of the kind whose proxy file
+// is the same file as the existing file given.
+static bool WindowSelectForFSRef(const std::string& path, uint32_t kind) {
     std::error_code ec;
     for (Win* w : WinList()) {
         if (WinGetClass(w) == WinClass::Floating) continue;
@@ -219,6 +220,11 @@ bool WindowSelectForURL(const std::string& path, uint32_t kind) {
         }
     }
     return false;
+}
+
+bool WindowSelectForURL(const std::string& path, uint32_t kind) {
+    if (path.empty() || !FilesExists(path)) return false;
+    return WindowSelectForFSRef(path, kind);
 }
 
 int32_t& DocUntitledCounter(uint32_t kind) {

@@ -169,7 +169,7 @@ OSStatusCode DXFExportPages(const std::string& path, int32_t first, int32_t last
         OSStatusCode status =
             g ? (folder ? DXFExportPageNumbered(path, g, options) : DXFExportPageFile(g, path, options))
               : kStatusSilent;
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
         if (status == kStatusOK) {
             if (files) ++*files;
         } else if (result == kStatusOK) {

@@ -552,7 +552,7 @@ void DXFWriteCellText(DXFExportContext& c, const FloatRect& cell, std::string_vi
     float size = Pen.textSize;
     int32_t n = lines < 1 ? 1 : lines;
     FloatRect fit{cell.x, 0, cell.w, cell.h};
-    float step = TextBoxFitLines(fit, size, n);
+    float step = TextLinesBox(fit, size, n);
     if (n == 1)
         DXFWriteTextLine(c, utf8, cell, DXFTextJustifyOffset(cell.w, utf8), fit.y + TextBaselineOffset(size, fit.h));
     else

@@ -46,7 +46,7 @@ int32_t MoveDevices(uint32_t page, uint32_t oldName, uint32_t newName, bool anl)
         if (!KenGetRecord(t, k) || (anl ? k.anlRef : k.ortRef) != oldName) continue;
         ShortString name;
         KenGetNameAt(k.offset, name);
-        uint32_t other = anl ? KenFindTag(newName, k.ortRef, name) : KenFindTag(k.anlRef, newName, name);
+        uint32_t other = anl ? KenFindExact(newName, k.ortRef, name) : KenFindExact(k.anlRef, newName, name);
         if (other != 0) {
             ++left;
             continue;

@@ -956,29 +956,61 @@ void GradientTransparencyChoose(int32_t swatch, uint32_t mask) {
     }
 }
 
+// The swatch grids' names of the entry points.
+static void LineSetColor(int32_t swatch, int32_t palette) {
+    LineColorChoose(swatch, palette);
+}
+static void LineSetShade(int32_t swatch) {
+    LineTransparencyChoose(swatch);
+}
+static void FillSetColor(int32_t swatch, int32_t palette) {
+    FillColorChoose(swatch, palette);
+}
+static void FillSetShade(int32_t swatch) {
+    FillTransparencyChoose(swatch);
+}
+static void FillSetPattern(int32_t swatch) {
+    FillPatternChoose(swatch);
+}
+static void FillSetGradient(uint16_t kind) {
+    GradientKindChoose(kind);
+}
+static void GradientSetColor(int32_t swatch, uint32_t mask, int32_t palette) {
+    GradientColorChoose(swatch, mask, palette);
+}
+static void GradientSetShade(int32_t swatch, uint32_t mask) {
+    GradientTransparencyChoose(swatch, mask);
+}
+static void TextSetColor(int32_t swatch, int32_t palette) {
+    TextColorChoose(swatch, palette);
+}
+static void TextSetShade(int32_t swatch) {
+    TextTransparencyChoose(swatch);
+}
+
 void SwatchApplyChoice(const SwatchGrid& grid) {
     int32_t h = grid.hover;
     if (h < 1) return;
     switch (grid.kind) {
     case SwatchKind::Pattern:
-        if (grid.attribute == 49) FillPatternChoose(h);
+        if (grid.attribute == 49) FillSetPattern(h);
         break;
     case SwatchKind::Color:
         switch (grid.attribute) {
         case 36:
-            LineColorChoose(h, CurrentPaletteId);
+            LineSetColor(h, CurrentPaletteId);
             break;
         case 52:
-            FillColorChoose(h, CurrentPaletteId);
+            FillSetColor(h, CurrentPaletteId);
             break;
         case 54:
-            GradientColorChoose(h, 0xF0F0F0, SwatchPaletteId);
+            GradientSetColor(h, 0xF0F0F0, SwatchPaletteId);
             break;
         case 55:
-            GradientColorChoose(h, 0x0F0F0F, SwatchPaletteId);
+            GradientSetColor(h, 0x0F0F0F, SwatchPaletteId);
             break;
         case 68:
-            TextColorChoose(h, CurrentPaletteId);
+            TextSetColor(h, CurrentPaletteId);
             break;
         default:
             break;
@@ -987,26 +1019,26 @@ void SwatchApplyChoice(const SwatchGrid& grid) {
     case SwatchKind::Shade:
         switch (grid.attribute) {
         case 36:
-            LineTransparencyChoose(h);
+            LineSetShade(h);
             break;
         case 52:
-            FillTransparencyChoose(h);
+            FillSetShade(h);
             break;
         case 54:
-            GradientTransparencyChoose(h, 0xF0000000);
+            GradientSetShade(h, 0xF0000000);
             break;
         case 55:
-            GradientTransparencyChoose(h, 0x0F000000);
+            GradientSetShade(h, 0x0F000000);
             break;
         case 68:
-            TextTransparencyChoose(h);
+            TextSetShade(h);
             break;
         default:
             break;
         }
         break;
     case SwatchKind::Gradient:
-        if (grid.attribute == 58 || grid.attribute == 59) GradientKindChoose(uint16_t(SwatchGradientCode(grid, h)));
+        if (grid.attribute == 58 || grid.attribute == 59) FillSetGradient(uint16_t(SwatchGradientCode(grid, h)));
         break;
     }
 }

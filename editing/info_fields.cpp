@@ -15,6 +15,7 @@
 #include "editing/info_bar_hooks.h"
 #include "editing/text_edit_hooks.h"
 #include "render/bounds.h"
+#include "render/rail_editing.h"
 #include "ui/item_bar.h"
 
 namespace {
@@ -34,10 +35,6 @@ void StoreBox(GraphicRecord* g, float x, float y, float w, float h) {
     Store(g, kInfoValueY, kInfoY, y);
     Store(g, kInfoValueW, kInfoW, w);
     Store(g, kInfoValueH, kInfoH, h);
-}
-
-void StoreRect(GraphicRecord* g, const FloatRect& r) {
-    StoreBox(g, r.x, r.y, r.w, r.h);
 }
 
 // A line from a to b: its start, its vector, length and direction with the y axis turned upward.
@@ -187,12 +184,12 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
         InfoSetLayout(g, kInfoLayoutLine);
         break;
     case kKindRRct:
-        StoreRect(g, ItemRect(main));
+        InfoSetRect(g, ItemRect(main));
         Store(g, kInfoValueRadius, kInfoRadius, ItemF32(main, 20));
         InfoSetLayout(g, kInfoLayoutRounded);
         break;
     case kKindArc:
-        StoreRect(g, ItemRect(main));
+        InfoSetRect(g, ItemRect(main));
         Store(g, kInfoValueAngle, kInfoAngle, ItemF32(main, 20));
         Store(g, kInfoValueSweep, kInfoSweep, ItemF32(main, 24));
         InfoSetLayout(g, kInfoLayoutArc);
@@ -223,7 +220,7 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
             kind != kKindText)
             break;
         if ((kind & 0xF0) == 0xD0) break;
-        StoreRect(g, ItemRect(main));
+        InfoSetRect(g, ItemRect(main));
         InfoSetLayout(g, kInfoLayoutBox);
         break;
     }
@@ -246,6 +243,10 @@ void InfoFromSelection(GraphicRecord* g) {
     }
     StoreBox(g, g->null.x, g->null.y, 0, 0);
     InfoSetLayout(g, kInfoLayoutNothing);
+}
+
+void InfoSetRect(GraphicRecord* g, const FloatRect& r) {
+    StoreBox(g, r.x, r.y, r.w, r.h);
 }
 
 void InfoBarUpdate(GraphicRecord* g, GraphicWindowRecord* w) {
@@ -324,4 +325,16 @@ void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
     default:
         break;
     }
+}
+
+// A dragged rail or duct: its rect in the fields, shown at once.
+static void InfoShowItemRect(GraphicRecord* g, const FloatRect& rect) {
+    GraphicWindowRecord* w = ShownIn(g);
+    if (w == nullptr) return;
+    InfoSetRect(g, rect);
+    InfoBarUpdate(g, w);
+}
+
+void InfoInstallHooks() {
+    WorkInfoHook = InfoShowItemRect;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/geometry_types.h"
 #include "core/short_string.h"
 
 struct GraphicRecord;
@@ -64,6 +65,10 @@ void InfoSetLayout(GraphicRecord* g, int32_t layout);
 void InfoBarArrange(ItemBar* bar, uint32_t mask);
 // Redraws the whole bar after a new layout, else the fields whose values changed.
 void InfoBarUpdate(GraphicRecord* g, GraphicWindowRecord* w);
+// The position and size fields take the rect's values; each changed value marks its field for redrawing.
+void InfoSetRect(GraphicRecord* g, const FloatRect& r);
+// Lets the rail object's drags show the dragged item's rect in the info bar of the window showing the record.
+void InfoInstallHooks();
 
 // The text a field shows: lengths in the drawing's unit with its name, angles in degrees with two decimals; empty
 // without a unit record, before a layout has been chosen and while nothing is selected.

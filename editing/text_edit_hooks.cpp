@@ -701,7 +701,7 @@ void EditDuplicate(GraphicRecord*) {}
 
 bool EditInsertText(GraphicRecord* g, std::string_view utf8) {
     if (!EditIsActive(g)) return false;
-    TextFieldReplaceSelection(g->textField, utf8);
+    TextFieldReplaceSelectionUTF8(g->textField, utf8.data(), int32_t(utf8.size()));
     return Changed(g, true);
 }
 

@@ -669,7 +669,7 @@ void UndoRecordList(GraphicRecord* g) {
     RecordBlock(g, kUndoList);
 }
 
-void UndoRecordRail(GraphicRecord* g) {
+void UndoRecordListEdit(GraphicRecord* g) {
     RecordBlock(g, kUndoRail);
 }
 
@@ -715,7 +715,7 @@ void UndoRecordObjectChange(GraphicRecord* g) {
 }
 
 void UndoInstallHooks() {
-    WorkUndoHook = UndoRecordRail;
+    WorkUndoHook = UndoRecordListEdit;
 }
 
 void UndoRecordLayerDelete(GraphicRecord* g) {

@@ -127,7 +127,7 @@ void UndoRecordBlocks(GraphicRecord* g);
 // selection count keeps the first copy, so that the run is undone in one go.
 void UndoRecordObject(GraphicRecord* g);
 void UndoRecordList(GraphicRecord* g);
-void UndoRecordRail(GraphicRecord* g);
+void UndoRecordListEdit(GraphicRecord* g);
 // The single selected element, before a change of its own (a field's code, a typed value).
 void UndoRecordObjectChange(GraphicRecord* g);
 void UndoRecordLayerDelete(GraphicRecord* g);

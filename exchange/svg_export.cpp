@@ -561,7 +561,7 @@ OSStatusCode SVGExportPages(const std::string& path, int32_t first, int32_t last
         GraphicRecord* g = PgeGetView(index);
         // A page without a drawing counts as written.
         OSStatusCode status = !g ? kStatusOK : folder ? SVGExportPageToFolder(path, g) : SVGExportPageToFile(path, g);
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
         if (status != kStatusOK) return status;
         if (files && g) ++*files;
         if (step) step();

@@ -127,7 +127,7 @@ OSStatusCode PDFDrawPages(const GfxRect& box, int32_t first, int32_t last) {
         if (status == kStatusOK) {
             if (GraphicRecord* g = PgeGetView(index)) {
                 PDFDrawPageFitted(g, box);
-                PgeReleaseView(index);
+                PgeDisposeViewIfIdle(index);
             }
         } else if (result == kStatusOK) {
             // The first page that failed is the one reported; the others still go into the file.
@@ -193,7 +193,7 @@ int32_t TranslateCollectAllPages(Win* window) {
         uint32_t index = PgeMapGet(n);
         if (index == 0 || DocLoadPage(index) != kStatusOK) continue;
         if (GraphicRecord* g = PgeGetView(index)) GraphicCollectTexts(g);
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
     }
     int32_t added = int32_t((Translation.state & kTranslationAddedMask) - before);
     TranslateClose(Translation);

@@ -63,7 +63,7 @@ OSStatusCode PrintPages(GraphicPrint* record, const ShortString* jobName, bool m
             }
             if (GraphicRecord* g = PgeGetView(index)) {
                 PrintDrawPage(ctx, format, g, kModePdfLinks);
-                PgeReleaseView(index);
+                PgeDisposeViewIfIdle(index);
             }
             return 0;
         });

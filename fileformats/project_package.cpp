@@ -318,7 +318,7 @@ void ApplyToRecords(const std::vector<PagePlan>& plans) {
         if (!plan.written) continue;
         PgeClearFlags(plan.index, kPageChanges);
         PgeReleasePDF(plan.index);
-        PgeReleaseView(plan.index);
+        PgeDisposeViewIfIdle(plan.index);
     }
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
@@ -585,7 +585,7 @@ OSStatusCode DocWriteNewPage(const std::string& folder, uint32_t i, GraphicRecor
 // clean, the drawings written from memory are let go unless a window shows them, removed pages are dropped.
 void ProSaveAsFixPages(const std::vector<uint32_t>& writtenFromMemory) {
     for (uint32_t i : writtenFromMemory)
-        PgeReleaseView(i);
+        PgeDisposeViewIfIdle(i);
     for (uint32_t i = PgeCount(); i >= 1; --i) {
         PageRecord r;
         if (!PgeGet(i, r)) continue;

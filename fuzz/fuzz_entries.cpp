@@ -290,7 +290,7 @@ void FuzzFeedStream(const uint8_t* data, size_t size) {
 void FuzzFeedTranslation(const uint8_t* data, size_t size) {
     FuzzOnce();
     PenReset();
-    Translation = TranslationState{};
+    Translation = TranslationDict{};
     std::u16string text;
     if (TranslationNormalise(std::vector<uint8_t>(data, data + size), text)) {
         TranslationReadTitle(text);
@@ -306,7 +306,7 @@ void FuzzFeedTranslation(const uint8_t* data, size_t size) {
         std::string utf8 = "Hauptschalter 400 V";
         TranslateUTF8(utf8, 40);
     }
-    Translation = TranslationState{};
+    Translation = TranslationDict{};
 }
 
 void FuzzFeedPdf(const uint8_t* data, size_t size) {

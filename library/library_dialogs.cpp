@@ -185,10 +185,20 @@ int32_t LibraryGroupOf(uint32_t symbol) {
     return int32_t((s & 127) < 65 ? (s + 9) & 31 : (s + 31) & 31);
 }
 
+// An article's data text as the article dialogs show it.
+static std::string ArtDataText(int32_t record) {
+    return ArtMenuItemText(record);
+}
+
+// One item per group of the open library.
+static void LibraryFillGroupMenu(LibraryState& library, Menu* menu) {
+    LibraryGroupMenu(library, menu);
+}
+
 Menu* LibGroupMenu(int32_t, uint32_t symbol) {
     Menu* menu = MenuCreate("LibGroup");
     if (!menu) return nullptr;
-    if (libraryOpen) LibraryGroupMenu(libraryState, menu);
+    if (libraryOpen) LibraryFillGroupMenu(libraryState, menu);
     int32_t group = symbol != 0 ? LibraryGroupOf(symbol) : libraryState.currentGroup;
     int item = group + 1;
     if (item >= 1 && item <= MenuCountItems(menu)) MenuSetItemState(menu, item, 1);
@@ -303,7 +313,7 @@ int DialogRunArtTypes(ArtTypesRecord& record, const ShortString& symbolName, int
 // ---- Article type from the master data
 
 int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
-    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect | kListFilter | kListStripes | kListTitles, 20);
+    ListBox* list = ListBoxCreate(FourCC("List"), ListSelect | ListFilter | ListStripes | kListTitles, 20);
     ListBoxSetColumnCount(list, 4);
     const int32_t widths[4] = {160, 180, 180, 160};
     for (int32_t c = 0; c < 4; ++c)
@@ -327,7 +337,7 @@ int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
         if (record <= 0) return false;
         static constexpr int32_t kFields[4] = {kArtFieldType, 5, 0, 7};
         if (column == 2) {
-            text = ArtMenuItemText(record);
+            text = ArtDataText(record);
         } else {
             ShortString field;
             ArtGetField(field, record, kFields[column & 3]);
@@ -383,7 +393,7 @@ int DialogRunSectorNames(PStringTable* sectors, int32_t dialogId) {
 int DialogRunSelectSector(const PStringTable* sectors, int32_t dialogId) {
     NamesState state{CopyTable(sectors), 2, true};
     if (!state.copy) return 0;
-    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect | kListStripes, 20);
+    ListBox* list = ListBoxCreate(FourCC("List"), ListSelect | ListStripes, 20);
     ListBoxSetColumnCount(list, 2);
     ListBoxSetColumn(list, 0, 30, 1);
     ListBoxSetColumn(list, 1, 170, 0x201);

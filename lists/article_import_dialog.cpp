@@ -138,8 +138,8 @@ bool ArtImportDialogRun(ArtImport& context) {
     AssignDialog state;
     state.context = &context;
     state.encoding = context.encoding;
-    state.fields = ListBoxCreate(FourCC("LPro"), kListDrop, 20);
-    state.columns = ListBoxCreate(FourCC("LArt"), kListDrag, 20);
+    state.fields = ListBoxCreate(FourCC("LPro"), ListDrop, 20);
+    state.columns = ListBoxCreate(FourCC("LArt"), ListDrag, 20);
     Win* dialog = state.fields && state.columns ? DialogCreate(GfxRect{0, 0, 700, 600}, kArtImportDialog, 8) : nullptr;
     if (dialog == nullptr) {
         ListBoxDispose(state.fields);

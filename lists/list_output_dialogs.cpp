@@ -81,7 +81,7 @@ int RunListForm(ListWindowRecord* r, int32_t dialogId, bool exporting) {
     ListForm form{r, nullptr, exporting ? kColumnExported : kColumnPrinted, exporting};
     int32_t columns = ItemBarCount(r->header) - 1;
     if (columns < 0) columns = 0;
-    form.list = ListBoxCreate(FourCC("List"), kListMarkAll, 20);
+    form.list = ListBoxCreate(FourCC("List"), ListMarkAll, 20);
     if (!form.list) return 0;
     ListBoxSetColumnCount(form.list, 2);
     ListBoxSetColumn(form.list, 0, 28, 0x110);

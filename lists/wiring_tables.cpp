@@ -365,7 +365,7 @@ int32_t KleCreatePlanFromWiring(bool clearOnly) {
         });
         for (auto& [terminal, at] : terminals)
             KleTraceTerminal(g, terminal, at);
-        PgeReleaseView(page);
+        PgeDisposeViewIfIdle(page);
     }
     ProgressClose();
     // The internal side is the one in the terminal's own location.
@@ -430,7 +430,7 @@ void ConCalculateFromWiring(bool clearOnly) {
             }
         }
         ClearMarks(g, kWireField);
-        if (loads) PgeReleaseView(page);
+        if (loads) PgeDisposeViewIfIdle(page);
     }
     RefreshTables(kWindowConnectionList, 0xE00);
 }

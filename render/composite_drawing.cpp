@@ -410,7 +410,7 @@ void ObjListDraw(GfxContext* ctx, GraphicRecord* g, ObjectEntry* entry, const ui
                 ColumnTextStyle(c, false);
                 if (tw >= Pen.textSize) {
                     CellSource source{item, c.column};
-                    DrawTableColumnCells(ctx, h.rows, 0, 0, tw, h.height, CellText, &source);
+                    DrawTableColumnText(ctx, h.rows, 0, 0, tw, h.height, CellText, &source);
                 }
             }
             GfxTranslateCTM(ctx, c.width, 0);

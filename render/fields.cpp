@@ -724,6 +724,14 @@ ShortString LocationPlaceholder(uint32_t flags) {
     return out;
 }
 
+// The first article type key of a canvas's article types (field 0 of the table's first record), cut to 63 bytes.
+ShortString TypeKeyOfArticles(PStringTable* articles) {
+    ShortString key{};
+    if (articles) PStringTableGet(articles, PStringTableRecordOffset(articles, 1), 0, key);
+    CutTo(key, 63);
+    return key;
+}
+
 ShortString ArticleFieldLabel(uint32_t field) {
     ShortString out{};
     GetFieldLabel(out, 199, int32_t(field));
@@ -1009,10 +1017,7 @@ int32_t SymFieldGetCanvasText(GraphicRecord* g, const uint8_t* item, ShortString
     }
     case 0xC7:
         if ((arg & 15) == 0) {
-            ShortString key{};
-            // The first article type key: field 0 of the table's first record.
-            if (g->articles) PStringTableGet(g->articles, PStringTableRecordOffset(g->articles, 1), 0, key);
-            CutTo(key, 63);
+            ShortString key = TypeKeyOfArticles(g->articles);
             if (IsEmpty(key)) {
                 out = ArticleFieldLabel(0);
                 Pen.textColor = kColorPlaceholder;

@@ -173,12 +173,26 @@ int32_t ScalableHatchSegments(int32_t k, float s, Segment out[6]) {
     }
 }
 
-// Style pattern bodies: rect at 0, step at 16, size at 24, path handle at 28.
+// The body of a 'patn' style: the cell's bounds, the tiling steps of printed patterns, the width the cell's path
+// is stroked with (0: filled) and the handle of that path.
+struct PatternRecord {
+    FloatRect rect;
+    float step[2];
+    float size;
+    uint32_t path;
+};
+static_assert(sizeof(PatternRecord) == kPatternBodySize);
+
+PatternRecord PatternRecordOf(const uint8_t* body) {
+    PatternRecord r;
+    std::memcpy(&r, body, sizeof r);
+    return r;
+}
 FloatRect PatternRect(const uint8_t* body) {
-    return FloatRect{LoadF32(body), LoadF32(body + 4), LoadF32(body + 8), LoadF32(body + 12)};
+    return PatternRecordOf(body).rect;
 }
 const GfxPath* PatternPath(const uint8_t* body) {
-    return static_cast<const GfxPath*>(HandleGet(LoadU32(body + 28)));
+    return static_cast<const GfxPath*>(HandleGet(PatternRecordOf(body).path));
 }
 
 void ReleasePathObject(void* path) {
@@ -597,34 +611,49 @@ void DrawFillPenGradient(GfxContext* ctx, const FloatRect& r) {
 
 namespace {
 
-// Stops of a 'grad' body: count at 20, offsets at 24, colours at 56.
-int32_t GradientStops(const uint8_t* g, GfxGradientStop out[8]) {
-    int32_t count = std::clamp(LoadI32(g + 20), 0, 8);
+// The body of a 'grad' style: five floats of geometry (x1, y1, x2, y2 of a linear gradient; cx, cy, fx, fy, r of a
+// radial one, as fractions of the filled rectangle), then up to eight stops.
+struct GradientRecord {
+    float geometry[5];
+    int32_t count;
+    float offsets[8];
+    uint32_t colors[8];
+};
+static_assert(sizeof(GradientRecord) == kGradientBodySize);
+
+GradientRecord GradientRecordOf(const uint8_t* body) {
+    GradientRecord r;
+    std::memcpy(&r, body, sizeof r);
+    return r;
+}
+
+int32_t GradientStops(const GradientRecord& g, GfxGradientStop out[8]) {
+    int32_t count = std::clamp(g.count, 0, 8);
     for (int32_t i = 0; i < count; ++i)
-        out[i] = GfxGradientStop{LoadF32(g + 24 + 4 * i), GradientColor(LoadU32(g + 56 + 4 * i))};
+        out[i] = GfxGradientStop{g.offsets[i], GradientColor(g.colors[i])};
     return count;
 }
 
 } // namespace
 
 void DrawStyleGradientLinear(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
+    GradientRecord g = GradientRecordOf(gradient);
     GfxGradientStop stops[8];
-    int32_t count = GradientStops(gradient, stops);
+    int32_t count = GradientStops(g, stops);
     if (count < 1) return;
     GfxSaveGState(ctx);
     GfxTranslateCTM(ctx, x, y);
-    GfxDrawLinearGradient(ctx, std::span(stops, size_t(count)),
-                          GfxPoint{LoadF32(gradient) * w, LoadF32(gradient + 4) * h},
-                          GfxPoint{LoadF32(gradient + 8) * w, LoadF32(gradient + 12) * h}, false, false);
+    GfxDrawLinearGradient(ctx, std::span(stops, size_t(count)), GfxPoint{g.geometry[0] * w, g.geometry[1] * h},
+                          GfxPoint{g.geometry[2] * w, g.geometry[3] * h}, false, false);
     GfxRestoreGState(ctx);
 }
 
 void DrawStyleGradientRadial(GfxContext* ctx, float x, float y, float w, float h, const uint8_t* gradient) {
+    GradientRecord g = GradientRecordOf(gradient);
     GfxGradientStop stops[8];
-    int32_t count = GradientStops(gradient, stops);
+    int32_t count = GradientStops(g, stops);
     if (count < 1 || w == 0) return;
-    double cx = LoadF32(gradient), cy = LoadF32(gradient + 4), fx = LoadF32(gradient + 8), fy = LoadF32(gradient + 12),
-           radius = LoadF32(gradient + 16);
+    double cx = g.geometry[0], cy = g.geometry[1], fx = g.geometry[2], fy = g.geometry[3], radius = g.geometry[4];
     // A focus outside the circle is drawn from the circle's edge toward it, as SVG readers draw it: a gradient whose
     // focus lies outside would only paint the cone between the two and leave the rest of the shape empty.
     double fdx = fx - cx, fdy = fy - cy, reach = std::hypot(fdx, fdy);

@@ -335,17 +335,17 @@ float ColorAlphaFromByte(uint32_t b) {
     return 1.0f - float(b & 0xFF) / 255.0f;
 }
 
-static constexpr uint32_t kWireColors[16] = {0x101010, 0x805030, 0xB01010, 0xF08030, 0xF0D000, 0x40A040,
-                                             0x2070B0, 0x8060A0, 0x809090, 0xF0F0D0, 0xE0A0B0, 0x80C0C0,
-                                             0x4FAD40, 0xBF1F1D, 0x2F7FBD, 0x4FAF4D};
+static constexpr uint32_t WireColor[16] = {0x101010, 0x805030, 0xB01010, 0xF08030, 0xF0D000, 0x40A040,
+                                           0x2070B0, 0x8060A0, 0x809090, 0xF0F0D0, 0xE0A0B0, 0x80C0C0,
+                                           0x4FAD40, 0xBF1F1D, 0x2F7FBD, 0x4FAF4D};
 
 uint32_t WireColorRGB(int32_t code) {
-    return code >= 1 && code <= 16 ? kWireColors[code - 1] : 0;
+    return code >= 1 && code <= 16 ? WireColor[code - 1] : 0;
 }
 
 int32_t WireColorCode(uint32_t color) {
     for (int32_t i = 0; i < 16; ++i)
-        if (kWireColors[i] == color) return i + 1;
+        if (WireColor[i] == color) return i + 1;
     return 0;
 }
 

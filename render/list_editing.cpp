@@ -223,6 +223,11 @@ bool ObjListGetHead(GraphicRecord* g, ObjectEntry* entry, uint8_t* out48) {
     return true;
 }
 
+// The `oldSize` bytes at the stream offset become `newSize` zero bytes; returns the change of the stream's length.
+static int32_t GraphicStreamReplaceBytes(GraphicRecord* g, uint32_t offset, int32_t oldSize, int32_t newSize) {
+    return DataReplaceRange(g->stream, int32_t(offset), oldSize, nullptr, newSize);
+}
+
 int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* head48) {
     uint8_t* item = ListItemOf(g, entry);
     if (!item || !head48) {
@@ -247,17 +252,15 @@ int32_t ObjListReplaceHead(GraphicRecord* g, ObjectEntry* entry, const uint8_t* 
         return 0;
     }
     uint32_t block = entry->offset;
-    uint8_t* bytes = ObjGetBlock(g, block);
-    uint32_t blockSize = LoadU32(bytes);
-    size_t itemAt = size_t(item - bytes);
-    std::vector<uint8_t> copy(bytes, bytes + blockSize);
+    uint32_t rowsAt = block + uint32_t(item - ObjGetBlock(g, block)) + uint32_t(sizeof(ListItemHead));
     now.head.size = uint16_t(sizeof(ListItemHead) + 4 * size_t(newCount));
-    std::memcpy(copy.data() + itemAt, &now, sizeof now);
-    auto rows = copy.begin() + std::ptrdiff_t(itemAt + sizeof(ListItemHead));
-    rows = copy.erase(rows, rows + 4 * oldCount);
-    copy.insert(rows, size_t(4 * newCount), 0);
-    StoreU32(copy.data(), uint32_t(copy.size()));
-    return ObjReplaceBlock(g, block, copy.data(), int32_t(copy.size()));
+    std::memcpy(item, &now, sizeof now);
+    int32_t change = GraphicStreamReplaceBytes(g, rowsAt, 4 * oldCount, 4 * newCount);
+    // The block's size word still holds the old size, so the block is reached through the stream itself.
+    uint8_t* bytes = DataBytes(g->stream) + block;
+    StoreU32(bytes, uint32_t(int64_t(LoadU32(bytes)) + change));
+    ObjShiftOffsets(g, block, change);
+    return change;
 }
 
 void ListSetNumber(GraphicRecord* g, ObjectEntry* entry, uint16_t number) {

@@ -101,7 +101,7 @@ uint32_t DisplayFlags() {
     return pro.bmk;
 }
 
-void ReferenceFields(ShortString& out, int32_t& flags, uint32_t r, int f, int pin) {
+void ListCellRefText(ShortString& out, int32_t& flags, uint32_t r, int f, int pin) {
     out.length = 0;
     flags = 0;
     if (r < 1) return;
@@ -137,7 +137,7 @@ void ReferenceFields(ShortString& out, int32_t& flags, uint32_t r, int f, int pi
     }
 }
 
-void PageFields(ShortString& out, int32_t& flags, uint32_t page, int f) {
+void ListCellPageText(ShortString& out, int32_t& flags, uint32_t page, int f) {
     out.length = 0;
     flags = 0;
     if (!page) return;
@@ -270,6 +270,15 @@ bool SourceList(const ListItemHead& h, bool full, std::vector<uint32_t>& words) 
     }
 }
 
+// Every row slot is cleared, then filled from the list's words from word `first` on, as many as the list holds.
+void ListRowsCopy(uint8_t* item, int32_t rows, int32_t first, const std::vector<uint32_t>& words) {
+    for (int32_t i = 1; i <= rows; ++i)
+        ListSetRowRef(item, i, 0);
+    if (first < 0 || words.size() <= size_t(first)) return;
+    for (int32_t i = 1; i <= rows && size_t(first) + size_t(i - 1) < words.size(); ++i)
+        ListSetRowRef(item, i, words[size_t(first) + size_t(i - 1)]);
+}
+
 void RefreshItem(uint8_t* item, bool full) {
     ListItemHead h{};
     if (!ItemLoad(item, h)) return;
@@ -282,11 +291,7 @@ void RefreshItem(uint8_t* item, bool full) {
     }
     std::vector<uint32_t> words;
     if (!SourceList(h, full, words)) return;
-    for (int32_t i = 1; i <= rows; ++i)
-        ListSetRowRef(item, i, 0);
-    if (h.first < 0 || words.size() <= size_t(h.first)) return;
-    for (int32_t i = 1; i <= rows && size_t(h.first) + size_t(i - 1) < words.size(); ++i)
-        ListSetRowRef(item, i, words[size_t(h.first) + size_t(i - 1)]);
+    ListRowsCopy(item, rows, h.first, words);
 }
 
 } // namespace
@@ -460,27 +465,27 @@ int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint
         if (f == 0)
             FillNumberTemplateText(out, "####", int32_t(r));
         else
-            PageFields(out, flags, PgeMapGet(r), f);
+            ListCellPageText(out, flags, PgeMapGet(r), f);
         break;
     case kListAbb:
-        ReferenceFields(out, flags, g == 5 ? SymRefGetMain(r) : g == 6 ? SymRefGetLink(r) : r, f, 0);
+        ListCellRefText(out, flags, g == 5 ? SymRefGetMain(r) : g == 6 ? SymRefGetLink(r) : r, f, 0);
         break;
     case kListGer:
         if (g == 0)
-            ReferenceFields(out, flags, r, f, 0);
+            ListCellRefText(out, flags, r, f, 0);
         else if (g == 8)
             ArticleField(out, flags, SymRefGetTyp(r), f, true);
         else if (g == 14)
             ProGetString(out, f, 250);
         else if (g == 15)
-            PageFields(out, flags, SymRefGetPage(r), f);
+            ListCellPageText(out, flags, SymRefGetPage(r), f);
         break;
     case kListKle:
         if ((columnCode & 0xF0F) == 0x60E || (columnCode & 0xF0F) == 0x60F) break;
         if (g >= 1 && g <= 4) {
             static const int columns[] = {3, 6, 7, 8};
             uint32_t word = KleGetConnection(r, columns[g - 1]);
-            ReferenceFields(out, flags, word >> 8, f, int(word & 0xFF));
+            ListCellRefText(out, flags, word >> 8, f, int(word & 0xFF));
         }
         break;
     case kListKab:
@@ -488,18 +493,18 @@ int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint
             if (f == 6)
                 SymRefCountCableWires(out, r);
             else
-                ReferenceFields(out, flags, r, f, 0);
+                ListCellRefText(out, flags, r, f, 0);
         } else if (g == 1 || g == 3 || g == 4) {
-            ReferenceFields(out, flags, KleFindByCable(r, g == 1 ? 0 : g == 3 ? 7 : 8), f, 0);
+            ListCellRefText(out, flags, KleFindByCable(r, g == 1 ? 0 : g == 3 ? 7 : 8), f, 0);
         } else if (g == 8) {
             ArticleField(out, flags, SymRefGetTyp(r), f, false);
         }
         break;
     case kListMod:
         if (g == 6)
-            ReferenceFields(out, flags, (SymRefGetKind(r) & kSymOwnTag) ? SymRefGetMain(r) : SymRefGetLink(r), f, 0);
+            ListCellRefText(out, flags, (SymRefGetKind(r) & kSymOwnTag) ? SymRefGetMain(r) : SymRefGetLink(r), f, 0);
         else
-            ReferenceFields(out, flags, r, f, 0);
+            ListCellRefText(out, flags, r, f, 0);
         break;
     case kListStk:
         if (TypCount() == 0 || TypGetUsed(r) < 1) break;
@@ -522,10 +527,10 @@ int32_t ListGetCellText(ShortString& out, const uint8_t* item, int32_t row, uint
         break;
     case kListCon:
         if (g == 0) {
-            ReferenceFields(out, flags, ConGetSym(r), f, 0);
+            ListCellRefText(out, flags, ConGetSym(r), f, 0);
         } else if (g == 3 || g == 4) {
             uint32_t word = ConGetEnd(r, g == 3 ? 4 : 5);
-            ReferenceFields(out, flags, word >> 8, f, int(word & 0xFF));
+            ListCellRefText(out, flags, word >> 8, f, int(word & 0xFF));
         }
         break;
     default:

@@ -24,8 +24,21 @@
 
 namespace {
 
-bool NearPoint(FloatPoint p, float x, float y, float tolerance) {
-    return std::fabs(p.x - x) < tolerance && std::fabs(p.y - y) < tolerance;
+// The rect given by its corner and size holds the point (its left and top edges included).
+bool PointInRect(float x, float y, float rx, float ry, float rw, float rh) {
+    return RectContainsPoint(x, y, FloatRect{rx, ry, rw, rh});
+}
+
+// The first of the points whose open square of +- tolerance contains the point (1-based), stored as the drawing
+// record's hit point; 0 when none does.
+int32_t HandleHitTest(GraphicRecord* g, FloatPoint point, const FloatPoint* points, int32_t count, float tolerance) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::fabs(point.x - points[i].x) < tolerance && std::fabs(point.y - points[i].y) < tolerance) {
+            g->hitPoint = points[i];
+            return i + 1;
+        }
+    }
+    return 0;
 }
 
 uint8_t* WorkItemOf(GraphicRecord* g, ObjectEntry* entry) {
@@ -125,8 +138,8 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
     WorkItem w{};
     if (!g || !ItemLoad(workItem, w)) return 0;
     g->objPart = 0;
-    FloatRect grown{w.frame.x - tolerance, w.frame.y - tolerance, w.frame.w + 2 * tolerance, w.frame.h + 2 * tolerance};
-    if (!(grown.x <= point.x && point.x < grown.x + grown.w && grown.y <= point.y && point.y < grown.y + grown.h))
+    if (!PointInRect(point.x, point.y, w.frame.x - tolerance, w.frame.y - tolerance, w.frame.w + 2 * tolerance,
+                     w.frame.h + 2 * tolerance))
         return 0;
     int32_t sub = 1, part = 0;
     g->editIndex = 0;
@@ -146,12 +159,12 @@ int32_t WorkHitTest(GraphicRecord* g, uint32_t blockOffset, const uint8_t* workI
             a = {x + r.rect.w / 2, y};
             b = {x + r.rect.w / 2, y + r.rect.h};
         }
-        if (NearPoint(point, a.x, a.y, tolerance)) {
+        const FloatPoint ends[2] = {a, b};
+        int32_t end = HandleHitTest(g, point, ends, 2, tolerance);
+        if (end == 1) {
             part = kWorkPartStart;
-            g->hitPoint = a;
-        } else if (NearPoint(point, b.x, b.y, tolerance)) {
+        } else if (end == 2) {
             part = kWorkPartEnd;
-            g->hitPoint = b;
         } else if (code == kKindRail && EditionCurrent() == Edition::Zarvo) {
             // Only the fullest edition mounts articles on rails; elsewhere they are never hit.
             RailHitEntries(g, r, w, point, part);
@@ -190,6 +203,97 @@ int32_t RailStepsForward(int32_t list, int32_t index) {
 }
 
 WorkUndoRecorder WorkUndoHook = nullptr;
+WorkInfoShower WorkInfoHook = nullptr;
+
+namespace {
+
+// Home, End and the arrow keys move the insertion point, with Shift the selection's far end; articles with a
+// width are stops, the spaces and accessories between them are passed over.
+void WorkMoveCursor(GraphicRecord* g, ObjectEntry* entry, int32_t list, int32_t n, bool shift, int32_t character) {
+    int32_t& start = g->editRangeLoc;
+    int32_t& count = g->editRangeLen;
+    int32_t s = start, c = count;
+    switch (character) {
+    case 1:
+    case 30:
+        if (shift) {
+            c = s + c - 1;
+            s = 1;
+        } else {
+            s = 1;
+            c = 0;
+        }
+        break;
+    case 4:
+    case 31:
+        if (shift) {
+            s = 1;
+            c = n;
+        } else {
+            s = n;
+            c = 0;
+        }
+        break;
+    case 28:
+        if (shift)
+            c -= RailStepsBack(list, s + c);
+        else if (c == 0)
+            s -= RailStepsBack(list, s);
+        else if (c < 0) {
+            s += c;
+            c = 0;
+        } else
+            c = 0;
+        break;
+    default: // 29
+        if (shift)
+            c += RailStepsForward(list, s + c);
+        else if (c == 0)
+            s += RailStepsForward(list, s);
+        else if (c < 0)
+            c = 0;
+        else {
+            s += c;
+            c = 0;
+        }
+        break;
+    }
+    if (s == start && c == count) return;
+    start = s;
+    count = c;
+    if (count == 0) g->hitPoint = {0, 0};
+    Redraw(g, entry);
+}
+
+// Backspace: with only an insertion point the entry before it is selected first; then the spaces and row breaks of
+// the selection are removed.
+void WorkDeleteBackward(GraphicRecord* g, ObjectEntry* entry, uint32_t offset) {
+    if (g->editRangeLen == 0 && g->editRangeLoc >= 2) {
+        g->editRangeLoc -= 1;
+        g->editRangeLen = 1;
+        g->hitPoint = {0, 0};
+    }
+    int32_t removed = 0;
+    DeleteSpacesOfSelection(g, offset, removed);
+    if (removed) Redraw(g, entry);
+}
+
+// Inserts a space (0) or a row break at the selection, in place of the spaces and row breaks selected.
+void WorkInsertEntry(GraphicRecord* g, ObjectEntry* entry, int32_t list, uint32_t offset, uint32_t value) {
+    int32_t removed = 0;
+    DeleteSpacesOfSelection(g, offset, removed);
+    offset = CabGetListOffset(uint32_t(list));
+    if (CabInsertEntry(offset, uint32_t(std::max(g->editRangeLoc, 0)), value)) {
+        g->hitPoint = {0, 0};
+        g->editRangeLoc += 1;
+        g->editRangeLen = 0;
+        Redraw(g, entry);
+    } else if (removed) {
+        Redraw(g, entry);
+    }
+}
+
+} // namespace
 
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character) {
     // The keys act on the rail's articles, which only the fullest edition has: elsewhere they go on.
@@ -199,97 +303,22 @@ int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, in
     uint32_t offset = list > 0 ? CabGetListOffset(uint32_t(list)) : 0;
     int32_t n = offset ? int32_t(CabGetWord(offset)) : 0;
     bool shift = modifiers & 0x200;
-    int32_t& start = g->editRangeLoc;
-    int32_t& count = g->editRangeLen;
     switch (character) {
     case 1:
     case 4:
     case 28:
     case 29:
     case 30:
-    case 31: {
-        if (!offset) return 0;
-        int32_t s = start, c = count;
-        switch (character) {
-        case 1:
-        case 30:
-            if (shift) {
-                c = s + c - 1;
-                s = 1;
-            } else {
-                s = 1;
-                c = 0;
-            }
-            break;
-        case 4:
-        case 31:
-            if (shift) {
-                s = 1;
-                c = n;
-            } else {
-                s = n;
-                c = 0;
-            }
-            break;
-        case 28:
-            if (shift)
-                c -= RailStepsBack(list, s + c);
-            else if (c == 0)
-                s -= RailStepsBack(list, s);
-            else if (c < 0) {
-                s += c;
-                c = 0;
-            } else
-                c = 0;
-            break;
-        default: // 29
-            if (shift)
-                c += RailStepsForward(list, s + c);
-            else if (c == 0)
-                s += RailStepsForward(list, s);
-            else if (c < 0)
-                c = 0;
-            else {
-                s += c;
-                c = 0;
-            }
-            break;
-        }
-        if (s == start && c == count) return 0;
-        start = s;
-        count = c;
-        if (count == 0) g->hitPoint = {0, 0};
-        Redraw(g, entry);
+    case 31:
+        if (offset) WorkMoveCursor(g, entry, list, n, shift, character);
         return 0;
-    }
-    case 8: {
-        if (!offset) return 0;
-        if (count == 0 && start >= 2) {
-            start -= 1;
-            count = 1;
-            g->hitPoint = {0, 0};
-        }
-        int32_t removed = 0;
-        DeleteSpacesOfSelection(g, offset, removed);
-        if (removed) Redraw(g, entry);
+    case 8:
+        if (offset) WorkDeleteBackward(g, entry, offset);
         return 0;
-    }
     case 13:
-    case 32: {
-        if (!offset) return 0;
-        int32_t removed = 0;
-        DeleteSpacesOfSelection(g, offset, removed);
-        offset = CabGetListOffset(uint32_t(list));
-        if (CabInsertEntry(offset, uint32_t(std::max(start, 0)), character == 13 ? kCabRowBreak : 0)) {
-            g->hitPoint = {0, 0};
-            start += 1;
-            count = 0;
-            Redraw(g, entry);
-        } else if (removed) {
-            Redraw(g, entry);
-        }
+    case 32:
+        if (offset) WorkInsertEntry(g, entry, list, offset, character == 13 ? kCabRowBreak : 0);
         return 0;
-    }
     default:
         return kKeyNotHandled;
     }
@@ -402,6 +431,14 @@ void WorkDragSelect(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     }
 }
 
+// Moves the selected entries before the insertion index; the selection follows them.
+void WorkMoveSelection(GraphicRecord* g, ObjectEntry* entry, int32_t caret) {
+    uint32_t offset = CabGetListOffset(uint32_t(std::max(WorkGetBoxList(g, entry), 0)));
+    if (!offset) return;
+    g->editRangeLoc = CabMoveEntries(offset, g->editRangeLoc, g->editRangeLen, caret);
+    Redraw(g, entry);
+}
+
 void WorkDragSelection(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     int32_t start = g->editRangeLoc, count = g->editRangeLen;
     int32_t caretAtStart = g->editCaret, caret = caretAtStart;
@@ -415,10 +452,8 @@ void WorkDragSelection(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
     g->editRangeLoc = start;
     g->editRangeLen = count;
     g->objPart = kWorkPartEntry;
-    uint32_t offset = CabGetListOffset(uint32_t(std::max(WorkGetBoxList(g, entry), 0)));
-    if (!offset || caret == caretAtStart || !valid) return;
-    g->editRangeLoc = CabMoveEntries(offset, start, count, caret);
-    Redraw(g, entry);
+    if (caret == caretAtStart || !valid) return;
+    WorkMoveSelection(g, entry, caret);
 }
 
 void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32_t part, FloatPoint grab) {
@@ -451,7 +486,22 @@ void WorkTrackSubItem(GraphicRecord* g, ObjectEntry* entry, uint8_t* item, int32
         }
         ItemSetRect(sub, r);
         Redraw(g, entry);
+        if (WorkInfoHook) WorkInfoHook(g, FloatRect{w.frame.x + r.x, w.frame.y + r.y, r.w, r.h});
     });
+}
+
+// A click on an entry: with Shift the selection reaches to the insertion index, else the insertion point moves
+// there; then the selection follows the mouse.
+void WorkClickEntry(GraphicRecord* g, ObjectEntry* entry, uint8_t* item) {
+    if (KeyGetModifiers() & 0x200) {
+        g->editRangeLoc = std::max(g->editRangeLoc, 1);
+        g->editRangeLen = g->editCaret - g->editRangeLoc;
+    } else {
+        g->editRangeLoc = g->editCaret;
+        g->editRangeLen = 0;
+    }
+    Redraw(g, entry);
+    WorkDragSelect(g, entry, item);
 }
 
 } // namespace
@@ -470,15 +520,7 @@ void WorkMouseDown(GraphicRecord* g, FloatPoint point) {
             WorkDragSelection(g, entry, item);
             return;
         }
-        if (KeyGetModifiers() & 0x200) {
-            start = std::max(start, 1);
-            count = g->editCaret - start;
-        } else {
-            start = g->editCaret;
-            count = 0;
-        }
-        Redraw(g, entry);
-        WorkDragSelect(g, entry, item);
+        WorkClickEntry(g, entry, item);
         return;
     }
     case kWorkPartInside:

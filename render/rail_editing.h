@@ -36,6 +36,10 @@ int32_t RailStepsForward(int32_t list, int32_t index);
 int32_t WorkKeyDown(GraphicRecord* g, ObjectEntry* entry, uint32_t modifiers, int32_t character);
 using WorkUndoRecorder = void (*)(GraphicRecord* g);
 extern WorkUndoRecorder WorkUndoHook;
+// Dragging a rail or duct shows its rect (document units) in the info bar after every step, through the shower the
+// editing layer installs (none: nothing shown).
+using WorkInfoShower = void (*)(GraphicRecord* g, const FloatRect& rect);
+extern WorkInfoShower WorkInfoHook;
 void WorkSetBoxList(GraphicRecord* g, int32_t list);
 void WorkSetLabelMode(GraphicRecord* g, int32_t mode);
 // Every list table recomputes its rows, and every rail object and list table is redrawn.

@@ -175,6 +175,20 @@ float RailEntryWidth(uint32_t entry, const RailLayoutState& s) {
     return s.module;
 }
 
+// A row break drawn as a gap that the row goes on after: with articles shown the gap mark stands at the next
+// module boundary but one; otherwise the gap is two modules wide. Returns the x the row goes on at.
+static float WorkDrawBreakGap(RailLayoutState& s, float x, float y) {
+    float m = s.module;
+    if (s.mode & kWorkArticles) {
+        float xb = s.originX + m * std::trunc((x - s.originX - 1) / m + 2);
+        if (s.ctx) WorkDrawBreakMark(s.ctx, xb, std::rint(y), s.railHeight / 2, m / 2);
+        s.remaining -= (xb + m) - x;
+        return xb + m;
+    }
+    s.remaining -= 2 * m;
+    return x + 2 * m;
+}
+
 int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start) {
     s.first = start;
     s.shown = 0;
@@ -212,16 +226,7 @@ int32_t RailLayoutRow(float x, float y, RailLayoutState& s, int32_t start) {
         }
         if (entry & kCabRowBreak) {
             if (!(s.mode & kWorkBreakGaps)) return j + 1;
-            float m = s.module;
-            if (s.mode & kWorkArticles) {
-                float xb = s.originX + m * std::trunc((x - s.originX - 1) / m + 2);
-                if (s.ctx) WorkDrawBreakMark(s.ctx, xb, std::rint(y), s.railHeight / 2, m / 2);
-                s.remaining -= (xb + m) - x;
-                x = xb + m;
-            } else {
-                s.remaining -= 2 * m;
-                x += 2 * m;
-            }
+            x = WorkDrawBreakGap(s, x, y);
         }
     }
     return j;

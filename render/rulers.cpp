@@ -231,15 +231,10 @@ void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint
     WinOverlayEndDraw(w->overlay, ctx);
 }
 
-bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
-                    int32_t clickCount) {
-    if (!w || !w->graphic || WindowRecordKind(&w->head) != kWindowSchematic) return false;
-    if (!RulerCornerCursor(kWindowSchematic, true, rulersShown, frame, x, y)) return false;
+// Drags the zero point from the corner square: a cross-hair follows the mouse in snap steps inside the page view
+// and goes back to the zero point outside it; the point at release becomes the new zero point.
+void RulerDragZero(GraphicWindowRecord* w, const GfxRect& frame) {
     GraphicRecord* g = w->graphic;
-    if (clickCount >= 2) {
-        GraphicSetZeroFromPfad(g);
-        return true;
-    }
     const UnitRecord* unit = g->unitRecord;
     float step = unit && unit->subdivisions ? 2 * unit->stepUnits / unit->subdivisions : 40;
     FloatPoint zero = g->null, point = zero;
@@ -265,5 +260,16 @@ bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& fra
     }
     if (w->overlay) WinOverlayClearRect(w->overlay, frame);
     if (point.x != zero.x || point.y != zero.y) g->null = point;
+}
+
+bool RulerMouseDown(GraphicWindowRecord* w, bool rulersShown, const GfxRect& frame, double x, double y,
+                    int32_t clickCount) {
+    if (!w || !w->graphic || WindowRecordKind(&w->head) != kWindowSchematic) return false;
+    if (!RulerCornerCursor(kWindowSchematic, true, rulersShown, frame, x, y)) return false;
+    if (clickCount >= 2) {
+        GraphicSetZeroFromPfad(w->graphic);
+        return true;
+    }
+    RulerDragZero(w, frame);
     return true;
 }

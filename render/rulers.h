@@ -68,4 +68,6 @@ bool RulerTrackPoint(GraphicWindowRecord* w, const GfxRect& frame, float x, floa
 // coordinates) at each coordinate of the point (document units), drawn into the window's overlay in place of the
 // one drawn before.
 void RulerDrawCrossHair(GraphicWindowRecord* w, const GfxRect& frame, FloatPoint point);
+// The single click's drag of the zero point (see RulerMouseDown).
+void RulerDragZero(GraphicWindowRecord* w, const GfxRect& frame);
 void RulerShiftMark(GraphicWindowRecord* w, float dx, float dy);

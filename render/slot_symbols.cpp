@@ -33,7 +33,7 @@ void StrokeLine(GfxContext* ctx, double x0, double y0, double x1, double y1) {
 }
 
 // A terminal circle of radius 2: white inside (black when marked), outlined.
-void SlotCircle(GfxContext* ctx, double cx, double y, bool marked = false) {
+void DrawSlotCircle(GfxContext* ctx, double cx, double y, bool marked = false) {
     GfxBeginPath(ctx);
     GfxAddEllipseInRect(ctx, {cx - 2, y - 2, 4, 4});
     GfxSetGrayFillColor(ctx, marked ? 0.0 : 1.0, 1.0);
@@ -41,7 +41,7 @@ void SlotCircle(GfxContext* ctx, double cx, double y, bool marked = false) {
     GfxSetGrayFillColor(ctx, 0.0, 1.0);
 }
 
-void SlotStack(GfxContext* ctx, double x, double y, int n, double s) {
+void DrawSlotStack(GfxContext* ctx, double x, double y, int n, double s) {
     double y0 = y - s * n / 2;
     GfxBeginPath(ctx);
     for (int k = 1; k <= n; ++k) {
@@ -57,7 +57,7 @@ void CircleStroke(GfxContext* ctx, double x, double y, double r) {
 }
 
 // The dashed centre line along the long side.
-void RailCentreLine(GfxContext* ctx, float x, float y, float w, float h) {
+void DrawRailCentreLine(GfxContext* ctx, float x, float y, float w, float h) {
     bool horizontal = w > h;
     DashPattern dash{4, 15, {8, 3, 1, 3}};
     DrawSetDashCentered(ctx, dash, horizontal ? w : h);
@@ -94,15 +94,15 @@ void DrawSlotSymbol(GfxContext* ctx, float x, float y, std::string_view code) {
                                  : Row{-9, 9, {-9, -4, 4, 9}};
         StrokeLine(ctx, x + row.from, y, x + row.to, y);
         for (double c : row.circles)
-            SlotCircle(ctx, x + c, y);
+            DrawSlotCircle(ctx, x + c, y);
     } else if (code == "2S" || code == "3S") {
-        SlotStack(ctx, x, y, code[0] - '0', 4);
+        DrawSlotStack(ctx, x, y, code[0] - '0', 4);
     } else if (code == "4S" || code == "5S") {
-        SlotStack(ctx, x, y, code[0] - '0', 3);
+        DrawSlotStack(ctx, x, y, code[0] - '0', 3);
     } else if (code == "TK") {
         StrokeLine(ctx, x + 6, y, x - 6, y - 6);
-        SlotCircle(ctx, x - 6, y);
-        SlotCircle(ctx, x + 6, y);
+        DrawSlotCircle(ctx, x - 6, y);
+        DrawSlotCircle(ctx, x + 6, y);
     } else if (code == "LK") {
         GfxBeginPath(ctx);
         GfxAddEllipseInRect(ctx, {x - 6.0, y - 6.0, 12, 12});
@@ -188,6 +188,29 @@ void DrawBridgeColumn(GfxContext* ctx, uint32_t t0, int32_t n, float x, float y0
     if (p != 0 && p == KleBridgeAfter(t0 + uint32_t(n) - 1, side)) StrokeLine(ctx, x, yp, x, y - step / 2);
 }
 
+// A wire duct's profile: four lines along it, and the slots across it every fifth of its width.
+static void DrawDuctSlots(std::vector<RailMarkLine>& lines, float x, float y, float w, float h, bool mirrored) {
+    bool horizontal = w > h;
+    float s = horizontal ? h : w;
+    double length = horizontal ? w : h, q = 0.2 * double(s);
+    for (double u : {1.5 * q, 2.5 * q, 3.5 * q, 4.5 * q}) {
+        if (u >= s) break;
+        double d = std::rint(u);
+        d = mirrored ? s - d : d;
+        if (horizontal)
+            lines.push_back({{x, float(y + d)}, {x + w, float(y + d)}, RailMarkLine::Edge});
+        else
+            lines.push_back({{float(x + d), y}, {float(x + d), y + h}, RailMarkLine::Edge});
+    }
+    for (int k = 1; q > 0 && k * q < length; ++k) {
+        auto d = float(std::rint(k * q));
+        if (horizontal)
+            lines.push_back({{x + d, y}, {x + d, y + h}, RailMarkLine::Slot});
+        else
+            lines.push_back({{x, y + d}, {x + w, y + d}, RailMarkLine::Slot});
+    }
+}
+
 std::vector<RailMarkLine> RailMarkLines(float x, float y, float w, float h, uint32_t word) {
     std::vector<RailMarkLine> lines;
     bool horizontal = w > h;
@@ -202,23 +225,9 @@ std::vector<RailMarkLine> RailMarkLines(float x, float y, float w, float h, uint
     bool mirrored = (word >> 8) & 0x2;
     float s = w > h ? h : w;
     switch (word & 0xFF) {
-    case 'Z': {
-        // A wire duct: four lines along it, and the slots across it every fifth of its width.
-        double length = horizontal ? w : h, q = 0.2 * double(s);
-        for (double u : {1.5 * q, 2.5 * q, 3.5 * q, 4.5 * q}) {
-            if (u >= s) break;
-            double d = std::rint(u);
-            along(mirrored ? s - d : d, RailMarkLine::Edge);
-        }
-        for (int k = 1; q > 0 && k * q < length; ++k) {
-            auto d = float(std::rint(k * q));
-            if (horizontal)
-                lines.push_back({{x + d, y}, {x + d, y + h}, RailMarkLine::Slot});
-            else
-                lines.push_back({{x, y + d}, {x + w, y + d}, RailMarkLine::Slot});
-        }
+    case 'Z':
+        DrawDuctSlots(lines, x, y, w, h, mirrored);
         break;
-    }
     case '#': {
         double t = std::rint(s / 7);
         along(t, RailMarkLine::Edge);
@@ -261,7 +270,7 @@ void DrawRailMark(GfxContext* ctx, float x, float y, float w, float h, uint32_t 
         GfxStrokePath(ctx);
     }
     for (const RailMarkLine& l : lines)
-        if (l.kind == RailMarkLine::Centre) RailCentreLine(ctx, x, y, w, h);
+        if (l.kind == RailMarkLine::Centre) DrawRailCentreLine(ctx, x, y, w, h);
     GfxRestoreGState(ctx);
 }
 

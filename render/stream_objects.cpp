@@ -386,6 +386,12 @@ void StreamObjectCurve(DataBuffer* s, const uint8_t* item) {
     StreamAddCurve(s, p0, p1, p2);
 }
 
+// A smooth path is written without fill; a closed path keeps its closed flag, so that it comes back closed.
+void StreamObjectPath(DataBuffer* s, const uint8_t* item, uint16_t code) {
+    if (code & kFlagSmooth) StreamSetFillStyle(s, 0, 0);
+    StreamAddItemAs(s, item, uint16_t(kStmPath | (code & (kStmCubic | kStmClosed))));
+}
+
 void StreamObjectArc(DataBuffer* s, const uint8_t* item) {
     ArcItem arc{};
     ItemLoad(item, arc);
@@ -623,9 +629,7 @@ void StreamObjectMain(GraphicRecord* g, DataBuffer* s, uint8_t* item) {
         StreamAddItemAs(s, item, (code & kFlagClosed) ? uint16_t(kStmPoly | kStmClosed) : uint16_t(kStmPoly));
         break;
     case kKindPath:
-        // A smooth path is written without fill; a closed path keeps its closed flag, so that it comes back closed.
-        if (code & kFlagSmooth) StreamSetFillStyle(s, 0, 0);
-        StreamAddItemAs(s, item, uint16_t(kStmPath | (code & (kStmCubic | kStmClosed))));
+        StreamObjectPath(s, item, code);
         break;
     case kKindForm:
         StreamObjectForm(s, item);

@@ -94,7 +94,7 @@ TextAttrString* TextCreatePenAttributed(std::string_view utf8, float size, uint3
 void TextDrawFittedLine(GfxContext* ctx, float x, float y, float w, float h, const TextAttrString* string, float b,
                         float flush) {
     float width = std::fabs(w);
-    TextLine* line = TextJustifyLine(string, width);
+    TextLine* line = TextFitLineJustified(string, width);
     if (!line) return;
     TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, flush, width), -b);
     TextLineDraw(line, ctx);
@@ -213,7 +213,7 @@ const TextLine* FittedPenLine(std::string_view utf8, float width) {
     if (const TextLine* found = lines.Find(key, hash)) return found;
     TextAttrString* string = TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
     if (!string) return nullptr;
-    FittedLine line(TextJustifyLine(string, width));
+    FittedLine line(TextFitLineJustified(string, width));
     TextAttrStringRelease(string);
     if (!line) return nullptr;
     return lines.Add(key, hash, std::move(line));
@@ -254,7 +254,7 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
     if (!string) return;
     int32_t n = lines < 1 ? 1 : lines;
     FloatRect box{x, 0, w, h};
-    float step = TextBoxFitLines(box, size, n);
+    float step = TextLinesBox(box, size, n);
     if (n > 1)
         TextDrawWrapped(ctx, x, box.y, w, box.h, string, size, step, PenFlush());
     else
@@ -262,21 +262,27 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
     TextAttrStringRelease(string);
 }
 
-void DrawTableColumnCells(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
-                          void* info) {
+// The cell's text as an attributed string in the pen's size and colour, decoded with the text encoding in force
+// and translated when the cell asks for it; none for an empty cell.
+static TextAttrString* TextSetCellString(TableCellSource source, void* info, int32_t row) {
+    std::string bytes, utf8;
+    uint32_t flags = 0;
+    if (!source(info, row, bytes, flags) || bytes.empty() || !LocaleDecodeToUTF8(bytes, RenderTextEncoding, utf8) ||
+        utf8.empty())
+        return nullptr;
+    if ((flags & 0x2) && RenderTranslate) RenderTranslate(utf8, 256);
+    return TextCreatePenAttributed(utf8, Pen.textSize, Pen.textColor);
+}
+
+void DrawTableColumnText(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
+                         void* info) {
     if (!source) return;
     float size = Pen.textSize;
     TextAttrString* ellipsis = TextCreatePenAttributed("\u2026", size, Pen.textColor);
     TextLine* token = ellipsis ? TextLineCreate(ellipsis) : nullptr;
     double baseline = TextBaselineOffset(size, h);
     for (int32_t row = 1; row <= rowCount; ++row, baseline += h) {
-        std::string bytes, utf8;
-        uint32_t flags = 0;
-        if (!source(info, row, bytes, flags) || bytes.empty() || !LocaleDecodeToUTF8(bytes, RenderTextEncoding, utf8) ||
-            utf8.empty())
-            continue;
-        if ((flags & 0x2) && RenderTranslate) RenderTranslate(utf8, 256);
-        TextAttrString* string = TextCreatePenAttributed(utf8, size, Pen.textColor);
+        TextAttrString* string = TextSetCellString(source, info, row);
         if (!string) continue;
         if (TextLine* line = TextFitLine(string, w, token, TextTruncation::End)) {
             TextSetPosition(ctx, TextLineGetPenOffsetForFlush(line, PenFlush(), w), -baseline);

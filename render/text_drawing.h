@@ -47,8 +47,8 @@ void TextDrawFieldBox(GfxContext* ctx, float x, float y, float w, float h, const
 // TextBaselineOffset(size, h) below the top, then every h (h the row height); empty cells still advance it. The
 // source gives a row's text bytes (in the encoding in force) and flags (0x2: translate); the list table supplies it.
 using TableCellSource = bool (*)(void* info, int32_t row, std::string& bytes, uint32_t& flags);
-void DrawTableColumnCells(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
-                          void* info);
+void DrawTableColumnText(GfxContext* ctx, int32_t rowCount, float x, float y, float w, float h, TableCellSource source,
+                         void* info);
 
 // The string as one line over a baseline, raised by the pen's line width and a quarter of the size, placed in the
 // width by the pen's justification.

@@ -36,7 +36,7 @@ TextLine* TextFitLine(const TextAttrString* string, double width, const TextLine
     return fitted;
 }
 
-TextLine* TextJustifyLine(const TextAttrString* string, double width) {
+TextLine* TextFitLineJustified(const TextAttrString* string, double width) {
     TextLine* line = string ? TextLineCreate(string) : nullptr;
     if (!line) return nullptr;
     if (LineCharacterCount(string) < 3 || LineTextWidth(line) <= width) return line;

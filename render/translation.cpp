@@ -8,7 +8,7 @@
 #include "platform/locale.h"
 #include "render/render_state.h"
 
-TranslationState Translation;
+TranslationDict Translation;
 
 namespace {
 
@@ -30,7 +30,7 @@ size_t AfterNextLineStart(const std::u16string& data, size_t p, char16_t mark) {
     return std::u16string::npos;
 }
 
-bool KeyMatch(const std::u16string& data, size_t p, const char16_t* key, int32_t k) {
+bool TranslationKeyMatch(const std::u16string& data, size_t p, const char16_t* key, int32_t k) {
     for (int32_t i = 0; i < k; ++i) {
         if (p + size_t(i) >= data.size()) return false;
         char16_t c = key[i];
@@ -52,13 +52,50 @@ size_t TranslationLength(const std::u16string& data, size_t p) {
     return end - p;
 }
 
-void AppendEntry(const std::u16string& key) {
+void TranslationAppendEntry(const std::u16string& key) {
     std::u16string& data = Translation.data;
     while (!data.empty() && data.back() == u'\n')
         data.pop_back();
     data += u"\n\n*";
     data += key;
     data += u"\n>";
+}
+
+// Takes the trailing blanks, digits and punctuation off the text into the record's suffix, so that they stay out
+// of the key.
+void TranslationSplitSuffix(TranslationDict& d, std::u16string& text) {
+    d.suffix.clear();
+    while (!text.empty() && d.suffix.size() < kMaxSaved && uint16_t(text.back()) <= 0x40 && text.back() != u'.') {
+        d.suffix.insert(d.suffix.begin(), text.back());
+        text.pop_back();
+    }
+}
+
+// Digits become '#', so that one entry serves every number; the digits are saved the last one first.
+void TranslationMaskDigits(TranslationDict& d, std::u16string& text) {
+    d.digits.clear();
+    for (size_t i = text.size(); i-- > 0 && d.digits.size() < kMaxSaved;) {
+        if (text[i] >= u'0' && text[i] <= u'9') {
+            d.digits.push_back(text[i]);
+            text[i] = u'#';
+        }
+    }
+}
+
+// The translation of `length` characters at p replaces the key: cut to the limit when longer than 256 characters,
+// trailing control characters dropped, line feeds turned into the CR line break of the program's texts.
+void TranslationCopy(const TranslationDict& d, size_t p, size_t length, std::u16string& text) {
+    if (length > 256 && d.limit < length) length = d.limit;
+    std::u16string copy = d.data.substr(p, length);
+    while (!copy.empty() && Signed(copy.back()) < 32)
+        copy.pop_back();
+    for (char16_t& c : copy)
+        if (c == u'\n') c = u'\r';
+    text = copy;
+}
+
+void TranslationAppendSuffix(const TranslationDict& d, std::u16string& text) {
+    text += d.suffix;
 }
 
 } // namespace
@@ -120,7 +157,7 @@ int TranslationLoadTitle() {
 }
 
 void TranslationInit() {
-    Translation = TranslationState{};
+    Translation = TranslationDict{};
     RenderTranslationPrepare = TranslationSync;
     RenderTranslationRelease = TranslationUnload;
     RenderTranslate = TranslateUTF8;
@@ -163,7 +200,7 @@ void TranslationUnload() {
 
 void TranslationClose() {
     TranslationUnload();
-    Translation = TranslationState{};
+    Translation = TranslationDict{};
 }
 
 void TranslationGetTitle(ShortString& out) {
@@ -190,55 +227,34 @@ int32_t TextLongestLetterRun(const char16_t* text, int32_t n) {
 
 int32_t TranslateText(std::u16string& text) {
     int32_t n = int32_t(text.size());
-    TranslationState& d = Translation;
+    TranslationDict& d = Translation;
     if (!d.loaded || Pen.textColor == kPlaceholderRed || n < 2) return n;
     if (!(Signed(text[0]) > 0x40 || text[0] == u'(')) return n;
 
-    // The trailing blanks, digits and punctuation stay out of the key.
-    d.suffix.clear();
-    while (!text.empty() && d.suffix.size() < kMaxSaved && uint16_t(text.back()) <= 0x40 && text.back() != u'.') {
-        d.suffix.insert(d.suffix.begin(), text.back());
-        text.pop_back();
-    }
+    TranslationSplitSuffix(d, text);
     if (text.empty()) {
-        text = d.suffix;
+        TranslationAppendSuffix(d, text);
         return int32_t(text.size());
     }
-
-    // Digits become '#', so that one entry serves every number.
-    d.digits.clear();
-    for (size_t i = text.size(); i-- > 0 && d.digits.size() < kMaxSaved;) {
-        if (text[i] >= u'0' && text[i] <= u'9') {
-            d.digits.push_back(text[i]);
-            text[i] = u'#';
-        }
-    }
+    TranslationMaskDigits(d, text);
 
     const std::u16string& data = d.data;
     size_t p = data.find(u'*');
     bool matched = false;
     if (p != std::u16string::npos) ++p;
     while (p != std::u16string::npos && p < data.size()) {
-        if (!KeyMatch(data, p, text.data(), int32_t(text.size()))) {
+        if (!TranslationKeyMatch(data, p, text.data(), int32_t(text.size()))) {
             p = AfterNextLineStart(data, p, u'*');
             continue;
         }
         matched = true;
         p = AfterNextLineStart(data, p, u'>');
         size_t length = p == std::u16string::npos ? 0 : TranslationLength(data, p);
-        if (length > 0) {
-            if (length > 256 && d.limit < length) length = d.limit;
-            std::u16string copy = data.substr(p, length);
-            while (!copy.empty() && Signed(copy.back()) < 32)
-                copy.pop_back();
-            for (char16_t& c : copy)
-                if (c == u'\n') c = u'\r';
-            text = copy;
-        }
+        if (length > 0) TranslationCopy(d, p, length, text);
         break;
     }
     if (!matched && !data.empty() && TextLongestLetterRun(text.data(), int32_t(text.size())) >= 3) {
-        AppendEntry(text);
+        TranslationAppendEntry(text);
         d.state |= kTranslationModified;
         if ((d.state & kTranslationAddedMask) < kTranslationAddedMask) d.state += 1;
     }
@@ -246,7 +262,7 @@ int32_t TranslateText(std::u16string& text) {
     size_t next = 0;
     for (size_t i = text.size(); i-- > 0 && next < d.digits.size();)
         if (text[i] == u'#') text[i] = d.digits[next++];
-    text += d.suffix;
+    TranslationAppendSuffix(d, text);
     return int32_t(text.size());
 }
 

@@ -18,7 +18,7 @@ constexpr uint32_t kTranslationModified = 0x20000000;
 // The preference key that remembers the dictionary file between runs.
 constexpr const char* kPrfTranslateURL = "PrfTranslateURL";
 
-struct TranslationState {
+struct TranslationDict {
     uint32_t state = 0;    // added count (bits 0-15) and the kTranslation* bits
     std::string url;       // the dictionary file; empty when none
     bool loaded = false;   // the file's text is in `data`
@@ -29,7 +29,7 @@ struct TranslationState {
     ShortString title{};   // at most 31 characters, UTF-8
 };
 
-extern TranslationState Translation;
+extern TranslationDict Translation;
 
 // Start-up: clears the record and, when the preference names a readable dictionary, makes it available. Installs
 // the renderer's translation hooks.

@@ -96,12 +96,12 @@ int32_t FindInOtherPages(GraphicWindowRecord* w, int32_t direction) {
         FindRewindPage(g, direction);
         int32_t found = FindInPage(g, direction);
         if (found == 0) {
-            PgeReleaseView(page);
+            PgeDisposeViewIfIdle(page);
             continue;
         }
         int32_t loc = g->editRangeLoc, len = g->editRangeLen;
         if (!FindShowPage(w, int32_t(number)) || w->graphic != g) {
-            PgeReleaseView(page);
+            PgeDisposeViewIfIdle(page);
             break;
         }
         g->editRangeLoc = loc;

@@ -198,7 +198,7 @@ void DocLeavePage(uint32_t page) {
     if (page < 1 || page > PgeCount()) return;
     ProjectSaveIfAuto();
     PgeClearFlags(page, kPageShown);
-    PgeReleaseView(page);
+    PgeDisposeViewIfIdle(page);
     PagePrevious = page;
 }
 

@@ -85,7 +85,7 @@ OSStatusCode PDFImportRange(PdfDoc* doc, const std::string& fileName) {
     int32_t count = pages > size_t(INT32_MAX) ? INT32_MAX : int32_t(pages);
     if (count < 1) return kStatusCancel;
     PdfPageRangeRecord record{1, count, count, 0};
-    if (DialogRunPdfRange(record, kDialogPdfPageRange) == 0) return kStatusCancel;
+    if (DialogRunPdfPageRange(record) == 0) return kStatusCancel;
     if (record.first < 1 || record.last > count || record.last < record.first) return kStatusCancel;
     PDFImportPagesAsDocuments(doc, fileName, record.first, record.last, record.options);
     return kStatusOK;

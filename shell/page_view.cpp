@@ -50,7 +50,7 @@ bool ContextClick(const GraphicWindowRecord* w, uint32_t modifiers, bool seconda
 }
 
 // Redraws the ruler strips along which the content moved.
-void InvalRulerStrips(GraphicWindowRecord* w, float dx, float dy) {
+void RulerInvalidateForScroll(GraphicWindowRecord* w, float dx, float dy) {
     if (!RulersShown(w) || !w->pageView || !w->contentView) return;
     GfxRect f = ViewGetFrame(w->pageView);
     if (dx != 0) ViewInvalRect(w->contentView, GfxRect{f.x, f.y - kRulerWidth, f.w + kScrollBarWidth, kRulerWidth});
@@ -325,7 +325,7 @@ void PageViewScrollBy(GraphicWindowRecord* w, float dx, float dy) {
     GfxRect bounds = PageBounds(w);
     ViewScrollRect(w->pageView, bounds, dx, dy);
     GraphicOffsetView(w->graphic, dx, dy);
-    InvalRulerStrips(w, dx, dy);
+    RulerInvalidateForScroll(w, dx, dy);
     if (dx != 0) PageViewUpdateHScroll(w, int32_t(bounds.w));
     if (dy != 0) PageViewUpdateVScroll(w, int32_t(bounds.h));
 }
@@ -408,7 +408,7 @@ void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y) {
     if (w->pageView) ViewInvalidate(w->pageView);
     PageViewUpdateScrollBars(w);
     PageViewInvalZoomBox(w);
-    InvalRulerStrips(w, 1, 1);
+    RulerInvalidateForScroll(w, 1, 1);
     MenuUpdateFront();
 }
 

@@ -141,14 +141,8 @@ void RulerView_(GraphicWindowRecord* w, RulerView& v) {
     v.state = GraphicWindowPartsState(w);
 }
 
-void DrawRulers(GraphicWindowRecord* w, GfxContext* ctx) {
-    if (!Shown(w, kWindowPartRulers) || !w->graphic || !w->pageView) return;
-    RulerView v;
-    RulerView_(w, v);
-    RulerDrawStrips(ctx, v, 3);
-    RulerDrawCorner(ctx, v);
-    // The marks that follow the mouse: a short red line in each strip at the mouse's position.
-    GfxRect frame = v.frame;
+// The marks that follow the mouse: a short red line in each strip at the mouse's position.
+void RulerDrawMarks(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& frame) {
     float mx = w->rulerMark.x, my = w->rulerMark.y;
     GfxSaveGState(ctx);
     GfxSetStrokeColor(ctx, GfxColor{1, 0, 0, 1});
@@ -166,14 +160,30 @@ void DrawRulers(GraphicWindowRecord* w, GfxContext* ctx) {
     GfxRestoreGState(ctx);
 }
 
-// Redraws the ruler strips (both strips and the corner).
-void InvalRulers(GraphicWindowRecord* w) {
+void RulerDraw(GraphicWindowRecord* w, GfxContext* ctx) {
+    if (!Shown(w, kWindowPartRulers) || !w->graphic || !w->pageView) return;
+    RulerView v;
+    RulerView_(w, v);
+    RulerDrawStrips(ctx, v, 3);
+    RulerDrawCorner(ctx, v);
+    RulerDrawMarks(w, ctx, v.frame);
+}
+
+// Redraws the ruler strips: bit 1 the horizontal strip, bit 2 the vertical one (each with the corner).
+void RulerInvalidateStrips(GraphicWindowRecord* w, int which) {
     if (!Shown(w, kWindowPartRulers) || !w->pageView) return;
     FloatRect f = PageFrame(w);
-    GraphicWindowInvalContent(w,
-                              {f.x - kRulerWidth, f.y - kRulerWidth, f.w + kRulerWidth + kScrollBarWidth, kRulerWidth});
-    GraphicWindowInvalContent(w,
-                              {f.x - kRulerWidth, f.y - kRulerWidth, kRulerWidth, f.h + kRulerWidth + kScrollBarWidth});
+    if (which & 1)
+        GraphicWindowInvalContent(
+            w, {f.x - kRulerWidth, f.y - kRulerWidth, f.w + kRulerWidth + kScrollBarWidth, kRulerWidth});
+    if (which & 2)
+        GraphicWindowInvalContent(
+            w, {f.x - kRulerWidth, f.y - kRulerWidth, kRulerWidth, f.h + kRulerWidth + kScrollBarWidth});
+}
+
+// The marks are drawn with the strips, so redrawing them redraws both strips.
+void RulerRedraw(GraphicWindowRecord* w) {
+    RulerInvalidateStrips(w, 3);
 }
 
 // The overlay window kept over the whole content.
@@ -528,7 +538,7 @@ void GraphicWindowMouseMoved(Win* window, float x, float y) {
     }
     if (w && w->pageView) {
         FloatRect frame = PageFrame(w);
-        if (RulerTrackPoint(w, ToGfx(frame), x - float(frame.x), y - float(frame.y))) InvalRulers(w);
+        if (RulerTrackPoint(w, ToGfx(frame), x - float(frame.x), y - float(frame.y))) RulerRedraw(w);
     }
     SetProgramCursor(cursor);
 }
@@ -762,7 +772,7 @@ void GraphicWindowLayoutBars(GraphicWindowRecord* w) {
 void GraphicWindowRelayout(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w) return;
-    InvalRulers(w);
+    RulerInvalidateStrips(w, 3);
     GraphicWindowLayoutBars(w);
     FloatRect column, panel;
     GraphicWindowThumbnailsFrame(column, w);
@@ -827,7 +837,7 @@ void GraphicWindowDrawParts(Win* window, GfxContext* ctx, const GfxRect& dirty) 
     }
     GraphicWindowZoomBoxFrame(r, w);
     if (Meets(r, dirty)) GraphicWindowDrawZoomBox(w, r.x, r.y, r.w, r.h, state);
-    DrawRulers(w, ctx);
+    RulerDraw(w, ctx);
     GraphicWindowThumbnailsFrame(r, w);
     if (Shown(w, kWindowPartThumbs) && Meets(r, dirty)) ThumbDraw(w, &region, state);
     GraphicWindowPageListFrame(r, w);
@@ -853,7 +863,7 @@ void GraphicWindowActivate(Win* window, bool) {
     }
     GraphicWindowZoomBoxFrame(r, w);
     GraphicWindowInvalContent(w, r);
-    InvalRulers(w);
+    RulerInvalidateStrips(w, 3);
 }
 
 void WindowToggleInfoBar(GraphicWindowRecord* w) {
@@ -884,7 +894,7 @@ void WindowToggleInfoBar(GraphicWindowRecord* w) {
 
 void WindowToggleFindBar(GraphicWindowRecord* w) {
     if (!w) return;
-    InvalRulers(w);
+    RulerInvalidateStrips(w, 3);
     w->head.partFlags ^= kWindowPartFindBar;
     bool shown = Shown(w, kWindowPartFindBar);
     // Hiding the bar takes what was typed into its open field.

@@ -22,6 +22,7 @@
 #include "core/window_layer.h"
 #include "editing/attribute_commands.h"
 #include "editing/graphic_styles.h"
+#include "editing/info_fields.h"
 #include "editing/undo.h"
 #include "library/article_file.h"
 #include "library/library_folder.h"
@@ -208,6 +209,7 @@ void AppInitGlobals() {
     TextContextInstall(context);
     GraphicWindowBarsInstall();
     UndoInstallHooks();
+    InfoInstallHooks();
     SwatchChoiceInstall();
     TextFieldSetChangedHandler(EditMenuUpdateTextBar);
     SchematicWindowInstall();

@@ -18,7 +18,7 @@ int32_t TextContextFrontWindowKind() {
     return gTextContext.frontWindowKind ? gTextContext.frontWindowKind() : int32_t(FrontWindowKind());
 }
 
-ShortString TextContextTranslationTitle() {
+ShortString TranslationTitle() {
     ShortString title;
     if (gTextContext.translationTitle) gTextContext.translationTitle(title);
     return title;

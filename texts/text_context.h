@@ -19,7 +19,8 @@ struct TextContext {
 TextContext TextContextInstall(const TextContext& context);
 
 int32_t TextContextFrontWindowKind();
-ShortString TextContextTranslationTitle();
+// The title of the loaded translation table, as the Edit menu shows it; empty when none is loaded.
+ShortString TranslationTitle();
 int32_t TextContextPageLimit();
 void TextContextBeep();
 // The designation norm (PrfKenNormIdx): 0 DIN 40719-2, 1 EN 61346-2, 2 EN 81346-2.

@@ -273,7 +273,7 @@ int32_t GetMenuText(ShortString& text, int32_t menu, uint32_t item) {
     case 258:
         if (item == 21) {
             TextSet(text, TextFind(kMenuStateTexts, 258, 0, 21, lang), lang);
-            ShortString title = TextContextTranslationTitle();
+            ShortString title = TranslationTitle();
             if (title.length > 0) {
                 ShortString more;
                 if (TextSetWrapping(more, TextFind(kMenuStateTexts, 258, 1, 21, lang), ShortStringView(title), lang))

@@ -419,6 +419,11 @@ int32_t DialogGetIntValue(View* view, int64_t tag) {
     return control ? ControlGetValue(control) : 0;
 }
 
+// The same value under the name the pop-up readers use.
+static int32_t DialogGetIntegerValue(View* view, int64_t tag) {
+    return DialogGetIntValue(view, tag);
+}
+
 void DialogSetIntValue(View* view, int64_t tag, int32_t value) {
     if (View* control = Find(view, tag)) ControlSetValue(control, value);
 }
@@ -457,7 +462,7 @@ void DialogEnableFirstRadio(View* view, int64_t tag, bool enabled) {
 }
 
 int DialogGetPopupIndex(View* view, int64_t tag) {
-    return DialogGetIntValue(view, tag);
+    return DialogGetIntegerValue(view, tag);
 }
 
 void DialogSetPopupIndex(View* view, int64_t tag, int index) {
@@ -557,9 +562,8 @@ int FieldCheckFloat(View* field, float minimum, float maximum) {
     return inside;
 }
 
-void FieldFilterDecimal(View* field, char extra) {
-    ShortString text;
-    FieldGetPString(field, text, 31);
+// Keeps the digits, '.' and the extra character, a ',' taken as '.'; every other character is dropped with a beep.
+static void PStringFilterDecimal(ShortString& text, char extra) {
     std::string kept;
     for (char c : ShortStringView(text)) {
         if (c == ',') c = '.';
@@ -568,7 +572,14 @@ void FieldFilterDecimal(View* field, char extra) {
         else
             WinBeep();
     }
-    FieldSetPString(field, ShortStringFrom(kept));
+    text = ShortStringFrom(kept);
+}
+
+void FieldFilterDecimal(View* field, char extra) {
+    ShortString text;
+    FieldGetPString(field, text, 31);
+    PStringFilterDecimal(text, extra);
+    FieldSetPString(field, text);
 }
 
 // ---- Redraw ----

@@ -652,6 +652,183 @@ void IconArrowHead(GfxContext* ctx, double px, double py, double dx, double dy) 
 
 // ---- Tool icons ----
 
+static void ToolIconArrow(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Polygon(ctx, Centre{c.x - 3.5, c.y - 7.5}, {{0, 0}, {9, 9}, {5, 9}, {7, 14}, {7, 15}, {5, 15}, {3, 9.5}, {0, 12.5}},
+            true);
+    GfxFillPath(ctx);
+}
+
+static void ToolIconText(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    ShowText(ctx, "Times-Roman", 22, r.x + 9, r.y + 21, "A", GfxMatrix{1, 0, 0, -1, 0, 0}, StateFillGrey(state));
+}
+
+static void ToolIconStamp(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Centre b{c.x, c.y + 6};
+    GfxMoveToPoint(ctx, b.x - 2, b.y - 3);
+    QuadFrom(ctx, b,
+             {{-0.75, -4.5},
+              {-1.5, -6},
+              {-3, -9},
+              {-3, -10.5},
+              {-3, -13},
+              {0, -13},
+              {3, -13},
+              {3, -10.5},
+              {3, -9},
+              {1.5, -6},
+              {0.75, -4.5},
+              {2, -3}});
+    Polygon(ctx, b, {{-6, -3}, {6, -3}, {7, 1}, {-7, 1}}, true);
+    Line(ctx, b, -5, 2, 5, 2);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconPoint(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    if (value == 0) {
+        AddCircle(ctx, c.x, c.y, 2.5);
+        GfxFillPath(ctx);
+    } else {
+        Line(ctx, c, -4, -4, 4, 4);
+        GfxStrokePath(ctx);
+    }
+}
+
+// The number of parallel lines the tool draws, as one digit in the icon's lower left corner.
+static void ToolIconCountBadge(GfxContext* ctx, const FloatRect& r, int32_t value, uint32_t state) {
+    ShowText(ctx, "Geneva", 9, r.x + 3, r.y + r.h - 3, std::string(1, char('0' + value)), GfxMatrix{1, 0, 0, -1, 0, 0},
+             StateFillGrey(state));
+}
+
+static void ToolIconLines(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Line(ctx, c, -8.5, 0, 8.5, 0);
+    Line(ctx, c, 0, -8.5, 0, 8.5);
+    GfxStrokePath(ctx);
+    if (value >= 2) ToolIconCountBadge(ctx, r, value, state);
+}
+
+static void ToolIconLine(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    if (value != 0) {
+        IconArrowHead(ctx, c.x - 8, c.y + 4.5, 1.75, -1);
+        IconArrowHead(ctx, c.x + 8, c.y - 4.5, -1.75, 1);
+        GfxBeginPath(ctx);
+        Line(ctx, c, -8, 4.5, 8, -4.5);
+    } else {
+        Line(ctx, c, -8.5, 4.5, 8.5, -4.5);
+    }
+    GfxStrokePath(ctx);
+    if (value & 2) RotatedLabel(ctx, c.x - 5, c.y, 0.87, -0.49, "20", state);
+}
+
+static void ToolIconCurve(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    if (value != 0) {
+        IconArrowHead(ctx, c.x - 1, c.y + 6, -2, -0.33);
+        IconArrowHead(ctx, c.x + 8, c.y - 6, -2, 0);
+        GfxBeginPath(ctx);
+    }
+    GfxMoveToPoint(ctx, c.x - 1, c.y + 6);
+    QuadFrom(ctx, c, {{-8, 5.5}, {-8, 1.5}, {-8, -5.5}, {8, -6}});
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconPath(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Centre b{c.x - 8, c.y + 6};
+    GfxMoveToPoint(ctx, b.x, b.y - 10);
+    QuadFrom(ctx, b, {{4, -12}, {8, -12}, {16, -12}, {16, -8}, {16, -6}, {10, -6}, {4, -6}, {4, -4}, {4, 0}, {16, 0}});
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconRoundedPolyline(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Centre b{c.x - 8, c.y + 6};
+    GfxMoveToPoint(ctx, b.x, b.y);
+    GfxAddArcToPoint(ctx, b.x, b.y - 12, b.x + 8, b.y - 12, 3);
+    GfxAddArcToPoint(ctx, b.x + 8, b.y - 12, b.x + 8, b.y - 4, 3);
+    GfxAddArcToPoint(ctx, b.x + 8, b.y - 4, b.x + 16, b.y - 4, 3);
+    GfxAddLineToPoint(ctx, b.x + 16, b.y - 4);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconRect(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    GfxAddRect(ctx, GfxRect{c.x - 8, c.y - 6, 16, 12});
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconRoundRect(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    double x = c.x - 8, y = c.y - 6;
+    GfxMoveToPoint(ctx, c.x - 4, y);
+    GfxAddArcToPoint(ctx, x + 16, y, x + 16, y + 12, 4);
+    GfxAddArcToPoint(ctx, x + 16, y + 12, x, y + 12, 4);
+    GfxAddArcToPoint(ctx, x, y + 12, x, y, 4);
+    GfxAddArcToPoint(ctx, x, y, x + 16, y, 4);
+    GfxClosePath(ctx);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconOval(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    GfxAddEllipseInRect(ctx, GfxRect{c.x - 8, c.y - 6, 16, 12});
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconArc(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    if (value == 0) {
+        GfxMoveToPoint(ctx, c.x - 8, c.y + 6);
+        GfxAddQuadCurveToPoint(ctx, c.x - 8, c.y - 6, c.x + 8, c.y - 6);
+        GfxStrokePath(ctx);
+    } else {
+        Centre m{c.x + 7, c.y + 7};
+        IconArrowHead(ctx, m.x, m.y - 13, -2, 0.33);
+        IconArrowHead(ctx, m.x - 13, m.y, 0.33, -2);
+        GfxBeginPath(ctx);
+        GfxAddArc(ctx, m.x, m.y, 13, 3.1416, 4.7124, false);
+        GfxStrokePath(ctx);
+        if (value & 2) RotatedLabel(ctx, m.x - 13, m.y - 8, 0.7, -0.7, "90\xC2\xB0", state);
+    }
+}
+
+static void ToolIconPolygon(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Polygon(ctx, Centre{c.x - 8, c.y + 6}, {{0, 0}, {0, -6}, {6, -12}, {16, -12}, {10, -6}, {16, 0}, {5, 0}}, false);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconFilledPath(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Centre b{c.x - 8, c.y + 6};
+    GfxMoveToPoint(ctx, b.x, b.y);
+    QuadFrom(ctx, b, {{0, -12}, {6, -12}, {8, -12}, {8, -8}, {8, -6}, {11, -6}, {14, -6}, {16, -12}});
+    GfxAddLineToPoint(ctx, b.x + 16, b.y);
+    GfxAddLineToPoint(ctx, b.x + 5, b.y);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconHexagon(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Polygon(ctx, c, {{0, 7}, {6, 3.5}, {6, -3.5}, {0, -7}, {-6, -3.5}, {-6, 3.5}}, true);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconStar(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    Polygon(ctx, Centre{c.x, c.y + 0.5},
+            {{0, -8}, {-2, -2.5}, {-7.6, -2.5}, {-3, 1}, {-5, 6.5}, {0, 2.6}, {5, 6.5}, {3, 1}, {7.6, -2.5}, {2, -2.5}},
+            true);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconRotate(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    GfxMoveToPoint(ctx, c.x + 7 * std::cos(0.7854), c.y + 7 * std::sin(0.7854));
+    GfxAddArc(ctx, c.x, c.y, 7, 0.7854, 6.2832, false);
+    Line(ctx, c, -2.5, 0, 2.5, 0);
+    Line(ctx, c, 0, -2.5, 0, 2.5);
+    Polygon(ctx, c, {{5, 0}, {7, 3}, {9, 0}}, true);
+    GfxStrokePath(ctx);
+}
+
+static void ToolIconZoom(GfxContext* ctx, Centre c, const FloatRect& r, int32_t value, uint32_t state) {
+    GfxSetGrayFillColor(ctx, 1, 0.5);
+    AddCircle(ctx, c.x - 1.5, c.y - 1.5, 5.5);
+    GfxDrawPath(ctx, GfxPathMode::FillStroke);
+    GfxSetLineWidth(ctx, 2.6);
+    GfxBeginPath(ctx);
+    Line(ctx, c, 2.5, 2.5, 8, 8);
+    GfxStrokePath(ctx);
+}
+
 int32_t ToolIconDraw(const ItemBarItem* item, const FloatRect& r, uint32_t state) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr || item == nullptr) return 0;
@@ -664,166 +841,61 @@ int32_t ToolIconDraw(const ItemBarItem* item, const FloatRect& r, uint32_t state
     GfxBeginPath(ctx);
     switch (id) {
     case 160:
-        Polygon(ctx, Centre{c.x - 3.5, c.y - 7.5},
-                {{0, 0}, {9, 9}, {5, 9}, {7, 14}, {7, 15}, {5, 15}, {3, 9.5}, {0, 12.5}}, true);
-        GfxFillPath(ctx);
+        ToolIconArrow(ctx, c, r, value, state);
         break;
     case 161:
-        ShowText(ctx, "Times-Roman", 22, r.x + 9, r.y + 21, "A", GfxMatrix{1, 0, 0, -1, 0, 0}, StateFillGrey(state));
+        ToolIconText(ctx, c, r, value, state);
         break;
-    case 162: {
-        Centre b{c.x, c.y + 6};
-        GfxMoveToPoint(ctx, b.x - 2, b.y - 3);
-        QuadFrom(ctx, b,
-                 {{-0.75, -4.5},
-                  {-1.5, -6},
-                  {-3, -9},
-                  {-3, -10.5},
-                  {-3, -13},
-                  {0, -13},
-                  {3, -13},
-                  {3, -10.5},
-                  {3, -9},
-                  {1.5, -6},
-                  {0.75, -4.5},
-                  {2, -3}});
-        Polygon(ctx, b, {{-6, -3}, {6, -3}, {7, 1}, {-7, 1}}, true);
-        Line(ctx, b, -5, 2, 5, 2);
-        GfxStrokePath(ctx);
+    case 162:
+        ToolIconStamp(ctx, c, r, value, state);
         break;
-    }
     case 163:
-        if (value == 0) {
-            AddCircle(ctx, c.x, c.y, 2.5);
-            GfxFillPath(ctx);
-        } else {
-            Line(ctx, c, -4, -4, 4, 4);
-            GfxStrokePath(ctx);
-        }
+        ToolIconPoint(ctx, c, r, value, state);
         break;
     case 164:
-        Line(ctx, c, -8.5, 0, 8.5, 0);
-        Line(ctx, c, 0, -8.5, 0, 8.5);
-        GfxStrokePath(ctx);
-        if (value >= 2)
-            ShowText(ctx, "Geneva", 9, r.x + 3, r.y + r.h - 3, std::string(1, char('0' + value)),
-                     GfxMatrix{1, 0, 0, -1, 0, 0}, StateFillGrey(state));
+        ToolIconLines(ctx, c, r, value, state);
         break;
     case 165:
-        if (value != 0) {
-            IconArrowHead(ctx, c.x - 8, c.y + 4.5, 1.75, -1);
-            IconArrowHead(ctx, c.x + 8, c.y - 4.5, -1.75, 1);
-            GfxBeginPath(ctx);
-            Line(ctx, c, -8, 4.5, 8, -4.5);
-        } else {
-            Line(ctx, c, -8.5, 4.5, 8.5, -4.5);
-        }
-        GfxStrokePath(ctx);
-        if (value & 2) RotatedLabel(ctx, c.x - 5, c.y, 0.87, -0.49, "20", state);
+        ToolIconLine(ctx, c, r, value, state);
         break;
     case 166:
-        if (value != 0) {
-            IconArrowHead(ctx, c.x - 1, c.y + 6, -2, -0.33);
-            IconArrowHead(ctx, c.x + 8, c.y - 6, -2, 0);
-            GfxBeginPath(ctx);
-        }
-        GfxMoveToPoint(ctx, c.x - 1, c.y + 6);
-        QuadFrom(ctx, c, {{-8, 5.5}, {-8, 1.5}, {-8, -5.5}, {8, -6}});
-        GfxStrokePath(ctx);
+        ToolIconCurve(ctx, c, r, value, state);
         break;
-    case 167: {
-        Centre b{c.x - 8, c.y + 6};
-        GfxMoveToPoint(ctx, b.x, b.y - 10);
-        QuadFrom(ctx, b,
-                 {{4, -12}, {8, -12}, {16, -12}, {16, -8}, {16, -6}, {10, -6}, {4, -6}, {4, -4}, {4, 0}, {16, 0}});
-        GfxStrokePath(ctx);
+    case 167:
+        ToolIconPath(ctx, c, r, value, state);
         break;
-    }
-    case 168: {
-        Centre b{c.x - 8, c.y + 6};
-        GfxMoveToPoint(ctx, b.x, b.y);
-        GfxAddArcToPoint(ctx, b.x, b.y - 12, b.x + 8, b.y - 12, 3);
-        GfxAddArcToPoint(ctx, b.x + 8, b.y - 12, b.x + 8, b.y - 4, 3);
-        GfxAddArcToPoint(ctx, b.x + 8, b.y - 4, b.x + 16, b.y - 4, 3);
-        GfxAddLineToPoint(ctx, b.x + 16, b.y - 4);
-        GfxStrokePath(ctx);
+    case 168:
+        ToolIconRoundedPolyline(ctx, c, r, value, state);
         break;
-    }
     case 169:
-        GfxAddRect(ctx, GfxRect{c.x - 8, c.y - 6, 16, 12});
-        GfxStrokePath(ctx);
+        ToolIconRect(ctx, c, r, value, state);
         break;
-    case 170: {
-        double x = c.x - 8, y = c.y - 6;
-        GfxMoveToPoint(ctx, c.x - 4, y);
-        GfxAddArcToPoint(ctx, x + 16, y, x + 16, y + 12, 4);
-        GfxAddArcToPoint(ctx, x + 16, y + 12, x, y + 12, 4);
-        GfxAddArcToPoint(ctx, x, y + 12, x, y, 4);
-        GfxAddArcToPoint(ctx, x, y, x + 16, y, 4);
-        GfxClosePath(ctx);
-        GfxStrokePath(ctx);
+    case 170:
+        ToolIconRoundRect(ctx, c, r, value, state);
         break;
-    }
     case 171:
-        GfxAddEllipseInRect(ctx, GfxRect{c.x - 8, c.y - 6, 16, 12});
-        GfxStrokePath(ctx);
+        ToolIconOval(ctx, c, r, value, state);
         break;
     case 172:
-        if (value == 0) {
-            GfxMoveToPoint(ctx, c.x - 8, c.y + 6);
-            GfxAddQuadCurveToPoint(ctx, c.x - 8, c.y - 6, c.x + 8, c.y - 6);
-            GfxStrokePath(ctx);
-        } else {
-            Centre m{c.x + 7, c.y + 7};
-            IconArrowHead(ctx, m.x, m.y - 13, -2, 0.33);
-            IconArrowHead(ctx, m.x - 13, m.y, 0.33, -2);
-            GfxBeginPath(ctx);
-            GfxAddArc(ctx, m.x, m.y, 13, 3.1416, 4.7124, false);
-            GfxStrokePath(ctx);
-            if (value & 2) RotatedLabel(ctx, m.x - 13, m.y - 8, 0.7, -0.7, "90\xC2\xB0", state);
-        }
+        ToolIconArc(ctx, c, r, value, state);
         break;
     case 173:
-        Polygon(ctx, Centre{c.x - 8, c.y + 6}, {{0, 0}, {0, -6}, {6, -12}, {16, -12}, {10, -6}, {16, 0}, {5, 0}},
-                false);
-        GfxStrokePath(ctx);
+        ToolIconPolygon(ctx, c, r, value, state);
         break;
-    case 174: {
-        Centre b{c.x - 8, c.y + 6};
-        GfxMoveToPoint(ctx, b.x, b.y);
-        QuadFrom(ctx, b, {{0, -12}, {6, -12}, {8, -12}, {8, -8}, {8, -6}, {11, -6}, {14, -6}, {16, -12}});
-        GfxAddLineToPoint(ctx, b.x + 16, b.y);
-        GfxAddLineToPoint(ctx, b.x + 5, b.y);
-        GfxStrokePath(ctx);
+    case 174:
+        ToolIconFilledPath(ctx, c, r, value, state);
         break;
-    }
     case 175:
-        Polygon(ctx, c, {{0, 7}, {6, 3.5}, {6, -3.5}, {0, -7}, {-6, -3.5}, {-6, 3.5}}, true);
-        GfxStrokePath(ctx);
+        ToolIconHexagon(ctx, c, r, value, state);
         break;
     case 176:
-        Polygon(
-            ctx, Centre{c.x, c.y + 0.5},
-            {{0, -8}, {-2, -2.5}, {-7.6, -2.5}, {-3, 1}, {-5, 6.5}, {0, 2.6}, {5, 6.5}, {3, 1}, {7.6, -2.5}, {2, -2.5}},
-            true);
-        GfxStrokePath(ctx);
+        ToolIconStar(ctx, c, r, value, state);
         break;
     case 178:
-        GfxMoveToPoint(ctx, c.x + 7 * std::cos(0.7854), c.y + 7 * std::sin(0.7854));
-        GfxAddArc(ctx, c.x, c.y, 7, 0.7854, 6.2832, false);
-        Line(ctx, c, -2.5, 0, 2.5, 0);
-        Line(ctx, c, 0, -2.5, 0, 2.5);
-        Polygon(ctx, c, {{5, 0}, {7, 3}, {9, 0}}, true);
-        GfxStrokePath(ctx);
+        ToolIconRotate(ctx, c, r, value, state);
         break;
     case 179:
-        GfxSetGrayFillColor(ctx, 1, 0.5);
-        AddCircle(ctx, c.x - 1.5, c.y - 1.5, 5.5);
-        GfxDrawPath(ctx, GfxPathMode::FillStroke);
-        GfxSetLineWidth(ctx, 2.6);
-        GfxBeginPath(ctx);
-        Line(ctx, c, 2.5, 2.5, 8, 8);
-        GfxStrokePath(ctx);
+        ToolIconZoom(ctx, c, r, value, state);
         break;
     default:
         break;
@@ -838,6 +910,92 @@ int32_t ToolIconDrawPopupMark(const FloatRect& r, uint32_t state) {
 
 // ---- Info and format icons ----
 
+static void InfoIconX(GfxContext* ctx, double x, double y, uint32_t state) {
+    Seg(ctx, x + 3.5, y + 4.5, x + 3.5, y + 12.5);
+    Seg(ctx, x + 3.5, y + 8.5, x + 10.5, y + 8.5);
+    HeadRight(ctx, x + 10.5, y + 8.5);
+}
+
+static void InfoIconY(GfxContext* ctx, double x, double y, uint32_t state) {
+    Seg(ctx, x + 4.5, y + 3.5, x + 12.5, y + 3.5);
+    Seg(ctx, x + 8.5, y + 3.5, x + 8.5, y + 10.5);
+    HeadDown(ctx, x + 8.5, y + 10.5);
+}
+
+static void InfoIconWidth(GfxContext* ctx, double x, double y, uint32_t state) {
+    Seg(ctx, x + 5.5, y + 8.5, x + 11.5, y + 8.5);
+    HeadLeft(ctx, x + 5.5, y + 8.5);
+    HeadRight(ctx, x + 11.5, y + 8.5);
+}
+
+static void InfoIconHeight(GfxContext* ctx, double x, double y, uint32_t state) {
+    Seg(ctx, x + 8.5, y + 5.5, x + 8.5, y + 11.5);
+    HeadUp(ctx, x + 8.5, y + 5.5);
+    HeadDown(ctx, x + 8.5, y + 11.5);
+}
+
+static void InfoIconRotation(GfxContext* ctx, double x, double y, uint32_t state) {
+    GfxMoveToPoint(ctx, x + 8.5, y + 13.5);
+    GfxAddArc(ctx, x + 8.5, y + 8.5, 5, 1.5708, 6.2832, false);
+    HeadDown(ctx, x + 13.5, y + 8.5);
+}
+
+static void InfoIconAngle(GfxContext* ctx, double x, double y, uint32_t state) {
+    GfxMoveToPoint(ctx, x + 5.5 + 10 * std::cos(4.5378), y + 14.5 + 10 * std::sin(4.5378));
+    GfxAddArc(ctx, x + 5.5, y + 14.5, 10, 4.5378, 5.6723, false);
+    GfxMoveToPoint(ctx, x + 5.5, y + 2.5);
+    GfxAddLineToPoint(ctx, x + 5.5, y + 14.5);
+    GfxAddLineToPoint(ctx, x + 14, y + 6);
+}
+
+static void InfoIconCorner(GfxContext* ctx, double x, double y, uint32_t state) {
+    GfxMoveToPoint(ctx, x + 5.5, y + 5.5);
+    GfxAddArcToPoint(ctx, x + 11.5, y + 5.5, x + 11.5, y + 11.5, 5);
+    HeadLeft(ctx, x + 5.5, y + 5.5);
+    HeadDown(ctx, x + 11.5, y + 11.5);
+}
+
+static void InfoIconRadius(GfxContext* ctx, double x, double y, uint32_t state) {
+    GfxMoveToPoint(ctx, x + 2.5, y + 12.5);
+    GfxAddArc(ctx, x + 12.5, y + 12.5, 10, 3.1416, 4.7124, false);
+    Seg(ctx, x + 12.5, y + 12.5, x + 8.5, y + 8.5);
+    HeadUpLeft(ctx, x + 6.5, y + 6.5);
+}
+
+static void InfoIconDiagonal(GfxContext* ctx, double x, double y, uint32_t state) {
+    Seg(ctx, x + 5.5, y + 5.5, x + 11.5, y + 11.5);
+    HeadUpLeft(ctx, x + 3.5, y + 3.5);
+    HeadDownRight(ctx, x + 13.5, y + 13.5);
+}
+
+static void FormatIconFill(GfxContext* ctx, double x, double y, uint32_t state) {
+    Centre o{x + 9.5, y + 9.5};
+    AddCircle(ctx, o.x, o.y, 1.5);
+    GfxMoveToPoint(ctx, o.x, o.y - 5);
+    GfxAddLineToPoint(ctx, o.x + 5, o.y);
+    GfxAddLineToPoint(ctx, o.x - 1, o.y + 6);
+    GfxAddQuadCurveToPoint(ctx, o.x - 5, o.y + 5, o.x - 6, o.y + 1);
+    GfxClosePath(ctx);
+    GfxMoveToPoint(ctx, o.x, o.y - 1);
+    GfxAddLineToPoint(ctx, o.x, o.y - 5.5);
+    GfxAddArc(ctx, o.x - 1.5, o.y - 5.5, 1.5, 0, 3.1415, true);
+    GfxAddLineToPoint(ctx, o.x - 3, o.y - 2);
+    GfxMoveToPoint(ctx, o.x + 2.5, o.y - 2.5);
+    GfxAddQuadCurveToPoint(ctx, o.x + 7.5, o.y - 3, o.x + 5, o.y + 7);
+    GfxAddLineToPoint(ctx, o.x + 5, o.y);
+}
+
+static void FormatIconLine(GfxContext* ctx, double x, double y, uint32_t state) {
+    Centre o{x + 3.5, y + 16.5};
+    Polygon(ctx, o, {{0, 0}, {9, 0}, {9, -3}}, false);
+    GfxAddRect(ctx, GfxRect{o.x + 8, o.y - 6, 2, 3});
+    GfxAddRect(ctx, GfxRect{o.x + 7, o.y - 14, 4, 8});
+}
+
+static void FormatIconText(GfxContext* ctx, double x, double y, uint32_t state) {
+    ShowText(ctx, "Times-Roman", 20.5, x + 4.5, y + 16.5, "T", GfxMatrix{1, 0, 0, -1, 0, 0}, StateFillGrey(state));
+}
+
 int32_t IconDrawById(const FloatRect& r, int32_t id, uint32_t state) {
     GfxContext* ctx = CurrentContext;
     if (ctx == nullptr || id < 181 || id > 193 || id == 190) return 0;
@@ -847,80 +1005,40 @@ int32_t IconDrawById(const FloatRect& r, int32_t id, uint32_t state) {
     GfxBeginPath(ctx);
     switch (id) {
     case 181:
-        Seg(ctx, x + 3.5, y + 4.5, x + 3.5, y + 12.5);
-        Seg(ctx, x + 3.5, y + 8.5, x + 10.5, y + 8.5);
-        HeadRight(ctx, x + 10.5, y + 8.5);
+        InfoIconX(ctx, x, y, state);
         break;
     case 182:
-        Seg(ctx, x + 4.5, y + 3.5, x + 12.5, y + 3.5);
-        Seg(ctx, x + 8.5, y + 3.5, x + 8.5, y + 10.5);
-        HeadDown(ctx, x + 8.5, y + 10.5);
+        InfoIconY(ctx, x, y, state);
         break;
     case 183:
-        Seg(ctx, x + 5.5, y + 8.5, x + 11.5, y + 8.5);
-        HeadLeft(ctx, x + 5.5, y + 8.5);
-        HeadRight(ctx, x + 11.5, y + 8.5);
+        InfoIconWidth(ctx, x, y, state);
         break;
     case 184:
-        Seg(ctx, x + 8.5, y + 5.5, x + 8.5, y + 11.5);
-        HeadUp(ctx, x + 8.5, y + 5.5);
-        HeadDown(ctx, x + 8.5, y + 11.5);
+        InfoIconHeight(ctx, x, y, state);
         break;
     case 185:
-        GfxMoveToPoint(ctx, x + 8.5, y + 13.5);
-        GfxAddArc(ctx, x + 8.5, y + 8.5, 5, 1.5708, 6.2832, false);
-        HeadDown(ctx, x + 13.5, y + 8.5);
+        InfoIconRotation(ctx, x, y, state);
         break;
     case 186:
-        GfxMoveToPoint(ctx, x + 5.5 + 10 * std::cos(4.5378), y + 14.5 + 10 * std::sin(4.5378));
-        GfxAddArc(ctx, x + 5.5, y + 14.5, 10, 4.5378, 5.6723, false);
-        GfxMoveToPoint(ctx, x + 5.5, y + 2.5);
-        GfxAddLineToPoint(ctx, x + 5.5, y + 14.5);
-        GfxAddLineToPoint(ctx, x + 14, y + 6);
+        InfoIconAngle(ctx, x, y, state);
         break;
     case 187:
-        GfxMoveToPoint(ctx, x + 5.5, y + 5.5);
-        GfxAddArcToPoint(ctx, x + 11.5, y + 5.5, x + 11.5, y + 11.5, 5);
-        HeadLeft(ctx, x + 5.5, y + 5.5);
-        HeadDown(ctx, x + 11.5, y + 11.5);
+        InfoIconCorner(ctx, x, y, state);
         break;
     case 188:
-        GfxMoveToPoint(ctx, x + 2.5, y + 12.5);
-        GfxAddArc(ctx, x + 12.5, y + 12.5, 10, 3.1416, 4.7124, false);
-        Seg(ctx, x + 12.5, y + 12.5, x + 8.5, y + 8.5);
-        HeadUpLeft(ctx, x + 6.5, y + 6.5);
+        InfoIconRadius(ctx, x, y, state);
         break;
     case 189:
-        Seg(ctx, x + 5.5, y + 5.5, x + 11.5, y + 11.5);
-        HeadUpLeft(ctx, x + 3.5, y + 3.5);
-        HeadDownRight(ctx, x + 13.5, y + 13.5);
+        InfoIconDiagonal(ctx, x, y, state);
         break;
-    case 191: {
-        Centre o{x + 9.5, y + 9.5};
-        AddCircle(ctx, o.x, o.y, 1.5);
-        GfxMoveToPoint(ctx, o.x, o.y - 5);
-        GfxAddLineToPoint(ctx, o.x + 5, o.y);
-        GfxAddLineToPoint(ctx, o.x - 1, o.y + 6);
-        GfxAddQuadCurveToPoint(ctx, o.x - 5, o.y + 5, o.x - 6, o.y + 1);
-        GfxClosePath(ctx);
-        GfxMoveToPoint(ctx, o.x, o.y - 1);
-        GfxAddLineToPoint(ctx, o.x, o.y - 5.5);
-        GfxAddArc(ctx, o.x - 1.5, o.y - 5.5, 1.5, 0, 3.1415, true);
-        GfxAddLineToPoint(ctx, o.x - 3, o.y - 2);
-        GfxMoveToPoint(ctx, o.x + 2.5, o.y - 2.5);
-        GfxAddQuadCurveToPoint(ctx, o.x + 7.5, o.y - 3, o.x + 5, o.y + 7);
-        GfxAddLineToPoint(ctx, o.x + 5, o.y);
+    case 191:
+        FormatIconFill(ctx, x, y, state);
         break;
-    }
-    case 192: {
-        Centre o{x + 3.5, y + 16.5};
-        Polygon(ctx, o, {{0, 0}, {9, 0}, {9, -3}}, false);
-        GfxAddRect(ctx, GfxRect{o.x + 8, o.y - 6, 2, 3});
-        GfxAddRect(ctx, GfxRect{o.x + 7, o.y - 14, 4, 8});
+    case 192:
+        FormatIconLine(ctx, x, y, state);
         break;
-    }
     case 193:
-        ShowText(ctx, "Times-Roman", 20.5, x + 4.5, y + 16.5, "T", GfxMatrix{1, 0, 0, -1, 0, 0}, StateFillGrey(state));
+        FormatIconText(ctx, x, y, state);
         return 0;
     default:
         return 0;

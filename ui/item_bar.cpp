@@ -718,9 +718,9 @@ float ItemBarLayoutFlexible(ItemBar* bar, FloatRect& rect) {
 
 // ---- The find-and-replace bar ----
 
-ItemBar* ItemBarCreateFindBar(Win* window, const FloatRect& frame) {
-    ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, 9);
-    if (bar == nullptr) return nullptr;
+// The nine items of the find bar: the find field with its previous and next arrows, the replace field, the three
+// replace buttons, a spacer and the close box.
+static void ItemBarFindBar(ItemBar* bar) {
     ItemBarAppendCell(bar, 28, 4, 200, 17, kFindFieldId, 0, 0x4832);
     ItemBarAppendCell(bar, 236, 4, 20, 16, 135, 1, 0x412C);
     ItemBarAppendCell(bar, 256, 4, 20, 16, 137, 3, 0x412C);
@@ -730,6 +730,12 @@ ItemBar* ItemBarCreateFindBar(Win* window, const FloatRect& frame) {
     x = ItemBarAppendTextButton(bar, x + 8, 4, 122, 0, kItemVisible);
     ItemBarAppendCell(bar, x + 16, 4, 0, 0, 0, 22, 0x4001);
     ItemBarAppendCell(bar, x + 16, 4, 17, 17, 142, 0, 0x412F);
+}
+
+ItemBar* ItemBarCreateFindBar(Win* window, const FloatRect& frame) {
+    ItemBar* bar = ItemBarCreate(window, frame.x, frame.y, frame.w, frame.h, 9);
+    if (bar == nullptr) return nullptr;
+    ItemBarFindBar(bar);
     FloatRect layout = frame;
     ItemBarLayoutFlexible(bar, layout);
     return bar;

@@ -252,10 +252,16 @@ int DialogMultiLine(MultiLineRecord& record, int32_t dialogId) {
 
 // ---- New list
 
+// The shared column table, filled with a kind's default columns (their number returned).
+static auto& ListColumnTable = ListTemplate;
+static int32_t ListTableDefaultColumns(uint32_t kind) {
+    return ListGetTemplate(kind);
+}
+
 int DialogNewList(uint32_t kind, int32_t dialogId) {
-    std::memset(ListTemplate, 0, sizeof ListTemplate);
-    int32_t n = ListGetTemplate(kind);
-    ListBox* list = ListBoxCreate(FourCC("List"), kListRules | kListMarkAll | kListDrop | kListDrag, 25);
+    std::memset(ListColumnTable, 0, sizeof ListColumnTable);
+    int32_t n = ListTableDefaultColumns(kind);
+    ListBox* list = ListBoxCreate(FourCC("List"), ListRules | ListMarkAll | ListDrop | ListDrag, 25);
     ListBoxSetColumnCount(list, 4);
     ListBoxSetColumn(list, 0, 28, 0x110);
     ListBoxSetColumn(list, 1, 200, 0x201);

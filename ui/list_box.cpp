@@ -77,7 +77,7 @@ bool CellText(ListBox* list, int32_t row, int32_t column, std::string& text) {
     return ListBoxCellText && ListBoxCellText(list, row, column, text);
 }
 
-void DrawCellText(ListBox* list, const FloatRect& cell, int32_t row, int32_t column, float flush, bool white) {
+void ListBoxDrawText(ListBox* list, const FloatRect& cell, int32_t row, int32_t column, float flush, bool white) {
     std::string text;
     if (!CellText(list, row, column, text)) return;
     FloatRect r{cell.x + 5, cell.y + 2, cell.w - 10, cell.h - 4};
@@ -88,7 +88,7 @@ void DrawCellText(ListBox* list, const FloatRect& cell, int32_t row, int32_t col
     TextFontRelease(font);
 }
 
-void DrawCheck(GfxContext* ctx, float x, float y, float h, bool marked) {
+void CheckBoxDraw(GfxContext* ctx, float x, float y, float h, bool marked) {
     float left = x + 2.5f, middle = y + std::rint(h * 0.5f);
     GfxSaveGState(ctx);
     WidgetAddRoundRectPath(ctx, left, middle - 6.5f, 13, 13, 2);
@@ -107,7 +107,7 @@ void DrawCheck(GfxContext* ctx, float x, float y, float h, bool marked) {
     GfxRestoreGState(ctx);
 }
 
-void DrawBadge(ListBox* list, GfxContext* ctx, const FloatRect& cell, int32_t row) {
+void ListBoxDrawBadge(ListBox* list, GfxContext* ctx, const FloatRect& cell, int32_t row) {
     if (!ListBoxMarkRow(list, row, 1)) return;
     FloatRect r{cell.x + 4, cell.y + 4, cell.w - 8, cell.h - 8};
     DrawCountPill(ctx, r);
@@ -120,7 +120,19 @@ void DrawBadge(ListBox* list, GfxContext* ctx, const FloatRect& cell, int32_t ro
     TextFontRelease(font);
 }
 
-void PaintRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, uint32_t flags, bool& white) {
+// A light grey line under the row.
+void ListBoxDrawRule(GfxContext* ctx, const FloatRect& rect) {
+    GfxSaveGState(ctx);
+    GfxSetGrayStrokeColor(ctx, 0.8, 1);
+    GfxSetLineWidth(ctx, 1);
+    GfxBeginPath(ctx);
+    GfxMoveToPoint(ctx, rect.x, rect.y + rect.h + 0.5);
+    GfxAddLineToPoint(ctx, rect.x + rect.w, rect.y + rect.h + 0.5);
+    GfxStrokePath(ctx);
+    GfxRestoreGState(ctx);
+}
+
+void ListBoxPaintRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, uint32_t flags, bool& white) {
     white = false;
     if (row == list->dragRow) {
         ListRowFillDragged(ctx, rect);
@@ -128,24 +140,26 @@ void PaintRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row
     } else if (row == list->currentRow) {
         ListRowFillSelection(ctx, rect, 1);
         white = true;
-    } else if (list->flags & kListStripes) {
+    } else if (list->flags & ListStripes) {
         if (flags & kStripePhase) {
             GfxSetFillColor(ctx, GfxColor{0.95, 0.96, 0.98, 1});
             GfxFillRect(ctx, ToGfx(rect));
         }
-    } else if (list->flags & kListRules) {
-        GfxSaveGState(ctx);
-        GfxSetGrayStrokeColor(ctx, 0.8, 1);
-        GfxSetLineWidth(ctx, 1);
-        GfxBeginPath(ctx);
-        GfxMoveToPoint(ctx, rect.x, rect.y + rect.h + 0.5);
-        GfxAddLineToPoint(ctx, rect.x + rect.w, rect.y + rect.h + 0.5);
-        GfxStrokePath(ctx);
-        GfxRestoreGState(ctx);
+    } else if (list->flags & ListRules) {
+        ListBoxDrawRule(ctx, rect);
     }
 }
 
-void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, bool white) {
+// The cell being edited shows the focus ring round the edit field instead of its text.
+void ListBoxEditFocus(GfxContext* ctx, const FloatRect& cell) {
+    WidgetDrawFocusRing(ctx, cell.x + 4, cell.y + 5, cell.w - 8, cell.h - 8, 2);
+}
+
+void ListBoxDrawCheck(ListBox* list, GfxContext* ctx, float x, const FloatRect& rect, int32_t row) {
+    CheckBoxDraw(ctx, x + 4, rect.y, rect.h, ListBoxMarkRow(list, row, 1) != 0);
+}
+
+void ListBoxDrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row, bool white) {
     TextSetMatrixFlipped(ctx);
     float x = rect.x;
     for (int32_t c = 0; c < list->columnCount; ++c) {
@@ -155,19 +169,19 @@ void DrawRow(ListBox* list, GfxContext* ctx, const FloatRect& rect, int32_t row,
         FloatRect cell{x, rect.y, w, rect.h};
         switch (kind & 31) {
         case 1:
-            DrawCellText(list, cell, row, c, float(kind >> 12) * 0.5f, white);
+            ListBoxDrawText(list, cell, row, c, float(kind >> 12) * 0.5f, white);
             break;
         case 8:
             if (row == list->editRow && list->editField && ViewIsVisible(list->editField))
-                WidgetDrawFocusRing(ctx, cell.x + 4, cell.y + 5, cell.w - 8, cell.h - 8, 2);
+                ListBoxEditFocus(ctx, cell);
             else
-                DrawCellText(list, cell, row, c, 0, white);
+                ListBoxDrawText(list, cell, row, c, 0, white);
             break;
         case 16:
-            DrawCheck(ctx, x + 4, rect.y, rect.h, ListBoxMarkRow(list, row, 1) != 0);
+            ListBoxDrawCheck(list, ctx, x, rect, row);
             break;
         case 17:
-            DrawBadge(list, ctx, cell, row);
+            ListBoxDrawBadge(list, ctx, cell, row);
             break;
         case 18:
             DrawGripLines(ctx, cell);
@@ -226,7 +240,7 @@ int32_t ColumnAt(const ListBox* list, double x) {
 }
 
 // The cell of the first editable column on the row, one point down; false when there is none.
-bool EditRect(const ListBox* list, int32_t row, GfxRect& rect) {
+bool ListBoxEditRect(const ListBox* list, int32_t row, GfxRect& rect) {
     double left = 0;
     for (int32_t c = 0; c < list->columnCount; ++c) {
         double w = ListBoxGetColumnWidth(list, c);
@@ -245,13 +259,13 @@ int32_t EditColumn(const ListBox* list) {
     return -1;
 }
 
-bool InEditCell(const ListBox* list, GfxPoint point) {
+bool ListBoxInEditCell(const ListBox* list, GfxPoint point) {
     GfxRect cell;
-    if (list->editRow < 1 || !EditRect(list, list->editRow, cell)) return false;
+    if (list->editRow < 1 || !ListBoxEditRect(list, list->editRow, cell)) return false;
     return point.x >= cell.x && point.x < cell.x + cell.w && point.y >= cell.y && point.y < cell.y + cell.h;
 }
 
-void ToggleMark(ListBox* list, int32_t row) {
+void ListBoxToggleMark(ListBox* list, int32_t row) {
     if (IsTargetList(list)) {
         if (row >= 0 && row < kFieldAssignSize) FieldAssign[row] = 0;
     } else {
@@ -261,14 +275,14 @@ void ToggleMark(ListBox* list, int32_t row) {
 }
 
 // The column under the point decides by its first matching bit: tick, drag or edit.
-void CellClick(ListBox* list, GfxPoint point, int32_t row) {
+void ListBoxCellClick(ListBox* list, GfxPoint point, int32_t row) {
     int32_t column = ColumnAt(list, point.x);
     if (column < 0) return;
     uint32_t kind = ColumnKind(list, column);
     if (kind & kListColumnToggles)
-        ToggleMark(list, row);
+        ListBoxToggleMark(list, row);
     else if (kind & kListColumnDrags) {
-        if (list->flags & kListDrop)
+        if (list->flags & ListDrop)
             ListBoxBeginDrag(list, point, row);
         else
             ListBoxTrackDrag(list, point, row);
@@ -316,7 +330,7 @@ int32_t RowUnder(const ListBox* list, GfxPoint contentPoint) {
 }
 
 // The list whose scroll view lies under a point of the window's content.
-ListBox* ListAt(const Win* window, GfxPoint contentPoint) {
+ListBox* ListBoxAt(const Win* window, GfxPoint contentPoint) {
     for (ListBox* list : LiveLists())
         if (list->listView && ViewGetWindow(list->listView) == window && InsideScrollView(list, contentPoint))
             return list;
@@ -420,15 +434,19 @@ int32_t ListBoxMarkOrdinal(const ListBox* list, int32_t row) {
     return n;
 }
 
+static void ListBoxOnDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty) {
+    ListBoxDraw(list, ctx, dirty);
+}
+
 View* ListBoxBuildViews(View* container, GfxRect frame, ListBox* list) {
     if (!container || !list) return nullptr;
     ViewHandlers handlers;
-    handlers.draw = [list](GfxContext* ctx, const GfxRect& dirty) { ListBoxDraw(list, ctx, dirty); };
+    handlers.draw = [list](GfxContext* ctx, const GfxRect& dirty) { ListBoxOnDraw(list, ctx, dirty); };
     handlers.mouseDown = [list](const WinMouseEvent& e) {
-        ListBoxClick(list, e.where, e.clickCount);
+        ListBoxOnMouseDown(list, e.where, e.clickCount);
         return true;
     };
-    if (list->flags & kListDrag) {
+    if (list->flags & ListDrag) {
         handlers.mouseDragged = [list](const WinMouseEvent& e) {
             ListBoxOnMouseDragged(list, e.where);
             return true;
@@ -520,8 +538,8 @@ void ListBoxDraw(ListBox* list, GfxContext* ctx, const GfxRect& dirty) {
         if (ListBoxGetRow(list, r) < 0) continue;
         if (rect.y + rect.h >= dirty.y) {
             bool white = false;
-            PaintRow(list, ctx, rect, r, flags, white);
-            DrawRow(list, ctx, rect, r, white);
+            ListBoxPaintRow(list, ctx, rect, r, flags, white);
+            ListBoxDrawRow(list, ctx, rect, r, white);
         }
         flags ^= kStripePhase;
         rect.y += float(list->rowHeight);
@@ -589,30 +607,30 @@ int32_t ListBoxVisibleRow(const ListBox* list, int32_t line) {
     return list->rowCount;
 }
 
-void ListBoxClick(ListBox* list, GfxPoint point, int clickCount) {
-    if (InEditCell(list, point)) return; // the edit field takes the click
+void ListBoxOnMouseDown(ListBox* list, GfxPoint point, int clickCount) {
+    if (ListBoxInEditCell(list, point)) return; // the edit field takes the click
     ListBoxEndEdit(list);
     int32_t row = ListBoxRowAt(list, point);
-    if (list->flags & kListFilter) row = ListBoxVisibleRow(list, row);
+    if (list->flags & ListFilter) row = ListBoxVisibleRow(list, row);
     if (row > 0) {
-        if (list->flags & kListSelect) {
+        if (list->flags & ListSelect) {
             ListBoxSelectRow(list, row);
             if (clickCount >= 2) {
                 EndDialog(list, row);
                 return;
             }
         } else {
-            CellClick(list, point, row);
+            ListBoxCellClick(list, point, row);
         }
     }
-    if ((list->flags & kListFilter) && list->listView)
+    if ((list->flags & ListFilter) && list->listView)
         ListBoxEnableOK(WinGetContentView(ViewGetWindow(list->listView)), list, 1);
 }
 
 void ListBoxSelectRow(ListBox* list, int32_t row) {
     if (row == list->currentRow) return;
     list->currentRow = row;
-    if (list->flags & kListFilter)
+    if (list->flags & ListFilter)
         Redraw(list);
     else
         ListBoxScrollToRow(list, row);
@@ -625,7 +643,7 @@ void ListBoxScrollToRow(ListBox* list, int32_t row) {
 
 uint32_t ListBoxTypeAhead(ListBox* list, uint32_t character, uint32_t now) {
     character &= 0xFF;
-    if (character < 32 || !(list->flags & kListSelect)) return 0;
+    if (character < 32 || !(list->flags & ListSelect)) return 0;
     if (now - LastTypeTick >= kTypeAheadPause) list->typeAhead.length = 0;
     if (list->typeAhead.length < 15) list->typeAhead.text[list->typeAhead.length++] = char(character);
     int32_t value = PStringToInt(list->typeAhead);
@@ -642,40 +660,57 @@ uint32_t ListBoxTypeAhead(ListBox* list, uint32_t character, uint32_t now) {
     return character;
 }
 
-uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
-    uint32_t c = key.character;
-    bool select = list->flags & kListSelect;
-    if (key.modifiers & WinModCommand) {
-        if (list->editField) {
-            static constexpr struct {
-                char letter;
-                EditAction action;
-            } kEdits[] = {{'a', EditAction::SelectAll},
-                          {'c', EditAction::Copy},
-                          {'v', EditAction::Paste},
-                          {'x', EditAction::Cut}};
-            for (const auto& e : kEdits)
-                if (c == uint32_t(e.letter) || c == uint32_t(e.letter - 32)) {
-                    TextViewPerform(list->editField, e.action);
-                    return c;
-                }
-            return 0;
-        }
-        if (!(list->flags & kListMarkAll) || (c != 'a' && c != 'A')) return 0;
-        bool shift = c == 'A' || (key.modifiers & WinModShift);
-        for (int32_t r = 1; r <= list->rowCount; ++r)
-            ListBoxMarkRow(list, r, shift ? 4 : 2);
-        Redraw(list);
-        return c;
+static void ListBoxMarkAll(ListBox* list) {
+    for (int32_t r = 1; r <= list->rowCount; ++r)
+        ListBoxMarkRow(list, r, 2);
+    Redraw(list);
+}
+
+static void ListBoxUnmarkAll(ListBox* list) {
+    for (int32_t r = 1; r <= list->rowCount; ++r)
+        ListBoxMarkRow(list, r, 4);
+    Redraw(list);
+}
+
+// Command keys: the edit field's select all, copy, paste and cut; else Command-A marks and Command-Shift-A unmarks
+// every row of a list that marks its rows.
+static uint32_t ListBoxCommandKey(ListBox* list, uint32_t c, uint32_t modifiers) {
+    if (list->editField) {
+        static constexpr struct {
+            char letter;
+            EditAction action;
+        } kEdits[] = {
+            {'a', EditAction::SelectAll}, {'c', EditAction::Copy}, {'v', EditAction::Paste}, {'x', EditAction::Cut}};
+        for (const auto& e : kEdits)
+            if (c == uint32_t(e.letter) || c == uint32_t(e.letter - 32)) {
+                TextViewPerform(list->editField, e.action);
+                return c;
+            }
+        return 0;
     }
+    if (!(list->flags & ListMarkAll) || (c != 'a' && c != 'A')) return 0;
+    if (c == 'A' || (modifiers & WinModShift))
+        ListBoxUnmarkAll(list);
+    else
+        ListBoxMarkAll(list);
+    return c;
+}
+
+// Enter ends an open edit in a list with edit fields, else the dialog with the current row (or 1).
+static void ListBoxEnterKey(ListBox* list) {
+    if (list->flags & ListEdit)
+        ListBoxEndEdit(list);
+    else
+        EndDialog(list, (list->flags & ListSelect) ? list->currentRow : 1);
+}
+
+static uint32_t ListBoxKey(ListBox* list, uint32_t c) {
+    bool select = list->flags & ListSelect;
     GfxRect visible = list->scrollView ? ScrollViewGetVisibleRect(list->scrollView) : GfxRect{};
     double h = list->rowHeight, n = std::rint((visible.h - h) / h);
     switch (c) {
     case KeyEnter:
-        if (list->flags & kListEdit)
-            ListBoxEndEdit(list);
-        else
-            EndDialog(list, select ? list->currentRow : 1);
+        ListBoxEnterKey(list);
         return c;
     case KeyTab:
     case KeyBacktab:
@@ -718,20 +753,34 @@ uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
     }
 }
 
+uint32_t ListBoxOnKeyDown(ListBox* list, const WinKeyEvent& key) {
+    if (key.modifiers & WinModCommand) return ListBoxCommandKey(list, key.character, key.modifiers);
+    return ListBoxKey(list, key.character);
+}
+
 void ListBoxEnableOK(View* content, ListBox* list, int64_t tag) {
     View* ok = content ? ViewFindByTag(content, tag) : nullptr;
     if (ok) ViewSetEnabled(ok, list->currentRow > 0 && ListBoxGetRow(list, list->currentRow) > 0);
+}
+
+// The spare width is shared out again after every change of the window's size.
+static void ListBoxOnResize(ListBox* list) {
+    ListBoxFitColumns(list);
+}
+
+static void ListBoxOnMouseMoved(ListBox* list, GfxPoint contentPoint) {
+    ListBoxSetCursor(list, contentPoint);
 }
 
 void ListBoxInstallHandlers(Win* dialog, ListBox* list) {
     if (!dialog || !list) return;
     WinHandlers handlers;
     handlers.keyDown = [list](const WinKeyEvent& key) { return ListBoxOnKeyDown(list, key) != 0; };
-    handlers.resized = [list](double, double) { ListBoxFitColumns(list); };
+    handlers.resized = [list](double, double) { ListBoxOnResize(list); };
     WinSetHandlers(dialog, handlers);
     ViewHandlers content;
     content.mouseMoved = [list](const WinMouseEvent& e) {
-        ListBoxSetCursor(list, e.where);
+        ListBoxOnMouseMoved(list, e.where);
         return false;
     };
     content.mouseDown = [list](const WinMouseEvent&) {
@@ -746,7 +795,7 @@ void ListBoxInstallHandlers(Win* dialog, ListBox* list) {
 }
 
 void ListBoxCreateEditField(ListBox* list) {
-    if (!(list->flags & kListEdit) || !list->listView || list->editField) return;
+    if (!(list->flags & ListEdit) || !list->listView || list->editField) return;
     TextViewHandlers handlers;
     handlers.returnKey = [list] {
         ListBoxOnEditEnd(list, 0);
@@ -769,7 +818,7 @@ int32_t ListBoxBeginEdit(ListBox* list, int32_t row) {
     if (!list->editField || row < 1 || row > list->rowCount) return 0;
     ListBoxScrollToRow(list, row);
     GfxRect cell;
-    if (!EditRect(list, row, cell)) return 0;
+    if (!ListBoxEditRect(list, row, cell)) return 0;
     std::string text;
     if (!CellText(list, row, EditColumn(list), text)) return 0;
     list->editRow = row;
@@ -804,24 +853,42 @@ void ListBoxOnEditEnd(ListBox* list, int movement) {
     if (next > 0) TextViewSetSelection(list->editField, 0, int(TextViewGetText(list->editField).size()) * 2);
 }
 
+// The row's rectangle in the list view.
+static GfxRect ListBoxRowRect(const ListBox* list, int32_t row) {
+    return GfxRect{0, double(row - 1) * list->rowHeight, ViewGetFrame(list->listView).w, double(list->rowHeight)};
+}
+
+// The half-transparent window that shows the dragged row over the dialog (content coordinates).
+static WinOverlay* ListBoxDragWindowCreate(Win* window, const GfxRect& frame) {
+    return window ? WinOverlayCreate(window, frame, 0.8, true) : nullptr;
+}
+
+static void ListBoxDrawDragRow(ListBox* list, const GfxRect& rowRect, int32_t row) {
+    if (GfxContext* ctx = WinOverlayBeginDraw(list->dragWindow)) {
+        CurrentContextScope scope(ctx);
+        ListBoxDrawRow(list, ctx, FloatRect{0, 0, float(rowRect.w), float(rowRect.h)}, row, false);
+        WinOverlayEndDraw(list->dragWindow, ctx);
+    }
+}
+
+// The next mouse event of a drag, its point in the list view.
+static WinTrackResult ListBoxNextDragEvent(ListBox* list, GfxPoint& where) {
+    return WinTrackMouse(list->listView, &where, 0);
+}
+
 bool ListBoxBeginDrag(ListBox* list, GfxPoint point, int32_t row) {
     if (!list->listView || row < 1 || row > list->rowCount) return false;
     Win* window = ViewGetWindow(list->listView);
-    GfxRect rowRect{0, double(row - 1) * list->rowHeight, ViewGetFrame(list->listView).w, double(list->rowHeight)};
+    GfxRect rowRect = ListBoxRowRect(list, row);
     list->dragOffsetX = float(rowRect.x - point.x);
     list->dragOffsetY = float(rowRect.y - point.y);
     GfxPoint origin = ToContent(list, GfxPoint{rowRect.x, rowRect.y});
-    if (list->flags & kListDrop) list->dragOffsetX = float(origin.x);
+    if (list->flags & ListDrop) list->dragOffsetX = float(origin.x);
     CloseDragWindow(list);
-    list->dragWindow =
-        window ? WinOverlayCreate(window, GfxRect{origin.x, origin.y, rowRect.w, rowRect.h}, 0.8, true) : nullptr;
+    list->dragWindow = ListBoxDragWindowCreate(window, GfxRect{origin.x, origin.y, rowRect.w, rowRect.h});
     if (!list->dragWindow) return false;
     list->dragRow = row;
-    if (GfxContext* ctx = WinOverlayBeginDraw(list->dragWindow)) {
-        CurrentContextScope scope(ctx);
-        DrawRow(list, ctx, FloatRect{0, 0, float(rowRect.w), float(rowRect.h)}, row, false);
-        WinOverlayEndDraw(list->dragWindow, ctx);
-    }
+    ListBoxDrawDragRow(list, rowRect, row);
     Redraw(list);
     return true;
 }
@@ -830,11 +897,11 @@ void ListBoxOnMouseDragged(ListBox* list, GfxPoint point) {
     if (!list->dragWindow) return;
     GfxPoint p = ToContent(list, point);
     double x = p.x + list->dragOffsetX;
-    if (list->flags & kListDrop) {
+    if (list->flags & ListDrop) {
         int32_t row = ListBoxRowAt(list, point);
         if (row > 0) ListBoxSelectRow(list, row);
         x = list->dragOffsetX;
-    } else if (ListBox* drop = ListOfView(list->dropView); drop && (drop->flags & kListDrop)) {
+    } else if (ListBox* drop = ListOfView(list->dropView); drop && (drop->flags & ListDrop)) {
         drop->currentRow = RowUnder(drop, p);
         Redraw(drop);
     }
@@ -843,12 +910,12 @@ void ListBoxOnMouseDragged(ListBox* list, GfxPoint point) {
 
 void ListBoxOnMouseUp(ListBox* list, GfxPoint point) {
     if (!list->dragWindow) return;
-    if (list->flags & kListDrop) {
+    if (list->flags & ListDrop) {
         MoveRow(list, list->dragRow, list->currentRow);
         list->currentRow = 0;
     } else {
-        ListBox* target = ListAt(ViewGetWindow(list->listView), ToContent(list, point));
-        if (target && (target->flags & kListDrop)) {
+        ListBox* target = ListBoxAt(ViewGetWindow(list->listView), ToContent(list, point));
+        if (target && (target->flags & ListDrop)) {
             if (target->currentRow >= 0 && target->currentRow < kFieldAssignSize)
                 FieldAssign[target->currentRow] = list->dragRow;
             Redraw(target);
@@ -866,9 +933,9 @@ void ListBoxTrackDrag(ListBox* list, GfxPoint point, int32_t row) {
     if (!drop) return; // the list view's mouse-up handler ends the drag
     GfxPoint where = point;
     for (;;) {
-        WinTrackResult result = WinTrackMouse(list->listView, &where, 0);
+        WinTrackResult result = ListBoxNextDragEvent(list, where);
         GfxPoint p = ToContent(list, where);
-        if (result == WinTrackMouseDragged && (drop->flags & kListDrop)) {
+        if (result == WinTrackMouseDragged && (drop->flags & ListDrop)) {
             drop->currentRow = RowUnder(drop, p);
             Redraw(drop);
         }

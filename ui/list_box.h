@@ -16,14 +16,14 @@ struct Win;
 struct WinKeyEvent;
 struct WinOverlay;
 
-constexpr uint32_t kListDrag = 0x10000;
-constexpr uint32_t kListDrop = 0x20000;
-constexpr uint32_t kListMarkAll = 0x40000;
-constexpr uint32_t kListEdit = 0x80000;
-constexpr uint32_t kListSelect = 0x100000;
-constexpr uint32_t kListFilter = 0x200000;
-constexpr uint32_t kListStripes = 0x1000000;
-constexpr uint32_t kListRules = 0x2000000;
+constexpr uint32_t ListDrag = 0x10000;
+constexpr uint32_t ListDrop = 0x20000;
+constexpr uint32_t ListMarkAll = 0x40000;
+constexpr uint32_t ListEdit = 0x80000;
+constexpr uint32_t ListSelect = 0x100000;
+constexpr uint32_t ListFilter = 0x200000;
+constexpr uint32_t ListStripes = 0x1000000;
+constexpr uint32_t ListRules = 0x2000000;
 // A title row above the rows: the cell texts of row 0, one per column, drawn over the columns and not scrolled.
 constexpr uint32_t kListTitles = 0x4000000;
 constexpr int32_t kListRowMark = 0x10000000;
@@ -114,7 +114,7 @@ void ListBoxDrawTitles(ListBox* list, GfxContext* ctx, double x, double width);
 int32_t ListBoxRowAt(const ListBox* list, GfxPoint point);
 int32_t ListBoxVisibleRow(const ListBox* list, int32_t line);
 // A click in the list view: selection (a double click ends the dialog with the row) or the cell's own action.
-void ListBoxClick(ListBox* list, GfxPoint point, int clickCount);
+void ListBoxOnMouseDown(ListBox* list, GfxPoint point, int clickCount);
 void ListBoxSelectRow(ListBox* list, int32_t row);
 void ListBoxScrollToRow(ListBox* list, int32_t row);
 // The dialog window's keys; the character handled, 0 when the key is left to others.

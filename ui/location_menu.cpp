@@ -8,6 +8,11 @@
 #include "platform/menu.h"
 #include "render/cabinet_lists.h"
 
+// The symbols with an article type whose device tag lies in the location.
+static uint32_t OrtCountSymbols(uint32_t ort) {
+    return SymRefCountTypedAtOrt(ort);
+}
+
 void MenuAddLocationItems(Menu* menu, int32_t mode) {
     if (!menu) return;
     uint32_t n = OrtCount();
@@ -15,7 +20,7 @@ void MenuAddLocationItems(Menu* menu, int32_t mode) {
         ShortString name;
         OrtGetText(name, i, pro.bmk);
         std::string title = ShortStringToStd(name);
-        if (mode == 1) title += " (" + std::to_string(SymRefCountTypedAtOrt(i)) + ")";
+        if (mode == 1) title += " (" + std::to_string(OrtCountSymbols(i)) + ")";
         if (mode == 2) title += " (" + std::to_string(CabGetListCount(i)) + ")";
         if (MenuItem* item = MenuAppendItem(menu, title)) MenuItemSetTag(item, int64_t(i));
     }

@@ -169,9 +169,9 @@ void HatchImage(GfxContext* ctx, const FloatRect& rect, int32_t hatch) {
 
 void FillHatchImage(GfxContext* ctx, const FloatRect& rect, int32_t value) {
     FloatRect r{rect.x, rect.y + 1, 32, 20};
-    if (value < kHatchKindCount)
+    if (value < HatchKindCount)
         HatchImage(ctx, r, value);
-    else if (value == kHatchKindCount)
+    else if (value == HatchKindCount)
         DrawArrowsInward(ctx, r);
     else
         DrawArrowsOutward(ctx, r);

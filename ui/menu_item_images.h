@@ -8,7 +8,7 @@
 #include "platform/gfx.h"
 
 // The number of hatch kinds: the hatch pop-up shows hatches 1 to count - 1, then the two spacing pictures.
-constexpr int32_t kHatchKindCount = 17;
+constexpr int32_t HatchKindCount = 17;
 
 // The picture of `value` for the menu id (33 dash, 35 caps, 37/38 arrows, 50 hatch, 163/165/166/172 tool variants;
 // other ids give an empty picture) on a w x h point bitmap, twice the pixels when the screen's backing scale is

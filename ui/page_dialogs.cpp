@@ -125,7 +125,7 @@ int DialogRunInsertPage(InsertPageRecord& record, int32_t dialogId) {
 }
 
 int DialogRunOpenPage(OpenPageRecord& record, int32_t dialogId) {
-    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect | kListStripes, 20);
+    ListBox* list = ListBoxCreate(FourCC("List"), ListSelect | ListStripes, 20);
     ListBoxSetColumnCount(list, 2);
     ListBoxSetColumn(list, 0, 40, 1);
     ListBoxSetColumn(list, 1, 360, 0x201);

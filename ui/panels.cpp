@@ -17,7 +17,7 @@ std::string PanelSlotKey(int slot) {
     return "PrfDirURL" + std::to_string(slot);
 }
 
-int PanelSlot(int32_t panelCode) {
+int PanelSlot(PanelCode panelCode) {
     return panelCode & 7;
 }
 
@@ -30,7 +30,7 @@ std::string PanelFolderOf(const std::string& file) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-PanelOptions PanelOptionsFor(int32_t panelCode) {
+PanelOptions PanelOptionsFor(PanelCode panelCode) {
     PanelOptions options;
     options.title = PanelCopyText(1, panelCode);
     options.prompt = PanelCopyText(29, panelCode);
@@ -42,7 +42,7 @@ PanelOptions PanelOptionsFor(int32_t panelCode) {
 
 } // namespace
 
-std::string PanelCopyText(int32_t group, int32_t panelCode) {
+std::string PanelCopyText(int32_t group, PanelCode panelCode) {
     ShortString text;
     text.length = 0;
     GetFileDialogText(text, group, panelCode);
@@ -79,7 +79,7 @@ std::string PanelRememberFolder(const std::string& chosenFile, int slot) {
     return folder;
 }
 
-std::string PanelOpenFile(const std::string& type, int32_t panelCode) {
+std::string PanelOpenFile(const std::string& type, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     if (!type.empty()) options.allowedTypes = {type};
     std::vector<std::string> chosen = PanelChooseFiles(options);
@@ -88,7 +88,7 @@ std::string PanelOpenFile(const std::string& type, int32_t panelCode) {
     return chosen.front();
 }
 
-std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int32_t panelCode) {
+std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.documentTypes = documentTypes;
     ShortString name;
@@ -101,7 +101,7 @@ std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int
     return chosen.front();
 }
 
-std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode) {
+std::vector<std::string> PanelOpenFiles(const std::string& type, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.prompt.clear();
     if (!type.empty()) options.allowedTypes = {type};
@@ -111,7 +111,7 @@ std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCo
     return chosen;
 }
 
-std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCode) {
+std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.prompt.clear();
     options.allowedTypes = types;
@@ -123,7 +123,7 @@ std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCod
     return chosen.front();
 }
 
-std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode) {
+std::string PanelSaveFile(const std::string& defaultName, const std::string& type, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     if (!type.empty()) options.allowedTypes = {type};
     options.defaultName = defaultName;
@@ -134,7 +134,7 @@ std::string PanelSaveFile(const std::string& defaultName, const std::string& typ
     return chosen;
 }
 
-std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode) {
+std::string PanelSaveNamed(const std::string& defaultName, PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.message = PanelCopyText(17, panelCode);
     options.defaultName = defaultName;
@@ -144,7 +144,7 @@ std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode) {
     return chosen;
 }
 
-std::string PanelChooseFolderFor(int32_t panelCode) {
+std::string PanelChooseFolderFor(PanelCode panelCode) {
     PanelOptions options = PanelOptionsFor(panelCode);
     options.message = PanelCopyText(17, panelCode);
     EditMenuInstallDialog();

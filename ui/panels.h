@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+// The small number that names a panel: its texts, and by its low three bits its folder slot.
+using PanelCode = int32_t;
 constexpr int kPanelSlotCount = 8;
 
 // The file-dialog text of the group (1 title, 17 message, 29 prompt) for the code; empty when none.
-std::string PanelCopyText(int32_t group, int32_t panelCode);
+std::string PanelCopyText(int32_t group, PanelCode panelCode);
 
 // Folder slots, loaded from PrfDirURL0..7 at start-up (PrfGetDirURLs) and empty when not stored.
 std::string PanelGetFolder(int slot);
@@ -21,14 +23,14 @@ void PanelClearFolders();
 std::string PanelRememberFolder(const std::string& chosenFile, int slot);
 
 // Types are extensions without the dot; an empty type allows every file.
-std::string PanelOpenFile(const std::string& type, int32_t panelCode);
-std::vector<std::string> PanelOpenFiles(const std::string& type, int32_t panelCode);
-std::string PanelOpenAny(const std::vector<std::string>& types, int32_t panelCode);
+std::string PanelOpenFile(const std::string& type, PanelCode panelCode);
+std::vector<std::string> PanelOpenFiles(const std::string& type, PanelCode panelCode);
+std::string PanelOpenAny(const std::vector<std::string>& types, PanelCode panelCode);
 // The open panel for any file, offering first a filter named after the program that shows the files of these types.
-std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, int32_t panelCode);
-std::string PanelSaveFile(const std::string& defaultName, const std::string& type, int32_t panelCode);
+std::string PanelOpenDocument(const std::vector<std::string>& documentTypes, PanelCode panelCode);
+std::string PanelSaveFile(const std::string& defaultName, const std::string& type, PanelCode panelCode);
 // A save panel without a type, with the code's message; the folder is not remembered.
-std::string PanelSaveNamed(const std::string& defaultName, int32_t panelCode);
+std::string PanelSaveNamed(const std::string& defaultName, PanelCode panelCode);
 // The folder choice of the panel code (its title, message and prompt); the chosen folder becomes the slot's folder.
 // Empty when cancelled.
-std::string PanelChooseFolderFor(int32_t panelCode);
+std::string PanelChooseFolderFor(PanelCode panelCode);

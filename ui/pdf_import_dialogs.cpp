@@ -106,3 +106,7 @@ int DialogRunPdfPage(PdfPageRecord& record, int32_t dialogId) {
     DialogFocusControl(content, 6);
     return DialogRun(dialog);
 }
+
+int DialogRunPdfPageRange(PdfPageRangeRecord& record) {
+    return DialogRunPdfRange(record, 8150);
+}

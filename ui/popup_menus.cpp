@@ -107,44 +107,58 @@ Menu* KonNumberingMenu() {
     return menu;
 }
 
+// The filter pop-ups of the list windows' layout dialogs, one per list kind.
+static void ListFilterFill1(Menu* menu, int32_t id) {
+    P(menu, id, FourCC("All "));
+    P(menu, id, FourCC("lInp"));
+    P(menu, id, FourCC("lOut"));
+    MenuAddSeparator(menu);
+}
+
+static void ListFilterFill2(Menu* menu, int32_t id) {
+    P(menu, id, FourCC("All "));
+    MenuAddSeparator(menu);
+    P(menu, id, FourCC("lMrk"));
+    P(menu, id, FourCC("lMan"));
+}
+
+static void ListFilterFill3(Menu* menu, int32_t id) {
+    P(menu, id, FourCC("All "));
+    MenuAddSeparator(menu);
+}
+
+static void ListFilterFill4(Menu* menu, int32_t id) {
+    ListFilterFill3(menu, id);
+}
+
+static void ListFilterFill5(Menu* menu, int32_t id) {
+    P(menu, id, FourCC("All "));
+    P(menu, id, FourCC("lMrk"));
+}
+
+static void ListFilterFill6(Menu* menu, int32_t id) {
+    MenuAddOrtItems(menu, 1);
+}
+
 void ListFilterFill(Menu* menu, int32_t id, int variant) {
     if (!menu) return;
-    switch (variant) {
-    case 1:
-        P(menu, id, FourCC("All "));
-        P(menu, id, FourCC("lInp"));
-        P(menu, id, FourCC("lOut"));
-        MenuAddSeparator(menu);
-        break;
-    case 2:
-        P(menu, id, FourCC("All "));
-        MenuAddSeparator(menu);
-        P(menu, id, FourCC("lMrk"));
-        P(menu, id, FourCC("lMan"));
-        break;
-    case 3:
-    case 4:
-        P(menu, id, FourCC("All "));
-        MenuAddSeparator(menu);
-        break;
-    case 5:
-        P(menu, id, FourCC("All "));
-        P(menu, id, FourCC("lMrk"));
-        break;
-    case 6:
-        MenuAddOrtItems(menu, 1);
-        break;
-    default:
-        break;
-    }
+    static void (*const fills[6])(Menu*, int32_t) = {ListFilterFill1, ListFilterFill2, ListFilterFill3,
+                                                     ListFilterFill4, ListFilterFill5, ListFilterFill6};
+    if (variant >= 1 && variant <= 6) fills[variant - 1](menu, id);
+}
+
+// The column codes of a list kind in the shared column table; their number.
+static auto& ListColumnTable = ListTemplate;
+static int32_t ListColumnCodes(uint32_t kind) {
+    return ListGetTemplate(kind);
 }
 
 Menu* ListChoiceMenu(int32_t id) {
     Menu* menu = NewPopup("ListChoice");
     if (!menu) return nullptr;
-    int32_t n = ListGetTemplate(kListStk);
+    int32_t n = ListColumnCodes(kListStk);
     for (int32_t i = 1; i <= n; ++i)
-        P(menu, id, ListTemplate[i] & 0xFFF);
+        P(menu, id, ListColumnTable[i] & 0xFFF);
     return menu;
 }
 
@@ -247,9 +261,9 @@ void StyleItemsFill(Menu* menu, const std::vector<ShortString>& styleNames) {
 Menu* FillHatchMenu(int32_t) {
     Menu* menu = NewPopup("FillHatch");
     if (!menu) return nullptr;
-    Images(menu, 32, 17, 50, 1, kHatchKindCount - 1);
+    Images(menu, 32, 17, 50, 1, HatchKindCount - 1);
     MenuAddSeparator(menu);
-    Images(menu, 32, 17, 50, kHatchKindCount, kHatchKindCount + 1);
+    Images(menu, 32, 17, 50, HatchKindCount, HatchKindCount + 1);
     return menu;
 }
 
@@ -473,13 +487,13 @@ Menu* ArtFieldMenu(int32_t id) {
     return menu;
 }
 
-Menu* SymRailMenu(int32_t id) {
+Menu* PopupSymRail(int32_t id) {
     Menu* menu = NewPopup("SymRail");
     if (menu) PRange(menu, id, 1, 2);
     return menu;
 }
 
-Menu* SymCondMenu(int32_t id) {
+Menu* PopupSymCond(int32_t id) {
     Menu* menu = NewPopup("SymCond");
     if (menu) PRange(menu, id, 1, 5);
     return menu;
@@ -500,8 +514,8 @@ void InsertPopupFill(Menu* menu, int32_t id) {
     // The smallest edition makes no cabinets: its symbols take no mounting rails and no wire ducts.
     if (EditionCurrent() == Edition::Fennik) return;
     MenuAddSeparator(menu);
-    MenuAddSubmenuItem(menu, id, 16, 106, SymRailMenu(106));
-    MenuAddSubmenuItem(menu, id, 17, 107, SymCondMenu(107));
+    MenuAddSubmenuItem(menu, id, 16, 106, PopupSymRail(106));
+    MenuAddSubmenuItem(menu, id, 17, 107, PopupSymCond(107));
 }
 
 void PageFieldPopupFill(Menu* menu, int32_t id) {

@@ -11,7 +11,8 @@ namespace {
 
 constexpr int32_t kProgressTexts = 8080;
 
-View* gProgressBar = nullptr;
+// The bar of the one progress window; the window is reached through it.
+View* ProgressWindow = nullptr;
 std::function<void()> gStepObserver;
 
 void NotifyStep() {
@@ -30,27 +31,27 @@ void ProgressOpen(int steps, int32_t titleItem) {
         DialogEnd(window, 1);
         return;
     }
-    gProgressBar = bar;
+    ProgressWindow = bar;
     WinSelect(window);
     NotifyStep();
 }
 
 void ProgressIncrement() {
-    if (!gProgressBar) return;
-    ControlSetProgress(gProgressBar, ControlGetProgress(gProgressBar) + 1.0);
+    if (!ProgressWindow) return;
+    ControlSetProgress(ProgressWindow, ControlGetProgress(ProgressWindow) + 1.0);
     NotifyStep();
 }
 
 void ProgressClose() {
-    View* bar = gProgressBar;
+    View* bar = ProgressWindow;
     if (!bar) return;
-    gProgressBar = nullptr;
+    ProgressWindow = nullptr;
     Win* window = ViewGetWindow(bar);
     DialogEnd(window, 1);
 }
 
 View* ProgressCurrentBar() {
-    return gProgressBar;
+    return ProgressWindow;
 }
 
 void ProgressSetStepObserver(std::function<void()> observer) {

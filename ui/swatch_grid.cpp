@@ -109,6 +109,15 @@ void DrawShadeGrid(SwatchGrid& grid, GfxContext* ctx) {
     }
 }
 
+// The previews of the gradient grids: the gradient of the code in the colours of the word.
+static void GradientPreviewLinear(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
+    DrawGradientLinear(ctx, r, color, code);
+}
+
+static void GradientPreviewRadial(GfxContext* ctx, const FloatRect& r, uint32_t color, int32_t code) {
+    DrawGradientRadial(ctx, r, color, code);
+}
+
 void DrawGradientGrid(const SwatchGrid& grid, GfxContext* ctx) {
     for (int32_t i = 0; i < grid.cells; ++i) {
         FloatRect r = SwatchCellRect(grid, i, 2.5f);
@@ -116,9 +125,9 @@ void DrawGradientGrid(const SwatchGrid& grid, GfxContext* ctx) {
         GfxClipToRect(ctx, ToGfx(r));
         int32_t column = i % grid.columns, row = i / grid.columns;
         if (grid.attribute == 58)
-            DrawGradientLinear(ctx, r, 0xF0F0F, column * 16 + row * 2);
+            GradientPreviewLinear(ctx, r, 0xF0F0F, column * 16 + row * 2);
         else
-            DrawGradientRadial(ctx, r, 0xF0F0F, column * 32 + row * 2);
+            GradientPreviewRadial(ctx, r, 0xF0F0F, column * 32 + row * 2);
         GfxRestoreGState(ctx);
         bool lit = grid.hover > 0 ? grid.hover == i + 1 : CellInSet(grid.current, i);
         SwatchFrame(ctx, r, lit);

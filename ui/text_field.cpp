@@ -46,7 +46,7 @@ uint64_t GetBits(const View* view, int shift, int bits) {
     return (uint64_t(ViewGetTag(view)) >> shift) & ((uint64_t(1) << bits) - 1);
 }
 
-void SetOptions(View* view, uint32_t options) {
+void TextSetControls(View* view, uint32_t options) {
     SetBits(view, kOptionsShift, kOptionsBits, options);
 }
 
@@ -118,11 +118,16 @@ void InstallTypingRule(View* view) {
     });
 }
 
-void StyleFromPen(View* view, float size, float lineHeight) {
-    ApplyFont(view, Pen.font, Pen.face, Pen.face, size > 0 ? size : 12);
+// The line height the text is set in; none given keeps the font's own.
+void TextSetLineMetrics(View* view, float lineHeight) {
     if (lineHeight > 0) TextViewSetLineHeight(view, lineHeight);
+}
+
+// The whole text in the pen's font, face and colour with the size and line height given.
+void TextSetStyle(View* view, float size, float lineHeight) {
+    ApplyFont(view, Pen.font, Pen.face, Pen.face, size > 0 ? size : 12);
+    TextSetLineMetrics(view, lineHeight);
     TextFieldSetColor(view, Pen.textColor & 0xFFFFFF);
-    TextFieldSetJust(view, Pen.justification);
 }
 
 bool InsertUnits(View* view, std::u16string_view units, int32_t maxLength) {
@@ -158,9 +163,10 @@ const std::string kEmpty;
 View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lineHeight, uint32_t options) {
     View* view = TextViewCreatePlain(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, !(options & kTextFieldAutoWidth));
     if (view == nullptr) return nullptr;
-    SetOptions(view, options);
+    TextSetControls(view, options);
     InstallTypingRule(view);
-    StyleFromPen(view, size, lineHeight);
+    TextSetStyle(view, size, lineHeight);
+    TextFieldSetJust(view, Pen.justification);
     if (options & kTextFieldSpelling) TextFieldSetSpellCheck(view);
     return view;
 }
@@ -168,7 +174,7 @@ View* TextFieldCreate(View* parent, const FloatRect& rect, float size, float lin
 View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options) {
     View* view = TextViewCreatePlain(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, true);
     if (view == nullptr) return nullptr;
-    SetOptions(view, options);
+    TextSetControls(view, options);
     InstallTypingRule(view);
     float size = Pen.textSize > 0 ? Pen.textSize : 12;
     ApplyFont(view, Pen.font, Pen.face, Pen.face, size);
@@ -181,7 +187,7 @@ View* TextFieldCreateCell(View* parent, const FloatRect& rect, uint32_t options)
 View* TextFieldCreateBarField(View* parent, const FloatRect& rect, const ShortString& text) {
     View* view = TextViewCreate(parent, GfxRect{rect.x, rect.y, rect.w, rect.h}, false);
     if (view == nullptr) return nullptr;
-    SetOptions(view, kTextFieldSuperscript);
+    TextSetControls(view, kTextFieldSuperscript);
     InstallTypingRule(view);
     ApplyFont(view, Pen.font, Pen.face, Pen.face, Pen.textSize > 0 ? Pen.textSize : 12);
     TextFieldSetColor(view, 0);
@@ -216,7 +222,7 @@ View* EditorOpenCellField(GraphicRecord* g, float anchorX, float anchorY, const 
     float z = RectToViewAt(g, anchorX, anchorY, r);
     float size = z * Pen.textSize;
     // The pen's line value counts the cell's lines here.
-    float lineHeight = TextBoxFitLines(r, size, Pen.lineSpacing);
+    float lineHeight = TextLinesBox(r, size, Pen.lineSpacing);
     View* view = TextFieldCreate(w->pageView, r, size, lineHeight, options);
     g->textField = view;
     if (view == nullptr) return nullptr;
@@ -324,6 +330,12 @@ int32_t TextFieldReplaceSelection(View* view, std::string_view utf8) {
     LocaleUTF8ToUTF16(utf8, inserted);
     TextFieldUpdateEditMenu(view);
     return start + int32_t(inserted.size());
+}
+
+int32_t TextFieldReplaceSelectionUTF8(View* view, const char* bytes, int32_t length) {
+    if (bytes == nullptr || length < 0) length = 0;
+    TextFieldReplaceSelection(view, std::string_view(bytes ? bytes : "", size_t(length)));
+    return length;
 }
 
 // ---- Editing ----

@@ -67,6 +67,8 @@ void TextFieldMoveToStart(View* view);
 int32_t TextFieldMoveCaretHomeEnd(View* view, int32_t keyCode);
 // Replaces the selection (deletes it for an empty text); returns the caret index behind the inserted text.
 int32_t TextFieldReplaceSelection(View* view, std::string_view utf8);
+// The same from UTF-8 bytes; returns the length.
+int32_t TextFieldReplaceSelectionUTF8(View* view, const char* bytes, int32_t length);
 
 // ---- Editing ----
 bool TextFieldUndo(View* view);

@@ -160,7 +160,7 @@ uint32_t WidgetSetMarkStroke(GfxContext* ctx, uint32_t flags) {
     return flags;
 }
 
-void WidgetSetRulerColors(GfxContext* ctx, uint32_t state) {
+void DrawSetPanelColors(GfxContext* ctx, uint32_t state) {
     if (IsPressed(state)) {
         FillGray(ctx, 0.6);
         StrokeGray(ctx, 0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(KenAdjustForDevice, TemplatesOfEveryStyleAndNorm) {
+TEST(KenFormatName, TemplatesOfEveryStyleAndNorm) {
     struct Case {
         const char* what;
         uint32_t norm, flags;
@@ -49,7 +49,7 @@ TEST(KenAdjustForDevice, TemplatesOfEveryStyleAndNorm) {
         d.number = c.number;
         d.position = c.position;
         d.name = S("keep");
-        KenAdjustForDevice(d, c.flags);
+        KenFormatName(d, c.flags);
         EXPECT_EQ(Str(d.name), c.name) << c.what;
     }
     pro.norm = 0;

@@ -354,7 +354,7 @@ TEST_F(ProjectTagsAndPins, NamesFindingAndDeletion) {
     AnlAppend(S("A1"));
     OrtAppend(S("B2"));
     uint32_t empty = KenAdd(KenRecord{1, 1, 0x100, 0, 0, 1, 1, 0}, S(""));
-    EXPECT_EQ(KenFindTag(1, 1, S("")), 0u);
+    EXPECT_EQ(KenFindExact(1, 1, S("")), 0u);
     KenRecord t = k;
     t.kind = 11;
     uint32_t tag = KenAdd(t, S(std::string(40, 'K')));
@@ -373,7 +373,7 @@ TEST_F(ProjectTagsAndPins, NamesFindingAndDeletion) {
     d.anl = 9;
     EXPECT_FALSE(KenMatches(tag, d, 0x4000));
     EXPECT_TRUE(KenMatches(tag, d, 0x10000 | 0x4000 | 0x2000));
-    EXPECT_EQ(KenFindTag(1, 1, S("K1")), tag);
+    EXPECT_EQ(KenFindExact(1, 1, S("K1")), tag);
     KenDeleteIfUnused(tag);
     EXPECT_EQ(KenGetUsed(tag), 1);
     EXPECT_EQ(KenCount(), 2u);

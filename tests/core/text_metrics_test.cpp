@@ -41,10 +41,10 @@ TEST(TextMetrics, BaselineOffsetsForLineHeights) {
 
 TEST(TextMetrics, LinesBoxCentresTheLinesOnTheOldHeight) {
     FloatRect r{5, 100, 50, 40};
-    EXPECT_FLOAT_EQ(TextBoxFitLines(r, 10, 2), 12);
+    EXPECT_FLOAT_EQ(TextLinesBox(r, 10, 2), 12);
     EXPECT_FLOAT_EQ(r.h, 24);
     EXPECT_FLOAT_EQ(r.y, 100 + 8 + 1);
     EXPECT_FLOAT_EQ(r.x, 5);
     FloatRect z{0, 0, 10, 10};
-    EXPECT_FLOAT_EQ(TextBoxFitLines(z, 8, 0), 10) << "no line count still gives one line, not a division by zero";
+    EXPECT_FLOAT_EQ(TextLinesBox(z, 8, 0), 10) << "no line count still gives one line, not a division by zero";
 }

@@ -1260,7 +1260,7 @@ TEST_F(DXFSampleExport, PagesReadBackThroughTheImportWithTheirEntitiesAndGeometr
         EXPECT_FALSE(lines.empty()) << "page " << index;
         EXPECT_EQ(matched, int32_t(lines.size()))
             << "page " << index << ": of " << lines.size() << " lines, " << again.size() << " read back";
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
     }
 }
 

@@ -214,7 +214,7 @@ TEST_F(DXFSampleRoundTrip, PagesComeBackOnTheirSheetsAndDrawTheSame) {
             EXPECT_GT(m.pageMet, options == kDXFOptionsFull ? 0.97 : 0.75);
             EXPECT_GT(m.backMet, 0.97) << "nothing is drawn where the page draws nothing";
         }
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
     }
 }
 

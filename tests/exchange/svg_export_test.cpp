@@ -599,7 +599,7 @@ TEST_F(SVGSampleExport, EveryPageIsWellFormedAndDrawnLikeItsPDF) {
         ASSERT_EQ(DocLoadPage(index), kStatusOK);
         FloatRect sheet = PageSheetRect(PgeGetView(index));
         ASSERT_TRUE(SVGTestWritePagePDF(PgeGetView(index), pdf));
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
         int width = 2800, height = int(std::lround(2800.0 * sheet.h / sheet.w));
         Comparison d = CompareRenderings(svg, pdf, name, width, height, temp.Path());
         if (d.pixels.page < 0) GTEST_SKIP() << "rsvg-convert or pdftocairo is not installed";
@@ -793,7 +793,7 @@ TEST_F(SVGSampleExport, PagesComeBackThroughTheImportWithTheirObjectsInPlace) {
         for (const Shape& s : read)
             symbolsBack += s.kind == kKindSymb;
         EXPECT_EQ(symbolsBack, symbols) << "no symbol is made twice";
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
     }
     EXPECT_GE(pages, 2);
 }
@@ -873,7 +873,7 @@ TEST_F(SVGSampleExport, PagesDrawnAfterTheRoundTripLookLikeThePages) {
         DrawnDifference d = CompareDrawnPages(g, back.get(), 0.5, "svg-round-trip-" + std::to_string(n));
         EXPECT_GT(d.similarity, 0.99);
         EXPECT_LT(d.inked, 0.03);
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
     }
     EXPECT_GE(pages, 2);
 }

@@ -49,13 +49,13 @@ TEST_F(PageLoading, APageOfThePackageIsLoadedOnDemandAndReleasedAgain) {
     // Shown or modified pages are kept; an idle page goes.
     for (uint16_t keep : {kPageShown, kPageModified, kPageKeep}) {
         PgeSetFlags(page, keep);
-        PgeReleaseView(page);
+        PgeDisposeViewIfIdle(page);
         EXPECT_EQ(PgeGetView(page), g) << keep;
         PgeClearFlags(page, keep);
     }
-    PgeReleaseView(page);
+    PgeDisposeViewIfIdle(page);
     EXPECT_EQ(PgeGetView(page), nullptr);
-    PgeReleaseView(999); // an unused index is ignored
+    PgeDisposeViewIfIdle(999); // an unused index is ignored
 }
 
 TEST_F(PageLoading, PagesThatCannotBeLoadedGiveAStatusAndNoDrawing) {

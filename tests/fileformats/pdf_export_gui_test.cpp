@@ -35,14 +35,14 @@ protected:
         TestProjectOpen();
         pro.url = package;
         ASSERT_EQ(ProOpenMain(package), 0);
-        Translation = TranslationState{};
+        Translation = TranslationDict{};
         Translation.url = dictionary;
         window = WinCreate(WinOptions{});
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
         WinDispose(window);
-        Translation = TranslationState{};
+        Translation = TranslationDict{};
         for (uint32_t i = 1; i <= PgeCount(); ++i)
             PgeDisposeView(i);
         TestProjectClose();

@@ -230,7 +230,7 @@ TEST_F(LibraryDialogs, TheArticleSearchKeepsTypesBeginningWithTheTextInEitherCas
                       TypeOver(d, 6, "cd");
                       okWhileHidden = ViewIsEnabled(WinGetDefaultButton(d));
                       TypeOver(d, 6, "");
-                      ListBoxClick(list, GfxPoint{40, 50}, 1);
+                      ListBoxOnMouseDown(list, GfxPoint{40, 50}, 1);
                       okAfterChoice = ViewIsEnabled(WinGetDefaultButton(d));
                       PressOK(d);
                   },
@@ -333,7 +333,7 @@ TEST_F(LibraryDialogs, TheArticleTypeDialogKeepsItsSizeAndShowsItsTitlesOverTheR
                                   shownAfterClear += ListBoxGetRow(list, r) > 0;
                               TypeOver(d, 6, c.search);
                               // The n-th shown line is the n-th kept row.
-                              ListBoxClick(list, GfxPoint{40, (c.chosen - 0.5) * 20}, 1);
+                              ListBoxOnMouseDown(list, GfxPoint{40, (c.chosen - 0.5) * 20}, 1);
                               PressOK(d);
                           },
                           0});
@@ -407,7 +407,7 @@ TEST_F(LibraryDialogs, DraggedSectorsKeepTheirPlaceInTheTable) {
                       ListBox* list = ListOf(d);
                       ASSERT_NE(list, nullptr);
                       double grip = ListBoxGetColumnWidth(list, 0) + ListBoxGetColumnWidth(list, 1) + 20;
-                      ListBoxClick(list, GfxPoint{grip, 60}, 1);
+                      ListBoxOnMouseDown(list, GfxPoint{grip, 60}, 1);
                       ListBoxOnMouseDragged(list, GfxPoint{50, 10});
                       ListBoxOnMouseUp(list, GfxPoint{50, 10});
                       Rename(list, 1, "Hydraulics"); // the dragged row, now on top

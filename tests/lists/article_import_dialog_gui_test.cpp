@@ -46,7 +46,7 @@ void Drag(int32_t column, int32_t row) {
     ListBox* columns = ArtImportDialogColumnList();
     ASSERT_NE(columns, nullptr);
     WinScriptTracking({{WinTrackMouseDragged, OverField(row)}, {WinTrackMouseUp, OverField(row)}});
-    ListBoxClick(columns, GfxPoint{80, (column - 0.5) * 20}, 1);
+    ListBoxOnMouseDown(columns, GfxPoint{80, (column - 0.5) * 20}, 1);
 }
 
 int32_t FieldRow(int32_t field) {

@@ -176,7 +176,7 @@ TEST_F(ArticleMenu, TheCellButtonOffersTheDialogWhoseChoiceIsApplied) {
                       chosenTitle = WinGetTitle(d);
                       ListBox* list = ListBoxOfView(Control(d, FourCC("List")));
                       ASSERT_NE(list, nullptr);
-                      ListBoxClick(list, GfxPoint{40, 50}, 1); // the third article: M-200
+                      ListBoxOnMouseDown(list, GfxPoint{40, 50}, 1); // the third article: M-200
                       PressOK(d);
                   },
                   0});

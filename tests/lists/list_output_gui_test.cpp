@@ -57,7 +57,7 @@ ListBox* ListOf(Win* dialog) {
 
 // A click on the tick of a row of the column list.
 void Tick(ListBox* list, int32_t row) {
-    ListBoxClick(list, GfxPoint{14, (row - 0.5) * list->rowHeight}, 1);
+    ListBoxOnMouseDown(list, GfxPoint{14, (row - 0.5) * list->rowHeight}, 1);
 }
 
 class ListOutput : public ProjectTest {

@@ -321,6 +321,31 @@ TEST_F(RailEditingTest, MouseClicksSelectMoveAndResize) {
     EXPECT_FLOAT_EQ(LoadF32(rail + 12), 70);
 }
 
+// Dragging an end of a rail shows the rail's rect (document units) after every step of the drag, the far end's
+// drag its new length.
+TEST_F(RailEditingTest, DraggingARailShowsItsRectAfterEveryStep) {
+    static std::vector<FloatRect> shown;
+    shown.clear();
+    WorkInfoShower previous = WorkInfoHook;
+    WorkInfoHook = [](GraphicRecord*, const FloatRect& r) { shown.push_back(r); };
+    auto press = [&](FloatPoint at, std::vector<WinTrackStep> steps) {
+        WorkHitTest(g, E()->offset, Work(), at, 4);
+        WinScriptTracking(steps);
+        WorkMouseDown(g, at);
+    };
+    press({111, 137}, {{WinTrackMouseDragged, {121, 137}, 0}, {WinTrackMouseUp, {131, 147}, 0}});
+    press({562, 147}, {{WinTrackMouseUp, {521, 147}, 0}});
+    WorkInfoHook = previous;
+    ASSERT_EQ(shown.size(), 3u);
+    const FloatRect expected[] = {{120, 120, 432, 35}, {130, 130, 432, 35}, {130, 130, 391, 35}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(shown[i].x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(shown[i].y, expected[i].y) << i;
+        EXPECT_FLOAT_EQ(shown[i].w, expected[i].w) << i;
+        EXPECT_FLOAT_EQ(shown[i].h, expected[i].h) << i;
+    }
+}
+
 // The middle edition has no articles on its rails: the same object (as the fullest edition wrote it) draws its rails
 // and ducts only, hits and keys never reach an article, and drawing leaves the object's bytes as they were read.
 struct RailWithoutArticlesTest : RailEditingTest {

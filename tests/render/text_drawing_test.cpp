@@ -248,7 +248,7 @@ TEST_F(TextDrawing, TableCellsAreSqueezedOrCutWithAnEllipsis) {
     ASSERT_FALSE(natural.Empty());
     float w = float(natural.right + 1) * 0.95f;
     GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
-    InBox(10, 10, [&] { DrawTableColumnCells(ctx, 4, 0, 0, w, 30, ColumnCells, nullptr); });
+    InBox(10, 10, [&] { DrawTableColumnText(ctx, 4, 0, 0, w, 30, ColumnCells, nullptr); });
     EXPECT_GT(InkCount(0, 10, width, 40), 0) << "first row";
     EXPECT_EQ(InkCount(0, 40, width, 70), 0) << "the empty second row still takes its height";
     InkBox squeezed = Bounds(0, 70, width, 100);

@@ -315,8 +315,8 @@ TEST_F(ObjectMenu, NewListMakesASelectedTableAndChangeListChangesIt) {
                       ListBox* list = ListBoxOfView(Control(d, FourCC("List")));
                       ASSERT_NE(list, nullptr);
                       for (int32_t row : {1, 2})
-                          ListBoxClick(list, GfxPoint{ListBoxGetColumnWidth(list, 0) / 2.0, (row - 0.5) * list->rowHeight},
-                                       1);
+                          ListBoxOnMouseDown(
+                              list, GfxPoint{ListBoxGetColumnWidth(list, 0) / 2.0, (row - 0.5) * list->rowHeight}, 1);
                       PressOK(d);
                   },
                   0});
@@ -348,7 +348,8 @@ TEST_F(ObjectMenu, NewListMakesASelectedTableAndChangeListChangesIt) {
     DialogScript({[](Win* d) {
                       ListBox* list = ListBoxOfView(Control(d, FourCC("List")));
                       ASSERT_NE(list, nullptr);
-                      ListBoxClick(list, GfxPoint{ListBoxGetColumnWidth(list, 0) / 2.0, 0.5 * list->rowHeight}, 1);
+                      ListBoxOnMouseDown(list, GfxPoint{ListBoxGetColumnWidth(list, 0) / 2.0, 0.5 * list->rowHeight},
+                                         1);
                       PressOK(d);
                   },
                   0});

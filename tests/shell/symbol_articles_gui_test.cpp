@@ -288,7 +288,7 @@ TEST_F(SymbolArticles, TheMasterChoiceNeedsTheArticleDataAndFillsTheType) {
                       rows = list->rowCount;
                       // The second article's row is clicked, which enables OK.
                       for (float y = 5; y < 200 && list->currentRow != 2; y += 10)
-                          ListBoxClick(list, GfxPoint{40, y}, 1);
+                          ListBoxOnMouseDown(list, GfxPoint{40, y}, 1);
                       PressOK(d);
                   },
                   0});

@@ -98,7 +98,7 @@ int ProbeDxfOut(const std::vector<std::string>& args, ProbeOpen open) {
         for (const auto& [kind, count] : CountObjects(g))
             std::printf(" %s=%d", kind.c_str(), count);
         std::printf("\n");
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
         ++pages;
     }
     std::printf("pages %d\n", pages);

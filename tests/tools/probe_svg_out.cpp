@@ -56,7 +56,7 @@ int ProbeSvgOut(const std::vector<std::string>& a, ProbeOpen open) {
         GraphicRecord* g = PgeGetView(index);
         if (!g) continue;
         OSStatusCode status = SVGExportPageToFolder(a[1], g);
-        PgeReleaseView(index);
+        PgeDisposeViewIfIdle(index);
         if (status != kStatusOK) {
             std::fprintf(stderr, "%s: page %d not written (status %d)\n", a[1].c_str(), n, status);
             return 1;

@@ -158,8 +158,8 @@ TEST_F(LayoutDialogs, ANewListTakesTheTickedColumnsInTheirShownOrder) {
                           if (ListBoxCellText && ListBoxCellText(list, r, 1, text)) titles.push_back(text);
                       }
                       for (int32_t row : {2, 4, 6})
-                          ListBoxClick(list, Cell(list, 0, row), 1);
-                      ListBoxClick(list, Cell(list, 3, 6), 1);
+                          ListBoxOnMouseDown(list, Cell(list, 0, row), 1);
+                      ListBoxOnMouseDown(list, Cell(list, 3, 6), 1);
                       ListBoxOnMouseDragged(list, Cell(list, 1, 1));
                       ListBoxOnMouseUp(list, Cell(list, 1, 1));
                       PressOK(d);

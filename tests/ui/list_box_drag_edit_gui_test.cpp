@@ -91,9 +91,9 @@ TEST_F(ListDialog, DraggingAGripPutsTheRowAtTheRowItIsReleasedOn) {
         {"released where no row is current", 2, 0, {10, 20, 30, 40}},
     };
     for (const Case& c : cases) {
-        ListBox* list = Make("List", kListRules | kListMarkAll | kListDrop | kListDrag,
+        ListBox* list = Make("List", ListRules | ListMarkAll | ListDrop | ListDrag,
                              {{28, 0x110}, {200, 0x201}, {40, 0x11}, {40, 0x412}}, 4, GfxRect{20, 20, 320, 200});
-        ListBoxClick(list, Cell(list, 3, c.from), 1);
+        ListBoxOnMouseDown(list, Cell(list, 3, c.from), 1);
         EXPECT_EQ(list->dragRow, c.from) << c.what;
         EXPECT_NE(list->dragWindow, nullptr) << c.what << ": the row's picture follows the pointer";
         if (c.over) ListBoxOnMouseDragged(list, Cell(list, 1, c.over));
@@ -106,10 +106,10 @@ TEST_F(ListDialog, DraggingAGripPutsTheRowAtTheRowItIsReleasedOn) {
 }
 
 TEST_F(ListDialog, TickingAndDraggingKeepTheMarksWithTheirRows) {
-    ListBox* list = Make("List", kListRules | kListMarkAll | kListDrop | kListDrag,
+    ListBox* list = Make("List", ListRules | ListMarkAll | ListDrop | ListDrag,
                          {{28, 0x110}, {200, 0x201}, {40, 0x11}, {40, 0x412}}, 4, GfxRect{20, 20, 320, 200});
-    ListBoxClick(list, Cell(list, 0, 3), 1);
-    ListBoxClick(list, Cell(list, 3, 3), 1);
+    ListBoxOnMouseDown(list, Cell(list, 0, 3), 1);
+    ListBoxOnMouseDown(list, Cell(list, 3, 3), 1);
     ListBoxOnMouseDragged(list, Cell(list, 1, 1));
     ListBoxOnMouseUp(list, Cell(list, 1, 1));
     EXPECT_EQ(ListBoxGetRow(list, 1), 30 | kListRowMark) << "the ticked row moved with its mark";
@@ -122,8 +122,8 @@ TEST_F(ListDialog, TickingAndDraggingKeepTheMarksWithTheirRows) {
 }
 
 TEST_F(ListDialog, FieldsDraggedOntoTheTargetListAreAssignedToItsRows) {
-    ListBox* target = Make("LPro", kListDrop, {{120, 0x2001}, {160, 0x201}, {24, 0x113}}, 5, GfxRect{20, 20, 310, 200});
-    ListBox* source = Make("LArt", kListDrag, {{24, 20}, {140, 0x601}}, 6, GfxRect{340, 20, 170, 200});
+    ListBox* target = Make("LPro", ListDrop, {{120, 0x2001}, {160, 0x201}, {24, 0x113}}, 5, GfxRect{20, 20, 310, 200});
+    ListBox* source = Make("LArt", ListDrag, {{24, 20}, {140, 0x601}}, 6, GfxRect{340, 20, 170, 200});
     source->dropView = target->listView;
     // Points in the source list's view for rows of the target list: the lists sit side by side at the same height.
     auto OverTarget = [&](int32_t row) { return GfxPoint{20 + 150 - 340, (row - 0.5) * 20}; };
@@ -131,21 +131,21 @@ TEST_F(ListDialog, FieldsDraggedOntoTheTargetListAreAssignedToItsRows) {
     WinScriptTracking({{WinTrackMouseDragged, OverTarget(2)},
                        {WinTrackMouseDragged, OverTarget(3)},
                        {WinTrackMouseUp, OverTarget(3)}});
-    ListBoxClick(source, Cell(source, 1, 2), 1);
+    ListBoxOnMouseDown(source, Cell(source, 1, 2), 1);
     EXPECT_EQ(FieldAssign[3], 2) << "source row 2 assigned to target row 3";
     EXPECT_EQ(target->currentRow, 0);
     EXPECT_EQ(source->dragRow, 0);
     EXPECT_EQ(source->dragWindow, nullptr);
 
     WinScriptTracking({{WinTrackMouseDragged, GfxPoint{60, 30}}, {WinTrackMouseUp, GfxPoint{60, 30}}});
-    ListBoxClick(source, Cell(source, 1, 5), 1);
+    ListBoxOnMouseDown(source, Cell(source, 1, 5), 1);
     EXPECT_EQ(FieldAssign[0], 5) << "a drop beside the target list lands in word 0, which no row shows";
     EXPECT_EQ(FieldAssign[3], 2);
 
-    ListBoxClick(source, Cell(source, 0, 4), 1);
+    ListBoxOnMouseDown(source, Cell(source, 0, 4), 1);
     EXPECT_EQ(source->dragRow, 0) << "the arrow column starts no drag";
 
-    ListBoxClick(target, Cell(target, 2, 3), 1);
+    ListBoxOnMouseDown(target, Cell(target, 2, 3), 1);
     EXPECT_EQ(FieldAssign[3], 0) << "the remove mark takes the assignment away";
     EXPECT_EQ(ListBoxMarkRow(target, 3, 1), 0) << "and ticks nothing";
 
@@ -202,7 +202,7 @@ protected:
 } // namespace
 
 TEST_F(EditList, TabAndBacktabCommitAndOpenTheNextRowWithItsTextSelected) {
-    ListBoxClick(list_, Cell(list_, 1, 3), 1);
+    ListBoxOnMouseDown(list_, Cell(list_, 1, 3), 1);
     ASSERT_EQ(list_->editRow, 3);
     EXPECT_EQ(FieldText(), "three");
     EXPECT_TRUE(ViewIsVisible(list_->editField));
@@ -234,9 +234,9 @@ TEST_F(EditList, TabAndBacktabCommitAndOpenTheNextRowWithItsTextSelected) {
 
 TEST_F(EditList, EditsEndByClicksAndEnterAndOverlongTextsAreNotCommitted) {
     ListBoxBeginEdit(list_, 2);
-    ListBoxClick(list_, Cell(list_, 1, 2), 1);
+    ListBoxOnMouseDown(list_, Cell(list_, 1, 2), 1);
     EXPECT_EQ(list_->editRow, 2) << "a click into the edited cell belongs to the field";
-    ListBoxClick(list_, Cell(list_, 0, 4), 1);
+    ListBoxOnMouseDown(list_, Cell(list_, 0, 4), 1);
     EXPECT_EQ(list_->editRow, 0) << "a click elsewhere ends the edit";
     EXPECT_NE(ListBoxMarkRow(list_, 4, 1), 0) << "and does what it does";
 

@@ -58,7 +58,7 @@ GfxRGBA8 PixelAt(GfxContext* ctx, int x, int row) {
 } // namespace
 
 TEST(ListBoxView, FlexibleColumnsTakeTheSpareWidth) {
-    Fixture f(kListSelect, 3);
+    Fixture f(ListSelect, 3);
     ASSERT_NE(f.dialog, nullptr);
     ListBoxFitColumns(f.list);
     double width = ViewGetFrame(f.list->listView).w;
@@ -67,7 +67,7 @@ TEST(ListBoxView, FlexibleColumnsTakeTheSpareWidth) {
 }
 
 TEST(ListBoxView, StripesSkipHiddenRows) {
-    Fixture f(kListSelect | kListStripes, 4);
+    Fixture f(ListSelect | ListStripes, 4);
     ASSERT_NE(f.dialog, nullptr);
     ListBoxSetRow(f.list, 2, -1);
     ListBoxSetRow(f.list, 3, -2);
@@ -85,9 +85,9 @@ TEST(ListBoxView, StripesSkipHiddenRows) {
 }
 
 TEST(ListBoxView, ClicksKeysAndTicks) {
-    Fixture f(kListSelect, 8);
+    Fixture f(ListSelect, 8);
     ASSERT_NE(f.dialog, nullptr);
-    ListBoxClick(f.list, GfxPoint{60, 45}, 1);
+    ListBoxOnMouseDown(f.list, GfxPoint{60, 45}, 1);
     EXPECT_EQ(f.list->currentRow, 3);
     ListBoxOnKeyDown(f.list, Key(31));
     EXPECT_EQ(f.list->currentRow, 4) << "down arrow";
@@ -101,9 +101,9 @@ TEST(ListBoxView, ClicksKeysAndTicks) {
 
     Fixture ticks(0, 3);
     ASSERT_NE(ticks.dialog, nullptr);
-    ListBoxClick(ticks.list, GfxPoint{10, 25}, 1);
+    ListBoxOnMouseDown(ticks.list, GfxPoint{10, 25}, 1);
     EXPECT_NE(ListBoxMarkRow(ticks.list, 2, 1), 0) << "the toggling column ticks the row";
-    ListBoxClick(ticks.list, GfxPoint{50, 25}, 1);
+    ListBoxOnMouseDown(ticks.list, GfxPoint{50, 25}, 1);
     EXPECT_NE(ListBoxMarkRow(ticks.list, 2, 1), 0) << "a text column does not";
     EXPECT_EQ(ticks.list->currentRow, 0) << "lists without selection select nothing";
     ListBoxOnKeyDown(ticks.list, [] {
@@ -115,7 +115,7 @@ TEST(ListBoxView, ClicksKeysAndTicks) {
 }
 
 TEST(ListBoxView, ADoubleClickEndsTheDialogWithTheRow) {
-    ListBox* list = ListBoxCreate(FourCC("List"), kListSelect, 20);
+    ListBox* list = ListBoxCreate(FourCC("List"), ListSelect, 20);
     ListBoxSetColumnCount(list, 1);
     ListBoxSetColumn(list, 0, 200, 0x201);
     ListBoxSetRowCount(list, 5);
@@ -123,7 +123,7 @@ TEST(ListBoxView, ADoubleClickEndsTheDialogWithTheRow) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 300, 240}, 8120, 8);
     ASSERT_NE(dialog, nullptr);
     ListBoxBuildViews(WinGetContentView(dialog), GfxRect{20, 20, 260, 160}, list);
-    DialogScript({[list](Win*) { ListBoxClick(list, GfxPoint{30, 65}, 2); }, 0});
+    DialogScript({[list](Win*) { ListBoxOnMouseDown(list, GfxPoint{30, 65}, 2); }, 0});
     EXPECT_EQ(DialogRun(dialog), 4);
     ListBoxDispose(list);
 }

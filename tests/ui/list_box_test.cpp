@@ -29,7 +29,7 @@ struct ListHolder {
 } // namespace
 
 TEST(ListBox, RowWordsCarryTheirMarkAndHiddenRowsComeBack) {
-    ListHolder h(kListSelect, 5);
+    ListHolder h(ListSelect, 5);
     EXPECT_EQ(ListBoxGetRow(h.list, 3), 2) << "numbered rows hold r - 1";
     EXPECT_EQ(ListBoxGetRow(h.list, 0), 0) << "word 0 is no row";
     EXPECT_EQ(ListBoxGetRow(h.list, 6), 0);
@@ -54,9 +54,9 @@ TEST(ListBox, TheBadgeOfAMarkedRowCountsTheMarkedRowsUpToIt) {
 }
 
 TEST(ListBox, RowsUnderAPointAndTheShownLinesOfAFilteredList) {
-    ListHolder empty(kListSelect, 0);
+    ListHolder empty(ListSelect, 0);
     EXPECT_EQ(ListBoxRowAt(empty.list, GfxPoint{10, 5}), 0) << "no rows";
-    ListHolder h(kListFilter, 6);
+    ListHolder h(ListFilter, 6);
     struct Case {
         double y;
         int32_t row;
@@ -72,7 +72,7 @@ TEST(ListBox, RowsUnderAPointAndTheShownLinesOfAFilteredList) {
 }
 
 TEST(ListBox, TypedDigitsSelectTheFirstRowReachingTheNumber) {
-    ListHolder h(kListSelect, 6);
+    ListHolder h(ListSelect, 6);
     static const std::vector<std::string> kTexts = {"3", "8", "11", "", "15", "40"};
     Override<ListBoxCellTextHook> hook(ListBoxCellText, [](ListBox*, int32_t row, int32_t, std::string& text) {
         if (row < 1 || row > 6 || kTexts[size_t(row - 1)].empty()) return false;
@@ -107,7 +107,7 @@ TEST(ListBox, TypedDigitsSelectTheFirstRowReachingTheNumber) {
 
     ListHolder plain(0, 3);
     EXPECT_EQ(ListBoxTypeAhead(plain.list, '1', 9000), 0u) << "lists without selection ignore digits";
-    ListHolder none(kListSelect, 0);
+    ListHolder none(ListSelect, 0);
     ListBoxTypeAhead(none.list, '1', 9500);
     EXPECT_EQ(none.list->currentRow, 0);
 }
