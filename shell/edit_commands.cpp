@@ -188,7 +188,7 @@ void SpellingCommand(Win* window) {
     prf.PrfAppOption ^= kPrfAppSpelling;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     // Only the in-place editor checks spelling; the bar fields hold search texts and values, never prose.
-    if (w && w->graphic && EditIsActive(w->graphic)) TextFieldSetSpellCheck(w->graphic->textField);
+    if (w && w->graphic && EditIsActive(w->graphic)) TextFieldSetSpellCheck(w->graphic->editView);
 }
 
 void RedrawSchematicWindows() {

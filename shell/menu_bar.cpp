@@ -651,7 +651,7 @@ void LayoutZoom(uint32_t code) {
         if (w->zoomIndex < 2) return;
         index = w->zoomIndex - 1;
     }
-    PageViewSetZoomIndex(w, int16_t(index));
+    ZoomToStep(w, int16_t(index));
     MenuUpdateFront();
 }
 

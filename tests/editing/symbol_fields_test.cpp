@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data_buffer.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/short_string.h"
+#include "editing/symbol_definition.h"
+#include "editing/symbol_editor_fields.h"
+#include "editing/symbol_place.h"
+#include "library/symbol_file.h"
 
 TEST(SymbolFieldAllowances, TheKindChoosesItsRow) {
     struct Case {
@@ -107,4 +112,28 @@ TEST(SymbolCheckDesignationField, SymbolsPlacedUnderADeviceNeedTheFieldThatFinds
         EXPECT_EQ(g->symKind, c.kindAfter) << c.what;
         GraphicDispose(g);
     }
+}
+
+// A symbol's drawing brought into a symbol editor's drawing: the label fields it brings use up their kinds'
+// allowances, so that no second designation can be inserted beside the one that came with it.
+TEST(SymbolFieldsPlaced, FieldsBroughtInWithADrawingCountAgainstTheAllowance) {
+    GraphicRecord* source = CanvasWith(0x501, {0xC1, 0xC4});
+    DataBuffer* stream = SymbolGraphicStream(source, 1);
+    ASSERT_NE(stream, nullptr);
+    GraphicRecord* canvas = CanvasWith(0x501, {});
+    ASSERT_EQ(canvas->fieldSlots[0xC1 & 15], 1);
+    ASSERT_EQ(canvas->fieldSlots[0xC4 & 15], 1);
+    SymbolRecord symbol{};
+    symbol.stream = stream;
+    ASSERT_TRUE(SymbolDrawingToCanvas(canvas, 100, 50, symbol));
+    int32_t fields = 0;
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i)
+        if (ObjStatusKind(ObjIndexEntry(canvas, i)->status) >= 0xC0) ++fields;
+    ASSERT_EQ(fields, 2) << "the drawing brings its designation and position fields";
+    EXPECT_EQ(canvas->fieldSlots[0xC1 & 15], 0) << "the designation's allowance is used up";
+    EXPECT_EQ(canvas->fieldSlots[0xC4 & 15], 0) << "the position's allowance is used up";
+    EXPECT_FALSE(SymbolInsertField(canvas, 3)) << "no second designation field";
+    ReleaseRef(stream);
+    GraphicDispose(canvas);
+    GraphicDispose(source);
 }
