@@ -114,26 +114,20 @@ TEST(SymbolCheckDesignationField, SymbolsPlacedUnderADeviceNeedTheFieldThatFinds
     }
 }
 
-// A symbol's drawing brought into a symbol editor's drawing: the label fields it brings use up their kinds'
-// allowances, so that no second designation can be inserted beside the one that came with it.
-TEST(SymbolFieldsPlaced, FieldsBroughtInWithADrawingCountAgainstTheAllowance) {
-    GraphicRecord* source = CanvasWith(0x501, {0xC1, 0xC4});
-    DataBuffer* stream = SymbolGraphicStream(source, 1);
-    ASSERT_NE(stream, nullptr);
-    GraphicRecord* canvas = CanvasWith(0x501, {});
+// Label fields placed in a symbol editor's drawing (selected, as a placement leaves them) use up their kinds'
+// allowances, so that no second designation can be inserted beside one that was placed; fields not selected and
+// deleted ones do not count.
+TEST(SymbolFieldsPlaced, PlacedFieldsCountAgainstTheAllowance) {
+    GraphicRecord* canvas = CanvasWith(0x501, {0xC1, 0xC4, 0x1C4});
     ASSERT_EQ(canvas->fieldSlots[0xC1 & 15], 1);
     ASSERT_EQ(canvas->fieldSlots[0xC4 & 15], 1);
-    SymbolRecord symbol{};
-    symbol.stream = stream;
-    ASSERT_TRUE(SymbolDrawingToCanvas(canvas, 100, 50, symbol));
-    int32_t fields = 0;
-    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i)
-        if (ObjStatusKind(ObjIndexEntry(canvas, i)->status) >= 0xC0) ++fields;
-    ASSERT_EQ(fields, 2) << "the drawing brings its designation and position fields";
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (ObjStatusKind(e->status) == 0xC1 || ObjStatusKind(e->status) == 0xC4) e->status |= kStatusSelected;
+    }
+    SymbolFieldsPlaced(canvas);
     EXPECT_EQ(canvas->fieldSlots[0xC1 & 15], 0) << "the designation's allowance is used up";
-    EXPECT_EQ(canvas->fieldSlots[0xC4 & 15], 0) << "the position's allowance is used up";
+    EXPECT_EQ(canvas->fieldSlots[0xC4 & 15], 0) << "the position's allowance is used up once, not for the deleted one";
     EXPECT_FALSE(SymbolInsertField(canvas, 3)) << "no second designation field";
-    ReleaseRef(stream);
     GraphicDispose(canvas);
-    GraphicDispose(source);
 }
