@@ -61,7 +61,7 @@ void OpenProject(int devices) {
         OrtRetain(tag.ortRef);
         SymRefSetKen(ref, KenAdd(tag, ShortStringFrom("K" + std::to_string(k))));
         SymRefSetText(ShortStringFrom("Motor " + std::to_string(k * 31 % 1000)), ref, 0);
-        SymRefSetTypByKey(ShortStringFrom("ART-" + std::to_string(((k % 16) * 7919) % 1000)), ref);
+        SymRefSetArticleKey(ShortStringFrom("ART-" + std::to_string(((k % 16) * 7919) % 1000)), ref);
     }
     static_cast<void>(types);
     KleCreate();

@@ -60,7 +60,7 @@ void SelectSymbols(GraphicRecord* g) {
 int32_t CountFollowing(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g), count = 0;
     for (int32_t i = 1; i <= n; ++i)
-        if (ObjIndexEntry(g, i)->status & kFollowMark) ++count;
+        if (ObjIndexEntry(g, i)->status & FollowMark) ++count;
     return count;
 }
 

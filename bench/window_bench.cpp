@@ -43,7 +43,7 @@ void Redraw(int runs) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     ViewSetFrame(w->pageView, GfxRect{224, 122, kWidth, kHeight});
     GraphicWindowSetGraphic(window, g);
-    ZoomSetIndex(w, 0); // the whole page fitted into the view
+    ZoomToStep(w, 0); // the whole page fitted into the view
     float z = float(w->zoomPercent) / 100.0f;
 
     GfxContext* ctx = GfxViewBitmapContextCreate(kWidth, kHeight);

@@ -197,7 +197,7 @@ float GeoSnap(float v, float step) {
     return step * std::trunc(shifted / step);
 }
 
-void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step) {
+void PointSnapToGrid(const FloatPoint& origin, FloatPoint& p, float step) {
     p.x = origin.x + GeoSnap(p.x - origin.x, step);
     p.y = origin.y + GeoSnap(p.y - origin.y, step);
 }
@@ -247,7 +247,7 @@ int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pag
 }
 
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out) {
-    if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0) GeoSnapPoint(g->null, out, 40);
+    if (GraphicVisibleCenterInFrame(g, pageViewFrame, out) != 0) PointSnapToGrid(g->null, out, 40);
 }
 
 // The page view's area in its own coordinates, when a window with a page view shows the record.
@@ -259,7 +259,7 @@ static bool GraphicPageViewArea(const GraphicRecord* g, FloatRect& area) {
     return true;
 }
 
-int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out) {
+int32_t GraphicVisibleCenter(const GraphicRecord* g, FloatPoint& out) {
     FloatRect area;
     return GraphicVisibleCenterInFrame(g, GraphicPageViewArea(g, area) ? &area : nullptr, out);
 }

@@ -50,7 +50,7 @@ float PenArrowReach(float width, uint16_t code);
 
 // Snapping to a grid step; halves round away from zero. A step of 0 leaves the value as it is.
 float GeoSnap(float v, float step);
-void GeoSnapPoint(const FloatPoint& origin, FloatPoint& p, float step);
+void PointSnapToGrid(const FloatPoint& origin, FloatPoint& p, float step);
 
 // Operations that read the current pen, the drawing mode or a drawing record.
 struct GraphicRecord;
@@ -71,5 +71,5 @@ void GraphicClampPoint(const GraphicRecord* g, FloatPoint& p);
 int32_t GraphicVisibleCenterInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
 void GraphicInsertPointInFrame(const GraphicRecord* g, const FloatRect* pageViewFrame, FloatPoint& out);
 // The same for the record's window: the visible part is the page view's bounds.
-int32_t GraphicGetVisibleCenter(const GraphicRecord* g, FloatPoint& out);
+int32_t GraphicVisibleCenter(const GraphicRecord* g, FloatPoint& out);
 void GraphicGetInsertPoint(const GraphicRecord* g, FloatPoint& out);

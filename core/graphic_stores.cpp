@@ -208,7 +208,7 @@ void StyleReleasePattern(uint8_t* patternBody) {
     StoreU32(patternBody + 28, 0);
 }
 
-uint8_t* StyleRecord(RecordArray* store, int32_t n) {
+uint8_t* StyleRecordAt(RecordArray* store, int32_t n) {
     int32_t offset = RecordArrayVarOffset(store, n);
     if (!offset || size_t(offset) + sizeof(StyleHead) > DataLength(store)) return nullptr;
     uint8_t* record = DataBytes(store) + offset;

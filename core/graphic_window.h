@@ -46,7 +46,7 @@ struct GraphicWindowRecord {
     float rotateAngle;      // angle of the rotate command
     float scalePercent;     // factor of the scale command
     float cornerRadius;     // radius of new rounded rectangles
-    uint16_t lineWidthUnit; // 1 millimetres, 0 points
+    uint16_t sizeMetric;    // 1 millimetres, 0 points
     int16_t lineCount;      // lines of the multi-line tool
     float lineDeltaX;       // distance between those lines
     float lineDeltaY;

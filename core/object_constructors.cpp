@@ -574,7 +574,7 @@ void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n) {
     StoreU16(item + 2, uint16_t(LoadU16(item + 2) + 8 * n));
 }
 
-void ObjRemovePoints(GraphicRecord* g, int32_t n, uint32_t flags) {
+void ObjRemoveLastPoints(GraphicRecord* g, int32_t n, uint32_t flags) {
     uint32_t offset = LastBlockAtEnd(g);
     if (!offset || n < 1) return;
     int32_t cut = 8 * n;
@@ -667,8 +667,8 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 
 // Composite constructors
 
-void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
-                      uint32_t modifiers) {
+void ObjNewParallelLines(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
+                         uint32_t modifiers) {
     if (!g) return;
     bool control = modifiers & kKeyControl;
     float sign = (modifiers & kKeyShift) ? -1.0f : 1.0f;

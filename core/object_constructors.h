@@ -61,7 +61,7 @@ uint32_t ObjNewAnsPoint(GraphicRecord* g, FloatPoint point, uint32_t flags);
 
 // Extending the object made last; nothing when its block is not the last block of the stream.
 void ObjAddPoints(GraphicRecord* g, const FloatPoint* pts, int32_t n);
-void ObjRemovePoints(GraphicRecord* g, int32_t n, uint32_t flags);
+void ObjRemoveLastPoints(GraphicRecord* g, int32_t n, uint32_t flags);
 void ObjGrowMainItem(GraphicRecord* g, int32_t n);
 void ObjAddColumn(GraphicRecord* g, const uint8_t* head48, const void* title);
 void ObjAddItem(GraphicRecord* g, const uint8_t* item);
@@ -78,8 +78,8 @@ void PathAddCubicAsQuads(GraphicRecord* g, FloatPoint p0, FloatPoint c1, FloatPo
 // Makes count lines, stepping the line by the record's line offsets after each: mode 4 a vertical series (y moves,
 // x too while Control is held, backwards with Shift), else a horizontal one (x moves, y too with Control). modifiers
 // are the keys held, as the classic mask KeyGetModifiers gives (kKeyControl, kKeyShift).
-void ObjNewLineSeries(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
-                      uint32_t modifiers);
+void ObjNewParallelLines(GraphicRecord* g, float (&line)[4], uint32_t flags, int32_t count, uint32_t mode,
+                         uint32_t modifiers);
 // A selected text object at the insertion point, 256 units wide and one text size high; at most 32000 bytes.
 void ObjNewTextAtCenter(GraphicRecord* g, const void* text, int32_t length);
 // A selected picture of its natural size centred on the insertion point, its data stored as an extension of the

@@ -305,14 +305,18 @@ uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status) {
 }
 
 // Field slots of a canvas: deleting a label field frees a slot of its kind, undeleting takes it again.
-static void CanvasSlotAdjust(GraphicRecord* g, uint32_t status, int delta) {
-    uint32_t kind = ObjStatusKind(status);
-    if (!(g->kind & kGraphicCanvas) || !KindIsLabelField(kind)) return;
-    uint8_t& slot = g->fieldSlots[kind - kKindFieldFirst];
-    if (delta > 0 && slot < 255)
-        slot += 1;
-    else if (delta < 0 && slot > 0)
-        slot -= 1;
+void SymbolFieldRemoved(GraphicRecord* canvas, const ObjectEntry* entry) {
+    uint32_t kind = ObjStatusKind(entry->status);
+    if (!(canvas->kind & kGraphicCanvas) || !KindIsLabelField(kind)) return;
+    uint8_t& slot = canvas->fieldSlots[kind - kKindFieldFirst];
+    if (slot < 255) slot += 1;
+}
+
+void SymbolFieldPlaced(GraphicRecord* canvas, const ObjectEntry* entry) {
+    uint32_t kind = ObjStatusKind(entry->status);
+    if (!(canvas->kind & kGraphicCanvas) || !KindIsLabelField(kind)) return;
+    uint8_t& slot = canvas->fieldSlots[kind - kKindFieldFirst];
+    if (slot > 0) slot -= 1;
 }
 
 void ObjDelete(GraphicRecord* g, ObjectEntry* entry) {
@@ -320,7 +324,7 @@ void ObjDelete(GraphicRecord* g, ObjectEntry* entry) {
     if (entry->status & kFlagExtension) ObjReleaseExtensions(g, entry);
     entry->status = (entry->status & ~uint32_t(0x900000)) | kStatusDeleted;
     LayerRelease(g, ObjStatusLayer(entry->status));
-    CanvasSlotAdjust(g, entry->status, +1);
+    SymbolFieldRemoved(g, entry);
 }
 
 void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
@@ -328,7 +332,7 @@ void ObjUndelete(GraphicRecord* g, ObjectEntry* entry) {
     if (entry->status & kFlagExtension) ObjRetainExtensions(g, entry);
     entry->status &= ~kStatusDeleted;
     LayerRetain(g, ObjStatusLayer(entry->status));
-    CanvasSlotAdjust(g, entry->status, -1);
+    SymbolFieldPlaced(g, entry);
 }
 
 // One pass over the index and one over the stream: the blocks of deleted objects are cut out, every block left moves

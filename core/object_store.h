@@ -31,7 +31,7 @@ constexpr uint32_t kFlagArrows = 0x400;    // objLine, objCrve, objArc: arrow he
 constexpr uint32_t kFlagClosed = 0x400;    // objPoly, objFree, objPath: closed outline
 constexpr uint32_t kFlagLink = 0x400;      // objText: the text is a link
 constexpr uint32_t kFlagExtension = 0x800; // the object's items refer to extension records
-constexpr uint32_t kStatusTraced = 0x1000; // wire-trace mark
+constexpr uint32_t TraceMark = 0x1000;     // wire-trace mark
 constexpr uint32_t kStatusMark2 = 0x2000;
 constexpr uint32_t kStatusRelayout = 0x80000;
 constexpr uint32_t kStatusSelected = 0x100000;
@@ -186,6 +186,10 @@ uint8_t* ObjBlockItemNext(uint8_t* block, uint8_t* item);
 uint32_t ObjNew(GraphicRecord* g, int32_t size, uint32_t status);
 void ObjDelete(GraphicRecord* g, ObjectEntry* entry);
 void ObjUndelete(GraphicRecord* g, ObjectEntry* entry);
+// A label field of a symbol editor's drawing deleted gives its kind's allowance one back; one undeleted takes one
+// (never below 0). Nothing on a page or for other objects.
+void SymbolFieldRemoved(GraphicRecord* canvas, const ObjectEntry* entry);
+void SymbolFieldPlaced(GraphicRecord* canvas, const ObjectEntry* entry);
 void GraphicPurgeDeleted(GraphicRecord* g);
 void GraphicCompact(GraphicRecord* g);
 void GraphicRemoveOutside(GraphicRecord* g);

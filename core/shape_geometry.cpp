@@ -226,7 +226,7 @@ double GeoSnapAngle15(double degrees) {
     return 15.0 * std::trunc(shifted / 15.0);
 }
 
-float GeoDragAngleSnapped(double dx, double dy, bool snap15) {
+float GeoAngle15(double dx, double dy, bool snap15) {
     double a = GeoVectorAngle(dx, dy);
     if (snap15) a = GeoSnapAngle15(a);
     return float(std::fmod(a, 360.0));
@@ -248,7 +248,7 @@ void RectKeepAspect(FloatRect& r, const FloatPoint* aspect) {
         r.w = aspect->x * std::fabs(r.h) / aspect->y * Sign(r.w);
 }
 
-void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code) {
+void ResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code) {
     uint32_t handle = code & 15;
     if (handle != 3 && handle != 6 && handle != 9 && handle != 12) return;
     float c, s;
@@ -418,5 +418,5 @@ void GraphicWindowRefreshWatermark(const GraphicWindowRecord* w) {
 }
 
 float GeoDragAngle(double dx, double dy) {
-    return GeoDragAngleSnapped(dx, dy, KeyIsShiftDown() != 0);
+    return GeoAngle15(dx, dy, KeyIsShiftDown() != 0);
 }

@@ -68,7 +68,7 @@ void RectGetEdgeMidpoints(const FloatRect& r, FloatPoint out[5], float degrees);
 // Angles of a drag.
 double GeoSnapAngle15(double degrees);
 // The direction of (dx, dy); snapped to 15 degrees when snap15 is set; a negative angle stays negative.
-float GeoDragAngleSnapped(double dx, double dy, bool snap15);
+float GeoAngle15(double dx, double dy, bool snap15);
 
 // Resizing. Handle codes: 1 left, 2 top, 4 right, 8 bottom edge; corners 3, 6, 9 and 12; 0x20000 keeps a square.
 constexpr uint32_t kHandleSquare = 0x20000;
@@ -76,7 +76,7 @@ void RectMakeSquare(FloatRect& r);
 // Keeps the proportions of the aspect size (none: nothing); the smaller size decides.
 void RectKeepAspect(FloatRect& r, const FloatPoint* aspect);
 // Drags one corner of a rect rotated about its origin to p; the opposite corner stays fixed.
-void RectResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code);
+void ResizeByHandle(FloatRect& r, const FloatPoint& p, float degrees, const FloatPoint* aspect, uint32_t code);
 
 // Group nesting: end codes 123 and 124 close a symbol or group, begin codes 131 and 132 open one.
 int32_t GroupNestingStep(uint8_t code, int32_t depth);

@@ -839,7 +839,7 @@ void SymRefUnlinkPlcPoint(uint32_t cross) {
     SymRefSetMain(cross, 0, kSymMarkTag);
 }
 
-int SymRefSetTypByKey(const ShortString& key, uint32_t i) {
+int SymRefSetArticleKey(const ShortString& key, uint32_t i) {
     if (i < 1 || i > SymRefCount()) return 0;
     uint32_t old = SymRefGetTyp(i);
     // When releasing the old type deletes it, an equal index afterwards names another type.

@@ -186,7 +186,7 @@ inline void SymRefUnlinkAliases(uint32_t main) {
 // takes the cross point's texts 1 to 4. Unlinking releases both sides.
 void SymRefLinkPlcPoint(uint32_t cross, uint32_t point);
 void SymRefUnlinkPlcPoint(uint32_t cross);
-int SymRefSetTypByKey(const ShortString& key, uint32_t i);
+int SymRefSetArticleKey(const ShortString& key, uint32_t i);
 
 // Sorted lists: a new word list whose first word is 0 and whose further words are record indexes; none when the
 // table is empty. The caller releases it.

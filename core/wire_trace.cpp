@@ -42,7 +42,7 @@ bool Connected(const Wire& a, const Wire& b) {
 
 } // namespace
 
-int32_t WireMarkNet(GraphicRecord* g, const uint8_t* lineItem) {
+int32_t WireTraceFrom(GraphicRecord* g, const uint8_t* lineItem) {
     if (!g || !lineItem) return 0;
     uint32_t at = ObjOffsetOfPointer(g, lineItem);
     std::vector<Wire> wires;
@@ -52,7 +52,7 @@ int32_t WireMarkNet(GraphicRecord* g, const uint8_t* lineItem) {
         ObjectEntry* e = ObjIndexEntry(g, i);
         uint8_t kind = e ? ObjStatusKind(e->status) : 0;
         if (!e || (kind != kKindLine && kind != kKindPnt)) continue;
-        if (e->status & (kStatusLocked | kStatusDeleted | kStatusTraced)) continue;
+        if (e->status & (kStatusLocked | kStatusDeleted | TraceMark)) continue;
         uint8_t* item = ObjFindMainItem(g, e->offset);
         if (!item) continue;
         Wire w{i, kind == kKindLine, 0, 0, 0, 0};
@@ -82,7 +82,7 @@ int32_t WireMarkNet(GraphicRecord* g, const uint8_t* lineItem) {
     int32_t count = 0;
     for (size_t j = 0; j < wires.size(); ++j) {
         if (!marked[j]) continue;
-        ObjIndexEntry(g, wires[j].index)->status |= kStatusTraced;
+        ObjIndexEntry(g, wires[j].index)->status |= TraceMark;
         ++count;
     }
     return count;

@@ -8,4 +8,4 @@ struct GraphicRecord;
 // Marks (0x1000) every line and junction point connected to the line of the given main item through shared end
 // points, junction points and T-junctions, the line itself included; Locked, Deleted and already marked entries are
 // skipped. Returns non-zero when it marked any.
-int32_t WireMarkNet(GraphicRecord* g, const uint8_t* lineItem);
+int32_t WireTraceFrom(GraphicRecord* g, const uint8_t* lineItem);

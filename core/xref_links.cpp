@@ -103,7 +103,7 @@ void TraceLevel(GraphicRecord* g, FloatPoint p, uint32_t r, uint32_t k) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!e || (e->status & (kStatusDeleted | kStatusLocked | kStatusTraced))) continue;
+        if (!e || (e->status & (kStatusDeleted | kStatusLocked | TraceMark))) continue;
         uint8_t kind = ObjStatusKind(e->status);
         if (kind == kKindAns) {
             FloatPoint at{0, 0};
@@ -119,10 +119,10 @@ void TraceLevel(GraphicRecord* g, FloatPoint p, uint32_t r, uint32_t k) {
             if (!line || ItemSize(line) < sizeof(LineItem)) continue;
             FloatPoint a = ItemPoint(line, 4), b = ItemPoint(line, 12);
             if (StrictlyInside(a, p)) {
-                e->status |= kStatusTraced;
+                e->status |= TraceMark;
                 TraceLevel(g, b, r, k);
             } else if (StrictlyInside(b, p)) {
-                e->status |= kStatusTraced;
+                e->status |= TraceMark;
                 TraceLevel(g, a, r, k);
             }
         }
@@ -543,7 +543,7 @@ void GraphicClearWireMarks(GraphicRecord* g) {
     if (!g) return;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i)
-        if (ObjectEntry* e = ObjIndexEntry(g, i)) e->status &= ~kStatusTraced;
+        if (ObjectEntry* e = ObjIndexEntry(g, i)) e->status &= ~TraceMark;
 }
 
 void SymRefRelinkByWire(GraphicRecord* g, const uint8_t* fieldItem, FloatPoint p) {

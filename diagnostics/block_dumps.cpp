@@ -208,17 +208,17 @@ struct ObjectDump {
     AppInfosState* state;
     FloatPoint reference{0, 0};
 
-    void Head(AppInfoBlock& b, std::string_view name, const uint8_t* item) {
+    void AppInfoItemHead(AppInfoBlock& b, std::string_view name, const uint8_t* item) {
         b.Add(name).Add(" ").Add(AppInfoHex4(ItemCode(item))).Add(" ").Add(Num(double(ItemSize(item)))).CR();
     }
     void Rotate(AppInfoBlock& b) { b.Line("rotate", Num(Pen.rotation) + std::string(kDegree)); }
-    void LineStyle(AppInfoBlock& b) {
+    void AppInfoPrintLineStyle(AppInfoBlock& b) {
         b.Number("LineDash", Pen.lineKind)
             .Number("LineCaps", Pen.lineCaps)
             .Number("LineSize", Pen.lineWidth)
             .Line("LineColor ", AppInfoHex8(Pen.lineColor));
     }
-    void FillStyle(AppInfoBlock& b) {
+    void AppInfoPrintFillStyle(AppInfoBlock& b) {
         uint16_t kind = Pen.fillKind, wide = Pen.fillWide;
         b.Line("FillKind ", AppInfoHex4(kind)).Line("FillWide ", AppInfoHex4(wide));
         switch (kind & 0xF000) {
@@ -240,7 +240,7 @@ struct ObjectDump {
         }
         b.Line("FillColor ", AppInfoHex8(Pen.fillColor));
     }
-    void TextStyle(AppInfoBlock& b) {
+    void AppInfoPrintTextStyle(AppInfoBlock& b) {
         b.Number("font", Pen.font)
             .Number("face", Pen.face)
             .Number("size", Pen.textSize)
@@ -255,7 +255,13 @@ struct ObjectDump {
     void Arrows(AppInfoBlock& b) {
         b.Line("ArrowBeg ", AppInfoHex4(Pen.beginArrow)).Line("ArrowEnd ", AppInfoHex4(Pen.endArrow));
     }
-    void KindLine(AppInfoBlock& b, uint32_t k);
+    void AppInfoPrintSymKind(AppInfoBlock& b, uint32_t k);
+    // The label field's name and the line end.
+    void AppInfoPrintFieldName(AppInfoBlock& b, uint8_t code) {
+        static constexpr const char* kFields[] = {"",     " Ken", " Anl", " Ort", " Lge", " Ans", " Que",    " Typ",
+                                                  " Bez", " Tx1", " Tx2", " Tx3", " Tx4", " All", " QuePin", " QueBez"};
+        b.Add(kFields[code & 15]).CR();
+    }
     void Remember(int32_t topic, int32_t index) {
         if (state) state->remembered[topic] = index;
     }
@@ -273,7 +279,7 @@ struct ObjectDump {
     void Columns(const uint8_t* list, const Items& items);
 };
 
-void ObjectDump::KindLine(AppInfoBlock& b, uint32_t k) {
+void ObjectDump::AppInfoPrintSymKind(AppInfoBlock& b, uint32_t k) {
     b.Add("kind ").Add(AppInfoHex4(k));
     static constexpr const char* kContacts[32] = {
         nullptr,    " s",       " ö",    " u",    " s verz.", " ö verz.", " u verz.", " s spez.",
@@ -365,36 +371,36 @@ void ObjectDump::Section(const uint8_t* item) {
     switch (low) {
     case 0x83:
     case 0x84:
-        Head(b, low == 0x83 ? "begGroup" : "begSymbol", item);
+        AppInfoItemHead(b, low == 0x83 ? "begGroup" : "begSymbol", item);
         FramePrinter(b, item);
         Rotate(b);
         break;
     case 0xA1:
-        Head(b, "objPnt", item);
+        AppInfoItemHead(b, "objPnt", item);
         b.Number("x", f(4))
             .Number("y", f(8))
             .Number("LnSize", Pen.lineWidth)
             .Line("LnColor ", AppInfoHex8(Pen.lineColor));
         break;
     case 0xA2: {
-        Head(b, "objLine", item);
+        AppInfoItemHead(b, "objLine", item);
         double dx = double(f(12)) - f(4), dy = double(f(16)) - f(8);
         b.Number("x1", f(4)).Number("y1", f(8)).Number("x2", f(12)).Number("y2", f(16));
         b.Number("dx", dx).Number("dy", dy).Number("length", GeoHypot(dx, dy));
-        LineStyle(b);
+        AppInfoPrintLineStyle(b);
         if (code & 0x400) Arrows(b);
         break;
     }
     case 0xA3:
-        Head(b, "objCrve", item);
+        AppInfoItemHead(b, "objCrve", item);
         b.Number("x1", f(4))
             .Number("y1", f(8))
             .Number("cx", f(12))
             .Number("cy", f(16))
             .Number("x2", f(20))
             .Number("y2", f(24));
-        b.Number("length", ObjCurveLength(item));
-        LineStyle(b);
+        b.Number("length", CurveGetLength(item));
+        AppInfoPrintLineStyle(b);
         if (code & 0x400) Arrows(b);
         break;
     case 0xA4:
@@ -402,16 +408,16 @@ void ObjectDump::Section(const uint8_t* item) {
     case 0xA6:
     case 0xAB: {
         static constexpr const char* kNames[] = {"objRect", "objRRct", "objOval"};
-        Head(b, low == 0xAB ? "objForm" : kNames[low - 0xA4], item);
+        AppInfoItemHead(b, low == 0xAB ? "objForm" : kNames[low - 0xA4], item);
         FramePrinter(b, item);
         Rotate(b);
         b.Number("radius", Pen.radius);
-        LineStyle(b);
-        FillStyle(b);
+        AppInfoPrintLineStyle(b);
+        AppInfoPrintFillStyle(b);
         break;
     }
     case 0xA7: {
-        Head(b, "objArc", item);
+        AppInfoItemHead(b, "objArc", item);
         std::string flags;
         if (code & 0x200) flags += " circle";
         if (code & 0x400) flags += " arrows";
@@ -421,18 +427,18 @@ void ObjectDump::Section(const uint8_t* item) {
         // The arc's length along the frame's half width: the sweep in degrees turned into radians.
         b.Number("length", std::fabs(f(12)) * 0.5 * f(24) * M_PI / 180.0);
         Rotate(b);
-        LineStyle(b);
+        AppInfoPrintLineStyle(b);
         if (code & 0x400)
             Arrows(b);
         else
-            FillStyle(b);
+            AppInfoPrintFillStyle(b);
         break;
     }
     case 0xA8:
     case 0xA9:
     case 0xAA: {
         static constexpr const char* kNames[] = {"objPoly", "objPath", "objFree"};
-        Head(b, kNames[low - 0xA8], item);
+        AppInfoItemHead(b, kNames[low - 0xA8], item);
         std::string flags;
         if (code & 0x100) flags += " cubic";
         if (code & 0x200) flags += " smooth";
@@ -445,13 +451,13 @@ void ObjectDump::Section(const uint8_t* item) {
             .Number("fst y", f(8))
             .Number("lst x", f(last))
             .Number("lst y", f(last + 4));
-        b.Number("length", ObjPathLength(item)).Number("radius", Pen.radius);
-        LineStyle(b);
-        FillStyle(b);
+        b.Number("length", PointListGetLength(item)).Number("radius", Pen.radius);
+        AppInfoPrintLineStyle(b);
+        AppInfoPrintFillStyle(b);
         break;
     }
     case 0xAC: {
-        Head(b, "objPict", item);
+        AppInfoItemHead(b, "objPict", item);
         FramePrinter(b, item);
         b.Line("extType ", AppInfoCode(ItemU32(item, 20)))
             .Number("extKind", i32(24))
@@ -464,24 +470,24 @@ void ObjectDump::Section(const uint8_t* item) {
     }
     case 0xAE:
     case 0xB9:
-        Head(b, low == 0xAE ? "objText" : "objMemo", item);
+        AppInfoItemHead(b, low == 0xAE ? "objText" : "objMemo", item);
         FramePrinter(b, item);
         Rotate(b);
-        TextStyle(b);
+        AppInfoPrintTextStyle(b);
         b.Line("kind ", AppInfoHex4(ItemU16(item, 20))).Number("length", ItemU16(item, 22));
         OwnText(b, ItemBytesText(item, 24, ItemU16(item, 22)));
         return;
     case 0xB8:
-        Head(b, "objFeld", item);
+        AppInfoItemHead(b, "objFeld", item);
         FramePrinter(b, item);
         b.Line("kind ", AppInfoHex4(ItemU16(item, 20))).Number("len", ItemU16(item, 22));
         Rotate(b);
-        TextStyle(b);
+        AppInfoPrintTextStyle(b);
         b.Number("length", ItemU16(item, 22));
         OwnText(b, ItemBytesText(item, 24, ItemU16(item, 22)));
         return;
     case 0xBA:
-        Head(b, "objLogo", item);
+        AppInfoItemHead(b, "objLogo", item);
         FramePrinter(b, item);
         b.Line("sign ", ShortStringToStd(SymbolGetCode(ItemU32(item, 20))))
             .Line("align ", AppInfoHex4(uint32_t(i32(24))))
@@ -489,9 +495,9 @@ void ObjectDump::Section(const uint8_t* item) {
         Rotate(b);
         break;
     case 0xB1:
-        Head(b, "objSymb", item);
+        AppInfoItemHead(b, "objSymb", item);
         FramePrinter(b, item);
-        KindLine(b, uint32_t(i32(20)));
+        AppInfoPrintSymKind(b, uint32_t(i32(20)));
         b.Number("ref x ", reference.x).Number("ref y ", reference.y);
         b.Number("symRef", i32(24)).Number("symVer", i32(32)).Number("extRef", i32(28));
         Rotate(b);
@@ -501,9 +507,9 @@ void ObjectDump::Section(const uint8_t* item) {
         Remember(kInfoExtension, i32(28));
         break;
     case 0xB2:
-        Head(b, "objWork", item);
+        AppInfoItemHead(b, "objWork", item);
         FramePrinter(b, item);
-        KindLine(b, uint32_t(i32(20)));
+        AppInfoPrintSymKind(b, uint32_t(i32(20)));
         b.Number("ref x ", reference.x).Number("ref y ", reference.y);
         b.Number("symRef", i32(24)).Number("symVer", i32(32)).Number("extRef", i32(28));
         b.Number("Scale ", f(44))
@@ -517,7 +523,7 @@ void ObjectDump::Section(const uint8_t* item) {
         Remember(kInfoExtension, i32(28));
         break;
     case 0xB6:
-        Head(b, "objList", item);
+        AppInfoItemHead(b, "objList", item);
         FramePrinter(b, item);
         Rotate(b);
         Emit(b);
@@ -534,7 +540,7 @@ void ObjectDump::Section(const uint8_t* item) {
         break;
     case 0xD1:
     case 0xD2:
-        Head(b, low == 0xD1 ? "Rail" : "Cond", item);
+        AppInfoItemHead(b, low == 0xD1 ? "Rail" : "Cond", item);
         FramePrinter(b, item);
         b.Line("color ", AppInfoHex8(uint32_t(i32(24))))
             .Number("start ", i32(28))
@@ -548,12 +554,9 @@ void ObjectDump::Section(const uint8_t* item) {
         break;
     default:
         if (low >= 0xC0 && low <= 0xCF) {
-            static constexpr const char* kFields[] = {"",     " Ken", " Anl",    " Ort",   " Lge", " Ans",
-                                                      " Que", " Typ", " Bez",    " Tx1",   " Tx2", " Tx3",
-                                                      " Tx4", " All", " QuePin", " QueBez"};
             // The head line with the field's name before its line end.
-            b.Add("symFeld ").Add(AppInfoHex4(code)).Add(" ").Add(Num(double(ItemSize(item)))).Add(kFields[low & 15]);
-            b.CR();
+            b.Add("symFeld ").Add(AppInfoHex4(code)).Add(" ").Add(Num(double(ItemSize(item))));
+            AppInfoPrintFieldName(b, low);
             FramePrinter(b, item);
             b.Line("kind ", AppInfoHex4(ItemU32(item, 20)));
             bool slot = low == 0xC6 || low == 0xCE || low == 0xCF;
@@ -561,7 +564,7 @@ void ObjectDump::Section(const uint8_t* item) {
             b.Number(slot ? "queRef" : "symRef", i32(24));
             Remember(slot ? kInfoQue : kInfoSymbol, i32(24));
             Rotate(b);
-            TextStyle(b);
+            AppInfoPrintTextStyle(b);
             ShortString field = ItemShortString(item, 28);
             b.Number("length", ItemHas(item, 28, 1) ? item[28] : 0);
             OwnText(b, ShortStringToStd(field));
@@ -577,7 +580,7 @@ void ObjectDump::Columns(const uint8_t* list, const Items& items) {
     const uint8_t* column = items.Next(list);
     for (int32_t k = 0; k < columns && column && ItemCode(column) == kItemColumn; ++k) {
         AppInfoBlock b;
-        Head(b, "objColn", column);
+        AppInfoItemHead(b, "objColn", column);
         b.Number("ColWidth", ItemF32(column, 4)).Line("ColKind ", AppInfoHex4(ItemU32(column, 8)));
         Emit(b);
         b.Add(ItemBytesText(column, 48, ItemU16(column, 46))).CR();
@@ -607,7 +610,7 @@ void AppInfoDumpObject(std::string& text, GraphicRecord* g, const uint8_t* block
             if ((code & 0xFF) == 0xB6) dump.Columns(item, items);
         } else if (code == kItemAnsPnt) {
             AppInfoBlock b;
-            dump.Head(b, "ansPnt", item);
+            dump.AppInfoItemHead(b, "ansPnt", item);
             PointPrinter(b, item);
             dump.Emit(b);
         } else if (code == kItemSymRefPt || code == kItemAnsRefPt) {

@@ -80,6 +80,11 @@ void AppInfoDumpStreamBlock(std::string& text, GraphicRecord* g, int32_t index) 
     }
 }
 
+// Placed pictures keep no bounds of their own in the store: the viewer shows zeros.
+static void ExtGetPictureBounds(const ExtensionHead*, double (&out)[4]) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+}
+
 void AppInfoDumpExtension(std::string& text, DataBuffer* store, int32_t index) {
     if (AppInfoTableHead(text, "DATA:", store, index) == 0) return;
     const ExtensionHead* head = index >= 1 ? GraphicExtRecord(store, index) : nullptr;
@@ -104,8 +109,9 @@ void AppInfoDumpExtension(std::string& text, DataBuffer* store, int32_t index) {
             .Number("w   ", record.F32(kData + 24))
             .Number("h   ", record.F32(kData + 28));
     } else if (head->type == kExtPicture) {
-        // Placed pictures keep no bounds of their own in the store.
-        block.Number("x   ", 0).Number("y   ", 0).Number("w   ", 0).Number("h   ", 0);
+        double bounds[4];
+        ExtGetPictureBounds(head, bounds);
+        block.Number("x   ", bounds[0]).Number("y   ", bounds[1]).Number("w   ", bounds[2]).Number("h   ", bounds[3]);
     }
     AppInfoAppend(text, block);
     // A stream's first item, when it is a name (code 4), follows the record and stream heads.
@@ -197,7 +203,7 @@ namespace {
 // The head of a style record and, through `body`, what its type shows. False when the index names no record.
 template <class Body> void DumpStyle(std::string& text, DataBuffer* store, int32_t index, Body body) {
     if (AppInfoTableHead(text, "DATA:", store, index) == 0) return;
-    const uint8_t* p = index >= 1 ? StyleRecord(store, index) : nullptr;
+    const uint8_t* p = index >= 1 ? StyleRecordAt(store, index) : nullptr;
     if (!p) return;
     Bytes record{p, LoadU32(p)};
     AppInfoBlock block;
@@ -254,9 +260,10 @@ void AppInfoDumpPrint(std::string& text, const GraphicPrint* print) {
 void AppInfoDumpUndo(std::string& text, GraphicRecord* g, int32_t index) {
     DataBuffer* undo = g ? g->undo : nullptr;
     if (AppInfoTableHead(text, "DATA:", undo, index) == 0) return;
-    if (DataLength(undo) < size_t(kUndoActionAt) + sizeof(UndoAction)) return;
+    const UndoAction* action = UndoActionBlock(undo);
+    if (!action) return;
     UndoAction a;
-    std::memcpy(&a, DataBytes(undo) + kUndoActionAt, sizeof a);
+    std::memcpy(&a, action, sizeof a);
     AppInfoBlock block;
     block.Number("size  ", a.size)
         .Number("kind  ", a.kind)

@@ -384,6 +384,6 @@ int32_t EditApplyListCell(GraphicRecord* g, ObjectEntry* entry, const ShortStrin
         AlertMessageBeep(status, nullptr, &text);
         return status;
     }
-    GraphicRefreshChangedFieldsAndClear(g);
+    GraphicRefreshMarkedFields(g);
     return 0;
 }

@@ -210,7 +210,7 @@ bool ObjOriginalSize(GraphicRecord* g, ObjectEntry* e, SizeState& s) {
 // ---- Grid alignment ----
 
 FloatPoint Snapped(GraphicRecord* g, FloatPoint p) {
-    GeoSnapPoint(g->null, p, g->grid);
+    PointSnapToGrid(g->null, p, g->grid);
     return p;
 }
 
@@ -221,10 +221,19 @@ void SnapOrigin(GraphicRecord* g, uint8_t* item) {
     OffsetItem(item, {s.x - o.x, s.y - o.y});
 }
 
-void SnapAllPoints(GraphicRecord* g, uint8_t* item) {
+void PointsSnapToGrid(GraphicRecord* g, uint8_t* item) {
     int32_t n = ItemPointCount(item);
     for (int32_t k = 0; k < n; ++k)
         ItemSetPointAt(item, k, Snapped(g, ItemPointAt(item, k)));
+}
+
+// A symbol's reference point snapped; on a page d becomes how far it moved, for the parts of the symbol after it.
+FloatPoint PointSnapDelta(GraphicRecord* g, uint8_t* item, FloatPoint& d, bool page) {
+    FloatPoint p = ItemPointAt(item, 0);
+    FloatPoint s = Snapped(g, p);
+    if (page) d = {s.x - p.x, s.y - p.y};
+    ItemSetPointAt(item, 0, s);
+    return s;
 }
 
 // One entry; d is the offset a symbol's reference point moved by, carried to the parts of the symbol after it.
@@ -239,11 +248,7 @@ bool ObjAlignToGrid(GraphicRecord* g, ObjectEntry* e, FloatPoint& d) {
         uint16_t code = ItemCode(item);
         if (IsHead(code) || code == kItemSymbolEnd || code == kItemGroupEnd) continue;
         if (code == kItemSymRefPt) {
-            FloatPoint p = ItemPointAt(item, 0);
-            FloatPoint s = Snapped(g, p);
-            if (page) d = {s.x - p.x, s.y - p.y};
-            ItemSetPointAt(item, 0, s);
-            reference = s;
+            reference = PointSnapDelta(g, item, d, page);
             haveReference = true;
             continue;
         }
@@ -251,7 +256,7 @@ bool ObjAlignToGrid(GraphicRecord* g, ObjectEntry* e, FloatPoint& d) {
             if (page)
                 OffsetPoints(item, d);
             else
-                SnapAllPoints(g, item);
+                PointsSnapToGrid(g, item);
             continue;
         }
         if (!ItemIsMain(code)) continue;
@@ -260,7 +265,7 @@ bool ObjAlignToGrid(GraphicRecord* g, ObjectEntry* e, FloatPoint& d) {
         case kKindLine:
         case kKindCrve:
         case kKindPoly:
-            SnapAllPoints(g, item);
+            PointsSnapToGrid(g, item);
             break;
         case kKindPnt:
         case kKindRect:
@@ -300,7 +305,7 @@ bool FirstPointKind(uint8_t kind) {
            kind == kKindBegSymbol;
 }
 
-void AddFirstPoints(GraphicRecord* g, ObjectEntry* e, FloatBounds& box, bool& empty) {
+void ObjAddFirstPoints(GraphicRecord* g, ObjectEntry* e, FloatBounds& box, bool& empty) {
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
         uint16_t code = ItemCode(item);
         if (!ItemIsMain(code) || !FirstPointKind(KindOf(code)) || !HasOrigin(item)) continue;
@@ -368,14 +373,40 @@ void GroupPlaceFirstPoint(GraphicRecord* g, int32_t first, int32_t last, FloatPo
     if (ObjStatusKind(head->status) == kKindBegSymbol) SymbolUpdateFrame(g, head);
 }
 
+// The box of the first points of the selected objects; the count of objects, 0 when none gave a point.
+int32_t GraphicDistributeBox(GraphicRecord* g, FloatBounds& box) {
+    bool empty = true;
+    int32_t n = 0;
+    WalkObjects(g, [&](int32_t first, int32_t) {
+        ObjAddFirstPoints(g, ObjIndexEntry(g, first), box, empty);
+        n += 1;
+    });
+    return empty ? 0 : n;
+}
+
+// The k-th selected object (or group) takes its first point to k steps of the box's span on the chosen axes.
+void GraphicDistributePlace(GraphicRecord* g, const FloatBounds& box, int32_t steps, int32_t axes) {
+    int32_t k = 0;
+    WalkObjects(g, [&](int32_t first, int32_t last) {
+        FloatPoint t{box.left, box.top};
+        if (axes & 1) t.x = float(double(box.left) + double(k) * (double(box.right) - box.left) / double(steps));
+        if (axes & 2) t.y = float(double(box.top) + double(k) * (double(box.bottom) - box.top) / double(steps));
+        if (last > first)
+            GroupPlaceFirstPoint(g, first, last, t);
+        else
+            ObjPlaceFirstPoint(g, ObjIndexEntry(g, first), t);
+        k += 1;
+    });
+}
+
 // ---- Stacking order and locking ----
 
 // The stacking commands work on whole groups; the selection's handles and the info bar follow.
 void Rearrange(GraphicRecord* g, void (*reorder)(GraphicRecord*)) {
     if (!g || ObjIndexCount(g) < 1) return;
-    GraphicExpandGroupSelection(g);
+    GraphicSelectGroups(g);
     reorder(g);
-    GraphicCollapseGroupSelection(g);
+    GraphicUnselectMembers(g);
     GraphicRefreshSelectionBoth(g);
     GraphicRefreshInfo(g);
 }
@@ -431,20 +462,8 @@ int32_t GraphicDistribute(GraphicRecord* g, int32_t axes) {
     int32_t n = GraphicDistributeCount(g);
     if (n < 3 || n > 50 || (axes & 3) == 0) return 0;
     FloatBounds box{0, 0, 0, 0};
-    bool empty = true;
-    WalkObjects(g, [&](int32_t first, int32_t) { AddFirstPoints(g, ObjIndexEntry(g, first), box, empty); });
-    if (empty) return 0;
-    int32_t k = 0;
-    WalkObjects(g, [&](int32_t first, int32_t last) {
-        FloatPoint t{box.left, box.top};
-        if (axes & 1) t.x = float(double(box.left) + double(k) * (double(box.right) - box.left) / double(n - 1));
-        if (axes & 2) t.y = float(double(box.top) + double(k) * (double(box.bottom) - box.top) / double(n - 1));
-        if (last > first)
-            GroupPlaceFirstPoint(g, first, last, t);
-        else
-            ObjPlaceFirstPoint(g, ObjIndexEntry(g, first), t);
-        k += 1;
-    });
+    if (GraphicDistributeBox(g, box) == 0) return 0;
+    GraphicDistributePlace(g, box, n - 1, axes);
     Finish(g);
     return n;
 }

@@ -99,7 +99,7 @@ void NoteArrows(AttributeSet& set, LineSlots& s, uint16_t fore, uint16_t back) {
     NoteBack(set, s, back);
 }
 
-void NoteFillKind(AttributeSet& set, FillSlots& s, uint16_t kind) {
+void AttrNoteFillKind(AttributeSet& set, FillSlots& s, uint16_t kind) {
     Note(set, kSlot1, s.kind, int16_t(kind));
     uint16_t low = kind & 0xFF;
     if (kind == 0) {
@@ -263,12 +263,12 @@ void ObjGatherFillAttributes(GraphicRecord* g, ObjectEntry* e, AttributeSet& set
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
         switch (ItemCode(item)) {
         case kItemFillKind:
-            NoteFillKind(set, s, ItemU16(item, 4));
+            AttrNoteFillKind(set, s, ItemU16(item, 4));
             Note(set, kSlot2, s.wide, ItemI16(item, 6));
             break;
         case kItemFillStyle: {
             uint16_t kind = ItemU16(item, 4);
-            NoteFillKind(set, s, kind);
+            AttrNoteFillKind(set, s, kind);
             Note(set, kSlot2, s.wide, ItemI16(item, 6));
             if (kind & kFillGradient)
                 Note(set, kSlot5, s.gradient, ItemU32(item, 8));
@@ -294,7 +294,7 @@ void WindowGatherFillAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     if (!w) return;
     GraphicGatherFillAttributes(w->graphic, set);
     FillSlots& s = Slots<FillSlots>(set);
-    if (!(set.mask & kSlot1)) NoteFillKind(set, s, w->fillKind);
+    if (!(set.mask & kSlot1)) AttrNoteFillKind(set, s, w->fillKind);
     if (!(set.mask & kSlot2)) Note(set, kSlot2, s.wide, int16_t(w->fillWide));
     if (!(set.mask & kSlot4)) Note(set, kSlot4, s.color, w->fillColor);
     if (!(set.mask & kSlot5)) Note(set, kSlot5, s.gradient, w->gradColors);
@@ -694,7 +694,7 @@ void WindowToggleWireDash(GraphicWindowRecord* w) {
 void WindowSetLineSize(GraphicWindowRecord* w, float size, uint16_t metric) {
     if (!w || !(size >= 0) || size > 4 * 999) return;
     w->lineSize = size;
-    w->lineWidthUnit = metric;
+    w->sizeMetric = metric;
     Pen.lineWidth = size;
     LineOnSelection(w, false, true, [](GraphicRecord* g) { return GraphicSetLineAttribute(g, 0, kLineAttrSize); });
 }
@@ -799,13 +799,17 @@ void LineKindCommand(GraphicWindowRecord* w, int32_t item) {
         WindowToggleWireDash(w);
 }
 
+void WindowAskLineSize(GraphicWindowRecord* w) {
+    // Any width in millimetres; the window keeps it in document units of a quarter millimetre.
+    if (!w) return;
+    WindowLoadLinePen(w);
+    ValueDialogRecord record{Pen.lineWidth * 0.25f, 0, 999, 2};
+    if (DialogRunValue(record, 8370) == 1) WindowSetLineSize(w, record.value * 4, 1);
+}
+
 void LineSizeCommand(GraphicWindowRecord* w, int32_t item) {
     if (item == kLineSizeOtherItem) {
-        // Any width in millimetres; the window keeps it in document units of a quarter millimetre.
-        if (!w) return;
-        WindowLoadLinePen(w);
-        ValueDialogRecord record{Pen.lineWidth * 0.25f, 0, 999, 2};
-        if (DialogRunValue(record, 8370) == 1) WindowSetLineSize(w, record.value * 4, 1);
+        WindowAskLineSize(w);
         return;
     }
     if (item < 1 || item > int32_t(std::size(kLineWidths))) return;

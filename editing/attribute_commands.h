@@ -105,6 +105,8 @@ void WindowSetLineKind(GraphicWindowRecord* w, uint16_t kind);
 void WindowSetWireColor(GraphicWindowRecord* w, int32_t colorCode);
 void WindowToggleWireDash(GraphicWindowRecord* w);
 void WindowSetLineSize(GraphicWindowRecord* w, float size, uint16_t metric);
+// "Other...": asks for a width in millimetres (dialog 8370) and sets it.
+void WindowAskLineSize(GraphicWindowRecord* w);
 void WindowSetLineCaps(GraphicWindowRecord* w, uint16_t caps);
 void WindowSetLineColor(GraphicWindowRecord* w, uint32_t value, uint32_t keep);
 void WindowSetArrowFore(GraphicWindowRecord* w, uint16_t mask, uint16_t value);

@@ -338,7 +338,7 @@ template <class Body> bool PasteAside(GraphicRecord* g, Body body) {
 
 // ---- Copy
 
-std::vector<uint8_t> ScrapStreamCreate(const FloatRect& frame) {
+ScrapStream ScrapStreamCreate(const FloatRect& frame) {
     std::vector<uint8_t> s;
     s.reserve(4096);
     Append32(s, kScrapHeaderSize);
@@ -354,7 +354,7 @@ std::vector<uint8_t> ScrapStreamCreate(const FloatRect& frame) {
     return s;
 }
 
-void ScrapAppendSelection(GraphicRecord* g, std::vector<uint8_t>& stream) {
+void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream) {
     if (!g || stream.size() < kScrapHeaderSize) return;
     uint32_t count = Load32(stream.data() + 12);
     int32_t n = ObjIndexCount(g);
@@ -382,21 +382,29 @@ bool ScrapStreamIsSound(const uint8_t* stream, size_t size) {
     return ScrapBlocks(stream, size, nullptr);
 }
 
-OSStatusCode ClipboardWrite(GraphicRecord* g, Pasteboard* board) {
-    if (!g || PasteboardClear(board) != kPasteboardOK) return kStatusSilent;
-    FloatRect frame{};
-    GraphicGetFrame(g, frame, 1);
+void ScrapWritePDF(GraphicRecord* g, Pasteboard* board, const FloatRect&) {
     if (DataBuffer* pdf = GraphicSelectionToPDFData(g)) {
         if (DataLength(pdf) > 0)
             static_cast<void>(PasteboardPutItemFlavour(board, 1, kFlavourPDF, DataBytes(pdf), DataLength(pdf)));
         ReleaseRef(pdf);
     }
-    std::vector<uint8_t> stream = ScrapStreamCreate(frame);
+}
+
+OSStatusCode ScrapWriteStream(GraphicRecord* g, Pasteboard* board, const FloatRect& frame) {
+    ScrapStream stream = ScrapStreamCreate(frame);
     ScrapAppendSelection(g, stream);
-    // The copy counts as made when the program's own stream is on the clipboard: Cut relies on that.
     return PasteboardPutItemFlavour(board, 1, kFlavourObjects, stream.data(), stream.size()) == kPasteboardOK
                ? kStatusOK
                : kStatusSilent;
+}
+
+OSStatusCode ClipboardWrite(GraphicRecord* g, Pasteboard* board) {
+    if (!g || PasteboardClear(board) != kPasteboardOK) return kStatusSilent;
+    FloatRect frame{};
+    GraphicGetFrame(g, frame, 1);
+    ScrapWritePDF(g, board, frame);
+    // The copy counts as made when the program's own stream is on the clipboard: Cut relies on that.
+    return ScrapWriteStream(g, board, frame);
 }
 
 OSStatusCode ClipboardCopy(GraphicRecord* g) {
@@ -453,7 +461,7 @@ bool PasteText(GraphicRecord* g, const uint8_t* data, size_t size) {
     int32_t before = ObjIndexCount(g);
     ObjNewTextAtCenter(g, text.data(), int32_t(text.size()));
     if (ObjIndexCount(g) == before) return false;
-    ObjRelayoutText(g, ObjIndexCount(g));
+    ObjLayoutText(g, ObjIndexCount(g));
     GraphicRecalcSelection(g);
     return true;
 }
@@ -472,8 +480,8 @@ bool PasteImage(GraphicRecord* g, const uint8_t* data, size_t size, uint32_t typ
 }
 
 void GraphicVisibleCenterSnapped(GraphicRecord* g, FloatPoint& out) {
-    GraphicGetVisibleCenter(g, out);
-    GeoSnapPoint(FloatPoint{0, 0}, out, 40);
+    GraphicVisibleCenter(g, out);
+    PointSnapToGrid(FloatPoint{0, 0}, out, 40);
 }
 
 void ScrapPlaceCentred(GraphicRecord* g, const FloatRect& frame) {
@@ -500,11 +508,9 @@ void ScrapPlaceInPage(GraphicRecord* g, const FloatRect& frame) {
     GraphicMoveSelection(g, dx, dy);
 }
 
-bool ScrapPaste(GraphicRecord* g, const uint8_t* data, size_t size, int32_t inPlace) {
-    std::vector<std::pair<size_t, uint32_t>> blocks;
-    if (!g || !ScrapBlocks(data, size, &blocks)) return false;
-    g->kind |= kGraphicDuplicating;
-    GraphicDeselectAll(g);
+// Every object block of a sound stream, each with the extension record that follows it.
+static void ScrapReadStream(GraphicRecord* g, const uint8_t* data,
+                            const std::vector<std::pair<size_t, uint32_t>>& blocks) {
     g->nesting = 0;
     for (size_t b = 0; b < blocks.size(); ++b) {
         const uint8_t* block = data + blocks[b].first;
@@ -517,13 +523,21 @@ bool ScrapPaste(GraphicRecord* g, const uint8_t* data, size_t size, int32_t inPl
         }
         ScrapReadBlock(g, block, blocks[b].second, ext, extSize);
     }
+}
+
+bool ScrapPaste(GraphicRecord* g, const uint8_t* data, size_t size, int32_t inPlace) {
+    std::vector<std::pair<size_t, uint32_t>> blocks;
+    if (!g || !ScrapBlocks(data, size, &blocks)) return false;
+    g->kind |= kGraphicDuplicating;
+    GraphicDeselectAll(g);
+    ScrapReadStream(g, data, blocks);
     GraphicUpdateSelectedBounds(g);
     FloatRect frame = ScrapFrame(data);
     if (inPlace)
         ScrapPlaceInPage(g, frame);
     else
         ScrapPlaceCentred(g, frame);
-    if (g->objPart & kDragModeInsert) GraphicInsertSymbolsInWires(g);
+    if (g->objPart & DragModeInsert) GraphicInsertSymbolsInWires(g);
     SymRefSyncAfterEdit(g);
     SymbolSyncFields(g);
     GraphicRecalcSelection(g);

@@ -27,9 +27,15 @@ constexpr int32_t kPasteTextMax = 32000;
 OSStatusCode ClipboardCopy(GraphicRecord* g);
 OSStatusCode ClipboardWrite(GraphicRecord* g, Pasteboard* board);
 
+// The clipboard's object stream: the header above, then the blocks.
+using ScrapStream = std::vector<uint8_t>;
+
 // The stream of the selection, with the selection's frame in its header.
-std::vector<uint8_t> ScrapStreamCreate(const FloatRect& frame);
-void ScrapAppendSelection(GraphicRecord* g, std::vector<uint8_t>& stream);
+ScrapStream ScrapStreamCreate(const FloatRect& frame);
+void ScrapAppendSelection(GraphicRecord* g, ScrapStream& stream);
+// The two flavours Copy puts on item 1: the selected objects as PDF, and the stream (its status decides the copy).
+void ScrapWritePDF(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
+OSStatusCode ScrapWriteStream(GraphicRecord* g, Pasteboard* board, const FloatRect& frame);
 // The block count of a stream's header; 0 for a stream too short to hold one.
 uint32_t ScrapBlockCount(const uint8_t* stream, size_t size);
 // Whether the stream is whole: its header, every block length and item inside the data, the count of blocks and

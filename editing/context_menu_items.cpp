@@ -111,7 +111,7 @@ Menu* ListUpdateMenu(GraphicRecord* g) {
     return menu;
 }
 
-bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code) {
+bool SymbolBindTextField(GraphicRecord* g, int32_t index, uint8_t code) {
     ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
     if (!e || !(g->kind & kGraphicCanvas) || !IsTextField(ObjStatusKind(e->status))) return false;
     uint8_t* field = TextFieldItem(g, e);
@@ -142,7 +142,7 @@ void AddTextFieldCodeItems(Menu* menu, GraphicRecord* g, ObjectEntry* e) {
         // The field's present code is checked; choosing it again returns the field to its own text.
         uint8_t code = f.code == current ? 0 : f.code;
         MenuItem* item = MenuAddCallbackItem(menu, MenuTextCreate(336, f.item), f.item,
-                                             [g, index, code] { SymbolTextFieldSetCode(g, index, code); });
+                                             [g, index, code] { SymbolBindTextField(g, index, code); });
         if (item && f.code == current) MenuItemSetState(item, 1);
     }
 }
@@ -152,7 +152,7 @@ bool SymbolSetFieldCode(GraphicRecord* g, int32_t index, uint16_t code) {
     if (!e || ObjStatusKind(e->status) != kKindFeld || ObjGetFieldCode(g, e) == code) return false;
     g->selIndex = index;
     UndoRecordObject(g);
-    if (!FieldSetSelectedCode(g, code)) return false;
+    if (!FieldSetCode(g, code)) return false;
     e = ObjIndexEntry(g, index);
     GraphicInvalEntry(g, e);
     ObjNormalize(g, e);

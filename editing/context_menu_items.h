@@ -30,7 +30,7 @@ void AddTextFieldCodeItems(Menu* menu, GraphicRecord* g, ObjectEntry* entry);
 uint8_t SymbolTextFieldCode(GraphicRecord* g, ObjectEntry* entry);
 // Gives the free text field at index the page-field code (low byte of its kind word), one undo step; true when it
 // changed.
-bool SymbolTextFieldSetCode(GraphicRecord* g, int32_t index, uint8_t code);
+bool SymbolBindTextField(GraphicRecord* g, int32_t index, uint8_t code);
 // Gives the dynamic field at index, the one selected, the code (the PLC data points, 128, or those in use, 137),
 // one undo step, redrawn; true when it changed.
 bool SymbolSetFieldCode(GraphicRecord* g, int32_t index, uint16_t code);

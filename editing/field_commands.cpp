@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/dates.h"
+#include "core/edition.h"
 #include "core/geometry.h"
 #include "core/graphic_stores.h"
 #include "core/graphic_window.h"
@@ -146,7 +147,7 @@ void RelayoutLabels(GraphicRecord* g, int32_t kind) {
 void PageFieldPopupMarks(Menu* menu, const GraphicWindowRecord* w) {
     GraphicRecord* g = w ? w->graphic : nullptr;
     if (menu == nullptr || g == nullptr) return;
-    int32_t item = FieldMenuItemOfSelection(g);
+    int32_t item = EditionCurrent() == Edition::Dornel ? FieldCurrentMenuItem(g) : FieldGetPopupItem(g);
     if (item > 0) MenuSetItemState(menu, item, 1);
 }
 
@@ -165,7 +166,7 @@ bool FieldInsert(GraphicRecord* g, int32_t item) {
     GraphicDeselectAll(g);
     FloatPoint at{};
     GraphicGetInsertPoint(g, at);
-    uint16_t code = FieldCodeFromMenuItem(item, g->dateFormat); // beeps for an item without a code
+    uint16_t code = FieldMenuItemToCode(item, g->dateFormat); // beeps for an item without a code
     if (item != 1 && code == 0) return false;
     const uint16_t low = code & 0xFF;
     int32_t before = ObjIndexCount(g);
@@ -205,8 +206,8 @@ bool FieldInsert(GraphicRecord* g, int32_t item) {
 
 void FieldChangeOrInsert(GraphicRecord* g, int32_t item) {
     if (g == nullptr) return;
-    if (FieldMenuItemOfSelection(g) > 0) {
-        uint16_t code = FieldCodeFromMenuItem(item, g->dateFormat);
+    if (FieldGetPopupItem(g) > 0) {
+        uint16_t code = FieldMenuItemToCode(item, g->dateFormat);
         uint16_t group = FieldGroup(code & 0xFF);
         bool recodable = (item == 1 || code != 0) &&
                          (group == kFieldGroupOwn || group == kFieldGroupDocString || group == kFieldGroupPage);
@@ -226,7 +227,7 @@ void FieldChangeOrInsert(GraphicRecord* g, int32_t item) {
                 g->selIndex = field;
                 UndoRecordObject(g);
             }
-            if (FieldSetSelectedCode(g, code)) {
+            if (FieldSetCode(g, code)) {
                 for (int32_t i = 1; i <= ObjIndexCount(g); ++i) {
                     ObjectEntry* e = ObjIndexEntry(g, i);
                     if (e && (e->status & kStatusSelected) && ObjStatusKind(e->status) == kKindFeld) {

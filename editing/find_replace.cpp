@@ -214,7 +214,7 @@ void FindRewindPage(GraphicRecord* g, int32_t direction) {
 
 void EditSelectMatch(GraphicRecord* g) {
     if (!EditIsActive(g)) return;
-    TextFieldSetSelection(g->textField, g->editRangeLoc, g->editRangeLen);
+    TextFieldSetSelection(g->editView, g->editRangeLoc, g->editRangeLen);
 }
 
 bool FindReplaceMatch(GraphicRecord* g) {
@@ -223,8 +223,8 @@ bool FindReplaceMatch(GraphicRecord* g) {
     std::u16string replacement16;
     LocaleUTF8ToUTF16(replacement, replacement16);
     if (EditIsActive(g)) {
-        TextFieldSetSelection(g->textField, g->editRangeLoc, g->editRangeLen);
-        TextFieldReplaceSelection(g->textField, replacement);
+        TextFieldSetSelection(g->editView, g->editRangeLoc, g->editRangeLen);
+        TextFieldReplaceSelection(g->editView, replacement);
         g->editRangeLoc += int32_t(replacement16.size());
         g->editRangeLen = 0;
         return true;
@@ -249,7 +249,7 @@ bool FindReplaceMatch(GraphicRecord* g) {
     ObjSelectOnly(g, index);
     UndoRecordObject(g);
     ObjSetTextData(g, e->offset, utf8.data(), int32_t(utf8.size()));
-    ObjRelayoutText(g, index);
+    ObjLayoutText(g, index);
     GraphicInvalEntry(g, ObjIndexEntry(g, index));
     GraphicMarkModified(g);
     g->selIndex = index;
@@ -297,6 +297,30 @@ int32_t GraphicWindowCommitFindField(GraphicWindowRecord* w) {
     }
     w->head.partFlags &= ~uint32_t(kWindowPartInfoFieldOpen);
     return item;
+}
+
+static void FindFieldTakeText(GraphicWindowRecord* w) {
+    if (!w || w->fieldMode != 4 || !w->barField) return;
+    View* view = static_cast<View*>(w->barField);
+    if (w->fieldItem == kFindFieldItem)
+        FindSetText(view);
+    else
+        ReplaceSetText(view);
+}
+
+void GraphicWindowFieldChar(GraphicWindowRecord* w) {
+    FindFieldTakeText(w);
+}
+
+void GraphicWindowFieldDelete(GraphicWindowRecord* w) {
+    FindFieldTakeText(w);
+}
+
+bool GraphicWindowPointInField(const GraphicWindowRecord* w, double x, double y) {
+    if (!w || !w->barField || !ViewIsVisible(w->barField)) return false;
+    GfxRect r = ViewGetFrame(w->barField);
+    float fx = float(r.x), fy = float(r.y), fw = float(r.w), fh = float(r.h), px = float(x), py = float(y);
+    return px >= fx && py >= fy && px < fx + fw && py < fy + fh;
 }
 
 void GraphicWindowFieldTab(GraphicWindowRecord* w, bool backward) {

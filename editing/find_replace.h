@@ -59,3 +59,9 @@ int32_t GraphicWindowOpenFindField(GraphicWindowRecord* w, int16_t item);
 int32_t GraphicWindowCommitFindField(GraphicWindowRecord* w);
 // Tab in an open find field: commits it and opens the other field (Shift: the previous; two fields wrap alike).
 void GraphicWindowFieldTab(GraphicWindowRecord* w, bool backward);
+// After the open find field's text view took a typed character (or a Backspace or forward delete): the field's
+// text becomes the find or the replacement text at once.
+void GraphicWindowFieldChar(GraphicWindowRecord* w);
+void GraphicWindowFieldDelete(GraphicWindowRecord* w);
+// Whether the point (window coordinates) lies in the open bar field, whose text view takes its own clicks.
+bool GraphicWindowPointInField(const GraphicWindowRecord* w, double x, double y);

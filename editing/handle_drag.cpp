@@ -98,7 +98,7 @@ void Finish(GraphicRecord* g, ObjectEntry* e) {
 
 void ResizeRectItem(uint8_t* item, FloatPoint p, float rotation, const FloatPoint* aspect, uint32_t code) {
     FloatRect r = ItemRect(item);
-    RectResizeByHandle(r, p, rotation, aspect, code);
+    ResizeByHandle(r, p, rotation, aspect, code);
     ItemSetRect(item, r);
 }
 
@@ -356,6 +356,18 @@ void RectDragCornerBy(FloatRect& r, float dx, float dy, float rotation, uint32_t
     default:
         break;
     }
+}
+
+// Only stretchable cabinet symbols: low bits 2 stretch along x, 1 along y; other symbols keep their size.
+void SymbolStretchBy(uint8_t* item, float dx, float dy, float rotation, uint32_t code) {
+    uint32_t symKind = ItemU32(item, offsetof(SymbItem, kind));
+    if ((symKind & 0xF00) != 0x800 || ((symKind & 3) != 1 && (symKind & 3) != 2)) return;
+    FloatRect r = ItemRect(item);
+    if ((symKind & 3) == 2)
+        RectDragCornerBy(r, dx, 0, rotation, code);
+    else
+        RectDragCornerBy(r, 0, dy, rotation, code);
+    ItemSetRect(item, r);
 }
 
 void ArcDragSquareBy(FloatRect& r, float dx, float dy, uint32_t code) {
@@ -639,18 +651,9 @@ void GraphicResizeSelection(GraphicRecord* g, float dx, float dy, uint32_t code)
             ItemSetRect(item, r);
             e->status |= kStatusRelayout;
             break;
-        case kKindSymb: {
-            // Only stretchable cabinet symbols: low bits 2 stretch along x, 1 along y.
-            uint32_t symKind = ItemU32(item, offsetof(SymbItem, kind));
-            if ((symKind & 0xF00) == 0x800 && (symKind & 3) == 2) {
-                RectDragCornerBy(r, dx, 0, rotation, code);
-                ItemSetRect(item, r);
-            } else if ((symKind & 0xF00) == 0x800 && (symKind & 3) == 1) {
-                RectDragCornerBy(r, 0, dy, rotation, code);
-                ItemSetRect(item, r);
-            }
+        case kKindSymb:
+            SymbolStretchBy(item, dx, dy, rotation, code);
             break;
-        }
         case kKindList: {
             FieldDragWidthBy(r, dx, rotation, code);
             ItemSetRect(item, r);

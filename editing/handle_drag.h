@@ -42,6 +42,7 @@ void MemoDragEdge(uint8_t* item, FloatPoint p, uint32_t code);
 void RailDragEnd(uint8_t* item, FloatPoint p, uint32_t code, float drawingScale);
 void RectDragCornerBy(FloatRect& r, float dx, float dy, float rotation, uint32_t code);
 void ArcDragSquareBy(FloatRect& r, float dx, float dy, uint32_t code);
+void SymbolStretchBy(uint8_t* item, float dx, float dy, float rotation, uint32_t code);
 void FieldDragWidthBy(FloatRect& r, float dx, float rotation, uint32_t code);
 void LineDragEndBy(uint8_t* item, float dx, float dy, uint32_t code, bool shift);
 void CurveDragPointBy(uint8_t* item, float dx, float dy, uint32_t code);

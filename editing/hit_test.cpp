@@ -69,6 +69,13 @@ void SetHandle(GraphicRecord* g, int32_t code, FloatPoint at) {
     g->handlePoint = at;
 }
 
+bool HandleHitPoints(GraphicRecord* g, const Probe& probe, const uint8_t* item, int32_t n, int32_t step);
+
+// A smooth path offers only its anchors (the odd handles); any other path every point.
+bool HandleHitPath(GraphicRecord* g, const Probe& probe, const uint8_t* item, int32_t n, uint16_t code) {
+    return HandleHitPoints(g, probe, item, n, (code & kPathSmooth) ? 2 : 1);
+}
+
 bool HandleHitPoints(GraphicRecord* g, const Probe& probe, const uint8_t* item, int32_t n, int32_t step) {
     for (int32_t k = 1; k <= n; k += step) {
         FloatPoint p = ItemPointAt(item, k - 1);
@@ -401,7 +408,7 @@ int32_t ObjHitHandle(GraphicRecord* g, ObjectEntry* e, float x, float y, float t
             HandleHitPoints(g, plain, item, n, 1);
             break;
         case kKindPath:
-            HandleHitPoints(g, plain, item, n, (code & kPathSmooth) ? 2 : 1);
+            HandleHitPath(g, plain, item, n, code);
             break;
         case kKindForm:
             if (!HandleHitForm(g, turned, item)) HandleHitCorners(g, turned, item, r, rotation);

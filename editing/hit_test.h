@@ -16,28 +16,30 @@ struct Probe {
     float tolerance;
 };
 
-// Hit codes of the object tests.
-constexpr int32_t kHitLine = 1;       // inside a picture or table, on an axis-parallel segment, a stream origin
-constexpr int32_t kHitLink = 1024;    // on a link
-constexpr int32_t kHitOutline = 4096; // on an outline or a point object
-constexpr int32_t kHitInside = 8192;  // inside a filled shape, logo, rail box, stream rect, image or text
-constexpr int32_t kHitText = 16384;   // inside a text area, or on a connection point in the symbol editor
-constexpr int32_t kHitCell = 0x4000;  // plus row + 256 * column: a list-table cell (editable test only)
+// Hit codes of the object tests: the record's objPart after an object hit.
+using HitCode = int32_t;
+constexpr HitCode kHitLine = 1;       // inside a picture or table, on an axis-parallel segment, a stream origin
+constexpr HitCode kHitLink = 1024;    // on a link
+constexpr HitCode kHitOutline = 4096; // on an outline or a point object
+constexpr HitCode kHitInside = 8192;  // inside a filled shape, logo, rail box, stream rect, image or text
+constexpr HitCode kHitText = 16384;   // inside a text area, or on a connection point in the symbol editor
+constexpr HitCode kHitCell = 0x4000;  // plus row + 256 * column: a list-table cell (editable test only)
 // Handle codes: 1 .. n points; corners 3, 6, 12, 9; special handles carry 0x10000.
-constexpr int32_t kHandleCornerRadius = 0x10080;
-constexpr int32_t kHandleFormCorners = 0x10A00;
-constexpr int32_t kHandleArcStartAngle = 0x10010;
-constexpr int32_t kHandleArcEndAngle = 0x10020;
-constexpr int32_t kHandleListHeaderHeight = 0x11000;
-constexpr int32_t kHandleListColumn = 0x10000; // plus the column number
+using HandleCode = int32_t;
+constexpr HandleCode kHandleCornerRadius = 0x10080;
+constexpr HandleCode kHandleFormCorners = 0x10A00;
+constexpr HandleCode kHandleArcStartAngle = 0x10010;
+constexpr HandleCode kHandleArcEndAngle = 0x10020;
+constexpr HandleCode kHandleListHeaderHeight = 0x11000;
+constexpr HandleCode kHandleListColumn = 0x10000; // plus the column number
 
 void ProbeMake(GraphicRecord* g, float viewX, float viewY, Probe& out);
 
 int32_t GraphicHitHandle(GraphicRecord* g, float viewX, float viewY);
-int32_t ObjHitHandle(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
+HandleCode ObjHitHandle(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
 int32_t ObjHitHandleAtPixel(GraphicRecord* g, ObjectEntry* entry, float viewX, float viewY);
 int32_t GraphicHitObject(GraphicRecord* g, float viewX, float viewY);
-int32_t ObjHitTest(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
+HitCode ObjHitTest(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
 int32_t GraphicHitEditable(GraphicRecord* g, float viewX, float viewY);
 int32_t ObjHitEditable(GraphicRecord* g, ObjectEntry* entry, float x, float y, float tolerance);
 int32_t GraphicHitLink(GraphicRecord* g, float viewX, float viewY);

@@ -27,7 +27,7 @@ constexpr uint16_t kItemRadiusCode = 22;
 void Store(GraphicRecord* g, InfoValue slot, int32_t field, float value) {
     if (g->infoValues[slot] == value) return;
     g->infoValues[slot] = value;
-    g->infoFlags = uint16_t(g->infoFlags | field);
+    g->infoChanged = uint16_t(g->infoChanged | field);
 }
 
 void StoreBox(GraphicRecord* g, float x, float y, float w, float h) {
@@ -41,8 +41,8 @@ void StoreBox(GraphicRecord* g, float x, float y, float w, float h) {
 void StoreVector(GraphicRecord* g, FloatPoint a, FloatPoint b) {
     float w = b.x - a.x, h = b.y - a.y;
     StoreBox(g, a.x, a.y, w, h);
-    Store(g, kInfoValueLength, kInfoLength, float(GeoHypot(w, h)));
-    Store(g, kInfoValueAngle, kInfoAngle, float(GeoVectorAngle(w, -h)));
+    Store(g, infoLength, kInfoLength, float(GeoHypot(w, h)));
+    Store(g, infoAngle, kInfoAngle, float(GeoVectorAngle(w, -h)));
 }
 
 // The box round every point of a point list.
@@ -129,18 +129,18 @@ void InfoBarArrange(ItemBar* bar, uint32_t mask) {
 }
 
 void InfoSetLayout(GraphicRecord* g, int32_t layout) {
-    if (g == nullptr || g->infoField == layout) return;
+    if (g == nullptr || g->infoLayout == layout) return;
     if (GraphicWindowRecord* w = ShownIn(g)) InfoBarArrange(w->infoBar, InfoLayoutMask(layout));
-    g->infoField = int16_t(layout | kInfoRedrawAll);
+    g->infoLayout = int16_t(layout | kInfoRedrawAll);
 }
 
 void InfoFromObject(GraphicRecord* g, int32_t entry) {
     ObjectEntry* e = ObjIndexEntry(g, entry);
     if (e == nullptr) return;
-    g->infoFlags = 0;
-    Store(g, kInfoValueRadius, kInfoRadius, -1);
+    g->infoChanged = 0;
+    Store(g, infoRadius, kInfoRadius, -1);
     // An object without a rotation item is not turned; it must not show the rotation of the one shown before.
-    Store(g, kInfoValueRotation, kInfoRotation, 0);
+    Store(g, infoRotation, kInfoRotation, 0);
     bool radiusItem = false, connection = false;
     const uint8_t* main = nullptr;
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
@@ -150,9 +150,9 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
             break;
         }
         if (code == kItemRotationCode) {
-            Store(g, kInfoValueRotation, kInfoRotation, ItemF32(item, 4));
+            Store(g, infoRotation, kInfoRotation, ItemF32(item, 4));
         } else if (code == kItemRadiusCode) {
-            Store(g, kInfoValueRadius, kInfoRadius, ItemF32(item, 4));
+            Store(g, infoRadius, kInfoRadius, ItemF32(item, 4));
             radiusItem = true;
         } else if (code == kItemAnsPnt) {
             FloatPoint p = ItemPointAt(item, 0);
@@ -185,13 +185,13 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
         break;
     case kKindRRct:
         InfoSetRect(g, ItemRect(main));
-        Store(g, kInfoValueRadius, kInfoRadius, ItemF32(main, 20));
+        Store(g, infoRadius, kInfoRadius, ItemF32(main, 20));
         InfoSetLayout(g, kInfoLayoutRounded);
         break;
     case kKindArc:
         InfoSetRect(g, ItemRect(main));
-        Store(g, kInfoValueAngle, kInfoAngle, ItemF32(main, 20));
-        Store(g, kInfoValueSweep, kInfoSweep, ItemF32(main, 24));
+        Store(g, infoAngle, kInfoAngle, ItemF32(main, 20));
+        Store(g, infoSweep, kInfoSweep, ItemF32(main, 24));
         InfoSetLayout(g, kInfoLayoutArc);
         break;
     case kKindPoly:
@@ -228,7 +228,7 @@ void InfoFromObject(GraphicRecord* g, int32_t entry) {
 
 void InfoFromSelection(GraphicRecord* g) {
     if (g == nullptr) return;
-    g->infoFlags = 0;
+    g->infoChanged = 0;
     if (!EditIsActive(g) && g->selCount > 0) {
         ObjectEntry* current = ObjIndexEntry(g, g->selIndex);
         if (g->selCount == 1 && current != nullptr && (current->status & kStatusSelected)) {
@@ -251,17 +251,31 @@ void InfoSetRect(GraphicRecord* g, const FloatRect& r) {
 
 void InfoBarUpdate(GraphicRecord* g, GraphicWindowRecord* w) {
     if (g == nullptr || w == nullptr) return;
-    if (g->infoField >= 0 && (g->infoField & kInfoRedrawAll)) {
-        g->infoField = int16_t(g->infoField & ~kInfoRedrawAll);
+    if (g->infoLayout >= 0 && (g->infoLayout & kInfoRedrawAll)) {
+        g->infoLayout = int16_t(g->infoLayout & ~kInfoRedrawAll);
         GraphicWindowRedrawInfoBar(w);
-    } else if (g->infoFlags != 0 && w->infoBar != nullptr) {
-        for (int32_t i = 1; i <= ItemBarCount(w->infoBar); ++i) {
-            const ItemBarItem* item = ItemBarGetItem(w->infoBar, i);
-            if ((item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField) && (g->infoFlags & item->id))
-                ItemBarRedrawItem(w->infoBar, i);
-        }
+    } else if (g->infoChanged != 0 && w->infoBar != nullptr) {
+        InfoBarRedrawChanged(g, w->infoBar);
     }
-    g->infoFlags = 0;
+    g->infoChanged = 0;
+}
+
+void InfoBarRedrawChanged(GraphicRecord* g, ItemBar* bar) {
+    for (int32_t i = 1; i <= ItemBarCount(bar); ++i) {
+        const ItemBarItem* item = ItemBarGetItem(bar, i);
+        if ((item->flags & (kItemVisible | kItemField)) == (kItemVisible | kItemField) && (g->infoChanged & item->id))
+            ItemBarRedrawItem(bar, i);
+    }
+}
+
+void InfoRelayout(GraphicRecord* g) {
+    if (g == nullptr) return;
+    g->infoLayout = -1;
+    GraphicRefreshInfo(g);
+}
+
+void InfoForceLayout(GraphicWindowRecord* w) {
+    if (w != nullptr) InfoRelayout(w->graphic);
 }
 
 void GraphicRefreshInfo(GraphicRecord* g) {
@@ -293,7 +307,7 @@ void InfoFormatAngle(ShortString& out, float angle) {
 
 void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
     out = ShortString{};
-    if (g == nullptr || g->unitRecord == nullptr || g->infoField < 0 || (g->infoField & 0xF) == 0) return;
+    if (g == nullptr || g->unitRecord == nullptr || g->infoLayout < 0 || (g->infoLayout & 0xF) == 0) return;
     switch (field) {
     case kInfoX:
         InfoFormatLength(g, out, g->infoValues[kInfoValueX] - g->null.x);
@@ -308,19 +322,19 @@ void InfoFieldText(const GraphicRecord* g, int32_t field, ShortString& out) {
         InfoFormatLength(g, out, g->infoValues[kInfoValueH]);
         break;
     case kInfoRadius:
-        InfoFormatLength(g, out, g->infoValues[kInfoValueRadius]);
+        InfoFormatLength(g, out, g->infoValues[infoRadius]);
         break;
     case kInfoLength:
-        InfoFormatLength(g, out, g->infoValues[kInfoValueLength]);
+        InfoFormatLength(g, out, g->infoValues[infoLength]);
         break;
     case kInfoAngle:
-        InfoFormatAngle(out, g->infoValues[kInfoValueAngle]);
+        InfoFormatAngle(out, g->infoValues[infoAngle]);
         break;
     case kInfoSweep:
-        InfoFormatAngle(out, g->infoValues[kInfoValueSweep]);
+        InfoFormatAngle(out, g->infoValues[infoSweep]);
         break;
     case kInfoRotation:
-        InfoFormatAngle(out, g->infoValues[kInfoValueRotation]);
+        InfoFormatAngle(out, g->infoValues[infoRotation]);
         break;
     default:
         break;

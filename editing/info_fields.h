@@ -29,14 +29,14 @@ enum InfoValue : int32_t {
     kInfoValueY,
     kInfoValueW,
     kInfoValueH,
-    kInfoValueRadius, // -1 when the object has none
-    kInfoValueRotation,
-    kInfoValueLength,
-    kInfoValueAngle,
-    kInfoValueSweep,
+    infoRadius, // -1 when the object has none
+    infoRotation,
+    infoLength,
+    infoAngle,
+    infoSweep,
 };
 
-// Layout codes: which fields the bar shows (the record's infoField keeps the code, 0x1000 added while the bar still
+// Layout codes: which fields the bar shows (the record's infoLayout keeps the code, 0x1000 added while the bar still
 // has to be redrawn in full; negative until a layout has been chosen).
 constexpr int32_t kInfoLayoutNothing = 0;  // X, Y, W, H, no texts
 constexpr int32_t kInfoLayoutPoint = 1;    // X, Y
@@ -69,6 +69,11 @@ void InfoBarUpdate(GraphicRecord* g, GraphicWindowRecord* w);
 void InfoSetRect(GraphicRecord* g, const FloatRect& r);
 // Lets the rail object's drags show the dragged item's rect in the info bar of the window showing the record.
 void InfoInstallHooks();
+void InfoBarRedrawChanged(GraphicRecord* g, ItemBar* bar);
+// A layout is chosen afresh for the record's selection and the bar redrawn (the window's drawing record when one is
+// attached to it).
+void InfoRelayout(GraphicRecord* g);
+void InfoForceLayout(GraphicWindowRecord* w);
 
 // The text a field shows: lengths in the drawing's unit with its name, angles in degrees with two decimals; empty
 // without a unit record, before a layout has been chosen and while nothing is selected.

@@ -131,18 +131,18 @@ void WriteVector(GraphicRecord* g, uint8_t* item, int32_t end, int32_t id) {
     case kInfoAngle: {
         if (end != 1) return;
         double length = GeoHypot(b.x - a.x, b.y - a.y), c = 1, s = 0;
-        CosSin(Value(g, kInfoValueAngle), c, s);
+        CosSin(Value(g, infoAngle), c, s);
         b = {float(a.x + length * c), float(a.y - length * s)};
         break;
     }
     case kInfoLength: {
         if (end != 1) return;
-        double dx = b.x - a.x, dy = b.y - a.y, length = GeoHypot(dx, dy), target = Value(g, kInfoValueLength);
+        double dx = b.x - a.x, dy = b.y - a.y, length = GeoHypot(dx, dy), target = Value(g, infoLength);
         if (length > 0) {
             b = {float(a.x + dx * target / length), float(a.y + dy * target / length)};
         } else {
             double c = 1, s = 0;
-            CosSin(Value(g, kInfoValueAngle), c, s);
+            CosSin(Value(g, infoAngle), c, s);
             b = {float(a.x + target * c), float(a.y - target * s)};
         }
         break;
@@ -219,11 +219,20 @@ int32_t NextField(const ItemBar* bar, int32_t i, bool backward) {
 
 } // namespace
 
+uint32_t InfoFieldsEditable(GraphicRecord* g) {
+    return g && g->selCount == 1 && !EditIsActive(g) ? kItemField : 0;
+}
+
+void InfoFieldTextById(GraphicWindowRecord* w, ShortString& out, int32_t item) {
+    if (!w || !w->graphic || !w->infoBar) return;
+    InfoFieldText(w->graphic, ItemBarGetItemId(w->infoBar, item), out);
+}
+
 void InfoBarReset(GraphicWindowRecord* w) {
     if (!w || !(w->head.partFlags & kWindowPartInfoBar)) return;
     if (w->graphic) {
-        w->graphic->infoField = -1;
-        w->graphic->infoFlags = 0;
+        w->graphic->infoLayout = -1;
+        w->graphic->infoChanged = 0;
     }
     InfoBarArrange(w->infoBar, InfoLayoutMask(kInfoLayoutNothing));
 }
@@ -247,10 +256,10 @@ std::string InfoFieldFilterTyped(const std::string& current, const std::string& 
 
 View* InfoFieldOpen(GraphicWindowRecord* w, int32_t item) {
     GraphicRecord* g = w ? w->graphic : nullptr;
-    if (!g || !w->infoBar || g->selCount != 1 || EditIsActive(g) || !ItemBarIsEditField(w->infoBar, item)) return nullptr;
+    if (!g || !w->infoBar || !InfoFieldsEditable(g) || !ItemBarIsEditField(w->infoBar, item)) return nullptr;
     if (w->barField) return nullptr; // another bar field is open: the caller commits it first
     ShortString text;
-    InfoFieldText(g, ItemBarGetItemId(w->infoBar, item), text);
+    InfoFieldTextById(w, text, item);
     TextViewHandlers handlers;
     handlers.changed = [w] { MarkEdited(w); };
     handlers.returnKey = [w] {
@@ -275,7 +284,7 @@ View* InfoFieldOpen(GraphicWindowRecord* w, int32_t item) {
 }
 
 bool InfoFieldClick(GraphicWindowRecord* w, int32_t item) {
-    if (!w || !w->graphic || w->graphic->selCount != 1 || EditIsActive(w->graphic)) return false;
+    if (!w || !w->graphic || !InfoFieldsEditable(w->graphic)) return false;
     if (!ItemBarIsEditField(w->infoBar, item)) return false;
     return InfoFieldOpen(w, item) != nullptr;
 }
@@ -391,21 +400,21 @@ int32_t InfoStoreValue(GraphicRecord* g, float value, int32_t id) {
         slot = kInfoValueH;
         break;
     case kInfoAngle:
-        slot = kInfoValueAngle;
+        slot = infoAngle;
         break;
     case kInfoSweep:
-        slot = kInfoValueSweep;
+        slot = infoSweep;
         break;
     case kInfoRotation:
-        slot = kInfoValueRotation;
+        slot = infoRotation;
         break;
     case kInfoRadius:
         v = InfoValueToDocument(g, value);
-        slot = kInfoValueRadius;
+        slot = infoRadius;
         break;
     case kInfoLength:
         v = InfoValueToDocument(g, value);
-        slot = kInfoValueLength;
+        slot = infoLength;
         break;
     default:
         return 0;
@@ -427,8 +436,8 @@ void InfoWriteObject(GraphicRecord* g, int32_t entry, int32_t id) {
     for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
         uint16_t code = ItemCode(item);
         if (!ItemIsMain(code)) {
-            if (code == kItemRadius && id == kInfoRadius) SetFrameValue(item, 4, Value(g, kInfoValueRadius));
-            if (code == kItemRotate && id == kInfoRotation) SetFrameValue(item, 4, Value(g, kInfoValueRotation));
+            if (code == kItemRadius && id == kInfoRadius) SetFrameValue(item, 4, Value(g, infoRadius));
+            if (code == kItemRotate && id == kInfoRotation) SetFrameValue(item, 4, Value(g, infoRotation));
             continue;
         }
         uint8_t kind = KindOf(code);
@@ -468,9 +477,9 @@ void InfoWriteObject(GraphicRecord* g, int32_t entry, int32_t id) {
             if (id == kInfoH) r.h = Value(g, kInfoValueH);
             ItemSetRect(item, r);
             if (id == kInfoRadius && (kind == kKindRRct || kind == kKindList || kind == kKindLogo))
-                SetFrameValue(item, 20, Value(g, kInfoValueRadius));
-            if (kind == kKindArc && id == kInfoAngle) SetFrameValue(item, 20, Value(g, kInfoValueAngle));
-            if (kind == kKindArc && id == kInfoSweep) SetFrameValue(item, 24, Value(g, kInfoValueSweep));
+                SetFrameValue(item, 20, Value(g, infoRadius));
+            if (kind == kKindArc && id == kInfoAngle) SetFrameValue(item, 20, Value(g, infoAngle));
+            if (kind == kKindArc && id == kInfoSweep) SetFrameValue(item, 24, Value(g, infoSweep));
             break;
         case kKindText:
         case kKindFeld:
@@ -515,6 +524,19 @@ void InfoWriteObject(GraphicRecord* g, int32_t entry, int32_t id) {
     }
 }
 
+void InfoApplyToObject(GraphicRecord* g, int32_t id) {
+    ObjectEntry* e = g ? ObjIndexEntry(g, g->selIndex) : nullptr;
+    if (!e || (e->status & (kStatusLocked | kStatusDeleted))) return;
+    GraphicInvalEntry(g, e);
+    InfoWriteObject(g, g->selIndex, id);
+    e = ObjIndexEntry(g, g->selIndex);
+    ObjUpdateBounds(g, e);
+    GraphicInvalEntry(g, e);
+    ObjSelectOnly(g, g->selIndex);
+    GraphicUpdateSelection(g);
+    InfoFromObject(g, g->selIndex);
+}
+
 void InfoApply(GraphicRecord* g, int32_t id) {
     if (!g) return;
     if (g->selCount != 1) {
@@ -530,14 +552,7 @@ void InfoApply(GraphicRecord* g, int32_t id) {
     }
     g->objPart = id;
     UndoRecordObject(g);
-    GraphicInvalEntry(g, e);
-    InfoWriteObject(g, g->selIndex, id);
-    e = ObjIndexEntry(g, g->selIndex);
-    ObjUpdateBounds(g, e);
-    GraphicInvalEntry(g, e);
-    ObjSelectOnly(g, g->selIndex);
-    GraphicUpdateSelection(g);
-    InfoFromObject(g, g->selIndex);
+    InfoApplyToObject(g, id);
     GraphicRefreshInfo(g);
     GraphicMarkModified(g);
     GraphicUpdatePreview(g);

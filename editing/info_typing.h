@@ -19,6 +19,11 @@ constexpr int32_t kInfoOutOfRangeMessage = 8197;
 
 // With the info bar shown: no layout chosen yet, no changed values, and the bar showing X, Y, W and H.
 void InfoBarReset(GraphicWindowRecord* w);
+// The item-bar edit-field flag when the info fields take typing (exactly one object selected, no in-place editor
+// open), else 0.
+uint32_t InfoFieldsEditable(GraphicRecord* g);
+// The text the info bar's item at that index shows.
+void InfoFieldTextById(GraphicWindowRecord* w, ShortString& out, int32_t item);
 
 // A click on item `item` of the info bar: opens the field when it is a visible edit field, exactly one object is
 // selected and no in-place editor is open. True when a field opened.
@@ -47,5 +52,8 @@ float InfoValueToDocument(const GraphicRecord* g, float value);
 // Writes the stored value into the one selected object as one undo step and marks the record modified; a locked
 // object is left as it is and no step is recorded. With another selection count only the selection is updated.
 void InfoApply(GraphicRecord* g, int32_t id);
+// The stored value written into the selected object (unless it is locked), which becomes the only selected object
+// and shows its values.
+void InfoApplyToObject(GraphicRecord* g, int32_t id);
 // The stored value of the field id written into the object's items.
 void InfoWriteObject(GraphicRecord* g, int32_t entry, int32_t id);

@@ -51,7 +51,7 @@ namespace {
 ObjectClickServices gServices;
 
 constexpr uint32_t kProjectLogoSlot = 1; // the project's logo drawing is its first extension record
-constexpr uint32_t kLinkFlag = 0x400;    // a text, dynamic field or remark field whose text is a web address
+constexpr uint32_t HyperlinkFlag = 0x400; // a text, dynamic field or remark field whose text is a web address
 
 uint8_t KindOf(const ObjectEntry* e) {
     return e ? ObjStatusKind(e->status) : 0;
@@ -77,7 +77,7 @@ Menu* StyleMenu(GraphicRecord* g, ObjectEntry* e) {
     if (kind == kKindText || kind == kKindFeld || kind == 0xCD) {
         MenuAddSeparator(menu);
         MenuItem* link = MenuAddCallbackItem(menu, MenuTextCreate(336, 4), 4, [g] { HyperlinkToggle(g); });
-        if (link && (e->status & kLinkFlag)) MenuItemSetState(link, 1);
+        if (link && (e->status & HyperlinkFlag)) MenuItemSetState(link, 1);
     }
     LabelFieldArticleItems(menu, g, e);
     if (EditionCurrent() == Edition::Zarvo) AddTextFieldCodeItems(menu, g, e);
@@ -513,7 +513,7 @@ bool JumpToReferencedPage(GraphicRecord* g, ObjectEntry* e) {
 bool FollowLink(GraphicRecord* g, int32_t index) {
     ObjectEntry* e = g ? ObjIndexEntry(g, index) : nullptr;
     if (!e) return false;
-    if (!(e->status & kLinkFlag) || !(KindOf(e) == kKindText || KindOf(e) == kKindFeld || KindOf(e) == 0xCD))
+    if (!(e->status & HyperlinkFlag) || !(KindOf(e) == kKindText || KindOf(e) == kKindFeld || KindOf(e) == 0xCD))
         return JumpToReferencedPage(g, e);
     std::string text = HyperlinkText(g, e);
     if (text.size() < 4) return false;

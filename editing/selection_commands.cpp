@@ -58,7 +58,7 @@ int32_t UnitEnd(GraphicRecord* g, int32_t i, int32_t n) {
 }
 
 // Whether a canvas may take another label field of the entry's kind; a page takes every copy.
-bool MayDuplicate(GraphicRecord* g, const ObjectEntry* e) {
+bool SymbolMayDuplicate(GraphicRecord* g, const ObjectEntry* e) {
     uint32_t kind = ObjStatusKind(e->status);
     if (IsPage(g) || !KindIsLabelField(kind)) return true;
     return g->fieldSlots[kind - kKindFieldFirst] != 0;
@@ -193,7 +193,7 @@ void SelectionDuplicate(GraphicRecord* g, FloatPoint offset) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!Chosen(g, e) || !MayDuplicate(g, e)) continue;
+        if (!Chosen(g, e) || !SymbolMayDuplicate(g, e)) continue;
         int32_t end = UnitEnd(g, i, n);
         for (int32_t k = i; k <= end; ++k) {
             bool head = k == i;
@@ -218,7 +218,7 @@ void GraphicDuplicateSelection(GraphicRecord* g, uint32_t windowOptions) {
     GraphicPrepareConnectionsForMove(g, windowOptions);
     SelectionDuplicate(g, g->dupOffset);
     GraphicRecalcSelectionBounds(g);
-    if (g->objPart & kDragModeInsert) GraphicInsertSymbolsInWires(g);
+    if (g->objPart & DragModeInsert) GraphicInsertSymbolsInWires(g);
     UndoRecordSelection(g);
     ChangedDrawing(g);
     GraphicRefreshInfo(g);

@@ -26,7 +26,7 @@ bool IsPage(const GraphicRecord* g) {
 }
 
 bool InsertMode(const GraphicRecord* g) {
-    return (g->objPart & kDragModeInsert) != 0;
+    return (g->objPart & DragModeInsert) != 0;
 }
 
 // The line item of a bevel: a line whose ends differ by exactly the bevel size on both axes.

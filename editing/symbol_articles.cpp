@@ -215,9 +215,9 @@ bool SymbolApplyArticleKey(GraphicRecord* g, ObjectEntry* element, const ShortSt
     if (ref < 1 || ref > SymRefCount()) return false;
     uint32_t owner = SymRefGetOwner(ref);
     if (owner < 1 || owner > SymRefCount()) return false;
-    if (SymRefSetTypByKey(key, owner) == 0) return false;
+    if (SymRefSetArticleKey(key, owner) == 0) return false;
     if (uint32_t type = SymRefGetTyp(owner); type != 0) ArtApplyToType(key, type);
-    GraphicRefreshArticleOfRef(g, int32_t(owner));
+    GraphicRefreshArticleFields(g, int32_t(owner));
     // Another window may show a page with the same reference's article fields.
     for (Win* w : WinList())
         if (w != g->window && GetWindowKind(w) == kWindowSchematic) WindowRefreshArticleOfRef(w, int32_t(owner));
@@ -249,7 +249,7 @@ bool ConnectionChangePotential(GraphicRecord* g) {
         GraphicWindowRecord* gw = GraphicWindowRecordOf(w);
         if (gw && gw->graphic && gw->graphic != g) GraphicRefreshChangedFields(gw->graphic);
     }
-    GraphicRefreshChangedFieldsAndClear(g);
+    GraphicRefreshMarkedFields(g);
     ListWindowsRefreshColumns(256);
     GraphicMarkModified(g);
     return true;

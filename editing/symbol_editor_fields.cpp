@@ -115,7 +115,7 @@ bool Allowed(const GraphicRecord* g, uint8_t code) {
 }
 
 // Ends an insert: the selection and its menus follow, the canvas is modified.
-void AfterInsert(GraphicRecord* g) {
+void SymbolAfterInsert(GraphicRecord* g) {
     GraphicRecountSelection(g);
     GraphicUpdateSelection(g);
     GraphicMarkModified(g);
@@ -306,7 +306,7 @@ bool InsertComponent(GraphicRecord* g, uint16_t kind, uint32_t code, float lengt
     Pen = saved;
     if (ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g))) ObjNormalize(g, e);
     if (kind == kKindRail) SymbolRenumberRails(g);
-    AfterInsert(g);
+    SymbolAfterInsert(g);
     return true;
 }
 
@@ -438,7 +438,7 @@ int32_t SymbolConvertFields(GraphicRecord* canvas, int32_t item, int32_t article
 bool SymbolInsertField(GraphicRecord* canvas, int32_t item) {
     if (!IsCanvas(canvas)) return false;
     if (item >= 11 && item <= 14 && SymbolConvertFields(canvas, item, 0) > 0) {
-        AfterInsert(canvas);
+        SymbolAfterInsert(canvas);
         return true;
     }
     static constexpr uint8_t kCodes[15] = {0, kRemark, 0, kDesignation, kLocation, kPosition, 0, kLabel,
@@ -479,7 +479,7 @@ bool SymbolInsertField(GraphicRecord* canvas, int32_t item) {
         CountDown(canvas, code, 0);
         break;
     }
-    AfterInsert(canvas);
+    SymbolAfterInsert(canvas);
     return made;
 }
 
@@ -488,7 +488,7 @@ bool SymbolInsertArticleField(GraphicRecord* canvas, int32_t item) {
     int32_t field = SymbolArticleFieldOfItem(item);
     if (field < 0) return false;
     if (SymbolConvertFields(canvas, 0, item) > 0) {
-        AfterInsert(canvas);
+        SymbolAfterInsert(canvas);
         return true;
     }
     if (!Allowed(canvas, kArticle)) return false;
@@ -496,7 +496,7 @@ bool SymbolInsertArticleField(GraphicRecord* canvas, int32_t item) {
     NewField(canvas, kArticle, at, at.y, 15, 2, 2, 6, uint32_t(field));
     CountDown(canvas, kArticle, uint32_t(field));
     --canvas->fieldSlots[kArticle & 15];
-    AfterInsert(canvas);
+    SymbolAfterInsert(canvas);
     return true;
 }
 
@@ -582,11 +582,11 @@ void InsertPopupMarks(Menu* menu, const GraphicRecord* canvas) {
         break;
     case kKindRail:
         item = 16;
-        sub = RailTypeIndex(g, e);
+        sub = SymbolRailKind(g, e);
         break;
     case kKindCond:
         item = 17;
-        sub = CondWidthIndex(g, e);
+        sub = SymbolConduitWidthItem(g, e);
         break;
     default:
         if (kind >= kText1 && kind <= kText1 + 3) item = 11 + kind - kText1;
@@ -620,9 +620,25 @@ void SymbolRenumberRails(GraphicRecord* canvas) {
     }
 }
 
+void SymbolFieldsPlaced(GraphicRecord* canvas) {
+    if (!IsCanvas(canvas)) return;
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (!e || (e->status & (kStatusSelected | kStatusDeleted)) != kStatusSelected) continue;
+        if (!IsLabelField(KindOf(e))) continue;
+        ObjUpdateBounds(canvas, e);
+        SymbolFieldPlaced(canvas, e);
+    }
+    SymbolSyncFields(canvas);
+}
+
+void SymbolRenumberRailsIfCanvas(GraphicRecord* g) {
+    if (IsCanvas(g)) SymbolRenumberRails(g);
+}
+
 void SymbolSyncFields(GraphicRecord* g) {
     if (!IsCanvas(g)) return;
-    SymbolRenumberRails(g);
+    SymbolRenumberRailsIfCanvas(g);
     SymbolRenumberSlots(g);
 }
 

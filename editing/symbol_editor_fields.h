@@ -50,6 +50,11 @@ bool SymbolSetRailKind(GraphicRecord* canvas, int32_t item);
 bool SymbolSetConduitWidth(GraphicRecord* canvas, int32_t item);
 // Mounting rails of a cabinet canvas numbered 1, 2, 3 in index order.
 void SymbolRenumberRails(GraphicRecord* canvas);
+// After objects were placed in a symbol editor's drawing: every selected label field laid out and counted against
+// its kind's allowance, then rails and contact slots renumbered. Nothing on a page.
+void SymbolFieldsPlaced(GraphicRecord* canvas);
+// The same for a symbol editor's drawing only; nothing on a page.
+void SymbolRenumberRailsIfCanvas(GraphicRecord* g);
 // A symbol editor's drawing after an edit that adds, removes or reorders objects: rails, then contact slots
 // renumbered. Nothing on a page.
 void SymbolSyncFields(GraphicRecord* g);

@@ -18,6 +18,7 @@
 #include "core/shape_geometry.h"
 #include "core/status.h"
 #include "editing/hit_test.h"
+#include "editing/symbol_editor_fields.h"
 #include "editing/symbol_fields.h"
 #include "editing/transform.h"
 #include "editing/wires.h"
@@ -191,7 +192,7 @@ bool SymbolDrawingToCanvas(GraphicRecord* g, float x, float y, const SymbolRecor
     // The drawing lies round its own origin; only the new objects are selected.
     GraphicMoveSelection(g, x, y);
     GraphicUpdateSelectedBoundsAll(g);
-    SymbolRenumberSlots(g);
+    SymbolFieldsPlaced(g);
     GraphicRecalcSelection(g);
     return true;
 }

@@ -337,7 +337,7 @@ bool ApplyToSelection(GraphicRecord* g, const TextChange& c) {
 // page frame's width over the view frame's), faces by the same rule as the items so that the editor and the edited
 // object agree. A transparency is the object's alone. False when the editor did not take the change.
 bool ChangeEditor(GraphicRecord* g, const TextChange& c) {
-    View* view = g->textField;
+    View* view = g->editView;
     if (!view) return false;
     float ratio = g->view.w > 0 && g->page.w > 0 ? g->page.w / g->view.w : 1.0f;
     switch (c.attr) {
@@ -477,8 +477,8 @@ void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
     }
 }
 
-void EditorGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
-    View* view = g ? g->textField : nullptr;
+void EditGatherTextAttributes(GraphicRecord* g, AttributeSet& set) {
+    View* view = g ? g->editView : nullptr;
     if (!view) return;
     TextSlots& s = Slots(set);
     int32_t font = 0, face = 0;
@@ -497,8 +497,8 @@ void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set) {
     if (!w) return;
     TextFaceUnion = 0;
     // While a text is edited in place, its editor says what the text looks like; the selection does not count.
-    if (w->graphic && w->graphic->textField)
-        EditorGatherTextAttributes(w->graphic, set);
+    if (w->graphic && w->graphic->editView)
+        EditGatherTextAttributes(w->graphic, set);
     else
         GraphicGatherTextAttributes(w->graphic, set);
     TextSlots& s = Slots(set);

@@ -29,7 +29,7 @@ void ListGatherTextAttributes(GraphicRecord* g, uint32_t blockOffset, uint8_t* l
 void GraphicGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
 // The text being edited in place, read from the editor's text view: font, face, size at 1:1, justification,
 // spacing and colour; nothing when no editor is open.
-void EditorGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
+void EditGatherTextAttributes(GraphicRecord* g, AttributeSet& set);
 void WindowGatherTextAttributes(GraphicWindowRecord* w, AttributeSet& set);
 void WindowLoadTextPen(GraphicWindowRecord* w);
 

@@ -79,7 +79,7 @@ void ArcSweepTo(uint8_t* item, FloatPoint p, bool shift) {
     SetCircle(item, true);
     FloatRect r = ItemRect(item);
     double dx = p.x - (r.x + r.w / 2), dy = p.y - (r.y + r.h / 2);
-    double a = GeoDragAngleSnapped(dx, dy, shift);
+    double a = GeoAngle15(dx, dy, shift);
     ItemSetF32(item, 24, Mod360(a + 360.0 - ItemF32(item, 20)));
 }
 

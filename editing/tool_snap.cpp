@@ -162,14 +162,14 @@ void GraphicClampToDraw(const GraphicRecord* g, FloatPoint& p) {
 
 void GraphicSnapPoint(GraphicRecord* g, FloatPoint& p) {
     if (!g) return;
-    if (DrawMode & kModeGridSnap) GeoSnapPoint(g->null, p, g->grid);
+    if (DrawMode & kModeGridSnap) PointSnapToGrid(g->null, p, g->grid);
     GraphicClampToDraw(g, p);
     GraphicSnapToObjects(g, p);
 }
 
 void GraphicSnapDelta(GraphicRecord* g, FloatPoint anchor, FloatPoint& p) {
     if (!g) return;
-    if (DrawMode & kModeGridSnap) GeoSnapPoint(anchor, p, g->grid);
+    if (DrawMode & kModeGridSnap) PointSnapToGrid(anchor, p, g->grid);
     GraphicClampToDraw(g, p);
 }
 
@@ -235,7 +235,7 @@ int32_t GraphicSnapToObjects(GraphicRecord* g, FloatPoint& p) {
             }
             continue;
         }
-        if (e->status & (kStatusDeleted | kFollowMark)) continue;
+        if (e->status & (kStatusDeleted | FollowMark)) continue;
         if (!BoundsMeet(*e, box)) continue;
         FloatPoint found = p;
         int32_t r = ObjSnapPoint(g, e, box, found);
@@ -254,6 +254,17 @@ int32_t GraphicSnapToObjects(GraphicRecord* g, FloatPoint& p) {
     }
     Pen.rotation = 0;
     return snapped;
+}
+
+// One point q of the dragged object, carried by the drag from a to p: when it would land next to an object point,
+// p changes so that q lands on it (that point is mark).
+static bool SnapDelta(GraphicRecord* g, FloatPoint q, FloatPoint a, FloatPoint& p, FloatPoint& mark) {
+    FloatPoint t{q.x + p.x - a.x, q.y + p.y - a.y};
+    FloatPoint before = t;
+    if (!GraphicSnapToObjects(g, t) || (t.x == before.x && t.y == before.y)) return false;
+    p = {t.x - q.x + a.x, t.y - q.y + a.y};
+    mark = t;
+    return true;
 }
 
 int32_t GraphicSnapDragToObjects(GraphicRecord* g, FloatPoint a, FloatPoint& p) {
@@ -303,15 +314,8 @@ int32_t GraphicSnapDragToObjects(GraphicRecord* g, FloatPoint a, FloatPoint& p) 
     }
     int32_t snapped = 0;
     FloatPoint mark{};
-    for (FloatPoint q : points) {
-        FloatPoint t{q.x + p.x - a.x, q.y + p.y - a.y};
-        FloatPoint before = t;
-        if (GraphicSnapToObjects(g, t) && (t.x != before.x || t.y != before.y)) {
-            p = {t.x - q.x + a.x, t.y - q.y + a.y};
-            mark = t;
-            snapped = 1;
-        }
-    }
+    for (FloatPoint q : points)
+        if (SnapDelta(g, q, a, p, mark)) snapped = 1;
     // Each try clears the marker; the point that decided the step keeps it.
     if (snapped) SnapMarkSet(g, mark.x, mark.y);
     Pen.rotation = 0;
@@ -319,18 +323,18 @@ int32_t GraphicSnapDragToObjects(GraphicRecord* g, FloatPoint a, FloatPoint& p) 
 }
 
 static void SnapMarkInval(GraphicRecord* g, float r) {
-    FloatPoint c = g->markPoint;
+    FloatPoint c = g->snapMark;
     GraphicInvalBounds(g, c.x - r, c.y - r, c.x + r, c.y + r);
 }
 
 void SnapMarkSet(GraphicRecord* g, float x, float y) {
     if (!g) return;
-    g->markPoint = {x, y};
+    g->snapMark = {x, y};
     SnapMarkInval(g, kMarkHalfSize);
 }
 
 void GraphicClearSnapMark(GraphicRecord* g) {
-    if (!g || (g->markPoint.x == 0 && g->markPoint.y == 0)) return;
+    if (!g || (g->snapMark.x == 0 && g->snapMark.y == 0)) return;
     SnapMarkInval(g, kMarkHalfSize);
-    g->markPoint = {0, 0};
+    g->snapMark = {0, 0};
 }

@@ -408,7 +408,7 @@ void GraphicDragSelectionBy(GraphicRecord* g, float dx, float dy) {
                    EditableEntry(g, e);
         },
         [&](ObjectEntry* e, bool) { DragEntry(g, e, dx, dy, control); });
-    GraphicOffsetSelectionBounds(g, dx, dy);
+    GraphicOffsetSelectionRect(g, dx, dy);
 }
 
 void GraphicMoveSelection(GraphicRecord* g, float dx, float dy) {

@@ -461,6 +461,11 @@ void UndoSaveSelection(GraphicRecord* g) {
     if (Action(g)) SaveIndexList(g, false);
 }
 
+const UndoAction* UndoActionBlock(const DataBuffer* undo) {
+    if (!undo || DataLength(undo) < size_t(kUndoActionAt) + sizeof(UndoAction)) return nullptr;
+    return reinterpret_cast<const UndoAction*>(DataBytes(undo) + kUndoActionAt);
+}
+
 const UndoAction* UndoCurrentAction(GraphicRecord* g) {
     return Action(g);
 }

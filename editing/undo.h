@@ -91,6 +91,8 @@ void UndoBegin(GraphicRecord* g, const UndoAction& block);
 void UndoSaveSelection(GraphicRecord* g);
 // The stored action block; none when no step is stored.
 const UndoAction* UndoCurrentAction(GraphicRecord* g);
+// The action block behind the undo data's header; none when the data is too short to hold one.
+const UndoAction* UndoActionBlock(const DataBuffer* undo);
 
 // Recorders; each does nothing when the record has no undo buffer.
 // After objects were added and left selected (undone by deleting them) / before the selection is deleted.

@@ -252,23 +252,23 @@ void GraphicWireModeBegin(GraphicRecord* g, uint32_t options) {
     if (!g || !(g->kind & kGraphicPage)) return;
     g->objPart = 0;
     if (KeyIsOptionDown()) {
-        if (options & kWindowSymbolsInWires) g->objPart |= kDragModeInsert;
+        if (options & kWindowSymbolsInWires) g->objPart |= DragModeInsert;
         return;
     }
-    if ((options & kWindowWiresFollow) && !(g->kind & kSkipFollowOnce)) g->objPart |= kDragModeFollow;
-    if ((options & kWindowSymbolsInWires) && !(g->kind & kSkipInsertOnce)) g->objPart |= kDragModeInsert;
+    if ((options & kWindowWiresFollow) && !(g->kind & SkipFollowOnce)) g->objPart |= DragModeFollow;
+    if ((options & kWindowSymbolsInWires) && !(g->kind & SkipInsertOnce)) g->objPart |= DragModeInsert;
 }
 
 void GraphicWireModeReset(GraphicRecord* g, uint32_t options) {
     if (!g) return;
     g->objPart = 0;
-    g->kind &= ~(kSkipFollowOnce | kSkipInsertOnce);
-    if ((g->kind & kGraphicPage) && (options & kWindowSymbolsInWires)) g->objPart |= kDragModeInsert;
+    g->kind &= ~(SkipFollowOnce | SkipInsertOnce);
+    if ((g->kind & kGraphicPage) && (options & kWindowSymbolsInWires)) g->objPart |= DragModeInsert;
 }
 
 void WireFollowBegin(GraphicRecord* g) {
     if (!g || !g->objects) return;
-    if (!(g->objPart & kDragModeFollow)) {
+    if (!(g->objPart & DragModeFollow)) {
         GraphicHealWires(g);
         return;
     }
@@ -300,7 +300,7 @@ void ObjMarkAttached(GraphicRecord* g, ObjectEntry* entry) {
         uint16_t code = ItemCode(item);
         if (code == kItemSymRefPt || code == kItemAnsRefPt) {
             FloatPoint p = ItemPointAt(item, 0);
-            WireMarkAttached(g, p, p, kFollowBits);
+            WireMarkAttached(g, p, p, FollowBits);
             continue;
         }
         if (!ItemIsMain(code)) continue;
@@ -310,23 +310,23 @@ void ObjMarkAttached(GraphicRecord* g, ObjectEntry* entry) {
             if (n < 2) break;
             FloatPoint a = ItemPointAt(item, 0), b = ItemPointAt(item, 1);
             if (a.x == b.x || a.y == b.y) {
-                WireMarkAttached(g, a, b, kFollowBits);
+                WireMarkAttached(g, a, b, FollowBits);
             } else {
-                WireMarkAttached(g, a, a, kFollowBits);
-                WireMarkAttached(g, b, b, kFollowBits);
+                WireMarkAttached(g, a, a, FollowBits);
+                WireMarkAttached(g, b, b, FollowBits);
             }
             break;
         }
         case kKindCrve:
             if (n < 3) break;
-            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), kFollowBits);
-            WireMarkAttached(g, ItemPointAt(item, 2), ItemPointAt(item, 2), kFollowBits);
+            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), FollowBits);
+            WireMarkAttached(g, ItemPointAt(item, 2), ItemPointAt(item, 2), FollowBits);
             break;
         case kKindPoly:
         case kKindPath:
             if (n < 1) break;
-            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), kFollowBits);
-            WireMarkAttached(g, ItemPointAt(item, n - 1), ItemPointAt(item, n - 1), kFollowBits);
+            WireMarkAttached(g, ItemPointAt(item, 0), ItemPointAt(item, 0), FollowBits);
+            WireMarkAttached(g, ItemPointAt(item, n - 1), ItemPointAt(item, n - 1), FollowBits);
             break;
         default:
             break;
@@ -361,7 +361,7 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
             int32_t n = ItemPointCount(item);
             switch (KindOf(code)) {
             case kKindSymb: {
-                if (e->status & kFollowMark) break;
+                if (e->status & FollowMark) break;
                 uint32_t symKind = ItemU32(item, offsetof(SymbItem, kind));
                 if (FollowsAsConnection(symKind) && Inside(r, reference)) {
                     OrCode(item, bits);
@@ -376,20 +376,20 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
                 }
                 break;
             case kKindLine: {
-                if ((e->status & kFollowMark) || n < 2) break;
+                if ((e->status & FollowMark) || n < 2) break;
                 FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
                 uint16_t passed = PassedOn(s, t, bits);
                 bool diagonal = Is45(s, t);
                 if (Inside(r, s)) {
                     OrCode(item, uint16_t((bits & 0x3000) | (passed & 0xC000)));
-                    e->status |= kFollowMark;
-                    g->objPart |= kDragModeMarked;
+                    e->status |= FollowMark;
+                    g->objPart |= DragModeMarked;
                     marked = true;
                     if (passed) WireMarkAttached(g, diagonal ? t : s, t, passed);
                 } else if (Inside(r, t)) {
                     OrCode(item, uint16_t((bits & 0xC000) | (passed & 0x3000)));
-                    e->status |= kFollowMark;
-                    g->objPart |= kDragModeMarked;
+                    e->status |= FollowMark;
+                    g->objPart |= DragModeMarked;
                     marked = true;
                     if (passed) WireMarkAttached(g, s, diagonal ? s : t, passed);
                 }
@@ -421,23 +421,23 @@ void WireMarkAttached(GraphicRecord* g, FloatPoint a, FloatPoint b, uint16_t bit
             }
         }
         if (marked) {
-            e->status |= kFollowMark;
-            g->objPart |= kDragModeMarked;
+            e->status |= FollowMark;
+            g->objPart |= DragModeMarked;
         }
     }
 }
 
 void WireFollowMove(GraphicRecord* g, float dx, float dy) {
-    if (!g || !(g->objPart & kDragModeMarked)) return;
+    if (!g || !(g->objPart & DragModeMarked)) return;
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
     int32_t count = ObjIndexCount(g);
     for (int32_t i = 1; i <= count; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!(e->status & kFollowMark)) continue;
+        if (!(e->status & FollowMark)) continue;
         bool changed = false;
         for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item)) {
             uint16_t code = ItemCode(item);
-            if (!ItemIsMain(code) || !(code & kFollowBits)) continue;
+            if (!ItemIsMain(code) || !(code & FollowBits)) continue;
             int32_t n = ItemPointCount(item);
             bool sx = code & kFollowStartX, sy = code & kFollowStartY;
             bool ex = code & kFollowEndX, ey = code & kFollowEndY;
@@ -481,17 +481,17 @@ void WireFollowMove(GraphicRecord* g, float dx, float dy) {
 
 void WireFollowEnd(GraphicRecord* g) {
     if (!g || !g->objects) return;
-    if (!(g->objPart & kDragModeFollow)) {
+    if (!(g->objPart & DragModeFollow)) {
         GraphicInsertSymbolsInWires(g);
         return;
     }
     int32_t count = ObjIndexCount(g);
     for (int32_t i = 1; i <= count; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (!(e->status & kFollowMark)) continue;
+        if (!(e->status & FollowMark)) continue;
         for (uint8_t* item = ObjItemFirst(g, e->offset); item; item = ObjItemNext(g, e->offset, item))
-            if (ItemIsMain(ItemCode(item))) StoreU16(item, uint16_t(ItemCode(item) & ~kFollowBits));
-        e->status &= ~kFollowMark;
+            if (ItemIsMain(ItemCode(item))) StoreU16(item, uint16_t(ItemCode(item) & ~FollowBits));
+        e->status &= ~FollowMark;
     }
 }
 
@@ -514,7 +514,7 @@ int32_t SymbolCollectPins(GraphicRecord* g, int32_t head) {
 }
 
 void GraphicInsertSymbolsInWires(GraphicRecord* g) {
-    if (!g || !(g->objPart & kDragModeInsert)) return;
+    if (!g || !(g->objPart & DragModeInsert)) return;
     ForSelectedSymbols(g, [&](int32_t i, ObjectEntry* head) {
         if (SymbolCollectPins(g, i) < 2) return;
         GraphicSplitWires(g, EntryBounds(head));
@@ -597,12 +597,22 @@ int32_t WireNewLine(GraphicRecord* g, const FloatPoint piece[2], uint32_t status
 }
 
 void GraphicHealWires(GraphicRecord* g) {
-    if (!g || !(g->objPart & kDragModeInsert)) return;
+    if (!g || !(g->objPart & DragModeInsert)) return;
     ForSelectedSymbols(g, [&](int32_t i, ObjectEntry* head) {
         int32_t n = SymbolCollectPins(g, i);
         if (n < 2 || n > kHealMaxPins) return;
         WireJoinAtPins(g, EntryBounds(head));
     });
+}
+
+// Whether one end of the line lies exactly on the pin; other is then the line's far end.
+static bool WireEndAtPin(const uint8_t* lineItem, FloatPoint pin, FloatPoint& other) {
+    FloatPoint s = ItemPointAt(lineItem, 0), t = ItemPointAt(lineItem, 1);
+    bool atStart = s.x == pin.x && s.y == pin.y;
+    bool atEnd = t.x == pin.x && t.y == pin.y;
+    if (atStart) other = t;
+    if (atEnd && !atStart) other = s;
+    return atStart || atEnd;
 }
 
 void WireJoinAtPins(GraphicRecord* g, const FloatBounds& symbolBounds) {
@@ -619,10 +629,8 @@ void WireJoinAtPins(GraphicRecord* g, const FloatBounds& symbolBounds) {
             uint8_t* item = LineItemOf(g, e);
             if (!item) continue;
             FloatPoint s = ItemPointAt(item, 0), t = ItemPointAt(item, 1);
-            bool atStart = s.x == points[k].x && s.y == points[k].y;
-            bool atEnd = t.x == points[k].x && t.y == points[k].y;
-            if (!atStart && !atEnd) continue;
-            FloatPoint other = atStart ? t : s;
+            FloatPoint other{};
+            if (!WireEndAtPin(item, points[k], other)) continue;
             if (s.x == t.x) {
                 axis[k] = 1;
                 points[k].y = other.y;

@@ -9,22 +9,22 @@
 #include "core/graphic_record.h"
 
 // Drag mode bits, kept in the record's objPart while a drag runs.
-constexpr int32_t kDragModeFollow = 64;
-constexpr int32_t kDragModeInsert = 128;
-constexpr int32_t kDragModeMarked = 4096;
+constexpr int32_t DragModeFollow = 64;
+constexpr int32_t DragModeInsert = 128;
+constexpr int32_t DragModeMarked = 4096;
 // Window view options that switch the modes on.
 constexpr uint32_t kWindowWiresFollow = 0x40;
 constexpr uint32_t kWindowSymbolsInWires = 0x80;
 // Record flags (the kind word): the first drag of fresh copies neither pulls nor cuts wires.
-constexpr uint32_t kSkipFollowOnce = 0x40;
-constexpr uint32_t kSkipInsertOnce = 0x80;
+constexpr uint32_t SkipFollowOnce = 0x40;
+constexpr uint32_t SkipInsertOnce = 0x80;
 // Entry mark of an object that follows the drag, and the item code bits saying which coordinates follow.
-constexpr uint32_t kFollowMark = 0x40000;
+constexpr uint32_t FollowMark = 0x40000;
 constexpr uint16_t kFollowStartX = 0x1000;
 constexpr uint16_t kFollowStartY = 0x2000;
 constexpr uint16_t kFollowEndX = 0x4000;
 constexpr uint16_t kFollowEndY = 0x8000;
-constexpr uint16_t kFollowBits = 0xF000;
+constexpr uint16_t FollowBits = 0xF000;
 
 // Sets the drag mode from the window's options and the record's skip flags (pages only); Option held keeps wires
 // from following.

@@ -71,7 +71,7 @@ uint32_t SameNamedTag(const Designation& d) {
     return 0;
 }
 
-void ShareTexts(uint32_t main, uint32_t alias) {
+void SymRefShareTexts(uint32_t main, uint32_t alias) {
     for (int n = 0; n <= 4; ++n) {
         ShortString t;
         SymRefGetText(t, main, n);
@@ -148,7 +148,7 @@ int32_t ApplyAlias(const ShortString& text, uint32_t ref, uint32_t page, uint32_
         SymRefLinkMain(ref, main);
         if (!(SymRefGetKind(ref) & 0x80)) SymRefCopyPins(main, ref);
     }
-    ShareTexts(main, ref);
+    SymRefShareTexts(main, ref);
     return 0;
 }
 
@@ -190,7 +190,7 @@ int32_t ApplyExternalPoint(const ShortString& text, uint32_t ref, uint32_t page,
     } else {
         uint32_t oldOrt = KenGetOrt(tag);
         KenApplyDesignation(tag, d);
-        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveReference(ref, oldOrt, KenGetOrt(tag));
+        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveDevice(ref, oldOrt, KenGetOrt(tag));
     }
     SymRefSetFlags(ref, kSymMarkTag);
     return 0;
@@ -218,7 +218,7 @@ int32_t ApplyOwnTag(const ShortString& text, uint32_t ref, uint32_t page, uint32
         KenApplyDesignation(tag, d);
         SymRefMarkSameKen(ref, tag);
         // A device now at another location leaves its old cabinet list for the new one.
-        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveReference(ref, oldOrt, KenGetOrt(tag));
+        if (!typedOrt && KenGetOrt(tag) != oldOrt) CabMoveDevice(ref, oldOrt, KenGetOrt(tag));
     }
     SymRefSetFlags(ref, kSymMarkTag);
     return 0;
@@ -330,7 +330,7 @@ int32_t EditApplyOrtField(const ShortString& typed, uint32_t ref, uint32_t page,
             if (i != ref && SymRefGetKind(i) != 0 && SymRefGetKen(i) == tag) SymRefSetFlags(i, kSymMarkTagEdited);
     }
     uint32_t old = k.ortRef;
-    CabMoveReference(ref, old, ort);
+    CabMoveDevice(ref, old, ort);
     k.ortRef = ort;
     KenPut(tag, k);
     OrtRelease(old);
@@ -501,7 +501,7 @@ void EditApplyArticleField(const ShortString& text, uint32_t ref, int field) {
             uint32_t old = SymRefSetTyp(ref, 0);
             if (old) TypRelease(old);
         } else {
-            SymRefSetTypByKey(text, ref);
+            SymRefSetArticleKey(text, ref);
             // The new type's fields come from the article master data when it knows the key.
             ArtApplyToType(text, SymRefGetTyp(ref));
         }
@@ -540,7 +540,7 @@ int32_t EditApplyDenotation(const ShortString& text, uint32_t ref) {
         return EditApplyPlcPoint(text, ref);
     case kSymDevice:
     case kSymContactor:
-        SymRefSetTextOfTagged(text, SymRefGetKen(ref), 0);
+        SymRefSetTextForTag(text, SymRefGetKen(ref), 0);
         SymRefSetText(text, ref, 0);
         SymRefMarkText(ref, 0);
         return 0;
@@ -563,7 +563,7 @@ void EditApplySymbolText(const ShortString& text, uint32_t ref, int n) {
             SymRefSetText(text, main, n);
             SymRefMarkText(main, n);
             bool crossPoint = (kind & kSymClassMask) == kSymInterruptIn && (kind & 0x10);
-            if (!crossPoint) SymRefSetTextOfTagged(text, SymRefGetKen(main), n);
+            if (!crossPoint) SymRefSetTextForTag(text, SymRefGetKen(main), n);
         }
         break;
     case kSymPlcPoint:
@@ -580,7 +580,7 @@ void EditApplySymbolText(const ShortString& text, uint32_t ref, int n) {
         break;
     case kSymDevice:
     case kSymContactor:
-        SymRefSetTextOfTagged(text, SymRefGetKen(ref), n);
+        SymRefSetTextForTag(text, SymRefGetKen(ref), n);
         break;
     default:
         break;
@@ -762,6 +762,18 @@ void ListWindowsRefreshColumns(uint32_t mask) {
     }
 }
 
+int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    return EditApplyKenField(text, ref, page, flags);
+}
+
+int32_t EditApplyLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    return EditApplyOrtField(text, ref, page, flags);
+}
+
+int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags) {
+    return EditApplyLgeField(text, ref, page, flags);
+}
+
 int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& typed) {
     if (!g || !entry) return 0;
     uint8_t* item = FieldItem(g, entry);
@@ -774,15 +786,15 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
     if (ref != 0 && kind != 0xCD) {
         switch (kind) {
         case 0xC1:
-            status = EditApplyKenField(text, ref, page, flags);
+            status = EditApplyDesignation(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
             break;
         case 0xC3:
-            status = EditApplyOrtField(text, ref, page, flags);
+            status = EditApplyLocation(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTagEdited);
             break;
         case 0xC4:
-            status = EditApplyLgeField(text, ref, page, flags);
+            status = EditApplyPosition(text, ref, page, flags);
             if (status == 0) SymRefSetFlags(ref, kSymMarkTag);
             break;
         case 0xC5:
@@ -826,7 +838,7 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
     }
     ObjSetItemString(g, entry->offset, text);
     SymbolUpdateFrameOf(g, entry);
-    GraphicRefreshChangedFieldsAndClear(g);
+    GraphicRefreshMarkedFields(g);
     if (ref != 0) ListWindowsRefreshColumns(LabelFieldRefreshMask(kind));
     return 0;
 }

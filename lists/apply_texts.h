@@ -27,6 +27,10 @@ int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortStr
 int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyOrtField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+// The commits of a typed designation (0xC1), "+" location (0xC3) and position (0xC4) field.
+int32_t EditApplyDesignation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+int32_t EditApplyPosition(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
 void EditApplyArticleField(const ShortString& text, uint32_t ref, int field);

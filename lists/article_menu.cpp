@@ -66,7 +66,7 @@ void GerApplyArticleKey(uint32_t ref, const ShortString& key) {
     if (ref < 1 || ref > SymRefCount()) return;
     // The index alone cannot tell a change: a type whose last use goes away is deleted, and the new type may take
     // its index.
-    bool changed = SymRefSetTypByKey(key, ref) != 0;
+    bool changed = SymRefSetArticleKey(key, ref) != 0;
     if (uint32_t type = SymRefGetTyp(ref); changed && type != 0) ArtApplyToType(key, type);
     ListMarkModified();
     if (Win* parts = ListWindowOfKind(kWindowPartsList)) StkRefreshWindow(parts);

@@ -217,7 +217,7 @@ void SymRefExchangeTexts(uint32_t a, uint32_t b) {
     }
 }
 
-void SymRefSetTextOfTagged(const ShortString& text, uint32_t t, int n) {
+void SymRefSetTextForTag(const ShortString& text, uint32_t t, int n) {
     if (t == 0) return;
     uint32_t count = SymRefCount();
     for (uint32_t i = 1; i <= count; ++i) {

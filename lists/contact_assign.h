@@ -67,4 +67,4 @@ void SymRefNumberPins(uint32_t r, int16_t word, PinNumbering mode);
 // Texts 0 to 4: a's non-empty texts go to b, a's empty ones are filled from b.
 void SymRefExchangeTexts(uint32_t a, uint32_t b);
 // Every reference with a partner link that carries tag t gets text n.
-void SymRefSetTextOfTagged(const ShortString& text, uint32_t t, int n);
+void SymRefSetTextForTag(const ShortString& text, uint32_t t, int n);

@@ -207,7 +207,7 @@ void RedrawArticleLists(GraphicRecord* g) {
 
 } // namespace
 
-void GraphicRefreshArticleOfRef(GraphicRecord* g, int32_t ref) {
+void GraphicRefreshArticleFields(GraphicRecord* g, int32_t ref) {
     if (!g) return;
     RedrawArticleLists(g);
     RewriteSymbolFields(g, [ref](uint8_t kind, const uint8_t* item) {
@@ -313,7 +313,7 @@ void WindowRefreshOrt(Win* window) {
     GraphicRefreshOrt(GraphicOf(window));
 }
 void WindowRefreshArticleOfRef(Win* window, int32_t ref) {
-    GraphicRefreshArticleOfRef(GraphicOf(window), ref);
+    GraphicRefreshArticleFields(GraphicOf(window), ref);
 }
 void WindowRefreshArticleOfType(Win* window, int32_t type) {
     GraphicRefreshArticleOfType(GraphicOf(window), type);

@@ -21,7 +21,7 @@ void GraphicRefreshDesignationFormat(GraphicRecord* g);
 void GraphicRefreshAnl(GraphicRecord* g);
 void GraphicRefreshOrt(GraphicRecord* g);
 // ref -1: every article field.
-void GraphicRefreshArticleOfRef(GraphicRecord* g, int32_t ref);
+void GraphicRefreshArticleFields(GraphicRecord* g, int32_t ref);
 // type -1: every article field.
 void GraphicRefreshArticleOfType(GraphicRecord* g, int32_t type);
 void GraphicRefreshText(GraphicRecord* g, uint32_t ref, int n);

@@ -395,11 +395,16 @@ void ListCloseWindow(Win* window) {
 }
 
 namespace {
+// The count word of the window's row map; 0 without a map.
+int32_t ListRowCount(const ListWindowRecord* r) {
+    return r && r->rowMap ? ListRowMapCount(r->rowMap) : 0;
+}
+
 // What the diagnostics viewer shows of a list window.
 bool ListWindowInfoOf(Win* window, ListWindowInfo& out) {
     ListWindowRecord* r = ListRecordOf(window);
     if (r == nullptr) return false;
-    out.rows = ListRowMapCount(r->rowMap);
+    out.rows = ListRowCount(r);
     out.count = r->rowCount;
     out.entry = r->recordCount;
     out.col = r->currentColumn;

@@ -393,7 +393,7 @@ void SymRefSyncView(GraphicRecord* g) {
         SymbolRefreshFields(g, ObjIndexEntry(g, i));
     }
     GraphicAttachIfRequested(g);
-    GraphicRefreshChangedFieldsAndClear(g);
+    GraphicRefreshMarkedFields(g);
     ListsRebuildIfRequested();
     RefreshFlags = 0;
     GraphicRelinkWires(g);
@@ -702,7 +702,7 @@ void GraphicRelinkAfterMove(GraphicRecord* g) {
     GraphicRelinkSelectedWires(g);
     SymRefDispatchMovedIfRequested();
     GraphicAttachIfRequested(g);
-    GraphicRefreshChangedFieldsAndClear(g);
+    GraphicRefreshMarkedFields(g);
 }
 
 // ---- Label fields ----
@@ -766,7 +766,7 @@ void GraphicRefreshChangedFields(GraphicRecord* g) {
     }
 }
 
-void GraphicRefreshChangedFieldsAndClear(GraphicRecord* g) {
+void GraphicRefreshMarkedFields(GraphicRecord* g) {
     GraphicRefreshChangedFields(g);
     SymRefClearMarks(0);
 }
@@ -792,7 +792,7 @@ void GraphicInvalChangedFields(GraphicRecord* g) {
 
 void WindowRefreshChangedFieldsAndClear(Win* window) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-    if (w && w->graphic) GraphicRefreshChangedFieldsAndClear(w->graphic);
+    if (w && w->graphic) GraphicRefreshMarkedFields(w->graphic);
 }
 
 void WindowInvalChangedFields(Win* window) {

@@ -65,7 +65,7 @@ void SymRefDispatchMovedIfRequested();
 // Label fields of a page view.
 bool SymbolRefreshChangedFields(GraphicRecord* g, ObjectEntry* head);
 void GraphicRefreshChangedFields(GraphicRecord* g);
-void GraphicRefreshChangedFieldsAndClear(GraphicRecord* g);
+void GraphicRefreshMarkedFields(GraphicRecord* g);
 void GraphicInvalChangedFields(GraphicRecord* g);
 void WindowRefreshChangedFieldsAndClear(Win* window);
 void WindowInvalChangedFields(Win* window);

@@ -758,7 +758,7 @@ void GraphicNormalizeSelection(GraphicRecord* g) {
     g->objPart = 0;
 }
 
-void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber) {
+void ObjLayoutText(GraphicRecord* g, int32_t entryNumber) {
     ObjectEntry* entry = g ? ObjIndexEntry(g, entryNumber) : nullptr;
     if (!entry) return;
     Pen.rotation = 0;
@@ -859,7 +859,7 @@ void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member) {
     }
 }
 
-void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g) {
+void GraphicUpdateSymbolFrames(GraphicRecord* g) {
     if (!g || !(g->kind & kGraphicPage)) return;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {

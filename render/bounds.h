@@ -47,13 +47,13 @@ void GraphicUpdateSelectedBoundsAll(GraphicRecord* g);
 // Normalising after an edit: negative sizes, text and field frames, table sizes, circle flags.
 void ObjNormalize(GraphicRecord* g, ObjectEntry* entry);
 void GraphicNormalizeSelection(GraphicRecord* g);
-void ObjRelayoutText(GraphicRecord* g, int32_t entryNumber);
+void ObjLayoutText(GraphicRecord* g, int32_t entryNumber);
 
 // Symbol frames: the head's rect around the symbol element and its label fields, in the symbol's own frame.
 // SymbolUpdateFrame returns -1 when the symbol has a frame, else 0.
 int32_t SymbolUpdateFrame(GraphicRecord* g, ObjectEntry* head);
 void SymbolUpdateFrameOf(GraphicRecord* g, ObjectEntry* member);
-void GraphicUpdateSelectedSymbolFrames(GraphicRecord* g);
+void GraphicUpdateSymbolFrames(GraphicRecord* g);
 // The symbol's label fields measured again (SymbolRefreshFieldFrames), then the symbol's frame.
 void SymbolRefreshFields(GraphicRecord* g, ObjectEntry* head);
 // Every live label field of the symbol takes the frame of its text; the members' bounds follow.

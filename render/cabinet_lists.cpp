@@ -70,7 +70,7 @@ void CabAddReference(uint32_t reference) {
     if (offset) CabAppendEntry(offset, reference);
 }
 
-void CabMoveReference(uint32_t reference, uint32_t oldOrt, uint32_t newOrt) {
+void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt) {
     if (!pro.boxData || oldOrt == newOrt) return;
     uint32_t kind = SymRefGetKind(reference);
     if (!kind || !CabIsEquipment(kind)) return;

@@ -30,7 +30,7 @@ int32_t CabDeleteSpaces(uint32_t offset, CabRange& range);
 // Reference maintenance: a new reference joins the end of its location's list; a device that changes location
 // leaves its old list and joins the end of the new one. Nothing without cabinet lists.
 void CabAddReference(uint32_t reference);
-void CabMoveReference(uint32_t reference, uint32_t oldOrt, uint32_t newOrt);
+void CabMoveDevice(uint32_t reference, uint32_t oldOrt, uint32_t newOrt);
 // Inserts the reference before the first entry with a greater kind key (kind & 0xF1F), or with the same key and a
 // later position; appends it otherwise.
 void CabInsertSorted(uint32_t offset, uint32_t reference);

@@ -207,6 +207,11 @@ void DocumentFileName(GraphicRecord* g, ShortString& out) {
     out = ShortStringFrom(slash == std::string::npos ? std::string_view(url) : std::string_view(url).substr(slash + 1));
 }
 
+// A page document's path number: its column on the sheet and the drawing record's own page number.
+int32_t FieldPathNumber(GraphicRecord* g, const uint8_t* item) {
+    return FieldGetPathNumber(g, item);
+}
+
 // The text of a field of a page document: page fields from the drawing record, the path number by its own page
 // number, the file name of its window; links between pages show nothing; everything else the field's own text.
 void PageDocumentFieldText(GraphicRecord* g, ShortString& out, const uint8_t* item, uint16_t code) {
@@ -239,7 +244,7 @@ void PageDocumentFieldText(GraphicRecord* g, ShortString& out, const uint8_t* it
         }
     case kFieldGroupDocument:
         if (item15 == 8)
-            LageText(out, FieldGetPathNumber(g, item), pro.bmk & kBmkStyleMask);
+            LageText(out, FieldPathNumber(g, item), pro.bmk & kBmkStyleMask);
         else if (item15 == 9)
             DocumentFileName(g, out);
         return;
@@ -432,7 +437,7 @@ void DateTextOf(ShortString& out, PackedDate date, int dateFormat) {
     texts.emplace(std::move(key), out);
 }
 
-uint16_t FieldCodeFromMenuItem(int32_t item, int32_t dateFormat) {
+uint16_t FieldMenuItemToCode(int32_t item, int32_t dateFormat) {
     if (PageDocumentFields() && item >= 25) {
         // The page-document menu has no page-map fields and no logo: path number, file name, then the notes.
         static constexpr uint16_t kCodes[9] = {0, 0x38, 0x39, 0, 0x40, 0x41, 0x43, 0x42, 0x44};
@@ -508,10 +513,17 @@ ObjectEntry* SingleSelected(GraphicRecord* g) {
 
 } // namespace
 
-int32_t FieldMenuItemOfSelection(GraphicRecord* g) {
+int32_t FieldGetPopupItem(GraphicRecord* g) {
     ObjectEntry* e = SingleSelected(g);
     if (!e || ObjStatusKind(e->status) != kKindFeld) return 0;
-    uint16_t code = ObjGetFieldCode(g, e);
+    return FieldCodeToMenuItem(ObjGetFieldCode(g, e));
+}
+
+int32_t FieldCurrentMenuItem(GraphicRecord* g) {
+    return FieldGetPopupItem(g);
+}
+
+int32_t FieldCodeToMenuItem(uint16_t code) {
     uint16_t item = code & 15;
     switch (FieldGroup(code)) {
     case kFieldGroupOwn:
@@ -532,7 +544,7 @@ int32_t FieldMenuItemOfSelection(GraphicRecord* g) {
     }
 }
 
-int32_t FieldSetSelectedCode(GraphicRecord* g, uint16_t code) {
+int32_t FieldSetCode(GraphicRecord* g, uint16_t code) {
     ObjectEntry* e = SingleSelected(g);
     if (!e || ObjStatusKind(e->status) != kKindFeld || ObjGetFieldCode(g, e) == code) return 0;
     ObjSetFieldCode(g, e, code);

@@ -72,13 +72,13 @@ float MatrixForEllipse(AffineMatrix& m, const FloatRect& r) {
 
 // ---- Lengths ----
 
-float ObjCurveLength(const uint8_t* item) {
+float CurveGetLength(const uint8_t* item) {
     if (!item || ItemSize(item) < sizeof(CurveItem)) return 0;
     int32_t n = PolyBufSetCurve(ItemPointAt(item, 0), ItemPointAt(item, 1), ItemPointAt(item, 2));
     return PolylineLength(gPointBuffer.points, n);
 }
 
-float ObjPathLength(const uint8_t* item) {
+float PointListGetLength(const uint8_t* item) {
     if (!item) return 0;
     uint16_t code = ItemCode(item);
     if (code & kFlagClosed) return 0;

@@ -26,9 +26,9 @@ void DrawConcatTextFlip(GfxContext* ctx, float x, float y, float sx, float sy);
 float MatrixForEllipse(AffineMatrix& m, const FloatRect& r);
 
 // ---- Lengths that dashes are centred on (each flattens the main item into the point buffer) ----
-float ObjCurveLength(const uint8_t* item);
+float CurveGetLength(const uint8_t* item);
 // 0 for a closed path (code flag 0x400), whose dashes start at phase 0.
-float ObjPathLength(const uint8_t* item);
+float PointListGetLength(const uint8_t* item);
 float ObjArcLength(const uint8_t* item);
 
 // ---- Line state ----

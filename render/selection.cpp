@@ -122,7 +122,7 @@ void GraphicRefreshSelectionBoth(GraphicRecord* g) {
     GraphicInvalSelection(g);
 }
 
-void GraphicRefreshSelectionIf(GraphicRecord* g, bool update) {
+void GraphicRefreshSelectionRect(GraphicRecord* g, bool update) {
     GraphicInvalSelection(g);
     if (!update) return;
     GraphicUpdateSelection(g);
@@ -139,7 +139,7 @@ void GraphicInvalSelectionRotated(GraphicRecord* g, float cx, float cy, float de
     InvalBounds(g, b);
 }
 
-void GraphicOffsetSelectionBounds(GraphicRecord* g, float dx, float dy) {
+void GraphicOffsetSelectionRect(GraphicRecord* g, float dx, float dy) {
     if (!g) return;
     GraphicInvalSelection(g);
     g->selBounds.left += dx;
@@ -192,7 +192,7 @@ void GraphicSelectMarked(GraphicRecord* g) {
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {
         ObjectEntry* e = ObjIndexEntry(g, i);
-        if (e && (e->status & kStatusTraced)) ObjSelect(g, e);
+        if (e && (e->status & TraceMark)) ObjSelect(g, e);
     }
     GraphicClearStatusBits(g, 0xF000);
 }
@@ -200,7 +200,7 @@ void GraphicSelectMarked(GraphicRecord* g) {
 void ObjSelectWireNet(GraphicRecord* g, ObjectEntry* entry) {
     if (!g || !entry || !(g->kind & kGraphicPage)) return;
     uint8_t* item = ObjFindMainItem(g, entry->offset);
-    if (item && WireMarkNet(g, item)) GraphicSelectMarked(g);
+    if (item && WireTraceFrom(g, item)) GraphicSelectMarked(g);
 }
 
 void ObjSelectSlotCompanions(GraphicRecord* g, ObjectEntry* entry) {
@@ -380,7 +380,7 @@ bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee
     return result;
 }
 
-void GraphicMarqueeSelect(GraphicRecord* g, const FloatBounds& view) {
+void GraphicMarqueeToggle(GraphicRecord* g, const FloatBounds& view) {
     if (!g || g->matrix.a == 0 || g->matrix.d == 0) return;
     const AffineMatrix& m = g->matrix;
     FloatBounds marquee{(view.left - m.tx) / m.a, (view.top - m.ty) / m.d, (view.right - m.tx) / m.a,
@@ -409,7 +409,7 @@ void GraphicMarqueeSelect(GraphicRecord* g, const FloatBounds& view) {
     GraphicInvalSelection(g);
 }
 
-void GraphicExpandGroupSelection(GraphicRecord* g) {
+void GraphicSelectGroups(GraphicRecord* g) {
     if (!g) return;
     int32_t n = ObjIndexCount(g);
     if (g->kind & kGraphicCanvas) {
@@ -441,7 +441,7 @@ void GraphicExpandGroupSelection(GraphicRecord* g) {
     }
 }
 
-void GraphicCollapseGroupSelection(GraphicRecord* g) {
+void GraphicUnselectMembers(GraphicRecord* g) {
     if (!g || !(g->kind & kGraphicPage)) return;
     int32_t n = ObjIndexCount(g);
     for (int32_t i = 1; i <= n; ++i) {

@@ -19,9 +19,9 @@ void GraphicInvalSelection(GraphicRecord* g);
 void GraphicRefreshSelection(GraphicRecord* g);
 void GraphicRecalcSelection(GraphicRecord* g);
 void GraphicRefreshSelectionBoth(GraphicRecord* g);
-void GraphicRefreshSelectionIf(GraphicRecord* g, bool update);
+void GraphicRefreshSelectionRect(GraphicRecord* g, bool update);
 void GraphicInvalSelectionRotated(GraphicRecord* g, float cx, float cy, float degrees);
-void GraphicOffsetSelectionBounds(GraphicRecord* g, float dx, float dy);
+void GraphicOffsetSelectionRect(GraphicRecord* g, float dx, float dy);
 void ObjMarkDeleted(GraphicRecord* g, ObjectEntry* entry);
 
 // Single entries.
@@ -43,6 +43,6 @@ void GraphicSelectAll(GraphicRecord* g);
 // True when the element lies in the marquee (document units): enclosed, or touched while Option is held.
 bool ObjHitRect(GraphicRecord* g, ObjectEntry* entry, const FloatBounds& marquee);
 // Marquee in the page view's coordinates; toggles the elements it finds.
-void GraphicMarqueeSelect(GraphicRecord* g, const FloatBounds& marquee);
-void GraphicExpandGroupSelection(GraphicRecord* g);
-void GraphicCollapseGroupSelection(GraphicRecord* g);
+void GraphicMarqueeToggle(GraphicRecord* g, const FloatBounds& marquee);
+void GraphicSelectGroups(GraphicRecord* g);
+void GraphicUnselectMembers(GraphicRecord* g);

@@ -551,7 +551,7 @@ void DrawObjLine(GfxContext* ctx, GraphicRecord* g, const uint8_t* item) {
 void DrawObjCurve(GfxContext* ctx, const uint8_t* item) {
     if (ItemSize(item) < 28) return;
     FloatPoint start = ItemPointAt(item, 0), control = ItemPointAt(item, 1), end = ItemPointAt(item, 2);
-    float centre = ObjCurveLength(item);
+    float centre = CurveGetLength(item);
     GfxSaveGState(ctx);
     StrokeSetup(ctx);
     if (ItemCode(item) & kFlagArrows) {
@@ -832,7 +832,7 @@ void DrawObjPath(GfxContext* ctx, const uint8_t* item) {
             Pen.fillKind = 0;
         }
         if (Pen.lineWidth > 0) {
-            float centre = ObjPathLength(item);
+            float centre = PointListGetLength(item);
             ShapeStroke(ctx, path.path, &centre);
         }
     }

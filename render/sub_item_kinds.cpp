@@ -19,11 +19,11 @@ template <class Map> int32_t LastTypeIndex(GraphicRecord* g, ObjectEntry* entry,
 
 } // namespace
 
-int32_t RailTypeIndex(GraphicRecord* g, ObjectEntry* entry) {
+int32_t SymbolRailKind(GraphicRecord* g, ObjectEntry* entry) {
     return LastTypeIndex(g, entry, 0xD1, [](uint32_t type) { return type == 35 ? 1 : type == 32 ? 2 : 0; });
 }
 
-int32_t CondWidthIndex(GraphicRecord* g, ObjectEntry* entry) {
+int32_t SymbolConduitWidthItem(GraphicRecord* g, ObjectEntry* entry) {
     return LastTypeIndex(g, entry, 0xD2, [](uint32_t type) {
         switch (type) {
         case 30:

@@ -281,7 +281,7 @@ void CellDrawWireLine(float x, float y, float w, float h, const GraphicWindowRec
 void CellDrawLineWidth(float x, float y, float w, float h, const GraphicWindowRecord* r, uint32_t state) {
     if (r == nullptr) return;
     ShortString text;
-    CellLineWidthText(text, r->lineSize, r->lineWidthUnit);
+    CellLineWidthText(text, r->lineSize, r->sizeMetric);
     ItemBarDrawSmallText(x + w - 36, y, 40, h, text, 1, state);
 }
 

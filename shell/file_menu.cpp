@@ -293,7 +293,7 @@ void FileSaveCommand() {
     Win* front = FrontDocumentWindow();
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSymbolEditor) {
-        static_cast<void>((WinGetModifiers() & WinModOption) ? SymbolWindowsSaveAll(front) : SymbolWindowSave(front));
+        static_cast<void>((WinGetModifiers() & WinModOption) ? SymbolWindowSaveAll(front) : SymbolWindowSave(front));
     } else if (kind == kWindowSchematic && EditionCurrent() != Edition::Zarvo) {
         static_cast<void>(DocSave(front));
     } else if (kind >= kWindowSchematic && kind <= kWindowCabinet) {
@@ -310,7 +310,7 @@ void FileSaveAllCommand() {
     if (kind >= kWindowSchematic && kind <= kWindowCabinet)
         static_cast<void>(ProjectSave(front, ProjectSaveModifiers() | kSaveOptionKey));
     else if (kind == kWindowSymbolEditor)
-        static_cast<void>(SymbolWindowsSaveAll(front));
+        static_cast<void>(SymbolWindowSaveAll(front));
     MenuUpdateFront();
 }
 

@@ -1,6 +1,8 @@
 // Find and replace from the schematic window's find bar and the Edit menu, across the pages of the project.
 #include "shell/find_commands.h"
 
+#include <memory>
+
 #include "core/edition.h"
 #include "core/graphic_window.h"
 #include "core/page_table.h"
@@ -217,14 +219,18 @@ static void InstallFieldKeys(GraphicWindowRecord* w) {
     TextViewHandlers handlers;
     handlers.returnKey = [w] { return FindBarFieldKey(w, u'\r', false); };
     handlers.tabKey = [w](bool backward) { return FindBarFieldKey(w, u'\t', backward); };
-    handlers.changed = [w] {
-        // The typed text is the find (or replacement) text at once, as the Edit menu's find items need it.
-        if (!w->barField) return;
-        View* view = static_cast<View*>(w->barField);
-        if (w->fieldItem == kFindFieldItem)
-            FindSetText(view);
+    // The typed text is the find (or replacement) text at once, as the Edit menu's find items need it.
+    auto deleting = std::make_shared<bool>(false);
+    handlers.keyDown = [deleting](const WinKeyEvent& key) {
+        *deleting = key.character == 8 || key.character == 127;
+        return false;
+    };
+    handlers.changed = [w, deleting] {
+        if (*deleting)
+            GraphicWindowFieldDelete(w);
         else
-            ReplaceSetText(view);
+            GraphicWindowFieldChar(w);
+        *deleting = false;
     };
     TextViewSetHandlers(field, handlers);
 }

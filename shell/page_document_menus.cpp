@@ -73,11 +73,11 @@ void DocFileMenuBuild() {
         {0, 0, nullptr},
         {C("Impt"), 'I', FileImportCommand},
         {C("Expt"), 'E', DocFileExportCommand},
-        {14, OptionAlternate('E', true), DocFileExportAllCommand},
+        {14, OptionAlternate('E', true), FileMenuExportAll},
         {0, 0, nullptr},
-        {C("page"), 'P', DocFilePageSetupCommand},
-        {17, 'p', DocFilePrintCommand},
-        {18, OptionAlternate('p'), DocFilePrintAllCommand},
+        {C("page"), 'P', FileMenuPageSetup},
+        {17, 'p', FileMenuPrint},
+        {18, OptionAlternate('p'), FileMenuPrintAll},
     };
     Menu* menu = MenuCreateTitled(257);
     if (!menu) return;
@@ -144,7 +144,7 @@ void DocFileCloseAllCommand() {
     if (kind == kWindowSchematic)
         static_cast<void>(DocCloseAll(front));
     else if (kind == kWindowSymbolEditor)
-        static_cast<void>(SymbolWindowsCloseAll(front));
+        static_cast<void>(SymbolWindowCloseAll(front));
     MenuUpdateFront();
 }
 
@@ -166,7 +166,7 @@ void DocFileSaveAllCommand() {
     if (kind == kWindowSchematic)
         static_cast<void>(DocSaveAll(front));
     else if (kind == kWindowSymbolEditor)
-        static_cast<void>(SymbolWindowsSaveAll(front));
+        static_cast<void>(SymbolWindowSaveAll(front));
     MenuUpdateFront();
 }
 
@@ -195,7 +195,7 @@ void DocFileExportCommand() {
     MenuUpdateFront();
 }
 
-void DocFileExportAllCommand() {
+void FileMenuExportAll() {
     Win* front = Front();
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
@@ -207,7 +207,7 @@ void DocFileExportAllCommand() {
     MenuUpdateFront();
 }
 
-void DocFilePrintCommand() {
+void FileMenuPrint() {
     Win* front = Front();
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)
@@ -217,7 +217,7 @@ void DocFilePrintCommand() {
     MenuUpdateFront();
 }
 
-void DocFilePageSetupCommand() {
+void FileMenuPageSetup() {
     if (!Smallest()) {
         FilePageSetupCommand();
         return;
@@ -231,7 +231,7 @@ void DocFilePageSetupCommand() {
         LibraryPageSetup();
 }
 
-void DocFilePrintAllCommand() {
+void FileMenuPrintAll() {
     Win* front = Front();
     uint32_t kind = GetWindowKind(front);
     if (kind == kWindowSchematic)

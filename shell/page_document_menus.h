@@ -24,9 +24,9 @@ void DocFileSaveCommand();
 void DocFileSaveAllCommand();
 void DocFileSaveAsCommand();
 void DocFileExportCommand();
-void DocFileExportAllCommand();
-void DocFilePrintCommand();
-void DocFilePrintAllCommand();
+void FileMenuExportAll();
+void FileMenuPrint();
+void FileMenuPrintAll();
 // Page Setup: in the smallest edition the schematic window's page format or the library's, nothing for a symbol
 // editor; in the middle edition the fullest edition's command.
-void DocFilePageSetupCommand();
+void FileMenuPageSetup();

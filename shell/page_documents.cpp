@@ -623,13 +623,12 @@ OSStatusCode DocDisposeWindow(Win* window) {
 Win* GraphicWindowCreate(GraphicRecord* g, const std::string& name, uint32_t option) {
     if (!g) return nullptr;
     GfxRect r = DocWindowFrame();
-    Win* window =
-        GraphicWindowCreate(float(r.x), float(r.y), float(r.w), float(r.h), kTagDoc, kWindowSchematic, option);
+    Win* window = GraphicWindowMake(r, kTagDoc, kWindowSchematic, option);
     if (!window) return nullptr;
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     LayerPanelCreate(w);
     GraphicWindowRelayout(window);
-    GraphicWindowSetGraphic(window, g);
+    GraphicWindowAttach(window, g);
     SetTitle(window, name, g->pageFormat);
     GraphicWindowShow(window);
     WindowMenuAddDocument(window, name, DocWindowMenuFirstPosition());

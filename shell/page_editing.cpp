@@ -67,5 +67,5 @@ void PageEditingInstall() {
     services.selectTextTool = SelectTextTool;
     services.openURL = OpenInBrowser;
     ObjectClickServicesInstall(services);
-    EditScrollPageView = PageViewScrollBy;
+    EditScrollPageView = GraphicWindowScrollBy;
 }

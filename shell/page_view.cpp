@@ -9,6 +9,7 @@
 #include "core/graphic_record.h"
 #include "core/graphic_window.h"
 #include "core/graphic_zoom.h"
+#include "core/object_store.h"
 #include "core/pen_state.h"
 #include "core/window_layer.h"
 #include "core/window_parts.h"
@@ -110,9 +111,9 @@ void ScrollAction(GraphicWindowRecord* w, View* bar, int part, bool horizontal) 
     }
     if (change == 0) return;
     if (horizontal)
-        PageViewScrollBy(w, float(change), 0);
+        GraphicWindowScrollBy(w, float(change), 0);
     else
-        PageViewScrollBy(w, 0, float(change));
+        GraphicWindowScrollBy(w, 0, float(change));
 }
 
 // The document point shown in the middle of the page view.
@@ -231,7 +232,7 @@ void PageViewDraw(GraphicWindowRecord* w, GfxContext* ctx, const GfxRect& dirty)
             GraphicDraw(g, std::span<const GfxRect>(&dirty, 1));
             RenderContext = previous;
             GraphicDrawHandles(ctx, g, std::span<const GfxRect>(&dirty, 1));
-            if (g->textField) TextFieldDrawFocus(g->textField, GraphicWindowPartsState(w));
+            if (g->editView) TextFieldDrawFocus(g->editView, GraphicWindowPartsState(w));
         }
         GfxRestoreGState(ctx);
     }
@@ -317,10 +318,10 @@ void GraphicOffsetView(GraphicRecord* g, float dx, float dy) {
     g->view.x += dx;
     g->view.y += dy;
     GraphicMatrixFromView(g);
-    if (g->textField) ViewMoveBy(g->textField, dx, dy);
+    if (g->editView) ViewMoveBy(g->editView, dx, dy);
 }
 
-void PageViewScrollBy(GraphicWindowRecord* w, float dx, float dy) {
+void GraphicWindowScrollBy(GraphicWindowRecord* w, float dx, float dy) {
     if (!w || !w->pageView || (dx == 0 && dy == 0)) return;
     GfxRect bounds = PageBounds(w);
     ViewScrollRect(w->pageView, bounds, dx, dy);
@@ -336,7 +337,7 @@ void PageViewScrollClamped(GraphicWindowRecord* w, float dx, float dy) {
     if (dx != 0 && w->hScroll) cx = MoveBar(w->hScroll, ScrollBarGetValue(w->hScroll) - int32_t(std::trunc(dx)));
     if (dy != 0 && w->vScroll) cy = MoveBar(w->vScroll, ScrollBarGetValue(w->vScroll) - int32_t(std::trunc(dy)));
     if (cx == 0 && cy == 0) return;
-    PageViewScrollBy(w, float(cx), float(cy));
+    GraphicWindowScrollBy(w, float(cx), float(cy));
 }
 
 void PageViewScrollWheel(GraphicWindowRecord* w, int32_t delta, uint16_t axis) {
@@ -348,9 +349,9 @@ void PageViewScrollWheel(GraphicWindowRecord* w, int32_t delta, uint16_t axis) {
     int32_t change = MoveBar(bar, ScrollBarGetValue(bar) - step);
     if (change == 0) return;
     if (axis == 1)
-        PageViewScrollBy(w, 0, float(change));
+        GraphicWindowScrollBy(w, 0, float(change));
     else
-        PageViewScrollBy(w, float(change), 0);
+        GraphicWindowScrollBy(w, float(change), 0);
 }
 
 void PageViewHandScroll(GraphicWindowRecord* w, GfxPoint start) {
@@ -404,7 +405,7 @@ void PageViewApplyZoom(GraphicWindowRecord* w, float x, float y) {
     GraphicViewFromZoom(w);
     PageViewCentreOn(w, x, y);
     // The in-place editor keeps its place and size on the drawing.
-    if (g->textField && before.w > 0 && before.h > 0) EditFollowView(g, before);
+    if (g->editView && before.w > 0 && before.h > 0) EditFollowView(g, before);
     if (w->pageView) ViewInvalidate(w->pageView);
     PageViewUpdateScrollBars(w);
     PageViewInvalZoomBox(w);
@@ -467,8 +468,21 @@ void PageViewRelease(GraphicWindowRecord* w) {
 }
 
 void ZoomSetIndex(GraphicWindowRecord* w, int16_t index) {
+    ZoomToStep(w, index);
+}
+
+void ZoomToStep(GraphicWindowRecord* w, int16_t index) {
     if (!w || !w->graphic) return;
+    // What the user works on stays in sight: the text being edited, else the selection, else the middle of the view.
+    const GraphicRecord* g = w->graphic;
     FloatPoint centre = ViewCentreInDocument(w);
+    const ObjectEntry* edited = EditIsActive(w->graphic) ? ObjIndexEntry(w->graphic, g->editIndex) : nullptr;
+    if (edited) {
+        centre = {(float(edited->left) + edited->right) / 2, (float(edited->top) + edited->bottom) / 2};
+    } else if (g->selCount > 0) {
+        centre = {std::round((g->selBounds.left + g->selBounds.right) / 2),
+                  std::round((g->selBounds.top + g->selBounds.bottom) / 2)};
+    }
     w->zoomIndex = index;
     GraphicWindowUpdateZoom(w);
     PageViewApplyZoom(w, centre.x, centre.y);

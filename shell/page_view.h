@@ -58,7 +58,7 @@ void PageViewToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, GfxPo
 // The cursor id over the page view for the modifiers held (kKey* bits) and the secondary button.
 int32_t PageViewCursor(GraphicWindowRecord* w, uint32_t modifiers, bool secondary = false);
 // Scrolls the content by exactly dx, dy (positive: right and down).
-void PageViewScrollBy(GraphicWindowRecord* w, float dx, float dy);
+void GraphicWindowScrollBy(GraphicWindowRecord* w, float dx, float dy);
 // Scrolls by dx, dy as far as the scroll bars allow.
 void PageViewScrollClamped(GraphicWindowRecord* w, float dx, float dy);
 // Wheel scrolling: delta units along axis 0 (horizontal) or 1 (vertical).
@@ -82,7 +82,10 @@ void PageViewRelease(GraphicWindowRecord* w);
 void GraphicOffsetView(GraphicRecord* g, float dx, float dy);
 
 // ---- Zoom commands of the window ----
-// The zoom step index (0 fit, else a step) applied around the middle of what the page view shows.
+// The zoom step index (0 fit, else a step), centred on the object being edited in place, else on the middle of
+// the selection, else on the middle of what the page view shows.
+void ZoomToStep(GraphicWindowRecord* w, int16_t index);
+// The View menu's zoom items: the step applied as by ZoomToStep.
 void ZoomSetIndex(GraphicWindowRecord* w, int16_t index);
 // One zoom step in (true) or out around the middle of the view; false when the zoom did not change.
 bool PageViewZoomStep(GraphicWindowRecord* w, bool in);

@@ -277,11 +277,17 @@ void ProjectWritePreviewIfDue(Win* window) {
 
 } // namespace
 
+// Ends the in-place editing of a drawing window given by its window: -1 when the window has no record.
+static OSStatusCode GraphicWindowEndEditingByRef(Win* window) {
+    GraphicWindowRecord* w = GraphicWindowRecordOf(window);
+    return w ? GraphicWindowEndEditing(w) : -1;
+}
+
 int ProjectEndEditing(Win* window) {
     uint32_t kind = GetWindowKind(window);
     if (kind == kWindowSchematic || kind == kWindowSymbolEditor) {
-        GraphicWindowRecord* w = GraphicWindowRecordOf(window);
-        return w && GraphicWindowEndEditing(w) != kStatusOK ? 1 : 0;
+        OSStatusCode status = GraphicWindowEndEditingByRef(window);
+        return status != kStatusOK && status != -1 ? 1 : 0;
     }
     return 0;
 }

@@ -185,7 +185,7 @@ std::optional<int32_t> CheckFieldItem(CheckPass pass, uint16_t code, const Short
         if (code == kFieldDenotation && cls == kSymPlcPoint) return EditApplyPlcPoint(text, ref);
         if (code != kFieldDesignation) return std::nullopt;
         if (SymRefGetKen(ref) != 0 || (kind & kSymMain) || cls <= kSymInterruptIn) return std::nullopt;
-        return EditApplyKenField(text, ref, page, pro.bmk | kDesignationFlagCheck);
+        return EditApplyDesignation(text, ref, page, pro.bmk | kDesignationFlagCheck);
     }
     if (code == kFieldDenotation && cls == kSymInterruptIn && (low == kRefManualPoint || low == kRefPlcCrossPoint))
         return EditApplyDenotation(text, ref);

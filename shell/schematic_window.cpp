@@ -260,7 +260,7 @@ GraphicWindowRecord* GraphicWindowRecordCreate(uint32_t kindWord, uint32_t optio
     w->rotateAngle = 90.0f;
     w->scalePercent = 100.0f;
     w->cornerRadius = 20.0f;
-    w->lineWidthUnit = 1;
+    w->sizeMetric = 1;
     w->lineCount = int16_t(prf.PrfLineCount);
     w->lineDeltaX = prf.PrfLineDelta.x;
     w->lineDeltaY = prf.PrfLineDelta.y;
@@ -429,6 +429,14 @@ void GraphicWindowDispose(Win* window) {
     WinDispose(window);
 }
 
+Win* GraphicWindowMake(const GfxRect& frame, uint32_t tag, uint32_t kindWord, uint32_t option) {
+    return GraphicWindowCreate(float(frame.x), float(frame.y), float(frame.w), float(frame.h), tag, kindWord, option);
+}
+
+void GraphicWindowAttach(Win* window, GraphicRecord* g) {
+    GraphicWindowSetGraphic(window, g);
+}
+
 void GraphicWindowSetGraphic(Win* window, GraphicRecord* g) {
     GraphicWindowRecord* w = GraphicWindowRecordOf(window);
     if (!w) return;
@@ -447,8 +455,7 @@ void GraphicWindowSetGraphic(Win* window, GraphicRecord* g) {
         GraphicRecountSelection(g);
         GraphicUpdateSelection(g);
         // A new layout is chosen for the shown drawing's selection.
-        g->infoField = -1;
-        GraphicRefreshInfo(g);
+        InfoForceLayout(w);
     }
     PageViewUpdateScrollBars(w);
     GraphicWindowRedrawInfoBar(w);
@@ -507,10 +514,7 @@ void GraphicWindowContentClick(Win* window, const WinMouseEvent& event, float x,
             GraphicWindowToolbarClick(w, x, y, modifiers);
         return;
     }
-    if (w->barField && ViewIsVisible(w->barField)) {
-        FloatRect field = ToFloat(ViewGetFrame(w->barField));
-        if (InsideFloat(field, x, y)) return; // the text view takes its own clicks
-    }
+    if (GraphicWindowPointInField(w, x, y)) return; // the text view takes its own clicks
     if (GraphicWindowInToolbar(w, x, y)) {
         if (GraphicWindowEndEditing(w) != 0) return;
         GraphicWindowToolbarClick(w, x, y, modifiers);
@@ -886,8 +890,7 @@ void WindowToggleInfoBar(GraphicWindowRecord* w) {
     PageViewRelayout(w);
     RulerShiftMark(w, 0, dy);
     if (shown) {
-        if (w->graphic) w->graphic->infoField = -1;
-        if (w->graphic) GraphicRefreshInfo(w->graphic);
+        InfoRelayout(w->graphic);
     }
     MenuUpdateFront();
 }

@@ -68,6 +68,9 @@ void GraphicWindowDispose(Win* window);
 // Shows the drawing record in the window (none: the bare desk): links both ways, applies the window's zoom,
 // updates the scroll bars and the selection. Draws nothing.
 void GraphicWindowSetGraphic(Win* window, GraphicRecord* g);
+// The page-document edition's names for making a window in a frame and for showing a drawing record in it.
+Win* GraphicWindowMake(const GfxRect& frame, uint32_t tag, uint32_t kindWord, uint32_t option);
+void GraphicWindowAttach(Win* window, GraphicRecord* g);
 // Redraws what depends on the shown page: page view and rulers, the toolbar's page cell, the style bar's layer cell
 // and grid text, the layer list's rows.
 void GraphicWindowRefreshPage(Win* window);

@@ -77,7 +77,7 @@ OSStatusCode SymbolWindowSave(Win* window) {
     return gSymbolSave ? gSymbolSave(window) : kStatusNoLibraryOpen;
 }
 
-OSStatusCode SymbolWindowsSaveAll(Win* first) {
+OSStatusCode SymbolWindowSaveAll(Win* first) {
     for (Win* w = first; w; w = WinNext(w)) {
         if (GetWindowKind(w) == kWindowSymbolEditor && SymbolWindowSave(w) == kStatusCancel) break;
     }
@@ -114,7 +114,7 @@ OSStatusCode SymbolWindowClose(Win* window) {
     return 0;
 }
 
-OSStatusCode SymbolWindowsCloseAll(Win* first) {
+OSStatusCode SymbolWindowCloseAll(Win* first) {
     int last = 0;
     std::set<Win*> asked; // a window that stays open after its answer is not asked again
     Win* w = first;
@@ -138,7 +138,7 @@ OSStatusCode WindowCloseByKind(Win* window) {
     if (kind == kWindowSymbolEditor) {
         // Option closes every symbol window in the fullest edition only.
         if ((WinGetModifiers() & WinModOption) && EditionCurrent() == Edition::Zarvo)
-            return SymbolWindowsCloseAll(window);
+            return SymbolWindowCloseAll(window);
         return SymbolWindowClose(window);
     }
     auto it = gCloseOperations.find(kind);

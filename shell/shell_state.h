@@ -35,13 +35,13 @@ void ListWindowsCloseInstall();
 // by their owners; without a library the save answers 8713 (no library open).
 void SymbolWindowSetOperations(std::function<int(Win*)> save, std::function<void(Win*)> dispose);
 [[nodiscard]] OSStatusCode SymbolWindowSave(Win* window);
-[[nodiscard]] OSStatusCode SymbolWindowsSaveAll(Win* first);
+[[nodiscard]] OSStatusCode SymbolWindowSaveAll(Win* first);
 void SymbolWindowDispose(Win* window);
 // Not modified: disposed. Else the save-changes question: don't save disposes, cancel answers 128, save saves
 // and disposes unless the save fails.
 [[nodiscard]] OSStatusCode SymbolWindowClose(Win* window);
 // SymbolWindowClose on every symbol editor from the window on, until one answers 128; the last answer.
-[[nodiscard]] OSStatusCode SymbolWindowsCloseAll(Win* first);
+[[nodiscard]] OSStatusCode SymbolWindowCloseAll(Win* first);
 // The last answer of a save-changes question.
 extern int LastAlertAnswer;
 

@@ -38,7 +38,7 @@ void AfterChange(GraphicWindowRecord* w) {
     MenuUpdateAll(w->head.window);
 }
 
-void SymbolKindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
+void SymKindPopup(GraphicWindowRecord* w, const FloatRect& frame) {
     Menu* menu = SymKindMenu(w->graphic->symKind, int32_t(prf.PrfKenNormIdx));
     if (!menu) return;
     View* view = WindowGetContentView(w->head.window);
@@ -73,7 +73,7 @@ bool SymbolEditorCellPopup(GraphicWindowRecord* w, const FloatRect& frame, int32
     if (!IsSymbolEditor(w) || (id != kSymbolKindCell && id != kSymbolInsertCell)) return false;
     if (GraphicWindowEndEditing(w) != 0) return true;
     if (id == kSymbolKindCell)
-        SymbolKindPopup(w, frame);
+        SymKindPopup(w, frame);
     else
         InsertPopup(w, frame);
     return true;

@@ -155,7 +155,7 @@ void SetCursorId(int32_t id) {
 
 // ---- Creation loops
 
-void TrackMove(GraphicWindowRecord* w, FloatPoint start) {
+void ToolTrackMove(GraphicWindowRecord* w, FloatPoint start) {
     GraphicRecord* g = w->graphic;
     RefreshFlags = 0;
     SetCursorId(kCursorArrow);
@@ -171,7 +171,7 @@ void TrackMove(GraphicWindowRecord* w, FloatPoint start) {
 
 // Snapping of a handle follows the pointer: grid from the start, Shift constraint, clamp, object snap.
 void SnapHandle(GraphicRecord* g, FloatPoint anchor, FloatPoint start, FloatPoint& p, bool square) {
-    if (DrawMode & kModeGridSnap) GeoSnapPoint(start, p, g->grid);
+    if (DrawMode & kModeGridSnap) PointSnapToGrid(start, p, g->grid);
     if (Modifiers() & kKeyShift) {
         if (square)
             ConstrainSquare(anchor, p);
@@ -191,14 +191,34 @@ void TrackHandle(GraphicWindowRecord* w, FloatPoint start, int32_t code, bool sq
         [&](FloatPoint p, FloatPoint) { GraphicDragHandle(g, p, code); });
 }
 
-void TrackLine(GraphicWindowRecord* w, FloatPoint start, int32_t direction) {
+// Shift keeps the handle on 45-degree directions from the start.
+void ToolTrackHandle(GraphicWindowRecord* w, FloatPoint start, int32_t code) {
+    TrackHandle(w, start, code, false);
+}
+
+// Shift makes the box square.
+void ToolTrackBox(GraphicWindowRecord* w, FloatPoint start, int32_t code) {
+    TrackHandle(w, start, code, true);
+}
+
+// A new text's frame: the pointer snapped as any point is, its corner following it.
+void ToolTrackText(GraphicWindowRecord* w, FloatPoint start) {
+    GraphicRecord* g = w->graphic;
+    SetCursorId(kCursorArrow);
+    FloatPoint last{};
+    FollowPointer(
+        w, start, last, [&](FloatPoint& p, FloatPoint) { GraphicSnapPoint(g, p); },
+        [&](FloatPoint p, FloatPoint) { GraphicDragHandle(g, p, kShapeText); });
+}
+
+void ToolTrackLine(GraphicWindowRecord* w, FloatPoint start, int32_t direction) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorArrow);
     FloatPoint last{};
     FollowPointer(
         w, start, last,
         [&](FloatPoint& p, FloatPoint) {
-            if (DrawMode & kModeGridSnap) GeoSnapPoint(start, p, g->grid);
+            if (DrawMode & kModeGridSnap) PointSnapToGrid(start, p, g->grid);
             if (direction == 2)
                 p.y = start.y;
             else if (direction == 1)
@@ -210,7 +230,7 @@ void TrackLine(GraphicWindowRecord* w, FloatPoint start, int32_t direction) {
         [&](FloatPoint p, FloatPoint) { GraphicDragLineEnd(g, p.x, p.y, direction); });
 }
 
-void TrackArc(GraphicWindowRecord* w, FloatPoint start) {
+void ToolTrackArc(GraphicWindowRecord* w, FloatPoint start) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
     FloatPoint pixel{}, p{}, last = start;
@@ -235,7 +255,7 @@ void TrackArc(GraphicWindowRecord* w, FloatPoint start) {
     }
 }
 
-void TrackPoints(GraphicWindowRecord* w, FloatPoint start, int32_t step, int32_t code) {
+void ToolTrackPoints(GraphicWindowRecord* w, FloatPoint start, int32_t step, int32_t code) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
     FloatPoint last = start, previous = start, pixel{}, p{};
@@ -258,7 +278,7 @@ void TrackPoints(GraphicWindowRecord* w, FloatPoint start, int32_t step, int32_t
         up = false;
         if (Same(p, start)) break;
         if (Same(p, last)) {
-            ObjRemovePoints(g, step, 0);
+            ObjRemoveLastPoints(g, step, 0);
             ObjectEntry* e = ObjIndexEntry(g, g->selIndex);
             if (e) {
                 GraphicInvalEntry(g, e);
@@ -290,15 +310,15 @@ void ToolLine(GraphicWindowRecord* w, FloatPoint pixel, FloatPoint p) {
         if (direction == 0) return;
         float line[4] = {p.x, p.y, p.x, p.y};
         // Lines dragged sideways lie one above the other: a vertical series.
-        ObjNewLineSeries(g, line, kStatusSelected, w->lineCount, direction == 2 ? 4 : 0, Modifiers());
+        ObjNewParallelLines(g, line, kStatusSelected, w->lineCount, direction == 2 ? 4 : 0, Modifiers());
         int32_t n = ObjIndexCount(g);
         for (int32_t i = std::max(1, n - w->lineCount + 1); i <= n; ++i)
             ObjUpdateBounds(g, ObjIndexEntry(g, i));
-        TrackLine(w, p, direction);
+        ToolTrackLine(w, p, direction);
         return;
     }
     if (!ToolMakeObject(g, kToolLine, 0, p, 0)) return;
-    TrackLine(w, p, 0);
+    ToolTrackLine(w, p, 0);
 }
 
 void ToolRun(GraphicWindowRecord* w, uint32_t tool, FloatPoint pixel, FloatPoint p) {
@@ -309,7 +329,7 @@ void ToolRun(GraphicWindowRecord* w, uint32_t tool, FloatPoint pixel, FloatPoint
         return;
     }
     if (tool == kToolSymbol) {
-        if (ToolPlaceSymbol(g, p.x, p.y, w->option)) TrackMove(w, p);
+        if (ToolPlaceSymbol(g, p.x, p.y, w->option)) ToolTrackMove(w, p);
         if (Alive(w)) GraphicInsertSymbolsInWires(g);
         return;
     }
@@ -321,19 +341,19 @@ void ToolRun(GraphicWindowRecord* w, uint32_t tool, FloatPoint pixel, FloatPoint
     if (!ToolMakeObject(g, tool, variant, p, w->cornerRadius)) return;
     switch (plan.tracking) {
     case ToolTracking::Move:
-        TrackMove(w, p);
+        ToolTrackMove(w, p);
         break;
     case ToolTracking::Handle:
-        TrackHandle(w, p, plan.code, false);
+        ToolTrackHandle(w, p, plan.code);
         break;
     case ToolTracking::Box:
-        TrackHandle(w, p, plan.code, true);
+        ToolTrackBox(w, p, plan.code);
         break;
     case ToolTracking::Arc:
-        TrackArc(w, p);
+        ToolTrackArc(w, p);
         break;
     case ToolTracking::Points:
-        TrackPoints(w, p, plan.step, plan.code);
+        ToolTrackPoints(w, p, plan.step, plan.code);
         break;
     default:
         break;
@@ -378,6 +398,12 @@ void SpecialHandleDrag(GraphicWindowRecord* w, FloatPoint h, uint32_t code) {
     SingleHandleDrag(w, h, false, [&](FloatPoint p) { GraphicDragSpecialHandle(g, p, index, code); });
 }
 
+// A point of a rotated selection's resize: turned back about the handle point, then snapped to the grid from it.
+void GraphicSnapRotated(GraphicRecord* g, FloatPoint& p, FloatPoint h, float rotation) {
+    PointsRotate(&p, h.x, h.y, -rotation, 1);
+    if (DrawMode & kModeGridSnap) PointSnapToGrid(h, p, g->grid);
+}
+
 void SelectionResize(GraphicWindowRecord* w, FloatPoint h, float rotation, uint32_t code) {
     GraphicRecord* g = w->graphic;
     SetCursorId(kCursorCross);
@@ -388,8 +414,7 @@ void SelectionResize(GraphicWindowRecord* w, FloatPoint h, float rotation, uint3
         w, h, previous,
         [&](FloatPoint& p, FloatPoint) {
             if (rotation != 0) {
-                PointsRotate(&p, h.x, h.y, -rotation, 1);
-                if (DrawMode & kModeGridSnap) GeoSnapPoint(h, p, g->grid);
+                GraphicSnapRotated(g, p, h, rotation);
             } else {
                 GraphicSnapPoint(g, p);
             }
@@ -481,7 +506,7 @@ FloatPoint GraphicAutoScroll(GraphicWindowRecord* w, float x, float y) {
     };
     step.x = axis(x, float(b.w), v.x, v.w);
     step.y = axis(y, float(b.h), v.y, v.h);
-    if (step.x != 0 || step.y != 0) PageViewScrollBy(w, step.x, step.y);
+    if (step.x != 0 || step.y != 0) GraphicWindowScrollBy(w, step.x, step.y);
     gLastAutoScroll = step;
     return step;
 }
@@ -546,7 +571,7 @@ void TextToolClick(GraphicWindowRecord* w, const WinMouseEvent& event, float x, 
         GraphicPixelToDoc(g, p, x, y);
         GraphicSnapPoint(g, p);
         if (ToolMakeObject(g, kToolText, 0, p, 0)) {
-            TrackHandle(w, p, kShapeText, false);
+            ToolTrackText(w, p);
             if (Alive(w)) {
                 GraphicNormalizeSelection(g);
                 // The text box stays for the in-place editor even while it is empty.
@@ -641,7 +666,7 @@ void SelectionDragLive(GraphicWindowRecord* w, float x, float y, int32_t axis) {
     }
     WireFollowEnd(g);
     GraphicUpdateSelection(g);
-    g->kind &= ~kSkipFollowOnce;
+    g->kind &= ~SkipFollowOnce;
     ListsRefreshAfterMove();
     GraphicRefreshInfo(g);
     GraphicClearSnapMark(g);
@@ -761,7 +786,7 @@ void SelectionDragBlock(GraphicWindowRecord* w, float x, float y, int32_t axis) 
     UndoRecordMove(g, dx, dy, uint32_t(g->objPart));
     WireFollowEnd(g);
     GraphicUpdateSelection(g);
-    g->kind &= ~kSkipFollowOnce;
+    g->kind &= ~SkipFollowOnce;
     GraphicMarkModified(g);
     GraphicUpdatePreview(g);
     ListsRefreshAfterMove();
@@ -792,7 +817,7 @@ void MarqueeSelect(GraphicWindowRecord* w, float x, float y) {
     MarqueeTrack(w, x, y, band);
     if (!Alive(w)) return;
     if (!(Modifiers() & kKeyShift)) GraphicDeselectAll(g);
-    GraphicMarqueeSelect(g, band);
+    GraphicMarqueeToggle(g, band);
     GraphicRefreshInfo(g);
 }
 

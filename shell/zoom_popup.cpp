@@ -45,7 +45,7 @@ bool ZoomPopupChoose(GraphicWindowRecord* w, int32_t entry) {
         return false;
     }
     if (index > kZoomIndexLast) return false;
-    ZoomSetIndex(w, index);
+    ZoomToStep(w, index);
     LayoutMenuUpdateZoom(w);
     return true;
 }

@@ -593,7 +593,7 @@ void DialogInvalidateFrame(View* view, View* control) {
     if (view && control) ViewInvalRect(view, Grow(ViewGetFrame(control), 6));
 }
 
-void DialogInvalidateTag(View* view, int64_t tag) {
+void DialogRedrawControl(View* view, int64_t tag) {
     View* control = Find(view, tag);
     View* parent = control ? ViewGetParent(control) : nullptr;
     if (parent) ViewInvalRect(parent, Grow(ViewGetFrame(control), 6));
@@ -601,7 +601,7 @@ void DialogInvalidateTag(View* view, int64_t tag) {
 
 void DialogInvalidateFocus(View* view, int64_t tag) {
     // Every control the toolkit makes draws the platform's focus ring, so the ring's area is redrawn.
-    DialogInvalidateTag(view, tag);
+    DialogRedrawControl(view, tag);
 }
 
 void DialogInvalidateWide(View* control) {

@@ -126,7 +126,7 @@ int DialogGetPopupHovered(View* view, int64_t tag);
 // The control's frame grown by 4 (Control), by 6 (Frame, Tag, Focus) or by 24 sideways and 6 up and down (Wide).
 void DialogInvalidateControl(View* control);
 void DialogInvalidateFrame(View* view, View* control);
-void DialogInvalidateTag(View* view, int64_t tag);
+void DialogRedrawControl(View* view, int64_t tag);
 void DialogInvalidateFocus(View* view, int64_t tag);
 void DialogInvalidateWide(View* control);
 

@@ -198,8 +198,8 @@ int DialogMultiLine(MultiLineRecord& record, int32_t dialogId) {
             View* view = Content(button);
             DialogSetFloat(view, 7, kDeltaStandard / r.factor, 2);
             DialogSetFloat(view, 8, kDeltaStandard / r.factor, 2);
-            DialogInvalidateTag(view, 7);
-            DialogInvalidateTag(view, 8);
+            DialogRedrawControl(view, 7);
+            DialogRedrawControl(view, 8);
         },
         &record);
     View* save = DialogAddPushButton(content, GfxRect{20, 216, 160, 20}, dialogId, 4, 0);
@@ -476,7 +476,7 @@ int DialogPfad(PathRecord& record, int32_t dialogId) {
         View* view = Content(stepper);
         int64_t textTag = ViewGetTag(stepper) == 10 ? 6 : 8;
         DialogSetText(view, textTag, Millimetres(float(DialogGetIntValue(view, ViewGetTag(stepper)))));
-        DialogInvalidateTag(view, textTag);
+        DialogRedrawControl(view, textTag);
         if (s.preview) ViewInvalidate(s.preview);
     };
     DialogSetHandler(beginning, stepped, &state);

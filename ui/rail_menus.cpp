@@ -88,7 +88,7 @@ int32_t RailTypeMenu(GraphicRecord* g, ObjectEntry* entry, View* view, GfxPoint 
     if (!menu) return 0;
     PopupAddItem(menu, kPopupRail, 1);
     PopupAddItem(menu, kPopupRail, 2);
-    return ShowPopup(menu, RailTypeIndex(g, entry), view, where);
+    return ShowPopup(menu, SymbolRailKind(g, entry), view, where);
 }
 
 int32_t CondWidthMenu(GraphicRecord* g, ObjectEntry* entry, View* view, GfxPoint where) {
@@ -96,5 +96,5 @@ int32_t CondWidthMenu(GraphicRecord* g, ObjectEntry* entry, View* view, GfxPoint
     if (!menu) return 0;
     for (uint32_t k = 1; k <= 5; ++k)
         PopupAddItem(menu, kPopupCond, k);
-    return ShowPopup(menu, CondWidthIndex(g, entry), view, where);
+    return ShowPopup(menu, SymbolConduitWidthItem(g, entry), view, where);
 }

@@ -82,7 +82,7 @@ TEST_F(DesignationColumns, FieldTextsByCodeAndArticleOfTheDevice) {
     uint32_t contactor = AddRef(kSymContactor | kSymMain | 11, p, 71);
     uint32_t contact = AddRef(kSymContact | 1, p, 73);
     SymRefSetMain(contact, contactor, 0);
-    SymRefSetTypByKey(S("3RT"), contactor);
+    SymRefSetArticleKey(S("3RT"), contactor);
     TypSetField(S("Contactor"), SymRefGetTyp(contactor), 1);
     struct Case {
         uint32_t code;

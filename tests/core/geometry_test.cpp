@@ -145,14 +145,14 @@ TEST(GeoSnap, HalvesRoundAwayFromZero) {
 TEST(GeoSnap, ZeroStepLeavesTheValueInsteadOfProducingNaN) {
     EXPECT_FLOAT_EQ(GeoSnap(3.3f, 0), 3.3f);
     FloatPoint p{3.3f, -1.2f};
-    GeoSnapPoint(FloatPoint{0, 0}, p, 0);
+    PointSnapToGrid(FloatPoint{0, 0}, p, 0);
     EXPECT_FLOAT_EQ(p.x, 3.3f);
     EXPECT_FLOAT_EQ(p.y, -1.2f);
 }
 
 TEST(GeoSnap, PointSnapsRelativeToItsOrigin) {
     FloatPoint p{61 + 100, 59 - 30};
-    GeoSnapPoint(FloatPoint{100, -30}, p, 40);
+    PointSnapToGrid(FloatPoint{100, -30}, p, 40);
     EXPECT_FLOAT_EQ(p.x, 180);
     EXPECT_FLOAT_EQ(p.y, 10);
 }

@@ -82,7 +82,7 @@ TEST(GraphicLayers, FindByNameLiveIndexesAndEditability) {
     EXPECT_EQ(ObjIsEditable(t.g, &onOther), kLayerAllLayers);
 
     t.g->layer = 2;
-    onOther.status |= kStatusSelected | kStatusLocked | kStatusTraced;
+    onOther.status |= kStatusSelected | kStatusLocked | TraceMark;
     EXPECT_EQ(ObjLayerSelectBits(t.g, &onOther), kStatusSelected | kStatusLocked);
     EXPECT_EQ(ObjLayerSelectBits(t.g, &onCurrent), 0u);
     t.g->layer = 0;
@@ -148,7 +148,7 @@ TEST(GraphicStyles, NamedDashesAreFoundOrAdded) {
     EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("dash_1")), 16);
     EXPECT_EQ(LoadF32(body + 8), 4.0f);
     EXPECT_EQ(StyleFindByName(t.g->styles, body, sizeof body, ShortStringFrom("DASH_1")), 0) << "exact bytes";
-    EXPECT_EQ(LoadU32(StyleRecord(t.g->styles, 2)), 56u);
+    EXPECT_EQ(LoadU32(StyleRecordAt(t.g->styles, 2)), 56u);
 }
 
 TEST(GraphicStyles, ManyDashesAreEachFoundAgainByNumberAndByPattern) {
@@ -210,8 +210,8 @@ TEST(GraphicStyles, FindVisitsWholeRecordsInOrderUntilTold) {
               nullptr);
     ASSERT_EQ(seen.size(), 6u) << "the short record is passed over";
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(seen[size_t(n - 1)], StyleRecord(t.g->styles, n));
-    EXPECT_EQ(seen[5], StyleRecord(t.g->styles, 7));
+        EXPECT_EQ(seen[size_t(n - 1)], StyleRecordAt(t.g->styles, n));
+    EXPECT_EQ(seen[5], StyleRecordAt(t.g->styles, 7));
     int visits = 0;
     EXPECT_EQ(StyleFind(t.g->styles, [&](uint8_t*) { return ++visits == 3; }), seen[2]);
     EXPECT_EQ(visits, 3);

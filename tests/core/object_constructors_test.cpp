@@ -451,12 +451,12 @@ TEST(ObjectConstructors, PathSegmentsAppendToTheLastObject) {
 TEST(ObjectConstructors, RemovingPointsShrinksAndFlagsTheMainItem) {
     TestGraphic t(1);
     ObjNewPoly(t.g, kPts, 3, 0xA8, 0);
-    ObjRemovePoints(t.g, 1, 0x400);
+    ObjRemoveLastPoints(t.g, 1, 0x400);
     uint32_t at = ObjIndexOffset(t.g, 1);
     EXPECT_EQ(ObjBlockSize(t.g, at), 60u);
     EXPECT_EQ(DataLength(t.g->stream), 68u);
     EXPECT_EQ(ItemsOf(t.g, at), (Items{{LS, 16}, {FS, 12}, {0x4A8, 20}, {EN, 4}}));
-    ObjRemovePoints(t.g, 5, 0); // more points than there are: nothing
+    ObjRemoveLastPoints(t.g, 5, 0); // more points than there are: nothing
     EXPECT_EQ(ObjBlockSize(t.g, at), 60u);
 }
 
@@ -516,7 +516,7 @@ TEST(ObjectConstructors, LineSeriesStepsByTheLineOffsets) {
         PenReset();
         t.g->lineDelta = {10, 4};
         float line[4] = {0, 0, 0, 50};
-        ObjNewLineSeries(t.g, line, 0, 2, c.mode, c.keys);
+        ObjNewParallelLines(t.g, line, 0, 2, c.mode, c.keys);
         ASSERT_EQ(ObjIndexCount(t.g), 2);
         uint8_t* second = ObjFindMainItem(t.g, ObjIndexOffset(t.g, 2));
         for (int k = 0; k < 4; ++k) {

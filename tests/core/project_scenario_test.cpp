@@ -62,7 +62,7 @@ protected:
         con = ConAppend(c);
 
         // An article type on the contactor.
-        ASSERT_EQ(SymRefSetTypByKey(S("3RT2015"), contactor), 1);
+        ASSERT_EQ(SymRefSetArticleKey(S("3RT2015"), contactor), 1);
         typ = SymRefGetTyp(contactor);
         TypSetField(S("Contactor 7 kW"), typ, 1);
         SymRefSetText(S("Pump"), contactor, 1);

@@ -573,7 +573,7 @@ class ProjectArticleTypes : public ProjectTest {};
 TEST_F(ProjectArticleTypes, KeysFieldsAndUses) {
     uint32_t page = AddPage(1);
     uint32_t r = AddRef(kSymDevice | kSymMain, page, 11);
-    EXPECT_EQ(SymRefSetTypByKey(S(std::string(70, 'T')), r), 1);
+    EXPECT_EQ(SymRefSetArticleKey(S(std::string(70, 'T')), r), 1);
     uint32_t typ = SymRefGetTyp(r);
     ShortString t;
     TypGetField(t, typ, 0);
@@ -585,7 +585,7 @@ TEST_F(ProjectArticleTypes, KeysFieldsAndUses) {
     EXPECT_EQ(t.length, 0);
     // The same key again keeps the type and its fields.
     TypSetField(S("Relay"), typ, 1);
-    EXPECT_EQ(SymRefSetTypByKey(S(std::string(70, 'T')), r), 0);
+    EXPECT_EQ(SymRefSetArticleKey(S(std::string(70, 'T')), r), 0);
     TypGetField(t, SymRefGetTyp(r), 1);
     EXPECT_EQ(Str(t), "Relay");
     TypGetUsedText(t, typ);

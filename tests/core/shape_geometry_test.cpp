@@ -197,9 +197,9 @@ TEST(DragAngles, SnapTo15Degrees) {
     } cases[] = {{7.4, 0}, {7.5, 15}, {-7.5, -15}, {-7.4, 0}, {44, 45}, {352.6, 360}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(GeoSnapAngle15(c.in), c.out) << c.in;
-    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(1, -1, false), -45) << "a negative angle stays negative";
-    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(-1, -0.01, true), 180);
-    EXPECT_FLOAT_EQ(GeoDragAngleSnapped(1, -0.01, true), 0);
+    EXPECT_FLOAT_EQ(GeoAngle15(1, -1, false), -45) << "a negative angle stays negative";
+    EXPECT_FLOAT_EQ(GeoAngle15(-1, -0.01, true), 180);
+    EXPECT_FLOAT_EQ(GeoAngle15(1, -0.01, true), 0);
 }
 
 TEST(Resize, SquareAndAspectConstraints) {
@@ -251,7 +251,7 @@ TEST(Resize, CornerHandlesKeepTheOppositeCornerFixed) {
     };
     for (const Case& c : cases) {
         FloatRect r{10, 10, 10, 10};
-        RectResizeByHandle(r, c.drag, c.degrees, nullptr, c.code);
+        ResizeByHandle(r, c.drag, c.degrees, nullptr, c.code);
         EXPECT_NEAR(r.x, c.out.x, 1e-4) << c.what;
         EXPECT_NEAR(r.y, c.out.y, 1e-4) << c.what;
         EXPECT_NEAR(r.w, c.out.w, 1e-4) << c.what;
@@ -261,7 +261,7 @@ TEST(Resize, CornerHandlesKeepTheOppositeCornerFixed) {
     FloatRect r{10, 10, 10, 6};
     FloatPoint before[4];
     RectGetCorners(r, before, 30);
-    RectResizeByHandle(r, FloatPoint{0, 0}, 30, nullptr, 3);
+    ResizeByHandle(r, FloatPoint{0, 0}, 30, nullptr, 3);
     FloatPoint after[4];
     RectGetCorners(r, after, 30);
     EXPECT_NEAR(after[2].x, before[2].x, 1e-4);
@@ -362,11 +362,11 @@ using StatusMarks = RecordFixture;
 
 TEST_F(StatusMarks, ClearingMarksKeepsOtherStatusBits) {
     ObjectEntry e{};
-    e.status = 0xA2 | kStatusTraced | kStatusMark2 | kStatusSelected;
+    e.status = 0xA2 | TraceMark | kStatusMark2 | kStatusSelected;
     ObjIndexAppend(&g, e);
-    e.status = 0xA1 | kStatusTraced | kStatusLocked;
+    e.status = 0xA1 | TraceMark | kStatusLocked;
     ObjIndexAppend(&g, e);
-    GraphicClearStatusBits(&g, kStatusTraced | kStatusMark2);
+    GraphicClearStatusBits(&g, TraceMark | kStatusMark2);
     EXPECT_EQ(ObjIndexEntry(&g, 1)->status, 0xA2u | kStatusSelected);
     EXPECT_EQ(ObjIndexEntry(&g, 2)->status, 0xA1u | kStatusLocked);
 

@@ -110,7 +110,7 @@ TEST_F(DrawingWindow, RulersAreRedrawnAroundThePageView) {
 
 TEST_F(DrawingWindow, InsertPointFromTheVisibleSheet) {
     FloatPoint centre, insert;
-    EXPECT_EQ(GraphicGetVisibleCenter(&g, centre), -1);
+    EXPECT_EQ(GraphicVisibleCenter(&g, centre), -1);
     // The page view shows (0, 0, 380, 240); the sheet's frame (10, 10, 420, 297) is cut to (10, 10, 370, 230).
     EXPECT_NEAR(centre.x, (10 + 370 * 0.5f - 10) * 2, 1e-3);
     EXPECT_NEAR(centre.y, (10 + 230 * 0.5f - 10) * 2, 1e-3);

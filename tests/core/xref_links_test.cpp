@@ -308,7 +308,7 @@ TEST_F(XrefLinks, GraphicRelinkWiresJoinsTheInterruptionPointsOfAPageThroughThei
     EXPECT_EQ(SymRefGetLink(b2), f2);
     EXPECT_EQ(SymRefGetKen(f2), t) << "the forward point takes the tag of its wire partner";
     for (int32_t i = 1; i <= ObjIndexCount(g.get()); ++i)
-        EXPECT_EQ(ObjIndexEntry(g.get(), i)->status & kStatusTraced, 0u) << "the trace marks are cleared";
+        EXPECT_EQ(ObjIndexEntry(g.get(), i)->status & TraceMark, 0u) << "the trace marks are cleared";
     ExpectUseCountsRight();
 }
 

@@ -72,7 +72,7 @@ TEST_F(Attributes, WidthCommandChangesUnlockedSelectedObjectsAfterRecordingUndo)
     std::vector<uint8_t> before = Image();
     LineSizeCommand(&window, 9); // "1.0mm (4pt)"
     EXPECT_FLOAT_EQ(window.lineSize, 4);
-    EXPECT_EQ(window.lineWidthUnit, 1);
+    EXPECT_EQ(window.sizeMetric, 1);
     EXPECT_FLOAT_EQ(Width(a), 4);
     EXPECT_FLOAT_EQ(Width(locked), 1);
     EXPECT_FLOAT_EQ(Width(other), 1);
@@ -84,7 +84,7 @@ TEST_F(Attributes, WidthCommandChangesUnlockedSelectedObjectsAfterRecordingUndo)
     GraphicDeselectAll(g);
     LineSizeCommand(&window, 3); // "0.5pt": points, no selection: only the window changes
     EXPECT_FLOAT_EQ(window.lineSize, 0.5f);
-    EXPECT_EQ(window.lineWidthUnit, 0);
+    EXPECT_EQ(window.sizeMetric, 0);
     EXPECT_FLOAT_EQ(Width(a), 1);
 }
 

@@ -19,7 +19,7 @@ struct InfoFields : EditFixture {
         return ShortStringToStd(out);
     }
     float Value(InfoValue v) { return g->infoValues[v]; }
-    int32_t Layout() { return g->infoField & 0xF; }
+    int32_t Layout() { return g->infoLayout & 0xF; }
     // Makes the entry the only selected one and the current object, as a click does.
     void Pick(int32_t entry) {
         SelectOnly({entry});
@@ -40,22 +40,22 @@ TEST_F(InfoFields, EachKindOfObjectShowsItsOwnValues) {
         std::function<void(InfoFields&)> more;
     } cases[] = {
         {"rotated rectangle", [](InfoFields& t) { return t.Rect(10, 20, 40, 30, 45); }, kInfoLayoutBox, 10, 20, 40, 30,
-         [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(kInfoValueRotation), 45); }},
+         [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(infoRotation), 45); }},
         {"plain rectangle after the rotated one", [](InfoFields& t) { return t.Rect(1, 2, 3, 4); }, kInfoLayoutBox, 1,
          2, 3, 4,
          [](InfoFields& t) { EXPECT_EQ(t.FieldText(kInfoRotation), "0.00\u00B0") << "no rotation carried over"; }},
         {"rounded rectangle", [](InfoFields& t) { return t.RRect(0, 0, 80, 40, 8); }, kInfoLayoutRounded, 0, 0, 80, 40,
-         [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(kInfoValueRadius), 8); }},
+         [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(infoRadius), 8); }},
         {"line", [](InfoFields& t) { return t.Line(10, 10, 40, 50); }, kInfoLayoutLine, 10, 10, 30, 40,
          [](InfoFields& t) {
-             EXPECT_FLOAT_EQ(t.Value(kInfoValueLength), 50);
+             EXPECT_FLOAT_EQ(t.Value(infoLength), 50);
              EXPECT_EQ(t.FieldText(kInfoAngle), "-53.13\u00B0") << "the y axis points up";
          }},
         {"curve from its first to its third point",
          [](InfoFields& t) {
              return t.Curve({0, 0}, {50, 80}, {30, 0});
          },
-         kInfoLayoutLine, 0, 0, 30, 0, [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(kInfoValueLength), 30); }},
+         kInfoLayoutLine, 0, 0, 30, 0, [](InfoFields& t) { EXPECT_FLOAT_EQ(t.Value(infoLength), 30); }},
         {"arc", [](InfoFields& t) { return t.Arc(0, 0, 100, 60, 30, 90); }, kInfoLayoutArc, 0, 0, 100, 60,
          [](InfoFields& t) {
              EXPECT_EQ(t.FieldText(kInfoAngle), "30.00\u00B0");
@@ -99,11 +99,11 @@ TEST_F(InfoFields, SeveralObjectsShowTheirBoxAndNothingSelectedShowsNoText) {
     SelectOnly({a});
     g->selIndex = a;
     InfoFromSelection(g);
-    EXPECT_EQ(g->infoFlags, kInfoW | kInfoH | kInfoRadius)
+    EXPECT_EQ(g->infoChanged, kInfoW | kInfoH | kInfoRadius)
         << "the box and the object share their top-left corner; a rectangle has no radius";
     int32_t c = Rect(40, 40, 40, 40);
     Pick(c);
-    EXPECT_EQ(g->infoFlags, 0) << "an object just like the one before changes no field";
+    EXPECT_EQ(g->infoChanged, 0) << "an object just like the one before changes no field";
 
     GraphicDeselectAll(g);
     g->selCount = 0;
@@ -111,7 +111,7 @@ TEST_F(InfoFields, SeveralObjectsShowTheirBoxAndNothingSelectedShowsNoText) {
     EXPECT_EQ(Layout(), kInfoLayoutNothing);
     for (int32_t field : {kInfoX, kInfoY, kInfoW, kInfoH})
         EXPECT_EQ(FieldText(field), "") << field;
-    g->infoField = -1;
+    g->infoLayout = -1;
     EXPECT_EQ(FieldText(kInfoX), "") << "no layout chosen yet";
 }
 

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         w_.head.kindWord = kWindowSchematic;
         w_.lineSize = 1.0f;
-        w_.lineWidthUnit = 0;
+        w_.sizeMetric = 0;
         w_.textSize = 12.0f;
         w_.textLine = 256;
         PenReset();
@@ -63,7 +63,7 @@ TEST_F(OtherValues, TheLineWidthIsAskedInMillimetresAndKeptInDocumentUnits) {
     DialogScript(Answer("0,7"));
     LineSizeCommand(&w_, kLineSizeOtherItem);
     EXPECT_FLOAT_EQ(w_.lineSize, 2.8f);
-    EXPECT_EQ(w_.lineWidthUnit, 1) << "a width asked for is metric";
+    EXPECT_EQ(w_.sizeMetric, 1) << "a width asked for is metric";
 
     DialogScript(Answer("1200"));
     LineSizeCommand(&w_, kLineSizeOtherItem);

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/data_buffer.h"
 #include "core/graphic_record.h"
 #include "core/object_constructors.h"
 #include "core/object_items.h"
 #include "core/object_store.h"
 #include "core/short_string.h"
+#include "editing/symbol_definition.h"
+#include "editing/symbol_editor_fields.h"
+#include "editing/symbol_place.h"
+#include "library/symbol_file.h"
 
 TEST(SymbolFieldAllowances, TheKindChoosesItsRow) {
     struct Case {
@@ -107,4 +112,22 @@ TEST(SymbolCheckDesignationField, SymbolsPlacedUnderADeviceNeedTheFieldThatFinds
         EXPECT_EQ(g->symKind, c.kindAfter) << c.what;
         GraphicDispose(g);
     }
+}
+
+// Label fields placed in a symbol editor's drawing (selected, as a placement leaves them) use up their kinds'
+// allowances, so that no second designation can be inserted beside one that was placed; fields not selected and
+// deleted ones do not count.
+TEST(SymbolFieldsPlaced, PlacedFieldsCountAgainstTheAllowance) {
+    GraphicRecord* canvas = CanvasWith(0x501, {0xC1, 0xC4, 0x1C4});
+    ASSERT_EQ(canvas->fieldSlots[0xC1 & 15], 1);
+    ASSERT_EQ(canvas->fieldSlots[0xC4 & 15], 1);
+    for (int32_t i = 1; i <= ObjIndexCount(canvas); ++i) {
+        ObjectEntry* e = ObjIndexEntry(canvas, i);
+        if (ObjStatusKind(e->status) == 0xC1 || ObjStatusKind(e->status) == 0xC4) e->status |= kStatusSelected;
+    }
+    SymbolFieldsPlaced(canvas);
+    EXPECT_EQ(canvas->fieldSlots[0xC1 & 15], 0) << "the designation's allowance is used up";
+    EXPECT_EQ(canvas->fieldSlots[0xC4 & 15], 0) << "the position's allowance is used up once, not for the deleted one";
+    EXPECT_FALSE(SymbolInsertField(canvas, 3)) << "no second designation field";
+    GraphicDispose(canvas);
 }

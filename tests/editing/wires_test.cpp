@@ -54,8 +54,8 @@ TEST_F(Wires, StraightWiresStayStraightAndCarryTheMovementOn) {
     ExpectLine(apart, {500, 500}, {600, 500}, "an unattached wire stays");
     // The marks are gone after the drag.
     for (int32_t i : {horizontal, hanging, diagonal, junction, slanted}) {
-        EXPECT_FALSE(Entry(i)->status & kFollowMark) << i;
-        EXPECT_EQ(ItemCode(Main(i)) & kFollowBits, 0) << i;
+        EXPECT_FALSE(Entry(i)->status & FollowMark) << i;
+        EXPECT_EQ(ItemCode(Main(i)) & FollowBits, 0) << i;
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(Wires, OptionHeldAtTheStartLeavesWiresInPlace) {
     ExpectLine(wire, {140, 120}, {200, 120}, "Option");
     // The first drag of fresh copies neither: the record's skip flag.
     WinScriptModifiers(0);
-    g->kind |= kSkipFollowOnce;
+    g->kind |= SkipFollowOnce;
     Drag(kWindowWiresFollow, 0, -10);
     ExpectLine(wire, {140, 120}, {200, 120}, "fresh copies");
 }
@@ -157,7 +157,7 @@ TEST_F(Wires, UndoOfAFollowingMoveRestoresTheWiresByteForByte) {
     SelectOnly({head});
     std::vector<uint8_t> before = Image();
     Drag(kWindowWiresFollow, 5, -10);
-    UndoRecordMove(g, 5, -10, uint32_t(kDragModeFollow));
+    UndoRecordMove(g, 5, -10, uint32_t(DragModeFollow));
     std::vector<uint8_t> after = Image();
     UndoPerform(g);
     EXPECT_EQ(Image(), before);
@@ -217,9 +217,9 @@ TEST_F(Wires, MarkingNearTheMovingEndsMarksWhatAWalkOverEveryObjectMarks) {
     auto marks = [&] {
         std::vector<uint32_t> out;
         for (int32_t i = 1; i <= Count(); ++i) {
-            out.push_back(Entry(i)->status & kFollowMark);
+            out.push_back(Entry(i)->status & FollowMark);
             for (uint8_t* item = ObjItemFirst(g, Entry(i)->offset); item; item = ObjItemNext(g, Entry(i)->offset, item))
-                out.push_back(ItemCode(item) & kFollowBits);
+                out.push_back(ItemCode(item) & FollowBits);
         }
         return out;
     };

@@ -550,7 +550,7 @@ TEST_P(DefaultFrameTemplate, ItsTitleBlockShowsTheProjectAndThePage) {
     GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
     GfxFillRect(ctx, GfxRect{0, 0, double(frame.width), double(frame.height)});
     PenSetMode(kModeColor);
-    GraphicDrawInContext(g_, ctx, 0);
+    GraphicDrawObjects(g_, ctx, 0);
     GfxContextFlush(ctx);
     GfxImage* image = GfxBitmapContextCreateImage(ctx);
     std::string shot = std::string(TestBinaryDir()) + "/screenshots/default-library-" + frame.file + ".png";

@@ -28,7 +28,7 @@ protected:
     // A contactor with its own tag and an article of the width.
     uint32_t Device(const char* name, const char* width) {
         uint32_t ref = AddTaggedRef(kSymContactor | 1, AddTag(name, ort), 12, page);
-        SymRefSetTypByKey(S(std::string("T-") + name), ref);
+        SymRefSetArticleKey(S(std::string("T-") + name), ref);
         TypSetField(S(width), SymRefGetTyp(ref), 16);
         TypSetField(S("80"), SymRefGetTyp(ref), 17);
         return ref;

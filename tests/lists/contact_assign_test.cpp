@@ -229,7 +229,7 @@ TEST_F(ContactAssign, SetTextOfTaggedReachesLinkedReferencesOnly) {
     uint32_t linked = AddTaggedRef(kSymContact | 1, tag, 30, page);
     SymRefSetMain(linked, device, 0);
     uint32_t loose = AddTaggedRef(kSymContact | 1, tag, 31, page);
-    SymRefSetTextOfTagged(S("Fan"), tag, 0);
+    SymRefSetTextForTag(S("Fan"), tag, 0);
     EXPECT_EQ(Text(linked, 0), "Fan");
     EXPECT_EQ(Text(loose, 0), "");
     EXPECT_TRUE(SymRefGetFlags(linked) & kSymMarkText0);

@@ -257,9 +257,9 @@ TEST_F(ListKinds, PartsListLocationFilterShowsTheTypesUsedThere) {
     uint32_t k1 = Device(kContactor, "K1", 12, cabinet);
     uint32_t k2 = Device(kContactor, "K2", 13, field);
     uint32_t k3 = Device(kContactor, "K3", 14, cabinet);
-    SymRefSetTypByKey(S("3RT"), k1);
-    SymRefSetTypByKey(S("3RT"), k3);
-    SymRefSetTypByKey(S("LY2"), k2);
+    SymRefSetArticleKey(S("3RT"), k1);
+    SymRefSetArticleKey(S("3RT"), k3);
+    SymRefSetArticleKey(S("LY2"), k2);
     Open(kWindowPartsList);
     EXPECT_EQ(Rows(), (std::vector<int32_t>{int32_t(contactor), int32_t(relay), int32_t(unused)}));
     StkChooseLocation(r, int32_t(cabinet));
@@ -542,7 +542,7 @@ protected:
     }
     uint32_t Article(const char* name, const char* width) {
         uint32_t ref = Device(kContactor, name);
-        SymRefSetTypByKey(S(std::string("T-") + name), ref);
+        SymRefSetArticleKey(S(std::string("T-") + name), ref);
         TypSetField(S(width), SymRefGetTyp(ref), 16);
         return ref;
     }

@@ -306,7 +306,7 @@ protected:
         Register();
         ref = ItemU32(ObjFindMainItem(g, ObjIndexEntry(g, coil + 1)->offset), 24);
         ASSERT_GE(ref, 1u);
-        SymRefSetTypByKey(S("3RT"), ref);
+        SymRefSetArticleKey(S("3RT"), ref);
         AddOrt("Cabinet");
         ShowPage(page);
     }

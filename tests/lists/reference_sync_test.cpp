@@ -141,8 +141,8 @@ TEST_F(ReferenceSync, PlacedSymbolsAreRegisteredAndShowTheirPartnersPosition) {
     Designation d;
     ASSERT_TRUE(KenParseDesignation(d, S("-K1"), 2));
     ASSERT_EQ(QueAssignByDesignation(d, contactRef, kBmkNameOnly), 0);
-    GraphicRefreshChangedFieldsAndClear(g2.get());
-    GraphicRefreshChangedFieldsAndClear(g1.get());
+    GraphicRefreshMarkedFields(g2.get());
+    GraphicRefreshMarkedFields(g1.get());
     ShortString coilCode, contactCode;
     LageText(coilCode, 14, pro.bmk);
     LageText(contactCode, 22, pro.bmk);
@@ -212,7 +212,7 @@ TEST_F(ReferenceSync, DeletingADeviceOrItsPageLeavesNoLinkBehind) {
     EXPECT_EQ(SymRefGetPage(contactRef), 1u) << "the contact's page record moved down with the table";
     EXPECT_EQ(QueCount() == 0 || QueGetOwner(1) == 0, true) << "the coil's slots went with it";
     g2->owner = 1;
-    GraphicRefreshChangedFieldsAndClear(g2.get());
+    GraphicRefreshMarkedFields(g2.get());
     EXPECT_EQ(ShownField(g2.get(), contact, 0xC4), "");
     ExpectUseCountsRight();
 }
@@ -272,7 +272,7 @@ TEST_F(ReferenceSync, UndoingAMoveMovesTheReferenceBackAndRewritesItsMirror) {
     SymRefSyncView(g.get());
     uint32_t coilRef = RefOfSymbol(g.get(), coil), contactRef = RefOfSymbol(g.get(), contact);
     ASSERT_EQ(QueAssignToDevice(contactRef, coilRef, 1), 0);
-    GraphicRefreshChangedFieldsAndClear(g.get());
+    GraphicRefreshMarkedFields(g.get());
     auto mirror = [&] {
         for (int32_t i = coil + 1; i <= ObjIndexCount(g.get()); ++i) {
             ObjectEntry* e = ObjIndexEntry(g.get(), i);
@@ -382,7 +382,7 @@ TEST_F(ReferenceSync, ADeletedPageIsFlaggedAndReleasesWhatHungOnIt) {
     EXPECT_EQ(SymRefGetKind(coilRef), 0u) << "the page's references are gone";
     EXPECT_EQ(SymRefGetMain(contactRef), 0u) << "the contact elsewhere no longer names the coil";
     EXPECT_EQ(SymRefGetPage(contactRef), p2) << "other pages keep their indexes";
-    GraphicRefreshChangedFieldsAndClear(g2.get());
+    GraphicRefreshMarkedFields(g2.get());
     EXPECT_EQ(ShownField(g2.get(), contact, 0xC4), "");
     ExpectUseCountsRight() /* the page's "=" and "+" names lost their use */;
     PgeDelete(p1); // twice: nothing left to release
@@ -552,9 +552,9 @@ TEST_F(LabelRefresh, ChangedTextsAreRewrittenOnlyWhereTheyShow) {
 }
 
 TEST_F(LabelRefresh, ArticleFieldsFollowTheirReferenceOrType) {
-    ASSERT_EQ(SymRefSetTypByKey(S("3RT2015"), coilRef), 1);
+    ASSERT_EQ(SymRefSetArticleKey(S("3RT2015"), coilRef), 1);
     uint32_t other = AddRef(kContactorKind | kSymOwnTag, page, 35, 550, 100);
-    GraphicRefreshArticleOfRef(g.get(), int32_t(other));
+    GraphicRefreshArticleFields(g.get(), int32_t(other));
     EXPECT_FALSE(redrawn.count("symbol")) << "another reference's article changed: nothing here shows it";
     GraphicRefreshArticleOfType(g.get(), int32_t(SymRefGetTyp(coilRef)));
     EXPECT_TRUE(redrawn.count("symbol"));

@@ -99,7 +99,7 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
     // Without cabinet lists nothing happens.
     BoxDispose();
     CabAddReference(d1);
-    CabMoveReference(d1, a, b);
+    CabMoveDevice(d1, a, b);
     EXPECT_EQ(pro.boxData, nullptr);
 
     CabRebuild();
@@ -112,13 +112,13 @@ TEST_F(CabinetListTest, AddAndMoveReferences) {
     CabAddReference(999);   // a missing reference
     EXPECT_EQ(Entries(1), (std::vector<uint32_t>{d1, t, d2}));
 
-    CabMoveReference(d1, a, b);
+    CabMoveDevice(d1, a, b);
     EXPECT_EQ(Entries(1), (std::vector<uint32_t>{t, d2}));
     EXPECT_EQ(Entries(2), (std::vector<uint32_t>{d1}));
-    CabMoveReference(d2, b, b); // same location: no change
+    CabMoveDevice(d2, b, b); // same location: no change
     EXPECT_EQ(Entries(1), (std::vector<uint32_t>{t, d2}));
     // Moving into a list that already has entries appends at its end.
-    CabMoveReference(t, a, b);
+    CabMoveDevice(t, a, b);
     EXPECT_EQ(Entries(2), (std::vector<uint32_t>{d1, t}));
 }
 

@@ -239,20 +239,20 @@ TEST_F(Fields, EditableCodes) {
 }
 
 TEST_F(Fields, PopupItemsAndCodesBothWays) {
-    EXPECT_EQ(FieldCodeFromMenuItem(21, 0), 0x24);
-    EXPECT_EQ(FieldCodeFromMenuItem(17, 3), 0x32C);
-    EXPECT_EQ(FieldCodeFromMenuItem(31, 0), 0x38);
-    EXPECT_EQ(FieldCodeFromMenuItem(36, 0), 0x43);
-    EXPECT_EQ(FieldCodeFromMenuItem(12, 0), 0); // a separator
+    EXPECT_EQ(FieldMenuItemToCode(21, 0), 0x24);
+    EXPECT_EQ(FieldMenuItemToCode(17, 3), 0x32C);
+    EXPECT_EQ(FieldMenuItemToCode(31, 0), 0x38);
+    EXPECT_EQ(FieldMenuItemToCode(36, 0), 0x43);
+    EXPECT_EQ(FieldMenuItemToCode(12, 0), 0); // a separator
 
     int32_t i = AddField(0x20);
     ObjectEntry* e = Entry(i);
     e->status |= kStatusSelected;
     g->selCount = 1;
-    EXPECT_EQ(FieldSetSelectedCode(g, FieldCodeFromMenuItem(21, 0)), 1);
+    EXPECT_EQ(FieldSetCode(g, FieldMenuItemToCode(21, 0)), 1);
     EXPECT_EQ(ObjGetFieldCode(g, e), 0x24);
-    EXPECT_EQ(FieldMenuItemOfSelection(g), 21);
-    EXPECT_EQ(FieldSetSelectedCode(g, 0x24), 0); // unchanged
+    EXPECT_EQ(FieldGetPopupItem(g), 21);
+    EXPECT_EQ(FieldSetCode(g, 0x24), 0); // unchanged
     struct Case {
         uint16_t code;
         int32_t item;
@@ -260,7 +260,7 @@ TEST_F(Fields, PopupItemsAndCodesBothWays) {
     const Case reverse[] = {{0x00, 1}, {0x13, 6}, {0x2F, 15}, {0x2C, 17}, {0x34, 30}, {0x39, 32}, {0x35, 0}};
     for (const Case& c : reverse) {
         ObjSetFieldCode(g, e, c.code);
-        EXPECT_EQ(FieldMenuItemOfSelection(g), c.item) << std::hex << c.code;
+        EXPECT_EQ(FieldGetPopupItem(g), c.item) << std::hex << c.code;
     }
 }
 

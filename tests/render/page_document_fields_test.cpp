@@ -132,11 +132,11 @@ TEST_F(PageDocumentFields, TheFieldMenuHasNoPageMapFieldsAndEveryFieldIsEditable
                        {25, 0}, {26, 0x38}, {27, 0x39}, {28, 0}, {29, 0x40}, {30, 0x41}, {31, 0x43}, {32, 0x42},
                        {33, 0x44}, {34, 0}, {40, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(FieldCodeFromMenuItem(c.position, 0), c.code) << c.position;
+        EXPECT_EQ(FieldMenuItemToCode(c.position, 0), c.code) << c.position;
     for (uint16_t code : {0x30, 0x32, 0x38, 0x80, 0x2F})
         EXPECT_TRUE(FieldIsEditable(code)) << code;
     EditionSet(Edition::Zarvo);
-    EXPECT_EQ(FieldCodeFromMenuItem(26, 0), 0x30);
+    EXPECT_EQ(FieldMenuItemToCode(26, 0), 0x30);
     EXPECT_FALSE(FieldIsEditable(0x30));
 
     // The item checked for a selected field.
@@ -151,7 +151,7 @@ TEST_F(PageDocumentFields, TheFieldMenuHasNoPageMapFieldsAndEveryFieldIsEditable
         ObjIndexEntry(g, e)->status |= kStatusSelected;
         g->selCount = 1;
         EditionSet(Edition::Dornel);
-        EXPECT_EQ(FieldMenuItemOfSelection(g), b.item) << b.code;
+        EXPECT_EQ(FieldGetPopupItem(g), b.item) << b.code;
         EditionSet(Edition::Zarvo);
     }
 

@@ -95,7 +95,7 @@ TEST_F(PageDrawing, PdfPictureStaysVectorInPdfOutput) {
     GfxContext* pdf = GfxPDFContextCreateData(GfxRect{0, 0, 200, 200}, GfxPDFInfo{});
     GfxPDFBeginPage(pdf);
     GfxConcatCTM(pdf, GfxMatrix{1, 0, 0, -1, 0, 200}); // the page transform: y down from the top
-    GraphicDrawInContext(g, pdf, 0);
+    GraphicDrawObjects(g, pdf, 0);
     GfxPDFEndPage(pdf);
     std::vector<uint8_t> out = GfxPDFContextFinish(pdf);
     GfxContextRelease(pdf);

@@ -116,7 +116,7 @@ TEST_F(RenderPass, EveryDrawEntryPutsThePassStateBack) {
         {"another context",
          [](RenderPass& t) {
              GfxContext* other = GfxViewBitmapContextCreate(50, 50);
-             GraphicDrawInContext(t.g, other, 0);
+             GraphicDrawObjects(t.g, other, 0);
              GfxContextRelease(other);
          }},
         {"the page as a PDF",

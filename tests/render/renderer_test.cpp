@@ -122,7 +122,7 @@ TEST_F(Renderer, SelectionDrawsTheMembersOfSelectedGroups) {
     EXPECT_FALSE(Ink(140, 20));
     GfxClearRect(ctx, GfxRect{0, 0, 200, 200});
     GfxContext* other = GfxViewBitmapContextCreate(200, 200);
-    GraphicDrawInContext(g, other, 1);
+    GraphicDrawObjects(g, other, 1);
     EXPECT_EQ(RenderContext, ctx) << "the previous context is put back";
     GfxContextFlush(other);
     EXPECT_GT(GfxBitmapContextGetPixel(other, 110, 20).a, 200);
@@ -131,7 +131,7 @@ TEST_F(Renderer, SelectionDrawsTheMembersOfSelectedGroups) {
 }
 
 TEST_F(Renderer, MarkerCrossOnScreenOnly) {
-    g->markPoint = FloatPoint{100, 100};
+    g->snapMark = FloatPoint{100, 100};
     DrawScreen();
     EXPECT_GT(At(104, 104).r, 150);
     EXPECT_GT(At(104, 104).a, 100);
@@ -140,7 +140,7 @@ TEST_F(Renderer, MarkerCrossOnScreenOnly) {
     DrawScreen();
     EXPECT_EQ(At(104, 104).a, 0);
     PenSetMode(kModeColor);
-    g->markPoint = FloatPoint{0, 0};
+    g->snapMark = FloatPoint{0, 0};
     DrawScreen();
     EXPECT_EQ(CoveredCount(0, 0, 10, 10), 0);
 }

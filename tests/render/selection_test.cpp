@@ -161,7 +161,7 @@ TEST_F(Selection, MarqueeEnclosesOrTouches) {
         GraphicDeselectAll(g);
         WinScriptModifiers(c.modifiers);
         DrawMode = c.mode;
-        GraphicMarqueeSelect(g, c.marquee);
+        GraphicMarqueeToggle(g, c.marquee);
         EXPECT_EQ(Selected(c.entry), c.selected) << c.what;
         EXPECT_EQ(g->selCount, c.selected ? 1 : 0) << c.what;
     }
@@ -171,9 +171,9 @@ TEST_F(Selection, MarqueeEnclosesOrTouches) {
 TEST_F(Selection, MarqueeToggles) {
     Rects(2);
     FloatBounds all{-5, -5, 50, 50};
-    GraphicMarqueeSelect(g, all);
+    GraphicMarqueeToggle(g, all);
     EXPECT_EQ(g->selCount, 2);
-    GraphicMarqueeSelect(g, {-5, -5, 8, 8}); // only the first
+    GraphicMarqueeToggle(g, {-5, -5, 8, 8}); // only the first
     EXPECT_FALSE(Selected(1));
     EXPECT_TRUE(Selected(2));
     EXPECT_EQ(g->selCount, 1);
@@ -182,11 +182,11 @@ TEST_F(Selection, MarqueeToggles) {
 TEST_F(Selection, ExpandAndCollapseAGroup) {
     int32_t head = AddGroup(2);
     ObjSelect(g, Entry(head));
-    GraphicExpandGroupSelection(g);
+    GraphicSelectGroups(g);
     for (int i = head; i <= head + 3; ++i)
         EXPECT_TRUE(Selected(i)) << i;
     EXPECT_EQ(g->selCount, 1);
-    GraphicCollapseGroupSelection(g);
+    GraphicUnselectMembers(g);
     EXPECT_TRUE(Selected(head));
     for (int i = head + 1; i <= head + 3; ++i)
         EXPECT_FALSE(Selected(i)) << i;
@@ -203,7 +203,7 @@ TEST_F(Selection, ExpandingDeselectsMembersOfAnUnselectedGroup) {
     ObjSelect(g, Entry(head + 2));
     ObjSelect(g, Entry(loose));
     ASSERT_EQ(g->selCount, 3);
-    GraphicExpandGroupSelection(g);
+    GraphicSelectGroups(g);
     EXPECT_FALSE(Selected(head + 1));
     EXPECT_FALSE(Selected(head + 2));
     EXPECT_TRUE(Selected(loose));
@@ -227,7 +227,7 @@ TEST_F(Selection, CommandClickOnALineSelectsItsWireNet) {
     EXPECT_FALSE(Selected(5));
     EXPECT_EQ(g->selCount, 3);
     for (int i = 1; i <= 5; ++i)
-        EXPECT_FALSE(Entry(i)->status & kStatusTraced) << i;
+        EXPECT_FALSE(Entry(i)->status & TraceMark) << i;
 }
 
 TEST_F(Selection, MarkDeletedDropsTheSelection) {
@@ -242,12 +242,12 @@ TEST_F(Selection, MarkDeletedDropsTheSelection) {
 // A symbol is found by its own element's outline and selected by its head; its members are not visited.
 TEST_F(Selection, MarqueeSelectsASymbolByItsHead) {
     int32_t head = AddSymbol(100, 100); // element 100..140; its label field lies below, at 145..155
-    GraphicMarqueeSelect(g, {90, 90, 150, 150});
+    GraphicMarqueeToggle(g, {90, 90, 150, 150});
     EXPECT_TRUE(Selected(head));
     for (int i = head + 1; i <= head + 3; ++i)
         EXPECT_FALSE(Selected(i)) << i;
     EXPECT_EQ(g->selCount, 1);
     GraphicDeselectAll(g);
-    GraphicMarqueeSelect(g, {90, 90, 130, 150}); // cuts the element
+    GraphicMarqueeToggle(g, {90, 90, 130, 150}); // cuts the element
     EXPECT_FALSE(Selected(head));
 }

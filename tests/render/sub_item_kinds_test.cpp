@@ -39,8 +39,8 @@ TEST(SubItemKinds, LastRailTypeAndDuctWidthDecide) {
             ObjAddItem(g, reinterpret_cast<uint8_t*>(&r));
         }
         ObjectEntry* e = ObjIndexEntry(g, ObjIndexCount(g));
-        EXPECT_EQ(RailTypeIndex(g, e), c.rail);
-        EXPECT_EQ(CondWidthIndex(g, e), c.cond);
+        EXPECT_EQ(SymbolRailKind(g, e), c.rail);
+        EXPECT_EQ(SymbolConduitWidthItem(g, e), c.cond);
         GraphicDispose(g);
     }
 }

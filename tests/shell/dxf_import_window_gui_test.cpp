@@ -115,7 +115,7 @@ TEST_F(DXFImportWindow, TheDrawingLandsSelectedOnTheSheetAndTheWindowShowsIt) {
         EXPECT_LE(e->top, page->page.h) << i;
     }
     // The whole sheet in view.
-    ZoomSetIndex(GraphicWindowRecordOf(window), 0);
+    ZoomToStep(GraphicWindowRecordOf(window), 0);
     WinProcessEvents();
     std::filesystem::path folder = std::filesystem::path(TestBinaryDir()) / "artifacts";
     std::filesystem::create_directories(folder);

@@ -166,7 +166,7 @@ bool WritePagePNG(GraphicRecord* g, const std::string& path) {
     GfxSetFillColor(ctx, GfxColor{1, 1, 1, 1});
     GfxFillRect(ctx, GfxRect{0, 0, 800, 480});
     PenSetMode(kModeColor);
-    GraphicDrawInContext(g, ctx, 0);
+    GraphicDrawObjects(g, ctx, 0);
     GfxContextFlush(ctx);
     GfxImage* image = GfxBitmapContextCreateImage(ctx);
     bool written = image != nullptr && GfxImageWritePNGFile(image, path);

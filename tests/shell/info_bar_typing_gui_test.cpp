@@ -74,7 +74,7 @@ protected:
         GraphicWindowSetGraphic(window, g);
         GraphicSetUnit(g, kUnitMillimetres);
         GraphicSetScale(g, 1);
-        ZoomSetIndex(w, 4);
+        ZoomToStep(w, 4);
         Pump();
         ASSERT_TRUE(w->head.partFlags & kWindowPartInfoBar);
     }
@@ -251,7 +251,7 @@ TEST_F(InfoBarTyping, ScreenshotsOfTheBarWhileALineARoundedRectangleAndAnArcAreT
         const char* typed;
     } cases[] = {{"line", line, kInfoAngle, "90"}, {"rounded", rounded, kInfoRadius, "3,5"}, {"arc", arc, kInfoSweep, "135"}};
     for (int16_t zoom : {int16_t(4), int16_t(5)}) {
-        ZoomSetIndex(w, zoom);
+        ZoomToStep(w, zoom);
         for (const Case& c : cases) {
             Pick(c.entry);
             ClickField(c.field);

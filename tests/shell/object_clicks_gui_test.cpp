@@ -509,7 +509,7 @@ TEST_F(ObjectClicks, BackspaceAndDeleteDeleteTheSelectionButNotLockedObjectsOrAS
     EditSelectAll(g);
     SchematicPartHandlersGet().editClear(ProjectWindow);
     EXPECT_FALSE(ObjIndexEntry(g, locked)->status & kStatusDeleted);
-    EXPECT_EQ(TextFieldCopyUTF8(g->textField), "");
+    EXPECT_EQ(TextFieldCopyUTF8(g->editView), "");
 }
 
 TEST_F(ObjectClicks, APartsListTableSortsByTheColumnChosenInItsMenu) {
@@ -664,7 +664,7 @@ TEST_F(ObjectClicks, ASymbolsFreeTextFieldTakesAPageFieldCodeFromItsMenu) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(MenuCountItems(menu), 2);
     MenuRelease(menu);
-    EXPECT_FALSE(SymbolTextFieldSetCode(c, 2, 32));
+    EXPECT_FALSE(SymbolBindTextField(c, 2, 32));
     h.code = 0xCA;
     ObjNewField(g, h, ShortStringFrom(""), FourCC('s', 'F', 'l', 'd'), 0);
     g->selIndex = ObjIndexCount(g);

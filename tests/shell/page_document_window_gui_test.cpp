@@ -115,7 +115,7 @@ protected:
         ASSERT_NE(g, nullptr);
         PgeSetFlags(1, kPageShown);
         GraphicWindowSetGraphic(window, g);
-        ZoomSetIndex(w, 4);
+        ZoomToStep(w, 4);
         Pump();
     }
     static void Pump() {

@@ -57,7 +57,7 @@ protected:
         return MenuItemPerform(Layout(position));
     }
     void SetZoom(int16_t index) {
-        ZoomSetIndex(w, index);
+        ZoomToStep(w, index);
         WinProcessEvents();
     }
     GfxRect Bounds() { return ViewGetBounds(w->pageView); }

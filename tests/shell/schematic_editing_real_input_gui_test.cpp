@@ -216,8 +216,8 @@ protected:
         }
         x_.DoubleClickField(xw_, OnScreen(fx, fy));
         return PumpUntil([&] {
-            return EditIsActive(g_) && g_->selIndex == index && g_->textField &&
-                   gtk_widget_has_focus(g_->textField->focusWidget);
+            return EditIsActive(g_) && g_->selIndex == index && g_->editView &&
+                   gtk_widget_has_focus(g_->editView->focusWidget);
         });
     }
     // Selects every object through the Edit menu's own command. The keys under test (copy, paste, Delete, undo)
@@ -426,7 +426,7 @@ TEST_P(SchematicEditingRealInput, ACoilPlacedInANewProjectTakesTheNameTyped) {
     uint32_t ref = ItemU32(ObjFindMainItem(g_, ObjIndexEntry(g_, field)->offset), offsetof(FieldItemHead, reference));
     ASSERT_GE(ref, 1u) << "the placed coil is registered";
     // The coil's label fields stand close together: zoomed to 400 %, a click hits the one it is meant for.
-    ZoomSetIndex(w_, 7);
+    ZoomToStep(w_, 7);
     GraphicWindowRevealObject(w_, field);
     GraphicRefreshAfterChange(g_);
     std::string before = KenName(ref);

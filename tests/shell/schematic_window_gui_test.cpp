@@ -312,7 +312,7 @@ TEST_F(SchematicWindow, WheelStepsFollowPaperAndZoom) {
         g->pageFormat = int16_t((g->pageFormat & ~7) | c.format);
         w->zoomPercent = c.zoom;
         ScrollBarSetValue(w->vScroll, 0);
-        PageViewScrollBy(w, 0, -g->view.y);
+        GraphicWindowScrollBy(w, 0, -g->view.y);
         float y0 = g->view.y;
         PageViewScrollWheel(w, -3, 1);
         EXPECT_EQ(g->view.y, y0 - 3 * c.perUnit) << "format " << c.format << " at " << c.zoom;
@@ -357,13 +357,13 @@ TEST_F(SchematicWindow, ZoomStepsAndFitKeepTheSheetPlacedAndTheBarsRight) {
     }
     EXPECT_LE(w->zoomPercent, 50);
 
-    ZoomSetIndex(w, 0);
+    ZoomToStep(w, 0);
     int32_t fit = GraphicZoomFitValue(g, float(view.w), float(view.h));
     EXPECT_EQ(w->zoomPercent, fit);
     EXPECT_LE(g->view.w, view.w);
     EXPECT_LE(g->view.h, view.h);
     EXPECT_EQ(g->view.x, 0) << "a drawing narrower than the view stands at its left edge";
-    ZoomSetIndex(w, 1);
+    ZoomToStep(w, 1);
     EXPECT_EQ(w->zoomPercent, 25);
     EXPECT_EQ(g->view.x, 0);
     EXPECT_EQ(ScrollBarGetMaximum(w->hScroll), ScrollBarGetValue(w->hScroll)) << "nothing to scroll";
@@ -532,7 +532,7 @@ TEST_F(SchematicWindow, ScreenshotsAtHundredPercentAndFitted) {
         GraphicWindowRelayout(window);
         ShowPage(1);
         for (int16_t zoom : {int16_t(4), int16_t(0)}) {
-            ZoomSetIndex(w, zoom);
+            ZoomToStep(w, zoom);
             for (int i = 0; i < 5; ++i)
                 WinProcessEvents();
             GfxContext* shot = WinRenderToBitmap(window);
@@ -564,7 +564,7 @@ TEST_F(SchematicWindow, BarsOfANarrowWindowEndAtTheirFrames) {
     GraphicWindowRelayout(window);
     ShowPage(1);
     if (!(w->head.partFlags & kWindowPartLayers)) LayerPanelToggle(w);
-    ZoomSetIndex(w, 4);
+    ZoomToStep(w, 4);
     for (int i = 0; i < 5; ++i)
         WinProcessEvents();
     GfxContext* shot = WinRenderToBitmap(window);
@@ -588,7 +588,7 @@ TEST_F(SchematicWindow, TheZeroPointDragShowsACrossHairUntilTheRelease) {
     ASSERT_NO_FATAL_FAILURE(OpenSample());
     MakeWindow(1000, 700);
     ShowPage(1);
-    ZoomSetIndex(w, 4);
+    ZoomToStep(w, 4);
     for (int i = 0; i < 5; ++i)
         WinProcessEvents();
     GraphicRecord* g = w->graphic;

@@ -115,9 +115,9 @@ protected:
             WinProcessEvents();
     }
     void SetZoom(int16_t index) {
-        ZoomSetIndex(w, index);
+        ZoomToStep(w, index);
         // The sheet's top-left corner at the view's top-left: page-view pixels map simply onto the sheet.
-        PageViewScrollBy(w, -g->view.x, -g->view.y);
+        GraphicWindowScrollBy(w, -g->view.x, -g->view.y);
     }
     // The page-view pixel of a document point.
     FloatPoint Px(float x, float y) {
@@ -293,6 +293,19 @@ TEST_F(ToolTracking, APressAndReleaseOnOneSpotLeavesNoObjectAndNoUndoStep) {
     EXPECT_EQ(ObjStatusKind(text->status), kKindText);
     FloatRect box = ItemRect(ObjFindMainItem(g, text->offset));
     EXPECT_NEAR(box.w, 100, 1) << "the width follows the drag; the height follows the text's lines";
+}
+
+// A text box's corner follows the pointer snapped as any point is; Shift does not bend it to 45 degrees.
+TEST_F(ToolTracking, ATextBoxCornerFollowsThePointerWithShiftHeldToo) {
+    FloatPoint p = Px(300, 300);
+    Press(kToolText, p, {Step(Px(330, 350)), Step(Px(360, 400)), Step(Px(360, 400), WinTrackMouseUp)}, WinModShift);
+    ASSERT_TRUE(EditIsActive(g));
+    ASSERT_TRUE(EditInsertText(g, "AB"));
+    ASSERT_EQ(GraphicWindowEndEditing(w), kStatusOK);
+    ASSERT_EQ(Live(), 1);
+    FloatRect box = ItemRect(ObjFindMainItem(g, ObjIndexEntry(g, ObjIndexCount(g))->offset));
+    EXPECT_NEAR(box.x, 300, 1);
+    EXPECT_NEAR(box.w, 60, 1) << "the width is the drag's, not widened to the diagonal";
 }
 
 TEST_F(ToolTracking, ParallelLinesWaitForTheDragAndFollowItsDirection) {
@@ -720,7 +733,7 @@ struct PollWatch {
     static void Observe(GraphicWindowRecord* w) {
         if (++polls != at) return;
         rotateMarker = w->graphic->rotationMark != nullptr;
-        snapMark = w->graphic->markPoint;
+        snapMark = w->graphic->snapMark;
         for (int i = 0; i < 5; ++i)
             WinProcessEvents();
         if (shot.empty()) return;
@@ -795,10 +808,36 @@ TEST_F(ToolTracking, TheZoomToolStepsAtAClickAndFitsARectangleWiderAndTallerThan
     EXPECT_EQ(WinBeepCount(), beeps + 1) << "beep at the largest step";
 }
 
+// The zoom menu's steps keep what the user works on in sight: the selection's middle comes to the middle of the
+// view; with nothing selected the middle of the view stays where it was.
+TEST_F(ToolTracking, AZoomStepCentresTheSelectionOrKeepsTheMiddleOfTheView) {
+    ObjNewRect(g, 800, 500, 40, 20, kStatusSelected);
+    ObjUpdateBounds(g, ObjIndexEntry(g, 1));
+    GraphicRecountSelection(g);
+    GraphicUpdateSelection(g);
+    ZoomToStep(w, 7);
+    Settle();
+    GfxRect bounds = ViewGetBounds(w->pageView);
+    FloatPoint centre = Px(820, 510);
+    EXPECT_NEAR(centre.x, bounds.w / 2, 2) << "the selection's middle is the view's middle";
+    EXPECT_NEAR(centre.y, bounds.h / 2, 2);
+    Shot("zoom_step_selection.png");
+
+    GraphicDeselectAll(g);
+    FloatPoint middle{float(bounds.w / 2), float(bounds.h / 2)};
+    PointMapRect(middle, g->view, g->page);
+    ZoomToStep(w, 6);
+    Settle();
+    bounds = ViewGetBounds(w->pageView);
+    FloatPoint after = Px(middle.x, middle.y);
+    EXPECT_NEAR(after.x, bounds.w / 2, 2) << "without a selection the view's middle stays";
+    EXPECT_NEAR(after.y, bounds.h / 2, 2);
+}
+
 TEST_F(ToolTracking, AutoscrollStepsAtMostSixteenPixelsAPollAlsoWhileThePointerRests) {
     SetZoom(9);
     // Scrolled well into the sheet so that there is room to scroll back left.
-    PageViewScrollBy(w, -400, -300);
+    GraphicWindowScrollBy(w, -400, -300);
     float left = g->view.x;
     ASSERT_LT(left, -100);
     FloatPoint press{200, 200}, outside{-40, 200};
@@ -838,7 +877,7 @@ TEST_F(ToolTracking, SnapMarkerShowsWhereAPointIsHeldAndGoesAtTheRelease) {
     FloatPoint end = ItemPointAt(Main(2), 1);
     EXPECT_FLOAT_EQ(end.x, 100);
     EXPECT_FLOAT_EQ(end.y, 40);
-    EXPECT_FLOAT_EQ(g->markPoint.x, 0) << "cleared at the end of the drag";
+    EXPECT_FLOAT_EQ(g->snapMark.x, 0) << "cleared at the end of the drag";
 }
 
 // What the loops show while they run, at 100 % and 200 %: the rubber band of a marquee, the outline of a drag of

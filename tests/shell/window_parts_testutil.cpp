@@ -37,7 +37,7 @@ void WindowPartsTest::SetUp() {
     record.fillColor = 0x3366CC;
     record.textFont = 21;
     record.textSize = 10;
-    record.lineWidthUnit = 1;
+    record.sizeMetric = 1;
     WindowSetRecord(win, &record.head);
     GraphicWindowCreateBars(&record);
     ItemBarSetOrigin(record.toolBar, kToolbar.x, kToolbar.y);

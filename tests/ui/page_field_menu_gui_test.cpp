@@ -39,11 +39,11 @@ TEST(PageFieldMenu, ThePageDocumentMenuLeavesOutThePageMapFieldsAndTheLogo) {
     EXPECT_FALSE(page[25].empty());
     // Each position maps to the code of the item it shows.
     EditionSet(Edition::Dornel);
-    EXPECT_EQ(FieldCodeFromMenuItem(26, 0), 0x38);
-    EXPECT_EQ(FieldCodeFromMenuItem(27, 0), 0x39);
+    EXPECT_EQ(FieldMenuItemToCode(26, 0), 0x38);
+    EXPECT_EQ(FieldMenuItemToCode(27, 0), 0x39);
     EditionSet(Edition::Zarvo);
-    EXPECT_EQ(FieldCodeFromMenuItem(31, 0), 0x38);
-    EXPECT_EQ(FieldCodeFromMenuItem(32, 0), 0x39);
+    EXPECT_EQ(FieldMenuItemToCode(31, 0), 0x38);
+    EXPECT_EQ(FieldMenuItemToCode(32, 0), 0x39);
 }
 
 } // namespace
