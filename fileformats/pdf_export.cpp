@@ -34,7 +34,7 @@ constexpr const char* kPdfAuthor = "Brenlow";
 
 // The translation dictionary in memory (its file, its loaded text, the count of texts added), as the collecting of
 // the pages' texts loads it and closes it again.
-using TranslationDictionary = TranslationState;
+using TranslationDictionary = TranslationDict;
 
 void TranslateLoad(TranslationDictionary&) {
     TranslationLoadFile();

@@ -29,6 +29,9 @@ struct TranslationDict {
     ShortString title{};   // at most 31 characters, UTF-8
 };
 
+// The menus read the same record as the translation state.
+using TranslationState = TranslationDict;
+
 extern TranslationDict Translation;
 
 // Start-up: clears the record and, when the preference names a readable dictionary, makes it available. Installs
