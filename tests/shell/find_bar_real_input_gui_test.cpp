@@ -20,12 +20,6 @@ using namespace xinput;
 // The find bar's height and where its find field lies in it (points from the bar's left edge and top).
 constexpr int kBarHeight = 26, kFieldLeft = 28, kFieldWidth = 200, kFieldTop = 4, kFieldHeight = 17;
 
-// Whether the image shows more than one colour: drawn by the program, not a part of the window that shows nothing yet.
-bool HasContent(const Image& image) {
-    return !image.Empty() && std::any_of(image.pixels.begin(), image.pixels.end(),
-                                         [&](uint32_t pixel) { return pixel != image.pixels.front(); });
-}
-
 struct Language {
     const char* language;
     const char* lang;
@@ -50,9 +44,10 @@ protected:
         const Rect menuBar{0, 0, frame.w, 20};
         const Rect pageView = SchematicLayoutOf(x_, schematic_).pageView;
         ASSERT_TRUE(WaitUntil([&] {
-            return HasContent(x_.Grab(schematic_, menuBar)) && HasContent(x_.Grab(schematic_, pageView));
+            if (!Painted(x_.Grab(schematic_, menuBar)) || !Painted(x_.Grab(schematic_, pageView))) return false;
+            const Image still = x_.WaitForStill(schematic_, window_);
+            return Painted(still.Crop(menuBar)) && Painted(still.Crop(pageView));
         })) << "the schematic window was not drawn";
-        ASSERT_FALSE(x_.WaitForStill(schematic_, window_).Empty());
     }
     std::string Shot(const std::string& what) const {
         return ScreenshotPath(std::string("find_bar_real_input_") + what + "_" + GetParam().suffix + ".png");

@@ -27,13 +27,6 @@ bool Same(const Image& a, const Image& b) {
     return !a.Empty() && DifferingPixels(a, b) == 0;
 }
 
-// Whether the image shows more than one colour: a page drawn into the view, not the plain background a window shows
-// before the program has drawn it.
-bool HasContent(const Image& image) {
-    return !image.Empty() && std::any_of(image.pixels.begin(), image.pixels.end(),
-                                         [&](uint32_t pixel) { return pixel != image.pixels.front(); });
-}
-
 std::string Shot(const std::string& what) {
     return std::string("package_files_real_input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
            "_" + what + ".png";
@@ -50,11 +43,16 @@ protected:
     // background there, and on a busy machine for longer than the two grabs that find it standing still.
     Image DrawnPage() {
         x_.MoveTo(schematic_, SchematicLayoutOf(x_, schematic_).rest);
-        if (!WaitUntil([&] { return HasContent(x_.Grab(schematic_, pageView_)); })) {
+        Image still;
+        if (!WaitUntil([&] {
+                if (!Painted(x_.Grab(schematic_, pageView_))) return false;
+                still = x_.WaitForStill(schematic_, pageView_);
+                return Painted(still);
+            })) {
             ADD_FAILURE() << "the page view was not drawn with a page's content";
             return {};
         }
-        return x_.WaitForStill(schematic_, pageView_);
+        return still;
     }
 
     std::string project_;

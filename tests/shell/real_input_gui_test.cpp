@@ -53,9 +53,11 @@ protected:
         CopySampleProject(project_, true);
         ASSERT_NO_FATAL_FAILURE(StartProgram(project_, "two_pages.vrf", schematic_));
         layout_ = SchematicLayoutOf(x_, schematic_);
-        // Drawn completely: the page view and the bars stand still.
-        ASSERT_FALSE(x_.WaitForStill(schematic_, layout_.pageView).Empty());
-        ASSERT_FALSE(x_.WaitForStill(schematic_, kPageCells).Empty());
+        // Drawn completely: the page view and the bars painted, and standing still.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Painted(x_.WaitForStill(schematic_, layout_.pageView)) &&
+                   Painted(x_.WaitForStill(schematic_, kPageCells));
+        })) << "the schematic window was not drawn";
     }
 
     void TearDown() override {

@@ -68,8 +68,21 @@ TEST_F(ZoomBoxRealInput, TheZoomMenuOpensBesideTheBoxAndAChoiceZooms) {
     Image again = x_.WaitForChange(schematic_, beside, closed);
     ASSERT_FALSE(again.Empty());
     Rect entries = DifferingArea(closed, again);
-    Point step800{beside.x + entries.x + 40, beside.y + entries.y + entries.h * 19 / 24};
-    x_.Click(schematic_, step800);
+    // The twelve entries' middles, from the top: entry k at (2k - 1) / 24 of the menu's height.
+    auto entry = [&](int k) {
+        return Point{beside.x + entries.x + 40, beside.y + entries.y + entries.h * (2 * k - 1) / 24};
+    };
+    // The toolkit's menu takes a release that comes within half a second of the press that opened it for the end of
+    // that press, not for a choice, unless the pointer has moved over its entries in between; a click straight
+    // after the menu showed left it open with the entry highlighted. The pointer goes over the three entries above
+    // the choice first, each move shown as that entry's highlight before the next.
+    Image shown = again;
+    for (int k : {7, 8, 9}) {
+        x_.MoveTo(schematic_, entry(k));
+        shown = x_.WaitForChange(schematic_, beside, shown);
+        ASSERT_FALSE(shown.Empty()) << "entry " << k << " was not highlighted under the pointer";
+    }
+    x_.Click(schematic_, entry(10)); // 800 %
     Image zoomed = x_.WaitForChange(schematic_, pageView_, view);
     EXPECT_FALSE(zoomed.Empty()) << "the choice did not zoom the page";
     x_.Grab(schematic_).WritePNG(ScreenshotPath("zoom_popup_chosen.png"));

@@ -144,7 +144,14 @@ class FreshStateBeforeEachTest : public ::testing::EmptyTestEventListener {
         gUnansweredLimit = kUnansweredLimit;
         guard_.Start();
     }
-    void OnTestEnd(const ::testing::TestInfo&) override { guard_.Stop(); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        guard_.Stop();
+        // A window a test closed leaves the X server only once the toolkit has sent the requests it queued, which it
+        // does as its main loop runs. A test that drives a separate program runs no loop of this process: the
+        // windows an earlier test closed stood on the screen through it, were taken in by the window manager it
+        // started and stood in the way of the focus its program's windows waited for. They go before the next test.
+        if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    }
 
     ProgramWideState start_{};
     UnansweredModalGuard guard_;

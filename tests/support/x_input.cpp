@@ -200,6 +200,14 @@ long DifferingPixels(const Image& a, const Image& b) {
     return count;
 }
 
+bool Painted(const Image& image) {
+    if (image.Empty() || std::all_of(image.pixels.begin(), image.pixels.end(),
+                                     [&](uint32_t pixel) { return pixel == image.pixels.front(); }))
+        return false;
+    const auto unpainted = std::count(image.pixels.begin(), image.pixels.end(), 0x000000u);
+    return unpainted * 4 < std::ssize(image.pixels);
+}
+
 Rect DifferingArea(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return {};
     int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;

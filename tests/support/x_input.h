@@ -56,6 +56,13 @@ long DifferingPixels(const Image& a, const Image& b);
 // The bounding box of the pixels that differ (empty when none do or the sizes differ).
 Rect DifferingArea(const Image& a, const Image& b);
 
+// Whether the program has painted the part of a window the image shows: more than one colour, and less than a quarter
+// of it the black the X server shows where a window has not been painted yet. On a busy machine a program may stop
+// halfway through painting (a page's edge drawn, its paper not yet) for longer than the two grabs that find a part
+// standing still, so a few lines over black are not a part drawn. For parts whose finished look is mostly light (the
+// page's paper, the bars).
+bool Painted(const Image& image);
+
 // The connection to the test's X server (DISPLAY) and the synthesized input sent through it. Points handed to the
 // input calls are relative to the client area of the window named.
 class XSession {
