@@ -472,6 +472,10 @@ void PgeDisposeView(uint32_t i) {
 }
 
 void PgeReleaseView(uint32_t i) {
+    PgeDisposeViewIfUnused(i);
+}
+
+void PgeDisposeViewIfUnused(uint32_t i) {
     if (PgeGetFlags(i) & (kPageKeep | kPageKeepSymbol | kPageModified | kPageShown)) return;
     PgeDisposeView(i);
 }

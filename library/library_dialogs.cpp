@@ -185,6 +185,10 @@ int32_t LibraryGroupOf(uint32_t symbol) {
     return int32_t((s & 127) < 65 ? (s + 9) & 31 : (s + 31) & 31);
 }
 
+Menu* PopupLibGroup(int32_t id, uint32_t symbol) {
+    return LibGroupMenu(id, symbol);
+}
+
 Menu* LibGroupMenu(int32_t, uint32_t symbol) {
     Menu* menu = MenuCreate("LibGroup");
     if (!menu) return nullptr;
@@ -196,6 +200,10 @@ Menu* LibGroupMenu(int32_t, uint32_t symbol) {
 }
 
 // ---- Save symbol
+
+int DialogSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
+    return DialogRunSaveSymbol(record, dialogId);
+}
 
 int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
     Win* dialog = DialogCreate(GfxRect{0, 0, 480, 180}, dialogId, 8);
@@ -223,7 +231,7 @@ int DialogRunSaveSymbol(SaveSymbolRecord& record, int32_t dialogId) {
     DialogAddEditField(content, GfxRect{100, 40, 300, 20}, 6, record.name, {}, nullptr);
     DialogSetAutoresize(content, 6, 2);
     DialogAddLabel(content, GfxRect{20, 80, 76, 20}, dialogId, 7, 1);
-    Menu* groups = LibGroupMenu(290, uint32_t(record.group));
+    Menu* groups = PopupLibGroup(290, uint32_t(record.group));
     int checked = CheckedItem(groups);
     DialogAddPopup(content, GfxRect{100, 80, 300, 20}, 8, groups);
     if (checked > 0) DialogSetPopupIndex(content, 8, checked - 1);
@@ -371,6 +379,14 @@ int DialogRunSelectArtType(NameDialogRecord& record, int32_t dialogId) {
 }
 
 // ---- Group and sector names
+
+int DialogEditGroupNames(PStringTable* groups, int32_t dialogId) {
+    return DialogRunGroupNames(groups, dialogId);
+}
+
+int DialogEditSectorNames(PStringTable* sectors, int32_t dialogId) {
+    return DialogRunSectorNames(sectors, dialogId);
+}
 
 int DialogRunGroupNames(PStringTable* groups, int32_t dialogId) {
     return RunNames(groups, dialogId, false);

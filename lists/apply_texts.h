@@ -26,9 +26,13 @@ constexpr int32_t kMessagePlcDesignationUsed = 12802;
 int32_t EditApplyLabelField(GraphicRecord* g, ObjectEntry* entry, const ShortString& text);
 int32_t EditApplyKenField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyOrtField(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
+// The device list's "+" location column (EditApplyOrtField).
+int32_t EditSetLocation(const ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyLgeField(ShortString& text, uint32_t ref, uint32_t page, uint32_t flags);
 int32_t EditApplyConnection(const ShortString& text, uint32_t ref, uint32_t kindWord);
 int32_t EditApplyWireNumber(const ShortString& text, uint32_t ref, int pin);
+// The connection list's "Wire" column (EditApplyWireNumber).
+int32_t EditSetWireNumber(const ShortString& text, uint32_t ref, int pin);
 void EditApplyArticleField(const ShortString& text, uint32_t ref, int field);
 int32_t EditApplyDenotation(const ShortString& text, uint32_t ref);
 void EditApplyText0(const ShortString& text, uint32_t ref);

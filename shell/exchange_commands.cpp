@@ -277,7 +277,7 @@ void FileExportCommand() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportWindow(front);
     else if (kind == kWindowLibrary && (WinGetModifiers() & WinModOption))
-        LibraryExportGroupCommand();
+        LibraryExportGroup();
     else if (kind == kWindowLibrary)
         LibraryExportSymbolCommand();
     else if (kind >= kWindowPageIndex && kind <= kWindowCabinet)

@@ -741,8 +741,8 @@ void PageMenuBuild() {
         {C("pLst"), '=', [] { PageMenuOnGraphic(PageGoLast); }},
         {kSeparator, 0, nullptr},
         {C("NPge"), 0x0018006Eu, [] { PageMenuOnIndexOrWindow(CatalogNewPage, PageNewCommand); }},
-        {C("IPge"), 'n', [] { PageMenuOnIndexOrWindow(CatalogInsertFileCommand, PageInsertCommand); }},
-        {C("DPge"), 0, [] { PageMenuOnIndexOrWindow(CatalogDeleteMarkedCommand, PageDeleteCommand); }},
+        {C("IPge"), 'n', [] { PageMenuOnIndexOrWindow(CatalogInsertFile, PageInsertCommand); }},
+        {C("DPge"), 0, [] { PageMenuOnIndexOrWindow(CatalogDeleteMarked, PageDeleteCommand); }},
         {C("MPge"), 0, [] { PageMenuOnWindow(PageMoveCommand); }},
         {kSeparator, 0, nullptr},
         {C("STmp"), 0, [] { PageMenuOnWindow([](Win* w) { static_cast<void>(PageSaveTemplate(w)); }); }},
@@ -1037,6 +1037,14 @@ void FileMenuUpdateWindow(Win* window) {
 
 void PageMenuUpdateWindow(Win* window) {
     PageMenuUpdate(MenuFindInMainMenu(261), window);
+}
+
+void MenuUpdateFileMenu(Win* window) {
+    FileMenuUpdateWindow(window);
+}
+
+void MenuUpdatePageMenu(Win* window) {
+    PageMenuUpdateWindow(window);
 }
 
 void PageMenuUpdate(Menu* menu, Win* window) {

@@ -30,6 +30,7 @@
 #include "fileformats/page_file.h"
 #include "fileformats/page_loading.h"
 #include "lists/apply_texts.h"
+#include "lists/cabinet_window.h"
 #include "lists/contact_assign.h"
 #include "lists/list_window_refresh.h"
 #include "lists/page_index.h"
@@ -120,7 +121,9 @@ void PageMarkDeleted(uint32_t page, bool shown) {
     if (!shown) PgeDisposeView(page);
 }
 
-void RefreshWindowsAfterPages(bool change) {
+} // namespace
+
+void PagesChanged() {
     PgeMapRebuild();
     for (Win* w = FrontDocumentWindow(); w; w = WinNext(w)) {
         switch (GetWindowKind(w)) {
@@ -144,16 +147,16 @@ void RefreshWindowsAfterPages(bool change) {
         case kWindowConnectionList:
             ConRefreshWindow(w);
             break;
+        case kWindowCabinet:
+            CabRefreshWindow(w);
+            break;
         default:
             break;
         }
     }
     ProMarkModified();
-    ProjectSaveIfAuto();
-    if (change) MenuUpdateFront();
+    ProSaveAfterChange();
 }
-
-} // namespace
 
 uint32_t PageCountUsed() {
     uint32_t count = 0;
@@ -373,7 +376,8 @@ void PageMoveCommand(Win* window, const PageRangeAnswer& answer) {
     PgeMoveRange(answer.first, answer.last, answer.target);
     PgeMapRebuild();
     SymRefRelinkAllPages();
-    RefreshWindowsAfterPages(true);
+    PagesChanged();
+    MenuUpdateFront();
 }
 
 // ---- Page commands with their dialogs
@@ -400,7 +404,7 @@ bool ReadyToAddPage(Win* window) {
 void AskNumberAndInsert(Win* window, const std::string& file) {
     PageNewAnswer answer = PageNewProposal(window);
     InsertPageRecord record{answer.number};
-    if (DialogRunInsertPage(record, kDialogInsertPage) != 1) {
+    if (DialogRunPageNumber(record, kDialogInsertPage) != 1) {
         RedrawAndUpdate(window);
         return;
     }
@@ -819,9 +823,10 @@ void SymRefLinkPageDevices(GraphicRecord* g) {
 // ---- Refresh
 
 void ProjectRefreshAfterPageAdd() {
-    RefreshWindowsAfterPages(false);
+    PagesChanged();
 }
 
 void ProjectRefreshAfterPageChange() {
-    RefreshWindowsAfterPages(true);
+    PagesChanged();
+    MenuUpdateFront();
 }

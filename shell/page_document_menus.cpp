@@ -203,7 +203,7 @@ void DocFileExportAllCommand() {
     else if (kind == kWindowSymbolEditor)
         SymbolExportAllWindows(front);
     else if (kind == kWindowLibrary)
-        LibraryExportGroupCommand();
+        LibraryExportGroup();
     MenuUpdateFront();
 }
 

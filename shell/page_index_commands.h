@@ -7,8 +7,8 @@
 struct Win;
 
 void CatalogNewPage(Win* window);
-void CatalogInsertFileCommand(Win* window);
-void CatalogDeleteMarkedCommand(Win* window);
+void CatalogInsertFile(Win* window);
+void CatalogDeleteMarked(Win* window);
 void CatalogPrintMarked();
 // The schematic window comes to the front showing the page with that number.
 void CatalogGoToPage(int32_t number);
