@@ -511,6 +511,13 @@ int32_t LibraryDropIndex(const LibraryWindowRecord* r, float x, float y) {
 
 // ---- Opening and closing
 
+// The window over the loaded library, remembered as the library window and shown.
+void LibraryShowWindow(const std::string& path) {
+    Win* window = LibraryWindowCreate(path);
+    LibraryWindowRef = window;
+    if (window) WinShow(window);
+}
+
 OSStatusCode LibraryOpenFile(const std::string& path) {
     LibraryStateInit(libraryState);
     OSStatusCode status = LibraryLoadFile(libraryState, path);
@@ -520,9 +527,7 @@ OSStatusCode LibraryOpenFile(const std::string& path) {
         return status;
     }
     libraryOpen = true;
-    Win* window = LibraryWindowCreate(path);
-    LibraryWindowRef = window;
-    if (window) WinShow(window);
+    LibraryShowWindow(path);
     return kStatusOK;
 }
 
@@ -535,9 +540,7 @@ void LibraryOpenWindowAtStart() {
         AlertMessageBeep(kMessageNoLibrary, nullptr, &name);
         return;
     }
-    Win* window = LibraryWindowCreate(LibraryGetPath());
-    LibraryWindowRef = window;
-    if (window) WinShow(window);
+    LibraryShowWindow(LibraryGetPath());
 }
 
 void LibraryCloseWindow() {
