@@ -230,8 +230,8 @@ bool FindFrom(ListWindowRecord* r, bool backwards) {
         while (column >= 1 && column <= items) {
             int32_t start = 0;
             if (record >= 1) {
-                if (int32_t length = ListFindInCell(r, record, column, backwards, first && column == r->currentColumn,
-                                                    start)) {
+                if (int32_t length =
+                        ListFindInCell(r, record, column, backwards, first && column == r->currentColumn, start)) {
                     r->currentRow = row;
                     r->currentColumn = column;
                     r->foundStart = start;

@@ -180,7 +180,7 @@ void ListInitKind(ListWindowRecord* r);
 void ListBindWindow(ListWindowRecord* r);
 void ListDrawRows(ListWindowRecord* r, const FloatRect& region);
 void ListDrawFooter(ListWindowRecord* r);
-int32_t ListCommitCell(ListWindowRecord* r, const ShortString& text); // (0)
+int32_t ListCommitCell(ListWindowRecord* r, const ShortString& text);       // (0)
 uint32_t ListCellKey(ListWindowRecord* r, uint32_t ch, int32_t& maxLength); // (ch)
 // False when the kind has no cell editor.
 bool ListEditCell(ListWindowRecord* r);
