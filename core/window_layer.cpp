@@ -322,10 +322,6 @@ int ViewDragThreshold(View* view, double startX, double startY, double threshold
     }
 }
 
-int WindowDragStarted(Win* window, double startX, double startY, double threshold) {
-    return WindowDragThreshold(window, startX, startY, threshold);
-}
-
 int WindowDragThreshold(Win* window, double startX, double startY, double threshold) {
     return ViewDragThreshold(WindowGetContentView(window), startX, startY, threshold);
 }

@@ -80,9 +80,6 @@ int WindowTrackMouse(Win* window, GfxPoint& where, double timeoutSeconds);
 // 0 released before moving beyond the threshold; else 2 when the x distance is the greater, 1 otherwise.
 int ViewDragThreshold(View* view, double startX, double startY, double threshold);
 int WindowDragThreshold(Win* window, double startX, double startY, double threshold);
-// 0 when the button is released before the pointer moved more than the threshold either way; else 2 when the
-// horizontal distance is the larger, else 1 (WindowDragThreshold).
-int WindowDragStarted(Win* window, double startX, double startY, double threshold);
 
 // ---- Scroll bars ----
 // Part 20 to 23 steps by a line or a page; returns old value - new value.

@@ -697,7 +697,18 @@ void LibraryClick(Win* window, float x, float y, int32_t clickCount) {
         return;
     }
     // The press becomes a reordering drag once the pointer moves more than two points before the release.
-    if (r->content && WindowDragStarted(window, x, y, kDragThreshold) != 0) LibraryDragSymbol(window, x, y);
+    if (r->content) {
+        GfxPoint where{x, y};
+        for (;;) {
+            WinTrackResult result = WinTrackMouse(r->content, &where, 0);
+            if (result == WinTrackMouseUp) break;
+            if (result == WinTrackMouseDragged &&
+                (std::fabs(where.x - x) > kDragThreshold || std::fabs(where.y - y) > kDragThreshold)) {
+                LibraryDragSymbol(window, x, y);
+                break;
+            }
+        }
+    }
     if (gHooks.selectTool) gHooks.selectTool(2);
 }
 
